@@ -1,0 +1,20 @@
+#pragma once
+// A fresh folder under the system's temporary folder, removed with all it
+// holds when the object goes. For tests and tools.
+
+#include <filesystem>
+#include <string>
+
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::filesystem::path& Path() const { return path_; }
+    std::string File(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};

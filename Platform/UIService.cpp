@@ -1,0 +1,42 @@
+#include "UIService.h"
+
+#include <iostream>
+
+namespace {
+
+class CConsoleUIService : public IUIService {
+public:
+    int MessageBox(const std::string& text, const std::string& caption, unsigned type) override {
+        std::cerr << (caption.empty() ? "Plix" : caption) << ": " << text << '\n';
+        return DefaultAnswer(type);
+    }
+    void ShowExceptionMessage(const std::string& text) override { std::cerr << "Plix: " << text << '\n'; }
+};
+
+CConsoleUIService g_console;
+IUIService* g_service = nullptr;
+
+}  // namespace
+
+IUIService& GetUIService() { return g_service ? *g_service : g_console; }
+
+void SetUIService(IUIService* service) { g_service = service; }
+
+int DefaultAnswer(unsigned type) {
+    bool second = (type & MB_DEFBUTTON2) != 0;
+    switch (type & 0xF) {
+        case MB_OKCANCEL: return second ? IDCANCEL : IDOK;
+        case MB_YESNO: return second ? IDNO : IDYES;
+        default: return IDOK;
+    }
+}
+
+int CScriptedUIService::MessageBox(const std::string& text, const std::string& caption, unsigned type) {
+    messages.push_back({text, caption, type});
+    if (answers.empty()) return DefaultAnswer(type);
+    int a = answers.front();
+    answers.pop_front();
+    return a;
+}
+
+void CScriptedUIService::ShowExceptionMessage(const std::string& text) { exceptions.push_back(text); }

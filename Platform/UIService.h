@@ -1,0 +1,71 @@
+#pragma once
+// The one way engine code talks to the person at the screen. The program
+// installs a Qt implementation; tests install a scripted one. Engine code
+// never includes Qt.
+
+#include <deque>
+#include <string>
+#include <vector>
+
+// Button sets and icons, combined with |.
+enum : unsigned {
+    MB_OK = 0x0,
+    MB_OKCANCEL = 0x1,
+    MB_YESNO = 0x4,
+    MB_ICONERROR = 0x10,
+    MB_ICONQUESTION = 0x20,
+    MB_ICONWARNING = 0x30,
+    MB_ICONINFORMATION = 0x40,
+    MB_DEFBUTTON2 = 0x100,
+};
+
+// Answers.
+enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
+
+class IUIService {
+public:
+    virtual ~IUIService() = default;
+    // Shows a message and returns the button pressed (IDOK, IDCANCEL, IDYES, IDNO).
+    virtual int MessageBox(const std::string& text, const std::string& caption, unsigned type) = 0;
+    // Reports a failure from the database or the file system to the user.
+    virtual void ShowExceptionMessage(const std::string& text) = 0;
+    // Long work in progress: a busy indicator while it is on.
+    virtual void SetWaitCursor(bool on) { (void)on; }
+};
+
+// The service in force. Without one installed, a console service is used
+// that writes to stderr and answers with the default button.
+IUIService& GetUIService();
+// Installs a service (not owned); nullptr restores the console service.
+void SetUIService(IUIService* service);
+
+// The default button of a button set: OK, or No when MB_DEFBUTTON2 is given
+// with Yes/No, Cancel when given with OK/Cancel.
+int DefaultAnswer(unsigned type);
+
+// A service for tests: answers from a queue (the default button when the
+// queue is empty) and records every message.
+class CScriptedUIService : public IUIService {
+public:
+    struct Shown {
+        std::string text;
+        std::string caption;
+        unsigned type;
+    };
+
+    int MessageBox(const std::string& text, const std::string& caption, unsigned type) override;
+    void ShowExceptionMessage(const std::string& text) override;
+
+    std::deque<int> answers;
+    std::vector<Shown> messages;
+    std::vector<std::string> exceptions;
+};
+
+// Installs a service for the lifetime of the scope.
+class CUIServiceScope {
+public:
+    explicit CUIServiceScope(IUIService& service) { SetUIService(&service); }
+    ~CUIServiceScope() { SetUIService(nullptr); }
+    CUIServiceScope(const CUIServiceScope&) = delete;
+    CUIServiceScope& operator=(const CUIServiceScope&) = delete;
+};
