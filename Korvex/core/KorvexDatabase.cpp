@@ -141,6 +141,7 @@ void CKorvexDatabase::Open(const std::string& path, bool create, bool readOnly) 
 }
 
 void CKorvexDatabase::Close() {
+    cache_.clear();
     if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;
     path_.clear();
@@ -166,6 +167,16 @@ std::string CKorvexDatabase::Translate(const std::string& jetSql) {
 void CKorvexDatabase::Execute(const std::string& jetSql) {
     CKorvexStatement st(*this, Translate(jetSql));
     st.Run();
+}
+
+CKorvexStatement& CKorvexDatabase::Cached(const std::string& sql) {
+    for (auto& st : cache_)
+        if (st->Sql() == sql) {
+            st->Reset();
+            return *st;
+        }
+    cache_.push_back(std::make_unique<CKorvexStatement>(*this, sql));
+    return *cache_.back();
 }
 
 int CKorvexDatabase::Changes() const { return db_ ? sqlite3_changes(db_) : 0; }

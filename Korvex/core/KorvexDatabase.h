@@ -100,6 +100,10 @@ public:
     // with the path bound (never pasted into SQL).
     std::string AttachAlias(const std::string& path);
 
+    // A prepared statement kept for the connection's life, reset and with its
+    // bindings cleared, for writes repeated on every play.
+    CKorvexStatement& Cached(const std::string& sql);
+
     // Nesting depth of open transactions (savepoints).
     int TransactionDepth() const { return depth_; }
 
@@ -110,6 +114,7 @@ private:
     sqlite3* db_ = nullptr;
     std::string path_;
     std::vector<std::pair<std::string, std::string>> attached_;  // path, alias
+    std::vector<std::unique_ptr<CKorvexStatement>> cache_;
     int depth_ = 0;
     int savepointSerial_ = 0;
 };

@@ -99,7 +99,7 @@ int GKorvexSeasonDBClient::DeleteTeamStats(unsigned long compId, unsigned long t
     }
 }
 
-int GKorvexSeasonDBClient::UpdateTeamStats(unsigned long compId, unsigned long fromTeam, unsigned long toTeam,
+int GKorvexSeasonDBClient::UpdateTeamStats(unsigned long compId, unsigned long toTeam, unsigned long fromTeam,
                                            const std::string& table) {
     try {
         if (!g_db) throw CKorvexSqlError("No season is open.", "");

@@ -29,8 +29,9 @@ public:
     static int DeleteStats(unsigned long compId, const std::string& table, int afterGame);
     // Removes one team's rows of a match from a table with a TMID column.
     static int DeleteTeamStats(unsigned long compId, unsigned long teamId, const std::string& table);
-    // Gives one team's rows of a match to another team (TMID from → to).
-    static int UpdateTeamStats(unsigned long compId, unsigned long fromTeam, unsigned long toTeam, const std::string& table);
+    // Gives one team's rows of a match to another team: rows of fromTeam get
+    // TMID toTeam (the new team first, as the callers name them).
+    static int UpdateTeamStats(unsigned long compId, unsigned long toTeam, unsigned long fromTeam, const std::string& table);
     // 1 when the table holds rows of the match beyond the given game.
     static int CheckTableHasStatsBeyond(unsigned long compId, const std::string& table, int game);
 

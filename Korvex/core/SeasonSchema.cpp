@@ -59,7 +59,10 @@ std::vector<SKorvexTableDef> BuildTables() {
                   {"TOURNID", T::Counter, ""},
                   {"REFEREE1", T::Text, ""},
                   {"REFEREE2", T::Text, ""},
-                  {"ARENA", T::Text, ""}},
+                  {"ARENA", T::Text, ""},
+                  {"NOTES", T::Text, ""},
+                  {"TOTALSONLY", T::Counter, ""},
+                  {"FIXEDPERIODS", T::Counter, ""}},
                  {},
                  {}});
 

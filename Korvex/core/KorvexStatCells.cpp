@@ -1,0 +1,95 @@
+#include "KorvexStatCells.h"
+
+#include "KorvexActiveComp.h"
+#include "KorvexDatabase.h"
+#include "KorvexSeasonDB.h"
+#include "SeasonSchema.h"
+
+namespace {
+
+// The schema's spelling of a writable SEASON counter; throws otherwise.
+const std::string& StatColumn(const std::string& column) {
+    const SKorvexColumnDef* c = FindSeasonColumn("SEASON", column);
+    if (!c || c->type != EKorvexColumnType::Counter || c->name == "COMPID" || c->name == "PERIODNUM" || c->name == "PLRID")
+        throw CKorvexSqlError("Unknown statistic column: " + column, "");
+    return c->name;
+}
+
+CKorvexDatabase& Db() {
+    CKorvexDatabase* db = GKorvexSeasonDBClient::GetDatabase();
+    if (!db) throw CKorvexSqlError("No season is open.", "");
+    return *db;
+}
+
+int Write(unsigned long compId, int game, TPlrID player, const std::string& column, int amount, bool add) {
+    try {
+        const std::string& col = StatColumn(column);
+        if (compId == 0 || !player.IsValid()) throw CKorvexSqlError("A statistic needs a match and a player.", "");
+        CKorvexDatabase& db = Db();
+        std::string sql = "INSERT INTO SEASON (COMPID, PERIODNUM, PLRID, \"" + col + "\") VALUES (?, ?, ?, ?) "
+                          "ON CONFLICT (COMPID, PERIODNUM, PLRID) DO UPDATE SET \"" + col + "\" = " +
+                          (add ? "\"" + col + "\" + excluded.\"" + col + "\"" : "excluded.\"" + col + "\"");
+        CKorvexStatement& st = db.Cached(sql);
+        st.Bind(1, static_cast<int64_t>(compId)).Bind(2, game).Bind(3, static_cast<int64_t>(player.GetValue())).Bind(4, amount);
+        st.Run();
+        st.Reset();
+        return 1;
+    } catch (const std::exception& e) {
+        GKorvexSeasonDBClient::ReportError(e);
+        return 0;
+    }
+}
+
+}  // namespace
+
+bool IsSeasonStatColumn(const std::string& column) {
+    try {
+        StatColumn(column);
+        return true;
+    } catch (const CKorvexSqlError&) {
+        return false;
+    }
+}
+
+int KorvexAddToStat(unsigned long compId, int game, TPlrID player, const std::string& column, int amount) {
+    return Write(compId, game, player, column, amount, true);
+}
+
+int KorvexSetStat(unsigned long compId, int game, TPlrID player, const std::string& column, int value) {
+    return Write(compId, game, player, column, value, false);
+}
+
+int KorvexGetStat(unsigned long compId, int game, TPlrID player, const std::string& column, int& value) {
+    value = 0;
+    try {
+        const std::string& col = StatColumn(column);
+        CKorvexStatement& st =
+            Db().Cached("SELECT \"" + col + "\" FROM SEASON WHERE COMPID = ? AND PERIODNUM = ? AND PLRID = ?");
+        st.Bind(1, static_cast<int64_t>(compId)).Bind(2, game).Bind(3, static_cast<int64_t>(player.GetValue()));
+        int found = 0;
+        if (st.Step()) {
+            value = static_cast<int>(st.ColumnInt(0));
+            found = 1;
+        }
+        st.Reset();
+        return found;
+    } catch (const std::exception& e) {
+        GKorvexSeasonDBClient::ReportError(e);
+        return 0;
+    }
+}
+
+int CKorvexDBSeasonSingleStat::GetStat(TPlrID player, int& value) const {
+    return KorvexGetStat(GKorvexActiveCompClient::GetOpenCompIDValue(), GKorvexActiveCompClient::GetOpenPeriod(), player,
+                         column_, value);
+}
+
+int CKorvexDBSeasonSingleStat::SetStat(TPlrID player, int value) const {
+    return KorvexSetStat(GKorvexActiveCompClient::GetOpenCompIDValue(), GKorvexActiveCompClient::GetOpenPeriod(), player,
+                         column_, value);
+}
+
+int CKorvexDBSeasonSingleStat::AddToStat(TPlrID player, int amount) const {
+    return KorvexAddToStat(GKorvexActiveCompClient::GetOpenCompIDValue(), GKorvexActiveCompClient::GetOpenPeriod(), player,
+                           column_, amount);
+}

@@ -1,0 +1,67 @@
+// 1,000 statistic cell writes in one transaction through the cell writer,
+// beside the same upserts done with raw SQLite calls on the same schema.
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include "KorvexDatabase.h"
+#include "KorvexNameGenerator.h"
+#include "KorvexSeasonDB.h"
+#include "KorvexStatCells.h"
+#include "TempFolder.h"
+
+namespace {
+
+const char* kColumns[] = {"K", "E", "OA", "ASSIST", "SA", "SE", "SO", "DIG", "BS", "BA"};
+
+void BM_CellWrites_Korvex(benchmark::State& state) {
+    TempFolder dir;
+    GKorvexNameGenerator::SetDataRoot(dir.Path().string());
+    GKorvexSeasonDBClient::OpenSeason("Bench");
+    CKorvexDatabase& db = *GKorvexSeasonDBClient::GetDatabase();
+    for (auto _ : state) {
+        CKorvexTransaction tx(db);
+        for (int i = 0; i < 1000; ++i)
+            KorvexAddToStat(1, 1 + i % 5, TPlrID(1 + i % 24), kColumns[i % 10], 1);
+        tx.Commit();
+    }
+    GKorvexSeasonDBClient::CloseSeason();
+    GKorvexNameGenerator::SetDataRoot("");
+}
+BENCHMARK(BM_CellWrites_Korvex)->Unit(benchmark::kMillisecond);
+
+void BM_CellWrites_RawSqlite(benchmark::State& state) {
+    TempFolder dir;
+    GKorvexNameGenerator::SetDataRoot(dir.Path().string());
+    GKorvexSeasonDBClient::OpenSeason("Bench");  // same schema and pragmas
+    sqlite3* db = GKorvexSeasonDBClient::GetDatabase()->Handle();
+    sqlite3_stmt* st[10];
+    for (int c = 0; c < 10; ++c) {
+        std::string col = kColumns[c];
+        std::string sql = "INSERT INTO SEASON (COMPID, PERIODNUM, PLRID, " + col +
+                          ") VALUES (?, ?, ?, ?) ON CONFLICT (COMPID, PERIODNUM, PLRID) DO UPDATE SET " + col + " = " +
+                          col + " + excluded." + col;
+        sqlite3_prepare_v2(db, sql.c_str(), -1, &st[c], nullptr);
+    }
+    for (auto _ : state) {
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        for (int i = 0; i < 1000; ++i) {
+            sqlite3_stmt* s = st[i % 10];
+            sqlite3_bind_int64(s, 1, 1);
+            sqlite3_bind_int(s, 2, 1 + i % 5);
+            sqlite3_bind_int64(s, 3, 1 + i % 24);
+            sqlite3_bind_int(s, 4, 1);
+            sqlite3_step(s);
+            sqlite3_reset(s);
+        }
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    for (auto* s : st) sqlite3_finalize(s);
+    GKorvexSeasonDBClient::CloseSeason();
+    GKorvexNameGenerator::SetDataRoot("");
+}
+BENCHMARK(BM_CellWrites_RawSqlite)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

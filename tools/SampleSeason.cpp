@@ -1,0 +1,87 @@
+#include "SampleSeason.h"
+
+#include "KorvexDBCompRec.h"
+#include "KorvexDatabase.h"
+#include "KorvexSeasonDB.h"
+
+namespace {
+
+struct SPlayer {
+    const char* number;
+    const char* first;
+    const char* last;
+    const char* year;
+};
+
+unsigned long AddTeam(const char* location, const char* nickname, const char* abbrev, const SPlayer (&players)[12]) {
+    CKorvexDBTeamRec team;
+    team.LOCATION = location;
+    team.NICKNAME = nickname;
+    team.ABBREV = abbrev;
+    team.SHORTNAME = abbrev;
+    if (!team.AddRecord()) return 0;
+    unsigned long tmid = team.GetAutoNumber();
+
+    CKorvexDBPlayerRec teamPlayer;
+    teamPlayer.TMID = tmid;
+    teamPlayer.NUMBER = "TM";
+    teamPlayer.LASTNAME = "TEAM";
+    teamPlayer.FIRSTNAME = "";
+    if (!teamPlayer.AddRecord()) return 0;
+    for (const auto& p : players) {
+        CKorvexDBPlayerRec rec;
+        rec.TMID = tmid;
+        rec.NUMBER = p.number;
+        rec.FIRSTNAME = p.first;
+        rec.LASTNAME = p.last;
+        rec.YEAR = p.year;
+        if (!rec.AddRecord()) return 0;
+    }
+    return tmid;
+}
+
+const SPlayer kHarbor[12] = {
+    {"1", "Maya", "Alvarez", "Sr"},  {"2", "Jenna", "Brooks", "Jr"},   {"3", "Chloe", "Nguyen", "So"},
+    {"4", "Avery", "Patel", "Fr"},   {"5", "Riley", "Okafor", "Sr"},   {"7", "Nora", "Lindqvist", "Jr"},
+    {"8", "Sofia", "Marchetti", "So"}, {"9", "Hannah", "Kowalski", "Fr"}, {"10", "Leah", "Dubois", "Jr"},
+    {"11", "Grace", "Thompson", "Sr"}, {"12", "Ella", "Yamamoto", "So"}, {"14", "Zoe", "Fischer", "Fr"},
+};
+
+const SPlayer kRidge[12] = {
+    {"2", "Isla", "Bennett", "Sr"},   {"3", "Mia", "Castillo", "Jr"},   {"4", "Ava", "Sorensen", "So"},
+    {"5", "Lily", "Mbeki", "Fr"},     {"6", "Emma", "Rossi", "Sr"},     {"8", "Aria", "Novak", "Jr"},
+    {"9", "Ruby", "Haddad", "So"},    {"11", "Ivy", "Park", "Fr"},      {"13", "Clara", "O'Neill", "Jr"},
+    {"15", "Stella", "Varga", "Sr"},  {"17", "Naomi", "Ferreira", "So"}, {"21", "Julia", "Andersen", "Fr"},
+};
+
+}  // namespace
+
+SSampleSeason CreateSampleSeason(const std::string& season) {
+    SSampleSeason ids;
+    if (!GKorvexSeasonDBClient::OpenSeason(season)) return ids;
+    CKorvexDatabase& db = *GKorvexSeasonDBClient::GetDatabase();
+    {
+        CKorvexStatement st(db, "SELECT TMID FROM TEAMS ORDER BY TMID LIMIT 2");
+        if (st.Step()) {
+            ids.homeTeam = static_cast<unsigned long>(st.ColumnInt(0));
+            if (st.Step()) ids.visitorTeam = static_cast<unsigned long>(st.ColumnInt(0));
+        }
+    }
+    if (ids.homeTeam == 0) {
+        CKorvexTransaction tx(db);
+        ids.homeTeam = AddTeam("Harbor City", "Herons", "HCH", kHarbor);
+        ids.visitorTeam = AddTeam("Ridgeview", "Rams", "RVR", kRidge);
+        CKorvexDBCompRec comp;
+        comp.H_TMID = ids.homeTeam;
+        comp.V_TMID = ids.visitorTeam;
+        comp.DATE = "2026-09-05";
+        comp.STARTTIME = "19:00:00";
+        comp.STATUS = 2;
+        comp.ENTRYMODE = 2;
+        if (ids.homeTeam == 0 || ids.visitorTeam == 0 || !comp.AddRecord()) return SSampleSeason();
+        tx.Commit();
+    }
+    CKorvexStatement st(db, "SELECT MIN(COMPID) FROM COMPETITIONS");
+    if (st.Step()) ids.compId = static_cast<unsigned long>(st.ColumnInt(0));
+    return ids;
+}

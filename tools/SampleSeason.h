@@ -1,0 +1,15 @@
+#pragma once
+// The sample season: two teams with 12-player rosters, each with its team
+// player ("TM", "TEAM"), and one scheduled match between them. Used by
+// scripts/run on first start and by tests that need a season.
+
+#include <string>
+
+struct SSampleSeason {
+    unsigned long homeTeam = 0, visitorTeam = 0;
+    unsigned long compId = 0;
+};
+
+// Opens the season (creating its database) and fills it when it has no
+// teams yet. Returns the ids; 0 ids when the season could not be opened.
+SSampleSeason CreateSampleSeason(const std::string& season);

@@ -1,0 +1,22 @@
+// Creates the sample season on first start and prints where it is. Stands in
+// for the program until its window exists.
+
+#include <iostream>
+
+#include "KorvexNameGenerator.h"
+#include "KorvexSeasonDB.h"
+#include "SampleSeason.h"
+
+int main(int argc, char** argv) {
+    std::string season = argc > 1 ? argv[1] : "Sample Season";
+    SSampleSeason ids = CreateSampleSeason(season);
+    if (ids.homeTeam == 0) {
+        std::cerr << "Could not create the sample season \"" << season << "\".\n";
+        return 1;
+    }
+    std::cout << "Season \"" << season << "\" is ready: " << GKorvexNameGenerator::GetSeasonDBPath(season) << "\n"
+              << "Teams " << ids.homeTeam << " and " << ids.visitorTeam << ", match " << ids.compId << ".\n"
+              << "The program's window is not built yet.\n";
+    GKorvexSeasonDBClient::CloseSeason();
+    return 0;
+}
