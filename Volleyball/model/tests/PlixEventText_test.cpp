@@ -1,0 +1,81 @@
+#include "PlixEventText.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+SEventTextParts Parts(int kind, int home, int visitor) {
+    SEventTextParts p;
+    p.kind = kind;
+    p.eventNumber = 3;
+    p.gameNumber = 2;
+    p.homePoints = home;
+    p.visitorPoints = visitor;
+    p.teamAbbr = "RVR";
+    p.homeAbbr = "HCH";
+    p.visitorAbbr = "RVR";
+    return p;
+}
+
+struct TextCase {
+    int kind, home, visitor;
+    std::string text;
+};
+
+const std::string kNumber = "2030 ";  // third event of game 2
+std::string Blanks(size_t n) { return std::string(n, ' '); }
+
+const TextCase kTexts[] = {
+    {ePlixRallyEvent, 4, 3, kNumber + " (4-3) " + " RVR serving : "},
+    {ePlixRallyEvent, 10, 12, kNumber + " (10-12) " + " RVR serving : "},
+    {ePlixTimeOutEvent, 4, 3, kNumber + Blanks(9) + " Time out "},       // 7-character score text
+    {ePlixTimeOutEvent, 10, 3, kNumber + Blanks(10) + " Time out "},     // 8
+    {ePlixSubsEvent, 10, 12, kNumber + Blanks(11) + " Substitutions"},   // 9
+    {ePlixCardEvent, 100, 12, kNumber + " Penalty card issued"},         // 10: no padding
+    {ePlixRallyScoringEvent, 0, 0, kNumber + Blanks(9) + " Rally Score "},
+    {ePlixDummyEvent, 4, 3, kNumber + Blanks(9) + "Dummy Event"},
+    {ePlixHomeStartersEvent, 4, 3, kNumber + " Starting for RVR"},       // no score piece
+    {ePlixVisitorStartersEvent, 0, 0, kNumber + " Starting for RVR"},
+    {ePlixGameEndEvent, 25, 23, "Game won by HCH"},
+    {ePlixGameEndEvent, 23, 25, "Game won by RVR"},
+    {ePlixGameEndEvent, 20, 20, "Game ends in a tie"},
+    {ePlixMatchEndEvent, 3, 1, "Match won by HCH"},
+    {ePlixMatchEndEvent, 2, 2, "Match ended in a tie."},
+    {12, 4, 3, "NA"},
+};
+
+TEST(PlixEventText, TextByKindWithPadding) {
+    for (const TextCase& c : kTexts)
+        EXPECT_EQ(ComposeEventText(Parts(c.kind, c.home, c.visitor)), c.text) << "kind " << c.kind;
+    EXPECT_EQ(EventNumberPiece(3, 2), "2030 ");
+    EXPECT_EQ(EventNumberPiece(1, 1), "1010 ");
+    EXPECT_EQ(EventScorePiece(ePlixRallyEvent, 4, 3), " (4-3) ");
+    EXPECT_EQ(EventScorePiece(ePlixTimeOutEvent, 4, 3), std::string(9, ' '));
+    EXPECT_EQ(EventScorePiece(ePlixTimeOutEvent, 1000, 1000), "");
+}
+
+TEST(PlixEventText, ReportScoreCell) {
+    EXPECT_EQ(PbpScoreCellText(9, 10), "&nbsp;9-10&nbsp;&nbsp;");
+    EXPECT_EQ(PbpScoreCellText(10, 9), "10-9&nbsp;&nbsp;&nbsp;");
+    EXPECT_EQ(PbpScoreCellText(0, 0), "&nbsp;0-0&nbsp;&nbsp;&nbsp;");
+    EXPECT_EQ(PbpScoreCellText(25, 23), "25-23&nbsp;&nbsp;");
+}
+
+TEST(PlixEventText, ReportDescriptionCell) {
+    const std::string indent = "&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;";
+    EXPECT_EQ(PbpDescriptionCellText(ePlixRallyEvent, false, "Alvarez", "Maya"), "Alvarez&#44;&nbsp;M");
+    EXPECT_EQ(PbpDescriptionCellText(ePlixRallyEvent, true, "O'Neill", "Clara"), indent + "O'Neill&#44;&nbsp;C");
+    EXPECT_EQ(PbpDescriptionCellText(ePlixRallyEvent, false, "Øre", "Åsa"), "Øre&#44;&nbsp;Å");  // a whole letter
+    EXPECT_EQ(PbpDescriptionCellText(ePlixRallyEvent, true, "", ""), indent);
+    EXPECT_EQ(PbpDescriptionCellText(ePlixTimeOutEvent, true, "", ""), indent + "Time Out:");
+    EXPECT_EQ(PbpDescriptionCellText(ePlixCardEvent, false, "", ""), "Penalty");
+    EXPECT_EQ(PbpDescriptionCellText(ePlixRallyScoringEvent, false, "", ""), "Rally Mode");
+    EXPECT_EQ(PbpDescriptionCellText(ePlixGameEndEvent, true, "", ""), "Game Over");
+    EXPECT_EQ(PbpDescriptionCellText(ePlixMatchEndEvent, true, "", ""), "Match Over");
+    EXPECT_EQ(PbpDescriptionCellText(ePlixSubsEvent, false, "", ""), "Sub:");
+    EXPECT_EQ(PbpDescriptionCellText(ePlixVisitorStartersEvent, true, "", ""), indent);
+    EXPECT_EQ(PbpDescriptionCellText(ePlixHomeStartersEvent, false, "", ""), "");
+    EXPECT_EQ(PbpDescriptionCellText(10, true, "", ""), "&nbsp;");
+}
+
+}  // namespace
