@@ -1,6 +1,7 @@
 #include "PlixEventText.h"
 
 #include "Format.h"
+#include "PlixPbpCell.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ std::string PbpDescriptionCellText(int kind, bool visitorTeam, const std::string
     switch (kind) {
     case ePlixRallyEvent:
         if (serverLastName.empty() && serverFirstName.empty()) return prefix;
-        return prefix + serverLastName + "&#44;" + kNbsp + FirstCharacter(serverFirstName);
+        return prefix + PlixHtmlEscape(serverLastName) + "&#44;" + kNbsp + PlixHtmlEscape(FirstCharacter(serverFirstName));
     case ePlixTimeOutEvent:
         return prefix + "Time Out:";
     case ePlixCardEvent:

@@ -37,7 +37,8 @@ std::string ComposeEventText(const SEventTextParts& parts);
 // Play-by-play report: the score after an event ("&nbsp;9-10&nbsp;&nbsp;").
 std::string PbpScoreCellText(int homePoints, int visitorPoints);
 // Play-by-play report: what an event is, indented for the visitor team. For
-// a rally the server's names are given (both empty when it has no plays or
-// the server is not on the roster: the indent alone).
+// a rally the server's names are given as stored (both empty when it has no
+// plays or the server is not on the roster: the indent alone); they are
+// escaped here, the first name cut to its first letter before escaping.
 std::string PbpDescriptionCellText(int kind, bool visitorTeam, const std::string& serverLastName,
                                    const std::string& serverFirstName);

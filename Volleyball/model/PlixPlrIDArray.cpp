@@ -161,10 +161,12 @@ TTmID CPlixPlrIDArray::GetLineupTeam() const {
     return TTmID();
 }
 
-void CPlixPlrIDArray::MarkInGame() const {
+int CPlixPlrIDArray::MarkInGame() const {
     CPlixPlrIDArray order;
     GetRotationOrder(order);
     CKorvexDBSeasonSingleStat ingame("INGAME", 1);
+    int ok = 1;
     for (int i = 0; i < order.GetSize() && i < kCourtPlayers; ++i)
-        if (order.GetAt(i).IsValid()) ingame.SetStat(order.GetAt(i), 1);
+        if (order.GetAt(i).IsValid() && !ingame.SetStat(order.GetAt(i), 1)) ok = 0;
+    return ok;
 }

@@ -64,8 +64,9 @@ TEST(PlixEventText, ReportScoreCell) {
 TEST(PlixEventText, ReportDescriptionCell) {
     const std::string indent = "&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;";
     EXPECT_EQ(PbpDescriptionCellText(ePlixRallyEvent, false, "Alvarez", "Maya"), "Alvarez&#44;&nbsp;M");
-    EXPECT_EQ(PbpDescriptionCellText(ePlixRallyEvent, true, "O'Neill", "Clara"), indent + "O'Neill&#44;&nbsp;C");
+    EXPECT_EQ(PbpDescriptionCellText(ePlixRallyEvent, true, "O'Neill", "Clara"), indent + "O&#39;Neill&#44;&nbsp;C");
     EXPECT_EQ(PbpDescriptionCellText(ePlixRallyEvent, false, "Øre", "Åsa"), "Øre&#44;&nbsp;Å");  // a whole letter
+    EXPECT_EQ(PbpDescriptionCellText(ePlixRallyEvent, false, "<b>", "&x"), "&lt;b&gt;&#44;&nbsp;&amp;");
     EXPECT_EQ(PbpDescriptionCellText(ePlixRallyEvent, true, "", ""), indent);
     EXPECT_EQ(PbpDescriptionCellText(ePlixTimeOutEvent, true, "", ""), indent + "Time Out:");
     EXPECT_EQ(PbpDescriptionCellText(ePlixCardEvent, false, "", ""), "Penalty");

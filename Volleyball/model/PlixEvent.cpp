@@ -1,0 +1,204 @@
+#include "PlixEvent.h"
+
+#include "Archive.h"
+#include "KorvexActiveComp.h"
+#include "KorvexDatabase.h"
+#include "KorvexNameGenerator.h"
+#include "KorvexPeriod.h"
+#include "KorvexSeasonDB.h"
+#include "KorvexSegment.h"
+#include "UIService.h"
+
+IMPLEMENT_RUNTIME_CLASS(CPlixEvent, CKorvexEvent, 240, true)
+
+const char* const CPlixEvent::kNotInGame = " Is Not In The Game And Can Not Be Subbed Out";
+
+namespace {
+
+constexpr int kPlayReplay = 10;
+constexpr int kStarterPositions = 6;
+
+// Player slots of a starter or substitution play.
+constexpr int kSlotIn = 1;   // the player coming in or starting
+constexpr int kSlotOut = 2;  // the player going out; a starter's position
+
+}  // namespace
+
+CPlixEvent::CPlixEvent() : CPlixEvent(ePlixDummyEvent, TTmID()) {}
+
+CPlixEvent::CPlixEvent(int kind, TTmID team) : CKorvexEvent(kind, team.GetValue()) {
+    // Every event reads the open season's rules; the core keeps an unchanged
+    // file cached, so this costs a look at the file's time stamp.
+    const std::string& season = GKorvexSeasonDBClient::GetOpenSeasonName();
+    if (!season.empty()) m_rules.LoadRulesCollection(GKorvexNameGenerator::GetSeasonPath(season) + "\\Rules.ini", 0);
+}
+
+CPlixEvent::~CPlixEvent() = default;
+
+void CPlixEvent::Serialize(CArchive& ar) {
+    // Nothing of its own: the running state and the lineup are recomputed.
+    if (ar.IsLoading()) (void)ar.GetObjectSchema();
+    ar.SerializeClass(RUNTIME_CLASS(CKorvexEvent));
+    CKorvexEvent::Serialize(ar);
+}
+
+CPlixEvent* CPlixEvent::PrevEvent() const { return dynamic_cast<CPlixEvent*>(GetPrev()); }
+
+CPlixEvent* CPlixEvent::NextPlixEvent() const { return dynamic_cast<CPlixEvent*>(GetNext()); }
+
+CPlixEvent* CPlixEvent::LastEventOfGame() const { return dynamic_cast<CPlixEvent*>(GetTailofList()); }
+
+// ---------------------------------------------------------------- adding plays
+
+int CPlixEvent::AddObject(IZorLibEditableObject* obj, IZorLibEditableObject* after) {
+    auto* play = dynamic_cast<CKorvexSegment*>(obj);
+    if (play && IsStartingLineup()) return AddStarterPlay(play, after);
+    if (play && GetEventType() == ePlixSubsEvent) return AddSubstitutionPlay(play, after);
+    return CKorvexEvent::AddObject(obj, after);
+}
+
+int CPlixEvent::AddStarterPlay(CKorvexSegment* play, IZorLibEditableObject* after) {
+    if (NumberOfSegments() >= kStarterPositions) return 0;
+    TTmID team(play->GetTMID());
+    if (Team().IsValid() && Team() != team) return 0;
+
+    // The lineup is read with the play's team as the event's; a refused play
+    // leaves the event as it was.
+    const TPbpTeamID formerTeam = GetTeamid();
+    SetTeamid(team.GetValue());
+    CPlixPlrIDArray lineup;
+    GetStartingLineup(team, lineup);
+    TPlrID player(play->GetPlayer(kSlotIn));
+    // The entry field stores the typed position minus one; none is negative.
+    const long position = static_cast<long>(play->GetPlayer(kSlotOut));
+    bool placed;
+    if (position < 0) {
+        int slot = lineup.AddPlayer(player);
+        placed = slot >= 0;
+        if (placed) play->SetPlayer(kSlotOut, static_cast<TPbpPlayerID>(slot));
+    } else {
+        placed = position < kStarterPositions && lineup.SetAtPosition(static_cast<int>(position), player);
+    }
+    if (!placed) {
+        SetTeamid(formerTeam);
+        return 0;
+    }
+    int added = CKorvexEvent::AddObject(play, after);
+    if (!added) SetTeamid(formerTeam);
+    return added;
+}
+
+int CPlixEvent::AddSubstitutionPlay(CKorvexSegment* play, IZorLibEditableObject* after) {
+    TPlrID in(play->GetPlayer(kSlotIn)), out(play->GetPlayer(kSlotOut));
+    CPlixPlrIDArray lineup;
+    GetLineup(TTmID(play->GetTMID()), lineup);
+    if (lineup.Member(in)) {
+        ShowLineupMessage(in, CPlixPlrIDArray::kAlreadyInGame);
+        return 0;
+    }
+    if (!lineup.Member(out)) {
+        ShowLineupMessage(out, kNotInGame);
+        return 0;
+    }
+    return CKorvexEvent::AddObject(play, after);
+}
+
+// ---------------------------------------------------------------- predicates
+
+bool CPlixEvent::IsRallyEvent() const {
+    int kind = GetEventType();
+    return kind == ePlixDummyEvent || kind == ePlixRallyEvent || kind > ePlixVisitorStartersEvent;
+}
+
+bool CPlixEvent::IsOpenForPlays() const {
+    if (NeedsSegments()) return true;
+    if (!IsRallyEvent()) return true;
+    const CKorvexSegment* last = GetTailSegment();
+    return last && last->ContinuesRally();
+}
+
+bool CPlixEvent::CanAddPlayAfter() const {
+    auto* next = dynamic_cast<const CKorvexEvent*>(GetNext());
+    if (next && next->IsStartingLineup()) return false;
+    int kind = GetEventType();
+    return kind != ePlixGameEndEvent && kind != ePlixMatchEndEvent;
+}
+
+bool CPlixEvent::CanInsertBefore() const {
+    int kind = GetEventType();
+    return kind != ePlixMatchEndEvent && kind != ePlixHomeStartersEvent && kind != ePlixVisitorStartersEvent;
+}
+
+int CPlixEvent::GetEventNumber() const {
+    int n = 1;
+    for (const IZorLibEditableObject* e = GetPrev(); e; e = e->GetPrev()) ++n;
+    return n;
+}
+
+std::string CPlixEvent::GetPlayText() const {
+    SEventTextParts p;
+    p.kind = GetEventType();
+    p.eventNumber = GetEventNumber();
+    p.gameNumber = GetPeriodNum();
+    p.homePoints = m_gip.m_nHomePoints;
+    p.visitorPoints = m_gip.m_nVisitorPoints;
+    p.teamAbbr = Team().GetAbbr();
+    p.homeAbbr = GActiveTeam::GetHomeTMID().GetAbbr();
+    p.visitorAbbr = GActiveTeam::GetVisitorTMID().GetAbbr();
+    return ComposeEventText(p);
+}
+
+// ---------------------------------------------------------------- crediting
+
+int CPlixEvent::SetStats(int n) {
+    CKorvexDatabase* db = GKorvexSeasonDBClient::GetDatabase();
+    if (!db) return 0;
+    CKorvexTransaction tx(*db);
+    int ok = 1;
+    if (n > 0 && (HasSubs() || IsSideOut())) {
+        CPlixPlrIDArray lineup;
+        GetLineup(Team(), lineup);
+        if (lineup.IsComplete()) ok = lineup.MarkInGame();
+    }
+    CPlixEvent* last = LastEventOfGame();
+    int written = last ? last->WriteGameScore() : 0;
+    if (!ok || !written) return 0;
+    try {
+        tx.Commit();
+    } catch (const std::exception& e) {
+        GKorvexSeasonDBClient::ReportError(e);
+        return 0;
+    }
+    return written;
+}
+
+int CPlixEvent::DeleteStats() {
+    CPlixEvent* last = LastEventOfGame();
+    return last ? last->WriteGameScore() : 0;
+}
+
+void CPlixEvent::VoidPlaysBeforeReplay() {
+    for (CKorvexSegment* p = GetHeadSegment(); p && p->GetPlayType() != kPlayReplay; p = p->GetNextSegment())
+        p->DeleteStats();
+}
+
+void CPlixEvent::RecreditPlaysBeforeReplay() {
+    for (CKorvexSegment* p = GetHeadSegment(); p && p->GetPlayType() != kPlayReplay; p = p->GetNextSegment())
+        p->SetStats(1);
+}
+
+// ---------------------------------------------------------------- copies
+
+void CPlixEvent::Assign(const IZorLibEditableObject& other) {
+    CKorvexEvent::Assign(other);
+    if (auto* o = dynamic_cast<const CPlixEvent*>(&other)) o->GetGIPRec(m_gip);
+}
+
+bool CPlixEvent::IsEqual(const IZorLibEditableObject& other) const {
+    if (!CKorvexEvent::IsEqual(other)) return false;
+    auto* o = dynamic_cast<const CPlixEvent*>(&other);
+    if (!o) return false;
+    GIPRec theirs;
+    o->GetGIPRec(theirs);
+    return m_gip == theirs;
+}

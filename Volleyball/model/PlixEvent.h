@@ -1,0 +1,132 @@
+#pragma once
+// One event of a game: a rally, a time-out, a card, a switch of the scoring
+// mode, the end of a game or of the match, a group of substitutions or a
+// team's starting lineup. It holds the running state in force when it
+// begins, and answers for the volleyball rules around it: who won the rally,
+// who serves next, who is on court. Scores, lineups and servers are
+// recomputed by walking back through the game's events; only a starting
+// lineup keeps its lineup. User-interface thread.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "GIPRec.h"
+#include "KorvexEvent.h"
+#include "KorvexIds.h"
+#include "PlixEventText.h"
+#include "PlixPbpCell.h"
+#include "PlixPlrIDArray.h"
+#include "PlixRules.h"
+
+class CKorvexSegment;
+
+class CPlixEvent : public CKorvexEvent {
+    DECLARE_RUNTIME_CLASS(CPlixEvent)
+public:
+    // Kind 0 and the null team: what loading starts from.
+    CPlixEvent();
+    CPlixEvent(int kind, TTmID team);
+    ~CPlixEvent() override;
+
+    void Serialize(CArchive& ar) override;
+
+    // Puts a play into the event after the checks of starting lineups (six
+    // players, one team, free slot or position) and substitutions (in from
+    // the bench, out from the court). 0 when refused: the play is not added.
+    int AddObject(IZorLibEditableObject* obj, IZorLibEditableObject* after) override;
+
+    // Kinds 0 and 1 (and any kind the program does not make).
+    bool IsRallyEvent() const override;
+    // Whether a point or side out joins this event: it needs plays, is not
+    // a rally, or its last play keeps the rally going.
+    bool IsOpenForPlays() const override;
+    // Whether a play may be added after this event.
+    bool CanAddPlayAfter() const;
+    // Whether something may be inserted before this event.
+    bool CanInsertBefore() const;
+    // 1 for the first event of its game.
+    int GetEventNumber() const;
+
+    std::string GetPlayText() const override;
+
+    // Crediting (n > 0) marks the players on court in game after
+    // substitutions or a side out and writes the game's score row; removing
+    // the credit only rewrites the score row. One transaction; 1 when every
+    // write succeeded.
+    int SetStats(int n) override;
+    int DeleteStats() override;
+
+    // Running state.
+    IKorvexGIPRec* CreateGIPRec() const override;
+    // The state after this event.
+    void ComputeGIP(IKorvexGIPRec& out) const override;
+    // The state when this event begins (0-0 for a game's first event that
+    // has been given none).
+    void GetGIPRec(IKorvexGIPRec& out) const override;
+    // Stores the state before this event and carries a change on through
+    // the later events, stopping at the first one that already holds it.
+    void PropagateGIP(const IKorvexGIPRec& before) override;
+    const GIPRec& GetStoredGIPRec() const { return m_gip; }
+
+    // Scoring.
+    // The team that wins the point of this rally; the null team for nobody.
+    TTmID GetRallyWinner() const;
+    // The scoring mode in force at this event.
+    bool IsRallyScoring() const;
+    // Whether this rally passes the serve to the other team.
+    bool IsSideOut() const;
+    // Writes the game's score into its PERIODS rows; called on the game's
+    // last event. The result of the write.
+    int WriteGameScore() const;
+    TPlrID GetRallyServer() const;
+    // Who serves the rally after this event; the empty id when unknown.
+    TPlrID GetNextServer() const;
+    TPlrID FindNextServerOfTeam(TTmID team, TPlrID hint) const;
+    TPlrID GetServerAfter(TPlrID server) const;
+
+    // Lineups.
+    // The team's lineup at this event, the rotation index on its server when
+    // this is a rally of the team; false when no lineup is known.
+    bool GetLineup(TTmID team, CPlixPlrIDArray& lineup) const;
+    // The team's lineup from its latest starting lineup at or before here.
+    bool GetStartingLineup(TTmID team, CPlixPlrIDArray& lineup) const;
+    // The team's lineup after this substitution event.
+    bool ApplySubstitutions(TTmID team, CPlixPlrIDArray& lineup) const;
+    // The team's lineup for the next rally: turned one place when the team
+    // gains the serve here.
+    void GetLineupForNextRally(TTmID team, CPlixPlrIDArray& lineup) const;
+    // Forgets the cached starting lineup here (and in every later event).
+    void ClearStartersCache(bool later);
+
+    // A replay voids the plays of its rally before it; removing the replay
+    // credits them again.
+    void VoidPlaysBeforeReplay();
+    void RecreditPlaysBeforeReplay();
+
+    // Play-by-play report cells.
+    void AddPbpGameHeadingCells(TPlixPbpCellRow& cells) const;
+    void AddPbpRowCells(TPlixPbpCellRow& cells, bool fullMode) const;
+    void AddPbpPlayCells(TPlixPbpCellRow& cells) const;
+    void AddPbpScoreCells(TPlixPbpCellRow& cells) const;
+
+    const CPlixRules& GetRules() const { return m_rules; }
+
+    // The running state follows the copy; rules and lineup cache do not.
+    void Assign(const IZorLibEditableObject& other) override;
+    bool IsEqual(const IZorLibEditableObject& other) const override;
+
+    static const char* const kNotInGame;  // " Is Not In The Game And Can Not Be Subbed Out"
+
+private:
+    CPlixEvent* PrevEvent() const;
+    CPlixEvent* NextPlixEvent() const;
+    CPlixEvent* LastEventOfGame() const;
+    TTmID Team() const { return TTmID(GetTeamid()); }
+    int AddStarterPlay(CKorvexSegment* play, IZorLibEditableObject* after);
+    int AddSubstitutionPlay(CKorvexSegment* play, IZorLibEditableObject* after);
+
+    mutable std::unique_ptr<CPlixPlrIDArray> m_pStartersCache;
+    GIPRec m_gip;
+    CPlixRules m_rules;
+};

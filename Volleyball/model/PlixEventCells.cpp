@@ -1,0 +1,94 @@
+// The cells an event gives the play-by-play report. Texts are HTML: names
+// and play texts are escaped here, where the cell is built.
+
+#include "Format.h"
+#include "KorvexActiveComp.h"
+#include "KorvexDBRecord.h"
+#include "KorvexPeriod.h"
+#include "PlixEvent.h"
+#include "PlixSegment.h"
+
+namespace {
+
+const char* const kNbsp = "&nbsp;";
+
+}  // namespace
+
+void CPlixEvent::AddPbpGameHeadingCells(TPlixPbpCellRow& cells) const {
+    SPlixPbpCell cell;
+    cells.push_back(cell);
+    const CKorvexPeriod* game = GetPeriod();
+    if (!game) return;
+    cell.text = m_rules.GetShowSetsRule() == 1 ? Format("Set %d", game->GetPeriodNum()) : game->GetPlayText();
+    cells.push_back(cell);
+    cell.text = "Play by Play";
+    cell.hAlign = "CENTER";
+    cells.push_back(cell);
+    cell.hAlign = "LEFT";
+    cell.text = PlixHtmlEscape(GActiveTeam::GetHomeTMID().GetAbbr());
+    cells.push_back(cell);
+    cell.text = kNbsp;
+    cells.push_back(cell);
+    cell.text = PlixHtmlEscape(GActiveTeam::GetVisitorTMID().GetAbbr());
+    cells.push_back(cell);
+}
+
+void CPlixEvent::AddPbpRowCells(TPlixPbpCellRow& cells, bool fullMode) const {
+    if (GetEventType() != ePlixRallyEvent || fullMode) {
+        SPlixPbpCell cell;
+        if (!GetHeadSegment()) cell.text = PlixHtmlEscape(GetPlayText());
+        for (const CKorvexSegment* p = GetHeadSegment(); p; p = p->GetNextSegment())
+            cell.text += (p == GetHeadSegment() ? "" : "<BR>") + PlixHtmlEscape(p->GetPlayText());
+        cells.push_back(cell);
+        return;
+    }
+    if (auto* last = dynamic_cast<const CPlixSegment*>(GetTailSegment())) last->AddPbpTextCell(cells);
+}
+
+void CPlixEvent::AddPbpPlayCells(TPlixPbpCellRow& cells) const {
+    SPlixPbpCell cell;
+    cell.vAlign = "TOP";
+    const int kind = GetEventType();
+    if (kind != ePlixGameEndEvent && kind != ePlixMatchEndEvent) {
+        GIPRec after;
+        ComputeGIP(after);
+        cell.text = PbpScoreCellText(after.m_nHomePoints, after.m_nVisitorPoints);
+        cell.hAlign = "CENTER";
+    }
+    cells.push_back(cell);
+
+    std::string last, first;
+    if (kind == ePlixRallyEvent && GetHeadSegment()) {
+        CKorvexDBPlayerRec server(TPlrID(GetHeadSegment()->GetPlayer(1)));
+        if (server.GetAutoNumber() && server.GetRecord()) {
+            last = server.LASTNAME;
+            first = server.FIRSTNAME;
+        }
+    }
+    const bool visitor = Team().IsValid() && Team() == GActiveTeam::GetVisitorTMID();
+    cell.text = PbpDescriptionCellText(kind, visitor, last, first);
+    cells.push_back(cell);
+}
+
+void CPlixEvent::AddPbpScoreCells(TPlixPbpCellRow& cells) const {
+    SPlixPbpCell cell;
+    cell.hAlign = "CENTER";
+    cell.vAlign = "BOTTOM";
+    auto add = [&](const std::string& text) {
+        cell.text = text;
+        cells.push_back(cell);
+    };
+    const TTmID winner = GetRallyWinner();
+    if (winner.IsValid()) {
+        GIPRec after;
+        ComputeGIP(after);
+        add(winner == GActiveTeam::GetHomeTMID() ? Format("%d", after.m_nHomePoints) : kNbsp);
+        add(kNbsp);
+        add(winner == GActiveTeam::GetVisitorTMID() ? Format("%d", after.m_nVisitorPoints) : kNbsp);
+    } else if (GetEventType() == ePlixRallyEvent) {
+        // A rally without a point passed the serve, unless it was replayed.
+        add(kNbsp);
+        add(IsSideOut() ? "SO" : kNbsp);
+        add(kNbsp);
+    }
+}

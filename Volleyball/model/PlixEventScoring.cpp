@@ -1,0 +1,236 @@
+// The running score of a game: rally winners under either scoring mode, the
+// state after each event, carrying a change forward, the game's score row
+// and the next server.
+
+#include "KorvexActiveComp.h"
+#include "KorvexDBRecord.h"
+#include "KorvexSegment.h"
+#include "PlixEvent.h"
+#include "PlixRallyScoring.h"
+#include "PlixRules.h"
+
+namespace {
+
+constexpr int kPlayPoint = 8;
+constexpr int kPlaySideOut = 9;
+constexpr int kPlayReplay = 10;
+constexpr int kPlayYellowCard = 11;
+constexpr int kPlayRedCard = 13;
+constexpr int kPlayHomeTimeOut = 14;
+constexpr int kPlayVisitorTimeOut = 15;
+
+constexpr int kSubStartRallyScoring = 23;
+
+int LastPlayType(const CKorvexEvent& e) {
+    const CKorvexSegment* last = e.GetTailSegment();
+    return last ? last->GetPlayType() : 0;
+}
+
+// A rally that ends in a replay, a card or a time-out leaves the state as
+// the event before it left it.
+bool LeavesStateAlone(const CKorvexEvent& e) {
+    switch (LastPlayType(e)) {
+    case kPlayReplay:
+    case kPlayYellowCard:
+    case kPlayRedCard:
+    case kPlayHomeTimeOut:
+    case kPlayVisitorTimeOut:
+        return true;
+    default:
+        return false;
+    }
+}
+
+int FirstPlayType(const CKorvexEvent& e) {
+    const CKorvexSegment* first = e.GetHeadSegment();
+    return first ? first->GetPlayType() : 0;
+}
+
+// Writes one team's score of a game into its PERIODS row, which crediting
+// the game has made. 0 when there is no such row.
+int WriteTeamScore(unsigned long compId, TTmID team, int game, int score) {
+    CKorvexDBPeriodRec row;
+    row.COMPID = compId;
+    row.TMID = team.GetValue();
+    row.PERIODNUM = game;
+    if (!row.GetRecord()) return 0;
+    row.SCORE = score;
+    return row.SetRecord();
+}
+
+// Asks the play-by-play list to show an object's line again.
+void UpdatePbpDisplay(const IZorLibEditableObject* obj) { (void)obj; }
+
+}  // namespace
+
+IKorvexGIPRec* CPlixEvent::CreateGIPRec() const { return new GIPRec(); }
+
+TTmID CPlixEvent::GetRallyWinner() const {
+    if (GetEventType() != ePlixRallyEvent) return TTmID();
+    const CKorvexSegment* first = GetHeadSegment();
+    const CKorvexSegment* last = GetTailSegment();
+    if (!first || !last) return TTmID();
+    SRallyPlays r;
+    r.firstType = first->GetPlayType();
+    r.server = TTmID(first->GetTMID());
+    r.receiver = GActiveTeam::GetCompetitor(r.server);
+    r.lastType = last->GetPlayType();
+    r.lastTeam = TTmID(last->GetTMID());
+    return RallyWinner(r, IsRallyScoring());
+}
+
+bool CPlixEvent::IsRallyScoring() const {
+    const CPlixEvent* e = this;
+    for (;;) {
+        if (e->GetEventType() == ePlixRallyScoringEvent && e->GetHeadSegment())
+            return e->GetHeadSegment()->GetSubPlayType() == kSubStartRallyScoring;
+        const CPlixEvent* prev = e->PrevEvent();
+        if (!prev) return GPlixRulesClient::IsRallyModeGame(e->GetPeriodNum()) != 0;
+        e = prev;
+    }
+}
+
+bool CPlixEvent::IsSideOut() const {
+    if (GetEventType() != ePlixRallyEvent) return false;
+    return RallyPassesServe(GetRallyWinner(), Team(), LastPlayType(*this), IsRallyScoring());
+}
+
+void CPlixEvent::ComputeGIP(IKorvexGIPRec& out) const {
+    // An event that leaves the state alone hands on the state after the
+    // event before it; walk back to the event that decides.
+    const CPlixEvent* e = this;
+    GIPRec r;
+    for (;;) {
+        if (e->GetEventType() == ePlixGameEndEvent) {
+            const CPlixEvent* next = e->NextPlixEvent();
+            if (next && next->GetEventType() == ePlixMatchEndEvent) {
+                e = e->PrevEvent();
+                if (!e) return;
+                continue;
+            }
+            r = GIPRec(0, 0, 0, 1);
+        } else {
+            r = e->m_gip;
+        }
+        if (e->GetHeadSegment() && LeavesStateAlone(*e)) {
+            e = e->PrevEvent();
+            if (!e) return;
+            continue;
+        }
+        break;
+    }
+    TTmID winner = e->GetRallyWinner();
+    if (winner.IsValid() && winner == GActiveTeam::GetHomeTMID()) ++r.m_nHomePoints;
+    if (winner.IsValid() && winner == GActiveTeam::GetVisitorTMID()) ++r.m_nVisitorPoints;
+    if (e->GetEventType() == ePlixRallyEvent)
+        ++r.m_nRallyCount;
+    else if (e->IsStartingLineup())
+        r.m_nRallyCount = 0;
+    r.m_nRallyScoring = e->IsRallyScoring() ? 1 : 0;
+    out.CopyFrom(r);
+}
+
+void CPlixEvent::GetGIPRec(IKorvexGIPRec& out) const {
+    if (!GetPrev() && m_gip.IsEmpty() && dynamic_cast<GIPRec*>(&out)) {
+        out.CopyFrom(GIPRec(IsRallyScoring() ? 1 : 0, 0, 0, 0));
+        return;
+    }
+    out.CopyFrom(m_gip);
+}
+
+void CPlixEvent::PropagateGIP(const IKorvexGIPRec& before) {
+    GIPRec state;
+    state.CopyFrom(before);
+    // Iterative, so that a long game cannot run out of stack.
+    for (CPlixEvent* e = this; e;) {
+        if (e->m_gip.IsEmpty()) {
+            e->m_gip = state;
+            return;
+        }
+        // A card or time-out is refreshed even when its state is unchanged.
+        const int last = LastPlayType(*e);
+        const bool forced = e->GetHeadSegment() && (last == kPlayYellowCard || last == kPlayRedCard ||
+                                                    last == kPlayHomeTimeOut || last == kPlayVisitorTimeOut);
+        if (state == e->m_gip && !forced) return;
+        e->m_gip = state;
+        UpdatePbpDisplay(e);
+        const int kind = e->GetEventType();
+        if ((kind == ePlixGameEndEvent || kind == ePlixMatchEndEvent) && e->GetHeadSegment())
+            UpdatePbpDisplay(e->GetHeadSegment());  // its text shows the score
+        IZorLibEditableObject* next = e->GetNext();
+        if (!next) return;
+        e->ComputeGIP(state);
+        CPlixEvent* nextEvent = dynamic_cast<CPlixEvent*>(next);
+        if (!nextEvent) {
+            if (auto* other = dynamic_cast<CKorvexEvent*>(next)) other->PropagateGIP(state);
+            return;
+        }
+        e = nextEvent;
+    }
+}
+
+int CPlixEvent::WriteGameScore() const {
+    GIPRec state;
+    if (GetRallyWinner().IsValid())
+        ComputeGIP(state);
+    else
+        GetGIPRec(state);
+    const unsigned long compId = GKorvexActiveCompClient::GetOpenCompIDValue();
+    const int game = GetPeriodNum();
+    // Scores are whole numbers; nothing is cut to a byte.
+    int home = WriteTeamScore(compId, GActiveTeam::GetHomeTMID(), game, state.m_nHomePoints);
+    int visitor = WriteTeamScore(compId, GActiveTeam::GetVisitorTMID(), game, state.m_nVisitorPoints);
+    return home && visitor ? 1 : 0;
+}
+
+// ---------------------------------------------------------------- servers
+
+TPlrID CPlixEvent::GetRallyServer() const {
+    const CKorvexSegment* first = GetHeadSegment();
+    if (!IsRallyEvent() || !first) return TPlrID();
+    return TPlrID(first->GetPlayer(1));
+}
+
+TPlrID CPlixEvent::GetNextServer() const {
+    const CPlixEvent* prev = PrevEvent();
+    if (!prev) return TPlrID();
+    switch (GetEventType()) {
+    case ePlixSubsEvent: {
+        TPlrID server = prev->GetNextServer();
+        for (const CKorvexSegment* p = GetHeadSegment(); p; p = p->GetNextSegment())
+            if (TPlrID(p->GetPlayer(2)) == server) return TPlrID(p->GetPlayer(1));
+        return server;
+    }
+    case ePlixRallyEvent:
+        if (!IsSideOut()) {
+            if (FirstPlayType(*this) == kPlayPoint) return prev->FindNextServerOfTeam(Team(), TPlrID());
+            return GetRallyServer();  // the same player serves again
+        }
+        return prev->FindNextServerOfTeam(GActiveTeam::GetCompetitor(Team()), TPlrID());
+    default:
+        return prev->GetNextServer();
+    }
+}
+
+TPlrID CPlixEvent::FindNextServerOfTeam(TTmID team, TPlrID hint) const {
+    for (const CPlixEvent* e = this; e; e = e->PrevEvent(), hint = TPlrID()) {
+        const int first = FirstPlayType(*e);
+        if (e->Team() == team && first != kPlayPoint && first != kPlaySideOut) {
+            if (!hint.IsValid()) hint = e->GetRallyServer();
+            return e->GetServerAfter(hint);
+        }
+    }
+    return TPlrID();
+}
+
+TPlrID CPlixEvent::GetServerAfter(TPlrID server) const {
+    if (!server.IsValid()) return TPlrID();
+    const TTmID team = server.GetTeam();
+    for (const CPlixEvent* e = this; e; e = e->PrevEvent()) {
+        if (team != e->Team()) continue;
+        CPlixPlrIDArray lineup;
+        bool known = e->GetLineup(team, lineup);
+        return known || lineup.IsComplete() ? lineup.NextPlayer(server) : TPlrID();
+    }
+    return TPlrID();
+}

@@ -1,0 +1,123 @@
+#include "PlixGame.h"
+
+#include <memory>
+
+#include "Archive.h"
+#include "Format.h"
+#include "GIPRec.h"
+#include "KorvexActiveComp.h"
+#include "KorvexDBCompRec.h"
+#include "KorvexDBRecord.h"
+#include "KorvexDatabase.h"
+#include "KorvexEvent.h"
+#include "KorvexSeasonDB.h"
+#include "KorvexSegment.h"
+
+IMPLEMENT_RUNTIME_CLASS(CPlixGame, CKorvexPeriod, 250, true)
+
+namespace {
+
+CKorvexDBPeriodRec PeriodRow(unsigned long compId, TTmID team, int game) {
+    CKorvexDBPeriodRec row;
+    row.COMPID = compId;
+    row.TMID = team.GetValue();
+    row.PERIODNUM = game;
+    return row;
+}
+
+// Adds a team's 0 row for the game unless it has one already.
+int AddPeriodRowIfMissing(unsigned long compId, TTmID team, int game) {
+    CKorvexDBPeriodRec row = PeriodRow(compId, team, game);
+    if (row.HasRecord()) return 1;
+    row.SCORE = 0;
+    return row.AddRecord();
+}
+
+int SetNumPeriods(CKorvexDBCompRec& comp, int games) {
+    comp.NUMPERIODS = games;
+    return comp.SetRecord();
+}
+
+}  // namespace
+
+void CPlixGame::Serialize(CArchive& ar) {
+    // Nothing of its own: the number comes from the game's place.
+    if (ar.IsLoading()) (void)ar.GetObjectSchema();
+    ar.SerializeClass(RUNTIME_CLASS(CKorvexPeriod));
+    CKorvexPeriod::Serialize(ar);
+}
+
+int CPlixGame::GetPeriodNum() const {
+    int n = 1;
+    for (const IZorLibEditableObject* g = GetPrev(); g; g = g->GetPrev()) ++n;
+    return n;
+}
+
+std::string CPlixGame::GetPlayText() const { return Format("Game %d", GetPeriodNum()); }
+
+int CPlixGame::SetStats(int n) {
+    CKorvexDatabase* db = GKorvexSeasonDBClient::GetDatabase();
+    if (!db) return 0;
+    const unsigned long compId = GKorvexActiveCompClient::GetOpenCompIDValue();
+    const int game = GetPeriodNum();
+    const TTmID home = GActiveTeam::GetHomeTMID(), visitor = GActiveTeam::GetVisitorTMID();
+    CKorvexTransaction tx(*db);
+
+    // The rows come first, whether or not the game is credited: crediting
+    // again restores a missing row, and a removal always drops them.
+    int ok;
+    if (n > 0) {
+        ok = AddPeriodRowIfMissing(compId, home, game) && AddPeriodRowIfMissing(compId, visitor, game);
+    } else {
+        CKorvexDBPeriodRec homeRow = PeriodRow(compId, home, game), visitorRow = PeriodRow(compId, visitor, game);
+        ok = homeRow.DeleteRecord() && visitorRow.DeleteRecord();
+    }
+
+    // An amount that does not change the credit touches only the rows.
+    const bool changesCredit = (n > 0 && !GetStatsSet()) || (n < 0 && GetStatsSet());
+    if (ok && changesCredit) {
+        std::unique_ptr<CKorvexDBCompRec> comp = GKorvexActiveCompClient::CreateCompRec();
+        comp->SetAutoNumber(compId);
+        ok = comp->GetRecord();
+        if (ok && n > 0 && comp->NUMPERIODS < game) ok = SetNumPeriods(*comp, game);
+        // One game goes: the match counts one fewer than its last game.
+        if (ok && n < 0) ok = SetNumPeriods(*comp, static_cast<CKorvexPeriod*>(GetTailofList())->GetPeriodNum() - 1);
+    }
+    if (!ok) return 0;
+    try {
+        tx.Commit();
+    } catch (const std::exception& e) {
+        GKorvexSeasonDBClient::ReportError(e);
+        return 0;
+    }
+    if (!changesCredit) return 1;
+    // The core's flag follows the amount, so that a removed game is no longer
+    // taken for a credited one.
+    return CKorvexPeriod::SetStats(n);
+}
+
+void CPlixGame::RecomputeGIP() {
+    GIPRec state(0, 0, 0, 0);
+    for (CKorvexEvent* e = GetHeadEvent(); e; e = e->GetNextEvent()) {
+        e->PropagateGIP(state);
+        if (e->GetNextEvent()) e->ComputeGIP(state);
+    }
+}
+
+void CPlixGame::FindStartersEvent(TPlrIDArray& starters, TTmID team) const {
+    auto isStarters = [&](const CKorvexEvent* e) {
+        return e && e->IsStartingLineup() && TTmID(e->GetTeamid()) == team;
+    };
+    const CKorvexEvent* first = GetHeadEvent();
+    const CKorvexEvent* found = nullptr;
+    if (isStarters(first))
+        found = first;
+    else if (first && isStarters(first->GetNextEvent()))
+        found = first->GetNextEvent();
+    if (!found) {
+        starters.RemoveAll();
+        return;
+    }
+    for (const CKorvexSegment* p = found->GetHeadSegment(); p; p = p->GetNextSegment())
+        starters.Add(TPlrID(p->GetPlayer(1)));
+}

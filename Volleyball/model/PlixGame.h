@@ -1,0 +1,39 @@
+#pragma once
+// One game (set) of the match: the node between the match and its events.
+// Its number is its place among the match's games, never stored. Crediting a
+// game keeps its PERIODS rows and the match's count of games played.
+// User-interface thread.
+
+#include <string>
+
+#include "KorvexIds.h"
+#include "KorvexPeriod.h"
+
+class CPlixGame : public CKorvexPeriod {
+    DECLARE_RUNTIME_CLASS(CPlixGame)
+public:
+    // The number is not kept: a game's number follows from its place.
+    explicit CPlixGame(int = 0) : CKorvexPeriod(0) {}
+
+    void Serialize(CArchive& ar) override;
+
+    // 1 for the first game of the match, one more for each next one.
+    int GetPeriodNum() const override;
+    // "Game 3": the game's caption in the play-by-play list.
+    std::string GetPlayText() const override;
+
+    // Crediting (n > 0) makes the game's PERIODS rows when missing and raises
+    // NUMPERIODS to this game; removing the credit (n < 0) deletes the rows
+    // and counts one game less. One transaction; 0 when a write failed, and
+    // then nothing was written and the credited flag is as it was.
+    int SetStats(int n) override;
+
+    // Gives every event the running state in force when it begins, from 0-0
+    // at the start of the game.
+    void RecomputeGIP() override;
+
+    // Adds the starters of the team in this game to the array (not emptied
+    // first); empties it when the game opens with no starting lineup of the
+    // team.
+    void FindStartersEvent(TPlrIDArray& starters, TTmID team) const;
+};
