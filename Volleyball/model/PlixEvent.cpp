@@ -7,6 +7,7 @@
 #include "KorvexPeriod.h"
 #include "KorvexSeasonDB.h"
 #include "KorvexSegment.h"
+#include "PlixSegment.h"
 #include "UIService.h"
 
 IMPLEMENT_RUNTIME_CLASS(CPlixEvent, CKorvexEvent, 240, true)
@@ -15,7 +16,6 @@ const char* const CPlixEvent::kNotInGame = " Is Not In The Game And Can Not Be S
 
 namespace {
 
-constexpr int kPlayReplay = 10;
 constexpr int kStarterPositions = 6;
 
 // Player slots of a starter or substitution play.
@@ -24,7 +24,7 @@ constexpr int kSlotOut = 2;  // the player going out; a starter's position
 
 }  // namespace
 
-CPlixEvent::CPlixEvent() : CPlixEvent(ePlixDummyEvent, TTmID()) {}
+CPlixEvent::CPlixEvent() : CPlixEvent(eEventDummy, TTmID()) {}
 
 CPlixEvent::CPlixEvent(int kind, TTmID team) : CKorvexEvent(kind, team.GetValue()) {
     // Every event reads the open season's rules; the core keeps an unchanged
@@ -53,7 +53,7 @@ CPlixEvent* CPlixEvent::LastEventOfGame() const { return dynamic_cast<CPlixEvent
 int CPlixEvent::AddObject(IZorLibEditableObject* obj, IZorLibEditableObject* after) {
     auto* play = dynamic_cast<CKorvexSegment*>(obj);
     if (play && IsStartingLineup()) return AddStarterPlay(play, after);
-    if (play && GetEventType() == ePlixSubsEvent) return AddSubstitutionPlay(play, after);
+    if (play && GetEventType() == eEventSubs) return AddSubstitutionPlay(play, after);
     return CKorvexEvent::AddObject(obj, after);
 }
 
@@ -107,7 +107,7 @@ int CPlixEvent::AddSubstitutionPlay(CKorvexSegment* play, IZorLibEditableObject*
 
 bool CPlixEvent::IsRallyEvent() const {
     int kind = GetEventType();
-    return kind == ePlixDummyEvent || kind == ePlixRallyEvent || kind > ePlixVisitorStartersEvent;
+    return kind == eEventDummy || kind == eEventRally || kind > eEventVisitorStarters;
 }
 
 bool CPlixEvent::IsOpenForPlays() const {
@@ -121,12 +121,12 @@ bool CPlixEvent::CanAddPlayAfter() const {
     auto* next = dynamic_cast<const CKorvexEvent*>(GetNext());
     if (next && next->IsStartingLineup()) return false;
     int kind = GetEventType();
-    return kind != ePlixGameEndEvent && kind != ePlixMatchEndEvent;
+    return kind != eEventEndOfPeriod && kind != eEventEndOfComp;
 }
 
 bool CPlixEvent::CanInsertBefore() const {
     int kind = GetEventType();
-    return kind != ePlixMatchEndEvent && kind != ePlixHomeStartersEvent && kind != ePlixVisitorStartersEvent;
+    return kind != eEventEndOfComp && kind != eEventHomeStarters && kind != eEventVisitorStarters;
 }
 
 int CPlixEvent::GetEventNumber() const {
@@ -178,12 +178,12 @@ int CPlixEvent::DeleteStats() {
 }
 
 void CPlixEvent::VoidPlaysBeforeReplay() {
-    for (CKorvexSegment* p = GetHeadSegment(); p && p->GetPlayType() != kPlayReplay; p = p->GetNextSegment())
+    for (CKorvexSegment* p = GetHeadSegment(); p && p->GetPlayType() != CPlixSegment::kReplay; p = p->GetNextSegment())
         p->DeleteStats();
 }
 
 void CPlixEvent::RecreditPlaysBeforeReplay() {
-    for (CKorvexSegment* p = GetHeadSegment(); p && p->GetPlayType() != kPlayReplay; p = p->GetNextSegment())
+    for (CKorvexSegment* p = GetHeadSegment(); p && p->GetPlayType() != CPlixSegment::kReplay; p = p->GetNextSegment())
         p->SetStats(1);
 }
 

@@ -34,7 +34,7 @@ void CPlixEvent::AddPbpGameHeadingCells(TPlixPbpCellRow& cells) const {
 }
 
 void CPlixEvent::AddPbpRowCells(TPlixPbpCellRow& cells, bool fullMode) const {
-    if (GetEventType() != ePlixRallyEvent || fullMode) {
+    if (GetEventType() != eEventRally || fullMode) {
         SPlixPbpCell cell;
         if (!GetHeadSegment()) cell.text = PlixHtmlEscape(GetPlayText());
         for (const CKorvexSegment* p = GetHeadSegment(); p; p = p->GetNextSegment())
@@ -49,7 +49,7 @@ void CPlixEvent::AddPbpPlayCells(TPlixPbpCellRow& cells) const {
     SPlixPbpCell cell;
     cell.vAlign = "TOP";
     const int kind = GetEventType();
-    if (kind != ePlixGameEndEvent && kind != ePlixMatchEndEvent) {
+    if (kind != eEventEndOfPeriod && kind != eEventEndOfComp) {
         GIPRec after;
         ComputeGIP(after);
         cell.text = PbpScoreCellText(after.m_nHomePoints, after.m_nVisitorPoints);
@@ -58,7 +58,7 @@ void CPlixEvent::AddPbpPlayCells(TPlixPbpCellRow& cells) const {
     cells.push_back(cell);
 
     std::string last, first;
-    if (kind == ePlixRallyEvent && GetHeadSegment()) {
+    if (kind == eEventRally && GetHeadSegment()) {
         CKorvexDBPlayerRec server(TPlrID(GetHeadSegment()->GetPlayer(1)));
         if (server.GetAutoNumber() && server.GetRecord()) {
             last = server.LASTNAME;
@@ -85,7 +85,7 @@ void CPlixEvent::AddPbpScoreCells(TPlixPbpCellRow& cells) const {
         add(winner == GActiveTeam::GetHomeTMID() ? Format("%d", after.m_nHomePoints) : kNbsp);
         add(kNbsp);
         add(winner == GActiveTeam::GetVisitorTMID() ? Format("%d", after.m_nVisitorPoints) : kNbsp);
-    } else if (GetEventType() == ePlixRallyEvent) {
+    } else if (GetEventType() == eEventRally) {
         // A rally without a point passed the serve, unless it was replayed.
         add(kNbsp);
         add(IsSideOut() ? "SO" : kNbsp);

@@ -5,7 +5,7 @@
 #include "PlixEvent.h"
 
 bool CPlixEvent::GetLineup(TTmID team, CPlixPlrIDArray& lineup) const {
-    if (GetEventType() == ePlixGameEndEvent) {
+    if (GetEventType() == eEventEndOfPeriod) {
         lineup.RemoveAll();
         lineup.SetSize(CPlixPlrIDArray::kCourtPlayers);
         return true;

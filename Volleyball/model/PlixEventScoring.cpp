@@ -4,22 +4,14 @@
 
 #include "KorvexActiveComp.h"
 #include "KorvexDBRecord.h"
+#include "KorvexPbpEditor.h"
 #include "KorvexSegment.h"
 #include "PlixEvent.h"
 #include "PlixRallyScoring.h"
 #include "PlixRules.h"
+#include "PlixSegment.h"
 
 namespace {
-
-constexpr int kPlayPoint = 8;
-constexpr int kPlaySideOut = 9;
-constexpr int kPlayReplay = 10;
-constexpr int kPlayYellowCard = 11;
-constexpr int kPlayRedCard = 13;
-constexpr int kPlayHomeTimeOut = 14;
-constexpr int kPlayVisitorTimeOut = 15;
-
-constexpr int kSubStartRallyScoring = 23;
 
 int LastPlayType(const CKorvexEvent& e) {
     const CKorvexSegment* last = e.GetTailSegment();
@@ -30,11 +22,11 @@ int LastPlayType(const CKorvexEvent& e) {
 // the event before it left it.
 bool LeavesStateAlone(const CKorvexEvent& e) {
     switch (LastPlayType(e)) {
-    case kPlayReplay:
-    case kPlayYellowCard:
-    case kPlayRedCard:
-    case kPlayHomeTimeOut:
-    case kPlayVisitorTimeOut:
+    case CPlixSegment::kReplay:
+    case CPlixSegment::kYellowCard:
+    case CPlixSegment::kRedCard:
+    case CPlixSegment::kHomeTimeOut:
+    case CPlixSegment::kVisitorTimeOut:
         return true;
     default:
         return false;
@@ -59,14 +51,16 @@ int WriteTeamScore(unsigned long compId, TTmID team, int game, int score) {
 }
 
 // Asks the play-by-play list to show an object's line again.
-void UpdatePbpDisplay(const IZorLibEditableObject* obj) { (void)obj; }
+void UpdatePbpDisplay(IKorvexEditableObject* obj) {
+    if (IKorvexPbpEditor* editor = GKorvexEditorClient::GetEditor()) editor->UpdateObject(obj);
+}
 
 }  // namespace
 
 IKorvexGIPRec* CPlixEvent::CreateGIPRec() const { return new GIPRec(); }
 
 TTmID CPlixEvent::GetRallyWinner() const {
-    if (GetEventType() != ePlixRallyEvent) return TTmID();
+    if (GetEventType() != eEventRally) return TTmID();
     const CKorvexSegment* first = GetHeadSegment();
     const CKorvexSegment* last = GetTailSegment();
     if (!first || !last) return TTmID();
@@ -82,8 +76,8 @@ TTmID CPlixEvent::GetRallyWinner() const {
 bool CPlixEvent::IsRallyScoring() const {
     const CPlixEvent* e = this;
     for (;;) {
-        if (e->GetEventType() == ePlixRallyScoringEvent && e->GetHeadSegment())
-            return e->GetHeadSegment()->GetSubPlayType() == kSubStartRallyScoring;
+        if (e->GetEventType() == eEventRallyScoring && e->GetHeadSegment())
+            return e->GetHeadSegment()->GetSubPlayType() == CPlixSegment::kSubRallyScoringOn;
         const CPlixEvent* prev = e->PrevEvent();
         if (!prev) return GPlixRulesClient::IsRallyModeGame(e->GetPeriodNum()) != 0;
         e = prev;
@@ -91,7 +85,7 @@ bool CPlixEvent::IsRallyScoring() const {
 }
 
 bool CPlixEvent::IsSideOut() const {
-    if (GetEventType() != ePlixRallyEvent) return false;
+    if (GetEventType() != eEventRally) return false;
     return RallyPassesServe(GetRallyWinner(), Team(), LastPlayType(*this), IsRallyScoring());
 }
 
@@ -101,9 +95,9 @@ void CPlixEvent::ComputeGIP(IKorvexGIPRec& out) const {
     const CPlixEvent* e = this;
     GIPRec r;
     for (;;) {
-        if (e->GetEventType() == ePlixGameEndEvent) {
+        if (e->GetEventType() == eEventEndOfPeriod) {
             const CPlixEvent* next = e->NextPlixEvent();
-            if (next && next->GetEventType() == ePlixMatchEndEvent) {
+            if (next && next->GetEventType() == eEventEndOfComp) {
                 e = e->PrevEvent();
                 if (!e) return;
                 continue;
@@ -122,7 +116,7 @@ void CPlixEvent::ComputeGIP(IKorvexGIPRec& out) const {
     TTmID winner = e->GetRallyWinner();
     if (winner.IsValid() && winner == GActiveTeam::GetHomeTMID()) ++r.m_nHomePoints;
     if (winner.IsValid() && winner == GActiveTeam::GetVisitorTMID()) ++r.m_nVisitorPoints;
-    if (e->GetEventType() == ePlixRallyEvent)
+    if (e->GetEventType() == eEventRally)
         ++r.m_nRallyCount;
     else if (e->IsStartingLineup())
         r.m_nRallyCount = 0;
@@ -149,13 +143,13 @@ void CPlixEvent::PropagateGIP(const IKorvexGIPRec& before) {
         }
         // A card or time-out is refreshed even when its state is unchanged.
         const int last = LastPlayType(*e);
-        const bool forced = e->GetHeadSegment() && (last == kPlayYellowCard || last == kPlayRedCard ||
-                                                    last == kPlayHomeTimeOut || last == kPlayVisitorTimeOut);
+        const bool forced = e->GetHeadSegment() && (last == CPlixSegment::kYellowCard || last == CPlixSegment::kRedCard ||
+                                                    last == CPlixSegment::kHomeTimeOut || last == CPlixSegment::kVisitorTimeOut);
         if (state == e->m_gip && !forced) return;
         e->m_gip = state;
         UpdatePbpDisplay(e);
         const int kind = e->GetEventType();
-        if ((kind == ePlixGameEndEvent || kind == ePlixMatchEndEvent) && e->GetHeadSegment())
+        if ((kind == eEventEndOfPeriod || kind == eEventEndOfComp) && e->GetHeadSegment())
             UpdatePbpDisplay(e->GetHeadSegment());  // its text shows the score
         IZorLibEditableObject* next = e->GetNext();
         if (!next) return;
@@ -195,15 +189,15 @@ TPlrID CPlixEvent::GetNextServer() const {
     const CPlixEvent* prev = PrevEvent();
     if (!prev) return TPlrID();
     switch (GetEventType()) {
-    case ePlixSubsEvent: {
+    case eEventSubs: {
         TPlrID server = prev->GetNextServer();
         for (const CKorvexSegment* p = GetHeadSegment(); p; p = p->GetNextSegment())
             if (TPlrID(p->GetPlayer(2)) == server) return TPlrID(p->GetPlayer(1));
         return server;
     }
-    case ePlixRallyEvent:
+    case eEventRally:
         if (!IsSideOut()) {
-            if (FirstPlayType(*this) == kPlayPoint) return prev->FindNextServerOfTeam(Team(), TPlrID());
+            if (FirstPlayType(*this) == CPlixSegment::kPoint) return prev->FindNextServerOfTeam(Team(), TPlrID());
             return GetRallyServer();  // the same player serves again
         }
         return prev->FindNextServerOfTeam(GActiveTeam::GetCompetitor(Team()), TPlrID());
@@ -215,7 +209,7 @@ TPlrID CPlixEvent::GetNextServer() const {
 TPlrID CPlixEvent::FindNextServerOfTeam(TTmID team, TPlrID hint) const {
     for (const CPlixEvent* e = this; e; e = e->PrevEvent(), hint = TPlrID()) {
         const int first = FirstPlayType(*e);
-        if (e->Team() == team && first != kPlayPoint && first != kPlaySideOut) {
+        if (e->Team() == team && first != CPlixSegment::kPoint && first != CPlixSegment::kSideOut) {
             if (!hint.IsValid()) hint = e->GetRallyServer();
             return e->GetServerAfter(hint);
         }

@@ -35,7 +35,7 @@ std::string EventNumberPiece(int eventNumber, int gameNumber) {
 
 std::string EventScorePiece(int kind, int homePoints, int visitorPoints) {
     std::string score = Format(" (%d-%d) ", homePoints, visitorPoints);
-    if (kind == ePlixRallyEvent) return score;
+    if (kind == eEventRally) return score;
     if (score.size() >= 7 && score.size() <= 9) return std::string(score.size() + 2, ' ');
     return std::string();
 }
@@ -44,24 +44,24 @@ std::string ComposeEventText(const SEventTextParts& p) {
     std::string number = EventNumberPiece(p.eventNumber, p.gameNumber);
     std::string score = EventScorePiece(p.kind, p.homePoints, p.visitorPoints);
     switch (p.kind) {
-    case ePlixDummyEvent:
+    case eEventDummy:
         return number + score + "Dummy Event";
-    case ePlixRallyEvent:
+    case eEventRally:
         return number + score + " " + p.teamAbbr + " serving : ";
-    case ePlixTimeOutEvent:
+    case eEventTimeOut:
         return number + score + " Time out ";
-    case ePlixCardEvent:
+    case eEventCard:
         return number + score + " Penalty card issued";
-    case ePlixRallyScoringEvent:
+    case eEventRallyScoring:
         return number + score + " Rally Score ";
-    case ePlixGameEndEvent:
+    case eEventEndOfPeriod:
         return Outcome("Game won by ", "Game ends in a tie", p);
-    case ePlixMatchEndEvent:
+    case eEventEndOfComp:
         return Outcome("Match won by ", "Match ended in a tie.", p);
-    case ePlixSubsEvent:
+    case eEventSubs:
         return number + score + " Substitutions";
-    case ePlixHomeStartersEvent:
-    case ePlixVisitorStartersEvent:
+    case eEventHomeStarters:
+    case eEventVisitorStarters:
         return number + " Starting for " + p.teamAbbr;
     default:
         return "NA";
@@ -79,20 +79,20 @@ std::string PbpDescriptionCellText(int kind, bool visitorTeam, const std::string
                                    const std::string& serverFirstName) {
     std::string prefix = visitorTeam ? Repeat(kNbsp, 10) : std::string();
     switch (kind) {
-    case ePlixRallyEvent:
+    case eEventRally:
         if (serverLastName.empty() && serverFirstName.empty()) return prefix;
         return prefix + PlixHtmlEscape(serverLastName) + "&#44;" + kNbsp + PlixHtmlEscape(FirstCharacter(serverFirstName));
-    case ePlixTimeOutEvent:
+    case eEventTimeOut:
         return prefix + "Time Out:";
-    case ePlixCardEvent:
+    case eEventCard:
         return prefix + "Penalty";
-    case ePlixRallyScoringEvent:
+    case eEventRallyScoring:
         return prefix + "Rally Mode";
-    case ePlixGameEndEvent:
+    case eEventEndOfPeriod:
         return "Game Over";
-    case ePlixMatchEndEvent:
+    case eEventEndOfComp:
         return "Match Over";
-    case ePlixSubsEvent:
+    case eEventSubs:
         return prefix + "Sub:";
     case 10:
         return kNbsp;

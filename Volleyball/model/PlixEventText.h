@@ -4,19 +4,7 @@
 
 #include <string>
 
-// Event kinds.
-enum ePlixEventKind : int {
-    ePlixDummyEvent = 0,
-    ePlixRallyEvent = 1,
-    ePlixTimeOutEvent = 2,
-    ePlixCardEvent = 3,
-    ePlixRallyScoringEvent = 4,
-    ePlixGameEndEvent = 5,
-    ePlixMatchEndEvent = 6,
-    ePlixSubsEvent = 7,
-    ePlixHomeStartersEvent = 8,
-    ePlixVisitorStartersEvent = 9,
-};
+#include "KorvexEvent.h"
 
 // "2030 " for the third event of game 2.
 std::string EventNumberPiece(int eventNumber, int gameNumber);
@@ -27,7 +15,7 @@ std::string EventScorePiece(int kind, int homePoints, int visitorPoints);
 
 // What the play-by-play list shows for an event.
 struct SEventTextParts {
-    int kind = ePlixDummyEvent;
+    int kind = eEventDummy;
     int eventNumber = 0, gameNumber = 0;
     int homePoints = 0, visitorPoints = 0;  // the score when the event began
     std::string teamAbbr, homeAbbr, visitorAbbr;

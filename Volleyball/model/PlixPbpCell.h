@@ -1,6 +1,6 @@
 #pragma once
-// One cell of a row of the play-by-play report: HTML text and its horizontal
-// alignment. The text is HTML already: whatever came from the season
+// One cell of a row of the play-by-play report: HTML text and its
+// alignments. The text is HTML already: whatever came from the season
 // database or the scorer is escaped where the cell is built.
 
 #include <string>
@@ -9,6 +9,7 @@
 struct SPlixPbpCell {
     std::string text;
     std::string hAlign;  // "LEFT", "CENTER", "RIGHT" or "" for the default
+    std::string vAlign;  // "TOP", "BOTTOM" or "" for the default
 };
 
 using TPlixPbpCellRow = std::vector<SPlixPbpCell>;

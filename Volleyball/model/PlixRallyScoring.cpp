@@ -1,19 +1,8 @@
 #include "PlixRallyScoring.h"
 
-namespace {
+#include "PlixSegment.h"
 
-// Play types that decide a rally.
-constexpr int kServe = 1;
-constexpr int kAttack = 2;
-constexpr int kServiceAce = 3;
-constexpr int kServiceError = 4;
-constexpr int kKill = 5;
-constexpr int kAttackError = 6;
-constexpr int kBallHandlingError = 7;
-constexpr int kPoint = 8;
-constexpr int kSideOut = 9;
-constexpr int kReplay = 10;
-constexpr int kSetError = 20;
+namespace {
 
 // The other side of the rally; the null team for a team that is neither.
 TTmID OtherSide(const SRallyPlays& r, TTmID team) {
@@ -30,41 +19,41 @@ TTmID SideOf(const SRallyPlays& r, TTmID team) {
 }  // namespace
 
 TTmID RallyWinner(const SRallyPlays& r, bool rallyScoring) {
-    if (r.lastType == kReplay) return TTmID();
+    if (r.lastType == CPlixSegment::kReplay) return TTmID();
     switch (r.firstType) {
-    case kServiceAce:
-    case kPoint:
+    case CPlixSegment::kServiceAce:
+    case CPlixSegment::kPoint:
         return r.server;
-    case kServiceError:
-    case kSideOut:
+    case CPlixSegment::kServiceError:
+    case CPlixSegment::kSideOut:
         return rallyScoring ? r.receiver : TTmID();
-    case kServe:
+    case CPlixSegment::kServe:
         break;
     default:
         return TTmID();
     }
     // A served ball: the last play decides.
     switch (r.lastType) {
-    case kKill:
+    case CPlixSegment::kKill:
         if (rallyScoring) return SideOf(r, r.lastTeam);
         return r.lastTeam.IsValid() && r.lastTeam == r.server ? r.server : TTmID();
-    case kAttackError:
-    case kBallHandlingError:
-    case kSetError:
+    case CPlixSegment::kAttackError:
+    case CPlixSegment::kBallHandlingError:
+    case CPlixSegment::kSetError:
         if (rallyScoring) return OtherSide(r, r.lastTeam);
         return r.lastTeam.IsValid() && r.lastTeam == r.receiver ? r.server : TTmID();
-    case kPoint:
+    case CPlixSegment::kPoint:
         return r.server;
-    case kSideOut:
+    case CPlixSegment::kSideOut:
         return rallyScoring ? r.receiver : TTmID();
-    case kAttack:
+    case CPlixSegment::kAttack:
     default:
         return TTmID();
     }
 }
 
 bool RallyPassesServe(TTmID winner, TTmID eventTeam, int lastType, bool rallyScoring) {
-    if (lastType == kReplay) return false;
+    if (lastType == CPlixSegment::kReplay) return false;
     if (rallyScoring) return !winner.IsValid() || winner != eventTeam;
     return !winner.IsValid();
 }

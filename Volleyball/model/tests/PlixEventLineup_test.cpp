@@ -11,7 +11,7 @@ std::vector<TPlrID> Ids(const CPlixPlrIDArray& a) {
 }
 
 TEST_F(EventLineup, StarterRefusals) {
-    CPlixEvent* e = AddEvent(ePlixHomeStartersEvent, TTmID());
+    CPlixEvent* e = AddEvent(eEventHomeStarters, TTmID());
     auto starter = [&](TTmID team, TPlrID p, long position) {
         return MakePlay(team, CPlixSegment::kSubOrStarter, CPlixSegment::kSubStarter, p,
                         TPlrID(static_cast<unsigned long>(position)));
@@ -47,7 +47,7 @@ TEST_F(EventLineup, StarterRefusals) {
 }
 
 TEST_F(EventLineup, RefusedFirstStarterLeavesTheEventAsItWas) {
-    CPlixEvent* e = AddEvent(ePlixVisitorStartersEvent, TTmID());
+    CPlixEvent* e = AddEvent(eEventVisitorStarters, TTmID());
     EXPECT_EQ(AddPlay(e, MakePlay(visitor, CPlixSegment::kSubOrStarter, CPlixSegment::kSubStarter, visitorPlayers[0],
                                   TPlrID(9))),
               0);
@@ -56,7 +56,7 @@ TEST_F(EventLineup, RefusedFirstStarterLeavesTheEventAsItWas) {
 
 TEST_F(EventLineup, SubstitutionRefusalsAndLineups) {
     AddBothStarters();
-    CPlixEvent* subs = AddEvent(ePlixSubsEvent, home);
+    CPlixEvent* subs = AddEvent(eEventSubs, home);
     auto sub = [&](TPlrID in, TPlrID out) {
         return MakePlay(home, CPlixSegment::kSubOrStarter, CPlixSegment::kSubSubstitution, in, out);
     };
@@ -85,7 +85,7 @@ TEST_F(EventLineup, SubstitutionRefusalsAndLineups) {
     EXPECT_EQ(other.GetRotationIndex(), 0);
 
     // After the end of the game nobody is on court.
-    CPlixEvent* end = AddSingle(ePlixGameEndEvent, TTmID(), CPlixSegment::kEndOfGame);
+    CPlixEvent* end = AddSingle(eEventEndOfPeriod, TTmID(), CPlixSegment::kEndOfGame);
     ASSERT_TRUE(end->GetLineup(home, lineup));
     EXPECT_EQ(Ids(lineup), std::vector<TPlrID>(6));
 }
@@ -95,7 +95,7 @@ TEST_F(EventLineup, NoStartersNoLineup) {
     CPlixPlrIDArray lineup;
     EXPECT_FALSE(rally->GetLineup(home, lineup));
     // Subbing without starters: nobody is on court to go out.
-    CPlixEvent* subs = AddEvent(ePlixSubsEvent, home);
+    CPlixEvent* subs = AddEvent(eEventSubs, home);
     EXPECT_EQ(AddPlay(subs, MakePlay(home, CPlixSegment::kSubOrStarter, CPlixSegment::kSubSubstitution,
                                      homePlayers[6], homePlayers[0])),
               0);
@@ -137,7 +137,7 @@ TEST_F(EventLineup, TheTeamThatGainsTheServeRotates) {
     EXPECT_EQ(hs->GetNextServer(), visitorPlayers[2]);
 
     // A substitution of the next server names the player coming in.
-    CPlixEvent* subs = AddEvent(ePlixSubsEvent, visitor);
+    CPlixEvent* subs = AddEvent(eEventSubs, visitor);
     ASSERT_EQ(AddPlay(subs, MakePlay(visitor, CPlixSegment::kSubOrStarter, CPlixSegment::kSubSubstitution,
                                      visitorPlayers[8], visitorPlayers[2])),
               1);
@@ -157,7 +157,7 @@ TEST_F(EventLineup, NobodyTurnsWhileTheServeStays) {
     open->GetLineupForNextRally(visitor, v);
     EXPECT_EQ(v.GetAt(0), visitorPlayers[0]);
     AddPlay(open, MakePlay(home, kAttackError));
-    CPlixEvent* timeOut = AddSingle(ePlixTimeOutEvent, home, CPlixSegment::kHomeTimeOut);
+    CPlixEvent* timeOut = AddSingle(eEventTimeOut, home, CPlixSegment::kHomeTimeOut);
     timeOut->GetLineupForNextRally(visitor, v);
     EXPECT_EQ(v.GetAt(0), visitorPlayers[1]);
 }
@@ -182,7 +182,7 @@ TEST_F(EventLineup, StartersCacheFollowsTheLineupEvent) {
     EXPECT_EQ(a.GetAt(0), homePlayers[9]);
 
     CPlixGame* g2 = AddGame();
-    CPlixEvent* rally = AddEvent(ePlixRallyEvent, home, g2);
+    CPlixEvent* rally = AddEvent(eEventRally, home, g2);
     EXPECT_FALSE(rally->GetStartingLineup(visitor, a));
     EXPECT_EQ(Ids(a), std::vector<TPlrID>(6));
 }

@@ -18,17 +18,17 @@ TEST_F(RunningScore, AcrossTimeOutsSubstitutionsAndASwitchToRallyScoring) {
     AddBothStarters();
     AddRally({{home, kServe, hs}, {home, kKill}});
     AddRally({{home, kServe, hs}, {visitor, kKill}});
-    AddSingle(ePlixTimeOutEvent, visitor, CPlixSegment::kVisitorTimeOut, CPlixSegment::kSubNoDetail);
+    AddSingle(eEventTimeOut, visitor, CPlixSegment::kVisitorTimeOut, CPlixSegment::kSubNoDetail);
     AddRally({{visitor, kServe, vs}, {home, kAttackError}});
-    AddSingle(ePlixSubsEvent, home, CPlixSegment::kSubOrStarter, CPlixSegment::kSubSubstitution, homePlayers[6],
+    AddSingle(eEventSubs, home, CPlixSegment::kSubOrStarter, CPlixSegment::kSubSubstitution, homePlayers[6],
               homePlayers[1]);
     AddRally({{visitor, kServe, vs}, {home, kAttack}, {home, kKill}});
-    AddSingle(ePlixRallyScoringEvent, home, CPlixSegment::kRallyScoringSwitch, CPlixSegment::kSubRallyScoringOn);
+    AddSingle(eEventRallyScoring, home, CPlixSegment::kRallyScoringSwitch, CPlixSegment::kSubRallyScoringOn);
     AddRally({{visitor, kServe, vs}, {home, kKill}});
     AddRally({{home, kServiceError, hs}});
     AddRally({{visitor, kServe, vs}, {visitor, kReplay}});
     AddRally({{visitor, kServe, vs}, {home, kAttackError}});
-    AddSingle(ePlixGameEndEvent, TTmID(), CPlixSegment::kEndOfGame);
+    AddSingle(eEventEndOfPeriod, TTmID(), CPlixSegment::kEndOfGame);
     game->RecomputeGIP();
 
     const Expect expected[] = {
@@ -76,11 +76,11 @@ TEST_F(RunningScore, FirstEventAndEndsOfGameAndMatch) {
     EXPECT_TRUE(r == GIPRec(0, 0, 0, 0));
     game->RecomputeGIP();
     AddRally({{home, kAce, homePlayers[0]}});
-    CPlixEvent* end = AddSingle(ePlixGameEndEvent, TTmID(), CPlixSegment::kEndOfGame);
+    CPlixEvent* end = AddSingle(eEventEndOfPeriod, TTmID(), CPlixSegment::kEndOfGame);
     game->RecomputeGIP();
     EXPECT_TRUE(After(end) == GIPRec(0, 0, 0, 1));
     // Followed by the end of the match, the end of the game passes its score on.
-    CPlixEvent* matchEnd = AddSingle(ePlixMatchEndEvent, TTmID(), CPlixSegment::kEndOfMatch);
+    CPlixEvent* matchEnd = AddSingle(eEventEndOfComp, TTmID(), CPlixSegment::kEndOfMatch);
     game->RecomputeGIP();
     EXPECT_TRUE(After(end) == GIPRec(0, 2, 0, 2));
     EXPECT_TRUE(matchEnd->GetStoredGIPRec() == GIPRec(0, 2, 0, 2));
@@ -92,7 +92,7 @@ TEST_F(RunningScore, GamesStartInTheModeTheRulesSay) {
     AddGame();
     CPlixGame* g3 = AddGame();
     CPlixEvent* e1 = AddRally({{home, kServe, homePlayers[0]}, {visitor, kKill}});
-    CPlixEvent* e3 = AddEvent(ePlixRallyEvent, home, g3);
+    CPlixEvent* e3 = AddEvent(eEventRally, home, g3);
     AddPlay(e3, MakePlay(home, kServe, 0, homePlayers[0]));
     AddPlay(e3, MakePlay(visitor, kKill));
     EXPECT_FALSE(e1->IsRallyScoring());
@@ -100,9 +100,9 @@ TEST_F(RunningScore, GamesStartInTheModeTheRulesSay) {
     EXPECT_EQ(e3->GetRallyWinner(), visitor);
     EXPECT_FALSE(e1->GetRallyWinner().IsValid());
     // A switch turns the mode off again for the rest of the game.
-    CPlixEvent* off = AddEvent(ePlixRallyScoringEvent, home, g3);
+    CPlixEvent* off = AddEvent(eEventRallyScoring, home, g3);
     AddPlay(off, MakePlay(home, CPlixSegment::kRallyScoringSwitch, CPlixSegment::kSubRallyScoringOff));
-    CPlixEvent* later = AddEvent(ePlixRallyEvent, home, g3);
+    CPlixEvent* later = AddEvent(eEventRally, home, g3);
     AddPlay(later, MakePlay(home, kServe, 0, homePlayers[0]));
     EXPECT_FALSE(later->IsRallyScoring());
     // Beyond the games the rules have, side-out scoring.
@@ -144,7 +144,7 @@ TEST_F(RunningScore, PropagationStopsAtTheFirstEventAlreadyRight) {
     EXPECT_EQ(After(e.back()).m_nVisitorPoints, 1);
 
     // An event not yet given a state takes it and carries nothing on.
-    CPlixEvent* fresh = new CPlixEvent(ePlixRallyEvent, home);
+    CPlixEvent* fresh = new CPlixEvent(eEventRally, home);
     ASSERT_EQ(game->AddEvent(fresh, e[1]), 1);
     fresh->PropagateGIP(After(e[1]));
     EXPECT_TRUE(fresh->GetStoredGIPRec() == After(e[1]));
@@ -153,7 +153,7 @@ TEST_F(RunningScore, PropagationStopsAtTheFirstEventAlreadyRight) {
 
 TEST_F(RunningScore, ATimeOutAlwaysPassesTheStateOn) {
     AddRally({{home, kAce, homePlayers[0]}});
-    CPlixEvent* timeOut = AddSingle(ePlixTimeOutEvent, home, CPlixSegment::kHomeTimeOut);
+    CPlixEvent* timeOut = AddSingle(eEventTimeOut, home, CPlixSegment::kHomeTimeOut);
     AddRally({{home, kAce, homePlayers[0]}});
     AddRally({{home, kAce, homePlayers[0]}});
     game->RecomputeGIP();

@@ -70,7 +70,7 @@ protected:
 
     // A starting lineup: the players at positions 0-5 in the order given.
     CPlixEvent* AddStarters(TTmID team, const std::vector<TPlrID>& players) {
-        CPlixEvent* e = AddEvent(team == home ? ePlixHomeStartersEvent : ePlixVisitorStartersEvent, TTmID());
+        CPlixEvent* e = AddEvent(team == home ? eEventHomeStarters : eEventVisitorStarters, TTmID());
         for (size_t i = 0; i < 6 && i < players.size(); ++i)
             EXPECT_EQ(AddPlay(e, MakePlay(team, CPlixSegment::kSubOrStarter, CPlixSegment::kSubStarter, players[i],
                                           TPlrID(i))),
@@ -90,7 +90,7 @@ protected:
     };
     // A rally filed under the team of its first play.
     CPlixEvent* AddRally(std::initializer_list<P> plays) {
-        CPlixEvent* e = AddEvent(ePlixRallyEvent, plays.begin()->team);
+        CPlixEvent* e = AddEvent(eEventRally, plays.begin()->team);
         for (const P& p : plays) EXPECT_EQ(AddPlay(e, MakePlay(p.team, p.type, p.sub, p.player)), 1);
         return e;
     }
