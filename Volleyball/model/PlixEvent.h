@@ -123,6 +123,8 @@ private:
     CPlixEvent* NextPlixEvent() const;
     CPlixEvent* LastEventOfGame() const;
     TTmID Team() const { return TTmID(GetTeamid()); }
+    // The rally's winner under the given scoring mode.
+    TTmID RallyWinnerUnder(bool rallyScoring) const;
     int AddStarterPlay(CKorvexSegment* play, IZorLibEditableObject* after);
     int AddSubstitutionPlay(CKorvexSegment* play, IZorLibEditableObject* after);
 

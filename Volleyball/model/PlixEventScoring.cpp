@@ -60,6 +60,11 @@ void UpdatePbpDisplay(IKorvexEditableObject* obj) {
 IKorvexGIPRec* CPlixEvent::CreateGIPRec() const { return new GIPRec(); }
 
 TTmID CPlixEvent::GetRallyWinner() const {
+    if (GetEventType() != eEventRally || !GetHeadSegment()) return TTmID();
+    return RallyWinnerUnder(IsRallyScoring());
+}
+
+TTmID CPlixEvent::RallyWinnerUnder(bool rallyScoring) const {
     if (GetEventType() != eEventRally) return TTmID();
     const CKorvexSegment* first = GetHeadSegment();
     const CKorvexSegment* last = GetTailSegment();
@@ -70,15 +75,17 @@ TTmID CPlixEvent::GetRallyWinner() const {
     r.receiver = GActiveTeam::GetCompetitor(r.server);
     r.lastType = last->GetPlayType();
     r.lastTeam = TTmID(last->GetTMID());
-    return RallyWinner(r, IsRallyScoring());
+    return RallyWinner(r, rallyScoring);
 }
 
 bool CPlixEvent::IsRallyScoring() const {
-    const CPlixEvent* e = this;
+    // The latest switch of the game decides; without one, the rules for the
+    // game. Walked on the core's events, which is all it needs.
+    const CKorvexEvent* e = this;
     for (;;) {
         if (e->GetEventType() == eEventRallyScoring && e->GetHeadSegment())
             return e->GetHeadSegment()->GetSubPlayType() == CPlixSegment::kSubRallyScoringOn;
-        const CPlixEvent* prev = e->PrevEvent();
+        const CKorvexEvent* prev = e->GetPrevEvent();
         if (!prev) return GPlixRulesClient::IsRallyModeGame(e->GetPeriodNum()) != 0;
         e = prev;
     }
@@ -86,7 +93,8 @@ bool CPlixEvent::IsRallyScoring() const {
 
 bool CPlixEvent::IsSideOut() const {
     if (GetEventType() != eEventRally) return false;
-    return RallyPassesServe(GetRallyWinner(), Team(), LastPlayType(*this), IsRallyScoring());
+    const bool rallyScoring = IsRallyScoring();
+    return RallyPassesServe(RallyWinnerUnder(rallyScoring), Team(), LastPlayType(*this), rallyScoring);
 }
 
 void CPlixEvent::ComputeGIP(IKorvexGIPRec& out) const {
@@ -113,14 +121,15 @@ void CPlixEvent::ComputeGIP(IKorvexGIPRec& out) const {
         }
         break;
     }
-    TTmID winner = e->GetRallyWinner();
+    const bool rallyScoring = e->IsRallyScoring();
+    const TTmID winner = e->RallyWinnerUnder(rallyScoring);
     if (winner.IsValid() && winner == GActiveTeam::GetHomeTMID()) ++r.m_nHomePoints;
     if (winner.IsValid() && winner == GActiveTeam::GetVisitorTMID()) ++r.m_nVisitorPoints;
     if (e->GetEventType() == eEventRally)
         ++r.m_nRallyCount;
     else if (e->IsStartingLineup())
         r.m_nRallyCount = 0;
-    r.m_nRallyScoring = e->IsRallyScoring() ? 1 : 0;
+    r.m_nRallyScoring = rallyScoring ? 1 : 0;
     out.CopyFrom(r);
 }
 
