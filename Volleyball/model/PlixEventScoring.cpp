@@ -4,7 +4,9 @@
 
 #include "KorvexActiveComp.h"
 #include "KorvexDBRecord.h"
+#include "KorvexDatabase.h"
 #include "KorvexPbpEditor.h"
+#include "KorvexSeasonDB.h"
 #include "KorvexSegment.h"
 #include "PlixEvent.h"
 #include "PlixRallyScoring.h"
@@ -178,12 +180,22 @@ int CPlixEvent::WriteGameScore() const {
         ComputeGIP(state);
     else
         GetGIPRec(state);
+    CKorvexDatabase* db = GKorvexSeasonDBClient::GetDatabase();
+    if (!db) return 0;
     const unsigned long compId = GKorvexActiveCompClient::GetOpenCompIDValue();
     const int game = GetPeriodNum();
-    // Scores are whole numbers; nothing is cut to a byte.
-    int home = WriteTeamScore(compId, GActiveTeam::GetHomeTMID(), game, state.m_nHomePoints);
-    int visitor = WriteTeamScore(compId, GActiveTeam::GetVisitorTMID(), game, state.m_nVisitorPoints);
-    return home && visitor ? 1 : 0;
+    // Both rows or neither. Scores are whole numbers; nothing is cut to a byte.
+    CKorvexTransaction tx(*db);
+    if (!WriteTeamScore(compId, GActiveTeam::GetHomeTMID(), game, state.m_nHomePoints) ||
+        !WriteTeamScore(compId, GActiveTeam::GetVisitorTMID(), game, state.m_nVisitorPoints))
+        return 0;
+    try {
+        tx.Commit();
+    } catch (const std::exception& e) {
+        GKorvexSeasonDBClient::ReportError(e);
+        return 0;
+    }
+    return 1;
 }
 
 // ---------------------------------------------------------------- servers

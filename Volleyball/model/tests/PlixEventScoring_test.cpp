@@ -121,6 +121,12 @@ TEST_F(RunningScore, ScoresAboveAByteAreKept) {
     ASSERT_EQ(last->WriteGameScore(), 1);
     EXPECT_EQ(Scalar(Format("SELECT SCORE FROM PERIODS WHERE PERIODNUM = 1 AND TMID = %lu", ids.homeTeam)), 300);
     EXPECT_EQ(Scalar(Format("SELECT SCORE FROM PERIODS WHERE PERIODNUM = 1 AND TMID = %lu", ids.visitorTeam)), 1);
+
+    // Both rows or neither: without the visitor's row the home row stays.
+    db->Execute(Format("DELETE FROM PERIODS WHERE TMID = %lu", ids.visitorTeam));
+    db->Execute("UPDATE PERIODS SET SCORE = 5");
+    EXPECT_EQ(last->WriteGameScore(), 0);
+    EXPECT_EQ(Scalar(Format("SELECT SCORE FROM PERIODS WHERE PERIODNUM = 1 AND TMID = %lu", ids.homeTeam)), 5);
 }
 
 TEST_F(RunningScore, PropagationStopsAtTheFirstEventAlreadyRight) {
