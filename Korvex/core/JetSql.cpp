@@ -19,9 +19,21 @@ struct SToken {
 bool IsWordStart(unsigned char c) { return std::isalpha(c) || c == '_' || c >= 0x80; }
 bool IsWordChar(unsigned char c) { return std::isalnum(c) || c == '_' || c == '$' || c >= 0x80; }
 
+// ASCII comparison without regard to case, without building strings (the
+// translator runs for every query and every formula).
+inline char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
+
+bool SameNoCase(const char* a, size_t n, const char* word) {
+    for (size_t i = 0; i < n; ++i)
+        if (!word[i] || Fold(a[i]) != Fold(word[i])) return false;
+    return word[n] == '\0';
+}
+
+bool SameNoCase(const std::string& a, const char* word) { return SameNoCase(a.data(), a.size(), word); }
+
 bool StartsWithNoCase(const std::string& s, size_t at, const char* word) {
     size_t n = std::strlen(word);
-    return s.size() >= at + n && EqualsNoCase(s.substr(at, n), word);
+    return s.size() >= at + n && SameNoCase(s.data() + at, n, word);
 }
 
 // Reads up to the closing quote (doubled quotes stand for one); at points
@@ -95,12 +107,14 @@ std::vector<SToken> Tokenize(const std::string& jet) {
     return out;
 }
 
-bool IsWord(const SToken& t, const char* word) { return t.kind == EKind::Word && EqualsNoCase(t.raw, word); }
+bool IsWord(const SToken& t, const char* word) { return t.kind == EKind::Word && SameNoCase(t.raw, word); }
 bool IsPunct(const SToken& t, const char* p) { return t.kind == EKind::Punct && t.raw == p; }
 
 bool InList(const std::string& word, const char* const* list) {
+    if (word.size() > 8) return false;  // no listed word is longer
+    const char first = Fold(word[0]);
     for (const char* const* p = list; *p; ++p)
-        if (EqualsNoCase(word, *p)) return true;
+        if (Fold((*p)[0]) == first && SameNoCase(word, *p)) return true;
     return false;
 }
 
@@ -275,15 +289,20 @@ void FirstFinal(sqlite3_context* ctx) {
 std::string TranslateJetSql(const std::string& jet, const JetAttachResolver& attach) {
     const std::vector<SToken> toks = Tokenize(jet);
     const SView v(toks);
+    // Replacement text of a token (raw text when not replaced), and what goes before and after it.
     std::vector<std::string> text(toks.size()), prefix(toks.size()), suffix(toks.size());
-    for (size_t i = 0; i < toks.size(); ++i) text[i] = toks[i].raw;
+    std::vector<char> replaced(toks.size(), 0);
+    auto replace = [&](size_t ti, std::string with) {
+        text[ti] = std::move(with);
+        replaced[ti] = 1;
+    };
 
     std::vector<bool> done(static_cast<size_t>(v.size()), false);
     for (long p = 0; p < v.size(); ++p) {
         const SToken& t = v.at(p);
         const size_t ti = v.sig[static_cast<size_t>(p)];
         switch (t.kind) {
-            case EKind::Text: text[ti] = SqlText(t.value); break;
+            case EKind::Text: replace(ti, SqlText(t.value)); break;
             case EKind::Bracket: {
                 // [T.F] names column F of table T, as [T].[F] does.
                 std::string q;
@@ -295,26 +314,26 @@ std::string TranslateJetSql(const std::string& jet, const JetAttachResolver& att
                     q += '.';
                     from = dot + 1;
                 }
-                text[ti] = q;
+                replace(ti, std::move(q));
                 break;
             }
             case EKind::CrossDb:
                 if (!attach) throw CKorvexSqlError("A table of another database cannot be read here.", jet);
-                text[ti] = QuoteSqlName(attach(t.value));
+                replace(ti, QuoteSqlName(attach(t.value)));
                 break;
             case EKind::Word:
                 if (IsWord(t, "YES") || IsWord(t, "TRUE") || IsWord(t, "NO") || IsWord(t, "FALSE")) {
                     bool qualified = (p > 0 && IsPunct(v.at(p - 1), ".")) ||
                                      (p + 1 < v.size() && (IsPunct(v.at(p + 1), ".") || IsPunct(v.at(p + 1), "(")));
-                    if (!qualified) text[ti] = (IsWord(t, "YES") || IsWord(t, "TRUE")) ? "1" : "0";
+                    if (!qualified) replace(ti, (IsWord(t, "YES") || IsWord(t, "TRUE")) ? "1" : "0");
                 } else if (IsWord(t, "DELETE") && p + 2 < v.size() && IsPunct(v.at(p + 1), "*") && IsWord(v.at(p + 2), "FROM")) {
-                    text[v.sig[static_cast<size_t>(p + 1)]].clear();
+                    replace(v.sig[static_cast<size_t>(p + 1)], std::string());
                 }
                 break;
             case EKind::Punct:
                 if (t.raw == "/") {
                     // Jet divides as real numbers; SQLite would drop the fraction of two integers.
-                    text[ti] = "* 1.0 /";
+                    replace(ti, "* 1.0 /");
                 } else if ((t.raw == "&" || t.raw == "+") && !done[static_cast<size_t>(p)]) {
                     const char op = t.raw[0];
                     SChain chain = GatherChain(v, p, op);
@@ -323,7 +342,7 @@ std::string TranslateJetSql(const std::string& jet, const JetAttachResolver& att
                     for (const auto& span : chain.operands)
                         if (span.first <= span.second && IsLiteralOperand(v, span, false)) join = true;
                     if (!join) break;
-                    for (long o : chain.ops) text[v.sig[static_cast<size_t>(o)]] = "||";
+                    for (long o : chain.ops) replace(v.sig[static_cast<size_t>(o)], "||");
                     if (op == '&') {
                         // "&" reads a missing value as empty text; "||" would give NULL.
                         for (const auto& span : chain.operands) {
@@ -339,7 +358,11 @@ std::string TranslateJetSql(const std::string& jet, const JetAttachResolver& att
     }
     std::string out;
     out.reserve(jet.size() + jet.size() / 4);
-    for (size_t i = 0; i < toks.size(); ++i) out += prefix[i] + text[i] + suffix[i];
+    for (size_t i = 0; i < toks.size(); ++i) {
+        out += prefix[i];
+        out += replaced[i] ? text[i] : toks[i].raw;
+        out += suffix[i];
+    }
     return out;
 }
 

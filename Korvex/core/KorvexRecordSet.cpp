@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <cstdarg>
 #include <cstdio>
 #include <optional>
@@ -38,6 +39,36 @@ std::string Unqualified(const std::string& name) {
     std::string t = Trim(name);
     size_t dot = t.rfind('.');
     return dot == std::string::npos ? t : t.substr(dot + 1);
+}
+
+// ASCII names compared without regard to case (the builder compares many).
+bool SameName(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + ('a' - 'A'));
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + ('a' - 'A'));
+        if (x != y) return false;
+    }
+    return true;
+}
+
+bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// False when a formula cannot name a result column: every result name starts
+// with an aggregate prefix followed by a name, so most formulas ("SUM(K)")
+// need no closer look.
+bool MayNameAResult(const std::string& formula) {
+    static const char* const prefixes[] = {"no", "sum", "fst", "max"};
+    for (size_t i = 0; i < formula.size(); ++i) {
+        if (i > 0 && IsNameChar(formula[i - 1])) continue;
+        for (const char* p : prefixes) {
+            size_t n = std::strlen(p), k = 0;
+            while (k < n && i + k < formula.size() && std::tolower(static_cast<unsigned char>(formula[i + k])) == p[k]) ++k;
+            if (k == n && i + n < formula.size() && IsNameChar(formula[i + n])) return true;
+        }
+    }
+    return false;
 }
 
 std::string JetName(const std::string& name) { return IsPlainJetName(name) ? name : QuoteJetName(name); }
@@ -151,7 +182,10 @@ std::string FormatValue(const std::string& form, const CKorvexVariant& v) {
 // Turns the parts into one Jet SELECT.
 class CKorvexRecordSet::CBuilder {
 public:
-    explicit CBuilder(const CKorvexRecordSet& rs) : rs_(rs) {}
+    explicit CBuilder(const CKorvexRecordSet& rs) : rs_(rs) {
+        for (const auto& s : rs.sources_)
+            defs_.push_back(FindSeasonTable(s.kind == ESource::Opponents ? std::string("TEAMS") : s.table));
+    }
 
     std::string Sql() const {
         std::string sql = "SELECT ";
@@ -206,18 +240,22 @@ private:
         return JetCrossDatabaseName(path, table);
     }
 
-    static bool HasColumn(const SSource& s, const std::string& column) {
-        switch (s.kind) {
-            case ESource::Table: return FindSeasonColumn(s.table, column) != nullptr;
-            case ESource::SeasonPlayed:
-                return EqualsNoCase(column, "COMPPLAYED") || EqualsNoCase(column, "SP_COMPID") ||
-                       EqualsNoCase(column, "SP_PLRID") || EqualsNoCase(column, "SP_PERIODNUM");
-            case ESource::SubQuery:
-                for (const auto& c : s.columns)
-                    if (EqualsNoCase(c, column)) return true;
-                return false;
-            case ESource::Opponents: return FindSeasonColumn("TEAMS", column) != nullptr;
+    bool HasColumn(size_t source, const std::string& column) const {
+        const SSource& s = rs_.sources_[source];
+        if (s.kind == ESource::SeasonPlayed) {
+            static const std::vector<std::string> played = {"COMPPLAYED", "SP_COMPID", "SP_PLRID", "SP_PERIODNUM"};
+            for (const auto& c : played)
+                if (SameName(c, column)) return true;
+            return false;
         }
+        if (s.kind == ESource::SubQuery) {
+            for (const auto& c : s.columns)
+                if (SameName(c, column)) return true;
+            return false;
+        }
+        if (const SKorvexTableDef* def = defs_[source])
+            for (const auto& c : def->columns)
+                if (SameName(c.name, column)) return true;
         return false;
     }
 
@@ -226,14 +264,15 @@ private:
     std::string ColumnRef(const std::string& name) const {
         std::string t = Trim(name);
         if (t.find('.') != std::string::npos) return JetColumn(t);
-        for (const auto& s : rs_.sources_)
-            if (s.kind != ESource::Opponents && HasColumn(s, t)) return JetName(Qualifier(s)) + "." + JetName(t);
+        for (size_t i = 0; i < rs_.sources_.size(); ++i)
+            if (rs_.sources_[i].kind != ESource::Opponents && HasColumn(i, t))
+                return JetName(Qualifier(rs_.sources_[i])) + "." + JetName(t);
         return JetName(t);
     }
 
     bool IsSourceColumn(const std::string& name) const {
-        for (const auto& s : rs_.sources_)
-            if (HasColumn(s, name)) return true;
+        for (size_t i = 0; i < rs_.sources_.size(); ++i)
+            if (HasColumn(i, name)) return true;
         return false;
     }
 
@@ -252,11 +291,11 @@ private:
     // A formula naming another field by its result name gets that field's
     // expression: SQLite cannot read a select alias in the same select list.
     std::string Expand(const std::string& formula, size_t self, int depth) const {
-        if (depth > 8) return formula;
+        if (depth > 8 || !MayNameAResult(formula)) return formula;
         return RewriteJetNames(formula, [&](const std::string& name) -> std::optional<std::string> {
             if (name.find('.') != std::string::npos || IsSourceColumn(name)) return std::nullopt;
             for (size_t j = 0; j < rs_.fields_.size(); ++j)
-                if (j != self && EqualsNoCase(rs_.fields_[j].alias, name)) return "(" + FieldExpr(j, depth + 1) + ")";
+                if (j != self && SameName(rs_.fields_[j].alias, name)) return "(" + FieldExpr(j, depth + 1) + ")";
             return std::nullopt;
         });
     }
@@ -334,6 +373,7 @@ private:
     }
 
     const CKorvexRecordSet& rs_;
+    std::vector<const SKorvexTableDef*> defs_;  // per source, when a season table
 };
 
 // ---------------------------------------------------------------- life
@@ -544,11 +584,11 @@ std::string CKorvexRecordSet::BuildAggrName(const std::string& field, int aggreg
 int CKorvexRecordSet::FindFieldIndex(const std::string& name) const {
     const std::string n = Trim(name);
     for (size_t i = 0; i < fields_.size(); ++i)
-        if (EqualsNoCase(fields_[i].name, n)) return static_cast<int>(i);
+        if (SameName(fields_[i].name, n)) return static_cast<int>(i);
     for (size_t i = 0; i < fields_.size(); ++i)
-        if (EqualsNoCase(fields_[i].alias, n)) return static_cast<int>(i);
+        if (SameName(fields_[i].alias, n)) return static_cast<int>(i);
     for (size_t i = 0; i < fields_.size(); ++i)
-        if (EqualsNoCase(Unqualified(fields_[i].name), n)) return static_cast<int>(i);
+        if (SameName(Unqualified(fields_[i].name), n)) return static_cast<int>(i);
     return -1;
 }
 
