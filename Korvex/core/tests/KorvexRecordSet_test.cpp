@@ -149,7 +149,7 @@ TEST_F(RecordSetTest, HavingAndOrderByMeanTheGroupsSums) {
     rs.AddGroupByField("PLRID", "ROSTERS");
     CKorvexRecordSet ordered = rs;
 
-    rs.AddHavingCriteria("PLAYED", ">", 2.0);
+    rs.AddHavingCriteria("PLAYED", ">", 2, 1);
     rs.AddHavingCriteria("E", ">=", "1");  // not a field: its sum
     ASSERT_EQ(rs.OpenBuildString(4, 0), 1);
     ASSERT_EQ(rs.GetRecordCount(), 1);
@@ -209,6 +209,17 @@ TEST_F(RecordSetTest, CopiesTakeThePartsAndFieldsCanBeReplaced) {
     int played = 0;
     for (; !players.IsEOF(); players.MoveNext()) played += players.GetFieldValueAsInt("sumPLAYED");
     EXPECT_EQ(played, 5);  // still summed in the set that was copied
+
+    // Emptied and built again, as one record set serves several lists.
+    players.ResetAll();
+    EXPECT_TRUE(players.IsEOF());
+    EXPECT_EQ(players.GetFieldCount(), 0);
+    players.AddField("K", eSQLSum);
+    players.AddTable(Path(), "SEASON");
+    players.AddWhereCriteria("PLRID", "=", 2);
+    ASSERT_EQ(players.OpenBuildString(-1, 0), 1);
+    EXPECT_EQ(players.GetRecordCount(), 1);
+    EXPECT_EQ(players.GetFieldValueAsInt("K"), 4);
 }
 
 TEST_F(RecordSetTest, FindFirstSearchesTheRowsByResultNames) {
@@ -371,7 +382,22 @@ TEST_F(RecordSetTest, ReadsOtherSeasonFiles) {
     ASSERT_NE(rows, nullptr);
     rows->AddNew();
     rows->SetFieldValue("COMPID", 10);
-    EXPECT_THROW(rows->Update(), CKorvexSqlError);
+    try {
+        rows->Update();
+        ADD_FAILURE() << "wrote to a season that is not open";
+    } catch (const CKorvexSqlError& e) {
+        EXPECT_NE(std::string(e.what()).find("readonly"), std::string::npos) << e.what();
+    }
+
+    // ... and may read the open season's file in turn.
+    CKorvexRecordSet inner;
+    inner.AddField("K", eSQLSum);
+    inner.AddTable(Path(), "SEASON");
+    CKorvexRecordSet outer = Set(other);
+    outer.AddField("sumK", eSQLSum);
+    outer.AddTableSubQuery(inner.DebugSQLString(0));
+    ASSERT_EQ(outer.OpenBuildString(4, 0), 1) << (ui.exceptions.empty() ? "" : ui.exceptions[0]);
+    EXPECT_EQ(outer.GetFieldValueAsInt("sumK"), 16);
 
     // A season without a file is not created by reading it.
     CKorvexRecordSet missing = Set("Nowhere");
