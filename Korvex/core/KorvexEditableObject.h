@@ -1,0 +1,60 @@
+#pragma once
+// An object of the match (the match, a period, an event, a play) that
+// credits statistics. The credited flag says whether the object's
+// statistics are in the season database now:
+//   SetStats(+1) credits the object, SetStats(-1) (or DeleteStats) takes
+//   the credit back; the sport's classes write the statistics and then call
+//   this base, which records the flag. The core calls SetStats(-1) only on
+//   credited objects when it removes them (before unlinking), and the
+//   rebuild clears every flag and credits each object once, in document
+//   order. Add operations never credit; the caller credits what it entered.
+// The flag is archived with the object, so that a match opened again still
+// knows which plays must give their statistics back when deleted.
+
+#include "KorvexPbpIds.h"
+#include "ZorLibEditableObject.h"
+
+class CKorvexCompetition;
+class CKorvexPeriod;
+
+class IKorvexEditableObject : public IZorLibEditableObject {
+    DECLARE_RUNTIME_CLASS(IKorvexEditableObject)
+public:
+    int GetStatsSet() const { return statsSet_; }
+    // Sets the flag without writing anything: for the rebuild and for
+    // putting the flags back after a failed write.
+    void SetStatsFlag(int credited) { statsSet_ = credited ? 1 : 0; }
+
+    // Records the credited state: credited after a positive amount, not
+    // credited after a negative one. Returns 1.
+    virtual int SetStats(int amount);
+    // Takes the credit back: SetStats(-1).
+    virtual int DeleteStats();
+
+    // The number of the period (game) the object belongs to, from 1; 0 for
+    // the match and for an object outside any period.
+    virtual int GetPeriodNum() const;
+    // The match at the root of the object's tree, or nullptr.
+    CKorvexCompetition* GetCompetition() const;
+    // The period above the object (itself for a period), or nullptr.
+    CKorvexPeriod* GetOwnerPeriod() const;
+    // The match id the object's statistics belong to: the COMPID of the match
+    // at its root; 0 outside a match.
+    TPbpCompID GetCompID() const;
+
+    void Serialize(CArchive& ar) override;
+    void Assign(const IZorLibEditableObject& other) override;
+    bool IsEqual(const IZorLibEditableObject& other) const override;
+
+protected:
+    IKorvexEditableObject() = default;
+    IKorvexEditableObject(const IKorvexEditableObject&) = default;
+    IKorvexEditableObject& operator=(const IKorvexEditableObject&) = default;
+
+    // Reads a version marker of a core class and refuses one this program
+    // does not know.
+    static void CheckVersion(CArchive& ar, const char* cls, int32_t highest);
+
+private:
+    int statsSet_ = 0;
+};

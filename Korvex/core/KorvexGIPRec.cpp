@@ -1,0 +1,3 @@
+#include "KorvexGIPRec.h"
+
+IMPLEMENT_ABSTRACT_RUNTIME_CLASS(IKorvexGIPRec, CObject)

@@ -1,0 +1,329 @@
+#include "Archive.h"
+
+#include <cstring>
+
+#include "Format.h"
+
+namespace {
+
+constexpr uint16_t kNullTag = 0x0000;
+constexpr uint16_t kNewClassTag = 0xFFFF;
+constexpr uint16_t kWideTag = 0x7FFF;
+constexpr uint16_t kClassTagBit = 0x8000;
+constexpr uint32_t kWideClassBit = 0x80000000u;
+constexpr uint32_t kMaxIndex = 0x7FFFFFFEu;
+constexpr size_t kMaxClassName = 64;
+
+template <typename T>
+void PutLittle(std::vector<uint8_t>& out, T v) {
+    using U = std::make_unsigned_t<T>;
+    U u = static_cast<U>(v);
+    for (size_t i = 0; i < sizeof(T); ++i) out.push_back(static_cast<uint8_t>(u >> (8 * i)));
+}
+
+template <typename T>
+T GetLittle(const uint8_t* p) {
+    using U = std::make_unsigned_t<T>;
+    U u = 0;
+    for (size_t i = 0; i < sizeof(T); ++i) u |= static_cast<U>(static_cast<U>(p[i]) << (8 * i));
+    return static_cast<T>(u);
+}
+
+void AppendUtf8(std::string& out, uint32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+}  // namespace
+
+CArchive::CArchive() : storing_(true) {}
+
+CArchive::CArchive(const uint8_t* data, size_t size) : storing_(false), data_(data), size_(size) {
+    loaded_.push_back({nullptr, kNoSchema, nullptr});
+}
+
+CArchive::~CArchive() = default;
+
+void CArchive::ThrowFormat(const std::string& what) { throw CArchiveException(CArchiveException::badFormat, what); }
+
+void CArchive::Need(size_t size) const {
+    if (size > size_ - pos_) throw CArchiveException(CArchiveException::endOfFile, "the data ends too early");
+}
+
+void CArchive::Write(const void* data, size_t size) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    buffer_.insert(buffer_.end(), p, p + size);
+}
+
+void CArchive::Read(void* data, size_t size) {
+    Need(size);
+    if (size) std::memcpy(data, data_ + pos_, size);
+    pos_ += size;
+}
+
+#define KX_ARCHIVE_INT(T)                        \
+    CArchive& CArchive::operator<<(T v) {        \
+        PutLittle<T>(buffer_, v);                \
+        return *this;                            \
+    }                                            \
+    CArchive& CArchive::operator>>(T& v) {       \
+        Need(sizeof(T));                         \
+        v = GetLittle<T>(data_ + pos_);          \
+        pos_ += sizeof(T);                       \
+        return *this;                            \
+    }
+KX_ARCHIVE_INT(uint8_t)
+KX_ARCHIVE_INT(uint16_t)
+KX_ARCHIVE_INT(int32_t)
+KX_ARCHIVE_INT(uint32_t)
+KX_ARCHIVE_INT(int64_t)
+KX_ARCHIVE_INT(uint64_t)
+#undef KX_ARCHIVE_INT
+
+void CArchive::CheckCount(uint64_t count, size_t minBytesEach) {
+    if (minBytesEach == 0) minBytesEach = 1;
+    if (count > BytesLeft() / minBytesEach)
+        throw CArchiveException(CArchiveException::endOfFile, Format("a count of %llu does not fit in the data left",
+                                                                     static_cast<unsigned long long>(count)));
+}
+
+// ---- strings ----
+
+void CArchive::WriteString(const std::string& s) {
+    uint64_t n = s.size();
+    if (n < 0xFF) {
+        *this << static_cast<uint8_t>(n);
+    } else if (n < 0xFFFE) {
+        *this << static_cast<uint8_t>(0xFF) << static_cast<uint16_t>(n);
+    } else if (n < 0xFFFFFFFFu) {
+        *this << static_cast<uint8_t>(0xFF) << static_cast<uint16_t>(0xFFFF) << static_cast<uint32_t>(n);
+    } else {
+        ThrowFormat("a text is too long to be stored");
+    }
+    Write(s.data(), s.size());
+}
+
+// Reads one length prefix. The wide marker (0xFF, 0xFFFE) may come once,
+// before the length proper.
+uint64_t CArchive::ReadLength(bool* wide) {
+    uint8_t b;
+    *this >> b;
+    if (b < 0xFF) return b;
+    uint16_t w;
+    *this >> w;
+    if (w == 0xFFFE) {
+        if (*wide) ThrowFormat("a text carries its wide marker twice");
+        *wide = true;
+        return ReadLength(wide);
+    }
+    if (w < 0xFFFF) return w;
+    uint32_t d;
+    *this >> d;
+    if (d < 0xFFFFFFFFu) return d;
+    uint64_t q;
+    *this >> q;
+    return q;
+}
+
+std::string CArchive::ReadString() {
+    bool wide = false;
+    uint64_t n = ReadLength(&wide);
+    if (!wide) {
+        CheckCount(n, 1);
+        std::string s(reinterpret_cast<const char*>(data_ + pos_), static_cast<size_t>(n));
+        pos_ += static_cast<size_t>(n);
+        return s;
+    }
+    CheckCount(n, 2);
+    std::string s;
+    s.reserve(static_cast<size_t>(n));
+    const uint8_t* p = data_ + pos_;
+    for (uint64_t i = 0; i < n; ++i) {
+        uint32_t c = GetLittle<uint16_t>(p + 2 * i);
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < n) {
+            uint32_t lo = GetLittle<uint16_t>(p + 2 * (i + 1));
+            if (lo >= 0xDC00 && lo < 0xE000) {
+                AppendUtf8(s, 0x10000 + ((c - 0xD800) << 10) + (lo - 0xDC00));
+                ++i;
+                continue;
+            }
+        }
+        if (c >= 0xD800 && c < 0xE000) c = 0xFFFD;  // a lone half of a pair
+        AppendUtf8(s, c);
+    }
+    pos_ += static_cast<size_t>(2 * n);
+    return s;
+}
+
+// ---- class records and objects: storing ----
+
+void CArchive::WriteItemTag(uint32_t index, bool isClass) {
+    if (index < kWideTag) {
+        *this << static_cast<uint16_t>(isClass ? (kClassTagBit | index) : index);
+    } else {
+        *this << kWideTag << static_cast<uint32_t>(isClass ? (kWideClassBit | index) : index);
+    }
+}
+
+void CArchive::WriteClassRecord(const CRuntimeClass* cls) {
+    auto it = storedClasses_.find(cls);
+    if (it != storedClasses_.end()) {
+        WriteItemTag(it->second, true);
+        return;
+    }
+    size_t len = std::strlen(cls->name);
+    if (len == 0 || len > kMaxClassName) ThrowFormat(Format("the class name \"%s\" cannot be stored", cls->name));
+    if (nextIndex_ > kMaxIndex) ThrowFormat("too many objects to store");
+    *this << kNewClassTag << static_cast<uint16_t>(cls->schema) << static_cast<uint16_t>(len);
+    Write(cls->name, len);
+    storedClasses_[cls] = nextIndex_++;
+}
+
+void CArchive::WriteObject(const CObject* obj) {
+    if (!storing_) ThrowFormat("an object was written to an archive that loads");
+    if (!obj) {
+        *this << kNullTag;
+        return;
+    }
+    auto it = storedObjects_.find(obj);
+    if (it != storedObjects_.end()) {
+        WriteItemTag(it->second, false);
+        return;
+    }
+    const CRuntimeClass* cls = obj->GetRuntimeClass();
+    if (!cls->factory) ThrowFormat(Format("objects of class %s cannot be stored", cls->name));
+    WriteClassRecord(cls);
+    if (nextIndex_ > kMaxIndex) ThrowFormat("too many objects to store");
+    storedObjects_[obj] = nextIndex_++;
+    const_cast<CObject*>(obj)->Serialize(*this);
+}
+
+// ---- class records and objects: loading ----
+
+const CRuntimeClass* CArchive::ReadClassRecord(const CRuntimeClass* required) {
+    uint16_t schema, len;
+    *this >> schema >> len;
+    if (len == 0 || len > kMaxClassName) ThrowFormat("a class name has an impossible length");
+    Need(len);
+    std::string name(reinterpret_cast<const char*>(data_ + pos_), len);
+    pos_ += len;
+    const CRuntimeClass* cls = CRuntimeClass::FromName(name);
+    if (!cls) throw CArchiveException(CArchiveException::badClass, "unknown class \"" + name + "\"");
+    if (required && !cls->IsDerivedFrom(required))
+        throw CArchiveException(CArchiveException::badClass,
+                                "class " + name + " where a " + required->name + " belongs");
+    if (!cls->versionable && schema != cls->schema)
+        throw CArchiveException(CArchiveException::badSchema, Format("class %s has schema %u, not %u", cls->name,
+                                                                     static_cast<unsigned>(schema), cls->schema));
+    if (nextIndex_ > kMaxIndex) ThrowFormat("too many objects");
+    loaded_.push_back({cls, schema, nullptr});
+    ++nextIndex_;
+    objectSchema_ = schema;
+    return cls;
+}
+
+const CRuntimeClass* CArchive::LoadedClass(uint32_t index, const CRuntimeClass* required) {
+    if (index >= loaded_.size() || !loaded_[index].cls)
+        throw CArchiveException(CArchiveException::badIndex, Format("no class record %u", index));
+    const LoadedItem& item = loaded_[index];
+    if (required && !item.cls->IsDerivedFrom(required))
+        throw CArchiveException(CArchiveException::badClass,
+                                std::string("class ") + item.cls->name + " where a " + required->name + " belongs");
+    objectSchema_ = item.schema;
+    return item.cls;
+}
+
+const CRuntimeClass* CArchive::ReadTag(const CRuntimeClass* required, uint32_t* backRef) {
+    *backRef = 0;
+    uint16_t tag;
+    *this >> tag;
+    if (tag == kNullTag) return nullptr;
+    if (tag == kNewClassTag) return ReadClassRecord(required);
+    if (tag == kWideTag) {
+        uint32_t wide;
+        *this >> wide;
+        if (wide & kWideClassBit) return LoadedClass(wide & ~kWideClassBit, required);
+        if (wide == 0) ThrowFormat("a reference to object 0");
+        *backRef = wide;
+        return nullptr;
+    }
+    if (tag & kClassTagBit) return LoadedClass(tag & ~kClassTagBit, required);
+    *backRef = tag;
+    return nullptr;
+}
+
+std::unique_ptr<CObject> CArchive::LoadObjectOfClass(const CRuntimeClass* cls) {
+    if (depth_ >= maxDepth_)
+        throw CArchiveException(CArchiveException::tooDeep, "objects are nested too deeply");
+    std::unique_ptr<CObject> obj(cls->CreateObject());
+    if (!obj) throw CArchiveException(CArchiveException::badClass, std::string("class ") + cls->name + " cannot be created");
+    if (nextIndex_ > kMaxIndex) ThrowFormat("too many objects");
+    size_t slot = loaded_.size();
+    loaded_.push_back({nullptr, kNoSchema, obj.get()});
+    ++nextIndex_;
+    ++depth_;
+    try {
+        obj->Serialize(*this);
+    } catch (...) {
+        --depth_;
+        loaded_[slot].obj = nullptr;  // freed below; nothing may refer back to it
+        throw;
+    }
+    --depth_;
+    return obj;
+}
+
+CObject* CArchive::ReadObject(const CRuntimeClass* required) {
+    if (storing_) ThrowFormat("an object was read from an archive that stores");
+    uint32_t backRef;
+    const CRuntimeClass* cls = ReadTag(required, &backRef);
+    if (cls) return LoadObjectOfClass(cls).release();
+    if (backRef == 0) return nullptr;
+    if (backRef >= loaded_.size() || !loaded_[backRef].obj)
+        throw CArchiveException(CArchiveException::badIndex, Format("no object %u to refer back to", backRef));
+    CObject* obj = loaded_[backRef].obj;
+    if (required && !obj->IsKindOf(required))
+        throw CArchiveException(CArchiveException::badClass, std::string("an object of class ") +
+                                                                 obj->GetRuntimeClass()->name + " where a " +
+                                                                 required->name + " belongs");
+    return obj;
+}
+
+std::unique_ptr<CObject> CArchive::ReadNewObject(const CRuntimeClass* required) {
+    if (storing_) ThrowFormat("an object was read from an archive that stores");
+    uint32_t backRef;
+    const CRuntimeClass* cls = ReadTag(required, &backRef);
+    if (!cls) ThrowFormat(backRef ? "an object appears twice" : "an object is missing");
+    return LoadObjectOfClass(cls);
+}
+
+void CArchive::SerializeClass(const CRuntimeClass* cls) {
+    if (storing_) {
+        WriteClassRecord(cls);
+        return;
+    }
+    uint32_t backRef;
+    const CRuntimeClass* read = ReadTag(cls, &backRef);
+    if (read != cls)
+        throw CArchiveException(CArchiveException::badClass, std::string("the class record of ") + cls->name +
+                                                                 " is missing");
+}
+
+unsigned CArchive::GetObjectSchema() {
+    unsigned s = objectSchema_;
+    objectSchema_ = kNoSchema;
+    return s;
+}

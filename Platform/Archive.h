@@ -1,0 +1,152 @@
+#pragma once
+// The archive that match files are written and read with. Storing collects
+// the bytes in memory; loading reads from bytes in memory, checking every
+// count and length against what is left, so a damaged or hostile file ends
+// in a CArchiveException, never in a crash or a huge allocation.
+//
+// Integers are little-endian. Strings have a length prefix: one byte; or
+// 0xFF and a 16-bit length; or 0xFF, 0xFFFF and a 32-bit length; then the
+// bytes (UTF-8 here). Loading also accepts the wide form (0xFF, 0xFFFE, then a
+// length and 16-bit characters), converted to UTF-8.
+//
+// Objects: a 16-bit tag. 0 is no object. 0xFFFF starts a class record
+// (16-bit schema, 16-bit name length, name) followed by a new object of that
+// class; 0x8000 | n is a new object of the class already recorded as item n;
+// 1..0x7FFE refers back to object n written before. Item numbers past 0x7FFE
+// use the tag 0x7FFF and a 32-bit number (top bit set for a class).
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "RuntimeClass.h"
+
+class CArchiveException : public std::runtime_error {
+public:
+    enum Cause {
+        endOfFile,   // the bytes end before what they announce
+        badIndex,    // a reference to something not read before
+        badClass,    // a class that is not registered or not the kind expected
+        badSchema,   // a schema this program cannot read
+        badFormat,   // anything else that cannot be right
+        tooDeep,     // objects nested deeper than allowed
+    };
+    CArchiveException(Cause cause, const std::string& what) : std::runtime_error(what), cause_(cause) {}
+    Cause GetCause() const { return cause_; }
+
+private:
+    Cause cause_;
+};
+
+class CArchive {
+public:
+    // The schema reported when none is pending.
+    static constexpr unsigned kNoSchema = 0xFFFFFFFFu;
+
+    // An archive that stores into its own buffer.
+    CArchive();
+    // An archive that loads from the given bytes (not copied; they must
+    // outlive the archive).
+    CArchive(const uint8_t* data, size_t size);
+    ~CArchive();
+    CArchive(const CArchive&) = delete;
+    CArchive& operator=(const CArchive&) = delete;
+
+    bool IsStoring() const { return storing_; }
+    bool IsLoading() const { return !storing_; }
+
+    // The bytes stored so far.
+    const std::vector<uint8_t>& GetBuffer() const { return buffer_; }
+    std::vector<uint8_t> TakeBuffer() { return std::move(buffer_); }
+    // Bytes not yet read.
+    size_t BytesLeft() const { return size_ - pos_; }
+
+    void Write(const void* data, size_t size);
+    void Read(void* data, size_t size);
+
+    CArchive& operator<<(uint8_t v);
+    CArchive& operator<<(uint16_t v);
+    CArchive& operator<<(int32_t v);
+    CArchive& operator<<(uint32_t v);
+    CArchive& operator<<(int64_t v);
+    CArchive& operator<<(uint64_t v);
+    CArchive& operator<<(const std::string& s) { WriteString(s); return *this; }
+    CArchive& operator>>(uint8_t& v);
+    CArchive& operator>>(uint16_t& v);
+    CArchive& operator>>(int32_t& v);
+    CArchive& operator>>(uint32_t& v);
+    CArchive& operator>>(int64_t& v);
+    CArchive& operator>>(uint64_t& v);
+    CArchive& operator>>(std::string& s) { s = ReadString(); return *this; }
+
+    void WriteString(const std::string& s);
+    std::string ReadString();
+
+    // Throws unless count items of at least minBytesEach bytes can still
+    // follow; call before reading or reserving a counted list.
+    void CheckCount(uint64_t count, size_t minBytesEach);
+
+    // Writes an object (or nullptr): its class record the first time the
+    // class is used, then the object; an object written before is written
+    // as a reference back to it.
+    void WriteObject(const CObject* obj);
+    // Reads an object of the class required or a class derived from it.
+    // A new object belongs to the caller; a reference back returns the
+    // object read before (owned by whoever took it then); nullptr for none.
+    CObject* ReadObject(const CRuntimeClass* required);
+    // Reads a new object of the class required (or derived): no object and
+    // references back are refused. For trees, where each object has one owner.
+    std::unique_ptr<CObject> ReadNewObject(const CRuntimeClass* required);
+
+    // Writes or reads the class record of a base class, so that the base
+    // part can learn its schema from GetObjectSchema.
+    void SerializeClass(const CRuntimeClass* cls);
+    // The schema of the class record read last (for the object being
+    // loaded, or for SerializeClass); reported once, then kNoSchema.
+    unsigned GetObjectSchema();
+
+    // How deep objects may be nested inside each other when loading.
+    void SetMaxDepth(int depth) { maxDepth_ = depth; }
+
+    [[noreturn]] static void ThrowFormat(const std::string& what);
+
+private:
+    struct LoadedItem {
+        const CRuntimeClass* cls;  // set for a class record
+        unsigned schema;           // the class record's schema
+        CObject* obj;              // set for an object
+    };
+
+    void WriteClassRecord(const CRuntimeClass* cls);
+    void WriteItemTag(uint32_t index, bool isClass);
+    // Reads a tag; returns the class of a new object (after reading or
+    // looking up its record), or nullptr with *backRef set for a reference
+    // back (0 for no object).
+    const CRuntimeClass* ReadTag(const CRuntimeClass* required, uint32_t* backRef);
+    const CRuntimeClass* ReadClassRecord(const CRuntimeClass* required);
+    const CRuntimeClass* LoadedClass(uint32_t index, const CRuntimeClass* required);
+    std::unique_ptr<CObject> LoadObjectOfClass(const CRuntimeClass* cls);
+    uint64_t ReadLength(bool* wide);
+    void Need(size_t size) const;
+
+    bool storing_;
+    std::vector<uint8_t> buffer_;
+    const uint8_t* data_ = nullptr;
+    size_t size_ = 0;
+    size_t pos_ = 0;
+
+    // Storing: item numbers of classes and objects written so far.
+    std::unordered_map<const CRuntimeClass*, uint32_t> storedClasses_;
+    std::unordered_map<const CObject*, uint32_t> storedObjects_;
+    // Loading: items read so far; item 0 is "no object".
+    std::vector<LoadedItem> loaded_;
+    uint32_t nextIndex_ = 1;
+
+    unsigned objectSchema_ = kNoSchema;
+    int depth_ = 0;
+    int maxDepth_ = 32;
+};
