@@ -18,7 +18,7 @@ unsigned long AddTeam(const char* location, const char* nickname, const char* ab
     team.LOCATION = location;
     team.NICKNAME = nickname;
     team.ABBREV = abbrev;
-    team.SHORTNAME = abbrev;
+    team.TEAMSHORT = abbrev;
     if (!team.AddRecord()) return 0;
     unsigned long tmid = team.GetAutoNumber();
 

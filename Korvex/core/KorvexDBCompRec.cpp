@@ -62,8 +62,6 @@ int CKorvexDBCompRec::GetFields(const CKorvexDBRow& rs) {
     CITY = rs.GetString("CITY");
     STATE = rs.GetString("STATE");
     NOTES = rs.GetString("NOTES");
-    TOTALSONLY = static_cast<int>(rs.GetInt("TOTALSONLY"));
-    FIXEDPERIODS = static_cast<int>(rs.GetInt("FIXEDPERIODS"));
     return 1;
 }
 
@@ -87,8 +85,6 @@ int CKorvexDBCompRec::SetFields(CKorvexDBRow& rs) const {
     rs.Set("CITY", CITY);
     rs.Set("STATE", STATE);
     rs.Set("NOTES", NOTES);
-    rs.Set("TOTALSONLY", TOTALSONLY);
-    rs.Set("FIXEDPERIODS", FIXEDPERIODS);
     return 1;
 }
 

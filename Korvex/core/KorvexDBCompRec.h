@@ -26,11 +26,6 @@ public:
     int NUMPERIODS = 0;
     int FORFEIT = 0;  // 0 none, 1 home forfeited, 2 visitor forfeited
     std::string HOMERECORD, VISITORRECORD, CITY, STATE, NOTES;
-    // Set by the core: the match's statistics were entered as match totals
-    // only (no per-game rows to keep), and the number of games is fixed by
-    // the entry rather than counted from the scores.
-    int TOTALSONLY = 0;
-    int FIXEDPERIODS = 0;
 
     std::string GetAutoNumberField() const override { return "COMPID"; }
     std::string GetTableName() const override { return "COMPETITIONS"; }

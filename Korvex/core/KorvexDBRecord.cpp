@@ -175,7 +175,7 @@ void CKorvexDBTeamRec::Reset() {
     LOCATION.clear();
     NICKNAME.clear();
     ABBREV.clear();
-    SHORTNAME.clear();
+    TEAMSHORT.clear();
 }
 
 int CKorvexDBTeamRec::GetFields(const CKorvexDBRow& rs) {
@@ -183,7 +183,7 @@ int CKorvexDBTeamRec::GetFields(const CKorvexDBRow& rs) {
     LOCATION = rs.GetString("LOCATION");
     NICKNAME = rs.GetString("NICKNAME");
     ABBREV = rs.GetString("ABBREV");
-    SHORTNAME = rs.GetString("SHORTNAME");
+    TEAMSHORT = rs.GetString("TEAMSHORT");
     return 1;
 }
 
@@ -192,7 +192,7 @@ int CKorvexDBTeamRec::SetFields(CKorvexDBRow& rs) const {
     rs.Set("LOCATION", LOCATION);
     rs.Set("NICKNAME", NICKNAME);
     rs.Set("ABBREV", ABBREV);
-    rs.Set("SHORTNAME", SHORTNAME);
+    rs.Set("TEAMSHORT", TEAMSHORT);
     return 1;
 }
 

@@ -100,7 +100,7 @@ public:
     CKorvexDBTeamRec() = default;
     explicit CKorvexDBTeamRec(TTmID team) { SetAutoNumber(team.GetValue()); }
 
-    std::string LOCATION, NICKNAME, ABBREV, SHORTNAME;
+    std::string LOCATION, NICKNAME, ABBREV, TEAMSHORT;
 
     TTmID GetTMID() const { return TTmID(GetAutoNumber()); }
     std::string GetAutoNumberField() const override { return "TMID"; }

@@ -40,7 +40,7 @@ std::string TTmID::GetName() const {
 std::string TTmID::GetAbbr() const { return Lookup("SELECT ABBREV FROM TEAMS WHERE TMID = ?", value_).AsString(); }
 
 std::string TTmID::GetShortName() const {
-    return Lookup("SELECT COALESCE(NULLIF(SHORTNAME, ''), ABBREV) FROM TEAMS WHERE TMID = ?", value_).AsString();
+    return Lookup("SELECT COALESCE(NULLIF(TEAMSHORT, ''), ABBREV) FROM TEAMS WHERE TMID = ?", value_).AsString();
 }
 
 TPlrID TTmID::GetTeamPlayer() const {

@@ -43,7 +43,7 @@ public:
 
     std::string GetName() const;       // LOCATION, or NICKNAME when that is empty
     std::string GetAbbr() const;       // ABBREV
-    std::string GetShortName() const;  // SHORTNAME, or ABBREV when that is empty
+    std::string GetShortName() const;  // TEAMSHORT, or ABBREV when that is empty
     // The team's team player: its ROSTERS row with NUMBER "TM". Invalid when
     // the team has none.
     TPlrID GetTeamPlayer() const;

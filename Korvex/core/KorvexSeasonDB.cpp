@@ -4,6 +4,7 @@
 
 #include "Format.h"
 #include "KorvexNameGenerator.h"
+#include "KorvexRules.h"
 #include "SeasonSchema.h"
 #include "UIService.h"
 
@@ -35,6 +36,7 @@ int GKorvexSeasonDBClient::OpenSeason(const std::string& season) {
         CreateSeasonSchema(*db);
         g_db = std::move(db);
         g_season = season;
+        GKorvexRulesClient::SetOpenSeason(season);
         return 1;
     } catch (const std::exception& e) {
         ReportError(e);
@@ -45,6 +47,7 @@ int GKorvexSeasonDBClient::OpenSeason(const std::string& season) {
 void GKorvexSeasonDBClient::CloseSeason() {
     g_db.reset();
     g_season.clear();
+    GKorvexRulesClient::SetOpenSeason("");
 }
 
 bool GKorvexSeasonDBClient::IsSeasonOpen() { return g_db != nullptr; }

@@ -2,6 +2,23 @@
 // The season database's tables, defined once as data. The schema is created
 // from this table, and any table or column name that reaches SQL as text is
 // checked against it first.
+//
+// Conventions the rest of the program relies on:
+// - statistics and flags are counters, never NULL, 0 unless set;
+// - text compares without case, as the reports' Jet SQL expects
+//   (lastname='team' finds "TEAM"); jersey numbers are text, so "10" sorts
+//   before "2" and "TM";
+// - dates and times are ISO text ("YYYY-MM-DD HH:MM:SS"), which sorts in time
+//   order;
+// - yes/no values (PLRACTIVE, GENDER, NIGHTGAME) are 1 or 0;
+// - record numbers (COMPID, TMID, PLRID, ...) are never reused, so a new
+//   match never inherits a deleted match's play-by-play file or report rows.
+//
+// The match row (COMPETITIONS) carries two one-byte flags:
+// - STATUS: 0 final, 1 in progress, 2 not played (new matches);
+// - ENTRYMODE: 0 match totals, 1 game by game, 2 play by play (3 as 2).
+//   Only matches in entry mode 0 keep PERIODTOTALS rows; every other mode
+//   derives a game's team attack totals from the players' SEASON rows.
 
 #include <string>
 #include <vector>
@@ -14,7 +31,7 @@ enum class EKorvexColumnType {
     Real,      // REAL
     Text,      // TEXT COLLATE NOCASE
     DateTime,  // TEXT, sortable ISO "YYYY-MM-DD HH:MM:SS"
-    Key,       // INTEGER PRIMARY KEY (record number, the table's autonumber)
+    Key,       // INTEGER PRIMARY KEY AUTOINCREMENT (record number, never reused)
 };
 
 struct SKorvexColumnDef {
@@ -28,9 +45,12 @@ struct SKorvexTableDef {
     std::vector<SKorvexColumnDef> columns;
     std::vector<std::vector<std::string>> unique;   // UNIQUE column sets
     std::vector<std::vector<std::string>> indexes;  // plain indexes for joins
+    // Not empty for a view: the SQLite SELECT whose result columns are
+    // `columns`, in order. Views are read-only.
+    std::string viewSelect = {};
 };
 
-// Every table of a season file.
+// Every table (and view) of a season file, in creation order.
 const std::vector<SKorvexTableDef>& SeasonTables();
 
 // The table by name (case-insensitive), or nullptr.
@@ -39,8 +59,9 @@ const SKorvexTableDef* FindSeasonTable(const std::string& table);
 // The column by name (case-insensitive), or nullptr.
 const SKorvexColumnDef* FindSeasonColumn(const std::string& table, const std::string& column);
 
-// Creates every missing table and index (idempotent).
+// Creates every missing table, view and index (idempotent), in one
+// transaction. Throws CKorvexSqlError.
 void CreateSeasonSchema(CKorvexDatabase& db);
 
-// The CREATE TABLE text of a table (for tests and tools).
+// The CREATE TABLE (or CREATE VIEW) text of a table (for tests and tools).
 std::string SeasonTableSql(const SKorvexTableDef& table);

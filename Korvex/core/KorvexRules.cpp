@@ -1,0 +1,120 @@
+#include "KorvexRules.h"
+
+#include <climits>
+#include <filesystem>
+
+#include "Format.h"
+#include "KorvexIniFile.h"
+#include "KorvexNameGenerator.h"
+
+namespace {
+
+std::map<std::string, std::string> RulesOf(const CKorvexIniFile& ini) {
+    std::map<std::string, std::string> values;
+    for (const std::string& key : ini.GetKeyNames(CKorvexRules::kSection))
+        values[ToUpperAscii(key)] = ini.GetString(CKorvexRules::kSection, key, "");
+    return values;
+}
+
+}  // namespace
+
+std::string CKorvexRules::GetRulesFilePath(const std::string& season) {
+    std::string folder = GKorvexNameGenerator::GetSeasonPath(season);
+    return folder.empty() ? folder : (std::filesystem::path(folder) / kFileName).string();
+}
+
+int CKorvexRules::LoadRulesCollection(const std::string& path, int flags) {
+    (void)flags;
+    values_.clear();
+    initialized_ = false;
+    lastError_.clear();
+    path_.clear();
+    // A leading '\' means the season folder in front of it was empty.
+    if (path.empty() || path[0] == '\\') {
+        lastError_ = "No rules file was given.";
+        return 0;
+    }
+    std::string p = path;
+    for (char& c : p)
+        if (c == '\\') c = '/';
+    path_ = p;
+    auto ini = CKorvexIniFile::LoadShared(p, &lastError_);
+    if (!ini) return 0;
+    values_ = RulesOf(*ini);
+    initialized_ = true;
+    return 1;
+}
+
+int CKorvexRules::LoadRules(const std::string& season) {
+    std::string path = GetRulesFilePath(season);
+    if (path.empty()) {
+        LoadRulesCollection("", 0);
+        lastError_ = Format("\"%s\" is not a season name.", season.c_str());
+        return 0;
+    }
+    return LoadRulesCollection(path, 0);
+}
+
+const std::string* CKorvexRules::Find(const std::string& key) const {
+    auto it = values_.find(ToUpperAscii(Trim(key)));
+    return it == values_.end() ? nullptr : &it->second;
+}
+
+int CKorvexRules::GetIntRule(const std::string& key, int def) const {
+    const std::string* v = Find(key);
+    long long n = 0;
+    if (!v || !CKorvexIniFile::ParseWholeInt(*v, n) || n < INT_MIN || n > INT_MAX) return def;
+    return static_cast<int>(n);
+}
+
+int CKorvexRules::GetBoolRule(const std::string& key, int def) const {
+    const std::string* v = Find(key);
+    int b = 0;
+    return v && CKorvexIniFile::ParseBool(*v, b) ? b : def;
+}
+
+int CKorvexRules::SetIntRule(const std::string& key, int value) { return SetRule(key, Format("%d", value)); }
+
+int CKorvexRules::SetBoolRule(const std::string& key, int value) { return SetRule(key, value ? "TRUE" : "FALSE"); }
+
+int CKorvexRules::SetRule(const std::string& key, const std::string& value) {
+    lastError_.clear();
+    if (path_.empty()) {
+        lastError_ = "No rules file is loaded.";
+        return 0;
+    }
+    std::map<std::string, std::string> written;
+    int ok = CKorvexIniFile::Update(
+        path_,
+        [&](CKorvexIniFile& ini) {
+            if (!ini.SetString(kSection, key, value)) return false;
+            written = RulesOf(ini);
+            return true;
+        },
+        &lastError_);
+    if (!ok) return 0;
+    // The file as now written, with any change another holder made before.
+    values_ = std::move(written);
+    initialized_ = true;
+    return 1;
+}
+
+namespace {
+
+std::string& OpenSeason() {
+    static std::string season;
+    return season;
+}
+
+}  // namespace
+
+CKorvexRules& GKorvexRulesClient::GetRules() {
+    static CKorvexRules rules;
+    // Cheap when nothing changed: the file is read again only when its stamp did.
+    rules.LoadRules(OpenSeason());
+    return rules;
+}
+
+void GKorvexRulesClient::SetOpenSeason(const std::string& season) { OpenSeason() = season; }
+
+const std::string& GKorvexRulesClient::GetOpenSeason() { return OpenSeason(); }
