@@ -130,8 +130,9 @@ int CPlixCompRec::OneTeamsStatsMove(unsigned long a, unsigned long b) {
 int CPlixCompRec::UpdatePlayedStat() { return UpdatePlayedStat2("SEASON", "PLAYED"); }
 
 void CPlixCompRec::UpdateTeamGamesPlayed() {
+    // Only a finished open match is recounted.
     if (GetAutoNumber() == 0 || GetAutoNumber() != GKorvexActiveCompClient::GetOpenCompIDValue()) return;
-    if (!GetRecord() || TOTALSONLY != 0) return;
+    if (!GetRecord() || STATUS != 0) return;
 
     int played = 0;
     for (int g = 1; g <= NUMPERIODS; ++g) {
@@ -151,7 +152,9 @@ void CPlixCompRec::UpdateTeamGamesPlayed() {
             reader.GetStat(teamPlayer, current);
             if (current != played && !writer.SetStat(teamPlayer, played)) ok = false;
         }
-        if (ok && FIXEDPERIODS == 0 && played != NUMPERIODS && played != 0) {
+        // In match-totals entry the scores decide how many games there were;
+        // in the other modes the games entered do.
+        if (ok && ENTRYMODE == 0 && played != NUMPERIODS && played != 0) {
             NUMPERIODS = played;
             ok = SetRecord() != 0;
         }

@@ -48,10 +48,9 @@ public:
     // rows, and team a's PERIODTOTALS rows, which become team b's.
     int OneTeamsStatsMove(unsigned long a, unsigned long b) override;
     int UpdatePlayedStat() override;
-    // For the open match (unless its statistics are match totals only): sets
-    // each team player's PLAYED in game 1 to the number of games that have a
-    // score and, unless the number of games is fixed, saves that number as
-    // NUMPERIODS.
+    // For the open match once it is final (STATUS 0): sets each team
+    // player's PLAYED in game 1 to the number of games that have a score and,
+    // in match-totals entry (ENTRYMODE 0), saves that number as NUMPERIODS.
     void UpdateTeamGamesPlayed() override;
     // Recomputes each game's PERIODTOTALS rows from the players' SEASON rows
     // (adding the rows that are missing), then lets the core fold the

@@ -40,6 +40,12 @@ protected:
         rec.NUMPERIODS = games;
         ASSERT_EQ(rec.SetRecord(), 1);
     }
+    void SetFlags(int status, int entryMode) {
+        CPlixCompRec rec = Match();
+        rec.STATUS = status;
+        rec.ENTRYMODE = entryMode;
+        ASSERT_EQ(rec.SetRecord(), 1);
+    }
     void Stat(TPlrID player, int game, const char* column, int amount) {
         ASSERT_EQ(KorvexAddToStat(ids.compId, game, player, column, amount), 1);
     }
@@ -133,6 +139,7 @@ TEST_F(MatchRecord, GamesWon) {
 
 TEST_F(MatchRecord, TeamGamesPlayedCountsGamesWithAScore) {
     SetGames(5);
+    SetFlags(0, 0);  // final, entered as match totals
     AddScores({{25, 20}, {20, 25}, {0, 3}, {25, 23}, {0, 0}});
     CPlixCompRec rec;
     rec.SetAutoNumber(ids.compId);
@@ -155,26 +162,21 @@ TEST_F(MatchRecord, TeamGamesPlayedCountsGamesWithAScore) {
     EXPECT_EQ(GKorvexActiveCompClient::GetOpenPeriod(), 0);
 }
 
-TEST_F(MatchRecord, TeamGamesPlayedRespectsTheCoreFlags) {
+TEST_F(MatchRecord, TeamGamesPlayedFollowsStatusAndEntryMode) {
     SetGames(5);
     AddScores({{25, 20}, {20, 25}});
     ASSERT_EQ(GKorvexActiveCompClient::OpenComp(ids.compId), 1);
-    {
-        CPlixCompRec rec = Match();
-        rec.FIXEDPERIODS = 1;  // the number of games is the entry's: kept
-        ASSERT_EQ(rec.SetRecord(), 1);
-        rec.UpdateTeamGamesPlayed();
-        EXPECT_EQ(PlayedOfTeamPlayer(ids.homeTeam), 2);
-        EXPECT_EQ(Match().NUMPERIODS, 5);
-    }
-    {
-        CPlixCompRec rec = Match();
-        rec.TOTALSONLY = 1;  // match totals only: left alone
-        ASSERT_EQ(rec.SetRecord(), 1);
-        ASSERT_EQ(KorvexSetStat(ids.compId, 1, TTmID(ids.homeTeam).GetTeamPlayer(), "PLAYED", 9), 1);
-        rec.UpdateTeamGamesPlayed();
-        EXPECT_EQ(PlayedOfTeamPlayer(ids.homeTeam), 9);
-    }
+    CPlixCompRec rec;
+    rec.SetAutoNumber(ids.compId);
+
+    SetFlags(1, 0);  // still in progress: left alone
+    rec.UpdateTeamGamesPlayed();
+    EXPECT_EQ(PlayedOfTeamPlayer(ids.homeTeam), 0);
+
+    SetFlags(0, 2);  // final, entered play by play: the games entered count
+    rec.UpdateTeamGamesPlayed();
+    EXPECT_EQ(PlayedOfTeamPlayer(ids.homeTeam), 2);
+    EXPECT_EQ(Match().NUMPERIODS, 5);
 }
 
 TEST_F(MatchRecord, AddingTotalsRowsKeepsTheExistingOnes) {
