@@ -1,11 +1,10 @@
 #include "PlixCompRec.h"
 
-#include <map>
-#include <utility>
-
 #include "Format.h"
 #include "KorvexActiveComp.h"
 #include "KorvexDatabase.h"
+#include "KorvexNameGenerator.h"
+#include "KorvexRecordSet.h"
 #include "KorvexSeasonDB.h"
 #include "KorvexStatCells.h"
 #include "PlixConstants.h"
@@ -165,39 +164,34 @@ void CPlixCompRec::UpdateTeamGamesPlayed() {
 }
 
 int CPlixCompRec::RecomputePeriodTotals() {
-    CKorvexDatabase& db = *GKorvexSeasonDBClient::GetDatabase();
     // Each game's sums of the players' attacks per team; a SEASON row
     // belongs to the team of its player.
-    CKorvexStatement st(db,
-                        "SELECT s.PERIODNUM, r.TMID, SUM(s.K), SUM(s.E), SUM(s.OA) FROM SEASON s "
-                        "JOIN ROSTERS r ON r.PLRID = s.PLRID WHERE s.COMPID = ? AND r.TMID IN (?, ?) "
-                        "GROUP BY s.PERIODNUM, r.TMID");
-    st.Bind(1, static_cast<int64_t>(GetAutoNumber()))
-        .Bind(2, static_cast<int64_t>(H_TMID))
-        .Bind(3, static_cast<int64_t>(V_TMID));
-    struct STotals {
-        int64_t kills, errors, attempts;
-    };
-    std::map<std::pair<int, unsigned long>, STotals> sums;
-    while (st.Step()) {
-        sums[{static_cast<int>(st.ColumnInt(0)), static_cast<unsigned long>(st.ColumnInt(1))}] = {
-            st.ColumnInt(2), st.ColumnInt(3), st.ColumnInt(4)};
-    }
-    if (sums.empty()) return 0;
+    CKorvexRecordSet rs(GKorvexSeasonDBClient::GetOpenSeasonName(), GKorvexNameGenerator::GetCommonKorvexAppPath());
+    rs.AddField("K", eSQLSum);
+    rs.AddField("E", eSQLSum);
+    rs.AddField("OA", eSQLSum);
+    rs.AddField("TMID", eSQLFirst);
+    rs.AddField("PERIODNUM", eSQLNone);
+    rs.AddTable("", "SEASON");
+    rs.AddTable("", "ROSTERS", "PLRID", "SEASON", "PLRID");
+    rs.AddWhereCriteria(GetFilterString());
+    rs.AddWhereCriteria(Format("%s IN ( %lu, %lu ) ", "TMID", H_TMID, V_TMID));
+    rs.AddGroupByField("PERIODNUM");
+    rs.AddGroupByField("TMID");
+    if (!rs.OpenBuildString(4, 4)) return 0;  // already shown
+    if (rs.IsBOF() && rs.IsEOF()) return 0;   // no statistics: nothing to move
 
+    const std::string team = rs.GetAggrName("TMID"), game = rs.GetAggrName("PERIODNUM");
     for (int g = 1; g <= NUMPERIODS; ++g) {
-        for (unsigned long team : {H_TMID, V_TMID}) {
-            auto it = sums.find({g, team});
-            if (it == sums.end()) continue;  // the team has no statistics in that game
-            CPlixDBPeriodTotRec rec(GetAutoNumber(), team, g);
+        for (unsigned long tm : {H_TMID, V_TMID}) {
+            rs.MoveFirst();
+            if (!rs.FindFirst(Format("[%s]=%lu AND [%s]=%d", team.c_str(), tm, game.c_str(), g)))
+                continue;  // the team has no statistics in that game
+            CPlixDBPeriodTotRec rec(GetAutoNumber(), tm, g);
             const bool exists = rec.GetRecord() != 0;
-            const STotals& t = it->second;
-            for (auto [field, value] : {std::pair{&rec.TEAM_KILLS, t.kills}, std::pair{&rec.TEAM_ERRORS, t.errors},
-                                        std::pair{&rec.TEAM_ATTEMPTS, t.attempts}}) {
-                if (value < CPlixDBPeriodTotRec::kMinTotal || value > CPlixDBPeriodTotRec::kMaxTotal)
-                    throw CKorvexSqlError(Format("The attack totals of game %d are too large to store (at most %d each).", g, CPlixDBPeriodTotRec::kMaxTotal), "");
-                *field = static_cast<int>(value);
-            }
+            rec.TEAM_KILLS = rs.GetFieldValueAsInt(rs.GetAggrName("K"));
+            rec.TEAM_ERRORS = rs.GetFieldValueAsInt(rs.GetAggrName("E"));
+            rec.TEAM_ATTEMPTS = rs.GetFieldValueAsInt(rs.GetAggrName("OA"));
             // A game entered player by player has no totals row yet: add it
             // rather than lose the game's totals.
             if (!(exists ? rec.SetRecord() : rec.AddRecord())) return 0;

@@ -10,6 +10,7 @@
 #include "KorvexNameGenerator.h"
 #include "KorvexSeasonDB.h"
 #include "PlixCompRec.h"
+#include "PlixDBPeriodTotRec.h"
 #include "SampleSeason.h"
 #include "TempFolder.h"
 #include "UIService.h"
