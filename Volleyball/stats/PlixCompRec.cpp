@@ -154,8 +154,10 @@ void CPlixCompRec::UpdateTeamGamesPlayed() {
         // In match-totals entry the scores decide how many games there were;
         // in the other modes the games entered do.
         if (ok && ENTRYMODE == 0 && played != NUMPERIODS && played != 0) {
+            const int before = NUMPERIODS;
             NUMPERIODS = played;
             ok = SetRecord() != 0;
+            if (!ok) NUMPERIODS = before;  // the record stays as stored
         }
         return ok;
     });
