@@ -1,0 +1,46 @@
+#pragma once
+// Which SEASON cells a play credits, by its sub-play type: the table that
+// CPlixSegment::SetStats walks. Kept as data so that the statistics of every
+// kind of play can be read (and checked) in one place.
+
+#include <vector>
+
+enum class EPlixCreditKind {
+    // Add the amount to the column of the slot's player and mark the player
+    // as having played the game. Nothing for an empty slot.
+    Credit,
+    // The first blocker (slot 2): the amount goes to the group column when a
+    // second or third blocker (slot 3 or 4) is named, else to the solo
+    // column; then the player is marked as having played.
+    LeadBlocker,
+    // Only when crediting (amount above 0): set the column of the slot's
+    // player to the step's value, or to the amount when the value is
+    // kPlixCreditAmount. Removing the play leaves the cell as it is.
+    SetWhenCrediting,
+};
+
+// The value of a SetWhenCrediting step that stands for the call's amount.
+constexpr int kPlixCreditAmount = -1000;
+
+struct SPlixCreditStep {
+    EPlixCreditKind kind;
+    const char* column;      // SEASON column; the group column of LeadBlocker
+    const char* soloColumn;  // LeadBlocker only
+    int slot;
+    int value;  // SetWhenCrediting only
+};
+
+struct SPlixCreditRow {
+    int subPlayType;
+    // The row applies only to plays of this type; 0 for any play type.
+    int onlyPlayType;
+    std::vector<SPlixCreditStep> steps;
+};
+
+// The row of a sub-play type, or nullptr for a value that has none (10, 11,
+// 12, 14 and anything outside 0 to 27), which the program reports as an
+// invalid sub-play type. Rows without steps credit nothing (cards, the
+// rally-scoring switch).
+const SPlixCreditRow* FindPlixCreditRow(int subPlayType);
+// Every row, in sub-play type order.
+const std::vector<SPlixCreditRow>& GetPlixCreditTable();

@@ -1,0 +1,102 @@
+#include "PlixRules.h"
+
+#include <algorithm>
+
+#include "KorvexActiveComp.h"
+#include "KorvexNameGenerator.h"
+#include "KorvexSeasonDB.h"
+#include "PlixWebCastClient.h"
+
+const std::vector<std::string>& CPlixRules::GetRuleKeys() {
+    static const std::vector<std::string> keys = {
+        kNumberOfPeriods,      kStartInRallyModeGame1, kStartInRallyModeGame2,
+        kStartInRallyModeGame3, kStartInRallyModeGame4, kStartInRallyModeGame5,
+        kPtsInDecidingGame,    kPtsInNonDecidingGame,  kShowSets};
+    return keys;
+}
+
+int CPlixRules::SetWebCastOptions() {
+    IPlixWebCastClient* webCast = GPlixWebCastClient::GetWebCast();
+    if (!webCast) return 0;
+    webCast->SetOption("xmlversion", 1);
+    return 1;
+}
+
+int CPlixRules::GetNumberOfPeriodsRule() const { return GetIntRule(kNumberOfPeriods, 5); }
+int CPlixRules::GetStartInRallyModeGame1Rule() const { return GetBoolRule(kStartInRallyModeGame1, 0); }
+int CPlixRules::GetStartInRallyModeGame2Rule() const { return GetBoolRule(kStartInRallyModeGame2, 0); }
+int CPlixRules::GetStartInRallyModeGame3Rule() const { return GetBoolRule(kStartInRallyModeGame3, 0); }
+int CPlixRules::GetStartInRallyModeGame4Rule() const { return GetBoolRule(kStartInRallyModeGame4, 0); }
+int CPlixRules::GetStartInRallyModeGame5Rule() const { return GetBoolRule(kStartInRallyModeGame5, 0); }
+int CPlixRules::GetPtsInDecidingGameRule() const { return GetIntRule(kPtsInDecidingGame, 15); }
+int CPlixRules::GetPtsInNonDecidingGameRule() const { return GetIntRule(kPtsInNonDecidingGame, 30); }
+int CPlixRules::GetShowSetsRule() const { return GetBoolRule(kShowSets, 1); }
+
+int CPlixRules::GetStartInRallyMode(int game) const {
+    switch (game) {
+    case 1: return GetStartInRallyModeGame1Rule();
+    case 2: return GetStartInRallyModeGame2Rule();
+    case 3: return GetStartInRallyModeGame3Rule();
+    case 4: return GetStartInRallyModeGame4Rule();
+    case 5: return GetStartInRallyModeGame5Rule();
+    default: return 0;
+    }
+}
+
+namespace {
+
+struct SRulesClientState {
+    CPlixRules rules;
+    std::string rulesSeason;
+    TCompID cacheMatch;
+    std::string cacheSeason;
+    std::vector<int> rallyModeCache;
+};
+
+SRulesClientState& State() {
+    static SRulesClientState state;
+    return state;
+}
+
+// The season of the open match; with no match open, the open season.
+const std::string& OpenSeason() {
+    return GKorvexActiveCompClient::IsCompOpen() ? GKorvexActiveCompClient::GetOpenSeason()
+                                                 : GKorvexSeasonDBClient::GetOpenSeasonName();
+}
+
+// A season is known by its folder: the same name under another data folder
+// is another season with its own rules.
+std::string OpenSeasonKey() { return GKorvexNameGenerator::GetSeasonPath(OpenSeason()); }
+
+}  // namespace
+
+CPlixRules& GPlixRulesClient::GetRules() {
+    SRulesClientState& s = State();
+    if (!s.rules.IsInitialized() || OpenSeasonKey() != s.rulesSeason) {
+        s.rulesSeason = OpenSeasonKey();
+        s.rules.LoadRules(OpenSeason());
+    }
+    return s.rules;
+}
+
+int GPlixRulesClient::IsRallyModeGame(int game) {
+    SRulesClientState& s = State();
+    if (!s.cacheMatch.IsValid() || s.cacheMatch != GKorvexActiveCompClient::GetOpenCompID() ||
+        OpenSeasonKey() != s.cacheSeason)
+        RebuildRallyModeCache();
+    if (s.rallyModeCache.empty() || game > static_cast<int>(s.rallyModeCache.size())) return 0;
+    return s.rallyModeCache[game < 1 ? 0 : game - 1];
+}
+
+void GPlixRulesClient::RebuildRallyModeCache() {
+    SRulesClientState& s = State();
+    s.cacheMatch = TCompID(GKorvexActiveCompClient::GetOpenCompIDValue());
+    s.rallyModeCache.clear();
+    s.cacheSeason = OpenSeasonKey();
+    // Only the first five games have a key; later games read 0 without being
+    // cached, so a huge game count in the file cannot grow the cache.
+    for (int n = 1; n <= std::min(GetRules().GetNumberOfPeriodsRule(), CPlixRules::kRallyModeGames); ++n)
+        s.rallyModeCache.push_back(GetRules().GetStartInRallyMode(n));
+}
+
+const std::vector<int>& GPlixRulesClient::GetRallyModeCache() { return State().rallyModeCache; }

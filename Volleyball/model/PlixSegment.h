@@ -1,0 +1,151 @@
+#pragma once
+// One play of the volleyball play-by-play: a serve, an attack and its
+// outcome, a point or side out, a substitution or starter, a card, a
+// time-out, the switch of the scoring mode, the end of a game or of the
+// match. The leaf of the match tree (match > game > event > play): the
+// engine asks each play whether the rally goes on after it, whether the
+// entry side changes, which statistics it credits and what its narrative is.
+//
+// Player slots (0 to 4; an empty slot holds 0):
+//   0  the setter (assist or assist attempt); the player who erred on a
+//      ball-handling or set error; the team player of the side carded on a
+//      card to the coach, bench or crowd
+//   1  the server, the attacker, the player coming in or starting, the
+//      carded player; the team player of the team calling a time-out
+//   2  the receiver, the digger, the first (or only) blocker, the player
+//      who made the block or ball-handling error on a kill, the player
+//      going out; for a starter the rotation position minus one (position
+//      1 is stored as 0), not a player
+//   3, 4  the second and third blocker
+
+#include <string>
+#include <vector>
+
+#include "KorvexIds.h"
+#include "KorvexSegment.h"
+#include "PlixPbpCell.h"
+
+class CPlixSegment : public CKorvexSegment {
+    DECLARE_RUNTIME_CLASS(CPlixSegment)
+public:
+    // Play types.
+    enum : int {
+        kServe = 1,
+        kAttack = 2,
+        kServiceAce = 3,
+        kServiceError = 4,
+        kKill = 5,
+        kAttackError = 6,
+        kBallHandlingError = 7,
+        kPoint = 8,
+        kSideOut = 9,
+        kReplay = 10,
+        kYellowCard = 11,
+        kSubOrStarter = 12,
+        kRedCard = 13,
+        kHomeTimeOut = 14,
+        kVisitorTimeOut = 15,
+        kEndOfGame = 16,
+        kEndOfMatch = 17,
+        kRallyScoringSwitch = 18,
+        kDummyPlay = 19,
+        kSetError = 20,
+        kFreeBall = 21,
+    };
+    // Sub-play types: the detail that selects the statistics a play credits.
+    enum : int {
+        kSubNone = 0,
+        kSubServeReceived = 1,          // serve: reception by slot 2
+        kSubServeNoReception = 2,       // serve in play, no reception credited
+        kSubAceReceptionError = 3,      // ace: reception error by slot 2
+        kSubAceTeamReceptionError = 4,  // ace: reception error by the side (team player)
+        kSubKillAssisted = 5,
+        kSubKillOffBlockError = 6,
+        kSubKillOffBallHandling = 7,
+        kSubAttackError = 8,
+        kSubAttackBlocked = 9,          // blocked for a point, blockers in 2, 3, 4
+        kSubBallHandling = 13,
+        kSubAttackDug = 15,
+        kSubAttackBlockedBack = 16,     // blocked back into play, blockers in 2, 3, 4
+        kSubStarter = 17,
+        kSubSubstitution = 18,
+        kSubCardPlayer = 19,
+        kSubCardCoach = 20,
+        kSubCardBench = 21,
+        kSubCardCrowd = 22,
+        kSubRallyScoringOn = 23,
+        kSubRallyScoringOff = 24,
+        kSubNoDetail = 25,
+        kSubSetError = 26,
+        kSubSetErrorBallHandling = 27,
+    };
+    // The schema the play's own part is written with; 231 had no play time.
+    static constexpr int kSchema = 232;
+
+    // For loading: no player slots, play type 0, sub-play type 0.
+    CPlixSegment() : CPlixSegment(static_cast<const TPbpPlayerArray*>(nullptr), 0, 0) {}
+    // A play of a team, with five empty player slots.
+    CPlixSegment(TTmID team, int playType, int subPlayType);
+    // A play with the given slots (none when players is null).
+    CPlixSegment(const TPbpPlayerArray* players, int playType, int subPlayType);
+    CPlixSegment(const CPlixSegment& other) = default;
+    ~CPlixSegment() override = default;
+
+    IZorLibEditableObject* Clone() const override { return new CPlixSegment(*this); }
+
+    TPlrID GetSlotPlayer(int slot) const { return TPlrID(GetPlayer(slot)); }
+
+    int GetPlayerSlotCount() const override { return 5; }
+    // 1 for a serve, attack, free ball or dummy play: the rally goes on.
+    int ContinuesRally() const override;
+    int IsSubOrStarter() const override;
+    // 1 for a replay, the end of a game or the end of the match.
+    int IsReplayOrEnd() const;
+    int IsEndOfGame() const { return GetPlayType() == kEndOfGame ? 1 : 0; }
+    int IsEndOfMatch() const { return GetPlayType() == kEndOfMatch ? 1 : 0; }
+    // 1 when nobody is named yet and the play is not an end of game or match:
+    // the entry code then names the active team's team player.
+    int NeedsEntryPlayer() const;
+    // 1 when entering this play hands the entry side to the other team.
+    int TogglesActiveTeam() const override;
+    // The kind of event the play belongs in.
+    int GetEventKind() const;
+
+    void Serialize(CArchive& ar) override;
+
+    // Credits the play (+1) or takes the credit back (-1): adds the amount
+    // to the SEASON cells its sub-play type selects, for the players in its
+    // slots, in one transaction. A replay voids (or gives back) the plays
+    // of its rally before it; the end of the match finishes (or reopens)
+    // the match; the ends of a game and of the match give their tweet text.
+    // 1 when everything was written; 0 when refused (already credited, not
+    // credited) or when a write failed, in which case nothing was written
+    // and the credited flag is as it was.
+    int SetStats(int amount) override;
+    int DeleteStats() override { return SetStats(-1); }
+
+    // One cell of a player in this play's game of the open match.
+    int AddToStat(TPbpPlayerID player, const std::string& column, int amount) override;
+    int SetStat(TPbpPlayerID player, const std::string& column, int value) override;
+
+    // The play's one-line narrative.
+    std::string GetPlayText() const override;
+    // Appends the play's cell to a row of the play-by-play report: the
+    // narrative, escaped, indented for the visiting team.
+    void AddPbpTextCell(TPlixPbpCellRow& row) const;
+
+protected:
+    // Adds the amount to the column of the player and marks the player as
+    // having played the game; nothing (and 1) for an empty slot.
+    int CreditPlayer(TPlrID player, const std::string& column, int amount);
+
+private:
+    // The game the play's statistics go to.
+    int GetStatGame() const;
+    int CreditSubPlayType(int amount);
+    // A replay: voids (amount above 0) or credits again the plays of its
+    // rally before the first replay; the plays changed are added to changed.
+    int VoidOrRecreditRally(int amount, std::vector<CKorvexSegment*>& changed);
+    std::string GetEndOfGameText() const;
+    std::string GetEndOfMatchText() const;
+};

@@ -1,0 +1,112 @@
+// Crediting a play's statistics to the season database.
+
+#include <optional>
+#include <vector>
+
+#include "KorvexActiveComp.h"
+#include "KorvexDatabase.h"
+#include "KorvexEvent.h"
+#include "KorvexSeasonDB.h"
+#include "PlixCreditTable.h"
+#include "PlixSegment.h"
+#include "PlixTweetSink.h"
+#include "UIService.h"
+
+int CPlixSegment::CreditPlayer(TPlrID player, const std::string& column, int amount) {
+    if (!player.IsValid()) return 1;
+    return AddToStat(player.GetValue(), column, amount) && SetStat(player.GetValue(), "PLAYED", 1) ? 1 : 0;
+}
+
+int CPlixSegment::CreditSubPlayType(int amount) {
+    const SPlixCreditRow* row = FindPlixCreditRow(GetSubPlayType());
+    if (!row || (row->onlyPlayType != 0 && row->onlyPlayType != GetPlayType())) return 1;
+    for (const SPlixCreditStep& step : row->steps) {
+        TPlrID player = GetSlotPlayer(step.slot);
+        // An empty slot credits nothing; a failed write ends the play, whose
+        // transaction then takes back what was written before it.
+        if (!player.IsValid()) continue;
+        switch (step.kind) {
+        case EPlixCreditKind::Credit:
+            if (!CreditPlayer(player, step.column, amount)) return 0;
+            break;
+        case EPlixCreditKind::LeadBlocker: {
+            bool group = GetSlotPlayer(3).IsValid() || GetSlotPlayer(4).IsValid();
+            if (!CreditPlayer(player, group ? step.column : step.soloColumn, amount)) return 0;
+            break;
+        }
+        case EPlixCreditKind::SetWhenCrediting:
+            if (amount <= 0) break;
+            if (!SetStat(player.GetValue(), step.column, step.value == kPlixCreditAmount ? amount : step.value))
+                return 0;
+            break;
+        }
+    }
+    return 1;
+}
+
+int CPlixSegment::VoidOrRecreditRally(int amount, std::vector<CKorvexSegment*>& changed) {
+    CKorvexEvent* event = GetEvent();
+    if (!event) return 1;
+    // The plays of the rally before its first replay (this one, or an
+    // earlier one whose plays are already void).
+    for (CKorvexSegment* play = event->GetHeadSegment(); play && play->GetPlayType() != kReplay;
+         play = play->GetNextSegment()) {
+        bool credited = play->GetStatsSet() != 0;
+        if (amount > 0 ? !credited : credited) continue;
+        if (!(amount > 0 ? play->DeleteStats() : play->SetStats(1))) return 0;
+        changed.push_back(play);
+    }
+    return 1;
+}
+
+int CPlixSegment::SetStats(int amount) {
+    if ((amount > 0 && GetStatsSet()) || (amount < 0 && !GetStatsSet())) return 0;
+    if (amount == 0) return 1;
+
+    const int type = GetPlayType();
+    const bool special = type == kReplay || type == kEndOfMatch || type == kEndOfGame;
+    if (!special) {
+        if (GetSlotCount() < 1) return 0;
+        if (!FindPlixCreditRow(GetSubPlayType())) {
+            GetUIService().MessageBox("Invalid Sub Type!", "", MB_OK);
+            IKorvexEditableObject::SetStats(amount);
+            return 1;
+        }
+    }
+
+    CKorvexDatabase* db = GKorvexSeasonDBClient::GetDatabase();
+    CKorvexDBActiveComp* match = GKorvexActiveCompClient::GetActiveComp();
+    const int matchStatus = match ? match->GetComp().STATUS : 0;
+    std::vector<CKorvexSegment*> changed;
+    // Puts back what the play changed in memory when its writes are undone.
+    auto undo = [&] {
+        for (CKorvexSegment* play : changed) play->SetStatsFlag(amount > 0 ? 1 : 0);
+        if (type == kEndOfMatch && match) match->GetComp().STATUS = matchStatus;
+    };
+    try {
+        std::optional<CKorvexTransaction> tx;
+        if (db) tx.emplace(*db);
+        int ok = 1;
+        switch (type) {
+        case kReplay: ok = VoidOrRecreditRally(amount, changed); break;
+        case kEndOfMatch: ok = GKorvexActiveCompClient::SetStatusAndSaveRecord(amount > 0 ? 0 : 1); break;
+        case kEndOfGame: break;
+        default: ok = CreditSubPlayType(amount); break;
+        }
+        if (!ok) {
+            undo();
+            return 0;
+        }
+        if (tx) tx->Commit();
+    } catch (const std::exception& e) {
+        undo();
+        GKorvexSeasonDBClient::ReportError(e);
+        return 0;
+    }
+    IKorvexEditableObject::SetStats(amount);
+
+    if (amount > 0 && (type == kEndOfMatch || type == kEndOfGame))
+        if (IPlixTweetSink* sink = GPlixTweetSink::Get())
+            sink->UpdateTweetText(this, type == kEndOfMatch ? kPlixTweetMatchOver : kPlixTweetEndOfGame);
+    return 1;
+}

@@ -1,0 +1,400 @@
+#include <map>
+
+#include "Format.h"
+#include "PlayFixture.h"
+#include "PlixCreditTable.h"
+#include "PlixTweetSink.h"
+#include "SeasonSchema.h"
+
+namespace {
+
+// The players of a play by slot: 0 setter, 1 attacker or server, 2 receiver
+// or first blocker, 3 and 4 the other blockers.
+constexpr int kSlots = 5;
+
+using Cells = std::map<std::string, int>;  // column -> value
+
+struct CreditCase {
+    const char* name;
+    int type, sub;
+    unsigned filled;  // bit n: slot n holds a player
+    // The cells each slot's player holds after crediting from empty rows;
+    // players not listed get no row at all.
+    std::map<int, Cells> credited;
+};
+
+const CreditCase kCases[] = {
+    {"Serve received", 1, 1, 0b00110, {{1, {{"SO", 1}, {"PLAYED", 1}}}, {2, {{"REC", 1}, {"PLAYED", 1}}}}},
+    {"Serve, no reception", 1, 2, 0b00110, {{1, {{"SO", 1}, {"PLAYED", 1}}}}},
+    {"Ace, reception error", 3, 3, 0b00110, {{1, {{"SA", 1}, {"PLAYED", 1}}}, {2, {{"RE", 1}, {"PLAYED", 1}}}}},
+    {"Ace, team reception error", 3, 4, 0b00110, {{1, {{"SA", 1}, {"PLAYED", 1}}}, {2, {{"RE", 1}, {"PLAYED", 1}}}}},
+    {"Service error, no detail", 4, 0, 0b00010, {{1, {{"SE", 1}, {"PLAYED", 1}}}}},
+    {"Service error", 4, 25, 0b00010, {{1, {{"SE", 1}, {"PLAYED", 1}}}}},
+    {"Kill", 5, 5, 0b00011, {{0, {{"ASSIST", 1}, {"PLAYED", 1}}}, {1, {{"K", 1}, {"PLAYED", 1}}}}},
+    {"Kill without setter", 5, 5, 0b00010, {{1, {{"K", 1}, {"PLAYED", 1}}}}},
+    {"Kill off block error", 5, 6, 0b00111,
+     {{0, {{"ASSIST", 1}, {"PLAYED", 1}}}, {1, {{"K", 1}, {"PLAYED", 1}}}, {2, {{"BE", 1}, {"PLAYED", 1}}}}},
+    {"Kill off ball handling", 5, 7, 0b00111,
+     {{0, {{"ASSIST", 1}, {"PLAYED", 1}}}, {1, {{"K", 1}, {"PLAYED", 1}}}, {2, {{"BHE", 1}, {"PLAYED", 1}}}}},
+    {"Attack error", 6, 8, 0b00011, {{0, {{"OASSIST", 1}, {"PLAYED", 1}}}, {1, {{"E", 1}, {"PLAYED", 1}}}}},
+    {"Solo block", 6, 9, 0b00111,
+     {{0, {{"OASSIST", 1}, {"PLAYED", 1}}}, {1, {{"E", 1}, {"PLAYED", 1}}}, {2, {{"BS", 1}, {"PLAYED", 1}}}}},
+    {"Two blockers", 6, 9, 0b01111,
+     {{0, {{"OASSIST", 1}, {"PLAYED", 1}}},
+      {1, {{"E", 1}, {"PLAYED", 1}}},
+      {2, {{"BA", 1}, {"PLAYED", 1}}},
+      {3, {{"BA", 1}, {"PLAYED", 1}}}}},
+    {"Three blockers", 6, 9, 0b11111,
+     {{0, {{"OASSIST", 1}, {"PLAYED", 1}}},
+      {1, {{"E", 1}, {"PLAYED", 1}}},
+      {2, {{"BA", 1}, {"PLAYED", 1}}},
+      {3, {{"BA", 1}, {"PLAYED", 1}}},
+      {4, {{"BA", 1}, {"PLAYED", 1}}}}},
+    {"First and third blocker", 6, 9, 0b10110,
+     {{1, {{"E", 1}, {"PLAYED", 1}}}, {2, {{"BA", 1}, {"PLAYED", 1}}}, {4, {{"BA", 1}, {"PLAYED", 1}}}}},
+    {"Blockers without the first", 6, 9, 0b11010,
+     {{1, {{"E", 1}, {"PLAYED", 1}}}, {3, {{"BA", 1}, {"PLAYED", 1}}}, {4, {{"BA", 1}, {"PLAYED", 1}}}}},
+    {"Ball-handling error", 7, 13, 0b00001, {{0, {{"BHE", 1}, {"PLAYED", 1}}}}},
+    {"Set error with ball handling", 7, 27, 0b00001, {{0, {{"BHE", 1}, {"EASSIST", 1}, {"PLAYED", 1}}}}},
+    {"Attack dug", 2, 15, 0b00111,
+     {{0, {{"OASSIST", 1}, {"PLAYED", 1}}}, {1, {{"OA", 1}, {"PLAYED", 1}}}, {2, {{"DIG", 1}, {"PLAYED", 1}}}}},
+    {"Blocked back, solo", 2, 16, 0b00111,
+     {{0, {{"OASSIST", 1}, {"PLAYED", 1}}}, {1, {{"OA", 1}, {"PLAYED", 1}}}, {2, {{"OBLOCKS", 1}, {"PLAYED", 1}}}}},
+    {"Blocked back by three", 2, 16, 0b11111,
+     {{0, {{"OASSIST", 1}, {"PLAYED", 1}}},
+      {1, {{"OA", 1}, {"PLAYED", 1}}},
+      {2, {{"OBLOCKA", 1}, {"PLAYED", 1}}},
+      {3, {{"OBLOCKA", 1}, {"PLAYED", 1}}},
+      {4, {{"OBLOCKA", 1}, {"PLAYED", 1}}}}},
+    {"Set error", 20, 26, 0b00001, {{0, {{"EASSIST", 1}, {"PLAYED", 1}}}}},
+    {"Starter", 12, 17, 0b00010, {{1, {{"STARTED", 1}, {"INGAME", 1}, {"PLAYED", 1}}}}},
+    {"Substitution", 12, 18, 0b00110, {{1, {{"INGAME", 1}, {"PLAYED", 1}}}, {2, {}}}},
+    {"Point", 8, 0, 0b00010, {}},
+    {"Side out", 9, 0, 0b00010, {}},
+    {"Point with detail", 8, 25, 0b00010, {}},
+    {"Free ball", 21, 25, 0b00010, {}},
+    {"Time-out", 14, 25, 0b00010, {}},
+    {"Dummy play", 19, 25, 0b00010, {}},
+    {"Yellow card", 11, 19, 0b00010, {}},
+    {"Red card to the coach", 13, 20, 0b00001, {}},
+    {"Card to the bench", 11, 21, 0b00001, {}},
+    {"Card to the crowd", 13, 22, 0b00001, {}},
+    {"Rally scoring on", 18, 23, 0b00010, {}},
+    {"Rally scoring off", 18, 24, 0b00010, {}},
+};
+
+void PrintTo(const CreditCase& c, std::ostream* os) { *os << c.name; }
+
+// Columns a removal sets rather than takes back.
+bool IsFlagColumn(const std::string& column) { return column == "PLAYED" || column == "INGAME"; }
+
+class PlayCredits : public PlayFixture, public ::testing::WithParamInterface<CreditCase> {
+protected:
+    void SetUp() override {
+        PlayFixture::SetUp();
+        // Setter and attacker of the home team; receiver and blockers of the visitors.
+        players = {Player(ids.homeTeam, 0), Player(ids.homeTeam, 1), Player(ids.visitorTeam, 0),
+                   Player(ids.visitorTeam, 1), Player(ids.visitorTeam, 2)};
+    }
+    CPlixSegment* Enter(const CreditCase& c, int game) {
+        CKorvexEvent* event = AddEvent(game, 1, home);
+        CPlixSegment* play = AddPlay(event, home, c.type, c.sub);
+        for (int slot = 0; slot < kSlots; ++slot)
+            if (c.filled & (1u << slot)) play->SetPlayer(slot, players[slot].GetValue());
+        return play;
+    }
+    // Every SEASON cell of the match, by row.
+    std::map<std::string, int> AllCells() {
+        std::map<std::string, int> cells;
+        for (const auto& col : FindSeasonTable("SEASON")->columns) {
+            if (col.name == "COMPID" || col.name == "PERIODNUM" || col.name == "PLRID") continue;
+            CKorvexStatement st(*db, "SELECT PERIODNUM, PLRID, \"" + col.name + "\" FROM SEASON WHERE COMPID = ?");
+            st.Bind(1, static_cast<int64_t>(ids.compId));
+            while (st.Step())
+                cells[Format("%d/%d/%s", static_cast<int>(st.ColumnInt(0)), static_cast<int>(st.ColumnInt(1)),
+                             col.name.c_str())] = static_cast<int>(st.ColumnInt(2));
+        }
+        return cells;
+    }
+    std::string Key(int game, int slot, const std::string& column) {
+        return Format("%d/%lu/%s", game, players[static_cast<size_t>(slot)].GetValue(), column.c_str());
+    }
+    // Gives every player of the play a row with every counter at 5 and both
+    // flags at 1: a match in progress.
+    void SeedRows(int game) {
+        for (TPlrID p : players) {
+            for (const auto& col : FindSeasonTable("SEASON")->columns) {
+                if (!IsSeasonStatColumn(col.name)) continue;
+                ASSERT_EQ(KorvexSetStat(ids.compId, game, p, col.name, IsFlagColumn(col.name) ? 1 : 5), 1);
+            }
+        }
+    }
+
+    std::vector<TPlrID> players;
+};
+
+}  // namespace
+
+// Every cell of the match after crediting from empty rows is the case's, in
+// the play's game only; removing the play takes back every counter and
+// leaves the flags set.
+TEST_P(PlayCredits, CreditsExactlyItsCellsAndRemovalTakesThemBack) {
+    const CreditCase& c = GetParam();
+    const int game = 2;
+    CPlixSegment* play = Enter(c, game);
+    ASSERT_EQ(play->SetStats(1), 1);
+    EXPECT_EQ(play->GetStatsSet(), 1);
+
+    std::map<std::string, int> expected;
+    for (const auto& [slot, cells] : c.credited) {
+        // A row that exists holds 0 in every column not credited.
+        for (const auto& col : FindSeasonTable("SEASON")->columns)
+            if (IsSeasonStatColumn(col.name)) expected[Key(game, slot, col.name)] = 0;
+        for (const auto& [column, value] : cells) expected[Key(game, slot, column)] = value;
+    }
+    EXPECT_EQ(AllCells(), expected);
+
+    ASSERT_EQ(play->SetStats(-1), 1);
+    EXPECT_EQ(play->GetStatsSet(), 0);
+    for (auto& [key, value] : expected)
+        if (!IsFlagColumn(key.substr(key.rfind('/') + 1))) value = 0;
+    EXPECT_EQ(AllCells(), expected);
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_TRUE(ui.exceptions.empty());
+}
+
+// In a match in progress removing the play puts every cell back as it was;
+// only a substitution leaves the outgoing player off court.
+TEST_P(PlayCredits, RemovalRestoresEveryCellOfAMatchInProgress) {
+    const CreditCase& c = GetParam();
+    const int game = 3;
+    SeedRows(game);
+    std::map<std::string, int> before = AllCells();
+    CPlixSegment* play = Enter(c, game);
+    ASSERT_EQ(play->SetStats(1), 1);
+    for (const auto& [slot, cells] : c.credited)
+        for (const auto& [column, value] : cells)
+            if (!IsFlagColumn(column)) {
+                EXPECT_EQ(AllCells()[Key(game, slot, column)], 5 + value) << column;
+            }
+    ASSERT_EQ(play->DeleteStats(), 1);
+    if (c.sub == 18) before[Key(game, 2, "INGAME")] = 0;
+    EXPECT_EQ(AllCells(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(SubPlayTypes, PlayCredits, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<CreditCase>& info) {
+                             std::string name;
+                             for (const char* p = info.param.name; *p; ++p)
+                                 if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+                             return name;
+                         });
+
+// Every sub-play type 0 to 27 is covered by the cases above or is one of
+// the unused values that the program reports.
+TEST(PlayCreditTable, EveryUsedSubPlayTypeHasACaseAndValidColumns) {
+    for (int sub = -1; sub <= 28; ++sub) {
+        const SPlixCreditRow* row = FindPlixCreditRow(sub);
+        bool unused = sub < 0 || sub > 27 || sub == 10 || sub == 11 || sub == 12 || sub == 14;
+        EXPECT_EQ(row == nullptr, unused) << sub;
+        if (!row) continue;
+        bool covered = false;
+        for (const CreditCase& c : kCases) covered = covered || c.sub == sub;
+        EXPECT_TRUE(covered) << sub;
+        for (const SPlixCreditStep& step : row->steps) {
+            EXPECT_TRUE(IsSeasonStatColumn(step.column)) << sub << " " << step.column;
+            if (step.soloColumn) {
+                EXPECT_TRUE(IsSeasonStatColumn(step.soloColumn)) << sub << " " << step.soloColumn;
+            }
+        }
+    }
+}
+
+namespace {
+
+class FakeTweets : public IPlixTweetSink {
+public:
+    int UpdateTweetText(const IKorvexEditableObject* object, int situation) override {
+        calls.emplace_back(object, situation);
+        return 1;
+    }
+    std::vector<std::pair<const IKorvexEditableObject*, int>> calls;
+};
+
+class PlayCrediting : public PlayFixture {
+protected:
+    void SetUp() override {
+        PlayFixture::SetUp();
+        setter = Player(ids.homeTeam, 0);
+        attacker = Player(ids.homeTeam, 1);
+        blocker = Player(ids.visitorTeam, 0);
+        rally = AddEvent(1, 1, home);
+    }
+    void TearDown() override {
+        GPlixTweetSink::Set(nullptr);
+        PlayFixture::TearDown();
+    }
+    int64_t Rows() { return Scalar("SELECT COUNT(*) FROM SEASON"); }
+    int MatchStatus() { return static_cast<int>(Scalar("SELECT STATUS FROM COMPETITIONS WHERE COMPID = " + std::to_string(ids.compId))); }
+
+    TPlrID setter, attacker, blocker;
+    CKorvexEvent* rally = nullptr;
+};
+
+}  // namespace
+
+TEST_F(PlayCrediting, CreditingTwiceOrRemovingWhatIsNotCreditedIsRefused) {
+    CPlixSegment* kill = AddPlay(rally, home, 5, 5, {setter, attacker});
+    EXPECT_EQ(kill->SetStats(-1), 0);
+    EXPECT_EQ(Rows(), 0);
+    ASSERT_EQ(kill->SetStats(1), 1);
+    EXPECT_EQ(kill->SetStats(1), 0);
+    EXPECT_EQ(Cell(1, attacker, "K"), 1);
+    ASSERT_EQ(kill->SetStats(-1), 1);
+    EXPECT_EQ(kill->DeleteStats(), 0);
+    EXPECT_EQ(Cell(1, attacker, "K"), 0);
+    EXPECT_EQ(Cell(1, attacker, "PLAYED"), 1);
+}
+
+TEST_F(PlayCrediting, UnusedSubPlayTypesAreReportedOncePerCall) {
+    for (int sub : {10, 11, 12, 14, -1, 28}) {
+        ui.messages.clear();
+        CPlixSegment* play = AddPlay(rally, home, 5, sub, {setter, attacker});
+        EXPECT_EQ(play->SetStats(1), 1) << sub;
+        EXPECT_EQ(play->GetStatsSet(), 1);
+        EXPECT_EQ(play->SetStats(-1), 1);
+        EXPECT_EQ(play->GetStatsSet(), 0);
+        ASSERT_EQ(ui.messages.size(), 2u) << sub;
+        EXPECT_EQ(ui.messages[0].text, "Invalid Sub Type!");
+        EXPECT_EQ(ui.messages[0].type, static_cast<unsigned>(MB_OK));
+    }
+    EXPECT_EQ(Rows(), 0);
+}
+
+TEST_F(PlayCrediting, APlayWithoutSlotsCreditsNothing) {
+    TPbpPlayerArray none;
+    auto* play = new CPlixSegment(&none, 5, 5);
+    ASSERT_EQ(rally->AddSegment(play, nullptr), 1);
+    EXPECT_EQ(play->GetSlotCount(), 0);
+    EXPECT_EQ(play->SetStats(1), 0);
+    EXPECT_EQ(play->GetStatsSet(), 0);
+}
+
+// A cell write that fails takes the whole play back: nothing written stays,
+// the flag is as it was, and crediting later counts once.
+TEST_F(PlayCrediting, AFailedWriteLeavesNothingOfThePlay) {
+    ASSERT_EQ(KorvexAddToStat(ids.compId, 1, attacker, "K", 4), 1);
+    db->ExecuteRaw(Format("CREATE TRIGGER fail_blocker BEFORE INSERT ON SEASON WHEN NEW.PLRID = %lu "
+                          "BEGIN SELECT RAISE(ABORT, 'disk full'); END",
+                          blocker.GetValue()));
+    // Assist and kill are written before the block error fails.
+    CPlixSegment* kill = AddPlay(rally, home, 5, 6, {setter, attacker, blocker});
+    EXPECT_EQ(kill->SetStats(1), 0);
+    EXPECT_EQ(kill->GetStatsSet(), 0);
+    EXPECT_EQ(ui.exceptions.size(), 1u);
+    EXPECT_EQ(Cell(1, attacker, "K"), 4);
+    EXPECT_EQ(Cell(1, attacker, "PLAYED"), 0);
+    EXPECT_EQ(Cell(1, setter, "ASSIST"), -1);
+    EXPECT_EQ(db->TransactionDepth(), 0);
+
+    db->ExecuteRaw("DROP TRIGGER fail_blocker");
+    ASSERT_EQ(kill->SetStats(1), 1);
+    EXPECT_EQ(Cell(1, attacker, "K"), 5);
+    EXPECT_EQ(Cell(1, setter, "ASSIST"), 1);
+    EXPECT_EQ(Cell(1, blocker, "BE"), 1);
+
+    // The same on removal: the credit stays whole.
+    db->ExecuteRaw(Format("CREATE TRIGGER fail_update BEFORE UPDATE OF BE ON SEASON WHEN NEW.PLRID = %lu "
+                          "BEGIN SELECT RAISE(ABORT, 'disk full'); END",
+                          blocker.GetValue()));
+    EXPECT_EQ(kill->SetStats(-1), 0);
+    EXPECT_EQ(kill->GetStatsSet(), 1);
+    EXPECT_EQ(Cell(1, attacker, "K"), 5);
+    EXPECT_EQ(Cell(1, setter, "ASSIST"), 1);
+}
+
+// A replay voids the plays of its rally before it; taking the replay back
+// credits them again.
+TEST_F(PlayCrediting, AReplayVoidsThePlaysOfItsRallyBeforeIt) {
+    CPlixSegment* serve = AddPlay(rally, home, 1, 1, {TPlrID(), attacker, blocker});
+    CPlixSegment* dug = AddPlay(rally, visitor, 2, 15, {TPlrID(), blocker, setter});
+    ASSERT_EQ(serve->SetStats(1), 1);
+    ASSERT_EQ(dug->SetStats(1), 1);
+    CPlixSegment* replay = AddPlay(rally, home, 10, 25);
+    ASSERT_EQ(replay->SetStats(1), 1);
+    EXPECT_EQ(replay->GetStatsSet(), 1);
+    EXPECT_EQ(serve->GetStatsSet(), 0);
+    EXPECT_EQ(dug->GetStatsSet(), 0);
+    for (auto [player, column] : {std::pair{attacker, "SO"}, {blocker, "REC"}, {blocker, "OA"}, {setter, "DIG"}})
+        EXPECT_EQ(Cell(1, player, column), 0) << column;
+
+    // The rally replayed: a second serve and kill after the replay stay.
+    CPlixSegment* serve2 = AddPlay(rally, home, 1, 2, {TPlrID(), attacker});
+    ASSERT_EQ(serve2->SetStats(1), 1);
+    CPlixSegment* replay2 = AddPlay(rally, home, 10, 25);
+    ASSERT_EQ(replay2->SetStats(1), 1);  // voids only the plays before the first replay
+    EXPECT_EQ(serve2->GetStatsSet(), 1);
+    EXPECT_EQ(Cell(1, attacker, "SO"), 1);
+
+    ASSERT_EQ(replay2->SetStats(-1), 1);
+    ASSERT_EQ(replay->SetStats(-1), 1);
+    EXPECT_EQ(serve->GetStatsSet(), 1);
+    EXPECT_EQ(dug->GetStatsSet(), 1);
+    EXPECT_EQ(Cell(1, attacker, "SO"), 2);
+    EXPECT_EQ(Cell(1, blocker, "REC"), 1);
+    EXPECT_EQ(Cell(1, setter, "DIG"), 1);
+    EXPECT_EQ(replay->SetStats(-1), 0);  // not credited any more
+}
+
+TEST_F(PlayCrediting, AReplayWhoseVoidingFailsChangesNothing) {
+    CPlixSegment* serve = AddPlay(rally, home, 1, 2, {TPlrID(), attacker});
+    CPlixSegment* kill = AddPlay(rally, visitor, 5, 5, {TPlrID(), blocker});
+    ASSERT_EQ(serve->SetStats(1), 1);
+    ASSERT_EQ(kill->SetStats(1), 1);
+    db->ExecuteRaw(Format("CREATE TRIGGER fail_k BEFORE UPDATE OF K ON SEASON WHEN NEW.PLRID = %lu "
+                          "BEGIN SELECT RAISE(ABORT, 'disk full'); END",
+                          blocker.GetValue()));
+    CPlixSegment* replay = AddPlay(rally, home, 10, 25);
+    EXPECT_EQ(replay->SetStats(1), 0);
+    EXPECT_EQ(replay->GetStatsSet(), 0);
+    EXPECT_EQ(serve->GetStatsSet(), 1);  // voided, then put back with the rest
+    EXPECT_EQ(kill->GetStatsSet(), 1);
+    EXPECT_EQ(Cell(1, attacker, "SO"), 1);
+    EXPECT_EQ(Cell(1, blocker, "K"), 1);
+}
+
+TEST_F(PlayCrediting, EndOfMatchFinishesTheMatchAndTakingItBackReopensIt) {
+    FakeTweets tweets;
+    GPlixTweetSink::Set(&tweets);
+    ASSERT_EQ(GKorvexActiveCompClient::SetStatusAndSaveRecord(1), 1);
+    CPlixSegment* end = AddPlay(AddEvent(1, 6, TTmID()), home, 17, 0);
+    ASSERT_EQ(end->SetStats(1), 1);
+    EXPECT_EQ(end->GetStatsSet(), 1);
+    EXPECT_EQ(MatchStatus(), 0);
+    EXPECT_TRUE(GKorvexActiveCompClient::IsCompFinished());
+    ASSERT_EQ(tweets.calls.size(), 1u);
+    EXPECT_EQ(tweets.calls[0].first, end);
+    EXPECT_EQ(tweets.calls[0].second, 2);
+
+    ASSERT_EQ(end->DeleteStats(), 1);
+    EXPECT_EQ(end->GetStatsSet(), 0);
+    EXPECT_EQ(MatchStatus(), 1);
+    EXPECT_EQ(tweets.calls.size(), 1u);  // no tweet on removal
+    EXPECT_EQ(Rows(), 0);
+}
+
+TEST_F(PlayCrediting, EndOfGameGivesItsTweetOnlyWhenCreditedWithAMainWindow) {
+    CPlixSegment* end = AddPlay(AddEvent(1, 5, TTmID()), home, 16, 0);
+    ASSERT_EQ(end->SetStats(1), 1);  // no main window: nothing to tell, still credited
+    ASSERT_EQ(end->SetStats(-1), 1);
+
+    FakeTweets tweets;
+    GPlixTweetSink::Set(&tweets);
+    ASSERT_EQ(end->SetStats(1), 1);
+    ASSERT_EQ(end->SetStats(-1), 1);
+    ASSERT_EQ(tweets.calls.size(), 1u);
+    EXPECT_EQ(tweets.calls[0].first, end);
+    EXPECT_EQ(tweets.calls[0].second, 6);
+    EXPECT_EQ(Rows(), 0);
+    EXPECT_EQ(MatchStatus(), 2);  // the match status is not the end of a game's business
+}

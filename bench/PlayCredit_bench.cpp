@@ -1,0 +1,103 @@
+// Crediting one play (a kill off a block error: setter, attacker and the
+// blocker who erred, six cells) through CPlixSegment::SetStats, committed,
+// beside the same six upserts in one transaction with raw SQLite calls on the
+// same season file, measured in the same run.
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <memory>
+#include <string>
+
+#include "KorvexActiveComp.h"
+#include "KorvexCompetition.h"
+#include "KorvexDatabase.h"
+#include "KorvexEvent.h"
+#include "KorvexNameGenerator.h"
+#include "KorvexPeriod.h"
+#include "KorvexSeasonDB.h"
+#include "PlixSegment.h"
+#include "SampleSeason.h"
+#include "TempFolder.h"
+
+namespace {
+
+// The sample season with its match open and three players of it.
+struct SBenchSeason {
+    SBenchSeason() {
+        GKorvexNameGenerator::SetDataRoot(dir.Path().string());
+        ids = CreateSampleSeason("Bench");
+        GKorvexActiveCompClient::OpenComp(ids.compId);
+        CKorvexDatabase& db = *GKorvexSeasonDBClient::GetDatabase();
+        CKorvexStatement st(db, "SELECT PLRID FROM ROSTERS WHERE NUMBER <> 'TM' ORDER BY TMID DESC, PLRID LIMIT 3");
+        for (auto& p : players)
+            if (st.Step()) p = static_cast<unsigned long>(st.ColumnInt(0));
+    }
+    ~SBenchSeason() {
+        GKorvexActiveCompClient::CloseComp();
+        GKorvexSeasonDBClient::CloseSeason();
+        GKorvexNameGenerator::SetDataRoot("");
+    }
+    TempFolder dir;
+    SSampleSeason ids;
+    unsigned long players[3] = {};
+};
+
+void BM_CreditPlay_PlixSegment(benchmark::State& state) {
+    SBenchSeason season;
+    CKorvexCompetition match(season.ids.compId);
+    auto* game = new CKorvexPeriod();
+    match.AddObject(game, nullptr);
+    auto* rally = new CKorvexEvent(1, season.ids.homeTeam);
+    game->AddEvent(rally, nullptr);
+    auto* kill = new CPlixSegment(TTmID(season.ids.visitorTeam), CPlixSegment::kKill, CPlixSegment::kSubKillOffBlockError);
+    for (int slot = 0; slot < 3; ++slot) kill->SetPlayer(slot, season.players[slot]);
+    rally->AddSegment(kill, nullptr);
+
+    for (auto _ : state) {
+        if (!kill->SetStats(1)) state.SkipWithError("crediting failed");
+        state.PauseTiming();
+        kill->SetStatsFlag(0);  // credit the same play again next time
+        state.ResumeTiming();
+    }
+    state.counters["cells"] = benchmark::Counter(6.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_CreditPlay_PlixSegment)->Unit(benchmark::kMicrosecond);
+
+void BM_CreditPlay_RawSqlite(benchmark::State& state) {
+    SBenchSeason season;
+    sqlite3* db = GKorvexSeasonDBClient::GetDatabase()->Handle();
+    auto prepare = [db](const std::string& column, bool add) {
+        std::string sql = "INSERT INTO SEASON (COMPID, PERIODNUM, PLRID, \"" + column +
+                          "\") VALUES (?, ?, ?, ?) ON CONFLICT (COMPID, PERIODNUM, PLRID) DO UPDATE SET \"" + column +
+                          "\" = " + (add ? "\"" + column + "\" + excluded.\"" + column + "\"" : "excluded.\"" + column + "\"");
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
+        return st;
+    };
+    sqlite3_stmt* add[3] = {prepare("ASSIST", true), prepare("K", true), prepare("BE", true)};
+    sqlite3_stmt* played = prepare("PLAYED", false);
+    auto run = [&](sqlite3_stmt* st, unsigned long player, int value) {
+        sqlite3_bind_int64(st, 1, static_cast<sqlite3_int64>(season.ids.compId));
+        sqlite3_bind_int(st, 2, 1);
+        sqlite3_bind_int64(st, 3, static_cast<sqlite3_int64>(player));
+        sqlite3_bind_int(st, 4, value);
+        int rc = sqlite3_step(st);
+        sqlite3_reset(st);
+        return rc == SQLITE_DONE;
+    };
+    for (auto _ : state) {
+        bool ok = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+        for (int slot = 0; slot < 3; ++slot)
+            ok = run(add[slot], season.players[slot], 1) && run(played, season.players[slot], 1) && ok;
+        ok = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK && ok;
+        if (!ok) state.SkipWithError("raw write failed");
+    }
+    for (sqlite3_stmt* st : add) sqlite3_finalize(st);
+    sqlite3_finalize(played);
+    state.counters["cells"] = benchmark::Counter(6.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_CreditPlay_RawSqlite)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
