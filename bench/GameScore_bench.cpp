@@ -155,5 +155,3 @@ void BM_RecomputeGame_RawLoop(benchmark::State& state) {
 BENCHMARK(BM_RecomputeGame_RawLoop)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

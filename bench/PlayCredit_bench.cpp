@@ -101,4 +101,3 @@ BENCHMARK(BM_CreditPlay_RawSqlite)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();

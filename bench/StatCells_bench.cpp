@@ -64,4 +64,3 @@ BENCHMARK(BM_CellWrites_RawSqlite)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();

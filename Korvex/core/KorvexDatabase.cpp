@@ -194,6 +194,8 @@ std::string CKorvexDatabase::AttachAlias(const std::string& path) {
     if (path.empty() || want == canon(path_)) return "main";
     for (const auto& [p, alias] : attached_)
         if (p == want) return alias;
+    // Attaching a missing file would create an empty database in its place.
+    if (!fs::is_regular_file(want, ec)) throw CKorvexSqlError("The database " + path + " does not exist.", "");
     std::string alias = Format("kx%zu", attached_.size() + 1);
     CKorvexStatement st(*this, "ATTACH DATABASE ? AS " + alias);
     st.Bind(1, want);

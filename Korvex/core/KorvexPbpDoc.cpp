@@ -49,7 +49,11 @@ bool WriteAll(int fd, const std::vector<uint8_t>& data) {
 
 CKorvexPbpDoc::CKorvexPbpDoc() : competition_(std::make_unique<CKorvexCompetition>()) {}
 
-CKorvexPbpDoc::~CKorvexPbpDoc() = default;
+CKorvexPbpDoc::~CKorvexPbpDoc() {
+    std::vector<IKorvexPbpDocObserver*> observers;
+    observers.swap(observers_);
+    for (IKorvexPbpDocObserver* o : observers) o->OnDocumentDestroyed(*this);
+}
 
 void CKorvexPbpDoc::AddObserver(IKorvexPbpDocObserver* observer) {
     if (std::find(observers_.begin(), observers_.end(), observer) == observers_.end()) observers_.push_back(observer);

@@ -19,11 +19,13 @@ class CKorvexCompetition;
 class CKorvexPbpDoc;
 
 // Told when the document's tree is replaced (new or opened match), before
-// the old tree is freed, so that nobody keeps pointers into it.
+// the old tree is freed, and when the document itself goes, so that nobody
+// keeps pointers into either.
 class IKorvexPbpDocObserver {
 public:
     virtual ~IKorvexPbpDocObserver() = default;
     virtual void OnDocumentReplaced(CKorvexPbpDoc& doc) = 0;
+    virtual void OnDocumentDestroyed(CKorvexPbpDoc& doc) = 0;
 };
 
 class CKorvexPbpDoc {

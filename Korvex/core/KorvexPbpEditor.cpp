@@ -1,6 +1,6 @@
 #include "KorvexPbpEditor.h"
 
-#include <memory>
+#include <iterator>
 
 #include "KorvexCompetition.h"
 #include "KorvexEvent.h"

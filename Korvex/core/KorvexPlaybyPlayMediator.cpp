@@ -91,6 +91,10 @@ void CKorvexPlaybyPlayMediator::SetDocument(CKorvexPbpDoc* doc) {
     if (doc_) doc_->RemoveObserver(this);
     doc_ = doc;
     if (doc_) doc_->AddObserver(this);
+    ForgetMatch();
+}
+
+void CKorvexPlaybyPlayMediator::ForgetMatch() {
     period_ = nullptr;
     event_ = nullptr;
     segment_ = nullptr;
@@ -99,13 +103,11 @@ void CKorvexPlaybyPlayMediator::SetDocument(CKorvexPbpDoc* doc) {
     ResetPointers();
 }
 
-void CKorvexPlaybyPlayMediator::OnDocumentReplaced(CKorvexPbpDoc&) {
-    period_ = nullptr;
-    event_ = nullptr;
-    segment_ = nullptr;
-    editor_->Forget();
-    actions_.clear();
-    ResetPointers();
+void CKorvexPlaybyPlayMediator::OnDocumentReplaced(CKorvexPbpDoc&) { ForgetMatch(); }
+
+void CKorvexPlaybyPlayMediator::OnDocumentDestroyed(CKorvexPbpDoc&) {
+    doc_ = nullptr;
+    ForgetMatch();
 }
 
 void CKorvexPlaybyPlayMediator::SetInGameLists(IKorvexInGameList* home, IKorvexInGameList* visitor) {

@@ -153,8 +153,11 @@ public:
     void UpdateEditor();
 
     void OnDocumentReplaced(CKorvexPbpDoc& doc) override;
+    void OnDocumentDestroyed(CKorvexPbpDoc& doc) override;
 
 private:
+    // Nothing of the match (or of the one before) is current any more.
+    void ForgetMatch();
     CKorvexEvent* FindLineupEvent(TPbpTeamID team) const;
     int PlaceInEvent(CKorvexSegment* play, CKorvexEvent* event, bool opened);
 

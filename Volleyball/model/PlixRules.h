@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "KorvexIds.h"
 #include "KorvexRules.h"
 
 class CPlixRules : public CKorvexRules {

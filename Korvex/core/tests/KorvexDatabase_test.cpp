@@ -84,4 +84,7 @@ TEST(KorvexDatabase, AttachesOtherFilesUnderOneAliasEach) {
     CKorvexStatement st(db, "SELECT V FROM " + alias + ".X");
     ASSERT_TRUE(st.Step());
     EXPECT_EQ(st.ColumnInt(0), 42);
+    // A path that names no file is refused rather than created empty.
+    EXPECT_THROW(db.AttachAlias(dir.File("missing.sqlite")), CKorvexSqlError);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("missing.sqlite")));
 }

@@ -92,6 +92,7 @@ class CReplacedCounter : public IKorvexPbpDocObserver {
 public:
     int count = 0;
     void OnDocumentReplaced(CKorvexPbpDoc&) override { ++count; }
+    void OnDocumentDestroyed(CKorvexPbpDoc&) override {}
 };
 
 class PbpDocTest : public ::testing::Test {
@@ -252,7 +253,8 @@ TEST_F(PbpDocTest, OpenRefusesUnreadableAndOversizedFilesWithAMessage) {
     auto before = doc.SaveToBytes();
 
     std::string big = dir.File("big.plx");
-    fs::resize_file((std::ofstream(big), big), CKorvexPbpDoc::kMaxFileSize + 1);
+    std::ofstream(big).close();
+    fs::resize_file(big, CKorvexPbpDoc::kMaxFileSize + 1);  // sparse: takes no disk
     std::string garbage = dir.File("garbage.plx");
     std::ofstream(garbage) << "not a match";
     for (const std::string& path : {big, garbage, dir.File("missing.plx"), dir.Path().string()}) {

@@ -335,6 +335,16 @@ TEST_F(MediatorTest, ReplacingTheMatchMovesThePointersIntoTheNewOne) {
     doc.NewDocument(10);
     EXPECT_EQ(mediator.GetCurrentPeriod(), nullptr);
     EXPECT_EQ(mediator.GetCurrentSegment(), nullptr);
+
+    // A mediator that outlives its document lets go of it.
+    auto* shortLived = new CKorvexPbpDoc;
+    CFakeMediator other;
+    other.SetDocument(shortLived);
+    delete shortLived;
+    EXPECT_EQ(other.GetDocument(), nullptr);
+    other.RestoreState();
+    CFakeGame game;
+    EXPECT_EQ(other.AddPeriod(&game), 0);
 }
 
 TEST_F(MediatorTest, RestoreStateGivesTheEntryToTheTeamAfterTheLastPlay) {
@@ -350,4 +360,11 @@ TEST_F(MediatorTest, RestoreStateGivesTheEntryToTheTeamAfterTheLastPlay) {
 
     EXPECT_EQ(mediator.EditLastPlay(), 1);
     EXPECT_EQ(panel.shown.back(), mediator.GetCurrentSegment());
+
+    CFakeInGameList home, visitor;
+    mediator.SetInGameLists(&home, &visitor);
+    EXPECT_EQ(mediator.GetInGameList(kHome), &home);
+    EXPECT_EQ(mediator.GetInGameList(kVisitor), &visitor);
+    EXPECT_EQ(mediator.GetInGameList(0), nullptr);
+    EXPECT_EQ(mediator.GetInGameList(3), nullptr);
 }

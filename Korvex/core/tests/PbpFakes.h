@@ -151,6 +151,17 @@ public:
     void UpdateStatsList() override { ++redraws; }
 };
 
+class CFakeInGameList : public IKorvexInGameList {
+public:
+    TPbpPlayerArray shown;
+    void ShowPlayers(const TPbpPlayerArray& players) override { shown = players; }
+    void ClearPlayers() override { shown.clear(); }
+    int GetSelectedRow() const override { return -1; }
+    TPbpPlayerID GetPlayer(int row) const override {
+        return row >= 0 && row < static_cast<int>(shown.size()) ? shown[static_cast<size_t>(row)] : 0;
+    }
+};
+
 // The number of points of an event's stored running state (-1: none).
 int StoredPoints(const CKorvexEvent* event);
 

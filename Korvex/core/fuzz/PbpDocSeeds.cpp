@@ -1,0 +1,65 @@
+// Writes a few match files of the core's classes into a folder, as the
+// starting corpus of the loading fuzzer: an empty match, a small one, one
+// with long commentaries (each length form) and one with many plays.
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "KorvexCompetition.h"
+#include "KorvexEvent.h"
+#include "KorvexPbpDoc.h"
+#include "KorvexPeriod.h"
+#include "KorvexSegment.h"
+
+namespace {
+
+void Fill(CKorvexPbpDoc& doc, int periods, int events, int plays, size_t commentary) {
+    doc.NewDocument(12);
+    CKorvexCompetition* comp = doc.GetCompetition();
+    for (int p = 0; p < periods; ++p) {
+        auto* period = new CKorvexPeriod;
+        period->SetStatsFlag(p % 2);
+        comp->AddObject(period, comp->GetTailPeriod());
+        for (int e = 0; e < events; ++e) {
+            auto* event = new CKorvexEvent(1 + e % 9, 1 + e % 2);
+            period->AddEvent(event, nullptr);
+            for (int s = 0; s < plays; ++s) {
+                auto* play = new CKorvexSegment(1 + s % 2, 1 + s % 21, s % 28);
+                if (s % 3) play->FillPlayerArray();
+                play->SetPlayer(1, 100 + static_cast<unsigned long>(s));
+                play->SetPlayHours(19), play->SetPlayMinutes(s % 60), play->SetPlaySeconds(7);
+                play->SetCommentary(std::string(commentary, 'c'));
+                play->SetStatsFlag(s % 2);
+                event->AddSegment(play, nullptr);
+            }
+        }
+    }
+}
+
+bool Write(const std::string& folder, const std::string& name, const CKorvexPbpDoc& doc) {
+    auto bytes = doc.SaveToBytes();
+    std::ofstream out(folder + "/" + name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "usage: " << argv[0] << " folder\n";
+        return 2;
+    }
+    std::string folder = argv[1];
+    CKorvexPbpDoc doc;
+    bool ok = true;
+    doc.NewDocument(1);
+    ok &= Write(folder, "empty.plx", doc);
+    Fill(doc, 1, 2, 3, 4);
+    ok &= Write(folder, "small.plx", doc);
+    Fill(doc, 1, 1, 2, 300);
+    ok &= Write(folder, "long-text.plx", doc);
+    Fill(doc, 2, 3, 6, 0);
+    ok &= Write(folder, "many-plays.plx", doc);
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,226 @@
+#include "PlixCompRec.h"
+
+#include "Format.h"
+#include "KorvexActiveComp.h"
+#include "KorvexDatabase.h"
+#include "KorvexNameGenerator.h"
+#include "KorvexRecordSet.h"
+#include "KorvexSeasonDB.h"
+#include "KorvexStatCells.h"
+#include "PlixConstants.h"
+#include "PlixDBPeriodTotRec.h"
+
+namespace {
+
+const char kPeriodTotals[] = "PERIODTOTALS";
+
+// Runs the steps of one statistics operation as one transaction: committed
+// when they report success, rolled back otherwise.
+template <class Steps>
+int InOneTransaction(Steps steps) {
+    try {
+        CKorvexDatabase* db = GKorvexSeasonDBClient::GetDatabase();
+        if (!db) throw CKorvexSqlError("No season is open.", "");
+        CKorvexTransaction tx(*db);
+        int ok = steps() ? 1 : 0;
+        if (ok) tx.Commit();
+        return ok;
+    } catch (const std::exception& e) {
+        GKorvexSeasonDBClient::ReportError(e);
+        return 0;
+    }
+}
+
+// A referee or arena left empty is stored as one blank.
+std::string NonEmpty(const std::string& text) { return text.empty() ? std::string(" ") : text; }
+
+}  // namespace
+
+int CPlixCompRec::GetFields(const CKorvexDBRow& rs) {
+    if (!CKorvexDBCompRec::GetFields(rs)) return 0;
+    TOURNID = static_cast<int>(rs.GetInt("TOURNID"));
+    REFEREE1 = rs.GetString("REFEREE1");
+    REFEREE2 = rs.GetString("REFEREE2");
+    ARENA = rs.GetString("ARENA");
+    return 1;
+}
+
+int CPlixCompRec::SetFields(CKorvexDBRow& rs) const {
+    if (!CKorvexDBCompRec::SetFields(rs)) return 0;
+    rs.Set("REFEREE1", NonEmpty(REFEREE1));
+    rs.Set("REFEREE2", NonEmpty(REFEREE2));
+    rs.Set("TOURNID", TOURNID);
+    rs.Set("ARENA", NonEmpty(ARENA));
+    return 1;
+}
+
+int CPlixCompRec::SetTournamentID(int id) {
+    TOURNID = id;
+    return SetRecord();
+}
+
+int CPlixCompRec::AddPeriodTotalRecs() {
+    return InOneTransaction([this] {
+        bool ok = true;
+        for (int g = 1; g <= NUMPERIODS; ++g) {
+            for (unsigned long team : {H_TMID, V_TMID}) {
+                CPlixDBPeriodTotRec rec(GetAutoNumber(), team, g);
+                if (!rec.GetRecord() && !rec.AddRecord()) ok = false;
+            }
+        }
+        return ok;
+    });
+}
+
+int CPlixCompRec::DeletePeriodTotalRecs() {
+    return InOneTransaction([this] {
+        bool ok = true;
+        const int games = NUMPERIODS;
+        for (int g = 1; g <= games; ++g) {
+            for (unsigned long team : {H_TMID, V_TMID}) {
+                CPlixDBPeriodTotRec rec(GetAutoNumber(), team, g);
+                if (!rec.DeleteRecord()) ok = false;
+            }
+        }
+        return ok;
+    });
+}
+
+int CPlixCompRec::DeleteStats() {
+    return InOneTransaction([this] {
+        if (!CKorvexDBCompRec::DeleteStats()) return 0;
+        // The match has no games left; a match whose row is gone has nothing
+        // to save.
+        if (GetRecord()) {
+            NUMPERIODS = 0;
+            SetRecord();
+        }
+        return GKorvexSeasonDBClient::DeleteStats(GetAutoNumber(), kPeriodTotals, 0);
+    });
+}
+
+int CPlixCompRec::DeleteStatsBeyond(int game) {
+    return InOneTransaction([this, game] {
+        return CKorvexDBCompRec::DeleteStatsBeyond(game) &&
+               GKorvexSeasonDBClient::DeleteStats(GetAutoNumber(), kPeriodTotals, game);
+    });
+}
+
+int CPlixCompRec::CheckCompHasStatsBeyond(int game) {
+    if (CKorvexDBCompRec::CheckCompHasStatsBeyond(game)) return 1;
+    return GKorvexSeasonDBClient::CheckTableHasStatsBeyond(GetAutoNumber(), kPeriodTotals, game) ? 1 : 0;
+}
+
+int CPlixCompRec::OneTeamsStatsDelete(unsigned long team) {
+    return InOneTransaction([this, team] {
+        return CKorvexDBCompRec::OneTeamsStatsDelete(team) &&
+               GKorvexSeasonDBClient::DeleteTeamStats(GetAutoNumber(), team, kPeriodTotals);
+    });
+}
+
+int CPlixCompRec::OneTeamsStatsMove(unsigned long a, unsigned long b) {
+    return InOneTransaction([this, a, b] {
+        // The season client names the new team first: team a's rows become b's.
+        return CKorvexDBCompRec::OneTeamsStatsMove(a, b) &&
+               GKorvexSeasonDBClient::UpdateTeamStats(GetAutoNumber(), b, a, kPeriodTotals);
+    });
+}
+
+int CPlixCompRec::UpdatePlayedStat() { return UpdatePlayedStat2("SEASON", "PLAYED"); }
+
+void CPlixCompRec::UpdateTeamGamesPlayed() {
+    // Only a finished open match is recounted.
+    if (GetAutoNumber() == 0 || GetAutoNumber() != GKorvexActiveCompClient::GetOpenCompIDValue()) return;
+    if (!GetRecord() || STATUS != 0) return;
+
+    int played = 0;
+    for (int g = 1; g <= NUMPERIODS; ++g) {
+        CKorvexDBPeriodScoreRec score(GetAutoNumber(), g);
+        if (score.GetRecord() && (score.m_HomeScore > 0 || score.m_VisitorScore > 0)) ++played;
+    }
+
+    const CKorvexDBSeasonSingleStat reader("PLAYED", 0), writer("PLAYED", 1);
+    const int openGame = GKorvexActiveCompClient::GetOpenPeriod();
+    GKorvexActiveCompClient::SetOpenPeriod(1);
+    InOneTransaction([&] {
+        bool ok = true;
+        for (unsigned long team : {H_TMID, V_TMID}) {
+            TPlrID teamPlayer = TTmID(team).GetTeamPlayer();
+            if (!teamPlayer.IsValid()) continue;  // nobody carries the team's games
+            int current = 0;
+            reader.GetStat(teamPlayer, current);
+            if (current != played && !writer.SetStat(teamPlayer, played)) ok = false;
+        }
+        // In match-totals entry the scores decide how many games there were;
+        // in the other modes the games entered do.
+        if (ok && ENTRYMODE == 0 && played != NUMPERIODS && played != 0) {
+            const int before = NUMPERIODS;
+            NUMPERIODS = played;
+            ok = SetRecord() != 0;
+            if (!ok) NUMPERIODS = before;  // the record stays as stored
+        }
+        return ok;
+    });
+    // Whatever game was open before (none included) is open again.
+    GKorvexActiveCompClient::SetOpenPeriod(openGame);
+}
+
+int CPlixCompRec::RecomputePeriodTotals() {
+    // Each game's sums of the players' attacks per team; a SEASON row
+    // belongs to the team of its player.
+    CKorvexRecordSet rs(GKorvexSeasonDBClient::GetOpenSeasonName(), GKorvexNameGenerator::GetCommonKorvexAppPath());
+    rs.AddField("K", eSQLSum);
+    rs.AddField("E", eSQLSum);
+    rs.AddField("OA", eSQLSum);
+    rs.AddField("TMID", eSQLFirst);
+    rs.AddField("PERIODNUM", eSQLNone);
+    rs.AddTable("", "SEASON");
+    rs.AddTable("", "ROSTERS", "PLRID", "SEASON", "PLRID");
+    rs.AddWhereCriteria(GetFilterString());
+    rs.AddWhereCriteria(Format("%s IN ( %lu, %lu ) ", "TMID", H_TMID, V_TMID));
+    rs.AddGroupByField("PERIODNUM");
+    rs.AddGroupByField("TMID");
+    if (!rs.OpenBuildString(4, 4)) return 0;  // already shown
+    if (rs.IsBOF() && rs.IsEOF()) return 0;   // no statistics: nothing to move
+
+    const std::string team = rs.GetAggrName("TMID"), game = rs.GetAggrName("PERIODNUM");
+    for (int g = 1; g <= NUMPERIODS; ++g) {
+        for (unsigned long tm : {H_TMID, V_TMID}) {
+            rs.MoveFirst();
+            if (!rs.FindFirst(Format("[%s]=%lu AND [%s]=%d", team.c_str(), tm, game.c_str(), g)))
+                continue;  // the team has no statistics in that game
+            CPlixDBPeriodTotRec rec(GetAutoNumber(), tm, g);
+            const bool exists = rec.GetRecord() != 0;
+            rec.TEAM_KILLS = rs.GetFieldValueAsInt(rs.GetAggrName("K"));
+            rec.TEAM_ERRORS = rs.GetFieldValueAsInt(rs.GetAggrName("E"));
+            rec.TEAM_ATTEMPTS = rs.GetFieldValueAsInt(rs.GetAggrName("OA"));
+            // A game entered player by player has no totals row yet: add it
+            // rather than lose the game's totals.
+            if (!(exists ? rec.SetRecord() : rec.AddRecord())) return 0;
+        }
+    }
+    return 1;
+}
+
+int CPlixCompRec::MoveStatsToFirstPeriod() {
+    return InOneTransaction([this] { return RecomputePeriodTotals() && CKorvexDBCompRec::MoveStatsToFirstPeriod(); });
+}
+
+int CPlixCompRec::GetGamesWon(TTmID team) {
+    if (!team.IsValid()) return 0;
+    if (GetAutoNumber() == 0) SetAutoNumber(GKorvexActiveCompClient::GetOpenCompIDValue());
+    GetRecord();
+    int won = 0;
+    for (int g = 1; g <= NUMPERIODS; ++g) {
+        CKorvexDBPeriodScoreRec score(GetAutoNumber(), g);
+        if (score.GetRecord() && score.GetWinTeam() == team) ++won;
+    }
+    return won;
+}
+
+std::string CPlixCompRec::GetAggregateForField(const std::string& field) const {
+    if (field == "STARTED") return std::string("SUM(IIF(PERIODNUM = 1 and STARTED>0, 1, 0)) AS ") + MatchesStartedAlias;
+    for (const char* notCarried : {"INGAME", "P1", "P2", "P3", "PTOT", "PATT"})
+        if (field == notCarried) return "0";
+    return CKorvexDBCompRec::GetAggregateForField(field);
+}
