@@ -13,36 +13,3 @@ using TPbpCompID = unsigned long;
 using TPbpPlayerArray = std::vector<TPbpPlayerID>;
 
 inline bool IsValidPbpID(unsigned long id) { return id != 0; }
-
-// The two teams of the open match and the team whose play is entered next.
-// Process-wide, user-interface thread only.
-class GKorvexMatchTeams {
-public:
-    static void SetTeams(TPbpTeamID home, TPbpTeamID visitor) {
-        State().home = home;
-        State().visitor = visitor;
-        State().active = home;
-    }
-    static TPbpTeamID GetHomeTMID() { return State().home; }
-    static TPbpTeamID GetVisitorTMID() { return State().visitor; }
-    // The other team of the match; 0 for a team that is not in it.
-    static TPbpTeamID GetCompetitor(TPbpTeamID team) {
-        if (!IsValidPbpID(team)) return 0;
-        if (team == State().home) return State().visitor;
-        if (team == State().visitor) return State().home;
-        return 0;
-    }
-    static TPbpTeamID GetActiveTMID() { return State().active; }
-    static void SetActiveTMID(TPbpTeamID team) { State().active = team; }
-
-private:
-    struct SState {
-        TPbpTeamID home = 0;
-        TPbpTeamID visitor = 0;
-        TPbpTeamID active = 0;
-    };
-    static SState& State() {
-        static SState state;
-        return state;
-    }
-};

@@ -10,7 +10,8 @@
 #include "KorvexPbpScreens.h"
 #include "KorvexPeriod.h"
 #include "KorvexSeasonDB.h"
-#include "KorvexSeasonStats.h"
+#include "KorvexActiveComp.h"
+#include "KorvexStatCells.h"
 #include "KorvexSegment.h"
 #include "UIService.h"
 
@@ -117,8 +118,8 @@ void CKorvexPlaybyPlayMediator::SetInGameLists(IKorvexInGameList* home, IKorvexI
 
 IKorvexInGameList* CKorvexPlaybyPlayMediator::GetInGameList(TPbpTeamID team) const {
     if (!IsValidPbpID(team)) return nullptr;
-    if (team == GKorvexMatchTeams::GetHomeTMID()) return homeList_;
-    if (team == GKorvexMatchTeams::GetVisitorTMID()) return visitorList_;
+    if (team == GActiveTeam::GetHomeTMID().GetValue()) return homeList_;
+    if (team == GActiveTeam::GetVisitorTMID().GetValue()) return visitorList_;
     return nullptr;
 }
 
@@ -195,7 +196,7 @@ int CKorvexPlaybyPlayMediator::InsertSegment(CKorvexSegment* play, CKorvexSegmen
 CKorvexEvent* CKorvexPlaybyPlayMediator::CreateEvent(int kind, TPbpTeamID team) { return new CKorvexEvent(kind, team); }
 
 CKorvexEvent* CKorvexPlaybyPlayMediator::FindLineupEvent(TPbpTeamID team) const {
-    int kind = team == GKorvexMatchTeams::GetHomeTMID() ? eEventHomeStarters : eEventVisitorStarters;
+    int kind = team == GActiveTeam::GetHomeTMID().GetValue() ? eEventHomeStarters : eEventVisitorStarters;
     for (CKorvexEvent* e = period_->GetHeadEvent(); e; e = e->GetNextEvent()) {
         if (!e->IsStartingLineup()) continue;
         if (e->GetTeamid() == team || (!IsValidPbpID(e->GetTeamid()) && e->GetEventType() == kind)) return e;
@@ -221,7 +222,7 @@ int CKorvexPlaybyPlayMediator::AddStarter(CKorvexSegment* play) {
     SPointers was{period_, event_, segment_};
     bool opened = false;
     if (!lineup) {
-        int kind = team == GKorvexMatchTeams::GetHomeTMID() ? eEventHomeStarters : eEventVisitorStarters;
+        int kind = team == GActiveTeam::GetHomeTMID().GetValue() ? eEventHomeStarters : eEventVisitorStarters;
         std::unique_ptr<CKorvexEvent> made(CreateEvent(kind, team));
         if (!made || !AddEvent(made.get())) return 0;
         lineup = made.release();
@@ -308,12 +309,12 @@ void CKorvexPlaybyPlayMediator::EnablePlayEntry(int enable) {
 
 // ---- active team ----
 
-TPbpTeamID CKorvexPlaybyPlayMediator::GetActiveTeam() const { return GKorvexMatchTeams::GetActiveTMID(); }
+TPbpTeamID CKorvexPlaybyPlayMediator::GetActiveTeam() const { return GActiveTeam::GetActiveTMID().GetValue(); }
 
-void CKorvexPlaybyPlayMediator::SetActiveTeam(TPbpTeamID team) { GKorvexMatchTeams::SetActiveTMID(team); }
+void CKorvexPlaybyPlayMediator::SetActiveTeam(TPbpTeamID team) { GActiveTeam::SetActiveTeam(TTmID(team)); }
 
 void CKorvexPlaybyPlayMediator::ToggleActiveTeam() {
-    TPbpTeamID other = GKorvexMatchTeams::GetCompetitor(GetActiveTeam());
+    TPbpTeamID other = GActiveTeam::GetCompetitor(TTmID(GetActiveTeam())).GetValue();
     if (IsValidPbpID(other)) SetActiveTeam(other);
 }
 
@@ -322,7 +323,7 @@ void CKorvexPlaybyPlayMediator::ToggleActiveTeam() {
 CKorvexDatabase* CKorvexPlaybyPlayMediator::GetStatsDatabase() { return GKorvexSeasonDBClient::GetDatabase(); }
 
 int CKorvexPlaybyPlayMediator::ClearCompTables(TPbpCompID compId) {
-    return UKorvexSeasonStats::ZeroMatch(GetStatsDatabase(), compId, UKorvexSeasonStats::PlayCreditedColumns());
+    return KorvexZeroMatchStats(GetStatsDatabase(), compId, KorvexPlayCreditedColumns());
 }
 
 int CKorvexPlaybyPlayMediator::RebuildComp(int) {

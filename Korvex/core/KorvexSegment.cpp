@@ -3,7 +3,8 @@
 #include "Archive.h"
 #include "KorvexEvent.h"
 #include "KorvexSeasonDB.h"
-#include "KorvexSeasonStats.h"
+#include "KorvexActiveComp.h"
+#include "KorvexStatCells.h"
 
 IMPLEMENT_RUNTIME_CLASS(CKorvexSegment, IKorvexEditableObject, 1, false)
 
@@ -47,7 +48,7 @@ bool CKorvexSegment::NeedsPlayer() const {
 }
 
 TPbpTeamID CKorvexSegment::GetNextActiveTeam() const {
-    return TogglesActiveTeam() ? GKorvexMatchTeams::GetCompetitor(GetTMID()) : GetTMID();
+    return TogglesActiveTeam() ? GActiveTeam::GetCompetitor(TTmID(GetTMID())).GetValue() : GetTMID();
 }
 
 bool CKorvexSegment::IsSimilar(const CKorvexSegment& probe, int anySubType) const {
@@ -60,14 +61,24 @@ bool CKorvexSegment::IsSimilar(const CKorvexSegment& probe, int anySubType) cons
     return true;
 }
 
+// The cell of the open match (the document's own match when none is open)
+// for the play's game (the open game for a play outside the tree).
+unsigned long CKorvexSegment::GetStatMatch() const {
+    unsigned long open = GKorvexActiveCompClient::GetOpenCompIDValue();
+    return open ? open : GetCompID();
+}
+
+int CKorvexSegment::GetStatGame() const {
+    int game = GetPeriodNum();
+    return game > 0 ? game : GKorvexActiveCompClient::GetOpenPeriod();
+}
+
 int CKorvexSegment::AddToStat(TPbpPlayerID player, const std::string& column, int amount) {
-    return UKorvexSeasonStats::AddToStat(GKorvexSeasonDBClient::GetDatabase(), GetCompID(), GetPeriodNum(), player,
-                                         column, amount);
+    return KorvexAddToStat(GetStatMatch(), GetStatGame(), TPlrID(player), column, amount);
 }
 
 int CKorvexSegment::SetStat(TPbpPlayerID player, const std::string& column, int value) {
-    return UKorvexSeasonStats::SetStat(GKorvexSeasonDBClient::GetDatabase(), GetCompID(), GetPeriodNum(), player,
-                                       column, value);
+    return KorvexSetStat(GetStatMatch(), GetStatGame(), TPlrID(player), column, value);
 }
 
 void CKorvexSegment::Serialize(CArchive& ar) {

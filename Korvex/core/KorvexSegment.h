@@ -77,6 +77,9 @@ public:
     // (SEASON): adds the amount, or sets the value. Nonzero on success; a
     // failure has been shown to the user.
     virtual int AddToStat(TPbpPlayerID player, const std::string& column, int amount);
+    // The match and game a credited statistic of this play goes to.
+    unsigned long GetStatMatch() const;
+    int GetStatGame() const;
     virtual int SetStat(TPbpPlayerID player, const std::string& column, int value);
 
     void Serialize(CArchive& ar) override;

@@ -24,7 +24,8 @@ CKorvexDatabase& Db() {
 int Write(unsigned long compId, int game, TPlrID player, const std::string& column, int amount, bool add) {
     try {
         const std::string& col = StatColumn(column);
-        if (compId == 0 || !player.IsValid()) throw CKorvexSqlError("A statistic needs a match and a player.", "");
+        if (compId == 0 || game < 1 || !player.IsValid())
+            throw CKorvexSqlError("A statistic was written without its match, game or player.", "");
         CKorvexDatabase& db = Db();
         std::string sql = "INSERT INTO SEASON (COMPID, PERIODNUM, PLRID, \"" + col + "\") VALUES (?, ?, ?, ?) "
                           "ON CONFLICT (COMPID, PERIODNUM, PLRID) DO UPDATE SET \"" + col + "\" = " +
@@ -92,4 +93,32 @@ int CKorvexDBSeasonSingleStat::SetStat(TPlrID player, int value) const {
 int CKorvexDBSeasonSingleStat::AddToStat(TPlrID player, int amount) const {
     return KorvexAddToStat(GKorvexActiveCompClient::GetOpenCompIDValue(), GKorvexActiveCompClient::GetOpenPeriod(), player,
                            column_, amount);
+}
+
+int KorvexZeroMatchStats(CKorvexDatabase* db, unsigned long compId, const std::vector<std::string>& seasonColumns) {
+    try {
+        if (!db) throw CKorvexSqlError("No season is open.", "");
+        if (!seasonColumns.empty()) {
+            std::string set;
+            for (const auto& c : seasonColumns) set += (set.empty() ? "\"" : ", \"") + StatColumn(c) + "\" = 0";
+            CKorvexStatement st(*db, "UPDATE SEASON SET " + set + " WHERE COMPID = ?");
+            st.Bind(1, static_cast<int64_t>(compId));
+            st.Run();
+        }
+        CKorvexStatement scores(*db, "UPDATE PERIODS SET SCORE = 0 WHERE COMPID = ?");
+        scores.Bind(1, static_cast<int64_t>(compId));
+        scores.Run();
+        return 1;
+    } catch (const std::exception& e) {
+        GKorvexSeasonDBClient::ReportError(e);
+        return 0;
+    }
+}
+
+const std::vector<std::string>& KorvexPlayCreditedColumns() {
+    static const std::vector<std::string> columns = {
+        "PLAYED", "STARTED", "INGAME", "K",  "E",  "OA", "OASSIST", "EASSIST", "ASSIST",  "SA",  "SE",
+        "SO",     "REC",     "RE",     "DIG", "BS", "BA", "BE",      "OBLOCKS", "OBLOCKA", "BHE",
+    };
+    return columns;
 }

@@ -6,6 +6,7 @@
 // play wrap them in one CKorvexTransaction.
 
 #include <string>
+#include <vector>
 
 #include "KorvexIds.h"
 
@@ -15,6 +16,13 @@ int KorvexSetStat(unsigned long compId, int game, TPlrID player, const std::stri
 int KorvexGetStat(unsigned long compId, int game, TPlrID player, const std::string& column, int& value);
 // True for a SEASON counter column that statistics may be written to.
 bool IsSeasonStatColumn(const std::string& column);
+
+class CKorvexDatabase;
+// Sets the given SEASON columns of every row of the match to 0, and the
+// SCORE of every PERIODS row of the match (the first step of a rebuild).
+int KorvexZeroMatchStats(CKorvexDatabase* db, unsigned long compId, const std::vector<std::string>& seasonColumns);
+// The SEASON columns that plays credit (the ones a rebuild recomputes).
+const std::vector<std::string>& KorvexPlayCreditedColumns();
 
 // One SEASON column of the open game of the open match.
 class CKorvexDBSeasonSingleStat {

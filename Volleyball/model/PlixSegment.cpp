@@ -142,16 +142,3 @@ void CPlixSegment::Serialize(CArchive& ar) {
     }
 }
 
-int CPlixSegment::GetStatGame() const {
-    int game = GetPeriodNum();
-    return game > 0 ? game : GKorvexActiveCompClient::GetOpenPeriod();
-}
-
-int CPlixSegment::AddToStat(TPbpPlayerID player, const std::string& column, int amount) {
-    return KorvexAddToStat(GKorvexActiveCompClient::GetOpenCompIDValue(), GetStatGame(), TPlrID(player), column,
-                           amount);
-}
-
-int CPlixSegment::SetStat(TPbpPlayerID player, const std::string& column, int value) {
-    return KorvexSetStat(GKorvexActiveCompClient::GetOpenCompIDValue(), GetStatGame(), TPlrID(player), column, value);
-}

@@ -124,10 +124,6 @@ public:
     int SetStats(int amount) override;
     int DeleteStats() override { return SetStats(-1); }
 
-    // One cell of a player in this play's game of the open match.
-    int AddToStat(TPbpPlayerID player, const std::string& column, int amount) override;
-    int SetStat(TPbpPlayerID player, const std::string& column, int value) override;
-
     // The play's one-line narrative.
     std::string GetPlayText() const override;
     // Appends the play's cell to a row of the play-by-play report: the
@@ -140,8 +136,6 @@ protected:
     int CreditPlayer(TPlrID player, const std::string& column, int amount);
 
 private:
-    // The game the play's statistics go to.
-    int GetStatGame() const;
     int CreditSubPlayType(int amount);
     // A replay: voids (amount above 0) or credits again the plays of its
     // rally before the first replay; the plays changed are added to changed.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "KorvexActiveComp.h"
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -97,7 +99,7 @@ public:
 
 class PbpDocTest : public ::testing::Test {
 protected:
-    void SetUp() override { GKorvexMatchTeams::SetTeams(kHome, kVisitor); }
+    void SetUp() override { GActiveTeam::SetTeams(TTmID(kHome), TTmID(kVisitor)); }
     void TearDown() override {
         GKorvexSeasonDBClient::CloseSeason();
         GKorvexNameGenerator::SetDataRoot("");

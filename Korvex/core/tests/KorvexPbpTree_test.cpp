@@ -1,6 +1,8 @@
 // The play-by-play tree's links and ownership, and the walkers over it.
 #include <gtest/gtest.h>
 
+#include "KorvexActiveComp.h"
+
 #include <memory>
 
 #include "KorvexCompetition.h"
@@ -118,7 +120,7 @@ TEST(PbpTree, CopiesKeepTheClassAndDataButNoLinks) {
 }
 
 TEST(PbpTree, NextActiveTeamAndSimilarPlays) {
-    GKorvexMatchTeams::SetTeams(kHome, kVisitor);
+    GActiveTeam::SetTeams(TTmID(kHome), TTmID(kVisitor));
     CFakePlay serve(kHome, kServe, 11);
     CFakePlay kill(kHome, kKill, 11);
     EXPECT_EQ(serve.GetNextActiveTeam(), static_cast<TPbpTeamID>(kVisitor));  // hands over

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "KorvexActiveComp.h"
+
 #include "KorvexCompetition.h"
 #include "KorvexDocIterator.h"
 #include "KorvexPbpEditor.h"
@@ -13,7 +15,7 @@ namespace {
 class MediatorTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        GKorvexMatchTeams::SetTeams(kHome, kVisitor);
+        GActiveTeam::SetTeams(TTmID(kHome), TTmID(kVisitor));
         g_fakeStats = &stats;
         doc.NewDocument(9);
         mediator.SetDocument(&doc);

@@ -31,6 +31,7 @@ TEST_F(StatCells, UnknownColumnsAreRefusedBeforeAnySql) {
     EXPECT_EQ(ui.exceptions.size(), 4u);
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM SEASON"), 0);
     EXPECT_EQ(KorvexAddToStat(ids.compId, 1, TPlrID(), "K", 1), 0);  // nobody to credit
+    EXPECT_EQ(KorvexAddToStat(ids.compId, 0, p, "K", 1), 0);         // no game
 }
 
 TEST_F(StatCells, AFailedWriteRollsBackTheWholePlay) {

@@ -42,7 +42,7 @@ class PlayRecord : public PlayFixture {
 protected:
     void SetUp() override {
         PlayFixture::SetUp();
-        GKorvexMatchTeams::SetTeams(home.GetValue(), visitor.GetValue());
+        GActiveTeam::SetTeams(home, visitor);
     }
     CPlixSegment* Full() {
         auto* play = MakePlay(visitor, 6, 9, {Player(ids.visitorTeam, 0), Player(ids.visitorTeam, 1), Player(ids.homeTeam, 0)});

@@ -1,8 +1,9 @@
 // Statistics of the play-by-play written to a real season database.
-#include "KorvexSeasonStats.h"
+#include "KorvexStatCells.h"
 
 #include <gtest/gtest.h>
 
+#include "KorvexActiveComp.h"
 #include "KorvexCompetition.h"
 #include "KorvexNameGenerator.h"
 #include "KorvexPbpEditor.h"
@@ -16,7 +17,7 @@ namespace {
 class SeasonStatsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        GKorvexMatchTeams::SetTeams(kHome, kVisitor);
+        GActiveTeam::SetTeams(TTmID(kHome), TTmID(kVisitor));
         GKorvexNameGenerator::SetDataRoot(dir.Path().string());
         ASSERT_EQ(GKorvexSeasonDBClient::OpenSeason("T"), 1);
         db = GKorvexSeasonDBClient::GetDatabase();
@@ -104,17 +105,4 @@ TEST_F(SeasonStatsTest, AFailedRemovalRollsBackWhatWasAlreadyTakenBack) {
     EXPECT_EQ(Cell(9, 12, "K"), 1);  // the kill's statistics were given back, then rolled back
     EXPECT_EQ(rally->NumberOfSegments(), 2);
     EXPECT_EQ(rally->GetTailSegment()->GetStatsSet(), 1);
-}
-
-TEST_F(SeasonStatsTest, OnlyStatisticColumnsReachTheDatabase) {
-    for (const std::string column : {"K = 0; DROP TABLE SEASON; --", "PLRID", "COMPID", "NOPE", ""}) {
-        ui.exceptions.clear();
-        EXPECT_EQ(UKorvexSeasonStats::AddToStat(db, 9, 1, 11, column, 1), 0) << column;
-        EXPECT_EQ(ui.exceptions.size(), 1u) << column;
-    }
-    EXPECT_EQ(UKorvexSeasonStats::AddToStat(db, 9, 0, 11, "K", 1), 0);  // no game
-    EXPECT_EQ(UKorvexSeasonStats::SetStat(nullptr, 9, 1, 11, "K", 1), 0);
-    EXPECT_EQ(UKorvexSeasonStats::AddToStat(db, 9, 1, 11, "k", 2), 1);
-    EXPECT_EQ(UKorvexSeasonStats::AddToStat(db, 9, 1, 11, "K", -1), 1);
-    EXPECT_EQ(Cell(9, 11, "K"), 1);
 }
