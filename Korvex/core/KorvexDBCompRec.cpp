@@ -132,7 +132,7 @@ int CKorvexDBCompRec::GetGameNotesHTML(std::string& notes) const {
 }
 
 int CKorvexDBCompRec::AddPeriodRecs() {
-    try {
+    return KorvexGuard([&] {
         CKorvexDatabase& db = Db();
         CKorvexTransaction tx(db);
         CKorvexStatement st(db, "INSERT OR IGNORE INTO PERIODS (COMPID, TMID, PERIODNUM) VALUES (?, ?, ?)");
@@ -145,28 +145,22 @@ int CKorvexDBCompRec::AddPeriodRecs() {
         }
         tx.Commit();
         return 1;
-    } catch (const std::exception& e) {
-        GKorvexSeasonDBClient::ReportError(e);
-        return 0;
-    }
+    });
 }
 
 int CKorvexDBCompRec::DeleteStats() {
-    try {
+    return KorvexGuard([&] {
         CKorvexDatabase& db = Db();
         CKorvexTransaction tx(db);
         RunForMatch(db, "DELETE FROM SEASON WHERE COMPID = ?", GetAutoNumber());
         RunForMatch(db, "DELETE FROM PERIODS WHERE COMPID = ?", GetAutoNumber());
         tx.Commit();
         return 1;
-    } catch (const std::exception& e) {
-        GKorvexSeasonDBClient::ReportError(e);
-        return 0;
-    }
+    });
 }
 
 int CKorvexDBCompRec::DeleteStatsBeyond(int game) {
-    try {
+    return KorvexGuard([&] {
         CKorvexDatabase& db = Db();
         CKorvexTransaction tx(db);
         for (const char* table : {"SEASON", "PERIODS"}) {
@@ -176,10 +170,7 @@ int CKorvexDBCompRec::DeleteStatsBeyond(int game) {
         }
         tx.Commit();
         return 1;
-    } catch (const std::exception& e) {
-        GKorvexSeasonDBClient::ReportError(e);
-        return 0;
-    }
+    });
 }
 
 int CKorvexDBCompRec::CheckCompHasStatsBeyond(int game) {
@@ -188,18 +179,15 @@ int CKorvexDBCompRec::CheckCompHasStatsBeyond(int game) {
 }
 
 int CKorvexDBCompRec::GetNumStatRecords() {
-    try {
+    return KorvexGuard([&] {
         CKorvexStatement st(Db(), "SELECT COUNT(*) FROM SEASON WHERE COMPID = ?");
         st.Bind(1, static_cast<int64_t>(GetAutoNumber()));
         return st.Step() ? static_cast<int>(st.ColumnInt(0)) : 0;
-    } catch (const std::exception& e) {
-        GKorvexSeasonDBClient::ReportError(e);
-        return 0;
-    }
+    });
 }
 
 int CKorvexDBCompRec::OneTeamsStatsDelete(unsigned long team) {
-    try {
+    return KorvexGuard([&] {
         CKorvexDatabase& db = Db();
         CKorvexTransaction tx(db);
         CKorvexStatement s(db, "DELETE FROM SEASON WHERE COMPID = ? AND PLRID IN (SELECT PLRID FROM ROSTERS WHERE TMID = ?)");
@@ -210,14 +198,11 @@ int CKorvexDBCompRec::OneTeamsStatsDelete(unsigned long team) {
         p.Run();
         tx.Commit();
         return 1;
-    } catch (const std::exception& e) {
-        GKorvexSeasonDBClient::ReportError(e);
-        return 0;
-    }
+    });
 }
 
 int CKorvexDBCompRec::OneTeamsStatsMove(unsigned long a, unsigned long b) {
-    try {
+    return KorvexGuard([&] {
         CKorvexDatabase& db = Db();
         CKorvexTransaction tx(db);
         int64_t comp = static_cast<int64_t>(GetAutoNumber());
@@ -235,16 +220,13 @@ int CKorvexDBCompRec::OneTeamsStatsMove(unsigned long a, unsigned long b) {
         s.Run();
         tx.Commit();
         return 1;
-    } catch (const std::exception& e) {
-        GKorvexSeasonDBClient::ReportError(e);
-        return 0;
-    }
+    });
 }
 
 std::string CKorvexDBCompRec::GetAggregateForField(const std::string& field) const { return "SUM(" + field + ")"; }
 
 int CKorvexDBCompRec::MoveStatsToFirstPeriod() {
-    try {
+    return KorvexGuard([&] {
         CKorvexDatabase& db = Db();
         const SKorvexTableDef* season = FindSeasonTable("SEASON");
         std::string cols, aggs;
@@ -262,14 +244,11 @@ int CKorvexDBCompRec::MoveStatsToFirstPeriod() {
         db.ExecuteRaw("DROP TABLE temp.kx_move");
         tx.Commit();
         return 1;
-    } catch (const std::exception& e) {
-        GKorvexSeasonDBClient::ReportError(e);
-        return 0;
-    }
+    });
 }
 
 int CKorvexDBCompRec::UpdatePlayedStat2(const std::string& table, const std::string& column) {
-    try {
+    return KorvexGuard([&] {
         CKorvexDatabase& db = Db();
         const SKorvexTableDef* t = FindSeasonTable(table);
         const SKorvexColumnDef* played = t ? FindSeasonColumn(t->name, column) : nullptr;
@@ -284,8 +263,5 @@ int CKorvexDBCompRec::UpdatePlayedStat2(const std::string& table, const std::str
         RunForMatch(db, "UPDATE \"" + t->name + "\" SET \"" + played->name + "\" = 1 WHERE COMPID = ? AND (" + any + ")",
                     GetAutoNumber());
         return 1;
-    } catch (const std::exception& e) {
-        GKorvexSeasonDBClient::ReportError(e);
-        return 0;
-    }
+    });
 }

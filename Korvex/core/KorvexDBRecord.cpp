@@ -81,20 +81,17 @@ int IKorvexDBRecord::GetRecord() {
 }
 
 int IKorvexDBRecord::HasRecord() const {
-    try {
+    return KorvexGuard([&] {
         CKorvexDatabase& db = RequireDb(*this);
         const SKorvexTableDef& t = CheckedTable(GetTableName());
         CKorvexStatement st(db, "SELECT 1 FROM \"" + t.name + "\" WHERE " + db.Translate(GetFilterString()) + " LIMIT 1");
         return st.Step() ? 1 : 0;
-    } catch (const std::exception& e) {
-        GKorvexSeasonDBClient::ReportError(e);
-        return 0;
-    }
+    });
 }
 
 int IKorvexDBRecord::SetRecord() {
     if (!loaded_) return 0;
-    try {
+    return KorvexGuard([&] {
         CKorvexDatabase& db = RequireDb(*this);
         const SKorvexTableDef& t = CheckedTable(GetTableName());
         CKorvexDBRow row;
@@ -112,14 +109,11 @@ int IKorvexDBRecord::SetRecord() {
         for (size_t i = 0; i < values.size(); ++i) st.Bind(static_cast<int>(i + 1), values[i]);
         st.Run();
         return db.Changes() > 0 ? 1 : 0;
-    } catch (const std::exception& e) {
-        GKorvexSeasonDBClient::ReportError(e);
-        return 0;
-    }
+    });
 }
 
 int IKorvexDBRecord::AddRecord() {
-    try {
+    return KorvexGuard([&] {
         CKorvexDatabase& db = RequireDb(*this);
         const SKorvexTableDef& t = CheckedTable(GetTableName());
         CKorvexDBRow row;
@@ -142,24 +136,18 @@ int IKorvexDBRecord::AddRecord() {
         if (!auto_.empty()) OnAutoNumberAssigned(static_cast<unsigned long>(db.LastInsertRowId()));
         loaded_ = true;
         return 1;
-    } catch (const std::exception& e) {
-        GKorvexSeasonDBClient::ReportError(e);
-        return 0;
-    }
+    });
 }
 
 int IKorvexDBRecord::DeleteRecord() {
-    try {
+    return KorvexGuard([&] {
         CKorvexDatabase& db = RequireDb(*this);
         const SKorvexTableDef& t = CheckedTable(GetTableName());
         CKorvexStatement st(db, "DELETE FROM \"" + t.name + "\" WHERE " + db.Translate(GetFilterString()));
         st.Run();
         loaded_ = false;
         return 1;
-    } catch (const std::exception& e) {
-        GKorvexSeasonDBClient::ReportError(e);
-        return 0;
-    }
+    });
 }
 
 std::string IKorvexDBAutoNumberRecord::GetFilterString() const {
@@ -295,7 +283,7 @@ int CKorvexDBPeriodScoreRec::GetRecord() {
     m_VisitorTeam = TCompID(COMPID).GetVisitorTeam();
     CKorvexDatabase* db = GKorvexSeasonDBClient::GetDatabase();
     if (!db || COMPID == 0) return 0;
-    try {
+    return KorvexGuard([&] {
         CKorvexStatement& st = db->Cached("SELECT TMID, SCORE FROM PERIODS WHERE COMPID = ? AND PERIODNUM = ?");
         st.Bind(1, static_cast<int64_t>(COMPID)).Bind(2, PERIODNUM);
         int found = 0;
@@ -312,10 +300,7 @@ int CKorvexDBPeriodScoreRec::GetRecord() {
         }
         st.Reset();
         return found;
-    } catch (const std::exception& e) {
-        GKorvexSeasonDBClient::ReportError(e);
-        return 0;
-    }
+    });
 }
 
 TTmID CKorvexDBPeriodScoreRec::GetWinTeam() const {

@@ -30,7 +30,7 @@ int GKorvexSeasonDBClient::OpenSeason(const std::string& season) {
         GetUIService().MessageBox("\"" + season + "\" is not a valid season name.", "", MB_OK | MB_ICONERROR);
         return 0;
     }
-    try {
+    return KorvexGuard([&] {
         auto db = std::make_unique<CKorvexDatabase>();
         db->Open(path, true);
         CreateSeasonSchema(*db);
@@ -38,10 +38,7 @@ int GKorvexSeasonDBClient::OpenSeason(const std::string& season) {
         g_season = season;
         GKorvexRulesClient::SetOpenSeason(season);
         return 1;
-    } catch (const std::exception& e) {
-        ReportError(e);
-        return 0;
-    }
+    });
 }
 
 void GKorvexSeasonDBClient::CloseSeason() {
@@ -64,68 +61,53 @@ void GKorvexSeasonDBClient::ReportError(const std::exception& e) {
 }
 
 int GKorvexSeasonDBClient::Execute(const std::string& jetSql) {
-    try {
+    return KorvexGuard([&] {
         if (!g_db) throw CKorvexSqlError("No season is open.", jetSql);
         g_db->Execute(jetSql);
         return 1;
-    } catch (const std::exception& e) {
-        ReportError(e);
-        return 0;
-    }
+    });
 }
 
 int GKorvexSeasonDBClient::DeleteStats(unsigned long compId, const std::string& table, int afterGame) {
-    try {
+    return KorvexGuard([&] {
         if (!g_db) throw CKorvexSqlError("No season is open.", "");
         std::string name = CheckedTable(table, "PERIODNUM");
         CKorvexStatement st(*g_db, "DELETE FROM " + name + " WHERE COMPID = ? AND PERIODNUM > ?");
         st.Bind(1, static_cast<int64_t>(compId)).Bind(2, afterGame);
         st.Run();
         return 1;
-    } catch (const std::exception& e) {
-        ReportError(e);
-        return 0;
-    }
+    });
 }
 
 int GKorvexSeasonDBClient::DeleteTeamStats(unsigned long compId, unsigned long teamId, const std::string& table) {
-    try {
+    return KorvexGuard([&] {
         if (!g_db) throw CKorvexSqlError("No season is open.", "");
         std::string name = CheckedTable(table, "TMID");
         CKorvexStatement st(*g_db, "DELETE FROM " + name + " WHERE COMPID = ? AND TMID = ?");
         st.Bind(1, static_cast<int64_t>(compId)).Bind(2, static_cast<int64_t>(teamId));
         st.Run();
         return 1;
-    } catch (const std::exception& e) {
-        ReportError(e);
-        return 0;
-    }
+    });
 }
 
 int GKorvexSeasonDBClient::UpdateTeamStats(unsigned long compId, unsigned long toTeam, unsigned long fromTeam,
                                            const std::string& table) {
-    try {
+    return KorvexGuard([&] {
         if (!g_db) throw CKorvexSqlError("No season is open.", "");
         std::string name = CheckedTable(table, "TMID");
         CKorvexStatement st(*g_db, "UPDATE " + name + " SET TMID = ? WHERE COMPID = ? AND TMID = ?");
         st.Bind(1, static_cast<int64_t>(toTeam)).Bind(2, static_cast<int64_t>(compId)).Bind(3, static_cast<int64_t>(fromTeam));
         st.Run();
         return 1;
-    } catch (const std::exception& e) {
-        ReportError(e);
-        return 0;
-    }
+    });
 }
 
 int GKorvexSeasonDBClient::CheckTableHasStatsBeyond(unsigned long compId, const std::string& table, int game) {
-    try {
+    return KorvexGuard([&] {
         if (!g_db) return 0;
         std::string name = CheckedTable(table, "PERIODNUM");
         CKorvexStatement st(*g_db, "SELECT 1 FROM " + name + " WHERE COMPID = ? AND PERIODNUM > ? LIMIT 1");
         st.Bind(1, static_cast<int64_t>(compId)).Bind(2, game);
         return st.Step() ? 1 : 0;
-    } catch (const std::exception& e) {
-        ReportError(e);
-        return 0;
-    }
+    });
 }

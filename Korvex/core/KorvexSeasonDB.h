@@ -38,3 +38,15 @@ public:
     // Reports a database failure to the user.
     static void ReportError(const std::exception& e);
 };
+
+// Runs one database operation at its edge: a failure is shown to the user
+// and the operation gives 0.
+template <class Operation>
+int KorvexGuard(Operation&& operation) {
+    try {
+        return operation();
+    } catch (const std::exception& e) {
+        GKorvexSeasonDBClient::ReportError(e);
+        return 0;
+    }
+}

@@ -22,7 +22,7 @@ CKorvexDatabase& Db() {
 }
 
 int Write(unsigned long compId, int game, TPlrID player, const std::string& column, int amount, bool add) {
-    try {
+    return KorvexGuard([&] {
         const std::string& col = StatColumn(column);
         if (compId == 0 || game < 1 || !player.IsValid())
             throw CKorvexSqlError("A statistic was written without its match, game or player.", "");
@@ -35,10 +35,7 @@ int Write(unsigned long compId, int game, TPlrID player, const std::string& colu
         st.Run();
         st.Reset();
         return 1;
-    } catch (const std::exception& e) {
-        GKorvexSeasonDBClient::ReportError(e);
-        return 0;
-    }
+    });
 }
 
 }  // namespace
@@ -62,7 +59,7 @@ int KorvexSetStat(unsigned long compId, int game, TPlrID player, const std::stri
 
 int KorvexGetStat(unsigned long compId, int game, TPlrID player, const std::string& column, int& value) {
     value = 0;
-    try {
+    return KorvexGuard([&] {
         const std::string& col = StatColumn(column);
         CKorvexStatement& st =
             Db().Cached("SELECT \"" + col + "\" FROM SEASON WHERE COMPID = ? AND PERIODNUM = ? AND PLRID = ?");
@@ -74,10 +71,7 @@ int KorvexGetStat(unsigned long compId, int game, TPlrID player, const std::stri
         }
         st.Reset();
         return found;
-    } catch (const std::exception& e) {
-        GKorvexSeasonDBClient::ReportError(e);
-        return 0;
-    }
+    });
 }
 
 int CKorvexDBSeasonSingleStat::GetStat(TPlrID player, int& value) const {
@@ -96,7 +90,7 @@ int CKorvexDBSeasonSingleStat::AddToStat(TPlrID player, int amount) const {
 }
 
 int KorvexZeroMatchStats(CKorvexDatabase* db, unsigned long compId, const std::vector<std::string>& seasonColumns) {
-    try {
+    return KorvexGuard([&] {
         if (!db) throw CKorvexSqlError("No season is open.", "");
         if (!seasonColumns.empty()) {
             std::string set;
@@ -109,10 +103,7 @@ int KorvexZeroMatchStats(CKorvexDatabase* db, unsigned long compId, const std::v
         scores.Bind(1, static_cast<int64_t>(compId));
         scores.Run();
         return 1;
-    } catch (const std::exception& e) {
-        GKorvexSeasonDBClient::ReportError(e);
-        return 0;
-    }
+    });
 }
 
 const std::vector<std::string>& KorvexPlayCreditedColumns() {
