@@ -1,0 +1,71 @@
+// Writes a few volleyball match files into a folder, as the starting corpus
+// of the loading fuzzer: games of rallies, time-outs, substitutions and
+// lineups, with commentaries of each string length form.
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "KorvexCompetition.h"
+#include "KorvexPbpDoc.h"
+#include "PlixEvent.h"
+#include "PlixGame.h"
+#include "PlixSegment.h"
+
+namespace {
+
+const TTmID kHome(1), kVisitor(2);
+
+void Fill(CKorvexPbpDoc& doc, int games, int rallies, size_t commentary) {
+    doc.NewDocument(7);
+    CKorvexCompetition* comp = doc.GetCompetition();
+    for (int g = 0; g < games; ++g) {
+        auto* game = new CPlixGame;
+        comp->AddObject(game, comp->GetLastChild());
+        auto* lineup = new CPlixEvent(8, kHome);
+        game->AddEvent(lineup, nullptr);
+        for (int slot = 0; slot < 6; ++slot) {
+            auto* starter = new CPlixSegment(kHome, 12, 17);
+            starter->SetPlayer(1, 10 + static_cast<unsigned long>(slot));
+            starter->SetPlayer(2, static_cast<unsigned long>(slot));
+            lineup->AddSegment(starter, nullptr);
+        }
+        for (int r = 0; r < rallies; ++r) {
+            TTmID team = r % 2 ? kVisitor : kHome;
+            auto* rally = new CPlixEvent(r % 7 == 6 ? 2 : 1, team);
+            game->AddEvent(rally, nullptr);
+            auto* serve = new CPlixSegment(team, 1, 1);
+            serve->SetPlayer(1, 10 + static_cast<unsigned long>(r % 6));
+            serve->SetCommentary(std::string(commentary, 'c'));
+            serve->SetPlayHours(19), serve->SetPlayMinutes(r % 60), serve->SetPlaySeconds(5);
+            rally->AddSegment(serve, nullptr);
+            auto* end = new CPlixSegment(team, r % 3 ? 5 : 9, r % 3 ? 5 : 0);
+            rally->AddSegment(end, nullptr);
+        }
+    }
+}
+
+bool Write(const std::string& folder, const std::string& name, const CKorvexPbpDoc& doc) {
+    auto bytes = doc.SaveToBytes();
+    std::ofstream out(folder + "/" + name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "usage: " << argv[0] << " folder\n";
+        return 2;
+    }
+    std::string folder = argv[1];
+    CKorvexPbpDoc doc;
+    bool ok = true;
+    Fill(doc, 1, 3, 4);
+    ok &= Write(folder, "plix-small.plx", doc);
+    Fill(doc, 1, 2, 300);
+    ok &= Write(folder, "plix-long-text.plx", doc);
+    Fill(doc, 3, 8, 0);
+    ok &= Write(folder, "plix-three-games.plx", doc);
+    return ok ? 0 : 1;
+}
