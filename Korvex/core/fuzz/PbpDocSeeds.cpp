@@ -1,12 +1,11 @@
 // Writes a few match files of the core's classes into a folder, as the
 // starting corpus of the loading fuzzer: an empty match, a small one, one
 // with long commentaries (each length form) and one with many plays.
-#include <fstream>
-#include <iostream>
 #include <string>
 
 #include "KorvexCompetition.h"
 #include "KorvexEvent.h"
+#include "FuzzSeedWriter.h"
 #include "KorvexPbpDoc.h"
 #include "KorvexPeriod.h"
 #include "KorvexSegment.h"
@@ -36,30 +35,20 @@ void Fill(CKorvexPbpDoc& doc, int periods, int events, int plays, size_t comment
     }
 }
 
-bool Write(const std::string& folder, const std::string& name, const CKorvexPbpDoc& doc) {
-    auto bytes = doc.SaveToBytes();
-    std::ofstream out(folder + "/" + name, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::cerr << "usage: " << argv[0] << " folder\n";
-        return 2;
-    }
-    std::string folder = argv[1];
+    std::string folder;
+    if (!SeedFolderFromArgs(argc, argv, folder)) return 2;
     CKorvexPbpDoc doc;
     bool ok = true;
     doc.NewDocument(1);
-    ok &= Write(folder, "empty.plx", doc);
+    ok &= WriteSeedFile(folder, "empty.plx", doc);
     Fill(doc, 1, 2, 3, 4);
-    ok &= Write(folder, "small.plx", doc);
+    ok &= WriteSeedFile(folder, "small.plx", doc);
     Fill(doc, 1, 1, 2, 300);
-    ok &= Write(folder, "long-text.plx", doc);
+    ok &= WriteSeedFile(folder, "long-text.plx", doc);
     Fill(doc, 2, 3, 6, 0);
-    ok &= Write(folder, "many-plays.plx", doc);
+    ok &= WriteSeedFile(folder, "many-plays.plx", doc);
     return ok ? 0 : 1;
 }

@@ -1,11 +1,10 @@
 // Writes a few volleyball match files into a folder, as the starting corpus
 // of the loading fuzzer: games of rallies, time-outs, substitutions and
 // lineups, with commentaries of each string length form.
-#include <fstream>
-#include <iostream>
 #include <string>
 
 #include "KorvexCompetition.h"
+#include "FuzzSeedWriter.h"
 #include "KorvexPbpDoc.h"
 #include "PlixEvent.h"
 #include "PlixGame.h"
@@ -44,28 +43,18 @@ void Fill(CKorvexPbpDoc& doc, int games, int rallies, size_t commentary) {
     }
 }
 
-bool Write(const std::string& folder, const std::string& name, const CKorvexPbpDoc& doc) {
-    auto bytes = doc.SaveToBytes();
-    std::ofstream out(folder + "/" + name, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::cerr << "usage: " << argv[0] << " folder\n";
-        return 2;
-    }
-    std::string folder = argv[1];
+    std::string folder;
+    if (!SeedFolderFromArgs(argc, argv, folder)) return 2;
     CKorvexPbpDoc doc;
     bool ok = true;
     Fill(doc, 1, 3, 4);
-    ok &= Write(folder, "plix-small.plx", doc);
+    ok &= WriteSeedFile(folder, "plix-small.plx", doc);
     Fill(doc, 1, 2, 300);
-    ok &= Write(folder, "plix-long-text.plx", doc);
+    ok &= WriteSeedFile(folder, "plix-long-text.plx", doc);
     Fill(doc, 3, 8, 0);
-    ok &= Write(folder, "plix-three-games.plx", doc);
+    ok &= WriteSeedFile(folder, "plix-three-games.plx", doc);
     return ok ? 0 : 1;
 }
