@@ -225,6 +225,11 @@ int CPlixPbpMediator::RemovePlay(CKorvexSegment* play) {
                 if (auto* plixEvent = dynamic_cast<CPlixEvent*>(event)) plixEvent->VoidPlaysBeforeReplay();
             return 0;
         }
+        // The lists take back what the play credited: the editor keeps it as it was.
+        if (const IZorLibUndoableObjectAction* action = PeekAction())
+            if (auto* removed = dynamic_cast<const IKorvexEditableObject*>(action->GetData()))
+                for (IKorvexStatisticsList* list : {m_pVisitorStats, m_pHomeStats})
+                    if (list) list->UpdateStats(removed);
         if (wasCurrent) SetCurrentSegment(before);
         if (event->HasChildren())
             ObjectChanged(event);
@@ -293,10 +298,8 @@ int CPlixPbpMediator::RemoveGameAndRenumber(CKorvexPeriod* game) {
     // Credited flags as they are, to be put back if the writes are undone.
     std::vector<std::pair<IKorvexEditableObject*, int>> flags;
     UKorvexDocIterator it(GetDocument());
-    for (it.StartAt(game); IKorvexEditableObject* o = it.GetCurrentObject(); it.NextObject()) {
-        if (o != game && !game->Contains(o)) break;
-        flags.emplace_back(o, o->GetStatsSet());
-    }
+    it.StartAt(game);
+    for (IKorvexEditableObject* o = game; o && game->Contains(o); o = it.NextObject()) flags.emplace_back(o, o->GetStatsSet());
     bool ok = false;
     try {
         CKorvexTransaction tx(*db);

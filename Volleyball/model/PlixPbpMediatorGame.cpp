@@ -52,6 +52,12 @@ int CPlixPbpMediator::EndGame() {
     if (!CheckEmptyGame()) return 0;
     CKorvexEvent* current = GetCurrentEvent();
     if (!current) return 0;
+    // Back in a game that has its end already (its empty successor was
+    // just removed): it is not ended twice.
+    if (current->IsEndOfPeriod()) {
+        SetCurrentEvent(nullptr);
+        return 1;
+    }
     GIPRec state;
     current->ComputeGIP(state);
     auto* end = new CPlixEvent(eEventEndOfPeriod, TTmID());
