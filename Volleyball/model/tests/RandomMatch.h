@@ -25,6 +25,7 @@ public:
     struct SShape {
         int games = 2;
         int ralliesPerGame = 20;
+        bool endLastGame = true;  // false leaves the last game open for more plays
     };
 
     CRandomMatch(CPlixPbpMediator& med, TTmID home, TTmID visitor, std::vector<TPlrID> homePlayers,
@@ -93,7 +94,7 @@ private:
             extrasPlanned_ = false;
             ++rallies_;
             PlanRally();
-        } else if (!ended_) {
+        } else if (!ended_ && (shape_.endLastGame || game_ < shape_.games)) {
             ended_ = true;
             pending_.push_back([this] { return med_.EndGame(); });
         } else if (game_ < shape_.games) {
