@@ -92,6 +92,8 @@ public:
     // Writes 1 into INGAME of the open game for every valid player; 1 when
     // every write succeeded.
     int MarkInGame() const;
+    // The same for a given game of the open match.
+    int MarkInGame(int game) const;
 
     static const char* const kAlreadyInGame;     // " Is Already In The Game And Can Not Be Subbed In"
     static const char* const kPositionTaken;     // " Is Already In The Game in the Selected Rotation Position"
