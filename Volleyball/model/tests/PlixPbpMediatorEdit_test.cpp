@@ -385,3 +385,15 @@ TEST_F(Editing, RestoreStateFollowsTheDocument) {
     EXPECT_EQ(homeCourt.shown.size(), 6u);
     EXPECT_EQ(visitorCourt.shown, Ids({v[1], v[2], v[3], v[4], v[5], v[0]}));
 }
+
+TEST_F(Editing, RemovingTheLastRallyAfterATimeOutRewritesTheScore) {
+    ThreeRallies();
+    ASSERT_NE(TimeOut(home), nullptr);
+    ASSERT_NE(Serve(visitor, v[1]), nullptr);
+    ASSERT_NE(Kill(visitor, v[2]), nullptr);
+    ASSERT_EQ(Score(1, visitor), 2);
+    ui.answers = {IDOK};
+    ASSERT_EQ(med->RemovePlay(GameAt(1)->GetTailEvent()->GetHeadSegment()), 1);
+    EXPECT_EQ(Score(1, visitor), 1);
+    EXPECT_EQ(Score(1, home), 1);
+}
