@@ -158,8 +158,8 @@ int CPlixEvent::SetStats(int n) {
     if (n > 0 && (HasSubs() || IsSideOut())) {
         CPlixPlrIDArray lineup;
         GetLineup(Team(), lineup);
-        // The event's own game: a rebuild credits every game while the
-        // last one is open.
+        // The event's own game: a rebuild credits every game while another
+        // one is open.
         if (lineup.IsComplete()) ok = lineup.MarkInGame(GetPeriodNum());
     }
     CPlixEvent* last = LastEventOfGame();

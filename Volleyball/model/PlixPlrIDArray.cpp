@@ -162,14 +162,13 @@ TTmID CPlixPlrIDArray::GetLineupTeam() const {
     return TTmID();
 }
 
-int CPlixPlrIDArray::MarkInGame() const { return MarkInGame(GKorvexActiveCompClient::GetOpenPeriod()); }
-
 int CPlixPlrIDArray::MarkInGame(int game) const {
     CPlixPlrIDArray order;
     GetRotationOrder(order);
-    const unsigned long compId = GKorvexActiveCompClient::GetOpenCompIDValue();
+    const unsigned long match = GKorvexActiveCompClient::GetOpenCompIDValue();
+    if (game <= 0) game = GKorvexActiveCompClient::GetOpenPeriod();
     int ok = 1;
     for (int i = 0; i < order.GetSize() && i < kCourtPlayers; ++i)
-        if (order.GetAt(i).IsValid() && !KorvexSetStat(compId, game, order.GetAt(i), "INGAME", 1)) ok = 0;
+        if (order.GetAt(i).IsValid() && !KorvexSetStat(match, game, order.GetAt(i), "INGAME", 1)) ok = 0;
     return ok;
 }
