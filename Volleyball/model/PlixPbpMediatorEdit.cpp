@@ -13,6 +13,7 @@
 #include "KorvexDocIterator.h"
 #include "KorvexPbpEditor.h"
 #include "KorvexSeasonDB.h"
+#include "PlixDocumentChecker.h"
 #include "PlixEvent.h"
 #include "PlixGame.h"
 #include "PlixPbpMediator.h"
@@ -443,7 +444,9 @@ int CPlixPbpMediator::RebuildComp(int unused) {
 }
 
 std::unique_ptr<IPlixPbpChecker> CPlixPbpMediator::MakeChecker() {
-    if (!m_checkerFactory || !GetDocument()) return nullptr;
+    if (!GetDocument()) return nullptr;
+    // The volleyball checker unless another one was given.
+    if (!m_checkerFactory) return std::make_unique<CPlixDocumentChecker>(*GetDocument());
     return m_checkerFactory(*GetDocument());
 }
 
