@@ -149,10 +149,9 @@ int CPlixPbpMediator::EnterPlayInTransaction(CKorvexSegment* play) {
     case CPlixSegment::kEndOfMatch: break;  // they join the event made for them
     default:
         // The play joins the current rally; with none to join (before the
-        // first event, after the end of a game or the match) it opens one.
-        if ((!current || current->GetEventType() == eEventEndOfPeriod || current->GetEventType() == eEventEndOfComp) &&
-            !OpenEvent(eEventRally, team))
-            return 0;
+        // first event, after a lineup, time-out, card, switch, substitution
+        // or the end of a game) it opens one, where it counts as a rally play.
+        if ((!current || !current->IsRallyEvent()) && !OpenEvent(eEventRally, team)) return 0;
         break;
     }
 
@@ -272,7 +271,7 @@ void CPlixPbpMediator::EndRally(CKorvexEvent* event) {
     const TTmID team = lineup.GetLineupTeam();
     if (m_server.IsValid() && m_server.GetTeam() == team) lineup.SetRotationTo(m_server);
     if (!team.IsValid()) return;
-    lineup.MarkInGame();
+    lineup.MarkInGame(rally->GetPeriodNum());
     ShowLineup(team, lineup);
 }
 

@@ -10,6 +10,7 @@
 
 #include "KorvexCompetition.h"
 #include "KorvexPbpDoc.h"
+#include "KorvexPbpEditor.h"
 #include "KorvexStatCells.h"
 #include "PlixEvent.h"
 #include "PlixGame.h"

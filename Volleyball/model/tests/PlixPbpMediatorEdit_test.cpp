@@ -385,3 +385,34 @@ TEST_F(Editing, RestoreStateFollowsTheDocument) {
     EXPECT_EQ(homeCourt.shown.size(), 6u);
     EXPECT_EQ(visitorCourt.shown, Ids({v[1], v[2], v[3], v[4], v[5], v[0]}));
 }
+
+TEST_F(Editing, RemovingTheLastRallyAfterATimeOutRewritesTheScore) {
+    ThreeRallies();
+    ASSERT_NE(TimeOut(home), nullptr);
+    ASSERT_NE(Serve(visitor, v[1]), nullptr);
+    ASSERT_NE(Kill(visitor, v[2]), nullptr);
+    ASSERT_EQ(Score(1, visitor), 2);
+    ui.answers = {IDOK};
+    ASSERT_EQ(med->RemovePlay(GameAt(1)->GetTailEvent()->GetHeadSegment()), 1);
+    EXPECT_EQ(Score(1, visitor), 1);
+    EXPECT_EQ(Score(1, home), 1);
+}
+
+TEST_F(Editing, TheVolleyballCheckerCountsItsFindings) {
+    med->SetCheckerFactory(nullptr);
+    BothStarters();
+    CPlixSegment* kill = Kill(home, h[3]);  // a rally without its serve
+    ASSERT_NE(Serve(visitor, v[0]), nullptr);  // left open
+    ASSERT_EQ(med->RebuildComp(0), 1);
+    EXPECT_EQ(statusBar.panes[0], "2 Issues");
+    med->ShowObjectIssue(kill->GetEvent());
+    EXPECT_EQ(statusBar.panes[1], "This play is missing the starting serve.");
+    EXPECT_TRUE(med->GetEditor()->IsFlagged(med->GetCurrentSegment()));
+
+    // Taking out a starter marks the substitution that took her off.
+    ASSERT_NE(Kill(visitor, v[2]), nullptr);
+    CPlixSegment* sub = Sub(home, h[8], h[2]);
+    ASSERT_NE(sub, nullptr);
+    ASSERT_EQ(med->RemovePlay(GameAt(1)->GetHeadEvent()->GetHeadSegment()->GetNextSegment()->GetNextSegment()), 1);
+    EXPECT_TRUE(med->GetEditor()->IsFlagged(sub));
+}

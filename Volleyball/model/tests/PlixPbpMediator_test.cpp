@@ -147,11 +147,34 @@ TEST_F(Entry, SecondCardJoinsTheCardEventAndACardAfterARallyOpensOne) {
     EXPECT_EQ(Kinds(GameAt(1)), (std::vector<int>{eEventRally, eEventCard}));
 }
 
-TEST_F(Entry, AttackWithNoEventToJoinOpensARally) {
+TEST_F(Entry, RallyPlayWithNoRallyToJoinOpensOne) {
     CPlixSegment* kill = Kill(home, h[2]);
     ASSERT_NE(kill, nullptr);
     EXPECT_EQ(kill->GetEvent()->GetEventType(), eEventRally);
     EXPECT_EQ(Cell(1, h[2], "K"), 1);
+
+    // After the lineups: the attack is no starter.
+    BothStarters();
+    CPlixSegment* attack = Attack(visitor, v[3], h[1]);
+    ASSERT_NE(attack, nullptr);
+    EXPECT_EQ(attack->GetEvent()->GetEventType(), eEventRally);
+    EXPECT_EQ(GameAt(1)->GetTailEvent()->GetPrevEvent()->NumberOfSegments(), 6);
+    EXPECT_EQ(Cell(1, v[3], "OA"), 1);
+    ASSERT_NE(TimeOut(home), nullptr);
+    CPlixSegment* error = AttackError(visitor, v[3]);
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->GetEvent()->GetEventType(), eEventRally);
+}
+
+TEST_F(Entry, PlayWithNowhereToGoIsRefusedAndCreditsNothing) {
+    med->SetDocument(nullptr);
+    EXPECT_EQ(Serve(home, h[0], v[1]), nullptr);
+    EXPECT_EQ(Kill(home, h[2]), nullptr);
+    EXPECT_EQ(Point(home), nullptr);
+    EXPECT_EQ(med->GetCurrentSegment(), nullptr);
+    EXPECT_EQ(Rows("SEASON"), 0);
+    EXPECT_EQ(Rows("PERIODS"), 0);
+    EXPECT_TRUE(panel.afterPlayTypes.empty());
 }
 
 TEST_F(Entry, RefusedSubstitutionIsNotCreditedAndChangesNothing) {
