@@ -4,6 +4,7 @@
 #include "Format.h"
 #include "KorvexCompetition.h"
 #include "KorvexPeriod.h"
+#include "KorvexWebCastClient.h"
 
 IMPLEMENT_ABSTRACT_RUNTIME_CLASS(IKorvexEditableObject, IZorLibEditableObject)
 
@@ -20,6 +21,10 @@ int IKorvexEditableObject::SetStats(int amount) {
 }
 
 int IKorvexEditableObject::DeleteStats() { return SetStats(-1); }
+
+void IKorvexEditableObject::DeleteWebCastCstvPbpNodes(CKorvexWebCast* client) const {
+    if (client) client->DeleteCstvPbpNodes(GetWebCastID(), CKorvexWebCast::kPbpRoot);
+}
 
 CKorvexPeriod* IKorvexEditableObject::GetOwnerPeriod() const {
     for (const IZorLibEditableObject* o = this; o; o = o->GetParent())

@@ -11,11 +11,15 @@
 // The flag is archived with the object, so that a match opened again still
 // knows which plays must give their statistics back when deleted.
 
+#include <cstdint>
+
+#include "KorvexNodeID.h"
 #include "KorvexPbpIds.h"
 #include "ZorLibEditableObject.h"
 
 class CKorvexCompetition;
 class CKorvexPeriod;
+class CKorvexWebCast;
 
 class IKorvexEditableObject : public IZorLibEditableObject {
     DECLARE_RUNTIME_CLASS(IKorvexEditableObject)
@@ -42,6 +46,14 @@ public:
     // at its root; 0 outside a match.
     TPbpCompID GetCompID() const;
 
+    // The object's id in the webcast's play-by-play (KorvexNodeID.h).
+    uint32_t GetWebCastID() const { return webCastId_.Get(); }
+    // Hands the object's play-by-play nodes to the webcast client; the core's
+    // objects have none. Nothing happens without a client.
+    virtual void GetWebCastStringXml(CKorvexWebCast* client) const { (void)client; }
+    // Removes the nodes this object gave the webcast's play-by-play.
+    virtual void DeleteWebCastCstvPbpNodes(CKorvexWebCast* client) const;
+
     void Serialize(CArchive& ar) override;
     void Assign(const IZorLibEditableObject& other) override;
     bool IsEqual(const IZorLibEditableObject& other) const override;
@@ -57,4 +69,5 @@ protected:
 
 private:
     int statsSet_ = 0;
+    UKorvexNodeID webCastId_;
 };

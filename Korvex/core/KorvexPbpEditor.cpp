@@ -9,7 +9,26 @@
 #include "KorvexPeriod.h"
 #include "KorvexPlaybyPlayMediator.h"
 #include "KorvexSegment.h"
+#include "KorvexWebCastClient.h"
 #include "ZorLibUndoableObjectAction.h"
+
+namespace {
+
+// While a match is webcast, each object placed or changed hands the webcast
+// its play-by-play nodes again, and each object removed takes them back.
+void PublishToWebCast(const IKorvexEditableObject* obj) {
+    if (CKorvexWebCast* client = GKorvexWebCast::GetWebCast()) obj->GetWebCastStringXml(client);
+}
+
+void WithdrawFromWebCast(const IZorLibEditableObject* obj) {
+    CKorvexWebCast* client = GKorvexWebCast::GetWebCast();
+    if (!client) return;
+    static_cast<const IKorvexEditableObject*>(obj)->DeleteWebCastCstvPbpNodes(client);
+    for (const IZorLibEditableObject* child = obj->GetFirstChild(); child; child = child->GetNext())
+        WithdrawFromWebCast(child);
+}
+
+}  // namespace
 
 bool CKorvexPbpEditor::InMatch(const IKorvexEditableObject* obj) const {
     CKorvexPbpDoc* doc = mediator_.GetDocument();
@@ -19,6 +38,7 @@ bool CKorvexPbpEditor::InMatch(const IKorvexEditableObject* obj) const {
 void CKorvexPbpEditor::Placed(IKorvexEditableObject* obj) {
     mediator_.PushAction(IZorLibUndoableObjectAction::eAdd, *obj);
     if (screen_) screen_->ObjectAdded(obj);
+    PublishToWebCast(obj);
 }
 
 int CKorvexPbpEditor::AddSegment(CKorvexSegment* play, CKorvexSegment* after, CKorvexEvent* event) {
@@ -92,6 +112,7 @@ int CKorvexPbpEditor::DeleteObject(IKorvexEditableObject* obj, int removeStats) 
     ForgetSubtree(obj);
     bool pointersCleared = mediator_.ForgetPointersInto(obj);
     if (screen_) screen_->ObjectRemoving(obj);
+    WithdrawFromWebCast(obj);
 
     CKorvexEvent* nextEvent = nullptr;
     if (obj->IsKindOf(RUNTIME_CLASS(CKorvexEvent))) nextEvent = static_cast<CKorvexEvent*>(obj)->GetNextEvent();
@@ -131,7 +152,9 @@ void CKorvexPbpEditor::FlagObject(IKorvexEditableObject* obj, int flagged) {
 }
 
 void CKorvexPbpEditor::UpdateObject(IKorvexEditableObject* obj) {
-    if (screen_ && InMatch(obj)) screen_->ObjectUpdated(obj);
+    if (!InMatch(obj)) return;
+    if (screen_) screen_->ObjectUpdated(obj);
+    PublishToWebCast(obj);
 }
 
 void CKorvexPbpEditor::Refresh() {

@@ -158,7 +158,9 @@ int CPlixEvent::SetStats(int n) {
     if (n > 0 && (HasSubs() || IsSideOut())) {
         CPlixPlrIDArray lineup;
         GetLineup(Team(), lineup);
-        if (lineup.IsComplete()) ok = lineup.MarkInGame();
+        // The event's own game: a rebuild credits every game while another
+        // one is open.
+        if (lineup.IsComplete()) ok = lineup.MarkInGame(GetPeriodNum());
     }
     CPlixEvent* last = LastEventOfGame();
     int written = last ? last->WriteGameScore() : 0;

@@ -3,7 +3,6 @@
 // and the next server.
 
 #include "KorvexActiveComp.h"
-#include "KorvexDBRecord.h"
 #include "KorvexDatabase.h"
 #include "KorvexPbpEditor.h"
 #include "KorvexSeasonDB.h"
@@ -41,15 +40,22 @@ int FirstPlayType(const CKorvexEvent& e) {
 }
 
 // Writes one team's score of a game into its PERIODS row, which crediting
-// the game has made. 0 when there is no such row.
-int WriteTeamScore(unsigned long compId, TTmID team, int game, int score) {
-    CKorvexDBPeriodRec row;
-    row.COMPID = compId;
-    row.TMID = team.GetValue();
-    row.PERIODNUM = game;
-    if (!row.GetRecord()) return 0;
-    row.SCORE = score;
-    return row.SetRecord();
+// the game has made. 0 when there is no such row. Every rally that ends
+// writes two of these, so the statement is kept prepared.
+int WriteTeamScore(CKorvexDatabase& db, unsigned long compId, TTmID team, int game, int score) {
+    try {
+        CKorvexStatement& st =
+            db.Cached("UPDATE PERIODS SET SCORE = ? WHERE COMPID = ? AND TMID = ? AND PERIODNUM = ?");
+        st.Bind(1, score)
+            .Bind(2, static_cast<int64_t>(compId))
+            .Bind(3, static_cast<int64_t>(team.GetValue()))
+            .Bind(4, game);
+        st.Run();
+        return sqlite3_changes(db.Handle()) == 1 ? 1 : 0;
+    } catch (const std::exception& e) {
+        GKorvexSeasonDBClient::ReportError(e);
+        return 0;
+    }
 }
 
 // Asks the play-by-play list to show an object's line again.
@@ -186,8 +192,8 @@ int CPlixEvent::WriteGameScore() const {
     const int game = GetPeriodNum();
     // Both rows or neither. Scores are whole numbers; nothing is cut to a byte.
     CKorvexTransaction tx(*db);
-    if (!WriteTeamScore(compId, GActiveTeam::GetHomeTMID(), game, state.m_nHomePoints) ||
-        !WriteTeamScore(compId, GActiveTeam::GetVisitorTMID(), game, state.m_nVisitorPoints))
+    if (!WriteTeamScore(*db, compId, GActiveTeam::GetHomeTMID(), game, state.m_nHomePoints) ||
+        !WriteTeamScore(*db, compId, GActiveTeam::GetVisitorTMID(), game, state.m_nVisitorPoints))
         return 0;
     try {
         tx.Commit();

@@ -35,7 +35,12 @@ int AddPeriodRowIfMissing(unsigned long compId, TTmID team, int game) {
 
 int SetNumPeriods(CKorvexDBCompRec& comp, int games) {
     comp.NUMPERIODS = games;
-    return comp.SetRecord();
+    if (!comp.SetRecord()) return 0;
+    // The open match's record is saved whole when its status changes: it
+    // must not carry an old count back.
+    CKorvexDBActiveComp* active = GKorvexActiveCompClient::GetActiveComp();
+    if (active && active->GetComp().GetAutoNumber() == comp.GetAutoNumber()) active->GetComp().NUMPERIODS = games;
+    return 1;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "KorvexActiveComp.h"
 #include "KorvexStatCells.h"
 #include "UIService.h"
 
@@ -161,12 +162,13 @@ TTmID CPlixPlrIDArray::GetLineupTeam() const {
     return TTmID();
 }
 
-int CPlixPlrIDArray::MarkInGame() const {
+int CPlixPlrIDArray::MarkInGame(int game) const {
     CPlixPlrIDArray order;
     GetRotationOrder(order);
-    CKorvexDBSeasonSingleStat ingame("INGAME", 1);
+    const unsigned long match = GKorvexActiveCompClient::GetOpenCompIDValue();
+    if (game <= 0) game = GKorvexActiveCompClient::GetOpenPeriod();
     int ok = 1;
     for (int i = 0; i < order.GetSize() && i < kCourtPlayers; ++i)
-        if (order.GetAt(i).IsValid() && !ingame.SetStat(order.GetAt(i), 1)) ok = 0;
+        if (order.GetAt(i).IsValid() && !KorvexSetStat(match, game, order.GetAt(i), "INGAME", 1)) ok = 0;
     return ok;
 }

@@ -5,7 +5,7 @@
 #include "KorvexActiveComp.h"
 #include "KorvexNameGenerator.h"
 #include "KorvexSeasonDB.h"
-#include "PlixWebCastClient.h"
+#include "KorvexWebCastClient.h"
 
 const std::vector<std::string>& CPlixRules::GetRuleKeys() {
     static const std::vector<std::string> keys = {
@@ -16,7 +16,7 @@ const std::vector<std::string>& CPlixRules::GetRuleKeys() {
 }
 
 int CPlixRules::SetWebCastOptions() {
-    IPlixWebCastClient* webCast = GPlixWebCastClient::GetWebCast();
+    CKorvexWebCast* webCast = GKorvexWebCast::GetWebCast();
     if (!webCast) return 0;
     webCast->SetOption("xmlversion", 1);
     return 1;

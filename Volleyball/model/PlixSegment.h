@@ -18,12 +18,16 @@
 //      1 is stored as 0), not a player
 //   3, 4  the second and third blocker
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "KorvexIds.h"
 #include "KorvexSegment.h"
 #include "PlixPbpCell.h"
+
+class CKorvexWebCast;
+class CKorvexXmlNode;
 
 class CPlixSegment : public CKorvexSegment {
     DECLARE_RUNTIME_CLASS(CPlixSegment)
@@ -129,6 +133,22 @@ public:
     // Appends the play's cell to a row of the play-by-play report: the
     // narrative, escaped, indented for the visiting team.
     void AddPbpTextCell(TPlixPbpCellRow& row) const;
+
+    // Webcast. A point-deciding play (ace, service error, kill, attack,
+    // ball-handling or set error) or a substitution publishes a "play" node
+    // under "plays"; the first play after a starting lineup also publishes
+    // the lineup. Nothing happens without a client or when it makes no node.
+    void GetWebCastStringXml(CKorvexWebCast* client) const override;
+    // The lineup node of the starting-lineup event before this play's event.
+    void AddStartersWebCastNode(uint32_t gameId, uint32_t nextPlayId, CKorvexWebCast* client) const;
+    // Sets the node's attributes up to the detail level: "number" always,
+    // "serveteam" above 0, "point", "vscore" and "hscore" above 1, "text"
+    // when not empty. 0 (nothing set) for no node or an invalid lead player.
+    int SetPlayNodeAttributes(TPlrID lead, TTmID pointTeam, const std::string& number, const std::string& text,
+                              int detail, CKorvexXmlNode* node) const;
+    // The running number of an event in the match; every play of an event
+    // shares it.
+    int GetWebCastPlayNumber(const CKorvexEvent* event) const;
 
 protected:
     // Adds the amount to the column of the player and marks the player as

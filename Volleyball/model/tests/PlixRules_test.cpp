@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "KorvexDBCompRec.h"
-#include "PlixWebCastClient.h"
+#include "RecordingWebCast.h"
 #include "SeasonFixture.h"
 
 namespace fs = std::filesystem;
@@ -33,12 +33,6 @@ protected:
         EXPECT_EQ(comp.AddRecord(), 1);
         return comp.GetAutoNumber();
     }
-};
-
-class FakeWebCast : public IPlixWebCastClient {
-public:
-    void SetOption(const std::string& name, long value) override { options.emplace_back(name, value); }
-    std::vector<std::pair<std::string, long>> options;
 };
 
 }  // namespace
@@ -155,11 +149,12 @@ TEST_F(PlixRulesTest, WebCastOptionsGoToTheClientWhenThereIsOne) {
     CPlixRules rules;
     CKorvexRules& base = rules;
     EXPECT_EQ(base.SetWebCastOptions(), 0);
-    FakeWebCast webCast;
-    GPlixWebCastClient::SetWebCast(&webCast);
-    EXPECT_EQ(base.SetWebCastOptions(), 1);
-    GPlixWebCastClient::SetWebCast(nullptr);
+    CRecordingWebCast webCast;
+    {
+        CWebCastScope scope(webCast);
+        EXPECT_EQ(base.SetWebCastOptions(), 1);
+    }
     ASSERT_EQ(webCast.options.size(), 1u);
     EXPECT_EQ(webCast.options[0].first, "xmlversion");
-    EXPECT_EQ(webCast.options[0].second, 1);
+    EXPECT_EQ(webCast.options[0].second, "1");
 }

@@ -1,0 +1,198 @@
+#include "PlixDocumentParser.h"
+
+#include "KorvexActiveComp.h"
+#include "KorvexCompetition.h"
+#include "KorvexDocSearch.h"
+#include "KorvexEvent.h"
+#include "KorvexPbpDoc.h"
+#include "KorvexPbpEditor.h"
+#include "KorvexPeriod.h"
+#include "KorvexSegment.h"
+#include "KvRegistry.h"
+#include "PlixEvent.h"
+#include "PlixSegment.h"
+
+const char* const CPlixDocumentParser::kNoDataText =
+    "This play has no data and either needs to be deleted or have information entered.";
+const char* const CPlixDocumentParser::kMissingServeText = "This play is missing the starting serve.";
+const char* const CPlixDocumentParser::kNotInGameText = "This play involves a player that is not marked as in-game.";
+const char* const CPlixDocumentParser::kNeedsMoreInfoText = "This play requires more information be entered.";
+const char* const CPlixDocumentParser::kAfterEndOfPointText = "This play exists after the end of a point.";
+const char* const CPlixDocumentParser::kSameAssistAndAttackText =
+    "This play has the same player for the assist and the attack.";
+const char* const CPlixDocumentParser::kBlockerTwiceText =
+    "This play has a player entered multiple times for a block.";
+
+namespace {
+
+bool IsAttackLike(int type) {
+    switch (type) {
+    case CPlixSegment::kAttack:
+    case CPlixSegment::kKill:
+    case CPlixSegment::kAttackError:
+    case CPlixSegment::kBallHandlingError:
+    case CPlixSegment::kReplay:
+    case CPlixSegment::kSetError: return true;
+    default: return false;
+    }
+}
+
+bool CreditsBlock(int subType) {
+    return subType == CPlixSegment::kSubAttackBlocked || subType == CPlixSegment::kSubAttackBlockedBack;
+}
+
+// Whether any valid player fills two of the three blocker slots.
+bool HasRepeatedBlocker(const CKorvexSegment& play) {
+    const TPbpPlayerID blockers[] = {play.GetPlayer(2), play.GetPlayer(3), play.GetPlayer(4)};
+    for (int i = 0; i < 3; ++i)
+        for (int j = i + 1; j < 3; ++j)
+            if (IsValidPbpID(blockers[i]) && blockers[i] == blockers[j]) return true;
+    return false;
+}
+
+bool IncludeSubsInCheck() {
+    CKvRegistry settings;
+    int include = 0;
+    if (!settings.GetIniBool(CPlixDocumentParser::kPreferencesSection, CPlixDocumentParser::kIncludeSubsKey, &include))
+        return false;
+    return include != 0;
+}
+
+}  // namespace
+
+bool IsRallyStartPlay(const CKorvexSegment* play) {
+    if (!play) return false;
+    switch (play->GetPlayType()) {
+    case CPlixSegment::kServe:
+    case CPlixSegment::kServiceAce:
+    case CPlixSegment::kServiceError: return true;
+    case CPlixSegment::kPoint:
+    case CPlixSegment::kSideOut: return play->GetPrev() == nullptr;
+    default: return false;
+    }
+}
+
+CPlixDocumentParser::CPlixDocumentParser(CKorvexPbpDoc* doc) : IKorvexDocumentParser(nullptr) { SetDocument(doc); }
+
+bool CPlixDocumentParser::ParseDocument(UKorvexObjectErrorArray& errors, CKorvexPbpDoc* doc) {
+    if (!doc) doc = GetDocument();
+    if (!doc) return false;
+    bool found = false;
+    for (CKorvexPeriod* game = doc->GetCompetition()->GetHeadPeriod(); game; game = game->GetNextPeriod()) {
+        found = CheckObject(errors, game) || found;
+        for (CKorvexEvent* event = game->GetHeadEvent(); event; event = event->GetNextEvent())
+            found = CheckObject(errors, event) || found;
+    }
+    return found;
+}
+
+bool CPlixDocumentParser::CheckObject(UKorvexObjectErrorArray& errors, IKorvexEditableObject* obj) {
+    if (!obj) return false;
+    if (obj->IsKindOf(RUNTIME_CLASS(CKorvexEvent))) return CheckEvent(errors, static_cast<CKorvexEvent*>(obj));
+    if (obj->IsKindOf(RUNTIME_CLASS(CKorvexSegment))) return CheckPlay(errors, static_cast<CKorvexSegment*>(obj));
+    return false;
+}
+
+bool CPlixDocumentParser::CheckEvent(UKorvexObjectErrorArray& errors, CKorvexEvent* event) {
+    const size_t before = errors.size();
+    switch (event->GetEventType()) {
+    case eEventRally:
+        if (!event->HasChildren()) break;
+        if (!IsRallyStartPlay(event->GetHeadSegment())) errors.emplace_back(kMissingServe, event, kMissingServeText);
+        if (IncludeSubsInCheck()) CheckOnCourt(errors, event);
+        break;
+    case eEventCard:
+    case eEventSubs:
+    case eEventHomeStarters:
+    case eEventVisitorStarters:
+        if (!event->HasChildren()) errors.emplace_back(kNoData, event, kNoDataText);
+        break;
+    default: break;
+    }
+    bool found = errors.size() > before;
+    for (CKorvexSegment* play = event->GetHeadSegment(); play; play = play->GetNextSegment())
+        found = CheckObject(errors, play) || found;
+    return found;
+}
+
+bool CPlixDocumentParser::CheckOnCourt(UKorvexObjectErrorArray& errors, CKorvexEvent* event) {
+    if (!event->IsKindOf(RUNTIME_CLASS(CPlixEvent))) return false;
+    const auto* rally = static_cast<const CPlixEvent*>(event);
+    const TTmID active = GActiveTeam::GetActiveTMID();
+    const TTmID other = GActiveTeam::GetCompetitor(active);
+    CPlixPlrIDArray activeLineup, otherLineup;
+    if (!rally->GetLineup(active, activeLineup) || !rally->GetLineup(other, otherLineup)) return false;
+    if (!activeLineup.IsComplete() || !otherLineup.IsComplete()) return false;
+    const TPlrIDArray onCourt = activeLineup.ToPlrIDArray().Union(otherLineup.ToPlrIDArray());
+    const TPlrID homeTeamPlayer = GActiveTeam::GetHomeTMID().GetTeamPlayer();
+    const TPlrID visitorTeamPlayer = GActiveTeam::GetVisitorTMID().GetTeamPlayer();
+
+    const size_t before = errors.size();
+    for (CKorvexSegment* play = event->GetHeadSegment(); play; play = play->GetNextSegment()) {
+        for (TPbpPlayerID id : play->GetPlridArray()) {
+            const TPlrID player(id);
+            if (!player.IsValid() || player == homeTeamPlayer || player == visitorTeamPlayer) continue;
+            if (!onCourt.Contains(player)) {
+                errors.emplace_back(kNotInGame, play, kNotInGameText);
+                break;  // one finding per play
+            }
+        }
+    }
+    return errors.size() > before;
+}
+
+bool CPlixDocumentParser::CheckPlay(UKorvexObjectErrorArray& errors, CKorvexSegment* play) {
+    const size_t before = errors.size();
+    const int type = play->GetPlayType();
+    if (play->ContinuesRally()) {
+        if (!play->GetNextSegment()) errors.emplace_back(kNeedsMoreInfo, play, kNeedsMoreInfoText);
+    } else if (type != CPlixSegment::kYellowCard && type != CPlixSegment::kSubOrStarter &&
+               type != CPlixSegment::kRedCard) {
+        for (CKorvexSegment* later = play->GetNextSegment(); later; later = later->GetNextSegment())
+            errors.emplace_back(kAfterEndOfPoint, later, kAfterEndOfPointText);
+    }
+    if (IsAttackLike(type)) {
+        const TPbpPlayerID setter = play->GetPlayer(0), attacker = play->GetPlayer(1);
+        if (IsValidPbpID(setter) && setter == attacker)
+            errors.emplace_back(kSameAssistAndAttack, play, kSameAssistAndAttackText);
+        if (CreditsBlock(play->GetSubPlayType()) && HasRepeatedBlocker(*play))
+            errors.emplace_back(kBlockerTwice, play, kBlockerTwiceText);
+    }
+    return errors.size() > before;
+}
+
+CKorvexSegment* CPlixDocumentParser::FindMatchingSubOut(const CKorvexSegment* play) {
+    CKorvexPbpDoc* doc = GetDocument();
+    if (!play || !doc) return nullptr;
+    CPlixSegment probe(TTmID(), CPlixSegment::kSubOrStarter, play->GetSubPlayType());
+    probe.SetPlayer(2, play->GetPlayer(1));
+    UKorvexDocSearch search(doc);
+    search.StartAt(const_cast<CKorvexSegment*>(play));
+    // A walk that cannot step stays where it is; the search must not look
+    // at its starting point again.
+    if (!search.GetNext()) return nullptr;
+    // Any substitution that takes the player out; a starter's slot 2 holds
+    // its rotation position, which may read like a player id, so starters
+    // are passed over.
+    for (CKorvexSegment* found = search.Find(probe, 1); found; found = search.Find(probe, 1)) {
+        if (found->GetSubPlayType() != CPlixSegment::kSubStarter) return found;
+        if (!search.GetNext()) break;
+    }
+    return nullptr;
+}
+
+CKorvexSegment* CPlixDocumentParser::FindMatchingSubIn(const CKorvexSegment* play) {
+    CKorvexPbpDoc* doc = GetDocument();
+    if (!play || !doc) return nullptr;
+    CPlixSegment probe(TTmID(), CPlixSegment::kSubOrStarter, play->GetSubPlayType());
+    probe.SetPlayer(1, play->GetPlayer(2));
+    IKorvexEditableObject* start = const_cast<CKorvexSegment*>(play);
+    if (IKorvexPbpEditor* editor = GKorvexEditorClient::GetEditor()) {
+        IKorvexEditableObject* selected = editor->GetSelectedObject();
+        if (selected && doc->GetCompetition()->Contains(selected)) start = selected;
+    }
+    UKorvexDocSearch search(doc);
+    search.StartAt(start);
+    if (!search.GetNext()) return nullptr;
+    return search.Find(probe, 0);
+}

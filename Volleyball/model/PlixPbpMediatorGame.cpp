@@ -1,0 +1,217 @@
+// Game and match control: ending a game, starting the next, finishing the
+// match, copying the previous game's starters, the lineup queries and the
+// quick substitutions.
+
+#include "KorvexActiveComp.h"
+#include "KorvexCompetition.h"
+#include "KorvexDBRecord.h"
+#include "KorvexDocIterator.h"
+#include "KorvexPbpEditor.h"
+#include "PlixCompRec.h"
+#include "PlixEvent.h"
+#include "PlixGame.h"
+#include "PlixPbpMediator.h"
+#include "PlixPlrIDArray.h"
+#include "PlixSegment.h"
+#include "UIService.h"
+
+const char* const CPlixPbpMediator::kEmptyGameQuestion = "There Is An Empty Game!  Should This Game Be Removed?";
+
+namespace {
+
+constexpr int kSlotIn = 1;
+constexpr int kSlotPosition = 2;
+
+bool LineupAt(const CKorvexEvent* event, TTmID team, CPlixPlrIDArray& lineup) {
+    auto* plixEvent = dynamic_cast<const CPlixEvent*>(event);
+    return plixEvent && plixEvent->GetLineup(team, lineup);
+}
+
+bool IsEmptyLineup(const CPlixPlrIDArray& lineup) { return !lineup.GetLineupTeam().IsValid(); }
+
+}  // namespace
+
+int CPlixPbpMediator::CheckEmptyGame() {
+    CKorvexPeriod* game = GetCurrentPeriod();
+    if (!game) return 0;
+    if (game->HasChildren()) return 1;
+    CKorvexPeriod* prev = game->GetPrevPeriod();
+    if (!prev) return 0;
+    if (GetUIService().MessageBox(kEmptyGameQuestion, "", MB_OKCANCEL) != IDOK) return 0;
+    SetCurrentPeriod(prev);
+    if (!GetEditor()->DeletePeriod(game, 1)) {
+        SetCurrentPeriod(game);
+        return 0;
+    }
+    ResetPointers();
+    if (CKorvexPeriod* current = GetCurrentPeriod()) SetOpenPeriod(current->GetPeriodNum());
+    return 1;
+}
+
+int CPlixPbpMediator::EndGame() {
+    if (!CheckEmptyGame()) return 0;
+    CKorvexEvent* current = GetCurrentEvent();
+    if (!current) return 0;
+    // Back in a game that has its end already (its empty successor was
+    // just removed): it is not ended twice.
+    if (current->IsEndOfPeriod()) {
+        SetCurrentEvent(nullptr);
+        return 1;
+    }
+    GIPRec state;
+    current->ComputeGIP(state);
+    auto* end = new CPlixEvent(eEventEndOfPeriod, TTmID());
+    end->PropagateGIP(state);
+
+    CKorvexDBPeriodScoreRec score(GKorvexActiveCompClient::GetOpenCompIDValue(), GKorvexActiveCompClient::GetOpenPeriod());
+    score.GetRecord();
+    const TTmID winner = score.GetWinTeam();
+
+    if (!AddEvent(end)) {
+        delete end;
+        return 0;
+    }
+    if (!EnterPlay(new CPlixSegment(winner, CPlixSegment::kEndOfGame, CPlixSegment::kSubNone))) {
+        // The game goes on: an end without its play would close nothing.
+        GetEditor()->DeleteEvent(end, 0);
+        RestoreState();
+        return 0;
+    }
+    SetCurrentEvent(nullptr);
+    return 1;
+}
+
+void CPlixPbpMediator::StartNextGame() {
+    const int next = (GetCurrentPeriod() ? GetCurrentPeriod()->GetPeriodNum() : 0) + 1;
+    SetOpenPeriod(next);
+    auto* game = new CPlixGame(next);
+    if (!AddPeriod(game)) {
+        delete game;
+        if (CKorvexPeriod* current = GetCurrentPeriod()) SetOpenPeriod(current->GetPeriodNum());
+        return;
+    }
+    for (IKorvexStatisticsList* list : {m_pHomeStats, m_pVisitorStats})
+        if (list) list->UpdateStats();
+    m_server = TPlrID();
+    if (IKorvexPlayEntryPanel* panel = GetDialog()) panel->RefreshPlayers();
+    if (IKorvexLineScore* lineScore = GetGameScore()) lineScore->UpdateStatsList();
+    for (TTmID team : {GActiveTeam::GetHomeTMID(), GActiveTeam::GetVisitorTMID()})
+        if (IKorvexInGameList* list = GetInGameList(team.GetValue())) list->ClearPlayers();
+}
+
+int CPlixPbpMediator::AddMatchEndEvent(CKorvexEvent* event) {
+    if (!event) return 0;
+    if (CheckEmptyGame() && GetCurrentEvent() && !GetCurrentEvent()->IsEndOfPeriod()) EndGame();
+    CPlixCompRec comp;
+    const int home = comp.GetGamesWon(GActiveTeam::GetHomeTMID());
+    const int visitor = comp.GetGamesWon(GActiveTeam::GetVisitorTMID());
+    TTmID winner;
+    if (home != visitor) winner = home > visitor ? GActiveTeam::GetHomeTMID() : GActiveTeam::GetVisitorTMID();
+    event->SetTeamid(winner.GetValue());
+
+    UKorvexDocIterator it(GetDocument());
+    if (CKorvexEvent* last = it.GetLastEvent()) {
+        GIPRec state;
+        last->ComputeGIP(state);
+        event->PropagateGIP(state);
+    }
+    if (!GetEditor()->AddEvent(event, nullptr, nullptr)) return 0;
+    SetCurrentEvent(event);
+    SetCurrentSegment(nullptr);
+    if (!EnterPlay(new CPlixSegment(winner, CPlixSegment::kEndOfMatch, CPlixSegment::kSubNone))) {
+        // Taken out again unfreed: the caller keeps the event it was refused.
+        Unplace(event);
+        RestoreState();
+        return 0;
+    }
+    return 1;
+}
+
+// ---------------------------------------------------------------- starters
+
+void CPlixPbpMediator::UsePreviousStarters() {
+    CKorvexPeriod* game = GetCurrentPeriod();
+    CKorvexPeriod* prev = game ? game->GetPrevPeriod() : nullptr;
+    if (!prev) return;
+    CKorvexEvent* first = prev->GetHeadEvent();
+    if (!first) return;
+    CKorvexEvent* second = first->GetNextEvent();
+    CopyStarters(first);
+    if (second) CopyStarters(second);
+}
+
+void CPlixPbpMediator::CopyStarters(CKorvexEvent* event) {
+    if (!event || !event->IsStartingLineup()) return;
+    for (CKorvexSegment* p = event->GetHeadSegment(); p; p = p->GetNextSegment()) {
+        const TTmID team(p->GetTMID());
+        auto* starter = new CPlixSegment(team, CPlixSegment::kSubOrStarter, CPlixSegment::kSubStarter);
+        starter->SetPlayer(kSlotIn, p->GetPlayer(kSlotIn));
+        const TPbpPlayerID position = p->GetPlayer(kSlotPosition);
+        starter->SetPlayer(kSlotPosition, TPlrID(position).IsValid()
+                                              ? position
+                                              : static_cast<TPbpPlayerID>(GetOpenRotationPosition(team)));
+        if (!AddStarter(starter)) {
+            delete starter;
+            return;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- lineup queries
+
+int CPlixPbpMediator::LineupsEmpty() const {
+    CKorvexEvent* event = GetCurrentEvent();
+    if (!event) return 1;
+    CPlixPlrIDArray home, visitor;
+    LineupAt(event, GActiveTeam::GetHomeTMID(), home);
+    LineupAt(event, GActiveTeam::GetVisitorTMID(), visitor);
+    return IsEmptyLineup(home) && IsEmptyLineup(visitor) ? 1 : 0;
+}
+
+int CPlixPbpMediator::LineupsComplete() const {
+    CKorvexEvent* event = GetCurrentEvent();
+    if (!event) return 0;
+    CPlixPlrIDArray home, visitor;
+    LineupAt(event, GActiveTeam::GetHomeTMID(), home);
+    LineupAt(event, GActiveTeam::GetVisitorTMID(), visitor);
+    return home.IsComplete() && visitor.IsComplete() ? 1 : 0;
+}
+
+int CPlixPbpMediator::GetOpenRotationPosition(TTmID team) const {
+    if (IKorvexInGameList* list = GetInGameList(team.GetValue())) {
+        const int row = list->GetSelectedRow();
+        if (row >= 0 && !IsValidPbpID(list->GetPlayer(row))) return row;
+    }
+    CPlixPlrIDArray lineup;
+    if (CKorvexEvent* event = GetCurrentEvent()) LineupAt(event, team, lineup);
+    return lineup.FirstEmptySlot();
+}
+
+int CPlixPbpMediator::CurrentGameHasPlays() const {
+    return GetCurrentPeriod() && GetCurrentPeriod()->HasChildren() ? 1 : 0;
+}
+
+int CPlixPbpMediator::CanFinishMatch() const {
+    CKorvexPeriod* game = GetCurrentPeriod();
+    return game && (game->HasChildren() || game->GetPeriodNum() > 1) ? 1 : 0;
+}
+
+// ---------------------------------------------------------------- quick substitutions
+
+TPlrID CPlixPbpMediator::GetQuickSub(TPlrID player) const {
+    auto it = m_quickSubs.find(player.GetValue());
+    return it == m_quickSubs.end() ? TPlrID(0) : TPlrID(it->second);
+}
+
+void CPlixPbpMediator::SetQuickSub(TPlrID substitute, TPlrID player) {
+    m_quickSubs[player.GetValue()] = substitute.GetValue();
+}
+
+void CPlixPbpMediator::RemoveQuickSub(TPlrID player) { m_quickSubs.erase(player.GetValue()); }
+
+void CPlixPbpMediator::SetShowCompTotals(int matchTotals) {
+    for (IKorvexStatisticsList* list : {m_pHomeStats, m_pVisitorStats})
+        if (list) list->SetShowCompTotals(matchTotals);
+    for (IKorvexStatisticsList* list : {m_pHomeStats, m_pVisitorStats})
+        if (list) list->UpdateStats();
+}

@@ -1,0 +1,104 @@
+// Whatever way the play-by-play reaches its state, the season's statistics
+// are those the play-by-play credits: entering plays one by one gives what
+// Rebuild Stats gives, and a play inserted and deleted again leaves no trace.
+
+#include <random>
+
+#include "KorvexPbpEditor.h"
+
+#include "MediatorFixture.h"
+#include "PlixDocumentChecker.h"
+#include "RandomMatch.h"
+
+namespace {
+
+class PbpConsistency : public MediatorFixture, public ::testing::WithParamInterface<uint32_t> {
+protected:
+    void SetUp() override {
+        MediatorFixture::SetUp();
+        med->SetCheckerFactory(PlixDocumentCheckerFactory());
+    }
+    std::map<std::string, std::string> Stats() { return SnapshotMatchStats(*db, ids.compId); }
+    void EnterMatch(uint32_t seed, CRandomMatch::SShape shape) {
+        CRandomMatch match(*med, home, visitor, h, v, seed, shape);
+        while (match.Step()) {
+        }
+        entered = Stats();
+        ASSERT_FALSE(entered.empty());
+    }
+    // Every play of the match, in document order.
+    std::vector<CPlixSegment*> Plays() const {
+        std::vector<CPlixSegment*> out;
+        for (CKorvexPeriod* g = Match()->GetHeadPeriod(); g; g = g->GetNextPeriod())
+            for (CKorvexEvent* e = g->GetHeadEvent(); e; e = e->GetNextEvent())
+                for (CKorvexSegment* p = e->GetHeadSegment(); p; p = p->GetNextSegment())
+                    out.push_back(static_cast<CPlixSegment*>(p));
+        return out;
+    }
+    // Rebuilds, expecting what the match held before.
+    void ExpectRebuildKeeps(const std::string& when) {
+        const auto before = Stats();
+        ASSERT_EQ(med->RebuildComp(0), 1) << when;
+        EXPECT_EQ(DiffSnapshots(before, Stats()), "") << when;
+    }
+
+    std::map<std::string, std::string> entered;
+};
+
+TEST_P(PbpConsistency, EnteringGivesWhatRebuildGives) {
+    EnterMatch(GetParam(), {2, 18});
+    ExpectRebuildKeeps("after entering");
+    EXPECT_TRUE(ui.exceptions.empty());
+}
+
+// Plays put in anywhere with the editing commands (a serve before or after
+// an event, a filler play before or after a play, a point entered in edit
+// mode after a selected play) and deleted again.
+TEST_P(PbpConsistency, InsertingAndDeletingAPlayLeavesNoTrace) {
+    EnterMatch(GetParam(), {2, 12});
+    std::mt19937 rng(GetParam() * 7919u + 1);
+    for (int trial = 0; trial < 6; ++trial) {
+        const std::vector<CPlixSegment*> plays = Plays();
+        CPlixSegment* at = plays[rng() % plays.size()];
+        CKorvexEvent* event = at->GetEvent();
+        const auto before = Stats();
+        const size_t count = plays.size();
+        int placed = 0;
+        const int how = static_cast<int>(rng() % 5);
+        switch (how) {
+        case 0: placed = med->InsertServe(event); break;
+        case 1: placed = med->AddServe(event); break;
+        case 2: placed = med->InsertPlay(at); break;
+        case 3: placed = med->AddPlay(at); break;
+        default:
+            panel.editMode = 1;
+            med->GetEditor()->SelectObject(at);
+            placed = med->EnterPlay(Make(TTmID(at->GetNextActiveTeam()), CPlixSegment::kPoint, CPlixSegment::kSubNone));
+            panel.editMode = 0;
+            break;
+        }
+        const std::string where = "seed " + std::to_string(GetParam()) + " trial " + std::to_string(trial) + " how " +
+                                  std::to_string(how) + " at " + at->GetPlayText();
+        if (!placed) {
+            EXPECT_EQ(Plays().size(), count) << where;
+            EXPECT_EQ(DiffSnapshots(before, Stats()), "") << where;
+            continue;
+        }
+        const std::vector<CPlixSegment*> now = Plays();
+        ASSERT_EQ(now.size(), count + 1) << where;
+        CPlixSegment* added = nullptr;
+        for (size_t i = 0; i < now.size() && !added; ++i)
+            if (i == plays.size() || now[i] != plays[i]) added = now[i];
+        ASSERT_NE(added, nullptr) << where;
+        ExpectRebuildKeeps(where + ", inserted");
+        ASSERT_EQ(med->RemovePlay(added), 1) << where;
+        EXPECT_EQ(Plays().size(), count) << where;
+        EXPECT_EQ(DiffSnapshots(before, Stats()), "") << where << ", deleted";
+    }
+    EXPECT_EQ(DiffSnapshots(entered, Stats()), "");
+    ExpectRebuildKeeps("at the end");
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, PbpConsistency, ::testing::Range(1u, 9u));
+
+}  // namespace
