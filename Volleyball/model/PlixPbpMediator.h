@@ -120,6 +120,8 @@ public:
     static const char* const kEmptyGameQuestion;
 
 private:
+    // RemoveEvent inside its transaction.
+    int RemoveEventNow(CKorvexEvent* event);
     IPlixPlayEntryPanel* PlixPanel() const;
     CPlixEvent* CurrentPlixEvent() const;
     // Opens game 1 when the match has no current game; 0 when it cannot.

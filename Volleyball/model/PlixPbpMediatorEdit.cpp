@@ -49,6 +49,23 @@ bool IsCard(int type) { return type == CPlixSegment::kYellowCard || type == CPli
 
 int Ask(const char* text, unsigned type) { return GetUIService().MessageBox(text, "", type); }
 
+// Runs one edit so that everything it writes lands whole or not at all. An
+// edit returns 0 only when it changed nothing in the match, or after putting
+// back what it changed.
+template <class Edit>
+int AsOneWrite(Edit&& edit) {
+    try {
+        std::optional<CKorvexTransaction> tx;
+        if (CKorvexDatabase* db = GKorvexSeasonDBClient::GetDatabase()) tx.emplace(*db);
+        const int done = edit();
+        if (done && tx) tx->Commit();
+        return done;
+    } catch (const std::exception& e) {
+        GKorvexSeasonDBClient::ReportError(e);
+        return 0;
+    }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- adding and inserting
@@ -70,6 +87,16 @@ CPlixEvent* ServeEvent(IKorvexEditableObject* object) {
     return dynamic_cast<CPlixEvent*>(object);
 }
 
+// Credits a play the editor has just placed, as entry credits every play: an
+// edit keeps a play's credited state, so a play placed uncredited would
+// never credit what the scorer later makes of it. A play that cannot be
+// credited is taken out again.
+bool CreditPlaced(IKorvexPbpEditor* editor, CKorvexSegment* play) {
+    if (play->SetStats(1)) return true;
+    editor->DeleteSegment(play, 0);
+    return false;
+}
+
 }  // namespace
 
 int CPlixPbpMediator::AddPlay(IKorvexEditableObject* object) {
@@ -80,6 +107,7 @@ int CPlixPbpMediator::AddPlay(IKorvexEditableObject* object) {
         delete filler;
         return 0;
     }
+    if (!CreditPlaced(GetEditor(), filler)) return 0;
     GetEditor()->SelectObject(filler);
     ShowObject(filler);
     return 1;
@@ -95,6 +123,7 @@ int CPlixPbpMediator::InsertPlay(IKorvexEditableObject* object) {
         delete filler;
         return 0;
     }
+    if (!CreditPlaced(GetEditor(), filler)) return 0;
     GetEditor()->SelectObject(filler);
     ShowObject(filler);
     return 1;
@@ -121,6 +150,7 @@ CPlixSegment* AddServeTo(IKorvexPbpEditor* editor, CPlixEvent* event, TTmID team
         delete serve;
         return nullptr;
     }
+    if (!CreditPlaced(editor, serve)) return nullptr;
     editor->SelectObject(serve);
     return serve;
 }
@@ -196,9 +226,17 @@ int CPlixPbpMediator::RemovePlay(CKorvexSegment* play) {
     CKorvexEvent* event = play->GetEvent();
     if (RequiresWholeEvent(play)) {
         if (Ask(kWholeEventQuestion, MB_OKCANCEL) != IDOK) return 0;
-        if (auto* plixEvent = dynamic_cast<CPlixEvent*>(event)) plixEvent->VoidPlaysBeforeReplay();
-        UpdateEventPlays(event);
-        if (!RemoveEvent(event)) return 0;
+        auto* plixEvent = dynamic_cast<CPlixEvent*>(event);
+        const int removed = AsOneWrite([&] {
+            if (plixEvent) plixEvent->VoidPlaysBeforeReplay();
+            UpdateEventPlays(event);
+            if (RemoveEvent(event)) return 1;
+            // Nothing was removed: the voided plays count again.
+            if (plixEvent) plixEvent->RecreditPlaysBeforeReplay();
+            UpdateEventPlays(event);
+            return 0;
+        });
+        if (!removed) return 0;
     } else {
         if (play->GetPlayType() == CPlixSegment::kSubOrStarter) {
             // The substitution that belongs to this one is marked for the
@@ -248,6 +286,11 @@ void CPlixPbpMediator::WriteScoreOf(CKorvexPeriod* game) {
 
 int CPlixPbpMediator::RemoveEvent(CKorvexEvent* event) {
     if (!event) return 0;
+    // The removal, the match reopened and the neighbours re-scored land together.
+    return AsOneWrite([&] { return RemoveEventNow(event); });
+}
+
+int CPlixPbpMediator::RemoveEventNow(CKorvexEvent* event) {
     CKorvexEvent* prev = event->GetPrevEvent();
     CKorvexEvent* next = event->GetNextEvent();
     CKorvexPeriod* game = event->GetPeriod();

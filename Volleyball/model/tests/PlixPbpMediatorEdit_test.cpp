@@ -205,6 +205,56 @@ TEST_F(Editing, ServesAddedAndInsertedNextToEvents) {
     EXPECT_EQ(first->GetTeamid(), home.GetValue());
 }
 
+// A play placed by the editing commands is credited like an entered one, so
+// what the scorer makes of it counts at once, not only after a rebuild.
+TEST_F(Editing, PlacedPlaysCountOnceFilledIn) {
+    ThreeRallies();
+    ASSERT_EQ(med->InsertServe(rally3), 1);
+    auto* serve = static_cast<CPlixSegment*>(rally3->GetPrevEvent()->GetHeadSegment());
+    ASSERT_EQ(serve->GetPlayType(), CPlixSegment::kServe);
+    EXPECT_EQ(serve->GetStatsSet(), 1);
+    CPlixSegment ace(*serve);
+    ace.SetPlayType(CPlixSegment::kServiceAce);
+    ace.SetSubPlayType(3);
+    ace.SetPlayer(1, v[3].GetValue());
+    ace.SetPlayer(2, h[4].GetValue());
+    const int aces = Cell(1, v[3], "SA");
+    ASSERT_EQ(med->ChangeObject(serve, ace), 1);
+    EXPECT_EQ(Cell(1, v[3], "SA"), aces + 1);
+    EXPECT_EQ(Cell(1, h[4], "RE"), 1);
+
+    CKorvexSegment* serve2 = rally2->GetHeadSegment();
+    ASSERT_EQ(med->AddPlay(serve2), 1);
+    auto* filler = static_cast<CPlixSegment*>(serve2->GetNextSegment());
+    CPlixSegment dig(*filler);
+    dig.SetPlayType(CPlixSegment::kAttack);
+    dig.SetSubPlayType(15);
+    dig.SetPlayer(1, h[1].GetValue());
+    dig.SetPlayer(2, v[5].GetValue());
+    ASSERT_EQ(med->ChangeObject(filler, dig), 1);
+    EXPECT_EQ(Cell(1, h[1], "OA"), 1);
+    EXPECT_EQ(Cell(1, v[5], "DIG"), 1);
+
+    // Taken out again, each gives back what it credited.
+    ASSERT_EQ(med->RemovePlay(filler), 1);
+    EXPECT_EQ(Cell(1, v[5], "DIG"), 0);
+}
+
+// Removing a whole event (its plays, the voided plays, the re-scored game)
+// reaches the season file in one commit, so a crash never leaves half of it.
+TEST_F(Editing, RemovingAWholeEventIsOneCommit) {
+    ThreeRallies();
+    int commits = 0;
+    sqlite3_commit_hook(
+        db->Handle(), [](void* n) { return ++*static_cast<int*>(n), 0; }, &commits);
+    ui.answers = {IDOK};
+    ASSERT_EQ(med->RemovePlay(serve1), 1);
+    sqlite3_commit_hook(db->Handle(), nullptr, nullptr);
+    EXPECT_EQ(commits, 1);
+    EXPECT_EQ(Cell(1, h[3], "K"), 0);
+    EXPECT_EQ(Score(1, home), 0);
+}
+
 TEST_F(Editing, EditedServeMovesItsRallyAndACardTurnsItsEventIntoACardEvent) {
     ThreeRallies();
     CKorvexSegment* serve = rally3->GetHeadSegment();
