@@ -157,22 +157,33 @@ CPlixSegment* AddServeTo(IKorvexPbpEditor* editor, CPlixEvent* event, TTmID team
 
 }  // namespace
 
+// A new rally of the team, with the running state it starts from, placed
+// after (or before) an event, and its serve. A rally whose serve cannot be
+// placed is taken out again.
+int CPlixPbpMediator::PlaceServeRally(CKorvexEvent* next, TTmID team, const GIPRec& state, bool before) {
+    auto* rally = new CPlixEvent(eEventRally, team);
+    rally->PropagateGIP(state);
+    const int placed = before ? CKorvexPlaybyPlayMediator::InsertEvent(rally, next)
+                              : CKorvexPlaybyPlayMediator::AddEvent(rally, next);
+    if (!placed) {
+        delete rally;
+        return 0;
+    }
+    CPlixSegment* serve = AddServeTo(GetEditor(), rally, team);
+    if (!serve) {
+        GetEditor()->DeleteEvent(rally, 0);
+        return 0;
+    }
+    ShowObject(serve);
+    return 1;
+}
+
 int CPlixPbpMediator::AddServe(IKorvexEditableObject* object) {
     CPlixEvent* event = ServeEvent(object);
     if (!event || !event->CanAddPlayAfter()) return 0;
     GIPRec state;
     event->ComputeGIP(state);
-    const TTmID team = GetServeTeamAfter(event);
-    auto* rally = new CPlixEvent(eEventRally, team);
-    rally->PropagateGIP(state);
-    if (!CKorvexPlaybyPlayMediator::AddEvent(rally, event)) {
-        delete rally;
-        return 0;
-    }
-    CPlixSegment* serve = AddServeTo(GetEditor(), rally, team);
-    if (!serve) return 0;
-    ShowObject(serve);
-    return 1;
+    return PlaceServeRally(event, GetServeTeamAfter(event), state, false);
 }
 
 int CPlixPbpMediator::InsertServe(IKorvexEditableObject* object) {
@@ -188,16 +199,7 @@ int CPlixPbpMediator::InsertServe(IKorvexEditableObject* object) {
         team = GetServeTeamAfter(next);
     }
     if (!team.IsValid()) team = GActiveTeam::GetHomeTMID();
-    auto* rally = new CPlixEvent(eEventRally, team);
-    rally->PropagateGIP(state);
-    if (!CKorvexPlaybyPlayMediator::InsertEvent(rally, event)) {
-        delete rally;
-        return 0;
-    }
-    CPlixSegment* serve = AddServeTo(GetEditor(), rally, team);
-    if (!serve) return 0;
-    ShowObject(serve);
-    return 1;
+    return PlaceServeRally(event, team, state, true);
 }
 
 // ---------------------------------------------------------------- removing

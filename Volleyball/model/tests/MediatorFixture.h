@@ -19,6 +19,7 @@
 #include "PlixRules.h"
 #include "PlixSegment.h"
 #include "SeasonFixture.h"
+#include "SeasonRuleWriter.h"
 
 class CPlixFakePanel : public IPlixPlayEntryPanel {
 public:
@@ -171,14 +172,7 @@ protected:
         SeasonFixture::TearDown();
     }
 
-    // Writes a rule of the season's rules file and has the rules read again.
-    void SetRule(const char* key, int value) {
-        CPlixRules rules;
-        rules.LoadRules("Test");
-        ASSERT_EQ(rules.SetIntRule(key, value), 1);
-        GPlixRulesClient::GetRules().LoadRules("Test");
-        GPlixRulesClient::RebuildRallyModeCache();
-    }
+    void SetRule(const char* key, int value) { WriteSeasonRule(key, value); }
 
     static CPlixSegment* Make(TTmID team, int type, int sub, std::initializer_list<TPlrID> slots = {}) {
         auto* p = new CPlixSegment(team, type, sub);

@@ -12,6 +12,7 @@
 #include "PlixRules.h"
 #include "PlixSegment.h"
 #include "SeasonFixture.h"
+#include "SeasonRuleWriter.h"
 
 class PlixMatchFixture : public SeasonFixture {
 protected:
@@ -32,15 +33,7 @@ protected:
         SeasonFixture::TearDown();
     }
 
-    // Writes a rule of the season's rules file and has the shared rules
-    // read it again.
-    void SetRule(const char* key, int value) {
-        CPlixRules rules;
-        rules.LoadRules("Test");
-        ASSERT_EQ(rules.SetIntRule(key, value), 1);
-        GPlixRulesClient::GetRules().LoadRules("Test");
-        GPlixRulesClient::RebuildRallyModeCache();
-    }
+    void SetRule(const char* key, int value) { WriteSeasonRule(key, value); }
 
     CPlixGame* AddGame() {
         auto* g = new CPlixGame(1);
