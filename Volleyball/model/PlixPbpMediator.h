@@ -120,6 +120,7 @@ public:
     static const char* const kEmptyGameQuestion;
 
 private:
+    int PlaceFiller(CKorvexSegment* anchor, TTmID team, bool before);
     int PlaceServeRally(CKorvexEvent* next, TTmID team, const GIPRec& state, bool before);
     // RemoveEvent inside its transaction.
     int RemoveEventNow(CKorvexEvent* event);

@@ -99,11 +99,13 @@ bool CreditPlaced(IKorvexPbpEditor* editor, CKorvexSegment* play) {
 
 }  // namespace
 
-int CPlixPbpMediator::AddPlay(IKorvexEditableObject* object) {
-    CKorvexSegment* anchor = Anchor(object, GetDialog(), true);
-    if (!anchor || !anchor->ContinuesRally()) return 0;
-    auto* filler = new CPlixSegment(TTmID(anchor->GetNextActiveTeam()), CPlixSegment::kDummyPlay, CPlixSegment::kSubNoDetail);
-    if (!CKorvexPlaybyPlayMediator::AddSegment(filler, anchor)) {
+// A filler play of the team placed after (or before) a play, credited,
+// selected and shown for the scorer to fill in.
+int CPlixPbpMediator::PlaceFiller(CKorvexSegment* anchor, TTmID team, bool before) {
+    auto* filler = new CPlixSegment(team, CPlixSegment::kDummyPlay, CPlixSegment::kSubNoDetail);
+    const int placed = before ? CKorvexPlaybyPlayMediator::InsertSegment(filler, anchor)
+                              : CKorvexPlaybyPlayMediator::AddSegment(filler, anchor);
+    if (!placed) {
         delete filler;
         return 0;
     }
@@ -113,20 +115,18 @@ int CPlixPbpMediator::AddPlay(IKorvexEditableObject* object) {
     return 1;
 }
 
+int CPlixPbpMediator::AddPlay(IKorvexEditableObject* object) {
+    CKorvexSegment* anchor = Anchor(object, GetDialog(), true);
+    if (!anchor || !anchor->ContinuesRally()) return 0;
+    return PlaceFiller(anchor, TTmID(anchor->GetNextActiveTeam()), false);
+}
+
 int CPlixPbpMediator::InsertPlay(IKorvexEditableObject* object) {
     CKorvexSegment* anchor = Anchor(object, GetDialog(), false);
     if (!anchor || StartsRally(anchor)) return 0;
     TTmID team(anchor->GetTMID());
     if (CKorvexSegment* prev = anchor->GetPrevSegment()) team = TTmID(prev->GetNextActiveTeam());
-    auto* filler = new CPlixSegment(team, CPlixSegment::kDummyPlay, CPlixSegment::kSubNoDetail);
-    if (!CKorvexPlaybyPlayMediator::InsertSegment(filler, anchor)) {
-        delete filler;
-        return 0;
-    }
-    if (!CreditPlaced(GetEditor(), filler)) return 0;
-    GetEditor()->SelectObject(filler);
-    ShowObject(filler);
-    return 1;
+    return PlaceFiller(anchor, team, true);
 }
 
 TTmID CPlixPbpMediator::GetServeTeamAfter(CKorvexEvent* event) const {
