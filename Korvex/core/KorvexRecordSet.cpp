@@ -616,14 +616,15 @@ int CKorvexRecordSet::Acquire() {
     return 1;
 }
 
-int CKorvexRecordSet::OpenBuildString(int, int) {
-    Close();
+// Runs the Jet text and keeps its rows; with the builder's fields, each
+// column is also found under its field's names. A failure is shown and
+// leaves the set closed.
+int CKorvexRecordSet::OpenJet(const std::string& jet, bool nameFields) {
     try {
-        std::string jet = BuildSql();
         Acquire();
         CKorvexStatement st(*db_, db_->Translate(jet));
         rows_.Load(st);
-        for (size_t i = 0; i < fields_.size() && static_cast<int>(i) < rows_.ColumnCount(); ++i) {
+        for (size_t i = 0; nameFields && i < fields_.size() && static_cast<int>(i) < rows_.ColumnCount(); ++i) {
             rows_.AddName(fields_[i].name, static_cast<int>(i));
             rows_.AddName(Unqualified(fields_[i].name), static_cast<int>(i));
         }
@@ -637,20 +638,21 @@ int CKorvexRecordSet::OpenBuildString(int, int) {
     }
 }
 
-int CKorvexRecordSet::Open(int, const std::string& sql, int) {
+int CKorvexRecordSet::OpenBuildString(int, int) {
     Close();
+    std::string jet;
     try {
-        Acquire();
-        CKorvexStatement st(*db_, db_->Translate(sql));
-        rows_.Load(st);
-        openSql_ = sql;
-        open_ = true;
-        return 1;
+        jet = BuildSql();
     } catch (const std::exception& e) {
         GKorvexSeasonDBClient::ReportError(e);
-        Close();
         return 0;
     }
+    return OpenJet(jet, true);
+}
+
+int CKorvexRecordSet::Open(int, const std::string& sql, int) {
+    Close();
+    return OpenJet(sql, false);
 }
 
 CKorvexTableRecordSet* CKorvexRecordSet::GetRecordSet() {

@@ -205,6 +205,7 @@ private:
 
     std::string BuildSql() const;
     int Acquire();
+    int OpenJet(const std::string& jet, bool nameFields);
     const SField* FindField(const std::string& name) const;
     int FindFieldIndex(const std::string& name) const;
 
