@@ -1,8 +1,8 @@
-#include "Archive.h"
+#include "Platform/Archive.h"
 
 #include <cstring>
 
-#include "Format.h"
+#include "Platform/Format.h"
 
 namespace {
 
@@ -49,10 +49,10 @@ void AppendUtf8(std::string& out, uint32_t cp) {
 
 }  // namespace
 
-CArchive::CArchive() : storing_(true) {}
+CArchive::CArchive() : m_storing(true) {}
 
-CArchive::CArchive(const uint8_t* data, size_t size) : storing_(false), data_(data), size_(size) {
-    loaded_.push_back({nullptr, kNoSchema, nullptr});
+CArchive::CArchive(const uint8_t* data, size_t size) : m_storing(false), m_data(data), m_size(size) {
+    m_loaded.push_back({nullptr, kNoSchema, nullptr});
 }
 
 CArchive::~CArchive() = default;
@@ -60,30 +60,30 @@ CArchive::~CArchive() = default;
 void CArchive::ThrowFormat(const std::string& what) { throw CArchiveException(CArchiveException::badFormat, what); }
 
 void CArchive::Need(size_t size) const {
-    if (size > size_ - pos_) throw CArchiveException(CArchiveException::endOfFile, "the data ends too early");
+    if (size > m_size - m_pos) throw CArchiveException(CArchiveException::endOfFile, "the data ends too early");
 }
 
 void CArchive::Write(const void* data, size_t size) {
     const auto* p = static_cast<const uint8_t*>(data);
-    buffer_.insert(buffer_.end(), p, p + size);
+    m_buffer.insert(m_buffer.end(), p, p + size);
 }
 
 void CArchive::Read(void* data, size_t size) {
     Need(size);
-    if (size) std::memcpy(data, data_ + pos_, size);
-    pos_ += size;
+    if (size) std::memcpy(data, m_data + m_pos, size);
+    m_pos += size;
 }
 
-#define KX_ARCHIVE_INT(T)                        \
-    CArchive& CArchive::operator<<(T v) {        \
-        PutLittle<T>(buffer_, v);                \
-        return *this;                            \
-    }                                            \
-    CArchive& CArchive::operator>>(T& v) {       \
-        Need(sizeof(T));                         \
-        v = GetLittle<T>(data_ + pos_);          \
-        pos_ += sizeof(T);                       \
-        return *this;                            \
+#define KX_ARCHIVE_INT(T)                  \
+    CArchive& CArchive::operator<<(T v) {  \
+        PutLittle<T>(m_buffer, v);         \
+        return *this;                      \
+    }                                      \
+    CArchive& CArchive::operator>>(T& v) { \
+        Need(sizeof(T));                   \
+        v = GetLittle<T>(m_data + m_pos);  \
+        m_pos += sizeof(T);                \
+        return *this;                      \
     }
 KX_ARCHIVE_INT(uint8_t)
 KX_ARCHIVE_INT(uint16_t)
@@ -143,14 +143,14 @@ std::string CArchive::ReadString() {
     uint64_t n = ReadLength(&wide);
     if (!wide) {
         CheckCount(n, 1);
-        std::string s(reinterpret_cast<const char*>(data_ + pos_), static_cast<size_t>(n));
-        pos_ += static_cast<size_t>(n);
+        std::string s(reinterpret_cast<const char*>(m_data + m_pos), static_cast<size_t>(n));
+        m_pos += static_cast<size_t>(n);
         return s;
     }
     CheckCount(n, 2);
     std::string s;
     s.reserve(static_cast<size_t>(n));
-    const uint8_t* p = data_ + pos_;
+    const uint8_t* p = m_data + m_pos;
     for (uint64_t i = 0; i < n; ++i) {
         uint32_t c = GetLittle<uint16_t>(p + 2 * i);
         if (c >= 0xD800 && c < 0xDC00 && i + 1 < n) {
@@ -164,7 +164,7 @@ std::string CArchive::ReadString() {
         if (c >= 0xD800 && c < 0xE000) c = 0xFFFD;  // a lone half of a pair
         AppendUtf8(s, c);
     }
-    pos_ += static_cast<size_t>(2 * n);
+    m_pos += static_cast<size_t>(2 * n);
     return s;
 }
 
@@ -179,35 +179,35 @@ void CArchive::WriteItemTag(uint32_t index, bool isClass) {
 }
 
 void CArchive::WriteClassRecord(const CRuntimeClass* cls) {
-    auto it = storedClasses_.find(cls);
-    if (it != storedClasses_.end()) {
+    auto it = m_storedClasses.find(cls);
+    if (it != m_storedClasses.end()) {
         WriteItemTag(it->second, true);
         return;
     }
     size_t len = std::strlen(cls->name);
     if (len == 0 || len > kMaxClassName) ThrowFormat(Format("the class name \"%s\" cannot be stored", cls->name));
-    if (nextIndex_ > kMaxIndex) ThrowFormat("too many objects to store");
+    if (m_nextIndex > kMaxIndex) ThrowFormat("too many objects to store");
     *this << kNewClassTag << static_cast<uint16_t>(cls->schema) << static_cast<uint16_t>(len);
     Write(cls->name, len);
-    storedClasses_[cls] = nextIndex_++;
+    m_storedClasses[cls] = m_nextIndex++;
 }
 
 void CArchive::WriteObject(const CObject* obj) {
-    if (!storing_) ThrowFormat("an object was written to an archive that loads");
+    if (!m_storing) ThrowFormat("an object was written to an archive that loads");
     if (!obj) {
         *this << kNullTag;
         return;
     }
-    auto it = storedObjects_.find(obj);
-    if (it != storedObjects_.end()) {
+    auto it = m_storedObjects.find(obj);
+    if (it != m_storedObjects.end()) {
         WriteItemTag(it->second, false);
         return;
     }
     const CRuntimeClass* cls = obj->GetRuntimeClass();
     if (!cls->factory) ThrowFormat(Format("objects of class %s cannot be stored", cls->name));
     WriteClassRecord(cls);
-    if (nextIndex_ > kMaxIndex) ThrowFormat("too many objects to store");
-    storedObjects_[obj] = nextIndex_++;
+    if (m_nextIndex > kMaxIndex) ThrowFormat("too many objects to store");
+    m_storedObjects[obj] = m_nextIndex++;
     const_cast<CObject*>(obj)->Serialize(*this);
 }
 
@@ -218,8 +218,8 @@ const CRuntimeClass* CArchive::ReadClassRecord(const CRuntimeClass* required) {
     *this >> schema >> len;
     if (len == 0 || len > kMaxClassName) ThrowFormat("a class name has an impossible length");
     Need(len);
-    std::string name(reinterpret_cast<const char*>(data_ + pos_), len);
-    pos_ += len;
+    std::string name(reinterpret_cast<const char*>(m_data + m_pos), len);
+    m_pos += len;
     const CRuntimeClass* cls = CRuntimeClass::FromName(name);
     if (!cls) throw CArchiveException(CArchiveException::badClass, "unknown class \"" + name + "\"");
     if (required && !cls->IsDerivedFrom(required))
@@ -228,21 +228,21 @@ const CRuntimeClass* CArchive::ReadClassRecord(const CRuntimeClass* required) {
     if (!cls->versionable && schema != cls->schema)
         throw CArchiveException(CArchiveException::badSchema, Format("class %s has schema %u, not %u", cls->name,
                                                                      static_cast<unsigned>(schema), cls->schema));
-    if (nextIndex_ > kMaxIndex) ThrowFormat("too many objects");
-    loaded_.push_back({cls, schema, nullptr});
-    ++nextIndex_;
-    objectSchema_ = schema;
+    if (m_nextIndex > kMaxIndex) ThrowFormat("too many objects");
+    m_loaded.push_back({cls, schema, nullptr});
+    ++m_nextIndex;
+    m_objectSchema = schema;
     return cls;
 }
 
 const CRuntimeClass* CArchive::LoadedClass(uint32_t index, const CRuntimeClass* required) {
-    if (index >= loaded_.size() || !loaded_[index].cls)
+    if (index >= m_loaded.size() || !m_loaded[index].cls)
         throw CArchiveException(CArchiveException::badIndex, Format("no class record %u", index));
-    const LoadedItem& item = loaded_[index];
+    const LoadedItem& item = m_loaded[index];
     if (required && !item.cls->IsDerivedFrom(required))
         throw CArchiveException(CArchiveException::badClass,
                                 std::string("class ") + item.cls->name + " where a " + required->name + " belongs");
-    objectSchema_ = item.schema;
+    m_objectSchema = item.schema;
     return item.cls;
 }
 
@@ -266,35 +266,35 @@ const CRuntimeClass* CArchive::ReadTag(const CRuntimeClass* required, uint32_t* 
 }
 
 std::unique_ptr<CObject> CArchive::LoadObjectOfClass(const CRuntimeClass* cls) {
-    if (depth_ >= maxDepth_)
-        throw CArchiveException(CArchiveException::tooDeep, "objects are nested too deeply");
+    if (m_depth >= m_maxDepth) throw CArchiveException(CArchiveException::tooDeep, "objects are nested too deeply");
     std::unique_ptr<CObject> obj(cls->CreateObject());
-    if (!obj) throw CArchiveException(CArchiveException::badClass, std::string("class ") + cls->name + " cannot be created");
-    if (nextIndex_ > kMaxIndex) ThrowFormat("too many objects");
-    size_t slot = loaded_.size();
-    loaded_.push_back({nullptr, kNoSchema, obj.get()});
-    ++nextIndex_;
-    ++depth_;
+    if (!obj)
+        throw CArchiveException(CArchiveException::badClass, std::string("class ") + cls->name + " cannot be created");
+    if (m_nextIndex > kMaxIndex) ThrowFormat("too many objects");
+    size_t slot = m_loaded.size();
+    m_loaded.push_back({nullptr, kNoSchema, obj.get()});
+    ++m_nextIndex;
+    ++m_depth;
     try {
         obj->Serialize(*this);
     } catch (...) {
-        --depth_;
-        loaded_[slot].obj = nullptr;  // freed below; nothing may refer back to it
+        --m_depth;
+        m_loaded[slot].obj = nullptr;  // freed below; nothing may refer back to it
         throw;
     }
-    --depth_;
+    --m_depth;
     return obj;
 }
 
 CObject* CArchive::ReadObject(const CRuntimeClass* required) {
-    if (storing_) ThrowFormat("an object was read from an archive that stores");
+    if (m_storing) ThrowFormat("an object was read from an archive that stores");
     uint32_t backRef;
     const CRuntimeClass* cls = ReadTag(required, &backRef);
     if (cls) return LoadObjectOfClass(cls).release();
     if (backRef == 0) return nullptr;
-    if (backRef >= loaded_.size() || !loaded_[backRef].obj)
+    if (backRef >= m_loaded.size() || !m_loaded[backRef].obj)
         throw CArchiveException(CArchiveException::badIndex, Format("no object %u to refer back to", backRef));
-    CObject* obj = loaded_[backRef].obj;
+    CObject* obj = m_loaded[backRef].obj;
     if (required && !obj->IsKindOf(required))
         throw CArchiveException(CArchiveException::badClass, std::string("an object of class ") +
                                                                  obj->GetRuntimeClass()->name + " where a " +
@@ -303,7 +303,7 @@ CObject* CArchive::ReadObject(const CRuntimeClass* required) {
 }
 
 std::unique_ptr<CObject> CArchive::ReadNewObject(const CRuntimeClass* required) {
-    if (storing_) ThrowFormat("an object was read from an archive that stores");
+    if (m_storing) ThrowFormat("an object was read from an archive that stores");
     uint32_t backRef;
     const CRuntimeClass* cls = ReadTag(required, &backRef);
     if (!cls) ThrowFormat(backRef ? "an object appears twice" : "an object is missing");
@@ -311,19 +311,19 @@ std::unique_ptr<CObject> CArchive::ReadNewObject(const CRuntimeClass* required) 
 }
 
 void CArchive::SerializeClass(const CRuntimeClass* cls) {
-    if (storing_) {
+    if (m_storing) {
         WriteClassRecord(cls);
         return;
     }
     uint32_t backRef;
     const CRuntimeClass* read = ReadTag(cls, &backRef);
     if (read != cls)
-        throw CArchiveException(CArchiveException::badClass, std::string("the class record of ") + cls->name +
-                                                                 " is missing");
+        throw CArchiveException(CArchiveException::badClass,
+                                std::string("the class record of ") + cls->name + " is missing");
 }
 
 unsigned CArchive::GetObjectSchema() {
-    unsigned s = objectSchema_;
-    objectSchema_ = kNoSchema;
+    unsigned s = m_objectSchema;
+    m_objectSchema = kNoSchema;
     return s;
 }

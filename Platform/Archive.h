@@ -23,23 +23,23 @@
 #include <unordered_map>
 #include <vector>
 
-#include "RuntimeClass.h"
+#include "Platform/RuntimeClass.h"
 
 class CArchiveException : public std::runtime_error {
 public:
     enum Cause {
-        endOfFile,   // the bytes end before what they announce
-        badIndex,    // a reference to something not read before
-        badClass,    // a class that is not registered or not the kind expected
-        badSchema,   // a schema this program cannot read
-        badFormat,   // anything else that cannot be right
-        tooDeep,     // objects nested deeper than allowed
+        endOfFile,  // the bytes end before what they announce
+        badIndex,   // a reference to something not read before
+        badClass,   // a class that is not registered or not the kind expected
+        badSchema,  // a schema this program cannot read
+        badFormat,  // anything else that cannot be right
+        tooDeep,    // objects nested deeper than allowed
     };
-    CArchiveException(Cause cause, const std::string& what) : std::runtime_error(what), cause_(cause) {}
-    Cause GetCause() const { return cause_; }
+    CArchiveException(Cause cause, const std::string& what) : std::runtime_error(what), m_cause(cause) {}
+    Cause GetCause() const { return m_cause; }
 
 private:
-    Cause cause_;
+    Cause m_cause;
 };
 
 class CArchive {
@@ -56,14 +56,14 @@ public:
     CArchive(const CArchive&) = delete;
     CArchive& operator=(const CArchive&) = delete;
 
-    bool IsStoring() const { return storing_; }
-    bool IsLoading() const { return !storing_; }
+    bool IsStoring() const { return m_storing; }
+    bool IsLoading() const { return !m_storing; }
 
     // The bytes stored so far.
-    const std::vector<uint8_t>& GetBuffer() const { return buffer_; }
-    std::vector<uint8_t> TakeBuffer() { return std::move(buffer_); }
+    const std::vector<uint8_t>& GetBuffer() const { return m_buffer; }
+    std::vector<uint8_t> TakeBuffer() { return std::move(m_buffer); }
     // Bytes not yet read.
-    size_t BytesLeft() const { return size_ - pos_; }
+    size_t BytesLeft() const { return m_size - m_pos; }
 
     void Write(const void* data, size_t size);
     void Read(void* data, size_t size);
@@ -74,14 +74,20 @@ public:
     CArchive& operator<<(uint32_t v);
     CArchive& operator<<(int64_t v);
     CArchive& operator<<(uint64_t v);
-    CArchive& operator<<(const std::string& s) { WriteString(s); return *this; }
+    CArchive& operator<<(const std::string& s) {
+        WriteString(s);
+        return *this;
+    }
     CArchive& operator>>(uint8_t& v);
     CArchive& operator>>(uint16_t& v);
     CArchive& operator>>(int32_t& v);
     CArchive& operator>>(uint32_t& v);
     CArchive& operator>>(int64_t& v);
     CArchive& operator>>(uint64_t& v);
-    CArchive& operator>>(std::string& s) { s = ReadString(); return *this; }
+    CArchive& operator>>(std::string& s) {
+        s = ReadString();
+        return *this;
+    }
 
     void WriteString(const std::string& s);
     std::string ReadString();
@@ -110,7 +116,7 @@ public:
     unsigned GetObjectSchema();
 
     // How deep objects may be nested inside each other when loading.
-    void SetMaxDepth(int depth) { maxDepth_ = depth; }
+    void SetMaxDepth(int depth) { m_maxDepth = depth; }
 
     [[noreturn]] static void ThrowFormat(const std::string& what);
 
@@ -133,20 +139,20 @@ private:
     uint64_t ReadLength(bool* wide);
     void Need(size_t size) const;
 
-    bool storing_;
-    std::vector<uint8_t> buffer_;
-    const uint8_t* data_ = nullptr;
-    size_t size_ = 0;
-    size_t pos_ = 0;
+    bool m_storing;
+    std::vector<uint8_t> m_buffer;
+    const uint8_t* m_data = nullptr;
+    size_t m_size = 0;
+    size_t m_pos = 0;
 
     // Storing: item numbers of classes and objects written so far.
-    std::unordered_map<const CRuntimeClass*, uint32_t> storedClasses_;
-    std::unordered_map<const CObject*, uint32_t> storedObjects_;
+    std::unordered_map<const CRuntimeClass*, uint32_t> m_storedClasses;
+    std::unordered_map<const CObject*, uint32_t> m_storedObjects;
     // Loading: items read so far; item 0 is "no object".
-    std::vector<LoadedItem> loaded_;
-    uint32_t nextIndex_ = 1;
+    std::vector<LoadedItem> m_loaded;
+    uint32_t m_nextIndex = 1;
 
-    unsigned objectSchema_ = kNoSchema;
-    int depth_ = 0;
-    int maxDepth_ = 32;
+    unsigned m_objectSchema = kNoSchema;
+    int m_depth = 0;
+    int m_maxDepth = 32;
 };

@@ -1,4 +1,4 @@
-#include "Format.h"
+#include "Platform/Format.h"
 
 #include <locale.h>
 
@@ -15,14 +15,14 @@ class CLocaleScope {
 public:
     CLocaleScope() {
         static locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
-        previous_ = uselocale(cLocale);
+        m_previous = uselocale(cLocale);
     }
-    ~CLocaleScope() { uselocale(previous_); }
+    ~CLocaleScope() { uselocale(m_previous); }
     CLocaleScope(const CLocaleScope&) = delete;
     CLocaleScope& operator=(const CLocaleScope&) = delete;
 
 private:
-    locale_t previous_;
+    locale_t m_previous;
 };
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "RuntimeClass.h"
+#include "Platform/RuntimeClass.h"
 
 #include <map>
 

@@ -11,9 +11,9 @@ class CObject;
 
 struct CRuntimeClass {
     const char* name;
-    unsigned schema;          // the schema this program writes
-    bool versionable;         // older schemas are read back (GetObjectSchema)
-    CObject* (*factory)();    // nullptr for a class that is never created alone
+    unsigned schema;        // the schema this program writes
+    bool versionable;       // older schemas are read back (GetObjectSchema)
+    CObject* (*factory)();  // nullptr for a class that is never created alone
     const CRuntimeClass* base;
 
     // A new object of the class, or nullptr when it has no factory.
@@ -48,30 +48,30 @@ protected:
 #define RUNTIME_CLASS(cls) (cls::GetThisClass())
 
 // In the class body: the class record accessors and the factory.
-#define DECLARE_RUNTIME_CLASS(cls)                                   \
-public:                                                              \
-    static const CRuntimeClass* GetThisClass();                      \
-    const CRuntimeClass* GetRuntimeClass() const override;           \
+#define DECLARE_RUNTIME_CLASS(cls)                         \
+public:                                                    \
+    static const CRuntimeClass* GetThisClass();            \
+    const CRuntimeClass* GetRuntimeClass() const override; \
     static CObject* CreateObject();
 
 // In one source file: the record of a class that is created when loaded.
 // versionable: older schemas of the class are read back by the class itself.
-#define IMPLEMENT_RUNTIME_CLASS(cls, baseCls, schemaNumber, isVersionable)                                      \
-    const CRuntimeClass* cls::GetThisClass() {                                                                  \
-        static const CRuntimeClass record{#cls, schemaNumber, isVersionable, &cls::CreateObject,                \
-                                          baseCls::GetThisClass()};                                             \
-        return &record;                                                                                         \
-    }                                                                                                           \
-    const CRuntimeClass* cls::GetRuntimeClass() const { return cls::GetThisClass(); }                           \
-    CObject* cls::CreateObject() { return new cls; }                                                            \
+#define IMPLEMENT_RUNTIME_CLASS(cls, baseCls, schemaNumber, isVersionable)                       \
+    const CRuntimeClass* cls::GetThisClass() {                                                   \
+        static const CRuntimeClass record{#cls, schemaNumber, isVersionable, &cls::CreateObject, \
+                                          baseCls::GetThisClass()};                              \
+        return &record;                                                                          \
+    }                                                                                            \
+    const CRuntimeClass* cls::GetRuntimeClass() const { return cls::GetThisClass(); }            \
+    CObject* cls::CreateObject() { return new cls; }                                             \
     [[maybe_unused]] static const bool cls##_registered_ = CRuntimeClass::Register(cls::GetThisClass());
 
 // In one source file: the record of a class that is never created alone.
-#define IMPLEMENT_ABSTRACT_RUNTIME_CLASS(cls, baseCls)                                                          \
-    const CRuntimeClass* cls::GetThisClass() {                                                                  \
-        static const CRuntimeClass record{#cls, 0, false, nullptr, baseCls::GetThisClass()};                    \
-        return &record;                                                                                         \
-    }                                                                                                           \
-    const CRuntimeClass* cls::GetRuntimeClass() const { return cls::GetThisClass(); }                           \
-    CObject* cls::CreateObject() { return nullptr; }                                                            \
+#define IMPLEMENT_ABSTRACT_RUNTIME_CLASS(cls, baseCls)                                       \
+    const CRuntimeClass* cls::GetThisClass() {                                               \
+        static const CRuntimeClass record{#cls, 0, false, nullptr, baseCls::GetThisClass()}; \
+        return &record;                                                                      \
+    }                                                                                        \
+    const CRuntimeClass* cls::GetRuntimeClass() const { return cls::GetThisClass(); }        \
+    CObject* cls::CreateObject() { return nullptr; }                                         \
     [[maybe_unused]] static const bool cls##_registered_ = CRuntimeClass::Register(cls::GetThisClass());

@@ -1,4 +1,4 @@
-#include "TempFolder.h"
+#include "Platform/TempFolder.h"
 
 #include <cstdlib>
 #include <stdexcept>
@@ -7,10 +7,10 @@
 TempFolder::TempFolder() {
     std::string tmpl = (std::filesystem::temp_directory_path() / "plix-XXXXXX").string();
     if (!mkdtemp(tmpl.data())) throw std::runtime_error("cannot create a temporary folder");
-    path_ = tmpl;
+    m_path = tmpl;
 }
 
 TempFolder::~TempFolder() {
     std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
+    std::filesystem::remove_all(m_path, ec);
 }

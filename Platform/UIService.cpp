@@ -1,4 +1,4 @@
-#include "UIService.h"
+#include "Platform/UIService.h"
 
 #include <iostream>
 
@@ -25,18 +25,11 @@ void SetUIService(IUIService* service) { g_service = service; }
 int DefaultAnswer(unsigned type) {
     bool second = (type & MB_DEFBUTTON2) != 0;
     switch (type & 0xF) {
-        case MB_OKCANCEL: return second ? IDCANCEL : IDOK;
-        case MB_YESNO: return second ? IDNO : IDYES;
-        default: return IDOK;
+        case MB_OKCANCEL:
+            return second ? IDCANCEL : IDOK;
+        case MB_YESNO:
+            return second ? IDNO : IDYES;
+        default:
+            return IDOK;
     }
 }
-
-int CScriptedUIService::MessageBox(const std::string& text, const std::string& caption, unsigned type) {
-    messages.push_back({text, caption, type});
-    if (answers.empty()) return DefaultAnswer(type);
-    int a = answers.front();
-    answers.pop_front();
-    return a;
-}
-
-void CScriptedUIService::ShowExceptionMessage(const std::string& text) { exceptions.push_back(text); }

@@ -43,24 +43,6 @@ void SetUIService(IUIService* service);
 // with Yes/No, Cancel when given with OK/Cancel.
 int DefaultAnswer(unsigned type);
 
-// A service for tests: answers from a queue (the default button when the
-// queue is empty) and records every message.
-class CScriptedUIService : public IUIService {
-public:
-    struct Shown {
-        std::string text;
-        std::string caption;
-        unsigned type;
-    };
-
-    int MessageBox(const std::string& text, const std::string& caption, unsigned type) override;
-    void ShowExceptionMessage(const std::string& text) override;
-
-    std::deque<int> answers;
-    std::vector<Shown> messages;
-    std::vector<std::string> exceptions;
-};
-
 // Installs a service for the lifetime of the scope.
 class CUIServiceScope {
 public:

@@ -9,17 +9,17 @@
 #include <memory>
 #include <vector>
 
-#include "KorvexActiveComp.h"
-#include "KorvexCompetition.h"
-#include "KorvexDatabase.h"
-#include "KorvexNameGenerator.h"
-#include "KorvexSeasonDB.h"
-#include "PlixEvent.h"
-#include "PlixGame.h"
-#include "PlixRallyScoring.h"
-#include "PlixSegment.h"
-#include "SampleSeason.h"
-#include "TempFolder.h"
+#include "Korvex/core/db/KorvexDatabase.h"
+#include "Korvex/core/db/KorvexSeasonDB.h"
+#include "Korvex/core/pbp/KorvexCompetition.h"
+#include "Korvex/core/records/KorvexActiveComp.h"
+#include "Korvex/core/settings/KorvexNameGenerator.h"
+#include "Platform/TempFolder.h"
+#include "Volleyball/model/PlixEvent.h"
+#include "Volleyball/model/PlixGame.h"
+#include "Volleyball/model/PlixRallyScoring.h"
+#include "Volleyball/model/PlixSegment.h"
+#include "tools/SampleSeason.h"
 
 namespace {
 
@@ -38,13 +38,27 @@ std::vector<SRally> MakeRallies(TTmID home, TTmID visitor) {
         TTmID server = i % 3 ? home : visitor;
         TTmID other = server == home ? visitor : home;
         switch (i % 7) {
-        case 0: out.push_back({server, server, CPlixSegment::kServiceAce, CPlixSegment::kServiceAce}); break;
-        case 1: out.push_back({server, other, CPlixSegment::kServe, CPlixSegment::kKill}); break;
-        case 2: out.push_back({server, server, CPlixSegment::kServe, CPlixSegment::kKill}); break;
-        case 3: out.push_back({server, other, CPlixSegment::kServe, CPlixSegment::kAttackError}); break;
-        case 4: out.push_back({server, server, CPlixSegment::kServiceError, CPlixSegment::kServiceError}); break;
-        case 5: out.push_back({server, server, CPlixSegment::kServe, CPlixSegment::kReplay}); break;
-        default: out.push_back({server, server, CPlixSegment::kServe, CPlixSegment::kAttackError}); break;
+            case 0:
+                out.push_back({server, server, CPlixSegment::kServiceAce, CPlixSegment::kServiceAce});
+                break;
+            case 1:
+                out.push_back({server, other, CPlixSegment::kServe, CPlixSegment::kKill});
+                break;
+            case 2:
+                out.push_back({server, server, CPlixSegment::kServe, CPlixSegment::kKill});
+                break;
+            case 3:
+                out.push_back({server, other, CPlixSegment::kServe, CPlixSegment::kAttackError});
+                break;
+            case 4:
+                out.push_back({server, server, CPlixSegment::kServiceError, CPlixSegment::kServiceError});
+                break;
+            case 5:
+                out.push_back({server, server, CPlixSegment::kServe, CPlixSegment::kReplay});
+                break;
+            default:
+                out.push_back({server, server, CPlixSegment::kServe, CPlixSegment::kAttackError});
+                break;
         }
     }
     return out;
@@ -64,7 +78,8 @@ struct SBenchGame {
         AddStarters(home, eEventHomeStarters);
         AddStarters(visitor, eEventVisitorStarters);
         for (int i = 0; i < kRallies; ++i) {
-            if (i == kRallies / 2) AddSingle(eEventRallyScoring, CPlixSegment::kRallyScoringSwitch, CPlixSegment::kSubRallyScoringOn);
+            if (i == kRallies / 2)
+                AddSingle(eEventRallyScoring, CPlixSegment::kRallyScoringSwitch, CPlixSegment::kSubRallyScoringOn);
             if (i % 40 == 39) AddSingle(eEventTimeOut, CPlixSegment::kHomeTimeOut, CPlixSegment::kSubNoDetail);
             const SRally& r = rallies[static_cast<size_t>(i)];
             auto* e = new CPlixEvent(eEventRally, r.server);

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "KorvexCompetition.h"
-#include "KorvexEvent.h"
-#include "KorvexPbpDoc.h"
-#include "KorvexPeriod.h"
-#include "KorvexSegment.h"
-#include "TempFolder.h"
+#include "Korvex/core/pbp/KorvexCompetition.h"
+#include "Korvex/core/pbp/KorvexEvent.h"
+#include "Korvex/core/pbp/KorvexPbpDoc.h"
+#include "Korvex/core/pbp/KorvexPeriod.h"
+#include "Korvex/core/pbp/KorvexSegment.h"
+#include "Platform/TempFolder.h"
 
 namespace {
 
@@ -135,4 +135,3 @@ BENCHMARK(BM_PbpDocSave)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawSave)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PbpDocLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawLoad)->Unit(benchmark::kMillisecond);
-

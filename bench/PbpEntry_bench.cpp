@@ -14,18 +14,19 @@
 #include <tuple>
 #include <vector>
 
-#include "../Volleyball/model/tests/RandomMatch.h"
-#include "KorvexActiveComp.h"
-#include "KorvexCompetition.h"
-#include "KorvexNameGenerator.h"
-#include "KorvexPbpDoc.h"
-#include "KorvexPbpEditor.h"
-#include "KorvexPeriod.h"
-#include "KorvexSeasonDB.h"
-#include "PlixDocumentChecker.h"
-#include "SampleSeason.h"
-#include "TempFolder.h"
-#include "UIService.h"
+#include "Korvex/core/db/KorvexSeasonDB.h"
+#include "Korvex/core/pbp/KorvexCompetition.h"
+#include "Korvex/core/pbp/KorvexPbpDoc.h"
+#include "Korvex/core/pbp/KorvexPbpEditor.h"
+#include "Korvex/core/pbp/KorvexPeriod.h"
+#include "Korvex/core/records/KorvexActiveComp.h"
+#include "Korvex/core/settings/KorvexNameGenerator.h"
+#include "Platform/TempFolder.h"
+#include "Platform/UIService.h"
+#include "Platform/testkit/ScriptedUIService.h"
+#include "Volleyball/model/PlixDocumentChecker.h"
+#include "Volleyball/model/testkit/RandomMatch.h"
+#include "tools/SampleSeason.h"
 
 namespace {
 
@@ -52,7 +53,8 @@ Cells ReadCells(CKorvexDatabase& db, unsigned long compId) {
     }
     CKorvexStatement periods(db, "SELECT PERIODNUM, TMID, SCORE FROM PERIODS WHERE COMPID = ?");
     periods.Bind(1, static_cast<int64_t>(compId));
-    while (periods.Step()) cells[{"PERIODS", periods.ColumnInt(0), periods.ColumnInt(1), "SCORE"}] = periods.ColumnInt(2);
+    while (periods.Step())
+        cells[{"PERIODS", periods.ColumnInt(0), periods.ColumnInt(1), "SCORE"}] = periods.ColumnInt(2);
     return cells;
 }
 
@@ -73,73 +75,73 @@ Cells Changed(const Cells& before, const Cells& after) {
 // skips rewriting a row whose bytes stay the same).
 class CRawWriter {
 public:
-    CRawWriter(sqlite3* db, unsigned long compId, const Cells& cells) : db_(db), compId_(compId), cells_(cells) {
-        for (const auto& [key, value] : cells_) {
+    CRawWriter(sqlite3* db, unsigned long compId, const Cells& cells) : m_db(db), m_compId(compId), m_cells(cells) {
+        for (const auto& [key, value] : m_cells) {
             const std::string& table = std::get<0>(key);
             const std::string& column = std::get<3>(key);
-            std::string sql = table == "PERIODS"
-                                  ? "UPDATE PERIODS SET SCORE = SCORE + ?4 WHERE COMPID = ?1 AND PERIODNUM = ?2 AND TMID = ?3"
-                                  : "INSERT INTO SEASON (COMPID, PERIODNUM, PLRID, " + column +
-                                        ") VALUES (?1, ?2, ?3, ?4) ON CONFLICT (COMPID, PERIODNUM, PLRID) DO UPDATE SET " +
-                                        column + " = " + column + " + excluded." + column;
+            std::string sql =
+                table == "PERIODS"
+                    ? "UPDATE PERIODS SET SCORE = SCORE + ?4 WHERE COMPID = ?1 AND PERIODNUM = ?2 AND TMID = ?3"
+                    : "INSERT INTO SEASON (COMPID, PERIODNUM, PLRID, " + column +
+                          ") VALUES (?1, ?2, ?3, ?4) ON CONFLICT (COMPID, PERIODNUM, PLRID) DO UPDATE SET " + column +
+                          " = " + column + " + excluded." + column;
             sqlite3_stmt* st = nullptr;
-            sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr);
-            statements_.push_back(st);
+            sqlite3_prepare_v2(m_db, sql.c_str(), -1, &st, nullptr);
+            m_statements.push_back(st);
         }
     }
     ~CRawWriter() {
-        for (sqlite3_stmt* st : statements_) sqlite3_finalize(st);
+        for (sqlite3_stmt* st : m_statements) sqlite3_finalize(st);
     }
     void Write() {
-        sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr);
         size_t i = 0;
-        for (const auto& [key, value] : cells_) {
-            sqlite3_stmt* st = statements_[i++];
-            sqlite3_bind_int64(st, 1, static_cast<sqlite3_int64>(compId_));
+        for (const auto& [key, value] : m_cells) {
+            sqlite3_stmt* st = m_statements[i++];
+            sqlite3_bind_int64(st, 1, static_cast<sqlite3_int64>(m_compId));
             sqlite3_bind_int64(st, 2, std::get<1>(key));
             sqlite3_bind_int64(st, 3, std::get<2>(key));
             sqlite3_bind_int64(st, 4, value == 0 ? 1 : value);
             sqlite3_step(st);
             sqlite3_reset(st);
         }
-        sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
     }
 
 private:
-    sqlite3* db_;
-    unsigned long compId_;
-    Cells cells_;
-    std::vector<sqlite3_stmt*> statements_;
+    sqlite3* m_db;
+    unsigned long m_compId;
+    Cells m_cells;
+    std::vector<sqlite3_stmt*> m_statements;
 };
 
 // A season with a five-game match of about 450 plays entered through the
 // mediator, the last game still open.
 class CBenchMatch {
 public:
-    CBenchMatch() : uiScope_(ui_) {
-        GKorvexNameGenerator::SetDataRoot(dir_.Path().string());
-        GKorvexNameGenerator::SetConfigRoot((dir_.Path() / "config").string());
-        ids_ = CreateSampleSeason("Bench");
-        GKorvexActiveCompClient::OpenComp(ids_.compId);
+    CBenchMatch() : m_uiScope(m_ui) {
+        GKorvexNameGenerator::SetDataRoot(m_dir.Path().string());
+        GKorvexNameGenerator::SetConfigRoot((m_dir.Path() / "config").string());
+        m_ids = CreateSampleSeason("Bench");
+        GKorvexActiveCompClient::OpenComp(m_ids.compId);
         GPlixRulesClient::GetRules().LoadRules("Bench");
         GPlixRulesClient::RebuildRallyModeCache();
         std::vector<TPlrID> home, visitor;
         for (int i = 0; i < 12; ++i) {
-            home.push_back(Player(ids_.homeTeam, i));
-            visitor.push_back(Player(ids_.visitorTeam, i));
+            home.push_back(Player(m_ids.homeTeam, i));
+            visitor.push_back(Player(m_ids.visitorTeam, i));
         }
-        doc_.NewDocument(ids_.compId);
-        med_.SetDocument(&doc_);
-        med_.SetCheckerFactory(PlixDocumentCheckerFactory());
-        GKorvexEditorClient::SetEditor(med_.GetEditor());
-        CRandomMatch match(med_, TTmID(ids_.homeTeam), TTmID(ids_.visitorTeam), home, visitor, 450,
-                           {5, 26, false});
+        m_doc.NewDocument(m_ids.compId);
+        m_med.SetDocument(&m_doc);
+        m_med.SetCheckerFactory(PlixDocumentCheckerFactory());
+        GKorvexEditorClient::SetEditor(m_med.GetEditor());
+        CRandomMatch match(m_med, TTmID(m_ids.homeTeam), TTmID(m_ids.visitorTeam), home, visitor, 450, {5, 26, false});
         while (match.Step()) {
         }
     }
     ~CBenchMatch() {
         GKorvexEditorClient::SetEditor(nullptr);
-        med_.SetDocument(nullptr);
+        m_med.SetDocument(nullptr);
         GKorvexActiveCompClient::CloseComp();
         GKorvexSeasonDBClient::CloseSeason();
         GKorvexNameGenerator::SetDataRoot("");
@@ -148,61 +150,62 @@ public:
 
     int CountPlays() const {
         int n = 0;
-        for (CKorvexPeriod* g = doc_.GetCompetition()->GetHeadPeriod(); g; g = g->GetNextPeriod())
+        for (CKorvexPeriod* g = m_doc.GetCompetition()->GetHeadPeriod(); g; g = g->GetNextPeriod())
             for (CKorvexEvent* e = g->GetHeadEvent(); e; e = e->GetNextEvent()) n += e->NumberOfSegments();
         return n;
     }
-    Cells Read() { return ReadCells(*GKorvexSeasonDBClient::GetDatabase(), ids_.compId); }
+    Cells Read() { return ReadCells(*GKorvexSeasonDBClient::GetDatabase(), m_ids.compId); }
     sqlite3* Handle() { return GKorvexSeasonDBClient::GetDatabase()->Handle(); }
-    unsigned long CompId() const { return ids_.compId; }
+    unsigned long CompId() const { return m_ids.compId; }
 
     // An ace by the team with the serve, as the scorer enters it.
     int EnterAce() {
-        const TTmID team(med_.GetActiveTeam());
-        TPlrID server = med_.GetServer();
+        const TTmID team(m_med.GetActiveTeam());
+        TPlrID server = m_med.GetServer();
         if (!server.IsValid() || server.GetTeam() != team) server = Player(team.GetValue(), 0);
         const TTmID other = GActiveTeam::GetCompetitor(team);
         auto* ace = new CPlixSegment(team, CPlixSegment::kServiceAce, CPlixSegment::kSubAceReceptionError);
         ace->SetPlayer(1, server.GetValue());
         ace->SetPlayer(2, Player(other.GetValue(), 1).GetValue());
-        last_ = ace;
-        return med_.EnterPlay(ace);
+        m_last = ace;
+        return m_med.EnterPlay(ace);
     }
     // The scorer's Insert Serve before the first rally of game 1, and the
     // new serve made an ace.
     int InsertAceAtStart() {
-        CKorvexEvent* first = doc_.GetCompetition()->GetHeadPeriod()->GetHeadEvent();
+        CKorvexEvent* first = m_doc.GetCompetition()->GetHeadPeriod()->GetHeadEvent();
         while (first && first->GetEventType() != eEventRally) first = first->GetNextEvent();
-        if (!first || !med_.InsertServe(first)) return 0;
-        auto* serve = dynamic_cast<CPlixSegment*>(med_.GetEditor()->GetSelectedObject());
+        if (!first || !m_med.InsertServe(first)) return 0;
+        auto* serve = dynamic_cast<CPlixSegment*>(m_med.GetEditor()->GetSelectedObject());
         if (!serve) return 0;
-        last_ = serve;
+        m_last = serve;
         const TTmID team(serve->GetTMID());
         CPlixSegment ace(*serve);
         ace.SetPlayType(CPlixSegment::kServiceAce);
         ace.SetSubPlayType(CPlixSegment::kSubAceReceptionError);
         ace.SetPlayer(1, Player(team.GetValue(), 0).GetValue());
         ace.SetPlayer(2, Player(GActiveTeam::GetCompetitor(team).GetValue(), 1).GetValue());
-        return med_.ChangeObject(serve, ace);
+        return m_med.ChangeObject(serve, ace);
     }
     // Takes the play entered or inserted last out again, with its rally.
-    int RemoveLast() { return med_.RemovePlay(last_); }
+    int RemoveLast() { return m_med.RemovePlay(m_last); }
 
 private:
     static TPlrID Player(unsigned long team, int index) {
-        CKorvexStatement st(*GKorvexSeasonDBClient::GetDatabase(),
-                            "SELECT PLRID FROM ROSTERS WHERE TMID = ? AND NUMBER <> 'TM' ORDER BY PLRID LIMIT 1 OFFSET ?");
+        CKorvexStatement st(
+            *GKorvexSeasonDBClient::GetDatabase(),
+            "SELECT PLRID FROM ROSTERS WHERE TMID = ? AND NUMBER <> 'TM' ORDER BY PLRID LIMIT 1 OFFSET ?");
         st.Bind(1, static_cast<int64_t>(team)).Bind(2, index);
         return st.Step() ? TPlrID(static_cast<unsigned long>(st.ColumnInt(0))) : TPlrID();
     }
 
-    TempFolder dir_;
-    CScriptedUIService ui_;
-    CUIServiceScope uiScope_;
-    SSampleSeason ids_;
-    CKorvexPbpDoc doc_;
-    CPlixPbpMediator med_;
-    CKorvexSegment* last_ = nullptr;
+    TempFolder m_dir;
+    CScriptedUIService m_ui;
+    CUIServiceScope m_uiScope;
+    SSampleSeason m_ids;
+    CKorvexPbpDoc m_doc;
+    CPlixPbpMediator m_med;
+    CKorvexSegment* m_last = nullptr;
 };
 
 CBenchMatch& Match() {

@@ -9,16 +9,16 @@
 #include <memory>
 #include <string>
 
-#include "KorvexActiveComp.h"
-#include "KorvexCompetition.h"
-#include "KorvexDatabase.h"
-#include "KorvexEvent.h"
-#include "KorvexNameGenerator.h"
-#include "KorvexPeriod.h"
-#include "KorvexSeasonDB.h"
-#include "PlixSegment.h"
-#include "SampleSeason.h"
-#include "TempFolder.h"
+#include "Korvex/core/db/KorvexDatabase.h"
+#include "Korvex/core/db/KorvexSeasonDB.h"
+#include "Korvex/core/pbp/KorvexCompetition.h"
+#include "Korvex/core/pbp/KorvexEvent.h"
+#include "Korvex/core/pbp/KorvexPeriod.h"
+#include "Korvex/core/records/KorvexActiveComp.h"
+#include "Korvex/core/settings/KorvexNameGenerator.h"
+#include "Platform/TempFolder.h"
+#include "Volleyball/model/PlixSegment.h"
+#include "tools/SampleSeason.h"
 
 namespace {
 
@@ -50,7 +50,8 @@ void BM_CreditPlay_PlixSegment(benchmark::State& state) {
     match.AddObject(game, nullptr);
     auto* rally = new CKorvexEvent(1, season.ids.homeTeam);
     game->AddEvent(rally, nullptr);
-    auto* kill = new CPlixSegment(TTmID(season.ids.visitorTeam), CPlixSegment::kKill, CPlixSegment::kSubKillOffBlockError);
+    auto* kill =
+        new CPlixSegment(TTmID(season.ids.visitorTeam), CPlixSegment::kKill, CPlixSegment::kSubKillOffBlockError);
     for (int slot = 0; slot < 3; ++slot) kill->SetPlayer(slot, season.players[slot]);
     rally->AddSegment(kill, nullptr);
 
@@ -60,7 +61,8 @@ void BM_CreditPlay_PlixSegment(benchmark::State& state) {
         kill->SetStatsFlag(0);  // credit the same play again next time
         state.ResumeTiming();
     }
-    state.counters["cells"] = benchmark::Counter(6.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["cells"] =
+        benchmark::Counter(6.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_CreditPlay_PlixSegment)->Unit(benchmark::kMicrosecond);
 
@@ -68,9 +70,10 @@ void BM_CreditPlay_RawSqlite(benchmark::State& state) {
     SBenchSeason season;
     sqlite3* db = GKorvexSeasonDBClient::GetDatabase()->Handle();
     auto prepare = [db](const std::string& column, bool add) {
-        std::string sql = "INSERT INTO SEASON (COMPID, PERIODNUM, PLRID, \"" + column +
-                          "\") VALUES (?, ?, ?, ?) ON CONFLICT (COMPID, PERIODNUM, PLRID) DO UPDATE SET \"" + column +
-                          "\" = " + (add ? "\"" + column + "\" + excluded.\"" + column + "\"" : "excluded.\"" + column + "\"");
+        std::string sql =
+            "INSERT INTO SEASON (COMPID, PERIODNUM, PLRID, \"" + column +
+            "\") VALUES (?, ?, ?, ?) ON CONFLICT (COMPID, PERIODNUM, PLRID) DO UPDATE SET \"" + column +
+            "\" = " + (add ? "\"" + column + "\" + excluded.\"" + column + "\"" : "excluded.\"" + column + "\"");
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
         return st;
@@ -95,9 +98,9 @@ void BM_CreditPlay_RawSqlite(benchmark::State& state) {
     }
     for (sqlite3_stmt* st : add) sqlite3_finalize(st);
     sqlite3_finalize(played);
-    state.counters["cells"] = benchmark::Counter(6.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["cells"] =
+        benchmark::Counter(6.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_CreditPlay_RawSqlite)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-

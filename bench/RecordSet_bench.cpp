@@ -7,18 +7,19 @@
 #include <string>
 #include <vector>
 
-#include "Format.h"
-#include "JetSql.h"
-#include "KorvexDatabase.h"
-#include "KorvexNameGenerator.h"
-#include "KorvexRecordSet.h"
-#include "KorvexSeasonDB.h"
-#include "TempFolder.h"
+#include "Korvex/core/db/JetSql.h"
+#include "Korvex/core/db/KorvexDatabase.h"
+#include "Korvex/core/db/KorvexRecordSet.h"
+#include "Korvex/core/db/KorvexSeasonDB.h"
+#include "Korvex/core/settings/KorvexNameGenerator.h"
+#include "Platform/Format.h"
+#include "Platform/TempFolder.h"
 
 namespace {
 
-const char* const kSums[] = {"PLAYED", "STARTED", "K",  "E",  "OA", "OASSIST", "EASSIST", "ASSIST", "SA", "SE", "SO",
-                             "REC",    "RE",      "DIG", "BS", "BA", "BE",      "BHE",     "P3",     "PTOT", "PATT"};
+const char* const kSums[] = {"PLAYED", "STARTED", "K",  "E",   "OA",  "OASSIST", "EASSIST",
+                             "ASSIST", "SA",      "SE", "SO",  "REC", "RE",      "DIG",
+                             "BS",     "BA",      "BE", "BHE", "P3",  "PTOT",    "PATT"};
 
 struct SFormula {
     const char* key;
@@ -37,14 +38,19 @@ const SFormula kFormulas[] = {
 class CSeasonFixture {
 public:
     CSeasonFixture() {
-        GKorvexNameGenerator::SetDataRoot(dir_.Path().string());
+        GKorvexNameGenerator::SetDataRoot(m_dir.Path().string());
         GKorvexSeasonDBClient::OpenSeason("Bench");
         CKorvexDatabase& db = *GKorvexSeasonDBClient::GetDatabase();
         CKorvexTransaction tx(db);
-        CKorvexStatement player(db, "INSERT INTO ROSTERS (PLRID, TMID, NUMBER, FIRSTNAME, LASTNAME) VALUES (?, ?, ?, ?, ?)");
+        CKorvexStatement player(
+            db, "INSERT INTO ROSTERS (PLRID, TMID, NUMBER, FIRSTNAME, LASTNAME) VALUES (?, ?, ?, ?, ?)");
         for (int p = 1; p <= 200; ++p) {
             player.Reset();
-            player.Bind(1, p).Bind(2, 1 + p % 10).Bind(3, std::to_string(p % 30)).Bind(4, Format("First%d", p)).Bind(5, Format("Last%d", p));
+            player.Bind(1, p)
+                .Bind(2, 1 + p % 10)
+                .Bind(3, std::to_string(p % 30))
+                .Bind(4, Format("First%d", p))
+                .Bind(5, Format("Last%d", p));
             player.Run();
         }
         std::string cols = "COMPID, PERIODNUM, PLRID", marks = "?, ?, ?";
@@ -69,7 +75,7 @@ public:
     }
 
 private:
-    TempFolder dir_;
+    TempFolder m_dir;
 };
 
 CSeasonFixture& Fixture() {
@@ -121,7 +127,8 @@ void BM_SeasonBoxRawSqlite(benchmark::State& state) {
     double sink = 0;
     for (auto _ : state) {
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db.Handle(), sql.c_str(), -1, &st, nullptr) != SQLITE_OK) state.SkipWithError("prepare failed");
+        if (sqlite3_prepare_v2(db.Handle(), sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
+            state.SkipWithError("prepare failed");
         const int n = sqlite3_column_count(st);
         while (sqlite3_step(st) == SQLITE_ROW) {
             sink += sqlite3_column_bytes(st, 3);
@@ -162,12 +169,14 @@ BENCHMARK(BM_TranslateSql30Fields)->Unit(benchmark::kMicrosecond);
 void BM_BuildSqlByHand(benchmark::State& state) {
     size_t sink = 0;
     for (auto _ : state) {
-        std::string sql = "SELECT FIRST(ROSTERS.NUMBER) AS fstNUMBER, FIRST(ROSTERS.LASTNAME) AS fstLASTNAME, "
-                          "FIRST(ROSTERS.FIRSTNAME) AS fstFIRSTNAME";
+        std::string sql =
+            "SELECT FIRST(ROSTERS.NUMBER) AS fstNUMBER, FIRST(ROSTERS.LASTNAME) AS fstLASTNAME, "
+            "FIRST(ROSTERS.FIRSTNAME) AS fstFIRSTNAME";
         for (const char* c : kSums) sql += std::string(", SUM(SEASON.") + c + ") AS sum" + c;
         for (const auto& f : kFormulas) sql += std::string(", ") + f.jet + " AS no" + f.key;
-        sql += " FROM ROSTERS INNER JOIN SEASON ON SEASON.PLRID = ROSTERS.PLRID WHERE (SEASON.COMPID in "
-               "(1,2,3,4,5,6,7,8,9,10)) GROUP BY ROSTERS.PLRID ORDER BY FIRST(ROSTERS.NUMBER) ASC";
+        sql +=
+            " FROM ROSTERS INNER JOIN SEASON ON SEASON.PLRID = ROSTERS.PLRID WHERE (SEASON.COMPID in "
+            "(1,2,3,4,5,6,7,8,9,10)) GROUP BY ROSTERS.PLRID ORDER BY FIRST(ROSTERS.NUMBER) ASC";
         sink += sql.size();
     }
     benchmark::DoNotOptimize(sink);

@@ -4,11 +4,11 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include "KorvexDatabase.h"
-#include "KorvexNameGenerator.h"
-#include "KorvexSeasonDB.h"
-#include "KorvexStatCells.h"
-#include "TempFolder.h"
+#include "Korvex/core/db/KorvexDatabase.h"
+#include "Korvex/core/db/KorvexSeasonDB.h"
+#include "Korvex/core/records/KorvexStatCells.h"
+#include "Korvex/core/settings/KorvexNameGenerator.h"
+#include "Platform/TempFolder.h"
 
 namespace {
 
@@ -21,8 +21,7 @@ void BM_CellWrites_Korvex(benchmark::State& state) {
     CKorvexDatabase& db = *GKorvexSeasonDBClient::GetDatabase();
     for (auto _ : state) {
         CKorvexTransaction tx(db);
-        for (int i = 0; i < 1000; ++i)
-            KorvexAddToStat(1, 1 + i % 5, TPlrID(1 + i % 24), kColumns[i % 10], 1);
+        for (int i = 0; i < 1000; ++i) KorvexAddToStat(1, 1 + i % 5, TPlrID(1 + i % 24), kColumns[i % 10], 1);
         tx.Commit();
     }
     GKorvexSeasonDBClient::CloseSeason();
@@ -63,4 +62,3 @@ void BM_CellWrites_RawSqlite(benchmark::State& state) {
 BENCHMARK(BM_CellWrites_RawSqlite)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-

@@ -1,8 +1,8 @@
-#include "SampleSeason.h"
+#include "tools/SampleSeason.h"
 
-#include "KorvexDBCompRec.h"
-#include "KorvexDatabase.h"
-#include "KorvexSeasonDB.h"
+#include "Korvex/core/db/KorvexDatabase.h"
+#include "Korvex/core/db/KorvexSeasonDB.h"
+#include "Korvex/core/records/KorvexDBCompRec.h"
 
 namespace {
 
@@ -41,17 +41,17 @@ unsigned long AddTeam(const char* location, const char* nickname, const char* ab
 }
 
 const SPlayer kHarbor[12] = {
-    {"1", "Maya", "Alvarez", "Sr"},  {"2", "Jenna", "Brooks", "Jr"},   {"3", "Chloe", "Nguyen", "So"},
-    {"4", "Avery", "Patel", "Fr"},   {"5", "Riley", "Okafor", "Sr"},   {"7", "Nora", "Lindqvist", "Jr"},
+    {"1", "Maya", "Alvarez", "Sr"},    {"2", "Jenna", "Brooks", "Jr"},    {"3", "Chloe", "Nguyen", "So"},
+    {"4", "Avery", "Patel", "Fr"},     {"5", "Riley", "Okafor", "Sr"},    {"7", "Nora", "Lindqvist", "Jr"},
     {"8", "Sofia", "Marchetti", "So"}, {"9", "Hannah", "Kowalski", "Fr"}, {"10", "Leah", "Dubois", "Jr"},
-    {"11", "Grace", "Thompson", "Sr"}, {"12", "Ella", "Yamamoto", "So"}, {"14", "Zoe", "Fischer", "Fr"},
+    {"11", "Grace", "Thompson", "Sr"}, {"12", "Ella", "Yamamoto", "So"},  {"14", "Zoe", "Fischer", "Fr"},
 };
 
 const SPlayer kRidge[12] = {
-    {"2", "Isla", "Bennett", "Sr"},   {"3", "Mia", "Castillo", "Jr"},   {"4", "Ava", "Sorensen", "So"},
-    {"5", "Lily", "Mbeki", "Fr"},     {"6", "Emma", "Rossi", "Sr"},     {"8", "Aria", "Novak", "Jr"},
-    {"9", "Ruby", "Haddad", "So"},    {"11", "Ivy", "Park", "Fr"},      {"13", "Clara", "O'Neill", "Jr"},
-    {"15", "Stella", "Varga", "Sr"},  {"17", "Naomi", "Ferreira", "So"}, {"21", "Julia", "Andersen", "Fr"},
+    {"2", "Isla", "Bennett", "Sr"},  {"3", "Mia", "Castillo", "Jr"},    {"4", "Ava", "Sorensen", "So"},
+    {"5", "Lily", "Mbeki", "Fr"},    {"6", "Emma", "Rossi", "Sr"},      {"8", "Aria", "Novak", "Jr"},
+    {"9", "Ruby", "Haddad", "So"},   {"11", "Ivy", "Park", "Fr"},       {"13", "Clara", "O'Neill", "Jr"},
+    {"15", "Stella", "Varga", "Sr"}, {"17", "Naomi", "Ferreira", "So"}, {"21", "Julia", "Andersen", "Fr"},
 };
 
 }  // namespace

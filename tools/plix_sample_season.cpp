@@ -3,9 +3,9 @@
 
 #include <iostream>
 
-#include "KorvexNameGenerator.h"
-#include "KorvexSeasonDB.h"
-#include "SampleSeason.h"
+#include "Korvex/core/db/KorvexSeasonDB.h"
+#include "Korvex/core/settings/KorvexNameGenerator.h"
+#include "tools/SampleSeason.h"
 
 int main(int argc, char** argv) {
     std::string season = argc > 1 ? argv[1] : "Sample Season";

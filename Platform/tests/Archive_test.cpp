@@ -1,4 +1,4 @@
-#include "Archive.h"
+#include "Platform/Archive.h"
 
 #include <gtest/gtest.h>
 
@@ -165,16 +165,15 @@ TEST_P(ArchiveStringForms, PrefixAndRoundTrip) {
 
 INSTANTIATE_TEST_SUITE_P(Lengths, ArchiveStringForms,
                          ::testing::Values(StringForm{0, Bytes({0x00})}, StringForm{1, Bytes({0x01})},
-                                           StringForm{254, Bytes({0xFE})},
-                                           StringForm{255, Bytes({0xFF, 0xFF, 0x00})},
+                                           StringForm{254, Bytes({0xFE})}, StringForm{255, Bytes({0xFF, 0xFF, 0x00})},
                                            StringForm{0xFFFD, Bytes({0xFF, 0xFD, 0xFF})},
                                            StringForm{0xFFFE, Bytes({0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0x00, 0x00})},
                                            StringForm{70000, Bytes({0xFF, 0xFF, 0xFF, 0x70, 0x11, 0x01, 0x00})}));
 
 TEST(Archive, ReadsTheWideFormAsUtf8) {
     // "Aé€" and U+1F600 as a surrogate pair, then a lone low half.
-    std::vector<uint8_t> bytes = Bytes({0xFF, 0xFE, 0xFF, 0x06, 'A', 0, 0xE9, 0, 0xAC, 0x20, 0x3D, 0xD8, 0x00, 0xDE,
-                                        0x00, 0xDC});
+    std::vector<uint8_t> bytes =
+        Bytes({0xFF, 0xFE, 0xFF, 0x06, 'A', 0, 0xE9, 0, 0xAC, 0x20, 0x3D, 0xD8, 0x00, 0xDE, 0x00, 0xDC});
     // The same wide text behind the 16-bit length form.
     Append(bytes, Bytes({0xFF, 0xFE, 0xFF, 0xFF, 0x01, 0x00, 'B', 0}));
     CArchive in(bytes.data(), bytes.size());
@@ -185,13 +184,13 @@ TEST(Archive, ReadsTheWideFormAsUtf8) {
 
 TEST(Archive, StringLengthsBeyondTheDataAreRefused) {
     const std::vector<std::vector<uint8_t>> cases = {
-        Bytes({0x0A, 'a', 'b', 'c'}),                                // short form, 10 announced
-        Bytes({0xFF, 0x00, 0x01, 'a'}),                              // 16-bit form
-        Bytes({0xFF, 0xFF, 0xFF, 0xF0, 0xFF, 0xFF, 0xFF, 'a'}),      // 32-bit form, ~4 GB
+        Bytes({0x0A, 'a', 'b', 'c'}),                            // short form, 10 announced
+        Bytes({0xFF, 0x00, 0x01, 'a'}),                          // 16-bit form
+        Bytes({0xFF, 0xFF, 0xFF, 0xF0, 0xFF, 0xFF, 0xFF, 'a'}),  // 32-bit form, ~4 GB
         Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}),  // 64-bit
-        Bytes({0xFF, 0xFE, 0xFF, 0x03, 'a', 0, 'b'}),                // wide: 3 characters, 1.5 given
-        Bytes({0xFF, 0xFE, 0xFF, 0xFF, 0xFE, 0xFF, 0x01, 'a', 0}),   // wide marker twice
-        Bytes({0xFF, 0x10}),                                         // the prefix itself cut short
+        Bytes({0xFF, 0xFE, 0xFF, 0x03, 'a', 0, 'b'}),               // wide: 3 characters, 1.5 given
+        Bytes({0xFF, 0xFE, 0xFF, 0xFF, 0xFE, 0xFF, 0x01, 'a', 0}),  // wide marker twice
+        Bytes({0xFF, 0x10}),                                        // the prefix itself cut short
     };
     for (const auto& bytes : cases) {
         CArchive in(bytes.data(), bytes.size());
@@ -214,13 +213,13 @@ TEST(Archive, ClassRecordOnFirstUseThenReferencesBack) {
 
     std::vector<uint8_t> expected = Bytes({0xFF, 0xFF, 1, 0});  // new class CArcNode, schema 1: item 1
     AppendName(expected, "CArcNode");
-    Append(expected, Bytes({1, 0, 0, 0}));       // first (item 2): value 1
+    Append(expected, Bytes({1, 0, 0, 0}));        // first (item 2): value 1
     Append(expected, Bytes({0x01, 0x80}));        // shared (item 3): a new object of class item 1
     Append(expected, Bytes({7, 0, 0, 0, 0, 0}));  // value 7, no link
     Append(expected, Bytes({0x01, 0x80}));        // second (item 4)
     Append(expected, Bytes({2, 0, 0, 0}));
-    Append(expected, Bytes({0x03, 0x00}));        // the shared node again: object 3
-    Append(expected, Bytes({0x00, 0x00}));        // no object
+    Append(expected, Bytes({0x03, 0x00}));  // the shared node again: object 3
+    Append(expected, Bytes({0x00, 0x00}));  // no object
     EXPECT_EQ(out.GetBuffer(), expected);
 
     CArchive in(out.GetBuffer().data(), out.GetBuffer().size());
@@ -247,7 +246,7 @@ TEST(Archive, ItemNumbersPastTheShortTagUseTheWideForm) {
     }
     out.WriteObject(nodes.front().get());  // short reference back (item 2)
     out.WriteObject(nodes.back().get());   // wide reference back
-    CArcPlay play;                          // a class recorded past the short range
+    CArcPlay play;                         // a class recorded past the short range
     play.team = 9;
     play.commentary = "late";
     out.WriteObject(&play);

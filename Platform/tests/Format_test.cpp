@@ -1,4 +1,4 @@
-#include "Format.h"
+#include "Platform/Format.h"
 
 #include <gtest/gtest.h>
 #include <locale.h>

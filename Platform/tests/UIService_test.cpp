@@ -1,4 +1,5 @@
-#include "UIService.h"
+#include "Platform/UIService.h"
+#include "Platform/testkit/ScriptedUIService.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "GIPRec.h"
+#include "Volleyball/model/GIPRec.h"
 
-#include "Archive.h"
+#include "Platform/Archive.h"
 
 IMPLEMENT_RUNTIME_CLASS(GIPRec, IKorvexGIPRec, 270, true)
 

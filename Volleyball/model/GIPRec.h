@@ -4,7 +4,7 @@
 // state in force when it begins; it is recomputed from the events and never
 // stored in the match file or the database.
 
-#include "KorvexGIPRec.h"
+#include "Korvex/core/pbp/KorvexGIPRec.h"
 
 class GIPRec : public IKorvexGIPRec {
     DECLARE_RUNTIME_CLASS(GIPRec)
@@ -12,7 +12,9 @@ public:
     // The empty record: side-out scoring, 0-0, rally count -1.
     GIPRec() = default;
     GIPRec(int rallyScoring, int homePoints, int visitorPoints, int rallyCount)
-        : m_nRallyScoring(rallyScoring), m_nHomePoints(homePoints), m_nVisitorPoints(visitorPoints),
+        : m_nRallyScoring(rallyScoring),
+          m_nHomePoints(homePoints),
+          m_nVisitorPoints(visitorPoints),
           m_nRallyCount(rallyCount) {}
     GIPRec(const GIPRec&) = default;
     GIPRec& operator=(const GIPRec&) = default;

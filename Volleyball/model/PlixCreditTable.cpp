@@ -1,4 +1,4 @@
-#include "PlixCreditTable.h"
+#include "Volleyball/model/PlixCreditTable.h"
 
 namespace {
 
@@ -26,7 +26,8 @@ std::vector<SPlixCreditRow> BuildTable() {
         {9, 0, {Credit("BA", 3), Credit("BA", 4), LeadBlocker("BA", "BS"), Credit("E", 1), Credit("OASSIST", 0)}},
         {13, 0, {Credit("BHE", 0)}},
         {15, 0, {Credit("OASSIST", 0), Credit("OA", 1), Credit("DIG", 2)}},
-        {16, 0,
+        {16,
+         0,
          {Credit("OBLOCKA", 3), Credit("OBLOCKA", 4), LeadBlocker("OBLOCKA", "OBLOCKS"), Credit("OA", 1),
           Credit("OASSIST", 0)}},
         {17, 0, {Credit("STARTED", 1), SetWhenCrediting("INGAME", 1, kPlixCreditAmount)}},

@@ -1,17 +1,17 @@
-#include "PlixDocumentChecker.h"
+#include "Volleyball/model/PlixDocumentChecker.h"
 
 void CPlixDocumentChecker::CheckDocument(std::vector<SPlixPbpFinding>& findings) {
     UKorvexObjectErrorArray errors;
-    parser_.ParseDocument(errors, nullptr);
+    m_parser.ParseDocument(errors, nullptr);
     for (const UKorvexObjectErrorRec& error : errors) findings.push_back({error.GetObject(), error.GetErrorText()});
 }
 
 CKorvexSegment* CPlixDocumentChecker::FindMatchingSubOut(CKorvexSegment* starter) {
-    return parser_.FindMatchingSubOut(starter);
+    return m_parser.FindMatchingSubOut(starter);
 }
 
 CKorvexSegment* CPlixDocumentChecker::FindMatchingSubIn(CKorvexSegment* substitution) {
-    return parser_.FindMatchingSubIn(substitution);
+    return m_parser.FindMatchingSubIn(substitution);
 }
 
 PlixPbpCheckerFactory PlixDocumentCheckerFactory() {

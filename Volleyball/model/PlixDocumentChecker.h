@@ -3,19 +3,19 @@
 // findings of CPlixDocumentParser and its substitution searches.
 // User-interface thread only.
 
-#include "PlixDocumentParser.h"
-#include "PlixPbpScreens.h"
+#include "Volleyball/model/PlixDocumentParser.h"
+#include "Volleyball/model/PlixPbpScreens.h"
 
 class CPlixDocumentChecker : public IPlixPbpChecker {
 public:
-    explicit CPlixDocumentChecker(CKorvexPbpDoc& doc) : parser_(&doc) {}
+    explicit CPlixDocumentChecker(CKorvexPbpDoc& doc) : m_parser(&doc) {}
 
     void CheckDocument(std::vector<SPlixPbpFinding>& findings) override;
     CKorvexSegment* FindMatchingSubOut(CKorvexSegment* starter) override;
     CKorvexSegment* FindMatchingSubIn(CKorvexSegment* substitution) override;
 
 private:
-    CPlixDocumentParser parser_;
+    CPlixDocumentParser m_parser;
 };
 
 // Makes a CPlixDocumentChecker for a document.

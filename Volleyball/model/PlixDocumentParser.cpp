@@ -1,16 +1,16 @@
-#include "PlixDocumentParser.h"
+#include "Volleyball/model/PlixDocumentParser.h"
 
-#include "KorvexActiveComp.h"
-#include "KorvexCompetition.h"
-#include "KorvexDocSearch.h"
-#include "KorvexEvent.h"
-#include "KorvexPbpDoc.h"
-#include "KorvexPbpEditor.h"
-#include "KorvexPeriod.h"
-#include "KorvexSegment.h"
-#include "KvRegistry.h"
-#include "PlixEvent.h"
-#include "PlixSegment.h"
+#include "Korvex/core/pbp/KorvexCompetition.h"
+#include "Korvex/core/pbp/KorvexDocSearch.h"
+#include "Korvex/core/pbp/KorvexEvent.h"
+#include "Korvex/core/pbp/KorvexPbpDoc.h"
+#include "Korvex/core/pbp/KorvexPbpEditor.h"
+#include "Korvex/core/pbp/KorvexPeriod.h"
+#include "Korvex/core/pbp/KorvexSegment.h"
+#include "Korvex/core/records/KorvexActiveComp.h"
+#include "Korvex/core/settings/KvRegistry.h"
+#include "Volleyball/model/PlixEvent.h"
+#include "Volleyball/model/PlixSegment.h"
 
 const char* const CPlixDocumentParser::kNoDataText =
     "This play has no data and either needs to be deleted or have information entered.";
@@ -20,20 +20,21 @@ const char* const CPlixDocumentParser::kNeedsMoreInfoText = "This play requires 
 const char* const CPlixDocumentParser::kAfterEndOfPointText = "This play exists after the end of a point.";
 const char* const CPlixDocumentParser::kSameAssistAndAttackText =
     "This play has the same player for the assist and the attack.";
-const char* const CPlixDocumentParser::kBlockerTwiceText =
-    "This play has a player entered multiple times for a block.";
+const char* const CPlixDocumentParser::kBlockerTwiceText = "This play has a player entered multiple times for a block.";
 
 namespace {
 
 bool IsAttackLike(int type) {
     switch (type) {
-    case CPlixSegment::kAttack:
-    case CPlixSegment::kKill:
-    case CPlixSegment::kAttackError:
-    case CPlixSegment::kBallHandlingError:
-    case CPlixSegment::kReplay:
-    case CPlixSegment::kSetError: return true;
-    default: return false;
+        case CPlixSegment::kAttack:
+        case CPlixSegment::kKill:
+        case CPlixSegment::kAttackError:
+        case CPlixSegment::kBallHandlingError:
+        case CPlixSegment::kReplay:
+        case CPlixSegment::kSetError:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -63,12 +64,15 @@ bool IncludeSubsInCheck() {
 bool IsRallyStartPlay(const CKorvexSegment* play) {
     if (!play) return false;
     switch (play->GetPlayType()) {
-    case CPlixSegment::kServe:
-    case CPlixSegment::kServiceAce:
-    case CPlixSegment::kServiceError: return true;
-    case CPlixSegment::kPoint:
-    case CPlixSegment::kSideOut: return play->GetPrev() == nullptr;
-    default: return false;
+        case CPlixSegment::kServe:
+        case CPlixSegment::kServiceAce:
+        case CPlixSegment::kServiceError:
+            return true;
+        case CPlixSegment::kPoint:
+        case CPlixSegment::kSideOut:
+            return play->GetPrev() == nullptr;
+        default:
+            return false;
     }
 }
 
@@ -96,18 +100,20 @@ bool CPlixDocumentParser::CheckObject(UKorvexObjectErrorArray& errors, IKorvexEd
 bool CPlixDocumentParser::CheckEvent(UKorvexObjectErrorArray& errors, CKorvexEvent* event) {
     const size_t before = errors.size();
     switch (event->GetEventType()) {
-    case eEventRally:
-        if (!event->HasChildren()) break;
-        if (!IsRallyStartPlay(event->GetHeadSegment())) errors.emplace_back(kMissingServe, event, kMissingServeText);
-        if (IncludeSubsInCheck()) CheckOnCourt(errors, event);
-        break;
-    case eEventCard:
-    case eEventSubs:
-    case eEventHomeStarters:
-    case eEventVisitorStarters:
-        if (!event->HasChildren()) errors.emplace_back(kNoData, event, kNoDataText);
-        break;
-    default: break;
+        case eEventRally:
+            if (!event->HasChildren()) break;
+            if (!IsRallyStartPlay(event->GetHeadSegment()))
+                errors.emplace_back(kMissingServe, event, kMissingServeText);
+            if (IncludeSubsInCheck()) CheckOnCourt(errors, event);
+            break;
+        case eEventCard:
+        case eEventSubs:
+        case eEventHomeStarters:
+        case eEventVisitorStarters:
+            if (!event->HasChildren()) errors.emplace_back(kNoData, event, kNoDataText);
+            break;
+        default:
+            break;
     }
     bool found = errors.size() > before;
     for (CKorvexSegment* play = event->GetHeadSegment(); play; play = play->GetNextSegment())

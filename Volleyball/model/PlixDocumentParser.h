@@ -7,7 +7,7 @@
 // substitution play. Built on the stack for one check or search.
 // User-interface thread.
 
-#include "KorvexDocumentParser.h"
+#include "Korvex/core/pbp/KorvexDocumentParser.h"
 
 class CKorvexEvent;
 class CKorvexSegment;

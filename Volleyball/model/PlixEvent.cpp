@@ -1,14 +1,14 @@
-#include "PlixEvent.h"
+#include "Volleyball/model/PlixEvent.h"
 
-#include "Archive.h"
-#include "KorvexActiveComp.h"
-#include "KorvexDatabase.h"
-#include "KorvexNameGenerator.h"
-#include "KorvexPeriod.h"
-#include "KorvexSeasonDB.h"
-#include "KorvexSegment.h"
-#include "PlixSegment.h"
-#include "UIService.h"
+#include "Korvex/core/db/KorvexDatabase.h"
+#include "Korvex/core/db/KorvexSeasonDB.h"
+#include "Korvex/core/pbp/KorvexPeriod.h"
+#include "Korvex/core/pbp/KorvexSegment.h"
+#include "Korvex/core/records/KorvexActiveComp.h"
+#include "Korvex/core/settings/KorvexNameGenerator.h"
+#include "Platform/Archive.h"
+#include "Platform/UIService.h"
+#include "Volleyball/model/PlixSegment.h"
 
 IMPLEMENT_RUNTIME_CLASS(CPlixEvent, CKorvexEvent, 240, true)
 

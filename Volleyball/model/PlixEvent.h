@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "GIPRec.h"
-#include "KorvexEvent.h"
-#include "KorvexIds.h"
-#include "PlixEventText.h"
-#include "PlixPbpCell.h"
-#include "PlixPlrIDArray.h"
-#include "PlixRules.h"
+#include "Korvex/core/pbp/KorvexEvent.h"
+#include "Korvex/core/records/KorvexIds.h"
+#include "Volleyball/model/GIPRec.h"
+#include "Volleyball/model/PlixEventText.h"
+#include "Volleyball/model/PlixPbpCell.h"
+#include "Volleyball/model/PlixPlrIDArray.h"
+#include "Volleyball/model/PlixRules.h"
 
 class CKorvexSegment;
 

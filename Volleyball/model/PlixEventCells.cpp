@@ -1,12 +1,12 @@
 // The cells an event gives the play-by-play report. Texts are HTML: names
 // and play texts are escaped here, where the cell is built.
 
-#include "Format.h"
-#include "KorvexActiveComp.h"
-#include "KorvexDBRecord.h"
-#include "KorvexPeriod.h"
-#include "PlixEvent.h"
-#include "PlixSegment.h"
+#include "Korvex/core/pbp/KorvexPeriod.h"
+#include "Korvex/core/records/KorvexActiveComp.h"
+#include "Korvex/core/records/KorvexDBRecord.h"
+#include "Platform/Format.h"
+#include "Volleyball/model/PlixEvent.h"
+#include "Volleyball/model/PlixSegment.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Who is on court at an event: the latest starting lineup of the team, the
 // substitutions since, and the rotation when the team gains the serve.
 
-#include "KorvexSegment.h"
-#include "PlixEvent.h"
+#include "Korvex/core/pbp/KorvexSegment.h"
+#include "Volleyball/model/PlixEvent.h"
 
 bool CPlixEvent::GetLineup(TTmID team, CPlixPlrIDArray& lineup) const {
     if (GetEventType() == eEventEndOfPeriod) {

@@ -2,15 +2,15 @@
 // state after each event, carrying a change forward, the game's score row
 // and the next server.
 
-#include "KorvexActiveComp.h"
-#include "KorvexDatabase.h"
-#include "KorvexPbpEditor.h"
-#include "KorvexSeasonDB.h"
-#include "KorvexSegment.h"
-#include "PlixEvent.h"
-#include "PlixRallyScoring.h"
-#include "PlixRules.h"
-#include "PlixSegment.h"
+#include "Korvex/core/db/KorvexDatabase.h"
+#include "Korvex/core/db/KorvexSeasonDB.h"
+#include "Korvex/core/pbp/KorvexPbpEditor.h"
+#include "Korvex/core/pbp/KorvexSegment.h"
+#include "Korvex/core/records/KorvexActiveComp.h"
+#include "Volleyball/model/PlixEvent.h"
+#include "Volleyball/model/PlixRallyScoring.h"
+#include "Volleyball/model/PlixRules.h"
+#include "Volleyball/model/PlixSegment.h"
 
 namespace {
 
@@ -23,14 +23,14 @@ int LastPlayType(const CKorvexEvent& e) {
 // the event before it left it.
 bool LeavesStateAlone(const CKorvexEvent& e) {
     switch (LastPlayType(e)) {
-    case CPlixSegment::kReplay:
-    case CPlixSegment::kYellowCard:
-    case CPlixSegment::kRedCard:
-    case CPlixSegment::kHomeTimeOut:
-    case CPlixSegment::kVisitorTimeOut:
-        return true;
-    default:
-        return false;
+        case CPlixSegment::kReplay:
+        case CPlixSegment::kYellowCard:
+        case CPlixSegment::kRedCard:
+        case CPlixSegment::kHomeTimeOut:
+        case CPlixSegment::kVisitorTimeOut:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -160,8 +160,9 @@ void CPlixEvent::PropagateGIP(const IKorvexGIPRec& before) {
         }
         // A card or time-out is refreshed even when its state is unchanged.
         const int last = LastPlayType(*e);
-        const bool forced = e->GetHeadSegment() && (last == CPlixSegment::kYellowCard || last == CPlixSegment::kRedCard ||
-                                                    last == CPlixSegment::kHomeTimeOut || last == CPlixSegment::kVisitorTimeOut);
+        const bool forced =
+            e->GetHeadSegment() && (last == CPlixSegment::kYellowCard || last == CPlixSegment::kRedCard ||
+                                    last == CPlixSegment::kHomeTimeOut || last == CPlixSegment::kVisitorTimeOut);
         if (state == e->m_gip && !forced) return;
         e->m_gip = state;
         UpdatePbpDisplay(e);
@@ -216,20 +217,20 @@ TPlrID CPlixEvent::GetNextServer() const {
     const CPlixEvent* prev = PrevEvent();
     if (!prev) return TPlrID();
     switch (GetEventType()) {
-    case eEventSubs: {
-        TPlrID server = prev->GetNextServer();
-        for (const CKorvexSegment* p = GetHeadSegment(); p; p = p->GetNextSegment())
-            if (TPlrID(p->GetPlayer(2)) == server) return TPlrID(p->GetPlayer(1));
-        return server;
-    }
-    case eEventRally:
-        if (!IsSideOut()) {
-            if (FirstPlayType(*this) == CPlixSegment::kPoint) return prev->FindNextServerOfTeam(Team(), TPlrID());
-            return GetRallyServer();  // the same player serves again
+        case eEventSubs: {
+            TPlrID server = prev->GetNextServer();
+            for (const CKorvexSegment* p = GetHeadSegment(); p; p = p->GetNextSegment())
+                if (TPlrID(p->GetPlayer(2)) == server) return TPlrID(p->GetPlayer(1));
+            return server;
         }
-        return prev->FindNextServerOfTeam(GActiveTeam::GetCompetitor(Team()), TPlrID());
-    default:
-        return prev->GetNextServer();
+        case eEventRally:
+            if (!IsSideOut()) {
+                if (FirstPlayType(*this) == CPlixSegment::kPoint) return prev->FindNextServerOfTeam(Team(), TPlrID());
+                return GetRallyServer();  // the same player serves again
+            }
+            return prev->FindNextServerOfTeam(GActiveTeam::GetCompetitor(Team()), TPlrID());
+        default:
+            return prev->GetNextServer();
     }
 }
 

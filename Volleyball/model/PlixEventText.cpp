@@ -1,7 +1,7 @@
-#include "PlixEventText.h"
+#include "Volleyball/model/PlixEventText.h"
 
-#include "Format.h"
-#include "PlixPbpCell.h"
+#include "Platform/Format.h"
+#include "Volleyball/model/PlixPbpCell.h"
 
 namespace {
 
@@ -44,27 +44,27 @@ std::string ComposeEventText(const SEventTextParts& p) {
     std::string number = EventNumberPiece(p.eventNumber, p.gameNumber);
     std::string score = EventScorePiece(p.kind, p.homePoints, p.visitorPoints);
     switch (p.kind) {
-    case eEventDummy:
-        return number + score + "Dummy Event";
-    case eEventRally:
-        return number + score + " " + p.teamAbbr + " serving : ";
-    case eEventTimeOut:
-        return number + score + " Time out ";
-    case eEventCard:
-        return number + score + " Penalty card issued";
-    case eEventRallyScoring:
-        return number + score + " Rally Score ";
-    case eEventEndOfPeriod:
-        return Outcome("Game won by ", "Game ends in a tie", p);
-    case eEventEndOfComp:
-        return Outcome("Match won by ", "Match ended in a tie.", p);
-    case eEventSubs:
-        return number + score + " Substitutions";
-    case eEventHomeStarters:
-    case eEventVisitorStarters:
-        return number + " Starting for " + p.teamAbbr;
-    default:
-        return "NA";
+        case eEventDummy:
+            return number + score + "Dummy Event";
+        case eEventRally:
+            return number + score + " " + p.teamAbbr + " serving : ";
+        case eEventTimeOut:
+            return number + score + " Time out ";
+        case eEventCard:
+            return number + score + " Penalty card issued";
+        case eEventRallyScoring:
+            return number + score + " Rally Score ";
+        case eEventEndOfPeriod:
+            return Outcome("Game won by ", "Game ends in a tie", p);
+        case eEventEndOfComp:
+            return Outcome("Match won by ", "Match ended in a tie.", p);
+        case eEventSubs:
+            return number + score + " Substitutions";
+        case eEventHomeStarters:
+        case eEventVisitorStarters:
+            return number + " Starting for " + p.teamAbbr;
+        default:
+            return "NA";
     }
 }
 
@@ -79,24 +79,25 @@ std::string PbpDescriptionCellText(int kind, bool visitorTeam, const std::string
                                    const std::string& serverFirstName) {
     std::string prefix = visitorTeam ? Repeat(kNbsp, 10) : std::string();
     switch (kind) {
-    case eEventRally:
-        if (serverLastName.empty() && serverFirstName.empty()) return prefix;
-        return prefix + PlixHtmlEscape(serverLastName) + "&#44;" + kNbsp + PlixHtmlEscape(FirstCharacter(serverFirstName));
-    case eEventTimeOut:
-        return prefix + "Time Out:";
-    case eEventCard:
-        return prefix + "Penalty";
-    case eEventRallyScoring:
-        return prefix + "Rally Mode";
-    case eEventEndOfPeriod:
-        return "Game Over";
-    case eEventEndOfComp:
-        return "Match Over";
-    case eEventSubs:
-        return prefix + "Sub:";
-    case 10:
-        return kNbsp;
-    default:
-        return prefix;
+        case eEventRally:
+            if (serverLastName.empty() && serverFirstName.empty()) return prefix;
+            return prefix + PlixHtmlEscape(serverLastName) + "&#44;" + kNbsp +
+                   PlixHtmlEscape(FirstCharacter(serverFirstName));
+        case eEventTimeOut:
+            return prefix + "Time Out:";
+        case eEventCard:
+            return prefix + "Penalty";
+        case eEventRallyScoring:
+            return prefix + "Rally Mode";
+        case eEventEndOfPeriod:
+            return "Game Over";
+        case eEventEndOfComp:
+            return "Match Over";
+        case eEventSubs:
+            return prefix + "Sub:";
+        case 10:
+            return kNbsp;
+        default:
+            return prefix;
     }
 }

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "KorvexEvent.h"
+#include "Korvex/core/pbp/KorvexEvent.h"
 
 // "2030 " for the third event of game 2.
 std::string EventNumberPiece(int eventNumber, int gameNumber);

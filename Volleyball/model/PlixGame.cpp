@@ -1,17 +1,17 @@
-#include "PlixGame.h"
+#include "Volleyball/model/PlixGame.h"
 
 #include <memory>
 
-#include "Archive.h"
-#include "Format.h"
-#include "GIPRec.h"
-#include "KorvexActiveComp.h"
-#include "KorvexDBCompRec.h"
-#include "KorvexDBRecord.h"
-#include "KorvexDatabase.h"
-#include "KorvexEvent.h"
-#include "KorvexSeasonDB.h"
-#include "KorvexSegment.h"
+#include "Korvex/core/db/KorvexDatabase.h"
+#include "Korvex/core/db/KorvexSeasonDB.h"
+#include "Korvex/core/pbp/KorvexEvent.h"
+#include "Korvex/core/pbp/KorvexSegment.h"
+#include "Korvex/core/records/KorvexActiveComp.h"
+#include "Korvex/core/records/KorvexDBCompRec.h"
+#include "Korvex/core/records/KorvexDBRecord.h"
+#include "Platform/Archive.h"
+#include "Platform/Format.h"
+#include "Volleyball/model/GIPRec.h"
 
 IMPLEMENT_RUNTIME_CLASS(CPlixGame, CKorvexPeriod, 250, true)
 

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "KorvexIds.h"
-#include "KorvexPeriod.h"
+#include "Korvex/core/pbp/KorvexPeriod.h"
+#include "Korvex/core/records/KorvexIds.h"
 
 class CPlixGame : public CKorvexPeriod {
     DECLARE_RUNTIME_CLASS(CPlixGame)

@@ -1,19 +1,19 @@
 // Entering plays: the event a play belongs in, placing and crediting it,
 // the end of a rally, starters and substitutions.
 
-#include "PlixPbpMediator.h"
+#include "Volleyball/model/PlixPbpMediator.h"
 
 #include <optional>
 
-#include "KorvexActiveComp.h"
-#include "KorvexCompetition.h"
-#include "KorvexDatabase.h"
-#include "KorvexPbpEditor.h"
-#include "KorvexSeasonDB.h"
-#include "PlixEvent.h"
-#include "PlixGame.h"
-#include "PlixPlrIDArray.h"
-#include "PlixSegment.h"
+#include "Korvex/core/db/KorvexDatabase.h"
+#include "Korvex/core/db/KorvexSeasonDB.h"
+#include "Korvex/core/pbp/KorvexCompetition.h"
+#include "Korvex/core/pbp/KorvexPbpEditor.h"
+#include "Korvex/core/records/KorvexActiveComp.h"
+#include "Volleyball/model/PlixEvent.h"
+#include "Volleyball/model/PlixGame.h"
+#include "Volleyball/model/PlixPlrIDArray.h"
+#include "Volleyball/model/PlixSegment.h"
 
 namespace {
 
@@ -127,32 +127,35 @@ int CPlixPbpMediator::EnterPlayInTransaction(CKorvexSegment* play) {
     CKorvexEvent* current = GetCurrentEvent();
     int placed = 0;
     switch (type) {
-    case CPlixSegment::kPoint:
-    case CPlixSegment::kSideOut: placed = AddPointOrSideOut(play); break;
-    case CPlixSegment::kServe:
-    case CPlixSegment::kServiceAce:
-    case CPlixSegment::kServiceError:
-        if (!OpenEvent(eEventRally, team)) return 0;
-        break;
-    case CPlixSegment::kHomeTimeOut:
-    case CPlixSegment::kVisitorTimeOut:
-        if (!OpenEvent(eEventTimeOut, team)) return 0;
-        break;
-    case CPlixSegment::kRallyScoringSwitch:
-        if (!OpenEvent(eEventRallyScoring, team)) return 0;
-        break;
-    case CPlixSegment::kYellowCard:
-    case CPlixSegment::kRedCard:
-        if ((!current || current->GetEventType() != eEventCard) && !OpenEvent(eEventCard, team)) return 0;
-        break;
-    case CPlixSegment::kEndOfGame:
-    case CPlixSegment::kEndOfMatch: break;  // they join the event made for them
-    default:
-        // The play joins the current rally; with none to join (before the
-        // first event, after a lineup, time-out, card, switch, substitution
-        // or the end of a game) it opens one, where it counts as a rally play.
-        if ((!current || !current->IsRallyEvent()) && !OpenEvent(eEventRally, team)) return 0;
-        break;
+        case CPlixSegment::kPoint:
+        case CPlixSegment::kSideOut:
+            placed = AddPointOrSideOut(play);
+            break;
+        case CPlixSegment::kServe:
+        case CPlixSegment::kServiceAce:
+        case CPlixSegment::kServiceError:
+            if (!OpenEvent(eEventRally, team)) return 0;
+            break;
+        case CPlixSegment::kHomeTimeOut:
+        case CPlixSegment::kVisitorTimeOut:
+            if (!OpenEvent(eEventTimeOut, team)) return 0;
+            break;
+        case CPlixSegment::kRallyScoringSwitch:
+            if (!OpenEvent(eEventRallyScoring, team)) return 0;
+            break;
+        case CPlixSegment::kYellowCard:
+        case CPlixSegment::kRedCard:
+            if ((!current || current->GetEventType() != eEventCard) && !OpenEvent(eEventCard, team)) return 0;
+            break;
+        case CPlixSegment::kEndOfGame:
+        case CPlixSegment::kEndOfMatch:
+            break;  // they join the event made for them
+        default:
+            // The play joins the current rally; with none to join (before the
+            // first event, after a lineup, time-out, card, switch, substitution
+            // or the end of a game) it opens one, where it counts as a rally play.
+            if ((!current || !current->IsRallyEvent()) && !OpenEvent(eEventRally, team)) return 0;
+            break;
     }
 
     // Placed is checked: a play the editor refuses is never credited.

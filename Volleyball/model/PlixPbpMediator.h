@@ -12,10 +12,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "GIPRec.h"
-#include "KorvexIds.h"
-#include "KorvexPlaybyPlayMediator.h"
-#include "PlixPbpScreens.h"
+#include "Korvex/core/pbp/KorvexPlaybyPlayMediator.h"
+#include "Korvex/core/records/KorvexIds.h"
+#include "Volleyball/model/GIPRec.h"
+#include "Volleyball/model/PlixPbpScreens.h"
 
 class CPlixEvent;
 class CPlixPlrIDArray;

@@ -5,21 +5,21 @@
 #include <optional>
 #include <utility>
 
-#include "Format.h"
-#include "KorvexActiveComp.h"
-#include "KorvexCompetition.h"
-#include "KorvexDBCompRec.h"
-#include "KorvexDatabase.h"
-#include "KorvexDocIterator.h"
-#include "KorvexPbpEditor.h"
-#include "KorvexSeasonDB.h"
-#include "PlixDocumentChecker.h"
-#include "PlixEvent.h"
-#include "PlixGame.h"
-#include "PlixPbpMediator.h"
-#include "PlixPlrIDArray.h"
-#include "PlixSegment.h"
-#include "UIService.h"
+#include "Korvex/core/db/KorvexDatabase.h"
+#include "Korvex/core/db/KorvexSeasonDB.h"
+#include "Korvex/core/pbp/KorvexCompetition.h"
+#include "Korvex/core/pbp/KorvexDocIterator.h"
+#include "Korvex/core/pbp/KorvexPbpEditor.h"
+#include "Korvex/core/records/KorvexActiveComp.h"
+#include "Korvex/core/records/KorvexDBCompRec.h"
+#include "Platform/Format.h"
+#include "Platform/UIService.h"
+#include "Volleyball/model/PlixDocumentChecker.h"
+#include "Volleyball/model/PlixEvent.h"
+#include "Volleyball/model/PlixGame.h"
+#include "Volleyball/model/PlixPbpMediator.h"
+#include "Volleyball/model/PlixPlrIDArray.h"
+#include "Volleyball/model/PlixSegment.h"
 
 const char* const CPlixPbpMediator::kWholeEventQuestion =
     "WARNING!!\nDeleting this will require deleting the entire event!\nDo you wish to continue?";
@@ -36,12 +36,15 @@ CPlixSegment* AsPlay(IZorLibEditableObject* object) { return dynamic_cast<CPlixS
 // A serve, ace or service error, or a point or side out that opens its event.
 bool StartsRally(const CKorvexSegment* play) {
     switch (play->GetPlayType()) {
-    case CPlixSegment::kServe:
-    case CPlixSegment::kServiceAce:
-    case CPlixSegment::kServiceError: return true;
-    case CPlixSegment::kPoint:
-    case CPlixSegment::kSideOut: return play->GetPrevSegment() == nullptr;
-    default: return false;
+        case CPlixSegment::kServe:
+        case CPlixSegment::kServiceAce:
+        case CPlixSegment::kServiceError:
+            return true;
+        case CPlixSegment::kPoint:
+        case CPlixSegment::kSideOut:
+            return play->GetPrevSegment() == nullptr;
+        default:
+            return false;
     }
 }
 
@@ -163,8 +166,8 @@ CPlixSegment* AddServeTo(IKorvexPbpEditor* editor, CPlixEvent* event, TTmID team
 int CPlixPbpMediator::PlaceServeRally(CKorvexEvent* next, TTmID team, const GIPRec& state, bool before) {
     auto* rally = new CPlixEvent(eEventRally, team);
     rally->PropagateGIP(state);
-    const int placed = before ? CKorvexPlaybyPlayMediator::InsertEvent(rally, next)
-                              : CKorvexPlaybyPlayMediator::AddEvent(rally, next);
+    const int placed =
+        before ? CKorvexPlaybyPlayMediator::InsertEvent(rally, next) : CKorvexPlaybyPlayMediator::AddEvent(rally, next);
     if (!placed) {
         delete rally;
         return 0;
@@ -207,12 +210,14 @@ int CPlixPbpMediator::InsertServe(IKorvexEditableObject* object) {
 int CPlixPbpMediator::RequiresWholeEvent(CKorvexSegment* play) const {
     if (!play) return 0;
     switch (play->GetPlayType()) {
-    case CPlixSegment::kHomeTimeOut:
-    case CPlixSegment::kVisitorTimeOut:
-    case CPlixSegment::kEndOfGame:
-    case CPlixSegment::kEndOfMatch:
-    case CPlixSegment::kRallyScoringSwitch: return 1;
-    default: return StartsRally(play) ? 1 : 0;
+        case CPlixSegment::kHomeTimeOut:
+        case CPlixSegment::kVisitorTimeOut:
+        case CPlixSegment::kEndOfGame:
+        case CPlixSegment::kEndOfMatch:
+        case CPlixSegment::kRallyScoringSwitch:
+            return 1;
+        default:
+            return StartsRally(play) ? 1 : 0;
     }
 }
 
@@ -345,7 +350,8 @@ int CPlixPbpMediator::RemoveGameAndRenumber(CKorvexPeriod* game) {
     std::vector<std::pair<IKorvexEditableObject*, int>> flags;
     UKorvexDocIterator it(GetDocument());
     it.StartAt(game);
-    for (IKorvexEditableObject* o = game; o && game->Contains(o); o = it.NextObject()) flags.emplace_back(o, o->GetStatsSet());
+    for (IKorvexEditableObject* o = game; o && game->Contains(o); o = it.NextObject())
+        flags.emplace_back(o, o->GetStatsSet());
     bool ok = false;
     try {
         CKorvexTransaction tx(*db);
@@ -358,10 +364,12 @@ int CPlixPbpMediator::RemoveGameAndRenumber(CKorvexPeriod* game) {
                 CKorvexStatement drop(*db, "DELETE FROM " + t + " WHERE COMPID = ? AND PERIODNUM = ?");
                 drop.Bind(1, static_cast<int64_t>(compId)).Bind(2, number);
                 drop.Run();
-                CKorvexStatement down(*db, "UPDATE " + t + " SET PERIODNUM = 1 - PERIODNUM WHERE COMPID = ? AND PERIODNUM > ?");
+                CKorvexStatement down(
+                    *db, "UPDATE " + t + " SET PERIODNUM = 1 - PERIODNUM WHERE COMPID = ? AND PERIODNUM > ?");
                 down.Bind(1, static_cast<int64_t>(compId)).Bind(2, number);
                 down.Run();
-                CKorvexStatement back(*db, "UPDATE " + t + " SET PERIODNUM = -PERIODNUM WHERE COMPID = ? AND PERIODNUM < 0");
+                CKorvexStatement back(*db,
+                                      "UPDATE " + t + " SET PERIODNUM = -PERIODNUM WHERE COMPID = ? AND PERIODNUM < 0");
                 back.Bind(1, static_cast<int64_t>(compId));
                 back.Run();
             }

@@ -2,18 +2,18 @@
 // match, copying the previous game's starters, the lineup queries and the
 // quick substitutions.
 
-#include "KorvexActiveComp.h"
-#include "KorvexCompetition.h"
-#include "KorvexDBRecord.h"
-#include "KorvexDocIterator.h"
-#include "KorvexPbpEditor.h"
-#include "PlixCompRec.h"
-#include "PlixEvent.h"
-#include "PlixGame.h"
-#include "PlixPbpMediator.h"
-#include "PlixPlrIDArray.h"
-#include "PlixSegment.h"
-#include "UIService.h"
+#include "Korvex/core/pbp/KorvexCompetition.h"
+#include "Korvex/core/pbp/KorvexDocIterator.h"
+#include "Korvex/core/pbp/KorvexPbpEditor.h"
+#include "Korvex/core/records/KorvexActiveComp.h"
+#include "Korvex/core/records/KorvexDBRecord.h"
+#include "Platform/UIService.h"
+#include "Volleyball/model/PlixEvent.h"
+#include "Volleyball/model/PlixGame.h"
+#include "Volleyball/model/PlixPbpMediator.h"
+#include "Volleyball/model/PlixPlrIDArray.h"
+#include "Volleyball/model/PlixSegment.h"
+#include "Volleyball/stats/PlixCompRec.h"
 
 const char* const CPlixPbpMediator::kEmptyGameQuestion = "There Is An Empty Game!  Should This Game Be Removed?";
 
@@ -63,7 +63,8 @@ int CPlixPbpMediator::EndGame() {
     auto* end = new CPlixEvent(eEventEndOfPeriod, TTmID());
     end->PropagateGIP(state);
 
-    CKorvexDBPeriodScoreRec score(GKorvexActiveCompClient::GetOpenCompIDValue(), GKorvexActiveCompClient::GetOpenPeriod());
+    CKorvexDBPeriodScoreRec score(GKorvexActiveCompClient::GetOpenCompIDValue(),
+                                  GKorvexActiveCompClient::GetOpenPeriod());
     score.GetRecord();
     const TTmID winner = score.GetWinTeam();
 

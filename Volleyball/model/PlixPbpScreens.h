@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "KorvexIds.h"
-#include "KorvexPbpScreens.h"
+#include "Korvex/core/pbp/KorvexPbpScreens.h"
+#include "Korvex/core/records/KorvexIds.h"
 
 class CKorvexPbpDoc;
 class CKorvexSegment;

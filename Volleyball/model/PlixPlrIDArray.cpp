@@ -1,10 +1,10 @@
-#include "PlixPlrIDArray.h"
+#include "Volleyball/model/PlixPlrIDArray.h"
 
 #include <algorithm>
 
-#include "KorvexActiveComp.h"
-#include "KorvexStatCells.h"
-#include "UIService.h"
+#include "Korvex/core/records/KorvexActiveComp.h"
+#include "Korvex/core/records/KorvexStatCells.h"
+#include "Platform/UIService.h"
 
 const char* const CPlixPlrIDArray::kAlreadyInGame = " Is Already In The Game And Can Not Be Subbed In";
 const char* const CPlixPlrIDArray::kPositionTaken = " Is Already In The Game in the Selected Rotation Position";
@@ -13,53 +13,53 @@ void ShowLineupMessage(TPlrID player, const char* text) {
     GetUIService().MessageBox(player.GetLastName() + text, "", MB_OK);
 }
 
-CPlixPlrIDArray::CPlixPlrIDArray() : ids_(kCourtPlayers) {}
+CPlixPlrIDArray::CPlixPlrIDArray() : m_ids(kCourtPlayers) {}
 
 CPlixPlrIDArray::CPlixPlrIDArray(const TPlrIDArray& ids) { AssignIds(ids); }
 
-void CPlixPlrIDArray::AssignIds(const CPlixPlrIDArray& other) { ids_ = other.ids_; }
+void CPlixPlrIDArray::AssignIds(const CPlixPlrIDArray& other) { m_ids = other.m_ids; }
 
 void CPlixPlrIDArray::AssignIds(const TPlrIDArray& ids) {
     size_t used = 0;
     for (size_t i = 0; i < ids.GetSize(); ++i)
         if (ids[i].IsValid()) used = i + 1;
-    ids_.assign(std::max<size_t>(used, kCourtPlayers), TPlrID());
-    for (size_t i = 0; i < used; ++i) ids_[i] = ids[i];
+    m_ids.assign(std::max<size_t>(used, kCourtPlayers), TPlrID());
+    for (size_t i = 0; i < used; ++i) m_ids[i] = ids[i];
 }
 
 TPlrIDArray CPlixPlrIDArray::ToPlrIDArray() const {
     TPlrIDArray out;
-    for (size_t i = 0; i < ids_.size() && i < out.GetSize(); ++i) out[i] = ids_[i];
+    for (size_t i = 0; i < m_ids.size() && i < out.GetSize(); ++i) out[i] = m_ids[i];
     return out;
 }
 
 TPlrID CPlixPlrIDArray::GetAt(int slot) const {
-    return slot >= 0 && slot < GetSize() ? ids_[static_cast<size_t>(slot)] : TPlrID();
+    return slot >= 0 && slot < GetSize() ? m_ids[static_cast<size_t>(slot)] : TPlrID();
 }
 
 void CPlixPlrIDArray::SetAt(int slot, TPlrID player) {
     if (slot < 0) return;
     if (slot >= GetSize()) SetSize(slot + 1);
-    ids_[static_cast<size_t>(slot)] = player;
+    m_ids[static_cast<size_t>(slot)] = player;
 }
 
 int CPlixPlrIDArray::Add(TPlrID player) {
-    ids_.push_back(player);
+    m_ids.push_back(player);
     return GetSize() - 1;
 }
 
-void CPlixPlrIDArray::SetSize(int size) { ids_.resize(static_cast<size_t>(std::max(size, 0))); }
+void CPlixPlrIDArray::SetSize(int size) { m_ids.resize(static_cast<size_t>(std::max(size, 0))); }
 
-void CPlixPlrIDArray::ZeroPlayers() { std::fill(ids_.begin(), ids_.end(), TPlrID()); }
+void CPlixPlrIDArray::ZeroPlayers() { std::fill(m_ids.begin(), m_ids.end(), TPlrID()); }
 
 int CPlixPlrIDArray::Find(TPlrID player) const {
-    auto it = std::find(ids_.begin(), ids_.end(), player);
-    return it == ids_.end() ? -1 : static_cast<int>(it - ids_.begin());
+    auto it = std::find(m_ids.begin(), m_ids.end(), player);
+    return it == m_ids.end() ? -1 : static_cast<int>(it - m_ids.begin());
 }
 
 int CPlixPlrIDArray::NormalizeRotation() {
-    if (rotation_ < 0 || rotation_ >= GetSize()) rotation_ = 0;
-    return rotation_;
+    if (m_rotation < 0 || m_rotation >= GetSize()) m_rotation = 0;
+    return m_rotation;
 }
 
 void CPlixPlrIDArray::GetRotationOrder(CPlixPlrIDArray& order) const {
@@ -73,48 +73,48 @@ void CPlixPlrIDArray::GetRotationOrder(CPlixPlrIDArray& order) const {
 bool CPlixPlrIDArray::RotateToFront(TPlrID player) {
     CPlixPlrIDArray order;
     GetRotationOrder(order);
-    ids_ = order.ids_;
+    m_ids = order.m_ids;
     if (player.IsValid()) {
         int slot = Find(player);
         if (slot < 0) return false;
-        std::rotate(ids_.begin(), ids_.begin() + slot, ids_.end());
-    } else if (!ids_.empty()) {
-        std::rotate(ids_.begin(), ids_.begin() + 1, ids_.end());
+        std::rotate(m_ids.begin(), m_ids.begin() + slot, m_ids.end());
+    } else if (!m_ids.empty()) {
+        std::rotate(m_ids.begin(), m_ids.begin() + 1, m_ids.end());
     }
-    rotation_ = 0;
+    m_rotation = 0;
     return true;
 }
 
 TPlrID CPlixPlrIDArray::NextPlayer(TPlrID player) const {
-    if (ids_.empty()) return TPlrID();
-    int from = player.IsValid() ? Find(player) : rotation_;
-    if (from < 0 || from + 1 >= GetSize()) return ids_.front();
-    return ids_[static_cast<size_t>(from + 1)];
+    if (m_ids.empty()) return TPlrID();
+    int from = player.IsValid() ? Find(player) : m_rotation;
+    if (from < 0 || from + 1 >= GetSize()) return m_ids.front();
+    return m_ids[static_cast<size_t>(from + 1)];
 }
 
 bool CPlixPlrIDArray::SetRotationTo(TPlrID player) {
     int slot = Find(player);
     if (slot < 0) return false;
-    rotation_ = slot;
+    m_rotation = slot;
     return true;
 }
 
 int CPlixPlrIDArray::GetRotationPosition(TPlrID player) const {
     int slot = Find(player);
     if (slot < 0) return -1;
-    int position = slot - rotation_;
+    int position = slot - m_rotation;
     return position < 0 ? position + kCourtPlayers : position;
 }
 
 bool CPlixPlrIDArray::SubstitutePlayer(TPlrID in, TPlrID out) {
     int slot = Find(out);
     if (slot < 0) return false;
-    ids_[static_cast<size_t>(slot)] = in;
+    m_ids[static_cast<size_t>(slot)] = in;
     return true;
 }
 
 bool CPlixPlrIDArray::IsComplete() const {
-    return GetSize() == kCourtPlayers && std::all_of(ids_.begin(), ids_.end(), [](TPlrID p) { return p.IsValid(); });
+    return GetSize() == kCourtPlayers && std::all_of(m_ids.begin(), m_ids.end(), [](TPlrID p) { return p.IsValid(); });
 }
 
 int CPlixPlrIDArray::FirstEmptySlot() const {
@@ -130,8 +130,8 @@ int CPlixPlrIDArray::AddPlayer(TPlrID player) {
     }
     if (GetSize() == kCourtPlayers) {
         for (int i = 0; i < kCourtPlayers; ++i) {
-            if (!ids_[static_cast<size_t>(i)].IsValid()) {
-                ids_[static_cast<size_t>(i)] = player;
+            if (!m_ids[static_cast<size_t>(i)].IsValid()) {
+                m_ids[static_cast<size_t>(i)] = player;
                 return i;
             }
         }
@@ -157,7 +157,7 @@ bool CPlixPlrIDArray::SetAtPosition(int position, TPlrID player) {
 }
 
 TTmID CPlixPlrIDArray::GetLineupTeam() const {
-    for (TPlrID p : ids_)
+    for (TPlrID p : m_ids)
         if (p.IsValid()) return p.GetTeam();
     return TTmID();
 }

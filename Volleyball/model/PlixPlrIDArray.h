@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "KorvexIds.h"
+#include "Korvex/core/records/KorvexIds.h"
 
 class CPlixPlrIDArray {
 public:
@@ -31,17 +31,17 @@ public:
     TPlrIDArray ToPlrIDArray() const;
 
     // Lineups compare by their ids; the rotation index takes no part.
-    bool operator==(const CPlixPlrIDArray& other) const { return ids_ == other.ids_; }
+    bool operator==(const CPlixPlrIDArray& other) const { return m_ids == other.m_ids; }
     bool operator!=(const CPlixPlrIDArray& other) const { return !(*this == other); }
 
     // The slots as a growable array.
-    int GetSize() const { return static_cast<int>(ids_.size()); }
+    int GetSize() const { return static_cast<int>(m_ids.size()); }
     // The id in a slot; the empty id for a slot the lineup does not have.
     TPlrID GetAt(int slot) const;
     void SetAt(int slot, TPlrID player);
     // Appends a slot.
     int Add(TPlrID player);
-    void RemoveAll() { ids_.clear(); }
+    void RemoveAll() { m_ids.clear(); }
     // Grows with empty slots or drops slots from the end.
     void SetSize(int size);
     // Empties every slot, keeping their number.
@@ -50,8 +50,8 @@ public:
     int Find(TPlrID player) const;
     bool Member(TPlrID player) const { return Find(player) >= 0; }
 
-    int GetRotationIndex() const { return rotation_; }
-    void SetRotationIndex(int index) { rotation_ = index; }
+    int GetRotationIndex() const { return m_rotation; }
+    void SetRotationIndex(int index) { m_rotation = index; }
     // Brings a rotation index outside the slots back to 0; returns it.
     int NormalizeRotation();
 
@@ -93,12 +93,12 @@ public:
     // game is 0) for every valid player; 1 when every write succeeded.
     int MarkInGame(int game = 0) const;
 
-    static const char* const kAlreadyInGame;     // " Is Already In The Game And Can Not Be Subbed In"
-    static const char* const kPositionTaken;     // " Is Already In The Game in the Selected Rotation Position"
+    static const char* const kAlreadyInGame;  // " Is Already In The Game And Can Not Be Subbed In"
+    static const char* const kPositionTaken;  // " Is Already In The Game in the Selected Rotation Position"
 
 private:
-    std::vector<TPlrID> ids_;
-    int rotation_ = 0;
+    std::vector<TPlrID> m_ids;
+    int m_rotation = 0;
 };
 
 // Shows a lineup refusal: the player's last name followed by the fixed text,

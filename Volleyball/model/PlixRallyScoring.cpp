@@ -1,6 +1,6 @@
-#include "PlixRallyScoring.h"
+#include "Volleyball/model/PlixRallyScoring.h"
 
-#include "PlixSegment.h"
+#include "Volleyball/model/PlixSegment.h"
 
 namespace {
 
@@ -21,34 +21,34 @@ TTmID SideOf(const SRallyPlays& r, TTmID team) {
 TTmID RallyWinner(const SRallyPlays& r, bool rallyScoring) {
     if (r.lastType == CPlixSegment::kReplay) return TTmID();
     switch (r.firstType) {
-    case CPlixSegment::kServiceAce:
-    case CPlixSegment::kPoint:
-        return r.server;
-    case CPlixSegment::kServiceError:
-    case CPlixSegment::kSideOut:
-        return rallyScoring ? r.receiver : TTmID();
-    case CPlixSegment::kServe:
-        break;
-    default:
-        return TTmID();
+        case CPlixSegment::kServiceAce:
+        case CPlixSegment::kPoint:
+            return r.server;
+        case CPlixSegment::kServiceError:
+        case CPlixSegment::kSideOut:
+            return rallyScoring ? r.receiver : TTmID();
+        case CPlixSegment::kServe:
+            break;
+        default:
+            return TTmID();
     }
     // A served ball: the last play decides.
     switch (r.lastType) {
-    case CPlixSegment::kKill:
-        if (rallyScoring) return SideOf(r, r.lastTeam);
-        return r.lastTeam.IsValid() && r.lastTeam == r.server ? r.server : TTmID();
-    case CPlixSegment::kAttackError:
-    case CPlixSegment::kBallHandlingError:
-    case CPlixSegment::kSetError:
-        if (rallyScoring) return OtherSide(r, r.lastTeam);
-        return r.lastTeam.IsValid() && r.lastTeam == r.receiver ? r.server : TTmID();
-    case CPlixSegment::kPoint:
-        return r.server;
-    case CPlixSegment::kSideOut:
-        return rallyScoring ? r.receiver : TTmID();
-    case CPlixSegment::kAttack:
-    default:
-        return TTmID();
+        case CPlixSegment::kKill:
+            if (rallyScoring) return SideOf(r, r.lastTeam);
+            return r.lastTeam.IsValid() && r.lastTeam == r.server ? r.server : TTmID();
+        case CPlixSegment::kAttackError:
+        case CPlixSegment::kBallHandlingError:
+        case CPlixSegment::kSetError:
+            if (rallyScoring) return OtherSide(r, r.lastTeam);
+            return r.lastTeam.IsValid() && r.lastTeam == r.receiver ? r.server : TTmID();
+        case CPlixSegment::kPoint:
+            return r.server;
+        case CPlixSegment::kSideOut:
+            return rallyScoring ? r.receiver : TTmID();
+        case CPlixSegment::kAttack:
+        default:
+            return TTmID();
     }
 }
 

@@ -4,7 +4,7 @@
 // event asks them with the plays of its rally (CPlixEvent::GetRallyWinner,
 // IsSideOut).
 
-#include "KorvexIds.h"
+#include "Korvex/core/records/KorvexIds.h"
 
 // The plays of one rally that decide who wins it.
 struct SRallyPlays {

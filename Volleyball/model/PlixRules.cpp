@@ -1,17 +1,17 @@
-#include "PlixRules.h"
+#include "Volleyball/model/PlixRules.h"
 
 #include <algorithm>
 
-#include "KorvexActiveComp.h"
-#include "KorvexNameGenerator.h"
-#include "KorvexSeasonDB.h"
-#include "KorvexWebCastClient.h"
+#include "Korvex/core/db/KorvexSeasonDB.h"
+#include "Korvex/core/records/KorvexActiveComp.h"
+#include "Korvex/core/settings/KorvexNameGenerator.h"
+#include "Korvex/core/webcast/KorvexWebCastClient.h"
 
 const std::vector<std::string>& CPlixRules::GetRuleKeys() {
     static const std::vector<std::string> keys = {
-        kNumberOfPeriods,      kStartInRallyModeGame1, kStartInRallyModeGame2,
+        kNumberOfPeriods,       kStartInRallyModeGame1, kStartInRallyModeGame2,
         kStartInRallyModeGame3, kStartInRallyModeGame4, kStartInRallyModeGame5,
-        kPtsInDecidingGame,    kPtsInNonDecidingGame,  kShowSets};
+        kPtsInDecidingGame,     kPtsInNonDecidingGame,  kShowSets};
     return keys;
 }
 
@@ -34,12 +34,18 @@ int CPlixRules::GetShowSetsRule() const { return GetBoolRule(kShowSets, 1); }
 
 int CPlixRules::GetStartInRallyMode(int game) const {
     switch (game) {
-    case 1: return GetStartInRallyModeGame1Rule();
-    case 2: return GetStartInRallyModeGame2Rule();
-    case 3: return GetStartInRallyModeGame3Rule();
-    case 4: return GetStartInRallyModeGame4Rule();
-    case 5: return GetStartInRallyModeGame5Rule();
-    default: return 0;
+        case 1:
+            return GetStartInRallyModeGame1Rule();
+        case 2:
+            return GetStartInRallyModeGame2Rule();
+        case 3:
+            return GetStartInRallyModeGame3Rule();
+        case 4:
+            return GetStartInRallyModeGame4Rule();
+        case 5:
+            return GetStartInRallyModeGame5Rule();
+        default:
+            return 0;
     }
 }
 

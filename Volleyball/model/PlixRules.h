@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "KorvexRules.h"
+#include "Korvex/core/settings/KorvexRules.h"
 
 class CPlixRules : public CKorvexRules {
 public:

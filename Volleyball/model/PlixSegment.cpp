@@ -1,10 +1,10 @@
-#include "PlixSegment.h"
+#include "Volleyball/model/PlixSegment.h"
 
-#include "Archive.h"
-#include "Format.h"
-#include "KorvexActiveComp.h"
-#include "KorvexEvent.h"
-#include "KorvexStatCells.h"
+#include "Korvex/core/pbp/KorvexEvent.h"
+#include "Korvex/core/records/KorvexActiveComp.h"
+#include "Korvex/core/records/KorvexStatCells.h"
+#include "Platform/Archive.h"
+#include "Platform/Format.h"
 
 IMPLEMENT_RUNTIME_CLASS(CPlixSegment, CKorvexSegment, CPlixSegment::kSchema, true)
 
@@ -40,11 +40,13 @@ CPlixSegment::CPlixSegment(const TPbpPlayerArray* players, int playType, int sub
 
 int CPlixSegment::ContinuesRally() const {
     switch (GetPlayType()) {
-    case kServe:
-    case kAttack:
-    case kFreeBall:
-    case kDummyPlay: return 1;
-    default: return 0;
+        case kServe:
+        case kAttack:
+        case kFreeBall:
+        case kDummyPlay:
+            return 1;
+        default:
+            return 0;
     }
 }
 
@@ -59,37 +61,40 @@ int CPlixSegment::NeedsEntryPlayer() const { return NeedsPlayer() && !IsEndOfGam
 
 int CPlixSegment::TogglesActiveTeam() const {
     switch (GetPlayType()) {
-    case kAttack: return GetSubPlayType() == kSubAttackBlockedBack ? 0 : 1;
-    case kServiceAce:
-    case kKill:
-    case kHomeTimeOut:
-    case kVisitorTimeOut: return 0;
-    case kPoint:
-    case kReplay:
-    case kSideOut: {
-        // Whether the side changes follows from who would enter after the
-        // play before this one in the rally.
-        const CKorvexSegment* prev = GetPrevSegment();
-        const CKorvexEvent* event = GetEvent();
-        if (!prev || !event) return GetPlayType() == kSideOut ? 1 : 0;
-        bool otherSide = prev->GetNextActiveTeam() != event->GetTeamid();
-        if (GetPlayType() == kSideOut) return otherSide ? 0 : 1;
-        return otherSide ? 1 : 0;
-    }
-    case 0:
-    case kYellowCard:
-    case kSubOrStarter:
-    case kRedCard:
-    case kRallyScoringSwitch:
-    case kDummyPlay: {
-        // As the last play of the event before this play's event.
-        const CKorvexEvent* event = GetEvent();
-        const IZorLibEditableObject* prevEvent = event ? event->GetPrev() : nullptr;
-        if (!prevEvent || !prevEvent->IsKindOf(RUNTIME_CLASS(CKorvexEvent))) return 0;
-        const CKorvexSegment* last = static_cast<const CKorvexEvent*>(prevEvent)->GetTailSegment();
-        return last ? last->TogglesActiveTeam() : 0;
-    }
-    default: return 1;  // serve, errors, free ball, the ends, anything unknown
+        case kAttack:
+            return GetSubPlayType() == kSubAttackBlockedBack ? 0 : 1;
+        case kServiceAce:
+        case kKill:
+        case kHomeTimeOut:
+        case kVisitorTimeOut:
+            return 0;
+        case kPoint:
+        case kReplay:
+        case kSideOut: {
+            // Whether the side changes follows from who would enter after the
+            // play before this one in the rally.
+            const CKorvexSegment* prev = GetPrevSegment();
+            const CKorvexEvent* event = GetEvent();
+            if (!prev || !event) return GetPlayType() == kSideOut ? 1 : 0;
+            bool otherSide = prev->GetNextActiveTeam() != event->GetTeamid();
+            if (GetPlayType() == kSideOut) return otherSide ? 0 : 1;
+            return otherSide ? 1 : 0;
+        }
+        case 0:
+        case kYellowCard:
+        case kSubOrStarter:
+        case kRedCard:
+        case kRallyScoringSwitch:
+        case kDummyPlay: {
+            // As the last play of the event before this play's event.
+            const CKorvexEvent* event = GetEvent();
+            const IZorLibEditableObject* prevEvent = event ? event->GetPrev() : nullptr;
+            if (!prevEvent || !prevEvent->IsKindOf(RUNTIME_CLASS(CKorvexEvent))) return 0;
+            const CKorvexSegment* last = static_cast<const CKorvexEvent*>(prevEvent)->GetTailSegment();
+            return last ? last->TogglesActiveTeam() : 0;
+        }
+        default:
+            return 1;  // serve, errors, free ball, the ends, anything unknown
     }
 }
 
@@ -97,17 +102,23 @@ int CPlixSegment::GetEventKind() const {
     // Serves, attacks and their outcomes, points, side outs and replays are
     // rallies; so is anything not named below.
     switch (GetPlayType()) {
-    case kYellowCard:
-    case kRedCard: return kCardEvent;
-    case kEndOfGame: return kGameEndEvent;
-    case kEndOfMatch: return kMatchEndEvent;
-    case kSubOrStarter:
-        if (GetSubPlayType() != kSubStarter) return kSubsEvent;
-        return TTmID(GetTMID()) == GActiveTeam::GetHomeTMID() ? kHomeStartersEvent : kVisitorStartersEvent;
-    case kHomeTimeOut:
-    case kVisitorTimeOut: return kTimeOutEvent;
-    case kRallyScoringSwitch: return kRallyScoringEvent;
-    default: return kRallyEvent;
+        case kYellowCard:
+        case kRedCard:
+            return kCardEvent;
+        case kEndOfGame:
+            return kGameEndEvent;
+        case kEndOfMatch:
+            return kMatchEndEvent;
+        case kSubOrStarter:
+            if (GetSubPlayType() != kSubStarter) return kSubsEvent;
+            return TTmID(GetTMID()) == GActiveTeam::GetHomeTMID() ? kHomeStartersEvent : kVisitorStartersEvent;
+        case kHomeTimeOut:
+        case kVisitorTimeOut:
+            return kTimeOutEvent;
+        case kRallyScoringSwitch:
+            return kRallyScoringEvent;
+        default:
+            return kRallyEvent;
     }
 }
 
@@ -141,4 +152,3 @@ void CPlixSegment::Serialize(CArchive& ar) {
                                 Format("CPlixSegment carries the unknown version marker %d", static_cast<int>(marker)));
     }
 }
-

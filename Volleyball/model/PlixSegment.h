@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "KorvexIds.h"
-#include "KorvexSegment.h"
-#include "PlixPbpCell.h"
+#include "Korvex/core/pbp/KorvexSegment.h"
+#include "Korvex/core/records/KorvexIds.h"
+#include "Volleyball/model/PlixPbpCell.h"
 
 class CKorvexWebCast;
 class CKorvexXmlNode;
@@ -67,10 +67,10 @@ public:
         kSubKillOffBlockError = 6,
         kSubKillOffBallHandling = 7,
         kSubAttackError = 8,
-        kSubAttackBlocked = 9,          // blocked for a point, blockers in 2, 3, 4
+        kSubAttackBlocked = 9,  // blocked for a point, blockers in 2, 3, 4
         kSubBallHandling = 13,
         kSubAttackDug = 15,
-        kSubAttackBlockedBack = 16,     // blocked back into play, blockers in 2, 3, 4
+        kSubAttackBlockedBack = 16,  // blocked back into play, blockers in 2, 3, 4
         kSubStarter = 17,
         kSubSubstitution = 18,
         kSubCardPlayer = 19,

@@ -3,14 +3,14 @@
 #include <optional>
 #include <vector>
 
-#include "KorvexActiveComp.h"
-#include "KorvexDatabase.h"
-#include "KorvexEvent.h"
-#include "KorvexSeasonDB.h"
-#include "PlixCreditTable.h"
-#include "PlixSegment.h"
-#include "PlixTweetSink.h"
-#include "UIService.h"
+#include "Korvex/core/db/KorvexDatabase.h"
+#include "Korvex/core/db/KorvexSeasonDB.h"
+#include "Korvex/core/pbp/KorvexEvent.h"
+#include "Korvex/core/records/KorvexActiveComp.h"
+#include "Platform/UIService.h"
+#include "Volleyball/model/PlixCreditTable.h"
+#include "Volleyball/model/PlixSegment.h"
+#include "Volleyball/model/PlixTweetSink.h"
 
 int CPlixSegment::CreditPlayer(TPlrID player, const std::string& column, int amount) {
     if (!player.IsValid()) return 1;
@@ -26,19 +26,19 @@ int CPlixSegment::CreditSubPlayType(int amount) {
         // transaction then takes back what was written before it.
         if (!player.IsValid()) continue;
         switch (step.kind) {
-        case EPlixCreditKind::Credit:
-            if (!CreditPlayer(player, step.column, amount)) return 0;
-            break;
-        case EPlixCreditKind::LeadBlocker: {
-            bool group = GetSlotPlayer(3).IsValid() || GetSlotPlayer(4).IsValid();
-            if (!CreditPlayer(player, group ? step.column : step.soloColumn, amount)) return 0;
-            break;
-        }
-        case EPlixCreditKind::SetWhenCrediting:
-            if (amount <= 0) break;
-            if (!SetStat(player.GetValue(), step.column, step.value == kPlixCreditAmount ? amount : step.value))
-                return 0;
-            break;
+            case EPlixCreditKind::Credit:
+                if (!CreditPlayer(player, step.column, amount)) return 0;
+                break;
+            case EPlixCreditKind::LeadBlocker: {
+                bool group = GetSlotPlayer(3).IsValid() || GetSlotPlayer(4).IsValid();
+                if (!CreditPlayer(player, group ? step.column : step.soloColumn, amount)) return 0;
+                break;
+            }
+            case EPlixCreditKind::SetWhenCrediting:
+                if (amount <= 0) break;
+                if (!SetStat(player.GetValue(), step.column, step.value == kPlixCreditAmount ? amount : step.value))
+                    return 0;
+                break;
         }
     }
     return 1;
@@ -88,10 +88,17 @@ int CPlixSegment::SetStats(int amount) {
         if (db) tx.emplace(*db);
         int ok = 1;
         switch (type) {
-        case kReplay: ok = VoidOrRecreditRally(amount, changed); break;
-        case kEndOfMatch: ok = GKorvexActiveCompClient::SetStatusAndSaveRecord(amount > 0 ? 0 : 1); break;
-        case kEndOfGame: break;
-        default: ok = CreditSubPlayType(amount); break;
+            case kReplay:
+                ok = VoidOrRecreditRally(amount, changed);
+                break;
+            case kEndOfMatch:
+                ok = GKorvexActiveCompClient::SetStatusAndSaveRecord(amount > 0 ? 0 : 1);
+                break;
+            case kEndOfGame:
+                break;
+            default:
+                ok = CreditSubPlayType(amount);
+                break;
         }
         if (!ok) {
             undo();

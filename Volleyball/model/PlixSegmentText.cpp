@@ -1,11 +1,11 @@
 // The play's narrative: the line the entry screen and the play-by-play
 // report show for it.
 
-#include "Format.h"
-#include "GIPRec.h"
-#include "KorvexActiveComp.h"
-#include "KorvexEvent.h"
-#include "PlixSegment.h"
+#include "Korvex/core/pbp/KorvexEvent.h"
+#include "Korvex/core/records/KorvexActiveComp.h"
+#include "Platform/Format.h"
+#include "Volleyball/model/GIPRec.h"
+#include "Volleyball/model/PlixSegment.h"
 
 namespace {
 
@@ -31,81 +31,103 @@ std::string CPlixSegment::GetPlayText() const {
     std::string head, tail;
 
     switch (GetPlayType()) {
-    case kServe:
-        head = "Serve by " + leadName;
-        if (defender.IsValid()) tail = " reception by ";
-        break;
-    case kAttack:
-        head = "Attack by " + leadName;
-        if (setter.IsValid()) head += " assist attempt by #" + setter.GetTrimmedJerseyNumber() + " " + setter.GetLastName();
-        if (GetSubPlayType() == kSubAttackDug)
-            tail = " dug by ";
-        else if (defender.IsValid())
-            tail = " blocked back by " + OtherBlockers(GetSlotPlayer(3), GetSlotPlayer(4));
-        else
-            tail = " blocked back";
-        break;
-    case kServiceAce:
-        head = "Service ace by " + leadName;
-        tail = " reception error by ";
-        break;
-    case kServiceError: head = "Service error by " + leadName; break;
-    case kKill:
-        head = "Kill by " + leadName;
-        if (setter.IsValid()) head += " assist by #" + setter.GetTrimmedJerseyNumber() + " " + setter.GetLastName();
-        if (GetSubPlayType() == kSubKillOffBlockError) tail = " block error by ";
-        if (GetSubPlayType() == kSubKillOffBallHandling) tail = " BHE by ";
-        break;
-    case kAttackError:
-        head = "Attack error by " + leadName;
-        if (setter.IsValid()) head += " assist attempt by #" + setter.GetTrimmedJerseyNumber() + " " + setter.GetLastName();
-        if (GetSubPlayType() == kSubAttackBlocked) tail = " block by " + OtherBlockers(GetSlotPlayer(3), GetSlotPlayer(4));
-        break;
-    case kBallHandlingError: {
-        std::string text = GetSubPlayType() == kSubSetErrorBallHandling ? "Set Error (BHE) by #" : "BHE by #";
-        text += setter.GetTrimmedJerseyNumber() + " " + setter.GetLastName();
-        if (setter.IsValid()) text += " (" + TeamOf(setter) + ")";
-        return text;
-    }
-    case kPoint: return "Point " + commentary;
-    case kSideOut: return "Side Out " + commentary;
-    case kReplay: return "Replay " + commentary;
-    case kYellowCard:
-    case kRedCard: {
-        std::string text = GetPlayType() == kRedCard ? "Red Card Received By " : "Yellow Card Received By ";
-        switch (GetSubPlayType()) {
-        case kSubCardPlayer:
-            text += Label(lead);
-            if (lead.IsValid()) text += " (" + TeamOf(lead) + ")";
+        case kServe:
+            head = "Serve by " + leadName;
+            if (defender.IsValid()) tail = " reception by ";
             break;
-        case kSubCardCoach: text += TeamOf(setter) + " Coach"; break;
-        case kSubCardBench: text += TeamOf(setter) + " Bench"; break;
-        case kSubCardCrowd: text += TeamOf(setter) + " Crowd"; break;
-        default: break;
+        case kAttack:
+            head = "Attack by " + leadName;
+            if (setter.IsValid())
+                head += " assist attempt by #" + setter.GetTrimmedJerseyNumber() + " " + setter.GetLastName();
+            if (GetSubPlayType() == kSubAttackDug)
+                tail = " dug by ";
+            else if (defender.IsValid())
+                tail = " blocked back by " + OtherBlockers(GetSlotPlayer(3), GetSlotPlayer(4));
+            else
+                tail = " blocked back";
+            break;
+        case kServiceAce:
+            head = "Service ace by " + leadName;
+            tail = " reception error by ";
+            break;
+        case kServiceError:
+            head = "Service error by " + leadName;
+            break;
+        case kKill:
+            head = "Kill by " + leadName;
+            if (setter.IsValid()) head += " assist by #" + setter.GetTrimmedJerseyNumber() + " " + setter.GetLastName();
+            if (GetSubPlayType() == kSubKillOffBlockError) tail = " block error by ";
+            if (GetSubPlayType() == kSubKillOffBallHandling) tail = " BHE by ";
+            break;
+        case kAttackError:
+            head = "Attack error by " + leadName;
+            if (setter.IsValid())
+                head += " assist attempt by #" + setter.GetTrimmedJerseyNumber() + " " + setter.GetLastName();
+            if (GetSubPlayType() == kSubAttackBlocked)
+                tail = " block by " + OtherBlockers(GetSlotPlayer(3), GetSlotPlayer(4));
+            break;
+        case kBallHandlingError: {
+            std::string text = GetSubPlayType() == kSubSetErrorBallHandling ? "Set Error (BHE) by #" : "BHE by #";
+            text += setter.GetTrimmedJerseyNumber() + " " + setter.GetLastName();
+            if (setter.IsValid()) text += " (" + TeamOf(setter) + ")";
+            return text;
         }
-        return text;
-    }
-    case kSubOrStarter:
-        if (GetSubPlayType() == kSubSubstitution)
-            return Label(lead) + " in for #" + defender.GetTrimmedJerseyNumber() + " " + defender.GetLastName() + " " +
+        case kPoint:
+            return "Point " + commentary;
+        case kSideOut:
+            return "Side Out " + commentary;
+        case kReplay:
+            return "Replay " + commentary;
+        case kYellowCard:
+        case kRedCard: {
+            std::string text = GetPlayType() == kRedCard ? "Red Card Received By " : "Yellow Card Received By ";
+            switch (GetSubPlayType()) {
+                case kSubCardPlayer:
+                    text += Label(lead);
+                    if (lead.IsValid()) text += " (" + TeamOf(lead) + ")";
+                    break;
+                case kSubCardCoach:
+                    text += TeamOf(setter) + " Coach";
+                    break;
+                case kSubCardBench:
+                    text += TeamOf(setter) + " Bench";
+                    break;
+                case kSubCardCrowd:
+                    text += TeamOf(setter) + " Crowd";
+                    break;
+                default:
+                    break;
+            }
+            return text;
+        }
+        case kSubOrStarter:
+            if (GetSubPlayType() == kSubSubstitution)
+                return Label(lead) + " in for #" + defender.GetTrimmedJerseyNumber() + " " + defender.GetLastName() +
+                       " " + commentary;
+            // A starter: slot 2 holds the rotation position minus one.
+            return leadName + " starting at position " +
+                   Format("%d", static_cast<int>(static_cast<int32_t>(GetPlayer(2))) + 1) + " " + commentary;
+        case kHomeTimeOut:
+        case kVisitorTimeOut:
+            return "Time Out Taken By " + TeamOf(lead) + " " + commentary;
+        case kEndOfGame:
+            return GetEndOfGameText();
+        case kEndOfMatch:
+            return GetEndOfMatchText();
+        case kRallyScoringSwitch:
+            return (GetSubPlayType() == kSubRallyScoringOn ? "Start Rally Scoring " : "End Rally Scoring ") +
                    commentary;
-        // A starter: slot 2 holds the rotation position minus one.
-        return leadName + " starting at position " +
-               Format("%d", static_cast<int>(static_cast<int32_t>(GetPlayer(2))) + 1) + " " + commentary;
-    case kHomeTimeOut:
-    case kVisitorTimeOut: return "Time Out Taken By " + TeamOf(lead) + " " + commentary;
-    case kEndOfGame: return GetEndOfGameText();
-    case kEndOfMatch: return GetEndOfMatchText();
-    case kRallyScoringSwitch:
-        return (GetSubPlayType() == kSubRallyScoringOn ? "Start Rally Scoring " : "End Rally Scoring ") + commentary;
-    case kDummyPlay: return "Dummy Play " + commentary;
-    case kSetError: {
-        std::string text = "Set Error by #" + setter.GetTrimmedJerseyNumber() + " " + setter.GetLastName();
-        if (setter.IsValid()) text += " (" + TeamOf(setter) + ")";
-        return text;
-    }
-    case kFreeBall: return TTmID(GetTMID()).GetAbbr() + " keeps the ball in play and sends a free ball over the net";
-    default: return "Unknown Play Type " + commentary;
+        case kDummyPlay:
+            return "Dummy Play " + commentary;
+        case kSetError: {
+            std::string text = "Set Error by #" + setter.GetTrimmedJerseyNumber() + " " + setter.GetLastName();
+            if (setter.IsValid()) text += " (" + TeamOf(setter) + ")";
+            return text;
+        }
+        case kFreeBall:
+            return TTmID(GetTMID()).GetAbbr() + " keeps the ball in play and sends a free ball over the net";
+        default:
+            return "Unknown Play Type " + commentary;
     }
 
     // Serves, attacks and their outcomes: the lead player's team follows the
@@ -142,7 +164,8 @@ std::string CPlixSegment::GetEndOfMatchText() const {
 void CPlixSegment::AddPbpTextCell(TPlixPbpCellRow& row) const {
     // The visitor's plays are indented in the report.
     std::string prefix;
-    if (TTmID(GetTMID()) == GActiveTeam::GetVisitorTMID()) prefix = "&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;";
+    if (TTmID(GetTMID()) == GActiveTeam::GetVisitorTMID())
+        prefix = "&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;";
     SPlixPbpCell cell;
     cell.text = prefix + PlixHtmlEscape(GetPlayText());
     cell.hAlign = "LEFT";

@@ -2,14 +2,14 @@
 // and substitutions with their short text and the score, and the starting
 // lineup before the first play after it.
 
-#include "Format.h"
-#include "GIPRec.h"
-#include "KorvexActiveComp.h"
-#include "KorvexDocIterator.h"
-#include "KorvexEvent.h"
-#include "KorvexPeriod.h"
-#include "KorvexWebCastClient.h"
-#include "PlixSegment.h"
+#include "Korvex/core/pbp/KorvexDocIterator.h"
+#include "Korvex/core/pbp/KorvexEvent.h"
+#include "Korvex/core/pbp/KorvexPeriod.h"
+#include "Korvex/core/records/KorvexActiveComp.h"
+#include "Korvex/core/webcast/KorvexWebCastClient.h"
+#include "Platform/Format.h"
+#include "Volleyball/model/GIPRec.h"
+#include "Volleyball/model/PlixSegment.h"
 
 namespace {
 
@@ -124,43 +124,48 @@ void CPlixSegment::GetWebCastStringXml(CKorvexWebCast* client) const {
     TTmID pointTeam = attacker.GetTeam();
     std::string text;
     switch (GetPlayType()) {
-    case kServiceAce: text = serverTag + "Service ace (" + FullName(GetSlotPlayer(2)) + ")"; break;
-    case kServiceError:
-        pointTeam = OtherTeam(attacker.GetTeam());
-        text = serverTag + "Service error";
-        break;
-    case kKill:
-        text = serverTag + "Kill by " + attackerName;
-        if (setter.IsValid()) text += " (from " + FullName(setter) + ")";
-        break;
-    case kAttackError:
-        pointTeam = OtherTeam(attacker.GetTeam());
-        text = serverTag + "Attack error by " + attackerName;
-        if (GetSubPlayType() == kSubAttackBlocked) {
-            const TPlrID blocker = GetSlotPlayer(2), second = GetSlotPlayer(3), third = GetSlotPlayer(4);
-            text += " (block by ";
-            if (second.IsValid()) text += FullName(second) + "; ";
-            if (third.IsValid()) text += FullName(third) + "; and ";
-            if (blocker.IsValid()) text += FullName(blocker);
-            text += ")";
-        }
-        break;
-    case kBallHandlingError:
-        pointTeam = OtherTeam(setter.GetTeam());
-        text = serverTag + "Ball handling error by " + FullName(setter);
-        break;
-    case kSetError:
-        pointTeam = OtherTeam(setter.GetTeam());
-        text = serverTag + "Set error by " + FullName(setter);
-        break;
-    case kSubOrStarter:
-        detail = 0;
-        if (GetSubPlayType() == kSubSubstitution)
-            text = TTmID(event->GetTeamid()).GetAbbr() + " sub: " + FullName(attacker);
-        break;
-    case kHomeTimeOut:
-    case kVisitorTimeOut: detail = 1; break;
-    default: break;
+        case kServiceAce:
+            text = serverTag + "Service ace (" + FullName(GetSlotPlayer(2)) + ")";
+            break;
+        case kServiceError:
+            pointTeam = OtherTeam(attacker.GetTeam());
+            text = serverTag + "Service error";
+            break;
+        case kKill:
+            text = serverTag + "Kill by " + attackerName;
+            if (setter.IsValid()) text += " (from " + FullName(setter) + ")";
+            break;
+        case kAttackError:
+            pointTeam = OtherTeam(attacker.GetTeam());
+            text = serverTag + "Attack error by " + attackerName;
+            if (GetSubPlayType() == kSubAttackBlocked) {
+                const TPlrID blocker = GetSlotPlayer(2), second = GetSlotPlayer(3), third = GetSlotPlayer(4);
+                text += " (block by ";
+                if (second.IsValid()) text += FullName(second) + "; ";
+                if (third.IsValid()) text += FullName(third) + "; and ";
+                if (blocker.IsValid()) text += FullName(blocker);
+                text += ")";
+            }
+            break;
+        case kBallHandlingError:
+            pointTeam = OtherTeam(setter.GetTeam());
+            text = serverTag + "Ball handling error by " + FullName(setter);
+            break;
+        case kSetError:
+            pointTeam = OtherTeam(setter.GetTeam());
+            text = serverTag + "Set error by " + FullName(setter);
+            break;
+        case kSubOrStarter:
+            detail = 0;
+            if (GetSubPlayType() == kSubSubstitution)
+                text = TTmID(event->GetTeamid()).GetAbbr() + " sub: " + FullName(attacker);
+            break;
+        case kHomeTimeOut:
+        case kVisitorTimeOut:
+            detail = 1;
+            break;
+        default:
+            break;
     }
     if (text.empty()) return;
 

@@ -1,4 +1,4 @@
-#include "PlixTweetSink.h"
+#include "Volleyball/model/PlixTweetSink.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
-#include "PlixCompRec.h"
+#include "Volleyball/stats/PlixCompRec.h"
 
-#include "Format.h"
-#include "KorvexActiveComp.h"
-#include "KorvexDatabase.h"
-#include "KorvexNameGenerator.h"
-#include "KorvexRecordSet.h"
-#include "KorvexSeasonDB.h"
-#include "KorvexStatCells.h"
-#include "PlixConstants.h"
-#include "PlixDBPeriodTotRec.h"
+#include "Korvex/core/db/KorvexDatabase.h"
+#include "Korvex/core/db/KorvexRecordSet.h"
+#include "Korvex/core/db/KorvexSeasonDB.h"
+#include "Korvex/core/records/KorvexActiveComp.h"
+#include "Korvex/core/records/KorvexStatCells.h"
+#include "Korvex/core/settings/KorvexNameGenerator.h"
+#include "Platform/Format.h"
+#include "Volleyball/stats/PlixConstants.h"
+#include "Volleyball/stats/PlixDBPeriodTotRec.h"
 
 namespace {
 

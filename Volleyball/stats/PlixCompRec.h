@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "KorvexDBCompRec.h"
-#include "KorvexIds.h"
+#include "Korvex/core/records/KorvexDBCompRec.h"
+#include "Korvex/core/records/KorvexIds.h"
 
 class CPlixCompRec : public CKorvexDBCompRec {
 public:

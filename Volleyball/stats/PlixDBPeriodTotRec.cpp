@@ -1,7 +1,7 @@
-#include "PlixDBPeriodTotRec.h"
+#include "Volleyball/stats/PlixDBPeriodTotRec.h"
 
-#include "Format.h"
-#include "UIService.h"
+#include "Platform/Format.h"
+#include "Platform/UIService.h"
 
 int CPlixDBPeriodTotRec::GetRecord() {
     int found = IKorvexDBRecord::GetRecord();

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "KorvexDBRecord.h"
+#include "Korvex/core/records/KorvexDBRecord.h"
 
 class CPlixDBPeriodTotRec : public IKorvexDBRecord {
 public:
@@ -17,7 +17,8 @@ public:
     static constexpr int kMaxTotal = INT16_MAX;
 
     CPlixDBPeriodTotRec() = default;
-    CPlixDBPeriodTotRec(unsigned long compId, unsigned long team, int game) : COMPID(compId), TMID(team), PERIODNUM(game) {}
+    CPlixDBPeriodTotRec(unsigned long compId, unsigned long team, int game)
+        : COMPID(compId), TMID(team), PERIODNUM(game) {}
     ~CPlixDBPeriodTotRec() override = default;
 
     unsigned long COMPID = 0;  // keys

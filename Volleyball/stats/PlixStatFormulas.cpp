@@ -1,8 +1,8 @@
-#include "PlixStatFormulas.h"
+#include "Volleyball/stats/PlixStatFormulas.h"
 
 #include <initializer_list>
 
-#include "Format.h"
+#include "Platform/Format.h"
 
 namespace {
 
@@ -161,5 +161,6 @@ std::string ReplaceRallyCountInFormula(const std::string& formula, double count)
 }
 
 std::string PctRallyPointsFormula(double teamRallyPoints) {
-    return ReplaceRallyCountInFormula(GetStatFormula(PlixStatKey::PctRallyPoints), teamRallyPoints == 0 ? 1 : teamRallyPoints);
+    return ReplaceRallyCountInFormula(GetStatFormula(PlixStatKey::PctRallyPoints),
+                                      teamRallyPoints == 0 ? 1 : teamRallyPoints);
 }

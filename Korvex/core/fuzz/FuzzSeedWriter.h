@@ -6,7 +6,7 @@
 #include <iostream>
 #include <string>
 
-#include "KorvexPbpDoc.h"
+#include "Korvex/core/pbp/KorvexPbpDoc.h"
 
 inline bool WriteSeedFile(const std::string& folder, const std::string& name, const CKorvexPbpDoc& doc) {
     auto bytes = doc.SaveToBytes();

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "KorvexDocIterator.h"
-#include "KorvexPbpDoc.h"
-#include "UIService.h"
+#include "Korvex/core/pbp/KorvexDocIterator.h"
+#include "Korvex/core/pbp/KorvexPbpDoc.h"
+#include "Platform/UIService.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 // with long commentaries (each length form) and one with many plays.
 #include <string>
 
-#include "KorvexCompetition.h"
-#include "KorvexEvent.h"
-#include "FuzzSeedWriter.h"
-#include "KorvexPbpDoc.h"
-#include "KorvexPeriod.h"
-#include "KorvexSegment.h"
+#include "Korvex/core/fuzz/FuzzSeedWriter.h"
+#include "Korvex/core/pbp/KorvexCompetition.h"
+#include "Korvex/core/pbp/KorvexEvent.h"
+#include "Korvex/core/pbp/KorvexPbpDoc.h"
+#include "Korvex/core/pbp/KorvexPeriod.h"
+#include "Korvex/core/pbp/KorvexSegment.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 // lineups, with commentaries of each string length form.
 #include <string>
 
-#include "KorvexCompetition.h"
-#include "FuzzSeedWriter.h"
-#include "KorvexPbpDoc.h"
-#include "PlixEvent.h"
-#include "PlixGame.h"
-#include "PlixSegment.h"
+#include "Korvex/core/fuzz/FuzzSeedWriter.h"
+#include "Korvex/core/pbp/KorvexCompetition.h"
+#include "Korvex/core/pbp/KorvexPbpDoc.h"
+#include "Volleyball/model/PlixEvent.h"
+#include "Volleyball/model/PlixGame.h"
+#include "Volleyball/model/PlixSegment.h"
 
 namespace {
 

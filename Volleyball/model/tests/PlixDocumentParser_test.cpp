@@ -1,10 +1,10 @@
-#include "PlixDocumentParser.h"
+#include "Volleyball/model/PlixDocumentParser.h"
 
-#include "KorvexPbpDoc.h"
-#include "KorvexPbpEditor.h"
-#include "KorvexPlaybyPlayMediator.h"
-#include "KvRegistry.h"
-#include "PlixMatchBuilder.h"
+#include "Korvex/core/pbp/KorvexPbpDoc.h"
+#include "Korvex/core/pbp/KorvexPbpEditor.h"
+#include "Korvex/core/pbp/KorvexPlaybyPlayMediator.h"
+#include "Korvex/core/settings/KvRegistry.h"
+#include "Volleyball/model/testkit/PlixMatchBuilder.h"
 
 namespace {
 
@@ -48,14 +48,22 @@ protected:
     }
     static std::string TextOf(int code) {
         switch (code) {
-        case 2: return "This play has no data and either needs to be deleted or have information entered.";
-        case 3: return "This play is missing the starting serve.";
-        case 5: return "This play involves a player that is not marked as in-game.";
-        case 6: return "This play requires more information be entered.";
-        case 7: return "This play exists after the end of a point.";
-        case 8: return "This play has the same player for the assist and the attack.";
-        case 9: return "This play has a player entered multiple times for a block.";
-        default: return "unknown code";
+            case 2:
+                return "This play has no data and either needs to be deleted or have information entered.";
+            case 3:
+                return "This play is missing the starting serve.";
+            case 5:
+                return "This play involves a player that is not marked as in-game.";
+            case 6:
+                return "This play requires more information be entered.";
+            case 7:
+                return "This play exists after the end of a point.";
+            case 8:
+                return "This play has the same player for the assist and the attack.";
+            case 9:
+                return "This play has a player entered multiple times for a block.";
+            default:
+                return "unknown code";
         }
     }
     CPlixSegment* Play(CPlixEvent* e, int index) {
@@ -105,10 +113,8 @@ TEST_F(PlixCheck, RalliesWithoutTheirServeOrTheirEnd) {
     // A point that is not the first play of its rally does not open it.
     CPlixEvent* latePoint = AddRally({{home, kAttack, homePlayers[1]}, {home, kPoint}});
     AddEvent(eEventRally, home);  // a rally without plays is not looked at
-    EXPECT_EQ(Check(), (std::vector<SFound>{{3, noServe},
-                                            {6, Play(unfinished, 0)},
-                                            {6, Play(openAttack, 1)},
-                                            {3, latePoint}}));
+    EXPECT_EQ(Check(),
+              (std::vector<SFound>{{3, noServe}, {6, Play(unfinished, 0)}, {6, Play(openAttack, 1)}, {3, latePoint}}));
 }
 
 TEST_F(PlixCheck, PlaysAfterTheEndOfAPoint) {
@@ -117,7 +123,8 @@ TEST_F(PlixCheck, PlaysAfterTheEndOfAPoint) {
     AddPlay(kill, MakePlay(home, kServe, 0, homePlayers[0]));
     // A card, a substitution or a starter ends nothing: the plays after it
     // raise nothing on its account.
-    CPlixEvent* card = AddSingle(eEventCard, home, CPlixSegment::kRedCard, CPlixSegment::kSubCardPlayer, homePlayers[1]);
+    CPlixEvent* card =
+        AddSingle(eEventCard, home, CPlixSegment::kRedCard, CPlixSegment::kSubCardPlayer, homePlayers[1]);
     AddPlay(card, MakePlay(home, CPlixSegment::kYellowCard, CPlixSegment::kSubCardPlayer, homePlayers[3]));
     EXPECT_EQ(Check(), (std::vector<SFound>{{7, Play(kill, 2)}, {7, Play(kill, 3)}, {6, Play(kill, 3)}}));
 }
@@ -150,7 +157,7 @@ TEST_F(PlixCheck, OnePlayerTwiceInAnAttackOrABlock) {
         {kAttackError, CPlixSegment::kSubAttackBlocked, {k, k, a, b, c}, {8}},
         {kAttackError, CPlixSegment::kSubAttackBlocked, {k, k, a, a, a}, {8, 9}},  // one record for the block
         {kAttackError, CPlixSegment::kSubAttackError, {none, k, a, a, none}, {}},  // no block credited
-        {kServiceError, 0, {k, k, a, a, none}, {}},                                  // not an attack
+        {kServiceError, 0, {k, k, a, a, none}, {}},                                // not an attack
     };
     for (const SCase& c : cases) {
         CPlixEvent* rally = AddRally({{home, kServe, s}});
@@ -237,8 +244,7 @@ TEST_F(PlixCheck, RallyStartPlays) {
 TEST_F(PlixCheck, MatchingSubstitutions) {
     AddBothStarters();
     auto sub = [&](CPlixEvent* e, TPlrID in, TPlrID out) {
-        EXPECT_EQ(AddPlay(e, MakePlay(home, CPlixSegment::kSubOrStarter, CPlixSegment::kSubSubstitution, in, out)),
-                  1);
+        EXPECT_EQ(AddPlay(e, MakePlay(home, CPlixSegment::kSubOrStarter, CPlixSegment::kSubSubstitution, in, out)), 1);
         return static_cast<CPlixSegment*>(e->GetTailSegment());
     };
     CPlixSegment* starter = Play(static_cast<CPlixEvent*>(game->GetHeadEvent()), 0);
@@ -272,7 +278,7 @@ TEST_F(PlixCheck, AStarterIsNoSubstitutionOut) {
     AddBothStarters();
     CPlixSegment* starter = Play(static_cast<CPlixEvent*>(game->GetHeadEvent()), 0);
     game = NewGame();
-    std::vector<TPlrID> order = {homePlayers[6], homePlayers[7], homePlayers[8],
+    std::vector<TPlrID> order = {homePlayers[6], homePlayers[7],  homePlayers[8],
                                  homePlayers[9], homePlayers[10], homePlayers[11]};
     AddStarters(home, order);
     const auto position = static_cast<TPbpPlayerID>(starter->GetPlayer(1));

@@ -1,4 +1,4 @@
-#include "PlixMatchBuilder.h"
+#include "Volleyball/model/testkit/PlixMatchBuilder.h"
 
 namespace {
 
@@ -68,8 +68,8 @@ TEST_F(EventCells, PointsScored) {
     CPlixEvent* visitorPoint = AddRally({{home, kServe, homePlayers[0]}, {visitor, kKill}});
     CPlixEvent* replay = AddRally({{visitor, kServe, visitorPlayers[0]}, {visitor, kReplay}});
     CPlixEvent* timeOut = AddSingle(eEventTimeOut, home, CPlixSegment::kHomeTimeOut);
-    CPlixEvent* off = AddSingle(eEventRallyScoring, home, CPlixSegment::kRallyScoringSwitch,
-                                CPlixSegment::kSubRallyScoringOff);
+    CPlixEvent* off =
+        AddSingle(eEventRallyScoring, home, CPlixSegment::kRallyScoringSwitch, CPlixSegment::kSubRallyScoringOff);
     CPlixEvent* sideOut = AddRally({{visitor, kServe, visitorPlayers[0]}, {home, kKill}});
     game->RecomputeGIP();
     auto cells = [](const CPlixEvent* e) {

@@ -1,4 +1,4 @@
-#include "PlixMatchBuilder.h"
+#include "Volleyball/model/testkit/PlixMatchBuilder.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ TEST_F(EventLineup, StarterRefusals) {
     CPlixPlrIDArray lineup;
     ASSERT_TRUE(e->GetLineup(home, lineup));
     EXPECT_EQ(Ids(lineup), (std::vector<TPlrID>{homePlayers[1], homePlayers[2], homePlayers[0], homePlayers[3],
-                                                 homePlayers[4], homePlayers[5]}));
+                                                homePlayers[4], homePlayers[5]}));
 }
 
 TEST_F(EventLineup, RefusedFirstStarterLeavesTheEventAsItWas) {
@@ -96,8 +96,8 @@ TEST_F(EventLineup, NoStartersNoLineup) {
     EXPECT_FALSE(rally->GetLineup(home, lineup));
     // Subbing without starters: nobody is on court to go out.
     CPlixEvent* subs = AddEvent(eEventSubs, home);
-    EXPECT_EQ(AddPlay(subs, MakePlay(home, CPlixSegment::kSubOrStarter, CPlixSegment::kSubSubstitution,
-                                     homePlayers[6], homePlayers[0])),
+    EXPECT_EQ(AddPlay(subs, MakePlay(home, CPlixSegment::kSubOrStarter, CPlixSegment::kSubSubstitution, homePlayers[6],
+                                     homePlayers[0])),
               0);
 }
 

@@ -1,5 +1,5 @@
-#include "Format.h"
-#include "PlixMatchBuilder.h"
+#include "Platform/Format.h"
+#include "Volleyball/model/testkit/PlixMatchBuilder.h"
 
 namespace {
 

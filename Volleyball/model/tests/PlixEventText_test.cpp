@@ -1,4 +1,4 @@
-#include "PlixEventText.h"
+#include "Volleyball/model/PlixEventText.h"
 
 #include <gtest/gtest.h>
 
@@ -28,13 +28,13 @@ std::string Blanks(size_t n) { return std::string(n, ' '); }
 const TextCase kTexts[] = {
     {eEventRally, 4, 3, kNumber + " (4-3) " + " RVR serving : "},
     {eEventRally, 10, 12, kNumber + " (10-12) " + " RVR serving : "},
-    {eEventTimeOut, 4, 3, kNumber + Blanks(9) + " Time out "},       // 7-character score text
-    {eEventTimeOut, 10, 3, kNumber + Blanks(10) + " Time out "},     // 8
-    {eEventSubs, 10, 12, kNumber + Blanks(11) + " Substitutions"},   // 9
-    {eEventCard, 100, 12, kNumber + " Penalty card issued"},         // 10: no padding
+    {eEventTimeOut, 4, 3, kNumber + Blanks(9) + " Time out "},      // 7-character score text
+    {eEventTimeOut, 10, 3, kNumber + Blanks(10) + " Time out "},    // 8
+    {eEventSubs, 10, 12, kNumber + Blanks(11) + " Substitutions"},  // 9
+    {eEventCard, 100, 12, kNumber + " Penalty card issued"},        // 10: no padding
     {eEventRallyScoring, 0, 0, kNumber + Blanks(9) + " Rally Score "},
     {eEventDummy, 4, 3, kNumber + Blanks(9) + "Dummy Event"},
-    {eEventHomeStarters, 4, 3, kNumber + " Starting for RVR"},       // no score piece
+    {eEventHomeStarters, 4, 3, kNumber + " Starting for RVR"},  // no score piece
     {eEventVisitorStarters, 0, 0, kNumber + " Starting for RVR"},
     {eEventEndOfPeriod, 25, 23, "Game won by HCH"},
     {eEventEndOfPeriod, 23, 25, "Game won by RVR"},

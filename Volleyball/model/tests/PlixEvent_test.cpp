@@ -1,10 +1,10 @@
 #include <algorithm>
 
-#include "Format.h"
-#include "KorvexPbpDoc.h"
-#include "KorvexPbpEditor.h"
-#include "KorvexStatCells.h"
-#include "PlixMatchBuilder.h"
+#include "Korvex/core/pbp/KorvexPbpDoc.h"
+#include "Korvex/core/pbp/KorvexPbpEditor.h"
+#include "Korvex/core/records/KorvexStatCells.h"
+#include "Platform/Format.h"
+#include "Volleyball/model/testkit/PlixMatchBuilder.h"
 
 namespace {
 
@@ -47,11 +47,16 @@ TEST_F(PlixEventTest, KindsAndWhatMayFollow) {
         bool rally, insertBefore, addAfter;
     };
     const Case cases[] = {
-        {eEventDummy, true, true, true},          {eEventRally, true, true, true},
-        {eEventTimeOut, false, true, true},       {eEventCard, false, true, true},
-        {eEventRallyScoring, false, true, true},  {eEventEndOfPeriod, false, true, false},
-        {eEventEndOfComp, false, false, false},   {eEventSubs, false, true, true},
-        {eEventHomeStarters, false, false, true}, {eEventVisitorStarters, false, false, true},
+        {eEventDummy, true, true, true},
+        {eEventRally, true, true, true},
+        {eEventTimeOut, false, true, true},
+        {eEventCard, false, true, true},
+        {eEventRallyScoring, false, true, true},
+        {eEventEndOfPeriod, false, true, false},
+        {eEventEndOfComp, false, false, false},
+        {eEventSubs, false, true, true},
+        {eEventHomeStarters, false, false, true},
+        {eEventVisitorStarters, false, false, true},
         {12, true, true, true},
     };
     for (const Case& c : cases) {
@@ -218,9 +223,9 @@ TEST_F(PlixEventTest, MatchFileKeepsGamesEventsAndPlays) {
     auto* starters = new CPlixEvent(eEventHomeStarters, TTmID());
     ASSERT_EQ(g1->AddEvent(starters, nullptr), 1);
     for (int i = 0; i < 6; ++i)
-        ASSERT_EQ(starters->AddSegment(MakePlay(home, CPlixSegment::kSubOrStarter, CPlixSegment::kSubStarter,
-                                                homePlayers[i], TPlrID(i)),
-                                       nullptr),
+        ASSERT_EQ(starters->AddSegment(
+                      MakePlay(home, CPlixSegment::kSubOrStarter, CPlixSegment::kSubStarter, homePlayers[i], TPlrID(i)),
+                      nullptr),
                   1);
     for (int i = 0; i < 3; ++i) {
         auto* e = new CPlixEvent(eEventRally, home);

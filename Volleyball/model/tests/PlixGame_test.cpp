@@ -1,6 +1,6 @@
-#include "Format.h"
-#include "KorvexDBCompRec.h"
-#include "PlixMatchBuilder.h"
+#include "Korvex/core/records/KorvexDBCompRec.h"
+#include "Platform/Format.h"
+#include "Volleyball/model/testkit/PlixMatchBuilder.h"
 
 namespace {
 
@@ -22,8 +22,12 @@ TEST_F(PlixGameTest, NumberAndCaptionFollowThePlace) {
 
 class PlixGameStats : public PlixGameTest {
 protected:
-    int NumPeriods() { return static_cast<int>(Scalar(Format("SELECT NUMPERIODS FROM COMPETITIONS WHERE COMPID = %lu", ids.compId))); }
-    void SetNumPeriods(int n) { db->Execute(Format("UPDATE COMPETITIONS SET NUMPERIODS = %d WHERE COMPID = %lu", n, ids.compId)); }
+    int NumPeriods() {
+        return static_cast<int>(Scalar(Format("SELECT NUMPERIODS FROM COMPETITIONS WHERE COMPID = %lu", ids.compId)));
+    }
+    void SetNumPeriods(int n) {
+        db->Execute(Format("UPDATE COMPETITIONS SET NUMPERIODS = %d WHERE COMPID = %lu", n, ids.compId));
+    }
     int64_t Rows(int game) { return Scalar(Format("SELECT COUNT(*) FROM PERIODS WHERE PERIODNUM = %d", game)); }
     std::vector<CPlixGame*> games;
     void MakeGames(int n) {
@@ -108,7 +112,8 @@ TEST_F(PlixGameTest, StartersOfATeam) {
     AddEvent(eEventRally, home, g2);
     AddEvent(eEventTimeOut, home, g2);
     CPlixEvent* late = AddEvent(eEventVisitorStarters, TTmID(), g2);
-    AddPlay(late, MakePlay(visitor, CPlixSegment::kSubOrStarter, CPlixSegment::kSubStarter, visitorPlayers[0], TPlrID(0)));
+    AddPlay(late,
+            MakePlay(visitor, CPlixSegment::kSubOrStarter, CPlixSegment::kSubStarter, visitorPlayers[0], TPlrID(0)));
     g2->FindStartersEvent(found, visitor);
     EXPECT_TRUE(found.IsEmpty());
 }

@@ -4,11 +4,11 @@
 
 #include <random>
 
-#include "KorvexPbpEditor.h"
+#include "Korvex/core/pbp/KorvexPbpEditor.h"
 
-#include "MediatorFixture.h"
-#include "PlixDocumentChecker.h"
-#include "RandomMatch.h"
+#include "Volleyball/model/PlixDocumentChecker.h"
+#include "Volleyball/model/testkit/MediatorFixture.h"
+#include "Volleyball/model/testkit/RandomMatch.h"
 
 namespace {
 
@@ -66,16 +66,25 @@ TEST_P(PbpConsistency, InsertingAndDeletingAPlayLeavesNoTrace) {
         int placed = 0;
         const int how = static_cast<int>(rng() % 5);
         switch (how) {
-        case 0: placed = med->InsertServe(event); break;
-        case 1: placed = med->AddServe(event); break;
-        case 2: placed = med->InsertPlay(at); break;
-        case 3: placed = med->AddPlay(at); break;
-        default:
-            panel.editMode = 1;
-            med->GetEditor()->SelectObject(at);
-            placed = med->EnterPlay(Make(TTmID(at->GetNextActiveTeam()), CPlixSegment::kPoint, CPlixSegment::kSubNone));
-            panel.editMode = 0;
-            break;
+            case 0:
+                placed = med->InsertServe(event);
+                break;
+            case 1:
+                placed = med->AddServe(event);
+                break;
+            case 2:
+                placed = med->InsertPlay(at);
+                break;
+            case 3:
+                placed = med->AddPlay(at);
+                break;
+            default:
+                panel.editMode = 1;
+                med->GetEditor()->SelectObject(at);
+                placed =
+                    med->EnterPlay(Make(TTmID(at->GetNextActiveTeam()), CPlixSegment::kPoint, CPlixSegment::kSubNone));
+                panel.editMode = 0;
+                break;
         }
         const std::string where = "seed " + std::to_string(GetParam()) + " trial " + std::to_string(trial) + " how " +
                                   std::to_string(how) + " at " + at->GetPlayText();

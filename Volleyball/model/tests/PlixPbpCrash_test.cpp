@@ -11,10 +11,10 @@
 #include <random>
 #include <thread>
 
-#include "KorvexPbpDoc.h"
-#include "PlixDocumentChecker.h"
-#include "RandomMatch.h"
-#include "SeasonFixture.h"
+#include "Korvex/core/pbp/KorvexPbpDoc.h"
+#include "Korvex/core/testkit/SeasonFixture.h"
+#include "Volleyball/model/PlixDocumentChecker.h"
+#include "Volleyball/model/testkit/RandomMatch.h"
 
 namespace {
 
@@ -37,12 +37,13 @@ struct SScorer {
         doc.NewDocument(ids.compId);
         med.SetDocument(&doc);
         med.SetCheckerFactory(PlixDocumentCheckerFactory());
-        match = std::make_unique<CRandomMatch>(med, TTmID(ids.homeTeam), TTmID(ids.visitorTeam), home, visitor,
-                                               kSeed, kShape);
+        match = std::make_unique<CRandomMatch>(med, TTmID(ids.homeTeam), TTmID(ids.visitorTeam), home, visitor, kSeed,
+                                               kShape);
     }
     static TPlrID Player(unsigned long team, int index) {
-        CKorvexStatement st(*GKorvexSeasonDBClient::GetDatabase(),
-                            "SELECT PLRID FROM ROSTERS WHERE TMID = ? AND NUMBER <> 'TM' ORDER BY PLRID LIMIT 1 OFFSET ?");
+        CKorvexStatement st(
+            *GKorvexSeasonDBClient::GetDatabase(),
+            "SELECT PLRID FROM ROSTERS WHERE TMID = ? AND NUMBER <> 'TM' ORDER BY PLRID LIMIT 1 OFFSET ?");
         st.Bind(1, static_cast<int64_t>(team)).Bind(2, index);
         return st.Step() ? TPlrID(static_cast<unsigned long>(st.ColumnInt(0))) : TPlrID();
     }
@@ -149,7 +150,7 @@ TEST_F(PbpCrash, AKilledEntryLeavesTheReturnedPlaysWhole) {
         ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0))
             << "round " << round << " status " << status;
 
-        int returned = 0;  // steps whose entry returned
+        int returned = 0;      // steps whose entry returned
         bool started = false;  // whether the step after them had begun
         for (const SReport& each : reports) {
             if (each.what == 'E') {

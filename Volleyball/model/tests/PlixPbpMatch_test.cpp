@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "KorvexDatabase.h"
-#include "MediatorFixture.h"
-#include "PlixCompRec.h"
+#include "Korvex/core/db/KorvexDatabase.h"
+#include "Volleyball/model/testkit/MediatorFixture.h"
+#include "Volleyball/stats/PlixCompRec.h"
 
 class WholeMatch : public MediatorFixture {
 protected:
@@ -18,9 +18,10 @@ protected:
     // The statistics that plays credit, per game and player, as one text.
     std::string Credited() {
         std::string out;
-        CKorvexStatement st(*db,
-                            "SELECT PERIODNUM, PLRID, K, E, OA, DIG, SA, SE, RE, BS, BA, BHE, ASSIST, OASSIST, SO, REC, "
-                            "STARTED, INGAME FROM SEASON WHERE COMPID = ? ORDER BY PERIODNUM, PLRID");
+        CKorvexStatement st(
+            *db,
+            "SELECT PERIODNUM, PLRID, K, E, OA, DIG, SA, SE, RE, BS, BA, BHE, ASSIST, OASSIST, SO, REC, "
+            "STARTED, INGAME FROM SEASON WHERE COMPID = ? ORDER BY PERIODNUM, PLRID");
         st.Bind(1, static_cast<int64_t>(ids.compId));
         while (st.Step()) {
             for (int c = 0; c < st.ColumnCount(); ++c) out += std::to_string(st.ColumnInt(c)) + " ";
@@ -63,7 +64,8 @@ TEST_F(WholeMatch, FourGamesEnteredPlayByPlay) {
     ASSERT_NE(Sub(home, h[7], h[3]), nullptr);
     EXPECT_EQ(homeCourt.shown, Ids({h[1], h[2], h[7], h[4], h[5], h[0]}));
     ASSERT_NE(Serve(home, h[1], v[2]), nullptr);
-    ASSERT_NE(Enter(visitor, CPlixSegment::kBallHandlingError, CPlixSegment::kSubBallHandling, {v[5]}), nullptr);  // 2-1
+    ASSERT_NE(Enter(visitor, CPlixSegment::kBallHandlingError, CPlixSegment::kSubBallHandling, {v[5]}),
+              nullptr);  // 2-1
     EXPECT_EQ(Score(1, home), 2);
     EXPECT_EQ(Score(1, visitor), 1);
     EXPECT_EQ(med->GetServer(), h[1]);
@@ -116,9 +118,9 @@ TEST_F(WholeMatch, FourGamesEnteredPlayByPlay) {
 
     // ---- Match finished: game 4 is ended first, then the home win.
     ASSERT_EQ(med->AddEvent(new CPlixEvent(eEventEndOfComp, TTmID())), 1);
-    EXPECT_EQ(Kinds(GameAt(4)), (std::vector<int>{eEventHomeStarters, eEventVisitorStarters, eEventRallyScoring,
-                                                   eEventRally, eEventRally, eEventRally, eEventEndOfPeriod,
-                                                   eEventEndOfComp}));
+    EXPECT_EQ(Kinds(GameAt(4)),
+              (std::vector<int>{eEventHomeStarters, eEventVisitorStarters, eEventRallyScoring, eEventRally, eEventRally,
+                                eEventRally, eEventEndOfPeriod, eEventEndOfComp}));
     EXPECT_EQ(GameAt(4)->GetTailEvent()->GetTeamid(), home.GetValue());
     EXPECT_EQ(MatchValue("STATUS"), 0);
     EXPECT_EQ(MatchValue("NUMPERIODS"), 4);

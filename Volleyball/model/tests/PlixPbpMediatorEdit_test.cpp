@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "KorvexDatabase.h"
-#include "KorvexPbpEditor.h"
-#include "MediatorFixture.h"
+#include "Korvex/core/db/KorvexDatabase.h"
+#include "Korvex/core/pbp/KorvexPbpEditor.h"
+#include "Volleyball/model/testkit/MediatorFixture.h"
 
 class Editing : public MediatorFixture {
 protected:
@@ -40,7 +40,8 @@ TEST_F(Editing, QuestionsAreAskedWordForWordAndARefusalChangesNothing) {
     ui.answers = {IDCANCEL};
     EXPECT_EQ(med->RemovePlay(serve1), 0);
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, "WARNING!!\nDeleting this will require deleting the entire event!\nDo you wish to continue?");
+    EXPECT_EQ(ui.messages[0].text,
+              "WARNING!!\nDeleting this will require deleting the entire event!\nDo you wish to continue?");
     EXPECT_EQ(ui.messages[0].type, MB_OKCANCEL);
 
     ui.answers = {IDNO};
@@ -75,7 +76,8 @@ TEST_F(Editing, RemovingAServeRemovesItsRallyAndRescoresTheRest) {
     ThreeRallies();
     ui.answers = {IDOK};
     ASSERT_EQ(med->RemovePlay(serve1), 1);
-    EXPECT_EQ(Kinds(GameAt(1)), (std::vector<int>{eEventHomeStarters, eEventVisitorStarters, eEventRally, eEventRally}));
+    EXPECT_EQ(Kinds(GameAt(1)),
+              (std::vector<int>{eEventHomeStarters, eEventVisitorStarters, eEventRally, eEventRally}));
     EXPECT_EQ(Cell(1, h[3], "K"), 0);
     EXPECT_EQ(Cell(1, h[2], "ASSIST"), 0);
     EXPECT_EQ(Cell(1, h[0], "SO"), 1);  // the second serve stays
@@ -356,7 +358,8 @@ TEST_F(GameRenumbering, LaterGamesMoveDownWithTheirRows) {
 
 TEST_F(GameRenumbering, AFailureMidwayLeavesEveryRowAndTheDocumentAsTheyWere) {
     ThreeGames();
-    db->ExecuteRaw("CREATE TRIGGER stuck BEFORE UPDATE OF PERIODNUM ON SEASON BEGIN SELECT RAISE(ABORT, 'locked'); END;");
+    db->ExecuteRaw(
+        "CREATE TRIGGER stuck BEFORE UPDATE OF PERIODNUM ON SEASON BEGIN SELECT RAISE(ABORT, 'locked'); END;");
     ui.answers = {IDYES};
     EXPECT_EQ(med->DeleteGame(GameAt(2)), 0);
     EXPECT_EQ(Match()->NumberOfPeriods(), 3);
@@ -451,7 +454,7 @@ TEST_F(Editing, RemovingTheLastRallyAfterATimeOutRewritesTheScore) {
 TEST_F(Editing, TheVolleyballCheckerCountsItsFindings) {
     med->SetCheckerFactory(nullptr);
     BothStarters();
-    CPlixSegment* kill = Kill(home, h[3]);  // a rally without its serve
+    CPlixSegment* kill = Kill(home, h[3]);     // a rally without its serve
     ASSERT_NE(Serve(visitor, v[0]), nullptr);  // left open
     ASSERT_EQ(med->RebuildComp(0), 1);
     EXPECT_EQ(statusBar.panes[0], "2 Issues");

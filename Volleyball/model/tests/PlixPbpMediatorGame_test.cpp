@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "MediatorFixture.h"
+#include "Volleyball/model/testkit/MediatorFixture.h"
 
 using GameControl = MediatorFixture;
 
@@ -95,9 +95,9 @@ TEST_F(GameControl, PreviousStartersAreCopiedWithTheirPositions) {
     // Home lines up in positions given out of order.
     const int positions[6] = {3, 0, 5, 1, 4, 2};
     for (int i = 0; i < 6; ++i)
-        ASSERT_NE(Enter(home, CPlixSegment::kSubOrStarter, CPlixSegment::kSubStarter,
-                        {TPlrID(), h[i], TPlrID(positions[i])}),
-                  nullptr);
+        ASSERT_NE(
+            Enter(home, CPlixSegment::kSubOrStarter, CPlixSegment::kSubStarter, {TPlrID(), h[i], TPlrID(positions[i])}),
+            nullptr);
     Starters(visitor, v);
     ASSERT_NE(Point(home), nullptr);
     ASSERT_EQ(med->EndGame(), 1);
@@ -115,7 +115,8 @@ TEST_F(GameControl, PreviousStartersAreCopiedWithTheirPositions) {
 TEST_F(GameControl, OpenRotationPositionPrefersTheSelectedEmptyRow) {
     EXPECT_EQ(med->GetOpenRotationPosition(home), 0);
     ASSERT_NE(Enter(home, CPlixSegment::kSubOrStarter, CPlixSegment::kSubStarter, {TPlrID(), h[0]}), nullptr);
-    ASSERT_NE(Enter(home, CPlixSegment::kSubOrStarter, CPlixSegment::kSubStarter, {TPlrID(), h[1], TPlrID(1)}), nullptr);
+    ASSERT_NE(Enter(home, CPlixSegment::kSubOrStarter, CPlixSegment::kSubStarter, {TPlrID(), h[1], TPlrID(1)}),
+              nullptr);
     EXPECT_EQ(med->GetOpenRotationPosition(home), 2);
     homeCourt.shown = Ids({h[0], h[1], TPlrID(), TPlrID(), TPlrID(), TPlrID()});
     homeCourt.selected = 4;
@@ -124,7 +125,8 @@ TEST_F(GameControl, OpenRotationPositionPrefersTheSelectedEmptyRow) {
     EXPECT_EQ(med->GetOpenRotationPosition(home), 2);
     homeCourt.selected = -1;
     for (int i = 2; i < 6; ++i)
-        ASSERT_NE(Enter(home, CPlixSegment::kSubOrStarter, CPlixSegment::kSubStarter, {TPlrID(), h[i], TPlrID(i)}), nullptr);
+        ASSERT_NE(Enter(home, CPlixSegment::kSubOrStarter, CPlixSegment::kSubStarter, {TPlrID(), h[i], TPlrID(i)}),
+                  nullptr);
     EXPECT_EQ(med->GetOpenRotationPosition(home), 0);
     EXPECT_EQ(med->LineupsEmpty(), 0);
     EXPECT_EQ(med->LineupsComplete(), 0);

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "KorvexDatabase.h"
-#include "KorvexPbpEditor.h"
-#include "MediatorFixture.h"
+#include "Korvex/core/db/KorvexDatabase.h"
+#include "Korvex/core/pbp/KorvexPbpEditor.h"
+#include "Volleyball/model/testkit/MediatorFixture.h"
 
 using Entry = MediatorFixture;
 
@@ -94,11 +94,20 @@ class PointAfterEvent : public MediatorFixture, public ::testing::WithParamInter
 protected:
     void EnterEvent(int kind) {
         switch (kind) {
-        case eEventTimeOut: ASSERT_NE(TimeOut(visitor), nullptr); break;
-        case eEventCard: ASSERT_NE(Card(visitor, v[3]), nullptr); break;
-        case eEventRallyScoring: ASSERT_NE(RallyScoring(home, true), nullptr); break;
-        case eEventSubs: ASSERT_NE(Sub(visitor, v[7], v[3]), nullptr); break;
-        default: break;  // the lineups are the events already
+            case eEventTimeOut:
+                ASSERT_NE(TimeOut(visitor), nullptr);
+                break;
+            case eEventCard:
+                ASSERT_NE(Card(visitor, v[3]), nullptr);
+                break;
+            case eEventRallyScoring:
+                ASSERT_NE(RallyScoring(home, true), nullptr);
+                break;
+            case eEventSubs:
+                ASSERT_NE(Sub(visitor, v[7], v[3]), nullptr);
+                break;
+            default:
+                break;  // the lineups are the events already
         }
     }
 };
@@ -193,8 +202,10 @@ TEST_F(Entry, RefusedSubstitutionIsNotCreditedAndChangesNothing) {
 }
 
 TEST_F(Entry, PlayThatCannotBeCreditedIsTakenBackWithTheGameItOpened) {
-    db->ExecuteRaw("CREATE TRIGGER no_kills BEFORE UPDATE OF K ON SEASON BEGIN SELECT RAISE(ABORT, 'disk full'); END;"
-                   "CREATE TRIGGER no_kills_in BEFORE INSERT ON SEASON WHEN NEW.K <> 0 BEGIN SELECT RAISE(ABORT, 'disk full'); END;");
+    db->ExecuteRaw(
+        "CREATE TRIGGER no_kills BEFORE UPDATE OF K ON SEASON BEGIN SELECT RAISE(ABORT, 'disk full'); END;"
+        "CREATE TRIGGER no_kills_in BEFORE INSERT ON SEASON WHEN NEW.K <> 0 BEGIN SELECT RAISE(ABORT, 'disk full'); "
+        "END;");
     EXPECT_EQ(Kill(home, h[2]), nullptr);
     EXPECT_EQ(Match()->NumberOfPeriods(), 0);
     EXPECT_EQ(med->GetCurrentPeriod(), nullptr);
@@ -214,7 +225,8 @@ TEST_F(Entry, PlayThatCannotBeCreditedIsTakenBackWithTheGameItOpened) {
 TEST_F(Entry, StartersTakeOpenPositionsAndAreCreditedOnce) {
     // Positions given for all but the first: it takes the first open one.
     for (int i = 5; i >= 1; --i)
-        ASSERT_NE(Enter(home, CPlixSegment::kSubOrStarter, CPlixSegment::kSubStarter, {TPlrID(), h[i], TPlrID(i)}), nullptr);
+        ASSERT_NE(Enter(home, CPlixSegment::kSubOrStarter, CPlixSegment::kSubStarter, {TPlrID(), h[i], TPlrID(i)}),
+                  nullptr);
     CPlixSegment* first = Enter(home, CPlixSegment::kSubOrStarter, CPlixSegment::kSubStarter, {TPlrID(), h[0]});
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->GetPlayer(2), 0u);

@@ -1,8 +1,8 @@
-#include "PlixPlrIDArray.h"
+#include "Volleyball/model/PlixPlrIDArray.h"
 
 #include <vector>
 
-#include "SeasonFixture.h"
+#include "Korvex/core/testkit/SeasonFixture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "PlixRallyScoring.h"
+#include "Volleyball/model/PlixRallyScoring.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "PlixRules.h"
+#include "Volleyball/model/PlixRules.h"
 
 #include <filesystem>
 #include <fstream>
 
-#include "KorvexDBCompRec.h"
-#include "RecordingWebCast.h"
-#include "SeasonFixture.h"
+#include "Korvex/core/records/KorvexDBCompRec.h"
+#include "Korvex/core/testkit/RecordingWebCast.h"
+#include "Korvex/core/testkit/SeasonFixture.h"
 
 namespace fs = std::filesystem;
 
@@ -101,8 +101,9 @@ TEST_F(PlixRulesTest, GamesOutsideOneToFiveAreNotReadFromTheFile) {
 }
 
 TEST_F(PlixRulesTest, RallyModeFollowsTheGamesOfTheMatch) {
-    WriteRules("Test", "[Rules]\nNumberOfPeriods=3\nStartInRallyModeGame1=TRUE\nStartInRallyModeGame3=TRUE\n"
-                       "StartInRallyModeGame4=TRUE\nStartInRallyModeGame5=TRUE\n");
+    WriteRules("Test",
+               "[Rules]\nNumberOfPeriods=3\nStartInRallyModeGame1=TRUE\nStartInRallyModeGame3=TRUE\n"
+               "StartInRallyModeGame4=TRUE\nStartInRallyModeGame5=TRUE\n");
     struct {
         int game, expected;
     } cases[] = {{1, 1}, {2, 0}, {3, 1}, {4, 0}, {5, 0}, {6, 0}, {0, 1}, {-7, 1}};

@@ -1,10 +1,10 @@
 #include <map>
 
-#include "Format.h"
-#include "PlayFixture.h"
-#include "PlixCreditTable.h"
-#include "PlixTweetSink.h"
-#include "SeasonSchema.h"
+#include "Korvex/core/db/SeasonSchema.h"
+#include "Platform/Format.h"
+#include "Volleyball/model/PlixCreditTable.h"
+#include "Volleyball/model/PlixTweetSink.h"
+#include "Volleyball/model/testkit/PlayFixture.h"
 
 namespace {
 
@@ -32,35 +32,65 @@ const CreditCase kCases[] = {
     {"Service error", 4, 25, 0b00010, {{1, {{"SE", 1}, {"PLAYED", 1}}}}},
     {"Kill", 5, 5, 0b00011, {{0, {{"ASSIST", 1}, {"PLAYED", 1}}}, {1, {{"K", 1}, {"PLAYED", 1}}}}},
     {"Kill without setter", 5, 5, 0b00010, {{1, {{"K", 1}, {"PLAYED", 1}}}}},
-    {"Kill off block error", 5, 6, 0b00111,
+    {"Kill off block error",
+     5,
+     6,
+     0b00111,
      {{0, {{"ASSIST", 1}, {"PLAYED", 1}}}, {1, {{"K", 1}, {"PLAYED", 1}}}, {2, {{"BE", 1}, {"PLAYED", 1}}}}},
-    {"Kill off ball handling", 5, 7, 0b00111,
+    {"Kill off ball handling",
+     5,
+     7,
+     0b00111,
      {{0, {{"ASSIST", 1}, {"PLAYED", 1}}}, {1, {{"K", 1}, {"PLAYED", 1}}}, {2, {{"BHE", 1}, {"PLAYED", 1}}}}},
     {"Attack error", 6, 8, 0b00011, {{0, {{"OASSIST", 1}, {"PLAYED", 1}}}, {1, {{"E", 1}, {"PLAYED", 1}}}}},
-    {"Solo block", 6, 9, 0b00111,
+    {"Solo block",
+     6,
+     9,
+     0b00111,
      {{0, {{"OASSIST", 1}, {"PLAYED", 1}}}, {1, {{"E", 1}, {"PLAYED", 1}}}, {2, {{"BS", 1}, {"PLAYED", 1}}}}},
-    {"Two blockers", 6, 9, 0b01111,
+    {"Two blockers",
+     6,
+     9,
+     0b01111,
      {{0, {{"OASSIST", 1}, {"PLAYED", 1}}},
       {1, {{"E", 1}, {"PLAYED", 1}}},
       {2, {{"BA", 1}, {"PLAYED", 1}}},
       {3, {{"BA", 1}, {"PLAYED", 1}}}}},
-    {"Three blockers", 6, 9, 0b11111,
+    {"Three blockers",
+     6,
+     9,
+     0b11111,
      {{0, {{"OASSIST", 1}, {"PLAYED", 1}}},
       {1, {{"E", 1}, {"PLAYED", 1}}},
       {2, {{"BA", 1}, {"PLAYED", 1}}},
       {3, {{"BA", 1}, {"PLAYED", 1}}},
       {4, {{"BA", 1}, {"PLAYED", 1}}}}},
-    {"First and third blocker", 6, 9, 0b10110,
+    {"First and third blocker",
+     6,
+     9,
+     0b10110,
      {{1, {{"E", 1}, {"PLAYED", 1}}}, {2, {{"BA", 1}, {"PLAYED", 1}}}, {4, {{"BA", 1}, {"PLAYED", 1}}}}},
-    {"Blockers without the first", 6, 9, 0b11010,
+    {"Blockers without the first",
+     6,
+     9,
+     0b11010,
      {{1, {{"E", 1}, {"PLAYED", 1}}}, {3, {{"BA", 1}, {"PLAYED", 1}}}, {4, {{"BA", 1}, {"PLAYED", 1}}}}},
     {"Ball-handling error", 7, 13, 0b00001, {{0, {{"BHE", 1}, {"PLAYED", 1}}}}},
     {"Set error with ball handling", 7, 27, 0b00001, {{0, {{"BHE", 1}, {"EASSIST", 1}, {"PLAYED", 1}}}}},
-    {"Attack dug", 2, 15, 0b00111,
+    {"Attack dug",
+     2,
+     15,
+     0b00111,
      {{0, {{"OASSIST", 1}, {"PLAYED", 1}}}, {1, {{"OA", 1}, {"PLAYED", 1}}}, {2, {{"DIG", 1}, {"PLAYED", 1}}}}},
-    {"Blocked back, solo", 2, 16, 0b00111,
+    {"Blocked back, solo",
+     2,
+     16,
+     0b00111,
      {{0, {{"OASSIST", 1}, {"PLAYED", 1}}}, {1, {{"OA", 1}, {"PLAYED", 1}}}, {2, {{"OBLOCKS", 1}, {"PLAYED", 1}}}}},
-    {"Blocked back by three", 2, 16, 0b11111,
+    {"Blocked back by three",
+     2,
+     16,
+     0b11111,
      {{0, {{"OASSIST", 1}, {"PLAYED", 1}}},
       {1, {{"OA", 1}, {"PLAYED", 1}}},
       {2, {{"OBLOCKA", 1}, {"PLAYED", 1}}},
@@ -235,7 +265,9 @@ protected:
         PlayFixture::TearDown();
     }
     int64_t Rows() { return Scalar("SELECT COUNT(*) FROM SEASON"); }
-    int MatchStatus() { return static_cast<int>(Scalar("SELECT STATUS FROM COMPETITIONS WHERE COMPID = " + std::to_string(ids.compId))); }
+    int MatchStatus() {
+        return static_cast<int>(Scalar("SELECT STATUS FROM COMPETITIONS WHERE COMPID = " + std::to_string(ids.compId)));
+    }
 
     TPlrID setter, attacker, blocker;
     CKorvexEvent* rally = nullptr;
@@ -284,9 +316,10 @@ TEST_F(PlayCrediting, APlayWithoutSlotsCreditsNothing) {
 // the flag is as it was, and crediting later counts once.
 TEST_F(PlayCrediting, AFailedWriteLeavesNothingOfThePlay) {
     ASSERT_EQ(KorvexAddToStat(ids.compId, 1, attacker, "K", 4), 1);
-    db->ExecuteRaw(Format("CREATE TRIGGER fail_blocker BEFORE INSERT ON SEASON WHEN NEW.PLRID = %lu "
-                          "BEGIN SELECT RAISE(ABORT, 'disk full'); END",
-                          blocker.GetValue()));
+    db->ExecuteRaw(
+        Format("CREATE TRIGGER fail_blocker BEFORE INSERT ON SEASON WHEN NEW.PLRID = %lu "
+               "BEGIN SELECT RAISE(ABORT, 'disk full'); END",
+               blocker.GetValue()));
     // Assist and kill are written before the block error fails.
     CPlixSegment* kill = AddPlay(rally, home, 5, 6, {setter, attacker, blocker});
     EXPECT_EQ(kill->SetStats(1), 0);
@@ -304,9 +337,10 @@ TEST_F(PlayCrediting, AFailedWriteLeavesNothingOfThePlay) {
     EXPECT_EQ(Cell(1, blocker, "BE"), 1);
 
     // The same on removal: the credit stays whole.
-    db->ExecuteRaw(Format("CREATE TRIGGER fail_update BEFORE UPDATE OF BE ON SEASON WHEN NEW.PLRID = %lu "
-                          "BEGIN SELECT RAISE(ABORT, 'disk full'); END",
-                          blocker.GetValue()));
+    db->ExecuteRaw(
+        Format("CREATE TRIGGER fail_update BEFORE UPDATE OF BE ON SEASON WHEN NEW.PLRID = %lu "
+               "BEGIN SELECT RAISE(ABORT, 'disk full'); END",
+               blocker.GetValue()));
     EXPECT_EQ(kill->SetStats(-1), 0);
     EXPECT_EQ(kill->GetStatsSet(), 1);
     EXPECT_EQ(Cell(1, attacker, "K"), 5);
@@ -351,9 +385,10 @@ TEST_F(PlayCrediting, AReplayWhoseVoidingFailsChangesNothing) {
     CPlixSegment* kill = AddPlay(rally, visitor, 5, 5, {TPlrID(), blocker});
     ASSERT_EQ(serve->SetStats(1), 1);
     ASSERT_EQ(kill->SetStats(1), 1);
-    db->ExecuteRaw(Format("CREATE TRIGGER fail_k BEFORE UPDATE OF K ON SEASON WHEN NEW.PLRID = %lu "
-                          "BEGIN SELECT RAISE(ABORT, 'disk full'); END",
-                          blocker.GetValue()));
+    db->ExecuteRaw(
+        Format("CREATE TRIGGER fail_k BEFORE UPDATE OF K ON SEASON WHEN NEW.PLRID = %lu "
+               "BEGIN SELECT RAISE(ABORT, 'disk full'); END",
+               blocker.GetValue()));
     CPlixSegment* replay = AddPlay(rally, home, 10, 25);
     EXPECT_EQ(replay->SetStats(1), 0);
     EXPECT_EQ(replay->GetStatsSet(), 0);

@@ -1,5 +1,5 @@
-#include "GIPRec.h"
-#include "PlayFixture.h"
+#include "Volleyball/model/GIPRec.h"
+#include "Volleyball/model/testkit/PlayFixture.h"
 
 namespace {
 
@@ -15,11 +15,11 @@ class PlayText : public PlayFixture {
 protected:
     void SetUp() override {
         PlayFixture::SetUp();
-        setter = Player(ids.homeTeam, 0);     // #1 Alvarez, HCH
-        attacker = Player(ids.homeTeam, 1);   // #2 Brooks, HCH
+        setter = Player(ids.homeTeam, 0);       // #1 Alvarez, HCH
+        attacker = Player(ids.homeTeam, 1);     // #2 Brooks, HCH
         defender = Player(ids.visitorTeam, 0);  // #2 Bennett, RVR
-        second = Player(ids.visitorTeam, 1);  // #3 Castillo, RVR
-        third = Player(ids.visitorTeam, 2);   // #4 Sorensen, RVR
+        second = Player(ids.visitorTeam, 1);    // #3 Castillo, RVR
+        third = Player(ids.visitorTeam, 2);     // #4 Sorensen, RVR
     }
     std::string Text(int type, int sub, std::initializer_list<TPlrID> slots, const std::string& commentary = "",
                      TTmID team = TTmID()) {
@@ -44,11 +44,20 @@ TEST_F(PlayText, ServesAttacksAndTheirOutcomes) {
         {1, 1, {nobody, attacker, defender}, "deep", "Serve by #2 Brooks (HCH) reception by #2 Bennett (RVR) deep"},
         {1, 2, {nobody, attacker}, "", "Serve by #2 Brooks (HCH)"},
         {1, 2, {}, "", "Serve by "},
-        {2, 15, {setter, attacker, defender}, "",
+        {2,
+         15,
+         {setter, attacker, defender},
+         "",
          "Attack by #2 Brooks assist attempt by #1 Alvarez (HCH) dug by #2 Bennett (RVR)"},
-        {2, 16, {nobody, attacker, defender, second, third}, "",
+        {2,
+         16,
+         {nobody, attacker, defender, second, third},
+         "",
          "Attack by #2 Brooks (HCH) blocked back by #3 Castillo, #4 Sorensen, and #2 Bennett (RVR)"},
-        {2, 16, {nobody, attacker, defender, nobody, third}, "",
+        {2,
+         16,
+         {nobody, attacker, defender, nobody, third},
+         "",
          "Attack by #2 Brooks (HCH) blocked back by #4 Sorensen, and #2 Bennett (RVR)"},
         {2, 16, {nobody, attacker}, "", "Attack by #2 Brooks (HCH) blocked back"},
         {3, 3, {nobody, attacker, defender}, "", "Service ace by #2 Brooks (HCH) reception error by #2 Bennett (RVR)"},
@@ -58,19 +67,33 @@ TEST_F(PlayText, ServesAttacksAndTheirOutcomes) {
         {4, 0, {nobody, attacker}, "long", "Service error by #2 Brooks (HCH) long"},
         {5, 5, {setter, attacker}, "", "Kill by #2 Brooks assist by #1 Alvarez (HCH)"},
         {5, 5, {nobody, attacker}, "", "Kill by #2 Brooks (HCH)"},
-        {5, 6, {setter, attacker, defender}, "",
+        {5,
+         6,
+         {setter, attacker, defender},
+         "",
          "Kill by #2 Brooks assist by #1 Alvarez (HCH) block error by #2 Bennett (RVR)"},
-        {5, 7, {setter, attacker, defender}, "", "Kill by #2 Brooks assist by #1 Alvarez (HCH) BHE by #2 Bennett (RVR)"},
+        {5,
+         7,
+         {setter, attacker, defender},
+         "",
+         "Kill by #2 Brooks assist by #1 Alvarez (HCH) BHE by #2 Bennett (RVR)"},
         {6, 8, {setter, attacker}, "", "Attack error by #2 Brooks assist attempt by #1 Alvarez (HCH)"},
-        {6, 9, {nobody, attacker, defender, second}, "",
+        {6,
+         9,
+         {nobody, attacker, defender, second},
+         "",
          "Attack error by #2 Brooks (HCH) block by #3 Castillo, #2 Bennett (RVR)"},
-        {6, 9, {setter, attacker, defender, second, third}, "wide",
+        {6,
+         9,
+         {setter, attacker, defender, second, third},
+         "wide",
          "Attack error by #2 Brooks assist attempt by #1 Alvarez (HCH) block by #3 Castillo, #4 Sorensen, and #2 "
          "Bennett (RVR) wide"},
     };
     for (const Case& c : cases) {
         std::unique_ptr<CPlixSegment> play(new CPlixSegment(home, c.type, c.sub));
-        for (size_t slot = 0; slot < c.slots.size(); ++slot) play->SetPlayer(static_cast<int>(slot), c.slots[slot].GetValue());
+        for (size_t slot = 0; slot < c.slots.size(); ++slot)
+            play->SetPlayer(static_cast<int>(slot), c.slots[slot].GetValue());
         play->SetCommentary(c.commentary);
         EXPECT_EQ(play->GetPlayText(), c.expected) << c.type << "/" << c.sub;
     }
@@ -141,10 +164,16 @@ TEST_F(PlayText, EndOfMatchCountsTheGamesEachTeamWon) {
     const int scores[][2] = {{25, 20}, {18, 25}, {25, 23}, {25, 10}};  // home, visitor
     for (int g = 0; g < 4; ++g) {
         CKorvexStatement st(*db, "INSERT OR REPLACE INTO PERIODS (COMPID, TMID, PERIODNUM, SCORE) VALUES (?, ?, ?, ?)");
-        st.Bind(1, static_cast<int64_t>(ids.compId)).Bind(2, static_cast<int64_t>(ids.homeTeam)).Bind(3, g + 1).Bind(4, scores[g][0]);
+        st.Bind(1, static_cast<int64_t>(ids.compId))
+            .Bind(2, static_cast<int64_t>(ids.homeTeam))
+            .Bind(3, g + 1)
+            .Bind(4, scores[g][0]);
         st.Run();
         st.Reset();
-        st.Bind(1, static_cast<int64_t>(ids.compId)).Bind(2, static_cast<int64_t>(ids.visitorTeam)).Bind(3, g + 1).Bind(4, scores[g][1]);
+        st.Bind(1, static_cast<int64_t>(ids.compId))
+            .Bind(2, static_cast<int64_t>(ids.visitorTeam))
+            .Bind(3, g + 1)
+            .Bind(4, scores[g][1]);
         st.Run();
     }
     EXPECT_EQ(Text(17, 0, {}, "ignored"), "Match Over: 3 - 1");
@@ -165,9 +194,10 @@ TEST_F(PlayText, ReportCellIndentsTheVisitorAndEscapesNamesAndCommentary) {
     homePlay->AddPbpTextCell(row);
 
     ASSERT_EQ(row.size(), 2u);
-    EXPECT_EQ(row[0].text,
-              "&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;Kill by #13 O&#39;Neill (RVR) a &quot;clean&quot; "
-              "&lt;b&gt;kill&lt;/b&gt;");
+    EXPECT_EQ(
+        row[0].text,
+        "&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;Kill by #13 O&#39;Neill (RVR) a &quot;clean&quot; "
+        "&lt;b&gt;kill&lt;/b&gt;");
     EXPECT_EQ(row[0].hAlign, "LEFT");
     EXPECT_EQ(row[1].text, "Service ace by #2 Brooks &amp; &lt;Co&gt; (HCH) reception error by ");
     EXPECT_EQ(row[1].hAlign, "LEFT");

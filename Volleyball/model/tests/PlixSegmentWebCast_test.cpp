@@ -2,11 +2,11 @@
 #include <utility>
 #include <vector>
 
-#include "KorvexPbpDoc.h"
-#include "KorvexPbpEditor.h"
-#include "KorvexPlaybyPlayMediator.h"
-#include "PlixMatchBuilder.h"
-#include "RecordingWebCast.h"
+#include "Korvex/core/pbp/KorvexPbpDoc.h"
+#include "Korvex/core/pbp/KorvexPbpEditor.h"
+#include "Korvex/core/pbp/KorvexPlaybyPlayMediator.h"
+#include "Korvex/core/testkit/RecordingWebCast.h"
+#include "Volleyball/model/testkit/PlixMatchBuilder.h"
 
 namespace {
 
@@ -62,8 +62,8 @@ TEST_F(PlixWebCast, AKillWithTheScoreAfterItsRally) {
 // Each play that decides a point, in a rally served by the visitors'
 // #2 Isla Bennett, under side-out scoring.
 TEST_F(PlixWebCast, TextsAndPointTeamsOfThePointDecidingPlays) {
-    const TPlrID none, maya = homePlayers[0], jenna = homePlayers[1], chloe = homePlayers[2],
-                 avery = homePlayers[3], mia = visitorPlayers[1], isla = visitorPlayers[0];
+    const TPlrID none, maya = homePlayers[0], jenna = homePlayers[1], chloe = homePlayers[2], avery = homePlayers[3],
+                       mia = visitorPlayers[1], isla = visitorPlayers[0];
     struct SCase {
         bool afterServe;
         TTmID team;
@@ -73,22 +73,70 @@ TEST_F(PlixWebCast, TextsAndPointTeamsOfThePointDecidingPlays) {
     };
     const std::string tag = "[#2 Isla Bennett] ";
     const SCase cases[] = {
-        {false, visitor, kAce, CPlixSegment::kSubAceReceptionError, {none, isla, avery, none, none}, "RVR", "1",
+        {false,
+         visitor,
+         kAce,
+         CPlixSegment::kSubAceReceptionError,
+         {none, isla, avery, none, none},
+         "RVR",
+         "1",
          tag + "Service ace (#4 Avery Patel)"},
         {false, visitor, kServiceError, 0, {none, isla, none, none, none}, "HCH", "0", tag + "Service error"},
-        {true, home, kKill, CPlixSegment::kSubKillOffBlockError, {none, chloe, mia, none, none}, "HCH", "0",
+        {true,
+         home,
+         kKill,
+         CPlixSegment::kSubKillOffBlockError,
+         {none, chloe, mia, none, none},
+         "HCH",
+         "0",
          tag + "Kill by #3 Chloe Nguyen"},
-        {true, visitor, kAttackError, CPlixSegment::kSubAttackError, {none, mia, none, none, none}, "HCH", "0",
+        {true,
+         visitor,
+         kAttackError,
+         CPlixSegment::kSubAttackError,
+         {none, mia, none, none, none},
+         "HCH",
+         "0",
          tag + "Attack error by #3 Mia Castillo"},
-        {true, visitor, kAttackError, CPlixSegment::kSubAttackBlocked, {none, mia, maya, jenna, none}, "HCH", "0",
+        {true,
+         visitor,
+         kAttackError,
+         CPlixSegment::kSubAttackBlocked,
+         {none, mia, maya, jenna, none},
+         "HCH",
+         "0",
          tag + "Attack error by #3 Mia Castillo (block by #2 Jenna Brooks; #1 Maya Alvarez)"},
-        {true, visitor, kAttackError, CPlixSegment::kSubAttackBlocked, {none, mia, maya, jenna, chloe}, "HCH", "0",
+        {true,
+         visitor,
+         kAttackError,
+         CPlixSegment::kSubAttackBlocked,
+         {none, mia, maya, jenna, chloe},
+         "HCH",
+         "0",
          tag + "Attack error by #3 Mia Castillo (block by #2 Jenna Brooks; #3 Chloe Nguyen; and #1 Maya Alvarez)"},
-        {true, visitor, kAttackError, CPlixSegment::kSubAttackBlocked, {none, mia, none, none, none}, "HCH", "0",
+        {true,
+         visitor,
+         kAttackError,
+         CPlixSegment::kSubAttackBlocked,
+         {none, mia, none, none, none},
+         "HCH",
+         "0",
          tag + "Attack error by #3 Mia Castillo (block by )"},
-        {true, home, CPlixSegment::kBallHandlingError, CPlixSegment::kSubBallHandling, {maya, none, none, none, none},
-         "RVR", "1", tag + "Ball handling error by #1 Maya Alvarez"},
-        {true, home, CPlixSegment::kSetError, CPlixSegment::kSubSetError, {jenna, none, none, none, none}, "RVR", "1",
+        {true,
+         home,
+         CPlixSegment::kBallHandlingError,
+         CPlixSegment::kSubBallHandling,
+         {maya, none, none, none, none},
+         "RVR",
+         "1",
+         tag + "Ball handling error by #1 Maya Alvarez"},
+        {true,
+         home,
+         CPlixSegment::kSetError,
+         CPlixSegment::kSubSetError,
+         {jenna, none, none, none, none},
+         "RVR",
+         "1",
          tag + "Set error by #2 Jenna Brooks"},
     };
     for (const SCase& c : cases) {
@@ -114,8 +162,8 @@ TEST_F(PlixWebCast, ASubstitutionCarriesItsNumberAndText) {
     AddBothStarters();
     AddRally({{home, kServe, homePlayers[0]}, {home, kKill, homePlayers[2]}});
     CPlixEvent* subs = AddEvent(eEventSubs, home);
-    ASSERT_EQ(AddPlay(subs, MakePlay(home, CPlixSegment::kSubOrStarter, CPlixSegment::kSubSubstitution,
-                                     homePlayers[6], homePlayers[0])),
+    ASSERT_EQ(AddPlay(subs, MakePlay(home, CPlixSegment::kSubOrStarter, CPlixSegment::kSubSubstitution, homePlayers[6],
+                                     homePlayers[0])),
               1);
     auto nodes = Publish(Last(subs));
     ASSERT_EQ(nodes.size(), 1u);
@@ -135,8 +183,9 @@ TEST_F(PlixWebCast, TheFirstPlayAfterAStartingLineupPublishesTheLineup) {
     EXPECT_EQ(nodes[0].node.GetAttributes(),
               (Attrs{{"ID", Id(serve)},
                      {"number", "1"},
-                     {"text", "HCH starters: #1 Maya Alvarez;#2 Jenna Brooks;#3 Chloe Nguyen;#4 Avery Patel;"
-                              "#5 Riley Okafor;#7 Nora Lindqvist"}}));
+                     {"text",
+                      "HCH starters: #1 Maya Alvarez;#2 Jenna Brooks;#3 Chloe Nguyen;#4 Avery Patel;"
+                      "#5 Riley Okafor;#7 Nora Lindqvist"}}));
     // The later plays of the rally do not repeat it.
     EXPECT_EQ(Publish(Last(rally)).size(), 1u);
 }

@@ -1,6 +1,6 @@
-#include "Archive.h"
-#include "KorvexPbpIds.h"
-#include "PlayFixture.h"
+#include "Korvex/core/pbp/KorvexPbpIds.h"
+#include "Platform/Archive.h"
+#include "Volleyball/model/testkit/PlayFixture.h"
 
 namespace {
 
@@ -45,7 +45,8 @@ protected:
         GActiveTeam::SetTeams(home, visitor);
     }
     CPlixSegment* Full() {
-        auto* play = MakePlay(visitor, 6, 9, {Player(ids.visitorTeam, 0), Player(ids.visitorTeam, 1), Player(ids.homeTeam, 0)});
+        auto* play =
+            MakePlay(visitor, 6, 9, {Player(ids.visitorTeam, 0), Player(ids.visitorTeam, 1), Player(ids.homeTeam, 0)});
         play->SetPlayHours(19);
         play->SetPlayMinutes(42);
         play->SetPlaySeconds(7);
@@ -223,12 +224,14 @@ TEST_F(PlayRecord, DamagedPlaysAreRefused) {
         std::vector<uint8_t> bytes;
     } cases[] = {
         {"unknown marker", OlderForm(*bare, 232, OwnPart(233, "x"))},
-        {"string cut short", [&] {
+        {"string cut short",
+         [&] {
              auto b = OlderForm(*bare, 231, OwnPart(231, "commentary"));
              b.resize(b.size() - 3);
              return b;
          }()},
-        {"play time cut short", [&] {
+        {"play time cut short",
+         [&] {
              CArchive a;
              a << int32_t(232) << int32_t(1);
              return OlderForm(*bare, 232, a.GetBuffer());

@@ -1,12 +1,12 @@
-#include "PlixCompRec.h"
+#include "Volleyball/stats/PlixCompRec.h"
 
 #include <vector>
 
-#include "Format.h"
-#include "KorvexStatCells.h"
-#include "PlixConstants.h"
-#include "PlixDBPeriodTotRec.h"
-#include "PlixSeasonFixture.h"
+#include "Korvex/core/records/KorvexStatCells.h"
+#include "Platform/Format.h"
+#include "Volleyball/stats/PlixConstants.h"
+#include "Volleyball/stats/PlixDBPeriodTotRec.h"
+#include "Volleyball/stats/testkit/PlixSeasonFixture.h"
 
 namespace {
 
@@ -56,9 +56,10 @@ protected:
     }
     // kills, errors, attempts of a PERIODTOTALS row; -1s when there is none.
     std::vector<int64_t> Totals(unsigned long team, int game) {
-        CKorvexStatement st(*db,
-                            "SELECT TEAM_KILLS, TEAM_ERRORS, TEAM_ATTEMPTS FROM PERIODTOTALS WHERE COMPID = ? AND TMID = ? "
-                            "AND PERIODNUM = ?");
+        CKorvexStatement st(
+            *db,
+            "SELECT TEAM_KILLS, TEAM_ERRORS, TEAM_ATTEMPTS FROM PERIODTOTALS WHERE COMPID = ? AND TMID = ? "
+            "AND PERIODNUM = ?");
         st.Bind(1, static_cast<int64_t>(ids.compId)).Bind(2, static_cast<int64_t>(team)).Bind(3, game);
         if (!st.Step()) return {-1, -1, -1};
         return {st.ColumnInt(0), st.ColumnInt(1), st.ColumnInt(2)};

@@ -1,4 +1,4 @@
-#include "PlixConstants.h"
+#include "Volleyball/stats/PlixConstants.h"
 
 #include <gtest/gtest.h>
 
@@ -47,9 +47,10 @@ TEST(PlixConstants, EntriesAndTheirOrder) {
     using V = std::vector<std::string>;
     EXPECT_EQ(ConstantTableEntries(InGameReportTitles),
               (V{"Box score: Match Totals", "Box score: Game by Game", "Play-by-play: Simple mode"}));
-    EXPECT_EQ(ConstantTableEntries(RuleKeys),
-              (V{"NumberOfPeriods", "StartInRallyModeGame1", "StartInRallyModeGame2", "StartInRallyModeGame3",
-                 "StartInRallyModeGame4", "StartInRallyModeGame5", "PtsInDecidingGame", "PtsInNonDecingGame", "ShowSets"}));
+    EXPECT_EQ(
+        ConstantTableEntries(RuleKeys),
+        (V{"NumberOfPeriods", "StartInRallyModeGame1", "StartInRallyModeGame2", "StartInRallyModeGame3",
+           "StartInRallyModeGame4", "StartInRallyModeGame5", "PtsInDecidingGame", "PtsInNonDecingGame", "ShowSets"}));
     EXPECT_EQ(ConstantTableEntries(PlayerPositions),
               (V{"Setter", "OH", "MH", "Opposite", "Passer", "Libero", "DS", "LSH", "RSH", "MB"}));
 
@@ -62,7 +63,8 @@ TEST(PlixConstants, EntriesAndTheirOrder) {
     EXPECT_STREQ(ConfTeamCategoryTitles[3], "Service Aces");
     // The two high/low pairs are separate lists with the same entries.
     EXPECT_NE(ConfTeamHighLowCategoryKeys, ConfIndividualHighLowCategoryKeys);
-    EXPECT_EQ(ConstantTableEntries(ConfTeamHighLowCategoryKeys), ConstantTableEntries(ConfIndividualHighLowCategoryKeys));
+    EXPECT_EQ(ConstantTableEntries(ConfTeamHighLowCategoryKeys),
+              ConstantTableEntries(ConfIndividualHighLowCategoryKeys));
     EXPECT_EQ(ConstantTableEntries(ConfTeamHighLowCategoryTitles),
               ConstantTableEntries(ConfIndividualHighLowCategoryTitles));
     EXPECT_STREQ(ConfIndividualHighLowCategoryKeys[2], "TmHi Hit Percentage");

@@ -1,6 +1,6 @@
-#include "PlixDBPeriodTotRec.h"
+#include "Volleyball/stats/PlixDBPeriodTotRec.h"
 
-#include "PlixSeasonFixture.h"
+#include "Volleyball/stats/testkit/PlixSeasonFixture.h"
 
 using PeriodTotals = PlixSeasonFixture;
 

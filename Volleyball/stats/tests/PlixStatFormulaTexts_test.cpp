@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "PlixStatFormulas.h"
+#include "Volleyball/stats/PlixStatFormulas.h"
 
 namespace {
 
@@ -30,7 +30,8 @@ const SExpected kKeyed[] = {
      "(fstTEAM_ATTEMPTS + fstTEAM_KILLS + fstTEAM_ERRORS)))"},
     {"TotAssAtt", "SUM(OASSIST) + SUM(EASSIST) + SUM(ASSIST)"},
     {"AssPct",
-     "IIf((SUM(OASSIST) + SUM(EASSIST) + SUM(ASSIST))=0,0,((SUM(ASSIST))/(SUM(OASSIST) + SUM(EASSIST) + SUM(ASSIST))))"},
+     "IIf((SUM(OASSIST) + SUM(EASSIST) + SUM(ASSIST))=0,0,((SUM(ASSIST))/(SUM(OASSIST) + SUM(EASSIST) + "
+     "SUM(ASSIST))))"},
     {"AssPerGame", "IIf((SUM(PLAYED))=0,0,((SUM(ASSIST))/(SUM(PLAYED))))"},
     {"GoodAssists", "SUM(ASSIST) + SUM(OASSIST)"},
     {"GoodAssistPct",
@@ -87,7 +88,8 @@ const SExpected kKeyed[] = {
 
 const SExpected kOuter[] = {
     {"ServePctOuter",
-     "IIf((sum(sumSA) + sum(sumSE) + sum(sumSO))=0,0,((sum(sumSA) + sum(sumSO))/(sum(sumSA) + sum(sumSE) + sum(sumSO))))"},
+     "IIf((sum(sumSA) + sum(sumSE) + sum(sumSO))=0,0,((sum(sumSA) + sum(sumSO))/(sum(sumSA) + sum(sumSE) + "
+     "sum(sumSO))))"},
     {"AcesPerErrOuter", "IIf((sum(sumSE))=0,0,((sum(sumSA))/(sum(sumSE))))"},
     {"AcesPerAttOuter",
      "IIf((sum(sumSA) + sum(sumSE) + sum(sumSO))=0,0,((sum(sumSA))/(sum(sumSA) + sum(sumSE) + sum(sumSO))))"},

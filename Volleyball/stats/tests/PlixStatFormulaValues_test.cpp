@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "Format.h"
-#include "KorvexNameGenerator.h"
-#include "KorvexRecordSet.h"
-#include "KorvexStatCells.h"
-#include "PlixSeasonFixture.h"
-#include "PlixStatFormulas.h"
+#include "Korvex/core/db/KorvexRecordSet.h"
+#include "Korvex/core/records/KorvexStatCells.h"
+#include "Korvex/core/settings/KorvexNameGenerator.h"
+#include "Platform/Format.h"
+#include "Volleyball/stats/PlixStatFormulas.h"
+#include "Volleyball/stats/testkit/PlixSeasonFixture.h"
 
 namespace {
 
@@ -33,14 +33,60 @@ struct SCase {
 // only, the setter, starts in games 2 and 3 only. Home #3: attempts without
 // kills or errors, aces without service errors. Home #4: a row of zeros.
 const std::vector<std::vector<SGameLine>> kPlayers = {
-    {{1, {{"PLAYED", 1}, {"STARTED", 1}, {"K", 3}, {"E", 1}, {"OA", 4}, {"SA", 1}, {"SO", 5}, {"REC", 4}, {"RE", 1},
-          {"DIG", 2}, {"BS", 1}, {"P3", 2}, {"PTOT", 9}, {"PATT", 4}}},
-     {2, {{"PLAYED", 1}, {"STARTED", 1}, {"K", 4}, {"E", 1}, {"OA", 4}, {"SA", 1}, {"SE", 1}, {"SO", 5}, {"REC", 3},
-          {"DIG", 3}, {"BA", 1}, {"P3", 1}, {"PTOT", 7}, {"PATT", 3}}},
-     {3, {{"PLAYED", 1}, {"K", 5}, {"E", 1}, {"OA", 4}, {"SE", 2}, {"SO", 2}, {"REC", 2}, {"RE", 1}, {"DIG", 1},
-          {"BA", 2}, {"P3", 1}, {"PTOT", 5}, {"PATT", 3}}}},
-    {{2, {{"PLAYED", 1}, {"STARTED", 1}, {"K", 1}, {"E", 3}, {"OA", 1}, {"BA", 2}, {"ASSIST", 10}, {"EASSIST", 1},
-          {"OASSIST", 9}}},
+    {{1,
+      {{"PLAYED", 1},
+       {"STARTED", 1},
+       {"K", 3},
+       {"E", 1},
+       {"OA", 4},
+       {"SA", 1},
+       {"SO", 5},
+       {"REC", 4},
+       {"RE", 1},
+       {"DIG", 2},
+       {"BS", 1},
+       {"P3", 2},
+       {"PTOT", 9},
+       {"PATT", 4}}},
+     {2,
+      {{"PLAYED", 1},
+       {"STARTED", 1},
+       {"K", 4},
+       {"E", 1},
+       {"OA", 4},
+       {"SA", 1},
+       {"SE", 1},
+       {"SO", 5},
+       {"REC", 3},
+       {"DIG", 3},
+       {"BA", 1},
+       {"P3", 1},
+       {"PTOT", 7},
+       {"PATT", 3}}},
+     {3,
+      {{"PLAYED", 1},
+       {"K", 5},
+       {"E", 1},
+       {"OA", 4},
+       {"SE", 2},
+       {"SO", 2},
+       {"REC", 2},
+       {"RE", 1},
+       {"DIG", 1},
+       {"BA", 2},
+       {"P3", 1},
+       {"PTOT", 5},
+       {"PATT", 3}}}},
+    {{2,
+      {{"PLAYED", 1},
+       {"STARTED", 1},
+       {"K", 1},
+       {"E", 3},
+       {"OA", 1},
+       {"BA", 2},
+       {"ASSIST", 10},
+       {"EASSIST", 1},
+       {"OASSIST", 9}}},
      {3, {{"PLAYED", 1}, {"STARTED", 1}, {"E", 1}, {"OA", 1}, {"BA", 1}, {"ASSIST", 8}, {"OASSIST", 12}}}},
     {{1, {{"PLAYED", 1}, {"OA", 5}, {"SA", 3}, {"SO", 2}}}},
     {{1, {{"PLAYED", 0}}}},
@@ -118,7 +164,8 @@ protected:
         }
     }
     CKorvexRecordSet NewRecordSet() {
-        return CKorvexRecordSet(GKorvexSeasonDBClient::GetOpenSeasonName(), GKorvexNameGenerator::GetCommonKorvexAppPath());
+        return CKorvexRecordSet(GKorvexSeasonDBClient::GetOpenSeasonName(),
+                                GKorvexNameGenerator::GetCommonKorvexAppPath());
     }
     // The formula over one player's SEASON rows of a match, read by its key.
     CKorvexVariant OverPlayer(const std::string& key, const std::string& formula, TPlrID player,
@@ -166,7 +213,8 @@ TEST_F(FormulaValues, NamesJoinFirstAndLast) {
     TPlrID maya = players[0];
     EXPECT_EQ(OverPlayer("FullName", GetStatFormula(PlixStatKey::FullName), maya).AsString(), "Alvarez, Maya");
     EXPECT_EQ(OverPlayer("NameFirstLast", GetStatFormula(PlixStatKey::NameFirstLast), maya).AsString(), "Maya Alvarez");
-    EXPECT_EQ(OverPlayer("NameLastFirst", GetStatFormula(PlixStatKey::NameLastFirst), maya).AsString(), "Alvarez, Maya");
+    EXPECT_EQ(OverPlayer("NameLastFirst", GetStatFormula(PlixStatKey::NameLastFirst), maya).AsString(),
+              "Alvarez, Maya");
 }
 
 TEST_F(FormulaValues, RallyPointShareOfTheTeam) {
@@ -205,23 +253,24 @@ TEST_F(FormulaValues, GameTeamTotalsThroughTheirFirstColumns) {
 }
 
 TEST_F(FormulaValues, ConferenceTotalsOverTheTeamSums) {
-    ASSERT_EQ(GKorvexSeasonDBClient::Execute(Format(
-                  "INSERT INTO SUM_TEAM (TMID, PLAYED, K, E, OA, ASSIST, SA, DIG, BS, BA, OPP_K, OPP_E, OPP_OA, "
-                  "OPP_ASSIST, OPP_SA, OPP_DIG, OPP_BS, OPP_BA) VALUES (%lu, 10, 125, 40, 150, 100, 20, 150, 5, 15, 100, "
-                  "50, 130, 90, 12, 140, 3, 9)",
-                  ids.homeTeam)),
-              1);
+    ASSERT_EQ(
+        GKorvexSeasonDBClient::Execute(Format(
+            "INSERT INTO SUM_TEAM (TMID, PLAYED, K, E, OA, ASSIST, SA, DIG, BS, BA, OPP_K, OPP_E, OPP_OA, "
+            "OPP_ASSIST, OPP_SA, OPP_DIG, OPP_BS, OPP_BA) VALUES (%lu, 10, 125, 40, 150, 100, 20, 150, 5, 15, 100, "
+            "50, 130, 90, 12, 140, 3, 9)",
+            ids.homeTeam)),
+        1);
     ASSERT_EQ(GKorvexSeasonDBClient::Execute(Format("INSERT INTO SUM_TEAM (TMID) VALUES (%lu)", ids.visitorTeam)), 1);
     const struct {
         const char* key;
         double home;
     } cases[] = {
-        {"ConfTotAttacks", 315},         {"ConfKillsPerGame", 12.5},      {"ConfAttPerGame", 31.5},
-        {"ConfAttacksPct", 85.0 / 315},  {"ConfAssPerGame", 10},          {"ConfAcesPerGame", 2},
-        {"ConfDigsPerGame", 15},         {"ConfTotBlocksTeam", 12.5},     {"ConfBlocksTeamPerGame", 1.25},
-        {"ConfOppTotAttacks", 280},      {"ConfOppKillsPerGame", 10},     {"ConfOppAttPerGame", 28},
+        {"ConfTotAttacks", 315},           {"ConfKillsPerGame", 12.5},    {"ConfAttPerGame", 31.5},
+        {"ConfAttacksPct", 85.0 / 315},    {"ConfAssPerGame", 10},        {"ConfAcesPerGame", 2},
+        {"ConfDigsPerGame", 15},           {"ConfTotBlocksTeam", 12.5},   {"ConfBlocksTeamPerGame", 1.25},
+        {"ConfOppTotAttacks", 280},        {"ConfOppKillsPerGame", 10},   {"ConfOppAttPerGame", 28},
         {"ConfOppAttacksPct", 50.0 / 280}, {"ConfOppAssPerGame", 9},      {"ConfOppAcesPerGame", 1.2},
-        {"ConfOppDigsPerGame", 14},      {"ConfOppTotBlocksTeam", 7.5},   {"ConfOppBlocksTeamPerGame", 0.75},
+        {"ConfOppDigsPerGame", 14},        {"ConfOppTotBlocksTeam", 7.5}, {"ConfOppBlocksTeamPerGame", 0.75},
     };
     for (const auto& c : cases) {
         EXPECT_NEAR(OverTeamRow("SUM_TEAM", c.key, ids.homeTeam), c.home, 1e-9) << c.key;
@@ -258,11 +307,10 @@ TEST_F(FormulaValues, OuterFormsTakeTheRatioOfTheTotals) {
         const char* name;
         double hitter, setter;
     } cases[] = {
-        {"ServePctOuter", 22.0 / 25, 0},       {"AcesPerErrOuter", 2, 0},
-        {"AcesPerAttOuter", 6.0 / 25, 0},      {"SerrPerAttOuter", 3.0 / 25, 0},
-        {"TotServesPerGameOuterSum", 5, 0},    {"TotServesPerGameOuterNo", 5, 0},
-        {"AcesPerGameOuterSum", 1.2, 0},       {"AcesPerGameOuterNo", 1.2, 0},
-        {"SerrPerGameOuterSum", 0.6, 0},       {"SerrPerGameOuterNo", 0.6, 0},
+        {"ServePctOuter", 22.0 / 25, 0},  {"AcesPerErrOuter", 2, 0},          {"AcesPerAttOuter", 6.0 / 25, 0},
+        {"SerrPerAttOuter", 3.0 / 25, 0}, {"TotServesPerGameOuterSum", 5, 0}, {"TotServesPerGameOuterNo", 5, 0},
+        {"AcesPerGameOuterSum", 1.2, 0},  {"AcesPerGameOuterNo", 1.2, 0},     {"SerrPerGameOuterSum", 0.6, 0},
+        {"SerrPerGameOuterNo", 0.6, 0},
     };
     for (int who : {0, 1}) {
         // Inner rows: one per game of each match, with the match's sums.

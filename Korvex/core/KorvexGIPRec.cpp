@@ -1,3 +1,0 @@
-#include "KorvexGIPRec.h"
-
-IMPLEMENT_ABSTRACT_RUNTIME_CLASS(IKorvexGIPRec, CObject)

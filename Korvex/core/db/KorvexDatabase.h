@@ -1,0 +1,137 @@
+#pragma once
+// The season database: one SQLite file per season, in WAL mode with full
+// sync, so a statistic that was written and committed survives a crash.
+// Every value from outside is bound; Jet SQL text is translated when run.
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Korvex/core/db/KorvexVariant.h"
+
+// A failure of the database engine, with the SQL that failed.
+class CKorvexSqlError : public std::runtime_error {
+public:
+    CKorvexSqlError(const std::string& message, std::string sql, int code = SQLITE_ERROR)
+        : std::runtime_error(message), m_sql(std::move(sql)), m_code(code) {}
+    const std::string& Sql() const { return m_sql; }
+    int Code() const { return m_code; }
+    // "message (SQL: ...)" for the user's error box and logs.
+    std::string Describe() const;
+
+private:
+    std::string m_sql;
+    int m_code;
+};
+
+class CKorvexDatabase;
+
+// One prepared statement. Parameters are numbered from 1; columns from 0.
+class CKorvexStatement {
+public:
+    CKorvexStatement(CKorvexDatabase& db, const std::string& sql);
+    ~CKorvexStatement();
+    CKorvexStatement(const CKorvexStatement&) = delete;
+    CKorvexStatement& operator=(const CKorvexStatement&) = delete;
+
+    CKorvexStatement& Bind(int index, const CKorvexVariant& value);
+    CKorvexStatement& Bind(int index, int64_t value);
+    CKorvexStatement& Bind(int index, int value) { return Bind(index, static_cast<int64_t>(value)); }
+    CKorvexStatement& Bind(int index, unsigned value) { return Bind(index, static_cast<int64_t>(value)); }
+    CKorvexStatement& Bind(int index, double value);
+    CKorvexStatement& Bind(int index, const std::string& value);
+    CKorvexStatement& Bind(int index, const char* value) { return Bind(index, std::string(value)); }
+    CKorvexStatement& BindNull(int index);
+
+    // Advances to the next row; false when done. Throws CKorvexSqlError.
+    bool Step();
+    // Runs a statement that returns no rows.
+    void Run();
+    void Reset();
+
+    int ColumnCount() const;
+    std::string ColumnName(int col) const;
+    CKorvexVariant Column(int col) const;
+    int64_t ColumnInt(int col) const;
+    double ColumnDouble(int col) const;
+    std::string ColumnText(int col) const;
+    bool ColumnIsNull(int col) const;
+
+    const std::string& Sql() const { return m_sql; }
+    sqlite3_stmt* Handle() { return m_stmt; }
+
+private:
+    CKorvexDatabase& m_db;
+    std::string m_sql;
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+class CKorvexDatabase {
+public:
+    CKorvexDatabase() = default;
+    ~CKorvexDatabase();
+    CKorvexDatabase(const CKorvexDatabase&) = delete;
+    CKorvexDatabase& operator=(const CKorvexDatabase&) = delete;
+
+    // Opens (and with create, makes) the file; sets WAL, full sync, foreign
+    // keys and the Jet functions. Throws CKorvexSqlError.
+    void Open(const std::string& path, bool create = true, bool readOnly = false);
+    void Close();
+    bool IsOpen() const { return m_db != nullptr; }
+    const std::string& GetPath() const { return m_path; }
+    sqlite3* Handle() { return m_db; }
+
+    // Runs SQLite SQL as written (several statements allowed).
+    void ExecuteRaw(const std::string& sql);
+    // Runs one Jet SQL statement, translated to SQLite first.
+    void Execute(const std::string& jetSql);
+    // Translates Jet SQL for this database (cross-database names attached).
+    std::string Translate(const std::string& jetSql);
+    // Rows changed by the last statement.
+    int Changes() const;
+    int64_t LastInsertRowId() const;
+
+    // The schema name under which the file at path is reachable from this
+    // connection: "main" for the file itself, otherwise attached on demand
+    // with the path bound (never pasted into SQL).
+    std::string AttachAlias(const std::string& path);
+
+    // A prepared statement kept for the connection's life, reset and with its
+    // bindings cleared, for writes repeated on every play.
+    CKorvexStatement& Cached(const std::string& sql);
+
+    // Nesting depth of open transactions (savepoints).
+    int TransactionDepth() const { return m_depth; }
+
+private:
+    friend class CKorvexTransaction;
+    friend class CKorvexStatement;
+
+    sqlite3* m_db = nullptr;
+    std::string m_path;
+    std::vector<std::pair<std::string, std::string>> m_attached;  // path, alias
+    std::vector<std::unique_ptr<CKorvexStatement>> m_cache;
+    int m_depth = 0;
+    int m_savepointSerial = 0;
+};
+
+// One user action that writes: lands whole or not at all. Rolls back unless
+// Commit ran. Nested transactions are savepoints inside the outer one.
+class CKorvexTransaction {
+public:
+    explicit CKorvexTransaction(CKorvexDatabase& db);
+    ~CKorvexTransaction();
+    CKorvexTransaction(const CKorvexTransaction&) = delete;
+    CKorvexTransaction& operator=(const CKorvexTransaction&) = delete;
+
+    void Commit();
+
+private:
+    CKorvexDatabase& m_db;
+    std::string m_name;
+    bool m_done = false;
+};

@@ -1,0 +1,747 @@
+#include "Korvex/core/db/KorvexRecordSet.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+#include "Korvex/core/db/JetSql.h"
+#include "Korvex/core/db/KorvexDatabase.h"
+#include "Korvex/core/db/KorvexSeasonDB.h"
+#include "Korvex/core/db/KorvexTableRecordSet.h"
+#include "Korvex/core/db/SeasonSchema.h"
+#include "Korvex/core/settings/KorvexNameGenerator.h"
+#include "Platform/Format.h"
+#include "Platform/UIService.h"
+
+namespace {
+
+const char kSubQuery[] = "SUBQRY";
+const char kSeasonPlayed[] = "SEASONPLAYED";
+const char kOpponents[] = "OPPTEAMS";
+
+const char* AggregatePrefix(int aggregate) {
+    switch (aggregate) {
+        case eSQLNone:
+        case eSQLConstant:
+            return "no";
+        case eSQLSum:
+            return "sum";
+        case eSQLMax:
+            return "max";
+        case eSQLFirst:
+            return "fst";
+        default:
+            return nullptr;
+    }
+}
+
+std::string Unqualified(const std::string& name) {
+    std::string t = Trim(name);
+    size_t dot = t.rfind('.');
+    return dot == std::string::npos ? t : t.substr(dot + 1);
+}
+
+// ASCII names compared without regard to case (the builder compares many).
+bool SameName(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + ('a' - 'A'));
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + ('a' - 'A'));
+        if (x != y) return false;
+    }
+    return true;
+}
+
+bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// False when a formula cannot name a result column: every result name starts
+// with an aggregate prefix followed by a name, so most formulas ("SUM(K)")
+// need no closer look.
+bool MayNameAResult(const std::string& formula) {
+    static const char* const prefixes[] = {"no", "sum", "fst", "max"};
+    for (size_t i = 0; i < formula.size(); ++i) {
+        if (i > 0 && IsNameChar(formula[i - 1])) continue;
+        for (const char* p : prefixes) {
+            size_t n = std::strlen(p), k = 0;
+            while (k < n && i + k < formula.size() && std::tolower(static_cast<unsigned char>(formula[i + k])) == p[k])
+                ++k;
+            if (k == n && i + n < formula.size() && IsNameChar(formula[i + n])) return true;
+        }
+    }
+    return false;
+}
+
+std::string JetName(const std::string& name) { return IsPlainJetName(name) ? name : QuoteJetName(name); }
+
+// "T.F" with each part bracketed when it needs it.
+std::string JetColumn(const std::string& dotted) {
+    std::string out;
+    size_t from = 0;
+    for (;;) {
+        size_t dot = dotted.find('.', from);
+        out += JetName(dotted.substr(from, dot == std::string::npos ? std::string::npos : dot - from));
+        if (dot == std::string::npos) return out;
+        out += '.';
+        from = dot + 1;
+    }
+}
+
+// The number a text holds, in the C locale, when it holds nothing else.
+std::optional<double> ParseNumber(const std::string& text) {
+    std::string t = Trim(text);
+    double d = 0;
+    auto res = std::from_chars(t.data(), t.data() + t.size(), d);
+    if (t.empty() || res.ec != std::errc() || res.ptr != t.data() + t.size()) return std::nullopt;
+    return d;
+}
+
+// A value as a Jet literal: a number as a number, anything else as text.
+std::string Literal(const std::string& value) {
+    if (auto d = ParseNumber(value)) return FormatNumber(*d);
+    return QuoteJetText(value);
+}
+
+bool IsComparison(const std::string& op) {
+    static const char* const ops[] = {"=", "<>", "<", ">", "<=", ">=", "!=", "IN"};
+    for (const char* o : ops)
+        if (op == o) return true;
+    return false;
+}
+
+// printf of one value with a pattern made by FormatValue (hence not a literal).
+std::string PrintOne(const char* pattern, ...) {
+    va_list args;
+    va_start(args, pattern);
+    std::string s = FormatV(pattern, args);
+    va_end(args);
+    return s;
+}
+
+// Applies a display form such as "%.3f" or "%s" to a value. Only one
+// conversion is used, and the value is converted to what it asks for, so a
+// form that does not fit the value ("%.3d" of a real number) cannot misread it.
+std::string FormatValue(const std::string& form, const CKorvexVariant& v) {
+    std::string out;
+    bool used = false;
+    size_t i = 0;
+    while (i < form.size()) {
+        if (form[i] != '%') {
+            out += form[i++];
+            continue;
+        }
+        if (i + 1 < form.size() && form[i + 1] == '%') {
+            out += '%';
+            i += 2;
+            continue;
+        }
+        size_t j = i + 1;
+        std::string pattern = "%";
+        while (j < form.size() && std::string("-+ #0").find(form[j]) != std::string::npos) pattern += form[j++];
+        auto digits = [&](std::string& into) {
+            size_t k = j;
+            while (j < form.size() && std::isdigit(static_cast<unsigned char>(form[j]))) ++j;
+            if (j > k) into = std::to_string(std::min(64, std::atoi(form.substr(k, j - k).c_str())));
+        };
+        std::string width, precision;
+        digits(width);
+        pattern += width;
+        if (j < form.size() && form[j] == '.') {
+            ++j;
+            digits(precision);
+            pattern += "." + (precision.empty() ? std::string("0") : precision);
+        }
+        while (j < form.size() && std::string("hlLqjzt").find(form[j]) != std::string::npos) ++j;
+        const char conv = j < form.size() ? form[j] : '\0';
+        if (used || std::string("diouxXfFeEgGs").find(conv) == std::string::npos || conv == '\0') {
+            out += form.substr(i, j + 1 - i);
+            i = j + 1;
+            continue;
+        }
+        switch (conv) {
+            case 'd':
+            case 'i':
+                out += PrintOne((pattern + "lld").c_str(), static_cast<long long>(v.AsInt64()));
+                break;
+            case 's':
+                out += PrintOne((pattern + "s").c_str(), v.AsString().c_str());
+                break;
+            case 'o':
+            case 'u':
+            case 'x':
+            case 'X':
+                out += PrintOne((pattern + "ll" + conv).c_str(), static_cast<unsigned long long>(v.AsInt64()));
+                break;
+            default:
+                out += PrintOne((pattern + conv).c_str(), v.AsDouble());
+                break;
+        }
+        used = true;
+        i = j + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the SQL text
+
+// Turns the parts into one Jet SELECT.
+class CKorvexRecordSet::CBuilder {
+public:
+    explicit CBuilder(const CKorvexRecordSet& rs) : m_rs(rs) {
+        for (const auto& s : rs.m_sources)
+            m_defs.push_back(FindSeasonTable(s.kind == ESource::Opponents ? std::string("TEAMS") : s.table));
+    }
+
+    std::string Sql() const {
+        std::string sql = "SELECT ";
+        for (size_t i = 0; i < m_rs.m_fields.size(); ++i) {
+            if (i) sql += ", ";
+            sql += FieldExpr(i, 0) + " AS " + JetName(m_rs.m_fields[i].alias);
+        }
+        if (m_rs.m_fields.empty()) sql += "*";
+        sql += From();
+        sql += Criteria(" WHERE ", m_rs.m_where, false);
+        if (!m_rs.m_groups.empty()) {
+            sql += " GROUP BY ";
+            for (size_t i = 0; i < m_rs.m_groups.size(); ++i) {
+                const SOrder& g = m_rs.m_groups[i];
+                if (i) sql += ", ";
+                sql +=
+                    g.table.empty() ? ColumnRef(g.field) : JetName(QualifierOf(g.table)) + "." + JetName(Trim(g.field));
+            }
+        }
+        sql += Criteria(" HAVING ", m_rs.m_having, true);
+        if (!m_rs.m_orders.empty()) {
+            sql += " ORDER BY ";
+            for (size_t i = 0; i < m_rs.m_orders.size(); ++i) {
+                const SOrder& o = m_rs.m_orders[i];
+                if (i) sql += ", ";
+                int f = m_rs.FindFieldIndex(o.field);
+                sql += (f >= 0 ? FieldExpr(static_cast<size_t>(f), 0) : ColumnRef(o.field)) +
+                       (o.ascending ? " ASC" : " DESC");
+            }
+        }
+        return sql;
+    }
+
+private:
+    static std::string Qualifier(const SSource& s) {
+        switch (s.kind) {
+            case ESource::SubQuery:
+                return kSubQuery;
+            case ESource::SeasonPlayed:
+                return kSeasonPlayed;
+            case ESource::Opponents:
+                return kOpponents;
+            default:
+                return s.alias.empty() ? s.table : s.alias;
+        }
+    }
+
+    // The name a table is known by in the query (its alias when it has one).
+    std::string QualifierOf(const std::string& table) const {
+        std::string t = Trim(table);
+        for (const auto& s : m_rs.m_sources)
+            if (s.kind == ESource::Table && (EqualsNoCase(s.table, t) || EqualsNoCase(s.alias, t))) return Qualifier(s);
+        return t;
+    }
+
+    std::string TableRef(const std::string& path, const std::string& table) const {
+        if (path.empty() || path == m_rs.m_homePath) return JetName(table);
+        return JetCrossDatabaseName(path, table);
+    }
+
+    bool HasColumn(size_t source, const std::string& column) const {
+        const SSource& s = m_rs.m_sources[source];
+        if (s.kind == ESource::SeasonPlayed) {
+            static const std::vector<std::string> played = {"COMPPLAYED", "SP_COMPID", "SP_PLRID", "SP_PERIODNUM"};
+            for (const auto& c : played)
+                if (SameName(c, column)) return true;
+            return false;
+        }
+        if (s.kind == ESource::SubQuery) {
+            for (const auto& c : s.columns)
+                if (SameName(c, column)) return true;
+            return false;
+        }
+        if (const SKorvexTableDef* def = m_defs[source])
+            for (const auto& c : def->columns)
+                if (SameName(c.name, column)) return true;
+        return false;
+    }
+
+    // A column named by a bare name is taken from the first table that has it,
+    // so that a name two joined tables share is not ambiguous.
+    std::string ColumnRef(const std::string& name) const {
+        std::string t = Trim(name);
+        if (t.find('.') != std::string::npos) return JetColumn(t);
+        for (size_t i = 0; i < m_rs.m_sources.size(); ++i)
+            if (m_rs.m_sources[i].kind != ESource::Opponents && HasColumn(i, t))
+                return JetName(Qualifier(m_rs.m_sources[i])) + "." + JetName(t);
+        return JetName(t);
+    }
+
+    bool IsSourceColumn(const std::string& name) const {
+        for (size_t i = 0; i < m_rs.m_sources.size(); ++i)
+            if (HasColumn(i, name)) return true;
+        return false;
+    }
+
+    std::string FieldExpr(size_t i, int depth) const {
+        const SField& f = m_rs.m_fields[i];
+        if (f.aggregate == eSQLConstant) return Literal(f.formula.empty() ? f.constant : f.formula);
+        std::string base = f.formula.empty() ? ColumnRef(f.name) : Expand(f.formula, i, depth);
+        switch (f.aggregate) {
+            case eSQLSum:
+                return "SUM(" + base + ")";
+            case eSQLMax:
+                return "MAX(" + base + ")";
+            case eSQLFirst:
+                return "FIRST(" + base + ")";
+            default:
+                return base;
+        }
+    }
+
+    // A formula naming another field by its result name gets that field's
+    // expression: SQLite cannot read a select alias in the same select list.
+    std::string Expand(const std::string& formula, size_t self, int depth) const {
+        if (depth > 8 || !MayNameAResult(formula)) return formula;
+        return RewriteJetNames(formula, [&](const std::string& name) -> std::optional<std::string> {
+            if (name.find('.') != std::string::npos || IsSourceColumn(name)) return std::nullopt;
+            for (size_t j = 0; j < m_rs.m_fields.size(); ++j)
+                if (j != self && SameName(m_rs.m_fields[j].alias, name)) return "(" + FieldExpr(j, depth + 1) + ")";
+            return std::nullopt;
+        });
+    }
+
+    const SSource* FindTable(const char* table) const {
+        for (const auto& s : m_rs.m_sources)
+            if (s.kind == ESource::Table && EqualsNoCase(s.table, table)) return &s;
+        return nullptr;
+    }
+
+    std::string From() const {
+        std::string sql;
+        for (size_t i = 0; i < m_rs.m_sources.size(); ++i) {
+            const SSource& s = m_rs.m_sources[i];
+            switch (s.kind) {
+                case ESource::Table: {
+                    std::string ref = TableRef(s.path, s.table) + (s.alias.empty() ? "" : " AS " + JetName(s.alias));
+                    if (i == 0) {
+                        sql += " FROM " + ref;
+                    } else if (Trim(s.field).empty()) {
+                        sql += ", " + ref;
+                    } else {
+                        sql += " INNER JOIN " + ref + " ON " + JetName(Qualifier(s)) + "." + JetName(Trim(s.field)) +
+                               " = " + JetName(QualifierOf(s.otherTable)) + "." + JetName(Trim(s.otherField));
+                    }
+                    break;
+                }
+                case ESource::SubQuery:
+                    sql += std::string(i == 0 ? " FROM " : ", ") + "(" + s.sql + ") AS " + kSubQuery;
+                    break;
+                case ESource::SeasonPlayed: {
+                    const SSource* season = FindTable("SEASON");
+                    if (!season || i == 0)
+                        throw CKorvexSqlError("Matches played need the SEASON table in the query.", "");
+                    const std::string q = JetName(Qualifier(*season));
+                    sql +=
+                        " LEFT JOIN (SELECT COMPID AS SP_COMPID, PLRID AS SP_PLRID, MIN(PERIODNUM) AS SP_PERIODNUM, "
+                        "1 AS COMPPLAYED FROM " +
+                        TableRef(season->path, season->table) + " WHERE PLAYED > 0 GROUP BY COMPID, PLRID) AS " +
+                        kSeasonPlayed + " ON (" + kSeasonPlayed + ".SP_COMPID = " + q + ".COMPID AND " + kSeasonPlayed +
+                        ".SP_PLRID = " + q + ".PLRID AND " + kSeasonPlayed + ".SP_PERIODNUM = " + q + ".PERIODNUM)";
+                    break;
+                }
+                case ESource::Opponents: {
+                    const SSource* comp = FindTable("COMPETITIONS");
+                    if (!comp) throw CKorvexSqlError("The opponent needs the COMPETITIONS table in the query.", "");
+                    const std::string c = JetName(Qualifier(*comp));
+                    const std::string team = ::Format("%lu", s.team);
+                    sql += " LEFT JOIN " + TableRef(comp->path, "TEAMS") + " AS " + kOpponents + " ON " + kOpponents +
+                           ".TMID = IIf(" + c + ".H_TMID = " + team + ", " + c + ".V_TMID, " + c + ".H_TMID)";
+                    break;
+                }
+            }
+        }
+        return sql;
+    }
+
+    std::string Criteria(const char* keyword, const std::vector<SCriterion>& list, bool having) const {
+        std::string sql;
+        for (const auto& c : list) {
+            if (!c.error.empty()) throw CKorvexSqlError(c.error, "");
+            std::string term;
+            if (!c.text.empty()) {
+                term = c.text;
+            } else {
+                if (!IsComparison(c.op))
+                    throw CKorvexSqlError("Unknown comparison \"" + c.op + "\" on " + c.field + ".", "");
+                int f = having ? m_rs.FindFieldIndex(c.field) : -1;
+                std::string lhs = f >= 0 ? FieldExpr(static_cast<size_t>(f), 0)
+                                         : (having ? "SUM(" + ColumnRef(c.field) + ")" : ColumnRef(c.field));
+                term = lhs + " " + c.op + " " + c.value;
+            }
+            sql += sql.empty() ? keyword : (c.andJoin ? " AND " : " OR ");
+            sql += "(" + term + ")";
+        }
+        return sql;
+    }
+
+    const CKorvexRecordSet& m_rs;
+    std::vector<const SKorvexTableDef*> m_defs;  // per source, when a season table
+};
+
+// ---------------------------------------------------------------- life
+
+CKorvexRecordSet::CKorvexRecordSet() = default;
+
+CKorvexRecordSet::CKorvexRecordSet(const std::string& season, const std::string& commonPath)
+    : m_season(season), m_commonPath(commonPath), m_homePath(GKorvexNameGenerator::GetSeasonDBPath(season)) {}
+
+CKorvexRecordSet::~CKorvexRecordSet() = default;
+
+CKorvexRecordSet::CKorvexRecordSet(const CKorvexRecordSet& other) { *this = other; }
+
+CKorvexRecordSet& CKorvexRecordSet::operator=(const CKorvexRecordSet& other) {
+    if (this == &other) return *this;
+    Close();
+    m_season = other.m_season;
+    m_commonPath = other.m_commonPath;
+    m_homePath = other.m_homePath;
+    m_fields = other.m_fields;
+    m_sources = other.m_sources;
+    m_where = other.m_where;
+    m_having = other.m_having;
+    m_groups = other.m_groups;
+    m_orders = other.m_orders;
+    return *this;
+}
+
+void CKorvexRecordSet::ResetAll() {
+    Close();
+    m_fields.clear();
+    m_sources.clear();
+    m_where.clear();
+    m_having.clear();
+    m_groups.clear();
+    m_orders.clear();
+}
+
+// ---------------------------------------------------------------- parts
+
+int CKorvexRecordSet::AddField(const std::string& name, int aggregate, const std::string& formula,
+                               const std::string& format, int, const std::string& constant) {
+    if (!AggregatePrefix(aggregate) || Trim(name).empty()) {
+        GetUIService().ShowExceptionMessage(
+            ::Format("Cannot add the field \"%s\" with aggregate %d.", name.c_str(), aggregate));
+        return 0;
+    }
+    SField f;
+    f.name = Trim(name);
+    f.aggregate = aggregate;
+    f.formula = formula;
+    f.format = format;
+    f.constant = constant;
+    f.alias = BuildAggrName(f.name, aggregate);
+    m_fields.push_back(std::move(f));
+    return 1;
+}
+
+void CKorvexRecordSet::RemoveField(const std::string& name, const std::string& table) {
+    const std::string n = Trim(name);
+    const std::string qualified = Trim(table).empty() ? std::string() : Trim(table) + "." + n;
+    std::erase_if(m_fields, [&](const SField& f) {
+        return EqualsNoCase(f.name, n) || (!qualified.empty() && EqualsNoCase(f.name, qualified));
+    });
+}
+
+int CKorvexRecordSet::AddTable(const std::string& dbPath, const std::string& table, const std::string& field,
+                               const std::string& otherTable, const std::string& otherField, const std::string& alias) {
+    if (Trim(table).empty()) {
+        GetUIService().ShowExceptionMessage("A table of the query has no name.");
+        return 0;
+    }
+    SSource s;
+    s.path = dbPath;
+    s.table = Trim(table);
+    s.field = field;
+    s.otherTable = otherTable;
+    s.otherField = otherField;
+    s.alias = Trim(alias);
+    m_sources.push_back(std::move(s));
+    return 1;
+}
+
+int CKorvexRecordSet::AddTableComp() {
+    const SSource* joinTo = nullptr;
+    for (const auto& s : m_sources) {
+        if (s.kind != ESource::Table) continue;
+        if (EqualsNoCase(s.table, "COMPETITIONS")) return 1;
+        if (!joinTo && FindSeasonColumn(s.table, "COMPID")) joinTo = &s;
+    }
+    if (!joinTo && !m_sources.empty() && m_sources.front().kind == ESource::Table) joinTo = &m_sources.front();
+    if (!joinTo) return AddTable(m_homePath, "COMPETITIONS");
+    std::string other = joinTo->alias.empty() ? joinTo->table : joinTo->alias;
+    std::string path = joinTo->path;
+    return AddTable(path, "COMPETITIONS", "COMPID", other, "COMPID");
+}
+
+int CKorvexRecordSet::AddTableSeasonPlayed() {
+    for (const auto& s : m_sources)
+        if (s.kind == ESource::SeasonPlayed) return 1;
+    SSource s;
+    s.kind = ESource::SeasonPlayed;
+    m_sources.push_back(std::move(s));
+    return 1;
+}
+
+int CKorvexRecordSet::AddTableOpponents(unsigned long teamId) {
+    if (!AddTableComp()) return 0;
+    SSource s;
+    s.kind = ESource::Opponents;
+    s.team = teamId;
+    m_sources.push_back(std::move(s));
+    return AddField("OPPTEAMSHORT", eSQLNone, std::string(kOpponents) + ".TEAMSHORT");
+}
+
+int CKorvexRecordSet::AddTableSubQuery(const std::string& sql) {
+    SSource s;
+    s.kind = ESource::SubQuery;
+    s.sql = sql;
+    try {
+        s.columns = JetSelectAliases(sql);
+    } catch (const std::exception& e) {
+        GKorvexSeasonDBClient::ReportError(e);
+        return 0;
+    }
+    m_sources.push_back(std::move(s));
+    return 1;
+}
+
+void CKorvexRecordSet::AddWhereCriteria(const std::string& criteria, int andJoin) {
+    SCriterion c;
+    c.andJoin = andJoin != 0;
+    c.text = criteria;
+    if (Trim(criteria).empty()) c.error = "An empty criterion was added to the query.";
+    m_where.push_back(std::move(c));
+}
+
+void CKorvexRecordSet::AddWhereCriteria(const std::string& field, const std::string& op, double value, int andJoin,
+                                        int) {
+    SCriterion c;
+    c.andJoin = andJoin != 0;
+    c.field = Trim(field);
+    c.op = Trim(op);
+    c.value = FormatNumber(value);
+    m_where.push_back(std::move(c));
+}
+
+void CKorvexRecordSet::AddCompIDArrayWhere(const std::string& compIds) {
+    SCriterion c;
+    c.field = "COMPID";
+    c.op = "IN";
+    std::string list;
+    size_t from = 0;
+    while (from <= compIds.size()) {
+        size_t comma = compIds.find(',', from);
+        std::string id = Trim(compIds.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+        unsigned long long n = 0;
+        auto res = std::from_chars(id.data(), id.data() + id.size(), n);
+        if (!id.empty()) {
+            if (res.ec != std::errc() || res.ptr != id.data() + id.size())
+                c.error = "\"" + id + "\" is not a match number.";
+            list += (list.empty() ? "" : ", ") + std::to_string(n);
+        }
+        if (comma == std::string::npos) break;
+        from = comma + 1;
+    }
+    c.value = "(" + list + ")";
+    m_where.push_back(std::move(c));
+}
+
+void CKorvexRecordSet::AddHavingCriteria(const std::string& field, const std::string& op, const std::string& value,
+                                         int andJoin) {
+    SCriterion c;
+    c.andJoin = andJoin != 0;
+    c.field = Trim(field);
+    c.op = Trim(op);
+    c.value = Literal(value);
+    m_having.push_back(std::move(c));
+}
+
+void CKorvexRecordSet::AddHavingCriteria(const std::string& field, const std::string& op, double value, int andJoin) {
+    AddHavingCriteria(field, op, FormatNumber(value), andJoin);
+}
+
+void CKorvexRecordSet::AddGroupByField(const std::string& field, const std::string& table) {
+    m_groups.push_back({Trim(field), Trim(table), true});
+}
+
+void CKorvexRecordSet::AddOrderByField(const std::string& field, int ascending) {
+    m_orders.push_back({Trim(field), std::string(), ascending != 0});
+}
+
+std::string CKorvexRecordSet::BuildSql() const { return CBuilder(*this).Sql(); }
+
+std::string CKorvexRecordSet::DebugSQLString(int) const {
+    try {
+        return BuildSql();
+    } catch (const std::exception& e) {
+        GKorvexSeasonDBClient::ReportError(e);
+        return std::string();
+    }
+}
+
+std::string CKorvexRecordSet::BuildAggrName(const std::string& field, int aggregate, const std::string& table) {
+    const char* prefix = AggregatePrefix(aggregate);
+    std::string name = std::string(prefix ? prefix : "") + Unqualified(field);
+    return Trim(table).empty() ? name : Trim(table) + "." + name;
+}
+
+int CKorvexRecordSet::FindFieldIndex(const std::string& name) const {
+    const std::string n = Trim(name);
+    for (size_t i = 0; i < m_fields.size(); ++i)
+        if (SameName(m_fields[i].name, n)) return static_cast<int>(i);
+    for (size_t i = 0; i < m_fields.size(); ++i)
+        if (SameName(m_fields[i].alias, n)) return static_cast<int>(i);
+    for (size_t i = 0; i < m_fields.size(); ++i)
+        if (SameName(Unqualified(m_fields[i].name), n)) return static_cast<int>(i);
+    return -1;
+}
+
+const CKorvexRecordSet::SField* CKorvexRecordSet::FindField(const std::string& name) const {
+    int i = FindFieldIndex(name);
+    return i < 0 ? nullptr : &m_fields[static_cast<size_t>(i)];
+}
+
+std::string CKorvexRecordSet::GetAggrName(const std::string& field) const {
+    const SField* f = FindField(field);
+    return f ? f->alias : Trim(field);
+}
+
+// ---------------------------------------------------------------- opening
+
+int CKorvexRecordSet::Acquire() {
+    if (m_season.empty()) throw CKorvexSqlError("This query is not bound to a season.", "");
+    if (GKorvexSeasonDBClient::IsSeasonOpen() && GKorvexSeasonDBClient::GetOpenSeasonName() == m_season) {
+        m_db = GKorvexSeasonDBClient::GetDatabase();
+        return 1;
+    }
+    if (m_homePath.empty()) throw CKorvexSqlError("\"" + m_season + "\" is not a valid season name.", "");
+    m_ownDb = std::make_unique<CKorvexDatabase>();
+    m_ownDb->Open(m_homePath, false, true);
+    m_db = m_ownDb.get();
+    return 1;
+}
+
+// Runs the Jet text and keeps its rows; with the builder's fields, each
+// column is also found under its field's names. A failure is shown and
+// leaves the set closed.
+int CKorvexRecordSet::OpenJet(const std::string& jet, bool nameFields) {
+    try {
+        Acquire();
+        CKorvexStatement st(*m_db, m_db->Translate(jet));
+        m_rows.Load(st);
+        for (size_t i = 0; nameFields && i < m_fields.size() && static_cast<int>(i) < m_rows.ColumnCount(); ++i) {
+            m_rows.AddName(m_fields[i].name, static_cast<int>(i));
+            m_rows.AddName(Unqualified(m_fields[i].name), static_cast<int>(i));
+        }
+        m_openSql = jet;
+        m_open = true;
+        return 1;
+    } catch (const std::exception& e) {
+        GKorvexSeasonDBClient::ReportError(e);
+        Close();
+        return 0;
+    }
+}
+
+int CKorvexRecordSet::OpenBuildString(int, int) {
+    Close();
+    std::string jet;
+    try {
+        jet = BuildSql();
+    } catch (const std::exception& e) {
+        GKorvexSeasonDBClient::ReportError(e);
+        return 0;
+    }
+    return OpenJet(jet, true);
+}
+
+int CKorvexRecordSet::Open(int, const std::string& sql, int) {
+    Close();
+    return OpenJet(sql, false);
+}
+
+CKorvexTableRecordSet* CKorvexRecordSet::GetRecordSet() {
+    if (m_table) return m_table.get();
+    try {
+        if (!m_open || !m_db) throw CKorvexSqlError("The query is not open.", m_openSql);
+        m_table = std::make_unique<CKorvexTableRecordSet>(*m_db, m_openSql);
+        return m_table.get();
+    } catch (const std::exception& e) {
+        GKorvexSeasonDBClient::ReportError(e);
+        return nullptr;
+    }
+}
+
+void CKorvexRecordSet::Close() {
+    m_table.reset();
+    m_rows.Clear();
+    m_ownDb.reset();
+    m_db = nullptr;
+    m_open = false;
+    m_openSql.clear();
+}
+
+// ---------------------------------------------------------------- reading
+
+int CKorvexRecordSet::FindFirst(const std::string& criteria) {
+    try {
+        return m_rows.FindFirst(criteria);
+    } catch (const std::exception& e) {
+        GKorvexSeasonDBClient::ReportError(e);
+        return 0;
+    }
+}
+
+CKorvexVariant CKorvexRecordSet::GetFieldValue(const std::string& name) const {
+    return m_rows.Value(m_rows.FindColumn(name));
+}
+
+int CKorvexRecordSet::GetFieldValueAsInt(const std::string& name) const {
+    return m_rows.Value(m_rows.FindColumn(name)).AsInt();
+}
+
+double CKorvexRecordSet::GetFieldValueAsDouble(const std::string& name) const {
+    return m_rows.Value(m_rows.FindColumn(name)).AsDouble();
+}
+
+std::string CKorvexRecordSet::GetFieldValueAsString(const std::string& name, int decimals, long long dateFormat) const {
+    const CKorvexVariant& v = m_rows.Value(m_rows.FindColumn(name));
+    if (v.IsNull()) return std::string();
+    if (dateFormat == kKorvexShortDate && v.IsString()) {
+        int y = 0, m = 0, d = 0;
+        if (std::sscanf(v.AsString().c_str(), "%4d-%2d-%2d", &y, &m, &d) == 3)
+            return ::Format("%02d/%02d/%04d", m, d, y);
+    }
+    if ((v.IsInt() || v.IsDouble()) && decimals > 0) return ::Format("%.*f", std::min(decimals, 20), v.AsDouble());
+    return v.AsString();
+}
+
+std::string CKorvexRecordSet::Format(const std::string& name, int, const std::string& format) const {
+    std::string form = format;
+    if (form.empty())
+        if (const SField* f = FindField(name)) form = f->format;
+    if (form.empty()) return GetFieldValueAsString(name);
+    return FormatValue(form, m_rows.Value(m_rows.FindColumn(name)));
+}

@@ -1,0 +1,101 @@
+#include "Korvex/core/db/KorvexRows.h"
+
+#include "Korvex/core/db/JetSql.h"
+#include "Korvex/core/db/KorvexDatabase.h"
+#include "Platform/Format.h"
+
+namespace {
+
+const CKorvexVariant kNull;
+
+std::string Key(const std::string& name) { return ToLowerAscii(Trim(name)); }
+
+// Criteria are evaluated by SQLite itself, on a connection of their own, so
+// that they follow the same rules as the queries.
+CKorvexDatabase& CriteriaDatabase() {
+    thread_local CKorvexDatabase db;
+    if (!db.IsOpen()) db.Open(":memory:", false, false);
+    return db;
+}
+
+}  // namespace
+
+void CKorvexRows::Clear() {
+    m_columns.clear();
+    m_index.clear();
+    m_cells.clear();
+    m_rows = 0;
+    m_pos = 0;
+}
+
+void CKorvexRows::Load(CKorvexStatement& st) {
+    Clear();
+    const int n = st.ColumnCount();
+    for (int c = 0; c < n; ++c) {
+        m_columns.push_back(st.ColumnName(c));
+        AddName(m_columns.back(), c);
+    }
+    while (st.Step()) {
+        for (int c = 0; c < n; ++c) m_cells.push_back(st.Column(c));
+        ++m_rows;
+    }
+}
+
+void CKorvexRows::AddName(const std::string& name, int column) {
+    if (!name.empty()) m_index.emplace(Key(name), column);
+}
+
+int CKorvexRows::FindColumn(const std::string& name) const {
+    auto it = m_index.find(Key(name));
+    return it == m_index.end() ? -1 : it->second;
+}
+
+int CKorvexRows::MoveFirst() {
+    m_pos = 0;
+    return IsEOF() ? 0 : 1;
+}
+
+int CKorvexRows::MoveNext() {
+    if (m_pos < m_rows) ++m_pos;
+    return IsEOF() ? 0 : 1;
+}
+
+const CKorvexVariant& CKorvexRows::Value(int column) const { return ValueAt(m_pos, column); }
+
+const CKorvexVariant& CKorvexRows::ValueAt(size_t row, int column) const {
+    if (row >= m_rows || column < 0 || column >= ColumnCount()) return kNull;
+    return m_cells[row * m_columns.size() + static_cast<size_t>(column)];
+}
+
+void CKorvexRows::AppendRow(std::vector<CKorvexVariant> row) {
+    row.resize(m_columns.size());
+    for (auto& v : row) m_cells.push_back(std::move(v));
+    ++m_rows;
+}
+
+void CKorvexRows::SetRow(size_t row, std::vector<CKorvexVariant> values) {
+    if (row >= m_rows) return;
+    values.resize(m_columns.size());
+    for (size_t c = 0; c < m_columns.size(); ++c) m_cells[row * m_columns.size() + c] = std::move(values[c]);
+}
+
+int CKorvexRows::FindFirst(const std::string& criteria) {
+    std::vector<int> params;
+    std::string jet = RewriteJetNames(criteria, [&](const std::string& name) -> std::optional<std::string> {
+        int c = FindColumn(name);
+        if (c < 0) throw CKorvexSqlError("Unknown field \"" + name + "\" in the search criteria.", criteria);
+        params.push_back(c);
+        return Format("(?%zu COLLATE NOCASE)", params.size());
+    });
+    CKorvexStatement st(CriteriaDatabase(),
+                        "SELECT CASE WHEN (" + TranslateJetSql(jet, nullptr) + ") THEN 1 ELSE 0 END");
+    for (size_t r = 0; r < m_rows; ++r) {
+        st.Reset();
+        for (size_t i = 0; i < params.size(); ++i) st.Bind(static_cast<int>(i + 1), ValueAt(r, params[i]));
+        if (st.Step() && st.ColumnInt(0) == 1) {
+            m_pos = r;
+            return 1;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,115 @@
+#include "Korvex/core/db/KorvexSeasonDB.h"
+
+#include <memory>
+
+#include "Korvex/core/db/SeasonSchema.h"
+#include "Korvex/core/settings/KorvexNameGenerator.h"
+#include "Korvex/core/settings/KorvexRules.h"
+#include "Platform/Format.h"
+#include "Platform/UIService.h"
+
+namespace {
+
+std::unique_ptr<CKorvexDatabase> g_db;
+std::string g_season;
+
+// A table name that reaches SQL must be one of ours, with the column asked for.
+std::string CheckedTable(const std::string& table, const char* column) {
+    const SKorvexTableDef* t = FindSeasonTable(table);
+    if (!t || !FindSeasonColumn(t->name, column))
+        throw CKorvexSqlError("Unknown table for this operation: " + table, "");
+    return "\"" + t->name + "\"";
+}
+
+}  // namespace
+
+int GKorvexSeasonDBClient::OpenSeason(const std::string& season) {
+    CloseSeason();
+    std::string path = GKorvexNameGenerator::GetSeasonDBPath(season);
+    if (path.empty()) {
+        GetUIService().MessageBox("\"" + season + "\" is not a valid season name.", "", MB_OK | MB_ICONERROR);
+        return 0;
+    }
+    return KorvexGuard([&] {
+        auto db = std::make_unique<CKorvexDatabase>();
+        db->Open(path, true);
+        CreateSeasonSchema(*db);
+        g_db = std::move(db);
+        g_season = season;
+        GKorvexRulesClient::SetOpenSeason(season);
+        return 1;
+    });
+}
+
+void GKorvexSeasonDBClient::CloseSeason() {
+    g_db.reset();
+    g_season.clear();
+    GKorvexRulesClient::SetOpenSeason("");
+}
+
+bool GKorvexSeasonDBClient::IsSeasonOpen() { return g_db != nullptr; }
+
+const std::string& GKorvexSeasonDBClient::GetOpenSeasonName() { return g_season; }
+
+CKorvexDatabase* GKorvexSeasonDBClient::GetDatabase() { return g_db.get(); }
+
+void GKorvexSeasonDBClient::ReportError(const std::exception& e) {
+    if (auto sql = dynamic_cast<const CKorvexSqlError*>(&e))
+        GetUIService().ShowExceptionMessage(sql->Describe());
+    else
+        GetUIService().ShowExceptionMessage(e.what());
+}
+
+int GKorvexSeasonDBClient::Execute(const std::string& jetSql) {
+    return KorvexGuard([&] {
+        if (!g_db) throw CKorvexSqlError("No season is open.", jetSql);
+        g_db->Execute(jetSql);
+        return 1;
+    });
+}
+
+int GKorvexSeasonDBClient::DeleteStats(unsigned long compId, const std::string& table, int afterGame) {
+    return KorvexGuard([&] {
+        if (!g_db) throw CKorvexSqlError("No season is open.", "");
+        std::string name = CheckedTable(table, "PERIODNUM");
+        CKorvexStatement st(*g_db, "DELETE FROM " + name + " WHERE COMPID = ? AND PERIODNUM > ?");
+        st.Bind(1, static_cast<int64_t>(compId)).Bind(2, afterGame);
+        st.Run();
+        return 1;
+    });
+}
+
+int GKorvexSeasonDBClient::DeleteTeamStats(unsigned long compId, unsigned long teamId, const std::string& table) {
+    return KorvexGuard([&] {
+        if (!g_db) throw CKorvexSqlError("No season is open.", "");
+        std::string name = CheckedTable(table, "TMID");
+        CKorvexStatement st(*g_db, "DELETE FROM " + name + " WHERE COMPID = ? AND TMID = ?");
+        st.Bind(1, static_cast<int64_t>(compId)).Bind(2, static_cast<int64_t>(teamId));
+        st.Run();
+        return 1;
+    });
+}
+
+int GKorvexSeasonDBClient::UpdateTeamStats(unsigned long compId, unsigned long toTeam, unsigned long fromTeam,
+                                           const std::string& table) {
+    return KorvexGuard([&] {
+        if (!g_db) throw CKorvexSqlError("No season is open.", "");
+        std::string name = CheckedTable(table, "TMID");
+        CKorvexStatement st(*g_db, "UPDATE " + name + " SET TMID = ? WHERE COMPID = ? AND TMID = ?");
+        st.Bind(1, static_cast<int64_t>(toTeam))
+            .Bind(2, static_cast<int64_t>(compId))
+            .Bind(3, static_cast<int64_t>(fromTeam));
+        st.Run();
+        return 1;
+    });
+}
+
+int GKorvexSeasonDBClient::CheckTableHasStatsBeyond(unsigned long compId, const std::string& table, int game) {
+    return KorvexGuard([&] {
+        if (!g_db) return 0;
+        std::string name = CheckedTable(table, "PERIODNUM");
+        CKorvexStatement st(*g_db, "SELECT 1 FROM " + name + " WHERE COMPID = ? AND PERIODNUM > ? LIMIT 1");
+        st.Bind(1, static_cast<int64_t>(compId)).Bind(2, game);
+        return st.Step() ? 1 : 0;
+    });
+}

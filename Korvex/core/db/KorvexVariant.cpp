@@ -1,0 +1,34 @@
+#include "Korvex/core/db/KorvexVariant.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+#include "Platform/Format.h"
+
+int64_t CKorvexVariant::AsInt64() const {
+    if (auto p = std::get_if<int64_t>(&m_value)) return *p;
+    if (auto p = std::get_if<double>(&m_value)) return std::isfinite(*p) ? static_cast<int64_t>(std::llround(*p)) : 0;
+    if (auto p = std::get_if<std::string>(&m_value)) return std::strtoll(p->c_str(), nullptr, 10);
+    return 0;
+}
+
+double CKorvexVariant::AsDouble() const {
+    if (auto p = std::get_if<int64_t>(&m_value)) return static_cast<double>(*p);
+    if (auto p = std::get_if<double>(&m_value)) return *p;
+    if (auto p = std::get_if<std::string>(&m_value)) {
+        // strtod follows the locale; the database text is always C locale.
+        std::string t = Trim(*p);
+        double d = 0;
+        auto res = std::from_chars(t.data(), t.data() + t.size(), d);
+        return (res.ec == std::errc() && std::isfinite(d)) ? d : 0;
+    }
+    return 0;
+}
+
+std::string CKorvexVariant::AsString() const {
+    if (auto p = std::get_if<int64_t>(&m_value)) return std::to_string(*p);
+    if (auto p = std::get_if<double>(&m_value)) return FormatNumber(*p);
+    if (auto p = std::get_if<std::string>(&m_value)) return *p;
+    return std::string();
+}

@@ -1,0 +1,90 @@
+#include "Korvex/core/db/KorvexDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "Korvex/core/db/SeasonSchema.h"
+#include "Platform/TempFolder.h"
+
+TEST(KorvexDatabase, OpensInWalModeWithFullSync) {
+    TempFolder dir;
+    CKorvexDatabase db;
+    db.Open(dir.File("s.sqlite"));
+    CKorvexStatement jm(db, "PRAGMA journal_mode");
+    ASSERT_TRUE(jm.Step());
+    EXPECT_EQ(jm.ColumnText(0), "wal");
+    CKorvexStatement sync(db, "PRAGMA synchronous");
+    ASSERT_TRUE(sync.Step());
+    EXPECT_EQ(sync.ColumnInt(0), 2);  // FULL
+}
+
+TEST(KorvexDatabase, TransactionRollsBackUnlessCommitted) {
+    TempFolder dir;
+    CKorvexDatabase db;
+    db.Open(dir.File("s.sqlite"));
+    db.ExecuteRaw("CREATE TABLE T (A INTEGER)");
+    {
+        CKorvexTransaction tx(db);
+        db.ExecuteRaw("INSERT INTO T VALUES (1)");
+    }
+    {
+        CKorvexTransaction outer(db);
+        db.ExecuteRaw("INSERT INTO T VALUES (2)");
+        {
+            CKorvexTransaction inner(db);
+            db.ExecuteRaw("INSERT INTO T VALUES (3)");
+        }  // inner rolled back, outer goes on
+        outer.Commit();
+    }
+    CKorvexStatement st(db, "SELECT group_concat(A) FROM T");
+    ASSERT_TRUE(st.Step());
+    EXPECT_EQ(st.ColumnText(0), "2");
+    EXPECT_EQ(db.TransactionDepth(), 0);
+}
+
+TEST(KorvexDatabase, ErrorsCarryTheSql) {
+    TempFolder dir;
+    CKorvexDatabase db;
+    db.Open(dir.File("s.sqlite"));
+    try {
+        db.ExecuteRaw("SELEC 1");
+        FAIL() << "no error";
+    } catch (const CKorvexSqlError& e) {
+        EXPECT_EQ(e.Sql(), "SELEC 1");
+        EXPECT_NE(e.Describe().find("SELEC 1"), std::string::npos);
+    }
+}
+
+TEST(KorvexDatabase, ValuesAreBoundNotPasted) {
+    TempFolder dir;
+    CKorvexDatabase db;
+    db.Open(dir.File("s.sqlite"));
+    CreateSeasonSchema(db);
+    CKorvexStatement ins(db, "INSERT INTO ROSTERS (TMID, NUMBER, LASTNAME) VALUES (?, ?, ?)");
+    ins.Bind(1, 1).Bind(2, "TM").Bind(3, "O'Brien'); DROP TABLE ROSTERS; --");
+    ins.Run();
+    CKorvexStatement sel(db, "SELECT LASTNAME FROM ROSTERS WHERE NUMBER = 'tm'");  // text compares without case
+    ASSERT_TRUE(sel.Step());
+    EXPECT_EQ(sel.ColumnText(0), "O'Brien'); DROP TABLE ROSTERS; --");
+}
+
+TEST(KorvexDatabase, AttachesOtherFilesUnderOneAliasEach) {
+    TempFolder dir;
+    {
+        CKorvexDatabase other;
+        other.Open(dir.File("other.sqlite"));
+        other.ExecuteRaw("CREATE TABLE X (V INTEGER); INSERT INTO X VALUES (42);");
+    }
+    CKorvexDatabase db;
+    db.Open(dir.File("s.sqlite"));
+    EXPECT_EQ(db.AttachAlias(dir.File("s.sqlite")), "main");
+    std::string alias = db.AttachAlias(dir.File("other.sqlite"));
+    EXPECT_EQ(db.AttachAlias(dir.File("./other.sqlite")), alias);
+    CKorvexStatement st(db, "SELECT V FROM " + alias + ".X");
+    ASSERT_TRUE(st.Step());
+    EXPECT_EQ(st.ColumnInt(0), 42);
+    // A path that names no file is refused rather than created empty.
+    EXPECT_THROW(db.AttachAlias(dir.File("missing.sqlite")), CKorvexSqlError);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("missing.sqlite")));
+}

@@ -1,0 +1,277 @@
+#include "Korvex/core/db/SeasonSchema.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "Korvex/core/db/KorvexDatabase.h"
+#include "Platform/TempFolder.h"
+
+namespace {
+
+class SeasonSchemaTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        db.Open(path);
+        CreateSeasonSchema(db);
+    }
+
+    int64_t Int(const std::string& sql) {
+        CKorvexStatement st(db, sql);
+        EXPECT_TRUE(st.Step()) << sql;
+        return st.ColumnInt(0);
+    }
+
+    std::vector<std::string> Texts(const std::string& sql) {
+        std::vector<std::string> out;
+        CKorvexStatement st(db, sql);
+        while (st.Step()) out.push_back(st.ColumnText(0));
+        return out;
+    }
+
+    // The schema as the file holds it: type, name and SQL of every object.
+    std::vector<std::string> Snapshot() {
+        return Texts("SELECT type || ' ' || name || ': ' || ifnull(sql, '') FROM sqlite_master ORDER BY type, name");
+    }
+
+    // Runs sql and answers whether the engine refused it for a constraint.
+    bool RefusedByConstraint(const std::string& sql) {
+        try {
+            db.ExecuteRaw(sql);
+        } catch (const CKorvexSqlError& e) {
+            return (e.Code() & 0xff) == SQLITE_CONSTRAINT;
+        }
+        return false;
+    }
+
+    TempFolder dir;
+    std::string path = dir.File("season.sqlite");
+    CKorvexDatabase db;
+};
+
+TEST_F(SeasonSchemaTest, CreationIsIdempotentAndKeepsRows) {
+    const auto first = Snapshot();
+    for (const auto& t : SeasonTables()) {
+        const char* type = t.viewSelect.empty() ? "table" : "view";
+        EXPECT_EQ(Int("SELECT count(*) FROM sqlite_master WHERE type = '" + std::string(type) + "' AND name = '" +
+                      t.name + "'"),
+                  1)
+            << t.name;
+    }
+
+    db.ExecuteRaw("INSERT INTO COMPETITIONS (V_TMID, H_TMID) VALUES (1, 2)");
+    CreateSeasonSchema(db);
+    db.Close();
+    db.Open(path);
+    CreateSeasonSchema(db);
+
+    EXPECT_EQ(Snapshot(), first);
+    EXPECT_EQ(Int("SELECT count(*) FROM COMPETITIONS WHERE V_TMID = 1 AND H_TMID = 2"), 1);
+}
+
+struct SUniqueCase {
+    const char* table;
+    std::vector<std::string> key;
+};
+
+void PrintTo(const SUniqueCase& c, std::ostream* os) { *os << c.table; }
+
+class SeasonSchemaUniqueTest : public SeasonSchemaTest, public ::testing::WithParamInterface<SUniqueCase> {};
+
+// A second row with the same key is refused; a row that differs in any one
+// key column is a different row.
+TEST_P(SeasonSchemaUniqueTest, RefusesDuplicateKeys) {
+    const SUniqueCase& c = GetParam();
+    auto insert = [&](size_t changed) {
+        std::string cols, vals;
+        for (size_t i = 0; i < c.key.size(); ++i) {
+            cols += (i ? ", " : "") + c.key[i];
+            vals += (i ? ", '" : "'") + std::to_string(i == changed ? 100 + i : i + 1) + "'";
+        }
+        return "INSERT INTO " + std::string(c.table) + " (" + cols + ") VALUES (" + vals + ")";
+    };
+    const size_t none = c.key.size();
+    db.ExecuteRaw(insert(none));
+    EXPECT_TRUE(RefusedByConstraint(insert(none)));
+    for (size_t i = 0; i < c.key.size(); ++i) EXPECT_FALSE(RefusedByConstraint(insert(i))) << c.key[i];
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, SeasonSchemaUniqueTest,
+                         ::testing::Values(SUniqueCase{"SEASON", {"COMPID", "PERIODNUM", "PLRID"}},
+                                           SUniqueCase{"PERIODS", {"COMPID", "TMID", "PERIODNUM"}},
+                                           SUniqueCase{"PERIODTOTALS", {"COMPID", "TMID", "PERIODNUM"}},
+                                           SUniqueCase{"CONFTEAMS", {"CONFID", "TMID"}},
+                                           SUniqueCase{"SUM_TEAM", {"TMID"}}, SUniqueCase{"CONFSTANDINGS", {"TMID"}},
+                                           SUniqueCase{"REPORTINDEX", {"FILEPATH"}}),
+                         [](const auto& info) { return std::string(info.param.table); });
+
+// Statistics are credited one cell at a time into the row of (match, game,
+// player); the key makes that an insert-or-add.
+TEST_F(SeasonSchemaTest, CreditingACellTwiceAddsToOneRow) {
+    const std::string credit =
+        "INSERT INTO SEASON (COMPID, PERIODNUM, PLRID, K) VALUES (3, 1, 7, 1) "
+        "ON CONFLICT (COMPID, PERIODNUM, PLRID) DO UPDATE SET K = K + 1";
+    db.ExecuteRaw(credit);
+    db.ExecuteRaw(credit);
+    EXPECT_EQ(Int("SELECT count(*) FROM SEASON"), 1);
+    EXPECT_EQ(Int("SELECT K FROM SEASON WHERE COMPID = 3 AND PERIODNUM = 1 AND PLRID = 7"), 2);
+}
+
+TEST_F(SeasonSchemaTest, TextComparesWithoutCase) {
+    db.ExecuteRaw(
+        "INSERT INTO ROSTERS (TMID, NUMBER, FIRSTNAME, LASTNAME) VALUES "
+        "(1, 'TM', ' ', 'TEAM'), (1, '7', 'Kim', 'Lee'), (2, '7', 'Ann', 'LEE')");
+    EXPECT_EQ(Int("SELECT count(*) FROM ROSTERS WHERE lastname = 'team' AND number = 'tm'"), 1);
+    EXPECT_EQ(Int("SELECT count(*) FROM (SELECT LASTNAME FROM ROSTERS GROUP BY LASTNAME)"),
+              2);  // Lee and LEE are one name
+    db.ExecuteRaw("INSERT INTO TEAMS (TEAMSHORT) VALUES ('State'), ('city')");
+    EXPECT_EQ(Texts("SELECT TEAMSHORT FROM TEAMS ORDER BY TEAMSHORT"), (std::vector<std::string>{"city", "State"}));
+
+    // Every text column of every table, as the file declares it.
+    for (const auto& t : SeasonTables()) {
+        if (!t.viewSelect.empty()) continue;
+        for (const auto& c : t.columns) {
+            if (c.type != EKorvexColumnType::Text) continue;
+            const char* type = nullptr;
+            const char* collation = nullptr;
+            ASSERT_EQ(sqlite3_table_column_metadata(db.Handle(), "main", t.name.c_str(), c.name.c_str(), &type,
+                                                    &collation, nullptr, nullptr, nullptr),
+                      SQLITE_OK)
+                << t.name << "." << c.name;
+            EXPECT_STRCASEEQ(collation, "NOCASE") << t.name << "." << c.name;
+        }
+    }
+}
+
+TEST_F(SeasonSchemaTest, JerseyNumbersSortAsText) {
+    db.ExecuteRaw("INSERT INTO ROSTERS (TMID, NUMBER) VALUES (1, '2'), (1, 'TM'), (1, '10'), (1, '1')");
+    EXPECT_EQ(Texts("SELECT NUMBER FROM ROSTERS ORDER BY NUMBER"), (std::vector<std::string>{"1", "10", "2", "TM"}));
+}
+
+// A row added with nothing set holds the column defaults: 0 (or the stated
+// default) in every counter, NULL in every optional value.
+TEST_F(SeasonSchemaTest, NewRowsHoldTheColumnDefaults) {
+    for (const auto& t : SeasonTables()) {
+        if (!t.viewSelect.empty()) continue;
+        db.ExecuteRaw("INSERT INTO \"" + t.name + "\" DEFAULT VALUES");
+        for (const auto& c : t.columns) {
+            std::string expected;
+            if (c.type == EKorvexColumnType::Key)
+                expected = "IS NOT NULL";
+            else if (!c.defaultValue.empty())
+                expected = "= " + c.defaultValue;
+            else
+                expected = c.type == EKorvexColumnType::Counter ? "= 0" : "IS NULL";
+            EXPECT_EQ(Int("SELECT \"" + c.name + "\" " + expected + " FROM \"" + t.name + "\""), 1)
+                << t.name << "." << c.name;
+        }
+    }
+    EXPECT_EQ(Int("SELECT STATUS FROM COMPETITIONS"), 2);  // a new match is not played yet
+    EXPECT_TRUE(RefusedByConstraint("INSERT INTO SEASON (COMPID, PERIODNUM, PLRID, K) VALUES (1, 2, 3, NULL)"));
+    EXPECT_TRUE(RefusedByConstraint("UPDATE CONFSTANDINGS SET CONFMWINS = NULL"));
+}
+
+TEST_F(SeasonSchemaTest, RecordNumbersAreNeverReused) {
+    db.ExecuteRaw("INSERT INTO COMPETITIONS DEFAULT VALUES; INSERT INTO COMPETITIONS DEFAULT VALUES;");
+    EXPECT_EQ(Int("SELECT max(COMPID) FROM COMPETITIONS"), 2);
+    db.ExecuteRaw("DELETE FROM COMPETITIONS WHERE COMPID = 2");
+    db.ExecuteRaw("INSERT INTO COMPETITIONS DEFAULT VALUES");
+    EXPECT_EQ(db.LastInsertRowId(), 3);
+}
+
+TEST_F(SeasonSchemaTest, SeasonTotalsSumEachPlayersMatch) {
+    // Player 7 starts and plays games 1 to 3 of match 1 and game 1 of match 2;
+    // player 8 comes on in game 2 only; player 9 is listed but never plays.
+    db.ExecuteRaw(
+        "INSERT INTO SEASON (COMPID, PERIODNUM, PLRID, PLAYED, STARTED, K, PATT) VALUES "
+        "(1, 1, 7, 1, 1, 2, 1), (1, 2, 7, 1, 1, 3, 0), (1, 3, 7, 1, 0, 4, 2), (2, 1, 7, 1, 1, 5, 0), "
+        "(1, 2, 8, 1, 1, 1, 0), (1, 1, 9, 0, 0, 0, 0)");
+    auto row = [&](const std::string& cols, int comp, int plr) {
+        CKorvexStatement st(db, "SELECT " + cols + " FROM SEASON_TOTALS WHERE COMPID = ? AND PLRID = ?");
+        st.Bind(1, comp).Bind(2, plr);
+        std::vector<int64_t> v;
+        if (st.Step())
+            for (int i = 0; i < st.ColumnCount(); ++i) v.push_back(st.ColumnInt(i));
+        return v;
+    };
+    const std::string cols = "COMPPLAYED, COMPSTARTED, PLAYED, STARTED, K, PATT";
+    EXPECT_EQ(row(cols, 1, 7), (std::vector<int64_t>{1, 1, 3, 2, 9, 3}));
+    EXPECT_EQ(row(cols, 2, 7), (std::vector<int64_t>{1, 1, 1, 1, 5, 0}));
+    EXPECT_EQ(row(cols, 1, 8), (std::vector<int64_t>{1, 0, 1, 1, 1, 0}));  // started game 2, not the match
+    EXPECT_EQ(row(cols, 1, 9), (std::vector<int64_t>{0, 0, 0, 0, 0, 0}));
+
+    // The view answers every column the definition lists, under that name.
+    const SKorvexTableDef* def = FindSeasonTable("SEASON_TOTALS");
+    ASSERT_NE(def, nullptr);
+    std::vector<std::string> declared;
+    for (const auto& c : def->columns) declared.push_back(c.name);
+    EXPECT_EQ(Texts("SELECT name FROM pragma_table_info('SEASON_TOTALS')"), declared);
+}
+
+// The lookups and joins the reports make find their rows through an index
+// rather than reading the whole table.
+TEST_F(SeasonSchemaTest, ReportLookupsUseAnIndex) {
+    const char* queries[] = {
+        "SELECT K FROM SEASON WHERE COMPID = 1",
+        "SELECT K FROM SEASON WHERE PLRID = 1",
+        "SELECT SCORE FROM PERIODS WHERE COMPID = 1",
+        "SELECT TEAM_KILLS FROM PERIODTOTALS WHERE COMPID = 1 AND TMID = 2",
+        "SELECT LASTNAME FROM ROSTERS WHERE TMID = 1",
+        "SELECT COMPID FROM COMPETITIONS WHERE H_TMID = 1 OR V_TMID = 1",
+        "SELECT TMID FROM CONFTEAMS WHERE CONFID = 1",
+        "SELECT CONFID FROM CONFTEAMS WHERE TMID = 1",
+        "SELECT FILEPATH FROM REPORTINDEX WHERE COMPID = 1",
+        "SELECT SUM(K) FROM ROSTERS JOIN SEASON ON SEASON.PLRID = ROSTERS.PLRID WHERE ROSTERS.TMID = 1 AND "
+        "SEASON.COMPID IN (1, 2)",
+        "SELECT SUM(SCORE) FROM PERIODS JOIN COMPETITIONS ON COMPETITIONS.COMPID = PERIODS.COMPID WHERE "
+        "COMPETITIONS.COMPID IN (1, 2)",
+    };
+    for (const char* q : queries) {
+        CKorvexStatement plan(db, std::string("EXPLAIN QUERY PLAN ") + q);
+        int steps = 0;
+        while (plan.Step()) {
+            const std::string detail = plan.ColumnText(3);
+            if (detail.rfind("SEARCH", 0) == 0 || detail.rfind("MULTI-INDEX", 0) == 0) ++steps;
+            EXPECT_EQ(detail.rfind("SCAN", 0), std::string::npos) << q << "\n" << detail;
+        }
+        EXPECT_GT(steps, 0) << q;
+    }
+}
+
+struct SColumnCase {
+    const char* table;
+    const char* column;
+    const char* found;  // the column's own name, or nullptr when refused
+};
+
+void PrintTo(const SColumnCase& c, std::ostream* os) { *os << '"' << c.table << "\".\"" << c.column << '"'; }
+
+class SeasonSchemaFindTest : public ::testing::TestWithParam<SColumnCase> {};
+
+TEST_P(SeasonSchemaFindTest, FindsColumnsWithoutCaseAndRefusesOthers) {
+    const SColumnCase& c = GetParam();
+    const SKorvexColumnDef* col = FindSeasonColumn(c.table, c.column);
+    if (c.found) {
+        ASSERT_NE(col, nullptr) << c.table << "." << c.column;
+        EXPECT_EQ(col->name, c.found);
+    } else {
+        EXPECT_EQ(col, nullptr) << c.table << "." << c.column;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, SeasonSchemaFindTest,
+                         ::testing::Values(SColumnCase{"season", "k", "K"},
+                                           SColumnCase{"Competitions", "entryMode", "ENTRYMODE"},
+                                           SColumnCase{"sum_team", "Opp_Dig", "OPP_DIG"},
+                                           SColumnCase{"Season_Totals", "compplayed", "COMPPLAYED"},
+                                           SColumnCase{"SEASON", "TEAM_KILLS", nullptr},  // a column of another table
+                                           SColumnCase{"SUM_TEAM", "OPP_USERDEF1", nullptr},
+                                           SColumnCase{"SEASONS", "K", nullptr}, SColumnCase{"", "K", nullptr},
+                                           SColumnCase{"SEASON", "", nullptr}, SColumnCase{"SEASON", "K ", nullptr},
+                                           SColumnCase{"SEASON", "K; DROP TABLE SEASON", nullptr},
+                                           SColumnCase{"SEASON\"", "K", nullptr}));
+
+}  // namespace

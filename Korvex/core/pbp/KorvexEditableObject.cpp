@@ -1,0 +1,81 @@
+#include "Korvex/core/pbp/KorvexEditableObject.h"
+
+#include "Korvex/core/pbp/KorvexCompetition.h"
+#include "Korvex/core/pbp/KorvexPeriod.h"
+#include "Korvex/core/webcast/KorvexWebCastClient.h"
+#include "Platform/Archive.h"
+#include "Platform/Format.h"
+
+IMPLEMENT_ABSTRACT_RUNTIME_CLASS(IKorvexEditableObject, IZorLibEditableObject)
+
+namespace {
+constexpr int32_t kVersion = 1;
+}
+
+int IKorvexEditableObject::SetStats(int amount) {
+    if (amount > 0)
+        m_statsSet = 1;
+    else if (amount < 0)
+        m_statsSet = 0;
+    return 1;
+}
+
+int IKorvexEditableObject::DeleteStats() { return SetStats(-1); }
+
+void IKorvexEditableObject::DeleteWebCastCstvPbpNodes(CKorvexWebCast* client) const {
+    if (client) client->DeleteCstvPbpNodes(GetWebCastID(), CKorvexWebCast::kPbpRoot);
+}
+
+CKorvexPeriod* IKorvexEditableObject::GetOwnerPeriod() const {
+    for (const IZorLibEditableObject* o = this; o; o = o->GetParent())
+        if (o->IsKindOf(RUNTIME_CLASS(CKorvexPeriod)))
+            return static_cast<CKorvexPeriod*>(const_cast<IZorLibEditableObject*>(o));
+    return nullptr;
+}
+
+int IKorvexEditableObject::GetPeriodNum() const {
+    CKorvexPeriod* period = GetOwnerPeriod();
+    return period && period != this ? period->GetPeriodNum() : 0;
+}
+
+CKorvexCompetition* IKorvexEditableObject::GetCompetition() const {
+    const IZorLibEditableObject* o = this;
+    while (o->GetParent()) o = o->GetParent();
+    if (!o->IsKindOf(RUNTIME_CLASS(CKorvexCompetition))) return nullptr;
+    return static_cast<CKorvexCompetition*>(const_cast<IZorLibEditableObject*>(o));
+}
+
+TPbpCompID IKorvexEditableObject::GetCompID() const {
+    CKorvexCompetition* comp = GetCompetition();
+    return comp ? comp->GetCOMPID() : 0;
+}
+
+void IKorvexEditableObject::CheckVersion(CArchive& ar, const char* cls, int32_t highest) {
+    int32_t version;
+    ar >> version;
+    if (version < 1 || version > highest)
+        throw CArchiveException(CArchiveException::badSchema,
+                                Format("%s carries the unknown version marker %d", cls, static_cast<int>(version)));
+}
+
+void IKorvexEditableObject::Serialize(CArchive& ar) {
+    if (ar.IsStoring()) {
+        ar << kVersion << static_cast<int32_t>(m_statsSet);
+        return;
+    }
+    CheckVersion(ar, "IKorvexEditableObject", kVersion);
+    int32_t credited;
+    ar >> credited;
+    if (credited != 0 && credited != 1) CArchive::ThrowFormat("a credited flag that is neither 0 nor 1");
+    m_statsSet = credited;
+}
+
+void IKorvexEditableObject::Assign(const IZorLibEditableObject& other) {
+    IZorLibEditableObject::Assign(other);
+    if (auto* o = dynamic_cast<const IKorvexEditableObject*>(&other)) m_statsSet = o->m_statsSet;
+}
+
+bool IKorvexEditableObject::IsEqual(const IZorLibEditableObject& other) const {
+    if (!IZorLibEditableObject::IsEqual(other)) return false;
+    return m_statsSet == static_cast<const IKorvexEditableObject&>(other).m_statsSet;
+}

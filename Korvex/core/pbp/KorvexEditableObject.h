@@ -1,0 +1,73 @@
+#pragma once
+// An object of the match (the match, a period, an event, a play) that
+// credits statistics. The credited flag says whether the object's
+// statistics are in the season database now:
+//   SetStats(+1) credits the object, SetStats(-1) (or DeleteStats) takes
+//   the credit back; the sport's classes write the statistics and then call
+//   this base, which records the flag. The core calls SetStats(-1) only on
+//   credited objects when it removes them (before unlinking), and the
+//   rebuild clears every flag and credits each object once, in document
+//   order. Add operations never credit; the caller credits what it entered.
+// The flag is archived with the object, so that a match opened again still
+// knows which plays must give their statistics back when deleted.
+
+#include <cstdint>
+
+#include "Korvex/core/pbp/KorvexPbpIds.h"
+#include "Korvex/core/pbp/ZorLibEditableObject.h"
+#include "Korvex/core/webcast/KorvexNodeID.h"
+
+class CKorvexCompetition;
+class CKorvexPeriod;
+class CKorvexWebCast;
+
+class IKorvexEditableObject : public IZorLibEditableObject {
+    DECLARE_RUNTIME_CLASS(IKorvexEditableObject)
+public:
+    int GetStatsSet() const { return m_statsSet; }
+    // Sets the flag without writing anything: for the rebuild and for
+    // putting the flags back after a failed write.
+    void SetStatsFlag(int credited) { m_statsSet = credited ? 1 : 0; }
+
+    // Records the credited state: credited after a positive amount, not
+    // credited after a negative one. Returns 1.
+    virtual int SetStats(int amount);
+    // Takes the credit back: SetStats(-1).
+    virtual int DeleteStats();
+
+    // The number of the period (game) the object belongs to, from 1; 0 for
+    // the match and for an object outside any period.
+    virtual int GetPeriodNum() const;
+    // The match at the root of the object's tree, or nullptr.
+    CKorvexCompetition* GetCompetition() const;
+    // The period above the object (itself for a period), or nullptr.
+    CKorvexPeriod* GetOwnerPeriod() const;
+    // The match id the object's statistics belong to: the COMPID of the match
+    // at its root; 0 outside a match.
+    TPbpCompID GetCompID() const;
+
+    // The object's id in the webcast's play-by-play (KorvexNodeID.h).
+    uint32_t GetWebCastID() const { return m_webCastId.Get(); }
+    // Hands the object's play-by-play nodes to the webcast client; the core's
+    // objects have none. Nothing happens without a client.
+    virtual void GetWebCastStringXml(CKorvexWebCast* client) const { (void)client; }
+    // Removes the nodes this object gave the webcast's play-by-play.
+    virtual void DeleteWebCastCstvPbpNodes(CKorvexWebCast* client) const;
+
+    void Serialize(CArchive& ar) override;
+    void Assign(const IZorLibEditableObject& other) override;
+    bool IsEqual(const IZorLibEditableObject& other) const override;
+
+protected:
+    IKorvexEditableObject() = default;
+    IKorvexEditableObject(const IKorvexEditableObject&) = default;
+    IKorvexEditableObject& operator=(const IKorvexEditableObject&) = default;
+
+    // Reads a version marker of a core class and refuses one this program
+    // does not know.
+    static void CheckVersion(CArchive& ar, const char* cls, int32_t highest);
+
+private:
+    int m_statsSet = 0;
+    UKorvexNodeID m_webCastId;
+};

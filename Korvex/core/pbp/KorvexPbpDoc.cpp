@@ -1,0 +1,210 @@
+#include "Korvex/core/pbp/KorvexPbpDoc.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "Korvex/core/db/KorvexSeasonDB.h"
+#include "Korvex/core/pbp/KorvexCompetition.h"
+#include "Korvex/core/pbp/KorvexPeriod.h"
+#include "Korvex/core/settings/KorvexNameGenerator.h"
+#include "Platform/Archive.h"
+#include "Platform/Format.h"
+#include "Platform/UIService.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kMagic[4] = {'K', 'V', 'P', 'B'};
+
+void ShowError(const std::string& text) { GetUIService().MessageBox(text, "", MB_OK | MB_ICONERROR); }
+
+std::string Reason(const CArchiveException& e) {
+    switch (e.GetCause()) {
+        case CArchiveException::endOfFile:
+            return "it ends too early (" + std::string(e.what()) + ")";
+        default:
+            return "it is damaged (" + std::string(e.what()) + ")";
+    }
+}
+
+// Writes all of data to fd; false on any failure.
+bool WriteAll(int fd, const std::vector<uint8_t>& data) {
+    size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+CKorvexPbpDoc::CKorvexPbpDoc() : m_competition(std::make_unique<CKorvexCompetition>()) {}
+
+CKorvexPbpDoc::~CKorvexPbpDoc() {
+    std::vector<IKorvexPbpDocObserver*> observers;
+    observers.swap(m_observers);
+    for (IKorvexPbpDocObserver* o : observers) o->OnDocumentDestroyed(*this);
+}
+
+void CKorvexPbpDoc::AddObserver(IKorvexPbpDocObserver* observer) {
+    if (std::find(m_observers.begin(), m_observers.end(), observer) == m_observers.end())
+        m_observers.push_back(observer);
+}
+
+void CKorvexPbpDoc::RemoveObserver(IKorvexPbpDocObserver* observer) {
+    m_observers.erase(std::remove(m_observers.begin(), m_observers.end(), observer), m_observers.end());
+}
+
+void CKorvexPbpDoc::Replace(std::unique_ptr<CKorvexCompetition> competition) {
+    std::unique_ptr<CKorvexCompetition> old = std::move(m_competition);
+    m_competition = std::move(competition);
+    for (IKorvexPbpDocObserver* o : m_observers) o->OnDocumentReplaced(*this);
+    // old goes here, after everyone has let go of it.
+}
+
+void CKorvexPbpDoc::NewDocument(TPbpCompID compId) {
+    m_path.clear();
+    Replace(std::make_unique<CKorvexCompetition>(compId));
+}
+
+void CKorvexPbpDoc::OnDocumentLoaded() {
+    for (CKorvexPeriod* p = m_competition->GetHeadPeriod(); p; p = p->GetNextPeriod()) p->RecomputeGIP();
+}
+
+std::vector<uint8_t> CKorvexPbpDoc::SaveToBytes() const {
+    CArchive ar;
+    ar.Write(kMagic, sizeof kMagic);
+    ar << kFormatVersion;
+    ar.WriteObject(m_competition.get());
+    return ar.TakeBuffer();
+}
+
+int CKorvexPbpDoc::LoadFromBytes(const uint8_t* data, size_t size, std::string* error) {
+    auto fail = [error](const std::string& why) {
+        if (error) *error = why;
+        return 0;
+    };
+    if (size > kMaxFileSize) return fail("it is too large to be a match file");
+    if (size < sizeof kMagic || std::memcmp(data, kMagic, sizeof kMagic) != 0) return fail("it is not a match file");
+    std::unique_ptr<CKorvexCompetition> competition;
+    try {
+        CArchive ar(data + sizeof kMagic, size - sizeof kMagic);
+        uint32_t version;
+        ar >> version;
+        if (version > kFormatVersion) return fail("it was written by a newer version of the program");
+        if (version < 1) return fail("it is damaged (format version 0)");
+        std::unique_ptr<CObject> root = ar.ReadNewObject(RUNTIME_CLASS(CKorvexCompetition));
+        if (ar.BytesLeft() != 0) return fail("it is damaged (bytes follow the end of the match)");
+        competition.reset(static_cast<CKorvexCompetition*>(root.release()));
+    } catch (const CArchiveException& e) {
+        return fail(Reason(e));
+    }
+    Replace(std::move(competition));
+    OnDocumentLoaded();
+    return 1;
+}
+
+int CKorvexPbpDoc::OpenDocument(const std::string& path) {
+    std::string what = "The match file \"" + path + "\" cannot be opened: ";
+    std::error_code ec;
+    auto size = fs::file_size(path, ec);
+    if (ec) {
+        ShowError(what + ec.message() + ".");
+        return 0;
+    }
+    if (size > kMaxFileSize) {
+        ShowError(what + "it is too large to be a match file.");
+        return 0;
+    }
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    std::ifstream in(path, std::ios::binary);
+    if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())) ||
+        in.peek() != std::ifstream::traits_type::eof()) {
+        ShowError(what + "it could not be read completely.");
+        return 0;
+    }
+    std::string error;
+    if (!LoadFromBytes(bytes.data(), bytes.size(), &error)) {
+        ShowError(what + error + ".");
+        return 0;
+    }
+    m_path = path;
+    return 1;
+}
+
+int CKorvexPbpDoc::SaveDocument() {
+    const std::string& season = GKorvexSeasonDBClient::GetOpenSeasonName();
+    std::string path = GKorvexNameGenerator::GetPbpFilePath(season, m_competition->GetCOMPID());
+    if (season.empty() || path.empty() || !IsValidPbpID(m_competition->GetCOMPID())) {
+        ShowError("The match cannot be saved: no season is open, or the match has no id.");
+        return 0;
+    }
+    return SaveDocumentAs(path);
+}
+
+int CKorvexPbpDoc::SaveDocumentAs(const std::string& path) {
+    if (!WriteFile(path)) return 0;
+    m_path = path;
+    return 1;
+}
+
+// The bytes go to a new file in the same folder, which is flushed to disk
+// and then renamed over the old file: a crash at any point leaves either the
+// old file or the new one, never a part of one.
+int CKorvexPbpDoc::WriteFile(const std::string& path) {
+    std::string what = "The match could not be saved to \"" + path + "\": ";
+    std::vector<uint8_t> bytes;
+    try {
+        bytes = SaveToBytes();
+    } catch (const std::exception& e) {
+        ShowError(what + e.what() + ".");
+        return 0;
+    }
+    fs::path target(path);
+    fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) {
+        ShowError(what + ec.message() + ".");
+        return 0;
+    }
+    std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    int fd = ::mkstemp(temp.data());
+    if (fd < 0) {
+        ShowError(what + std::strerror(errno) + ".");
+        return 0;
+    }
+    bool ok = ::fchmod(fd, 0644) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    int err = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
+        ::unlink(temp.c_str());
+        ShowError(what + std::strerror(err) + ".");
+        return 0;
+    }
+    // Make the rename itself durable.
+    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return 1;
+}

@@ -1,0 +1,81 @@
+#pragma once
+// The play-by-play document of one match: the tree of its periods, events
+// and plays, kept in the match's play-by-play file (".plx") in the season
+// folder. A match file is outside input: loading checks it throughout and a
+// file that cannot be right is refused with a message, leaving the open
+// document as it was. Saving writes a new file beside the old one and puts
+// it in place only once it is complete. User-interface thread only.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Korvex/core/pbp/KorvexPbpIds.h"
+
+class CArchive;
+class CKorvexCompetition;
+class CKorvexPbpDoc;
+
+// Told when the document's tree is replaced (new or opened match), before
+// the old tree is freed, and when the document itself goes, so that nobody
+// keeps pointers into either.
+class IKorvexPbpDocObserver {
+public:
+    virtual ~IKorvexPbpDocObserver() = default;
+    virtual void OnDocumentReplaced(CKorvexPbpDoc& doc) = 0;
+    virtual void OnDocumentDestroyed(CKorvexPbpDoc& doc) = 0;
+};
+
+class CKorvexPbpDoc {
+public:
+    // Files larger than this are not match files.
+    static constexpr size_t kMaxFileSize = 16u * 1024 * 1024;
+    // The format written at the head of every match file.
+    static constexpr uint32_t kFormatVersion = 1;
+
+    CKorvexPbpDoc();
+    virtual ~CKorvexPbpDoc();
+    CKorvexPbpDoc(const CKorvexPbpDoc&) = delete;
+    CKorvexPbpDoc& operator=(const CKorvexPbpDoc&) = delete;
+
+    // The match; never null.
+    CKorvexCompetition* GetCompetition() const { return m_competition.get(); }
+
+    // An empty match with the given id, no file.
+    void NewDocument(TPbpCompID compId);
+    // Opens a match file. 1 on success. 0 after a message when the file
+    // cannot be read or is not a sound match file; the document is unchanged.
+    int OpenDocument(const std::string& path);
+    // Saves to the play-by-play file of the match (by its COMPID) in the
+    // open season. 1 on success; 0 after a message.
+    int SaveDocument();
+    // Saves to the given path. 1 on success; 0 after a message, and the
+    // file that was there is untouched.
+    int SaveDocumentAs(const std::string& path);
+    // The file the document was opened from or saved to last.
+    const std::string& GetPathName() const { return m_path; }
+
+    // The file's bytes for the match as it stands.
+    std::vector<uint8_t> SaveToBytes() const;
+    // Loads a match from bytes. 1 on success; 0 with the reason in *error
+    // (when given) and the document unchanged. Shows nothing.
+    int LoadFromBytes(const uint8_t* data, size_t size, std::string* error);
+
+    void AddObserver(IKorvexPbpDocObserver* observer);
+    void RemoveObserver(IKorvexPbpDocObserver* observer);
+
+protected:
+    // After a match was opened: each period recomputes the running state of
+    // its events, which files never hold.
+    virtual void OnDocumentLoaded();
+
+private:
+    void Replace(std::unique_ptr<CKorvexCompetition> competition);
+    int WriteFile(const std::string& path);
+
+    std::unique_ptr<CKorvexCompetition> m_competition;
+    std::string m_path;
+    std::vector<IKorvexPbpDocObserver*> m_observers;
+};

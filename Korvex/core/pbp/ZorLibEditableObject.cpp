@@ -1,0 +1,138 @@
+#include "Korvex/core/pbp/ZorLibEditableObject.h"
+
+#include <memory>
+
+#include "Platform/Archive.h"
+
+IMPLEMENT_ABSTRACT_RUNTIME_CLASS(IZorLibEditableObject, CObject)
+
+IZorLibEditableObject::~IZorLibEditableObject() { DeleteChildren(); }
+
+IZorLibEditableObject* IZorLibEditableObject::GetHeadofList() const {
+    if (m_parent) return m_parent->m_firstChild;
+    const IZorLibEditableObject* o = this;
+    while (o->m_prev) o = o->m_prev;
+    return const_cast<IZorLibEditableObject*>(o);
+}
+
+IZorLibEditableObject* IZorLibEditableObject::GetTailofList() const {
+    if (m_parent) return m_parent->m_lastChild;
+    const IZorLibEditableObject* o = this;
+    while (o->m_next) o = o->m_next;
+    return const_cast<IZorLibEditableObject*>(o);
+}
+
+IZorLibEditableObject* IZorLibEditableObject::GetFirstChildLeaf() const {
+    const IZorLibEditableObject* o = this;
+    while (o->m_firstChild) o = o->m_firstChild;
+    return const_cast<IZorLibEditableObject*>(o);
+}
+
+IZorLibEditableObject* IZorLibEditableObject::GetLastChildLeaf() const {
+    const IZorLibEditableObject* o = this;
+    while (o->m_lastChild) o = o->m_lastChild;
+    return const_cast<IZorLibEditableObject*>(o);
+}
+
+bool IZorLibEditableObject::Contains(const IZorLibEditableObject* obj) const {
+    for (; obj; obj = obj->m_parent)
+        if (obj == this) return true;
+    return false;
+}
+
+void IZorLibEditableObject::Link(IZorLibEditableObject* obj, IZorLibEditableObject* after) {
+    obj->m_parent = this;
+    obj->m_prev = after;
+    obj->m_next = after ? after->m_next : m_firstChild;
+    if (obj->m_next)
+        obj->m_next->m_prev = obj;
+    else
+        m_lastChild = obj;
+    if (after)
+        after->m_next = obj;
+    else
+        m_firstChild = obj;
+    ++m_childCount;
+}
+
+void IZorLibEditableObject::Unlink(IZorLibEditableObject* child) {
+    if (child->m_prev)
+        child->m_prev->m_next = child->m_next;
+    else
+        m_firstChild = child->m_next;
+    if (child->m_next)
+        child->m_next->m_prev = child->m_prev;
+    else
+        m_lastChild = child->m_prev;
+    child->m_parent = child->m_prev = child->m_next = nullptr;
+    --m_childCount;
+}
+
+int IZorLibEditableObject::AddObject(IZorLibEditableObject* obj, IZorLibEditableObject* after) {
+    const CRuntimeClass* childClass = GetChildClass();
+    if (!obj || !childClass || !obj->IsKindOf(childClass)) return 0;
+    if (obj->m_parent || obj->m_prev || obj->m_next || obj->Contains(this)) return 0;
+    if (after && after->m_parent != this) return 0;
+    Link(obj, after);
+    return 1;
+}
+
+IZorLibEditableObject* IZorLibEditableObject::RemoveObject(IZorLibEditableObject* child) {
+    if (!child || child->m_parent != this) return nullptr;
+    Unlink(child);
+    return child;
+}
+
+int IZorLibEditableObject::DeleteObject(IZorLibEditableObject* child) {
+    IZorLibEditableObject* removed = RemoveObject(child);
+    delete removed;
+    return removed ? 1 : 0;
+}
+
+void IZorLibEditableObject::DeleteChildren() {
+    while (m_lastChild) {
+        IZorLibEditableObject* child = m_lastChild;
+        Unlink(child);
+        delete child;
+    }
+}
+
+IZorLibEditableObject* IZorLibEditableObject::Clone() const {
+    CObject* made = GetRuntimeClass()->CreateObject();
+    auto* copy = dynamic_cast<IZorLibEditableObject*>(made);
+    if (!copy) {
+        delete made;
+        return nullptr;
+    }
+    copy->Assign(*this);
+    return copy;
+}
+
+void IZorLibEditableObject::Assign(const IZorLibEditableObject&) {}
+
+bool IZorLibEditableObject::IsEqual(const IZorLibEditableObject& other) const {
+    return GetRuntimeClass() == other.GetRuntimeClass();
+}
+
+void IZorLibEditableObject::SerializeChildren(CArchive& ar) {
+    if (ar.IsStoring()) {
+        ar << static_cast<uint32_t>(m_childCount);
+        for (IZorLibEditableObject* c = m_firstChild; c; c = c->m_next) ar.WriteObject(c);
+        return;
+    }
+    uint32_t count;
+    ar >> count;
+    ar.CheckCount(count, 2);  // every child takes at least its tag
+    const CRuntimeClass* childClass = GetChildClass();
+    if (count && !childClass) CArchive::ThrowFormat(std::string(GetRuntimeClass()->name) + " cannot hold objects");
+    DeleteChildren();
+    for (uint32_t i = 0; i < count; ++i) {
+        std::unique_ptr<CObject> read = ar.ReadNewObject(childClass);
+        auto* child = dynamic_cast<IZorLibEditableObject*>(read.get());
+        if (!child) CArchive::ThrowFormat("an object could not be placed in the match");
+        // Placed as stored: the checks made when a scorer adds a play are not
+        // repeated (nor their messages shown) while a file is read.
+        read.release();
+        Link(child, m_lastChild);
+    }
+}

@@ -1,0 +1,80 @@
+#pragma once
+// A node of the play-by-play tree: links to its parent, its neighbours and
+// its children, and ownership of the children. Once an object is placed under
+// another (AddObject returns 1) the parent owns it and frees it with itself;
+// an object that was refused still belongs to the caller.
+
+#include <string>
+
+#include "Platform/RuntimeClass.h"
+
+class IZorLibEditableObject : public CObject {
+    DECLARE_RUNTIME_CLASS(IZorLibEditableObject)
+public:
+    ~IZorLibEditableObject() override;
+
+    IZorLibEditableObject* GetParent() const { return m_parent; }
+    IZorLibEditableObject* GetPrev() const { return m_prev; }
+    IZorLibEditableObject* GetNext() const { return m_next; }
+    IZorLibEditableObject* GetFirstChild() const { return m_firstChild; }
+    IZorLibEditableObject* GetLastChild() const { return m_lastChild; }
+    // The first and the last of this object's siblings (itself included).
+    IZorLibEditableObject* GetHeadofList() const;
+    IZorLibEditableObject* GetTailofList() const;
+    int GetChildCount() const { return m_childCount; }
+    bool HasChildren() const { return m_firstChild != nullptr; }
+    // The first (last) object at the bottom of this one's subtree, following
+    // first (last) children down; the object itself when it has no children.
+    IZorLibEditableObject* GetFirstChildLeaf() const;
+    IZorLibEditableObject* GetLastChildLeaf() const;
+    // True when obj is this object or lies in its subtree.
+    bool Contains(const IZorLibEditableObject* obj) const;
+
+    // Places obj (linked nowhere) among the children right after `after`
+    // (one of them), or first when after is null. 1 when placed: this object
+    // then owns obj. 0 when refused (wrong kind, already linked, after not a
+    // child); the caller keeps obj.
+    virtual int AddObject(IZorLibEditableObject* obj, IZorLibEditableObject* after);
+    // Unlinks a child with its subtree and hands it to the caller; nullptr
+    // when it is not a child of this object.
+    virtual IZorLibEditableObject* RemoveObject(IZorLibEditableObject* child);
+    // Unlinks and frees a child. 1 when done.
+    virtual int DeleteObject(IZorLibEditableObject* child);
+    virtual void DeleteChildren();
+
+    // A new object of the same class with the same data, linked nowhere and
+    // without children; the caller owns it.
+    virtual IZorLibEditableObject* Clone() const;
+    // Copies the data of an object of the same kind (links and children stay).
+    virtual void Assign(const IZorLibEditableObject& other);
+    // Same class and same data; links and children are not compared.
+    virtual bool IsEqual(const IZorLibEditableObject& other) const;
+    bool operator==(const IZorLibEditableObject& other) const { return IsEqual(other); }
+    bool operator!=(const IZorLibEditableObject& other) const { return !IsEqual(other); }
+
+    // The object's line in the play-by-play list.
+    virtual std::string GetPlayText() const { return std::string(); }
+
+protected:
+    IZorLibEditableObject() = default;
+    // Copies data only: a copy is linked nowhere and has no children.
+    IZorLibEditableObject(const IZorLibEditableObject&) : CObject() {}
+    IZorLibEditableObject& operator=(const IZorLibEditableObject&) { return *this; }
+
+    // The class every child must be of; nullptr for an object without children.
+    virtual const CRuntimeClass* GetChildClass() const { return nullptr; }
+    // Writes the children, or reads them back as new objects of the child
+    // class, each placed as it is read so a failure frees what was read.
+    void SerializeChildren(CArchive& ar);
+
+private:
+    void Link(IZorLibEditableObject* obj, IZorLibEditableObject* after);
+    void Unlink(IZorLibEditableObject* child);
+
+    IZorLibEditableObject* m_parent = nullptr;
+    IZorLibEditableObject* m_prev = nullptr;
+    IZorLibEditableObject* m_next = nullptr;
+    IZorLibEditableObject* m_firstChild = nullptr;
+    IZorLibEditableObject* m_lastChild = nullptr;
+    int m_childCount = 0;
+};

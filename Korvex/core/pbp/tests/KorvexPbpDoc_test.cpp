@@ -1,0 +1,312 @@
+#include "Korvex/core/pbp/KorvexPbpDoc.h"
+
+#include <gtest/gtest.h>
+
+#include "Korvex/core/records/KorvexActiveComp.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "Korvex/core/db/KorvexSeasonDB.h"
+#include "Korvex/core/pbp/KorvexCompetition.h"
+#include "Korvex/core/settings/KorvexNameGenerator.h"
+#include "Korvex/core/testkit/PbpFakes.h"
+#include "Platform/TempFolder.h"
+#include "Platform/UIService.h"
+#include "Platform/testkit/ScriptedUIService.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Two games: a home lineup and two rallies in the first, a game of the
+// core's own classes in the second; every field set, flags mixed, and
+// commentaries of each string length form.
+void BuildMatch(CKorvexPbpDoc& doc) {
+    doc.NewDocument(42);
+    CKorvexCompetition* comp = doc.GetCompetition();
+    comp->SetStatsFlag(1);
+
+    auto* game1 = new CFakeGame;
+    game1->SetStatsFlag(1);
+    comp->AddObject(game1, nullptr);
+    auto* lineup = new CFakeEvent(eEventHomeStarters, kHome);
+    game1->AddEvent(lineup, nullptr);
+    for (int i = 0; i < 2; ++i) {
+        auto* starter = new CFakePlay(kHome, 12, 100 + i);
+        starter->SetSubPlayType(17);
+        starter->SetPlayer(2, static_cast<TPbpPlayerID>(i));  // rotation position, not a player
+        starter->SetStatsFlag(1);
+        lineup->AddSegment(starter, nullptr);
+    }
+    auto* rally = new CFakeEvent(eEventRally, kHome);
+    game1->AddEvent(rally, nullptr);
+    auto* serve = new CFakePlay(kHome, kServe, 100);
+    serve->SetPlayer(2, 200);
+    serve->SetPlayHours(19), serve->SetPlayMinutes(5), serve->SetPlaySeconds(59);
+    serve->SetCoordinates(-3, 41);
+    serve->SetStatsFlag(1);
+    rally->AddSegment(serve, nullptr);
+    auto* kill = new CFakePlay(kVisitor, kKill, 201);
+    kill->SetPlayer(0, 202);
+    kill->SetSubPlayType(5);
+    kill->SetCommentary(std::string(300, 'k') + " \xC3\xA9");  // 16-bit length form
+    rally->AddSegment(kill, nullptr);                          // not credited
+    auto* rally2 = new CFakeEvent(eEventRally, kVisitor);
+    game1->AddEvent(rally2, nullptr);
+    auto* point = new CFakePlay(kVisitor, kPoint, 0);
+    point->SetCommentary("short");
+    point->SetStatsFlag(1);
+    rally2->AddSegment(point, nullptr);
+
+    auto* game2 = new CKorvexPeriod;
+    comp->AddObject(game2, game1);
+    auto* timeout = new CKorvexEvent(eEventTimeOut, kVisitor);
+    game2->AddEvent(timeout, nullptr);
+    auto* core = new CKorvexSegment(kVisitor, 15, 25);
+    core->FillPlayerArray();
+    core->SetCommentary(std::string(70000, 'x'));  // 32-bit length form
+    core->SetStatsFlag(1);
+    timeout->AddSegment(core, nullptr);
+    auto* bare = new CKorvexSegment(static_cast<const TPbpPlayerArray*>(nullptr), 0, 0);  // no slots
+    timeout->AddSegment(bare, nullptr);
+    game2->AddEvent(new CKorvexEvent(eEventEndOfPeriod, 0), nullptr);
+}
+
+size_t Occurrences(const std::vector<uint8_t>& bytes, const std::string& text) {
+    size_t n = 0;
+    for (auto it = bytes.begin();; ++it) {
+        it = std::search(it, bytes.end(), text.begin(), text.end());
+        if (it == bytes.end()) return n;
+        ++n;
+    }
+}
+
+void Replace(std::vector<uint8_t>& bytes, const std::string& from, const std::string& to) {
+    auto it = std::search(bytes.begin(), bytes.end(), from.begin(), from.end());
+    ASSERT_NE(it, bytes.end()) << from;
+    std::copy(to.begin(), to.end(), it);
+}
+
+class CReplacedCounter : public IKorvexPbpDocObserver {
+public:
+    int count = 0;
+    void OnDocumentReplaced(CKorvexPbpDoc&) override { ++count; }
+    void OnDocumentDestroyed(CKorvexPbpDoc&) override {}
+};
+
+class PbpDocTest : public ::testing::Test {
+protected:
+    void SetUp() override { GActiveTeam::SetTeams(TTmID(kHome), TTmID(kVisitor)); }
+    void TearDown() override {
+        GKorvexSeasonDBClient::CloseSeason();
+        GKorvexNameGenerator::SetDataRoot("");
+    }
+
+    // Loading the bytes is refused, the reason mentions `why`, and the
+    // document is as it was.
+    void ExpectRefused(const std::vector<uint8_t>& bytes, const std::string& why) {
+        CKorvexPbpDoc doc;
+        BuildMatch(doc);
+        CReplacedCounter counter;
+        doc.AddObserver(&counter);
+        auto before = doc.SaveToBytes();
+        std::string error;
+        EXPECT_EQ(doc.LoadFromBytes(bytes.data(), bytes.size(), &error), 0);
+        EXPECT_NE(error.find(why), std::string::npos) << "reason: " << error;
+        EXPECT_EQ(doc.SaveToBytes(), before);
+        EXPECT_EQ(counter.count, 0);
+        doc.RemoveObserver(&counter);
+    }
+
+    CScriptedUIService ui;
+    CUIServiceScope scope{ui};
+    TempFolder dir;
+};
+
+}  // namespace
+
+TEST_F(PbpDocTest, MatchLoadsBackEqual) {
+    CKorvexPbpDoc doc;
+    BuildMatch(doc);
+    auto bytes = doc.SaveToBytes();
+    // Each class record is written once; later objects refer back to it.
+    EXPECT_EQ(Occurrences(bytes, "CFakePlay"), 1u);
+    EXPECT_EQ(Occurrences(bytes, "CKorvexSegment"), 1u);
+    EXPECT_EQ(Occurrences(bytes, "CFakeEvent"), 1u);
+
+    CKorvexPbpDoc back;
+    std::string error;
+    ASSERT_EQ(back.LoadFromBytes(bytes.data(), bytes.size(), &error), 1) << error;
+    EXPECT_TRUE(SameTree(doc.GetCompetition(), back.GetCompetition()));
+    EXPECT_EQ(back.GetCompetition()->GetCOMPID(), 42u);
+    EXPECT_EQ(back.SaveToBytes(), bytes);
+
+    // The same through a file.
+    std::string path = dir.File("match.plx");
+    ASSERT_EQ(doc.SaveDocumentAs(path), 1);
+    CKorvexPbpDoc opened;
+    ASSERT_EQ(opened.OpenDocument(path), 1);
+    EXPECT_TRUE(SameTree(doc.GetCompetition(), opened.GetCompetition()));
+    EXPECT_EQ(opened.GetPathName(), path);
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(PbpDocTest, RunningScoreIsRecomputedAfterLoading) {
+    CKorvexPbpDoc doc;
+    BuildMatch(doc);
+    auto bytes = doc.SaveToBytes();
+    CKorvexPbpDoc back;
+    ASSERT_EQ(back.LoadFromBytes(bytes.data(), bytes.size(), nullptr), 1);
+    CKorvexEvent* e = back.GetCompetition()->GetHeadPeriod()->GetHeadEvent();
+    std::vector<int> points;
+    for (; e; e = e->GetNextEvent()) points.push_back(StoredPoints(e));
+    // Lineup starts at 0; the two rallies follow; the point play of the
+    // third event counts only after it.
+    EXPECT_EQ(points, (std::vector<int>{0, 0, 0}));
+    CFakeGIP after;
+    back.GetCompetition()->GetHeadPeriod()->GetTailEvent()->ComputeGIP(after);
+    EXPECT_EQ(after.points, 1);
+}
+
+TEST_F(PbpDocTest, EveryTruncationIsRefused) {
+    CKorvexPbpDoc doc;
+    BuildMatch(doc);
+    doc.GetCompetition()->GetTailPeriod()->GetHeadEvent()->GetHeadSegment()->SetCommentary("brief");
+    auto bytes = doc.SaveToBytes();
+    for (size_t n = 0; n < bytes.size(); ++n) {
+        std::string error;
+        CKorvexPbpDoc target;
+        ASSERT_EQ(target.LoadFromBytes(bytes.data(), n, &error), 0) << "prefix of " << n << " bytes";
+        ASSERT_FALSE(error.empty());
+        ASSERT_EQ(target.GetCompetition()->NumberOfPeriods(), 0);
+    }
+}
+
+TEST_F(PbpDocTest, DamagedFilesAreRefusedWithTheirReason) {
+    CKorvexPbpDoc small;
+    small.NewDocument(7);
+    small.GetCompetition()->AddObject(new CFakeGame, nullptr);
+    const auto good = small.SaveToBytes();
+    // Layout of this file: magic, version, the match's class record, its
+    // credited part (marker, flag), its own part (marker, COMPID), then the
+    // count of its games and the game.
+    const size_t matchPart = 8 + 2 + 2 + 2 + std::strlen("CKorvexCompetition");
+    const size_t countAt = matchPart + 8 + 4 + 8;
+
+    auto patched = [&](size_t at, std::vector<uint8_t> with) {
+        auto b = good;
+        std::copy(with.begin(), with.end(), b.begin() + static_cast<long>(at));
+        return b;
+    };
+    ExpectRefused(patched(0, {'X'}), "not a match file");
+    ExpectRefused(patched(4, {2, 0, 0, 0}), "newer version");
+    ExpectRefused(patched(matchPart, {9, 0, 0, 0}), "unknown version marker 9");
+    ExpectRefused(patched(matchPart + 4, {2, 0, 0, 0}), "credited flag");
+    ExpectRefused(patched(countAt, {0xFF, 0xFF, 0xFF, 0xFF}), "ends too early");
+    ExpectRefused(patched(countAt, {2, 0, 0, 0}), "ends too early");
+
+    auto trailing = good;
+    trailing.push_back(0);
+    ExpectRefused(trailing, "bytes follow");
+
+    auto unknown = good;
+    Replace(unknown, "CFakeGame", "CFakeGamX");
+    ExpectRefused(unknown, "unknown class \"CFakeGamX\"");
+
+    auto wrongKind = good;  // a play where a game belongs
+    Replace(wrongKind, "CFakeGame", "CFakePlay");
+    ExpectRefused(wrongKind, "where a CKorvexPeriod belongs");
+
+    CKorvexPbpDoc slots;
+    slots.NewDocument(7);
+    auto* event = new CKorvexEvent(eEventRally, kHome);
+    auto* game = new CKorvexPeriod;
+    slots.GetCompetition()->AddObject(game, nullptr);
+    game->AddEvent(event, nullptr);
+    event->AddSegment(new CKorvexSegment(kHome, 1, 1), nullptr);
+    auto tooManySlots = slots.SaveToBytes();
+    // The play's slot count sits after its team, play type and sub-play type.
+    auto at = std::search(tooManySlots.begin(), tooManySlots.end(), std::begin("CKorvexSegment"),
+                          std::end("CKorvexSegment") - 1) +
+              14 + 8 + 4 + 8 + 4 + 4;
+    *at = 65;
+    ExpectRefused(tooManySlots, "too many player slots");
+}
+
+TEST_F(PbpDocTest, GarbageIsRefused) {
+    std::mt19937 random(20240601);
+    for (int i = 0; i < 300; ++i) {
+        std::vector<uint8_t> bytes(random() % 200);
+        for (auto& b : bytes) b = static_cast<uint8_t>(random());
+        if (i % 2 && bytes.size() >= 8) {  // past the header, into the objects
+            std::memcpy(bytes.data(), "KVPB\x01\x00\x00\x00", 8);
+        }
+        CKorvexPbpDoc doc;
+        EXPECT_EQ(doc.LoadFromBytes(bytes.data(), bytes.size(), nullptr), 0);
+    }
+}
+
+TEST_F(PbpDocTest, OpenRefusesUnreadableAndOversizedFilesWithAMessage) {
+    CKorvexPbpDoc doc;
+    BuildMatch(doc);
+    auto before = doc.SaveToBytes();
+
+    std::string big = dir.File("big.plx");
+    std::ofstream(big).close();
+    fs::resize_file(big, CKorvexPbpDoc::kMaxFileSize + 1);  // sparse: takes no disk
+    std::string garbage = dir.File("garbage.plx");
+    std::ofstream(garbage) << "not a match";
+    for (const std::string& path : {big, garbage, dir.File("missing.plx"), dir.Path().string()}) {
+        ui.messages.clear();
+        EXPECT_EQ(doc.OpenDocument(path), 0) << path;
+        ASSERT_EQ(ui.messages.size(), 1u) << path;
+        EXPECT_NE(ui.messages[0].text.find(path), std::string::npos);
+        EXPECT_EQ(doc.SaveToBytes(), before);
+    }
+    EXPECT_NE(ui.messages[0].text.find("cannot be opened"), std::string::npos);
+}
+
+TEST_F(PbpDocTest, SavesToTheMatchFileOfTheOpenSeason) {
+    GKorvexNameGenerator::SetDataRoot(dir.Path().string());
+    CKorvexPbpDoc doc;
+    BuildMatch(doc);
+    EXPECT_EQ(doc.SaveDocument(), 0);  // no season open
+    ASSERT_EQ(ui.messages.size(), 1u);
+
+    ASSERT_EQ(GKorvexSeasonDBClient::OpenSeason("T"), 1);
+    ASSERT_EQ(doc.SaveDocument(), 1);
+    std::string path = GKorvexNameGenerator::GetPbpFilePath("T", 42);
+    EXPECT_EQ(doc.GetPathName(), path);
+    CKorvexPbpDoc back;
+    ASSERT_EQ(back.OpenDocument(path), 1);
+    EXPECT_TRUE(SameTree(doc.GetCompetition(), back.GetCompetition()));
+    for (const auto& entry : fs::directory_iterator(fs::path(path).parent_path()))
+        EXPECT_EQ(entry.path().filename(), "42.plx") << "left behind: " << entry.path();
+}
+
+TEST_F(PbpDocTest, AFailedSaveLeavesTheOldFileWhole) {
+    std::string path = dir.File("match.plx");
+    CKorvexPbpDoc doc;
+    BuildMatch(doc);
+    ASSERT_EQ(doc.SaveDocumentAs(path), 1);
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> old((std::istreambuf_iterator<char>(in)), {});
+
+    // A play that cannot be stored makes the save fail half way.
+    doc.GetCompetition()->GetHeadPeriod()->GetTailEvent()->AddSegment(new CFakePlay(kHome, kUnsavable), nullptr);
+    EXPECT_EQ(doc.SaveDocumentAs(path), 0);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].text.find("could not be saved"), std::string::npos);
+    std::ifstream again(path, std::ios::binary);
+    EXPECT_EQ(std::vector<char>((std::istreambuf_iterator<char>(again)), {}), old);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+
+    // A folder that cannot be made.
+    ui.messages.clear();
+    EXPECT_EQ(doc.SaveDocumentAs(path + "/inside.plx"), 0);
+    EXPECT_EQ(ui.messages.size(), 1u);
+}

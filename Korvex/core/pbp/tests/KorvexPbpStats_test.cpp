@@ -1,0 +1,110 @@
+// Statistics of the play-by-play written to a real season database.
+#include "Korvex/core/records/KorvexStatCells.h"
+
+#include <gtest/gtest.h>
+
+#include "Korvex/core/db/KorvexSeasonDB.h"
+#include "Korvex/core/pbp/KorvexCompetition.h"
+#include "Korvex/core/pbp/KorvexPbpEditor.h"
+#include "Korvex/core/records/KorvexActiveComp.h"
+#include "Korvex/core/settings/KorvexNameGenerator.h"
+#include "Korvex/core/testkit/PbpFakes.h"
+#include "Platform/TempFolder.h"
+#include "Platform/UIService.h"
+#include "Platform/testkit/ScriptedUIService.h"
+
+namespace {
+
+class SeasonStatsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GActiveTeam::SetTeams(TTmID(kHome), TTmID(kVisitor));
+        GKorvexNameGenerator::SetDataRoot(dir.Path().string());
+        ASSERT_EQ(GKorvexSeasonDBClient::OpenSeason("T"), 1);
+        db = GKorvexSeasonDBClient::GetDatabase();
+        doc.NewDocument(9);
+        mediator.SetDocument(&doc);
+        mediator.AddPeriod(new CFakeGame);
+        mediator.AddEvent(new CFakeEvent(eEventRally, kHome));
+    }
+    void TearDown() override {
+        GKorvexSeasonDBClient::CloseSeason();
+        GKorvexNameGenerator::SetDataRoot("");
+    }
+
+    CFakePlay* Enter(int type, TPbpPlayerID player) {
+        auto* play = new CFakePlay(kHome, type, player);
+        EXPECT_EQ(mediator.EnterPlay(play), 1);
+        return play;
+    }
+    int64_t Cell(TPbpCompID comp, TPbpPlayerID player, const std::string& column) {
+        CKorvexStatement st(*db,
+                            "SELECT \"" + column + "\" FROM SEASON WHERE COMPID = ? AND PERIODNUM = 1 AND PLRID = ?");
+        st.Bind(1, static_cast<int64_t>(comp)).Bind(2, static_cast<int64_t>(player));
+        return st.Step() ? st.ColumnInt(0) : -1;
+    }
+
+    TempFolder dir;
+    CScriptedUIService ui;
+    CUIServiceScope scope{ui};
+    CKorvexDatabase* db = nullptr;
+    CKorvexPbpDoc doc;
+    CFakeMediator mediator;
+};
+
+}  // namespace
+
+TEST_F(SeasonStatsTest, EnteredPlaysAreCreditedAndADeletedPlayGivesBackAfterReopening) {
+    Enter(kServe, 11);
+    Enter(kKill, 12);
+    EXPECT_EQ(Cell(9, 11, "K"), 1);
+    EXPECT_EQ(Cell(9, 12, "PLAYED"), 1);
+    ASSERT_EQ(doc.SaveDocument(), 1);
+
+    CKorvexPbpDoc reopened;
+    ASSERT_EQ(reopened.OpenDocument(GKorvexNameGenerator::GetPbpFilePath("T", 9)), 1);
+    CFakeMediator other;
+    other.SetDocument(&reopened);
+    ASSERT_EQ(other.RemoveLastPlay(0), 1);
+    EXPECT_EQ(Cell(9, 12, "K"), 0);
+    EXPECT_EQ(Cell(9, 12, "PLAYED"), 1);  // a removal does not undo having played
+    EXPECT_EQ(Cell(9, 11, "K"), 1);
+    EXPECT_TRUE(ui.exceptions.empty());
+}
+
+TEST_F(SeasonStatsTest, RebuildZeroesWhatPlaysCreditAndCreditsAgainOrChangesNothing) {
+    Enter(kServe, 11);
+    db->ExecuteRaw(
+        "UPDATE SEASON SET K = 50, USERDEF1 = 7 WHERE PLRID = 11;"
+        "INSERT INTO SEASON (COMPID, PERIODNUM, PLRID, K) VALUES (8, 1, 11, 3);"
+        "INSERT INTO PERIODS (COMPID, TMID, PERIODNUM, SCORE) VALUES (9, 1, 1, 25), (8, 1, 1, 19);");
+    ASSERT_EQ(mediator.RebuildComp(0), 1);
+    EXPECT_EQ(Cell(9, 11, "K"), 1);
+    EXPECT_EQ(Cell(9, 11, "USERDEF1"), 7);  // not a play's statistic
+    EXPECT_EQ(Cell(8, 11, "K"), 3);         // another match
+    CKorvexStatement scores(*db, "SELECT group_concat(SCORE) FROM (SELECT SCORE FROM PERIODS ORDER BY COMPID)");
+    ASSERT_TRUE(scores.Step());
+    EXPECT_EQ(scores.ColumnText(0), "19,0");
+
+    // A play whose statistic cannot be written: all of the rebuild is undone.
+    CFakePlay* bad = Enter(kBadColumn, 11);
+    EXPECT_EQ(bad->GetStatsSet(), 0);
+    ui.exceptions.clear();
+    db->ExecuteRaw("UPDATE SEASON SET K = 50 WHERE COMPID = 9 AND PLRID = 11");
+    EXPECT_EQ(mediator.RebuildComp(0), 0);
+    EXPECT_EQ(Cell(9, 11, "K"), 50);
+    EXPECT_EQ(doc.GetCompetition()->GetHeadPeriod()->GetHeadEvent()->GetHeadSegment()->GetStatsSet(), 1);
+    EXPECT_FALSE(ui.exceptions.empty());
+    EXPECT_EQ(db->TransactionDepth(), 0);
+}
+
+TEST_F(SeasonStatsTest, AFailedRemovalRollsBackWhatWasAlreadyTakenBack) {
+    CFakePlay* bad = Enter(kBadColumn, 11);  // first in the event, so removed last
+    bad->SetStatsFlag(1);
+    Enter(kKill, 12);
+    CKorvexEvent* rally = mediator.GetCurrentEvent();
+    EXPECT_EQ(mediator.GetEditor()->DeleteEvent(rally, 1), 0);
+    EXPECT_EQ(Cell(9, 12, "K"), 1);  // the kill's statistics were given back, then rolled back
+    EXPECT_EQ(rally->NumberOfSegments(), 2);
+    EXPECT_EQ(rally->GetTailSegment()->GetStatsSet(), 1);
+}

@@ -1,0 +1,373 @@
+#include "Korvex/core/pbp/KorvexPlaybyPlayMediator.h"
+
+#include <gtest/gtest.h>
+
+#include "Korvex/core/records/KorvexActiveComp.h"
+
+#include "Korvex/core/pbp/KorvexCompetition.h"
+#include "Korvex/core/pbp/KorvexDocIterator.h"
+#include "Korvex/core/pbp/KorvexPbpEditor.h"
+#include "Korvex/core/testkit/PbpFakes.h"
+#include "Platform/UIService.h"
+#include "Platform/testkit/ScriptedUIService.h"
+
+namespace {
+
+class MediatorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GActiveTeam::SetTeams(TTmID(kHome), TTmID(kVisitor));
+        g_fakeStats = &stats;
+        doc.NewDocument(9);
+        mediator.SetDocument(&doc);
+        mediator.SetTreeScreen(&tree);
+        mediator.SetGameScore(&lineScore);
+        mediator.SetDialog(&panel);
+    }
+    void TearDown() override { g_fakeStats = nullptr; }
+
+    CFakeGame* StartGame() {
+        auto* game = new CFakeGame;
+        EXPECT_EQ(mediator.AddPeriod(game), 1);
+        return game;
+    }
+    CFakeEvent* Open(int kind, TPbpTeamID team) {
+        auto* event = new CFakeEvent(kind, team);
+        EXPECT_EQ(mediator.AddEvent(event), 1);
+        return event;
+    }
+    CFakePlay* Enter(TPbpTeamID team, int type, TPbpPlayerID player) {
+        auto* play = new CFakePlay(team, type, player);
+        EXPECT_EQ(mediator.EnterPlay(play), 1);
+        return play;
+    }
+    int K(TPbpPlayerID player, int game = 1) const { return stats.Cell(9, game, player, "K"); }
+    std::vector<const IKorvexEditableObject*> CalledObjects() const {
+        std::vector<const IKorvexEditableObject*> out;
+        for (const auto& c : stats.calls) out.push_back(c.obj);
+        return out;
+    }
+
+    CScriptedUIService ui;
+    CUIServiceScope scope{ui};
+    SFakeStats stats;
+    CKorvexPbpDoc doc;
+    CFakeMediator mediator;
+    CFakeTreeScreen tree;
+    CFakeLineScore lineScore;
+    CFakePanel panel;
+};
+
+}  // namespace
+
+TEST_F(MediatorTest, AppendingMovesTheCurrentPointersAndEnteringCredits) {
+    CFakePlay early(kHome, kServe, 11);
+    EXPECT_EQ(mediator.EnterPlay(&early), 0);  // no event yet: the caller keeps the play
+
+    CFakeGame* game = StartGame();
+    EXPECT_EQ(mediator.GetCurrentPeriod(), game);
+    CFakeEvent* rally = Open(eEventRally, kHome);
+    EXPECT_EQ(mediator.GetCurrentEvent(), rally);
+    CFakePlay* serve = Enter(kHome, kServe, 11);
+    CFakePlay* kill = Enter(kHome, kKill, 12);
+    EXPECT_EQ(mediator.GetCurrentSegment(), kill);
+    EXPECT_EQ(K(11), 1);
+    EXPECT_EQ(stats.Cell(9, 1, 12, "PLAYED"), 1);
+    EXPECT_EQ(kill->GetStatsSet(), 1);
+
+    // Placing in the middle leaves the pointers where they are.
+    auto* between = new CFakePlay(kHome, kAttack, 13);
+    ASSERT_EQ(mediator.AddSegment(between, serve), 1);
+    EXPECT_EQ(serve->GetNextSegment(), between);
+    auto* before = new CFakeEvent(eEventTimeOut, kVisitor);
+    ASSERT_EQ(mediator.InsertEvent(before, rally), 1);
+    auto* first = new CFakePlay(kVisitor, 15, 0);
+    ASSERT_EQ(mediator.InsertSegment(first, serve), 1);
+    EXPECT_EQ(rally->GetHeadSegment(), first);
+    EXPECT_EQ(game->GetHeadEvent(), before);
+    EXPECT_EQ(mediator.GetCurrentEvent(), rally);
+    EXPECT_EQ(mediator.GetCurrentSegment(), kill);
+    EXPECT_EQ(between->GetStatsSet(), 0);  // placing does not credit
+
+    EXPECT_EQ(tree.added.size(), 7u);
+    ASSERT_NE(mediator.PeekAction(), nullptr);
+    EXPECT_EQ(mediator.PeekAction()->GetType(), IZorLibUndoableObjectAction::eAdd);
+    EXPECT_TRUE(*mediator.PeekAction()->GetData() == *first);
+
+    auto* game2 = new CFakeGame;
+    ASSERT_EQ(mediator.InsertPeriod(game2, game), 1);
+    EXPECT_EQ(mediator.GetCurrentPeriod(), game);
+    EXPECT_EQ(game->GetPeriodNum(), 2);
+}
+
+TEST_F(MediatorTest, EventsTakeTheRunningScoreOfTheEventBefore) {
+    StartGame();
+    CFakeEvent* e1 = Open(eEventRally, kHome);
+    Enter(kHome, kPoint, 0);
+    Enter(kHome, kPoint, 0);
+    CFakeEvent* e2 = Open(eEventRally, kVisitor);
+    EXPECT_EQ(StoredPoints(e1), 0);  // the start of the game
+    EXPECT_EQ(StoredPoints(e2), 2);
+
+    // An event inserted with a point of its own: it starts from e1's score
+    // and e2 is scored again after it.
+    auto* inserted = new CFakeEvent(eEventRally, kHome);
+    inserted->AddSegment(new CFakePlay(kHome, kPoint), nullptr);
+    ASSERT_EQ(mediator.InsertEvent(inserted, e2), 1);
+    EXPECT_EQ(StoredPoints(inserted), 2);
+    EXPECT_EQ(StoredPoints(e2), 3);
+
+    // Removed again, e2 takes the score after e1 once more.
+    ASSERT_EQ(mediator.GetEditor()->DeleteEvent(inserted, 1), 1);
+    EXPECT_EQ(StoredPoints(e2), 2);
+    ASSERT_EQ(mediator.GetEditor()->DeleteEvent(e1, 1), 1);
+    EXPECT_EQ(StoredPoints(e2), 0);
+}
+
+TEST_F(MediatorTest, StartersAndSubstitutionsGoThroughTheirEvents) {
+    CFakeGame* game = StartGame();
+    auto starter = [](TPbpTeamID team, TPbpPlayerID player) {
+        auto* p = new CFakePlay(team, 12, player);
+        p->SetSubPlayType(17);
+        return p;
+    };
+    ASSERT_EQ(mediator.AddStarter(starter(kHome, 101)), 1);
+    CKorvexEvent* home = mediator.GetCurrentEvent();
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(home->GetEventType(), eEventHomeStarters);
+    ASSERT_EQ(mediator.AddStarter(starter(kVisitor, 201)), 1);
+    EXPECT_EQ(mediator.GetCurrentEvent()->GetEventType(), eEventVisitorStarters);
+    for (int i = 2; i <= 6; ++i) ASSERT_EQ(mediator.AddStarter(starter(kHome, 100 + i)), 1);
+    EXPECT_EQ(home->NumberOfSegments(), 6);
+    CFakePlay seventh(kHome, 12, 107);
+    seventh.SetSubPlayType(17);
+    EXPECT_EQ(mediator.AddStarter(&seventh), 0);  // the lineup is full
+    EXPECT_EQ(game->NumberOfEvents(), 2);
+    EXPECT_TRUE(stats.calls.empty());  // nothing is credited here
+
+    auto sub = [](TPbpTeamID team, TPbpPlayerID in, TPbpPlayerID out) {
+        auto* p = new CFakePlay(team, 12, in);
+        p->SetSubPlayType(18);
+        p->SetPlayer(2, out);
+        return p;
+    };
+    ASSERT_EQ(mediator.AddSub(sub(kVisitor, 207, 201)), 1);
+    CKorvexEvent* visitorSubs = mediator.GetCurrentEvent();
+    EXPECT_EQ(visitorSubs->GetEventType(), eEventSubs);
+    ASSERT_EQ(mediator.AddSub(sub(kVisitor, 208, 202)), 1);
+    EXPECT_EQ(visitorSubs->NumberOfSegments(), 2);
+    EXPECT_EQ(mediator.GetCurrentSegment(), visitorSubs->GetTailSegment());
+
+    // A refused substitution of the other team: the event opened for it goes again.
+    CFakePlay refused(kHome, 12, 999);
+    refused.SetSubPlayType(18);
+    EXPECT_EQ(mediator.AddSub(&refused), 0);
+    EXPECT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(game->NumberOfEvents(), 3);
+    EXPECT_EQ(mediator.GetCurrentEvent(), visitorSubs);
+    EXPECT_EQ(mediator.GetCurrentSegment(), visitorSubs->GetTailSegment());
+    EXPECT_EQ(refused.GetParent(), nullptr);
+}
+
+TEST_F(MediatorTest, RemovalTakesStatisticsBackBeforeUnlinkingAndClearsPointers) {
+    CFakeGame* game = StartGame();
+    game->SetStats(1);
+    CFakeEvent* rally = Open(eEventRally, kHome);
+    CFakePlay* serve = Enter(kHome, kServe, 11);
+    CFakePlay* kill = Enter(kHome, kKill, 12);
+    auto* uncredited = new CFakePlay(kHome, kAttack, 13);
+    mediator.AddSegment(uncredited, kill);
+    CFakeEvent* rally2 = Open(eEventRally, kVisitor);
+    Enter(kVisitor, kPoint, 14);
+    mediator.GetEditor()->SelectObject(kill);
+    mediator.GetEditor()->FlagObject(serve, 1);
+    stats.calls.clear();
+
+    // The current event goes: the pointers fall back to what is left.
+    ASSERT_EQ(mediator.DeleteObject(rally2), 1);
+    EXPECT_EQ(stats.Cell(9, 1, 14, "K"), 0);
+    EXPECT_EQ(mediator.GetCurrentEvent(), rally);
+    EXPECT_EQ(mediator.GetCurrentSegment(), uncredited);
+    stats.calls.clear();
+
+    ASSERT_EQ(mediator.GetEditor()->DeleteEvent(rally, 1), 1);
+    // Only credited objects, the later first, each still in the match.
+    ASSERT_EQ(stats.calls.size(), 2u);
+    EXPECT_EQ(stats.calls[0].obj, kill);
+    EXPECT_EQ(stats.calls[1].obj, serve);
+    for (const auto& c : stats.calls) {
+        EXPECT_EQ(c.amount, -1);
+        EXPECT_TRUE(c.linked);
+    }
+    EXPECT_EQ(K(11), 0);
+    EXPECT_EQ(K(12), 0);
+    EXPECT_EQ(mediator.GetEditor()->GetSelectedObject(), nullptr);
+    EXPECT_EQ(tree.removing.back(), rally);
+    EXPECT_EQ(mediator.PeekAction()->GetType(), IZorLibUndoableObjectAction::eDelete);
+    EXPECT_EQ(mediator.PeekAction()->GetData()->GetRuntimeClass(), RUNTIME_CLASS(CFakeEvent));
+    EXPECT_EQ(mediator.GetCurrentPeriod(), game);
+    EXPECT_EQ(mediator.GetCurrentEvent(), nullptr);
+
+    // A whole game: its own credit goes last.
+    CFakeEvent* again = Open(eEventRally, kHome);
+    CFakePlay* p = Enter(kHome, kServe, 15);
+    stats.calls.clear();
+    ASSERT_EQ(mediator.GetEditor()->DeletePeriod(game, 1), 1);
+    EXPECT_EQ(CalledObjects(), (std::vector<const IKorvexEditableObject*>{p, game}));
+    (void)again;
+    EXPECT_EQ(mediator.GetCurrentPeriod(), nullptr);
+    EXPECT_EQ(doc.GetCompetition()->NumberOfPeriods(), 0);
+    EXPECT_EQ(mediator.GetEditor()->DeleteObject(doc.GetCompetition(), 1), 0);  // the match stays
+}
+
+TEST_F(MediatorTest, AFailedRemovalRemovesNothing) {
+    StartGame();
+    CFakeEvent* rally = Open(eEventRally, kHome);
+    CFakePlay* serve = Enter(kHome, kServe, 11);
+    CFakePlay* kill = Enter(kHome, kKill, 12);
+    stats.failAtWrite = stats.writes + 3;  // the serve's first write, after the kill's two
+    EXPECT_EQ(mediator.GetEditor()->DeleteEvent(rally, 1), 0);
+    EXPECT_EQ(rally->GetParent(), mediator.GetCurrentPeriod());
+    EXPECT_EQ(rally->NumberOfSegments(), 2);
+    EXPECT_EQ(kill->GetStatsSet(), 1);  // flags as they were; the database rolls back
+    EXPECT_EQ(serve->GetStatsSet(), 1);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].text.find("nothing was deleted"), std::string::npos);
+}
+
+TEST_F(MediatorTest, AReopenedMatchGivesBackTheStatisticsOfADeletedPlay) {
+    StartGame();
+    Open(eEventRally, kHome);
+    Enter(kHome, kServe, 11);
+    Enter(kHome, kKill, 12);
+    auto bytes = doc.SaveToBytes();
+
+    CKorvexPbpDoc reopened;
+    ASSERT_EQ(reopened.LoadFromBytes(bytes.data(), bytes.size(), nullptr), 1);
+    CFakeMediator other;
+    other.SetDocument(&reopened);
+    ASSERT_NE(other.GetCurrentSegment(), nullptr);
+    EXPECT_EQ(other.GetCurrentSegment()->GetPlayer(1), 12u);
+    ASSERT_EQ(other.RemoveLastPlay(0), 1);
+    EXPECT_EQ(K(12), 0);
+    EXPECT_EQ(K(11), 1);
+}
+
+TEST_F(MediatorTest, RebuildCreditsEveryObjectOnceInDocumentOrder) {
+    CFakeGame* game = StartGame();
+    Open(eEventRally, kHome);
+    Enter(kHome, kServe, 11);
+    CFakePlay* kill = Enter(kHome, kKill, 11);
+    Open(eEventRally, kVisitor);
+    Enter(kVisitor, kPoint, 21);
+    kill->SetStatsFlag(0);              // as if never credited
+    stats.cells[{9, 1, 11, "K"}] = 40;  // and a cell gone wrong
+    stats.cells[{8, 1, 11, "K"}] = 5;   // another match
+    stats.calls.clear();
+
+    ASSERT_EQ(mediator.RebuildComp(0), 1);
+    EXPECT_EQ(mediator.clears, 1);
+    std::vector<const IKorvexEditableObject*> order;
+    UKorvexDocIterator it(&doc);
+    while (IKorvexEditableObject* o = it.NextObject()) order.push_back(o);
+    EXPECT_EQ(CalledObjects(), order);
+    for (const auto& c : stats.calls) EXPECT_EQ(c.amount, 1);
+    for (const IKorvexEditableObject* o : order) EXPECT_EQ(o->GetStatsSet(), 1);
+    EXPECT_EQ(K(11), 2);
+    EXPECT_EQ(stats.Cell(8, 1, 11, "K"), 5);
+    EXPECT_EQ(game->GetStatsSet(), 1);
+
+    // A write that fails half way: the flags are as before, the user is told.
+    kill->SetStatsFlag(0);
+    stats.failAtWrite = stats.writes + 3;
+    EXPECT_EQ(mediator.RebuildComp(0), 0);
+    EXPECT_EQ(kill->GetStatsSet(), 0);
+    EXPECT_EQ(game->GetStatsSet(), 1);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].text.find("could not be rebuilt"), std::string::npos);
+
+    stats.calls.clear();
+    mediator.failClear = true;
+    EXPECT_EQ(mediator.RebuildComp(0), 0);
+    EXPECT_TRUE(stats.calls.empty());
+}
+
+TEST_F(MediatorTest, AnEditRecreditsTheNewDataAndRemembersTheOld) {
+    StartGame();
+    Open(eEventRally, kHome);
+    Enter(kHome, kServe, 11);
+    CFakePlay* kill = Enter(kHome, kKill, 12);
+
+    CFakePlay edited(kHome, kKill, 14);
+    ASSERT_EQ(mediator.ChangeObject(kill, edited), 1);
+    EXPECT_EQ(K(12), 0);
+    EXPECT_EQ(K(14), 1);
+    EXPECT_EQ(kill->GetPlayer(1), 14u);
+    EXPECT_EQ(kill->GetStatsSet(), 1);
+    ASSERT_EQ(mediator.PeekAction()->GetType(), IZorLibUndoableObjectAction::eEdit);
+    EXPECT_EQ(static_cast<const CKorvexSegment*>(mediator.PeekAction()->GetData())->GetPlayer(1), 12u);
+    EXPECT_EQ(tree.updated.back(), kill);
+    EXPECT_GT(lineScore.redraws, 0);
+
+    // The new data cannot be credited: the play is left as it was.
+    CFakePlay again(kHome, kKill, 15);
+    stats.failAtWrite = stats.writes + 3;  // after giving back 14's two cells
+    EXPECT_EQ(mediator.ChangeObject(kill, again), 0);
+    EXPECT_EQ(kill->GetPlayer(1), 14u);
+    EXPECT_EQ(kill->GetStatsSet(), 1);
+
+    CKorvexSegment otherClass(kHome, kKill, 0);
+    EXPECT_EQ(mediator.ChangeObject(kill, otherClass), 0);
+}
+
+TEST_F(MediatorTest, ReplacingTheMatchMovesThePointersIntoTheNewOne) {
+    StartGame();
+    Open(eEventRally, kHome);
+    Enter(kHome, kServe, 11);
+    auto bytes = doc.SaveToBytes();
+    Enter(kHome, kKill, 12);
+    mediator.GetEditor()->SelectObject(mediator.GetCurrentSegment());
+
+    ASSERT_EQ(doc.LoadFromBytes(bytes.data(), bytes.size(), nullptr), 1);
+    ASSERT_NE(mediator.GetCurrentSegment(), nullptr);
+    EXPECT_TRUE(doc.GetCompetition()->Contains(mediator.GetCurrentSegment()));
+    EXPECT_EQ(mediator.GetCurrentSegment()->GetPlayer(1), 11u);
+    EXPECT_EQ(mediator.GetEditor()->GetSelectedObject(), nullptr);
+    EXPECT_EQ(mediator.PeekAction(), nullptr);
+
+    doc.NewDocument(10);
+    EXPECT_EQ(mediator.GetCurrentPeriod(), nullptr);
+    EXPECT_EQ(mediator.GetCurrentSegment(), nullptr);
+
+    // A mediator that outlives its document lets go of it.
+    auto* shortLived = new CKorvexPbpDoc;
+    CFakeMediator other;
+    other.SetDocument(shortLived);
+    delete shortLived;
+    EXPECT_EQ(other.GetDocument(), nullptr);
+    other.RestoreState();
+    CFakeGame game;
+    EXPECT_EQ(other.AddPeriod(&game), 0);
+}
+
+TEST_F(MediatorTest, RestoreStateGivesTheEntryToTheTeamAfterTheLastPlay) {
+    StartGame();
+    Open(eEventRally, kHome);
+    Enter(kHome, kServe, 11);  // a serve hands the entry over
+    mediator.SetActiveTeam(kHome);
+    mediator.RestoreState();
+    EXPECT_EQ(mediator.GetActiveTeam(), static_cast<TPbpTeamID>(kVisitor));
+    mediator.ToggleActiveTeam();
+    EXPECT_EQ(mediator.GetActiveTeam(), static_cast<TPbpTeamID>(kHome));
+    EXPECT_GT(tree.reloads, 0);
+
+    EXPECT_EQ(mediator.EditLastPlay(), 1);
+    EXPECT_EQ(panel.shown.back(), mediator.GetCurrentSegment());
+
+    CFakeInGameList home, visitor;
+    mediator.SetInGameLists(&home, &visitor);
+    EXPECT_EQ(mediator.GetInGameList(kHome), &home);
+    EXPECT_EQ(mediator.GetInGameList(kVisitor), &visitor);
+    EXPECT_EQ(mediator.GetInGameList(0), nullptr);
+    EXPECT_EQ(mediator.GetInGameList(3), nullptr);
+}

@@ -1,0 +1,99 @@
+#include "Korvex/core/records/KorvexActiveComp.h"
+
+#include "Korvex/core/db/KorvexSeasonDB.h"
+#include "Platform/UIService.h"
+
+namespace {
+
+GKorvexActiveCompClient::CompRecFactory g_factory;
+std::unique_ptr<CKorvexDBActiveComp> g_active;
+std::string g_season;
+int g_openPeriod = 0;
+
+TTmID g_home, g_visitor, g_activeTeam;
+
+}  // namespace
+
+void GKorvexActiveCompClient::SetCompRecFactory(CompRecFactory factory) { g_factory = std::move(factory); }
+
+std::unique_ptr<CKorvexDBCompRec> GKorvexActiveCompClient::CreateCompRec() {
+    if (g_factory) return g_factory();
+    return std::make_unique<CKorvexDBCompRec>();
+}
+
+int GKorvexActiveCompClient::OpenComp(unsigned long compId) {
+    CloseComp();
+    if (!GKorvexSeasonDBClient::IsSeasonOpen()) return 0;
+    auto rec = CreateCompRec();
+    rec->SetAutoNumber(compId);
+    if (compId == 0 || !rec->GetRecord()) {
+        GetUIService().MessageBox("The match could not be found in the open season.", "", MB_OK | MB_ICONERROR);
+        return 0;
+    }
+    GActiveTeam::SetTeams(TTmID(rec->H_TMID), TTmID(rec->V_TMID));
+    g_active = std::make_unique<CKorvexDBActiveComp>(std::move(rec));
+    g_season = GKorvexSeasonDBClient::GetOpenSeasonName();
+    g_openPeriod = 1;
+    return 1;
+}
+
+void GKorvexActiveCompClient::CloseComp() {
+    g_active.reset();
+    g_season.clear();
+    g_openPeriod = 0;
+    GActiveTeam::SetTeams(TTmID(), TTmID());
+}
+
+bool GKorvexActiveCompClient::IsCompOpen() { return g_active != nullptr; }
+
+bool GKorvexActiveCompClient::IsCompFinished() { return g_active && g_active->IsCompFinished(); }
+
+unsigned long GKorvexActiveCompClient::GetOpenCompIDValue() {
+    return g_active ? g_active->GetComp().GetAutoNumber() : 0;
+}
+
+CKorvexDBActiveComp* GKorvexActiveCompClient::GetActiveComp() { return g_active.get(); }
+
+const std::string& GKorvexActiveCompClient::GetOpenSeason() { return g_season; }
+
+int GKorvexActiveCompClient::GetEntryMode() { return g_active ? g_active->GetComp().ENTRYMODE : 0; }
+
+void GKorvexActiveCompClient::SetEntryMode(int mode) {
+    if (g_active) g_active->GetComp().ENTRYMODE = mode;
+}
+
+int GKorvexActiveCompClient::GetOpenPeriod() { return g_openPeriod; }
+
+void GKorvexActiveCompClient::SetOpenPeriod(int game) { g_openPeriod = game; }
+
+int GKorvexActiveCompClient::SetStatusAndSaveRecord(int status) {
+    if (!g_active) return 0;
+    CKorvexDBCompRec& rec = g_active->GetComp();
+    int previous = rec.STATUS;
+    rec.STATUS = status;
+    if (rec.SetRecord()) return 1;
+    rec.STATUS = previous;
+    return 0;
+}
+
+void GActiveTeam::SetTeams(TTmID home, TTmID visitor) {
+    g_home = home;
+    g_visitor = visitor;
+    g_activeTeam = home;
+}
+
+TTmID GActiveTeam::GetHomeTMID() { return g_home; }
+TTmID GActiveTeam::GetVisitorTMID() { return g_visitor; }
+TTmID GActiveTeam::GetActiveTMID() { return g_activeTeam; }
+
+void GActiveTeam::SetActiveTeam(TTmID team) {
+    if (team == g_home || team == g_visitor) g_activeTeam = team;
+}
+
+void GActiveTeam::ToggleActiveTeam() { g_activeTeam = (g_activeTeam == g_home) ? g_visitor : g_home; }
+
+TTmID GActiveTeam::GetCompetitor(TTmID team) {
+    if (team == g_home) return g_visitor;
+    if (team == g_visitor) return g_home;
+    return TTmID();
+}

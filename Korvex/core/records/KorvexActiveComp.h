@@ -1,0 +1,69 @@
+#pragma once
+// The open match, its open game and the teams at the table. Process-wide,
+// used on the user-interface thread only.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "Korvex/core/records/KorvexDBCompRec.h"
+#include "Korvex/core/records/KorvexIds.h"
+
+// The open match: its record as the program's record factory builds it.
+class CKorvexDBActiveComp {
+public:
+    explicit CKorvexDBActiveComp(std::unique_ptr<CKorvexDBCompRec> comp) : m_comp(std::move(comp)) {}
+    CKorvexDBCompRec& GetComp() { return *m_comp; }
+    TCompID GetCompID() const { return TCompID(m_comp->GetAutoNumber()); }
+    bool IsCompFinished() const { return m_comp->STATUS == 0; }
+
+private:
+    std::unique_ptr<CKorvexDBCompRec> m_comp;
+};
+
+class GKorvexActiveCompClient {
+public:
+    using CompRecFactory = std::function<std::unique_ptr<CKorvexDBCompRec>()>;
+    // The program's match record class (the core builds every match record
+    // through it). Without one, the core's own record is used.
+    static void SetCompRecFactory(CompRecFactory factory);
+    static std::unique_ptr<CKorvexDBCompRec> CreateCompRec();
+
+    // Opens a match of the open season: reads its record, sets the teams of
+    // GActiveTeam (home active) and the open game (1). 1 on success.
+    static int OpenComp(unsigned long compId);
+    static void CloseComp();
+    static bool IsCompOpen();
+    static bool IsCompFinished();
+
+    static unsigned long GetOpenCompIDValue();
+    static TCompID GetOpenCompID() { return TCompID(GetOpenCompIDValue()); }
+    static CKorvexDBActiveComp* GetActiveComp();
+    static const std::string& GetOpenSeason();
+
+    // 0 match totals, 1 game by game, 2 play by play.
+    static int GetEntryMode();
+    static void SetEntryMode(int mode);
+    // The game statistics are written to (from 1; 0 none).
+    static int GetOpenPeriod();
+    static void SetOpenPeriod(int game);
+
+    // Sets the open match's STATUS (0 finished, 1 in progress) and saves
+    // the record. 1 on success.
+    static int SetStatusAndSaveRecord(int status);
+};
+
+// The two teams of the open match and which one the scorer is entering for.
+class GActiveTeam {
+public:
+    static void SetTeams(TTmID home, TTmID visitor);
+    static TTmID GetHomeTMID();
+    static TTmID GetVisitorTMID();
+    static TTmID GetActiveTMID();
+    static void SetActiveTeam(TTmID team);
+    static void ToggleActiveTeam();
+    // The other team of the match; invalid for a team not in it.
+    static TTmID GetCompetitor(TTmID team);
+    static bool TeamIsActive(TTmID team) { return team.IsValid() && team == GetActiveTMID(); }
+    static bool IsHomeActive() { return GetActiveTMID() == GetHomeTMID(); }
+};

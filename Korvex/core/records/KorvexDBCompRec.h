@@ -1,0 +1,76 @@
+#pragma once
+// One match (COMPETITIONS) and the core's upkeep of its statistics. The
+// volleyball program derives its match record from this class and extends
+// the statistics operations (its per-game totals).
+
+#include <string>
+
+#include "Korvex/core/records/KorvexDBRecord.h"
+
+class CKorvexDBCompRec : public IKorvexDBAutoNumberRecord {
+public:
+    CKorvexDBCompRec() = default;
+    explicit CKorvexDBCompRec(unsigned long compId) { SetAutoNumber(compId); }
+    ~CKorvexDBCompRec() override = default;
+
+    // Columns, as stored. Dates and times are ISO text ("2026-12-12",
+    // "19:30:00"); empty when not set.
+    unsigned long V_TMID = 0, H_TMID = 0;
+    std::string DATE, STARTTIME, ENDTIME;
+    int ATTENDANCE = 0;
+    int STATUS = 2;              // 0 final, 1 in progress, 2 not played
+    int ENTRYMODE = 2;           // 0 match totals, 1 game by game, 2 play by play
+    int COMPTYPEID = 0;          // 3 conference match
+    std::string LOCATION = "H";  // "H" home site, "N" neutral
+    int NIGHTGAME = 0;
+    int NUMPERIODS = 0;
+    int FORFEIT = 0;  // 0 none, 1 home forfeited, 2 visitor forfeited
+    std::string HOMERECORD, VISITORRECORD, CITY, STATE, NOTES;
+
+    std::string GetAutoNumberField() const override { return "COMPID"; }
+    std::string GetTableName() const override { return "COMPETITIONS"; }
+    unsigned GetChangeMessage() const override { return 0x100; }
+    bool HasRequiredData() const override { return V_TMID != 0 && H_TMID != 0; }
+    void Reset() override;
+    int GetFields(const CKorvexDBRow& rs) override;
+    int SetFields(CKorvexDBRow& rs) const override;
+
+    // Result for a team: 'W' won, 'L' lost, 'T' level, ' ' no result; the
+    // score text is the games won by the team, "-", the games won by the
+    // other side ("3-1"). A forfeit decides the result by itself.
+    virtual char GetScoreWinLoss(unsigned long team, int* own, int* other);
+    virtual char GetScoreWinLoss(unsigned long team, std::string& score);
+    // "h" for the home team at a home site, "a" for the visitor there, "n" at
+    // a neutral site, "" for a team not in the match.
+    std::string GetGameLocation(TTmID team) const;
+    // The match notes as HTML text (escaped). 1 on success.
+    int GetGameNotesHTML(std::string& notes) const;
+
+    // Statistics upkeep; each is one transaction.
+    virtual int AddPeriodRecs();  // PERIODS rows 1..NUMPERIODS for both teams
+    virtual int AddPeriodTotalRecs() { return 1; }
+    virtual int DeletePeriodTotalRecs() { return 1; }
+    // Removes all of the match's SEASON and PERIODS rows.
+    virtual int DeleteStats();
+    // Removes the match's rows of the games after the given one.
+    virtual int DeleteStatsBeyond(int game);
+    virtual int CheckCompHasStatsBeyond(int game);
+    virtual int GetNumStatRecords();
+    // Removes one team's rows (its players' SEASON rows, its PERIODS rows).
+    virtual int OneTeamsStatsDelete(unsigned long team);
+    // Moves the statistics of team a to team b: PERIODS rows, and each SEASON
+    // row of a player of a to the player of b with the same jersey number.
+    virtual int OneTeamsStatsMove(unsigned long a, unsigned long b);
+    virtual int UpdatePlayedStat() { return UpdatePlayedStat2("SEASON", "PLAYED"); }
+    virtual void UpdateTeamGamesPlayed() {}
+    // Folds every game's SEASON rows into game 1 (per player, each column
+    // through GetAggregateForField) and drops the other games' rows.
+    virtual int MoveStatsToFirstPeriod();
+
+protected:
+    // Sets the played column to 1 on every row of the match that holds any
+    // statistic.
+    int UpdatePlayedStat2(const std::string& table, const std::string& column);
+    // The aggregate that carries a SEASON column into game 1.
+    virtual std::string GetAggregateForField(const std::string& field) const;
+};

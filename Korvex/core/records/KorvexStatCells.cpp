@@ -1,0 +1,121 @@
+#include "Korvex/core/records/KorvexStatCells.h"
+
+#include "Korvex/core/db/KorvexDatabase.h"
+#include "Korvex/core/db/KorvexSeasonDB.h"
+#include "Korvex/core/db/SeasonSchema.h"
+#include "Korvex/core/records/KorvexActiveComp.h"
+
+namespace {
+
+// The schema's spelling of a writable SEASON counter; throws otherwise.
+const std::string& StatColumn(const std::string& column) {
+    const SKorvexColumnDef* c = FindSeasonColumn("SEASON", column);
+    if (!c || c->type != EKorvexColumnType::Counter || c->name == "COMPID" || c->name == "PERIODNUM" ||
+        c->name == "PLRID")
+        throw CKorvexSqlError("Unknown statistic column: " + column, "");
+    return c->name;
+}
+
+CKorvexDatabase& Db() {
+    CKorvexDatabase* db = GKorvexSeasonDBClient::GetDatabase();
+    if (!db) throw CKorvexSqlError("No season is open.", "");
+    return *db;
+}
+
+int Write(unsigned long compId, int game, TPlrID player, const std::string& column, int amount, bool add) {
+    return KorvexGuard([&] {
+        const std::string& col = StatColumn(column);
+        if (compId == 0 || game < 1 || !player.IsValid())
+            throw CKorvexSqlError("A statistic was written without its match, game or player.", "");
+        CKorvexDatabase& db = Db();
+        std::string sql = "INSERT INTO SEASON (COMPID, PERIODNUM, PLRID, \"" + col +
+                          "\") VALUES (?, ?, ?, ?) "
+                          "ON CONFLICT (COMPID, PERIODNUM, PLRID) DO UPDATE SET \"" +
+                          col +
+                          "\" = " + (add ? "\"" + col + "\" + excluded.\"" + col + "\"" : "excluded.\"" + col + "\"");
+        CKorvexStatement& st = db.Cached(sql);
+        st.Bind(1, static_cast<int64_t>(compId))
+            .Bind(2, game)
+            .Bind(3, static_cast<int64_t>(player.GetValue()))
+            .Bind(4, amount);
+        st.Run();
+        st.Reset();
+        return 1;
+    });
+}
+
+}  // namespace
+
+bool IsSeasonStatColumn(const std::string& column) {
+    try {
+        StatColumn(column);
+        return true;
+    } catch (const CKorvexSqlError&) {
+        return false;
+    }
+}
+
+int KorvexAddToStat(unsigned long compId, int game, TPlrID player, const std::string& column, int amount) {
+    return Write(compId, game, player, column, amount, true);
+}
+
+int KorvexSetStat(unsigned long compId, int game, TPlrID player, const std::string& column, int value) {
+    return Write(compId, game, player, column, value, false);
+}
+
+int KorvexGetStat(unsigned long compId, int game, TPlrID player, const std::string& column, int& value) {
+    value = 0;
+    return KorvexGuard([&] {
+        const std::string& col = StatColumn(column);
+        CKorvexStatement& st =
+            Db().Cached("SELECT \"" + col + "\" FROM SEASON WHERE COMPID = ? AND PERIODNUM = ? AND PLRID = ?");
+        st.Bind(1, static_cast<int64_t>(compId)).Bind(2, game).Bind(3, static_cast<int64_t>(player.GetValue()));
+        int found = 0;
+        if (st.Step()) {
+            value = static_cast<int>(st.ColumnInt(0));
+            found = 1;
+        }
+        st.Reset();
+        return found;
+    });
+}
+
+int CKorvexDBSeasonSingleStat::GetStat(TPlrID player, int& value) const {
+    return KorvexGetStat(GKorvexActiveCompClient::GetOpenCompIDValue(), GKorvexActiveCompClient::GetOpenPeriod(),
+                         player, m_column, value);
+}
+
+int CKorvexDBSeasonSingleStat::SetStat(TPlrID player, int value) const {
+    return KorvexSetStat(GKorvexActiveCompClient::GetOpenCompIDValue(), GKorvexActiveCompClient::GetOpenPeriod(),
+                         player, m_column, value);
+}
+
+int CKorvexDBSeasonSingleStat::AddToStat(TPlrID player, int amount) const {
+    return KorvexAddToStat(GKorvexActiveCompClient::GetOpenCompIDValue(), GKorvexActiveCompClient::GetOpenPeriod(),
+                           player, m_column, amount);
+}
+
+int KorvexZeroMatchStats(CKorvexDatabase* db, unsigned long compId, const std::vector<std::string>& seasonColumns) {
+    return KorvexGuard([&] {
+        if (!db) throw CKorvexSqlError("No season is open.", "");
+        if (!seasonColumns.empty()) {
+            std::string set;
+            for (const auto& c : seasonColumns) set += (set.empty() ? "\"" : ", \"") + StatColumn(c) + "\" = 0";
+            CKorvexStatement st(*db, "UPDATE SEASON SET " + set + " WHERE COMPID = ?");
+            st.Bind(1, static_cast<int64_t>(compId));
+            st.Run();
+        }
+        CKorvexStatement scores(*db, "UPDATE PERIODS SET SCORE = 0 WHERE COMPID = ?");
+        scores.Bind(1, static_cast<int64_t>(compId));
+        scores.Run();
+        return 1;
+    });
+}
+
+const std::vector<std::string>& KorvexPlayCreditedColumns() {
+    static const std::vector<std::string> columns = {
+        "PLAYED", "STARTED", "INGAME", "K",   "E",  "OA", "OASSIST", "EASSIST", "ASSIST",  "SA",  "SE",
+        "SO",     "REC",     "RE",     "DIG", "BS", "BA", "BE",      "OBLOCKS", "OBLOCKA", "BHE",
+    };
+    return columns;
+}

@@ -1,0 +1,75 @@
+#include "Korvex/core/records/KorvexStatCells.h"
+
+#include "Korvex/core/records/KorvexDBCompRec.h"
+#include "Korvex/core/testkit/SeasonFixture.h"
+
+using StatCells = SeasonFixture;
+
+TEST_F(StatCells, AddCreatesTheRowThenAccumulates) {
+    TPlrID p = Player(ids.homeTeam);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM SEASON"), 0);
+    ASSERT_EQ(KorvexAddToStat(ids.compId, 2, p, "K", 1), 1);
+    ASSERT_EQ(KorvexAddToStat(ids.compId, 2, p, "k", 1), 1);  // column names compare without case
+    ASSERT_EQ(KorvexAddToStat(ids.compId, 2, p, "K", -1), 1);
+    ASSERT_EQ(KorvexSetStat(ids.compId, 2, p, "PLAYED", 1), 1);
+    ASSERT_EQ(KorvexSetStat(ids.compId, 2, p, "PLAYED", 1), 1);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM SEASON"), 1);
+    EXPECT_EQ(Scalar("SELECT K FROM SEASON WHERE PERIODNUM = 2"), 1);
+    EXPECT_EQ(Scalar("SELECT PLAYED FROM SEASON WHERE PERIODNUM = 2"), 1);
+    EXPECT_EQ(Scalar("SELECT E FROM SEASON WHERE PERIODNUM = 2"), 0);  // other counters start at 0
+    int v = -1;
+    EXPECT_EQ(KorvexGetStat(ids.compId, 3, p, "K", v), 0);
+    EXPECT_EQ(v, 0);
+}
+
+TEST_F(StatCells, UnknownColumnsAreRefusedBeforeAnySql) {
+    TPlrID p = Player(ids.homeTeam);
+    for (const char* bad : {"NOPE", "PLRID", "K\" = 1; DROP TABLE SEASON; --", "LASTNAME"}) {
+        EXPECT_EQ(KorvexAddToStat(ids.compId, 1, p, bad, 1), 0) << bad;
+        EXPECT_FALSE(IsSeasonStatColumn(bad)) << bad;
+    }
+    EXPECT_EQ(ui.exceptions.size(), 4u);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM SEASON"), 0);
+    EXPECT_EQ(KorvexAddToStat(ids.compId, 1, TPlrID(), "K", 1), 0);  // nobody to credit
+    EXPECT_EQ(KorvexAddToStat(ids.compId, 0, p, "K", 1), 0);         // no game
+}
+
+TEST_F(StatCells, AFailedWriteRollsBackTheWholePlay) {
+    TPlrID p = Player(ids.homeTeam);
+    {
+        CKorvexTransaction tx(*db);
+        ASSERT_EQ(KorvexAddToStat(ids.compId, 1, p, "K", 1), 1);
+        ASSERT_EQ(KorvexAddToStat(ids.compId, 1, p, "ASSIST", 1), 1);
+        ASSERT_EQ(KorvexAddToStat(ids.compId, 1, p, "NOT_A_COLUMN", 1), 0);
+        // the caller sees the 0 and does not commit
+    }
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM SEASON"), 0);
+    EXPECT_EQ(db->TransactionDepth(), 0);
+}
+
+TEST_F(StatCells, SingleStatAddressesTheOpenGameOfTheOpenMatch) {
+    ASSERT_EQ(GKorvexActiveCompClient::OpenComp(ids.compId), 1);
+    GKorvexActiveCompClient::SetOpenPeriod(3);
+    TPlrID p = Player(ids.visitorTeam);
+    CKorvexDBSeasonSingleStat ingame("INGAME", 1);
+    ASSERT_EQ(ingame.SetStat(p, 1), 1);
+    int v = 0;
+    ASSERT_EQ(CKorvexDBSeasonSingleStat("INGAME", 0).GetStat(p, v), 1);
+    EXPECT_EQ(v, 1);
+    EXPECT_EQ(Scalar("SELECT PERIODNUM FROM SEASON WHERE INGAME = 1"), 3);
+}
+
+TEST_F(StatCells, ActiveMatchTeamsAndStatus) {
+    ASSERT_EQ(GKorvexActiveCompClient::OpenComp(ids.compId), 1);
+    EXPECT_EQ(GActiveTeam::GetActiveTMID(), TTmID(ids.homeTeam));
+    GActiveTeam::ToggleActiveTeam();
+    EXPECT_EQ(GActiveTeam::GetActiveTMID(), TTmID(ids.visitorTeam));
+    EXPECT_EQ(GActiveTeam::GetCompetitor(TTmID(ids.visitorTeam)), TTmID(ids.homeTeam));
+    EXPECT_FALSE(GActiveTeam::GetCompetitor(TTmID(99)).IsValid());
+    EXPECT_FALSE(GKorvexActiveCompClient::IsCompFinished());
+    ASSERT_EQ(GKorvexActiveCompClient::SetStatusAndSaveRecord(0), 1);
+    EXPECT_TRUE(GKorvexActiveCompClient::IsCompFinished());
+    EXPECT_EQ(Scalar("SELECT STATUS FROM COMPETITIONS WHERE COMPID = 1"), 0);
+    EXPECT_EQ(GKorvexActiveCompClient::OpenComp(777), 0);
+    EXPECT_FALSE(GKorvexActiveCompClient::IsCompOpen());
+}

@@ -1,0 +1,82 @@
+#include "Korvex/core/settings/KorvexNameGenerator.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string g_dataRoot;
+std::string g_configRoot;
+
+std::string FromEnvironment(const char* own, const char* xdg, const char* fallback) {
+    if (const char* p = std::getenv(own); p && *p) return p;
+    if (const char* p = std::getenv(xdg); p && *p) return (fs::path(p) / "plix").string();
+    const char* home = std::getenv("HOME");
+    return (fs::path(home && *home ? home : "/tmp") / fallback / "plix").string();
+}
+
+}  // namespace
+
+GKorvexNameGenerator::SNames& GKorvexNameGenerator::Names() {
+    static SNames names;
+    return names;
+}
+
+std::string GKorvexNameGenerator::GetDataRoot() {
+    return g_dataRoot.empty() ? FromEnvironment("PLIX_DATA_DIR", "XDG_DATA_HOME", ".local/share") : g_dataRoot;
+}
+
+std::string GKorvexNameGenerator::GetConfigRoot() {
+    return g_configRoot.empty() ? FromEnvironment("PLIX_CONFIG_DIR", "XDG_CONFIG_HOME", ".config") : g_configRoot;
+}
+
+void GKorvexNameGenerator::SetDataRoot(const std::string& path) { g_dataRoot = path; }
+void GKorvexNameGenerator::SetConfigRoot(const std::string& path) { g_configRoot = path; }
+
+bool GKorvexNameGenerator::IsValidSeasonName(const std::string& season) {
+    if (season.empty() || season == "." || season == ".." || season.size() > 200) return false;
+    return season.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+}
+
+std::string GKorvexNameGenerator::GetSeasonPath(const std::string& season) {
+    if (!IsValidSeasonName(season)) return std::string();
+    return (fs::path(GetDataRoot()) / "seasons" / season).string();
+}
+
+std::string GKorvexNameGenerator::GetSeasonDBPath(const std::string& season) {
+    std::string folder = GetSeasonPath(season);
+    return folder.empty() ? folder : (fs::path(folder) / "season.sqlite").string();
+}
+
+std::string GKorvexNameGenerator::GetConfigIniSeasonPath(const std::string& season) {
+    std::string folder = GetSeasonPath(season);
+    return folder.empty() ? folder : (fs::path(folder) / "Season.ini").string();
+}
+
+std::string GKorvexNameGenerator::GetPbpFilePath(const std::string& season, unsigned long compId) {
+    std::string folder = GetSeasonPath(season);
+    if (folder.empty()) return folder;
+    return (fs::path(folder) / "pbp" / (std::to_string(compId) + ".plx")).string();
+}
+
+std::string GKorvexNameGenerator::GetCommonKorvexAppPath() { return (fs::path(GetDataRoot()) / "common").string(); }
+
+std::string GKorvexNameGenerator::GetReportPath(const std::string& season) {
+    std::string folder = GetSeasonPath(season);
+    return folder.empty() ? folder : (fs::path(folder) / "reports").string();
+}
+
+std::vector<std::string> GKorvexNameGenerator::GetSeasonNames() {
+    std::vector<std::string> names;
+    std::error_code ec;
+    fs::path seasons = fs::path(GetDataRoot()) / "seasons";
+    for (const auto& e : fs::directory_iterator(seasons, ec)) {
+        if (e.is_directory(ec) && fs::exists(e.path() / "season.sqlite", ec))
+            names.push_back(e.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}

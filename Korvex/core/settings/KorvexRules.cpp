@@ -1,0 +1,120 @@
+#include "Korvex/core/settings/KorvexRules.h"
+
+#include <climits>
+#include <filesystem>
+
+#include "Korvex/core/settings/KorvexNameGenerator.h"
+#include "Platform/Format.h"
+#include "Platform/KorvexIniFile.h"
+
+namespace {
+
+std::map<std::string, std::string> RulesOf(const CKorvexIniFile& ini) {
+    std::map<std::string, std::string> values;
+    for (const std::string& key : ini.GetKeyNames(CKorvexRules::kSection))
+        values[ToUpperAscii(key)] = ini.GetString(CKorvexRules::kSection, key, "");
+    return values;
+}
+
+}  // namespace
+
+std::string CKorvexRules::GetRulesFilePath(const std::string& season) {
+    std::string folder = GKorvexNameGenerator::GetSeasonPath(season);
+    return folder.empty() ? folder : (std::filesystem::path(folder) / kFileName).string();
+}
+
+int CKorvexRules::LoadRulesCollection(const std::string& path, int flags) {
+    (void)flags;
+    m_values.clear();
+    m_initialized = false;
+    m_lastError.clear();
+    m_path.clear();
+    // A leading '\' means the season folder in front of it was empty.
+    if (path.empty() || path[0] == '\\') {
+        m_lastError = "No rules file was given.";
+        return 0;
+    }
+    std::string p = path;
+    for (char& c : p)
+        if (c == '\\') c = '/';
+    m_path = p;
+    auto ini = CKorvexIniFile::LoadShared(p, &m_lastError);
+    if (!ini) return 0;
+    m_values = RulesOf(*ini);
+    m_initialized = true;
+    return 1;
+}
+
+int CKorvexRules::LoadRules(const std::string& season) {
+    std::string path = GetRulesFilePath(season);
+    if (path.empty()) {
+        LoadRulesCollection("", 0);
+        m_lastError = Format("\"%s\" is not a season name.", season.c_str());
+        return 0;
+    }
+    return LoadRulesCollection(path, 0);
+}
+
+const std::string* CKorvexRules::Find(const std::string& key) const {
+    auto it = m_values.find(ToUpperAscii(Trim(key)));
+    return it == m_values.end() ? nullptr : &it->second;
+}
+
+int CKorvexRules::GetIntRule(const std::string& key, int def) const {
+    const std::string* v = Find(key);
+    long long n = 0;
+    if (!v || !CKorvexIniFile::ParseWholeInt(*v, n) || n < INT_MIN || n > INT_MAX) return def;
+    return static_cast<int>(n);
+}
+
+int CKorvexRules::GetBoolRule(const std::string& key, int def) const {
+    const std::string* v = Find(key);
+    int b = 0;
+    return v && CKorvexIniFile::ParseBool(*v, b) ? b : def;
+}
+
+int CKorvexRules::SetIntRule(const std::string& key, int value) { return SetRule(key, Format("%d", value)); }
+
+int CKorvexRules::SetBoolRule(const std::string& key, int value) { return SetRule(key, value ? "TRUE" : "FALSE"); }
+
+int CKorvexRules::SetRule(const std::string& key, const std::string& value) {
+    m_lastError.clear();
+    if (m_path.empty()) {
+        m_lastError = "No rules file is loaded.";
+        return 0;
+    }
+    std::map<std::string, std::string> written;
+    int ok = CKorvexIniFile::Update(
+        m_path,
+        [&](CKorvexIniFile& ini) {
+            if (!ini.SetString(kSection, key, value)) return false;
+            written = RulesOf(ini);
+            return true;
+        },
+        &m_lastError);
+    if (!ok) return 0;
+    // The file as now written, with any change another holder made before.
+    m_values = std::move(written);
+    m_initialized = true;
+    return 1;
+}
+
+namespace {
+
+std::string& OpenSeason() {
+    static std::string season;
+    return season;
+}
+
+}  // namespace
+
+CKorvexRules& GKorvexRulesClient::GetRules() {
+    static CKorvexRules rules;
+    // Cheap when nothing changed: the file is read again only when its stamp did.
+    rules.LoadRules(OpenSeason());
+    return rules;
+}
+
+void GKorvexRulesClient::SetOpenSeason(const std::string& season) { OpenSeason() = season; }
+
+const std::string& GKorvexRulesClient::GetOpenSeason() { return OpenSeason(); }

@@ -1,0 +1,289 @@
+#include "Korvex/core/settings/KvRegistry.h"
+
+#include <filesystem>
+
+#include "Korvex/core/settings/KorvexNameGenerator.h"
+#include "Platform/Format.h"
+#include "Platform/KorvexIniFile.h"
+#include "Platform/UIService.h"
+
+namespace fs = std::filesystem;
+
+int CKvRegistry::m_bGetFromRegistry = 0;
+
+namespace {
+
+// Where each option lives in the settings file.
+constexpr char kSettingsFile[] = "Settings.ini";
+
+constexpr char kOptions[] = "Options";
+constexpr char kAutoStartInterface[] = "Auto Start Interface";
+constexpr char kShowTwitterBar[] = "Show Twitter Bar";
+constexpr char kOutputSeasonXml[] = "Output Season Xml";
+constexpr char kAllowRemoteStatsEntry[] = "Allow Remote Stats Entry";
+constexpr char kShowBothTeams[] = "Show Both Teams";
+constexpr char kShowCompTotals[] = "Show Match Totals";
+
+constexpr char kReportOptions[] = "Report Options";
+constexpr char kSelSeason[] = "Selected Season";
+constexpr char kSelComp[] = "Selected Match";
+constexpr char kSelCompIds[] = "Selected Matches";
+constexpr char kPeriodSelect[] = "Period Filter";
+constexpr char kShowReportName[] = "Show Report Name";
+constexpr char kCombinedFile[] = "Combined File";
+constexpr char kCombinedPageBreak[] = "Force Page Breaks";
+constexpr char kInGameSelections[] = "In-Game Selections";
+constexpr char kSelConf[] = "Selected Conference";
+constexpr char kConfSortByTotal[] = "Sort By Totals";
+
+// The section of one report's options; the shared ones have an empty key.
+std::string ReportSection(const std::string& reportKey) {
+    return reportKey.empty() ? std::string(kReportOptions) : std::string(kReportOptions) + " " + reportKey;
+}
+
+bool AllDigits(const std::string& s) {
+    if (s.empty()) return false;
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+}  // namespace
+
+std::string CKvRegistry::GetSettingsFilePath(const std::string& file) {
+    fs::path root(GKorvexNameGenerator::GetConfigRoot());
+    if (file.empty()) return (root / kSettingsFile).string();
+    fs::path p(file);
+    return p.is_absolute() ? p.string() : (root / p).string();
+}
+
+int CKvRegistry::GetIniString(const std::string& section, const std::string& key, std::string& value,
+                              const std::string& file) const {
+    auto ini = CKorvexIniFile::LoadShared(GetSettingsFilePath(file));
+    return ini && ini->GetValue(section, key, value) ? 1 : 0;
+}
+
+int CKvRegistry::GetIniInt(const std::string& section, const std::string& key, int* value,
+                           const std::string& file) const {
+    auto ini = CKorvexIniFile::LoadShared(GetSettingsFilePath(file));
+    std::string text;
+    if (!ini || !ini->GetValue(section, key, text) || Trim(text).empty()) return 0;
+    *value = ini->GetInt(section, key, 0);
+    return 1;
+}
+
+int CKvRegistry::GetIniBool(const std::string& section, const std::string& key, int* value,
+                            const std::string& file) const {
+    std::string text;
+    int b = 0;
+    if (!GetIniString(section, key, text, file) || !CKorvexIniFile::ParseBool(text, b)) return 0;
+    *value = b;
+    return 1;
+}
+
+int CKvRegistry::Write(const std::string& section, const std::string& key, const std::string& value,
+                       const std::string& file) const {
+    std::string error;
+    std::string path = GetSettingsFilePath(file);
+    int ok = CKorvexIniFile::Update(
+        path, [&](CKorvexIniFile& ini) { return ini.SetString(section, key, value) != 0; }, &error);
+    if (!ok)
+        GetUIService().ShowExceptionMessage(
+            Format("Unable to save the setting \"%s\".\n%s\nCheck that the settings folder can be written.",
+                   key.c_str(), error.c_str()));
+    return ok;
+}
+
+int CKvRegistry::SetIniString(const std::string& section, const std::string& key, const std::string& value,
+                              const std::string& file) const {
+    return Write(section, key, value, file);
+}
+
+int CKvRegistry::SetIniInt(const std::string& section, const std::string& key, int value,
+                           const std::string& file) const {
+    return Write(section, key, Format("%d", value), file);
+}
+
+int CKvRegistry::SetIniBool(const std::string& section, const std::string& key, int value,
+                            const std::string& file) const {
+    return Write(section, key, value ? "1" : "0", file);
+}
+
+std::string CKvRegistry::GetString(const std::string& section, const std::string& key, const std::string& def,
+                                   const std::string& file) const {
+    std::string v;
+    return GetIniString(section, key, v, file) ? v : def;
+}
+
+int CKvRegistry::GetInt(const std::string& section, const std::string& key, int def, const std::string& file) const {
+    int v = def;
+    GetIniInt(section, key, &v, file);
+    return v;
+}
+
+int CKvRegistry::GetRegistryBool(const CRegKey& key, const std::string& name, int* value) const {
+    (void)key;
+    (void)name;
+    (void)value;
+    return 0;  // no registry: nothing is ever found there
+}
+
+int CKvRegistry::SetRegistryBool(const std::string& section, const std::string& name, const int* value) const {
+    if (!value) return 0;
+    return SetIniBool(section, name, *value);
+}
+
+void CKvRegistry::SetPoCollectionsReportTypes(const std::vector<std::string>& keys, int reportType) {
+    m_poCollections[reportType] = keys;
+}
+
+int CKvRegistry::MovetoIniPoCollectionsReportTypes() {
+    m_poCollections.clear();
+    return 1;
+}
+
+int CKvRegistry::GetAutoStartInterface(int* value) const { return GetIniBool(kOptions, kAutoStartInterface, value); }
+int CKvRegistry::SetAutoStartInterface(int value) const { return SetIniBool(kOptions, kAutoStartInterface, value); }
+int CKvRegistry::GetShowdlgbarTwitter(int* value) const { return GetIniBool(kOptions, kShowTwitterBar, value); }
+int CKvRegistry::SetShowdlgbarTwitter(int value) const { return SetIniBool(kOptions, kShowTwitterBar, value); }
+int CKvRegistry::GetOutputSeasonXml(int* value) const { return GetIniBool(kOptions, kOutputSeasonXml, value); }
+int CKvRegistry::SetOutputSeasonXml(int value) const { return SetIniBool(kOptions, kOutputSeasonXml, value); }
+int CKvRegistry::GetAllowRemoteStatsEntry(int* value) const {
+    return GetIniBool(kOptions, kAllowRemoteStatsEntry, value);
+}
+int CKvRegistry::SetAllowRemoteStatsEntry(int value) const {
+    return SetIniBool(kOptions, kAllowRemoteStatsEntry, value);
+}
+int CKvRegistry::GetShowBothTeams(int* value) const { return GetIniBool(kOptions, kShowBothTeams, value); }
+int CKvRegistry::SetShowBothTeams(int value) const { return SetIniBool(kOptions, kShowBothTeams, value); }
+int CKvRegistry::GetShowCompTotals(int* value) const { return GetIniBool(kOptions, kShowCompTotals, value); }
+int CKvRegistry::SetShowCompTotals(int value) const { return SetIniBool(kOptions, kShowCompTotals, value); }
+
+int CKvRegistry::GetUnsigned(const std::string& section, const std::string& key, unsigned long* value) const {
+    *value = 0;
+    std::string text;
+    long long n = 0;
+    if (!GetIniString(section, key, text) || !CKorvexIniFile::ParseWholeInt(text, n) || n < 0) return 0;
+    *value = static_cast<unsigned long>(n);
+    return 1;
+}
+
+int CKvRegistry::PoGetSelSeason(std::string& season, const std::string& reportKey) const {
+    season.clear();
+    return GetIniString(ReportSection(reportKey), kSelSeason, season);
+}
+
+int CKvRegistry::PoSetSelSeason(const std::string& season, const std::string& reportKey) const {
+    return SetIniString(ReportSection(reportKey), kSelSeason, season);
+}
+
+int CKvRegistry::PoGetSelComp(unsigned long* compId, const std::string& reportKey) const {
+    return GetUnsigned(ReportSection(reportKey), kSelComp, compId);
+}
+
+int CKvRegistry::PoSetSelComp(unsigned long compId, const std::string& reportKey) const {
+    return SetIniString(ReportSection(reportKey), kSelComp, Format("%lu", compId));
+}
+
+int CKvRegistry::PoGetSelCompIdArray(std::vector<unsigned long>& compIds, const std::string& reportKey) const {
+    compIds.clear();
+    std::string text;
+    if (!GetIniString(ReportSection(reportKey), kSelCompIds, text)) return 0;
+    // Only numbers are taken: the list goes into the reports' SQL.
+    size_t pos = 0;
+    while (pos <= text.size()) {
+        size_t comma = text.find(',', pos);
+        if (comma == std::string::npos) comma = text.size();
+        long long n = 0;
+        if (CKorvexIniFile::ParseWholeInt(text.substr(pos, comma - pos), n) && n >= 0)
+            compIds.push_back(static_cast<unsigned long>(n));
+        pos = comma + 1;
+    }
+    return 1;
+}
+
+int CKvRegistry::PoSetSelCompIdArray(const std::vector<unsigned long>& compIds, const std::string& reportKey) const {
+    std::string text;
+    for (unsigned long id : compIds) text += (text.empty() ? "" : ",") + Format("%lu", id);
+    return SetIniString(ReportSection(reportKey), kSelCompIds, text);
+}
+
+bool CKvRegistry::IsValidPeriodFilter(const std::string& filter) {
+    std::string t = Trim(filter);
+    if (t.empty()) return true;
+    const std::string head = "PERIODNUM in (";
+    if (t.size() <= head.size() + 1 || t.compare(0, head.size(), head) != 0 || t.back() != ')') return false;
+    std::string list = t.substr(head.size(), t.size() - head.size() - 1);
+    size_t pos = 0;
+    for (;;) {
+        size_t comma = list.find(',', pos);
+        std::string number = list.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
+        if (!AllDigits(number) || number.size() > 3) return false;
+        if (comma == std::string::npos) return true;
+        pos = comma + 1;
+    }
+}
+
+int CKvRegistry::PoGetPeriodSelect(std::string& filter, const std::string& reportKey) const {
+    filter.clear();
+    std::string text;
+    if (!GetIniString(ReportSection(reportKey), kPeriodSelect, text) || !IsValidPeriodFilter(text)) return 0;
+    filter = text;
+    return 1;
+}
+
+int CKvRegistry::PoSetPeriodSelect(const std::string& filter, const std::string& reportKey) const {
+    return SetIniString(ReportSection(reportKey), kPeriodSelect, filter);
+}
+
+int CKvRegistry::PoGetShowReportName(int* value, const std::string& reportKey) const {
+    *value = 0;
+    return GetIniBool(ReportSection(reportKey), kShowReportName, value);
+}
+
+int CKvRegistry::PoSetShowReportName(int value, const std::string& reportKey) const {
+    return SetIniBool(ReportSection(reportKey), kShowReportName, value);
+}
+
+int CKvRegistry::PoGetCombinedFileOption(int* value, const std::string& reportKey) const {
+    *value = 0;
+    return GetIniBool(ReportSection(reportKey), kCombinedFile, value);
+}
+
+int CKvRegistry::PoSetCombinedFileOption(int value, const std::string& reportKey) const {
+    return SetIniBool(ReportSection(reportKey), kCombinedFile, value);
+}
+
+int CKvRegistry::PoGetCombinedPageBreakOption(int* value, const std::string& reportKey) const {
+    *value = 0;
+    return GetIniBool(ReportSection(reportKey), kCombinedPageBreak, value);
+}
+
+int CKvRegistry::PoSetCombinedPageBreakOption(int value, const std::string& reportKey) const {
+    return SetIniBool(ReportSection(reportKey), kCombinedPageBreak, value);
+}
+
+int CKvRegistry::GetInGamePrintOutsSelections(std::string& ids, const std::string& reportKey) const {
+    ids.clear();
+    return GetIniString(ReportSection(reportKey), kInGameSelections, ids);
+}
+
+int CKvRegistry::SetInGamePrintOutsSelections(const std::string& ids, const std::string& reportKey) const {
+    return SetIniString(ReportSection(reportKey), kInGameSelections, ids);
+}
+
+int CKvRegistry::PoGetSelConf(unsigned long* conferenceId, const std::string& reportKey) const {
+    return GetUnsigned(ReportSection(reportKey), kSelConf, conferenceId);
+}
+
+int CKvRegistry::PoSetSelConf(unsigned long conferenceId, const std::string& reportKey) const {
+    return SetIniString(ReportSection(reportKey), kSelConf, Format("%lu", conferenceId));
+}
+
+int CKvRegistry::PoGetConfSortByTotal(unsigned long* value, const std::string& reportKey) const {
+    return GetUnsigned(ReportSection(reportKey), kConfSortByTotal, value);
+}
+
+int CKvRegistry::PoSetConfSortByTotal(unsigned long value, const std::string& reportKey) const {
+    return SetIniString(ReportSection(reportKey), kConfSortByTotal, Format("%lu", value));
+}

@@ -1,0 +1,437 @@
+#include "Platform/KorvexIniFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <mutex>
+
+#include "Platform/Format.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::atomic<unsigned long> g_diskReads{0};
+
+// Serialises load-change-save cycles of the whole process.
+std::mutex& WriteMutex() {
+    static std::mutex m;
+    return m;
+}
+
+std::string ErrnoText(const std::string& what, const std::string& path, int err) {
+    return Format("%s %s: %s", what.c_str(), path.c_str(), std::strerror(err));
+}
+
+CKorvexIniFile::SStamp StampFromStat(const struct stat& st) {
+    CKorvexIniFile::SStamp s;
+    s.exists = true;
+    s.device = st.st_dev;
+    s.inode = st.st_ino;
+    s.size = st.st_size;
+    s.mtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    s.ctimeNs = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return s;
+}
+
+std::string Unquote(const std::string& v) {
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        return v.substr(1, v.size() - 2);
+    return v;
+}
+
+bool HasLineBreak(const std::string& s) { return s.find_first_of(std::string("\r\n\0", 3)) != std::string::npos; }
+
+bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+// The value as written: quoted when reading it back would otherwise trim it
+// or strip quotes of its own.
+std::string QuoteForFile(const std::string& v) {
+    if (v.empty()) return v;
+    bool quoted = v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front();
+    if (IsSpace(v.front()) || IsSpace(v.back()) || quoted) return "\"" + v + "\"";
+    return v;
+}
+
+bool WriteAll(int fd, const std::string& data) {
+    size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+int CKorvexIniFile::Load(const std::string& path) {
+    m_path = path;
+    return Load();
+}
+
+int CKorvexIniFile::Load() {
+    m_lines.clear();
+    m_lastError.clear();
+    m_stamp = SStamp();
+    m_crlf = m_bom = false;
+    if (m_path.empty()) {
+        m_lastError = "No file name was given.";
+        return 0;
+    }
+    int fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return 1;  // a missing file is an empty one
+        m_lastError = ErrnoText("Cannot open", m_path, errno);
+        return 0;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        m_lastError = Format("%s is not a readable file.", m_path.c_str());
+        ::close(fd);
+        return 0;
+    }
+    std::string text;
+    char buf[8192];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            m_lastError = ErrnoText("Cannot read", m_path, errno);
+            ::close(fd);
+            return 0;
+        }
+        if (n == 0) break;
+        text.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    ++g_diskReads;
+    m_stamp = StampFromStat(st);
+    Parse(text);
+    return 1;
+}
+
+void CKorvexIniFile::Parse(const std::string& text) {
+    size_t pos = 0;
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+        m_bom = true;
+        pos = 3;
+    }
+    bool first = true;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        SLine line;
+        line.raw = text.substr(pos, end - pos);
+        if (!line.raw.empty() && line.raw.back() == '\r') {
+            line.raw.pop_back();
+            if (first) m_crlf = true;
+        }
+        first = false;
+        pos = end + 1;
+
+        std::string t = Trim(line.raw);
+        if (t.empty()) {
+            line.kind = ELine::Blank;
+        } else if (t[0] == ';' || t[0] == '#') {
+            line.kind = ELine::Comment;
+        } else if (t[0] == '[') {
+            line.kind = ELine::Section;
+            size_t close = t.find(']');
+            line.name = Trim(t.substr(1, close == std::string::npos ? std::string::npos : close - 1));
+        } else if (size_t eq = t.find('='); eq != std::string::npos && eq > 0) {
+            line.kind = ELine::Key;
+            line.name = Trim(t.substr(0, eq));
+            line.value = Unquote(Trim(t.substr(eq + 1)));
+        }
+        m_lines.push_back(std::move(line));
+    }
+}
+
+size_t CKorvexIniFile::FindSection(const std::string& section) const {
+    std::string want = Trim(section);
+    for (size_t i = 0; i < m_lines.size(); ++i)
+        if (m_lines[i].kind == ELine::Section && EqualsNoCase(m_lines[i].name, want)) return i;
+    return std::string::npos;
+}
+
+size_t CKorvexIniFile::SectionEnd(size_t header) const {
+    size_t i = header + 1;
+    while (i < m_lines.size() && m_lines[i].kind != ELine::Section) ++i;
+    return i;
+}
+
+size_t CKorvexIniFile::FindKey(const std::string& section, const std::string& key) const {
+    size_t header = FindSection(section);
+    if (header == std::string::npos) return std::string::npos;
+    std::string want = Trim(key);
+    for (size_t i = header + 1, end = SectionEnd(header); i < end; ++i)
+        if (m_lines[i].kind == ELine::Key && EqualsNoCase(m_lines[i].name, want)) return i;
+    return std::string::npos;
+}
+
+bool CKorvexIniFile::GetValue(const std::string& section, const std::string& key, std::string& value) const {
+    size_t i = FindKey(section, key);
+    if (i == std::string::npos) return false;
+    value = m_lines[i].value;
+    return true;
+}
+
+std::string CKorvexIniFile::GetString(const std::string& section, const std::string& key,
+                                      const std::string& def) const {
+    std::string v;
+    return GetValue(section, key, v) ? v : def;
+}
+
+int CKorvexIniFile::GetInt(const std::string& section, const std::string& key, int def) const {
+    std::string v;
+    if (!GetValue(section, key, v) || v.empty()) return def;
+    size_t i = 0;
+    bool negative = false;
+    if (v[i] == '+' || v[i] == '-') negative = v[i++] == '-';
+    long long n = 0;
+    for (; i < v.size() && v[i] >= '0' && v[i] <= '9'; ++i) {
+        n = n * 10 + (v[i] - '0');
+        if (n > static_cast<long long>(INT_MAX) + 1) break;
+    }
+    if (negative) n = -n;
+    if (n > INT_MAX) return INT_MAX;
+    if (n < INT_MIN) return INT_MIN;
+    return static_cast<int>(n);
+}
+
+std::vector<std::string> CKorvexIniFile::GetSectionNames() const {
+    std::vector<std::string> names;
+    for (const SLine& l : m_lines) {
+        if (l.kind != ELine::Section) continue;
+        bool seen = false;
+        for (const std::string& n : names) seen = seen || EqualsNoCase(n, l.name);
+        if (!seen) names.push_back(l.name);
+    }
+    return names;
+}
+
+std::vector<std::string> CKorvexIniFile::GetKeyNames(const std::string& section) const {
+    std::vector<std::string> names;
+    size_t header = FindSection(section);
+    if (header == std::string::npos) return names;
+    for (size_t i = header + 1, end = SectionEnd(header); i < end; ++i) {
+        if (m_lines[i].kind != ELine::Key) continue;
+        bool seen = false;
+        for (const std::string& n : names) seen = seen || EqualsNoCase(n, m_lines[i].name);
+        if (!seen) names.push_back(m_lines[i].name);
+    }
+    return names;
+}
+
+int CKorvexIniFile::SetString(const std::string& section, const std::string& key, const std::string& value) {
+    bool sectionOk = !section.empty() && Trim(section) == section && section.find(']') == std::string::npos &&
+                     !HasLineBreak(section);
+    bool keyOk = !key.empty() && Trim(key) == key && key.find('=') == std::string::npos && !HasLineBreak(key) &&
+                 key[0] != '[' && key[0] != ';' && key[0] != '#';
+    if (!sectionOk || !keyOk || HasLineBreak(value)) {
+        m_lastError = Format("The setting [%s] %s cannot be stored in an INI file.", section.c_str(), key.c_str());
+        return 0;
+    }
+    SLine line;
+    line.kind = ELine::Key;
+    line.value = value;
+
+    if (size_t i = FindKey(section, key); i != std::string::npos) {
+        line.name = m_lines[i].name;  // keep the spelling already in the file
+        line.raw = line.name + "=" + QuoteForFile(value);
+        m_lines[i] = std::move(line);
+        return 1;
+    }
+    line.name = key;
+    line.raw = key + "=" + QuoteForFile(value);
+    size_t header = FindSection(section);
+    if (header == std::string::npos) {
+        if (!m_lines.empty() && m_lines.back().kind != ELine::Blank) m_lines.push_back(SLine{ELine::Blank, "", "", ""});
+        m_lines.push_back(SLine{ELine::Section, section, "", "[" + section + "]"});
+        m_lines.push_back(std::move(line));
+        return 1;
+    }
+    // After the section's last entry, so that comments and blank lines that
+    // lead into the next section stay with it.
+    size_t at = header + 1;
+    for (size_t i = header + 1, end = SectionEnd(header); i < end; ++i)
+        if (m_lines[i].kind == ELine::Key || m_lines[i].kind == ELine::Other) at = i + 1;
+    m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
+    return 1;
+}
+
+int CKorvexIniFile::SetInt(const std::string& section, const std::string& key, int value) {
+    return SetString(section, key, Format("%d", value));
+}
+
+int CKorvexIniFile::DeleteKey(const std::string& section, const std::string& key) {
+    if (size_t i = FindKey(section, key); i != std::string::npos)
+        m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(i));
+    return 1;
+}
+
+int CKorvexIniFile::DeleteSection(const std::string& section) {
+    if (size_t header = FindSection(section); header != std::string::npos)
+        m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(header),
+                      m_lines.begin() + static_cast<std::ptrdiff_t>(SectionEnd(header)));
+    return 1;
+}
+
+int CKorvexIniFile::Save() {
+    m_lastError.clear();
+    if (m_path.empty()) {
+        m_lastError = "No file name was given.";
+        return 0;
+    }
+    std::error_code ec;
+    fs::path target(m_path);
+    // Write through a link to the file it names, rather than replacing the link.
+    if (fs::is_symlink(target, ec)) {
+        fs::path real = fs::canonical(target, ec);
+        if (!ec) target = real;
+    }
+    fs::path dir = target.parent_path();
+    if (dir.empty()) dir = ".";
+    fs::create_directories(dir, ec);
+    if (ec) {
+        m_lastError = Format("Cannot create the folder %s: %s", dir.c_str(), ec.message().c_str());
+        return 0;
+    }
+    struct stat st;
+    if (::stat(target.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) {
+            m_lastError = Format("%s is not a file.", target.c_str());
+            return 0;
+        }
+        if ((st.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0) {
+            m_lastError = Format("%s is read-only.", target.c_str());
+            return 0;
+        }
+    }
+
+    const char* eol = m_crlf ? "\r\n" : "\n";
+    std::string text = m_bom ? "\xEF\xBB\xBF" : "";
+    for (const SLine& l : m_lines) text += l.raw + eol;
+
+    std::string tmp = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
+    int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+    if (fd < 0) {
+        m_lastError = ErrnoText("Cannot create a file in", dir.string(), errno);
+        return 0;
+    }
+    auto fail = [&](const char* what) {
+        m_lastError = ErrnoText(what, target.string(), errno);
+        if (fd >= 0) ::close(fd);
+        ::unlink(tmp.c_str());
+        return 0;
+    };
+    if (::fchmod(fd, 0600) != 0) return fail("Cannot protect");
+    if (!WriteAll(fd, text)) return fail("Cannot write");
+    if (::fsync(fd) != 0) return fail("Cannot write");
+    int rc = ::close(fd);
+    fd = -1;
+    if (rc != 0) return fail("Cannot write");
+    if (::rename(tmp.c_str(), target.c_str()) != 0) return fail("Cannot replace");
+    // Make the rename itself durable.
+    if (int d = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); d >= 0) {
+        ::fsync(d);
+        ::close(d);
+    }
+    m_stamp = StampOf(target.string());
+    return 1;
+}
+
+std::string CKorvexIniFile::ReadString(const std::string& path, const std::string& section, const std::string& key,
+                                       const std::string& def) {
+    auto file = LoadShared(path);
+    return file ? file->GetString(section, key, def) : def;
+}
+
+int CKorvexIniFile::ReadInt(const std::string& path, const std::string& section, const std::string& key, int def) {
+    auto file = LoadShared(path);
+    return file ? file->GetInt(section, key, def) : def;
+}
+
+int CKorvexIniFile::WriteString(const std::string& path, const std::string& section, const std::string& key,
+                                const std::string& value) {
+    return Update(path, [&](CKorvexIniFile& f) { return f.SetString(section, key, value) != 0; });
+}
+
+int CKorvexIniFile::WriteInt(const std::string& path, const std::string& section, const std::string& key, int value) {
+    return Update(path, [&](CKorvexIniFile& f) { return f.SetInt(section, key, value) != 0; });
+}
+
+int CKorvexIniFile::Update(const std::string& path, const std::function<bool(CKorvexIniFile&)>& change,
+                           std::string* error) {
+    std::lock_guard<std::mutex> lock(WriteMutex());
+    CKorvexIniFile file(path);
+    // An unreadable file is not rewritten: that would drop what it holds.
+    bool ok = file.Load() && change(file) && file.Save();
+    if (!ok && error) *error = file.GetLastError().empty() ? "The file was not changed." : file.GetLastError();
+    return ok ? 1 : 0;
+}
+
+CKorvexIniFile::SStamp CKorvexIniFile::StampOf(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return SStamp();
+    return StampFromStat(st);
+}
+
+std::shared_ptr<const CKorvexIniFile> CKorvexIniFile::LoadShared(const std::string& path, std::string* error) {
+    static std::mutex cacheMutex;
+    static std::map<std::string, std::shared_ptr<const CKorvexIniFile>> cache;
+
+    SStamp now = StampOf(path);
+    std::lock_guard<std::mutex> lock(cacheMutex);
+    auto it = cache.find(path);
+    if (it != cache.end() && it->second->GetStamp() == now) return it->second;
+
+    auto file = std::make_shared<CKorvexIniFile>(path);
+    if (!file->Load()) {
+        if (error) *error = file->GetLastError();
+        if (it != cache.end()) cache.erase(it);
+        return nullptr;
+    }
+    cache[path] = file;
+    return file;
+}
+
+unsigned long CKorvexIniFile::GetDiskReadCount() { return g_diskReads.load(); }
+
+bool CKorvexIniFile::ParseWholeInt(const std::string& text, long long& value) {
+    std::string t = Trim(text);
+    bool plus = !t.empty() && t[0] == '+';
+    if (plus) t.erase(0, 1);
+    if (t.empty() || (plus && (t[0] < '0' || t[0] > '9'))) return false;
+    const char* end = t.data() + t.size();
+    auto [p, ec] = std::from_chars(t.data(), end, value);
+    return ec == std::errc() && p == end;
+}
+
+bool CKorvexIniFile::ParseBool(const std::string& text, int& value) {
+    std::string t = Trim(text);
+    if (EqualsNoCase(t, "TRUE")) {
+        value = 1;
+        return true;
+    }
+    if (EqualsNoCase(t, "FALSE")) {
+        value = 0;
+        return true;
+    }
+    long long n = 0;
+    if (!ParseWholeInt(t, n)) return false;
+    value = n != 0 ? 1 : 0;
+    return true;
+}

@@ -1,0 +1,289 @@
+#include "Platform/KorvexIniFile.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <climits>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "Platform/TempFolder.h"
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteAll(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+unsigned FileMode(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+const char kProfile[] =
+    "; written by hand\r\n"
+    "[Preferences]\r\n"
+    "  Start With Attacker  =   1  \r\n"
+    "Padded = \"  two blanks  \"\r\n"
+    "Single='x'\r\n"
+    "Empty=\r\n"
+    "Text=abc\r\n"
+    "Lead=12abc\r\n"
+    "Neg=-7\r\n"
+    "Dup=first\r\n"
+    "Dup=second\r\n"
+    "[Other]\r\n"
+    "Text=other section\r\n";
+
+struct ProfileCase {
+    const char* section;
+    const char* key;
+    const char* text;  // GetString with default "dflt"
+    int number;        // GetInt with default 99
+};
+
+}  // namespace
+
+TEST(KorvexIniFile, ReadsWithProfileSemantics) {
+    TempFolder dir;
+    WriteAll(dir.File("p.ini"), kProfile);
+    CKorvexIniFile ini(dir.File("p.ini"));
+    ASSERT_EQ(ini.Load(), 1);
+
+    const ProfileCase cases[] = {
+        {"preferences", "START WITH ATTACKER", "1", 1},  // names without case, value trimmed
+        {"Preferences", "Padded", "  two blanks  ", 0},  // quotes keep the blanks
+        {"Preferences", "Single", "x", 0},
+        {"Preferences", "Empty", "", 99},  // an empty value is no number
+        {"Preferences", "Text", "abc", 0},
+        {"Preferences", "Lead", "12abc", 12},
+        {"Preferences", "Neg", "-7", -7},
+        {"Preferences", "Dup", "first", 0},
+        {"Other", "text", "other section", 0},
+        {"Preferences", "Missing", "dflt", 99},
+        {"Missing", "Text", "dflt", 99},
+    };
+    for (const ProfileCase& c : cases) {
+        SCOPED_TRACE(std::string(c.section) + "/" + c.key);
+        EXPECT_EQ(ini.GetString(c.section, c.key, "dflt"), c.text);
+        EXPECT_EQ(ini.GetInt(c.section, c.key, 99), c.number);
+    }
+    EXPECT_EQ(ini.GetKeyNames("PREFERENCES").size(), 8u);
+    EXPECT_EQ(ini.GetSectionNames(), (std::vector<std::string>{"Preferences", "Other"}));
+}
+
+TEST(KorvexIniFile, MissingFileReadsAsEmpty) {
+    TempFolder dir;
+    CKorvexIniFile ini(dir.File("none.ini"));
+    EXPECT_EQ(ini.Load(), 1);
+    EXPECT_FALSE(ini.GetStamp().exists);
+    EXPECT_EQ(ini.GetString("A", "B", "dflt"), "dflt");
+    EXPECT_EQ(CKorvexIniFile::ReadInt(dir.File("none/deeper.ini"), "A", "B", 5), 5);
+}
+
+TEST(KorvexIniFile, EveryValueSurvivesARoundTrip) {
+    TempFolder dir;
+    const std::vector<std::string> values = {
+        "",         "plain",           "  leading and trailing  ", "\"quoted\"", "'single'",
+        "a=b=c",    "; not a comment", "[not a section]",          "\"",         "Zürich – ü",
+        "tab\there"};
+    {
+        CKorvexIniFile ini(dir.File("rt.ini"));
+        for (size_t i = 0; i < values.size(); ++i) ASSERT_EQ(ini.SetString("S", "K" + std::to_string(i), values[i]), 1);
+        ASSERT_EQ(ini.SetInt("Numbers", "Min", INT_MIN), 1);
+        ASSERT_EQ(ini.SetInt("Numbers", "Max", INT_MAX), 1);
+        ASSERT_EQ(ini.Save(), 1) << ini.GetLastError();
+    }
+    CKorvexIniFile back(dir.File("rt.ini"));
+    ASSERT_EQ(back.Load(), 1);
+    for (size_t i = 0; i < values.size(); ++i) EXPECT_EQ(back.GetString("s", "k" + std::to_string(i), "?"), values[i]);
+    EXPECT_EQ(back.GetInt("Numbers", "Min", 0), INT_MIN);
+    EXPECT_EQ(back.GetInt("Numbers", "Max", 0), INT_MAX);
+}
+
+TEST(KorvexIniFile, RefusesWhatWouldBreakTheFileApart) {
+    CKorvexIniFile ini;
+    EXPECT_EQ(ini.SetString("S", "K", "one\n[Injected]\nKey=1"), 0);
+    EXPECT_EQ(ini.SetString("S", "K=1", "v"), 0);
+    EXPECT_EQ(ini.SetString("S", "[K", "v"), 0);
+    EXPECT_EQ(ini.SetString("S", ";K", "v"), 0);
+    EXPECT_EQ(ini.SetString("S]x", "K", "v"), 0);
+    EXPECT_EQ(ini.SetString("", "K", "v"), 0);
+    EXPECT_EQ(ini.SetString("S", "", "v"), 0);
+    EXPECT_TRUE(ini.GetSectionNames().empty());
+    EXPECT_FALSE(ini.GetLastError().empty());
+}
+
+TEST(KorvexIniFile, RewriteKeepsOtherSectionsAndComments) {
+    TempFolder dir;
+    const std::string path = dir.File("keep.ini");
+    WriteAll(path,
+             "; top comment\n"
+             "[General]\n"
+             "Name=Old\n"
+             "Unknown Key = kept as written \n"
+             "\n"
+             "; about the next section\n"
+             "[Colors]\n"
+             "Home=255\n");
+    CKorvexIniFile ini(path);
+    ASSERT_EQ(ini.Load(), 1);
+    ASSERT_EQ(ini.SetString("general", "NAME", "New"), 1);  // keeps the file's spelling
+    ASSERT_EQ(ini.SetString("General", "Added", "1"), 1);
+    ASSERT_EQ(ini.SetInt("Fresh", "Count", 3), 1);
+    ASSERT_EQ(ini.Save(), 1) << ini.GetLastError();
+    EXPECT_EQ(ReadAll(path),
+              "; top comment\n"
+              "[General]\n"
+              "Name=New\n"
+              "Unknown Key = kept as written \n"
+              "Added=1\n"
+              "\n"
+              "; about the next section\n"
+              "[Colors]\n"
+              "Home=255\n"
+              "\n"
+              "[Fresh]\n"
+              "Count=3\n");
+
+    ASSERT_EQ(ini.DeleteKey("GENERAL", "added"), 1);
+    ASSERT_EQ(ini.DeleteSection("fresh"), 1);
+    ASSERT_EQ(ini.Save(), 1);
+    EXPECT_EQ(ReadAll(path).find("Added"), std::string::npos);
+    EXPECT_EQ(ReadAll(path).find("[Fresh]"), std::string::npos);
+    EXPECT_NE(ReadAll(path).find("[Colors]"), std::string::npos);
+}
+
+TEST(KorvexIniFile, KeepsWindowsLineEndsAndByteOrderMark) {
+    TempFolder dir;
+    const std::string path = dir.File("win.ini");
+    WriteAll(path, "\xEF\xBB\xBF[A]\r\nX=1\r\n");
+    ASSERT_EQ(CKorvexIniFile::WriteString(path, "A", "Y", "2"), 1);
+    EXPECT_EQ(ReadAll(path), "\xEF\xBB\xBF[A]\r\nX=1\r\nY=2\r\n");
+}
+
+TEST(KorvexIniFile, WritesOwnerOnlyFiles) {
+    TempFolder dir;
+    const std::string path = dir.File("sub/secret.ini");  // the folder is made
+    ASSERT_EQ(CKorvexIniFile::WriteString(path, "FTP", "Password", "s3cret"), 1);
+    EXPECT_EQ(FileMode(path), 0600u);
+
+    const std::string shared = dir.File("shared.ini");
+    WriteAll(shared, "[A]\nX=1\n");
+    ::chmod(shared.c_str(), 0644);
+    ASSERT_EQ(CKorvexIniFile::WriteString(shared, "A", "X", "2"), 1);
+    EXPECT_EQ(FileMode(shared), 0600u);
+}
+
+TEST(KorvexIniFile, WritesThroughALinkToItsFile) {
+    TempFolder dir;
+    WriteAll(dir.File("real.ini"), "[A]\nX=1\n");
+    std::filesystem::create_symlink(dir.File("real.ini"), dir.File("link.ini"));
+    ASSERT_EQ(CKorvexIniFile::WriteString(dir.File("link.ini"), "A", "X", "2"), 1);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.File("link.ini")));
+    EXPECT_EQ(ReadAll(dir.File("real.ini")), "[A]\nX=2\n");
+}
+
+// The write fails part way (the file size limit stands in for a full disk
+// or a crash): the old file stays whole and no temporary file is left.
+TEST(KorvexIniFile, FailedWriteLeavesTheOldFileIntact) {
+    TempFolder dir;
+    const std::string path = dir.File("s.ini");
+    const std::string old = "[A]\nX=1\n";
+    WriteAll(path, old);
+
+    struct rlimit saved;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+
+    std::string error;
+    int ok = CKorvexIniFile::Update(
+        path, [](CKorvexIniFile& ini) { return ini.SetString("A", "Big", std::string(20000, 'x')) != 0; }, &error);
+
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(ok, 0);
+    EXPECT_NE(error.find("Cannot write"), std::string::npos) << error;
+    EXPECT_EQ(ReadAll(path), old);
+    size_t files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path())) {
+        (void)e;
+        ++files;
+    }
+    EXPECT_EQ(files, 1u);
+}
+
+TEST(KorvexIniFile, ReadOnlyFileIsNotReplaced) {
+    TempFolder dir;
+    const std::string path = dir.File("ro.ini");
+    WriteAll(path, "[A]\nX=1\n");
+    ::chmod(path.c_str(), 0444);
+    std::string error;
+    EXPECT_EQ(CKorvexIniFile::Update(
+                  path, [](CKorvexIniFile& ini) { return ini.SetInt("A", "X", 2) != 0; }, &error),
+              0);
+    EXPECT_NE(error.find("read-only"), std::string::npos) << error;
+    EXPECT_EQ(ReadAll(path), "[A]\nX=1\n");
+}
+
+TEST(KorvexIniFile, UnreadableFileIsNotRewritten) {
+    TempFolder dir;
+    std::filesystem::create_directory(dir.File("folder.ini"));
+    CKorvexIniFile ini(dir.File("folder.ini"));
+    EXPECT_EQ(ini.Load(), 0);
+    EXPECT_EQ(CKorvexIniFile::WriteInt(dir.File("folder.ini"), "A", "X", 1), 0);
+    EXPECT_EQ(CKorvexIniFile::LoadShared(dir.File("folder.ini")), nullptr);
+}
+
+TEST(KorvexIniFile, SharedReadsComeFromTheCacheUntilTheFileChanges) {
+    TempFolder dir;
+    const std::string path = dir.File("c.ini");
+    ASSERT_EQ(CKorvexIniFile::WriteInt(path, "A", "X", 1), 1);
+    auto first = CKorvexIniFile::LoadShared(path);
+    ASSERT_TRUE(first);
+    unsigned long reads = CKorvexIniFile::GetDiskReadCount();
+    EXPECT_EQ(CKorvexIniFile::LoadShared(path), first);
+    EXPECT_EQ(CKorvexIniFile::ReadInt(path, "A", "X", 0), 1);
+    EXPECT_EQ(CKorvexIniFile::GetDiskReadCount(), reads);
+
+    ASSERT_EQ(CKorvexIniFile::WriteInt(path, "A", "X", 2), 1);  // same size, new file
+    EXPECT_EQ(CKorvexIniFile::ReadInt(path, "A", "X", 0), 2);
+}
+
+TEST(KorvexIniFile, ParsesBooleansAndWholeNumbers) {
+    struct {
+        const char* text;
+        bool ok;
+        int value;
+    } bools[] = {{"TRUE", true, 1}, {"true", true, 1}, {" False ", true, 0}, {"1", true, 1}, {"0", true, 0},
+                 {"2", true, 1},    {"-1", true, 1},   {"yes", false, 0},    {"", false, 0}, {"1x", false, 0}};
+    for (const auto& c : bools) {
+        SCOPED_TRACE(c.text);
+        int v = -5;
+        EXPECT_EQ(CKorvexIniFile::ParseBool(c.text, v), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(v, c.value);
+        }
+    }
+    long long n = 0;
+    EXPECT_TRUE(CKorvexIniFile::ParseWholeInt(" +42 ", n));
+    EXPECT_EQ(n, 42);
+    EXPECT_FALSE(CKorvexIniFile::ParseWholeInt("+-4", n));
+    EXPECT_FALSE(CKorvexIniFile::ParseWholeInt("4.5", n));
+    EXPECT_FALSE(CKorvexIniFile::ParseWholeInt("99999999999999999999", n));
+}

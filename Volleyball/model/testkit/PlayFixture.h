@@ -1,0 +1,65 @@
+#pragma once
+// The sample season with its match open, and a match tree to put plays in:
+// match > games > events > plays, owned by the fixture.
+
+#include <memory>
+
+#include "Korvex/core/pbp/KorvexCompetition.h"
+#include "Korvex/core/pbp/KorvexEvent.h"
+#include "Korvex/core/pbp/KorvexPeriod.h"
+#include "Korvex/core/records/KorvexStatCells.h"
+#include "Korvex/core/testkit/SeasonFixture.h"
+#include "Volleyball/model/PlixSegment.h"
+
+class PlayFixture : public SeasonFixture {
+protected:
+    void SetUp() override {
+        SeasonFixture::SetUp();
+        ASSERT_EQ(GKorvexActiveCompClient::OpenComp(ids.compId), 1);
+        home = TTmID(ids.homeTeam);
+        visitor = TTmID(ids.visitorTeam);
+        match = std::make_unique<CKorvexCompetition>(ids.compId);
+    }
+    void TearDown() override {
+        match.reset();
+        SeasonFixture::TearDown();
+    }
+
+    // Game n of the match, added (with the games before it) when missing.
+    CKorvexPeriod* Game(int n) {
+        while (match->NumberOfPeriods() < n) {
+            auto* game = new CKorvexPeriod();
+            EXPECT_EQ(match->AddObject(game, match->GetTailPeriod()), 1);
+        }
+        CKorvexPeriod* game = match->GetHeadPeriod();
+        for (int i = 1; i < n; ++i) game = game->GetNextPeriod();
+        return game;
+    }
+    // A new event at the end of a game (owned by the game).
+    CKorvexEvent* AddEvent(int game, int kind, TTmID team, CKorvexEvent* event = nullptr) {
+        if (!event) event = new CKorvexEvent(kind, team.GetValue());
+        EXPECT_EQ(Game(game)->AddEvent(event, nullptr), 1);
+        return event;
+    }
+    // A play at the end of an event (owned by the event), with its slots.
+    CPlixSegment* AddPlay(CKorvexEvent* event, TTmID team, int type, int sub,
+                          std::initializer_list<TPlrID> slots = {}) {
+        auto* play = MakePlay(team, type, sub, slots);
+        EXPECT_EQ(event->AddSegment(play, nullptr), 1);
+        return play;
+    }
+    static CPlixSegment* MakePlay(TTmID team, int type, int sub, std::initializer_list<TPlrID> slots = {}) {
+        auto* play = new CPlixSegment(team, type, sub);
+        int slot = 0;
+        for (TPlrID p : slots) play->SetPlayer(slot++, p.GetValue());
+        return play;
+    }
+    // A SEASON cell of the open match, -1 when the row does not exist.
+    int Cell(int game, TPlrID player, const std::string& column) {
+        int value = 0;
+        return KorvexGetStat(ids.compId, game, player, column, value) ? value : -1;
+    }
+
+    TTmID home, visitor;
+    std::unique_ptr<CKorvexCompetition> match;
+};

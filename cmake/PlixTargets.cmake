@@ -1,0 +1,51 @@
+# One library target per folder, its sources picked up by name, and beside
+# it one GoogleTest program for the folder's tests/ (when it has any).
+#
+#   plix_library(<target> LINKS <libs...> [TEST_LINKS <libs...>] [SHARED|STATIC|OBJECT])
+#   plix_testkit(<target> LINKS <libs...>)
+#
+# Every project include names its folder from the top of the tree
+# ("Korvex/core/db/KorvexDatabase.h"), so the top is the one include root.
+
+function(plix_library target)
+  cmake_parse_arguments(A "SHARED;STATIC;OBJECT" "" "LINKS;TEST_LINKS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  set(kind "")
+  if(A_SHARED)
+    set(kind SHARED)
+  elseif(A_OBJECT)
+    set(kind OBJECT)
+  elseif(A_STATIC)
+    set(kind STATIC)
+  endif()
+  add_library(${target} ${kind} ${srcs})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC ${A_LINKS})
+  plix_tests(${target} ${target} ${A_TEST_LINKS})
+endfunction()
+
+# The tests/ folder of the current folder as the program <name>_tests.
+function(plix_tests name)
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
+  if(tests)
+    add_executable(${name}_tests ${tests})
+    target_link_libraries(${name}_tests PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
+    gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 120)
+  endif()
+endfunction()
+
+# A folder's test kit: fixtures, fakes and builders the tests of this layer
+# and the layers above share. Header-only kits are interface targets.
+function(plix_testkit target)
+  cmake_parse_arguments(A "" "" "LINKS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(srcs)
+    add_library(${target} STATIC ${srcs})
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${target} PUBLIC ${A_LINKS} GTest::gtest)
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${target} INTERFACE ${A_LINKS} GTest::gtest)
+  endif()
+endfunction()
