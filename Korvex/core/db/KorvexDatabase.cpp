@@ -208,27 +208,81 @@ std::string CKorvexDatabase::AttachAlias(const std::string& path) {
     return alias;
 }
 
+// ---------------------------------------------------------------- hooks
+
+void CKorvexDatabase::BeforeCommit(std::function<void()> step) {
+    if (m_depth == 0)
+        step();
+    else
+        m_beforeCommit.push_back(std::move(step));
+}
+
+void CKorvexDatabase::AfterCommit(std::function<void()> notice) {
+    if (m_depth == 0)
+        notice();
+    else
+        m_afterCommit.push_back(std::move(notice));
+}
+
+void CKorvexDatabase::OnRollback(std::function<void()> undo) {
+    if (m_depth > 0) m_onRollback.push_back(std::move(undo));
+}
+
 // ---------------------------------------------------------------- transaction
 
 CKorvexTransaction::CKorvexTransaction(CKorvexDatabase& db) : m_db(db) {
     m_name = Format("kx_sp%d", ++m_db.m_savepointSerial);
     m_db.ExecuteRaw("SAVEPOINT " + m_name);
     ++m_db.m_depth;
+    m_beforeMark = m_db.m_beforeCommit.size();
+    m_afterMark = m_db.m_afterCommit.size();
+    m_rollbackMark = m_db.m_onRollback.size();
 }
 
 CKorvexTransaction::~CKorvexTransaction() {
-    if (m_done) return;
+    if (!m_done) RollBack();
+}
+
+void CKorvexTransaction::RollBack() {
+    m_done = true;
     try {
         m_db.ExecuteRaw("ROLLBACK TO " + m_name + "; RELEASE " + m_name);
     } catch (...) {
         // The connection is gone or broken; nothing more can be undone here.
     }
     --m_db.m_depth;
+    // What the action changed outside the database goes back, last first.
+    std::vector<std::function<void()>> undo(m_db.m_onRollback.begin() + static_cast<long>(m_rollbackMark),
+                                            m_db.m_onRollback.end());
+    m_db.m_onRollback.resize(m_rollbackMark);
+    m_db.m_beforeCommit.resize(m_beforeMark);
+    m_db.m_afterCommit.resize(m_afterMark);
+    for (auto it = undo.rbegin(); it != undo.rend(); ++it) {
+        try {
+            (*it)();
+        } catch (...) {
+            // Putting back must not stop putting back the rest.
+        }
+    }
 }
 
 void CKorvexTransaction::Commit() {
     if (m_done) return;
+    const bool outermost = m_db.m_depth == 1;
+    if (outermost) {
+        // Steps may queue further steps (a save that publishes); run until none is left.
+        for (size_t i = m_beforeMark; i < m_db.m_beforeCommit.size(); ++i) {
+            auto step = m_db.m_beforeCommit[i];
+            step();  // a failure leaves the transaction open: the destructor rolls back
+        }
+    }
     m_db.ExecuteRaw("RELEASE " + m_name);
     m_done = true;
     --m_db.m_depth;
+    if (!outermost) return;
+    m_db.m_beforeCommit.clear();
+    m_db.m_onRollback.clear();
+    std::vector<std::function<void()>> notices;
+    notices.swap(m_db.m_afterCommit);
+    for (auto& notice : notices) notice();
 }

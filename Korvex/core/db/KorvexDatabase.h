@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -107,6 +108,21 @@ public:
     // Nesting depth of open transactions (savepoints).
     int TransactionDepth() const { return m_depth; }
 
+    // What one user action does besides its SQL, tied to the outermost
+    // transaction. Outside a transaction each runs at once (a before-commit
+    // step too, which then throws its failure).
+    // - BeforeCommit: runs, in order, just before the outermost commit (the
+    //   match file is saved here); a step that throws rolls the whole action
+    //   back and the failure goes to the caller of Commit.
+    // - AfterCommit: notices to screens and the webcast, sent in order once
+    //   the outermost transaction has committed; dropped on rollback.
+    // - OnRollback: puts back what the action changed outside the database
+    //   (run last first) when it, or the savepoint it was queued in, rolls
+    //   back; dropped on commit.
+    void BeforeCommit(std::function<void()> step);
+    void AfterCommit(std::function<void()> notice);
+    void OnRollback(std::function<void()> undo);
+
 private:
     friend class CKorvexTransaction;
     friend class CKorvexStatement;
@@ -117,6 +133,9 @@ private:
     std::vector<std::unique_ptr<CKorvexStatement>> m_cache;
     int m_depth = 0;
     int m_savepointSerial = 0;
+    std::vector<std::function<void()>> m_beforeCommit;
+    std::vector<std::function<void()>> m_afterCommit;
+    std::vector<std::function<void()>> m_onRollback;
 };
 
 // One user action that writes: lands whole or not at all. Rolls back unless
@@ -131,7 +150,12 @@ public:
     void Commit();
 
 private:
+    void RollBack();
+
     CKorvexDatabase& m_db;
     std::string m_name;
     bool m_done = false;
+    // The hook queues' lengths when this transaction began: a savepoint that
+    // rolls back drops what was queued inside it.
+    size_t m_beforeMark = 0, m_afterMark = 0, m_rollbackMark = 0;
 };

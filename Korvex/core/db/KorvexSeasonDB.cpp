@@ -53,6 +53,19 @@ const std::string& GKorvexSeasonDBClient::GetOpenSeasonName() { return g_season;
 
 CKorvexDatabase* GKorvexSeasonDBClient::GetDatabase() { return g_db.get(); }
 
+const char* const kKorvexNoSeasonOpen = "No season is open. Open a season first.";
+
+void GKorvexSeasonDBClient::ReportNoSeason() {
+    GetUIService().MessageBox(kKorvexNoSeasonOpen, "", MB_OK | MB_ICONERROR);
+}
+
+void KorvexAfterCommit(std::function<void()> notice) {
+    if (CKorvexDatabase* db = GKorvexSeasonDBClient::GetDatabase())
+        db->AfterCommit(std::move(notice));
+    else
+        notice();
+}
+
 void GKorvexSeasonDBClient::ReportError(const std::exception& e) {
     if (auto sql = dynamic_cast<const CKorvexSqlError*>(&e))
         GetUIService().ShowExceptionMessage(sql->Describe());

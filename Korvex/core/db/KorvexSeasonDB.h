@@ -38,6 +38,8 @@ public:
 
     // Reports a database failure to the user.
     static void ReportError(const std::exception& e);
+    // Tells the user that no season is open.
+    static void ReportNoSeason();
 };
 
 // Runs one database operation at its edge: a failure is shown to the user
@@ -51,3 +53,37 @@ int KorvexGuard(Operation&& operation) {
         return 0;
     }
 }
+
+// The message of an action that writes while no season is open.
+extern const char* const kKorvexNoSeasonOpen;
+
+// The one write path: runs one user action (work returns nonzero on
+// success) in one transaction on the open season. It commits when work
+// succeeds (running the action's before-commit steps, such as saving the
+// match file, then its notices); otherwise everything rolls back, with
+// what the action changed outside the database. A failure (an exception
+// from SQLite or I/O) is shown through the UI service. 1 on success, 0
+// otherwise; with no season open the action is refused with a message.
+// Nested calls join the outer action as a savepoint.
+template <class Work>
+[[nodiscard]] int KorvexWrite(Work&& work) {
+    CKorvexDatabase* db = GKorvexSeasonDBClient::GetDatabase();
+    if (!db) {
+        GKorvexSeasonDBClient::ReportNoSeason();
+        return 0;
+    }
+    try {
+        CKorvexTransaction tx(*db);
+        if (!work()) return 0;
+        tx.Commit();
+        return 1;
+    } catch (const std::exception& e) {
+        GKorvexSeasonDBClient::ReportError(e);
+        return 0;
+    }
+}
+
+// Queues a notice (to a screen or the webcast) to go out when the open
+// season's current action commits; at once when none is running or no
+// season is open. Dropped when the action rolls back.
+void KorvexAfterCommit(std::function<void()> notice);
