@@ -40,7 +40,7 @@ int CPbpWebCastEditor::CreatePbpChildNodeName(IXMLDOMNode* parent, std::string* 
             return 1;
         }
     }
-    m_host.Log("CKorvexWebCsat(CreatePbpChildNodeName): invalid!");
+    m_host.EditorLog("CKorvexWebCsat(CreatePbpChildNodeName): invalid!");
     name->clear();
     return 0;
 }
@@ -59,19 +59,19 @@ int CPbpWebCastEditor::CreatePbpChildNode(long id, long teamId, const std::strin
     if (!out || *out || !doc || !parent) return 0;
     std::string name;
     if (!CreatePbpChildNodeName(parent, &name)) {
-        m_host.Log("CKorvexWebCsat(CreatePbpChildNode): create pbp node faield!");
+        m_host.EditorLog("CKorvexWebCsat(CreatePbpChildNode): create pbp node faield!");
         return 0;
     }
     CComPtr<IXMLDOMNode> node, display;
     if (FAILED(doc->createElement(name, &node))) {
-        m_host.Log("CKorvexWebCsat(CreatePbpChildNode): create node failed!");
+        m_host.EditorLog("CKorvexWebCsat(CreatePbpChildNode): create node failed!");
         return 0;
     }
     node->setAttribute("ID", std::to_string(id));
     if (teamId != 0) node->setAttribute("TeamID", std::to_string(teamId));
     if (!shot.empty()) node->setAttribute("Shot", shot);
     if (FAILED(doc->createElement("DisplayString", &display))) {
-        m_host.Log("CKorvexWebCsat(CreatePbpChildNode): create node failed!");
+        m_host.EditorLog("CKorvexWebCsat(CreatePbpChildNode): create node failed!");
         return 0;
     }
     display->put_text(text);
@@ -84,7 +84,7 @@ HRESULT CPbpWebCastEditor::EditPbpNode(long teamId, const std::string& text, con
                                        IXMLDOMDocument2* doc) {
     CComPtr<IXMLDOMNamedNodeMap> attrs;
     if (!node || !doc || node->get_attributes(&attrs) != S_OK) {
-        m_host.Log("CKorvexWebCsat(EditPbpNode): get attribute failed!");
+        m_host.EditorLog("CKorvexWebCsat(EditPbpNode): get attribute failed!");
         return E_FAIL;
     }
     const auto setOrRemove = [&](const char* name, bool remove, const std::string& value) -> HRESULT {
@@ -96,7 +96,7 @@ HRESULT CPbpWebCastEditor::EditPbpNode(long teamId, const std::string& text, con
         }
         if (!attr) {
             if (FAILED(doc->createAttribute(name, &attr))) {
-                m_host.Log("CKorvexWebCsat(EditPbpNode): create node failed!");
+                m_host.EditorLog("CKorvexWebCsat(EditPbpNode): create node failed!");
                 return E_FAIL;
             }
             attrs->setNamedItem(attr, nullptr);
@@ -107,7 +107,7 @@ HRESULT CPbpWebCastEditor::EditPbpNode(long teamId, const std::string& text, con
     if (FAILED(setOrRemove("Shot", shot.empty(), shot))) return E_FAIL;
     CComPtr<IXMLDOMNode> display;
     if (node->selectSingleNode("DisplayString", &display) != S_OK) {
-        m_host.Log("CKorvexWebCsat(EditPbpNode): select node failed!");
+        m_host.EditorLog("CKorvexWebCsat(EditPbpNode): select node failed!");
         return E_FAIL;
     }
     display->put_text(text);
@@ -124,26 +124,26 @@ HRESULT CPbpWebCastEditor::Add(IXMLDOMDocument2* doc, long idParent, long childI
     CComPtr<IXMLDOMNode> parent;
     if (idParent == ZORCAST_ID_ROOT) {
         if (doc->selectSingleNode("//PlayByPlay", &parent) != S_OK) {
-            m_host.Log("CKorvexWebCsat(Add): select node failed!");
+            m_host.EditorLog("CKorvexWebCsat(Add): select node failed!");
             return E_FAIL;
         }
     } else if (doc->selectSingleNode(MakePbpIDSearchString(idParent), &parent) != S_OK) {
-        m_host.Log("CKorvexWebCsat(Add): select node failed!");
+        m_host.EditorLog("CKorvexWebCsat(Add): select node failed!");
         return E_INVALIDARG;
     }
     CComPtr<IXMLDOMDocument2> owner;
     if (FAILED(parent->get_ownerDocument(&owner)) || !owner) {
-        m_host.Log("CKorvexWebCsat(Add): get owner doc failed!");
+        m_host.EditorLog("CKorvexWebCsat(Add): get owner doc failed!");
         return E_FAIL;
     }
     CComPtr<IXMLDOMNode> node;
     if (!CreatePbpChildNode(id, teamId, text, shot, parent, owner, &node)) {
-        m_host.Log("CKorvexWebCsat(Add): create pbp child failed!");
+        m_host.EditorLog("CKorvexWebCsat(Add): create pbp child failed!");
         return E_FAIL;
     }
     std::string containerName;
     if (!GetContainerNodeName(node, parent, &containerName)) {
-        m_host.Log("CKorvexWebCsat(Add): get container node failed!");
+        m_host.EditorLog("CKorvexWebCsat(Add): get container node failed!");
         return E_FAIL;
     }
     CComPtr<IXMLDOMNode> container = parent;
@@ -153,12 +153,12 @@ HRESULT CPbpWebCastEditor::Add(IXMLDOMDocument2* doc, long idParent, long childI
             container = found;
         } else {
             if (FAILED(doc->createElement(containerName, &found))) {
-                m_host.Log("CKorvexWebCsat(Add): create node failed!");
+                m_host.EditorLog("CKorvexWebCsat(Add): create node failed!");
                 return E_FAIL;
             }
             HRESULT hr = parent->appendChild(found, nullptr);
             if (FAILED(hr)) {
-                m_host.Log("CKorvexWebCsat(Add): append node failed!");
+                m_host.EditorLog("CKorvexWebCsat(Add): append node failed!");
                 return hr;
             }
             container = found;
@@ -171,12 +171,12 @@ HRESULT CPbpWebCastEditor::Add(IXMLDOMDocument2* doc, long idParent, long childI
     }
     CComPtr<IXMLDOMNodeList> children;
     if (FAILED(container->get_childNodes(&children))) {
-        m_host.Log("CKorvexWebCsat(Add): get child failed!");
+        m_host.EditorLog("CKorvexWebCsat(Add): get child failed!");
         return E_FAIL;
     }
     CComPtr<IXMLDOMNode> before;
     if (children->get_item(childIndex, &before) != S_OK) {
-        m_host.Log("CKorvexWebCsat(Add): get item failed!");
+        m_host.EditorLog("CKorvexWebCsat(Add): get item failed!");
         return E_INVALIDARG;
     }
     return container->insertBefore(node, before, nullptr);
@@ -189,12 +189,12 @@ HRESULT CPbpWebCastEditor::RemoveAll(IXMLDOMNodeList* nodes) {
     for (long i = 0; i < n; ++i) {
         CComPtr<IXMLDOMNode> node, parent;
         if (nodes->get_item(i, &node) != S_OK) {
-            m_host.Log("CKorvexWebCsat(Delete): select node failed!");
+            m_host.EditorLog("CKorvexWebCsat(Delete): select node failed!");
             return E_INVALIDARG;
         }
         // A node inside one removed before has left the tree with it.
         if (node->get_parentNode(&parent) != S_OK) {
-            m_host.Log("CKorvexWebCsat(Delete): get parent node failed!");
+            m_host.EditorLog("CKorvexWebCsat(Delete): get parent node failed!");
             return E_FAIL;
         }
         parent->removeChild(node, nullptr);
@@ -206,7 +206,7 @@ HRESULT CPbpWebCastEditor::Delete(IXMLDOMDocument2* doc, long id) {
     if (id == ZORCAST_ID_ROOT) return m_host.ClearBothTrees(doc) ? S_OK : E_FAIL;
     CComPtr<IXMLDOMNode> pbp;
     if (doc->selectSingleNode("//PlayByPlay", &pbp) != S_OK) {
-        m_host.Log("CKorvexWebCsat(Delete): select pbp node failed!");
+        m_host.EditorLog("CKorvexWebCsat(Delete): select pbp node failed!");
         return E_FAIL;
     }
     CComPtr<IXMLDOMNodeList> nodes;
@@ -220,12 +220,12 @@ HRESULT CPbpWebCastEditor::DeleteCstvPbpNodes(IXMLDOMDocument2* doc, long id, co
     if (!IsValidXmlName(root)) return E_INVALIDARG;
     CComPtr<IXMLDOMNode> top;
     if (doc->selectSingleNode("//PlayByPlayCstv/" + root, &top) != S_OK) {
-        m_host.Log("CKorvexWebCsat(Delete): select node failed!");
+        m_host.EditorLog("CKorvexWebCsat(Delete): select node failed!");
         return E_FAIL;
     }
     CComPtr<IXMLDOMNodeList> nodes;
     if (FAILED(top->selectNodes(MakePbpDelSearchString(id), &nodes))) {
-        m_host.Log("CKorvexWebCsat(Delete): select nodes failed!");
+        m_host.EditorLog("CKorvexWebCsat(Delete): select nodes failed!");
         return E_FAIL;
     }
     return RemoveAll(nodes);
@@ -234,7 +234,7 @@ HRESULT CPbpWebCastEditor::DeleteCstvPbpNodes(IXMLDOMDocument2* doc, long id, co
 HRESULT CPbpWebCastEditor::GetXML(IXMLDOMDocument2* doc, std::string& xml) {
     CComPtr<IXMLDOMNode> pbp;
     if (doc->selectSingleNode("//PlayByPlay", &pbp) != S_OK) {
-        m_host.Log("CKorvexWebCsat(GetXML): select node failed!");
+        m_host.EditorLog("CKorvexWebCsat(GetXML): select node failed!");
         return E_FAIL;
     }
     return pbp->get_xml(&xml);
@@ -243,16 +243,16 @@ HRESULT CPbpWebCastEditor::GetXML(IXMLDOMDocument2* doc, std::string& xml) {
 HRESULT CPbpWebCastEditor::ParseForSetXML(const std::string& xml, CComPtr<IXMLDOMNode>& playByPlay) {
     CComPtr<IXMLDOMDocument2> loaded;
     if (FAILED(CreateXmlDocument(&loaded))) {
-        m_host.Log("CKorvexWebCsat(SetXML): create doc failed!");
+        m_host.EditorLog("CKorvexWebCsat(SetXML): create doc failed!");
         return S_OK;
     }
     VARIANT_BOOL ok = VARIANT_FALSE;
     if (loaded->loadXML(xml, &ok) != S_OK || !ok) {
-        m_host.Log("CKorvexWebCsat(SetXML): load xml failed!");
+        m_host.EditorLog("CKorvexWebCsat(SetXML): load xml failed!");
         return E_INVALIDARG;
     }
     if (loaded->selectSingleNode("//PlayByPlay", &playByPlay) != S_OK) {
-        m_host.Log("CKorvexWebCsat(SetXML): select node failed!");
+        m_host.EditorLog("CKorvexWebCsat(SetXML): select node failed!");
         return E_INVALIDARG;
     }
     return S_OK;
@@ -261,7 +261,7 @@ HRESULT CPbpWebCastEditor::ParseForSetXML(const std::string& xml, CComPtr<IXMLDO
 HRESULT CPbpWebCastEditor::ReplacePlayByPlay(IXMLDOMDocument2* doc, IXMLDOMNode* playByPlay) {
     CComPtr<IXMLDOMNode> current, parent;
     if (doc->selectSingleNode("//PlayByPlay", &current) != S_OK || current->get_parentNode(&parent) != S_OK) {
-        m_host.Log("CKorvexWebCsat(SetXML): select node failed!");
+        m_host.EditorLog("CKorvexWebCsat(SetXML): select node failed!");
         return E_FAIL;
     }
     return parent->replaceChild(playByPlay, current, nullptr);
@@ -291,14 +291,14 @@ HRESULT CPbpWebCastEditor::PbpAddXml(IXMLDOMDocument2* doc, const std::string& r
     CComPtr<IXMLDOMNode> parentNode;
     if (parent == 0) {
         if (doc->selectSingleNode("//PlayByPlayCstv", &parentNode) != S_OK) {
-            m_host.Log("CKorvexWebCsat(Add): select node failed!");
+            m_host.EditorLog("CKorvexWebCsat(Add): select node failed!");
             return E_FAIL;
         }
     } else {
         std::string path;
         if (!MakePbpCstvSearchString(doc, root, parent, nullptr, &path)) return E_INVALIDARG;
         if (doc->selectSingleNode(path, &parentNode) != S_OK) {
-            m_host.Log("CKorvexWebCsat(Add): select node failed!");
+            m_host.EditorLog("CKorvexWebCsat(Add): select node failed!");
             return E_INVALIDARG;
         }
     }
@@ -312,27 +312,27 @@ HRESULT CPbpWebCastEditor::PbpAddXml(IXMLDOMDocument2* doc, const std::string& r
     // A sibling found elsewhere than under the parent cannot take the node
     // before it: the node goes to the end, as when no sibling is found.
     if (hr == E_INVALIDARG && before) hr = parentNode->insertBefore(node, nullptr, nullptr);
-    if (FAILED(hr)) m_host.Log("CKorvexWebCsat(Add): append node failed!");
+    if (FAILED(hr)) m_host.EditorLog("CKorvexWebCsat(Add): append node failed!");
     return hr;
 }
 
 int CPbpWebCastEditor::ClearPlayByPlay(IXMLDOMDocument2* doc, const std::string& treeName) {
     CComPtr<IXMLDOMNode> webcast, tree, parent, fresh;
     if (doc->selectSingleNode("/Webcast", &webcast) != S_OK) {
-        m_host.Log("CKorvexWebCsat(ClearPlayByPlay): selectSingleNode failed!");
+        m_host.EditorLog("CKorvexWebCsat(ClearPlayByPlay): selectSingleNode failed!");
         return 0;
     }
     if (FAILED(doc->selectSingleNode("/Webcast/" + treeName, &tree))) {
-        m_host.Log("CKorvexWebCsat(ClearPlayByPlay): selectSingleNode failed!");
+        m_host.EditorLog("CKorvexWebCsat(ClearPlayByPlay): selectSingleNode failed!");
         return 0;
     }
     if (tree) {
         if (tree->get_parentNode(&parent) != S_OK) {
-            m_host.Log("CKorvexWebCsat(ClearPlayByPlay): get parnet node failed!");
+            m_host.EditorLog("CKorvexWebCsat(ClearPlayByPlay): get parnet node failed!");
             return 0;
         }
         if (FAILED(parent->removeChild(tree, nullptr))) {
-            m_host.Log("CKorvexWebCsat(ClearPlayByPlay): remove child failed!");
+            m_host.EditorLog("CKorvexWebCsat(ClearPlayByPlay): remove child failed!");
             return 0;
         }
     }

@@ -23,7 +23,7 @@ enum ZorCastPbpID : long {
 class IPbpEditorHost {
 public:
     virtual ~IPbpEditorHost() = default;
-    virtual void Log(const std::string& text) = 0;
+    virtual void EditorLog(const std::string& text) = 0;
     // Empties both trees (the engine takes its tree-clearing lock); 1 or 0.
     virtual int ClearBothTrees(IXMLDOMDocument2* doc) = 0;
 };

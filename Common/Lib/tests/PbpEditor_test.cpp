@@ -14,7 +14,7 @@ protected:
         doc->loadXML("<Webcast><Options/><PlayByPlay/><PlayByPlayCstv/></Webcast>", &ok);
         ASSERT_TRUE(ok);
     }
-    void Log(const std::string& text) override { logs.push_back(text); }
+    void EditorLog(const std::string& text) override { logs.push_back(text); }
     int ClearBothTrees(IXMLDOMDocument2* d) override {
         ++clears;
         return editor.ClearPlayByPlay(d, "PlayByPlay") && editor.ClearPlayByPlay(d, "PlayByPlayCstv");

@@ -1,0 +1,367 @@
+// The season snapshot of the webcast document: the match's rows, table by
+// table, read outside the engine lock and swapped in under it.
+#include <clocale>
+#include <cwctype>
+
+#include "Common/Dll/ZorWebCast/KorvexWebCast.h"
+#include "Platform/Format.h"
+
+namespace {
+
+bool IsDigits(const std::string& s, size_t from, size_t n) {
+    if (from + n > s.size()) return false;
+    for (size_t i = from; i < from + n; ++i)
+        if (s[i] < '0' || s[i] > '9') return false;
+    return true;
+}
+
+// Date-time text as the database's XML form writes it: a date alone gets
+// midnight, a time alone the day 1899-12-30.
+std::string DateTimeText(const std::string& v) {
+    const bool date =
+        v.size() >= 10 && IsDigits(v, 0, 4) && v[4] == '-' && IsDigits(v, 5, 2) && v[7] == '-' && IsDigits(v, 8, 2);
+    const auto time = [&](size_t at, std::string& out) {
+        if (!(IsDigits(v, at, 2) && v.size() > at + 2 && v[at + 2] == ':' && IsDigits(v, at + 3, 2))) return false;
+        out = v.substr(at, 5);
+        if (v.size() >= at + 8 && v[at + 5] == ':' && IsDigits(v, at + 6, 2))
+            out += v.substr(at + 5, 3);
+        else
+            out += ":00";
+        return true;
+    };
+    std::string t;
+    if (date && v.size() == 10) return v + "T00:00:00";
+    if (date && v.size() > 11 && (v[10] == ' ' || v[10] == 'T') && time(11, t)) return v.substr(0, 10) + "T" + t;
+    if (!date && time(0, t)) return "1899-12-30T" + t;
+    return v;
+}
+
+// Upper case by Unicode's simple mappings, whatever the user's locale.
+std::string UpperUnicode(const std::string& text) {
+    static locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+    std::wstring w = Utf8ToWide(text);
+    for (wchar_t& c : w) c = utf8 ? static_cast<wchar_t>(towupper_l(static_cast<wint_t>(c), utf8)) : c;
+    return WideToUtf8(w);
+}
+
+std::string TrimBlanks(const std::string& s) {
+    size_t b = s.find_first_not_of(' '), e = s.find_last_not_of(' ');
+    return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
+}
+
+// The text form of a value; false for NULL (the row has no attribute).
+bool ValueText(const SSeasonColumn& column, const SSeasonValue& v, std::string& out) {
+    const std::string& type = column.declaredType;
+    switch (v.type) {
+        case SQLITE_NULL:
+            return false;
+        case SQLITE_INTEGER:
+            if (type.rfind("BOOLEAN", 0) == 0)
+                out = v.integer ? "True" : "False";
+            else
+                out = std::to_string(v.integer);
+            return true;
+        case SQLITE_FLOAT:
+            out = type.rfind("BOOLEAN", 0) == 0 ? (v.real != 0 ? "True" : "False") : FormatNumber(v.real);
+            return true;
+        case SQLITE_BLOB: {
+            static const char kHex[] = "0123456789ABCDEF";
+            out.clear();
+            for (unsigned char c : v.text) {
+                out += kHex[c >> 4];
+                out += kHex[c & 15];
+            }
+            return true;
+        }
+        default:
+            out = type.rfind("DATETIME", 0) == 0 ? DateTimeText(v.text) : v.text;
+            return true;
+    }
+}
+
+// The player's name for name checks: LAST,FIRST upper-cased (LAST alone
+// when the first name is blank); none when the last name is missing.
+bool CheckName(const SSeasonTable& table, const std::vector<SSeasonValue>& row, std::string& out) {
+    const int last = table.Find("LASTNAME"), first = table.Find("FIRSTNAME");
+    if (last < 0 || row[size_t(last)].type == SQLITE_NULL) return false;
+    const std::string l = TrimBlanks(row[size_t(last)].text);
+    const std::string f =
+        first < 0 || row[size_t(first)].type == SQLITE_NULL ? "" : TrimBlanks(row[size_t(first)].text);
+    out = UpperUnicode(f.empty() ? l : l + "," + f);
+    return true;
+}
+
+std::string EscapeAttribute(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '\'':
+                out += "&apos;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\n':
+                out += "&#10;";
+                break;
+            case '\r':
+                out += "&#13;";
+                break;
+            case '\t':
+                out += "&#9;";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+bool CKorvexWebCast::SetupConnection() {
+    std::string path;
+    long compId = 0;
+    {
+        CVnCriticalSectionLock lock(m_lock);
+        path = m_seasonDBPath;
+        compId = m_compID;
+    }
+    std::lock_guard<std::mutex> read(m_readMutex);
+    std::string error;
+    if (path.empty() || !m_reader.Open(path, &error)) {
+        LogOnce("CKorvexWebCsat(SetupConnection): open database failed!");
+        CVnCriticalSectionLock lock(m_lock);
+        m_setupDone = false;
+        return false;
+    }
+    std::vector<SSeasonTable> tables;
+    if (!m_reader.ReadTables(tables, &error)) {
+        LogOnce("CKorvexWebCsat(Start): open schema failed!");
+        m_reader.Close();
+        return false;
+    }
+    // The match's two teams.
+    const SSeasonTable* comps = nullptr;
+    for (const auto& t : tables)
+        if (t.name == "COMPETITIONS") comps = &t;
+    const int home = comps ? comps->Find("H_TMID") : -1, visitor = comps ? comps->Find("V_TMID") : -1;
+    if (!comps || home < 0 || visitor < 0) {
+        LogOnce("CKorvexWebCsat(SetTeams): Excute failed!");
+        m_reader.Close();
+        return false;
+    }
+    bool found = false;
+    long homeTeam = 0, visitorTeam = 0;
+    bool readOk = m_reader.ReadRows(
+        *comps, "COMPID", {compId},
+        [&](const std::vector<SSeasonValue>& row) {
+            if (found) return;
+            found = true;
+            homeTeam = static_cast<long>(row[size_t(home)].integer);
+            visitorTeam = static_cast<long>(row[size_t(visitor)].integer);
+        },
+        &error);
+    if (!readOk) {
+        LogOnce("CKorvexWebCsat(SetTeams): Excute failed!");
+        m_reader.Close();
+        return false;
+    }
+    if (!found) {
+        LogOnce("CKorvexWebCsat(): get value failed!");
+        m_reader.Close();
+        return false;
+    }
+    // The filters: a table with COMPID is limited to the match, one with
+    // TMID (and no COMPID) to its two teams, any other is not copied.
+    std::vector<SFilter> filters;
+    for (const auto& t : tables) {
+        bool byComp = false, byTeam = false;
+        for (const auto& c : t.columns) {
+            byComp = byComp || EqualsNoCase(c.name, "COMPID");
+            byTeam = byTeam || EqualsNoCase(c.name, "TMID");
+        }
+        if (byComp || byTeam) filters.push_back({t, byComp});
+    }
+    CVnCriticalSectionLock lock(m_lock);
+    m_homeTeam = homeTeam;
+    m_visitorTeam = visitorTeam;
+    m_filters = std::move(filters);
+    m_setupDone = true;
+    m_setupCompID = compId;
+    m_setupPath = path;
+    m_lastFailure.clear();
+    return true;
+}
+
+bool CKorvexWebCast::ReadSnapshot(CComPtr<IXMLDOMDocument2>& scratch, std::string& failure) {
+    std::vector<SFilter> filters;
+    long compId = 0, home = 0, visitor = 0;
+    {
+        CVnCriticalSectionLock lock(m_lock);
+        filters = m_filters;
+        compId = m_compID;
+        home = m_homeTeam;
+        visitor = m_visitorTeam;
+    }
+    if (FAILED(CreateXmlDocument(&scratch))) return false;
+    CComPtr<IXMLDOMNode> db, tables;
+    scratch->createElement("Database", &db);
+    scratch->appendChild(db, nullptr);
+    db->setAttribute("Name", "Korvex");
+    db->setAttribute("Type", "SingleGame");
+    db->setAttribute("Provider", "ADO");
+    db->setAttribute("CompID", std::to_string(compId));
+    scratch->createElement("Tables", &tables);
+    db->appendChild(tables, nullptr);
+
+    std::lock_guard<std::mutex> read(m_readMutex);
+    std::string error;
+    if (!m_reader.BeginSnapshot(&error)) {
+        failure = "CKorvexWebCsat(GetTableRecordset): excute failed!";
+        return false;
+    }
+    bool ok = true;
+    for (const SFilter& f : filters) {
+        if (m_stopFlag) {
+            ok = false;
+            break;
+        }
+        CComPtr<IXMLDOMNode> table, data;
+        scratch->createElement("Table", &table);
+        table->setAttribute("Name", f.table.name);
+        scratch->createElement("data", &data);
+        table->appendChild(data, nullptr);
+        const bool rosters = f.table.name == "ROSTERS";
+        const auto addRow = [&](const std::vector<SSeasonValue>& row) {
+            CComPtr<IXMLDOMNode> r;
+            scratch->createElement("row", &r);
+            std::string text;
+            for (size_t c = 0; c < f.table.columns.size(); ++c)
+                if (ValueText(f.table.columns[c], row[c], text)) r->setAttribute(f.table.columns[c].name, text);
+            if (rosters && CheckName(f.table, row, text)) r->setAttribute("CHECKNAME", text);
+            data->appendChild(r, nullptr);
+        };
+        std::string column;
+        for (const auto& c : f.table.columns)
+            if (EqualsNoCase(c.name, f.byCompID ? "COMPID" : "TMID")) column = c.name;
+        const std::vector<int64_t> values =
+            f.byCompID ? std::vector<int64_t>{compId} : std::vector<int64_t>{home, visitor};
+        if (!m_reader.ReadRows(f.table, column, values, addRow, &error)) {
+            ok = false;
+            break;
+        }
+        tables->appendChild(table, nullptr);
+    }
+    m_reader.EndSnapshot();
+    if (!ok) failure = "CKorvexWebCsat(GetTableRecordset): excute failed!";
+    return ok;
+}
+
+bool CKorvexWebCast::RefreshDatabase() {
+    bool needSetup = false;
+    {
+        CVnCriticalSectionLock lock(m_lock);
+        needSetup = !m_setupDone || m_setupCompID != m_compID || m_setupPath != m_seasonDBPath;
+    }
+    if (needSetup && !SetupConnection()) return false;
+    CComPtr<IXMLDOMDocument2> scratch;
+    std::string failure;
+    if (!ReadSnapshot(scratch, failure)) {
+        // The last "Database" stays; the next pass opens the file again.
+        if (!failure.empty()) LogOnce(failure);
+        std::lock_guard<std::mutex> read(m_readMutex);
+        m_reader.Close();
+        CVnCriticalSectionLock lock(m_lock);
+        m_setupDone = false;
+        return false;
+    }
+    {
+        CVnCriticalSectionLock lock(m_lock);
+        CComPtr<IXMLDOMDocument2> doc = GetWebCastDocument();
+        CComPtr<IXMLDOMNode> webcast, old, fresh;
+        if (!doc || doc->selectSingleNode("/Webcast", &webcast) != S_OK) return false;
+        if (doc->selectSingleNode("/Webcast/Database", &old) == S_OK) webcast->removeChild(old, nullptr);
+        scratch->get_documentElement(&fresh);
+        if (FAILED(webcast->appendChild(fresh, nullptr))) {
+            Log("CKorvexWebCsat(ExtractTableData): append child failed!");
+            return false;
+        }
+        m_lastFailure.clear();
+    }
+    SetFileGenOptions();
+    return true;
+}
+
+int CKorvexWebCast::SaveRecordsetToDoc(const std::string& tableName, IXMLDOMDocument2** out) {
+    if (!out) return 0;
+    *out = nullptr;
+    std::vector<SFilter> filters;
+    long compId = 0, home = 0, visitor = 0;
+    {
+        CVnCriticalSectionLock lock(m_lock);
+        filters = m_filters;
+        compId = m_compID;
+        home = m_homeTeam;
+        visitor = m_visitorTeam;
+    }
+    const SFilter* f = nullptr;
+    for (const auto& x : filters)
+        if (x.table.name == tableName) f = &x;
+    if (!f) return 0;
+    std::string xml =
+        "<xml xmlns:s='uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882' xmlns:dt='uuid:C2F41010-65B3-11d1-A29F-00AA00C14882'"
+        " xmlns:rs='urn:schemas-microsoft-com:rowset' xmlns:z='#RowsetSchema'>"
+        "<s:Schema id='RowsetSchema'><s:ElementType name='row' content='eltOnly'>";
+    for (size_t c = 0; c < f->table.columns.size(); ++c)
+        xml += "<s:AttributeType name='" + EscapeAttribute(f->table.columns[c].name) + "' rs:number='" +
+               std::to_string(c + 1) + "'/>";
+    xml += "</s:ElementType></s:Schema><rs:data>";
+    std::string column, error;
+    for (const auto& c : f->table.columns)
+        if (EqualsNoCase(c.name, f->byCompID ? "COMPID" : "TMID")) column = c.name;
+    const std::vector<int64_t> values =
+        f->byCompID ? std::vector<int64_t>{compId} : std::vector<int64_t>{home, visitor};
+    const bool rosters = f->table.name == "ROSTERS";
+    bool ok = false;
+    {
+        std::lock_guard<std::mutex> read(m_readMutex);
+        ok = m_reader.ReadRows(
+            f->table, column, values,
+            [&](const std::vector<SSeasonValue>& row) {
+                xml += "<z:row";
+                std::string text;
+                for (size_t c = 0; c < f->table.columns.size(); ++c)
+                    if (IsValidXmlName(f->table.columns[c].name) && ValueText(f->table.columns[c], row[c], text))
+                        xml += " " + f->table.columns[c].name + "='" + EscapeAttribute(text) + "'";
+                if (rosters && CheckName(f->table, row, text)) xml += " CHECKNAME='" + EscapeAttribute(text) + "'";
+                xml += "/>";
+            },
+            &error);
+    }
+    if (!ok) {
+        Log("CKorvexWebCsat(GetTableRecordset): excute failed!");
+        return 0;
+    }
+    xml += "</rs:data></xml>";
+    CComPtr<IXMLDOMDocument2> doc;
+    VARIANT_BOOL loaded = VARIANT_FALSE;
+    if (FAILED(CreateXmlDocument(&doc))) {
+        Log("CKorvexWebCsat(SaveRecordsetToDoc): create doc failed!");
+        return 0;
+    }
+    doc->setProperty("SelectionLanguage", CComVariant("XPath"));
+    doc->setProperty("SelectionNamespaces", CComVariant("xmlns:rs='urn:schemas-microsoft-com:rowset'"));
+    if (doc->loadXML(xml, &loaded) != S_OK || !loaded) return 0;
+    *out = doc.Detach();
+    return 1;
+}
