@@ -18,6 +18,7 @@ class Handler(FTPHandler):
 
 
 Handler.authorizer = authorizer
+Handler.auth_failed_timeout = 0.05
 server = FTPServer(("127.0.0.1", 0), Handler)
 print("PORT", server.socket.getsockname()[1], flush=True)
 server.serve_forever()
