@@ -82,8 +82,11 @@ struct CDocCore {
     CDocCore() {
         XmlInit();
         doc = xmlNewDoc(BAD_CAST "1.0");
+        if (doc) doc->encoding = xmlStrdup(BAD_CAST "UTF-8");  // attributes keep their characters
     }
-    explicit CDocCore(xmlDocPtr d) : doc(d) {}
+    explicit CDocCore(xmlDocPtr d) : doc(d) {
+        if (doc && !doc->encoding) doc->encoding = xmlStrdup(BAD_CAST "UTF-8");
+    }
     ~CDocCore() {
         // Roots first, then free: an orphan may sit inside another one.
         std::vector<xmlNodePtr> roots;
@@ -171,11 +174,14 @@ void LinkAttribute(xmlNodePtr element, xmlAttrPtr attr) {
     attr->prev = last;
 }
 
+// UTF-8 text, characters beyond ASCII written as they are.
 std::string Dump(xmlDocPtr doc, xmlNodePtr node) {
-    xmlBufferPtr buf = xmlBufferCreate();
-    xmlNodeDump(buf, doc, node, 0, 0);
-    std::string out(reinterpret_cast<const char*>(xmlBufferContent(buf)), size_t(xmlBufferLength(buf)));
-    xmlBufferFree(buf);
+    xmlOutputBufferPtr buf = xmlAllocOutputBuffer(nullptr);
+    if (!buf) return std::string();
+    xmlNodeDumpOutput(buf, doc, node, 0, 0, "UTF-8");
+    xmlOutputBufferFlush(buf);
+    std::string out(reinterpret_cast<const char*>(xmlOutputBufferGetContent(buf)), xmlOutputBufferGetSize(buf));
+    xmlOutputBufferClose(buf);
     return out;
 }
 
