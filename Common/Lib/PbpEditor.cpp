@@ -22,6 +22,23 @@ const char* const kLevels[][2] = {
     {"Event", "Segment"},
 };
 
+// A tree of the webcast document: a child of its top element, where the
+// engines keep it, found without walking the rest of the document (the
+// season rows may be thousands of elements); anywhere else as a fallback.
+HRESULT SelectTree(IXMLDOMNode* doc, const std::string& name, IXMLDOMNode** tree) {
+    HRESULT hr = doc->selectSingleNode("/*/" + name, tree);
+    if (hr == S_OK) return hr;
+    return doc->selectSingleNode("//" + name, tree);
+}
+
+// The node with the id inside the tree, if any.
+HRESULT SelectById(IXMLDOMNode* doc, const std::string& treeName, long id, IXMLDOMNode** node) {
+    *node = nullptr;
+    CComPtr<IXMLDOMNode> tree;
+    if (SelectTree(doc, treeName, &tree) != S_OK) return S_FALSE;
+    return tree->selectSingleNode(".//*[@ID=\"" + std::to_string(id) + "\"]", node);
+}
+
 }  // namespace
 
 std::string CPbpWebCastEditor::MakePbpIDSearchString(long id) {
@@ -117,17 +134,16 @@ HRESULT CPbpWebCastEditor::EditPbpNode(long teamId, const std::string& text, con
 HRESULT CPbpWebCastEditor::Add(IXMLDOMDocument2* doc, long idParent, long childIndex, long id, long teamId,
                                const std::string& text, const std::string& shot) {
     CComPtr<IXMLDOMNode> existing;
-    if (doc->selectSingleNode(MakePbpIDSearchString(id), &existing) == S_OK)
-        return EditPbpNode(teamId, text, shot, existing, doc);
+    if (SelectById(doc, "PlayByPlay", id, &existing) == S_OK) return EditPbpNode(teamId, text, shot, existing, doc);
     if (childIndex == ZORCAST_ID_NONE) return E_INVALIDARG;
 
     CComPtr<IXMLDOMNode> parent;
     if (idParent == ZORCAST_ID_ROOT) {
-        if (doc->selectSingleNode("//PlayByPlay", &parent) != S_OK) {
+        if (SelectTree(doc, "PlayByPlay", &parent) != S_OK) {
             m_host.EditorLog("CKorvexWebCsat(Add): select node failed!");
             return E_FAIL;
         }
-    } else if (doc->selectSingleNode(MakePbpIDSearchString(idParent), &parent) != S_OK) {
+    } else if (SelectById(doc, "PlayByPlay", idParent, &parent) != S_OK) {
         m_host.EditorLog("CKorvexWebCsat(Add): select node failed!");
         return E_INVALIDARG;
     }
@@ -205,35 +221,45 @@ HRESULT CPbpWebCastEditor::RemoveAll(IXMLDOMNodeList* nodes) {
 HRESULT CPbpWebCastEditor::Delete(IXMLDOMDocument2* doc, long id) {
     if (id == ZORCAST_ID_ROOT) return m_host.ClearBothTrees(doc) ? S_OK : E_FAIL;
     CComPtr<IXMLDOMNode> pbp;
-    if (doc->selectSingleNode("//PlayByPlay", &pbp) != S_OK) {
+    if (SelectTree(doc, "PlayByPlay", &pbp) != S_OK) {
         m_host.EditorLog("CKorvexWebCsat(Delete): select pbp node failed!");
         return E_FAIL;
     }
-    CComPtr<IXMLDOMNodeList> nodes;
-    if (FAILED(pbp->selectNodes(MakePbpDelSearchString(id), &nodes))) return E_FAIL;
-    return RemoveAll(nodes);
+    return RemoveFromTrees(doc, id);
+}
+
+// Removes the nodes with the id from both play-by-play trees; the season
+// rows elsewhere in the document are never touched, whatever columns they
+// have.
+HRESULT CPbpWebCastEditor::RemoveFromTrees(IXMLDOMDocument2* doc, long id) {
+    HRESULT result = S_FALSE;
+    for (const char* name : {"PlayByPlay", "PlayByPlayCstv"}) {
+        CComPtr<IXMLDOMNode> tree;
+        CComPtr<IXMLDOMNodeList> nodes;
+        if (SelectTree(doc, name, &tree) != S_OK) continue;
+        if (FAILED(tree->selectNodes("." + MakePbpDelSearchString(id), &nodes))) return E_FAIL;
+        HRESULT hr = RemoveAll(nodes);
+        if (FAILED(hr)) return hr;
+        if (hr == S_OK) result = S_OK;
+    }
+    return result;
 }
 
 HRESULT CPbpWebCastEditor::DeleteCstvPbpNodes(IXMLDOMDocument2* doc, long id, const std::string& rootName) {
     if (id == ZORCAST_ID_ROOT) return m_host.ClearBothTrees(doc) ? S_OK : E_FAIL;
     const std::string root = rootName.empty() ? "plays" : rootName;
     if (!IsValidXmlName(root)) return E_INVALIDARG;
-    CComPtr<IXMLDOMNode> top;
-    if (doc->selectSingleNode("//PlayByPlayCstv/" + root, &top) != S_OK) {
+    CComPtr<IXMLDOMNode> cstv, top;
+    if (SelectTree(doc, "PlayByPlayCstv", &cstv) != S_OK || cstv->selectSingleNode(root, &top) != S_OK) {
         m_host.EditorLog("CKorvexWebCsat(Delete): select node failed!");
         return E_FAIL;
     }
-    CComPtr<IXMLDOMNodeList> nodes;
-    if (FAILED(top->selectNodes(MakePbpDelSearchString(id), &nodes))) {
-        m_host.EditorLog("CKorvexWebCsat(Delete): select nodes failed!");
-        return E_FAIL;
-    }
-    return RemoveAll(nodes);
+    return RemoveFromTrees(doc, id);
 }
 
 HRESULT CPbpWebCastEditor::GetXML(IXMLDOMDocument2* doc, std::string& xml) {
     CComPtr<IXMLDOMNode> pbp;
-    if (doc->selectSingleNode("//PlayByPlay", &pbp) != S_OK) {
+    if (SelectTree(doc, "PlayByPlay", &pbp) != S_OK) {
         m_host.EditorLog("CKorvexWebCsat(GetXML): select node failed!");
         return E_FAIL;
     }
@@ -260,7 +286,7 @@ HRESULT CPbpWebCastEditor::ParseForSetXML(const std::string& xml, CComPtr<IXMLDO
 
 HRESULT CPbpWebCastEditor::ReplacePlayByPlay(IXMLDOMDocument2* doc, IXMLDOMNode* playByPlay) {
     CComPtr<IXMLDOMNode> current, parent;
-    if (doc->selectSingleNode("//PlayByPlay", &current) != S_OK || current->get_parentNode(&parent) != S_OK) {
+    if (SelectTree(doc, "PlayByPlay", &current) != S_OK || current->get_parentNode(&parent) != S_OK) {
         m_host.EditorLog("CKorvexWebCsat(SetXML): select node failed!");
         return E_FAIL;
     }
@@ -272,8 +298,9 @@ int CPbpWebCastEditor::MakePbpCstvSearchString(IXMLDOMDocument2* doc, const std:
     if (!doc || !path) return 0;
     if (!root.empty() && !IsValidXmlName(root)) return 0;
     long rootId = 0;
-    CComPtr<IXMLDOMNode> idAttr;
-    if (!root.empty() && doc->selectSingleNode("//PlayByPlayCstv//" + root + "/@ID", &idAttr) == S_OK) {
+    CComPtr<IXMLDOMNode> idAttr, cstv;
+    if (!root.empty() && SelectTree(doc, "PlayByPlayCstv", &cstv) == S_OK &&
+        cstv->selectSingleNode(".//" + root + "/@ID", &idAttr) == S_OK) {
         std::string text;
         idAttr->get_text(&text);
         char* end = nullptr;
@@ -288,16 +315,18 @@ int CPbpWebCastEditor::MakePbpCstvSearchString(IXMLDOMDocument2* doc, const std:
 
 HRESULT CPbpWebCastEditor::PbpAddXml(IXMLDOMDocument2* doc, const std::string& root, long parent, long sibling,
                                      IXMLDOMNode* node) {
-    CComPtr<IXMLDOMNode> parentNode;
+    // The paths are looked up inside "PlayByPlayCstv" only.
+    CComPtr<IXMLDOMNode> cstv, parentNode;
+    if (SelectTree(doc, "PlayByPlayCstv", &cstv) != S_OK) {
+        m_host.EditorLog("CKorvexWebCsat(Add): select node failed!");
+        return E_FAIL;
+    }
     if (parent == 0) {
-        if (doc->selectSingleNode("//PlayByPlayCstv", &parentNode) != S_OK) {
-            m_host.EditorLog("CKorvexWebCsat(Add): select node failed!");
-            return E_FAIL;
-        }
+        parentNode = cstv;
     } else {
         std::string path;
         if (!MakePbpCstvSearchString(doc, root, parent, nullptr, &path)) return E_INVALIDARG;
-        if (doc->selectSingleNode(path, &parentNode) != S_OK) {
+        if (cstv->selectSingleNode("." + path, &parentNode) != S_OK) {
             m_host.EditorLog("CKorvexWebCsat(Add): select node failed!");
             return E_INVALIDARG;
         }
@@ -306,7 +335,8 @@ HRESULT CPbpWebCastEditor::PbpAddXml(IXMLDOMDocument2* doc, const std::string& r
     if (sibling > 0) {
         const std::string siblingText = std::to_string(sibling);
         std::string path;
-        if (MakePbpCstvSearchString(doc, root, parent, &siblingText, &path)) doc->selectSingleNode(path, &before);
+        if (MakePbpCstvSearchString(doc, root, parent, &siblingText, &path))
+            cstv->selectSingleNode("." + path, &before);
     }
     HRESULT hr = parentNode->insertBefore(node, before, nullptr);
     // A sibling found elsewhere than under the parent cannot take the node

@@ -35,8 +35,8 @@ public:
     // Creates or edits a node of "PlayByPlay"; the text must be given.
     HRESULT Add(IXMLDOMDocument2* doc, long idParent, long childIndex, long id, long teamId, const std::string& text,
                 const std::string& shot);
-    // Removes every node with the id from both trees (ROOT: empties both).
-    // S_FALSE when no node has it.
+    // Removes every node with the id from both trees (ROOT: empties both),
+    // and nothing outside them. S_FALSE when no node has it.
     HRESULT Delete(IXMLDOMDocument2* doc, long id);
     // The same below a root of "PlayByPlayCstv" ("plays" when empty).
     HRESULT DeleteCstvPbpNodes(IXMLDOMDocument2* doc, long id, const std::string& rootName);
@@ -70,6 +70,7 @@ public:
 
 private:
     HRESULT RemoveAll(IXMLDOMNodeList* nodes);
+    HRESULT RemoveFromTrees(IXMLDOMDocument2* doc, long id);
 
     IPbpEditorHost& m_host;
 };

@@ -73,6 +73,43 @@ int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return stop && stop->load() ? 1 : 0;
 }
 
+// Runs one transfer, looking at the stop flag at least every 100 ms while
+// it waits on the network (the progress callback alone comes about once a
+// second when nothing moves).
+CURLcode Perform(CURL* easy, const std::atomic<bool>* stop) {
+    CURLM* multi = curl_multi_init();
+    if (!multi) return CURLE_OUT_OF_MEMORY;
+    if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
+        curl_multi_cleanup(multi);
+        return CURLE_FAILED_INIT;
+    }
+    CURLcode result = CURLE_OK;
+    bool finished = false;
+    for (;;) {
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        int queued = 0;
+        while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
+            if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy) {
+                result = msg->data.result;
+                finished = true;
+            }
+        }
+        if (finished || running == 0) break;
+        if (stop && stop->load()) {
+            result = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        curl_multi_poll(multi, nullptr, 0, 100, nullptr);
+    }
+    curl_multi_remove_handle(multi, easy);
+    curl_multi_cleanup(multi);
+    return result;
+}
+
 bool WriteAll(int fd, const char* data, size_t n) {
     while (n > 0) {
         ssize_t w = ::write(fd, data, n);
@@ -240,7 +277,7 @@ bool CVnInetFile::UploadBuffer(const std::string& url, const void* data, uint32_
         SUpload up{static_cast<const char*>(data), total};
         curl_easy_setopt(c, CURLOPT_READDATA, &up);
         ++m_attempts;
-        CURLcode rc = curl_easy_perform(c);
+        CURLcode rc = Perform(c, m_stop);
         long status = 0;
         curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
         m_status = status;
@@ -295,7 +332,7 @@ bool CVnInetFile::DownloadBuffer(const std::string& url, void* buffer, uint32_t 
         SDownload down{static_cast<char*>(buffer), capacity, 0};
         curl_easy_setopt(c, CURLOPT_WRITEDATA, &down);
         ++m_attempts;
-        CURLcode rc = curl_easy_perform(c);
+        CURLcode rc = Perform(c, m_stop);
         long status = 0;
         curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
         m_status = status;
@@ -338,7 +375,7 @@ bool CVnInetFile::PostForm(const std::string& url, const std::string& body) {
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, m_stop);
     curl_easy_setopt(c, CURLOPT_PORT, static_cast<long>(ChosenPort(parts)));
     ++m_attempts;
-    CURLcode rc = curl_easy_perform(c);
+    CURLcode rc = Perform(c, m_stop);
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &m_status);
     return rc == CURLE_OK && m_status >= 200 && m_status < 300;
 }
