@@ -13,6 +13,7 @@
 #include <map>
 #include <mutex>
 
+#include "Platform/Ascii.h"
 #include "Platform/Format.h"
 
 namespace fs = std::filesystem;
@@ -50,14 +51,12 @@ std::string Unquote(const std::string& v) {
 
 bool HasLineBreak(const std::string& s) { return s.find_first_of(std::string("\r\n\0", 3)) != std::string::npos; }
 
-bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
-
 // The value as written: quoted when reading it back would otherwise trim it
 // or strip quotes of its own.
 std::string QuoteForFile(const std::string& v) {
     if (v.empty()) return v;
     bool quoted = v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front();
-    if (IsSpace(v.front()) || IsSpace(v.back()) || quoted) return "\"" + v + "\"";
+    if (IsAsciiSpace(v.front()) || IsAsciiSpace(v.back()) || quoted) return "\"" + v + "\"";
     return v;
 }
 
