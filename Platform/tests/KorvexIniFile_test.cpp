@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <climits>
 #include <csignal>
 #include <filesystem>
@@ -220,12 +221,10 @@ TEST(KorvexIniFile, FailedWriteLeavesTheOldFileIntact) {
     EXPECT_EQ(ok, 0);
     EXPECT_NE(error.find("Cannot write"), std::string::npos) << error;
     EXPECT_EQ(ReadAll(path), old);
-    size_t files = 0;
-    for (const auto& e : std::filesystem::directory_iterator(dir.Path())) {
-        (void)e;
-        ++files;
-    }
-    EXPECT_EQ(files, 1u);
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path())) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".s.ini.lock", "s.ini"}));  // the lock stays, no temporary file
 }
 
 TEST(KorvexIniFile, ReadOnlyFileIsNotReplaced) {
