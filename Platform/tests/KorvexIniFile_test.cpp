@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "Platform/TempFolder.h"
+#include "Platform/testkit/ChildProcess.h"
 
 namespace {
 
@@ -285,4 +286,64 @@ TEST(KorvexIniFile, ParsesBooleansAndWholeNumbers) {
     EXPECT_FALSE(CKorvexIniFile::ParseWholeInt("+-4", n));
     EXPECT_FALSE(CKorvexIniFile::ParseWholeInt("4.5", n));
     EXPECT_FALSE(CKorvexIniFile::ParseWholeInt("99999999999999999999", n));
+}
+
+// Two programs saving settings at the same time: each save reads the file,
+// changes it and renames a new one into place, so without a lock across all
+// three each overwrites the keys the other has just added.
+TEST(KorvexIniFile, TwoProcessesWritingKeepEveryKey) {
+    TempFolder dir(TempFolder::MemoryBase());
+    const std::string path = dir.File("Settings.ini");
+    const int kKeys = 200;
+    int start[2];
+    ASSERT_EQ(::pipe(start), 0);
+    auto writer = [&](const char* prefix) {
+        return [&path, &start, prefix] {
+            ::close(start[1]);
+            char c;
+            if (::read(start[0], &c, 1) != 0) return 2;  // both begin when the pipe closes
+            for (int i = 0; i < kKeys; ++i)
+                if (!CKorvexIniFile::WriteInt(path, "Keys", prefix + std::to_string(i), i)) return 1;
+            return 0;
+        };
+    };
+    pid_t a = StartChild(writer("A"));
+    pid_t b = StartChild(writer("B"));
+    ::close(start[0]);
+    ::close(start[1]);
+    SChildEnd endA = WaitForChild(a, 60000), endB = WaitForChild(b, 60000);
+    ASSERT_TRUE(endA.exited && endA.code == 0);
+    ASSERT_TRUE(endB.exited && endB.code == 0);
+
+    CKorvexIniFile ini(path);
+    ASSERT_EQ(ini.Load(), 1);
+    EXPECT_EQ(ini.GetKeyNames("Keys").size(), 2u * kKeys);
+    for (int i = 0; i < kKeys; ++i) {
+        EXPECT_EQ(ini.GetInt("Keys", "A" + std::to_string(i), -1), i);
+        EXPECT_EQ(ini.GetInt("Keys", "B" + std::to_string(i), -1), i);
+    }
+}
+
+// A named pipe in the file's place: reading must not wait for a writer that
+// never comes, and nothing replaces the pipe.
+TEST(KorvexIniFile, APipeInPlaceOfTheFileIsRefusedAtOnce) {
+    TempFolder dir;
+    const std::string path = dir.File("Settings.ini");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    SChildEnd end = RunInChild(
+        [&] {
+            CKorvexIniFile ini(path);
+            std::string error;
+            bool refused = ini.Load() == 0 && !ini.GetLastError().empty() &&
+                           CKorvexIniFile::LoadShared(path, &error) == nullptr && !error.empty() &&
+                           CKorvexIniFile::ReadInt(path, "A", "X", 7) == 7 &&
+                           CKorvexIniFile::WriteInt(path, "A", "X", 1) == 0;
+            return refused ? 0 : 1;
+        },
+        5000);
+    EXPECT_FALSE(end.timedOut) << "reading a pipe hangs";
+    EXPECT_TRUE(end.exited && end.code == 0);
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
