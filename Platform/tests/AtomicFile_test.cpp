@@ -10,25 +10,15 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <ostream>
-#include <sstream>
 
 #include "Platform/TempFolder.h"
 #include "Platform/testkit/AtomicFileFault.h"
+#include "Platform/testkit/FileText.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void Put(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 std::vector<std::string> NamesIn(const fs::path& dir) {
     std::vector<std::string> names;
@@ -68,7 +58,7 @@ TEST(AtomicFile, AFailedWriteKeepsTheOldFile) {
                 SCOPED_TRACE(std::string(f.name) + (existing ? ", existing" : ", new") + (stream ? ", stream" : ""));
                 TempFolder dir;
                 const std::string path = dir.File("match.plx");
-                if (existing) Put(path, "old contents\n");
+                if (existing) WriteFileText(path, "old contents\n");
                 std::string error;
                 int ok;
                 {
@@ -83,11 +73,11 @@ TEST(AtomicFile, AFailedWriteKeepsTheOldFile) {
                 EXPECT_EQ(NamesIn(dir.Path()),
                           existing ? std::vector<std::string>{"match.plx"} : std::vector<std::string>{});
                 if (existing) {
-                    EXPECT_EQ(ReadAll(path), "old contents\n");
+                    EXPECT_EQ(ReadFileText(path), "old contents\n");
                 }
                 // Cleared, the same write goes through.
                 ASSERT_EQ(WriteFileAtomic(path, fresh, &error), 1) << error;
-                EXPECT_EQ(ReadAll(path), fresh);
+                EXPECT_EQ(ReadFileText(path), fresh);
             }
         }
     }
@@ -96,14 +86,14 @@ TEST(AtomicFile, AFailedWriteKeepsTheOldFile) {
 TEST(AtomicFile, WritesFromTextOrStream) {
     TempFolder dir;
     const std::string path = dir.File("export.txt");
-    Put(path, "old\n");
+    WriteFileText(path, "old\n");
     const std::string big = Contents('s', 300000);  // several buffers
     std::string error;
     ASSERT_EQ(WriteFileAtomic(
                   path, [&](std::ostream& out) { return static_cast<bool>(out << big << "tail\n"); }, &error),
               1)
         << error;
-    EXPECT_EQ(ReadAll(path), big + "tail\n");
+    EXPECT_EQ(ReadFileText(path), big + "tail\n");
 
     // The writer gives up part way: nothing of it lands.
     EXPECT_EQ(WriteFileAtomic(
@@ -115,10 +105,10 @@ TEST(AtomicFile, WritesFromTextOrStream) {
                   &error),
               0);
     EXPECT_NE(error.find("was not written"), std::string::npos) << error;
-    EXPECT_EQ(ReadAll(path), big + "tail\n");
+    EXPECT_EQ(ReadFileText(path), big + "tail\n");
 
     ASSERT_EQ(WriteFileAtomic(path, std::string(), &error), 1);
-    EXPECT_EQ(ReadAll(path), "");
+    EXPECT_EQ(ReadFileText(path), "");
     EXPECT_EQ(NamesIn(dir.Path()), std::vector<std::string>{"export.txt"});
 }
 
@@ -132,18 +122,18 @@ TEST(AtomicFile, PermissionsLinksAndWhatIsNotAFile) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 
     // Through a link: the file it names changes, the link stays.
-    Put(dir.File("real.txt"), "a");
+    WriteFileText(dir.File("real.txt"), "a");
     fs::create_symlink(dir.File("real.txt"), dir.File("link.txt"));
     ASSERT_EQ(WriteFileAtomic(dir.File("link.txt"), "b", &error), 1) << error;
     EXPECT_TRUE(fs::is_symlink(dir.File("link.txt")));
-    EXPECT_EQ(ReadAll(dir.File("real.txt")), "b");
+    EXPECT_EQ(ReadFileText(dir.File("real.txt")), "b");
 
     // Refused, and left as they are.
-    Put(dir.File("ro.txt"), "keep");
+    WriteFileText(dir.File("ro.txt"), "keep");
     ::chmod(dir.File("ro.txt").c_str(), 0444);
     EXPECT_EQ(WriteFileAtomic(dir.File("ro.txt"), "x", &error), 0);
     EXPECT_NE(error.find("read-only"), std::string::npos) << error;
-    EXPECT_EQ(ReadAll(dir.File("ro.txt")), "keep");
+    EXPECT_EQ(ReadFileText(dir.File("ro.txt")), "keep");
 
     ASSERT_EQ(::mkfifo(dir.File("pipe").c_str(), 0600), 0);
     EXPECT_EQ(WriteFileAtomic(dir.File("pipe"), "x", &error), 0);
@@ -160,10 +150,10 @@ TEST(AtomicFile, RemovesOnlyStaleTemporariesOfItsTarget) {
     TempFolder dir;
     const std::vector<std::string> others = {".t.dat.lock",  ".t.dat.ABCDEFG", ".t.dat.AB-DEF",
                                              "t.dat.ABCDEF", ".u.dat.ABCDEF",  ".t.dat.ABCDE"};
-    for (const std::string& n : others) Put(dir.File(n), "x");
-    Put(dir.File(".t.dat.Ab12Cd"), "crashed");
-    Put(dir.File(".t.dat.0000zz"), "crashed");
-    Put(dir.File(".t.dat.Live01"), "in progress");
+    for (const std::string& n : others) WriteFileText(dir.File(n), "x");
+    WriteFileText(dir.File(".t.dat.Ab12Cd"), "crashed");
+    WriteFileText(dir.File(".t.dat.0000zz"), "crashed");
+    WriteFileText(dir.File(".t.dat.Live01"), "in progress");
     int live = ::open(dir.File(".t.dat.Live01").c_str(), O_RDONLY);
     ASSERT_GE(live, 0);
     ASSERT_EQ(::flock(live, LOCK_EX), 0);

@@ -8,25 +8,12 @@
 #include <climits>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "Platform/TempFolder.h"
 #include "Platform/testkit/ChildProcess.h"
+#include "Platform/testkit/FileText.h"
 
 namespace {
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteAll(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
 
 unsigned FileMode(const std::string& path) {
     struct stat st;
@@ -59,7 +46,7 @@ struct ProfileCase {
 
 TEST(KorvexIniFile, ReadsWithProfileSemantics) {
     TempFolder dir;
-    WriteAll(dir.File("p.ini"), kProfile);
+    WriteFileText(dir.File("p.ini"), kProfile);
     CKorvexIniFile ini(dir.File("p.ini"));
     ASSERT_EQ(ini.Load(), 1);
 
@@ -130,22 +117,22 @@ TEST(KorvexIniFile, RefusesWhatWouldBreakTheFileApart) {
 TEST(KorvexIniFile, RewriteKeepsOtherSectionsAndComments) {
     TempFolder dir;
     const std::string path = dir.File("keep.ini");
-    WriteAll(path,
-             "; top comment\n"
-             "[General]\n"
-             "Name=Old\n"
-             "Unknown Key = kept as written \n"
-             "\n"
-             "; about the next section\n"
-             "[Colors]\n"
-             "Home=255\n");
+    WriteFileText(path,
+                  "; top comment\n"
+                  "[General]\n"
+                  "Name=Old\n"
+                  "Unknown Key = kept as written \n"
+                  "\n"
+                  "; about the next section\n"
+                  "[Colors]\n"
+                  "Home=255\n");
     CKorvexIniFile ini(path);
     ASSERT_EQ(ini.Load(), 1);
     ASSERT_EQ(ini.SetString("general", "NAME", "New"), 1);  // keeps the file's spelling
     ASSERT_EQ(ini.SetString("General", "Added", "1"), 1);
     ASSERT_EQ(ini.SetInt("Fresh", "Count", 3), 1);
     ASSERT_EQ(ini.Save(), 1) << ini.GetLastError();
-    EXPECT_EQ(ReadAll(path),
+    EXPECT_EQ(ReadFileText(path),
               "; top comment\n"
               "[General]\n"
               "Name=New\n"
@@ -162,17 +149,17 @@ TEST(KorvexIniFile, RewriteKeepsOtherSectionsAndComments) {
     ASSERT_EQ(ini.DeleteKey("GENERAL", "added"), 1);
     ASSERT_EQ(ini.DeleteSection("fresh"), 1);
     ASSERT_EQ(ini.Save(), 1);
-    EXPECT_EQ(ReadAll(path).find("Added"), std::string::npos);
-    EXPECT_EQ(ReadAll(path).find("[Fresh]"), std::string::npos);
-    EXPECT_NE(ReadAll(path).find("[Colors]"), std::string::npos);
+    EXPECT_EQ(ReadFileText(path).find("Added"), std::string::npos);
+    EXPECT_EQ(ReadFileText(path).find("[Fresh]"), std::string::npos);
+    EXPECT_NE(ReadFileText(path).find("[Colors]"), std::string::npos);
 }
 
 TEST(KorvexIniFile, KeepsWindowsLineEndsAndByteOrderMark) {
     TempFolder dir;
     const std::string path = dir.File("win.ini");
-    WriteAll(path, "\xEF\xBB\xBF[A]\r\nX=1\r\n");
+    WriteFileText(path, "\xEF\xBB\xBF[A]\r\nX=1\r\n");
     ASSERT_EQ(CKorvexIniFile::WriteString(path, "A", "Y", "2"), 1);
-    EXPECT_EQ(ReadAll(path), "\xEF\xBB\xBF[A]\r\nX=1\r\nY=2\r\n");
+    EXPECT_EQ(ReadFileText(path), "\xEF\xBB\xBF[A]\r\nX=1\r\nY=2\r\n");
 }
 
 TEST(KorvexIniFile, WritesOwnerOnlyFiles) {
@@ -182,7 +169,7 @@ TEST(KorvexIniFile, WritesOwnerOnlyFiles) {
     EXPECT_EQ(FileMode(path), 0600u);
 
     const std::string shared = dir.File("shared.ini");
-    WriteAll(shared, "[A]\nX=1\n");
+    WriteFileText(shared, "[A]\nX=1\n");
     ::chmod(shared.c_str(), 0644);
     ASSERT_EQ(CKorvexIniFile::WriteString(shared, "A", "X", "2"), 1);
     EXPECT_EQ(FileMode(shared), 0600u);
@@ -190,11 +177,11 @@ TEST(KorvexIniFile, WritesOwnerOnlyFiles) {
 
 TEST(KorvexIniFile, WritesThroughALinkToItsFile) {
     TempFolder dir;
-    WriteAll(dir.File("real.ini"), "[A]\nX=1\n");
+    WriteFileText(dir.File("real.ini"), "[A]\nX=1\n");
     std::filesystem::create_symlink(dir.File("real.ini"), dir.File("link.ini"));
     ASSERT_EQ(CKorvexIniFile::WriteString(dir.File("link.ini"), "A", "X", "2"), 1);
     EXPECT_TRUE(std::filesystem::is_symlink(dir.File("link.ini")));
-    EXPECT_EQ(ReadAll(dir.File("real.ini")), "[A]\nX=2\n");
+    EXPECT_EQ(ReadFileText(dir.File("real.ini")), "[A]\nX=2\n");
 }
 
 // The write fails part way (the file size limit stands in for a full disk
@@ -203,7 +190,7 @@ TEST(KorvexIniFile, FailedWriteLeavesTheOldFileIntact) {
     TempFolder dir;
     const std::string path = dir.File("s.ini");
     const std::string old = "[A]\nX=1\n";
-    WriteAll(path, old);
+    WriteFileText(path, old);
 
     struct rlimit saved;
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -221,7 +208,7 @@ TEST(KorvexIniFile, FailedWriteLeavesTheOldFileIntact) {
 
     EXPECT_EQ(ok, 0);
     EXPECT_NE(error.find("Cannot write"), std::string::npos) << error;
-    EXPECT_EQ(ReadAll(path), old);
+    EXPECT_EQ(ReadFileText(path), old);
     std::vector<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(dir.Path())) names.push_back(e.path().filename());
     std::sort(names.begin(), names.end());
@@ -231,14 +218,14 @@ TEST(KorvexIniFile, FailedWriteLeavesTheOldFileIntact) {
 TEST(KorvexIniFile, ReadOnlyFileIsNotReplaced) {
     TempFolder dir;
     const std::string path = dir.File("ro.ini");
-    WriteAll(path, "[A]\nX=1\n");
+    WriteFileText(path, "[A]\nX=1\n");
     ::chmod(path.c_str(), 0444);
     std::string error;
     EXPECT_EQ(CKorvexIniFile::Update(
                   path, [](CKorvexIniFile& ini) { return ini.SetInt("A", "X", 2) != 0; }, &error),
               0);
     EXPECT_NE(error.find("read-only"), std::string::npos) << error;
-    EXPECT_EQ(ReadAll(path), "[A]\nX=1\n");
+    EXPECT_EQ(ReadFileText(path), "[A]\nX=1\n");
 }
 
 TEST(KorvexIniFile, UnreadableFileIsNotRewritten) {
