@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <ostream>
 #include <streambuf>
@@ -113,10 +114,12 @@ private:
 
 class CSinkBuf : public std::streambuf {
 public:
-    explicit CSinkBuf(CSink& sink) : m_sink(sink) { setp(m_buffer, m_buffer + sizeof m_buffer); }
+    explicit CSinkBuf(CSink& sink) : m_sink(sink), m_buffer(new char[kSize]) {
+        setp(m_buffer.get(), m_buffer.get() + kSize);
+    }
     bool Flush() {
         bool ok = m_sink.Write(pbase(), static_cast<size_t>(pptr() - pbase()));
-        setp(m_buffer, m_buffer + sizeof m_buffer);
+        setp(m_buffer.get(), m_buffer.get() + kSize);
         return ok;
     }
 
@@ -132,8 +135,9 @@ protected:
     int sync() override { return Flush() ? 0 : -1; }
 
 private:
+    static constexpr size_t kSize = 65536;
     CSink& m_sink;
-    char m_buffer[65536];
+    std::unique_ptr<char[]> m_buffer;
 };
 
 // The temporary file of one write, locked while it lives and removed unless
@@ -168,12 +172,6 @@ public:
     }
     int Fd() const { return m_fd; }
     const std::string& Path() const { return m_path; }
-    // Closes the file; errno on failure.
-    bool Close() {
-        int rc = ::close(m_fd);
-        m_fd = -1;
-        return rc == 0;
-    }
     // The file is the target now: nothing to remove.
     void Release() { m_path.clear(); }
 
@@ -229,10 +227,8 @@ int WriteThrough(const std::string& path, const std::function<bool(CSink&)>& fil
         why = ErrnoText("Cannot write", target.string(), fault.failSync ? EIO : errno);
         return 0;
     }
-    if (!tmp.Close()) {
-        why = ErrnoText("Cannot write", target.string(), errno);
-        return 0;
-    }
+    // Renamed while still open: the lock on it keeps a writer in another
+    // process from taking it for the leftover of a crash meanwhile.
     if (fault.failRename || ::rename(tmp.Path().c_str(), target.c_str()) != 0) {
         why = ErrnoText("Cannot replace", target.string(), fault.failRename ? EIO : errno);
         return 0;

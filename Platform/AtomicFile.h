@@ -4,7 +4,8 @@
 // target; then the folder is synced. After a crash or a power cut the target
 // holds its old contents or the new ones, never a part. A failed write
 // removes its temporary file, leaves the target as it was and says which
-// file failed and why.
+// file failed and why. (Only a failure to sync the folder comes after the
+// rename: it is reported, and the target then holds the new contents.)
 //
 // A temporary file left behind by a save that crashed is removed the next
 // time the same target is written. A save in progress holds a lock on its
