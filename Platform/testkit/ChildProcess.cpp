@@ -47,3 +47,21 @@ SChildEnd WaitForChild(pid_t pid, int timeoutMs) {
 SChildEnd RunInChild(const std::function<int()>& body, int timeoutMs) {
     return WaitForChild(StartChild(body), timeoutMs);
 }
+
+std::vector<SChildEnd> RunTogether(const std::vector<std::function<int()>>& bodies, int timeoutMs) {
+    int start[2];
+    if (::pipe(start) != 0) return std::vector<SChildEnd>(bodies.size());
+    std::vector<pid_t> pids;
+    for (const auto& body : bodies)
+        pids.push_back(StartChild([&] {
+            ::close(start[1]);
+            char c;
+            if (::read(start[0], &c, 1) != 0) return 98;  // released when the pipe closes
+            return body();
+        }));
+    ::close(start[0]);
+    ::close(start[1]);
+    std::vector<SChildEnd> ends;
+    for (pid_t pid : pids) ends.push_back(WaitForChild(pid, timeoutMs));
+    return ends;
+}

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <vector>
 
 struct SChildEnd {
     bool exited = false;    // returned from its body
@@ -21,3 +22,6 @@ pid_t StartChild(const std::function<int()>& body);
 SChildEnd WaitForChild(pid_t pid, int timeoutMs);
 // StartChild then WaitForChild.
 SChildEnd RunInChild(const std::function<int()>& body, int timeoutMs);
+// Runs each body in its own child, all released at the same moment (so that
+// they really overlap), and waits for them all.
+std::vector<SChildEnd> RunTogether(const std::vector<std::function<int()>>& bodies, int timeoutMs);

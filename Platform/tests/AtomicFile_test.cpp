@@ -179,25 +179,15 @@ TEST(AtomicFile, TwoProcessesWritingOneFileEachLandWhole) {
     TempFolder dir(TempFolder::MemoryBase());
     const std::string path = dir.File("shared.txt");
     const int kWrites = 300;
-    int start[2];
-    ASSERT_EQ(::pipe(start), 0);
     auto writer = [&](char tag) {
         return [&, tag] {
-            ::close(start[1]);
-            char c;
-            if (::read(start[0], &c, 1) != 0) return 2;
             for (int i = 0; i < kWrites; ++i)
                 if (!WriteFileAtomic(path, Contents(tag, 4000 + i))) return 1;
             return 0;
         };
     };
-    pid_t a = StartChild(writer('a'));
-    pid_t b = StartChild(writer('b'));
-    ::close(start[0]);
-    ::close(start[1]);
-    SChildEnd endA = WaitForChild(a, 30000), endB = WaitForChild(b, 30000);
-    EXPECT_TRUE(endA.exited && endA.code == 0);
-    EXPECT_TRUE(endB.exited && endB.code == 0);
+    for (const SChildEnd& end : RunTogether({writer('a'), writer('b')}, 30000))
+        EXPECT_TRUE(end.exited && end.code == 0);
     const std::string last = ReadFileText(path);
     ASSERT_FALSE(last.empty());
     EXPECT_EQ(last, Contents(last[0], 4000 + kWrites - 1));

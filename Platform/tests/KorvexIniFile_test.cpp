@@ -282,25 +282,15 @@ TEST(KorvexIniFile, TwoProcessesWritingKeepEveryKey) {
     TempFolder dir(TempFolder::MemoryBase());
     const std::string path = dir.File("Settings.ini");
     const int kKeys = 200;
-    int start[2];
-    ASSERT_EQ(::pipe(start), 0);
     auto writer = [&](const char* prefix) {
-        return [&path, &start, prefix] {
-            ::close(start[1]);
-            char c;
-            if (::read(start[0], &c, 1) != 0) return 2;  // both begin when the pipe closes
+        return [&path, prefix] {
             for (int i = 0; i < kKeys; ++i)
                 if (!CKorvexIniFile::WriteInt(path, "Keys", prefix + std::to_string(i), i)) return 1;
             return 0;
         };
     };
-    pid_t a = StartChild(writer("A"));
-    pid_t b = StartChild(writer("B"));
-    ::close(start[0]);
-    ::close(start[1]);
-    SChildEnd endA = WaitForChild(a, 60000), endB = WaitForChild(b, 60000);
-    ASSERT_TRUE(endA.exited && endA.code == 0);
-    ASSERT_TRUE(endB.exited && endB.code == 0);
+    for (const SChildEnd& end : RunTogether({writer("A"), writer("B")}, 60000))
+        ASSERT_TRUE(end.exited && end.code == 0);
 
     CKorvexIniFile ini(path);
     ASSERT_EQ(ini.Load(), 1);
