@@ -106,6 +106,12 @@ void CSeasonReader::EndSnapshot() {
     m_inSnapshot = false;
 }
 
+int64_t CSeasonReader::DataVersion() {
+    if (!m_db) return 0;
+    CStatement st(m_db, "PRAGMA data_version");
+    return st.Ok() && sqlite3_step(st.Get()) == SQLITE_ROW ? sqlite3_column_int64(st.Get(), 0) : 0;
+}
+
 bool CSeasonReader::ReadTables(std::vector<SSeasonTable>& tables, std::string* error) {
     tables.clear();
     if (!m_db) return Fail(error, "tables");

@@ -70,6 +70,10 @@ public:
     bool ReadRows(const SSeasonTable& table, const std::string& where, const std::vector<int64_t>& values,
                   const RowFn& row, std::string* error);
 
+    // A number that changes whenever another connection commits to the
+    // file (0 when it cannot be read).
+    int64_t DataVersion();
+
     // "table name" quoted for SQL.
     static std::string Quote(const std::string& name);
 

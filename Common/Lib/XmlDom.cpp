@@ -75,6 +75,9 @@ struct CDocCore {
     std::unordered_set<xmlNodePtr> orphans;
     std::vector<std::pair<std::string, std::string>> namespaces;
     std::atomic<uint64_t> generation{0};
+    // Whether any node may carry a namespace: without, moved trees need no
+    // namespace repair.
+    std::atomic<bool> hasNamespaces{false};
     std::mutex styleMutex;
     StylePtr style;
     uint64_t styleGeneration = ~uint64_t(0);
@@ -392,9 +395,14 @@ public:
             xmlNodePtr root = xmlDocGetRootElement(m_core->doc);
             if (t == XML_ELEMENT_NODE && root && root != n) return E_FAIL;
         }
+        bool wasTop = false;  // the top element of its own document: no outside namespaces
         if (child->m_core != m_core) {
-            n = xmlDocCopyNode(n, m_core->doc, 1);
-            if (!n) return E_FAIL;
+            if (child->MoveInto(m_core, wasTop)) {
+                n = child->m_node;
+            } else {
+                n = xmlDocCopyNode(n, m_core->doc, 1);
+                if (!n) return E_FAIL;
+            }
         } else {
             if (n == before) return Out(m_core, n, out);
             for (xmlNodePtr a = m_node; a; a = a->parent)
@@ -402,7 +410,8 @@ public:
             if (n->parent) xmlUnlinkNode(n);
         }
         Link(m_node, n, before);
-        if (n->ns || n->nsDef || n->children) xmlReconciliateNs(m_core->doc, n);
+        if (child->m_core->hasNamespaces) m_core->hasNamespaces = true;
+        if (m_core->hasNamespaces && !wasTop && (n->ns || n->nsDef || n->children)) xmlReconciliateNs(m_core->doc, n);
         m_core->Changed();
         return Out(m_core, n, out);
     }
@@ -442,6 +451,7 @@ public:
             if (!copy) return E_FAIL;
             auto core = std::make_shared<CDocCore>(copy);
             core->namespaces = m_core->namespaces;
+            core->hasNamespaces = m_core->hasNamespaces.load();
             return Out(core, reinterpret_cast<xmlNodePtr>(copy), clone);
         }
         xmlNodePtr n = m_node->type == XML_ATTRIBUTE_NODE
@@ -529,6 +539,7 @@ public:
         HRESULT hr = Transform(stylesheet, result, style);
         if (FAILED(hr)) return hr;
         target->ClearDocument();
+        target->m_core->hasNamespaces = true;  // a stylesheet may write any
         xmlNodePtr docNode = target->m_node;
         for (xmlNodePtr c = result->children; c; c = c->next) {
             if (c->type == XML_DTD_NODE) continue;
@@ -585,6 +596,7 @@ public:
         xmlNodePtr n = xmlNewDocNode(m_core->doc, nullptr, X(local), nullptr);
         if (!n) return E_OUTOFMEMORY;
         if (!uri.empty()) {
+            m_core->hasNamespaces = true;
             xmlNsPtr ns = xmlNewNs(n, X(uri), prefix.empty() ? nullptr : X(prefix));
             xmlSetNs(n, ns);
         }
@@ -596,6 +608,7 @@ public:
         xmlDocPtr parsed = ParseSafely(text);
         if (!parsed) return S_FALSE;
         ClearDocument();
+        if (text.find("xmlns") != std::string::npos) m_core->hasNamespaces = true;
         while (xmlNodePtr c = parsed->children) {
             xmlUnlinkNode(c);
             xmlSetTreeDoc(c, m_core->doc);
@@ -630,6 +643,36 @@ public:
     }
     HRESULT put_async(VARIANT_BOOL) override { return S_OK; }
     HRESULT put_resolveExternals(VARIANT_BOOL) override { return S_OK; }
+
+    // Takes this node (and its tree) out of its document into `target`'s,
+    // when no other handle reaches into it and neither document shares
+    // strings through a dictionary; this handle then belongs to `target`.
+    // False (nothing changed) otherwise.
+    bool MoveInto(const std::shared_ptr<CDocCore>& target, bool& wasTop) {
+        if (m_node->type == XML_ATTRIBUTE_NODE || m_node->type == XML_DOCUMENT_NODE) return false;
+        if (m_core->doc->dict || target->doc->dict) return false;
+        {
+            std::lock_guard<std::mutex> lock(m_core->mutex);
+            for (const auto& h : m_core->handles) {
+                if (h.first == m_node) {
+                    if (h.second != 1) return false;
+                    continue;
+                }
+                for (xmlNodePtr a = h.first; a; a = a->parent)
+                    if (a == m_node) return false;
+            }
+            m_core->orphans.erase(m_node);
+            m_core->handles.erase(m_node);
+            wasTop = m_node->parent == reinterpret_cast<xmlNodePtr>(m_core->doc);
+            if (m_node->parent) xmlUnlinkNode(m_node);
+            m_core->Changed();
+        }
+        xmlSetTreeDoc(m_node, target->doc);
+        std::shared_ptr<CDocCore> source = std::move(m_core);
+        m_core = target;
+        m_core->Hold(m_node);
+        return true;
+    }
 
     // Removes every child of the document.
     void ClearDocument() {
@@ -876,6 +919,34 @@ HRESULT CreateXmlDocument(IXMLDOMDocument2** document) {
     auto core = std::make_shared<CDocCore>();
     if (!core->doc) return E_OUTOFMEMORY;
     *document = MakeComObject<CNode>(core, reinterpret_cast<xmlNodePtr>(core->doc)).Detach();
+    return S_OK;
+}
+
+HRESULT AppendElementWithAttributes(IXMLDOMNode* parent, const std::string& name,
+                                    const std::vector<std::pair<const std::string*, std::string>>& attributes) {
+    auto* p = dynamic_cast<CNode*>(parent);
+    if (!p || p->Node()->type != XML_ELEMENT_NODE) return E_INVALIDARG;
+    xmlDocPtr doc = p->Core()->doc;
+    xmlNodePtr element = xmlNewDocNode(doc, nullptr, X(name), nullptr);
+    if (!element) return E_OUTOFMEMORY;
+    xmlAttrPtr last = nullptr;
+    for (const auto& [attrName, value] : attributes) {
+        xmlAttrPtr a = xmlNewDocProp(doc, X(*attrName), nullptr);
+        if (!a) continue;
+        xmlNodePtr text = xmlNewDocTextLen(doc, X(value), static_cast<int>(value.size()));
+        a->children = a->last = text;
+        if (text) text->parent = reinterpret_cast<xmlNodePtr>(a);
+        a->parent = element;
+        if (last) {
+            last->next = a;
+            a->prev = last;
+        } else {
+            element->properties = a;
+        }
+        last = a;
+    }
+    Link(p->Node(), element, nullptr);
+    p->Core()->Changed();
     return S_OK;
 }
 

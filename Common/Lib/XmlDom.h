@@ -13,10 +13,13 @@
 // at a time (the engines hold their lock); references may be dropped on any
 // thread. Different documents are independent.
 //
-// Strings are UTF-8. A node inserted into another document is copied into
-// it (the original stays where it was).
+// Strings are UTF-8. A node inserted into another document moves there when
+// no other handle reaches into it (a tree built in a scratch document and
+// then put in place); otherwise it is copied and the original stays.
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Platform/Com/ComBase.h"
 #include "Platform/Com/Variant.h"
@@ -139,6 +142,12 @@ public:
 
 // A new empty document.
 HRESULT CreateXmlDocument(IXMLDOMDocument2** document);
+
+// Appends to `parent` a new element with attributes, for building many rows
+// quickly. The element and attribute names must have passed
+// IsValidXmlName (the caller checks them once); values are set as text.
+HRESULT AppendElementWithAttributes(IXMLDOMNode* parent, const std::string& name,
+                                    const std::vector<std::pair<const std::string*, std::string>>& attributes);
 
 // True when the text can be an element or attribute name.
 bool IsValidXmlName(const std::string& name);

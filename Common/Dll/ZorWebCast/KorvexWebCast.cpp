@@ -373,7 +373,7 @@ int CKorvexWebCast::SetFileGenOptions() {
     if (hour == 0) hour = 12;
     std::string time = Format("%02d:%02d", hour, local.tm_min);
     if (!ampm.empty()) time += " " + ampm;
-    if (time.size() > 8) return 0;
+    if (Utf8ToWide(time).size() > 8) return 0;
     // On Linux the standard zone name is already its abbreviation.
     time += " ";
     time += tzname[0] ? tzname[0] : "";

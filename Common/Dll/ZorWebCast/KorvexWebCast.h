@@ -148,6 +148,8 @@ public:
     // "Database"). Both false on failure, logged once until it changes.
     bool SetupConnection();
     bool RefreshDatabase();
+    // How long the last refresh held the engine lock to swap its rows in.
+    long long LastSwapNanoseconds() const { return m_lastSwapNs.load(); }
     // The rows of one table as a rowset document (the form a saved
     // recordset has), for callers that want the copy-stylesheet path.
     int SaveRecordsetToDoc(const std::string& table, IXMLDOMDocument2** out);
@@ -194,7 +196,7 @@ private:
     bool RunPass(bool byTimeout, bool byRefresh, bool first);
     bool ProduceOutput(EWebCastOutput what, bool final);
     unsigned long OutTypeLocked() const;
-    bool ReadSnapshot(CComPtr<IXMLDOMDocument2>& scratch, std::string& failure);
+    bool ReadSnapshot(CComPtr<IXMLDOMDocument2>& scratch, std::string& failure, bool& unchanged);
 
     std::atomic<ULONG> m_count{0};
     mutable CVnCriticalSection m_lock;  // the engine lock
@@ -235,6 +237,11 @@ private:
     };
     std::vector<SFilter> m_filters;
     std::string m_lastFailure;
+    std::atomic<long long> m_lastSwapNs{0};
+    // The file's commit counter and the match when the rows in the document
+    // were read (-1: none): an unchanged file needs no new rows.
+    int64_t m_snapshotVersion = -1;
+    long m_snapshotCompID = 0;
 
     // The cast loop.
     std::mutex m_lifeMutex;    // Start, Stop, Restart, release

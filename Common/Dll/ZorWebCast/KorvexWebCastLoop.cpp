@@ -58,6 +58,7 @@ HRESULT CKorvexWebCast::Stop() {
         CVnCriticalSectionLock lock(m_lock);
         m_running = false;
         m_setupDone = false;
+        m_snapshotVersion = -1;
     }
     {
         std::lock_guard<std::mutex> signal(m_signalMutex);

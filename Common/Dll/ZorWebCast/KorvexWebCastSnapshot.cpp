@@ -1,5 +1,6 @@
 // The season snapshot of the webcast document: the match's rows, table by
 // table, read outside the engine lock and swapped in under it.
+#include <chrono>
 #include <clocale>
 #include <cwctype>
 
@@ -197,13 +198,15 @@ bool CKorvexWebCast::SetupConnection() {
     m_visitorTeam = visitorTeam;
     m_filters = std::move(filters);
     m_setupDone = true;
+    m_snapshotVersion = -1;
     m_setupCompID = compId;
     m_setupPath = path;
     m_lastFailure.clear();
     return true;
 }
 
-bool CKorvexWebCast::ReadSnapshot(CComPtr<IXMLDOMDocument2>& scratch, std::string& failure) {
+bool CKorvexWebCast::ReadSnapshot(CComPtr<IXMLDOMDocument2>& scratch, std::string& failure, bool& unchanged) {
+    unchanged = false;
     std::vector<SFilter> filters;
     long compId = 0, home = 0, visitor = 0;
     {
@@ -230,6 +233,15 @@ bool CKorvexWebCast::ReadSnapshot(CComPtr<IXMLDOMDocument2>& scratch, std::strin
         failure = "CKorvexWebCsat(GetTableRecordset): excute failed!";
         return false;
     }
+    const int64_t version = m_reader.DataVersion();
+    {
+        CVnCriticalSectionLock lock(m_lock);
+        if (version != 0 && version == m_snapshotVersion && compId == m_snapshotCompID) {
+            unchanged = true;
+            m_reader.EndSnapshot();
+            return true;
+        }
+    }
     bool ok = true;
     for (const SFilter& f : filters) {
         if (m_stopFlag) {
@@ -242,14 +254,20 @@ bool CKorvexWebCast::ReadSnapshot(CComPtr<IXMLDOMDocument2>& scratch, std::strin
         scratch->createElement("data", &data);
         table->appendChild(data, nullptr);
         const bool rosters = f.table.name == "ROSTERS";
+        // Column names are checked once: one that cannot be an attribute
+        // name is left out of the rows.
+        std::vector<bool> usable;
+        for (const auto& c : f.table.columns) usable.push_back(IsValidXmlName(c.name));
+        static const std::string kCheckName = "CHECKNAME";
+        std::vector<std::pair<const std::string*, std::string>> attributes;
         const auto addRow = [&](const std::vector<SSeasonValue>& row) {
-            CComPtr<IXMLDOMNode> r;
-            scratch->createElement("row", &r);
+            attributes.clear();
             std::string text;
             for (size_t c = 0; c < f.table.columns.size(); ++c)
-                if (ValueText(f.table.columns[c], row[c], text)) r->setAttribute(f.table.columns[c].name, text);
-            if (rosters && CheckName(f.table, row, text)) r->setAttribute("CHECKNAME", text);
-            data->appendChild(r, nullptr);
+                if (usable[c] && ValueText(f.table.columns[c], row[c], text))
+                    attributes.emplace_back(&f.table.columns[c].name, text);
+            if (rosters && CheckName(f.table, row, text)) attributes.emplace_back(&kCheckName, text);
+            AppendElementWithAttributes(data, "row", attributes);
         };
         std::string column;
         for (const auto& c : f.table.columns)
@@ -264,6 +282,11 @@ bool CKorvexWebCast::ReadSnapshot(CComPtr<IXMLDOMDocument2>& scratch, std::strin
     }
     m_reader.EndSnapshot();
     if (!ok) failure = "CKorvexWebCsat(GetTableRecordset): excute failed!";
+    if (ok) {
+        CVnCriticalSectionLock lock(m_lock);
+        m_snapshotVersion = version;
+        m_snapshotCompID = compId;
+    }
     return ok;
 }
 
@@ -276,27 +299,39 @@ bool CKorvexWebCast::RefreshDatabase() {
     if (needSetup && !SetupConnection()) return false;
     CComPtr<IXMLDOMDocument2> scratch;
     std::string failure;
-    if (!ReadSnapshot(scratch, failure)) {
+    bool unchanged = false;
+    if (!ReadSnapshot(scratch, failure, unchanged)) {
         // The last "Database" stays; the next pass opens the file again.
         if (!failure.empty()) LogOnce(failure);
         std::lock_guard<std::mutex> read(m_readMutex);
         m_reader.Close();
         CVnCriticalSectionLock lock(m_lock);
         m_setupDone = false;
+        m_snapshotVersion = -1;
         return false;
     }
+    if (unchanged) {
+        // Nothing was committed since these rows were read: they stand.
+        SetFileGenOptions();
+        return true;
+    }
+    // The old rows are let go after the lock, so they are freed outside it.
+    CComPtr<IXMLDOMNode> fresh, old;
+    scratch->get_documentElement(&fresh);
     {
         CVnCriticalSectionLock lock(m_lock);
+        const auto start = std::chrono::steady_clock::now();
         CComPtr<IXMLDOMDocument2> doc = GetWebCastDocument();
-        CComPtr<IXMLDOMNode> webcast, old, fresh;
+        CComPtr<IXMLDOMNode> webcast;
         if (!doc || doc->selectSingleNode("/Webcast", &webcast) != S_OK) return false;
         if (doc->selectSingleNode("/Webcast/Database", &old) == S_OK) webcast->removeChild(old, nullptr);
-        scratch->get_documentElement(&fresh);
         if (FAILED(webcast->appendChild(fresh, nullptr))) {
             Log("CKorvexWebCsat(ExtractTableData): append child failed!");
             return false;
         }
         m_lastFailure.clear();
+        m_lastSwapNs =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
     }
     SetFileGenOptions();
     return true;

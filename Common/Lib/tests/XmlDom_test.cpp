@@ -93,18 +93,33 @@ TEST(XmlDom, InsertsMovesRemovesAndCopiesAcrossDocuments) {
     ASSERT_EQ(r->appendChild(removed, nullptr), S_OK);
     EXPECT_EQ(Xml(r), "<r><c/><b/><a back=\"1\"/></r>");
 
-    // A node of another document is copied in; the original stays.
+    // A node of another document that another handle reaches into is
+    // copied in; the original stays.
     CComPtr<IXMLDOMDocument2> other = Load("<x><y id=\"1\">t</y></x>");
-    CComPtr<IXMLDOMNode> y = Select(other, "//y"), inserted;
+    CComPtr<IXMLDOMNode> y = Select(other, "//y"), yText, inserted;
+    y->get_firstChild(&yText);
     ASSERT_EQ(r->replaceChild(y, b, &inserted), S_OK);
     EXPECT_EQ(Xml(r), "<r><c/><y id=\"1\">t</y><a back=\"1\"/></r>");
     EXPECT_EQ(Xml(other), "<x><y id=\"1\">t</y></x>\r\n");
     EXPECT_EQ(Xml(inserted), "<b/>");  // the replaced node is handed back
+    // Held by its one handle only, it moves: the handle follows it.
+    yText.Release();
+    CComPtr<IXMLDOMNode> z;
+    other->createElement("z", &z);
+    ASSERT_EQ(y->appendChild(z, nullptr), S_OK);
+    z.Release();
+    ASSERT_EQ(r->appendChild(y, nullptr), S_OK);
+    EXPECT_EQ(Xml(other), "<x/>\r\n");
+    EXPECT_EQ(Xml(r), "<r><c/><y id=\"1\">t</y><a back=\"1\"/><y id=\"1\">t<z/></y></r>");
+    ASSERT_EQ(y->setAttribute("moved", "yes"), S_OK);
+    EXPECT_NE(Xml(r).find("moved=\"yes\""), std::string::npos);
 
     // Replacing the document element keeps its place among the document's
     // children.
     CComPtr<IXMLDOMDocument2> withPi = Load("<?pi data?><old/>");
     CComPtr<IXMLDOMNode> old = Select(withPi, "/old");
+    CComPtr<IXMLDOMDocument2> third = Load("<y id=\"1\">t</y>");
+    y = Select(third, "/y");
     ASSERT_EQ(withPi->replaceChild(y, old, nullptr), S_OK);
     EXPECT_EQ(Xml(withPi), "<?pi data?>\r\n<y id=\"1\">t</y>\r\n");
 }
