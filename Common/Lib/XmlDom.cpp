@@ -103,11 +103,13 @@ struct CDocCore {
         std::lock_guard<std::mutex> lock(mutex);
         ++handles[n];
     }
+    // A reference may go on any thread, while another uses the document:
+    // only the count changes here. Unreached nodes are freed by the next
+    // change of the document (or with it), on the thread that uses it.
     void Drop(xmlNodePtr n) {
         std::lock_guard<std::mutex> lock(mutex);
         auto it = handles.find(n);
         if (it != handles.end() && --it->second == 0) handles.erase(it);
-        if (!orphans.empty()) CollectLocked();
     }
     void AddOrphan(xmlNodePtr n) {
         std::lock_guard<std::mutex> lock(mutex);
