@@ -6,8 +6,8 @@
 // reader never blocks the scorer's writes; a lock held elsewhere makes a
 // read give up after the busy timeout (250 ms).
 //
-// One thread uses a reader at a time; Interrupt may be called from any
-// thread to end a read under way.
+// One thread uses a reader at a time (its connection takes no locks of its
+// own); Interrupt may be called from any thread to end a read under way.
 
 #include <sqlite3.h>
 

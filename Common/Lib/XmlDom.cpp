@@ -952,6 +952,21 @@ HRESULT AppendElementWithAttributes(IXMLDOMNode* parent, const std::string& name
     return S_OK;
 }
 
+HRESULT SetChildElementAttribute(IXMLDOMNode* parent, long index, const std::string& name, const std::string& value) {
+    auto* p = dynamic_cast<CNode*>(parent);
+    if (!p || index < 0) return E_INVALIDARG;
+    xmlNodePtr child = p->Node()->type == XML_ATTRIBUTE_NODE ? nullptr : p->Node()->children;
+    for (long i = 0; child; child = child->next) {
+        if (child->type != XML_ELEMENT_NODE) continue;
+        if (i++ == index) break;
+    }
+    if (!child) return E_INVALIDARG;
+    if (!IsValidXmlName(name)) return E_INVALIDARG;
+    if (!xmlSetProp(child, X(name), X(value))) return E_FAIL;
+    p->Core()->Changed();
+    return S_OK;
+}
+
 bool IsValidXmlName(const std::string& name) {
     if (name.empty() || name.find('\0') != std::string::npos) return false;
     XmlInit();

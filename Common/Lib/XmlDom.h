@@ -151,3 +151,8 @@ HRESULT AppendElementWithAttributes(IXMLDOMNode* parent, const std::string& name
 
 // True when the text can be an element or attribute name.
 bool IsValidXmlName(const std::string& name);
+
+// Sets (as text) an attribute of the index-th child element of `parent`,
+// keeping its place among the attributes when it is there; E_INVALIDARG
+// when there is no such child.
+HRESULT SetChildElementAttribute(IXMLDOMNode* parent, long index, const std::string& name, const std::string& value);

@@ -150,6 +150,14 @@ public:
     bool RefreshDatabase();
     // How long the last refresh held the engine lock to swap its rows in.
     long long LastSwapNanoseconds() const { return m_lastSwapNs.load(); }
+
+    // The rows of one table as read: attribute names, and per row the
+    // (attribute, text) pairs present, in column order.
+    struct SSnapTable {
+        std::string name;
+        std::vector<std::string> attributes;
+        std::vector<std::vector<std::pair<int, std::string>>> rows;
+    };
     // The rows of one table as a rowset document (the form a saved
     // recordset has), for callers that want the copy-stylesheet path.
     int SaveRecordsetToDoc(const std::string& table, IXMLDOMDocument2** out);
@@ -196,7 +204,7 @@ private:
     bool RunPass(bool byTimeout, bool byRefresh, bool first);
     bool ProduceOutput(EWebCastOutput what, bool final);
     unsigned long OutTypeLocked() const;
-    bool ReadSnapshot(CComPtr<IXMLDOMDocument2>& scratch, std::string& failure, bool& unchanged);
+    bool ReadSnapshot(std::vector<SSnapTable>& snap, std::string& failure, bool& unchanged);
 
     std::atomic<ULONG> m_count{0};
     mutable CVnCriticalSection m_lock;  // the engine lock
@@ -242,6 +250,13 @@ private:
     // were read (-1: none): an unchanged file needs no new rows.
     int64_t m_snapshotVersion = -1;
     long m_snapshotCompID = 0;
+    // The rows now in the document, and its "Database" and "data" elements
+    // (engine lock), so a refresh changes only what changed.
+    std::mutex m_refreshMutex;  // one refresh at a time
+    std::vector<SSnapTable> m_snap;
+    long m_snapCompID = 0;
+    CComPtr<IXMLDOMNode> m_snapDatabase;
+    std::vector<CComPtr<IXMLDOMNode>> m_snapData;
 
     // The cast loop.
     std::mutex m_lifeMutex;    // Start, Stop, Restart, release

@@ -205,7 +205,7 @@ bool CKorvexWebCast::SetupConnection() {
     return true;
 }
 
-bool CKorvexWebCast::ReadSnapshot(CComPtr<IXMLDOMDocument2>& scratch, std::string& failure, bool& unchanged) {
+bool CKorvexWebCast::ReadSnapshot(std::vector<SSnapTable>& snap, std::string& failure, bool& unchanged) {
     unchanged = false;
     std::vector<SFilter> filters;
     long compId = 0, home = 0, visitor = 0;
@@ -216,17 +216,6 @@ bool CKorvexWebCast::ReadSnapshot(CComPtr<IXMLDOMDocument2>& scratch, std::strin
         home = m_homeTeam;
         visitor = m_visitorTeam;
     }
-    if (FAILED(CreateXmlDocument(&scratch))) return false;
-    CComPtr<IXMLDOMNode> db, tables;
-    scratch->createElement("Database", &db);
-    scratch->appendChild(db, nullptr);
-    db->setAttribute("Name", "Korvex");
-    db->setAttribute("Type", "SingleGame");
-    db->setAttribute("Provider", "ADO");
-    db->setAttribute("CompID", std::to_string(compId));
-    scratch->createElement("Tables", &tables);
-    db->appendChild(tables, nullptr);
-
     std::lock_guard<std::mutex> read(m_readMutex);
     std::string error;
     if (!m_reader.BeginSnapshot(&error)) {
@@ -242,32 +231,33 @@ bool CKorvexWebCast::ReadSnapshot(CComPtr<IXMLDOMDocument2>& scratch, std::strin
             return true;
         }
     }
+    static const std::string kCheckName = "CHECKNAME";
     bool ok = true;
     for (const SFilter& f : filters) {
         if (m_stopFlag) {
             ok = false;
             break;
         }
-        CComPtr<IXMLDOMNode> table, data;
-        scratch->createElement("Table", &table);
-        table->setAttribute("Name", f.table.name);
-        scratch->createElement("data", &data);
-        table->appendChild(data, nullptr);
+        SSnapTable t;
+        t.name = f.table.name;
         const bool rosters = f.table.name == "ROSTERS";
         // Column names are checked once: one that cannot be an attribute
         // name is left out of the rows.
-        std::vector<bool> usable;
-        for (const auto& c : f.table.columns) usable.push_back(IsValidXmlName(c.name));
-        static const std::string kCheckName = "CHECKNAME";
-        std::vector<std::pair<const std::string*, std::string>> attributes;
+        std::vector<int> slot;
+        for (const auto& c : f.table.columns) {
+            slot.push_back(IsValidXmlName(c.name) ? static_cast<int>(t.attributes.size()) : -1);
+            if (slot.back() >= 0) t.attributes.push_back(c.name);
+        }
+        const int checkSlot = static_cast<int>(t.attributes.size());
+        if (rosters) t.attributes.push_back(kCheckName);
         const auto addRow = [&](const std::vector<SSeasonValue>& row) {
-            attributes.clear();
+            std::vector<std::pair<int, std::string>> cells;
+            cells.reserve(t.attributes.size());
             std::string text;
             for (size_t c = 0; c < f.table.columns.size(); ++c)
-                if (usable[c] && ValueText(f.table.columns[c], row[c], text))
-                    attributes.emplace_back(&f.table.columns[c].name, text);
-            if (rosters && CheckName(f.table, row, text)) attributes.emplace_back(&kCheckName, text);
-            AppendElementWithAttributes(data, "row", attributes);
+                if (slot[c] >= 0 && ValueText(f.table.columns[c], row[c], text)) cells.emplace_back(slot[c], text);
+            if (rosters && CheckName(f.table, row, text)) cells.emplace_back(checkSlot, text);
+            t.rows.push_back(std::move(cells));
         };
         std::string column;
         for (const auto& c : f.table.columns)
@@ -278,7 +268,7 @@ bool CKorvexWebCast::ReadSnapshot(CComPtr<IXMLDOMDocument2>& scratch, std::strin
             ok = false;
             break;
         }
-        tables->appendChild(table, nullptr);
+        snap.push_back(std::move(t));
     }
     m_reader.EndSnapshot();
     if (!ok) failure = "CKorvexWebCsat(GetTableRecordset): excute failed!";
@@ -290,17 +280,51 @@ bool CKorvexWebCast::ReadSnapshot(CComPtr<IXMLDOMDocument2>& scratch, std::strin
     return ok;
 }
 
+namespace {
+
+// The "data" element of one table, as the root of a scratch document.
+CComPtr<IXMLDOMNode> BuildData(const CKorvexWebCast::SSnapTable& t) {
+    CComPtr<IXMLDOMDocument2> scratch;
+    CComPtr<IXMLDOMNode> data;
+    if (FAILED(CreateXmlDocument(&scratch)) || FAILED(scratch->createElement("data", &data)) ||
+        FAILED(scratch->appendChild(data, nullptr)))
+        return nullptr;
+    std::vector<std::pair<const std::string*, std::string>> attributes;
+    for (const auto& row : t.rows) {
+        attributes.clear();
+        for (const auto& [slot, value] : row) attributes.emplace_back(&t.attributes[size_t(slot)], value);
+        AppendElementWithAttributes(data, "row", attributes);
+    }
+    return data;
+}
+
+// The same rows with the same attributes present: only values may differ.
+bool SameShape(const CKorvexWebCast::SSnapTable& a, const CKorvexWebCast::SSnapTable& b) {
+    if (a.name != b.name || a.attributes != b.attributes || a.rows.size() != b.rows.size()) return false;
+    for (size_t r = 0; r < a.rows.size(); ++r) {
+        if (a.rows[r].size() != b.rows[r].size()) return false;
+        for (size_t c = 0; c < a.rows[r].size(); ++c)
+            if (a.rows[r][c].first != b.rows[r][c].first) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool CKorvexWebCast::RefreshDatabase() {
+    std::lock_guard<std::mutex> refresh(m_refreshMutex);
     bool needSetup = false;
+    long compId = 0;
     {
         CVnCriticalSectionLock lock(m_lock);
         needSetup = !m_setupDone || m_setupCompID != m_compID || m_setupPath != m_seasonDBPath;
+        compId = m_compID;
     }
     if (needSetup && !SetupConnection()) return false;
-    CComPtr<IXMLDOMDocument2> scratch;
+    std::vector<SSnapTable> snap;
     std::string failure;
     bool unchanged = false;
-    if (!ReadSnapshot(scratch, failure, unchanged)) {
+    if (!ReadSnapshot(snap, failure, unchanged)) {
         // The last "Database" stays; the next pass opens the file again.
         if (!failure.empty()) LogOnce(failure);
         std::lock_guard<std::mutex> read(m_readMutex);
@@ -315,26 +339,115 @@ bool CKorvexWebCast::RefreshDatabase() {
         SetFileGenOptions();
         return true;
     }
+
+    // What differs from the rows in the document. Tables whose rows came or
+    // went are built again outside the lock; changed values are set in
+    // place under it. Another list of tables: the whole part is built again.
+    bool whole = m_snapDatabase == nullptr || snap.size() != m_snap.size() || m_snapCompID != compId;
+    for (size_t i = 0; !whole && i < snap.size(); ++i)
+        whole = snap[i].name != m_snap[i].name || snap[i].attributes != m_snap[i].attributes;
+    struct SChange {
+        size_t table, row;
+        const std::string* name;
+        const std::string* value;
+    };
+    std::vector<SChange> changes;
+    std::vector<std::pair<size_t, CComPtr<IXMLDOMNode>>> rebuilt;
+    CComPtr<IXMLDOMNode> freshDatabase;
+    if (whole) {
+        CComPtr<IXMLDOMDocument2> scratch;
+        CComPtr<IXMLDOMNode> db, tables;
+        if (FAILED(CreateXmlDocument(&scratch)) || FAILED(scratch->createElement("Database", &db)) ||
+            FAILED(scratch->appendChild(db, nullptr)))
+            return false;
+        db->setAttribute("Name", "Korvex");
+        db->setAttribute("Type", "SingleGame");
+        db->setAttribute("Provider", "ADO");
+        db->setAttribute("CompID", std::to_string(compId));
+        scratch->createElement("Tables", &tables);
+        db->appendChild(tables, nullptr);
+        for (const auto& t : snap) {
+            CComPtr<IXMLDOMNode> table, data = BuildData(t);
+            scratch->createElement("Table", &table);
+            table->setAttribute("Name", t.name);
+            tables->appendChild(table, nullptr);
+            if (data) table->appendChild(data, nullptr);  // moves
+        }
+        tables.Release();
+        freshDatabase = db;
+    } else {
+        for (size_t i = 0; i < snap.size(); ++i) {
+            if (!SameShape(snap[i], m_snap[i])) {
+                rebuilt.emplace_back(i, BuildData(snap[i]));
+                continue;
+            }
+            for (size_t r = 0; r < snap[i].rows.size(); ++r)
+                for (size_t c = 0; c < snap[i].rows[r].size(); ++c)
+                    if (snap[i].rows[r][c].second != m_snap[i].rows[r][c].second)
+                        changes.push_back(
+                            {i, r, &snap[i].attributes[size_t(snap[i].rows[r][c].first)], &snap[i].rows[r][c].second});
+        }
+    }
+
     // The old rows are let go after the lock, so they are freed outside it.
-    CComPtr<IXMLDOMNode> fresh, old;
-    scratch->get_documentElement(&fresh);
+    CComPtr<IXMLDOMNode> old;
+    std::vector<CComPtr<IXMLDOMNode>> replaced;
+    bool ok = true;
     {
         CVnCriticalSectionLock lock(m_lock);
         const auto start = std::chrono::steady_clock::now();
         CComPtr<IXMLDOMDocument2> doc = GetWebCastDocument();
-        CComPtr<IXMLDOMNode> webcast;
+        CComPtr<IXMLDOMNode> webcast, parent;
         if (!doc || doc->selectSingleNode("/Webcast", &webcast) != S_OK) return false;
-        if (doc->selectSingleNode("/Webcast/Database", &old) == S_OK) webcast->removeChild(old, nullptr);
-        if (FAILED(webcast->appendChild(fresh, nullptr))) {
-            Log("CKorvexWebCsat(ExtractTableData): append child failed!");
-            return false;
+        if (whole) {
+            if (doc->selectSingleNode("/Webcast/Database", &old) == S_OK) webcast->removeChild(old, nullptr);
+            ok = SUCCEEDED(webcast->appendChild(freshDatabase, nullptr));
+            if (!ok) Log("CKorvexWebCsat(ExtractTableData): append child failed!");
+            m_snapDatabase = freshDatabase;
+            m_snapData.clear();
+            CComPtr<IXMLDOMNodeList> datas;
+            if (ok && SUCCEEDED(freshDatabase->selectNodes("Tables/Table/data", &datas))) {
+                long n = 0;
+                datas->get_length(&n);
+                for (long i = 0; i < n; ++i) {
+                    CComPtr<IXMLDOMNode> d;
+                    datas->get_item(i, &d);
+                    m_snapData.push_back(d);
+                }
+            }
+            ok = ok && m_snapData.size() == snap.size();
+        } else if (m_snapDatabase->get_parentNode(&parent) != S_OK) {
+            ok = false;  // the part was replaced elsewhere: built whole next time
+        } else {
+            for (auto& [i, data] : rebuilt) {
+                CComPtr<IXMLDOMNode> table;
+                if (!data || m_snapData[i]->get_parentNode(&table) != S_OK ||
+                    FAILED(table->replaceChild(data, m_snapData[i], nullptr))) {
+                    ok = false;
+                    break;
+                }
+                replaced.push_back(m_snapData[i]);
+                m_snapData[i] = data;
+            }
+            for (const auto& c : changes)
+                if (ok)
+                    ok = SUCCEEDED(
+                        SetChildElementAttribute(m_snapData[c.table], static_cast<long>(c.row), *c.name, *c.value));
         }
         m_lastFailure.clear();
         m_lastSwapNs =
             std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+        if (!ok) {
+            m_snapDatabase.Release();
+            m_snapshotVersion = -1;
+        }
+    }
+    if (ok) {
+        m_snap = std::move(snap);
+        m_snapCompID = compId;
     }
     SetFileGenOptions();
-    return true;
+    return ok;
 }
 
 int CKorvexWebCast::SaveRecordsetToDoc(const std::string& tableName, IXMLDOMDocument2** out) {
