@@ -136,6 +136,11 @@ TEST_F(PlixWebCastSnapshot, RefreshesDuringAMatchSeeWholeCommitsAndNeverHoldUpTh
         engine->RefreshDatabase();
         return Xml(engine, "//Database/Tables");
     }());
+    // Changed in place refresh after refresh, the rows are those a new
+    // engine reads in one go.
+    CComPtr<CKorvexWebCast> fresh = MakeEngine();
+    ASSERT_TRUE(fresh->RefreshDatabase());
+    EXPECT_EQ(Xml(engine, "//Database"), Xml(fresh, "//Database"));
 }
 
 }  // namespace

@@ -272,6 +272,40 @@ TEST_F(WebCastTest, TheSnapshotHoldsTheMatchsRowsInTheirTextForms) {
     EXPECT_EQ(engine->get_CstvUrlPath(&expanded), E_FAIL);
 }
 
+TEST_F(WebCastTest, ARefreshChangesOnlyWhatChangedAndEndsAsAFullRead) {
+    const std::string path = MakeSeason();
+    CComBSTR p(path);
+    engine->put_SeasonDBPath(p);
+    engine->put_CompID(10);
+    ASSERT_TRUE(engine->RefreshDatabase());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    const char* edits[] = {
+        "UPDATE PERIODS SET SCORE = 26 WHERE COMPID = 10 AND TMID = 1",  // a value
+        "UPDATE ROSTERS SET FIRSTNAME = NULL WHERE PLRID = 100",         // an attribute goes
+        "INSERT INTO PERIODS VALUES (10, 1, 2, 3)",                      // a row comes
+        "DELETE FROM PERIODS WHERE PERIODNUM = 1 AND TMID = 2",          // a row goes
+        "UPDATE TEAMS SET GENDER = 1, CSTV_TMID = 5 WHERE TMID = 2",     // values and a new attribute
+    };
+    for (const char* edit : edits) {
+        ASSERT_EQ(sqlite3_exec(db, edit, nullptr, nullptr, nullptr), SQLITE_OK) << edit;
+        ASSERT_TRUE(engine->RefreshDatabase()) << edit;
+        CKorvexWebCast* raw = nullptr;
+        ASSERT_EQ(CKorvexWebCast::CreateInstance(&raw), S_OK);
+        CComPtr<CKorvexWebCast> fresh;
+        fresh.Attach(raw);
+        fresh->put_SeasonDBPath(p);
+        fresh->put_CompID(10);
+        ASSERT_TRUE(fresh->RefreshDatabase());
+        std::string want;
+        CComPtr<IXMLDOMNode> node;
+        fresh->GetWebCastDocument()->selectSingleNode("//Database", &node);
+        node->get_xml(&want);
+        EXPECT_EQ(DocXml("//Database"), want) << edit;
+    }
+    sqlite3_close(db);
+}
+
 TEST_F(WebCastTest, AFailedRefreshKeepsTheLastDatabaseAndLogsOnce) {
     const std::string path = MakeSeason();
     CComBSTR p(path);
