@@ -2,8 +2,8 @@
 
 #include "Korvex/core/pbp/KorvexPbpDoc.h"
 #include "Korvex/core/pbp/KorvexPbpEditor.h"
-#include "Korvex/core/pbp/KorvexPlaybyPlayMediator.h"
 #include "Korvex/core/settings/KvRegistry.h"
+#include "Volleyball/model/PlixPbpMediator.h"
 #include "Volleyball/model/testkit/PlixMatchBuilder.h"
 
 namespace {
@@ -262,7 +262,7 @@ TEST_F(PlixCheck, MatchingSubstitutions) {
     EXPECT_EQ(parser.FindMatchingSubIn(back), nullptr);
 
     // With an editor it starts at the object selected there.
-    CKorvexPlaybyPlayMediator mediator;
+    CPlixPbpMediator mediator;
     mediator.SetDocument(&doc);
     GKorvexEditorClient::SetEditor(mediator.GetEditor());
     mediator.GetEditor()->SelectObject(back);

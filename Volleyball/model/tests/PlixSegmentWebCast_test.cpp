@@ -4,8 +4,8 @@
 
 #include "Korvex/core/pbp/KorvexPbpDoc.h"
 #include "Korvex/core/pbp/KorvexPbpEditor.h"
-#include "Korvex/core/pbp/KorvexPlaybyPlayMediator.h"
 #include "Korvex/core/testkit/RecordingWebCast.h"
+#include "Volleyball/model/PlixPbpMediator.h"
 #include "Volleyball/model/testkit/PlixMatchBuilder.h"
 
 namespace {
@@ -297,7 +297,7 @@ TEST_F(PlixWebCast, PublishingAgainLeavesOneSetOfNodes) {
 TEST_F(PlixWebCast, TheEditorPublishesAndWithdraws) {
     CKorvexPbpDoc doc;
     doc.NewDocument(ids.compId);
-    CKorvexPlaybyPlayMediator mediator;
+    CPlixPbpMediator mediator;
     mediator.SetDocument(&doc);
     IKorvexPbpEditor* editor = mediator.GetEditor();
     auto* g = new CPlixGame(1);
