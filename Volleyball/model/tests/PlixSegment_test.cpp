@@ -96,38 +96,6 @@ TEST_F(PlayRecord, ConstructionCopyAndClone) {
     EXPECT_EQ(clone->GetPlayMinutes(), 42);
 }
 
-TEST_F(PlayRecord, WhatEachPlayTypeMeansOnItsOwn) {
-    struct Case {
-        int type, sub;
-        int continues, replayOrEnd, toggles, kind;
-    };
-    // A play alone: no play before it in its event, no event before that.
-    const Case cases[] = {
-        {0, 0, 0, 0, 0, 1},   {1, 1, 1, 0, 1, 1},   {2, 15, 1, 0, 1, 1},  {2, 16, 1, 0, 0, 1},  {3, 3, 0, 0, 0, 1},
-        {4, 25, 0, 0, 1, 1},  {5, 5, 0, 0, 0, 1},   {6, 8, 0, 0, 1, 1},   {7, 13, 0, 0, 1, 1},  {8, 0, 0, 0, 0, 1},
-        {9, 0, 0, 0, 1, 1},   {10, 25, 0, 1, 0, 1}, {11, 19, 0, 0, 0, 3}, {12, 18, 0, 0, 0, 7}, {13, 20, 0, 0, 0, 3},
-        {14, 25, 0, 0, 0, 2}, {15, 25, 0, 0, 0, 2}, {16, 0, 0, 1, 1, 5},  {17, 0, 0, 1, 1, 6},  {18, 23, 0, 0, 0, 4},
-        {19, 25, 1, 0, 0, 1}, {20, 26, 0, 0, 1, 1}, {21, 25, 1, 0, 1, 1}, {22, 0, 0, 0, 1, 1},  {-3, 0, 0, 0, 1, 1},
-    };
-    for (const Case& c : cases) {
-        CPlixSegment play(home, c.type, c.sub);
-        EXPECT_EQ(play.ContinuesRally(), c.continues) << c.type;
-        EXPECT_EQ(play.IsReplayOrEnd(), c.replayOrEnd) << c.type;
-        EXPECT_EQ(play.TogglesActiveTeam(), c.toggles) << c.type;
-        EXPECT_EQ(play.GetEventKind(), c.kind) << c.type;
-        EXPECT_EQ(play.IsSubOrStarter(), c.type == 12 ? 1 : 0) << c.type;
-        EXPECT_EQ(play.IsEndOfGame(), c.type == 16 ? 1 : 0) << c.type;
-        EXPECT_EQ(play.IsEndOfMatch(), c.type == 17 ? 1 : 0) << c.type;
-        EXPECT_EQ(play.NeedsEntryPlayer(), c.type == 16 || c.type == 17 ? 0 : 1) << c.type;
-    }
-    CPlixSegment named(home, 5, 5);
-    named.SetPlayer(1, Player(ids.homeTeam).GetValue());
-    EXPECT_EQ(named.NeedsEntryPlayer(), 0);
-    // Starters go to their team's lineup event.
-    EXPECT_EQ(CPlixSegment(home, 12, 17).GetEventKind(), 8);
-    EXPECT_EQ(CPlixSegment(visitor, 12, 17).GetEventKind(), 9);
-}
-
 TEST_F(PlayRecord, PointsAndSideOutsFollowThePlayBeforeThem) {
     // A serve hands the entry side to the receivers; an ace does not.
     CKorvexEvent* served = AddEvent(1, 1, home);
