@@ -248,7 +248,7 @@ TEST_F(PlixCheck, MatchingSubstitutions) {
         return static_cast<CPlixSegment*>(e->GetTailSegment());
     };
     CPlixSegment* starter = Play(static_cast<CPlixEvent*>(game->GetHeadEvent()), 0);
-    ASSERT_EQ(starter->GetSlotPlayer(1), homePlayers[0]);
+    ASSERT_EQ(starter->GetSlotPlayer(CPlixSegment::kSlotIn), homePlayers[0]);
     AddRally({{home, kServe, homePlayers[0]}, {home, kKill, homePlayers[1]}});
     CPlixSegment* out = sub(AddEvent(eEventSubs, home), homePlayers[6], homePlayers[0]);
     AddRally({{home, kServe, homePlayers[1]}, {home, kKill, homePlayers[1]}});
@@ -281,7 +281,7 @@ TEST_F(PlixCheck, AStarterIsNoSubstitutionOut) {
     std::vector<TPlrID> order = {homePlayers[6], homePlayers[7],  homePlayers[8],
                                  homePlayers[9], homePlayers[10], homePlayers[11]};
     AddStarters(home, order);
-    const auto position = static_cast<TPbpPlayerID>(starter->GetPlayer(1));
+    const auto position = static_cast<TPbpPlayerID>(starter->GetPlayer(CPlixSegment::kSlotIn));
     ASSERT_LT(position, 6u) << "the sample season's first players have small ids";
     CPlixDocumentParser parser(&doc);
     EXPECT_EQ(parser.FindMatchingSubOut(starter), nullptr);
