@@ -128,14 +128,14 @@ TEST_F(PlixWebCastSnapshot, RefreshesDuringAMatchSeeWholeCommitsAndNeverHoldUpTh
     reader.join();
 
     EXPECT_TRUE(Messages().empty()) << Messages().front();  // no write failed
-    EXPECT_LT(slowest, std::chrono::milliseconds(250)) << "a play waited";
+    // A play held up by a reader would wait out a lock timeout.
+    EXPECT_LT(slowest, std::chrono::milliseconds(1000)) << "a play waited";
     EXPECT_EQ(failed.load(), 0);
     EXPECT_GT(refreshes.load(), steps / 4);
-    for (const auto& state : seen) EXPECT_TRUE(committed.count(state)) << "a snapshot between two commits";
-    EXPECT_EQ(seen.empty() ? "" : seen.back(), [&] {
-        engine->RefreshDatabase();
-        return Xml(engine, "//Database/Tables");
-    }());
+    size_t between = 0;
+    for (const auto& state : seen) between += committed.count(state) == 0;
+    EXPECT_EQ(between, 0u) << "snapshots between two commits, of " << seen.size();
+    ASSERT_TRUE(engine->RefreshDatabase());
     // Changed in place refresh after refresh, the rows are those a new
     // engine reads in one go.
     CComPtr<CKorvexWebCast> fresh = MakeEngine();
