@@ -742,12 +742,7 @@ public:
         for (xmlNodePtr n : m_nodes) m_core->Drop(n);
     }
     HRESULT QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (riid != IID_IUnknown && riid != IID_IXMLDOMNodeList) return E_NOINTERFACE;
-        *ppv = static_cast<IXMLDOMNodeList*>(this);
-        AddRef();
-        return S_OK;
+        return QueryOneInterface<IXMLDOMNodeList>(this, IID_IXMLDOMNodeList, riid, ppv);
     }
     ULONG AddRef() override { return m_refs.AddRefImpl(); }
     ULONG Release() override { return m_refs.ReleaseImpl(this); }
@@ -773,12 +768,7 @@ class CAttributeMap final : public IXMLDOMNamedNodeMap {
 public:
     explicit CAttributeMap(CComPtr<CNode> element) : m_element(std::move(element)) {}
     HRESULT QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (riid != IID_IUnknown && riid != IID_IXMLDOMNamedNodeMap) return E_NOINTERFACE;
-        *ppv = static_cast<IXMLDOMNamedNodeMap*>(this);
-        AddRef();
-        return S_OK;
+        return QueryOneInterface<IXMLDOMNamedNodeMap>(this, IID_IXMLDOMNamedNodeMap, riid, ppv);
     }
     ULONG AddRef() override { return m_refs.AddRefImpl(); }
     ULONG Release() override { return m_refs.ReleaseImpl(this); }

@@ -66,12 +66,7 @@ private:
 class CNoConnectionPoints final : public IEnumConnectionPoints {
 public:
     HRESULT QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (riid != IID_IUnknown) return E_NOINTERFACE;
-        *ppv = static_cast<IUnknown*>(this);
-        AddRef();
-        return S_OK;
+        return QueryOneInterface<IEnumConnectionPoints>(this, IID_IEnumConnectionPoints, riid, ppv);
     }
     ULONG AddRef() override { return m_refs.AddRefImpl(); }
     ULONG Release() override { return m_refs.ReleaseImpl(this); }

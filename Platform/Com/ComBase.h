@@ -138,6 +138,17 @@ private:
     std::atomic<ULONG> m_refs{0};
 };
 
+// The QueryInterface of an object that offers IUnknown and one interface I.
+template <class I, class Self>
+HRESULT QueryOneInterface(Self* self, REFIID iid, REFIID riid, void** ppv) {
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    if (riid != IID_IUnknown && riid != iid) return E_NOINTERFACE;
+    *ppv = static_cast<I*>(self);
+    self->AddRef();
+    return S_OK;
+}
+
 // Makes an object with its first reference held by the pointer returned.
 template <class T, class... A>
 CComPtr<T> MakeComObject(A&&... args) {
@@ -166,6 +177,9 @@ HRESULT CoGetStdGlobalInterfaceTable(IGlobalInterfaceTable** table);
 
 constexpr IID IID_IConnectionPointContainer = {
     0xB196B284, 0xBAB4, 0x101A, {0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07}};
+
+constexpr IID IID_IEnumConnectionPoints = {
+    0xB196B285, 0xBAB4, 0x101A, {0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07}};
 
 class IConnectionPoint;
 class IEnumConnectionPoints : public IUnknown {

@@ -407,6 +407,13 @@ HRESULT CKorvexWebCast::GetString(const std::string& member, BSTR* out, HRESULT 
     return S_OK;
 }
 
+HRESULT CKorvexWebCast::GetFilledString(std::string& member, const std::string& fill, BSTR* out) {
+    if (!out) return E_POINTER;
+    CVnCriticalSectionLock lock(m_lock);
+    if (member.empty()) member = fill;  // kept, as the saved settings show it
+    return GetString(member, out);
+}
+
 HRESULT CKorvexWebCast::PutString(std::string& member, BSTR value) {
     CVnCriticalSectionLock lock(m_lock);
     member = BstrToUtf8(value);
@@ -550,43 +557,25 @@ HRESULT CKorvexWebCast::get_OutType(unsigned long* pVal) {
 }
 
 HRESULT CKorvexWebCast::get_CstvUrl(BSTR* pVal) {
-    if (!pVal) return E_POINTER;
-    CVnCriticalSectionLock lock(m_lock);
-    if (m_cstvUrl.empty()) m_cstvUrl = m_settings.DefaultCstvUrl();
-    return GetString(m_cstvUrl, pVal);
+    return GetFilledString(m_cstvUrl, m_settings.DefaultCstvUrl(), pVal);
 }
 HRESULT CKorvexWebCast::put_CstvUrl(BSTR newVal) { return PutString(m_cstvUrl, newVal); }
 
-HRESULT CKorvexWebCast::get_HomeFile(BSTR* pVal) {
-    if (!pVal) return E_POINTER;
-    CVnCriticalSectionLock lock(m_lock);
-    if (m_homeFile.empty()) m_homeFile = "home.xml";
-    return GetString(m_homeFile, pVal);
-}
+HRESULT CKorvexWebCast::get_HomeFile(BSTR* pVal) { return GetFilledString(m_homeFile, "home.xml", pVal); }
 HRESULT CKorvexWebCast::put_HomeFile(BSTR newVal) { return PutString(m_homeFile, newVal); }
 
-HRESULT CKorvexWebCast::get_VsrFile(BSTR* pVal) {
-    if (!pVal) return E_POINTER;
-    CVnCriticalSectionLock lock(m_lock);
-    if (m_vsrFile.empty()) m_vsrFile = "visitor.xml";
-    return GetString(m_vsrFile, pVal);
-}
+HRESULT CKorvexWebCast::get_VsrFile(BSTR* pVal) { return GetFilledString(m_vsrFile, "visitor.xml", pVal); }
 HRESULT CKorvexWebCast::put_VsrFile(BSTR newVal) { return PutString(m_vsrFile, newVal); }
 
 HRESULT CKorvexWebCast::get_WhiteBrandUrl(BSTR* pVal) {
-    if (!pVal) return E_POINTER;
-    CVnCriticalSectionLock lock(m_lock);
-    if (m_whiteBrandUrl.empty()) m_whiteBrandUrl = m_whiteBrandDefaultUrl;
-    return GetString(m_whiteBrandUrl, pVal);
+    CVnCriticalSectionLock lock(m_lock);  // the default is read under it too
+    return GetFilledString(m_whiteBrandUrl, m_whiteBrandDefaultUrl, pVal);
 }
 HRESULT CKorvexWebCast::put_WhiteBrandUrl(BSTR newVal) { return PutString(m_whiteBrandUrl, newVal); }
 
 // No lookup here: a getter never waits on the network.
 HRESULT CKorvexWebCast::get_TidelinkURL(BSTR* pVal) {
-    if (!pVal) return E_POINTER;
-    CVnCriticalSectionLock lock(m_lock);
-    if (m_tidelinkURL.empty()) m_tidelinkURL = m_settings.DefaultSyncUrl();
-    return GetString(m_tidelinkURL, pVal);
+    return GetFilledString(m_tidelinkURL, m_settings.DefaultSyncUrl(), pVal);
 }
 HRESULT CKorvexWebCast::put_TidelinkURL(BSTR newVal) { return PutString(m_tidelinkURL, newVal); }
 
@@ -663,18 +652,22 @@ HRESULT CKorvexWebCast::get_CstvUrlPath(BSTR* pVal) {
 
 // ---- Play-by-play ----
 
+HRESULT CKorvexWebCast::PbpDocument(const char* failure, CComPtr<IXMLDOMDocument2>& doc) {
+    if (!m_webcastCookie) return E_FAIL;
+    doc = GetWebCastDocument();
+    if (doc) return S_OK;
+    Log(failure);
+    return E_FAIL;
+}
+
 HRESULT CKorvexWebCast::Add(long lIDParent, long lChildIndex, long lID, long lTeamID, BSTR bstrString, BSTR bstrShot,
                             long* bSuccess) {
     if (!bSuccess) return E_POINTER;
     *bSuccess = 0;
     if (!bstrString) return E_INVALIDARG;
     CVnCriticalSectionLock lock(m_lock);
-    if (!m_webcastCookie) return E_FAIL;
-    CComPtr<IXMLDOMDocument2> doc = GetWebCastDocument();
-    if (!doc) {
-        Log("CKorvexWebCsat(Add): get doc failed!");
-        return E_FAIL;
-    }
+    CComPtr<IXMLDOMDocument2> doc;
+    if (FAILED(PbpDocument("CKorvexWebCsat(Add): get doc failed!", doc))) return E_FAIL;
     HRESULT hr = m_editor.Add(doc, lIDParent, lChildIndex, lID, lTeamID, BstrToUtf8(bstrString), BstrToUtf8(bstrShot));
     *bSuccess = SUCCEEDED(hr) ? 1 : 0;
     return hr;
@@ -684,12 +677,8 @@ HRESULT CKorvexWebCast::Delete(long lID, long* pbSuccess) {
     if (!pbSuccess) return E_POINTER;
     *pbSuccess = 0;
     CVnCriticalSectionLock lock(m_lock);
-    if (!m_webcastCookie) return E_FAIL;
-    CComPtr<IXMLDOMDocument2> doc = GetWebCastDocument();
-    if (!doc) {
-        Log("CKorvexWebCsat(Delete): get source doc failed!");
-        return E_FAIL;
-    }
+    CComPtr<IXMLDOMDocument2> doc;
+    if (FAILED(PbpDocument("CKorvexWebCsat(Delete): get source doc failed!", doc))) return E_FAIL;
     HRESULT hr = m_editor.Delete(doc, lID);
     *pbSuccess = hr == S_OK ? 1 : 0;
     return hr;
@@ -699,12 +688,8 @@ HRESULT CKorvexWebCast::DeleteCstvPbpNodes(long lID, BSTR bstrRootName, long* pb
     if (!pbSuccess) return E_POINTER;
     *pbSuccess = 0;
     CVnCriticalSectionLock lock(m_lock);
-    if (!m_webcastCookie) return E_FAIL;
-    CComPtr<IXMLDOMDocument2> doc = GetWebCastDocument();
-    if (!doc) {
-        Log("CKorvexWebCsat(Delete): get source doc failed!");
-        return E_FAIL;
-    }
+    CComPtr<IXMLDOMDocument2> doc;
+    if (FAILED(PbpDocument("CKorvexWebCsat(Delete): get source doc failed!", doc))) return E_FAIL;
     HRESULT hr = m_editor.DeleteCstvPbpNodes(doc, lID, BstrToUtf8(bstrRootName));
     *pbSuccess = hr == S_OK ? 1 : 0;
     return hr;
@@ -715,12 +700,8 @@ HRESULT CKorvexWebCast::GetXML(VARIANT* pvarXML, long* pbSuccess) {
     *pbSuccess = 0;
     if (!pvarXML) return E_INVALIDARG;
     CVnCriticalSectionLock lock(m_lock);
-    if (!m_webcastCookie) return E_FAIL;
-    CComPtr<IXMLDOMDocument2> doc = GetWebCastDocument();
-    if (!doc) {
-        Log("CKorvexWebCsat(GetXML): get source node failed!");
-        return E_FAIL;
-    }
+    CComPtr<IXMLDOMDocument2> doc;
+    if (FAILED(PbpDocument("CKorvexWebCsat(GetXML): get source node failed!", doc))) return E_FAIL;
     std::string xml;
     HRESULT hr = m_editor.GetXML(doc, xml);
     if (FAILED(hr)) return hr;
@@ -754,12 +735,8 @@ HRESULT CKorvexWebCast::PbpAddXml(BSTR bstrRoot, long lParent, long lSibling, IX
     *bSus = 0;
     if (!pNode) return E_INVALIDARG;
     CVnCriticalSectionLock lock(m_lock);
-    if (!m_webcastCookie) return E_FAIL;
-    CComPtr<IXMLDOMDocument2> doc = GetWebCastDocument();
-    if (!doc) {
-        Log("CKorvexWebCsat(PbpAddXml): get doc failed!");
-        return E_FAIL;
-    }
+    CComPtr<IXMLDOMDocument2> doc;
+    if (FAILED(PbpDocument("CKorvexWebCsat(PbpAddXml): get doc failed!", doc))) return E_FAIL;
     HRESULT hr = m_editor.PbpAddXml(doc, BstrToUtf8(bstrRoot), lParent, lSibling, pNode);
     if (FAILED(hr)) return hr;
     m_cstvPending = true;

@@ -197,6 +197,11 @@ private:
 
     HRESULT GetString(const std::string& member, BSTR* out, HRESULT nullResult = E_POINTER);
     HRESULT PutString(std::string& member, BSTR value);
+    // The webcast document for a play-by-play method (the caller holds the
+    // engine lock); E_FAIL, and the method's line when it cannot be had.
+    HRESULT PbpDocument(const char* failure, CComPtr<IXMLDOMDocument2>& doc);
+    // A string property that takes `fill` when read while empty.
+    HRESULT GetFilledString(std::string& member, const std::string& fill, BSTR* out);
     HRESULT GetLong(const long& member, long* out, HRESULT nullResult = E_POINTER);
     HRESULT PutLong(long& member, long value);
     void LogOnce(const std::string& text);
@@ -244,6 +249,8 @@ private:
         bool byCompID;  // else by the two teams
     };
     std::vector<SFilter> m_filters;
+    // A copy of the filters, the match and its teams, taken under the lock.
+    void FiltersNow(std::vector<SFilter>& filters, long& compId, long& home, long& visitor);
     std::string m_lastFailure;
     std::atomic<long long> m_lastSwapNs{0};
     // The file's commit counter and the match when the rows in the document

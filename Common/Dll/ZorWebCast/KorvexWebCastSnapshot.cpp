@@ -92,41 +92,6 @@ bool CheckName(const SSeasonTable& table, const std::vector<SSeasonValue>& row, 
     return true;
 }
 
-std::string EscapeAttribute(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '\'':
-                out += "&apos;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\n':
-                out += "&#10;";
-                break;
-            case '\r':
-                out += "&#13;";
-                break;
-            case '\t':
-                out += "&#9;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
-
 }  // namespace
 
 bool CKorvexWebCast::SetupConnection() {
@@ -205,17 +170,19 @@ bool CKorvexWebCast::SetupConnection() {
     return true;
 }
 
+void CKorvexWebCast::FiltersNow(std::vector<SFilter>& filters, long& compId, long& home, long& visitor) {
+    CVnCriticalSectionLock lock(m_lock);
+    filters = m_filters;
+    compId = m_compID;
+    home = m_homeTeam;
+    visitor = m_visitorTeam;
+}
+
 bool CKorvexWebCast::ReadSnapshot(std::vector<SSnapTable>& snap, std::string& failure, bool& unchanged) {
     unchanged = false;
     std::vector<SFilter> filters;
     long compId = 0, home = 0, visitor = 0;
-    {
-        CVnCriticalSectionLock lock(m_lock);
-        filters = m_filters;
-        compId = m_compID;
-        home = m_homeTeam;
-        visitor = m_visitorTeam;
-    }
+    FiltersNow(filters, compId, home, visitor);
     std::lock_guard<std::mutex> read(m_readMutex);
     std::string error;
     if (!m_reader.BeginSnapshot(&error)) {
@@ -455,25 +422,42 @@ int CKorvexWebCast::SaveRecordsetToDoc(const std::string& tableName, IXMLDOMDocu
     *out = nullptr;
     std::vector<SFilter> filters;
     long compId = 0, home = 0, visitor = 0;
-    {
-        CVnCriticalSectionLock lock(m_lock);
-        filters = m_filters;
-        compId = m_compID;
-        home = m_homeTeam;
-        visitor = m_visitorTeam;
-    }
+    FiltersNow(filters, compId, home, visitor);
     const SFilter* f = nullptr;
     for (const auto& x : filters)
         if (x.table.name == tableName) f = &x;
     if (!f) return 0;
-    std::string xml =
-        "<xml xmlns:s='uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882' xmlns:dt='uuid:C2F41010-65B3-11d1-A29F-00AA00C14882'"
-        " xmlns:rs='urn:schemas-microsoft-com:rowset' xmlns:z='#RowsetSchema'>"
-        "<s:Schema id='RowsetSchema'><s:ElementType name='row' content='eltOnly'>";
-    for (size_t c = 0; c < f->table.columns.size(); ++c)
-        xml += "<s:AttributeType name='" + EscapeAttribute(f->table.columns[c].name) + "' rs:number='" +
-               std::to_string(c + 1) + "'/>";
-    xml += "</s:ElementType></s:Schema><rs:data>";
+    // The rowset form: a schema of the columns, then "rs:data" with one
+    // "z:row" per record, built node by node.
+    static const char kRowset[] = "urn:schemas-microsoft-com:rowset";
+    static const char kSchema[] = "uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882";
+    CComPtr<IXMLDOMDocument2> doc;
+    CComPtr<IXMLDOMNode> root, schema, type, data;
+    if (FAILED(CreateXmlDocument(&doc))) {
+        Log("CKorvexWebCsat(SaveRecordsetToDoc): create doc failed!");
+        return 0;
+    }
+    doc->setProperty("SelectionLanguage", CComVariant("XPath"));
+    doc->setProperty("SelectionNamespaces", CComVariant(std::string("xmlns:rs='") + kRowset + "'"));
+    if (FAILED(doc->createElement("xml", &root)) || FAILED(doc->appendChild(root, nullptr)) ||
+        FAILED(doc->createNode(NODE_ELEMENT, "s:Schema", kSchema, &schema)) ||
+        FAILED(doc->createNode(NODE_ELEMENT, "s:ElementType", kSchema, &type)) ||
+        FAILED(doc->createNode(NODE_ELEMENT, "rs:data", kRowset, &data)))
+        return 0;
+    schema->setAttribute("id", "RowsetSchema");
+    type->setAttribute("name", "row");
+    for (size_t c = 0; c < f->table.columns.size(); ++c) {
+        CComPtr<IXMLDOMNode> column;
+        if (!IsValidXmlName(f->table.columns[c].name) ||
+            FAILED(doc->createNode(NODE_ELEMENT, "s:AttributeType", kSchema, &column)))
+            continue;
+        column->setAttribute("name", f->table.columns[c].name);
+        column->setAttribute("number", std::to_string(c + 1));
+        type->appendChild(column, nullptr);
+    }
+    schema->appendChild(type, nullptr);
+    root->appendChild(schema, nullptr);
+    root->appendChild(data, nullptr);
     std::string column, error;
     for (const auto& c : f->table.columns)
         if (EqualsNoCase(c.name, f->byCompID ? "COMPID" : "TMID")) column = c.name;
@@ -486,13 +470,13 @@ int CKorvexWebCast::SaveRecordsetToDoc(const std::string& tableName, IXMLDOMDocu
         ok = m_reader.ReadRows(
             f->table, column, values,
             [&](const std::vector<SSeasonValue>& row) {
-                xml += "<z:row";
+                CComPtr<IXMLDOMNode> r;
+                if (FAILED(doc->createNode(NODE_ELEMENT, "z:row", "#RowsetSchema", &r))) return;
                 std::string text;
                 for (size_t c = 0; c < f->table.columns.size(); ++c)
-                    if (IsValidXmlName(f->table.columns[c].name) && ValueText(f->table.columns[c], row[c], text))
-                        xml += " " + f->table.columns[c].name + "='" + EscapeAttribute(text) + "'";
-                if (rosters && CheckName(f->table, row, text)) xml += " CHECKNAME='" + EscapeAttribute(text) + "'";
-                xml += "/>";
+                    if (ValueText(f->table.columns[c], row[c], text)) r->setAttribute(f->table.columns[c].name, text);
+                if (rosters && CheckName(f->table, row, text)) r->setAttribute("CHECKNAME", text);
+                data->appendChild(r, nullptr);
             },
             &error);
     }
@@ -500,16 +484,6 @@ int CKorvexWebCast::SaveRecordsetToDoc(const std::string& tableName, IXMLDOMDocu
         Log("CKorvexWebCsat(GetTableRecordset): excute failed!");
         return 0;
     }
-    xml += "</rs:data></xml>";
-    CComPtr<IXMLDOMDocument2> doc;
-    VARIANT_BOOL loaded = VARIANT_FALSE;
-    if (FAILED(CreateXmlDocument(&doc))) {
-        Log("CKorvexWebCsat(SaveRecordsetToDoc): create doc failed!");
-        return 0;
-    }
-    doc->setProperty("SelectionLanguage", CComVariant("XPath"));
-    doc->setProperty("SelectionNamespaces", CComVariant("xmlns:rs='urn:schemas-microsoft-com:rowset'"));
-    if (doc->loadXML(xml, &loaded) != S_OK || !loaded) return 0;
     *out = doc.Detach();
     return 1;
 }

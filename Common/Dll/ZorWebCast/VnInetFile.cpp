@@ -123,7 +123,36 @@ bool WriteAll(int fd, const char* data, size_t n) {
     return true;
 }
 
+bool IsTransferScheme(const CVnInetFile::CVnUrlComponents& parts) {
+    using U = CVnInetFile::CVnUrlComponents;
+    return parts.Scheme() == U::kFtp || parts.Scheme() == U::kHttp || parts.Scheme() == U::kHttps;
+}
+
 }  // namespace
+
+// What every transfer sets: the URL and the schemes allowed, no signals,
+// the timeouts, the stop flag, the port, and the credentials (the URL's
+// own when it names a user, else the object's).
+void CVnInetFile::Prepare(void* handle, const std::string& url, const CVnUrlComponents& parts,
+                          const char* protocols) const {
+    CURL* c = static_cast<CURL*>(handle);
+    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, protocols);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_USERAGENT, m_agent.c_str());
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, m_timeouts.connectS);
+    curl_easy_setopt(c, CURLOPT_TIMEOUT, m_timeouts.totalS);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, m_timeouts.lowSpeedLimit);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, m_timeouts.lowSpeedTimeS);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, Progress);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, m_stop);
+    curl_easy_setopt(c, CURLOPT_PORT, static_cast<long>(ChosenPort(parts)));
+    if (parts.User().empty() && !m_user.empty()) {
+        curl_easy_setopt(c, CURLOPT_USERNAME, m_user.c_str());
+        curl_easy_setopt(c, CURLOPT_PASSWORD, m_password.c_str());
+    }
+}
 
 bool CVnInetFile::CVnUrlComponents::SetUrl(const std::string& url) {
     m_url = url;
@@ -240,38 +269,18 @@ bool CVnInetFile::UploadBuffer(const std::string& url, const void* data, uint32_
         }
         return true;
     }
-    if (parts.Scheme() != CVnUrlComponents::kFtp && parts.Scheme() != CVnUrlComponents::kHttp &&
-        parts.Scheme() != CVnUrlComponents::kHttps)
-        return false;
-    const bool http = parts.Scheme() != CVnUrlComponents::kFtp;
-    CurlPtr curl(curl_easy_init());
+    CurlPtr curl(IsTransferScheme(parts) ? curl_easy_init() : nullptr);
     if (!curl) return false;
+    const bool http = parts.Scheme() != CVnUrlComponents::kFtp;
     CURL* c = curl.get();
     SlistPtr headers(curl_slist_append(nullptr, "Expect:"));
-    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "ftp,http,https");
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_USERAGENT, m_agent.c_str());
+    Prepare(c, url, parts, "ftp,http,https");
     curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(total));
     curl_easy_setopt(c, CURLOPT_READFUNCTION, ReadUpload);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, Discard);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, m_timeouts.connectS);
-    curl_easy_setopt(c, CURLOPT_TIMEOUT, m_timeouts.totalS);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, m_timeouts.lowSpeedLimit);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, m_timeouts.lowSpeedTimeS);
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, Progress);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, m_stop);
-    curl_easy_setopt(c, CURLOPT_PORT, static_cast<long>(ChosenPort(parts)));
     if (http) curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
     if (!http) curl_easy_setopt(c, CURLOPT_FTP_CREATE_MISSING_DIRS, static_cast<long>(CURLFTP_CREATE_DIR_NONE));
-    const std::string user = parts.User().empty() ? m_user : parts.User();
-    const std::string password = parts.User().empty() ? m_password : parts.Password();
-    if (!user.empty()) {
-        curl_easy_setopt(c, CURLOPT_USERNAME, user.c_str());
-        curl_easy_setopt(c, CURLOPT_PASSWORD, password.c_str());
-    }
     bool ok = false;
     for (int attempt = 0; attempt < 3 && !Stopped(); ++attempt) {
         SUpload up{static_cast<const char*>(data), total};
@@ -298,34 +307,14 @@ bool CVnInetFile::DownloadBuffer(const std::string& url, void* buffer, uint32_t 
     CVnUrlComponents parts;
     if (!parts.SetUrl(url)) return false;
     if (parts.Scheme() == CVnUrlComponents::kFile) return FileDownload(parts.Path(), buffer, capacity, length);
-    if (parts.Scheme() != CVnUrlComponents::kFtp && parts.Scheme() != CVnUrlComponents::kHttp &&
-        parts.Scheme() != CVnUrlComponents::kHttps)
-        return false;
-    const bool http = parts.Scheme() != CVnUrlComponents::kFtp;
-    CurlPtr curl(curl_easy_init());
+    CurlPtr curl(IsTransferScheme(parts) ? curl_easy_init() : nullptr);
     if (!curl) return false;
+    const bool http = parts.Scheme() != CVnUrlComponents::kFtp;
     CURL* c = curl.get();
     SlistPtr headers(curl_slist_append(nullptr, "Pragma: no-cache"));
-    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "ftp,http,https");
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_USERAGENT, m_agent.c_str());
+    Prepare(c, url, parts, "ftp,http,https");
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, WriteDownload);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, m_timeouts.connectS);
-    curl_easy_setopt(c, CURLOPT_TIMEOUT, m_timeouts.totalS);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, m_timeouts.lowSpeedLimit);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, m_timeouts.lowSpeedTimeS);
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, Progress);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, m_stop);
-    curl_easy_setopt(c, CURLOPT_PORT, static_cast<long>(ChosenPort(parts)));
     if (http) curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
-    const std::string user = parts.User().empty() ? m_user : parts.User();
-    const std::string password = parts.User().empty() ? m_password : parts.Password();
-    if (!user.empty()) {
-        curl_easy_setopt(c, CURLOPT_USERNAME, user.c_str());
-        curl_easy_setopt(c, CURLOPT_PASSWORD, password.c_str());
-    }
     bool ok = false;
     bool refused = false;
     for (int attempt = 0; attempt < 3 && !Stopped(); ++attempt) {
@@ -359,21 +348,11 @@ bool CVnInetFile::PostForm(const std::string& url, const std::string& body) {
     CURL* c = curl.get();
     SlistPtr headers(curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded"));
     headers.reset(curl_slist_append(headers.release(), "Expect:"));
-    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    Prepare(c, url, parts, "http,https");
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.c_str());
     curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, Discard);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, m_timeouts.connectS);
-    curl_easy_setopt(c, CURLOPT_TIMEOUT, m_timeouts.totalS);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, m_timeouts.lowSpeedLimit);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, m_timeouts.lowSpeedTimeS);
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, Progress);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, m_stop);
-    curl_easy_setopt(c, CURLOPT_PORT, static_cast<long>(ChosenPort(parts)));
     ++m_attempts;
     CURLcode rc = Perform(c, m_stop);
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &m_status);

@@ -94,6 +94,7 @@ private:
     bool FileUpload(const std::string& path, const void* data, uint32_t& length);
     bool FileDownload(const std::string& path, void* buffer, uint32_t capacity, uint32_t& length);
     int ChosenPort(const CVnUrlComponents& url) const;
+    void Prepare(void* curl, const std::string& url, const CVnUrlComponents& parts, const char* protocols) const;
 
     std::string m_agent;
     int m_mode;

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "Common/Dll/ZorWebCast/KorvexWebCast.h"
+#include "Common/Dll/ZorWebCast/testkit/WebCastDocument.h"
 #include "Korvex/core/db/SeasonSchema.h"
 #include "Volleyball/model/testkit/MediatorFixture.h"
 #include "Volleyball/model/testkit/RandomMatch.h"
@@ -40,11 +41,7 @@ protected:
         return e;
     }
     static std::string Xml(CKorvexWebCast* e, const std::string& xpath) {
-        CComPtr<IXMLDOMDocument2> doc = e->GetWebCastDocument();
-        CComPtr<IXMLDOMNode> node;
-        std::string xml;
-        if (doc->selectSingleNode(xpath, &node) == S_OK) node->get_xml(&xml);
-        return xml;
+        return SelectedXml(e->GetWebCastDocument(), xpath);
     }
 
     CComPtr<CKorvexWebCast> engine, writerView;
@@ -62,18 +59,7 @@ TEST_F(PlixWebCastSnapshot, ARealSeasonGivesTheMatchsRows) {
         if (filtered && t.viewSelect.empty()) names.push_back(t.name);
     }
     std::sort(names.begin(), names.end());
-    std::vector<std::string> got;
-    CComPtr<IXMLDOMNodeList> tables;
-    engine->GetWebCastDocument()->selectNodes("//Tables/Table/@Name", &tables);
-    long n = 0;
-    tables->get_length(&n);
-    for (long i = 0; i < n; ++i) {
-        CComPtr<IXMLDOMNode> a;
-        tables->get_item(i, &a);
-        std::string name;
-        a->get_text(&name);
-        got.push_back(name);
-    }
+    const std::vector<std::string> got = SnapshotTableNames(engine->GetWebCastDocument());
     EXPECT_EQ(got, names);
     // Every SEASON row of the match and no other, the team players' names
     // for name checks, the match's webcast ids.

@@ -1,5 +1,6 @@
 #include <filesystem>
 
+#include "Common/Dll/ZorWebCast/testkit/WebCastDocument.h"
 #include "Common/Dll/ZorWebCast/tests/WebCastFixture.h"
 #include "Common/Lib/VnMSXMLUtility.h"
 
@@ -207,18 +208,7 @@ TEST_F(WebCastTest, TheSnapshotHoldsTheMatchsRowsInTheirTextForms) {
     engine->put_SeasonDBPath(path);
     engine->put_CompID(10);
     ASSERT_TRUE(engine->RefreshDatabase()) << (Logs().empty() ? "" : Logs().back());
-    std::vector<std::string> names;
-    CComPtr<IXMLDOMNodeList> tables;
-    engine->GetWebCastDocument()->selectNodes("//Tables/Table/@Name", &tables);
-    long n = 0;
-    tables->get_length(&n);
-    for (long i = 0; i < n; ++i) {
-        CComPtr<IXMLDOMNode> a;
-        tables->get_item(i, &a);
-        std::string t;
-        a->get_text(&t);
-        names.push_back(t);
-    }
+    const std::vector<std::string> names = SnapshotTableNames(engine->GetWebCastDocument());
     // Tables with COMPID or TMID, in name order; NOTES and the view are not.
     EXPECT_EQ(names, (std::vector<std::string>{"COMPETITIONS", "ODD 'NAME", "PERIODS", "ROSTERS", "TEAMS"}));
     EXPECT_EQ(DocXml("//Table[@Name='COMPETITIONS']/data"),

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Common/Dll/ZorWebCast/KorvexWebCast.h"
+#include "Common/Dll/ZorWebCast/testkit/WebCastDocument.h"
 #include "Platform/ConfigFolder.h"
 #include "Platform/TempFolder.h"
 
@@ -53,13 +54,7 @@ protected:
         std::lock_guard<std::mutex> lock(logMutex);
         return logs;
     }
-    std::string DocXml(const std::string& xpath) {
-        CComPtr<IXMLDOMDocument2> doc = engine->GetWebCastDocument();
-        CComPtr<IXMLDOMNode> node;
-        std::string xml;
-        if (doc->selectSingleNode(xpath, &node) == S_OK) node->get_xml(&xml);
-        return xml;
-    }
+    std::string DocXml(const std::string& xpath) { return SelectedXml(engine->GetWebCastDocument(), xpath); }
     std::string Option(const std::string& name) { return engine->GetOptionText(name); }
 
     // A season file: two teams of a match, a third team, two matches.
