@@ -18,6 +18,8 @@
 #include "Platform/TempFolder.h"
 #include "tools/SampleSeason.h"
 
+using ZorWebCast::CKorvexWebCast;
+
 namespace {
 
 // The sample season with 40 matches of 5 games between its two teams, each

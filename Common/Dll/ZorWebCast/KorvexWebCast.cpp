@@ -14,6 +14,8 @@
 #include "Common/Dll/ZorWebCast/VnLogFile.h"
 #include "Platform/Format.h"
 
+using namespace ZorWebCast;
+
 namespace {
 
 // Sends nothing: the engine's output stage until the outputs plug in.

@@ -31,6 +31,10 @@
 #include "Common/Lib/SeasonReader.h"
 #include "Common/Lib/VnLocks.h"
 
+// In a namespace of its own: the program's webcast client has the same
+// class name, and tests link both.
+namespace ZorWebCast {
+
 class CKorvexWebCast final : public IKorvexWebCast,
                              public IKorvexWebCastPbp,
                              public IConnectionPointContainer,
@@ -281,3 +285,5 @@ private:
     std::function<time_t()> m_clock;
     std::function<void(const std::string&)> m_logSink;
 };
+
+}  // namespace ZorWebCast

@@ -5,6 +5,8 @@
 #include "Common/Dll/ZorWebCast/EngineFormat.h"
 #include "Common/Dll/ZorWebCast/KorvexWebCast.h"
 
+using namespace ZorWebCast;
+
 HRESULT CKorvexWebCast::Start() {
     std::lock_guard<std::mutex> life(m_lifeMutex);
     {

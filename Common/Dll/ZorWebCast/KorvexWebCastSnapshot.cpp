@@ -7,6 +7,8 @@
 #include "Common/Dll/ZorWebCast/KorvexWebCast.h"
 #include "Platform/Format.h"
 
+using namespace ZorWebCast;
+
 namespace {
 
 bool IsDigits(const std::string& s, size_t from, size_t n) {

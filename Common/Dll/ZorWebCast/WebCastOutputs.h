@@ -7,7 +7,9 @@
 
 #include "Common/Lib/XmlDom.h"
 
+namespace ZorWebCast {
 class CKorvexWebCast;
+}
 
 enum class EWebCastOutput {
     StartUploads,  // the logo and index page, on the first pass after Start
@@ -25,5 +27,6 @@ public:
     // Produces one output from the snapshot; false when it failed (the step
     // logs why). `final` is set during FinalUpload. Runs on the cast loop's
     // thread or on FinalUpload's caller, never under the engine lock.
-    virtual bool Produce(CKorvexWebCast& engine, EWebCastOutput what, IXMLDOMDocument2* snapshot, bool final) = 0;
+    virtual bool Produce(ZorWebCast::CKorvexWebCast& engine, EWebCastOutput what, IXMLDOMDocument2* snapshot,
+                         bool final) = 0;
 };

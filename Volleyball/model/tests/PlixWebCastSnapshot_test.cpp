@@ -29,10 +29,10 @@ protected:
         writerView.Release();
         MediatorFixture::TearDown();
     }
-    CComPtr<CKorvexWebCast> MakeEngine() {
-        CKorvexWebCast* raw = nullptr;
-        EXPECT_EQ(CKorvexWebCast::CreateInstance(&raw), S_OK);
-        CComPtr<CKorvexWebCast> e;
+    CComPtr<ZorWebCast::CKorvexWebCast> MakeEngine() {
+        ZorWebCast::CKorvexWebCast* raw = nullptr;
+        EXPECT_EQ(ZorWebCast::CKorvexWebCast::CreateInstance(&raw), S_OK);
+        CComPtr<ZorWebCast::CKorvexWebCast> e;
         e.Attach(raw);
         e->put_Log(0);
         CComBSTR path(db->GetPath());
@@ -40,11 +40,11 @@ protected:
         e->put_CompID(static_cast<long>(ids.compId));
         return e;
     }
-    static std::string Xml(CKorvexWebCast* e, const std::string& xpath) {
+    static std::string Xml(ZorWebCast::CKorvexWebCast* e, const std::string& xpath) {
         return SelectedXml(e->GetWebCastDocument(), xpath);
     }
 
-    CComPtr<CKorvexWebCast> engine, writerView;
+    CComPtr<ZorWebCast::CKorvexWebCast> engine, writerView;
 };
 
 TEST_F(PlixWebCastSnapshot, ARealSeasonGivesTheMatchsRows) {
@@ -124,7 +124,7 @@ TEST_F(PlixWebCastSnapshot, RefreshesDuringAMatchSeeWholeCommitsAndNeverHoldUpTh
     ASSERT_TRUE(engine->RefreshDatabase());
     // Changed in place refresh after refresh, the rows are those a new
     // engine reads in one go.
-    CComPtr<CKorvexWebCast> fresh = MakeEngine();
+    CComPtr<ZorWebCast::CKorvexWebCast> fresh = MakeEngine();
     ASSERT_TRUE(fresh->RefreshDatabase());
     EXPECT_EQ(Xml(engine, "//Database"), Xml(fresh, "//Database"));
 }

@@ -6,6 +6,8 @@
 
 #include "Common/Dll/ZorWebCast/KorvexWebCast.h"
 
+using ZorWebCast::CKorvexWebCast;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static CKorvexWebCast* engine = [] {
         CKorvexWebCast* e = nullptr;

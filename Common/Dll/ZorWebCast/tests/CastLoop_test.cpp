@@ -6,6 +6,8 @@
 #include "Common/Dll/ZorWebCast/testkit/TestServers.h"
 #include "Common/Dll/ZorWebCast/tests/WebCastFixture.h"
 
+using ZorWebCast::CKorvexWebCast;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

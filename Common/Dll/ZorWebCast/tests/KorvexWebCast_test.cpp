@@ -4,6 +4,8 @@
 #include "Common/Dll/ZorWebCast/tests/WebCastFixture.h"
 #include "Common/Lib/VnMSXMLUtility.h"
 
+using ZorWebCast::CKorvexWebCast;
+
 namespace {
 
 ::testing::Environment* const g_env = ::testing::AddGlobalTestEnvironment(new CWebCastEnvironment);

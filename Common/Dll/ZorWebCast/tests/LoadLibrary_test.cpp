@@ -13,7 +13,7 @@ TEST(ZorWebCastLibrary, LoadsAndMakesAnEngine) {
     using Create = HRESULT (*)(IKorvexWebCast**);
     auto create = reinterpret_cast<Create>(dlsym(lib, "ZorWebCastCreateEngine"));
     ASSERT_NE(create, nullptr);
-    EXPECT_EQ(dlsym(lib, "_ZN14CKorvexWebCast14CreateInstanceEPPS_"), nullptr);  // hidden
+    EXPECT_EQ(dlsym(lib, "_ZN10ZorWebCast14CKorvexWebCast14CreateInstanceEPPS0_"), nullptr);  // hidden
     EXPECT_EQ(dlsym(lib, "_Z17CreateXmlDocumentPP16IXMLDOMDocument2"), nullptr);
     IKorvexWebCast* engine = nullptr;
     ASSERT_EQ(create(&engine), S_OK);

@@ -14,6 +14,8 @@
 #include "Platform/ConfigFolder.h"
 #include "Platform/TempFolder.h"
 
+using ZorWebCast::CKorvexWebCast;
+
 // One settings and log folder for the whole program: the log of the
 // webcast server is process-wide and opens with the first engine.
 class CWebCastEnvironment : public ::testing::Environment {
