@@ -144,13 +144,13 @@ TEST_F(MatchRecord, TeamGamesPlayedCountsGamesWithAScore) {
     AddScores({{25, 20}, {20, 25}, {0, 3}, {25, 23}, {0, 0}});
     CPlixCompRec rec;
     rec.SetAutoNumber(ids.compId);
-    rec.UpdateTeamGamesPlayed();  // not the open match: nothing changes
+    ASSERT_EQ(rec.UpdateTeamGamesPlayed(), 1);  // not the open match: nothing changes
     EXPECT_EQ(PlayedOfTeamPlayer(ids.homeTeam), 0);
     EXPECT_EQ(Match().NUMPERIODS, 5);
 
     ASSERT_EQ(GKorvexActiveCompClient::OpenComp(ids.compId), 1);
     GKorvexActiveCompClient::SetOpenPeriod(3);
-    rec.UpdateTeamGamesPlayed();
+    ASSERT_EQ(rec.UpdateTeamGamesPlayed(), 1);
     EXPECT_EQ(PlayedOfTeamPlayer(ids.homeTeam), 4);
     EXPECT_EQ(PlayedOfTeamPlayer(ids.visitorTeam), 4);
     EXPECT_EQ(Match().NUMPERIODS, 4);
@@ -159,7 +159,7 @@ TEST_F(MatchRecord, TeamGamesPlayedCountsGamesWithAScore) {
 
     // No game open before: none open after.
     GKorvexActiveCompClient::SetOpenPeriod(0);
-    rec.UpdateTeamGamesPlayed();
+    ASSERT_EQ(rec.UpdateTeamGamesPlayed(), 1);
     EXPECT_EQ(GKorvexActiveCompClient::GetOpenPeriod(), 0);
 }
 
@@ -171,11 +171,11 @@ TEST_F(MatchRecord, TeamGamesPlayedFollowsStatusAndEntryMode) {
     rec.SetAutoNumber(ids.compId);
 
     SetFlags(1, 0);  // still in progress: left alone
-    rec.UpdateTeamGamesPlayed();
+    ASSERT_EQ(rec.UpdateTeamGamesPlayed(), 1);
     EXPECT_EQ(PlayedOfTeamPlayer(ids.homeTeam), 0);
 
     SetFlags(0, 2);  // final, entered play by play: the games entered count
-    rec.UpdateTeamGamesPlayed();
+    ASSERT_EQ(rec.UpdateTeamGamesPlayed(), 1);
     EXPECT_EQ(PlayedOfTeamPlayer(ids.homeTeam), 2);
     EXPECT_EQ(Match().NUMPERIODS, 5);
 }

@@ -16,7 +16,7 @@ class SeasonSchemaTest : public ::testing::Test {
 protected:
     void SetUp() override {
         db.Open(path);
-        CreateSeasonSchema(db);
+        UpgradeSeasonSchema(db);
     }
 
     int64_t Int(const std::string& sql) {
@@ -63,10 +63,10 @@ TEST_F(SeasonSchemaTest, CreationIsIdempotentAndKeepsRows) {
     }
 
     db.ExecuteRaw("INSERT INTO COMPETITIONS (V_TMID, H_TMID) VALUES (1, 2)");
-    CreateSeasonSchema(db);
+    UpgradeSeasonSchema(db);
     db.Close();
     db.Open(path);
-    CreateSeasonSchema(db);
+    UpgradeSeasonSchema(db);
 
     EXPECT_EQ(Snapshot(), first);
     EXPECT_EQ(Int("SELECT count(*) FROM COMPETITIONS WHERE V_TMID = 1 AND H_TMID = 2"), 1);
