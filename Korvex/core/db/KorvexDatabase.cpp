@@ -154,9 +154,10 @@ std::string WhyNotWritable(const std::string& path) {
 
 }  // namespace
 
-std::string KorvexReadOnlyMessage(const std::string& path, const std::string& why) {
-    return why + " Plays and changes could not be saved, so the season was not opened. Copy " + path +
-           " to a folder you can write to, or give it write permission, and open it again.";
+std::string KorvexReadOnlyMessage(const std::string& why) {
+    return why +
+           " Plays and changes could not be saved, so the season was not opened. Move the season to a folder you "
+           "can write to, or make it writable, and open it again.";
 }
 
 void CKorvexDatabase::Open(const std::string& path, bool create, bool readOnly) {
@@ -169,7 +170,7 @@ void CKorvexDatabase::Open(const std::string& path, bool create, bool readOnly) 
     }
     if (!readOnly && IsFilePath(path)) {
         std::string why = WhyNotWritable(path);
-        if (!why.empty()) throw CKorvexSqlError(KorvexReadOnlyMessage(path, why), "", SQLITE_READONLY);
+        if (!why.empty()) throw CKorvexSqlError(KorvexReadOnlyMessage(why), "", SQLITE_READONLY);
     }
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -184,9 +185,8 @@ void CKorvexDatabase::Open(const std::string& path, bool create, bool readOnly) 
     sqlite3_busy_timeout(m_db, m_busyTimeout);
     if (!readOnly && sqlite3_db_readonly(m_db, "main") == 1) {
         Close();
-        throw CKorvexSqlError(
-            KorvexReadOnlyMessage(path, "The season file " + path + " could only be opened read-only."), "",
-            SQLITE_READONLY);
+        throw CKorvexSqlError(KorvexReadOnlyMessage("The season file " + path + " could only be opened read-only."), "",
+                              SQLITE_READONLY);
     }
     try {
         if (!readOnly) ExecuteRaw("PRAGMA journal_mode=WAL;");

@@ -33,7 +33,7 @@ class CKorvexDatabase;
 
 // The message for a season file that cannot be written: why (a sentence
 // naming the file or folder), what it means and what the user can do.
-std::string KorvexReadOnlyMessage(const std::string& path, const std::string& why);
+std::string KorvexReadOnlyMessage(const std::string& why);
 
 // One prepared statement. Parameters are numbered from 1; columns from 0.
 class CKorvexStatement {

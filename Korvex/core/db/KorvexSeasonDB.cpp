@@ -41,16 +41,16 @@ int GKorvexSeasonDBClient::OpenSeason(const std::string& season) {
         GKorvexRulesClient::SetOpenSeason(season);
         return 1;
     } catch (const CKorvexSqlError& e) {
-        if ((e.Code() & 0xff) == SQLITE_READONLY && e.Sql().empty())
-            GetUIService().ShowExceptionMessage(e.what());  // already names the file and what to do
-        else if ((e.Code() & 0xff) == SQLITE_READONLY || (e.Code() & 0xff) == SQLITE_CANTOPEN)
+        if (e.Sql().empty())
+            GetUIService().ShowExceptionMessage(e.what());  // names the file and what to do already
+        else if ((e.Code() & 0xff) == SQLITE_READONLY)
             GetUIService().ShowExceptionMessage(
-                KorvexReadOnlyMessage(path, "The season file " + path + " refused a write (" + e.what() + ")."));
+                KorvexReadOnlyMessage("The season file " + path + " refused a write (" + e.what() + ")."));
         else
-            GetUIService().ShowExceptionMessage("The season " + path + " could not be opened: " + e.Describe());
+            GetUIService().ShowExceptionMessage("The season file " + path + " could not be opened: " + e.Describe());
         return 0;
     } catch (const std::exception& e) {
-        GetUIService().ShowExceptionMessage("The season " + path + " could not be opened: " + e.what());
+        GetUIService().ShowExceptionMessage("The season file " + path + " could not be opened: " + e.what());
         return 0;
     }
 }

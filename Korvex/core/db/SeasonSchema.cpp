@@ -290,6 +290,15 @@ bool HasTable(CKorvexDatabase& db, const std::string& name) {
     return !Texts(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?", name).empty();
 }
 
+// A table or view made without IF NOT EXISTS: another object of the same
+// name is a clash that refuses the upgrade, not the table being there.
+std::string WithoutIfNotExists(std::string sql) {
+    const std::string clause = " IF NOT EXISTS";
+    const size_t at = sql.find(clause);
+    if (at != std::string::npos) sql.erase(at, clause.size());
+    return sql;
+}
+
 // Adds what the file lacks of the definition; views and the size checks
 // are made again, so that they follow the definition as it is now.
 void AddWhatIsMissing(CKorvexDatabase& db) {
@@ -299,11 +308,11 @@ void AddWhatIsMissing(CKorvexDatabase& db) {
     for (const auto& t : SeasonTables()) {
         if (!t.viewSelect.empty()) {
             db.ExecuteRaw("DROP VIEW IF EXISTS " + Quoted(t.name));
-            db.ExecuteRaw(SeasonTableSql(t));
+            db.ExecuteRaw(WithoutIfNotExists(SeasonTableSql(t)));
             continue;
         }
         if (!HasTable(db, t.name)) {
-            db.ExecuteRaw(SeasonTableSql(t));
+            db.ExecuteRaw(WithoutIfNotExists(SeasonTableSql(t)));
         } else {
             const auto have = Texts(db, "SELECT name FROM pragma_table_info(?)", t.name);
             for (const auto& c : t.columns) {
