@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Korvex/core/records/KorvexStatCells.h"
+#include "Korvex/core/testkit/FailingWrites.h"
 #include "Platform/Format.h"
 #include "Volleyball/stats/PlixConstants.h"
 #include "Volleyball/stats/PlixDBPeriodTotRec.h"
@@ -49,8 +50,8 @@ protected:
     void Stat(TPlrID player, int game, const char* column, int amount) {
         ASSERT_EQ(KorvexAddToStat(ids.compId, game, player, column, amount), 1);
     }
-    int PlayedOfTeamPlayer(unsigned long team) {
-        int value = -1;
+    int64_t PlayedOfTeamPlayer(unsigned long team) {
+        int64_t value = -1;
         KorvexGetStat(ids.compId, 1, TTmID(team).GetTeamPlayer(), "PLAYED", value);
         return value;
     }
@@ -178,6 +179,28 @@ TEST_F(MatchRecord, TeamGamesPlayedFollowsStatusAndEntryMode) {
     ASSERT_EQ(rec.UpdateTeamGamesPlayed(), 1);
     EXPECT_EQ(PlayedOfTeamPlayer(ids.homeTeam), 2);
     EXPECT_EQ(Match().NUMPERIODS, 5);
+}
+
+// The recount is one action: when saving the game count fails, the team
+// players' counts go back too, and the caller hears of it.
+TEST_F(MatchRecord, ARecountThatFailsChangesNothingAndSaysSo) {
+    SetGames(5);
+    SetFlags(0, 0);
+    AddScores({{25, 20}, {20, 25}, {25, 23}});
+    ASSERT_EQ(GKorvexActiveCompClient::OpenComp(ids.compId), 1);
+    CPlixCompRec rec;
+    rec.SetAutoNumber(ids.compId);
+    {
+        CFailingWrites stuck(*db, "COMPETITIONS", CFailingWrites::kUpdate, "NUMPERIODS");
+        EXPECT_EQ(rec.UpdateTeamGamesPlayed(), 0);
+    }
+    EXPECT_EQ(ui.exceptions.size(), 1u);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM SEASON"), 0);  // the team players' counts went back
+    EXPECT_EQ(Match().NUMPERIODS, 5);
+
+    ASSERT_EQ(rec.UpdateTeamGamesPlayed(), 1);
+    EXPECT_EQ(PlayedOfTeamPlayer(ids.homeTeam), 3);
+    EXPECT_EQ(Match().NUMPERIODS, 3);
 }
 
 TEST_F(MatchRecord, AddingTotalsRowsKeepsTheExistingOnes) {
