@@ -13,9 +13,11 @@
 //      be added to a table that exists);
 //   2. add one line to kVersions: the new number, what it adds, and the
 //      function that changes existing rows when rows must change (else
-//      nullptr).
-// The tests open a file of every older version kept in db/tests/data and
-// check that it ends with the tables of a new file.
+//      nullptr);
+//   3. keep a season file of the version before, as SQL text
+//      (sqlite3 season.sqlite .dump > Korvex/core/db/tests/data/season_vN.sql):
+//      the tests open every file kept there and check that it ends with the
+//      tables of a new file.
 
 #include "Korvex/core/db/SeasonSchema.h"
 

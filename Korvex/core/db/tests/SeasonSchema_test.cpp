@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <sstream>
@@ -356,23 +357,46 @@ protected:
     CUIServiceScope uiScope{ui};
 };
 
-TEST_F(SeasonVersions, ASeasonOfTheFirstVersionOpensAndGainsWhatIsNew) {
-    MakeSeason("Old", ReadText(PLIX_TEST_DATA "/season_v1.sql"));
-    ASSERT_EQ(GKorvexSeasonDBClient::OpenSeason("Old"), 1) << (ui.exceptions.empty() ? "" : ui.exceptions[0]);
-    CKorvexDatabase& db = *GKorvexSeasonDBClient::GetDatabase();
-    EXPECT_EQ(Int(db, "PRAGMA user_version"), kSeasonSchemaVersion);
-    EXPECT_EQ(SeasonSchemaVersion(db), 2);
-
+// Every earlier version kept in tests/data ends, once opened, with the
+// tables of a new file; opening it again changes nothing more.
+TEST_F(SeasonVersions, ASeasonOfEveryEarlierVersionOpensAndGainsWhatIsNew) {
     CKorvexDatabase fresh;
     fresh.Open(dir.File("new.sqlite"));
     UpgradeSeasonSchema(fresh);
-    EXPECT_EQ(Shape(db), Shape(fresh));
+    int earlier = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(PLIX_TEST_DATA)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("season_v", 0) != 0) continue;
+        ++earlier;
+        const std::string season = entry.path().stem().string();
+        MakeSeason(season, ReadText(entry.path().string()));
+        ASSERT_EQ(GKorvexSeasonDBClient::OpenSeason(season), 1) << name << ": " << (ui.exceptions.empty() ? "" : ui.exceptions.back());
+        CKorvexDatabase& db = *GKorvexSeasonDBClient::GetDatabase();
+        EXPECT_EQ(Int(db, "PRAGMA user_version"), kSeasonSchemaVersion) << name;
+        const auto shape = Shape(db);
+        EXPECT_EQ(shape, Shape(fresh)) << name;
+        GKorvexSeasonDBClient::CloseSeason();
+        ASSERT_EQ(GKorvexSeasonDBClient::OpenSeason(season), 1);
+        EXPECT_EQ(Shape(*GKorvexSeasonDBClient::GetDatabase()), shape) << name;
+        GKorvexSeasonDBClient::CloseSeason();
+    }
+    EXPECT_GE(earlier, kSeasonSchemaVersion - 1);
+}
 
-    // Its rows are all there, and the new table takes rows.
+TEST_F(SeasonVersions, AFirstVersionSeasonKeepsItsRowsAndTakesTheNewOnes) {
+    MakeSeason("Old", ReadText(PLIX_TEST_DATA "/season_v1.sql"));
+    {
+        CKorvexDatabase file;
+        file.Open(GKorvexNameGenerator::GetSeasonDBPath("Old"));
+        EXPECT_EQ(SeasonSchemaVersion(file), 1);  // tables, and no version yet
+    }
+    ASSERT_EQ(GKorvexSeasonDBClient::OpenSeason("Old"), 1);
+    CKorvexDatabase& db = *GKorvexSeasonDBClient::GetDatabase();
     EXPECT_EQ(Int(db, "SELECT count(*) FROM ROSTERS"), 26);
     EXPECT_EQ(Int(db, "SELECT sum(K) FROM SEASON WHERE COMPID = 1"), 5);
     EXPECT_EQ(Int(db, "SELECT SCORE FROM PERIODS WHERE COMPID = 1 AND TMID = 1 AND PERIODNUM = 1"), 25);
     db.ExecuteRaw("INSERT INTO MATCHFILES (COMPID, CHANGENO) VALUES (1, 7)");
+    EXPECT_EQ(Int(db, "SELECT CHANGENO FROM MATCHFILES WHERE COMPID = 1"), 7);
 
     // A name stored before the sizes existed stays and its team can still be
     // edited; a new name that long is refused.
@@ -380,13 +404,6 @@ TEST_F(SeasonVersions, ASeasonOfTheFirstVersionOpensAndGainsWhatIsNew) {
     EXPECT_EQ(Int(db, "SELECT length(LOCATION) FROM TEAMS WHERE TMID = 3"), 60);
     EXPECT_TRUE(Refused(db, "UPDATE TEAMS SET LOCATION = LOCATION || '!' WHERE TMID = 3",
                         "The text for LOCATION of TEAMS is too long: at most 50 characters fit."));
-
-    // Opening it again changes nothing more.
-    const auto shape = Shape(db);
-    GKorvexSeasonDBClient::CloseSeason();
-    ASSERT_EQ(GKorvexSeasonDBClient::OpenSeason("Old"), 1);
-    EXPECT_EQ(Shape(*GKorvexSeasonDBClient::GetDatabase()), shape);
-    EXPECT_EQ(Int(*GKorvexSeasonDBClient::GetDatabase(), "SELECT CHANGENO FROM MATCHFILES WHERE COMPID = 1"), 7);
 }
 
 TEST_F(SeasonVersions, ASeasonOfANewerVersionIsRefusedAndLeftAsItIs) {
