@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Korvex/core/settings/KorvexNameGenerator.h"
+#include "Korvex/core/testkit/SeasonFixture.h"
 #include "Platform/TempFolder.h"
 #include "Platform/UIService.h"
 #include "Platform/testkit/ChildProcess.h"
@@ -25,22 +26,13 @@ namespace {
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-class OpeningSeasons : public ::testing::Test {
+class OpeningSeasons : public SeasonFolderFixture {
 protected:
-    void SetUp() override { GKorvexNameGenerator::SetDataRoot(dir.Path().string()); }
-    void TearDown() override {
-        GKorvexSeasonDBClient::CloseSeason();
-        GKorvexNameGenerator::SetDataRoot("");
-    }
     // Makes a season and closes it again.
     void MakeSeason(const std::string& season) {
         ASSERT_EQ(GKorvexSeasonDBClient::OpenSeason(season), 1);
         GKorvexSeasonDBClient::CloseSeason();
     }
-
-    TempFolder dir;
-    CScriptedUIService ui;
-    CUIServiceScope uiScope{ui};
 };
 
 bool WriteAll(int fd, const std::string& text) { return write(fd, text.data(), text.size()) == ssize_t(text.size()); }

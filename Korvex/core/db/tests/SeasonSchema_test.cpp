@@ -11,6 +11,7 @@
 #include "Korvex/core/db/KorvexDatabase.h"
 #include "Korvex/core/db/KorvexSeasonDB.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
+#include "Korvex/core/testkit/SeasonFixture.h"
 #include "Platform/Format.h"
 #include "Platform/TempFolder.h"
 #include "Platform/UIService.h"
@@ -315,13 +316,8 @@ std::vector<std::string> Shape(CKorvexDatabase& db) {
     return shape;
 }
 
-class SeasonVersions : public ::testing::Test {
+class SeasonVersions : public SeasonFolderFixture {
 protected:
-    void SetUp() override { GKorvexNameGenerator::SetDataRoot(dir.Path().string()); }
-    void TearDown() override {
-        GKorvexSeasonDBClient::CloseSeason();
-        GKorvexNameGenerator::SetDataRoot("");
-    }
     // A season file made from SQL text, as an earlier version left it.
     std::string MakeSeason(const std::string& season, const std::string& sql) {
         const std::string path = GKorvexNameGenerator::GetSeasonDBPath(season);
@@ -343,10 +339,6 @@ protected:
         }
         return false;
     }
-
-    TempFolder dir;
-    CScriptedUIService ui;
-    CUIServiceScope uiScope{ui};
 };
 
 // Every earlier version kept in tests/data ends, once opened, with the
