@@ -73,10 +73,14 @@ TEST_F(PlixWebCastSnapshot, ARealSeasonGivesTheMatchsRows) {
     EXPECT_NE(Xml(engine, "//Table[@Name='ROSTERS']/data/row[@NUMBER='TM']/@CHECKNAME"), "");
     EXPECT_EQ(Xml(engine, "//Table[@Name='ROSTERS']/data/row[@NUMBER='TM']/@CHECKNAME"), "CHECKNAME=\"TEAM\"");
     engine->SetHostPath("/opt/plix/bin/Plix");
-    CComBSTR url("ftp://h/<CSTVTM>/<CSTVGAME>.xml"), expanded;
+    CComBSTR url("ftp://h/<CSTVSG>/<CSTVTM>/<CSTVGAME>.xml"), expanded;
     engine->put_CstvUrl(url);
     ASSERT_EQ(engine->get_CstvUrlPath(&expanded), S_OK);
-    EXPECT_EQ(expanded.Utf8(), "ftp://h/" + std::to_string(70 + ids.homeTeam) + "/4321.xml");
+    EXPECT_EQ(expanded.Utf8(), "ftp://h/m-volybl/" + std::to_string(70 + ids.homeTeam) + "/4321.xml");
+    // The season declares its date-time and yes/no columns.
+    EXPECT_EQ(Xml(engine, "//Table[@Name='COMPETITIONS']/data/row/@DATE"), "DATE=\"2026-09-05T00:00:00\"");
+    EXPECT_EQ(Xml(engine, "//Table[@Name='COMPETITIONS']/data/row/@STARTTIME"), "STARTTIME=\"1899-12-30T19:00:00\"");
+    EXPECT_EQ(Xml(engine, "//Table[@Name='TEAMS']/data/row[1]/@GENDER"), "GENDER=\"False\"");
 }
 
 TEST_F(PlixWebCastSnapshot, RefreshesDuringAMatchSeeWholeCommitsAndNeverHoldUpTheScorer) {
