@@ -168,9 +168,14 @@ bool CSeasonReader::ReadRows(const SSeasonTable& table, const std::string& where
                 case SQLITE_INTEGER:
                     v.integer = sqlite3_column_int64(st.Get(), col);
                     break;
-                case SQLITE_FLOAT:
+                case SQLITE_FLOAT: {
                     v.real = sqlite3_column_double(st.Get(), col);
+                    // SQLite's own text of the number, for readers that show
+                    // values as the database writes them.
+                    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st.Get(), col));
+                    if (t) v.text.assign(t, static_cast<size_t>(sqlite3_column_bytes(st.Get(), col)));
                     break;
+                }
                 case SQLITE_TEXT:
                 case SQLITE_BLOB: {
                     const void* p = v.type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_column_text(st.Get(), col))

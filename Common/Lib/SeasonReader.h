@@ -34,7 +34,7 @@ struct SSeasonValue {
     int type = SQLITE_NULL;  // SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB or SQLITE_NULL
     int64_t integer = 0;
     double real = 0;
-    std::string text;  // text, or the bytes of a blob
+    std::string text;  // text, the bytes of a blob, or SQLite's text of a real
 };
 
 class CSeasonReader {

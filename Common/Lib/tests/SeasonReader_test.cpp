@@ -52,6 +52,8 @@ TEST_F(SeasonReaderTest, ReadsTablesAndFilteredRowsWithNamesQuoted) {
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0][1].text, "2009-07-03 19:00:00");
     EXPECT_EQ(rows[0][2].type, SQLITE_FLOAT);
+    EXPECT_EQ(rows[0][2].real, 2.5);
+    EXPECT_EQ(rows[0][2].text, "2.5");  // as SQLite writes it
     EXPECT_EQ(rows[0][3].type, SQLITE_NULL);
     rows.clear();
     ASSERT_TRUE(reader.ReadRows(
