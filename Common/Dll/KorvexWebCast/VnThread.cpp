@@ -613,10 +613,10 @@ bool CVnThreadCore::StartTimerNS(VnHandle timer, DWORD periodMs, int64_t due100n
     // Due at once: now, or after the first period when the signal of
     // arming is not wanted (a zero time would disarm the timer).
     if (dueNs == 0) dueNs = !fireAtOnce && periodNs > 0 ? periodNs : 1;
-    itimerspec spec{};
-    spec.it_interval = Ns(periodNs);
-    spec.it_value = Ns(dueNs);
-    return ::timerfd_settime(timer, 0, &spec, nullptr) == 0;
+    itimerspec when{};
+    when.it_interval = Ns(periodNs);
+    when.it_value = Ns(dueNs);
+    return ::timerfd_settime(timer, 0, &when, nullptr) == 0;
 }
 
 bool CVnThreadCore::StopTimer(VnHandle timer) {
