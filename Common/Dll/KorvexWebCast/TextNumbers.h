@@ -9,9 +9,11 @@
 #include <limits>
 #include <string>
 
+#include "Platform/Ascii.h"
+
 inline size_t SkipBlanks(const std::string& text) {
     size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+    while (i < text.size() && IsAsciiSpace(text[i])) ++i;
     return i;
 }
 
@@ -21,7 +23,7 @@ inline long long ParseLeadingInteger(const std::string& text, long long low = st
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
     long long value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    for (; i < text.size() && IsAsciiDigit(text[i]); ++i) {
         const int digit = text[i] - '0';
         if (!negative && value > (high - digit) / 10) return high;
         if (negative && -value < (low + digit) / 10) return low;
