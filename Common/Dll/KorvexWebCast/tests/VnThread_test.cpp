@@ -133,16 +133,16 @@ TEST(VnThread, WithoutTimeoutHandlerTheFirstTimeoutEndsTheLoopUnlessHandlesChang
     plain.StartThread(10);
     ASSERT_TRUE(WaitFor([&] { return !plain.IsThreadRunning(); }));
 
-    // An event added after the loop began: the timeout takes the entries
-    // anew and the loop goes on, and now sees the event.
+    // An event added after the loop took its entries: the first timeout
+    // takes them anew and the loop goes on, and now sees the event.
     CWorker w;
     w.signalsToRun = 1;
-    w.StartThread(200);
+    w.SetMessageHandler(&w, &CWorker::OnMessage);
+    w.StartThread(100);
+    w.PostThreadMessageA(0x400, 0, 0);
+    ASSERT_TRUE(WaitFor([&] { return w.Messages().size() == 1; }));  // the loop is waiting
     const VnHandle event = w.AddEvent(&w, &CWorker::OnSignal, true);
     ASSERT_NE(event, kVnNoHandle);
-    ASSERT_TRUE(WaitFor([&] { return w.GetHandleCount() == 1; }));
-    std::this_thread::sleep_for(250ms);
-    EXPECT_TRUE(w.IsThreadRunning());
     SetVnEvent(event);
     ASSERT_TRUE(WaitFor([&] { return !w.IsThreadRunning(); }));
     EXPECT_EQ(w.signals.load(), 1);
