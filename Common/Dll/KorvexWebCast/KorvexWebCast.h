@@ -174,6 +174,8 @@ private:
     std::mutex m_rebuildMutex;
     std::atomic<bool> m_interrupt{false};
     CSeasonReader m_reader;
+    std::vector<SSeasonTable> m_tables;  // as the file's schema m_tablesSchema has them
+    int64_t m_tablesSchema = -1;
     int64_t m_readVersion = -1;
     long m_readCompId = 0;
     std::string m_lastError;

@@ -110,6 +110,7 @@ void CKorvexWebCast::ReadSeason(const std::string& path, long compId, SSeasonRea
     if (!m_reader.IsOpen() || m_reader.Path() != path) {
         m_reader.Close();
         m_readVersion = -1;
+        m_tablesSchema = -1;
         if (!m_reader.Open(path, &error)) throw CDBException(error);
     }
     if (!m_reader.BeginSnapshot(&error)) throw CDBException(error);
@@ -123,9 +124,14 @@ void CKorvexWebCast::ReadSeason(const std::string& path, long compId, SSeasonRea
         read.unchanged = true;
         return;
     }
-    std::vector<SSeasonTable> tables;
-    if (!m_reader.ReadTables(tables, &error)) throw CDBException(error);
-    for (const SSeasonTable& t : tables) {
+    // The tables and their columns, read again only when they changed.
+    const int64_t schema = m_reader.SchemaVersion();
+    if (schema < 0 || schema != m_tablesSchema) {
+        m_tablesSchema = -1;
+        if (!m_reader.ReadTables(m_tables, &error)) throw CDBException(error);
+        m_tablesSchema = schema;
+    }
+    for (const SSeasonTable& t : m_tables) {
         if (!t.name.empty() && t.name[0] == '~') continue;  // the database engine's own
         if (m_interrupt) throw CDBException("the read was interrupted");
         SReadTable out;

@@ -110,6 +110,11 @@ TEST_F(SeasonReaderTest, SeesOneCommitPerSnapshotAndNeverBlocksTheWriter) {
     ASSERT_TRUE(reader.ReadRows(
         tables[0], "", {}, [&](const auto&) { ++after; }, &error));
     EXPECT_EQ(after, before + 1);
+
+    const int64_t schema = reader.SchemaVersion();
+    EXPECT_GT(schema, 0);
+    Exec(writer, "CREATE TABLE LATER (A INTEGER)");
+    EXPECT_NE(reader.SchemaVersion(), schema);
 }
 
 TEST_F(SeasonReaderTest, GivesUpOnAnExclusiveLockWithinTheBusyTimeout) {
@@ -147,6 +152,11 @@ TEST_F(SeasonReaderTest, AnInterruptEndsARead) {
     EXPECT_FALSE(ok);
     EXPECT_LT(rows, 200000u);
     EXPECT_NE(error.find("interrupt"), std::string::npos) << error;
+    // The same read again, whole: an interrupted read leaves nothing behind.
+    rows = 0;
+    EXPECT_TRUE(reader.ReadRows(
+        tables[0], "", {}, [&](const auto&) { ++rows; }, &error));
+    EXPECT_EQ(rows, 200000u);
 }
 
 }  // namespace
