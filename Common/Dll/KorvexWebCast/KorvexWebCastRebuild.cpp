@@ -45,11 +45,14 @@ void AppendRow(IXMLDOMNode* parent, const SReadTable& table, const std::vector<s
     AppendElementWithAttributes(parent, kRow, attributes);
 }
 
-// A table's "Data" with all its rows, in the scratch document.
-CComPtr<IXMLDOMNode> BuildData(IXMLDOMDocument2* scratch, const SReadTable& table) {
+// A table's "Data" with all its rows, in the scratch document; none when
+// a stop comes first.
+CComPtr<IXMLDOMNode> BuildData(IXMLDOMDocument2* scratch, const SReadTable& table, const std::atomic<bool>& stop) {
     CComPtr<IXMLDOMNode> data = NewElement(scratch, "Data");
-    if (data)
-        for (const auto& row : table.rows) AppendRow(data, table, row);
+    for (size_t r = 0; data && r < table.rows.size(); ++r) {
+        if (r % 1024 == 0 && stop) return nullptr;
+        AppendRow(data, table, table.rows[r]);
+    }
     return data;
 }
 
@@ -184,7 +187,7 @@ void CKorvexWebCast::PutInPlace(SSeasonRead& read, long compId) {
             freshDatabase->setAttribute("CompID", std::to_string(compId));
             freshDatabase->appendChild(tables, nullptr);
             for (const SReadTable& t : read.tables) {
-                CComPtr<IXMLDOMNode> table = NewElement(scratch, "Table"), data = BuildData(scratch, t);
+                CComPtr<IXMLDOMNode> table = NewElement(scratch, "Table"), data = BuildData(scratch, t, m_interrupt);
                 if (!table || !data) break;
                 table->setAttribute("Name", t.name);
                 table->appendChild(data, nullptr);
@@ -215,12 +218,18 @@ void CKorvexWebCast::PutInPlace(SSeasonRead& read, long compId) {
                     p.rows.emplace_back(static_cast<long>(changed[k]), row);
                 }
             } else {
-                p.data = BuildData(scratch, read.tables[i]);
+                p.data = BuildData(scratch, read.tables[i], m_interrupt);
             }
             patches.push_back(std::move(p));
         }
     }
 
+    // Stopped while building: nothing changes (the rows are read again at
+    // the next start).
+    if (m_interrupt) {
+        m_readVersion = -1;
+        return;
+    }
     bool ok = true;
     {
         CVnCriticalSectionLock lock(m_lock);

@@ -58,14 +58,15 @@ protected:
     }
 
     // A season: a match table and a team table, a table read whole, a
-    // table with a lower-case compid, the database engine's own table and
-    // a view (neither read), a column that cannot be an attribute name.
+    // table with a lower-case compid, the database engine's own tables
+    // ("~TMP", "sqlite_sequence") and a view (none of them read), a column
+    // that cannot be an attribute name.
     std::string MakeSeason() {
         const std::string path = dir.File("season.sqlite");
         EXPECT_EQ(sqlite3_open(path.c_str(), &writer), SQLITE_OK);
         Exec(writer,
              "PRAGMA journal_mode=WAL;"
-             "CREATE TABLE TEAMS (TMID INTEGER PRIMARY KEY, NAME TEXT, RATE REAL);"
+             "CREATE TABLE TEAMS (TMID INTEGER PRIMARY KEY AUTOINCREMENT, NAME TEXT, RATE REAL);"
              "CREATE TABLE COMPETITIONS (COMPID INTEGER PRIMARY KEY, H_TMID INTEGER, V_TMID INTEGER, DATE DATETIME);"
              "CREATE TABLE PERIODS (COMPID INTEGER, PERIODNUM INTEGER, SCORE INTEGER);"
              "CREATE TABLE \"~TMP\" (A INTEGER);"

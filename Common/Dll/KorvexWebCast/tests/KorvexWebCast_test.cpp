@@ -171,6 +171,29 @@ TEST_F(EngineTest, AnIdleWorkerStopsAtOnce) {
     EXPECT_FALSE(engine->IsThreadRunning());
 }
 
+TEST_F(EngineTest, StopEndsALongRebuildAtOnceAndPutsNothingHalfRead) {
+    MakeSeason();
+    Exec(writer,
+         "CREATE TABLE BIG (A INTEGER, B TEXT);"
+         "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c LIMIT 30000) "
+         "INSERT INTO BIG SELECT x, 'row ' || x FROM c;");
+    engine->Start();
+    engine->SetWaitTimeout(1);
+    engine->PostThreadMessageA(WM_NULL, 0, 0);
+    std::this_thread::sleep_for(5ms);  // the rebuild is under way
+    const auto begin = std::chrono::steady_clock::now();
+    EXPECT_TRUE(engine->Stop());
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, 100ms);
+    EXPECT_TRUE(Xml("/Webcast/Database").empty()) << "the rebuild was not stopped";
+    EXPECT_TRUE(Reports().empty());      // a stop is no error
+    ASSERT_EQ(engine->RebuildNow(), 1);  // and the next rebuild reads it whole
+    CComPtr<IXMLDOMNodeList> rows;
+    long n = 0;
+    engine->CopyDocument()->selectNodes("//Table[@Name='BIG']/Data/row", &rows);
+    rows->get_length(&n);
+    EXPECT_EQ(n, 30000);
+}
+
 TEST_F(EngineTest, StartsAndStopsAThousandTimesWhileTheClientEdits) {
     MakeSeason();
     std::atomic<bool> done{false};
