@@ -83,7 +83,9 @@ BOOL CKorvexWebCast::Configure() {
     std::unique_ptr<IWebCastConfigDialog> dialog = factory(config);
     if (!dialog || !dialog->DoModal()) return FALSE;
 
-    if (!config) config = std::make_shared<CWebCastConfig>();
+    // New settings in place of the old (another thread may be reading
+    // those), made also when none were loaded.
+    config = std::make_shared<CWebCastConfig>();
     config->SetHtmlTimeout(dialog->GetHtmlTimeout());
     config->SetXmlTimeout(dialog->GetXmlTimeout());
     config->SetWebcastTimeout(dialog->GetTidelinkTimeout());
@@ -292,7 +294,10 @@ HRESULT CKorvexWebCast::get_OutType(DWORD* kinds) const {
 void CKorvexWebCast::HtmlThread(DWORD timerId, intptr_t user) {
     (void)timerId;
     auto* engine = reinterpret_cast<CKorvexWebCast*>(user);
-    if (engine) CVnCriticalSectionLock lock(engine->m_lock);
+    if (!engine) return;
+    // The library has no output stage: a tick only waits for the document
+    // to be whole.
+    CVnCriticalSectionLock lock(engine->m_lock);
 }
 
 bool CKorvexWebCast::ThreadUpdate() { return ExtractTableData() != 0; }

@@ -70,8 +70,8 @@ public:
     // Reads the settings file: the user's, else the one beside the program;
     // with neither, the settings stay as they were. Always TRUE.
     BOOL Load();
-    // Runs the configuration dialog. On OK the intervals and outputs are
-    // taken (settings made when none were loaded), saved to the user's
+    // Runs the configuration dialog. On OK its intervals and outputs become
+    // the settings (also when none were loaded), are saved to the user's
     // file, and a running worker restarts with the new interval. TRUE when
     // confirmed and saved; a failed save is shown through the dialog.
     BOOL Configure();
