@@ -69,8 +69,7 @@ int CPlixSegment::SetStats(int amount) {
         if (GetSlotCount() < 1) return 0;
         if (!FindPlixCreditRow(GetSubPlayType())) {
             GetUIService().MessageBox("Invalid Sub Type!", "", MB_OK);
-            IKorvexEditableObject::SetStats(amount);
-            return 1;
+            return IKorvexEditableObject::SetStats(amount);
         }
     }
 
@@ -110,10 +109,13 @@ int CPlixSegment::SetStats(int amount) {
         GKorvexSeasonDBClient::ReportError(e);
         return 0;
     }
-    IKorvexEditableObject::SetStats(amount);
+    (void)IKorvexEditableObject::SetStats(amount);  // records the flag; it cannot fail
 
+    // The tweet bar hears of it once the action has landed.
     if (amount > 0 && (type == kEndOfMatch || type == kEndOfGame))
         if (IPlixTweetSink* sink = GPlixTweetSink::Get())
-            sink->UpdateTweetText(this, type == kEndOfMatch ? kPlixTweetMatchOver : kPlixTweetEndOfGame);
+            KorvexAfterCommit([sink, this, type] {
+                sink->UpdateTweetText(this, type == kEndOfMatch ? kPlixTweetMatchOver : kPlixTweetEndOfGame);
+            });
     return 1;
 }

@@ -24,8 +24,8 @@ protected:
         db = GKorvexSeasonDBClient::GetDatabase();
         doc.NewDocument(9);
         mediator.SetDocument(&doc);
-        mediator.AddPeriod(new CFakeGame);
-        mediator.AddEvent(new CFakeEvent(eEventRally, kHome));
+        ASSERT_EQ(mediator.AddPeriod(new CFakeGame), 1);
+        ASSERT_EQ(mediator.AddEvent(new CFakeEvent(eEventRally, kHome)), 1);
     }
     void TearDown() override {
         GKorvexSeasonDBClient::CloseSeason();
@@ -87,8 +87,8 @@ TEST_F(SeasonStatsTest, RebuildZeroesWhatPlaysCreditAndCreditsAgainOrChangesNoth
     EXPECT_EQ(scores.ColumnText(0), "19,0");
 
     // A play whose statistic cannot be written: all of the rebuild is undone.
-    CFakePlay* bad = Enter(kBadColumn, 11);
-    EXPECT_EQ(bad->GetStatsSet(), 0);
+    auto* bad = new CFakePlay(kHome, kBadColumn, 11);
+    ASSERT_EQ(mediator.AddSegment(bad, nullptr), 1);  // placed, never credited
     ui.exceptions.clear();
     db->ExecuteRaw("UPDATE SEASON SET K = 50 WHERE COMPID = 9 AND PLRID = 11");
     EXPECT_EQ(mediator.RebuildComp(0), 0);
@@ -98,8 +98,21 @@ TEST_F(SeasonStatsTest, RebuildZeroesWhatPlaysCreditAndCreditsAgainOrChangesNoth
     EXPECT_EQ(db->TransactionDepth(), 0);
 }
 
+// Entering is placing and crediting, as one action: a play that cannot be
+// credited is not placed either.
+TEST_F(SeasonStatsTest, APlayThatCannotBeCreditedIsNotEntered) {
+    Enter(kServe, 11);
+    CKorvexEvent* rally = mediator.GetCurrentEvent();
+    EXPECT_EQ(mediator.EnterPlay(new CFakePlay(kHome, kBadColumn, 12)), 0);
+    EXPECT_EQ(rally->NumberOfSegments(), 1);
+    EXPECT_EQ(mediator.GetCurrentSegment(), rally->GetHeadSegment());
+    EXPECT_EQ(Cell(9, 12, "PLAYED"), -1);
+    EXPECT_EQ(ui.exceptions.size(), 1u);
+}
+
 TEST_F(SeasonStatsTest, AFailedRemovalRollsBackWhatWasAlreadyTakenBack) {
-    CFakePlay* bad = Enter(kBadColumn, 11);  // first in the event, so removed last
+    auto* bad = new CFakePlay(kHome, kBadColumn, 11);  // first in the event, so removed last
+    ASSERT_EQ(mediator.AddSegment(bad, nullptr), 1);
     bad->SetStatsFlag(1);
     Enter(kKill, 12);
     CKorvexEvent* rally = mediator.GetCurrentEvent();
