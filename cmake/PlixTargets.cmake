@@ -1,15 +1,21 @@
 # One library target per folder, its sources picked up by name, and beside
 # it one GoogleTest program for the folder's tests/ (when it has any).
 #
-#   plix_library(<target> LINKS <libs...> [TEST_LINKS <libs...>] [SHARED|STATIC|OBJECT])
+#   plix_library(<target> LINKS <libs...> [TEST_LINKS <libs...>] [SHARED|STATIC|OBJECT] [QT]
+#                [EXCLUDE <file names...>])
+#
+# QT: a Qt 6 Widgets target (moc on); its tests run on the offscreen platform.
 #   plix_testkit(<target> LINKS <libs...>)
 #
 # Every project include names its folder from the top of the tree
 # ("Korvex/core/db/KorvexDatabase.h"), so the top is the one include root.
 
 function(plix_library target)
-  cmake_parse_arguments(A "SHARED;STATIC;OBJECT" "" "LINKS;TEST_LINKS" ${ARGN})
+  cmake_parse_arguments(A "SHARED;STATIC;OBJECT;QT" "" "LINKS;TEST_LINKS;EXCLUDE" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(ex ${A_EXCLUDE})
+    list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/${ex})
+  endforeach()
   set(kind "")
   if(A_SHARED)
     set(kind SHARED)
@@ -21,16 +27,28 @@ function(plix_library target)
   add_library(${target} ${kind} ${srcs})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${A_LINKS})
-  plix_tests(${target} ${target} ${A_TEST_LINKS})
+  if(A_QT)
+    set_target_properties(${target} PROPERTIES AUTOMOC ON)
+    target_link_libraries(${target} PUBLIC Qt6::Widgets)
+    plix_tests(${target} ${target} Qt6::Test ${A_TEST_LINKS})
+    if(TARGET ${target}_tests)
+      set_target_properties(${target}_tests PROPERTIES AUTOMOC ON)
+    endif()
+  else()
+    plix_tests(${target} ${target} ${A_TEST_LINKS})
+  endif()
 endfunction()
 
-# The tests/ folder of the current folder as the program <name>_tests.
+# The tests/ folder of the current folder as the program <name>_tests, whose
+# main() (Platform/testkit/main) takes the locale of the environment.
 function(plix_tests name)
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
   if(tests)
     add_executable(${name}_tests ${tests})
-    target_link_libraries(${name}_tests PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
-    gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 120)
+    target_link_libraries(${name}_tests PRIVATE ${ARGN} GTest::gtest GTest::gmock plix_test_main)
+    # Qt tests need no display.
+    gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 120
+                         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endif()
 endfunction()
 
