@@ -1,5 +1,8 @@
 #include "Korvex/core/pbp/KorvexPlaybyPlayMediator.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
 #include <utility>
 
 #include "Korvex/core/db/KorvexDatabase.h"
@@ -11,7 +14,9 @@
 #include "Korvex/core/pbp/KorvexPeriod.h"
 #include "Korvex/core/pbp/KorvexSegment.h"
 #include "Korvex/core/records/KorvexActiveComp.h"
+#include "Korvex/core/records/KorvexMatchFiles.h"
 #include "Korvex/core/records/KorvexStatCells.h"
+#include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Platform/UIService.h"
 
 namespace {
@@ -110,7 +115,14 @@ bool CKorvexPlaybyPlayMediator::ForgetPointersInto(const IZorLibEditableObject* 
 
 int CKorvexPlaybyPlayMediator::Write(const std::function<int()>& work) {
     return KorvexWrite([&] {
-        RememberState(*GKorvexSeasonDBClient::GetDatabase());
+        CKorvexDatabase& db = *GKorvexSeasonDBClient::GetDatabase();
+        if (m_actionDepth == 0 && m_doc) {
+            // Registered first, so that it runs last when the action is
+            // undone: once the match is back as it was.
+            db.OnRollback([this] { RestoreMatchFile(); });
+            db.BeforeCommit([this] { SaveMatchFile(); });
+        }
+        RememberState(db);
         struct SDepth {
             int& depth;
             explicit SDepth(int& d) : depth(d) { ++depth; }
@@ -131,6 +143,88 @@ void CKorvexPlaybyPlayMediator::RememberState(CKorvexDatabase& db) {
         GActiveTeam::SetActiveTeam(TTmID(active));
         m_editor->SetState(editor);
     });
+}
+
+// ---- the match file ----
+
+std::string CKorvexPlaybyPlayMediator::MatchFilePath() const {
+    const std::string& season = GKorvexSeasonDBClient::GetOpenSeasonName();
+    const TPbpCompID compId = m_doc ? m_doc->GetCompetition()->GetCOMPID() : 0;
+    if (season.empty() || !IsValidPbpID(compId)) return std::string();
+    return GKorvexNameGenerator::GetPbpFilePath(season, compId);
+}
+
+void CKorvexPlaybyPlayMediator::SaveMatchFile() {
+    if (!m_doc) return;
+    const std::string path = MatchFilePath();
+    const TPbpCompID compId = m_doc->GetCompetition()->GetCOMPID();
+    if (path.empty()) throw std::runtime_error("The match cannot be saved: it has no id. The change was not made.");
+    const int64_t saved = GetMatchFileChange(compId);
+    if (saved < 0)
+        throw std::runtime_error("The match could not be saved to \"" + path +
+                                 "\": the season's record of its saves cannot be read. The change was not made.");
+    const uint64_t before = m_doc->GetChangeNumber();
+    const uint64_t change = std::max(before, static_cast<uint64_t>(saved)) + 1;
+    if (!SetMatchFileChange(compId, static_cast<int64_t>(change)))
+        throw std::runtime_error("The match could not be saved to \"" + path +
+                                 "\": the season's record of its saves cannot be written. The change was not made.");
+    m_doc->SaveChange(path, change);
+    m_fileSaved = true;
+    m_fileBefore = before;
+    KorvexAfterCommit([this] { m_fileSaved = false; });
+}
+
+void CKorvexPlaybyPlayMediator::RestoreMatchFile() {
+    if (!m_fileSaved) return;
+    m_fileSaved = false;
+    const std::string path = MatchFilePath();
+    if (!m_doc || path.empty()) return;
+    try {
+        m_doc->SaveChange(path, m_fileBefore);
+    } catch (const std::exception& e) {
+        GKorvexSeasonDBClient::ReportError(e);
+    }
+}
+
+int CKorvexPlaybyPlayMediator::OpenMatch(TPbpCompID compId) {
+    if (!m_doc) return 0;
+    const std::string& season = GKorvexSeasonDBClient::GetOpenSeasonName();
+    if (season.empty()) {
+        GKorvexSeasonDBClient::ReportNoSeason();
+        return 0;
+    }
+    const std::string path = GKorvexNameGenerator::GetPbpFilePath(season, compId);
+    std::error_code ec;
+    const bool exists = !path.empty() && std::filesystem::exists(path, ec);
+    if (exists) {
+        if (!m_doc->OpenDocument(path)) return 0;
+        if (m_doc->GetCompetition()->GetCOMPID() != compId) {
+            ShowError("The match file \"" + path + "\" holds another match. It was not opened.");
+            m_doc->NewDocument(compId);
+            return 0;
+        }
+    } else {
+        m_doc->NewDocument(compId);
+    }
+    const int64_t saved = GetMatchFileChange(compId);
+    if (saved < 0) return 0;
+    if (static_cast<uint64_t>(saved) != m_doc->GetChangeNumber()) {
+        if (!exists) {
+            // Nothing to rebuild from: the statistics stay as they are.
+            GetUIService().MessageBox("The play-by-play file of this match, \"" + path +
+                                          "\", is missing. The match's statistics are kept as they are.",
+                                      "", MB_OK | MB_ICONWARNING);
+        } else {
+            GetUIService().MessageBox(
+                "The statistics of this match were not saved together with its play-by-play "
+                "file \"" +
+                    path + "\" (the program stopped in between). They are rebuilt from the file.",
+                "", MB_OK | MB_ICONINFORMATION);
+            if (!RebuildComp(0)) return 0;
+        }
+    }
+    Initialize();
+    return 1;
 }
 
 // ---- entering ----

@@ -15,6 +15,7 @@
 // commit. Without an open season an action is refused with a message.
 // User-interface thread only.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -88,6 +89,13 @@ public:
     // Runs one action (work returns nonzero on success), see above; nested
     // actions join the one running. 1 when it landed.
     [[nodiscard]] int Write(const std::function<int()>& work);
+
+    // Opens the match's play-by-play file from the open season into the
+    // document (an empty match when it has none) and makes sure the season's
+    // statistics are the file's: when the two were not saved together (the
+    // program stopped in between), the statistics are rebuilt from the file
+    // and the user is told. 1 on success; 0 after a message.
+    [[nodiscard]] int OpenMatch(TPbpCompID compId);
 
     // --- Entering. Each takes the object given, built on the heap: placed,
     // it belongs to the document; refused (0), it is freed.
@@ -178,6 +186,14 @@ protected:
 private:
     // Nothing of the match (or of the one before) is current any more.
     void ForgetMatch();
+    // The match file's path in the open season; empty without one.
+    std::string MatchFilePath() const;
+    // The step of an action before it commits: the match file saved with the
+    // next change number, written to the season too. Throws when it cannot be.
+    void SaveMatchFile();
+    // When the action's commit failed after the file was saved, the file is
+    // written again from the match as it is back.
+    void RestoreMatchFile();
     CKorvexEvent* FindLineupEvent(TPbpTeamID team) const;
     // Places a starter or substitution last in its event.
     int PlaceInEvent(std::unique_ptr<CKorvexSegment>& play, CKorvexEvent* event);
@@ -198,6 +214,9 @@ private:
     std::vector<std::unique_ptr<IZorLibUndoableObjectAction>> m_actions;
     // How deep in its own actions the mediator is: 0 outside any.
     int m_actionDepth = 0;
+    // The running action has saved the match file, over change m_fileBefore.
+    bool m_fileSaved = false;
+    uint64_t m_fileBefore = 0;
 };
 
 // The mediator of the play-by-play screen in use, or null.

@@ -240,20 +240,6 @@ protected:
         Starters(visitor, v);
     }
 
-    // Makes every write of a table's column fail, as a full disk would,
-    // until AllowWrites.
-    void FailWrites(const std::string& table, const std::string& column) {
-        const std::string name = "fail_" + table + "_" + column;
-        db->ExecuteRaw("CREATE TRIGGER " + name + "_up BEFORE UPDATE OF " + column + " ON " + table +
-                       " BEGIN SELECT RAISE(ABORT, 'disk full'); END;"
-                       "CREATE TRIGGER " +
-                       name + "_in BEFORE INSERT ON " + table + " WHEN NEW." + column +
-                       " <> 0 BEGIN SELECT RAISE(ABORT, 'disk full'); END;");
-    }
-    void AllowWrites(const std::string& table, const std::string& column) {
-        const std::string name = "fail_" + table + "_" + column;
-        db->ExecuteRaw("DROP TRIGGER " + name + "_up; DROP TRIGGER " + name + "_in;");
-    }
     // The play-by-play file of the match.
     std::string MatchFilePath() const { return GKorvexNameGenerator::GetPbpFilePath("Test", ids.compId); }
 

@@ -9,6 +9,7 @@
 
 #include "Korvex/core/db/KorvexDatabase.h"
 #include "Korvex/core/pbp/KorvexPbpEditor.h"
+#include "Korvex/core/testkit/FailingWrites.h"
 #include "Korvex/core/testkit/RecordingWebCast.h"
 #include "Volleyball/model/testkit/MediatorFixture.h"
 #include "Volleyball/model/testkit/RandomMatch.h"
@@ -99,7 +100,7 @@ TEST_P(FailingWrite, RefusesThePlayThatEndsTheRally) {
     BothStarters();
     ASSERT_NE(Serve(home, h[0], v[1]), nullptr);
     CKorvexEvent* rally = med->GetCurrentEvent();
-    FailWrites(GetParam().table, GetParam().column);
+    CFailingWrites failing(*db, GetParam().table, CFailingWrites::kInsert | CFailingWrites::kUpdate, GetParam().column);
     const auto before = Stats();
     const int errorsBefore = Errors();
 
@@ -127,11 +128,11 @@ TEST_F(WritePath, ScreensAndTheWebcastHearOfAPlayOnceItHasLanded) {
     med->SetGameScore(&score);
 
     ASSERT_NE(Serve(home, h[0], v[1]), nullptr);
-    FailWrites("SEASON", "K");
+    CFailingWrites noKills(*db, "SEASON", CFailingWrites::kInsert | CFailingWrites::kUpdate, "K");
     EXPECT_EQ(Kill(home, h[2]), nullptr);
     EXPECT_TRUE(client.LiveNodes().empty());  // refused: never published
 
-    AllowWrites("SEASON", "K");
+    noKills.Remove();
     depths.seen.clear();
     ASSERT_NE(Kill(home, h[2]), nullptr);
     EXPECT_EQ(client.LiveNodes().size(), 1u);

@@ -14,6 +14,7 @@
 #include "Korvex/core/pbp/KorvexCompetition.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Korvex/core/testkit/PbpFakes.h"
+#include "Platform/AtomicFile.h"
 #include "Platform/TempFolder.h"
 #include "Platform/UIService.h"
 #include "Platform/testkit/ScriptedUIService.h"
@@ -155,6 +156,44 @@ TEST_F(PbpDocTest, MatchLoadsBackEqual) {
     EXPECT_TRUE(ui.messages.empty());
 }
 
+// A file carries the change number of its save; one written before the
+// number existed (format 1) still opens, as change 0.
+TEST_F(PbpDocTest, TheChangeNumberTravelsWithTheFileAndOlderFilesStillOpen) {
+    CKorvexPbpDoc doc;
+    BuildMatch(doc);
+    EXPECT_EQ(doc.GetChangeNumber(), 0u);
+    std::string path = dir.File("match.plx");
+    doc.SaveChange(path, 5000000000ULL);
+    EXPECT_EQ(doc.GetChangeNumber(), 5000000000ULL);
+    CKorvexPbpDoc opened;
+    ASSERT_EQ(opened.OpenDocument(path), 1);
+    EXPECT_EQ(opened.GetChangeNumber(), 5000000000ULL);
+    EXPECT_TRUE(SameTree(doc.GetCompetition(), opened.GetCompetition()));
+
+    auto older = doc.SaveToBytes();
+    older[4] = 1;  // format 1: no change number after the version
+    older.erase(older.begin() + 8, older.begin() + 16);
+    CKorvexPbpDoc back;
+    std::string error;
+    ASSERT_EQ(back.LoadFromBytes(older.data(), older.size(), &error), 1) << error;
+    EXPECT_EQ(back.GetChangeNumber(), 0u);
+    EXPECT_TRUE(SameTree(doc.GetCompetition(), back.GetCompetition()));
+
+    // A save that fails says which file and why, and changes nothing.
+    SetAtomicFileFault({-1, false, true});
+    try {
+        opened.SaveChange(path, 7);
+        ADD_FAILURE() << "the save did not fail";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+    }
+    ClearAtomicFileFault();
+    EXPECT_EQ(opened.GetChangeNumber(), 5000000000ULL);
+    CKorvexPbpDoc again;
+    ASSERT_EQ(again.OpenDocument(path), 1);
+    EXPECT_EQ(again.GetChangeNumber(), 5000000000ULL);
+}
+
 TEST_F(PbpDocTest, RunningScoreIsRecomputedAfterLoading) {
     CKorvexPbpDoc doc;
     BuildMatch(doc);
@@ -191,10 +230,10 @@ TEST_F(PbpDocTest, DamagedFilesAreRefusedWithTheirReason) {
     small.NewDocument(7);
     small.GetCompetition()->AddObject(new CFakeGame, nullptr);
     const auto good = small.SaveToBytes();
-    // Layout of this file: magic, version, the match's class record, its
-    // credited part (marker, flag), its own part (marker, COMPID), then the
-    // count of its games and the game.
-    const size_t matchPart = 8 + 2 + 2 + 2 + std::strlen("CKorvexCompetition");
+    // Layout of this file: magic, version, change number, the match's class
+    // record, its credited part (marker, flag), its own part (marker,
+    // COMPID), then the count of its games and the game.
+    const size_t matchPart = 16 + 2 + 2 + 2 + std::strlen("CKorvexCompetition");
     const size_t countAt = matchPart + 8 + 4 + 8;
 
     auto patched = [&](size_t at, std::vector<uint8_t> with) {
@@ -203,7 +242,7 @@ TEST_F(PbpDocTest, DamagedFilesAreRefusedWithTheirReason) {
         return b;
     };
     ExpectRefused(patched(0, {'X'}), "not a match file");
-    ExpectRefused(patched(4, {2, 0, 0, 0}), "newer version");
+    ExpectRefused(patched(4, {3, 0, 0, 0}), "newer version");
     ExpectRefused(patched(matchPart, {9, 0, 0, 0}), "unknown version marker 9");
     ExpectRefused(patched(matchPart + 4, {2, 0, 0, 0}), "credited flag");
     ExpectRefused(patched(countAt, {0xFF, 0xFF, 0xFF, 0xFF}), "ends too early");
