@@ -165,7 +165,7 @@ TEST_F(PlixCheck, OnePlayerTwiceInAnAttackOrABlock) {
         std::vector<SFound> want;
         for (int code : c.codes) want.push_back({code, play});
         EXPECT_EQ(Check(), want) << c.type << "/" << c.sub;
-        game->DeleteObject(rally);
+        EXPECT_EQ(game->DeleteObject(rally), 1);
     }
     // A blocked-back attack is checked for its blockers as well.
     CPlixEvent* rally = AddRally({{home, kServe, s}});
@@ -193,7 +193,7 @@ TEST_F(PlixCheck, PlayersOffCourtOnlyWhenTheScorerAsksForIt) {
 
     // A substitution brings them on.
     CPlixEvent* subs = AddEvent(eEventSubs, home, nullptr);
-    game->RemoveObject(subs);
+    ASSERT_EQ(game->RemoveObject(subs), subs);
     ASSERT_EQ(game->AddEvent(subs, static_cast<CKorvexEvent*>(rally->GetPrev())), 1);
     for (auto [in, out] : {std::pair{bench, homePlayers[4]}, std::pair{bench2, homePlayers[5]}})
         ASSERT_EQ(AddPlay(subs, MakePlay(home, CPlixSegment::kSubOrStarter, CPlixSegment::kSubSubstitution, in, out)),

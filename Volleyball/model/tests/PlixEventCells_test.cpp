@@ -29,7 +29,7 @@ TEST_F(EventCells, GameHeading) {
     ASSERT_EQ(g2->AddEvent(&reloaded, nullptr), 1);
     row.clear();
     reloaded.AddPbpGameHeadingCells(row);
-    g2->RemoveObject(&reloaded);
+    EXPECT_EQ(g2->RemoveObject(&reloaded), &reloaded);
     EXPECT_EQ(Texts(row)[1], "Game 2");
 
     CPlixEvent loose(eEventRally, home);  // outside a game: the empty cell only

@@ -156,7 +156,8 @@ TEST_F(PbpCrash, AKilledEntryLeavesTheReturnedPlaysWholeInFileAndSeason) {
     int killedMidStep = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
     int round = 0;
-    for (; round < 40 && std::chrono::steady_clock::now() < deadline; ++round) {
+    // At least ten rounds, however slow the build; more while time allows.
+    for (; round < 40 && (round < 10 || std::chrono::steady_clock::now() < deadline); ++round) {
         const SSampleSeason ids = FreshSeason("round" + std::to_string(round));
         CloseAll();
         // Killed once the child has reported a random number of steps, after
@@ -230,7 +231,6 @@ TEST_F(PbpCrash, AKilledEntryLeavesTheReturnedPlaysWholeInFileAndSeason) {
         EXPECT_EQ(DiffSnapshots(got, Stats(ids.compId)), "") << "round " << round << ", rebuilt";
         CloseAll();
     }
-    EXPECT_GE(round, 10);
     RecordProperty("rounds", round);
     RecordProperty("killedWithTheStepSaved", killedMidStep);
 }

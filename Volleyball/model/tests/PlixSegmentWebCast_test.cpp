@@ -154,7 +154,7 @@ TEST_F(PlixWebCast, TextsAndPointTeamsOfThePointDecidingPlays) {
                                                         {"vscore", c.vscore},
                                                         {"hscore", "0"},
                                                         {"text", c.text}}));
-        game->DeleteObject(rally);
+        EXPECT_EQ(game->DeleteObject(rally), 1);
     }
 }
 
@@ -209,7 +209,7 @@ TEST_F(PlixWebCast, PlaysThatPublishNothingOfTheirOwn) {
         CPlixEvent* e = AddEvent(eEventRally, home);
         ASSERT_EQ(AddPlay(e, MakePlay(home, type, 0, homePlayers[0])), 1);
         EXPECT_TRUE(Publish(First(e)).empty()) << type;
-        game->DeleteObject(e);
+        EXPECT_EQ(game->DeleteObject(e), 1);
     }
     // A starter is no substitution.
     AddStarters(home, homePlayers);

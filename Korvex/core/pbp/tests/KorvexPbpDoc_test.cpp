@@ -33,48 +33,48 @@ void BuildMatch(CKorvexPbpDoc& doc) {
 
     auto* game1 = new CFakeGame;
     game1->SetStatsFlag(1);
-    comp->AddObject(game1, nullptr);
+    EXPECT_EQ(comp->AddObject(game1, nullptr), 1);
     auto* lineup = new CFakeEvent(eEventHomeStarters, kHome);
-    game1->AddEvent(lineup, nullptr);
+    EXPECT_EQ(game1->AddEvent(lineup, nullptr), 1);
     for (int i = 0; i < 2; ++i) {
         auto* starter = new CFakePlay(kHome, 12, 100 + i);
         starter->SetSubPlayType(17);
         starter->SetPlayer(2, static_cast<TPbpPlayerID>(i));  // rotation position, not a player
         starter->SetStatsFlag(1);
-        lineup->AddSegment(starter, nullptr);
+        EXPECT_EQ(lineup->AddSegment(starter, nullptr), 1);
     }
     auto* rally = new CFakeEvent(eEventRally, kHome);
-    game1->AddEvent(rally, nullptr);
+    EXPECT_EQ(game1->AddEvent(rally, nullptr), 1);
     auto* serve = new CFakePlay(kHome, kServe, 100);
     serve->SetPlayer(2, 200);
     serve->SetPlayHours(19), serve->SetPlayMinutes(5), serve->SetPlaySeconds(59);
     serve->SetCoordinates(-3, 41);
     serve->SetStatsFlag(1);
-    rally->AddSegment(serve, nullptr);
+    EXPECT_EQ(rally->AddSegment(serve, nullptr), 1);
     auto* kill = new CFakePlay(kVisitor, kKill, 201);
     kill->SetPlayer(0, 202);
     kill->SetSubPlayType(5);
     kill->SetCommentary(std::string(300, 'k') + " \xC3\xA9");  // 16-bit length form
-    rally->AddSegment(kill, nullptr);                          // not credited
+    EXPECT_EQ(rally->AddSegment(kill, nullptr), 1);            // not credited
     auto* rally2 = new CFakeEvent(eEventRally, kVisitor);
-    game1->AddEvent(rally2, nullptr);
+    EXPECT_EQ(game1->AddEvent(rally2, nullptr), 1);
     auto* point = new CFakePlay(kVisitor, kPoint, 0);
     point->SetCommentary("short");
     point->SetStatsFlag(1);
-    rally2->AddSegment(point, nullptr);
+    EXPECT_EQ(rally2->AddSegment(point, nullptr), 1);
 
     auto* game2 = new CKorvexPeriod;
-    comp->AddObject(game2, game1);
+    EXPECT_EQ(comp->AddObject(game2, game1), 1);
     auto* timeout = new CKorvexEvent(eEventTimeOut, kVisitor);
-    game2->AddEvent(timeout, nullptr);
+    EXPECT_EQ(game2->AddEvent(timeout, nullptr), 1);
     auto* core = new CKorvexSegment(kVisitor, 15, 25);
     core->FillPlayerArray();
     core->SetCommentary(std::string(70000, 'x'));  // 32-bit length form
     core->SetStatsFlag(1);
-    timeout->AddSegment(core, nullptr);
+    EXPECT_EQ(timeout->AddSegment(core, nullptr), 1);
     auto* bare = new CKorvexSegment(static_cast<const TPbpPlayerArray*>(nullptr), 0, 0);  // no slots
-    timeout->AddSegment(bare, nullptr);
-    game2->AddEvent(new CKorvexEvent(eEventEndOfPeriod, 0), nullptr);
+    EXPECT_EQ(timeout->AddSegment(bare, nullptr), 1);
+    EXPECT_EQ(game2->AddEvent(new CKorvexEvent(eEventEndOfPeriod, 0), nullptr), 1);
 }
 
 size_t Occurrences(const std::vector<uint8_t>& bytes, const std::string& text) {
@@ -228,7 +228,7 @@ TEST_F(PbpDocTest, EveryTruncationIsRefused) {
 TEST_F(PbpDocTest, DamagedFilesAreRefusedWithTheirReason) {
     CKorvexPbpDoc small;
     small.NewDocument(7);
-    small.GetCompetition()->AddObject(new CFakeGame, nullptr);
+    EXPECT_EQ(small.GetCompetition()->AddObject(new CFakeGame, nullptr), 1);
     const auto good = small.SaveToBytes();
     // Layout of this file: magic, version, change number, the match's class
     // record, its credited part (marker, flag), its own part (marker,
@@ -264,9 +264,9 @@ TEST_F(PbpDocTest, DamagedFilesAreRefusedWithTheirReason) {
     slots.NewDocument(7);
     auto* event = new CKorvexEvent(eEventRally, kHome);
     auto* game = new CKorvexPeriod;
-    slots.GetCompetition()->AddObject(game, nullptr);
-    game->AddEvent(event, nullptr);
-    event->AddSegment(new CKorvexSegment(kHome, 1, 1), nullptr);
+    EXPECT_EQ(slots.GetCompetition()->AddObject(game, nullptr), 1);
+    EXPECT_EQ(game->AddEvent(event, nullptr), 1);
+    EXPECT_EQ(event->AddSegment(new CKorvexSegment(kHome, 1, 1), nullptr), 1);
     auto tooManySlots = slots.SaveToBytes();
     // The play's slot count sits after its team, play type and sub-play type.
     auto at = std::search(tooManySlots.begin(), tooManySlots.end(), std::begin("CKorvexSegment"),
@@ -336,7 +336,9 @@ TEST_F(PbpDocTest, AFailedSaveLeavesTheOldFileWhole) {
     std::vector<char> old((std::istreambuf_iterator<char>(in)), {});
 
     // A play that cannot be stored makes the save fail half way.
-    doc.GetCompetition()->GetHeadPeriod()->GetTailEvent()->AddSegment(new CFakePlay(kHome, kUnsavable), nullptr);
+    EXPECT_EQ(
+        doc.GetCompetition()->GetHeadPeriod()->GetTailEvent()->AddSegment(new CFakePlay(kHome, kUnsavable), nullptr),
+        1);
     EXPECT_EQ(doc.SaveDocumentAs(path), 0);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_NE(ui.messages[0].text.find("could not be saved"), std::string::npos);

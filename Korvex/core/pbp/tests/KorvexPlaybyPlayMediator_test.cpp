@@ -123,7 +123,7 @@ TEST_F(MediatorTest, EventsTakeTheRunningScoreOfTheEventBefore) {
     // An event inserted with a point of its own: it starts from e1's score
     // and e2 is scored again after it.
     auto* inserted = new CFakeEvent(eEventRally, kHome);
-    inserted->AddSegment(new CFakePlay(kHome, kPoint), nullptr);
+    EXPECT_EQ(inserted->AddSegment(new CFakePlay(kHome, kPoint), nullptr), 1);
     ASSERT_EQ(mediator.InsertEvent(inserted, e2), 1);
     EXPECT_EQ(StoredPoints(inserted), 2);
     EXPECT_EQ(StoredPoints(e2), 3);
