@@ -1,12 +1,16 @@
 // Entering one play at the end of a five-game match (about 450 plays) and
 // inserting one at the start of game 1 (which re-scores the rest of the
-// game), each beside the raw SQLite writes of the same cells in one
-// transaction, measured in the same run. The play is taken out again
-// between iterations, outside the timing, so every iteration meets the same
-// match.
+// game), each beside a raw baseline measured in the same run: the SQLite
+// writes of the same cells in one transaction, then the match file's bytes
+// written to a temporary file, synced, renamed over the file and the folder
+// synced (each action saves the match file that way). The play is taken out
+// again between iterations, outside the timing, so every iteration meets the
+// same match.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <map>
 #include <memory>
@@ -25,6 +29,7 @@
 #include "Platform/UIService.h"
 #include "Platform/testkit/ScriptedUIService.h"
 #include "Volleyball/model/PlixDocumentChecker.h"
+#include "Volleyball/model/testkit/PlixMatchBuilder.h"
 #include "Volleyball/model/testkit/RandomMatch.h"
 #include "tools/SampleSeason.h"
 
@@ -115,6 +120,23 @@ private:
     std::vector<sqlite3_stmt*> m_statements;
 };
 
+// Replaces a file with bytes by hand: a temporary file beside it, written,
+// synced, renamed over it, and the folder synced.
+bool RawSaveFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::string temp = path + ".XXXXXX";
+    int fd = ::mkstemp(temp.data());
+    if (fd < 0) return false;
+    bool ok = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) && ::fsync(fd) == 0;
+    ::close(fd);
+    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
+    const std::string folder = path.substr(0, path.find_last_of('/'));
+    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (dir < 0) return false;
+    ok = ok && ::fsync(dir) == 0;
+    ::close(dir);
+    return ok;
+}
+
 // A season with a five-game match of about 450 plays entered through the
 // mediator, the last game still open.
 class CBenchMatch {
@@ -126,16 +148,14 @@ public:
         GKorvexActiveCompClient::OpenComp(m_ids.compId);
         GPlixRulesClient::GetRules().LoadRules("Bench");
         GPlixRulesClient::RebuildRallyModeCache();
-        std::vector<TPlrID> home, visitor;
-        for (int i = 0; i < 12; ++i) {
-            home.push_back(Player(m_ids.homeTeam, i));
-            visitor.push_back(Player(m_ids.visitorTeam, i));
-        }
+        m_home = SampleRoster(m_ids.homeTeam);
+        m_visitor = SampleRoster(m_ids.visitorTeam);
         m_doc.NewDocument(m_ids.compId);
         m_med.SetDocument(&m_doc);
         m_med.SetCheckerFactory(PlixDocumentCheckerFactory());
         GKorvexEditorClient::SetEditor(m_med.GetEditor());
-        CRandomMatch match(m_med, TTmID(m_ids.homeTeam), TTmID(m_ids.visitorTeam), home, visitor, 450, {5, 26, false});
+        CRandomMatch match(m_med, TTmID(m_ids.homeTeam), TTmID(m_ids.visitorTeam), m_home, m_visitor, 450,
+                           {5, 26, false});
         while (match.Step()) {
         }
     }
@@ -155,6 +175,9 @@ public:
         return n;
     }
     Cells Read() { return ReadCells(*GKorvexSeasonDBClient::GetDatabase(), m_ids.compId); }
+    // The match file's bytes as they stand, and where it is saved.
+    std::vector<uint8_t> FileBytes() const { return m_doc.SaveToBytes(); }
+    std::string FilePath() const { return GKorvexNameGenerator::GetPbpFilePath("Bench", m_ids.compId); }
     sqlite3* Handle() { return GKorvexSeasonDBClient::GetDatabase()->Handle(); }
     unsigned long CompId() const { return m_ids.compId; }
 
@@ -162,11 +185,11 @@ public:
     int EnterAce() {
         const TTmID team(m_med.GetActiveTeam());
         TPlrID server = m_med.GetServer();
-        if (!server.IsValid() || server.GetTeam() != team) server = Player(team.GetValue(), 0);
+        if (!server.IsValid() || server.GetTeam() != team) server = Player(team, 0);
         const TTmID other = GActiveTeam::GetCompetitor(team);
         auto* ace = new CPlixSegment(team, CPlixSegment::kServiceAce, CPlixSegment::kSubAceReceptionError);
         ace->SetPlayer(1, server.GetValue());
-        ace->SetPlayer(2, Player(other.GetValue(), 1).GetValue());
+        ace->SetPlayer(2, Player(other, 1).GetValue());
         m_last = ace;
         return m_med.EnterPlay(ace);
     }
@@ -183,20 +206,17 @@ public:
         CPlixSegment ace(*serve);
         ace.SetPlayType(CPlixSegment::kServiceAce);
         ace.SetSubPlayType(CPlixSegment::kSubAceReceptionError);
-        ace.SetPlayer(1, Player(team.GetValue(), 0).GetValue());
-        ace.SetPlayer(2, Player(GActiveTeam::GetCompetitor(team).GetValue(), 1).GetValue());
+        ace.SetPlayer(1, Player(team, 0).GetValue());
+        ace.SetPlayer(2, Player(GActiveTeam::GetCompetitor(team), 1).GetValue());
         return m_med.ChangeObject(serve, ace);
     }
     // Takes the play entered or inserted last out again, with its rally.
     int RemoveLast() { return m_med.RemovePlay(m_last); }
 
 private:
-    static TPlrID Player(unsigned long team, int index) {
-        CKorvexStatement st(
-            *GKorvexSeasonDBClient::GetDatabase(),
-            "SELECT PLRID FROM ROSTERS WHERE TMID = ? AND NUMBER <> 'TM' ORDER BY PLRID LIMIT 1 OFFSET ?");
-        st.Bind(1, static_cast<int64_t>(team)).Bind(2, index);
-        return st.Step() ? TPlrID(static_cast<unsigned long>(st.ColumnInt(0))) : TPlrID();
+    // A player from the rosters read once, so that no look-up is timed.
+    TPlrID Player(TTmID team, int index) const {
+        return (team.GetValue() == m_ids.homeTeam ? m_home : m_visitor)[static_cast<size_t>(index)];
     }
 
     TempFolder m_dir;
@@ -206,6 +226,7 @@ private:
     CKorvexPbpDoc m_doc;
     CPlixPbpMediator m_med;
     CKorvexSegment* m_last = nullptr;
+    std::vector<TPlrID> m_home, m_visitor;
 };
 
 CBenchMatch& Match() {
@@ -239,10 +260,19 @@ BENCHMARK(BM_EnterPlayAtEndOfMatch)->Unit(benchmark::kMillisecond);
 
 void BM_EnterPlayAtEndOfMatch_RawWrites(benchmark::State& state) {
     CBenchMatch& m = Match();
-    const Cells cells = CellsWrittenBy([&] { m.EnterAce(); });
+    std::vector<uint8_t> bytes;
+    const Cells cells = CellsWrittenBy([&] {
+        m.EnterAce();
+        bytes = m.FileBytes();
+    });
     state.counters["cells"] = static_cast<double>(cells.size());
+    state.counters["bytes"] = static_cast<double>(bytes.size());
     CRawWriter raw(m.Handle(), m.CompId(), cells);
-    for (auto _ : state) raw.Write();
+    const std::string path = m.FilePath();
+    for (auto _ : state) {
+        raw.Write();
+        if (!RawSaveFile(path, bytes)) state.SkipWithError("the file was not written");
+    }
 }
 BENCHMARK(BM_EnterPlayAtEndOfMatch_RawWrites)->Unit(benchmark::kMillisecond);
 
@@ -261,10 +291,18 @@ BENCHMARK(BM_InsertPlayAtStartOfGame1)->Unit(benchmark::kMillisecond);
 
 void BM_InsertPlayAtStartOfGame1_RawWrites(benchmark::State& state) {
     CBenchMatch& m = Match();
-    const Cells cells = CellsWrittenBy([&] { m.InsertAceAtStart(); });
+    std::vector<uint8_t> bytes;
+    const Cells cells = CellsWrittenBy([&] {
+        m.InsertAceAtStart();
+        bytes = m.FileBytes();
+    });
     state.counters["cells"] = static_cast<double>(cells.size());
     CRawWriter raw(m.Handle(), m.CompId(), cells);
-    for (auto _ : state) raw.Write();
+    const std::string path = m.FilePath();
+    for (auto _ : state) {
+        raw.Write();
+        if (!RawSaveFile(path, bytes)) state.SkipWithError("the file was not written");
+    }
 }
 BENCHMARK(BM_InsertPlayAtStartOfGame1_RawWrites)->Unit(benchmark::kMillisecond);
 

@@ -19,6 +19,7 @@
 #include "Volleyball/model/PlixPlrIDArray.h"
 #include "Volleyball/model/PlixRules.h"
 #include "Volleyball/model/PlixSegment.h"
+#include "Volleyball/model/testkit/PlixMatchBuilder.h"
 #include "Volleyball/model/testkit/SeasonRuleWriter.h"
 
 class CPlixFakePanel : public IPlixPlayEntryPanel {
@@ -151,10 +152,8 @@ protected:
         GPlixRulesClient::RebuildRallyModeCache();
         home = TTmID(ids.homeTeam);
         visitor = TTmID(ids.visitorTeam);
-        for (int i = 0; i < 12; ++i) {
-            h.push_back(Player(ids.homeTeam, i));
-            v.push_back(Player(ids.visitorTeam, i));
-        }
+        h = SampleRoster(ids.homeTeam);
+        v = SampleRoster(ids.visitorTeam);
         doc.NewDocument(ids.compId);
         med = std::make_unique<CPlixPbpMediator>();
         med->SetDocument(&doc);
@@ -177,10 +176,7 @@ protected:
     void SetRule(const char* key, int value) { WriteSeasonRule(key, value); }
 
     static CPlixSegment* Make(TTmID team, int type, int sub, std::initializer_list<TPlrID> slots = {}) {
-        auto* p = new CPlixSegment(team, type, sub);
-        int slot = 0;
-        for (TPlrID s : slots) p->SetPlayer(slot++, s.GetValue());
-        return p;
+        return MakePlixPlay(team, type, sub, slots);
     }
     // Enters a play as the panel hands it over; the play entered, or
     // nullptr when refused.

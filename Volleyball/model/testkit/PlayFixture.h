@@ -10,6 +10,7 @@
 #include "Korvex/core/records/KorvexStatCells.h"
 #include "Korvex/core/testkit/SeasonFixture.h"
 #include "Volleyball/model/PlixSegment.h"
+#include "Volleyball/model/testkit/PlixMatchBuilder.h"
 
 class PlayFixture : public SeasonFixture {
 protected:
@@ -49,10 +50,7 @@ protected:
         return play;
     }
     static CPlixSegment* MakePlay(TTmID team, int type, int sub, std::initializer_list<TPlrID> slots = {}) {
-        auto* play = new CPlixSegment(team, type, sub);
-        int slot = 0;
-        for (TPlrID p : slots) play->SetPlayer(slot++, p.GetValue());
-        return play;
+        return MakePlixPlay(team, type, sub, slots);
     }
     // A SEASON cell of the open match, -1 when the row does not exist.
     int Cell(int game, TPlrID player, const std::string& column) {

@@ -16,11 +16,7 @@ protected:
         doc.NewDocument(ids.compId);
         game = NewGame();
     }
-    CPlixGame* NewGame() {
-        auto* g = new CPlixGame(1);
-        EXPECT_EQ(doc.GetCompetition()->AddObject(g, doc.GetCompetition()->GetLastChild()), 1);
-        return g;
-    }
+    CPlixGame* NewGame() { return CPlixMatchBuilder(*doc.GetCompetition()).AddGame(); }
     static void IncludeSubs(int on) {
         ASSERT_EQ(CKvRegistry().SetIniBool(CPlixDocumentParser::kPreferencesSection,
                                            CPlixDocumentParser::kIncludeSubsKey, on),
@@ -70,13 +66,6 @@ protected:
         auto* p = e->GetHeadSegment();
         while (index-- > 0) p = p->GetNextSegment();
         return static_cast<CPlixSegment*>(p);
-    }
-    // A play with all five slots given.
-    CPlixSegment* AddFull(CPlixEvent* e, TTmID team, int type, int sub, std::array<TPlrID, 5> slots) {
-        auto* p = new CPlixSegment(team, type, sub);
-        for (int i = 0; i < 5; ++i) p->SetPlayer(i, slots[i].GetValue());
-        EXPECT_EQ(AddPlay(e, p), 1);
-        return p;
     }
 
     CKorvexPbpDoc doc;

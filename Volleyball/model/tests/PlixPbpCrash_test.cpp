@@ -19,6 +19,7 @@
 #include "Korvex/core/records/KorvexMatchFiles.h"
 #include "Korvex/core/testkit/SeasonFixture.h"
 #include "Volleyball/model/PlixDocumentChecker.h"
+#include "Volleyball/model/testkit/PlixMatchBuilder.h"
 #include "Volleyball/model/testkit/RandomMatch.h"
 
 namespace {
@@ -51,22 +52,13 @@ struct SScorer {
         GKorvexActiveCompClient::OpenComp(ids.compId);
         GPlixRulesClient::GetRules().LoadRules("Test");
         GPlixRulesClient::RebuildRallyModeCache();
-        for (int i = 0; i < 12; ++i) {
-            home.push_back(Player(ids.homeTeam, i));
-            visitor.push_back(Player(ids.visitorTeam, i));
-        }
+        home = SampleRoster(ids.homeTeam);
+        visitor = SampleRoster(ids.visitorTeam);
         doc.NewDocument(ids.compId);
         med.SetDocument(&doc);
         med.SetCheckerFactory(PlixDocumentCheckerFactory());
         match = std::make_unique<CRandomMatch>(med, TTmID(ids.homeTeam), TTmID(ids.visitorTeam), home, visitor, kSeed,
                                                kShape);
-    }
-    static TPlrID Player(unsigned long team, int index) {
-        CKorvexStatement st(
-            *GKorvexSeasonDBClient::GetDatabase(),
-            "SELECT PLRID FROM ROSTERS WHERE TMID = ? AND NUMBER <> 'TM' ORDER BY PLRID LIMIT 1 OFFSET ?");
-        st.Bind(1, static_cast<int64_t>(team)).Bind(2, index);
-        return st.Step() ? TPlrID(static_cast<unsigned long>(st.ColumnInt(0))) : TPlrID();
     }
 
     std::vector<TPlrID> home, visitor;
