@@ -15,9 +15,10 @@
 
 namespace {
 
-constexpr int kSlotSetter = 0;
-constexpr int kSlotIn = 1;   // the player coming in or starting; the server
-constexpr int kSlotOut = 2;  // the player going out; a starter's position
+constexpr int kSlotSetter = CPlixSegment::kSlotSetter;
+constexpr int kSlotIn = CPlixSegment::kSlotIn;  // the player coming in or starting; the server
+constexpr int kSlotOut = CPlixSegment::kSlotOut;
+constexpr int kSlotPosition = CPlixSegment::kSlotPosition;
 
 TPbpPlayerID TeamPlayerOf(TTmID team) { return team.GetTeamPlayer().GetValue(); }
 
@@ -75,44 +76,35 @@ int CPlixPbpMediator::EnterNow(std::unique_ptr<CKorvexSegment>& owned) {
     auto* plixPlay = dynamic_cast<CPlixSegment*>(play);
     if (plixPlay && plixPlay->NeedsEntryPlayer()) play->SetPlayer(kSlotIn, TeamPlayerOf(GActiveTeam::GetActiveTMID()));
     const int type = play->GetPlayType();
-    if (type == CPlixSegment::kSubOrStarter) return AddSubOrStarter(owned.release());
+    const SPlixPlayFacts& facts = PlixPlayFactsOf(type);
+    if (facts.entry == EPlixEntry::SubOrStarter) return AddSubOrStarter(owned.release());
 
     const TTmID team(play->GetTMID());
     CKorvexEvent* current = GetCurrentEvent();
     bool placed = false;
-    switch (type) {
-        case CPlixSegment::kPoint:
-        case CPlixSegment::kSideOut: {
+    switch (facts.entry) {
+        case EPlixEntry::JoinsOpenRally: {
             const int choice = AddPointOrSideOut(play);
             if (choice < 0) return 0;
             placed = choice > 0;
             break;
         }
-        case CPlixSegment::kServe:
-        case CPlixSegment::kServiceAce:
-        case CPlixSegment::kServiceError:
-            if (!OpenEvent(eEventRally, team)) return 0;
+        case EPlixEntry::OpensEvent:
+            if (!OpenEvent(facts.eventKind, team)) return 0;
             break;
-        case CPlixSegment::kHomeTimeOut:
-        case CPlixSegment::kVisitorTimeOut:
-            if (!OpenEvent(eEventTimeOut, team)) return 0;
+        case EPlixEntry::JoinsOrOpensEvent: {
+            // A rally play joins the current rally; with none to join (before
+            // the first event, after a lineup, time-out, card, switch,
+            // substitution or the end of a game) it opens one, where it counts
+            // as a rally play. A card joins a card event the same way.
+            const bool joins = current && (facts.eventKind == eEventRally ? current->IsRallyEvent()
+                                                                          : current->GetEventType() == facts.eventKind);
+            if (!joins && !OpenEvent(facts.eventKind, team)) return 0;
             break;
-        case CPlixSegment::kRallyScoringSwitch:
-            if (!OpenEvent(eEventRallyScoring, team)) return 0;
-            break;
-        case CPlixSegment::kYellowCard:
-        case CPlixSegment::kRedCard:
-            if ((!current || current->GetEventType() != eEventCard) && !OpenEvent(eEventCard, team)) return 0;
-            break;
-        case CPlixSegment::kEndOfGame:
-        case CPlixSegment::kEndOfMatch:
-            break;  // they join the event made for them
-        default:
-            // The play joins the current rally; with none to join (before the
-            // first event, after a lineup, time-out, card, switch, substitution
-            // or the end of a game) it opens one, where it counts as a rally play.
-            if ((!current || !current->IsRallyEvent()) && !OpenEvent(eEventRally, team)) return 0;
-            break;
+        }
+        case EPlixEntry::JoinsPreparedEvent:
+        case EPlixEntry::SubOrStarter:
+            break;  // the ends of a game and match join the event made for them
     }
 
     // Placed is checked: a play the editor refuses is never credited.
@@ -135,7 +127,7 @@ int CPlixPbpMediator::EnterNow(std::unique_ptr<CKorvexSegment>& owned) {
             });
         if (!EndRally(event)) return 0;
     }
-    if (type == CPlixSegment::kReplay) RefreshReplayEvent(play);
+    if (facts.credit == EPlixPlayCredit::VoidsRally) RefreshReplayEvent(play);
     if (IPlixPlayEntryPanel* panel = PlixPanel())
         KorvexAfterCommit([panel, play] { panel->SwitchStateAfterPlay(play); });
     return 1;
@@ -274,8 +266,8 @@ int CPlixPbpMediator::AddStarter(CKorvexSegment* play) {
     if (!play) return 0;
     const TTmID team(play->GetTMID());
     return Write([&] {
-        if (!TPlrID(play->GetPlayer(kSlotOut)).IsValid())
-            play->SetPlayer(kSlotOut, static_cast<TPbpPlayerID>(GetOpenRotationPosition(team)));
+        if (!TPlrID(play->GetPlayer(kSlotPosition)).IsValid())
+            play->SetPlayer(kSlotPosition, static_cast<TPbpPlayerID>(GetOpenRotationPosition(team)));
         if (!EnsureGame() || !CKorvexPlaybyPlayMediator::AddStarter(owned.release())) return 0;
         CPlixPlrIDArray lineup;
         if (CPlixEvent* current = CurrentPlixEvent()) current->GetLineup(team, lineup);

@@ -16,6 +16,7 @@
 #include "Korvex/core/pbp/KorvexPlaybyPlayMediator.h"
 #include "Korvex/core/records/KorvexIds.h"
 #include "Volleyball/model/GIPRec.h"
+#include "Volleyball/model/PlixCreditTable.h"
 #include "Volleyball/model/PlixPbpScreens.h"
 
 class CPlixEvent;
@@ -98,6 +99,8 @@ public:
     void ShowLineups(CKorvexEvent* event);
     // Rebuilds the match's statistics, then checks for errors.
     [[nodiscard]] int RebuildComp(int unused) override;
+    // What the credit table, events and games write.
+    std::vector<std::string> GetCreditedColumns() const override { return GetPlixCreditedColumns(); }
     void RestoreState() override;
     void CheckForErrors();
     void ShowIssueCount();

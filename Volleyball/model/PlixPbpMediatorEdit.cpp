@@ -29,26 +29,16 @@ const char* const CPlixPbpMediator::kDeleteGameQuestion =
 
 namespace {
 
-constexpr int kSlotIn = 1;
+constexpr int kSlotIn = CPlixSegment::kSlotIn;
 
 CPlixSegment* AsPlay(IZorLibEditableObject* object) { return dynamic_cast<CPlixSegment*>(object); }
 
 // A serve, ace or service error, or a point or side out that opens its event.
 bool StartsRally(const CKorvexSegment* play) {
-    switch (play->GetPlayType()) {
-        case CPlixSegment::kServe:
-        case CPlixSegment::kServiceAce:
-        case CPlixSegment::kServiceError:
-            return true;
-        case CPlixSegment::kPoint:
-        case CPlixSegment::kSideOut:
-            return play->GetPrevSegment() == nullptr;
-        default:
-            return false;
-    }
+    return PlixStartsRally(play->GetPlayType(), play->GetPrevSegment() == nullptr);
 }
 
-bool IsCard(int type) { return type == CPlixSegment::kYellowCard || type == CPlixSegment::kRedCard; }
+bool IsCard(int type) { return PlixPlayFactsOf(type).eventKind == eEventCard; }
 
 int Ask(const char* text, unsigned type) { return GetUIService().MessageBox(text, "", type); }
 
@@ -171,17 +161,7 @@ int CPlixPbpMediator::InsertServe(IKorvexEditableObject* object) {
 // ---------------------------------------------------------------- removing
 
 int CPlixPbpMediator::RequiresWholeEvent(CKorvexSegment* play) const {
-    if (!play) return 0;
-    switch (play->GetPlayType()) {
-        case CPlixSegment::kHomeTimeOut:
-        case CPlixSegment::kVisitorTimeOut:
-        case CPlixSegment::kEndOfGame:
-        case CPlixSegment::kEndOfMatch:
-        case CPlixSegment::kRallyScoringSwitch:
-            return 1;
-        default:
-            return StartsRally(play) ? 1 : 0;
-    }
+    return play && PlixRemovalTakesEvent(play->GetPlayType(), play->GetPrevSegment() == nullptr) ? 1 : 0;
 }
 
 int CPlixPbpMediator::DeletePlay(IKorvexEditableObject* object) {
@@ -218,7 +198,8 @@ int CPlixPbpMediator::RemovePlay(CKorvexSegment* play) {
                 }
             }
             // The plays a replay voided count again.
-            if (play->GetPlayType() == CPlixSegment::kReplay && plixEvent && !plixEvent->RecreditPlaysBeforeReplay())
+            if (PlixPlayFactsOf(play->GetPlayType()).credit == EPlixPlayCredit::VoidsRally && plixEvent &&
+                !plixEvent->RecreditPlaysBeforeReplay())
                 return 0;
             if (!GetEditor()->DeleteSegment(play, 1)) return 0;
             // The lists take back what the play credited: the editor keeps it as it was.
@@ -373,7 +354,8 @@ int CPlixPbpMediator::ObjectChanged(IKorvexEditableObject* object) {
             const IZorLibUndoableObjectAction* action = PeekAction();
             const auto* before = action ? dynamic_cast<const IKorvexEditableObject*>(action->GetData()) : nullptr;
             const auto* beforePlay = dynamic_cast<const CKorvexSegment*>(before);
-            if (beforePlay && beforePlay->GetPlayType() == CPlixSegment::kReplay) UpdateEventPlays(event);
+            if (beforePlay && PlixPlayFactsOf(beforePlay->GetPlayType()).credit == EPlixPlayCredit::VoidsRally)
+                UpdateEventPlays(event);
             if (event->GetEventType() != play->GetEventKind()) event->SetEventType(play->GetEventKind());
             written = ObjectChanged(event);
             std::shared_ptr<const IZorLibEditableObject> was(before ? before->Clone() : nullptr);

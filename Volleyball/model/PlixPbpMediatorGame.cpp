@@ -20,8 +20,8 @@ const char* const CPlixPbpMediator::kEmptyGameQuestion = "There Is An Empty Game
 
 namespace {
 
-constexpr int kSlotIn = 1;
-constexpr int kSlotPosition = 2;
+constexpr int kSlotIn = CPlixSegment::kSlotIn;
+constexpr int kSlotPosition = CPlixSegment::kSlotPosition;
 
 bool LineupAt(const CKorvexEvent* event, TTmID team, CPlixPlrIDArray& lineup) {
     auto* plixEvent = dynamic_cast<const CPlixEvent*>(event);

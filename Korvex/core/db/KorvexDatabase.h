@@ -113,7 +113,10 @@ public:
     std::string AttachAlias(const std::string& path);
 
     // A prepared statement kept for the connection's life, reset and with its
-    // bindings cleared, for writes repeated on every play.
+    // bindings cleared, for writes and look-ups repeated on every play. It
+    // serves one look-up or write at a time: an outermost transaction that
+    // begins resets the cached statements left running (a look-up left half
+    // read holds an old snapshot, which would keep the write lock from it).
     CKorvexStatement& Cached(const std::string& sql);
 
     // Nesting depth of open transactions (savepoints).

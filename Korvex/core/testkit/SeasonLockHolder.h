@@ -1,7 +1,10 @@
 #pragma once
 // Holds a season file's write lock from another process, as a second copy of
 // the program or any other SQLite program would: the lock tests see what a
-// user sees when someone else writes to the season.
+// user sees when someone else writes to the season. The other process is a
+// program of its own (korvex_lock_holder), not a fork of the test: a fork
+// would inherit SQLite's record of the test's own locks on the same file
+// and not really lock it.
 
 #include <sys/types.h>
 

@@ -2,21 +2,19 @@
 // The one match builder of the model's tests and benchmarks: games, events
 // and plays placed into any match tree as the scorer would have entered
 // them (nothing is credited), plays made with their player slots, and the
-// sample season's rosters. PlixMatchFixture puts it on the sample season
+// sample season's rosters. PlixMatchFixture.h puts it on the sample season
 // with a match of its own.
+
+#include <gtest/gtest.h>
 
 #include <array>
 #include <initializer_list>
-#include <memory>
 #include <vector>
 
 #include "Korvex/core/pbp/KorvexCompetition.h"
-#include "Korvex/core/testkit/SeasonFixture.h"
 #include "Volleyball/model/PlixEvent.h"
 #include "Volleyball/model/PlixGame.h"
-#include "Volleyball/model/PlixRules.h"
 #include "Volleyball/model/PlixSegment.h"
-#include "Volleyball/model/testkit/SeasonRuleWriter.h"
 #include "tools/SampleSeason.h"
 
 // A team's players of the open sample season, in roster order.
@@ -70,95 +68,15 @@ public:
     static CPlixEvent* AddStarters(CKorvexPeriod* game, TTmID team, bool home, const std::vector<TPlrID>& players) {
         CPlixEvent* e = AddEvent(game, home ? eEventHomeStarters : eEventVisitorStarters, TTmID());
         for (size_t i = 0; i < 6 && i < players.size(); ++i)
-            EXPECT_EQ(AddPlay(e, MakePlixPlay(team, CPlixSegment::kSubOrStarter, CPlixSegment::kSubStarter,
-                                              {TPlrID(), players[i], TPlrID(i)})),
-                      1);
+        {
+            auto* starter = new CPlixSegment(team, CPlixSegment::kSubOrStarter, CPlixSegment::kSubStarter);
+            starter->SetPlayer(CPlixSegment::kSlotIn, players[i].GetValue());
+            starter->SetPlayer(CPlixSegment::kSlotPosition, static_cast<TPbpPlayerID>(i));
+            EXPECT_EQ(AddPlay(e, starter), 1);
+        }
         return e;
     }
 
 private:
     CKorvexCompetition& m_match;
 };
-
-class PlixMatchFixture : public SeasonFixture {
-protected:
-    void SetUp() override {
-        SeasonFixture::SetUp();
-        ASSERT_EQ(GKorvexActiveCompClient::OpenComp(ids.compId), 1);
-        home = TTmID(ids.homeTeam);
-        visitor = TTmID(ids.visitorTeam);
-        homePlayers = SampleRoster(ids.homeTeam);
-        visitorPlayers = SampleRoster(ids.visitorTeam);
-        match = std::make_unique<CKorvexCompetition>(ids.compId);
-        builder = std::make_unique<CPlixMatchBuilder>(*match);
-        game = AddGame();
-    }
-    void TearDown() override {
-        builder.reset();
-        match.reset();
-        SeasonFixture::TearDown();
-    }
-
-    void SetRule(const char* key, int value) { WriteSeasonRule(key, value); }
-
-    CPlixGame* AddGame() { return builder->AddGame(); }
-    CPlixEvent* AddEvent(int kind, TTmID team, CPlixGame* into = nullptr) {
-        return CPlixMatchBuilder::AddEvent(into ? into : game, kind, team);
-    }
-    // A play with slots 1 and 2.
-    static CPlixSegment* MakePlay(TTmID team, int type, int sub = 0, TPlrID p1 = TPlrID(), TPlrID p2 = TPlrID()) {
-        return MakePlixPlay(team, type, sub, {TPlrID(), p1, p2});
-    }
-    static int AddPlay(CPlixEvent* e, CPlixSegment* p) { return CPlixMatchBuilder::AddPlay(e, p); }
-    static CPlixSegment* AddFull(CPlixEvent* e, TTmID team, int type, int sub, const std::array<TPlrID, 5>& slots) {
-        return CPlixMatchBuilder::AddFull(e, team, type, sub, slots);
-    }
-    CPlixEvent* AddStarters(TTmID team, const std::vector<TPlrID>& players) {
-        return CPlixMatchBuilder::AddStarters(game, team, team == home, players);
-    }
-    void AddBothStarters() {
-        AddStarters(home, homePlayers);
-        AddStarters(visitor, visitorPlayers);
-    }
-
-    struct P {
-        TTmID team;
-        int type;
-        TPlrID player = TPlrID();
-        int sub = 0;
-    };
-    // A rally filed under the team of its first play.
-    CPlixEvent* AddRally(std::initializer_list<P> plays) {
-        CPlixEvent* e = AddEvent(eEventRally, plays.begin()->team);
-        for (const P& p : plays) EXPECT_EQ(AddPlay(e, MakePlay(p.team, p.type, p.sub, p.player)), 1);
-        return e;
-    }
-    CPlixEvent* AddSingle(int kind, TTmID team, int type, int sub = 0, TPlrID p1 = TPlrID(), TPlrID p2 = TPlrID()) {
-        CPlixEvent* e = AddEvent(kind, team);
-        EXPECT_EQ(AddPlay(e, MakePlay(team, type, sub, p1, p2)), 1);
-        return e;
-    }
-
-    static GIPRec After(const CPlixEvent* e) {
-        GIPRec r;
-        e->ComputeGIP(r);
-        return r;
-    }
-    static std::vector<CPlixEvent*> Events(const CPlixGame* g) {
-        std::vector<CPlixEvent*> out;
-        for (CKorvexEvent* e = g->GetHeadEvent(); e; e = e->GetNextEvent()) out.push_back(static_cast<CPlixEvent*>(e));
-        return out;
-    }
-
-    TTmID home, visitor;
-    std::vector<TPlrID> homePlayers, visitorPlayers;
-    std::unique_ptr<CKorvexCompetition> match;
-    std::unique_ptr<CPlixMatchBuilder> builder;
-    CPlixGame* game = nullptr;
-};
-
-// Play types, short.
-constexpr int kServe = CPlixSegment::kServe, kAttack = CPlixSegment::kAttack, kAce = CPlixSegment::kServiceAce,
-              kServiceError = CPlixSegment::kServiceError, kKill = CPlixSegment::kKill,
-              kAttackError = CPlixSegment::kAttackError, kPoint = CPlixSegment::kPoint,
-              kSideOut = CPlixSegment::kSideOut, kReplay = CPlixSegment::kReplay;

@@ -4,7 +4,7 @@
 #include "Korvex/core/pbp/KorvexPbpEditor.h"
 #include "Korvex/core/records/KorvexStatCells.h"
 #include "Platform/Format.h"
-#include "Volleyball/model/testkit/PlixMatchBuilder.h"
+#include "Volleyball/model/testkit/PlixMatchFixture.h"
 
 namespace {
 

@@ -8,7 +8,6 @@
 #include <sched.h>
 #include <sqlite3.h>
 #include <sys/mount.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fcntl.h>
@@ -17,30 +16,23 @@
 #include <vector>
 
 #include "Korvex/core/settings/KorvexNameGenerator.h"
+#include "Korvex/core/testkit/SeasonFixture.h"
 #include "Platform/TempFolder.h"
 #include "Platform/UIService.h"
+#include "Platform/testkit/ChildProcess.h"
 #include "Platform/testkit/ScriptedUIService.h"
 
 namespace {
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-class OpeningSeasons : public ::testing::Test {
+class OpeningSeasons : public SeasonFolderFixture {
 protected:
-    void SetUp() override { GKorvexNameGenerator::SetDataRoot(dir.Path().string()); }
-    void TearDown() override {
-        GKorvexSeasonDBClient::CloseSeason();
-        GKorvexNameGenerator::SetDataRoot("");
-    }
     // Makes a season and closes it again.
     void MakeSeason(const std::string& season) {
         ASSERT_EQ(GKorvexSeasonDBClient::OpenSeason(season), 1);
         GKorvexSeasonDBClient::CloseSeason();
     }
-
-    TempFolder dir;
-    CScriptedUIService ui;
-    CUIServiceScope uiScope{ui};
 };
 
 bool WriteAll(int fd, const std::string& text) { return write(fd, text.data(), text.size()) == ssize_t(text.size()); }
@@ -75,17 +67,15 @@ TEST_F(OpeningSeasons, ASeasonOnAReadOnlyDiskIsNotOpened) {
     std::filesystem::create_directories(root);
     int out[2];
     ASSERT_EQ(pipe(out), 0);
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
+    const pid_t pid = StartChild([&] {
         close(out[0]);
-        if (!OwnMountNamespace() || mount("tmpfs", root.c_str(), "tmpfs", 0, "size=8m") != 0) _exit(77);
+        if (!OwnMountNamespace() || mount("tmpfs", root.c_str(), "tmpfs", 0, "size=8m") != 0) return 77;
         GKorvexNameGenerator::SetDataRoot(root);
         CScriptedUIService childUi;
         CUIServiceScope scope(childUi);
-        if (!GKorvexSeasonDBClient::OpenSeason("Kept")) _exit(3);
+        if (!GKorvexSeasonDBClient::OpenSeason("Kept")) return 3;
         GKorvexSeasonDBClient::CloseSeason();
-        if (mount(nullptr, root.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) _exit(77);
+        if (mount(nullptr, root.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) return 77;
         std::string report;
         for (const char* season : {"Kept", "New"}) {
             childUi.exceptions.clear();
@@ -94,18 +84,18 @@ TEST_F(OpeningSeasons, ASeasonOnAReadOnlyDiskIsNotOpened) {
                       "\x1f" + GKorvexNameGenerator::GetSeasonDBPath(season) + "\x1f";
             GKorvexSeasonDBClient::CloseSeason();
         }
-        _exit(WriteAll(out[1], report) ? 0 : 4);
-    }
+        return WriteAll(out[1], report) ? 0 : 4;
+    });
+    ASSERT_GE(pid, 0);
     close(out[1]);
     std::string report;
     char buf[1024];
     for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) report.append(buf, static_cast<size_t>(n));
     close(out[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace here to make a read-only disk";
-    ASSERT_EQ(WEXITSTATUS(status), 0);
+    const SChildEnd end = WaitForChild(pid, 10000);
+    ASSERT_TRUE(end.exited);
+    if (end.code == 77) GTEST_SKIP() << "no mount namespace here to make a read-only disk";
+    ASSERT_EQ(end.code, 0);
 
     std::vector<std::string> parts;
     for (size_t from = 0, at; (at = report.find('\x1f', from)) != std::string::npos; from = at + 1)

@@ -4,18 +4,18 @@
 #include <sqlite3.h>
 
 #include <filesystem>
-#include <fstream>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "Korvex/core/db/KorvexDatabase.h"
 #include "Korvex/core/db/KorvexSeasonDB.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
+#include "Korvex/core/testkit/SeasonFixture.h"
 #include "Platform/Format.h"
 #include "Platform/TempFolder.h"
 #include "Platform/UIService.h"
+#include "Platform/testkit/FileText.h"
 #include "Platform/testkit/ScriptedUIService.h"
 
 namespace {
@@ -284,13 +284,6 @@ INSTANTIATE_TEST_SUITE_P(Names, SeasonSchemaFindTest,
 
 // ---------------------------------------------------------------- versions
 
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 std::vector<std::string> Texts(CKorvexDatabase& db, const std::string& sql) {
     std::vector<std::string> out;
     CKorvexStatement st(db, sql);
@@ -323,13 +316,8 @@ std::vector<std::string> Shape(CKorvexDatabase& db) {
     return shape;
 }
 
-class SeasonVersions : public ::testing::Test {
+class SeasonVersions : public SeasonFolderFixture {
 protected:
-    void SetUp() override { GKorvexNameGenerator::SetDataRoot(dir.Path().string()); }
-    void TearDown() override {
-        GKorvexSeasonDBClient::CloseSeason();
-        GKorvexNameGenerator::SetDataRoot("");
-    }
     // A season file made from SQL text, as an earlier version left it.
     std::string MakeSeason(const std::string& season, const std::string& sql) {
         const std::string path = GKorvexNameGenerator::GetSeasonDBPath(season);
@@ -351,10 +339,6 @@ protected:
         }
         return false;
     }
-
-    TempFolder dir;
-    CScriptedUIService ui;
-    CUIServiceScope uiScope{ui};
 };
 
 // Every earlier version kept in tests/data ends, once opened, with the
@@ -369,8 +353,9 @@ TEST_F(SeasonVersions, ASeasonOfEveryEarlierVersionOpensAndGainsWhatIsNew) {
         if (name.rfind("season_v", 0) != 0) continue;
         ++earlier;
         const std::string season = entry.path().stem().string();
-        MakeSeason(season, ReadText(entry.path().string()));
-        ASSERT_EQ(GKorvexSeasonDBClient::OpenSeason(season), 1) << name << ": " << (ui.exceptions.empty() ? "" : ui.exceptions.back());
+        MakeSeason(season, ReadFileText(entry.path().string()));
+        ASSERT_EQ(GKorvexSeasonDBClient::OpenSeason(season), 1)
+            << name << ": " << (ui.exceptions.empty() ? "" : ui.exceptions.back());
         CKorvexDatabase& db = *GKorvexSeasonDBClient::GetDatabase();
         EXPECT_EQ(Int(db, "PRAGMA user_version"), kSeasonSchemaVersion) << name;
         const auto shape = Shape(db);
@@ -384,7 +369,7 @@ TEST_F(SeasonVersions, ASeasonOfEveryEarlierVersionOpensAndGainsWhatIsNew) {
 }
 
 TEST_F(SeasonVersions, AFirstVersionSeasonKeepsItsRowsAndTakesTheNewOnes) {
-    MakeSeason("Old", ReadText(PLIX_TEST_DATA "/season_v1.sql"));
+    MakeSeason("Old", ReadFileText(PLIX_TEST_DATA "/season_v1.sql"));
     {
         CKorvexDatabase file;
         file.Open(GKorvexNameGenerator::GetSeasonDBPath("Old"));
@@ -425,7 +410,7 @@ TEST_F(SeasonVersions, ASeasonOfANewerVersionIsRefusedAndLeftAsItIs) {
 // stays as it was.
 TEST_F(SeasonVersions, AnUpgradeThatFailsPartWayChangesNothing) {
     const std::string path = MakeSeason(
-        "Clash", ReadText(PLIX_TEST_DATA "/season_v1.sql") + "CREATE VIEW MATCHFILES AS SELECT 1 AS COMPID;");
+        "Clash", ReadFileText(PLIX_TEST_DATA "/season_v1.sql") + "CREATE VIEW MATCHFILES AS SELECT 1 AS COMPID;");
     CKorvexDatabase file;
     file.Open(path);
     const auto before = Shape(file);
