@@ -8,9 +8,7 @@
 // same match.
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <map>
 #include <memory>
@@ -31,6 +29,7 @@
 #include "Volleyball/model/PlixDocumentChecker.h"
 #include "Volleyball/model/testkit/PlixMatchBuilder.h"
 #include "Volleyball/model/testkit/RandomMatch.h"
+#include "bench/RawFileSave.h"
 #include "tools/SampleSeason.h"
 
 namespace {
@@ -119,23 +118,6 @@ private:
     Cells m_cells;
     std::vector<sqlite3_stmt*> m_statements;
 };
-
-// Replaces a file with bytes by hand: a temporary file beside it, written,
-// synced, renamed over it, and the folder synced.
-bool RawSaveFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::string temp = path + ".XXXXXX";
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0) return false;
-    bool ok = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) && ::fsync(fd) == 0;
-    ::close(fd);
-    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
-    const std::string folder = path.substr(0, path.find_last_of('/'));
-    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dir < 0) return false;
-    ok = ok && ::fsync(dir) == 0;
-    ::close(dir);
-    return ok;
-}
 
 // A season with a five-game match of about 450 plays entered through the
 // mediator, the last game still open.

@@ -12,20 +12,10 @@
 #include "Volleyball/model/PlixSegment.h"
 #include "Volleyball/model/testkit/PlixMatchBuilder.h"
 
-class PlayFixture : public SeasonFixture {
+// The core's own games and events, so that a play is credited as itself,
+// whatever an event of the sport would make of it.
+class PlayFixture : public SampleMatchFixture {
 protected:
-    void SetUp() override {
-        SeasonFixture::SetUp();
-        ASSERT_EQ(GKorvexActiveCompClient::OpenComp(ids.compId), 1);
-        home = TTmID(ids.homeTeam);
-        visitor = TTmID(ids.visitorTeam);
-        match = std::make_unique<CKorvexCompetition>(ids.compId);
-    }
-    void TearDown() override {
-        match.reset();
-        SeasonFixture::TearDown();
-    }
-
     // Game n of the match, added (with the games before it) when missing.
     CKorvexPeriod* Game(int n) {
         while (match->NumberOfPeriods() < n) {
@@ -57,7 +47,4 @@ protected:
         int value = 0;
         return KorvexGetStat(ids.compId, game, player, column, value) ? value : -1;
     }
-
-    TTmID home, visitor;
-    std::unique_ptr<CKorvexCompetition> match;
 };

@@ -9,9 +9,11 @@
 
 #include <array>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 #include "Korvex/core/pbp/KorvexCompetition.h"
+#include "Korvex/core/testkit/SeasonFixture.h"
 #include "Volleyball/model/PlixEvent.h"
 #include "Volleyball/model/PlixGame.h"
 #include "Volleyball/model/PlixSegment.h"
@@ -67,8 +69,7 @@ public:
     // order given.
     static CPlixEvent* AddStarters(CKorvexPeriod* game, TTmID team, bool home, const std::vector<TPlrID>& players) {
         CPlixEvent* e = AddEvent(game, home ? eEventHomeStarters : eEventVisitorStarters, TTmID());
-        for (size_t i = 0; i < 6 && i < players.size(); ++i)
-        {
+        for (size_t i = 0; i < 6 && i < players.size(); ++i) {
             auto* starter = new CPlixSegment(team, CPlixSegment::kSubOrStarter, CPlixSegment::kSubStarter);
             starter->SetPlayer(CPlixSegment::kSlotIn, players[i].GetValue());
             starter->SetPlayer(CPlixSegment::kSlotPosition, static_cast<TPbpPlayerID>(i));
@@ -79,4 +80,27 @@ public:
 
 private:
     CKorvexCompetition& m_match;
+};
+
+// The sample season with its match open, its teams and their rosters, and
+// an empty match tree of the test's own (match > games > events > plays).
+class SampleMatchFixture : public SeasonFixture {
+protected:
+    void SetUp() override {
+        SeasonFixture::SetUp();
+        ASSERT_EQ(GKorvexActiveCompClient::OpenComp(ids.compId), 1);
+        home = TTmID(ids.homeTeam);
+        visitor = TTmID(ids.visitorTeam);
+        homePlayers = SampleRoster(ids.homeTeam);
+        visitorPlayers = SampleRoster(ids.visitorTeam);
+        match = std::make_unique<CKorvexCompetition>(ids.compId);
+    }
+    void TearDown() override {
+        match.reset();
+        SeasonFixture::TearDown();
+    }
+
+    TTmID home, visitor;
+    std::vector<TPlrID> homePlayers, visitorPlayers;
+    std::unique_ptr<CKorvexCompetition> match;
 };

@@ -13,23 +13,16 @@
 #include "Volleyball/model/testkit/PlixMatchBuilder.h"
 #include "Volleyball/model/testkit/SeasonRuleWriter.h"
 
-class PlixMatchFixture : public SeasonFixture {
+class PlixMatchFixture : public SampleMatchFixture {
 protected:
     void SetUp() override {
-        SeasonFixture::SetUp();
-        ASSERT_EQ(GKorvexActiveCompClient::OpenComp(ids.compId), 1);
-        home = TTmID(ids.homeTeam);
-        visitor = TTmID(ids.visitorTeam);
-        homePlayers = SampleRoster(ids.homeTeam);
-        visitorPlayers = SampleRoster(ids.visitorTeam);
-        match = std::make_unique<CKorvexCompetition>(ids.compId);
+        SampleMatchFixture::SetUp();
         builder = std::make_unique<CPlixMatchBuilder>(*match);
         game = AddGame();
     }
     void TearDown() override {
         builder.reset();
-        match.reset();
-        SeasonFixture::TearDown();
+        SampleMatchFixture::TearDown();
     }
 
     void SetRule(const char* key, int value) { WriteSeasonRule(key, value); }
@@ -86,9 +79,6 @@ protected:
         return out;
     }
 
-    TTmID home, visitor;
-    std::vector<TPlrID> homePlayers, visitorPlayers;
-    std::unique_ptr<CKorvexCompetition> match;
     std::unique_ptr<CPlixMatchBuilder> builder;
     CPlixGame* game = nullptr;
 };
