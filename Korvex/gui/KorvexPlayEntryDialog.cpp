@@ -116,6 +116,7 @@ bool CKorvexPlayEntryDialog::IsOffered(const IKorvexPlayEntryItem& item) const {
 
 int CKorvexPlayEntryDialog::SwitchState(int state) {
     m_state = state;
+    ++m_statesEntered;
     UpdateItems();
     return 1;
 }
@@ -310,8 +311,15 @@ void CKorvexPlayEntryDialog::OnEnter() {
         return;
     }
     const SEntry typed = SaveEntry();
+    const int statesBefore = m_statesEntered;
     // The mediator owns the play from here, placed or refused.
-    if (!mediator->EnterPlay(play)) RestoreEntry(typed);
+    if (!mediator->EnterPlay(play)) {
+        RestoreEntry(typed);
+        return;
+    }
+    // The mediator leaves some plays (substitutions and starters) without
+    // choosing the next state: the panel chooses it.
+    if (m_statesEntered == statesBefore) SwitchStateAfterPlay(play);
 }
 
 void CKorvexPlayEntryDialog::OnButtonChange() {

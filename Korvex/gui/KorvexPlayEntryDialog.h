@@ -172,6 +172,9 @@ private:
     bool IsOffered(const IKorvexPlayEntryItem& item) const;
 
     int m_state = 0;
+    // How often a state was entered: tells whether the mediator chose the
+    // state after a play.
+    int m_statesEntered = 0;
     int m_type = 0;
     int m_sub = 0;
     int m_entryEnabled = 1;
