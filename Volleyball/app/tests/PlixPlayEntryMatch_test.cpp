@@ -6,6 +6,9 @@
 
 #include "Volleyball/app/tests/PlixPanelFixture.h"
 
+#include <map>
+#include <string>
+
 namespace {
 
 using namespace PlixPlay;
@@ -22,6 +25,28 @@ protected:
         EXPECT_EQ(Score(1, home), homePoints);
         EXPECT_EQ(Score(1, visitor), visitorPoints);
     }
+
+    // Every statistic a play can credit that is not 0 in the match's SEASON
+    // rows, by player and column.
+    using TCells = std::map<std::pair<unsigned long, std::string>, int64_t>;
+    TCells Credited() {
+        TCells out;
+        for (const char* column : {"SO", "REC", "SA", "RE", "SE", "ASSIST", "K", "BE", "BHE", "OASSIST", "E", "BA",
+                                   "BS", "OA", "DIG", "OBLOCKA", "OBLOCKS", "EASSIST"}) {
+            CKorvexStatement st(*db, std::string("SELECT PLRID, SUM(") + column +
+                                         ") FROM SEASON WHERE COMPID = ? GROUP BY PLRID HAVING SUM(" + column +
+                                         ") <> 0");
+            st.Bind(1, static_cast<int64_t>(ids.compId));
+            while (st.Step()) out[{static_cast<unsigned long>(st.ColumnInt(0)), column}] = st.ColumnInt(1);
+        }
+        return out;
+    }
+    // The play just entered credited exactly these cells, one each.
+    void ExpectCredits(std::initializer_list<std::pair<TPlrID, const char*>> credits) {
+        for (const auto& [player, column] : credits) ++m_expected[{player.GetValue(), column}];
+        EXPECT_EQ(Credited(), m_expected);
+    }
+    TCells m_expected;
 };
 
 TEST_F(KeyedMatch, BothStartingLineupsByNumberAndTab) {
@@ -64,13 +89,13 @@ TEST_F(KeyedMatch, RalliesOfAGame) {
     entry->SetVisitorQuickPlayer1(v[2]);
     ExpectNext(ePlixEntryServe, kServe, kSubServeReceived);
     EXPECT_EQ(Focus(), &entry->GetOffensiveField());
+    ExpectCredits({});  // nothing but the lineups so far
 
     // ---- A serve received, set and attacked, dug by the servers.
     TypeTab(h[0]);
     Type(Number(v[1]));
     Key(Qt::Key_Return);
-    EXPECT_EQ(Cell(1, h[0], "SO"), 1);
-    EXPECT_EQ(Cell(1, v[1], "REC"), 1);
+    ExpectCredits({{h[0], "SO"}, {v[1], "REC"}});
     ExpectNext(ePlixEntryRally, kAttack, kSubAttackDug);
     // The receivers attack: their quick setter is offered in the assist field.
     EXPECT_EQ(entry->GetAssistField().GetPlayerID(0), v[2]);
@@ -78,9 +103,7 @@ TEST_F(KeyedMatch, RalliesOfAGame) {
     TypeTab(v[3]);
     Type(Number(h[2]));
     Key(Qt::Key_Return);
-    EXPECT_EQ(Cell(1, v[2], "OASSIST"), 1);
-    EXPECT_EQ(Cell(1, v[3], "OA"), 1);
-    EXPECT_EQ(Cell(1, h[2], "DIG"), 1);
+    ExpectCredits({{v[2], "OASSIST"}, {v[3], "OA"}, {h[2], "DIG"}});
     ExpectNext(ePlixEntryRally, kAttack, kSubAttackDug);
 
     // ---- The servers set and kill: a point for the serving side.
@@ -89,8 +112,7 @@ TEST_F(KeyedMatch, RalliesOfAGame) {
     Key(Qt::Key_K);
     ExpectNext(ePlixEntryRally, kKill, kSubKillAssisted);
     Key(Qt::Key_Return);
-    EXPECT_EQ(Cell(1, h[3], "ASSIST"), 1);
-    EXPECT_EQ(Cell(1, h[4], "K"), 1);
+    ExpectCredits({{h[3], "ASSIST"}, {h[4], "K"}});
     ExpectScore(1, 0);
     ExpectNext(ePlixEntryServe, kServe, kSubServeReceived);
     // The same server again, already in the serve field.
@@ -102,8 +124,7 @@ TEST_F(KeyedMatch, RalliesOfAGame) {
     Key(Qt::Key_Tab);
     Type(Number(v[4]));
     Key(Qt::Key_Return);
-    EXPECT_EQ(Cell(1, h[0], "SA"), 1);
-    EXPECT_EQ(Cell(1, v[4], "RE"), 1);
+    ExpectCredits({{h[0], "SA"}, {v[4], "RE"}});
     ExpectScore(2, 0);
     ExpectNext(ePlixEntryServe, kServe, kSubServeReceived);
 
@@ -111,7 +132,7 @@ TEST_F(KeyedMatch, RalliesOfAGame) {
     Key(Qt::Key_E);
     ExpectNext(ePlixEntryServe, kServiceError, kSubNoDetail);
     Key(Qt::Key_Return);
-    EXPECT_EQ(Cell(1, h[0], "SE"), 1);
+    ExpectCredits({{h[0], "SE"}});
     ExpectScore(2, 0);
     EXPECT_EQ(GActiveTeam::GetActiveTMID(), visitor);
     const TPlrID visitorServer = med->GetServer();
@@ -125,8 +146,7 @@ TEST_F(KeyedMatch, RalliesOfAGame) {
     Key(Qt::Key_Return);
     ASSERT_EQ(Last()->GetPlayType(), kServiceAce);
     EXPECT_EQ(Last()->GetSlotPlayer(kSlotDefender), home.GetTeamPlayer());
-    EXPECT_EQ(Cell(1, visitorServer, "SA"), 1);
-    EXPECT_EQ(Cell(1, home.GetTeamPlayer(), "RE"), 1);
+    ExpectCredits({{visitorServer, "SA"}, {home.GetTeamPlayer(), "RE"}});
     ExpectScore(2, 1);
 
     // ---- A dig, then a block for the side out.
@@ -134,14 +154,14 @@ TEST_F(KeyedMatch, RalliesOfAGame) {
     Key(Qt::Key_Tab);
     Type(Number(h[1]));
     Key(Qt::Key_Return);
+    ExpectCredits({{visitorServer, "SO"}, {h[1], "REC"}});
     ExpectNext(ePlixEntryRally, kAttack, kSubAttackDug);
     TypeTab(h[3]);
     TypeTab(h[4]);
     Type(Number(v[5]));
     Key(Qt::Key_D);
     Key(Qt::Key_Return);
-    EXPECT_EQ(Cell(1, v[5], "DIG"), 1);
-    EXPECT_EQ(Cell(1, h[4], "OA"), 1);
+    ExpectCredits({{h[3], "OASSIST"}, {h[4], "OA"}, {v[5], "DIG"}});
     // The visitors attack into a block of two.
     EXPECT_EQ(entry->GetAssistField().GetPlayerID(0), v[2]);
     Key(Qt::Key_Tab);
@@ -153,11 +173,7 @@ TEST_F(KeyedMatch, RalliesOfAGame) {
     EXPECT_EQ(Focus(), &entry->GetSecondBlockerField());
     Type(Number(h[1]));
     Key(Qt::Key_Return);
-    EXPECT_EQ(Cell(1, v[3], "E"), 1);
-    EXPECT_EQ(Cell(1, v[2], "OASSIST"), 2);
-    EXPECT_EQ(Cell(1, h[5], "BA"), 1);
-    EXPECT_EQ(Cell(1, h[1], "BA"), 1);
-    EXPECT_EQ(Cell(1, h[5], "BS"), 0);
+    ExpectCredits({{v[3], "E"}, {v[2], "OASSIST"}, {h[5], "BA"}, {h[1], "BA"}});
     ExpectScore(2, 1);  // a side out scores nothing
     EXPECT_EQ(GActiveTeam::GetActiveTMID(), home);
     ExpectNext(ePlixEntryServe, kServe, kSubServeReceived);
@@ -171,6 +187,7 @@ TEST_F(KeyedMatch, RalliesOfAGame) {
     ASSERT_EQ(Last()->GetPlayType(), kVisitorTimeOut);
     EXPECT_EQ(Last()->GetSlotPlayer(kSlotLead), visitor.GetTeamPlayer());
     EXPECT_EQ(Current()->GetEventType(), eEventTimeOut);
+    ExpectCredits({});
     ExpectNext(ePlixEntryServe, kServe, kSubServeReceived);
 
     // ---- A yellow card to a player; the card state stays for another.
@@ -181,6 +198,7 @@ TEST_F(KeyedMatch, RalliesOfAGame) {
     ASSERT_EQ(Last()->GetPlayType(), kYellowCard);
     EXPECT_EQ(Last()->GetSlotPlayer(kSlotLead), h[2]);
     EXPECT_EQ(Current()->GetEventType(), eEventCard);
+    ExpectCredits({});
     ExpectNext(ePlixEntryCard, kYellowCard, kSubCardPlayer);
     ViewCommand(ePlixEntryCard);
     ExpectNext(ePlixEntryServe, kServe, kSubServeReceived);
@@ -191,16 +209,13 @@ TEST_F(KeyedMatch, RalliesOfAGame) {
     ExpectNext(ePlixEntryRallyScore, kRallyScoringSwitch, kSubRallyScoringOn);
     Key(Qt::Key_Return);
     EXPECT_EQ(Current()->GetEventType(), eEventRallyScoring);
+    ExpectCredits({});
     EXPECT_TRUE(med->IsRallyScoring());
     EXPECT_FALSE(entry->GetRallyModeStatic().isHidden());
     ExpectNext(ePlixEntryServe, kServe, kSubServeReceived);
     // Offered again, the switch turns it off.
     Button(CPlixPlayEntryDialog::kIdRally).click();
     ExpectNext(ePlixEntryRallyScore, kRallyScoringSwitch, kSubRallyScoringOff);
-
-    // Nothing but what was named was credited to the carded player.
-    EXPECT_EQ(Cell(1, h[2], "DIG"), 1);
-    EXPECT_EQ(Cell(1, h[2], "K"), 0);
 }
 
 }  // namespace
