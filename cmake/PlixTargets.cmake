@@ -46,6 +46,8 @@ function(plix_tests name)
   if(tests)
     add_executable(${name}_tests ${tests})
     target_link_libraries(${name}_tests PRIVATE ${ARGN} GTest::gtest GTest::gmock plix_test_main)
+    # Files the tests read (tests/data) are found through PLIX_TEST_DATA.
+    target_compile_definitions(${name}_tests PRIVATE PLIX_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
     # Qt tests need no display.
     gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 120
                          PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
