@@ -10,6 +10,7 @@
 
 #include <QLabel>
 #include <QString>
+#include <vector>
 
 #include "Korvex/gui/KorvexPlayEntryDialog.h"
 #include "Volleyball/app/PlixPlayEntryPlayerAndPosition.h"
@@ -178,6 +179,8 @@ public:
 
 private:
     static CPlixPbpMediator* PlixMediator();
+    // Every play button, in the order of the members.
+    std::vector<CKorvexPlayEntryButton*> PlayButtons();
     void SetUpFields();
     void SetUpEventButtons();
     void SetUpPlayButtons();
