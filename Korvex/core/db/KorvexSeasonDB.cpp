@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "Korvex/core/db/KorvexSeasonBinding.h"
 #include "Korvex/core/db/SeasonSchema.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Korvex/core/settings/KorvexRules.h"
@@ -47,11 +48,18 @@ void GKorvexSeasonDBClient::CloseSeason() {
     GKorvexRulesClient::SetOpenSeason("");
 }
 
-bool GKorvexSeasonDBClient::IsSeasonOpen() { return g_db != nullptr; }
+// A season bound for a run (a report run) stands in for the open one.
+bool GKorvexSeasonDBClient::IsSeasonOpen() { return GetDatabase() != nullptr; }
 
-const std::string& GKorvexSeasonDBClient::GetOpenSeasonName() { return g_season; }
+const std::string& GKorvexSeasonDBClient::GetOpenSeasonName() {
+    const std::string* bound = CKorvexSeasonBinding::CurrentSeason();
+    return bound ? *bound : g_season;
+}
 
-CKorvexDatabase* GKorvexSeasonDBClient::GetDatabase() { return g_db.get(); }
+CKorvexDatabase* GKorvexSeasonDBClient::GetDatabase() {
+    if (CKorvexSeasonBinding::CurrentSeason()) return CKorvexSeasonBinding::CurrentDatabase();
+    return g_db.get();
+}
 
 const char* const kKorvexNoSeasonOpen = "No season is open. Open a season first.";
 
