@@ -26,6 +26,7 @@ public:
     int span = 1;        // columns the cell covers
     bool bold = false;
     bool heading = false;  // a heading cell (th)
+    bool nowrap = false;   // the text stays on one line
     std::string style;     // class name of the cell, or ""
 };
 

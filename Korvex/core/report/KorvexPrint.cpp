@@ -275,29 +275,30 @@ void CKorvexPrint::StartRow(const std::string& align, const std::string& style, 
 void CKorvexPrint::EndRow() { Write(m_html.RowEnd()); }
 
 void CKorvexPrint::StartCell(const std::string& align, int span, const std::string& valign, const std::string& style) {
-    Write(m_html.CellStart(align, valign, 1, span, 2, 1, 0, style));
+    Write(m_html.CellStart(align, valign, 0, span, 2, 1, 0, style));
 }
 
 void CKorvexPrint::EndCell() { Write(m_html.CellEnd()); }
 
-void CKorvexPrint::AddCell(const std::string& html, const std::string& align, int rows, int span,
+void CKorvexPrint::AddCell(const std::string& html, const std::string& align, int nowrap, int span,
                            const std::string& valign, int size, int reserved, const std::string& style) {
-    Write(m_html.CellStart(align, valign, rows, span, size, reserved, 0, style) + html + m_html.CellEnd());
+    Write(m_html.CellStart(align, valign, nowrap, span, size, reserved, 0, style) + html + m_html.CellEnd());
 }
 
 void CKorvexPrint::AddCell(const CHTMLCell& cell) {
     const std::string text = cell.bold ? "<b>" + cell.text + "</b>" : cell.text;
-    Write(m_html.CellStart(cell.hAlign, cell.vAlign, 1, cell.span, 2, 1, cell.heading ? 1 : 0, cell.style) + text +
-          m_html.CellEnd(cell.heading ? 1 : 0));
+    Write(m_html.CellStart(cell.hAlign, cell.vAlign, cell.nowrap ? 1 : 0, cell.span, 2, 1, cell.heading ? 1 : 0,
+                           cell.style) +
+          text + m_html.CellEnd(cell.heading ? 1 : 0));
 }
 
 void CKorvexPrint::AddTextCell(const std::string& text, const std::string& align, int span) {
     AddCell(HtmlEscape(text), align, 1, span);
 }
 
-void CKorvexPrint::AddBoldCell(const std::string& html, const std::string& align, int rows, int span,
+void CKorvexPrint::AddBoldCell(const std::string& html, const std::string& align, int nowrap, int span,
                                const std::string& valign, const std::string& style) {
-    AddCell("<b>" + html + "</b>", align, rows, span, valign, 2, 1, style);
+    AddCell("<b>" + html + "</b>", align, nowrap, span, valign, 2, 1, style);
 }
 
 void CKorvexPrint::AddTableHeading(const std::string& html, const std::string& align, int span, int) {

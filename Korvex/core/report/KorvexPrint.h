@@ -129,12 +129,13 @@ public:
     void StartCell(const std::string& align = "", int span = 1, const std::string& valign = "TOP",
                    const std::string& style = "");
     void EndCell();
-    void AddCell(const std::string& html, const std::string& align = "LEFT", int rows = 1, int span = 1,
+    // nowrap 1 keeps the cell's text on one line.
+    void AddCell(const std::string& html, const std::string& align = "LEFT", int nowrap = 1, int span = 1,
                  const std::string& valign = "TOP", int size = 2, int reserved = 1, const std::string& style = "");
     void AddCell(const CHTMLCell& cell);
     // A cell of plain text (escaped here).
     void AddTextCell(const std::string& text, const std::string& align = "LEFT", int span = 1);
-    void AddBoldCell(const std::string& html, const std::string& align = "LEFT", int rows = 1, int span = 1,
+    void AddBoldCell(const std::string& html, const std::string& align = "LEFT", int nowrap = 1, int span = 1,
                      const std::string& valign = "TOP", const std::string& style = "");
     void AddTableHeading(const std::string& html, const std::string& align = "CENTER", int span = 1, int size = 2);
     void AddHorizontalRule(int columns, int a = 1, int b = 1, int c = 0);

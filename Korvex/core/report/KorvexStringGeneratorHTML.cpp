@@ -75,21 +75,21 @@ std::string CKorvexStringGeneratorHTML::RowStart(const std::string& align, const
 
 std::string CKorvexStringGeneratorHTML::RowEnd() const { return "</tr>\n"; }
 
-std::string CKorvexStringGeneratorHTML::CellStart(const std::string& align, const std::string& valign, int rows,
+std::string CKorvexStringGeneratorHTML::CellStart(const std::string& align, const std::string& valign, int nowrap,
                                                   int span, int, int, int heading, const std::string& style) const {
     std::string css;
     AddCss(css, "text-align", TextAlign(align));
     AddCss(css, "vertical-align", VerticalAlign(valign));
+    if (nowrap) AddCss(css, "white-space", "nowrap");
     std::string out = std::string(heading ? "<th" : "<td") + Attributes(style, css);
     if (span > 1) out += Format(" colspan=\"%d\"", span > 1000 ? 1000 : span);
-    if (rows > 1) out += Format(" rowspan=\"%d\"", rows > 1000 ? 1000 : rows);
     return out + ">";
 }
 
 std::string CKorvexStringGeneratorHTML::CellEnd(int heading) const { return heading ? "</th>" : "</td>"; }
 
 std::string CKorvexStringGeneratorHTML::Rule(int columns) const {
-    return "<tr>" + CellStart("", "", 1, columns < 1 ? 1 : columns) + "<hr>" + CellEnd() + "</tr>\n";
+    return "<tr>" + CellStart("", "", 0, columns < 1 ? 1 : columns) + "<hr>" + CellEnd() + "</tr>\n";
 }
 
 std::string CKorvexStringGeneratorHTML::Text(const std::string& text, int isHtml) const {

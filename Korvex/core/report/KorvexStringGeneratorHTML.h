@@ -15,8 +15,9 @@ public:
     std::string TableEnd() const;
     std::string RowStart(const std::string& align = "", const std::string& style = "", int reserved = 0) const;
     std::string RowEnd() const;
-    // A cell (heading 1: a heading cell) spanning span columns and rows rows.
-    std::string CellStart(const std::string& align = "", const std::string& valign = "", int rows = 1, int span = 1,
+    // A cell (heading 1: a heading cell) spanning span columns; nowrap 1
+    // keeps its text on one line (figures such as "(3-1)").
+    std::string CellStart(const std::string& align = "", const std::string& valign = "", int nowrap = 1, int span = 1,
                           int size = 2, int reserved = 1, int heading = 0, const std::string& style = "") const;
     std::string CellEnd(int heading = 0) const;
     // A row holding one cell across the columns with a horizontal rule.

@@ -285,11 +285,15 @@ std::vector<std::string> CChromium::DumpBodies(const std::vector<std::string>& p
         if (Name(n) != "div" || id.rfind("plix-page-", 0) != 0) return;
         const size_t k = static_cast<size_t>(std::atoi(id.c_str() + 10));
         if (k >= out.size()) return;
-        xmlBufferPtr buffer = xmlBufferCreate();
-        for (xmlNode* c = n->children; c; c = c->next) htmlNodeDump(buffer, doc, c);
-        out[k] = "<!DOCTYPE html><html><head><title>dom</title></head><body>" +
-                 std::string(reinterpret_cast<const char*>(xmlBufferContent(buffer))) + "</body></html>";
-        xmlBufferFree(buffer);
+        // Serialized as it stands: no blanks added between elements.
+        xmlOutputBufferPtr buffer = xmlAllocOutputBuffer(nullptr);
+        for (xmlNode* c = n->children; c; c = c->next) htmlNodeDumpFormatOutput(buffer, doc, c, "UTF-8", 0);
+        xmlOutputBufferFlush(buffer);
+        out[k] = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>dom</title></head><body>" +
+                 std::string(reinterpret_cast<const char*>(xmlOutputBufferGetContent(buffer)),
+                             xmlOutputBufferGetSize(buffer)) +
+                 "</body></html>";
+        xmlOutputBufferClose(buffer);
     });
     xmlFreeDoc(doc);
     return out;
