@@ -658,7 +658,8 @@ int CGenerator::Run(SGeneratedSeason* out, std::string* error) {
     ids.forfeitInProgress = m_matches[kMatches - 4].compId;
     ids.markupTeam = m_teams[2].tmid;
     if (out) *out = ids;
-    return 1;
+    // What is read back is what was made.
+    return ReadGeneratedSeason().matches == ids.matches ? 1 : 0;
 }
 
 }  // namespace
@@ -669,4 +670,36 @@ int GenerateSeason(const std::string& season, uint32_t seed, SGeneratedSeason* o
     const int ok = generator.Run(out, &reason);
     if (!ok && error) *error = reason;
     return ok;
+}
+
+SGeneratedSeason ReadGeneratedSeason() {
+    SGeneratedSeason ids;
+    CKorvexDatabase* db = GKorvexSeasonDBClient::GetDatabase();
+    if (!db) return ids;
+    auto each = [&](const char* sql, auto&& take) {
+        CKorvexStatement st(*db, sql);
+        while (st.Step()) take(st);
+    };
+    auto id = [](CKorvexStatement& st, int c = 0) { return static_cast<unsigned long>(st.ColumnInt(c)); };
+    each(
+        "SELECT c.TMID, c.CONFID, t.LOCATION FROM CONFTEAMS c JOIN TEAMS t ON t.TMID = c.TMID ORDER BY c.CONFID, "
+        "c.TMID",
+        [&](CKorvexStatement& st) {
+            ids.teams.push_back(id(st));
+            ids.conferences[ids.teams.size() <= 10 ? 0 : 1] = id(st, 1);
+            if (st.ColumnText(2) == kTeamNames[2].location) ids.markupTeam = id(st);
+        });
+    each("SELECT COMPID, STATUS, FORFEIT, ENTRYMODE FROM COMPETITIONS ORDER BY DATE, COMPID",
+         [&](CKorvexStatement& st) {
+             const unsigned long m = id(st);
+             ids.matches.push_back(m);
+             const int status = static_cast<int>(st.ColumnInt(1)), forfeit = static_cast<int>(st.ColumnInt(2));
+             if (status == 2 && forfeit == 0) ids.unplayed = m;
+             if (status == 1 && forfeit == 0) ids.inProgress = m;
+             if (status == 2 && forfeit != 0) ids.forfeitUnplayed = m;
+             if (status == 1 && forfeit != 0) ids.forfeitInProgress = m;
+             if (st.ColumnInt(3) == 2) ids.playByPlay.push_back(m);
+             if (st.ColumnInt(3) == 0) ids.matchTotals.push_back(m);
+         });
+    return ids;
 }

@@ -13,18 +13,34 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Where the season generated at build time is; a test program without it
+// generates its own once.
 struct STemplate {
-    TempFolder dir;
+    fs::path root;
+    std::unique_ptr<TempFolder> own;
     SGeneratedSeason ids;
 };
 
 const STemplate& Template() {
     static const std::unique_ptr<STemplate> made = [] {
         auto t = std::make_unique<STemplate>();
-        GKorvexNameGenerator::SetDataRoot(t->dir.Path().string());
-        GKorvexNameGenerator::SetConfigRoot((t->dir.Path() / "config").string());
+        t->root = PLIX_GENERATED_SEASON_DIR;
+        std::error_code ec;
+        const bool built = fs::exists(t->root / "stamp", ec);
+        if (!built) {
+            t->own = std::make_unique<TempFolder>();
+            t->root = t->own->Path();
+        }
+        GKorvexNameGenerator::SetDataRoot(t->root.string());
+        GKorvexNameGenerator::SetConfigRoot((t->root / "config").string());
         std::string error;
-        const int ok = GenerateSeason(PlixReportSeason::kSeason, 1, &t->ids, &error);
+        int ok = 0;
+        if (built) {
+            ok = GKorvexSeasonDBClient::OpenSeason(PlixReportSeason::kSeason);
+            if (ok) t->ids = ReadGeneratedSeason();
+        } else {
+            ok = GenerateSeason(PlixReportSeason::kSeason, 1, &t->ids, &error);
+        }
         GKorvexSeasonDBClient::CloseSeason();
         GKorvexNameGenerator::SetDataRoot("");
         GKorvexNameGenerator::SetConfigRoot("");
@@ -45,7 +61,7 @@ void PlixReportSeason::SetUp() {
     GKorvexNameGenerator::SetDataRoot(dir.Path().string());
     GKorvexNameGenerator::SetConfigRoot((dir.Path() / "config").string());
     fs::create_directories(dir.Path() / "seasons");
-    fs::copy(t.dir.Path() / "seasons" / kSeason, dir.Path() / "seasons" / kSeason, fs::copy_options::recursive);
+    fs::copy(t.root / "seasons" / kSeason, dir.Path() / "seasons" / kSeason, fs::copy_options::recursive);
     GKorvexActiveCompClient::SetCompRecFactory([] { return std::make_unique<CPlixCompRec>(); });
     ASSERT_EQ(GKorvexSeasonDBClient::OpenSeason(kSeason), 1);
     CKvRegistry options;

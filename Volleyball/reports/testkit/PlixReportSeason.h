@@ -1,7 +1,8 @@
 #pragma once
-// The generated season for report tests: generated once per test program,
-// its folder copied into each test's own data folder, opened, and selected
-// for reports (every match and every team).
+// The generated season for report tests: generated once per build (a test
+// program without it generates it once), its folder copied into each test's
+// own data folder, opened, and selected for reports (every match and every
+// team).
 
 #include <gtest/gtest.h>
 

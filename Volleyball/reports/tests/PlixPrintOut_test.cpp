@@ -260,8 +260,8 @@ TEST_F(PrintOutTest, MarkupInNamesStaysTextInChromium) {
     const std::vector<std::string> pages = {Page(ids.markupTeam), Page(ids.teams[5]),
                                             InFolder(CKorvexPOReportIndex::kIndexFile)};
     for (const auto& p : pages) ASSERT_TRUE(ParsesCleanly(p));
-    EXPECT_TRUE(SameTablesAsChromium(pages));
-    const auto doms = CChromium::DumpBodies({pages[0]});
+    const auto doms = CChromium::DumpBodies(pages);
+    EXPECT_TRUE(SameTablesAsChromium(pages, doms));
     const CHtmlPage dom = CHtmlPage::Parse(doms[0]);
     EXPECT_EQ(dom.Count("script"), 0);
     EXPECT_EQ(dom.Count("b") - CHtmlPage::Load(pages[0]).Count("b"), 0);

@@ -250,18 +250,7 @@ std::vector<std::string> CHtmlPage::Attributes(const std::string& element, const
     return failure;
 }
 
-bool CChromium::Available() {
-    static const bool available = [] {
-        if (ChromiumCommand().empty()) return false;
-        TempFolder dir;
-        const std::string page = dir.File("probe.html");
-        std::ofstream(page) << "<!DOCTYPE html><html><body><p>probe</p></body></html>";
-        bool ok = false;
-        const std::string dom = RunChromium("--dump-dom " + Shell("file://" + page), &ok);
-        return ok && dom.find("probe") != std::string::npos;
-    }();
-    return available;
-}
+bool CChromium::Available() { return !ChromiumCommand().empty() && ::access("/usr/bin/unshare", X_OK) == 0; }
 
 std::vector<std::string> CChromium::DumpBodies(const std::vector<std::string>& pagePaths) {
     std::vector<std::string> out(pagePaths.size());
@@ -309,7 +298,12 @@ bool CChromium::Screenshot(const std::string& pagePath, const std::string& pngPa
 }
 
 ::testing::AssertionResult SameTablesAsChromium(const std::vector<std::string>& pagePaths) {
-    const std::vector<std::string> doms = CChromium::DumpBodies(pagePaths);
+    return SameTablesAsChromium(pagePaths, CChromium::DumpBodies(pagePaths));
+}
+
+::testing::AssertionResult SameTablesAsChromium(const std::vector<std::string>& pagePaths,
+                                                const std::vector<std::string>& doms) {
+    if (doms.size() != pagePaths.size()) return ::testing::AssertionFailure() << "not one DOM per page";
     for (size_t i = 0; i < pagePaths.size(); ++i) {
         if (doms[i].empty()) return ::testing::AssertionFailure() << "Chromium gave no DOM for " << pagePaths[i];
         const auto ours = CHtmlPage::Load(pagePaths[i]).Tables();

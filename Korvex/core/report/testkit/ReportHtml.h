@@ -52,6 +52,8 @@ private:
 // Headless Chromium, run without network in a temporary profile.
 class CChromium {
 public:
+    // Whether Chromium and unshare are installed (a run that fails anyway
+    // makes the test that asked fail).
     static bool Available();
     // The DOM of each page as Chromium builds it, serialized; one Chromium
     // start for all of them (their bodies are laid side by side in one page).
@@ -62,5 +64,7 @@ public:
 };
 
 // Each page's tables as libxml2 reads the file equal its tables in
-// Chromium's DOM.
+// Chromium's DOM (one Chromium start for all; or the DOMs DumpBodies gave).
 ::testing::AssertionResult SameTablesAsChromium(const std::vector<std::string>& pagePaths);
+::testing::AssertionResult SameTablesAsChromium(const std::vector<std::string>& pagePaths,
+                                                const std::vector<std::string>& doms);

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "Korvex/core/report/testkit/ReportHtml.h"
+#include "Platform/TempFolder.h"
+
+#include <fstream>
 
 namespace {
 
@@ -83,6 +86,29 @@ TEST(KorvexHtmlNesting, RecordLayoutsKeepEveryCellInARow) {
     EXPECT_EQ(tables[1].rows[0].size(), 14u);
     // The text after the block is outside every table.
     EXPECT_NE(one.rfind("</table>\n<p>after</p>"), std::string::npos) << one;
+}
+
+}  // namespace
+
+namespace {
+
+// The test support sees what a browser does to a page: the layout of the
+// record block written as it comes is rearranged by Chromium, the filtered
+// one is read as written.
+TEST(KorvexHtmlNesting, ChromiumReadsTheFilteredLayoutAsWritten) {
+    if (!CChromium::Available()) GTEST_SKIP() << "headless Chromium is not installed (scripts/setup)";
+    const std::vector<std::string> layout = {"<table>", "<br>",  "<tr>",     "<table>", "<td>a</td><td>b</td>",
+                                             "text",    "</tr>", "</table>", "</tr>",   "</table>"};
+    std::string raw;
+    for (const auto& p : layout) raw += p;
+    TempFolder dir;
+    const std::string filtered = dir.File("filtered.html"), unfiltered = dir.File("raw.html");
+    const std::string head = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>t</title></head><body>";
+    std::ofstream(filtered) << head << Nest(layout) << "</body></html>";
+    std::ofstream(unfiltered) << head << raw << "</body></html>";
+    const auto doms = CChromium::DumpBodies({filtered, unfiltered});
+    EXPECT_TRUE(SameTablesAsChromium({filtered}, {doms[0]}));
+    EXPECT_FALSE(SameTablesAsChromium({unfiltered}, {doms[1]}));
 }
 
 }  // namespace
