@@ -307,6 +307,23 @@ void CKorvexPrint::AddTableHeading(const std::string& html, const std::string& a
 
 void CKorvexPrint::AddHorizontalRule(int columns, int, int, int) { Write(m_html.Rule(columns)); }
 
+void CKorvexPrint::PrintRow(double own, double opponent, int form) {
+    std::string text;
+    if (form == 1)
+        text = KorvexFormatValue("%.0f", own);
+    else if (form == 2)
+        text = KorvexFormatValue("%.1f", own) + "/" + KorvexFormatValue("%.1f", opponent);
+    else
+        text = KorvexFormatValue("%.0f", own) + "/" + KorvexFormatValue("%.0f", opponent);
+    AddCell(text, "CENTER");
+}
+
+std::string CKorvexPrint::ExtractLeadingZero(const std::string& number) {
+    if (number.compare(0, 2, "0.") == 0) return number.substr(1);
+    if (number.compare(0, 3, "-0.") == 0) return "-" + number.substr(2);
+    return number;
+}
+
 void CKorvexPrint::DrawTableStart(const CKorvexPOColumnArray& columns, int, const std::string& width, int, int) {
     StartTable(width);
     StartRow();

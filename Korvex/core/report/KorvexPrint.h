@@ -139,6 +139,12 @@ public:
                      const std::string& valign = "TOP", const std::string& style = "");
     void AddTableHeading(const std::string& html, const std::string& align = "CENTER", int span = 1, int size = 2);
     void AddHorizontalRule(int columns, int a = 1, int b = 1, int c = 0);
+    // One centred cell of a pair of values, the report team's and its
+    // opponents': form 3 "own/opp" as whole numbers, form 2 with one
+    // decimal each, form 1 the own value alone.
+    void PrintRow(double own, double opponent, int form);
+    // A formatted number without its leading zero ("0.250" to ".250").
+    static std::string ExtractLeadingZero(const std::string& number);
 
     // The heading row of a column list, in a new table of that width.
     void DrawTableStart(const CKorvexPOColumnArray& columns, int reserved, const std::string& width, int a = 0,

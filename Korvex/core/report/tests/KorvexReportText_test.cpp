@@ -1,4 +1,5 @@
 #include "Korvex/core/report/KorvexReportText.h"
+#include "Korvex/core/report/KorvexPrint.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,13 @@ TEST(KorvexReportText, DatesInEnglishWhateverTheLocale) {
     };
     for (const auto& c : cases) EXPECT_EQ(KorvexFormatDate(c.stored, c.form), c.text) << c.stored;
     std::setlocale(LC_ALL, saved.c_str());
+}
+
+TEST(KorvexReportText, LeadingZeroOfAFraction) {
+    EXPECT_EQ(CKorvexPrint::ExtractLeadingZero("0.250"), ".250");
+    EXPECT_EQ(CKorvexPrint::ExtractLeadingZero("-0.5"), "-.5");
+    EXPECT_EQ(CKorvexPrint::ExtractLeadingZero("1.000"), "1.000");
+    EXPECT_EQ(CKorvexPrint::ExtractLeadingZero("10.5"), "10.5");
 }
 
 TEST(KorvexReportText, IdListsTakeOnlyNumbers) {
