@@ -7,46 +7,50 @@
 
 namespace {
 
-const std::vector<SPlixReportInfo> kCatalogue = {
-    {100, "box", "Box Score", "Box", 5},
-    {101, "boxdet", "Box Score Detailed", "Detailed", 5},
-    {102, "shbox", "Box Score Short", "Short", 5},
-    {103, "boxpts", "Box Score Points", "Points", 5},
-    {104, "boxdetpts", "Box Score Detailed Points", "Detailed Points", 5},
-    {105, "boxpassrate", "Pass Ratings", "Pass Ratings", 5},
-    {200, "pbp", "Play by Play", "Play by Play", 0},
-    {201, "pbpfull", "Play by Play Full", "Play by Play Full", 0},
-    {300, "sbox", "Season Box", "Box", 2},
-    {301, "sboxdet", "Season Box Detailed", "Box Detailed", 2},
-    {302, "sresults", "Season Results", "Results", 2},
-    {303, "sresultsdet", "Season Results Detailed", "Results Detailed", 2},
-    {304, "steam", "Team Statistics", "Team Statistics", 2},
-    {305, "sleaders", "Category Leaders", "Category Leaders", 2},
-    {306, "spassrate", "Season Pass Ratings", "Pass Ratings", 2},
-    {307, "sserve", "Season Serving", "Serving", 2},
-    {308, "sdhsaa", "SDHSAA Season Stats Sheet", "SDHSAA Sheet", 2},
-    {400, "mteam", "Team Match by Match", "Team", 3},
-    {401, "mopp", "Opponent Match by Match", "Opponent", 3},
-    {402, "mplayer", "Player Match by Match", "Player", 3},
-    {403, "mindividual", "Individual Match by Match", "Individual", 3},
-    {404, "mteamcomp", "Team Match by Match Comparison", "Team Comparison", 3},
-    {405, "mplrpassrate", "Player Match by Match Pass Ratings", "Player Pass Ratings", 3},
-    {406, "mplrserve", "Player Match by Match Serving", "Player Serving", 3},
-    {407, "mteamserve", "Team Match by Match Serving", "Team Serving", 3},
-    {408, "mteampassrate", "Team Match by Match Pass Ratings", "Team Pass Ratings", 3},
-    {500, "hiteam", "Team High", "Team", 4},
-    {501, "hiplayer", "Player High", "Player", 4},
-    {502, "hiindividual", "Individual High", "Individual", 4},
-    {1000, "conf_team", "Team Stats", "Team Stats", 0},
-    {1001, "conf_indv", "Individual Stats", "Individual Stats", 0},
-    {1002, "conf_teamvsopp", "Team Stats Vs Opponents", "Team Stats Vs Opponents", 0},
-    {1003, "conf_stand", "Standings", "Standings", 0},
-    {1004, "conf_standsingle", "Standings One Line", "Standings One Line", 0},
-    {1005, "conf_teamhigh", "Team High", "Team High", 0},
-    {1006, "conf_teamlow", "Team Low", "Team Low", 0},
-    {1007, "conf_individualhigh", "Individual High", "Individual High", 0},
-    {1008, "conf_individuallow", "Individual Low", "Individual Low", 0},
-};
+// The catalogue, made on first use (reports may be registered before main).
+const std::vector<SPlixReportInfo>& Catalogue() {
+    static const std::vector<SPlixReportInfo> catalogue = {
+        {100, "box", "Box Score", "Box", 5},
+        {101, "boxdet", "Box Score Detailed", "Detailed", 5},
+        {102, "shbox", "Box Score Short", "Short", 5},
+        {103, "boxpts", "Box Score Points", "Points", 5},
+        {104, "boxdetpts", "Box Score Detailed Points", "Detailed Points", 5},
+        {105, "boxpassrate", "Pass Ratings", "Pass Ratings", 5},
+        {200, "pbp", "Play by Play", "Play by Play", 0},
+        {201, "pbpfull", "Play by Play Full", "Play by Play Full", 0},
+        {300, "sbox", "Season Box", "Box", 2},
+        {301, "sboxdet", "Season Box Detailed", "Box Detailed", 2},
+        {302, "sresults", "Season Results", "Results", 2},
+        {303, "sresultsdet", "Season Results Detailed", "Results Detailed", 2},
+        {304, "steam", "Team Statistics", "Team Statistics", 2},
+        {305, "sleaders", "Category Leaders", "Category Leaders", 2},
+        {306, "spassrate", "Season Pass Ratings", "Pass Ratings", 2},
+        {307, "sserve", "Season Serving", "Serving", 2},
+        {308, "sdhsaa", "SDHSAA Season Stats Sheet", "SDHSAA Sheet", 2},
+        {400, "mteam", "Team Match by Match", "Team", 3},
+        {401, "mopp", "Opponent Match by Match", "Opponent", 3},
+        {402, "mplayer", "Player Match by Match", "Player", 3},
+        {403, "mindividual", "Individual Match by Match", "Individual", 3},
+        {404, "mteamcomp", "Team Match by Match Comparison", "Team Comparison", 3},
+        {405, "mplrpassrate", "Player Match by Match Pass Ratings", "Player Pass Ratings", 3},
+        {406, "mplrserve", "Player Match by Match Serving", "Player Serving", 3},
+        {407, "mteamserve", "Team Match by Match Serving", "Team Serving", 3},
+        {408, "mteampassrate", "Team Match by Match Pass Ratings", "Team Pass Ratings", 3},
+        {500, "hiteam", "Team High", "Team", 4},
+        {501, "hiplayer", "Player High", "Player", 4},
+        {502, "hiindividual", "Individual High", "Individual", 4},
+        {1000, "conf_team", "Team Stats", "Team Stats", 0},
+        {1001, "conf_indv", "Individual Stats", "Individual Stats", 0},
+        {1002, "conf_teamvsopp", "Team Stats Vs Opponents", "Team Stats Vs Opponents", 0},
+        {1003, "conf_stand", "Standings", "Standings", 0},
+        {1004, "conf_standsingle", "Standings One Line", "Standings One Line", 0},
+        {1005, "conf_teamhigh", "Team High", "Team High", 0},
+        {1006, "conf_teamlow", "Team Low", "Team Low", 0},
+        {1007, "conf_individualhigh", "Individual High", "Individual High", 0},
+        {1008, "conf_individuallow", "Individual Low", "Individual Low", 0},
+    };
+    return catalogue;
+}
 
 // The id range of each group: the first id and one past the last.
 struct SGroup {
@@ -63,10 +67,10 @@ std::map<int, CPlixPOReportFactory::TCreator>& Creators() {
 
 }  // namespace
 
-const std::vector<SPlixReportInfo>& CPlixPOReportFactory::GetCatalogue() { return kCatalogue; }
+const std::vector<SPlixReportInfo>& CPlixPOReportFactory::GetCatalogue() { return Catalogue(); }
 
 const SPlixReportInfo* CPlixPOReportFactory::FindReport(int id) {
-    for (const auto& r : kCatalogue)
+    for (const auto& r : Catalogue())
         if (r.id == id) return &r;
     return nullptr;
 }

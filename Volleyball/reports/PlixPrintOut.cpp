@@ -141,6 +141,8 @@ void CPlixPrintOut::PrintTeamRecord(int layout, TTmID team) {
     rs.AddField("COMPID", eSQLNone);
     rs.AddTableComp();
     rs.AddWhereCriteria(Format("%s in (%s)", "COMPID", GetCompIDString().c_str()), 1);
+    // A match of other teams gives the team no result: only its own are read.
+    rs.AddWhereCriteria(Format("(H_TMID = %lu OR V_TMID = %lu)", team.GetValue(), team.GetValue()), 1);
     if (rs.OpenBuildString(4, 256)) {
         for (; !rs.IsEOF(); rs.MoveNext()) {
             m_compRec.SetAutoNumber(static_cast<unsigned long>(rs.GetFieldValueAsInt("COMPID")));

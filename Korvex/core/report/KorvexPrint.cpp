@@ -1,5 +1,6 @@
 #include "Korvex/core/report/KorvexPrint.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "Korvex/core/db/KorvexDatabase.h"
@@ -56,6 +57,24 @@ bool MatchExists(CKorvexDatabase& db, unsigned long compId) {
     CKorvexStatement st(db, "SELECT 1 FROM COMPETITIONS WHERE COMPID = ?");
     st.Bind(1, static_cast<int64_t>(compId));
     return st.Step();
+}
+
+// The first of the ids that names no match; 0 when all do.
+unsigned long MissingMatch(CKorvexDatabase& db, const std::vector<unsigned long>& ids) {
+    if (ids.empty()) return 0;
+    CKorvexStatement st(db,
+                        "SELECT COUNT(DISTINCT COMPID) FROM COMPETITIONS WHERE COMPID IN (SELECT value FROM "
+                        "json_each(?))");
+    std::string list = "[";
+    for (size_t i = 0; i < ids.size(); ++i) list += (i ? "," : "") + std::to_string(ids[i]);
+    st.Bind(1, list + "]");
+    std::vector<unsigned long> distinct = ids;
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    if (st.Step() && static_cast<size_t>(st.ColumnInt(0)) == distinct.size()) return 0;
+    for (unsigned long id : distinct)
+        if (!MatchExists(db, id)) return id;
+    return 0;
 }
 
 bool TeamExists(CKorvexDatabase& db, unsigned long teamId) {
@@ -151,10 +170,9 @@ int CKorvexPrint::ExportFile(int, TTmID team) {
     CKorvexDatabase* db = GKorvexSeasonDBClient::GetDatabase();
     if (!db) return refuse("The season \"" + m_season + "\" is not available.");
     try {
-        for (unsigned long id : m_compIds)
-            if (!MatchExists(*db, id))
-                return refuse(Format("The report option \"%s\" names match %lu, which the season \"%s\" does not have.",
-                                     kOptionMatches, id, m_season.c_str()));
+        if (const unsigned long id = MissingMatch(*db, m_compIds))
+            return refuse(Format("The report option \"%s\" names match %lu, which the season \"%s\" does not have.",
+                                 kOptionMatches, id, m_season.c_str()));
         if (m_compId.IsValid() && !MatchExists(*db, m_compId.GetValue()))
             return refuse(Format("The report option \"%s\" names match %lu, which the season \"%s\" does not have.",
                                  m_fromInGame ? "open match" : kOptionMatch, m_compId.GetValue(), m_season.c_str()));
