@@ -169,13 +169,14 @@ std::string CKorvexHtmlNesting::Feed(const std::string& markup) {
             Text(markup.substr(pos), out);
             break;
         }
-        // Comments pass as they are.
+        // Comments pass as they are; one that does not end is not written
+        // (it would hide the rest of the page).
         if (markup.compare(lt, 4, "<!--") == 0) {
             Text(markup.substr(pos, lt - pos), out);
-            size_t end = markup.find("-->", lt + 4);
-            end = end == std::string::npos ? markup.size() : end + 3;
-            out += markup.substr(lt, end - lt);
-            pos = end;
+            const size_t end = markup.find("-->", lt + 4);
+            if (end == std::string::npos) break;
+            out += markup.substr(lt, end + 3 - lt);
+            pos = end + 3;
             continue;
         }
         const bool isEnd = lt + 1 < markup.size() && markup[lt + 1] == '/';

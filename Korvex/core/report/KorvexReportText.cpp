@@ -1,5 +1,6 @@
 #include "Korvex/core/report/KorvexReportText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -40,11 +41,14 @@ std::string KorvexFormatValue(const std::string& form, double value) {
         std::string flags;
         while (j < form.size() && std::string("-+ 0#").find(form[j]) != std::string::npos) flags += form[j++];
         int width = 0, precision = -1;
-        while (j < form.size() && form[j] >= '0' && form[j] <= '9') width = width * 10 + (form[j++] - '0');
+        // Widths and precisions are kept small whatever the form says.
+        while (j < form.size() && form[j] >= '0' && form[j] <= '9')
+            width = std::min(1000, width * 10 + (form[j++] - '0'));
         if (j < form.size() && form[j] == '.') {
             precision = 0;
             ++j;
-            while (j < form.size() && form[j] >= '0' && form[j] <= '9') precision = precision * 10 + (form[j++] - '0');
+            while (j < form.size() && form[j] >= '0' && form[j] <= '9')
+                precision = std::min(1000, precision * 10 + (form[j++] - '0'));
         }
         while (j < form.size() && std::string("hlLqjzt").find(form[j]) != std::string::npos) ++j;
         if (j >= form.size() || used) {

@@ -67,7 +67,10 @@ INSTANTIATE_TEST_SUITE_P(
               "<div><table><tr><td><b>x</b></td></tr></table></div>"},
         SCase{"comments and entities pass; a lone < becomes text",
               {"<!-- note <td> -->a < b &nbsp;"},
-              "<!-- note <td> -->a &lt; b &nbsp;"}));
+              "<!-- note <td> -->a &lt; b &nbsp;"},
+        SCase{"a comment or a tag that does not end is not written",
+              {"<table><tr><td>a<!-- open", "b<td", "c</td></tr></table>"},
+              "<table><tr><td>abc</td></tr></table>"}));
 
 // The team record block's three layouts, in the order they write their
 // markup: each comes out as tables a browser reads the same way.

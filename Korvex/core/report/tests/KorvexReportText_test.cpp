@@ -29,10 +29,15 @@ TEST(KorvexReportText, PrintfFormsFitTheValue) {
         double value;
         const char* text;
     } cases[] = {
-        {"%.3d", 0.25, "0.250"}, {"%.3d", 7, "007"},       {"%d", 3.5, "3.500000"},     {"%.0f", 2.5, "2"},
-        {"%.3f", 0.25, "0.250"}, {"(%d-%s)", 3, "(3-%s)"}, {"%5.1f%%", 9.25, "  9.2%"}, {"no form", 1, "no form"},
+        {"%.3d", 0.25, "0.250"},     {"%.3d", 7, "007"},        {"%d", 3.5, "3.500000"},
+        {"%.0f", 2.5, "2"},          {"%.3f", 0.25, "0.250"},   {"(%d-%s)", 3, "(3-%s)"},
+        {"%5.1f%%", 9.25, "  9.2%"}, {"no form", 1, "no form"}, {"%", 2, "%"},
     };
     for (const auto& c : cases) EXPECT_EQ(KorvexFormatValue(c.form, c.value), c.text) << c.form;
+    // A huge width or precision is cut down, never overflows.
+    const std::string wide = KorvexFormatValue("%99999999999999.99999999999f", 1.5);
+    EXPECT_EQ(wide.size(), 64u);
+    EXPECT_EQ(wide.substr(42), "1.50000000000000000000");
 }
 
 TEST(KorvexReportText, DatesInEnglishWhateverTheLocale) {
