@@ -372,6 +372,39 @@ std::string CKorvexPrint::FormatColumnValue(const CKorvexPOColumnArray& columns,
     return KorvexFormatDecimals(v.AsDouble(), c.decimals, c.flag != 0);
 }
 
+int CKorvexPrint::DrawTableConference(const CKorvexPOColumnArray& columns, CKorvexRecordSet& set, int recordsToShow,
+                                      int, const std::string& gamesPlayedField, int, const std::string& width, int,
+                                      int) {
+    if (!set.IsOpen()) {
+        FailReport("A table's query did not run.");
+        return 0;
+    }
+    DrawTableStart(columns, 0, width, 0, 0);
+    int rows = 0;
+    for (; !set.IsEOF() && (recordsToShow <= 0 || rows < recordsToShow); set.MoveNext()) {
+        if (!gamesPlayedField.empty()) {
+            const unsigned long team = static_cast<unsigned long>(set.GetFieldValueAsInt("TMID"));
+            if (set.GetFieldValueAsDouble(gamesPlayedField) < ConfRepGetGamesPlayed(team)) continue;
+        }
+        StartRow();
+        for (int i = 0; i < columns.GetSize(); ++i)
+            if (columns.GetAt(i).printable)
+                AddCell(FormatColumnValue(columns, i, set), columns.GetJustificationAsString(i));
+        EndRow();
+        ++rows;
+    }
+    EndTable();
+    return rows;
+}
+
+void CKorvexPrint::ConfFormatSQLStanding(CKorvexRecordSet& set, const std::string& season,
+                                         const std::string& matchIdList) {
+    for (const char* field : {"COMPETITIONS.COMPID", "H_TMID", "V_TMID", "FORFEIT", "STATUS", "COMPTYPEID"})
+        set.AddField(field, eSQLNone);
+    set.AddTable(GKorvexNameGenerator::GetSeasonDBPath(season), "COMPETITIONS");
+    set.AddCompIDArrayWhere(matchIdList);
+}
+
 int CKorvexPrint::DrawTable(const CKorvexPOColumnArray& columns, CKorvexRecordSet& set, int totals,
                             const std::string& label, int position) {
     if (!set.IsOpen()) {

@@ -157,6 +157,17 @@ public:
     // is not open fails the report. The number of rows written.
     int DrawTable(const CKorvexPOColumnArray& columns, CKorvexRecordSet& set, int totals, const std::string& label,
                   int position);
+    // A conference sub-report's table: the heading row, then at most
+    // recordsToShow rows of the set (0: all). With a games-played field, a
+    // row whose games played are below ConfRepGetGamesPlayed of its team
+    // (the set's TMID) is left out. The number of rows written.
+    int DrawTableConference(const CKorvexPOColumnArray& columns, CKorvexRecordSet& set, int recordsToShow, int reserved,
+                            const std::string& gamesPlayedField, int reserved2, const std::string& width, int a = 0,
+                            int b = 0);
+    // The standings' match query: a row per listed match with COMPID,
+    // H_TMID, V_TMID, FORFEIT, STATUS and COMPTYPEID (the caller opens it).
+    static void ConfFormatSQLStanding(CKorvexRecordSet& set, const std::string& season, const std::string& matchIdList);
+
     // One cell's text: the value of the column in the set's current row,
     // escaped text, a number with the column's decimals, a date as
     // MM/DD/YYYY; a NULL number reads 0, a NULL text or unreadable date

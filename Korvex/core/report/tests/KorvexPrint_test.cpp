@@ -14,6 +14,7 @@
 #include "Korvex/core/db/KorvexRecordSet.h"
 #include "Korvex/core/db/KorvexSeasonDB.h"
 #include "Korvex/core/records/KorvexActiveComp.h"
+#include "Korvex/core/report/KorvexConference.h"
 #include "Korvex/core/report/KorvexImportExportFile.h"
 #include "Korvex/core/report/KorvexPOColumnArray.h"
 #include "Korvex/core/report/KorvexReportText.h"
@@ -38,6 +39,8 @@ TEST_F(ReportTest, PageCarriesItsHeadAndEscapedCells) {
         r.StartRow();
         r.AddTextCell(TTmID(2).GetName());
         r.AddCell("&nbsp;&nbsp;", "CENTER");
+        r.PrintRow(7, 12.6, 3);
+        r.PrintRow(0.25, 1.04, 2);
         r.EndRow();
         r.EndTable();
     }),
@@ -53,6 +56,8 @@ TEST_F(ReportTest, PageCarriesItsHeadAndEscapedCells) {
     EXPECT_EQ(page.Count("script"), 0);
     ASSERT_EQ(page.Tables().size(), 1u);
     EXPECT_EQ(page.Tables()[0].Cell(0, 0), kHostile);
+    EXPECT_EQ(page.Tables()[0].Cell(0, 2), "7/13");  // a pair of the team's and its opponents' values
+    EXPECT_EQ(page.Tables()[0].Cell(0, 3), "0.2/1.0");
     EXPECT_NE(Read(Page()).find("<meta charset=\"utf-8\">"), std::string::npos);
 
     CKvRegistry().PoSetShowReportName(0);
@@ -314,6 +319,63 @@ TEST_F(ReportTest, PageIsTheSameUnderADecimalCommaLocale) {
     EXPECT_EQ(de, c);
     EXPECT_NE(c.find(".700"), std::string::npos);
     EXPECT_NE(c.find("2.50"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace report_test;
+
+class CConferenceReport : public CTestReport {
+public:
+    int ConfRepGetGamesPlayed(unsigned long team) override { return team == 1 ? 3 : 0; }
+};
+
+// The conference classes of the core: members, the standings' match query
+// and a sub-report table that keeps its rows to a number and to players
+// with enough games.
+TEST_F(ReportTest, ConferenceMembersMatchesAndSubReportTable) {
+    GKorvexSeasonDBClient::GetDatabase()->ExecuteRaw(
+        "INSERT INTO CONFERENCES (CONFID, NAME) VALUES (4, 'North & East');"
+        "INSERT INTO CONFTEAMS (CONFID, TMID) VALUES (4, 1)");
+    CKorvexConference conf(4, "Test");
+    EXPECT_EQ(conf.GetName(), "North & East");
+    EXPECT_EQ(conf.GetTeamIdArrayAsString(), "1");
+    EXPECT_EQ(conf.IsConferenceTeam(1), 1);
+    EXPECT_EQ(conf.IsConferenceTeam(2), 0);
+    EXPECT_EQ(conf.Set(9, "Test"), 0);
+    EXPECT_EQ(conf.GetTeamIdArrayAsString(), "0");
+
+    CKorvexRecordSet matches("Test", GKorvexNameGenerator::GetCommonKorvexAppPath());
+    CKorvexPrint::ConfFormatSQLStanding(matches, "Test", "2,1");
+    ASSERT_EQ(matches.OpenBuildString(-1, 0), 1);
+    EXPECT_EQ(matches.GetRecordCount(), 2);
+    EXPECT_EQ(matches.GetFieldValueAsInt("H_TMID") + matches.GetFieldValueAsInt("V_TMID"), 3);
+    EXPECT_EQ(matches.GetFieldValueAsInt("STATUS"), 2);
+
+    CConferenceReport report;
+    ASSERT_EQ(report.Export([](CTestReport& r) {
+        CKorvexPOColumnArray columns = PlayerColumns();
+        columns.AddColumn("ROSTERS.TMID", "", eSQLFirst, "", 0, 0, 0, 0, -100, "");
+        for (int limit : {0, 1}) {
+            CKorvexRecordSet rs(r.GetSelectedSeason(), GKorvexNameGenerator::GetCommonKorvexAppPath());
+            PlayerQuery(rs, columns, r.GetCompIDString());
+            rs.AddGroupByField("PLRID", "ROSTERS");
+            rs.AddOrderByField("NUMBER", 1);
+            rs.OpenBuildString(4, 256);
+            EXPECT_EQ(r.DrawTableConference(columns, rs, limit, 1, limit ? "" : "PLAYED", 0, "100%"), limit ? 1 : 2);
+        }
+    }),
+              1);
+    const auto tables = CHtmlPage::Load(Page()).Tables();
+    ASSERT_EQ(tables.size(), 2u);
+    // Bea played 2 games of the 3 the team asks for: left out.
+    ASSERT_EQ(tables[0].rows.size(), 3u);
+    EXPECT_EQ(tables[0].rows[1][1], "Smith");
+    EXPECT_EQ(tables[0].rows[2][1], "TEAM");
+    ASSERT_EQ(tables[1].rows.size(), 2u);
+    EXPECT_EQ(tables[1].rows[1][1], "Jones");
 }
 
 }  // namespace
