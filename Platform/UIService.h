@@ -4,8 +4,11 @@
 // never includes Qt.
 
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "Platform/Progress.h"
 
 // Button sets and icons, combined with |.
 enum : unsigned {
@@ -31,6 +34,9 @@ public:
     virtual void ShowExceptionMessage(const std::string& text) = 0;
     // Long work in progress: a busy indicator while it is on.
     virtual void SetWaitCursor(bool on) { (void)on; }
+    // Shows the progress of long work, begun with its first stage, until the
+    // object returned goes. This default shows nothing and is never cancelled.
+    virtual std::unique_ptr<IProgress> BeginProgress(const std::string& title, long long total);
 };
 
 // The service in force. Without one installed, a console service is used
