@@ -75,11 +75,10 @@ public:
         const fs::path built = fs::path(PLIX_GENERATED_SEASON_DIR) / "seasons" / kSeason;
         if (fs::exists(built / "season.sqlite", ec)) {
             fs::copy(built, m_root / "seasons" / kSeason, fs::copy_options::recursive);
-            GKorvexSeasonDBClient::OpenSeason(kSeason);
-            ids = ReadGeneratedSeason();
+            if (GKorvexSeasonDBClient::OpenSeason(kSeason)) ids = ReadGeneratedSeason();
         } else {
             std::string error;
-            GenerateSeason(kSeason, 1, &ids, &error);
+            if (!GenerateSeason(kSeason, 1, &ids, &error)) std::fprintf(stderr, "bench: %s\n", error.c_str());
         }
         GKorvexActiveCompClient::SetCompRecFactory([] { return std::make_unique<CPlixCompRec>(); });
         CKvRegistry options;

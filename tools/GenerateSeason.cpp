@@ -592,7 +592,10 @@ int CGenerator::EnterPlayByPlay(const SMatch& m, std::string* error) {
     // players carry the games played.
     CPlixCompRec finished;
     finished.SetAutoNumber(m.compId);
-    finished.UpdateTeamGamesPlayed();
+    if (!finished.UpdateTeamGamesPlayed()) {
+        *error = "the team players' games could not be written";
+        return 0;
+    }
     if (!doc.SaveDocument()) {
         *error = "the match document could not be saved";
         return 0;

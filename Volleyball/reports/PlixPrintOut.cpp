@@ -91,7 +91,8 @@ std::string CPlixPrintOut::GetSetScoresString(TTmID& team, TCompID& match) {
             TPlixGameScores& list =
                 static_cast<unsigned long>(rs.GetFieldValueAsInt("TMID")) == team.GetValue() ? own : other;
             if (list.size() < static_cast<size_t>(game)) list.resize(static_cast<size_t>(game), 0);
-            list[static_cast<size_t>(game) - 1] = static_cast<uint32_t>(std::max(0, rs.GetFieldValueAsInt("SCORE")));
+            list[static_cast<size_t>(game) - 1] =
+                static_cast<uint32_t>(std::max<int64_t>(0, rs.GetFieldValueAsInt("SCORE")));
         }
     }
     CPlixCompRec rec;
@@ -128,7 +129,7 @@ std::string CPlixPrintOut::GetTeamCompIDString(TTmID team) {
     std::string ids;
     if (rs.OpenBuildString(4, 256))
         for (; !rs.IsEOF(); rs.MoveNext())
-            ids += (ids.empty() ? "" : ",") + Format("%d", rs.GetFieldValueAsInt("COMPID"));
+            ids += (ids.empty() ? "" : ",") + Format("%lld", static_cast<long long>(rs.GetFieldValueAsInt("COMPID")));
     return ids.empty() ? std::string("0") : ids;
 }
 

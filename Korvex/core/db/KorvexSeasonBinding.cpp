@@ -49,7 +49,7 @@ CKorvexSeasonBinding::CKorvexSeasonBinding(const std::string& season) : m_season
         try {
             auto db = std::make_unique<CKorvexDatabase>();
             db->Open(path, false);
-            CreateSeasonSchema(*db);
+            UpgradeSeasonSchema(*db);
             m_own = std::move(db);
         } catch (const std::exception& e) {
             m_error = "The database of the season \"" + season + "\" could not be opened: " + e.what();

@@ -76,8 +76,9 @@ CKorvexDatabase* GKorvexSeasonDBClient::GetDatabase() {
 }
 
 CKorvexDatabase& GKorvexSeasonDBClient::RequireDatabase() {
-    if (!g_db) throw CKorvexNoSeasonError();
-    return *g_db;
+    CKorvexDatabase* db = GetDatabase();
+    if (!db) throw CKorvexNoSeasonError();
+    return *db;
 }
 
 const char* const kKorvexNoSeasonOpen = "No season is open. Open a season first.";
@@ -108,7 +109,7 @@ void GKorvexSeasonDBClient::ReportUnreported(CKorvexDatabase& db) {
 
 int GKorvexSeasonDBClient::Execute(const std::string& jetSql) {
     return KorvexWrite([&] {
-        g_db->Execute(jetSql);
+        RequireDatabase().Execute(jetSql);
         return 1;
     });
 }
@@ -116,7 +117,7 @@ int GKorvexSeasonDBClient::Execute(const std::string& jetSql) {
 int GKorvexSeasonDBClient::DeleteStats(unsigned long compId, const std::string& table, int afterGame) {
     return KorvexWrite([&] {
         std::string name = CheckedTable(table, "PERIODNUM");
-        CKorvexStatement st(*g_db, "DELETE FROM " + name + " WHERE COMPID = ? AND PERIODNUM > ?");
+        CKorvexStatement st(RequireDatabase(), "DELETE FROM " + name + " WHERE COMPID = ? AND PERIODNUM > ?");
         st.Bind(1, static_cast<int64_t>(compId)).Bind(2, afterGame);
         st.Run();
         return 1;
@@ -126,7 +127,7 @@ int GKorvexSeasonDBClient::DeleteStats(unsigned long compId, const std::string& 
 int GKorvexSeasonDBClient::DeleteTeamStats(unsigned long compId, unsigned long teamId, const std::string& table) {
     return KorvexWrite([&] {
         std::string name = CheckedTable(table, "TMID");
-        CKorvexStatement st(*g_db, "DELETE FROM " + name + " WHERE COMPID = ? AND TMID = ?");
+        CKorvexStatement st(RequireDatabase(), "DELETE FROM " + name + " WHERE COMPID = ? AND TMID = ?");
         st.Bind(1, static_cast<int64_t>(compId)).Bind(2, static_cast<int64_t>(teamId));
         st.Run();
         return 1;
@@ -137,7 +138,7 @@ int GKorvexSeasonDBClient::UpdateTeamStats(unsigned long compId, unsigned long t
                                            const std::string& table) {
     return KorvexWrite([&] {
         std::string name = CheckedTable(table, "TMID");
-        CKorvexStatement st(*g_db, "UPDATE " + name + " SET TMID = ? WHERE COMPID = ? AND TMID = ?");
+        CKorvexStatement st(RequireDatabase(), "UPDATE " + name + " SET TMID = ? WHERE COMPID = ? AND TMID = ?");
         st.Bind(1, static_cast<int64_t>(toTeam))
             .Bind(2, static_cast<int64_t>(compId))
             .Bind(3, static_cast<int64_t>(fromTeam));
