@@ -9,7 +9,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -17,7 +16,6 @@
 #include "Korvex/core/db/KorvexDatabase.h"
 #include "Korvex/core/db/KorvexSeasonBinding.h"
 #include "Korvex/core/db/KorvexSeasonDB.h"
-#include "Korvex/core/report/KorvexProgress.h"
 #include "Korvex/core/report/KorvexReportText.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Korvex/core/settings/KvRegistry.h"
@@ -52,36 +50,6 @@ public:
 
 private:
     QListWidget* m_list;
-};
-
-// Progress in a window with a Cancel button.
-class CQtProgress : public IKorvexProgress {
-public:
-    explicit CQtProgress(QWidget* parent) : m_dialog("", "Cancel", 0, 1, parent) {
-        m_dialog.setWindowModality(Qt::WindowModal);
-        m_dialog.setMinimumDuration(0);
-        m_dialog.setAutoClose(false);
-        m_dialog.setAutoReset(false);
-    }
-    void Begin(const std::string& title, int steps) override {
-        m_dialog.setWindowTitle(Text(title));
-        m_dialog.setRange(0, std::max(1, steps));
-        m_dialog.setValue(0);
-        m_dialog.show();
-    }
-    bool Step(const std::string& text) override {
-        QApplication::processEvents();
-        if (m_dialog.wasCanceled()) return false;
-        m_dialog.setLabelText(Text(text));
-        m_dialog.setValue(std::min(m_dialog.maximum(), m_done++));
-        QApplication::processEvents();
-        return !m_dialog.wasCanceled();
-    }
-    void End() override { m_dialog.close(); }
-
-private:
-    QProgressDialog m_dialog;
-    int m_done = 0;
 };
 
 std::vector<unsigned long> Checked(const QListWidget* list) {
@@ -317,8 +285,7 @@ int CKorvexDlgPrintOuts::Print() {
         !settings.PoSetCombinedPageBreakOption(m_pageBreaks->isChecked() ? 1 : 0) ||
         !m_model.StoreSelection(CurrentSelection()) || !SaveExtraOptions())
         return 0;
-    CQtProgress progress(this);
-    m_lastRun = m_model.Run(ids, &progress);
+    m_lastRun = m_model.Run(ids);
     const std::string folder = GKorvexNameGenerator::GetReportPath(CurrentSelection().season);
     m_status->setText(Text(Format("%d report(s) written to %s", m_lastRun.written, folder.c_str())));
     return m_lastRun.cancelled ? 0 : 1;

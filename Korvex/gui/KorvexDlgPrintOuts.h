@@ -2,7 +2,7 @@
 // The print-outs dialog: the season and its matches, teams, player and
 // conference to report on, the five report lists of the program, the page
 // options, and "Print", which stores the selection and runs the chosen
-// reports with a progress window that can stop them. The work is the
+// reports, with the UI service's progress (its Cancel stops the run). The work is the
 // model's (CKorvexPrintOutsModel); this is its window. A program derives
 // from it to add options of its own. User-interface thread.
 

@@ -105,6 +105,9 @@ public:
     }
     void ShowExceptionMessage(const std::string& text) override { m_report.FailReport(text); }
     void SetWaitCursor(bool on) override { m_inner.SetWaitCursor(on); }
+    std::unique_ptr<IProgress> BeginProgress(const std::string& title, long long total) override {
+        return m_inner.BeginProgress(title, total);
+    }
 
 private:
     CKorvexPrint& m_report;

@@ -2,7 +2,6 @@
 
 #include "Korvex/core/db/KorvexSeasonBinding.h"
 #include "Korvex/core/report/KorvexPrint.h"
-#include "Korvex/core/report/KorvexProgress.h"
 #include "Korvex/core/settings/KvRegistry.h"
 #include "Platform/Format.h"
 #include "Platform/UIService.h"
@@ -87,8 +86,7 @@ CKorvexPrintOutsModel::EList CKorvexPrintOutsModel::ListOf(int id) {
     return eNumLists;
 }
 
-CKorvexPrintOutsModel::SRunResult CKorvexPrintOutsModel::Run(const std::vector<int>& reportIds,
-                                                             IKorvexProgress* progress) {
+CKorvexPrintOutsModel::SRunResult CKorvexPrintOutsModel::Run(const std::vector<int>& reportIds) {
     SRunResult result;
     const SSelection selection = LoadSelection();
     CKorvexSeasonBinding binding(selection.season);
@@ -119,12 +117,20 @@ CKorvexPrintOutsModel::SRunResult CKorvexPrintOutsModel::Run(const std::vector<i
     }
 
     GetUIService().SetWaitCursor(true);
-    if (progress) progress->Begin("Writing reports", static_cast<int>(jobs.size()) + (sums ? 1 : 0) + 1);
-    if (sums && !result.cancelled) {
-        if (progress && !progress->Step("Adding up the team statistics"))
+    std::unique_ptr<IProgress> progress =
+        GetUIService().BeginProgress("Writing reports", static_cast<long long>(jobs.size()) + (sums ? 1 : 0) + 1);
+    // The next step starts with its text; false once the user asked to stop.
+    auto next = [&](const std::string& text) {
+        if (progress->IsCancelled()) return false;
+        progress->SetText(text);
+        return true;
+    };
+    if (sums) {
+        if (!next("Adding up the team statistics"))
             result.cancelled = true;
         else
             result.sumsFailed = !BuildSumTeamTable();
+        progress->Step();
     }
     CKvRegistry options;
     unsigned long savedMatch = 0;
@@ -137,24 +143,23 @@ CKorvexPrintOutsModel::SRunResult CKorvexPrintOutsModel::Run(const std::vector<i
         std::string text = "Writing " + names.GetReportTitleName(job.id);
         if (job.team) text += ": " + TTmID(job.team).GetName();
         if (job.match) text += Format(": match %lu", job.match);
-        if (progress && !progress->Step(text)) {
+        if (!next(text)) {
             result.cancelled = true;
             break;
         }
-        if (job.match && !options.PoSetSelComp(job.match)) {
+        if (job.match && !options.PoSetSelComp(job.match))
             ++result.failed;
-            continue;
-        }
-        if (ExportReport(job.id, TTmID(job.team)))
+        else if (ExportReport(job.id, TTmID(job.team)))
             ++result.written;
         else
             ++result.failed;
+        progress->Step();
     }
     if (savedMatch != 0 || !jobs.empty()) options.PoSetSelComp(savedMatch);
     result.reports.assign(m_index.GetReports().begin() + static_cast<long>(indexed), m_index.GetReports().end());
 
     // The pages that lead to the reports.
-    if (!result.reports.empty() && (!progress || progress->Step("Writing the report index"))) {
+    if (!result.reports.empty() && !result.cancelled && next("Writing the report index")) {
         int combined = 0, breaks = 0;
         options.PoGetCombinedFileOption(&combined);
         options.PoGetCombinedPageBreakOption(&breaks);
@@ -163,7 +168,7 @@ CKorvexPrintOutsModel::SRunResult CKorvexPrintOutsModel::Run(const std::vector<i
         else if (m_index.ExportStylesheet())
             m_index.ExportOtherIndex();
     }
-    if (progress) progress->End();
+    progress.reset();
     GetUIService().SetWaitCursor(false);
     return result;
 }

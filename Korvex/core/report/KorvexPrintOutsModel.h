@@ -21,8 +21,6 @@
 #include "Korvex/core/report/KorvexPOConfMainReport.h"
 #include "Korvex/core/report/KorvexPOReportIndex.h"
 
-class IKorvexProgress;
-
 // A list of reports on the dialog.
 class IKorvexReportList {
 public:
@@ -110,10 +108,11 @@ public:
     int StoreSelection(const SSelection& selection);
     SSelection LoadSelection() const;
 
-    // Runs the chosen reports for the stored selection (see above). Each
-    // report shows its own failures; a season that cannot be bound is shown
-    // and nothing runs.
-    SRunResult Run(const std::vector<int>& reportIds, IKorvexProgress* progress = nullptr);
+    // Runs the chosen reports for the stored selection (see above), with the
+    // UI service's progress; Cancel stops it after the report being written.
+    // Each report shows its own failures; a season that cannot be bound is
+    // shown and nothing runs.
+    SRunResult Run(const std::vector<int>& reportIds);
 
 protected:
     // Which list holds a report id; eNumLists for none.

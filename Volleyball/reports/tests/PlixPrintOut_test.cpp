@@ -12,6 +12,7 @@
 #include "Korvex/core/report/testkit/ReportHtml.h"
 #include "Korvex/core/settings/KvRegistry.h"
 #include "Platform/Format.h"
+#include "Platform/testkit/AtomicFileFault.h"
 #include "Volleyball/reports/PlixPrintOutsModel.h"
 #include "Volleyball/reports/testkit/PlixPOSectionsReport.h"
 #include "Volleyball/reports/testkit/PlixReportSeason.h"
@@ -285,7 +286,7 @@ TEST_F(PrintOutTest, PageIsTheSameUnderADecimalCommaLocale) {
 TEST_F(PrintOutTest, FailedReportsLeaveNoFileAndNoIndexRow) {
     const unsigned long team = ids.teams[2];
     {
-        CKorvexReportFile::CFailAfter full(2000);
+        CAtomicFileFaultScope full({2000});
         EXPECT_EQ(Export(team), 0);
     }
     CPlixPOSectionsReport::s_breakQuery = true;

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "Korvex/core/report/KorvexPOReportIndex.h"
-#include "Korvex/core/report/KorvexProgress.h"
 #include "Korvex/core/report/testkit/ReportHtml.h"
 #include "Korvex/core/report/tests/ReportTestSeason.h"
 #include "Platform/Format.h"
+#include "Platform/testkit/AtomicFileFault.h"
 
 namespace {
 
@@ -92,19 +92,6 @@ public:
     std::vector<std::string> events;
 };
 
-class CScriptedProgress : public IKorvexProgress {
-public:
-    void Begin(const std::string&, int n) override { steps = n; }
-    bool Step(const std::string& text) override {
-        texts.push_back(text);
-        return static_cast<int>(texts.size()) != stopAt;
-    }
-    void End() override { ended = true; }
-    int steps = 0, stopAt = -1;
-    bool ended = false;
-    std::vector<std::string> texts;
-};
-
 class PrintOutsTest : public ReportTest {
 protected:
     void SetUp() override {
@@ -138,14 +125,16 @@ protected:
 // the rest once, the team sums rebuilt before the first report that reads
 // them; then the index pages.
 TEST_F(PrintOutsTest, RunExportsEachReportForItsSelectionThenTheIndex) {
-    CScriptedProgress progress;
-    const auto result = model.Run({101, 7, 8}, &progress);
+    const auto result = model.Run({101, 7, 8});
     EXPECT_EQ(model.events, (std::vector<std::string>{"sums", "101/0", "101/0", "7/1", "7/2", "8/0"}));
     EXPECT_EQ(result.written, 5);
     EXPECT_EQ(result.failed, 0);
     EXPECT_FALSE(result.cancelled);
-    EXPECT_TRUE(progress.ended);
-    EXPECT_EQ(progress.steps, 7);
+    ASSERT_EQ(ui.progress.size(), 1u);
+    EXPECT_FALSE(ui.progress[0].open);
+    EXPECT_EQ(ui.progress[0].total, 7);
+    EXPECT_EQ(ui.progress[0].texts.back(), "Writing the report index");
+    EXPECT_EQ(ui.progress[0].texts[3], "Writing Team Sheet: Home U");
     EXPECT_EQ(IndexRows(), 5);
     ASSERT_EQ(result.reports.size(), 5u);
     EXPECT_EQ(result.reports[0].FILEPATH, InFolder("report101_1.html"));
@@ -191,9 +180,8 @@ TEST_F(PrintOutsTest, FailedTeamSumsSkipTheReportsThatReadThem) {
 }
 
 TEST_F(PrintOutsTest, StoppingEndsTheRunAfterTheReportsWritten) {
-    CScriptedProgress progress;
-    progress.stopAt = 3;
-    const auto result = model.Run({101, 7}, &progress);
+    ui.cancelProgressAt = 2;  // Cancel once two reports are written
+    const auto result = model.Run({101, 7});
     EXPECT_TRUE(result.cancelled);
     EXPECT_EQ(model.events, (std::vector<std::string>{"101/0", "101/0"}));
     EXPECT_EQ(result.written, 2);
@@ -206,7 +194,7 @@ TEST_F(PrintOutsTest, EachFileHasOneIndexRowAndFailuresNone) {
     model.Run({7});
     EXPECT_EQ(IndexRows(), 2);
     {
-        CKorvexReportFile::CFailAfter full(100);
+        CAtomicFileFaultScope full({100});
         const auto result = model.Run({8});
         EXPECT_EQ(result.failed, 1);
     }

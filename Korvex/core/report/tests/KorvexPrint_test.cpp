@@ -23,6 +23,7 @@
 #include "Korvex/core/settings/KvRegistry.h"
 #include "Platform/TempFolder.h"
 #include "Platform/UIService.h"
+#include "Platform/testkit/AtomicFileFault.h"
 #include "Platform/testkit/ScriptedUIService.h"
 
 namespace fs = std::filesystem;
@@ -142,6 +143,7 @@ struct SFailure {
     const char* what;
     std::function<void(CTestReport&)> body;
     const char* reason;
+    SAtomicFileFault fault = {};  // what the file system does meanwhile
 };
 
 class ReportFailure : public ReportTest, public ::testing::WithParamInterface<SFailure> {};
@@ -153,7 +155,10 @@ TEST_P(ReportFailure, LeavesNoFileAndOneMessage) {
     ui.messages.clear();
 
     CTestReport report;
-    EXPECT_EQ(report.Export(GetParam().body), 0) << GetParam().what;
+    {
+        CAtomicFileFaultScope fault(GetParam().fault);
+        EXPECT_EQ(report.Export(GetParam().body), 0) << GetParam().what;
+    }
     EXPECT_EQ(Read(Page()), before) << GetParam().what;
     EXPECT_EQ(Files(), std::vector<std::string>{"report7.html"});
     ASSERT_EQ(ui.messages.size(), 1u) << GetParam().what;
@@ -167,11 +172,15 @@ TEST_P(ReportFailure, LeavesNoFileAndOneMessage) {
 INSTANTIATE_TEST_SUITE_P(Exports, ReportFailure,
                          ::testing::Values(SFailure{"a disk that fills up after 300 bytes",
                                                     [](CTestReport& r) {
-                                                        CKorvexReportFile::CFailAfter full(300);
                                                         for (int i = 0; i < 50; ++i)
                                                             r.AddCell("filler text of the page");
                                                     },
-                                                    "No space left on device"},
+                                                    "No space left on device",
+                                                    {300}},
+                                           SFailure{"a disk that fails to sync the file",
+                                                    [](CTestReport& r) { r.AddCell("text"); },
+                                                    "Input/output error",
+                                                    {-1, true}},
                                            SFailure{"a query that fails in the middle of the report",
                                                     [](CTestReport& r) {
                                                         r.StartTable("95%");
