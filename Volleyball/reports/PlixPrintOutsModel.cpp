@@ -90,16 +90,7 @@ void CPlixPrintOutsModel::FillConferenceReports() {
 
 int CPlixPrintOutsModel::ExportReport(int id, TTmID team) {
     CPlixPOReportFactory catalogue;
-    std::unique_ptr<CKorvexPrint> report = catalogue.CreateNewReport(id);
-    if (!report) return 0;
-    if (!report->ExportFile(0, team)) return 0;
-    REPORTINDEX entry;
-    entry.FILEPATH = report->GetFilePath();
-    entry.REPORTID = id;
-    entry.COMPID = report->GetCompID().GetValue();
-    entry.TMID = team.GetValue();
-    entry.TITLE = report->GetReportTitle();
-    return GetReportIndex().AddReport(entry);
+    return ExportAndIndex(catalogue, id, team);
 }
 
 bool CPlixPrintOutsModel::IsInGameReportId(int id) { return CPlixPOReportFactory().IsInGameReport(id); }

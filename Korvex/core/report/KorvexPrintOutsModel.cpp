@@ -44,8 +44,10 @@ void CKorvexPrintOutsModel::FillInAllReports() {
     FillConferenceReports();
 }
 
-int CKorvexPrintOutsModel::ExportReport(int id, TTmID team) {
-    std::unique_ptr<CKorvexPrint> report = m_index.GetPOFactory().CreateNewReport(id);
+int CKorvexPrintOutsModel::ExportReport(int id, TTmID team) { return ExportAndIndex(m_index.GetPOFactory(), id, team); }
+
+int CKorvexPrintOutsModel::ExportAndIndex(CKorvexPOReportFactory& catalogue, int id, TTmID team) {
+    std::unique_ptr<CKorvexPrint> report = catalogue.CreateNewReport(id);
     if (!report || !report->ExportFile(0, team)) return 0;
     REPORTINDEX entry;
     entry.FILEPATH = report->GetFilePath();

@@ -117,6 +117,9 @@ public:
 protected:
     // Which list holds a report id; eNumLists for none.
     EList ListOf(int id);
+    // Creates the report through the catalogue, exports it for the team and
+    // indexes the file it wrote. 1 when a file was written.
+    int ExportAndIndex(CKorvexPOReportFactory& catalogue, int id, TTmID team);
 
 private:
     CKorvexReportList m_own[eNumLists];
