@@ -142,7 +142,8 @@ TEST_F(ReportTest, OuterColumnsReadUnderTheInnerNames) {
 struct SFailure {
     const char* what;
     std::function<void(CTestReport&)> body;
-    const char* reason;
+    const char* reason;           // a text of the reason ("" for the file's path: a system error
+                                  // is named in the user's language)
     SAtomicFileFault fault = {};  // what the file system does meanwhile
 };
 
@@ -165,44 +166,40 @@ TEST_P(ReportFailure, LeavesNoFileAndOneMessage) {
     EXPECT_TRUE(ui.exceptions.empty());
     const std::string& text = ui.messages[0].text;
     EXPECT_EQ(text.rfind("Unable To Create Test Report:\nError Creating Output File\n", 0), 0u) << text;
-    EXPECT_NE(text.find(GetParam().reason), std::string::npos) << text;
+    const std::string reason = *GetParam().reason ? std::string(GetParam().reason) : Page() + ": ";
+    EXPECT_NE(text.find(reason), std::string::npos) << text;
     EXPECT_EQ(ui.messages[0].type, MB_OK | MB_ICONERROR);
 }
 
-INSTANTIATE_TEST_SUITE_P(Exports, ReportFailure,
-                         ::testing::Values(SFailure{"a disk that fills up after 300 bytes",
-                                                    [](CTestReport& r) {
-                                                        for (int i = 0; i < 50; ++i)
-                                                            r.AddCell("filler text of the page");
-                                                    },
-                                                    "No space left on device",
-                                                    {300}},
-                                           SFailure{"a disk that fails to sync the file",
-                                                    [](CTestReport& r) { r.AddCell("text"); },
-                                                    "Input/output error",
-                                                    {-1, true}},
-                                           SFailure{"a query that fails in the middle of the report",
-                                                    [](CTestReport& r) {
-                                                        r.StartTable("95%");
-                                                        CKorvexRecordSet rs(
-                                                            r.GetSelectedSeason(),
-                                                            GKorvexNameGenerator::GetCommonKorvexAppPath());
-                                                        CKorvexPOColumnArray columns;
-                                                        columns.AddColumn("NOSUCHCOLUMN", "X", eSQLSum, "", 0, 0, 1, 0,
-                                                                          -100, "");
-                                                        columns.FormatSQLBasic(rs, 1);
-                                                        rs.AddTable("", "SEASON");
-                                                        rs.OpenBuildString(4, 256);
-                                                        r.DrawTable(columns, rs, 0, "", -1);
-                                                        r.EndTable();
-                                                    },
-                                                    "NOSUCHCOLUMN"},
-                                           SFailure{"an exception out of the body",
-                                                    [](CTestReport& r) {
-                                                        r.AddCell("x");
-                                                        throw std::runtime_error("the roster could not be read");
-                                                    },
-                                                    "the roster could not be read"}));
+INSTANTIATE_TEST_SUITE_P(
+    Exports, ReportFailure,
+    ::testing::Values(
+        SFailure{"a disk that fills up after 300 bytes",
+                 [](CTestReport& r) {
+                     for (int i = 0; i < 50; ++i) r.AddCell("filler text of the page");
+                 },
+                 "",
+                 {300}},
+        SFailure{"a disk that fails to sync the file", [](CTestReport& r) { r.AddCell("text"); }, "", {-1, true}},
+        SFailure{"a query that fails in the middle of the report",
+                 [](CTestReport& r) {
+                     r.StartTable("95%");
+                     CKorvexRecordSet rs(r.GetSelectedSeason(), GKorvexNameGenerator::GetCommonKorvexAppPath());
+                     CKorvexPOColumnArray columns;
+                     columns.AddColumn("NOSUCHCOLUMN", "X", eSQLSum, "", 0, 0, 1, 0, -100, "");
+                     columns.FormatSQLBasic(rs, 1);
+                     rs.AddTable("", "SEASON");
+                     rs.OpenBuildString(4, 256);
+                     r.DrawTable(columns, rs, 0, "", -1);
+                     r.EndTable();
+                 },
+                 "NOSUCHCOLUMN"},
+        SFailure{"an exception out of the body",
+                 [](CTestReport& r) {
+                     r.AddCell("x");
+                     throw std::runtime_error("the roster could not be read");
+                 },
+                 "the roster could not be read"}));
 
 TEST_F(ReportTest, OutputThatCannotBeMadeIsReported) {
     CTestReport report;
@@ -212,7 +209,6 @@ TEST_F(ReportTest, OutputThatCannotBeMadeIsReported) {
     EXPECT_FALSE(fs::exists(Page()));
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_NE(ui.messages[0].text.find(Page()), std::string::npos) << ui.messages[0].text;
-    EXPECT_NE(ui.messages[0].text.find("No such file or directory"), std::string::npos);
     // A name that is not a plain file name never leaves the report folder.
     CTestReport other;
     ASSERT_EQ(other.ExportFile(0, TTmID()), 1);
