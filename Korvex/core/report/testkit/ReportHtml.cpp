@@ -250,7 +250,16 @@ std::vector<std::string> CHtmlPage::Attributes(const std::string& element, const
     return failure;
 }
 
-bool CChromium::Available() { return !ChromiumCommand().empty() && ::access("/usr/bin/unshare", X_OK) == 0; }
+bool CChromium::Available() {
+    // Chromium runs only cut off from the network: where no network
+    // namespace can be made, it is not run at all.
+    static const bool available = [] {
+        if (ChromiumCommand().empty() || ::access("/usr/bin/unshare", X_OK) != 0) return false;
+        const std::string isolate = ::geteuid() == 0 ? "unshare -n" : "unshare -rn";
+        return std::system((isolate + " true >/dev/null 2>&1").c_str()) == 0;
+    }();
+    return available;
+}
 
 std::vector<std::string> CChromium::DumpBodies(const std::vector<std::string>& pagePaths) {
     std::vector<std::string> out(pagePaths.size());

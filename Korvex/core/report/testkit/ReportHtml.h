@@ -52,8 +52,9 @@ private:
 // Headless Chromium, run without network in a temporary profile.
 class CChromium {
 public:
-    // Whether Chromium and unshare are installed (a run that fails anyway
-    // makes the test that asked fail).
+    // Whether Chromium is installed and can be run without network (a
+    // network namespace can be made). A run that fails anyway makes the test
+    // that asked fail.
     static bool Available();
     // The DOM of each page as Chromium builds it, serialized; one Chromium
     // start for all of them (their bodies are laid side by side in one page).

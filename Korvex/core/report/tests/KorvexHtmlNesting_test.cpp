@@ -99,7 +99,8 @@ namespace {
 // record block written as it comes is rearranged by Chromium, the filtered
 // one is read as written.
 TEST(KorvexHtmlNesting, ChromiumReadsTheFilteredLayoutAsWritten) {
-    if (!CChromium::Available()) GTEST_SKIP() << "headless Chromium is not installed (scripts/setup)";
+    if (!CChromium::Available())
+        GTEST_SKIP() << "headless Chromium cannot run here (not installed by scripts/setup, or no network namespace)";
     const std::vector<std::string> layout = {"<table>", "<br>",  "<tr>",     "<table>", "<td>a</td><td>b</td>",
                                              "text",    "</tr>", "</table>", "</tr>",   "</table>"};
     std::string raw;
