@@ -530,8 +530,7 @@ int CGenerator::EnterPlayByPlay(const SMatch& m, std::string* error) {
                         return 0;
             }
         } else {
-            med->StartNextGame();
-            med->UsePreviousStarters();
+            if (!med->StartNextGame() || !med->UsePreviousStarters()) return 0;
         }
         // The rallies' winners: the set's last point to its winner.
         const SSet& s = m.sets[g];
