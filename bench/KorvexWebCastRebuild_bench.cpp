@@ -11,92 +11,31 @@
 #include <vector>
 
 #include "Common/Dll/KorvexWebCast/KorvexWebCast.h"
-#include "Korvex/core/db/KorvexSeasonDB.h"
-#include "Korvex/core/settings/KorvexNameGenerator.h"
-#include "Platform/ConfigFolder.h"
 #include "Platform/Format.h"
-#include "Platform/TempFolder.h"
-#include "tools/SampleSeason.h"
+#include "bench/BenchSeason.h"
 
 using KorvexWebCast2::CKorvexWebCast;
 
 namespace {
 
-// The sample season with 18 more teams of 13 players each, and 40 matches
-// of 5 games among the 20 teams, each game with a SEASON row for every
-// player of its two teams and a score per team.
+// The engine on a season of 20 teams and 40 matches, with the options the
+// volleyball program sets.
 class CBenchSeason {
 public:
     CBenchSeason() {
-        GKorvexNameGenerator::SetDataRoot(m_dir.Path().string());
-        SetPlixConfigFolder(m_dir.File("config"));
-        SSampleSeason ids = CreateSampleSeason("Bench");
-        GKorvexSeasonDBClient::CloseSeason();
-        m_path = GKorvexNameGenerator::GetSeasonDBPath("Bench");
-        sqlite3* db = nullptr;
-        sqlite3_open(m_path.c_str(), &db);
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        std::vector<long long> teams = {static_cast<long long>(ids.homeTeam), static_cast<long long>(ids.visitorTeam)};
-        for (int t = 0; t < 18; ++t) {
-            std::string sql = Format(
-                "INSERT INTO TEAMS (LOCATION, NICKNAME, ABBREV, TEAMSHORT) VALUES "
-                "('Town %d', 'Team %d', 'T%02d', 'T%02d');",
-                t, t, t, t);
-            sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
-            const long long tmid = sqlite3_last_insert_rowid(db);
-            teams.push_back(tmid);
-            for (int p = 0; p < 13; ++p) {
-                sql = Format(
-                    "INSERT INTO ROSTERS (TMID, NUMBER, FIRSTNAME, LASTNAME) VALUES (%lld, '%d', 'First%d', "
-                    "'Last%d');",
-                    tmid, p, p, p);
-                sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
-            }
-        }
-        for (int m = 0; m < 40; ++m) {
-            const long long home = teams[size_t(m % 20)], visitor = teams[size_t((m * 7 + 3) % 20)];
-            std::string sql = Format(
-                "INSERT INTO COMPETITIONS (H_TMID, V_TMID, DATE, STARTTIME, STATUS, NUMPERIODS) "
-                "VALUES (%lld, %lld, '2026-09-%02d', '19:00:00', 0, 5);",
-                home, visitor == home ? teams[0] : visitor, 1 + m % 28);
-            sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
-            const long long comp = sqlite3_last_insert_rowid(db);
-            if (m == 20) {
-                m_compId = comp;
-                m_homeTeam = home;
-            }
-            for (int g = 1; g <= 5; ++g) {
-                sql = Format(
-                    "INSERT INTO PERIODS (COMPID, TMID, PERIODNUM, SCORE) VALUES (%lld, %lld, %d, 25), "
-                    "(%lld, %lld, %d, 21);"
-                    "INSERT INTO SEASON (COMPID, PERIODNUM, PLRID, PLAYED, K, E, OA, DIG, SA) "
-                    "SELECT %lld, %d, PLRID, 1, PLRID %% 5, PLRID %% 3, PLRID %% 7, PLRID %% 4, PLRID %% 2 "
-                    "FROM ROSTERS WHERE TMID IN (%lld, %lld);",
-                    comp, home, g, comp, visitor, g, comp, g, home, visitor);
-                sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
-            }
-        }
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-        m_engine.SetCurrentDB(m_path);
-        m_engine.SetCompId(static_cast<int>(m_compId));
+        m_engine.SetCurrentDB(m_file.Path());
+        m_engine.SetCompId(static_cast<int>(m_file.CompId()));
         for (const char* name : {"CurPoss", "CurPeriod", "CurGameStatus", "xmlversion", "PlayClock"})
             m_engine.SetOption(name, "1");
         m_engine.RebuildNow();
     }
-    ~CBenchSeason() {
-        SetPlixConfigFolder("");
-        GKorvexNameGenerator::SetDataRoot("");
-    }
     CKorvexWebCast& Engine() { return m_engine; }
-    const std::string& Path() const { return m_path; }
-    long long CompId() const { return m_compId; }
-    long long HomeTeam() const { return m_homeTeam; }
+    const std::string& Path() const { return m_file.Path(); }
+    long long CompId() const { return m_file.CompId(); }
+    long long HomeTeam() const { return m_file.HomeTeam(); }
 
 private:
-    TempFolder m_dir;
-    std::string m_path;
-    long long m_compId = 0, m_homeTeam = 0;
+    CBenchSeasonFile m_file{18};
     CKorvexWebCast m_engine;
 };
 
@@ -179,20 +118,7 @@ void BM_RawSqliteReadAll(benchmark::State& state) {
     }
     sqlite3_finalize(list);
     size_t bytes = 0;
-    for (auto _ : state) {
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        for (const auto& q : queries) {
-            sqlite3_stmt* st = nullptr;
-            if (sqlite3_prepare_v2(db, q.c_str(), -1, &st, nullptr) != SQLITE_OK) continue;
-            while (sqlite3_step(st) == SQLITE_ROW)
-                for (int c = 0; c < sqlite3_column_count(st); ++c) {
-                    sqlite3_column_text(st, c);
-                    bytes += static_cast<size_t>(sqlite3_column_bytes(st, c));
-                }
-            sqlite3_finalize(st);
-        }
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    }
+    for (auto _ : state) bytes += ReadAsText(db, queries);
     benchmark::DoNotOptimize(bytes);
     state.counters["tables"] = static_cast<double>(queries.size());
     state.counters["kB"] = static_cast<double>(bytes) / 1024.0 / static_cast<double>(state.iterations());

@@ -15,6 +15,8 @@ namespace KorvexWebCast2 {
 
 namespace {
 
+std::string Utf8(const wchar_t* text) { return text ? WideToUtf8(text) : std::string(); }
+
 std::mutex g_factoryMutex;
 WebCastConfigDialogFactory& DefaultFactory() {
     static WebCastConfigDialogFactory factory;
@@ -109,30 +111,34 @@ BOOL CKorvexWebCast::Configure() {
     return saved ? TRUE : FALSE;
 }
 
-void CKorvexWebCast::SetCurrentDB(const std::string& path) {
+template <class T>
+HRESULT CKorvexWebCast::PutLocked(T& member, const T& value) {
     CVnCriticalSectionLock lock(m_lock);
-    m_dbPath = path;
+    member = value;
+    return S_OK;
 }
 
-std::string CKorvexWebCast::GetCurrentDb() const {
+template <class T>
+HRESULT CKorvexWebCast::GetLocked(const T& member, T* out) const {
+    if (!out) return E_POINTER;
     CVnCriticalSectionLock lock(m_lock);
-    return m_dbPath;
+    *out = member;
+    return S_OK;
+}
+
+void CKorvexWebCast::SetCurrentDB(const std::string& path) { PutLocked(m_dbPath, path); }
+
+std::string CKorvexWebCast::GetCurrentDb() const {
+    std::string path;
+    GetLocked(m_dbPath, &path);
+    return path;
 }
 
 void CKorvexWebCast::SetCompId(int id) { put_CompID(id); }
 
-HRESULT CKorvexWebCast::put_CompID(long id) {
-    CVnCriticalSectionLock lock(m_lock);
-    m_compId = id;
-    return S_OK;
-}
+HRESULT CKorvexWebCast::put_CompID(long id) { return PutLocked(m_compId, id); }
 
-HRESULT CKorvexWebCast::get_CompID(long* id) const {
-    if (!id) return E_POINTER;
-    CVnCriticalSectionLock lock(m_lock);
-    *id = m_compId;
-    return S_OK;
-}
+HRESULT CKorvexWebCast::get_CompID(long* id) const { return GetLocked(m_compId, id); }
 
 BOOL CKorvexWebCast::SetOption(const std::string& name, const std::string& value) {
     CVnCriticalSectionLock lock(m_lock);
@@ -157,50 +163,25 @@ BOOL CKorvexWebCast::GetOption(const std::string& name, long& value) {
     return TRUE;
 }
 
-HRESULT CKorvexWebCast::put_TidelinkEnabled(BOOL on) {
-    CVnCriticalSectionLock lock(m_lock);
-    m_tidelinkEnabled = on;
-    return S_OK;
+HRESULT CKorvexWebCast::put_TidelinkEnabled(BOOL on) { return PutLocked(m_tidelinkEnabled, on); }
+
+HRESULT CKorvexWebCast::get_TidelinkEnabled(BOOL* on) const { return GetLocked(m_tidelinkEnabled, on); }
+
+HRESULT CKorvexWebCast::put_IsWhiteBrand(BOOL on) { return PutLocked(m_isWhiteBrand, on); }
+
+HRESULT CKorvexWebCast::put_WhiteBrandUrl(const wchar_t* url) { return PutLocked(m_whiteBrandUrl, Utf8(url)); }
+
+HRESULT CKorvexWebCast::put_WhiteBrandDefaultUrl(const wchar_t* url) {
+    return PutLocked(m_whiteBrandDefaultUrl, Utf8(url));
 }
 
-HRESULT CKorvexWebCast::get_TidelinkEnabled(BOOL* on) const {
-    if (!on) return E_POINTER;
-    CVnCriticalSectionLock lock(m_lock);
-    *on = m_tidelinkEnabled;
-    return S_OK;
+HRESULT CKorvexWebCast::put_WhiteBrandLocalUrl(const wchar_t* url) {
+    return PutLocked(m_whiteBrandLocalUrl, Utf8(url));
 }
 
-HRESULT CKorvexWebCast::put_IsWhiteBrand(BOOL on) {
-    CVnCriticalSectionLock lock(m_lock);
-    m_isWhiteBrand = on;
-    return S_OK;
-}
+HRESULT CKorvexWebCast::put_Enable(long on) { return PutLocked(m_enable, on); }
 
-HRESULT CKorvexWebCast::PutWide(std::string& member, const wchar_t* text) {
-    const std::string value = text ? WideToUtf8(text) : std::string();
-    CVnCriticalSectionLock lock(m_lock);
-    member = value;
-    return S_OK;
-}
-
-HRESULT CKorvexWebCast::put_WhiteBrandUrl(const wchar_t* url) { return PutWide(m_whiteBrandUrl, url); }
-
-HRESULT CKorvexWebCast::put_WhiteBrandDefaultUrl(const wchar_t* url) { return PutWide(m_whiteBrandDefaultUrl, url); }
-
-HRESULT CKorvexWebCast::put_WhiteBrandLocalUrl(const wchar_t* url) { return PutWide(m_whiteBrandLocalUrl, url); }
-
-HRESULT CKorvexWebCast::put_Enable(long on) {
-    CVnCriticalSectionLock lock(m_lock);
-    m_enable = on;
-    return S_OK;
-}
-
-HRESULT CKorvexWebCast::get_Enable(long* on) const {
-    if (!on) return E_POINTER;
-    CVnCriticalSectionLock lock(m_lock);
-    *on = m_enable;
-    return S_OK;
-}
+HRESULT CKorvexWebCast::get_Enable(long* on) const { return GetLocked(m_enable, on); }
 
 std::shared_ptr<CWebCastConfig> CKorvexWebCast::GetConfig() const {
     CVnCriticalSectionLock lock(m_lock);

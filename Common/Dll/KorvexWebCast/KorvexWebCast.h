@@ -150,7 +150,11 @@ private:
     void PutInPlace(SSeasonRead& read, long compId);
     void ReportOnce(const std::string& text);
     DWORD GetDBProcessWaitTime() const;
-    HRESULT PutWide(std::string& member, const wchar_t* text);
+    // A member set or read under the engine lock (E_POINTER for no out).
+    template <class T>
+    HRESULT PutLocked(T& member, const T& value);
+    template <class T>
+    HRESULT GetLocked(const T& member, T* out) const;
 
     MqXml::CXml m_document;
     std::map<std::string, std::string> m_options;

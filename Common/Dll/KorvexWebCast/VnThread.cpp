@@ -188,32 +188,35 @@ void ReportVnProblem(const std::string& caption, const std::string& text) {
         std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
 }
 
+namespace {
+
+template <class E>
+bool Is(const std::exception& e) {
+    return dynamic_cast<const E*>(&e) != nullptr;
+}
+
+// The standard exceptions by name, the most particular first.
+const struct {
+    bool (*is)(const std::exception&);
+    const char* name;
+} kStandardExceptions[] = {
+    {Is<std::overflow_error>, "std::overflow_error"}, {Is<std::underflow_error>, "std::underflow_error"},
+    {Is<std::range_error>, "std::range_error"},       {Is<std::out_of_range>, "std::out_of_range"},
+    {Is<std::length_error>, "std::length_error"},     {Is<std::invalid_argument>, "std::invalid_argument"},
+    {Is<std::domain_error>, "std::domain_error"},     {Is<std::logic_error>, "std::logic_error"},
+    {Is<std::runtime_error>, "std::runtime_error"},   {Is<std::bad_alloc>, "std::bad_alloc"},
+};
+
+}  // namespace
+
 std::string DescribeVnException(std::exception_ptr e) {
     try {
         std::rethrow_exception(e);
     } catch (const CDBException& x) {
         return "CDBException: " + Cut(x.what());
-    } catch (const std::overflow_error& x) {
-        return std::string("std::overflow_error: ") + x.what();
-    } catch (const std::underflow_error& x) {
-        return std::string("std::underflow_error: ") + x.what();
-    } catch (const std::range_error& x) {
-        return std::string("std::range_error: ") + x.what();
-    } catch (const std::out_of_range& x) {
-        return std::string("std::out_of_range: ") + x.what();
-    } catch (const std::length_error& x) {
-        return std::string("std::length_error: ") + x.what();
-    } catch (const std::invalid_argument& x) {
-        return std::string("std::invalid_argument: ") + x.what();
-    } catch (const std::domain_error& x) {
-        return std::string("std::domain_error: ") + x.what();
-    } catch (const std::logic_error& x) {
-        return std::string("std::logic_error: ") + x.what();
-    } catch (const std::runtime_error& x) {
-        return std::string("std::runtime_error: ") + x.what();
-    } catch (const std::bad_alloc& x) {
-        return std::string("std::bad_alloc: ") + x.what();
     } catch (const std::exception& x) {
+        for (const auto& kind : kStandardExceptions)
+            if (kind.is(x)) return std::string(kind.name) + ": " + x.what();
         return std::string("std::exception: ") + x.what();
     } catch (bool b) {
         return b ? "true" : "false";

@@ -1,16 +1,14 @@
 // The library webcast engine's rebuild against a real season while the
 // scorer enters a match through the mediator on another thread.
 
-#include <atomic>
 #include <chrono>
 #include <memory>
 #include <mutex>
-#include <set>
-#include <thread>
 
 #include "Common/Dll/KorvexWebCast/KorvexWebCast.h"
 #include "Volleyball/model/testkit/MediatorFixture.h"
 #include "Volleyball/model/testkit/RandomMatch.h"
+#include "Volleyball/model/testkit/ReadsDuringMatch.h"
 
 namespace {
 
@@ -46,43 +44,25 @@ private:
 
 TEST_F(PlixKorvexWebCast, RebuildsDuringAMatchSeeWholeCommitsAndNeverHoldUpTheScorer) {
     std::unique_ptr<CKorvexWebCast> engine = MakeEngine(), writerView = MakeEngine();
-    std::set<std::string> committed;  // every state the scorer's commits left
-    ASSERT_EQ(writerView->RebuildNow(), 1);
-    committed.insert(Database(*writerView));
-
-    std::atomic<bool> done{false};
-    std::vector<std::string> seen;
-    std::atomic<int> rebuilds{0};
-    std::thread reader([&] {
-        while (!done) {
-            if (engine->RebuildNow() != 1) continue;
-            std::string database = Database(*engine);
-            if (seen.empty() || seen.back() != database) seen.push_back(std::move(database));
-            ++rebuilds;
-        }
-    });
     CRandomMatch match(*med, home, visitor, h, v, 11, {2, 15, true});
-    auto slowest = std::chrono::nanoseconds(0);
-    int steps = 0;
-    for (;;) {
-        const auto start = std::chrono::steady_clock::now();
-        const bool more = match.Step();
-        slowest = std::max(slowest, std::chrono::steady_clock::now() - start);
-        if (!more) break;
-        ++steps;
-        ASSERT_EQ(writerView->RebuildNow(), 1);
-        committed.insert(Database(*writerView));
-    }
-    done = true;
-    reader.join();
+    const SReadsDuringMatch r = ReadWhilePlaying(
+        match,
+        [&](std::string* state) {
+            if (engine->RebuildNow() != 1) return false;
+            *state = Database(*engine);
+            return true;
+        },
+        [&] {
+            EXPECT_EQ(writerView->RebuildNow(), 1);
+            return Database(*writerView);
+        });
 
     EXPECT_TRUE(Messages().empty()) << Messages().front();  // no write failed
-    EXPECT_LT(slowest, std::chrono::milliseconds(1000)) << "a play waited";
+    EXPECT_LT(r.slowestStep, std::chrono::milliseconds(1000)) << "a play waited";
+    EXPECT_EQ(r.failedReads, 0);
     EXPECT_EQ(Reports(), 0u);  // no read failed
-    EXPECT_GT(rebuilds.load(), steps / 4);
-    size_t between = 0;
-    for (const auto& state : seen) between += committed.count(state) == 0;
-    EXPECT_EQ(between, 0u) << "rebuilds between two commits, of " << seen.size();
+    EXPECT_GT(r.reads, r.steps / 4);
+    EXPECT_EQ(r.Between(), 0u) << "rebuilds between two commits, of " << r.seen.size();
     // Changed in place rebuild after rebuild, the rows are those a new
     // engine reads in one go.
     ASSERT_EQ(engine->RebuildNow(), 1);
