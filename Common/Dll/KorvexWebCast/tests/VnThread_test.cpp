@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <vector>
@@ -319,7 +320,7 @@ TEST(VnThread, TheExceptionTrapNamesWhatWasThrown) {
         {[] { throw std::bad_alloc(); }, "std::bad_alloc: std::bad_alloc"},
         {[] { throw std::bad_cast(); }, "std::exception: std::bad_cast"},
         {[] { throw true; }, "true"},
-        {[] { throw 2L; }, "No such file or directory"},
+        {[] { throw static_cast<long>(ENOENT); }, nullptr},  // the system's text, in the user's language
         {[] { throw 2; }, "Unknown exception"},
     };
     for (const auto& c : cases) {
@@ -329,7 +330,8 @@ TEST(VnThread, TheExceptionTrapNamesWhatWasThrown) {
         } catch (...) {
             e = std::current_exception();
         }
-        EXPECT_EQ(DescribeVnException(e), c.text);
+        char buf[256];
+        EXPECT_EQ(DescribeVnException(e), c.text ? c.text : strerror_r(ENOENT, buf, sizeof(buf)));
     }
 }
 
