@@ -107,6 +107,29 @@ protected:
         return doc;
     }
 
+    // One value from the season file; "?" when the query gives none.
+    std::string Sql(const std::string& query) {
+        sqlite3* db = nullptr;
+        sqlite3_open(seasonPath.c_str(), &db);
+        sqlite3_stmt* st = nullptr;
+        std::string value = "?";
+        if (sqlite3_prepare_v2(db, query.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+            const unsigned char* text = sqlite3_column_text(st, 0);
+            value = text ? reinterpret_cast<const char*>(text) : "";
+        }
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        return value;
+    }
+    // Changes the season file, as the scorer's program would, and reads it again.
+    void Exec(const std::string& sql) {
+        sqlite3* db = nullptr;
+        sqlite3_open(seasonPath.c_str(), &db);
+        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+        sqlite3_close(db);
+    }
+    void Refresh() { ASSERT_TRUE(engine->RefreshDatabase()); }
+
     static std::string ReadText(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         std::stringstream s;

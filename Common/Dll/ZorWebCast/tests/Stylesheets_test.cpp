@@ -65,29 +65,7 @@ long CountOf(IXMLDOMNode* doc, const std::string& xpath) {
     return n;
 }
 
-class StylesheetTest : public WebCastOutputTest {
-protected:
-    // One number from the season file.
-    std::string Sql(const std::string& query) {
-        sqlite3* db = nullptr;
-        sqlite3_open(seasonPath.c_str(), &db);
-        sqlite3_stmt* st = nullptr;
-        std::string value = "?";
-        if (sqlite3_prepare_v2(db, query.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-            value = reinterpret_cast<const char*>(
-                sqlite3_column_text(st, 0) ? sqlite3_column_text(st, 0) : reinterpret_cast<const unsigned char*>(""));
-        sqlite3_finalize(st);
-        sqlite3_close(db);
-        return value;
-    }
-    void Exec(const std::string& sql) {
-        sqlite3* db = nullptr;
-        sqlite3_open(seasonPath.c_str(), &db);
-        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
-        sqlite3_close(db);
-    }
-    void Refresh() { ASSERT_TRUE(engine->RefreshDatabase()); }
-};
+using StylesheetTest = WebCastOutputTest;
 
 // Team sums over the side's players, player sums over all games, game
 // breakdowns, and a match-totals match's attack by game from PERIODTOTALS:
