@@ -5,6 +5,7 @@
 #include <libxml/parser.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -281,6 +282,24 @@ TEST_F(OutputsTest, DatagramsGoToPortOrToUdpPortWithTheFeedBit) {
     EXPECT_EQ(engine->UdpOutput(std::string(999 * kWebCastChunk + 1, 'x')), E_FAIL);
     EXPECT_TRUE(LogHas("CKorvexWebCsat(UdpOutput): the text needs more than 999 datagrams"));
     EXPECT_TRUE(feed.Take().empty());
+}
+
+// The real broadcast, to 255.255.255.255, only inside a network namespace
+// made for it: the probe program listens there on 0.0.0.0.
+TEST(WebCastBroadcastTest, DatagramsReachTheLocalNetworkInANamespace) {
+    if (::access("/usr/bin/unshare", X_OK) != 0) GTEST_SKIP() << "unshare is not installed (util-linux)";
+    const std::string command =
+        std::string(::geteuid() == 0 ? "unshare -n " : "unshare -rn ") + PLIX_BROADCAST_PROBE + " 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_TRUE(pipe);
+    std::string out;
+    char buffer[512];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    const int status = ::pclose(pipe);
+    if (out.rfind("PROBE", 0) != 0) GTEST_SKIP() << "network namespaces are not permitted here: " << out;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << out;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+    EXPECT_NE(out.find("RECEIVED 3 "), std::string::npos) << out;
 }
 
 TEST_F(OutputsTest, CstvUploadThenItsEmptyZzzFile) {
