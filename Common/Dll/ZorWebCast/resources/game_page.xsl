@@ -27,6 +27,9 @@
   <xsl:variable name="hteam" select="key('team', $hid)[1]"/>
   <xsl:variable name="vrows" select="key('season', key('roster', $vid)/@PLRID)"/>
   <xsl:variable name="hrows" select="key('season', key('roster', $hid)/@PLRID)"/>
+  <!-- Kills, errors and attempts of the team statistics count games 1 to 5. -->
+  <xsl:variable name="vgames" select="$vrows[@PERIODNUM &gt;= 1 and @PERIODNUM &lt;= 5]"/>
+  <xsl:variable name="hgames" select="$hrows[@PERIODNUM &gt;= 1 and @PERIODNUM &lt;= 5]"/>
 
   <!-- The play-by-play page's file name: "game.htm" gives "game_pbp.htm".
        Always a path, never a scheme such as "javascript:". -->
@@ -207,7 +210,7 @@
         <xsl:sort select="@PERIODNUM" data-type="number"/>
         <xsl:variable name="game" select="string(@PERIODNUM)"/>
         <td class="num">
-          <xsl:value-of select="sum(key('periods', $side)[@PERIODNUM = $game][1]/@SCORE[number(.) = number(.)])"/>
+          <xsl:value-of select="number(translate(sum(key('periods', $side)[@PERIODNUM = $game][1]/@SCORE), 'Na', '00'))"/>
         </td>
       </xsl:for-each>
     </tr>
@@ -270,6 +273,7 @@
       <td class="num">
         <xsl:call-template name="team-figure">
           <xsl:with-param name="rows" select="$vrows"/>
+          <xsl:with-param name="games" select="$vgames"/>
           <xsl:with-param name="what" select="$what"/>
           <xsl:with-param name="game" select="$game"/>
         </xsl:call-template>
@@ -278,6 +282,7 @@
       <td class="num">
         <xsl:call-template name="team-figure">
           <xsl:with-param name="rows" select="$hrows"/>
+          <xsl:with-param name="games" select="$hgames"/>
           <xsl:with-param name="what" select="$what"/>
           <xsl:with-param name="game" select="$game"/>
         </xsl:call-template>
@@ -285,34 +290,34 @@
     </tr>
   </xsl:template>
 
-  <!-- One side's figure of the team statistics. Kills, errors and attempts
-       count games 1 to 5 only. -->
+  <!-- One side's figure of the team statistics: `games` are its rows of
+       games 1 to 5. -->
   <xsl:template name="team-figure">
     <xsl:param name="rows"/>
     <xsl:param name="what"/>
     <xsl:param name="game"/>
-    <xsl:variable name="games" select="$rows[@PERIODNUM &gt;= 1 and @PERIODNUM &lt;= 5]"/>
-    <xsl:variable name="g" select="$rows[@PERIODNUM = $game]"/>
+    <xsl:param name="games"/>
     <xsl:choose>
-      <xsl:when test="$what = 'kills'"><xsl:value-of select="sum($games/@K[number(.) = number(.)])"/></xsl:when>
+      <xsl:when test="$what = 'kills'"><xsl:value-of select="number(translate(sum($games/@K), 'Na', '00'))"/></xsl:when>
       <xsl:when test="$what = 'pct'">
         <xsl:call-template name="attack">
           <xsl:with-param name="rows" select="$games"/>
         </xsl:call-template>
       </xsl:when>
-      <xsl:when test="$what = 'assists'"><xsl:value-of select="sum($rows/@ASSIST[number(.) = number(.)])"/></xsl:when>
+      <xsl:when test="$what = 'assists'"><xsl:value-of select="number(translate(sum($rows/@ASSIST), 'Na', '00'))"/></xsl:when>
       <xsl:when test="$what = 'blocks'">
-        <xsl:variable name="bs" select="sum($rows/@BS[number(.) = number(.)])"/>
-        <xsl:variable name="ba" select="sum($rows/@BA[number(.) = number(.)])"/>
+        <xsl:variable name="bs" select="number(translate(sum($rows/@BS), 'Na', '00'))"/>
+        <xsl:variable name="ba" select="number(translate(sum($rows/@BA), 'Na', '00'))"/>
         <xsl:value-of select="concat(format-number($bs + $ba div 2, '#0.0'), ' ( ', $bs, ' - ', $ba, ' )')"/>
       </xsl:when>
       <xsl:otherwise>
-        <xsl:variable name="k" select="sum($g/@K[number(.) = number(.)])"/>
-        <xsl:variable name="e" select="sum($g/@E[number(.) = number(.)])"/>
+        <xsl:variable name="g" select="$games[@PERIODNUM = $game]"/>
+        <xsl:variable name="k" select="number(translate(sum($g/@K), 'Na', '00'))"/>
+        <xsl:variable name="e" select="number(translate(sum($g/@E), 'Na', '00'))"/>
         <xsl:call-template name="attack">
           <xsl:with-param name="rows" select="$g"/>
         </xsl:call-template>
-        <xsl:value-of select="concat(' ( ', $k, ' - ', $e, ' - ', $k + $e + sum($g/@OA[number(.) = number(.)]), ' )')"/>
+        <xsl:value-of select="concat(' ( ', $k, ' - ', $e, ' - ', $k + $e + number(translate(sum($g/@OA), 'Na', '00')), ' )')"/>
       </xsl:otherwise>
     </xsl:choose>
   </xsl:template>
@@ -320,12 +325,12 @@
   <!-- The attack percentage over some SEASON rows. -->
   <xsl:template name="attack">
     <xsl:param name="rows"/>
-    <xsl:variable name="k" select="sum($rows/@K[number(.) = number(.)])"/>
-    <xsl:variable name="e" select="sum($rows/@E[number(.) = number(.)])"/>
+    <xsl:variable name="k" select="number(translate(sum($rows/@K), 'Na', '00'))"/>
+    <xsl:variable name="e" select="number(translate(sum($rows/@E), 'Na', '00'))"/>
     <xsl:call-template name="pct">
       <xsl:with-param name="k" select="$k"/>
       <xsl:with-param name="e" select="$e"/>
-      <xsl:with-param name="ta" select="$k + $e + sum($rows/@OA[number(.) = number(.)])"/>
+      <xsl:with-param name="ta" select="$k + $e + number(translate(sum($rows/@OA), 'Na', '00'))"/>
     </xsl:call-template>
   </xsl:template>
 
@@ -334,26 +339,26 @@
     <xsl:param name="rows"/>
     <xsl:param name="gp" select="true()"/>
     <xsl:if test="$gp">
-      <td class="num"><xsl:value-of select="sum($rows/@PLAYED[number(.) = number(.)])"/></td>
+      <td class="num"><xsl:value-of select="number(translate(sum($rows/@PLAYED), 'Na', '00'))"/></td>
     </xsl:if>
-    <xsl:variable name="k" select="sum($rows/@K[number(.) = number(.)])"/>
-    <xsl:variable name="e" select="sum($rows/@E[number(.) = number(.)])"/>
+    <xsl:variable name="k" select="number(translate(sum($rows/@K), 'Na', '00'))"/>
+    <xsl:variable name="e" select="number(translate(sum($rows/@E), 'Na', '00'))"/>
     <td class="num"><xsl:value-of select="$k"/></td>
     <td class="num"><xsl:value-of select="$e"/></td>
-    <td class="num"><xsl:value-of select="$k + $e + sum($rows/@OA[number(.) = number(.)])"/></td>
+    <td class="num"><xsl:value-of select="$k + $e + number(translate(sum($rows/@OA), 'Na', '00'))"/></td>
     <td class="num">
       <xsl:call-template name="attack">
         <xsl:with-param name="rows" select="$rows"/>
       </xsl:call-template>
     </td>
-    <td class="num"><xsl:value-of select="sum($rows/@ASSIST[number(.) = number(.)])"/></td>
+    <td class="num"><xsl:value-of select="number(translate(sum($rows/@ASSIST), 'Na', '00'))"/></td>
     <td class="num">
-      <xsl:value-of select="concat(sum($rows/@SA[number(.) = number(.)]), '-', sum($rows/@SE[number(.) = number(.)]))"/>
+      <xsl:value-of select="concat(number(translate(sum($rows/@SA), 'Na', '00')), '-', number(translate(sum($rows/@SE), 'Na', '00')))"/>
     </td>
-    <td class="num"><xsl:value-of select="sum($rows/@RE[number(.) = number(.)])"/></td>
-    <td class="num"><xsl:value-of select="sum($rows/@DIG[number(.) = number(.)])"/></td>
+    <td class="num"><xsl:value-of select="number(translate(sum($rows/@RE), 'Na', '00'))"/></td>
+    <td class="num"><xsl:value-of select="number(translate(sum($rows/@DIG), 'Na', '00'))"/></td>
     <td class="num">
-      <xsl:value-of select="concat(sum($rows/@BS[number(.) = number(.)]), '-', sum($rows/@BA[number(.) = number(.)]))"/>
+      <xsl:value-of select="concat(number(translate(sum($rows/@BS), 'Na', '00')), '-', number(translate(sum($rows/@BA), 'Na', '00')))"/>
     </td>
   </xsl:template>
 

@@ -44,10 +44,10 @@
         </xsl:attribute>
         <xsl:attribute name="serving"><xsl:value-of select="$opts/CurPoss"/></xsl:attribute>
         <xsl:attribute name="vpoints">
-          <xsl:value-of select="sum(key('periods', $vid)[@PERIODNUM = $cur][1]/@SCORE[number(.) = number(.)])"/>
+          <xsl:value-of select="number(translate(sum(key('periods', $vid)[@PERIODNUM = $cur][1]/@SCORE), 'Na', '00'))"/>
         </xsl:attribute>
         <xsl:attribute name="hpoints">
-          <xsl:value-of select="sum(key('periods', $hid)[@PERIODNUM = $cur][1]/@SCORE[number(.) = number(.)])"/>
+          <xsl:value-of select="number(translate(sum(key('periods', $hid)[@PERIODNUM = $cur][1]/@SCORE), 'Na', '00'))"/>
         </xsl:attribute>
       </status>
       <xsl:call-template name="team">
@@ -186,13 +186,13 @@
           <xsl:for-each select="$games">
             <xsl:sort select="@PERIODNUM" data-type="number"/>
             <xsl:if test="position() &gt; 1">,</xsl:if>
-            <xsl:value-of select="sum(@SCORE[number(.) = number(.)])"/>
+            <xsl:value-of select="number(translate(sum(@SCORE), 'Na', '00'))"/>
           </xsl:for-each>
         </xsl:attribute>
         <xsl:attribute name="score"><xsl:value-of select="$won"/></xsl:attribute>
         <xsl:for-each select="$games">
           <xsl:sort select="@PERIODNUM" data-type="number"/>
-          <linegame game="{@PERIODNUM}" points="{sum(@SCORE[number(.) = number(.)])}"/>
+          <linegame game="{@PERIODNUM}" points="{number(translate(sum(@SCORE), 'Na', '00'))}"/>
         </xsl:for-each>
       </linescore>
       <attackbygame>
@@ -200,9 +200,9 @@
           <xsl:when test="string($match/@ENTRYMODE) = '0'">
             <xsl:for-each select="key('periodtotals', $side)">
               <xsl:sort select="@PERIODNUM" data-type="number"/>
-              <xsl:variable name="k" select="sum(@TEAM_KILLS[number(.) = number(.)])"/>
-              <xsl:variable name="e" select="sum(@TEAM_ERRORS[number(.) = number(.)])"/>
-              <xsl:variable name="ta" select="$k + $e + sum(@TEAM_ATTEMPTS[number(.) = number(.)])"/>
+              <xsl:variable name="k" select="number(translate(sum(@TEAM_KILLS), 'Na', '00'))"/>
+              <xsl:variable name="e" select="number(translate(sum(@TEAM_ERRORS), 'Na', '00'))"/>
+              <xsl:variable name="ta" select="$k + $e + number(translate(sum(@TEAM_ATTEMPTS), 'Na', '00'))"/>
               <xsl:call-template name="attackgame">
                 <xsl:with-param name="k" select="$k"/>
                 <xsl:with-param name="e" select="$e"/>
@@ -215,12 +215,12 @@
               <xsl:sort select="@PERIODNUM" data-type="number"/>
               <xsl:variable name="game" select="string(@PERIODNUM)"/>
               <xsl:variable name="g" select="$rows[@PERIODNUM = $game]"/>
-              <xsl:variable name="k" select="sum($g/@K[number(.) = number(.)])"/>
-              <xsl:variable name="e" select="sum($g/@E[number(.) = number(.)])"/>
+              <xsl:variable name="k" select="number(translate(sum($g/@K), 'Na', '00'))"/>
+              <xsl:variable name="e" select="number(translate(sum($g/@E), 'Na', '00'))"/>
               <xsl:call-template name="attackgame">
                 <xsl:with-param name="k" select="$k"/>
                 <xsl:with-param name="e" select="$e"/>
-                <xsl:with-param name="ta" select="$k + $e + sum($g/@OA[number(.) = number(.)])"/>
+                <xsl:with-param name="ta" select="$k + $e + number(translate(sum($g/@OA), 'Na', '00'))"/>
               </xsl:call-template>
             </xsl:for-each>
           </xsl:otherwise>
@@ -256,8 +256,8 @@
   <!-- One roster entry (the context node). -->
   <xsl:template name="player">
     <xsl:variable name="rows" select="key('season', @PLRID)"/>
-    <xsl:variable name="gp" select="sum($rows/@PLAYED[number(.) = number(.)])"/>
-    <xsl:variable name="started" select="sum($rows[@PERIODNUM = 1][1]/@STARTED[number(.) = number(.)])"/>
+    <xsl:variable name="gp" select="number(translate(sum($rows/@PLAYED), 'Na', '00'))"/>
+    <xsl:variable name="started" select="number(translate(sum($rows[@PERIODNUM = 1][1]/@STARTED), 'Na', '00'))"/>
     <player plrid="{@PLRID}" uni="{@NUMBER}" code="{@PLRCODE}">
       <xsl:attribute name="name">
         <xsl:choose>
@@ -266,7 +266,7 @@
         </xsl:choose>
       </xsl:attribute>
       <xsl:attribute name="checkname"><xsl:value-of select="translate(@CHECKNAME, ' ', '')"/></xsl:attribute>
-      <xsl:if test="sum($rows/@INGAME[number(.) = number(.)]) &gt; 0">
+      <xsl:if test="number(translate(sum($rows/@INGAME), 'Na', '00')) &gt; 0">
         <xsl:attribute name="oncourt">Y</xsl:attribute>
       </xsl:if>
       <xsl:attribute name="gp"><xsl:value-of select="$gp"/></xsl:attribute>
@@ -287,22 +287,22 @@
   <xsl:template name="groups">
     <xsl:param name="rows"/>
     <xsl:param name="player" select="false()"/>
-    <xsl:variable name="K" select="sum($rows/@K[number(.) = number(.)])"/>
-    <xsl:variable name="E" select="sum($rows/@E[number(.) = number(.)])"/>
-    <xsl:variable name="OA" select="sum($rows/@OA[number(.) = number(.)])"/>
-    <xsl:variable name="ASSIST" select="sum($rows/@ASSIST[number(.) = number(.)])"/>
-    <xsl:variable name="EASSIST" select="sum($rows/@EASSIST[number(.) = number(.)])"/>
-    <xsl:variable name="OASSIST" select="sum($rows/@OASSIST[number(.) = number(.)])"/>
-    <xsl:variable name="SA" select="sum($rows/@SA[number(.) = number(.)])"/>
-    <xsl:variable name="SE" select="sum($rows/@SE[number(.) = number(.)])"/>
-    <xsl:variable name="SO" select="sum($rows/@SO[number(.) = number(.)])"/>
-    <xsl:variable name="DIG" select="sum($rows/@DIG[number(.) = number(.)])"/>
-    <xsl:variable name="RE" select="sum($rows/@RE[number(.) = number(.)])"/>
-    <xsl:variable name="REC" select="sum($rows/@REC[number(.) = number(.)])"/>
-    <xsl:variable name="BS" select="sum($rows/@BS[number(.) = number(.)])"/>
-    <xsl:variable name="BA" select="sum($rows/@BA[number(.) = number(.)])"/>
-    <xsl:variable name="BE" select="sum($rows/@BE[number(.) = number(.)])"/>
-    <xsl:variable name="BHE" select="sum($rows/@BHE[number(.) = number(.)])"/>
+    <xsl:variable name="K" select="number(translate(sum($rows/@K), 'Na', '00'))"/>
+    <xsl:variable name="E" select="number(translate(sum($rows/@E), 'Na', '00'))"/>
+    <xsl:variable name="OA" select="number(translate(sum($rows/@OA), 'Na', '00'))"/>
+    <xsl:variable name="ASSIST" select="number(translate(sum($rows/@ASSIST), 'Na', '00'))"/>
+    <xsl:variable name="EASSIST" select="number(translate(sum($rows/@EASSIST), 'Na', '00'))"/>
+    <xsl:variable name="OASSIST" select="number(translate(sum($rows/@OASSIST), 'Na', '00'))"/>
+    <xsl:variable name="SA" select="number(translate(sum($rows/@SA), 'Na', '00'))"/>
+    <xsl:variable name="SE" select="number(translate(sum($rows/@SE), 'Na', '00'))"/>
+    <xsl:variable name="SO" select="number(translate(sum($rows/@SO), 'Na', '00'))"/>
+    <xsl:variable name="DIG" select="number(translate(sum($rows/@DIG), 'Na', '00'))"/>
+    <xsl:variable name="RE" select="number(translate(sum($rows/@RE), 'Na', '00'))"/>
+    <xsl:variable name="REC" select="number(translate(sum($rows/@REC), 'Na', '00'))"/>
+    <xsl:variable name="BS" select="number(translate(sum($rows/@BS), 'Na', '00'))"/>
+    <xsl:variable name="BA" select="number(translate(sum($rows/@BA), 'Na', '00'))"/>
+    <xsl:variable name="BE" select="number(translate(sum($rows/@BE), 'Na', '00'))"/>
+    <xsl:variable name="BHE" select="number(translate(sum($rows/@BHE), 'Na', '00'))"/>
     <attack k="{$K}" e="{$E}" ta="{$K + $E + $OA}">
       <xsl:attribute name="pct">
         <xsl:call-template name="pct">
@@ -330,14 +330,14 @@
     <xsl:param name="vh"/>
     <xsl:param name="side"/>
     <xsl:variable name="rows" select="key('season', key('roster', $side)/@PLRID)"/>
-    <breakdowns vh="{$vh}" pts="{sum(key('periods', $side)/@SCORE[number(.) = number(.)])}">
+    <breakdowns vh="{$vh}" pts="{number(translate(sum(key('periods', $side)/@SCORE), 'Na', '00'))}">
       <xsl:call-template name="figures">
         <xsl:with-param name="rows" select="$rows"/>
       </xsl:call-template>
       <xsl:for-each select="key('periods', $side)">
         <xsl:sort select="@PERIODNUM" data-type="number"/>
         <xsl:variable name="game" select="string(@PERIODNUM)"/>
-        <breakdown game="{$game}" pts="{sum(@SCORE[number(.) = number(.)])}">
+        <breakdown game="{$game}" pts="{number(translate(sum(@SCORE), 'Na', '00'))}">
           <xsl:call-template name="figures">
             <xsl:with-param name="rows" select="$rows[@PERIODNUM = $game]"/>
           </xsl:call-template>
@@ -349,13 +349,13 @@
   <!-- The six breakdown figures as attributes of the element being built. -->
   <xsl:template name="figures">
     <xsl:param name="rows"/>
-    <xsl:attribute name="kill"><xsl:value-of select="sum($rows/@K[number(.) = number(.)])"/></xsl:attribute>
-    <xsl:attribute name="ace"><xsl:value-of select="sum($rows/@SA[number(.) = number(.)])"/></xsl:attribute>
+    <xsl:attribute name="kill"><xsl:value-of select="number(translate(sum($rows/@K), 'Na', '00'))"/></xsl:attribute>
+    <xsl:attribute name="ace"><xsl:value-of select="number(translate(sum($rows/@SA), 'Na', '00'))"/></xsl:attribute>
     <xsl:attribute name="block">
-      <xsl:value-of select="sum($rows/@BS[number(.) = number(.)]) + sum($rows/@BA[number(.) = number(.)]) div 2"/>
+      <xsl:value-of select="number(translate(sum($rows/@BS), 'Na', '00')) + number(translate(sum($rows/@BA), 'Na', '00')) div 2"/>
     </xsl:attribute>
-    <xsl:attribute name="eatk"><xsl:value-of select="sum($rows/@E[number(.) = number(.)])"/></xsl:attribute>
-    <xsl:attribute name="esvc"><xsl:value-of select="sum($rows/@SE[number(.) = number(.)])"/></xsl:attribute>
-    <xsl:attribute name="ebhe"><xsl:value-of select="sum($rows/@BHE[number(.) = number(.)])"/></xsl:attribute>
+    <xsl:attribute name="eatk"><xsl:value-of select="number(translate(sum($rows/@E), 'Na', '00'))"/></xsl:attribute>
+    <xsl:attribute name="esvc"><xsl:value-of select="number(translate(sum($rows/@SE), 'Na', '00'))"/></xsl:attribute>
+    <xsl:attribute name="ebhe"><xsl:value-of select="number(translate(sum($rows/@BHE), 'Na', '00'))"/></xsl:attribute>
   </xsl:template>
 </xsl:stylesheet>

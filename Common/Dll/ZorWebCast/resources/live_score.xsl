@@ -12,8 +12,8 @@
     <xsl:variable name="opts" select="/Webcast/Options"/>
     <xsl:variable name="match" select="/Webcast/Database/Tables/Table[@Name='COMPETITIONS']/data/row[1]"/>
     <xsl:value-of select="concat('&amp;SRC=2&amp;G_ID=', $match/@LEAGUEID, '&amp;CLK=', $opts/PlayClock,
-      '&amp;H_SC=', sum(key('periods', string($match/@H_TMID))/@SCORE[number(.) = number(.)]),
-      '&amp;G_SC=', sum(key('periods', string($match/@V_TMID))/@SCORE[number(.) = number(.)]),
+      '&amp;H_SC=', number(translate(sum(key('periods', string($match/@H_TMID))/@SCORE), 'Na', '00')),
+      '&amp;G_SC=', number(translate(sum(key('periods', string($match/@V_TMID))/@SCORE), 'Na', '00')),
       '&amp;PD=', $opts/CurPeriod)"/>
   </xsl:template>
 </xsl:stylesheet>

@@ -101,9 +101,7 @@ int CHtmlDom::Count(const std::string& xpath) const { return static_cast<int>(Te
 std::string ChromiumUnavailable() {
     if (::access("/usr/bin/chromium", X_OK) != 0) return "Chromium is not installed (Debian package chromium)";
     if (::access("/usr/bin/unshare", X_OK) != 0) return "unshare is not installed";
-    bool ok = false;
-    RunChromium("--version", &ok);
-    return ok ? std::string() : "Chromium does not run in a network namespace here";
+    return std::string();
 }
 
 std::string ChromiumDom(const std::string& pagePath) {

@@ -25,8 +25,9 @@ private:
     std::vector<std::string> m_problems;
 };
 
-// Why Chromium cannot be run here; empty when it can (as root in a network
-// namespace of its own, or in a user namespace).
+// Why Chromium cannot be run here (not installed); empty when it can. It
+// runs in a network namespace of its own (as root, or in a user namespace);
+// a run that fails then fails the test that asked.
 std::string ChromiumUnavailable();
 // The DOM Chromium built from the page file, serialized as UTF-8 (whatever
 // charset the page declares); "" when it failed.

@@ -24,7 +24,9 @@ protected:
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(seasonPath.c_str(), &db), SQLITE_OK);
         char* error = nullptr;
-        const std::string sql = ReadText(std::string(PLIX_TEST_DATA) + "/webcast_matches.sql");
+        // One transaction, not synced: a test's own file.
+        const std::string sql = "PRAGMA synchronous = OFF; BEGIN;" +
+                                ReadText(std::string(PLIX_TEST_DATA) + "/webcast_matches.sql") + "COMMIT;";
         ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
         sqlite3_close(db);
         CComBSTR path(seasonPath);
@@ -125,7 +127,8 @@ protected:
     void Exec(const std::string& sql) {
         sqlite3* db = nullptr;
         sqlite3_open(seasonPath.c_str(), &db);
-        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+        ASSERT_EQ(sqlite3_exec(db, ("PRAGMA synchronous = OFF;" + sql).c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+            << sql;
         sqlite3_close(db);
     }
     void Refresh() { ASSERT_TRUE(engine->RefreshDatabase()); }
