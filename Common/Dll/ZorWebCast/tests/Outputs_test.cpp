@@ -191,8 +191,12 @@ TEST_F(OutputsTest, PagesLogoAndIndexPageGoIntoTheWebFolder) {
     EXPECT_EQ(ReadText(dir.File("ftp/live/weblogo.gif")),
               std::string(reinterpret_cast<const char*>(logo->data), logo->size));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(logo->data), 6), "GIF89a");
-    // The season file "Riverton 2009.sqlite" names the index page.
+    // The season file "Riverton 2009.sqlite" names the index page, after
+    // its last "/" or "\\".
     EXPECT_EQ(ReadText(dir.File("ftp/live/Riverton 2009.htm")), "<html>Riverton webcasts</html>");
+    Put(&CKorvexWebCast::put_SeasonDBPath, "C:\\Seasons\\Volleyball 2019.mdb");
+    EXPECT_TRUE(engine->UploadIndexPage());
+    EXPECT_TRUE(fs::exists(dir.File("ftp/live/Volleyball 2019.htm")));
 
     // Without a "." in the file name the play-by-play page has no name.
     Put(&CKorvexWebCast::put_UploadURL, Ftp("/live/game"));

@@ -236,6 +236,9 @@ TEST_F(StylesheetTest, PagesParseCleanlyAndShowInChromium) {
               std::string::npos);                           // Çelik
     EXPECT_NE(page.find("&#321;ucja"), std::string::npos);  // Łucja
 
+#ifdef __SANITIZE_THREAD__
+    GTEST_SKIP() << "the thread checker's pass has no threads of ours to check in Chromium";
+#endif
     if (const std::string why = ChromiumUnavailable(); !why.empty()) GTEST_SKIP() << why;
     std::ofstream(dir.File("game.htm"), std::ios::binary) << page;
     std::ofstream(dir.File("game_pbp.htm"), std::ios::binary) << pbp;
@@ -294,6 +297,11 @@ TEST_F(StylesheetTest, TheGameXmlAnswersWhatTheImportReads) {
     for (const auto& [xpath, expected] : reads) EXPECT_EQ(At(doc, xpath), expected) << xpath;
     EXPECT_EQ(CountOf(doc, "/vbgame/team[@vh='V']/player[@gp!=0]"), 6);  // the team entry, not Vance
     EXPECT_EQ(CountOf(doc, "/vbgame/team[@vh='H']/attackbygame/attackgame"), 5);
+
+    // The client's XmlDoc is the same game XML, read afresh.
+    CComPtr<IXMLDOMDocument2> fresh;
+    ASSERT_EQ(engine->get_XmlDoc(&fresh), S_OK);
+    EXPECT_EQ(At(fresh, "/vbgame/team[@vh='V']/linescore/@line"), "25,20,25,22,15");
 }
 
 }  // namespace
