@@ -26,6 +26,7 @@
 #include "Platform/ConfigFolder.h"
 #include "Platform/Format.h"
 #include "Platform/TempFolder.h"
+#include "bench/RawSeasonRead.h"
 #include "tools/SampleSeason.h"
 
 using ZorWebCast::CKorvexWebCast;
@@ -234,18 +235,7 @@ void BM_RawXsltAndSqlite(benchmark::State& state) {
     sqlite3_finalize(st);
     size_t bytes = 0;
     for (auto _ : state) {
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        for (const auto& q : queries) {
-            sqlite3_stmt* rows = nullptr;
-            if (sqlite3_prepare_v2(db, q.c_str(), -1, &rows, nullptr) != SQLITE_OK) continue;
-            while (sqlite3_step(rows) == SQLITE_ROW)
-                for (int c = 0; c < sqlite3_column_count(rows); ++c) {
-                    sqlite3_column_text(rows, c);
-                    bytes += static_cast<size_t>(sqlite3_column_bytes(rows, c));
-                }
-            sqlite3_finalize(rows);
-        }
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        bytes += ReadEveryRow(db, queries);
         for (xsltStylesheetPtr sheet : sheets) {
             xmlDocPtr result = xsltApplyStylesheet(sheet, doc, nullptr);
             xmlChar* out = nullptr;
