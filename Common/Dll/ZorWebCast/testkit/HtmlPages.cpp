@@ -2,12 +2,8 @@
 
 #include <libxml/HTMLparser.h>
 #include <libxml/xpath.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <filesystem>
-
-#include "Platform/TempFolder.h"
+#include "Platform/testkit/HeadlessChromium.h"
 
 namespace {
 
@@ -34,33 +30,6 @@ std::string Collapse(const std::string& text) {
         blank = false;
         out += static_cast<char>(c);
     }
-    return out;
-}
-
-std::string Quote(const std::string& s) {
-    std::string out = "'";
-    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-// Runs Chromium headless in a temporary profile without network; its output.
-std::string RunChromium(const std::string& arguments, bool* ok) {
-    TempFolder profile;
-    const std::string isolate = ::geteuid() == 0 ? "unshare -n " : "unshare -rn ";
-    const std::string command = "timeout 60 " + isolate +
-                                "/usr/bin/chromium --headless --no-sandbox --disable-gpu --no-first-run"
-                                " --user-data-dir=" +
-                                Quote(profile.Path().string()) +
-                                " --disable-background-networking --disable-sync --disable-component-update"
-                                " --disable-extensions --disable-default-apps --hide-scrollbars " +
-                                arguments + " 2>/dev/null";
-    std::string out;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return out;
-    char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    *ok = ::pclose(pipe) == 0;
     return out;
 }
 
@@ -99,22 +68,13 @@ std::string CHtmlDom::Text(const std::string& xpath) const {
 int CHtmlDom::Count(const std::string& xpath) const { return static_cast<int>(Texts(xpath).size()); }
 
 std::string ChromiumUnavailable() {
-    if (::access("/usr/bin/chromium", X_OK) != 0) return "Chromium is not installed (Debian package chromium)";
-    if (::access("/usr/bin/unshare", X_OK) != 0) return "unshare is not installed";
-    return std::string();
+    return HeadlessChromiumAvailable() ? std::string()
+                                       : "Chromium (Debian package chromium) is not installed, or no network "
+                                         "namespace can be made for it here";
 }
 
 std::string ChromiumDom(const std::string& pagePath) {
     bool ok = false;
-    std::string dom = RunChromium("--dump-dom " + Quote("file://" + pagePath), &ok);
+    std::string dom = RunHeadlessChromium("--dump-dom " + ShellQuote("file://" + pagePath), &ok);
     return ok ? dom : std::string();
-}
-
-bool ChromiumScreenshot(const std::string& pagePath, const std::string& pngPath, int width, int height) {
-    bool ok = false;
-    RunChromium("--screenshot=" + Quote(pngPath) + " --window-size=" + std::to_string(width) + "," +
-                    std::to_string(height) + " " + Quote("file://" + pagePath),
-                &ok);
-    std::error_code ec;
-    return ok && std::filesystem::file_size(pngPath, ec) > 0;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Web pages as the tests look at them: libxml2's HTML parser (what it
 // complains of, and XPath over what it built), and headless Chromium's DOM
-// of a page file, run without network in a temporary profile.
+// of a page file.
 
 #include <memory>
 #include <string>
@@ -25,12 +25,10 @@ private:
     std::vector<std::string> m_problems;
 };
 
-// Why Chromium cannot be run here (not installed); empty when it can. It
-// runs in a network namespace of its own (as root, or in a user namespace);
-// a run that fails then fails the test that asked.
+// Why Chromium cannot be run here; empty when it can (the project's one
+// runner, Platform/testkit/HeadlessChromium.h). A run that fails then fails
+// the test that asked.
 std::string ChromiumUnavailable();
 // The DOM Chromium built from the page file, serialized as UTF-8 (whatever
 // charset the page declares); "" when it failed.
 std::string ChromiumDom(const std::string& pagePath);
-// A PNG of the page; true when written.
-bool ChromiumScreenshot(const std::string& pagePath, const std::string& pngPath, int width, int height);
