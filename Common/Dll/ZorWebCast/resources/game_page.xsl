@@ -13,10 +13,10 @@
   <xsl:output method="html" encoding="ISO-8859-1" indent="yes"
               doctype-public="-//W3C//DTD HTML 4.0 Transitional//EN"/>
 
-  <xsl:key name="season" match="Table[@Name='SEASON']/data/row" use="@PLRID"/>
-  <xsl:key name="roster" match="Table[@Name='ROSTERS']/data/row" use="@TMID"/>
-  <xsl:key name="periods" match="Table[@Name='PERIODS']/data/row" use="@TMID"/>
-  <xsl:key name="team" match="Table[@Name='TEAMS']/data/row" use="@TMID"/>
+  <xsl:key name="season" match="/Webcast/Database/Tables/Table[@Name='SEASON']/data/row" use="@PLRID"/>
+  <xsl:key name="roster" match="/Webcast/Database/Tables/Table[@Name='ROSTERS']/data/row" use="@TMID"/>
+  <xsl:key name="periods" match="/Webcast/Database/Tables/Table[@Name='PERIODS']/data/row" use="@TMID"/>
+  <xsl:key name="team" match="/Webcast/Database/Tables/Table[@Name='TEAMS']/data/row" use="@TMID"/>
 
   <xsl:variable name="opts" select="/Webcast/Options"/>
   <xsl:variable name="comps" select="/Webcast/Database/Tables/Table[@Name='COMPETITIONS']/data/row"/>

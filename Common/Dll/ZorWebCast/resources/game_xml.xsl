@@ -12,11 +12,11 @@
 <xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
   <xsl:output method="xml" indent="yes" omit-xml-declaration="yes" encoding="UTF-8"/>
 
-  <xsl:key name="season" match="Table[@Name='SEASON']/data/row" use="@PLRID"/>
-  <xsl:key name="roster" match="Table[@Name='ROSTERS']/data/row" use="@TMID"/>
-  <xsl:key name="periods" match="Table[@Name='PERIODS']/data/row" use="@TMID"/>
-  <xsl:key name="periodtotals" match="Table[@Name='PERIODTOTALS']/data/row" use="@TMID"/>
-  <xsl:key name="team" match="Table[@Name='TEAMS']/data/row" use="@TMID"/>
+  <xsl:key name="season" match="/Webcast/Database/Tables/Table[@Name='SEASON']/data/row" use="@PLRID"/>
+  <xsl:key name="roster" match="/Webcast/Database/Tables/Table[@Name='ROSTERS']/data/row" use="@TMID"/>
+  <xsl:key name="periods" match="/Webcast/Database/Tables/Table[@Name='PERIODS']/data/row" use="@TMID"/>
+  <xsl:key name="periodtotals" match="/Webcast/Database/Tables/Table[@Name='PERIODTOTALS']/data/row" use="@TMID"/>
+  <xsl:key name="team" match="/Webcast/Database/Tables/Table[@Name='TEAMS']/data/row" use="@TMID"/>
 
   <xsl:variable name="opts" select="/Webcast/Options"/>
   <xsl:variable name="match" select="/Webcast/Database/Tables/Table[@Name='COMPETITIONS']/data/row[1]"/>

@@ -6,7 +6,7 @@
 <xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
   <xsl:output method="text" encoding="UTF-8"/>
 
-  <xsl:key name="periods" match="Table[@Name='PERIODS']/data/row" use="@TMID"/>
+  <xsl:key name="periods" match="/Webcast/Database/Tables/Table[@Name='PERIODS']/data/row" use="@TMID"/>
 
   <xsl:template match="/">
     <xsl:variable name="opts" select="/Webcast/Options"/>

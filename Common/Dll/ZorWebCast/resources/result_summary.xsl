@@ -7,7 +7,7 @@
 <xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
   <xsl:output method="xml" indent="yes" omit-xml-declaration="yes" encoding="UTF-8"/>
 
-  <xsl:key name="periods" match="Table[@Name='PERIODS']/data/row" use="@TMID"/>
+  <xsl:key name="periods" match="/Webcast/Database/Tables/Table[@Name='PERIODS']/data/row" use="@TMID"/>
 
   <xsl:variable name="opts" select="/Webcast/Options"/>
   <xsl:variable name="tables" select="/Webcast/Database/Tables/Table"/>
