@@ -89,22 +89,3 @@ private:
     std::string m_path;
     long long m_compId = 0, m_homeTeam = 0;
 };
-
-// The raw baseline's read: the queries run in one read transaction, every
-// value read as text. Gives the bytes read.
-inline size_t ReadAsText(sqlite3* db, const std::vector<std::string>& queries) {
-    size_t bytes = 0;
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    for (const auto& q : queries) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, q.c_str(), -1, &st, nullptr) != SQLITE_OK) continue;
-        while (sqlite3_step(st) == SQLITE_ROW)
-            for (int c = 0; c < sqlite3_column_count(st); ++c) {
-                sqlite3_column_text(st, c);
-                bytes += static_cast<size_t>(sqlite3_column_bytes(st, c));
-            }
-        sqlite3_finalize(st);
-    }
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    return bytes;
-}

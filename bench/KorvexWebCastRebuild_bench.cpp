@@ -13,6 +13,7 @@
 #include "Common/Dll/KorvexWebCast/KorvexWebCast.h"
 #include "Platform/Format.h"
 #include "bench/BenchSeason.h"
+#include "bench/RawSeasonRead.h"
 
 using KorvexWebCast2::CKorvexWebCast;
 
@@ -118,7 +119,7 @@ void BM_RawSqliteReadAll(benchmark::State& state) {
     }
     sqlite3_finalize(list);
     size_t bytes = 0;
-    for (auto _ : state) bytes += ReadAsText(db, queries);
+    for (auto _ : state) bytes += ReadEveryRow(db, queries);
     benchmark::DoNotOptimize(bytes);
     state.counters["tables"] = static_cast<double>(queries.size());
     state.counters["kB"] = static_cast<double>(bytes) / 1024.0 / static_cast<double>(state.iterations());

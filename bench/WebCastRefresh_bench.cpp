@@ -12,6 +12,7 @@
 #include "Common/Dll/ZorWebCast/KorvexWebCast.h"
 #include "Platform/Format.h"
 #include "bench/BenchSeason.h"
+#include "bench/RawSeasonRead.h"
 
 using ZorWebCast::CKorvexWebCast;
 
@@ -92,7 +93,7 @@ void BM_RawSqliteRead(benchmark::State& state) {
         "SELECT * FROM SUM_TEAM WHERE TMID IN (1, 2)",       "SELECT * FROM TEAMS WHERE TMID IN (1, 2)",
     };
     size_t bytes = 0;
-    for (auto _ : state) bytes += ReadAsText(db, queries);
+    for (auto _ : state) bytes += ReadEveryRow(db, queries);
     benchmark::DoNotOptimize(bytes);
     sqlite3_close(db);
 }
