@@ -1,6 +1,8 @@
 #include "Korvex/gui/KorvexQtUIService.h"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -78,4 +80,14 @@ void CKorvexQtUIService::SetWaitCursor(bool on) {
         --m_waitDepth;
         QApplication::restoreOverrideCursor();
     }
+}
+
+int CKorvexQtUIService::PromptOpenFile(const std::string& caption, const std::string& filter, std::string& path) {
+    const QString start = path.empty() ? QString() : QFileInfo(QString::fromStdString(path)).absolutePath();
+    const QString chosen =
+        QFileDialog::getOpenFileName(m_parent ? m_parent : QApplication::activeWindow(),
+                                     QString::fromStdString(caption), start, QString::fromStdString(filter));
+    if (chosen.isEmpty()) return 0;
+    path = chosen.toStdString();
+    return 1;
 }

@@ -17,6 +17,7 @@ public:
     int MessageBox(const std::string& text, const std::string& caption, unsigned type) override;
     void ShowExceptionMessage(const std::string& text) override;
     void SetWaitCursor(bool on) override;
+    int PromptOpenFile(const std::string& caption, const std::string& filter, std::string& path) override;
 
     // The caption of boxes that name none.
     static const char* const kProgramCaption;
