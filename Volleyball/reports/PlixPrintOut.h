@@ -25,6 +25,7 @@
 #include "Volleyball/model/PlixCompleteMatchScore.h"
 #include "Volleyball/model/PlixRules.h"
 #include "Volleyball/reports/PlixPOReportFactory.h"
+#include "Volleyball/reports/PlixSelectedMatches.h"
 #include "Volleyball/stats/PlixCompRec.h"
 
 // True exactly when text is the one character c (case-sensitive).
@@ -82,6 +83,10 @@ public:
     // The selected matches the team played, comma-separated ("0" for none).
     std::string GetTeamCompIDString(TTmID team);
 
+    // The selected matches of this export, read once (see
+    // PlixSelectedMatches.h): the first call of an export reads them.
+    const CPlixSelectedMatches& SelectedMatches();
+
 protected:
     CPlixCompRec m_compRec;  // the selected match; a work record of the sections
     std::string m_selSeason;
@@ -90,12 +95,17 @@ protected:
     CPlixRules m_rules;
     int m_teamMatchWins = 0;
     int m_oppMatchWins = 0;
+
+private:
+    CPlixSelectedMatches m_selected;
 };
 
 // Completes a forfeited match's game scores by its season's rules (the home
 // side's list first): the match's record is read by the leading digits of
 // the id text. The completion's result; 0 when the match has no record.
 int AdjustForfeitScores(const std::string& compId, TPlixGameScores& home, TPlixGameScores& visitor);
+// The same for a match record read already.
+int AdjustForfeitScores(const CPlixCompRec& match, TPlixGameScores& home, TPlixGameScores& visitor);
 
 template <class Body>
 int CPlixPrintOut::RunExport(int mode, TTmID team, int second, int third, Body&& body) {

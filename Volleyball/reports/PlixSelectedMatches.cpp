@@ -1,0 +1,154 @@
+#include "Volleyball/reports/PlixSelectedMatches.h"
+
+#include <algorithm>
+
+#include "Korvex/core/db/KorvexDatabase.h"
+#include "Korvex/core/db/KorvexSeasonDB.h"
+#include "Platform/Format.h"
+
+namespace {
+
+// The ids as a JSON array, bound as one value: the list never becomes SQL.
+std::string IdArray(const std::vector<unsigned long>& ids) {
+    std::string list = "[";
+    for (size_t i = 0; i < ids.size(); ++i) list += (i ? "," : "") + std::to_string(ids[i]);
+    return list + "]";
+}
+
+const char kMatchesSql[] =
+    "SELECT c.*, h.TEAMSHORT AS PLIX_H_SHORT, v.TEAMSHORT AS PLIX_V_SHORT FROM COMPETITIONS c "
+    "LEFT JOIN TEAMS h ON h.TMID = c.H_TMID LEFT JOIN TEAMS v ON v.TMID = c.V_TMID "
+    "WHERE c.COMPID IN (SELECT value FROM json_each(?)) ORDER BY c.DATE, c.COMPID";
+const char kScoresSql[] =
+    "SELECT COMPID, TMID, PERIODNUM, SCORE FROM PERIODS WHERE COMPID IN (SELECT value FROM json_each(?)) "
+    "ORDER BY COMPID, PERIODNUM, TMID";
+
+// Reads the matches and their scores; throws on a database failure.
+std::vector<CPlixSelectedMatches::SMatch> Read(const std::vector<unsigned long>& ids) {
+    std::vector<CPlixSelectedMatches::SMatch> matches;
+    if (ids.empty()) return matches;
+    CKorvexDatabase& db = GKorvexSeasonDBClient::RequireDatabase();
+    const std::string list = IdArray(ids);
+    std::map<unsigned long, size_t> index;
+    {
+        CKorvexStatement& st = db.Cached(kMatchesSql);
+        st.Bind(1, list);
+        while (st.Step()) {
+            CKorvexDBRow row;
+            for (int i = 0; i < st.ColumnCount(); ++i) row.Set(st.ColumnName(i), st.Column(i));
+            CPlixSelectedMatches::SMatch m;
+            m.rec.GetFields(row);
+            m.homeShort = row.GetString("PLIX_H_SHORT");
+            m.visitorShort = row.GetString("PLIX_V_SHORT");
+            index[m.Id()] = matches.size();
+            matches.push_back(std::move(m));
+        }
+        st.Reset();
+    }
+    CKorvexStatement& st = db.Cached(kScoresSql);
+    st.Bind(1, list);
+    while (st.Step()) {
+        const auto at = index.find(static_cast<unsigned long>(st.ColumnInt(0)));
+        if (at == index.end()) continue;
+        CPlixSelectedMatches::SGameScore s;
+        s.team = static_cast<unsigned long>(st.ColumnInt(1));
+        s.game = static_cast<int>(std::clamp<int64_t>(st.ColumnInt(2), -1, 1000));
+        s.score = st.ColumnInt(3);
+        matches[at->second].scores.push_back(s);
+    }
+    st.Reset();
+    return matches;
+}
+
+}  // namespace
+
+bool CPlixSelectedMatches::SMatch::Involves(TTmID team) const {
+    return team.IsValid() && (team.GetValue() == rec.H_TMID || team.GetValue() == rec.V_TMID);
+}
+
+char CPlixSelectedMatches::SMatch::GetScoreWinLoss(TTmID team, std::string& score) const {
+    // A game counts as the record counts it: games 1 to the match's number
+    // of games that have a row of either team, won by the higher score.
+    int home = 0, visitor = 0;
+    bool any = false;
+    for (int g = 1; g <= rec.NUMPERIODS; ++g) {
+        int64_t h = 0, v = 0;
+        bool found = false;
+        for (const SGameScore& s : scores) {
+            if (s.game != g) continue;
+            if (s.team == rec.H_TMID) {
+                h = s.score;
+                found = true;
+            } else if (s.team == rec.V_TMID) {
+                v = s.score;
+                found = true;
+            }
+        }
+        if (!found) continue;
+        any = true;
+        if (h > v) ++home;
+        if (v > h) ++visitor;
+    }
+    int own = 0, other = 0;
+    const char result = rec.ScoreWinLossFromGames(team.GetValue(), home, visitor, any, &own, &other);
+    score = result == ' ' ? std::string() : Format("%d-%d", own, other);
+    return result;
+}
+
+void CPlixSelectedMatches::SMatch::GetScoreLists(TTmID team, TPlixGameScores& own, TPlixGameScores& other) const {
+    own.clear();
+    other.clear();
+    for (const SGameScore& s : scores) {
+        // Games outside 1 to 5 are none of the match's.
+        if (s.game < 1 || s.game > 5) continue;
+        TPlixGameScores& list = s.team == team.GetValue() ? own : other;
+        const size_t at = static_cast<size_t>(s.game) - 1;
+        if (list.size() <= at) list.resize(at + 1, 0);
+        list[at] = static_cast<uint32_t>(std::clamp<int64_t>(s.score, 0, UINT32_MAX));
+    }
+}
+
+int CPlixSelectedMatches::Load(const std::string& season, const std::vector<unsigned long>& ids) {
+    Clear();
+    m_season = season;
+    m_ids = ids;
+    m_loaded = true;
+    return KorvexGuard([&] {
+        m_matches = Read(ids);
+        for (size_t i = 0; i < m_matches.size(); ++i) m_index[m_matches[i].Id()] = i;
+        return 1;
+    });
+}
+
+bool CPlixSelectedMatches::IsLoadedFor(const std::string& season, const std::vector<unsigned long>& ids) const {
+    return m_loaded && m_season == season && m_ids == ids;
+}
+
+void CPlixSelectedMatches::Clear() {
+    m_loaded = false;
+    m_season.clear();
+    m_ids.clear();
+    m_matches.clear();
+    m_index.clear();
+}
+
+const CPlixSelectedMatches::SMatch* CPlixSelectedMatches::Find(unsigned long compId) const {
+    const auto at = m_index.find(compId);
+    return at == m_index.end() ? nullptr : &m_matches[at->second];
+}
+
+std::vector<const CPlixSelectedMatches::SMatch*> CPlixSelectedMatches::TeamMatches(TTmID team) const {
+    std::vector<const SMatch*> out;
+    for (const SMatch& m : m_matches)
+        if (m.Involves(team)) out.push_back(&m);
+    return out;
+}
+
+int CPlixSelectedMatches::ReadMatch(unsigned long compId, SMatch& match) {
+    return KorvexGuard([&] {
+        std::vector<SMatch> read = Read({compId});
+        if (read.empty()) return 0;
+        match = std::move(read.front());
+        return 1;
+    });
+}
