@@ -76,6 +76,25 @@ public:
     // The report's team's sets played, kept in the base for its totals rows.
     int LoadTeamSetsPlayed();
 
+    // ----- the by-set tables: rows of a seven-column table the caller has
+    // started (a label, sets 1 to 5, "Total"), over the selected matches
+    // the team played; games outside 1 to 5 are not counted.
+    // Match wins by the number of sets decided, the team's and its
+    // opponents' (their totals kept in m_teamMatchWins, m_oppMatchWins).
+    void PrintMatchWinsBySets(TTmID team);
+    // Counts the match in m_compRec: the side that won more of its sets gets
+    // a win under the number of sets decided (arrays of 6, index 0 to 5).
+    void CountMatchWinsBySets(TTmID team, int teamWins[6], int oppWins[6]);
+    // Sets won by set number, the team's and its opponents'.
+    void PrintSetsWonBySet(TTmID team);
+    void PrintPointsBySetHeading();
+    // Points by set number, the team's and the other side's ("Opponents",
+    // or the match's other team in a report of one match).
+    void PrintPointsBySet(TTmID team, int withHeading);
+    // One row: the team's abbreviation ("Opponents" for no team), the
+    // points of sets 1 to 5 and their total.
+    void PrintPointsBySetRow(const std::vector<int64_t>& points, TTmID team);
+
     // ----- the team record block: layout 1 (one line), 2 (two lines) or 4
     // (a row per figure), won-lost over the selected matches.
     void PrintTeamRecord(int layout, TTmID team);

@@ -108,6 +108,23 @@ void CPlixSelectedMatches::SMatch::GetScoreLists(TTmID team, TPlixGameScores& ow
     }
 }
 
+bool CPlixSelectedMatches::SMatch::GetGame(TTmID team, int game, int64_t& own, int64_t& other) const {
+    if (!Involves(team)) return false;
+    const unsigned long opponent = team.GetValue() == rec.H_TMID ? rec.V_TMID : rec.H_TMID;
+    bool haveOwn = false, haveOther = false;
+    for (const SGameScore& s : scores) {
+        if (s.game != game) continue;
+        if (s.team == team.GetValue()) {
+            own = s.score;
+            haveOwn = true;
+        } else if (s.team == opponent) {
+            other = s.score;
+            haveOther = true;
+        }
+    }
+    return haveOwn && haveOther;
+}
+
 int CPlixSelectedMatches::Load(const std::string& season, const std::vector<unsigned long>& ids) {
     Clear();
     m_season = season;

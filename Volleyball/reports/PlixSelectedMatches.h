@@ -45,6 +45,9 @@ public:
         // The team's and the other side's score lists, entry k for game
         // k + 1 (games 1 to 5; a game one side has no row for reads 0).
         void GetScoreLists(TTmID team, TPlixGameScores& own, TPlixGameScores& other) const;
+        // The team's and the other team's score of a game; false unless
+        // both have a row for it (and the team is one of the match's).
+        bool GetGame(TTmID team, int game, int64_t& own, int64_t& other) const;
     };
 
     // Reads the matches of the ids from the season database in use (the

@@ -5,10 +5,12 @@
 #include "Volleyball/reports/PlixPOReportFactory.h"
 #include "Volleyball/reports/season/PlixPOSeasonBox.h"
 #include "Volleyball/reports/season/PlixPOSeasonResults.h"
+#include "Volleyball/reports/season/PlixPOTeamStats.h"
 
 void PlixRegisterSeasonReports() {
     CPlixPOReportFactory::RegisterReport(300, [](int id) { return std::make_unique<CPlixPOSeasonBox>(id); });
     CPlixPOReportFactory::RegisterReport(301, [](int id) { return std::make_unique<CPlixPODetailSeasonBox>(id); });
     CPlixPOReportFactory::RegisterReport(302, [](int id) { return std::make_unique<CPlixPOSeasonResults>(0, id); });
     CPlixPOReportFactory::RegisterReport(303, [](int id) { return std::make_unique<CPlixPOSeasonResults>(1, id); });
+    CPlixPOReportFactory::RegisterReport(304, [](int id) { return std::make_unique<CPlixPOTeamStats>(id); });
 }
