@@ -111,9 +111,9 @@ std::string CPlixPrintOut::GetTeamCompIDString(TTmID team) {
     return ids.empty() ? std::string("0") : BuildCompIdArrayString(ids);
 }
 
-const CPlixSelectedMatches& CPlixPrintOut::SelectedMatches() {
-    if (!m_selected.IsLoadedFor(GetSelectedSeason(), GetCompIdArray()))
-        m_selected.Load(GetSelectedSeason(), GetCompIdArray());
+CPlixSelectedMatches& CPlixPrintOut::SelectedMatches() {
+    if (!m_selected.IsSelected(GetSelectedSeason(), GetCompIdArray()))
+        m_selected.Select(GetSelectedSeason(), GetCompIdArray());
     return m_selected;
 }
 

@@ -104,7 +104,7 @@ public:
 
     // The selected matches of this export, read once (see
     // PlixSelectedMatches.h): the first call of an export reads them.
-    const CPlixSelectedMatches& SelectedMatches();
+    CPlixSelectedMatches& SelectedMatches();
 
 protected:
     CPlixCompRec m_compRec;  // the selected match; a work record of the sections

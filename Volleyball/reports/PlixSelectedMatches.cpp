@@ -16,48 +16,53 @@ std::string IdArray(const std::vector<unsigned long>& ids) {
 }
 
 const char kMatchesSql[] =
-    "SELECT c.*, h.TEAMSHORT AS PLIX_H_SHORT, v.TEAMSHORT AS PLIX_V_SHORT FROM COMPETITIONS c "
+    "SELECT c.COMPID AS PLIX_ID, c.*, h.TEAMSHORT AS PLIX_H_SHORT, v.TEAMSHORT AS PLIX_V_SHORT FROM COMPETITIONS c "
     "LEFT JOIN TEAMS h ON h.TMID = c.H_TMID LEFT JOIN TEAMS v ON v.TMID = c.V_TMID "
-    "WHERE c.COMPID IN (SELECT value FROM json_each(?)) ORDER BY c.DATE, c.COMPID";
+    "WHERE c.COMPID IN (SELECT value FROM json_each(?1)) AND (?2 = 0 OR c.H_TMID = ?2 OR c.V_TMID = ?2)";
 const char kScoresSql[] =
     "SELECT COMPID, TMID, PERIODNUM, SCORE FROM PERIODS WHERE COMPID IN (SELECT value FROM json_each(?)) "
     "ORDER BY COMPID, PERIODNUM, TMID";
 
-// Reads the matches and their scores; throws on a database failure.
-std::vector<CPlixSelectedMatches::SMatch> Read(const std::vector<unsigned long>& ids) {
-    std::vector<CPlixSelectedMatches::SMatch> matches;
-    if (ids.empty()) return matches;
+// Reads the matches of the ids (those of the team, when one is given) that
+// are not in read yet, with their scores, into read; throws on a database
+// failure (nothing is kept then).
+void ReadInto(const std::vector<unsigned long>& ids, unsigned long team,
+              std::map<unsigned long, CPlixSelectedMatches::SMatch>& read) {
+    if (ids.empty()) return;
     CKorvexDatabase& db = GKorvexSeasonDBClient::RequireDatabase();
-    const std::string list = IdArray(ids);
-    std::map<unsigned long, size_t> index;
+    std::map<unsigned long, CPlixSelectedMatches::SMatch> fresh;
     {
         CKorvexStatement& st = db.Cached(kMatchesSql);
-        st.Bind(1, list);
+        st.Bind(1, IdArray(ids)).Bind(2, static_cast<int64_t>(team));
         while (st.Step()) {
+            const unsigned long id = static_cast<unsigned long>(st.ColumnInt(0));
+            if (read.count(id)) continue;
             CKorvexDBRow row;
             for (int i = 0; i < st.ColumnCount(); ++i) row.Set(st.ColumnName(i), st.Column(i));
             CPlixSelectedMatches::SMatch m;
             m.rec.GetFields(row);
             m.homeShort = row.GetString("PLIX_H_SHORT");
             m.visitorShort = row.GetString("PLIX_V_SHORT");
-            index[m.Id()] = matches.size();
-            matches.push_back(std::move(m));
+            fresh.emplace(m.Id(), std::move(m));
         }
         st.Reset();
     }
+    if (fresh.empty()) return;
+    std::vector<unsigned long> freshIds;
+    for (const auto& [id, m] : fresh) freshIds.push_back(id);
     CKorvexStatement& st = db.Cached(kScoresSql);
-    st.Bind(1, list);
+    st.Bind(1, IdArray(freshIds));
     while (st.Step()) {
-        const auto at = index.find(static_cast<unsigned long>(st.ColumnInt(0)));
-        if (at == index.end()) continue;
+        const auto at = fresh.find(static_cast<unsigned long>(st.ColumnInt(0)));
+        if (at == fresh.end()) continue;
         CPlixSelectedMatches::SGameScore s;
         s.team = static_cast<unsigned long>(st.ColumnInt(1));
         s.game = static_cast<int>(std::clamp<int64_t>(st.ColumnInt(2), -1, 1000));
         s.score = st.ColumnInt(3);
-        matches[at->second].scores.push_back(s);
+        at->second.scores.push_back(s);
     }
     st.Reset();
-    return matches;
+    read.merge(fresh);
 }
 
 }  // namespace
@@ -125,47 +130,75 @@ bool CPlixSelectedMatches::SMatch::GetGame(TTmID team, int game, int64_t& own, i
     return haveOwn && haveOther;
 }
 
-int CPlixSelectedMatches::Load(const std::string& season, const std::vector<unsigned long>& ids) {
+void CPlixSelectedMatches::Select(const std::string& season, const std::vector<unsigned long>& ids) {
     Clear();
+    m_selected = true;
     m_season = season;
     m_ids = ids;
-    m_loaded = true;
-    return KorvexGuard([&] {
-        m_matches = Read(ids);
-        for (size_t i = 0; i < m_matches.size(); ++i) m_index[m_matches[i].Id()] = i;
-        return 1;
-    });
+    m_idSet.insert(ids.begin(), ids.end());
 }
 
-bool CPlixSelectedMatches::IsLoadedFor(const std::string& season, const std::vector<unsigned long>& ids) const {
-    return m_loaded && m_season == season && m_ids == ids;
+bool CPlixSelectedMatches::IsSelected(const std::string& season, const std::vector<unsigned long>& ids) const {
+    return m_selected && m_season == season && m_ids == ids;
 }
 
 void CPlixSelectedMatches::Clear() {
-    m_loaded = false;
+    m_selected = false;
     m_season.clear();
     m_ids.clear();
-    m_matches.clear();
-    m_index.clear();
+    m_idSet.clear();
+    m_read.clear();
+    m_teamsRead.clear();
+    m_allRead = false;
 }
 
-const CPlixSelectedMatches::SMatch* CPlixSelectedMatches::Find(unsigned long compId) const {
-    const auto at = m_index.find(compId);
-    return at == m_index.end() ? nullptr : &m_matches[at->second];
+void CPlixSelectedMatches::Read(TTmID team) {
+    if (m_allRead || (team.IsValid() && m_teamsRead.count(team.GetValue()))) return;
+    const int ok = KorvexGuard([&] {
+        ReadInto(m_ids, team.GetValue(), m_read);
+        return 1;
+    });
+    if (!ok) return;
+    if (team.IsValid())
+        m_teamsRead.insert(team.GetValue());
+    else
+        m_allRead = true;
 }
 
-std::vector<const CPlixSelectedMatches::SMatch*> CPlixSelectedMatches::TeamMatches(TTmID team) const {
+std::vector<const CPlixSelectedMatches::SMatch*> CPlixSelectedMatches::InDateOrder(TTmID team) const {
     std::vector<const SMatch*> out;
-    for (const SMatch& m : m_matches)
-        if (m.Involves(team)) out.push_back(&m);
+    for (const auto& [id, m] : m_read)
+        if (!team.IsValid() || m.Involves(team)) out.push_back(&m);
+    std::sort(out.begin(), out.end(), [](const SMatch* a, const SMatch* b) {
+        return a->rec.DATE != b->rec.DATE ? a->rec.DATE < b->rec.DATE : a->Id() < b->Id();
+    });
     return out;
+}
+
+std::vector<const CPlixSelectedMatches::SMatch*> CPlixSelectedMatches::Matches() {
+    Read(TTmID());
+    return InDateOrder(TTmID());
+}
+
+std::vector<const CPlixSelectedMatches::SMatch*> CPlixSelectedMatches::TeamMatches(TTmID team) {
+    if (!team.IsValid()) return {};
+    Read(team);
+    return InDateOrder(team);
+}
+
+const CPlixSelectedMatches::SMatch* CPlixSelectedMatches::Find(unsigned long compId) {
+    if (!m_idSet.count(compId)) return nullptr;
+    if (!m_read.count(compId)) Read(TTmID());
+    const auto at = m_read.find(compId);
+    return at == m_read.end() ? nullptr : &at->second;
 }
 
 int CPlixSelectedMatches::ReadMatch(unsigned long compId, SMatch& match) {
     return KorvexGuard([&] {
-        std::vector<SMatch> read = Read({compId});
+        std::map<unsigned long, SMatch> read;
+        ReadInto({compId}, 0, read);
         if (read.empty()) return 0;
-        match = std::move(read.front());
+        match = std::move(read.begin()->second);
         return 1;
     });
 }

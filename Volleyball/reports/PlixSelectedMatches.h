@@ -1,5 +1,5 @@
 #pragma once
-// The selected matches of one report export, read once: each match's record
+// The selected matches of one report export, each read once: its record
 // (its COMPETITIONS row, with the short names of both teams) and its game
 // scores (its PERIODS rows). The sections that go through the matches one by
 // one (the team record block, set scores, the results list, attendance, the
@@ -7,15 +7,23 @@
 // again, so an export reads its matches once however many sections use
 // them.
 //
-// The report base (CPlixPrintOut) keeps one: SelectedMatches() loads it on
-// first use during an export, from the season bound for the run and the
-// export's selection, and the base export step drops it, so every export
-// sees the season as it is. A report of another family uses it the same way:
+// Matches are read when first asked for: the matches of a team in one query
+// (a team's report reads only its own), all the selected ones in one query
+// when a section asks for all of them or for a match not read yet. A match
+// read stays at its address until the selection changes.
+//
+// The report base (CPlixPrintOut) keeps one: SelectedMatches() gives it for
+// the export's season and selection, and the base export step empties it,
+// so every export sees the season as it is. A report of another family uses
+// it the same way:
 //   for (const CPlixSelectedMatches::SMatch* m : SelectedMatches().TeamMatches(team)) ...
+// Reads go to the season database in use (the one bound for the export);
+// a failed read is reported (a report run fails) and gives no match.
 // User-interface thread.
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -50,28 +58,33 @@ public:
         bool GetGame(TTmID team, int game, int64_t& own, int64_t& other) const;
     };
 
-    // Reads the matches of the ids from the season database in use (the
-    // bound one during an export). 1 on success; 0 after the failure was
-    // reported (the list is then empty).
-    int Load(const std::string& season, const std::vector<unsigned long>& ids);
-    bool IsLoadedFor(const std::string& season, const std::vector<unsigned long>& ids) const;
+    // The selection the matches are read from; what was read for another
+    // selection is dropped.
+    void Select(const std::string& season, const std::vector<unsigned long>& ids);
+    bool IsSelected(const std::string& season, const std::vector<unsigned long>& ids) const;
     void Clear();
 
-    // In date order; matches of one date by id.
-    const std::vector<SMatch>& Matches() const { return m_matches; }
-    // nullptr for a match that is not among them.
-    const SMatch* Find(unsigned long compId) const;
-    // The matches the team played, in date order.
-    std::vector<const SMatch*> TeamMatches(TTmID team) const;
+    // Every selected match, in date order (matches of one date by id).
+    std::vector<const SMatch*> Matches();
+    // The selected matches the team played, in date order.
+    std::vector<const SMatch*> TeamMatches(TTmID team);
+    // A selected match; nullptr for a match that is not selected or not there.
+    const SMatch* Find(unsigned long compId);
 
     // One match read alone, for a section asked about a match outside the
     // selection; 0 when it cannot be read.
     static int ReadMatch(unsigned long compId, SMatch& match);
 
 private:
-    bool m_loaded = false;
+    // Reads the selected matches not read yet, all of them or the team's.
+    void Read(TTmID team);
+    std::vector<const SMatch*> InDateOrder(TTmID team) const;
+
+    bool m_selected = false;
     std::string m_season;
     std::vector<unsigned long> m_ids;
-    std::vector<SMatch> m_matches;
-    std::map<unsigned long, size_t> m_index;
+    std::set<unsigned long> m_idSet;
+    std::map<unsigned long, SMatch> m_read;  // node-based: addresses stay
+    std::set<unsigned long> m_teamsRead;
+    bool m_allRead = false;
 };

@@ -14,37 +14,58 @@ class SelectedMatchesTest : public PlixReportSeason {};
 // record read from the database answers.
 TEST_F(SelectedMatchesTest, AnswersAsTheMatchRecordDoes) {
     CPlixSelectedMatches cache;
-    ASSERT_EQ(cache.Load(kSeason, ids.matches), 1);
-    ASSERT_EQ(cache.Matches().size(), ids.matches.size());
+    cache.Select(kSeason, ids.matches);
+    const auto matches = cache.Matches();
+    ASSERT_EQ(matches.size(), ids.matches.size());
     std::string lastDate;
-    for (const CPlixSelectedMatches::SMatch& m : cache.Matches()) {
-        EXPECT_LE(lastDate, m.rec.DATE);
-        lastDate = m.rec.DATE;
+    for (const CPlixSelectedMatches::SMatch* m : matches) {
+        EXPECT_LE(lastDate, m->rec.DATE);
+        lastDate = m->rec.DATE;
         CPlixCompRec rec;
-        rec.SetAutoNumber(m.Id());
+        rec.SetAutoNumber(m->Id());
         ASSERT_TRUE(rec.GetRecord());
-        EXPECT_EQ(m.rec.ARENA, rec.ARENA);
-        EXPECT_EQ(m.homeShort, TTmID(rec.H_TMID).GetShortName());
-        EXPECT_EQ(m.visitorShort, TTmID(rec.V_TMID).GetShortName());
+        EXPECT_EQ(m->rec.ARENA, rec.ARENA);
+        EXPECT_EQ(m->homeShort, TTmID(rec.H_TMID).GetShortName());
+        EXPECT_EQ(m->visitorShort, TTmID(rec.V_TMID).GetShortName());
         const unsigned long outsider =
             rec.H_TMID == ids.teams[0] || rec.V_TMID == ids.teams[0] ? ids.teams[1] : ids.teams[0];
         for (unsigned long team : {rec.H_TMID, rec.V_TMID, outsider}) {
             std::string cached, read;
-            EXPECT_EQ(m.GetScoreWinLoss(TTmID(team), cached), rec.GetScoreWinLoss(team, read)) << m.Id();
-            EXPECT_EQ(cached, read) << m.Id();
-            EXPECT_EQ(m.Involves(TTmID(team)), team != outsider);
+            EXPECT_EQ(m->GetScoreWinLoss(TTmID(team), cached), rec.GetScoreWinLoss(team, read)) << m->Id();
+            EXPECT_EQ(cached, read) << m->Id();
+            EXPECT_EQ(m->Involves(TTmID(team)), team != outsider);
         }
-        EXPECT_EQ(cache.Find(m.Id()), &m);
+        EXPECT_EQ(cache.Find(m->Id()), m);
     }
     EXPECT_EQ(cache.Find(999999), nullptr);
-    const auto own = cache.TeamMatches(TTmID(ids.teams[4]));
-    EXPECT_EQ(static_cast<int64_t>(own.size()),
-              Scalar("SELECT COUNT(*) FROM COMPETITIONS WHERE H_TMID = " + std::to_string(ids.teams[4]) +
-                     " OR V_TMID = " + std::to_string(ids.teams[4])));
     CPlixSelectedMatches none;
-    EXPECT_EQ(none.Load(kSeason, {}), 1);
+    none.Select(kSeason, {});
     EXPECT_TRUE(none.Matches().empty());
     EXPECT_TRUE(none.TeamMatches(TTmID(ids.teams[4])).empty());
+}
+
+// A team's matches are read first; asking for all of them later reads the
+// others, and what was handed out before stays where it was.
+TEST_F(SelectedMatchesTest, TeamMatchesFirstThenTheRest) {
+    const std::vector<unsigned long> some(ids.matches.begin(), ids.matches.begin() + 30);
+    CPlixSelectedMatches cache;
+    cache.Select(kSeason, some);
+    const unsigned long team = ids.teams[4];
+    const auto own = cache.TeamMatches(TTmID(team));
+    const std::string t = std::to_string(team);
+    std::string list;
+    for (unsigned long id : some) list += (list.empty() ? "" : ",") + std::to_string(id);
+    EXPECT_EQ(static_cast<int64_t>(own.size()), Scalar("SELECT COUNT(*) FROM COMPETITIONS WHERE (H_TMID = " + t +
+                                                       " OR V_TMID = " + t + ") AND COMPID IN (" + list + ")"));
+    ASSERT_FALSE(own.empty());
+    const std::string arena = own[0]->rec.ARENA;
+    const auto all = cache.Matches();
+    EXPECT_EQ(all.size(), some.size());
+    EXPECT_EQ(own[0]->rec.ARENA, arena);
+    EXPECT_NE(std::find(all.begin(), all.end(), own[0]), all.end());
+    EXPECT_EQ(cache.TeamMatches(TTmID(team)), own);
+    // A match outside the selection is not one of them.
+    EXPECT_EQ(cache.Find(ids.matches.back()), nullptr);
 }
 
 // Score lists place each game by its number and leave out games outside 1

@@ -225,9 +225,11 @@ TEST_F(TeamStatsTest, NoSelectedMatchGivesZeros) {
             EXPECT_EQ(r[2], r[1]);
         }
     }
-    for (const auto& r : Lines(tables[1]))
-        if (r[0] != "MATCH WINS BY #SETS" && r[0] != "SETS WON BY SET" && r[0] != "POINTS BY SET")
+    for (const auto& r : Lines(tables[1])) {
+        if (r[0] != "MATCH WINS BY #SETS" && r[0] != "SETS WON BY SET" && r[0] != "POINTS BY SET") {
             EXPECT_EQ(r, (std::vector<std::string>{r[0], "0", "0", "0", "0", "0", "0"}));
+        }
+    }
     EXPECT_EQ(ExpectedBySet(ids.teams[0]), Lines(tables[1]));
 }
 
