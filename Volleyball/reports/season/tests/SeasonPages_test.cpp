@@ -59,6 +59,37 @@ TEST_F(SeasonPagesTest, PagesOpenInChromiumWithTheirNumbersAndEscapedNames) {
     EXPECT_EQ(stats[0].FindRow("TEAM STATISTICS")->at(1), "T&C");
 }
 
+// A team that has played nothing yet gets every report, with zeros.
+TEST_F(SeasonPagesTest, TeamWithoutMatchesGetsEveryReportWithZeros) {
+    Db().ExecuteRaw(
+        "INSERT INTO TEAMS (LEAGUEID, LOCATION, NICKNAME, ABBREV, TEAMSHORT) VALUES "
+        "(1, 'New & Co', 'Newts', 'N&C', 'N&C')");
+    const unsigned long team = static_cast<unsigned long>(Db().LastInsertRowId());
+    Db().ExecuteRaw("INSERT INTO ROSTERS (TMID, NUMBER, FIRSTNAME, LASTNAME, LEAGUEID) VALUES (" +
+                    std::to_string(team) + ", 'TM', '', 'TEAM', 1)");
+    for (int id : kReports) {
+        SCOPED_TRACE(id);
+        const auto tables = Tables(id, team);
+        ASSERT_FALSE(tables.empty());
+        const std::string text = CHtmlPage::Load(Page(id, team)).Text();
+        if (id == 300 || id == 301) {
+            const auto totals = tables[id == 301 ? 1 : 0].FindRow("TOTALS");
+            ASSERT_NE(totals, nullptr);
+            EXPECT_EQ(totals->at(1), "0");
+            EXPECT_EQ(totals->at(3), "0");
+        }
+        if (id == 304) {
+            EXPECT_EQ(Lines(tables[0])[4], (std::vector<std::string>{"", "Attack Pct", "0.0", "0.0"}));
+        }
+        if (id == 306 || id == 307) {
+            ASSERT_NE(tables[0].FindRow("Team Totals:"), nullptr);
+            EXPECT_EQ(tables[0].FindRow("Team Totals:")->at(2), "0");
+        }
+        EXPECT_EQ(text.find("nan"), std::string::npos);
+        EXPECT_EQ(text.find("inf"), std::string::npos);
+    }
+}
+
 TEST_F(SeasonPagesTest, PagesAreTheSameUnderADecimalCommaLocale) {
     std::vector<std::string> c;
     for (int id : kReports) {
