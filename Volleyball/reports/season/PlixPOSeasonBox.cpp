@@ -97,6 +97,26 @@ struct SLine {
 
 double Ratio(double n, double d) { return d == 0 ? 0 : n / d; }
 
+// The counts of a line, each read by its column or statistic name.
+template <class Value>
+void FillCounts(SLine& l, Value&& value) {
+    l.k = value("K");
+    l.e = value("E");
+    l.attacks = value(PlixStatKey::TotAttacks);
+    l.assists = value("ASSIST");
+    l.assistAttempts = value(PlixStatKey::TotAssAtt);
+    l.aces = value("SA");
+    l.serveErrors = value("SE");
+    l.serves = value(PlixStatKey::TotServes);
+    l.receptionErrors = value("RE");
+    l.receptions = value(PlixStatKey::TotReceptions);
+    l.digs = value("DIG");
+    l.solos = value("BS");
+    l.blockAssists = value("BA");
+    l.blockErrors = value("BE");
+    l.ballHandling = value("BHE");
+}
+
 }  // namespace
 
 CPlixPOSeasonBox::CPlixPOSeasonBox(int reportId) : CPlixPrintOut(reportId) {}
@@ -238,27 +258,13 @@ void CPlixPOSeasonBox::PrintRows(CKorvexRecordSet& set) {
             l.played = PlixSeasonCount(value("PLAYED"));
             l.matchesPlayed = PlixSeasonCount(value("COMPPLAYED"));
             l.sets = std::atoi(played.c_str());
-            l.k = value("K");
-            l.e = value("E");
-            l.attacks = value(PlixStatKey::TotAttacks);
+            FillCounts(l, value);
             l.attackPct = value(PlixStatKey::AttacksPct);
-            l.assists = value("ASSIST");
-            l.assistAttempts = value(PlixStatKey::TotAssAtt);
             l.assistPct = value(PlixStatKey::AssPct);
-            l.aces = value("SA");
-            l.serveErrors = value("SE");
-            l.serves = value(PlixStatKey::TotServes);
             l.servePct = value(PlixStatKey::ServePct);
-            l.receptionErrors = value("RE");
-            l.receptions = value(PlixStatKey::TotReceptions);
             l.receptionPct = value(PlixStatKey::RecPct);
-            l.digs = value("DIG");
-            l.solos = value("BS");
-            l.blockAssists = value("BA");
             l.blocks = value(PlixStatKey::TotBlocksInd);
             l.blocksPerSet = value(PlixStatKey::BlockIndPerGame);
-            l.blockErrors = value("BE");
-            l.ballHandling = value("BHE");
             print(l, false);
         }
     }
@@ -284,27 +290,13 @@ void CPlixPOSeasonBox::PrintRows(CKorvexRecordSet& set) {
     t.played = teamPlayed;
     t.matchesPlayed = teamMatches;
     t.sets = std::atof(teamPlayed.c_str());
-    t.k = total("K");
-    t.e = total("E");
-    t.attacks = total(PlixStatKey::TotAttacks);
+    FillCounts(t, total);
     t.attackPct = Ratio(t.k - t.e, t.attacks);
-    t.assists = total("ASSIST");
-    t.assistAttempts = total(PlixStatKey::TotAssAtt);
     t.assistPct = Ratio(t.assists, t.assistAttempts);
-    t.aces = total("SA");
-    t.serveErrors = total("SE");
-    t.serves = total(PlixStatKey::TotServes);
     t.servePct = Ratio(t.serves - t.serveErrors, t.serves);
-    t.receptionErrors = total("RE");
-    t.receptions = total(PlixStatKey::TotReceptions);
     t.receptionPct = Ratio(t.receptions - t.receptionErrors, t.receptions);
-    t.digs = total("DIG");
-    t.solos = total("BS");
-    t.blockAssists = total("BA");
     t.blocks = t.solos + t.blockAssists / 2;
     t.blocksPerSet = PlixSeasonPerSet(t.blocks, t.sets);
-    t.blockErrors = total("BE");
-    t.ballHandling = total("BHE");
     print(t, true);
     if (m_bDetailed) AddHorizontalRule(32, 1, 1, 0);
 }

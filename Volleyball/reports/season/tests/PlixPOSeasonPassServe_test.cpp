@@ -12,11 +12,6 @@ using TRows = std::vector<std::vector<std::string>>;
 
 class SeasonPassServeTest : public SeasonReportTest {
 protected:
-    std::string TeamSelected(unsigned long team) {
-        const std::string t = std::to_string(team);
-        return "SELECT COMPID FROM COMPETITIONS WHERE (H_TMID = " + t + " OR V_TMID = " + t + ") AND COMPID IN (" +
-               Selected() + ")";
-    }
     // The team's sets: its team player's PLAYED over the selected matches.
     double TeamSets(unsigned long team) {
         return Rows(

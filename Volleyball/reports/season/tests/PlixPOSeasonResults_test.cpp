@@ -79,9 +79,7 @@ protected:
     // The team's matches among the selected ones, in date order.
     std::vector<unsigned long> TeamMatches(unsigned long team) {
         std::vector<unsigned long> out;
-        for (const auto& r : Rows("SELECT COMPID FROM COMPETITIONS WHERE (H_TMID = " + std::to_string(team) +
-                                  " OR V_TMID = " + std::to_string(team) + ") AND COMPID IN (" + Selected() +
-                                  ") ORDER BY DATE, COMPID"))
+        for (const auto& r : Rows(TeamSelected(team) + " ORDER BY DATE, COMPID"))
             out.push_back(static_cast<unsigned long>(r[0].AsInt64()));
         return out;
     }

@@ -12,12 +12,6 @@ using TRows = std::vector<std::vector<std::string>>;
 
 class TeamStatsTest : public SeasonReportTest {
 protected:
-    // The team's matches among the selected ones.
-    std::string TeamSelected(unsigned long team) {
-        const std::string t = std::to_string(team);
-        return "SELECT COMPID FROM COMPETITIONS WHERE (H_TMID = " + t + " OR V_TMID = " + t + ") AND COMPID IN (" +
-               Selected() + ")";
-    }
     // The statistics rows (caption, team, opponents), counted raw.
     TRows ExpectedStats(unsigned long team) {
         const std::string t = std::to_string(team);

@@ -70,6 +70,12 @@ protected:
         for (unsigned long m : selected) out += (out.empty() ? "" : ",") + std::to_string(m);
         return out.empty() ? "0" : out;
     }
+    // The team's matches among the selected ones, as an SQL query.
+    std::string TeamSelected(unsigned long team) const {
+        const std::string t = std::to_string(team);
+        return "SELECT COMPID FROM COMPETITIONS WHERE (H_TMID = " + t + " OR V_TMID = " + t + ") AND COMPID IN (" +
+               Selected() + ")";
+    }
     // Rows of a raw query, each value as a double (NULL 0) or text.
     std::vector<std::vector<CKorvexVariant>> Rows(const std::string& sql) {
         CKorvexStatement st(Db(), sql);
