@@ -293,6 +293,10 @@ void CKorvexPrint::StartRow(const std::string& align, const std::string& style, 
     Write(m_html.RowStart(align, style, reserved));
 }
 
+void CKorvexPrint::StartShadedRow(unsigned long color, const std::string& align, const std::string& style) {
+    Write(m_html.RowStart(color, align, style));
+}
+
 void CKorvexPrint::EndRow() { Write(m_html.RowEnd()); }
 
 void CKorvexPrint::StartCell(const std::string& align, int span, const std::string& valign, const std::string& style) {
@@ -383,11 +387,13 @@ int CKorvexPrint::DrawTableConference(const CKorvexPOColumnArray& columns, CKorv
         return 0;
     }
     DrawTableStart(columns, 0, width, 0, 0);
+    const int limit = recordsToShow < 1 ? 1 : recordsToShow;
+    const double share = gamesPlayedField.empty() ? 0 : ConfRepGetMinPercentPlayed();
     int rows = 0;
-    for (; !set.IsEOF() && (recordsToShow <= 0 || rows < recordsToShow); set.MoveNext()) {
-        if (!gamesPlayedField.empty()) {
+    for (; !set.IsEOF() && rows < limit; set.MoveNext()) {
+        if (share > 0) {
             const unsigned long team = static_cast<unsigned long>(set.GetFieldValueAsInt("TMID"));
-            if (set.GetFieldValueAsDouble(gamesPlayedField) < ConfRepGetGamesPlayed(team)) continue;
+            if (set.GetFieldValueAsDouble(gamesPlayedField) < share * ConfRepGetGamesPlayed(team)) continue;
         }
         StartRow();
         for (int i = 0; i < columns.GetSize(); ++i)
