@@ -1,0 +1,20 @@
+#include "Volleyball/reports/conference/PlixConferenceReports.h"
+
+#include <memory>
+
+#include "Volleyball/reports/PlixPOReportFactory.h"
+#include "Volleyball/reports/conference/PlixPOConfStandings.h"
+
+namespace {
+
+template <class Report>
+void Register(int id) {
+    CPlixPOReportFactory::RegisterReport(id, [](int reportId) { return std::make_unique<Report>(reportId); });
+}
+
+}  // namespace
+
+void PlixRegisterConferenceReports() {
+    Register<CPlixPOConfStandings>(1003);
+    Register<CPlixPOConfStandings>(1004);
+}
