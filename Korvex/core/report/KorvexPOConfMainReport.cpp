@@ -23,8 +23,8 @@ std::string MinimumText(double value) {
     return text.compare(0, 2, "0.") == 0 ? text.substr(1) : text;
 }
 
-// A share of games is a fraction; more than all of them asks for nothing
-// anyone can meet, and counts as none.
+// A share of games and a minimum percentage are fractions; more than the
+// whole asks for nothing anyone can meet, and counts as none.
 double Share(double value) { return std::isfinite(value) && value > 0 && value <= 1 ? value : 0; }
 
 }  // namespace
@@ -65,7 +65,7 @@ int CKorvexPOConfMainReport::LoadSettings(const std::string& reportKey) {
         s.include = settings.GetString(section, s.key + kInclude, "1") == "0" ? 0 : 1;
         s.rows = ParseRows(settings.GetString(section, s.key + kRows, ""), kDefaultRows);
         s.minAvg = ParseMinimum(settings.GetString(section, s.key + kMinAvg, ""));
-        s.minPercent = ParseMinimum(settings.GetString(section, s.key + kMinPercent, ""));
+        s.minPercent = Share(ParseMinimum(settings.GetString(section, s.key + kMinPercent, "")));
     }
     m_minPercentPlayed = Share(ParseMinimum(settings.GetString(section, kMinPlayed, "")));
     return 1;
@@ -114,7 +114,7 @@ void CKorvexPOConfMainReport::SetMinAvgValue(int i, double value) {
     if (SSub* s = Sub(i)) s->minAvg = std::isfinite(value) && value > 0 ? value : 0;
 }
 void CKorvexPOConfMainReport::SetMinPercent(int i, double value) {
-    if (SSub* s = Sub(i)) s->minPercent = std::isfinite(value) && value > 0 ? value : 0;
+    if (SSub* s = Sub(i)) s->minPercent = Share(value);
 }
 void CKorvexPOConfMainReport::SetMinPercentPlayed(double share) { m_minPercentPlayed = Share(share); }
 

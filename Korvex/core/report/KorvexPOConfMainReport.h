@@ -30,6 +30,7 @@ public:
     int GetIncludeInOverallReport(int i) const;
     int GetNumRecordsToShow(int i) const;
     double GetMinAvgValue(int i) const;
+    // A fraction (".250"); above 1 counts as none.
     double GetMinPercent(int i) const;
     std::string GetMinAvgValueAsString(int i) const;
     std::string GetMinPercentAsString(int i) const;

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "Volleyball/reports/PlixPOReportFactory.h"
+#include "Volleyball/reports/conference/PlixPOConfHighLow.h"
 #include "Volleyball/reports/conference/PlixPOConfStandings.h"
 
 namespace {
@@ -17,4 +18,5 @@ void Register(int id) {
 void PlixRegisterConferenceReports() {
     Register<CPlixPOConfStandings>(1003);
     Register<CPlixPOConfStandings>(1004);
+    for (int id = 1005; id <= 1008; ++id) Register<CPlixPOConfHighLow>(id);
 }

@@ -83,7 +83,8 @@ TEST_F(ConfReportTest, MinimumsCaption) {
 }
 
 // What the settings file holds is read as numbers: rows below one show one
-// (the first row and its ties), a share above all games counts as none.
+// (the first row and its ties), a share or a percentage above the whole counts
+// as none.
 TEST(ConfMainReport, RowsAndShareFromTheSettingsText) {
     const std::pair<const char*, int> rows[] = {{"5", 5}, {"0", 1}, {"-3", 1}, {"5000", 10}, {"x", 10}, {"2.5", 10}};
     for (const auto& [text, expected] : rows) EXPECT_EQ(CKorvexPOConfMainReport::ParseRows(text, 10), expected) << text;
@@ -92,6 +93,9 @@ TEST(ConfMainReport, RowsAndShareFromTheSettingsText) {
         main.SetMinPercentPlayed(share);
         EXPECT_EQ(main.GetMinPercentPlayed(), expected) << share;
     }
+    main.AddSubReport("Ind Hitting Percentage", 1, "Hitting Percentage");
+    main.SetMinPercent(0, 25);  // a percentage is a fraction
+    EXPECT_EQ(main.GetMinPercent(0), 0.0);
 }
 
 }  // namespace
