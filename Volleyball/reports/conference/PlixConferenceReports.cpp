@@ -4,7 +4,9 @@
 
 #include "Volleyball/reports/PlixPOReportFactory.h"
 #include "Volleyball/reports/conference/PlixPOConfHighLow.h"
+#include "Volleyball/reports/conference/PlixPOConfIndividual.h"
 #include "Volleyball/reports/conference/PlixPOConfStandings.h"
+#include "Volleyball/reports/conference/PlixPOConfTeam.h"
 
 namespace {
 
@@ -16,6 +18,9 @@ void Register(int id) {
 }  // namespace
 
 void PlixRegisterConferenceReports() {
+    Register<CPlixPOConfTeam>(1000);
+    Register<CPlixPOConfIndividual>(1001);
+    Register<CPlixPOConfTeamVsOpp>(1002);
     Register<CPlixPOConfStandings>(1003);
     Register<CPlixPOConfStandings>(1004);
     for (int id = 1005; id <= 1008; ++id) Register<CPlixPOConfHighLow>(id);

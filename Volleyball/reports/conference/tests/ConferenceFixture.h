@@ -2,6 +2,7 @@
 // The generated season with the conference reports registered and its
 // first conference chosen for them; every match and team selected.
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -18,6 +19,8 @@
 #include "Volleyball/reports/PlixPrintOutsModel.h"
 #include "Volleyball/reports/conference/PlixConferenceReports.h"
 #include "Volleyball/reports/testkit/PlixReportSeason.h"
+
+using TRow = std::vector<std::string>;
 
 class ConferenceReports : public PlixReportSeason {
 protected:
@@ -69,6 +72,42 @@ protected:
         ASSERT_NE(at, std::string::npos);
         text.replace(at, text.find('\n', at) - at, std::string("ShowSets=") + (on ? "TRUE" : "FALSE"));
         std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    }
+    // A number as the reports write it: decimals digits; a fraction with
+    // three (a percentage) without its leading 0.
+    static std::string Number(double value, int decimals) {
+        std::string text = Format("%.*f", decimals, value);
+        if (decimals == 3 && text.compare(0, 2, "0.") == 0) text.erase(0, 1);
+        if (decimals == 3 && text.compare(0, 3, "-0.") == 0) text.erase(1, 1);
+        return text;
+    }
+    // The page's rows equal the expected ones: the same figures in column
+    // key in the same order, and the same rows (in any order among rows the
+    // report need not order).
+    static void SameRows(std::vector<TRow> page, std::vector<TRow> expected, size_t key, const std::string& what) {
+        std::vector<std::string> pageKeys, expectedKeys;
+        for (const TRow& r : page) pageKeys.push_back(r.size() > key ? r[key] : "");
+        for (const TRow& r : expected) expectedKeys.push_back(r.size() > key ? r[key] : "");
+        EXPECT_EQ(pageKeys, expectedKeys) << what;
+        std::sort(page.begin(), page.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(page, expected) << what;
+    }
+    // The sub-reports of a statistics report: each one's title (with its
+    // minimums) and the rows of its table, headings first.
+    static std::vector<std::pair<std::string, std::vector<TRow>>> SubReports(int id) {
+        std::vector<std::pair<std::string, std::vector<TRow>>> out;
+        const auto tables = CHtmlPage::Load(Page(id)).Tables();
+        // The outer table holds a row per sub-report; its table follows it.
+        if (tables.empty()) return out;
+        for (size_t r = 0; r < tables[0].rows.size() && r + 1 < tables.size(); ++r) {
+            std::string title = tables[0].rows[r][0];
+            const std::string inner = tables[r + 1].rows.empty() ? "" : tables[r + 1].rows[0][0];
+            // The cell's text runs on into its table's text: keep the title.
+            const size_t at = title.find(" " + inner);
+            out.push_back({at == std::string::npos ? title : title.substr(0, at), tables[r + 1].rows});
+        }
+        return out;
     }
     std::string Members(int conference) {
         std::string list;

@@ -12,8 +12,6 @@ const char* const kKeys[] = {"TmHi Points",  "TmHi Kills", "TmHi Hit Percentage"
 const char* const kTitles[] = {"Points",  "Kills", "Hitting Percentage", "Attack Attempts",
                                "Assists", "Digs",  "Service Aces",       "Blocks"};
 
-using TRow = std::vector<std::string>;
-
 // One sub-report as the page shows it: its first cell (title and
 // minimums), then its rows without the first cell.
 struct SSubReport {
@@ -101,16 +99,8 @@ protected:
         return out;
     }
 
-    // The page's rows equal the expected ones: the same figures in the same
-    // order, and the same rows (in any order among equal figures).
-    static void Same(std::vector<TRow> page, std::vector<TRow> expected, const std::string& what) {
-        std::vector<std::string> pageValues, expectedValues;
-        for (const TRow& r : page) pageValues.push_back(r[0]);
-        for (const TRow& r : expected) expectedValues.push_back(r[0]);
-        EXPECT_EQ(pageValues, expectedValues) << what;
-        std::sort(page.begin(), page.end());
-        std::sort(expected.begin(), expected.end());
-        EXPECT_EQ(page, expected) << what;
+    static void Same(const std::vector<TRow>& page, const std::vector<TRow>& expected, const std::string& what) {
+        SameRows(page, expected, 0, what);
     }
 };
 
