@@ -6,6 +6,7 @@
 #include "Korvex/core/report/KorvexReportText.h"
 #include "Korvex/core/settings/KvRegistry.h"
 #include "Platform/Format.h"
+#include "Platform/KorvexIniFile.h"
 
 namespace {
 
@@ -59,15 +60,19 @@ std::string CKorvexPOConfMainReport::Section(const std::string& reportKey) const
 }
 
 int CKorvexPOConfMainReport::LoadSettings(const std::string& reportKey) {
-    CKvRegistry settings;
+    // One reading of the settings file for all the keys.
+    const auto file = CKorvexIniFile::LoadShared(CKvRegistry::GetSettingsFilePath());
     const std::string section = Section(reportKey);
+    auto get = [&](const std::string& key, const char* def) {
+        return file ? file->GetString(section, key, def) : std::string(def);
+    };
     for (SSub& s : m_subs) {
-        s.include = settings.GetString(section, s.key + kInclude, "1") == "0" ? 0 : 1;
-        s.rows = ParseRows(settings.GetString(section, s.key + kRows, ""), kDefaultRows);
-        s.minAvg = ParseMinimum(settings.GetString(section, s.key + kMinAvg, ""));
-        s.minPercent = Share(ParseMinimum(settings.GetString(section, s.key + kMinPercent, "")));
+        s.include = get(s.key + kInclude, "1") == "0" ? 0 : 1;
+        s.rows = ParseRows(get(s.key + kRows, ""), kDefaultRows);
+        s.minAvg = ParseMinimum(get(s.key + kMinAvg, ""));
+        s.minPercent = Share(ParseMinimum(get(s.key + kMinPercent, "")));
     }
-    m_minPercentPlayed = Share(ParseMinimum(settings.GetString(section, kMinPlayed, "")));
+    m_minPercentPlayed = Share(ParseMinimum(get(kMinPlayed, "")));
     return 1;
 }
 
