@@ -98,11 +98,15 @@ TEST_F(Standings, TableEqualsAnIndependentTally) {
 // One match selected at a time: what each kind of match adds to its teams'
 // rows (conference won, lost, games won, lost; overall the same).
 TEST_F(Standings, EachKindOfMatch) {
-    // Match 2 ends 0-0 in every game; match 6 has its deciding game tied.
+    // Match 2 ends 0-0 in every game; match 6 has its deciding game tied;
+    // match 39 has rows numbered outside games 1 to 5, which are none of its
+    // games (they would give the visitor two more).
     Db().ExecuteRaw(
         Format("UPDATE PERIODS SET SCORE = 0 WHERE COMPID = %lu;"
-               "UPDATE PERIODS SET SCORE = 15 WHERE COMPID = %lu AND PERIODNUM = 5",
-               ids.matches[1], ids.matches[5]));
+               "UPDATE PERIODS SET SCORE = 15 WHERE COMPID = %lu AND PERIODNUM = 5;"
+               "INSERT INTO PERIODS (COMPID, TMID, PERIODNUM, SCORE) VALUES (%lu, %lu, 0, 30), "
+               "(%lu, %lu, 6, 30)",
+               ids.matches[1], ids.matches[5], ids.matches[38], ids.teams[12], ids.matches[38], ids.teams[12]));
     struct SCase {
         const char* what;
         size_t match;  // index in the season's matches
@@ -115,7 +119,7 @@ TEST_F(Standings, EachKindOfMatch) {
         {"2-2 with a tied game: games, no match", 5, 0, 5, {0, 0, 2, 2, 0, 0, 2, 2}},
         {"outside opponent: overall only", 2, 0, 2, {0, 0, 0, 0, 0, 1, 2, 3}},
         {"two members, not COMPTYPEID 3: overall only", 9, 0, 8, {0, 0, 0, 0, 1, 0, 3, 0}},
-        {"in progress: the side ahead", 38, 1, 18, {1, 0, 2, 1, 1, 0, 2, 1}},
+        {"in progress: the side ahead, games 1 to 5 only", 38, 1, 18, {1, 0, 2, 1, 1, 0, 2, 1}},
         {"not played: nothing", 39, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}},
         {"forfeit before play: the default result", 37, 0, 5, {0, 0, 0, 0, 1, 0, 3, 0}},
         {"forfeit before play, the forfeiting side", 37, 1, 17, {0, 0, 0, 0, 0, 1, 0, 3}},
