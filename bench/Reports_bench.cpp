@@ -32,6 +32,7 @@
 #include "Platform/UIService.h"
 #include "Volleyball/reports/PlixPOReportFactory.h"
 #include "Volleyball/reports/PlixPrintOutsModel.h"
+#include "Volleyball/reports/conference/PlixConferenceReports.h"
 #include "Volleyball/reports/season/PlixSeasonReports.h"
 #include "Volleyball/stats/PlixCompRec.h"
 #include "tools/GenerateSeason.h"
@@ -60,7 +61,10 @@ public:
 
 // The reports of the families built so far, as the program registers them
 // at start-up.
-void RegisterFamilies() { PlixRegisterSeasonReports(); }
+void RegisterFamilies() {
+    PlixRegisterSeasonReports();
+    PlixRegisterConferenceReports();
+}
 
 class CBenchSeason {
 public:
@@ -84,8 +88,13 @@ public:
         CKvRegistry options;
         options.PoSetSelSeason(kSeason);
         options.PoSetSelCompIdArray(ids.matches);
+        options.PoSetSelConf(ids.conferences[0]);
         db = GKorvexSeasonDBClient::GetDatabase();
         RegisterFamilies();
+        // The team sums the conference team reports read, as the print-outs
+        // dialog rebuilds them before those reports.
+        CKorvexSeasonBinding run(kSeason);
+        if (!CPlixPrintOutsModel().BuildSumTeamTable()) std::fprintf(stderr, "bench: no team sums\n");
     }
     ~CBenchSeason() {
         GKorvexSeasonDBClient::CloseSeason();
@@ -330,9 +339,89 @@ std::vector<std::string> RawSeasonReport(int id, unsigned long team, const std::
     return sql;
 }
 
+// The conference reports' numbers for the first conference.
+std::vector<std::string> RawConferenceReport(int id, const std::string& matches) {
+    const std::string members =
+        "(SELECT TMID FROM CONFTEAMS WHERE CONFID = " + std::to_string(Season().ids.conferences[0]) + ")";
+    const std::string in = "s.COMPID IN (" + matches + ")";
+    std::vector<std::string> sql;
+    if (id == 1000 || id == 1002) {  // a statement per statistic over the team sums: its rate, its columns
+        const std::string p = id == 1002 ? "OPP_" : "";
+        const std::string per = " * 1.0 / NULLIF(PLAYED, 0)";
+        const std::string attempts = p + "OA + " + p + "K + " + p + "E", blocks = p + "BS + " + p + "BA / 2.0";
+        const std::pair<std::string, std::string> stats[] = {
+            {"(" + p + "K - " + p + "E) * 1.0 / NULLIF(" + attempts + ", 0)", p + "K, " + p + "E, " + attempts},
+            {p + "K" + per, p + "K"},
+            {p + "ASSIST" + per, p + "ASSIST"},
+            {p + "SA" + per, p + "SA"},
+            {"(" + blocks + ")" + per, p + "BS, " + p + "BA, " + blocks},
+            {p + "DIG" + per, p + "DIG"}};
+        for (const auto& [rate, columns] : stats)
+            sql.push_back("SELECT " + rate + ", t.TEAMSHORT, u.PLAYED, " + columns +
+                          " FROM TEAMS t JOIN SUM_TEAM u ON u.TMID = t.TMID WHERE t.TMID IN " + members +
+                          " ORDER BY 1 " + (id == 1002 ? "ASC, 2" : "DESC"));
+    } else if (id == 1001) {  // the teams' sets, then a statement per statistic over the players
+        sql.push_back("SELECT r.TMID, SUM(s.PLAYED) FROM ROSTERS r JOIN SEASON s ON s.PLRID = r.PLRID WHERE " + in +
+                      " AND r.NUMBER = 'TM' GROUP BY r.TMID");
+        const std::string per = " * 1.0 / NULLIF(SUM(s.PLAYED), 0)";
+        const std::string points = "(SUM(s.K) + SUM(s.SA) + SUM(s.BS) + SUM(s.BA) / 2.0)";
+        const std::string attempts = "SUM(s.OA + s.K + s.E)";
+        const std::pair<std::string, std::string> stats[] = {
+            {points + per, "SUM(s.K), SUM(s.SA), SUM(s.BS), SUM(s.BA), " + points},
+            {"SUM(s.K - s.E) * 1.0 / NULLIF(" + attempts + ", 0)", "SUM(s.K), SUM(s.E), " + attempts},
+            {"SUM(s.K)" + per, "SUM(s.K)"},
+            {"SUM(s.ASSIST)" + per, "SUM(s.ASSIST)"},
+            {"SUM(s.SA)" + per, "SUM(s.SA)"},
+            {"SUM(s.BS + s.BA)" + per, "SUM(s.BS), SUM(s.BA), SUM(s.BS + s.BA)"},
+            {"SUM(s.DIG)" + per, "SUM(s.DIG)"}};
+        for (const auto& [rate, columns] : stats)
+            sql.push_back("SELECT " + rate +
+                          ", MIN(r.LASTNAME || ', ' || r.FIRSTNAME), MIN(t.ABBREV), SUM(s.PLAYED), " + columns +
+                          " FROM ROSTERS r JOIN SEASON s ON s.PLRID = r.PLRID JOIN TEAMS t ON t.TMID = r.TMID WHERE " +
+                          in + " AND r.TMID IN " + members +
+                          " AND r.NUMBER <> 'TM' GROUP BY s.PLRID ORDER BY 1 DESC, MIN(r.LASTNAME) LIMIT 10");
+    } else if (id == 1003 || id == 1004) {  // the standings, then the schedule
+        sql.push_back(
+            "WITH g AS (SELECT c.COMPID, c.COMPTYPEID, p.TMID, SUM(p.SCORE > q.SCORE) AS w, SUM(p.SCORE < q.SCORE) "
+            "AS l FROM COMPETITIONS c JOIN PERIODS p ON p.COMPID = c.COMPID JOIN PERIODS q ON q.COMPID = p.COMPID "
+            "AND q.PERIODNUM = p.PERIODNUM AND q.TMID <> p.TMID WHERE c.COMPID IN (" +
+            matches +
+            ") GROUP BY c.COMPID, p.TMID) SELECT t.TEAMSHORT, SUM(g.COMPTYPEID = 3 AND g.w > g.l), "
+            "SUM(g.COMPTYPEID = 3 AND g.w < g.l), SUM(CASE WHEN g.COMPTYPEID = 3 THEN g.w END), "
+            "SUM(CASE WHEN g.COMPTYPEID = 3 THEN g.l END), SUM(g.w > g.l), SUM(g.w < g.l), SUM(g.w), SUM(g.l) "
+            "FROM TEAMS t LEFT JOIN g ON g.TMID = t.TMID WHERE t.TMID IN " +
+            members + " GROUP BY t.TMID ORDER BY 2 DESC, 3, 1");
+        sql.push_back(
+            "SELECT c.COMPID, c.DATE, c.STARTTIME, c.COMPTYPEID, c.FORFEIT, p.TMID, p.PERIODNUM, p.SCORE, "
+            "th.TEAMSHORT, tv.TEAMSHORT FROM PERIODS p JOIN COMPETITIONS c ON c.COMPID = p.COMPID JOIN TEAMS th ON "
+            "th.TMID = c.H_TMID JOIN TEAMS tv ON tv.TMID = c.V_TMID WHERE c.COMPID IN (" +
+            matches +
+            ") AND (c.FORFEIT > 0 OR c.STATUS < 2) ORDER BY c.DATE DESC, c.STARTTIME, c.COMPID, p.TMID, "
+            "p.PERIODNUM");
+    } else if (id >= 1005 && id <= 1008) {  // a statement per statistic over the single matches
+        const bool individual = id >= 1007;
+        const std::string attempts = "SUM(s.OA + s.K + s.E)";
+        for (const std::string& value :
+             {std::string("SUM(s.K) + SUM(s.SA) + SUM(s.BS) + SUM(s.BA) / 2.0"), std::string("SUM(s.K)"),
+              "SUM(s.K - s.E) * 1.0 / NULLIF(" + attempts + ", 0)", attempts, std::string("SUM(s.ASSIST)"),
+              std::string("SUM(s.DIG)"), std::string("SUM(s.SA)"),
+              std::string(individual ? "SUM(s.BS + s.BA)" : "SUM(s.BS) + SUM(s.BA) / 2.0")})
+            sql.push_back("SELECT " + value + ", SUM(s.K), SUM(s.E), " + attempts +
+                          ", MIN(c.NUMPERIODS), MIN(r.LASTNAME || ', ' || r.FIRSTNAME), MIN(th.TEAMSHORT), "
+                          "MIN(tv.TEAMSHORT), MIN(c.DATE) FROM ROSTERS r JOIN SEASON s ON s.PLRID = r.PLRID JOIN "
+                          "COMPETITIONS c ON c.COMPID = s.COMPID JOIN TEAMS th ON th.TMID = c.H_TMID JOIN TEAMS tv "
+                          "ON tv.TMID = c.V_TMID WHERE " +
+                          in + " AND r.TMID IN " + members + (individual ? " AND r.NUMBER <> 'TM'" : "") +
+                          " GROUP BY s.COMPID, r.TMID" + (individual ? ", s.PLRID" : "") + " ORDER BY 1 " +
+                          (id == 1006 || id == 1008 ? "ASC" : "DESC") + " LIMIT 12");
+    }
+    return sql;
+}
+
 // The numbers of each registered report, by raw statements prepared once
 // (one per table the report shows).
 std::vector<std::string> RawReport(int id, unsigned long team, const std::string& matches) {
+    if (id >= 1000) return RawConferenceReport(id, matches);
     if (id >= 300 && id <= 307) return RawSeasonReport(id, team, matches);
     return {};
 }
