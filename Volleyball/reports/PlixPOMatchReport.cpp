@@ -1,0 +1,51 @@
+#include "Volleyball/reports/PlixPOMatchReport.h"
+
+#include "Korvex/core/db/KorvexRecordSet.h"
+#include "Korvex/core/settings/KorvexNameGenerator.h"
+#include "Korvex/core/settings/KvRegistry.h"
+#include "Platform/Format.h"
+
+int CPlixPOMatchReport::ReadSelectedMatch() {
+    auto refuse = [&](const std::string& why) {
+        GetUIService().MessageBox(m_errorPrefix + "\nError Creating Report Generator!\n" + why, "",
+                                  MB_OK | MB_ICONERROR);
+        return 0;
+    };
+    if (!GetCompID().IsValid())
+        return refuse("No match is selected for the report (report option \"Selected Match\").");
+    m_compRec.SetAutoNumber(GetCompID().GetValue());
+    if (!m_compRec.GetRecord())
+        return refuse(Format("The match %lu cannot be read from the season \"%s\".", GetCompID().GetValue(),
+                             m_selSeason.c_str()));
+    m_periodFilter.clear();
+    // Only numbers reach the query: the options give a checked filter or none.
+    if (CanHandlePeriodSelectFilter()) {
+        CKvRegistry().PoGetPeriodSelect(m_periodFilter);
+        m_periodFilter = Trim(m_periodFilter);
+    }
+    return 1;
+}
+
+int CPlixPOMatchReport::GetMatchSetsPlayed(TTmID team) {
+    const std::string db = GKorvexNameGenerator::GetSeasonDBPath(m_selSeason);
+    CKorvexRecordSet rs(m_selSeason, GKorvexNameGenerator::GetCommonKorvexAppPath());
+    if (m_periodFilter.empty()) {
+        rs.AddField("PLAYED", eSQLSum);
+        rs.AddTable(db, "SEASON");
+        rs.AddWhereCriteria("COMPID", "=", static_cast<double>(m_compRec.GetAutoNumber()), 1, 0);
+        rs.AddWhereCriteria("PLRID", "=", static_cast<double>(team.GetTeamPlayer().GetValue()), 1, 0);
+        if (!rs.OpenBuildString(4, 8) || rs.IsEOF()) return 0;
+        return static_cast<int>(rs.GetFieldValueAsInt("PLAYED"));
+    }
+    rs.AddField("PERIODNUM", eSQLFirst);
+    rs.AddTable(db, "SEASON");
+    rs.AddTable(db, "ROSTERS", "PLRID", "SEASON", "PLRID");
+    rs.AddWhereCriteria("COMPID", "=", static_cast<double>(m_compRec.GetAutoNumber()), 1, 0);
+    rs.AddWhereCriteria("TMID", "=", static_cast<double>(team.GetValue()), 1, 0);
+    rs.AddWhereCriteria("ROSTERS.NUMBER <> 'TM'", 1);
+    rs.AddWhereCriteria("PLAYED", ">", 0, 1, 0);
+    rs.AddWhereCriteria(m_periodFilter, 1);
+    rs.AddGroupByField("PERIODNUM", "SEASON");
+    if (!rs.OpenBuildString(4, 8)) return 0;
+    return static_cast<int>(rs.GetRecordCount());
+}
