@@ -1,6 +1,7 @@
 #include "Volleyball/reports/PlixPOMatchReport.h"
 
 #include "Korvex/core/db/KorvexRecordSet.h"
+#include "Korvex/core/report/KorvexReportText.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Korvex/core/settings/KvRegistry.h"
 #include "Platform/Format.h"
@@ -48,4 +49,25 @@ int CPlixPOMatchReport::GetMatchSetsPlayed(TTmID team) {
     rs.AddGroupByField("PERIODNUM", "SEASON");
     if (!rs.OpenBuildString(4, 8)) return 0;
     return static_cast<int>(rs.GetRecordCount());
+}
+
+std::string CPlixPOMatchReport::ShortDate(const std::string& stored) {
+    const std::string ymd = KorvexFormatDate(stored, "%Y %m %d");
+    int y = 0, m = 0, d = 0;
+    if (ymd.size() != 10) return std::string();
+    y = std::stoi(ymd.substr(0, 4));
+    m = std::stoi(ymd.substr(5, 2));
+    d = std::stoi(ymd.substr(8, 2));
+    return Format("%d/%d/%d", m, d, y);
+}
+
+std::string CPlixPOMatchReport::MatchLength(const std::string& start, const std::string& end) {
+    const std::string a = KorvexFormatDate(start, "%H %M"), b = KorvexFormatDate(end, "%H %M");
+    if (a.size() != 5 || b.size() != 5) return std::string();
+    auto minutes = [](const std::string& hm) { return std::stoi(hm.substr(0, 2)) * 60 + std::stoi(hm.substr(3, 2)); };
+    int length = minutes(b) - minutes(a);
+    if (length < 0) length += 24 * 60;
+    int hours = length / 60;
+    if (hours > 12) hours -= 12;
+    return Format("%d:%02d", hours, length % 60);
 }

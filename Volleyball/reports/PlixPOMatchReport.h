@@ -31,6 +31,14 @@ public:
     // its players played.
     int GetMatchSetsPlayed(TTmID team);
 
+    // A stored date as month/day/year without leading zeros ("9/5/2026");
+    // empty when it cannot be read.
+    static std::string ShortDate(const std::string& stored);
+    // The length of a match from its stored start and end times, "h:mm";
+    // a match past midnight counts the time after it, and hours above 12
+    // lose 12 (a time of day). Empty when either time is missing.
+    static std::string MatchLength(const std::string& start, const std::string& end);
+
 protected:
     // After the base export step: the match's record and the game filter.
     // 1; 0 after one message (the prefix, "\nError Creating Report
