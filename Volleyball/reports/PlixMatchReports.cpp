@@ -4,6 +4,7 @@
 
 #include "Volleyball/reports/PlixPOBox.h"
 #include "Volleyball/reports/PlixPOPassRating.h"
+#include "Volleyball/reports/PlixPOPbp.h"
 #include "Volleyball/reports/PlixPOReportFactory.h"
 #include "Volleyball/reports/PlixPOShortBox.h"
 
@@ -13,5 +14,7 @@ void PlixRegisterMatchReports() {
     for (int id : {101, 104})
         CPlixPOReportFactory::RegisterReport(id, [](int i) { return std::make_unique<CPlixPOBoxDetail>(i, 0); });
     CPlixPOReportFactory::RegisterReport(102, [](int id) { return std::make_unique<CPlixPOShortBox>(0, id); });
+    CPlixPOReportFactory::RegisterReport(200, [](int id) { return std::make_unique<CPlixPOPbp>(id); });
+    CPlixPOReportFactory::RegisterReport(201, [](int id) { return std::make_unique<CPlixPOPbpFull>(id); });
     CPlixPOReportFactory::RegisterReport(105, [](int id) { return std::make_unique<CPlixPOPassRating>(id); });
 }
