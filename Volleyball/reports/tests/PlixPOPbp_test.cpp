@@ -15,6 +15,7 @@
 #include "Platform/Format.h"
 #include "Volleyball/model/PlixEvent.h"
 #include "Volleyball/model/PlixGame.h"
+#include "Volleyball/model/PlixRules.h"
 #include "Volleyball/model/PlixSegment.h"
 #include "Volleyball/model/testkit/PlixMatchBuilder.h"
 #include "Volleyball/reports/testkit/PlixMatchReportSeason.h"
@@ -225,6 +226,128 @@ TEST_F(PbpTest, PagesEqualAnIndependentWalkOfTheMatch) {
         }
         GKorvexActiveCompClient::CloseComp();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A match of the test's own on a generated match: the scorer's rallies, a
+// time-out, the end of the game.
+class PbpBuiltTest : public PbpTest {
+protected:
+    void SetUp() override {
+        PbpTest::SetUp();
+        match = ids.matches[6];
+        ASSERT_EQ(GKorvexActiveCompClient::OpenComp(match), 1);
+        GPlixRulesClient::GetRules().LoadRules(kSeason);
+        GPlixRulesClient::RebuildRallyModeCache();  // every game in rally scoring
+        home = TTmID(HomeOf(match));
+        visitor = TTmID(VisitorOf(match));
+        built.NewDocument(match);
+        builder = std::make_unique<CPlixMatchBuilder>(*built.GetCompetition());
+    }
+    std::vector<TPlrID> Roster(TTmID team) {
+        std::vector<TPlrID> out;
+        for (auto& r : Rows(Format("SELECT PLRID FROM ROSTERS WHERE TMID = %lu AND NUMBER <> 'TM' ORDER BY PLRID "
+                                   "LIMIT 6",
+                                   team.GetValue())))
+            out.push_back(TPlrID(std::stoul(r[0])));
+        return out;
+    }
+    // A game of rallies won by the sides given ('H', 'V'; 'T' a home time-out).
+    CPlixGame* AddGame(const std::string& points) {
+        CPlixGame* game = builder->AddGame();
+        CPlixMatchBuilder::AddStarters(game, home, true, Roster(home));
+        CPlixMatchBuilder::AddStarters(game, visitor, false, Roster(visitor));
+        for (char c : points) {
+            if (c == 'T') {
+                CPlixEvent* e = CPlixMatchBuilder::AddEvent(game, eEventTimeOut, home);
+                CPlixMatchBuilder::AddPlay(e, MakePlixPlay(home, CPlixSegment::kHomeTimeOut, 0));
+                continue;
+            }
+            const TTmID team = c == 'H' ? home : visitor;
+            CPlixEvent* e = CPlixMatchBuilder::AddEvent(game, eEventRally, team);
+            const auto players = Roster(team);
+            EXPECT_EQ(
+                CPlixMatchBuilder::AddPlay(e, MakePlixPlay(team, CPlixSegment::kServe, 0, {TPlrID(), players[1]})), 1);
+            EXPECT_EQ(CPlixMatchBuilder::AddPlay(e, MakePlixPlay(team, CPlixSegment::kKill, 0, {TPlrID(), players[0]})),
+                      1);
+        }
+        CPlixEvent* end = CPlixMatchBuilder::AddEvent(game, eEventEndOfPeriod, TTmID());
+        CPlixMatchBuilder::AddPlay(end, MakePlixPlay(TTmID(), CPlixSegment::kEndOfGame, 0));
+        game->RecomputeGIP();
+        return game;
+    }
+
+    unsigned long match = 0;
+    TTmID home, visitor;
+    CKorvexPbpDoc built;
+    std::unique_ptr<CPlixMatchBuilder> builder;
+};
+
+// A time-out right after the home team's tying point: the tie is the home
+// team's, once. The first point gives the lead without a gain; after a tie
+// the side that led before takes no gain by going ahead again.
+TEST_F(PbpBuiltTest, ATieCountsOnceForTheSideThatScoredIt) {
+    AddGame("VHTVHVVHHH");
+    ASSERT_EQ(Print(200, &built), 1) << (Messages().empty() ? "" : Messages()[0]);
+    const auto tables = CHtmlPage::Load(PagePath(200, 1, match)).Tables();
+    const std::string h = home.GetAbbr(), v = visitor.GetAbbr();
+    EXPECT_EQ(tables.at(6).rows, (std::vector<TRow>{{"Match: Ties 3, " + h + " 3, " + v + " 0; Gain Lead 1, " + h +
+                                                     " 1, " + v + " 0; Largest Lead " + h + " 1, " + v + " 2"}}));
+    const SHtmlTable* events = EventsTable(tables);
+    ASSERT_NE(events, nullptr);
+    EXPECT_EQ(events->rows.size(), 1u + 2 + 10 + 1);  // heading, starters, rallies and time-out, game over
+}
+
+// Game words, a sixth game without an ordinal, and a game without events
+// or starters: its tables are left out.
+TEST_F(PbpBuiltTest, WordsOfGamesAndGamesWithoutEvents) {
+    SetShowSets(false);
+    for (int g = 0; g < 5; ++g) AddGame("HV");
+    builder->AddGame();  // a sixth game, empty
+    ASSERT_EQ(Print(201, &built), 1) << (Messages().empty() ? "" : Messages()[0]);
+    const CHtmlPage first = CHtmlPage::Load(PagePath(201, 1, match));
+    EXPECT_EQ(first.Tables().at(0).Cell(0, 0), visitor.GetAbbr() + " vs " + home.GetAbbr() + " (1st Game)");
+    EXPECT_NE(first.Text().find("Game 6"), std::string::npos);
+    ASSERT_TRUE(ParsesCleanly(PagePath(201, 6, match)));
+    const CHtmlPage sixth = CHtmlPage::Load(PagePath(201, 6, match));
+    const auto tables = sixth.Tables();
+    EXPECT_EQ(tables.at(0).Cell(0, 0), visitor.GetAbbr() + " vs " + home.GetAbbr());
+    EXPECT_EQ(EventsTable(tables), nullptr);
+    EXPECT_EQ(tables.at(3).rows, (std::vector<TRow>{{"Starters:", "", visitor.GetAbbr(), "", home.GetAbbr()}, {""}}));
+    ASSERT_EQ(tables.at(4).rows.size(), 2u);  // the summary follows the starters
+    EXPECT_EQ(tables.at(4).rows[0].at(0).rfind("Match:", 0), 0u);
+    EXPECT_EQ(tables.at(4).rows[1].at(0).rfind("Game:", 0), 0u) << tables.at(4).rows[1].at(0);
+}
+
+// Nothing to print, or no way to print it: nothing is written, one message.
+TEST_F(PbpBuiltTest, NoGameNoMatchOrAPageInTheWayWriteNothing) {
+    EXPECT_EQ(Print(200, &built), 0);
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0],
+              "Unable to Display Play by Play Report:\nError Creating Output File\nThe match has no "
+              "game to print.");
+    EXPECT_FALSE(fs::exists(PagePath(200, 1, match)));
+
+    AddGame("HVH");
+    AddGame("VVH");
+    ASSERT_EQ(Print(200, &built), 1);
+    const std::string before = CHtmlPage::Load(PagePath(200, 1, match)).Text();
+    AddGame("HHH");
+    fs::create_directories(fs::path(ReportFolder()) / Format(".pbp3_%lu.html.pending", match));
+    ui.messages.clear();
+    EXPECT_EQ(Print(200, &built), 0);
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(CHtmlPage::Load(PagePath(200, 1, match)).Text(), before);  // game 1 does not link game 3
+    EXPECT_FALSE(fs::exists(PagePath(200, 3, match)));
+
+    GKorvexActiveCompClient::CloseComp();
+    ui.messages.clear();
+    EXPECT_EQ(Print(201, &built), 0);
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0].rfind("Unable to Display Play by Play Report:\n", 0), 0u) << Messages()[0];
 }
 
 }  // namespace
