@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <fstream>
+#include <sstream>
+
 #include "Korvex/core/report/testkit/ReportHtml.h"
 #include "Platform/Format.h"
 #include "Volleyball/reports/testkit/PlixMatchReportSeason.h"
@@ -287,6 +291,26 @@ TEST_F(BoxTest, RallyShareOfATeamWithoutPoints) {
     EXPECT_EQ(TRows(table.begin(), table.begin() + static_cast<long>(expected.size())), expected);
     EXPECT_EQ(expected[2].back(), "0.0");
     EXPECT_EQ(expected.back().back(), "100.0");
+}
+
+// Numbers and the share formula's divisor reach the page in the C locale.
+TEST_F(BoxTest, PageIsTheSameUnderADecimalCommaLocale) {
+    SelectMatch(ids.matches[5]);
+    const std::string path = Export(104);
+    ASSERT_FALSE(path.empty());
+    auto read = [&] {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    };
+    const std::string c = read();
+    const std::string saved = std::setlocale(LC_ALL, nullptr);
+    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
+    const std::string again = Export(104);
+    std::setlocale(LC_ALL, saved.c_str());
+    ASSERT_EQ(again, path);
+    EXPECT_EQ(read(), c);
 }
 
 // A match kept as match totals shows its games' attack totals, whatever its
