@@ -10,6 +10,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "Korvex/gui/KorvexQtReportList.h"
+
 namespace {
 
 QString Text(const std::string& s) { return QString::fromStdString(s); }
@@ -22,37 +24,6 @@ CPlixDlgPrintSelect::TPageOpener& Opener() {
 }
 
 }  // namespace
-
-// The report list as the model fills and reads it.
-class CPlixDlgPrintSelect::CList : public IPlixSelectionList {
-public:
-    explicit CList(QListWidget* list) : m_list(list) {}
-    int AddString(const std::string& title) override {
-        m_list->addItem(Text(title));
-        return m_list->count() - 1;
-    }
-    int SetItemData(int index, int id) override {
-        QListWidgetItem* item = index >= 0 ? m_list->item(index) : nullptr;
-        if (!item) return -1;
-        item->setData(Qt::UserRole, id);
-        return 0;
-    }
-    int GetCount() const override { return m_list->count(); }
-    int GetItemData(int index) const override {
-        QListWidgetItem* item = m_list->item(index);
-        return item && item->data(Qt::UserRole).isValid() ? item->data(Qt::UserRole).toInt() : -1;
-    }
-    bool GetSel(int index) const override {
-        QListWidgetItem* item = m_list->item(index);
-        return item && item->isSelected();
-    }
-    void SetSel(int index, bool selected) override {
-        if (QListWidgetItem* item = m_list->item(index)) item->setSelected(selected);
-    }
-
-private:
-    QListWidget* m_list;
-};
 
 void CPlixDlgPrintSelect::SetPageOpener(TPageOpener opener) {
     Opener() = opener ? std::move(opener) : TPageOpener(OpenInBrowser);
@@ -99,7 +70,7 @@ CPlixDlgPrintSelect::CPlixDlgPrintSelect(QWidget* parent) : QDialog(parent) {
     connect(m_cancel, &QPushButton::clicked, this, &CPlixDlgPrintSelect::OnCancelButton);
     connect(m_combined, &QCheckBox::toggled, this, &CPlixDlgPrintSelect::OnCombinedFile);
 
-    m_list = std::make_unique<CList>(m_reports);
+    m_list = std::make_unique<CKorvexQtReportList>(m_reports);
     m_model.SetList(m_list.get());
     m_model.OnInitDialog();
     FromModel();

@@ -55,8 +55,7 @@ private:
     void Close(CPlixPrintSelectModel::EResult result);
 
     CPlixPrintSelectModel m_model;
-    class CList;
-    std::unique_ptr<CList> m_list;
+    std::unique_ptr<IKorvexReportList> m_list;
     QListWidget* m_reports = nullptr;
     QCheckBox* m_showName = nullptr;
     QLabel* m_gamesLabel = nullptr;

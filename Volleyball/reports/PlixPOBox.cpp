@@ -6,34 +6,12 @@
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Platform/Format.h"
 #include "Platform/HtmlEscape.h"
+#include "Volleyball/stats/PlixConstants.h"
 #include "Volleyball/stats/PlixStatFormulas.h"
 
 namespace {
 
 namespace K = PlixStatKey;
-
-// Column heads by position (the column list's order).
-const char* const kNormalHeads[] = {"No",
-                                    "Player",
-                                    "GP",
-                                    "&nbsp;&nbsp;&nbsp;K",
-                                    "&nbsp;&nbsp;E",
-                                    "&nbsp;TA",
-                                    "Pct",
-                                    "Ast",
-                                    "&nbsp;SA",
-                                    "&nbsp;SE",
-                                    "&nbsp;RE",
-                                    "Dig",
-                                    "&nbsp;BS",
-                                    "&nbsp;BA",
-                                    "&nbsp;BE",
-                                    "BHE",
-                                    "PTS",
-                                    ""};
-const char* const kDetailedHeads[] = {"No",  "Player", "GP", "K",   "E",   "TA",  "Pct", "A",  "TA",
-                                      "Pct", "SA",     "SE", "TA",  "Pct", "Dig", "BHE", "BS", "BA",
-                                      "BE",  "REC",    "RE", "Pct", "PTS", "Pct", ""};
 
 // A field summed, shown as a whole number.
 void AddSum(CKorvexRecordSet& set, const char* field) { set.AddField(field, eSQLSum, "", "%.0f"); }
@@ -293,7 +271,7 @@ void CPlixPOBoxNorm::PrintTeamTableHeadings(TTmID team) {
                                    {"Gen", 1, "RIGHT"}};
     if (GetReportID() == 103) cells.push_back({" ", 1, "RIGHT"});
     PrintHeadingRow(cells, "Team: " + HtmlEscape(team.GetShortName()));
-    PrintColumnHeads(kNormalHeads, "&nbsp;SP");
+    PrintColumnHeads(BoxScoreColumnHeadsPadded, "&nbsp;SP");
 }
 
 void CPlixPOBoxDetail::PrintTeamTableHeadings(TTmID team) {
@@ -301,7 +279,7 @@ void CPlixPOBoxDetail::PrintTeamTableHeadings(TTmID team) {
                                    {" ", 2, "CENTER"},      {"BLOCKING", 3, "CENTER"}, {"RECEPT", 3, "CENTER"}};
     if (GetReportID() == 104) cells.push_back({"SCORING", 2, "CENTER"});
     PrintHeadingRow(cells, "Team: " + HtmlEscape(team.GetShortName()));
-    PrintColumnHeads(kDetailedHeads, "SP");
+    PrintColumnHeads(BoxScoreColumnHeads, "SP");
 }
 
 void CPlixPOBox::PrintPlayerRows(CKorvexRecordSet& set) {

@@ -57,6 +57,7 @@ protected:
     // The side tables.
     void PrintVisitorMiddle();
     void PrintHomeMiddle();
+    void PrintMiddle(TTmID team);
     void PrintTeamBlocks(TTmID team);
     void PrintAttackBySet(TTmID team);
     void PrintScoreBySet();

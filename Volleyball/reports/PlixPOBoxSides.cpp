@@ -20,44 +20,41 @@ void SpacerRow(CKorvexPrint& report) {
 
 }  // namespace
 
-void CPlixPOBox::PrintVisitorMiddle() {
-    PrintTeamBlocks(Visitor());
-    StartRow("LEFT", "", 0);
-    StartCell("", Columns(), "TOP", "");
-    StartTable("95%", 0, 0, 0, 0);
-    StartRow("", "", 0);
-    StartCell("", 1, "TOP", "");
-    PrintAttackBySet(Visitor());
-    EndCell();
-    StartCell("CENTER", 1, "TOP", "");
-    PrintScoreBySet();
-    EndCell();
-    StartCell("RIGHT", 1, "TOP", "");
-    PrintTeamRecords();
-    EndCell();
-    EndRow();
-    EndTable();
-    EndCell();
-    EndRow();
-    SpacerRow(*this);
-}
+void CPlixPOBox::PrintVisitorMiddle() { PrintMiddle(Visitor()); }
 
-void CPlixPOBox::PrintHomeMiddle() {
-    PrintTeamBlocks(Home());
+void CPlixPOBox::PrintHomeMiddle() { PrintMiddle(Home()); }
+
+// Under a team's table: its blocks, then one row holding its attack by set
+// beside the score by set and the records (visitor, at the top, with a
+// spacer after) or the match information (home, at the bottom).
+void CPlixPOBox::PrintMiddle(TTmID team) {
+    const bool home = IsHome(team);
+    const char* valign = home ? "BOTTOM" : "TOP";
+    PrintTeamBlocks(team);
     StartRow("LEFT", "", 0);
-    StartCell("", Columns(), "BOTTOM", "");
+    StartCell("", Columns(), valign, "");
     StartTable("95%", 0, 0, 0, 0);
     StartRow("", "", 0);
-    StartCell("", 1, "BOTTOM", "");
-    PrintAttackBySet(Home());
+    StartCell("", 1, valign, "");
+    PrintAttackBySet(team);
     EndCell();
-    StartCell("", 1, "BOTTOM", "");
-    PrintMatchInfo();
-    EndCell();
+    if (home) {
+        StartCell("", 1, valign, "");
+        PrintMatchInfo();
+        EndCell();
+    } else {
+        StartCell("CENTER", 1, valign, "");
+        PrintScoreBySet();
+        EndCell();
+        StartCell("RIGHT", 1, valign, "");
+        PrintTeamRecords();
+        EndCell();
+    }
     EndRow();
     EndTable();
     EndCell();
     EndRow();
+    if (!home) SpacerRow(*this);
 }
 
 void CPlixPOBox::PrintTeamBlocks(TTmID team) {

@@ -16,29 +16,6 @@ const char* const CPlixPrintSelectModel::kNoReport = "At Least One Report Must B
 const char* const CPlixPrintSelectModel::kAddFailed = "Problem ADDING string";
 const char* const CPlixPrintSelectModel::kDataFailed = "Problem setting DATA";
 
-int CPlixSelectionList::AddString(const std::string& title) {
-    items.push_back({title, -1, false});
-    return static_cast<int>(items.size()) - 1;
-}
-
-int CPlixSelectionList::SetItemData(int index, int id) {
-    if (index < 0 || index >= GetCount()) return -1;
-    items[static_cast<size_t>(index)].id = id;
-    return 0;
-}
-
-int CPlixSelectionList::GetItemData(int index) const {
-    return index < 0 || index >= GetCount() ? -1 : items[static_cast<size_t>(index)].id;
-}
-
-bool CPlixSelectionList::GetSel(int index) const {
-    return index >= 0 && index < GetCount() && items[static_cast<size_t>(index)].selected;
-}
-
-void CPlixSelectionList::SetSel(int index, bool selected) {
-    if (index >= 0 && index < GetCount()) items[static_cast<size_t>(index)].selected = selected;
-}
-
 CPlixPrintSelectModel::CPlixPrintSelectModel() = default;
 
 void CPlixPrintSelectModel::ResetPeriodFilter() { CKvRegistry().PoSetPeriodSelect(" "); }

@@ -19,30 +19,6 @@
 #include "Korvex/core/report/KorvexPrintOutsModel.h"
 #include "Volleyball/model/PlixRules.h"
 
-// A report list of which several entries can be selected.
-class IPlixSelectionList : public IKorvexReportList {
-public:
-    virtual bool GetSel(int index) const = 0;
-    virtual void SetSel(int index, bool selected) = 0;
-};
-
-// A selection list kept in memory (the model without a window, tests).
-class CPlixSelectionList : public IPlixSelectionList {
-public:
-    int AddString(const std::string& title) override;
-    int SetItemData(int index, int id) override;
-    int GetCount() const override { return static_cast<int>(items.size()); }
-    int GetItemData(int index) const override;
-    bool GetSel(int index) const override;
-    void SetSel(int index, bool selected) override;
-    struct SItem {
-        std::string title;
-        int id = -1;
-        bool selected = false;
-    };
-    std::vector<SItem> items;
-};
-
 class CPlixPrintSelectModel {
 public:
     static const char* const kNoGame;    // "You must select at least one game to be included in the report(s)."
@@ -57,8 +33,8 @@ public:
     CPlixPrintSelectModel();
 
     // The view's list in place of the one in memory (not owned).
-    void SetList(IPlixSelectionList* list) { m_list = list ? list : &m_own; }
-    IPlixSelectionList& GetList() { return *m_list; }
+    void SetList(IKorvexReportList* list) { m_list = list ? list : &m_own; }
+    IKorvexReportList& GetList() { return *m_list; }
 
     // The controls' first states: the set or game words of the open
     // season's rules, every game checked (and fixed when the match is kept
@@ -98,8 +74,8 @@ private:
     // The report options' game filter: " " for all games.
     static void ResetPeriodFilter();
 
-    CPlixSelectionList m_own;
-    IPlixSelectionList* m_list = &m_own;
+    CKorvexReportList m_own;
+    IKorvexReportList* m_list = &m_own;
     CPlixRules m_rules;
     std::vector<REPORTINDEX> m_written;
     std::string m_show;

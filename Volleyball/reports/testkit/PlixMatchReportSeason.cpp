@@ -1,5 +1,7 @@
 #include "Volleyball/reports/testkit/PlixMatchReportSeason.h"
 
+#include <charconv>
+
 #include "Korvex/core/report/KorvexPrint.h"
 #include "Korvex/core/settings/KvRegistry.h"
 #include "Platform/Format.h"
@@ -50,4 +52,10 @@ unsigned long PlixMatchReportSeason::HomeOf(unsigned long match) {
 
 unsigned long PlixMatchReportSeason::VisitorOf(unsigned long match) {
     return static_cast<unsigned long>(Scalar(Format("SELECT V_TMID FROM COMPETITIONS WHERE COMPID = %lu", match)));
+}
+
+double PlixMatchReportSeason::Real(const std::string& text) {
+    double value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
 }

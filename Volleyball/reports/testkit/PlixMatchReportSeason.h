@@ -25,6 +25,8 @@ protected:
     std::string Export(int id);
     // A raw query's rows, each value as SQLite gives it as text.
     std::vector<std::vector<std::string>> Rows(const std::string& sql);
+    // A number SQLite gave as text, read whatever the test's locale is.
+    static double Real(const std::string& text);
     // The match's home and visitor team ids.
     unsigned long HomeOf(unsigned long match);
     unsigned long VisitorOf(unsigned long match);

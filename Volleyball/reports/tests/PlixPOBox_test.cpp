@@ -124,7 +124,7 @@ protected:
             return std::string();
         };
         const double teamPoints = [&] {
-            const double p = std::stod(value(totals[0], "TotRallyPoints"));
+            const double p = Real(value(totals[0], "TotRallyPoints"));
             return p == 0 ? 1.0 : p;
         }();
         TRows out;
@@ -145,10 +145,9 @@ protected:
         }
         if (c.sets) out.back()[2] = "SP";
         auto cell = [&](const std::vector<std::string>& row, const std::string& field) {
-            if (field == "PctRallyPoints")
-                return Format("%.1f", std::stod(value(row, "TotRallyPoints")) / teamPoints * 100);
+            if (field == "PctRallyPoints") return Format("%.1f", Real(value(row, "TotRallyPoints")) / teamPoints * 100);
             const SColumn& col = Column(field);
-            return col.print == eText ? value(row, field) : Print(std::stod(value(row, field)), col.print);
+            return col.print == eText ? value(row, field) : Print(Real(value(row, field)), col.print);
         };
         const std::vector<std::string>* teamPlayer = nullptr;
         for (const auto& p : players) {
@@ -165,10 +164,10 @@ protected:
                 const SColumn* col = f == "PctRallyPoints" ? nullptr : &Column(f);
                 std::string text;
                 if (col && col->attempts) {
-                    if (std::stod(value(*teamPlayer, col->attempts)) != 0)
-                        text = Format("%.3f", std::stod(value(*teamPlayer, f)));
+                    if (Real(value(*teamPlayer, col->attempts)) != 0)
+                        text = Format("%.3f", Real(value(*teamPlayer, f)));
                 } else if (f == "RE" || f == "NUMBER" || f == "FullName" ||
-                           static_cast<long long>(std::stod(cell(*teamPlayer, f))) != 0) {
+                           static_cast<long long>(Real(cell(*teamPlayer, f))) != 0) {
                     text = cell(*teamPlayer, f);
                 }
                 out.back().push_back(text);
@@ -195,7 +194,7 @@ protected:
                                    "s.PLRID WHERE s.COMPID = %lu AND r.TMID = %lu",
                                    match, team) +
                             (c.games.empty() ? "" : " AND s.PERIODNUM IN (" + c.games + ")"));
-        return {{"Total Team Blocks: " + Format("%.1f", std::stod(v[0][0]))}, {""}};
+        return {{"Total Team Blocks: " + Format("%.1f", Real(v[0][0]))}, {""}};
     }
 
     // A team's attack by set, from its players' game rows or from the
@@ -215,7 +214,7 @@ protected:
                              games + " GROUP BY s.PERIODNUM HAVING SUM(s.PLAYED) > 0 ORDER BY s.PERIODNUM";
         TRows out = {{c.sets ? "Set" : "Game", "K", "E", "TA", "PCT"}};
         for (auto r : Rows(sql)) {
-            const double k = std::stod(r[1]), e = std::stod(r[2]), ta = std::stod(r[3]);
+            const double k = Real(r[1]), e = Real(r[2]), ta = Real(r[3]);
             r.push_back(Print(ta == 0 ? 0 : (k - e) / ta, eHitting));
             out.push_back(r);
         }

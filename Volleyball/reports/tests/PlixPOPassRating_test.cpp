@@ -25,11 +25,11 @@ protected:
             "CASE WHEN SUM(s.PATT) = 0 THEN 0 ELSE 1.0 * SUM(s.PTOT) / SUM(s.PATT) END, "
             "CASE WHEN SUM(s.PATT) = 0 THEN 0 ELSE 100.0 * SUM(s.P3) / SUM(s.PATT) END";
         auto print = [](std::vector<std::string> row, size_t first) {
-            const double fraction = std::stod(row[first + 2]);
+            const double fraction = Real(row[first + 2]);
             const std::string f = Format("%.3f", fraction);
             row[first + 2] = fraction < 1 ? f.substr(1) : f;
-            row[first + 9] = Format("%.2f", std::stod(row[first + 9]));
-            row[first + 10] = Format("%.1f", std::stod(row[first + 10]));
+            row[first + 9] = Format("%.2f", Real(row[first + 9]));
+            row[first + 10] = Format("%.1f", Real(row[first + 10]));
             return row;
         };
         std::vector<std::vector<std::string>> rows = {

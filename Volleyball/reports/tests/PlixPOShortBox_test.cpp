@@ -39,9 +39,9 @@ protected:
         for (size_t i = 0; i < players.size(); ++i) {
             const auto& p = players[i];
             line += (i ? "; " : "") + p[0] + " " + p[1] + "-" + p[2] + "-" + p[3];
-            k += std::stod(p[1]);
-            sa += std::stod(p[2]);
-            blocks += std::stod(p[4]);
+            k += Real(p[1]);
+            sa += Real(p[2]);
+            blocks += Real(p[4]);
         }
         return line + Format(". Totals %.0f-%.0f-%.1f", k, sa, blocks);
     }

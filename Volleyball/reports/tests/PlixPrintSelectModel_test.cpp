@@ -56,7 +56,7 @@ protected:
             for (int id : ids)
                 if (item.id == id) item.selected = true;
     }
-    CPlixSelectionList& list() { return static_cast<CPlixSelectionList&>(model.GetList()); }
+    CKorvexReportList& list() { return static_cast<CKorvexReportList&>(model.GetList()); }
     static std::string Filter() {
         std::string f;
         CKvRegistry().PoGetPeriodSelect(f);
@@ -122,7 +122,7 @@ TEST_F(PrintSelectTest, ChosenGamesFilterTheReportsThenAllGamesAgain) {
 
     CPlixPrintSelectModel again;
     again.OnInitDialog();
-    EXPECT_EQ(static_cast<CPlixSelectionList&>(again.GetList()).items[0].selected, true);  // the saved choice
+    EXPECT_EQ(static_cast<CKorvexReportList&>(again.GetList()).items[0].selected, true);  // the saved choice
     again.games.fill(true);
     ASSERT_EQ(again.OnView(), CPlixPrintSelectModel::eCloseOk);
     EXPECT_EQ(CHtmlPage::Load(InFolder(Format("box_%lu.html", match))).Title(), "Box Score");
