@@ -18,6 +18,9 @@ int CPlixPOMatchReport::ReadSelectedMatch() {
     if (!m_compRec.GetRecord())
         return refuse(Format("The match %lu cannot be read from the season \"%s\".", GetCompID().GetValue(),
                              m_selSeason.c_str()));
+    // The report's matches are its match: sections that read the selected
+    // matches (set scores, sets played) read this one alone.
+    SetSelection(GetSelectedSeason(), GetCompID(), {GetCompID().GetValue()});
     m_periodFilter.clear();
     // Only numbers reach the query: the options give a checked filter or none.
     if (CanHandlePeriodSelectFilter()) {
