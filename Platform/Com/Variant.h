@@ -1,6 +1,7 @@
 #pragma once
 // VARIANT and SAFEARRAY, the subset the webcast engines use: empty, null,
-// integers, reals, booleans, strings, interfaces, and arrays of strings or
+// integers, reals, booleans, strings, interfaces (VT_UNKNOWN, VT_DISPATCH:
+// the variant holds a reference), and arrays of strings or
 // variants. Text forms are those of the C locale whatever the user's locale.
 
 #include <cstdint>
@@ -22,6 +23,7 @@ enum : VARTYPE {
     VT_R4 = 4,
     VT_R8 = 5,
     VT_BSTR = 8,
+    VT_DISPATCH = 9,
     VT_ERROR = 10,
     VT_BOOL = 11,
     VT_VARIANT = 12,
@@ -38,6 +40,7 @@ enum : VARTYPE {
 };
 
 struct SAFEARRAY;
+class IDispatch;
 
 struct VARIANT {
     VARTYPE vt;
@@ -58,6 +61,7 @@ struct VARIANT {
         HRESULT scode;
         BSTR bstrVal;
         IUnknown* punkVal;
+        IDispatch* pdispVal;
         SAFEARRAY* parray;
     };
 };
