@@ -242,8 +242,12 @@ HRESULT VariantCopy(VARIANT* dest, const VARIANT* src) {
     return S_OK;
 }
 
-HRESULT VariantChangeType(VARIANT* dest, const VARIANT* src, uint16_t, VARTYPE vt) {
+HRESULT VariantChangeType(VARIANT* dest, const VARIANT* src, uint16_t flags, VARTYPE vt) {
     if (!dest || !src) return E_INVALIDARG;
+    if (src->vt == (VT_BYREF | VT_VARIANT) && vt != src->vt) {
+        if (!src->pvarVal) return E_INVALIDARG;
+        return VariantChangeType(dest, src->pvarVal, flags, vt);
+    }
     if (src->vt == vt) return VariantCopy(dest, src);
     VARIANT out;
     VariantInit(&out);

@@ -37,6 +37,9 @@ enum : VARTYPE {
     VT_INT = 22,
     VT_UINT = 23,
     VT_ARRAY = 0x2000,
+    // With VT_VARIANT: a reference to the caller's variant, for a late-bound
+    // call's out parameter; the variant does not own it.
+    VT_BYREF = 0x4000,
 };
 
 struct SAFEARRAY;
@@ -63,6 +66,7 @@ struct VARIANT {
         IUnknown* punkVal;
         IDispatch* pdispVal;
         SAFEARRAY* parray;
+        VARIANT* pvarVal;
     };
 };
 

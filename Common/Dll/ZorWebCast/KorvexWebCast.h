@@ -25,29 +25,59 @@
 
 #include "Common/Dll/ZorWebCast/CastSchedule.h"
 #include "Common/Dll/ZorWebCast/IKorvexWebCast.h"
+#include "Common/Dll/ZorWebCast/KorvexWebCastMembers.h"
 #include "Common/Dll/ZorWebCast/VnInetFile.h"
 #include "Common/Dll/ZorWebCast/WebCastOutputs.h"
 #include "Common/Dll/ZorWebCast/WebCastSettings.h"
 #include "Common/Lib/PbpEditor.h"
 #include "Common/Lib/SeasonReader.h"
 #include "Common/Lib/VnLocks.h"
+#include "Platform/Com/ComModule.h"
+
+// The library's classes and what keeps it in use (KorvexWebCastModule.cpp).
+CComModule& ZorWebCastModule();
 
 // In a namespace of its own: the program's webcast client has the same
 // class name, and tests link both.
 namespace ZorWebCast {
 
-class CKorvexWebCast final : public IKorvexWebCast,
-                             public IKorvexWebCastPbp,
+// The IDispatch of each of the engine's two dual interfaces, each by its
+// own member table.
+class CWebCastDispatchPart : public IKorvexWebCast {
+public:
+    HRESULT GetTypeInfoCount(UINT* count) final;
+    HRESULT GetTypeInfo(UINT index, LCID lcid, ITypeInfo** info) final;
+    HRESULT GetIDsOfNames(REFIID riid, OLECHAR** names, UINT count, LCID lcid, DISPID* ids) final;
+    HRESULT Invoke(DISPID dispid, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
+                   EXCEPINFO* info, UINT* argErr) final;
+};
+
+class CWebCastPbpDispatchPart : public IKorvexWebCastPbp {
+public:
+    HRESULT GetTypeInfoCount(UINT* count) final;
+    HRESULT GetTypeInfo(UINT index, LCID lcid, ITypeInfo** info) final;
+    HRESULT GetIDsOfNames(REFIID riid, OLECHAR** names, UINT count, LCID lcid, DISPID* ids) final;
+    HRESULT Invoke(DISPID dispid, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
+                   EXCEPINFO* info, UINT* argErr) final;
+};
+
+class CKorvexWebCast final : public CWebCastDispatchPart,
+                             public CWebCastPbpDispatchPart,
                              public IConnectionPointContainer,
                              private IPbpEditorHost {
 public:
     // A new engine, set up, with one reference held by the caller.
     static HRESULT CreateInstance(CKorvexWebCast** engine);
+    // For the class factory: a new engine, aggregated in `outer` when one is
+    // given (then riid must be IID_IUnknown and the engine's own IUnknown
+    // comes back), asked for riid.
+    static HRESULT CreateObject(IUnknown* outer, REFIID riid, void** ppv);
 
-    // IUnknown
-    HRESULT QueryInterface(REFIID riid, void** ppv) override;
-    ULONG AddRef() override { return ++m_count; }
-    ULONG Release() override;
+    // IUnknown: the controlling object's (the aggregating one's, or the
+    // engine's own).
+    HRESULT QueryInterface(REFIID riid, void** ppv) override { return m_controlling->QueryInterface(riid, ppv); }
+    ULONG AddRef() override { return m_controlling->AddRef(); }
+    ULONG Release() override { return m_controlling->Release(); }
 
     // IConnectionPointContainer: no connection points.
     HRESULT EnumConnectionPoints(IEnumConnectionPoints** points) override { return NoConnectionPoints(points); }
@@ -111,7 +141,7 @@ public:
     HRESULT Restart() override;
     HRESULT GetStatus(IXMLDOMNode** ppNode) override;
     HRESULT get_Running(long* pVal) override;
-    HRESULT get_PlayByPlay(IUnknown** ppVal) override;
+    HRESULT get_PlayByPlay(IDispatch** ppVal) override;
     HRESULT get_version(BSTR* pVal) override;
     HRESULT SetOption(BSTR bstrName, VARIANT varValue) override;
     HRESULT GetOption(BSTR bstrName, VARIANT* pvarValue) override;
@@ -228,8 +258,24 @@ public:
     void SetSettings(const SWebCastSettings& settings);
 
 private:
-    CKorvexWebCast();
+    // The engine's own IUnknown: its reference count and interfaces,
+    // whoever aggregates it.
+    class CInnerUnknown final : public IUnknown {
+    public:
+        explicit CInnerUnknown(CKorvexWebCast& engine) : m_engine(engine) {}
+        HRESULT QueryInterface(REFIID riid, void** ppv) override { return m_engine.InternalQueryInterface(riid, ppv); }
+        ULONG AddRef() override { return m_engine.InternalAddRef(); }
+        ULONG Release() override { return m_engine.InternalRelease(); }
+
+    private:
+        CKorvexWebCast& m_engine;
+    };
+
+    explicit CKorvexWebCast(IUnknown* outer = nullptr);
     ~CKorvexWebCast() override;
+    HRESULT InternalQueryInterface(REFIID riid, void** ppv);
+    ULONG InternalAddRef() { return ++m_count; }
+    ULONG InternalRelease();
     // The library's hold on the process-wide interface table, shared by
     // every engine of the process.
     static CSmartGIT& Git();
@@ -264,6 +310,9 @@ private:
     bool ReadSnapshot(std::vector<SSnapTable>& snap, std::string& failure, bool& unchanged);
 
     std::atomic<ULONG> m_count{0};
+    CInnerUnknown m_inner{*this};
+    IUnknown* m_controlling;
+    CComModuleLock m_moduleLock{ZorWebCastModule()};
     mutable CVnCriticalSection m_lock;  // the engine lock
     CVnCriticalSection m_treeLock;      // taken while both trees are emptied
     CPbpWebCastEditor m_editor{*this};
