@@ -139,10 +139,22 @@ HRESULT CKorvexWebCast::InternalQueryInterface(REFIID riid, void** ppv) {
         InternalAddRef();
         return S_OK;
     }
-    if (riid == IID_IKorvexWebCast || riid == IID_IDispatch)
+    // In the order its model looks: the engine's interface first, IDispatch
+    // (that interface's) near the end.
+    if (riid == IID_IKorvexWebCast)
         *ppv = static_cast<IKorvexWebCast*>(this);
     else if (riid == IID_IConnectionPointContainer)
         *ppv = static_cast<IConnectionPointContainer*>(this);
+    else if (riid == IID_ISpecifyPropertyPages)
+        *ppv = static_cast<ISpecifyPropertyPages*>(this);
+    else if (riid == IID_IPersist || riid == IID_IPersistStorage)
+        *ppv = static_cast<IPersistStorage*>(this);
+    else if (riid == IID_IPersistStreamInit)
+        *ppv = static_cast<IPersistStreamInit*>(this);
+    else if (riid == IID_IPersistPropertyBag)
+        *ppv = static_cast<IPersistPropertyBag*>(this);
+    else if (riid == IID_IDispatch)
+        *ppv = static_cast<IKorvexWebCast*>(this);
     else if (riid == IID_IKorvexWebCastPbp)
         *ppv = static_cast<IKorvexWebCastPbp*>(this);
     else

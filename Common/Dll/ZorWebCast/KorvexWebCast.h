@@ -33,6 +33,7 @@
 #include "Common/Lib/SeasonReader.h"
 #include "Common/Lib/VnLocks.h"
 #include "Platform/Com/ComModule.h"
+#include "Platform/Com/Persist.h"
 
 // The library's classes and what keeps it in use (KorvexWebCastModule.cpp).
 CComModule& ZorWebCastModule();
@@ -64,6 +65,10 @@ public:
 class CKorvexWebCast final : public CWebCastDispatchPart,
                              public CWebCastPbpDispatchPart,
                              public IConnectionPointContainer,
+                             public ISpecifyPropertyPages,
+                             public IPersistStorage,
+                             public IPersistStreamInit,
+                             public IPersistPropertyBag,
                              private IPbpEditorHost {
 public:
     // A new engine, set up, with one reference held by the caller.
@@ -148,6 +153,27 @@ public:
     HRESULT get_OutType(unsigned long* pVal) override;
     HRESULT get_XmlDoc(IXMLDOMDocument2** ppVal) override;
     HRESULT FinalUpload(long* pVal) override;
+
+    // The saved settings (KorvexWebCastPersist.cpp): the mapped properties
+    // (WebCastPropertyMap), the options and, in a stream or storage, the
+    // trailing properties. Every property goes through the engine's own
+    // accessors, so their defaults and effects apply. Passwords are saved as
+    // they are (the format holds them): whoever keeps the bytes keeps them
+    // for the user alone.
+    HRESULT GetPages(CAUUID* pages) override;
+    HRESULT GetClassID(CLSID* clsid) override;
+    HRESULT IsDirty() override;
+    HRESULT InitNew() override;
+    HRESULT Load(IStream* stream) override;
+    HRESULT Save(IStream* stream, BOOL clearDirty) override;
+    HRESULT GetSizeMax(uint64_t* size) override;
+    HRESULT InitNew(IStorage* storage) override;
+    HRESULT Load(IStorage* storage) override;
+    HRESULT Save(IStorage* storage, BOOL sameAsLoad) override;
+    HRESULT SaveCompleted(IStorage* storage) override;
+    HRESULT HandsOffStorage() override;
+    HRESULT Load(IPropertyBag* bag, IErrorLog* log) override;
+    HRESULT Save(IPropertyBag* bag, BOOL clearDirty, BOOL saveAll) override;
 
     // IKorvexWebCastPbp
     HRESULT Add(long lIDParent, long lChildIndex, long lID, long lTeamID, BSTR bstrString, BSTR bstrShot,
@@ -286,6 +312,11 @@ private:
     void EditorLog(const std::string& text) override { Log(text); }
     int ClearBothTrees(IXMLDOMDocument2* doc) override { return ClearPlayByPlay(doc); }
 
+    // A mapped property through the engine's IDispatch; a put of a
+    // RefreshTime that is not above 0 puts 10000 (and says so in the log).
+    HRESULT GetMapped(DISPID dispid, CComVariant& value);
+    HRESULT PutMapped(DISPID dispid, const VARIANT& value);
+
     HRESULT GetString(const std::string& member, BSTR* out, HRESULT nullResult = E_POINTER);
     HRESULT PutString(std::string& member, BSTR value);
     // The webcast document for a play-by-play method (the caller holds the
@@ -327,6 +358,7 @@ private:
          m_playwireEnabled = 0, m_cstvEnabled = 0, m_tidelinkEnabled = 0, m_fileEnabled = 0, m_networkEnabled = 1,
          m_isWhiteBrand = 0;
     long m_compID = 0;
+    std::atomic<bool> m_requiresSave{false};
     long m_autoGenFileName = 0;
     std::map<std::string, CComVariant> m_options;  // names exact, ordered bytewise
     std::string m_hostPath;

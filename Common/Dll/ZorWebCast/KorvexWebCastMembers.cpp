@@ -184,6 +184,50 @@ const std::vector<SWebCastMember>& WebCastPbpMembers() {
     return members;
 }
 
+const std::vector<SWebCastMappedProperty>& WebCastPropertyMap() {
+    static const CLSID* const web = &CLSID_PPKorvexWebCast;
+    static const CLSID* const cstv = &CLSID_PPWebCastCSTV;
+    static const CLSID* const sync = &CLSID_PPKorvexTidelink;
+    static const CLSID* const feed = &CLSID_PPPlaywire;
+    static const std::vector<SWebCastMappedProperty> map = {
+        {"SeasonDBPath", 1, nullptr},
+        {"UploadURL", 3, web},
+        {"UserName", 4, web},
+        {"Password", 5, web},
+        {"Port", 6, web},
+        {"RefreshTime", 7, nullptr},
+        {"Enable", 8, nullptr},
+        {"DefaultPort", 32, nullptr},
+        {"CompID", 13, nullptr},
+        {"AutoGenFileName", 19, web},
+        {"OutputXML", 20, web},
+        {"LiveScore", 21, web},
+        {"WebCastEnabled", 25, web},
+        {"MAC", 42, web},
+        {"CstvUsn", 26, cstv},
+        {"CstvPsw", 27, cstv},
+        {"CstvRefreshTime", 28, cstv},
+        {"CstvPort", 29, cstv},
+        {"CstvEnabled", 30, cstv},
+        {"CstvUrl", 31, cstv},
+        {"DefaultPort", 32, cstv},
+        {"CstvDefaultPort", 33, cstv},
+        {"TidelinkURL", 38, sync},
+        {"SyncPort", 39, sync},
+        {"TidelinkEnabled", 40, sync},
+        {"SyncDefaultPort", 41, sync},
+        {"UdpPort", 43, feed},
+        {"GameFile", 44, feed},
+        {"HomeFile", 45, feed},
+        {"VsrFile", 46, feed},
+        {"PlaywireEnabled", 47, feed},
+        {"NetworkEnabled", 48, feed},
+        {"FileEnabled", 49, feed},
+        {"DefaultUdp", 50, feed},
+    };
+    return map;
+}
+
 const SWebCastMember* FindWebCastMember(const std::vector<SWebCastMember>& members, DISPID dispid) {
     for (const auto& m : members)
         if (m.dispid == dispid) return &m;

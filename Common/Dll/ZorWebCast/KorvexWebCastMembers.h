@@ -34,6 +34,16 @@ const SWebCastMember* FindWebCastMember(const std::vector<SWebCastMember>& membe
 // The help text of an accessor ("property Port") or a method ("method Start").
 std::string WebCastMemberHelp(const SWebCastMember& member, bool put);
 
+// One property the saved settings hold (all three forms carry these, in
+// this order), with the settings page that edits it (null: none).
+struct SWebCastMappedProperty {
+    const char* name;  // also its key in a property bag
+    DISPID dispid;
+    const CLSID* page;
+};
+// The 34 entries; DefaultPort stands in it twice.
+const std::vector<SWebCastMappedProperty>& WebCastPropertyMap();
+
 // IDispatch of the engine's interfaces. Names are found ignoring ASCII
 // case; only the member's own name is known (no parameter names).
 HRESULT WebCastGetIDsOfNames(const std::vector<SWebCastMember>& members, OLECHAR** names, UINT count, DISPID* ids);
