@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "Korvex/core/pbp/KorvexEditableObject.h"
 #include "Korvex/core/webcast/KorvexWebCastClient.h"
 
 class CRecordingWebCast : public CKorvexWebCast {
@@ -50,6 +51,11 @@ public:
         m_log.emplace_back(false, deleted.size() - 1);
         return 1;
     }
+    void ObjectPublished(const IKorvexEditableObject& obj) override {
+        published.push_back(obj.GetWebCastID());
+        publishedAfterNodes.push_back(added.size());
+    }
+    void ObjectWithdrawn(const IKorvexEditableObject& obj) override { withdrawn.push_back(obj.GetWebCastID()); }
 
     // The nodes added and not removed since, in the order they were added.
     std::vector<CKorvexXmlNode> LiveNodes() const {
@@ -71,6 +77,10 @@ public:
     std::vector<std::pair<std::string, std::string>> options;
     std::vector<SAdded> added;
     std::vector<SDeleted> deleted;
+    // The ids of the objects the editor said were placed or changed, and
+    // removed; with each published one, how many nodes had been added then.
+    std::vector<uint32_t> published, withdrawn;
+    std::vector<size_t> publishedAfterNodes;
     int nodesAsked = 0;
     bool refuseNodes = false;
 
