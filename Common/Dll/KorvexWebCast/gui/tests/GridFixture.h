@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QStyleFactory>
 #include <QTest>
 #include <functional>
 #include <optional>
@@ -12,17 +11,7 @@
 
 #include "Common/Dll/KorvexWebCast/gui/InPlaceEditors.h"
 #include "Common/Dll/KorvexWebCast/gui/VnGridListCtrl.h"
-#include "Korvex/gui/testkit/QtTestApp.h"
-
-inline void UseFusion() {
-    QtTestApp();
-    QApplication::setStyle(QStyleFactory::create("Fusion"));
-}
-
-// A member placed before any widget member: the application comes first.
-struct SQtApp {
-    SQtApp() { UseFusion(); }
-};
+#include "Common/Lib/gui/testkit/GuiTestApp.h"
 
 class CRecordingGrid : public CVnGridListCtrl {
 public:

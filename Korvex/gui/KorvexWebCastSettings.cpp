@@ -1,0 +1,14 @@
+#include "Korvex/gui/KorvexWebCastSettings.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include "Common/Lib/gui/PropertyFrame.h"
+#include "Korvex/core/webcast/clients/KorvexWebCastServerClient.h"
+
+void InstallWebCastSettingsFrame(QWidget* parent) {
+    QPointer<QWidget> owner(parent);
+    CKorvexWebCastServerClient::SetSettingsEditor([owner](IUnknown* engine, const std::vector<CLSID>& pages) {
+        return ShowPropertyFrame(owner, "Webcast Settings", {engine}, pages);
+    });
+}
