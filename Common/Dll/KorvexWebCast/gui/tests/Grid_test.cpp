@@ -66,6 +66,42 @@ TEST_F(GridTest, GridLinesRunBetweenCellsAndNotAtAllWithBothNoLineFlags) {
     }
 }
 
+TEST_F(GridTest, TheRowHeaderIsAButtonFaceAndTheMarkerPointsAtTheFocusedRow) {
+    grid.m_flags = GLC_ROWHEADER | GLC_ROWMARKER;
+    for (int r = 0; r < 3; ++r) grid.SetItemText(r, 0, "");  // only the marker is drawn there
+    Click(1, 2);
+    grid.viewport()->repaint();
+    const QImage shot = Shot();
+    const QColor face = grid.palette().color(QPalette::Button);
+    const QColor marker = grid.palette().color(QPalette::ButtonText);
+    const QRect header = grid.GetCellRect(0, 0).adjusted(2, 2, -2, -2);
+    EXPECT_GT(CountPixels(shot, header, face), header.width() * header.height() / 2);
+    EXPECT_GT(CountPixels(shot, grid.GetCellRect(1, 0), marker), 6);  // the triangle
+    EXPECT_EQ(CountPixels(shot, grid.GetCellRect(0, 0), marker), 0);
+    EXPECT_EQ(CountPixels(shot, grid.GetCellRect(2, 0), marker), 0);
+}
+
+// A grid whose texts come from elsewhere.
+class CCallbackGrid : public CVnGridListCtrl {
+public:
+    void GetCellText(int row, int column, QString& text) const override {
+        text = QString("%1/%2").arg(row).arg(column);
+    }
+};
+
+TEST(GridTextCallback, TheListsTextsComeFromGetCellText) {
+    SQtApp app;
+    CCallbackGrid grid;
+    grid.InsertColumn(0, "A");
+    grid.InsertColumn(1, "B");
+    grid.InsertItem(0, "stored");
+    const QModelIndex cell = grid.model()->index(0, 1);
+    EXPECT_EQ(grid.model()->data(cell).toString(), "");
+    grid.m_flags = GLC_TEXTCALLBACK;
+    EXPECT_EQ(grid.model()->data(cell).toString(), "0/1");
+    EXPECT_EQ(grid.GetItemText(0, 0), "stored");  // the list's own text stays
+}
+
 TEST_F(GridTest, CellsCarryTheirOwnColoursAndAColumnAddedLaterUsesTheLists) {
     const int row = grid.InsertItem(3, "with image", 2);
     EXPECT_EQ(grid.GetCellImage(row, 0), 2);
