@@ -1,6 +1,10 @@
 #include "Korvex/gui/KorvexQtUIService.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -23,7 +27,43 @@ QMessageBox::Icon IconOf(unsigned type) {
     }
 }
 
+// Fills a menu; the chosen action carries its item's id.
+void FillMenu(QMenu& menu, const std::vector<SUIMenuItem>& items) {
+    for (const SUIMenuItem& item : items) {
+        if (item.separator) {
+            menu.addSeparator();
+        } else if (!item.children.empty()) {
+            QMenu* sub = menu.addMenu(QString::fromStdString(item.text));
+            sub->setEnabled(item.enabled);
+            FillMenu(*sub, item.children);
+        } else {
+            QAction* a = menu.addAction(QString::fromStdString(item.text));
+            a->setData(item.id);
+            a->setEnabled(item.enabled);
+            if (item.checked) {
+                a->setCheckable(true);
+                a->setChecked(true);
+            }
+        }
+    }
+}
+
 }  // namespace
+
+// Something the user must read or choose from gets the arrow, even while
+// long work shows the wait cursor.
+class CKorvexQtUIService::CArrowCursor {
+public:
+    explicit CArrowCursor(const CKorvexQtUIService& service) : m_on(service.m_waitDepth > 0) {
+        if (m_on) QApplication::setOverrideCursor(Qt::ArrowCursor);
+    }
+    ~CArrowCursor() {
+        if (m_on) QApplication::restoreOverrideCursor();
+    }
+
+private:
+    bool m_on;
+};
 
 int CKorvexQtUIService::MessageBox(const std::string& text, const std::string& caption, unsigned type) {
     QMessageBox box(IconOf(type), QString::fromStdString(caption.empty() ? kProgramCaption : caption),
@@ -48,10 +88,10 @@ int CKorvexQtUIService::MessageBox(const std::string& text, const std::string& c
             def = box.addButton(QMessageBox::Ok);
     }
     box.setDefaultButton(def);
-    // A message must be read even under a wait cursor.
-    if (m_waitDepth > 0) QApplication::setOverrideCursor(Qt::ArrowCursor);
-    box.exec();
-    if (m_waitDepth > 0) QApplication::restoreOverrideCursor();
+    {
+        CArrowCursor arrow(*this);
+        box.exec();
+    }
     switch (box.standardButton(box.clickedButton())) {
         case QMessageBox::Ok:
             return IDOK;
@@ -78,4 +118,34 @@ void CKorvexQtUIService::SetWaitCursor(bool on) {
         --m_waitDepth;
         QApplication::restoreOverrideCursor();
     }
+}
+
+int CKorvexQtUIService::PromptString(const std::string& caption, const std::string& prompt, std::string& text,
+                                     size_t maxLength) {
+    QInputDialog dlg(m_parent);
+    dlg.setWindowTitle(QString::fromStdString(caption.empty() ? kProgramCaption : caption));
+    dlg.setLabelText(QString::fromStdString(prompt));
+    dlg.setInputMode(QInputDialog::TextInput);
+    dlg.setTextValue(QString::fromStdString(text));
+    if (maxLength)
+        if (auto* edit = dlg.findChild<QLineEdit*>()) edit->setMaxLength(static_cast<int>(maxLength));
+    int result;
+    {
+        CArrowCursor arrow(*this);
+        result = dlg.exec();
+    }
+    if (result != QDialog::Accepted) return 0;
+    text = dlg.textValue().toStdString();
+    return 1;
+}
+
+int CKorvexQtUIService::TrackPopupMenu(const std::vector<SUIMenuItem>& items) {
+    QMenu menu(m_parent);
+    FillMenu(menu, items);
+    QAction* chosen;
+    {
+        CArrowCursor arrow(*this);
+        chosen = menu.exec(QCursor::pos());
+    }
+    return chosen ? chosen->data().toInt() : 0;
 }

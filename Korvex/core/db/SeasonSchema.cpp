@@ -1,5 +1,7 @@
 #include "Korvex/core/db/SeasonSchema.h"
 
+#include <stdexcept>
+
 #include "Korvex/core/db/KorvexDatabase.h"
 #include "Platform/Format.h"
 
@@ -33,6 +35,51 @@ SKorvexTableDef Table(const char* name, Columns columns, KeySets unique = {}, Ke
 
 void AddColumns(Columns& to, const std::vector<std::string>& names, T type, const std::string& prefix = "") {
     for (const auto& n : names) to.push_back({prefix + n, type, ""});
+}
+
+// The bounds of the columns that people type into. Every other text column
+// holds what imports bring; a number of 4 bytes takes up to 9 digits.
+void SetColumnSizes(std::vector<SKorvexTableDef>& tables) {
+    struct SSize {
+        const char* table;
+        const char* column;
+        int size;
+    };
+    static const SSize kSizes[] = {
+        {"TEAMS", "LOCATION", 30},
+        {"TEAMS", "NICKNAME", 30},
+        {"TEAMS", "ABBREV", 10},
+        {"TEAMS", "TEAMSHORT", 15},
+        {"TEAMS", "TEAMCODE", 10},
+        {"TEAMS", "HEADCOACH", 40},
+        {"ROSTERS", "NUMBER", 4},
+        {"ROSTERS", "FIRSTNAME", 30},
+        {"ROSTERS", "LASTNAME", 30},
+        {"ROSTERS", "PLRCODE", 10},
+        {"ROSTERS", "YEAR", 4},
+        {"ROSTERS", "POSITION", 15},
+        {"TOURNAMENTS", "NAME", 50},
+        {"CONFERENCES", "NAME", 50},
+        {"CONFERENCES", "ABBREV", 10},
+        {"COMPETITIONS", "ATTENDANCE", 4},
+        {"COMPETITIONS", "TICKETSSOLD", 4},
+        {"COMPETITIONS", "HOMERECORD", 10},
+        {"COMPETITIONS", "VISITORRECORD", 10},
+        {"COMPETITIONS", "CITY", 30},
+        {"COMPETITIONS", "STATE", 20},
+        {"COMPETITIONS", "REFEREE1", 25},
+        {"COMPETITIONS", "REFEREE2", 25},
+        {"COMPETITIONS", "ARENA", 25},
+        {"COMPETITIONS", "NOTES", 2000},
+    };
+    for (const SSize& s : kSizes) {
+        bool found = false;
+        for (auto& t : tables)
+            if (t.name == s.table)
+                for (auto& c : t.columns)
+                    if (c.name == s.column) c.size = s.size, found = true;
+        if (!found) throw std::logic_error(std::string("no column ") + s.table + "." + s.column);
+    }
 }
 
 std::vector<SKorvexTableDef> BuildTables() {
@@ -171,6 +218,7 @@ std::vector<SKorvexTableDef> BuildTables() {
                        {"TMID", T::Counter, ""},
                        {"TITLE", T::Text, ""}},
                       {{"FILEPATH"}}, {{"COMPID"}}));
+    SetColumnSizes(t);
     return t;
 }
 

@@ -35,9 +35,15 @@ enum class EKorvexColumnType {
 };
 
 struct SKorvexColumnDef {
+    SKorvexColumnDef(std::string columnName, EKorvexColumnType columnType, std::string columnDefault)
+        : name(std::move(columnName)), type(columnType), defaultValue(std::move(columnDefault)) {}
+
     std::string name;
     EKorvexColumnType type;
     std::string defaultValue;  // SQL literal; empty for the type's default
+    // What the column holds at most: characters of a text, bytes of a
+    // number; 0 when it is not bounded. Screens limit their fields by it.
+    int size = 0;
 };
 
 struct SKorvexTableDef {

@@ -275,3 +275,11 @@ INSTANTIATE_TEST_SUITE_P(Names, SeasonSchemaFindTest,
                                            SColumnCase{"SEASON\"", "K", nullptr}));
 
 }  // namespace
+
+TEST(SeasonSchemaSizes, TypedColumnsAreBoundedAndOthersAreNot) {
+    EXPECT_EQ(FindSeasonColumn("COMPETITIONS", "ARENA")->size, 25);
+    EXPECT_EQ(FindSeasonColumn("COMPETITIONS", "REFEREE2")->size, 25);
+    EXPECT_EQ(FindSeasonColumn("COMPETITIONS", "TICKETSSOLD")->size, 4);  // bytes of a number
+    EXPECT_EQ(FindSeasonColumn("ROSTERS", "NUMBER")->size, 4);
+    EXPECT_EQ(FindSeasonColumn("REPORTINDEX", "FILEPATH")->size, 0);
+}
