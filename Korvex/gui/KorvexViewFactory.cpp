@@ -1,0 +1,40 @@
+#include "Korvex/gui/KorvexViewFactory.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "Korvex/gui/KorvexView.h"
+
+namespace {
+
+// The core's view for a mode no screen serves.
+class CKorvexBaseView : public CKorvexView {
+public:
+    CKorvexBaseView() {
+        auto* layout = new QVBoxLayout(this);
+        auto* label =
+            new QLabel(tr("There is no screen for entering this match in this view yet.\n"
+                          "Close the match or choose another view in the View menu."));
+        label->setAlignment(Qt::AlignCenter);
+        label->setObjectName("baseViewText");
+        layout->addWidget(label);
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<CKorvexView> CKorvexViewFactory::NewView(int entryMode) {
+    (void)entryMode;
+    return std::make_unique<CKorvexBaseView>();
+}
+
+int CKorvexViewFactory::GetWndResource(int entryMode) {
+    (void)entryMode;
+    return 0;
+}
+
+std::unique_ptr<CKorvexView> CKorvexViewFactory::CreateView(int entryMode) {
+    std::unique_ptr<CKorvexView> view = NewView(entryMode);
+    if (view) view->SetWndResource(GetWndResource(entryMode));
+    return view;
+}
