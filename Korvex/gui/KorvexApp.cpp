@@ -57,7 +57,7 @@ int CKorvexApp::Run(int argc, char** argv) {
 int CKorvexApp::InitInstance() {
     if (!m_mainFrame) return 0;
     // Without a season on the command line, the season last worked in.
-    if (!GKorvexSeasonDBClient::IsSeasonOpen()) {
+    if (!GKorvexSeasonDBClient::IsSeasonOpen() && !m_seasonAsked) {
         std::string last = CKvRegistry().GetString(kProgramSection, kLastSeasonKey, "");
         const auto seasons = GKorvexNameGenerator::GetSeasonNames();
         if (!last.empty() && std::find(seasons.begin(), seasons.end(), last) != seasons.end())
@@ -120,6 +120,7 @@ int CKorvexApp::ProcessShellCommand(const CKorvexCommandLineInfo& info) {
     m_mainFrame = std::move(frame);
     // What cannot be opened is named with the reason; the program starts
     // all the same, without it.
+    m_seasonAsked = !info.m_strSeason.empty() || info.m_nShellCommand == CKorvexCommandLineInfo::FileOpen;
     if (!info.m_strSeason.empty()) m_mainFrame->OpenSeason(info.m_strSeason);
     if (info.m_nShellCommand == CKorvexCommandLineInfo::FileOpen) m_mainFrame->OpenCompetitionFile(info.m_strFileName);
     return 1;

@@ -53,8 +53,8 @@ public:
     // The arguments after the program's name.
     void SetCommandLine(std::vector<std::string> args) { m_args = std::move(args); }
 
-    // Start-up; the core's part opens the season asked for or last used. 1
-    // on success.
+    // Start-up; the core's part opens the season last used when the command
+    // line asked for none. 1 on success.
     virtual int InitInstance();
     virtual int ExitInstance();
     CKorvexMainFrame* GetMainFrame() const { return m_mainFrame.get(); }
@@ -173,5 +173,7 @@ private:
     std::vector<std::string> m_args;
     std::string m_registryKey;
     int m_recentFiles = 4;
+    // The command line named a season or match file: nothing else opens.
+    bool m_seasonAsked = false;
     SKorvexDocTemplate m_template;
 };
