@@ -236,6 +236,9 @@ int CPlixDlgRulesCfg::Save() {
                                   MB_OK | MB_ICONERROR);
         return 0;
     }
+    // The controls as saved: games 4 and 5 of a three-game match show unchecked,
+    // so closing does not ask about changes that are not there.
+    ShowRules();
     return 1;
 }
 
