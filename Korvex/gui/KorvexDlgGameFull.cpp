@@ -372,7 +372,14 @@ int CKorvexDlgGameFull::OnButtonSaveGame() {
         return 0;
     }
     const unsigned long compId = GetSelectedMatch();
-    const int oldPeriods = compId ? m_record->NUMPERIODS : 0;
+    // The games as stored: an earlier save that was refused may have left
+    // its edits in the record.
+    int oldPeriods = 0;
+    if (compId) {
+        auto stored = GKorvexActiveCompClient::CreateCompRec();
+        stored->SetAutoNumber(compId);
+        if (stored->GetRecord()) oldPeriods = stored->NUMPERIODS;
+    }
     std::string why = TakeFields();
     if (!why.empty()) {
         Tell(why);
