@@ -85,9 +85,9 @@ CKorvexDlgGameFull::CKorvexDlgGameFull(int mode, const std::string& season, unsi
       m_referee2(new QLineEdit),
       m_arena(new QLineEdit),
       m_notes(new QPlainTextEdit),
-      m_notesLabel(new QLabel(tr("Notes:"))),
-      m_arenaLabel(new QLabel(tr("Site:"))),
-      m_numPeriodsLabel(new QLabel(tr("# of Periods:"))),
+      m_notesLabel(new QLabel(tr("Notes"))),
+      m_arenaLabel(new QLabel(tr("Site"))),
+      m_numPeriodsLabel(new QLabel(tr("# of Periods"))),
       m_save(new QPushButton(tr("&Save"))),
       m_cancel(new QPushButton(tr("&Cancel"))),
       m_delete(new QPushButton(tr("&Delete"))),
@@ -137,8 +137,8 @@ CKorvexDlgGameFull::CKorvexDlgGameFull(int mode, const std::string& season, unsi
     m_notesLabel->hide();
 
     auto* top = new QFormLayout;
-    top->addRow(tr("Season:"), m_season);
-    top->addRow(tr("&Match:"), m_matchSelect);
+    top->addRow(tr("Season"), m_season);
+    top->addRow(tr("&Match"), m_matchSelect);
 
     auto* grid = new QGridLayout;
     int row = 0;
@@ -149,20 +149,20 @@ CKorvexDlgGameFull::CKorvexDlgGameFull(int mode, const std::string& season, unsi
         grid->addWidget(field, row / 2, (row % 2) * 2 + 1);
         ++row;
     };
-    add(tr("&Visitor:"), m_visitor);
-    add(tr("&Home:"), m_home);
-    add(tr("&Date:"), m_date);
-    add(tr("Location:"), m_site);
-    add(tr("Start time:"), m_startTime);
-    add(tr("End time:"), m_endTime);
-    add(tr("Attendance:"), m_attendance);
-    add(tr("Tickets sold:"), m_tickets);
-    add(tr("Entry mode:"), m_entryMode);
+    add(tr("&Visitor"), m_visitor);
+    add(tr("&Home"), m_home);
+    add(tr("&Date"), m_date);
+    add(tr("Location"), m_site);
+    add(tr("Start time"), m_startTime);
+    add(tr("End time"), m_endTime);
+    add(tr("Attendance"), m_attendance);
+    add(tr("Tickets sold"), m_tickets);
+    add(tr("Entry mode"), m_entryMode);
     add(QString(), m_numPeriods, m_numPeriodsLabel);
-    add(tr("&Tournament:"), m_tournament);
+    add(tr("&Tournament"), m_tournament);
     add(QString(), m_arena, m_arenaLabel);
-    add(tr("Referee 1:"), m_referee1);
-    add(tr("Referee 2:"), m_referee2);
+    add(tr("Referee 1"), m_referee1);
+    add(tr("Referee 2"), m_referee2);
     grid->addWidget(m_conference, row / 2 + 1, 1);
     grid->addWidget(m_nightGame, row / 2 + 1, 3);
     grid->addWidget(m_notesLabel, row / 2 + 2, 0);
@@ -341,7 +341,7 @@ std::string CKorvexDlgGameFull::TakeFields() {
     if (!StoreTime(S(m_startTime), start)) return "Start time: please enter the time as HH:MM (24-hour clock).";
     if (!StoreTime(S(m_endTime), end)) return "End time: please enter the time as HH:MM (24-hour clock).";
     const std::string periods = S(m_numPeriods);
-    const std::string periodsName = Trim(m_numPeriodsLabel->text().remove(':').remove('&').toStdString());
+    const std::string periodsName = Trim(m_numPeriodsLabel->text().remove('&').toStdString());
     if (periods.empty() || periods.size() > 1 || std::stoi(periods) > kMaxPeriods)
         return Format("%s: please enter a number from 0 to %d.", periodsName.c_str(), kMaxPeriods);
     CKorvexDBCompRec& r = *m_record;

@@ -9,6 +9,7 @@
 #include <QToolBar>
 
 #include "Korvex/core/pbp/KorvexPbpDoc.h"
+#include "Korvex/core/shell/KorvexSeasonCatalog.h"
 #include "Korvex/gui/KorvexApp.h"
 #include "Korvex/gui/KorvexDlgBarTwitter.h"
 #include "Korvex/gui/KorvexStatusBar.h"
@@ -146,7 +147,10 @@ void CKorvexMainFrame::UpdateCommandUI() {
             action->setChecked(ui.IsChecked());
         }
     }
-    if (m_quickText) m_quickText->setText(windowTitle());
+    if (m_quickText) {
+        std::string match = CKorvexSeasonCatalog::DescribeOpenMatch();
+        m_quickText->setText(match.empty() ? tr("No match is open") : QString::fromStdString(match));
+    }
 }
 
 // --- Bars and menus.

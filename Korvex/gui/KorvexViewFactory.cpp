@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "Korvex/core/shell/KorvexSeasonCatalog.h"
 #include "Korvex/gui/KorvexView.h"
 
 namespace {

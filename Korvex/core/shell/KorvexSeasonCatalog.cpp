@@ -1,6 +1,7 @@
 #include "Korvex/core/shell/KorvexSeasonCatalog.h"
 
 #include "Korvex/core/db/KorvexSeasonDB.h"
+#include "Korvex/core/records/KorvexActiveComp.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Platform/Format.h"
 #include "Platform/UIService.h"
@@ -86,6 +87,15 @@ std::string CKorvexSeasonCatalog::EntryModeText(int entryMode) {
 std::string CKorvexSeasonCatalog::Describe(const SKorvexMatchRow& match) {
     return Format("%s  %s at %s", match.date.empty() ? "(no date)" : match.date.c_str(), match.visitor.c_str(),
                   match.home.c_str());
+}
+
+std::string CKorvexSeasonCatalog::DescribeOpenMatch() {
+    CKorvexDBActiveComp* active = GKorvexActiveCompClient::GetActiveComp();
+    if (!active) return std::string();
+    const CKorvexDBCompRec& comp = active->GetComp();
+    std::string text = TTmID(comp.V_TMID).GetName() + " at " + TTmID(comp.H_TMID).GetName();
+    if (!comp.DATE.empty()) text += ", " + comp.DATE.substr(0, 10);
+    return text;
 }
 
 std::string CKorvexSeasonCatalog::CheckNewSeasonName(const std::string& name) {

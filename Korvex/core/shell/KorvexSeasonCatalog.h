@@ -34,6 +34,8 @@ public:
     static std::string EntryModeText(int entryMode);
     // A match as one line: "2026-09-05  Ridgeview at Harbor City".
     static std::string Describe(const SKorvexMatchRow& match);
+    // The open match as "Ridgeview at Harbor City, 2026-09-05"; "" when none is open.
+    static std::string DescribeOpenMatch();
 
     // The longest season name taken.
     static constexpr size_t kMaxSeasonName = 60;

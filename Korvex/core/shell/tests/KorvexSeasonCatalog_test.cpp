@@ -25,6 +25,10 @@ TEST_F(KorvexSeasonCatalogTest, ListsTheSeasonsMatchesByDateWithTheirTeams) {
     EXPECT_EQ(CKorvexSeasonCatalog::StatusText(matches[1].status), "Not Played");
     EXPECT_EQ(CKorvexSeasonCatalog::EntryModeText(matches[1].entryMode), "Play by Play");
 
+    EXPECT_EQ(CKorvexSeasonCatalog::DescribeOpenMatch(), "");
+    ASSERT_EQ(GKorvexActiveCompClient::OpenComp(ids.compId), 1);
+    EXPECT_EQ(CKorvexSeasonCatalog::DescribeOpenMatch(), "Ridgeview at Harbor City, 2026-09-05");
+
     auto teams = CKorvexSeasonCatalog::ListTeams();
     ASSERT_EQ(teams.size(), 2u);
     EXPECT_EQ(teams[0].second, "Harbor City");
