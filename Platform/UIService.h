@@ -4,9 +4,12 @@
 // never includes Qt.
 
 #include <deque>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "Platform/Progress.h"
 
 // Button sets and icons, combined with |.
 enum : unsigned {
@@ -67,6 +70,9 @@ public:
         (void)items;
         return 0;
     }
+    // Shows the progress of long work, begun with its first stage, until the
+    // object returned goes. This default shows nothing and is never cancelled.
+    virtual std::unique_ptr<IProgress> BeginProgress(const std::string& title, long long total);
 };
 
 // The service in force. Without one installed, a console service is used

@@ -19,11 +19,25 @@ public:
         unsigned type;
     };
 
+    // What one progress showed, kept after it went.
+    struct ShownProgress {
+        std::vector<std::string> titles;  // of each stage, in order
+        std::vector<std::string> texts;
+        long long total = 0;     // of the last stage
+        long long position = 0;  // the last one reported
+        bool cancelled = false;
+        bool open = true;
+    };
+
     int MessageBox(const std::string& text, const std::string& caption, unsigned type) override;
     void ShowExceptionMessage(const std::string& text) override;
     int PromptString(const std::string& caption, const std::string& prompt, std::string& text,
                      size_t maxLength = 0) override;
     int TrackPopupMenu(const std::vector<SUIMenuItem>& items) override;
+    // Recorded in `progress`; cancelled once its position reaches
+    // `cancelProgressAt` (when that is not negative), as if the user pressed
+    // Cancel after that many steps.
+    std::unique_ptr<IProgress> BeginProgress(const std::string& title, long long total) override;
 
     std::deque<int> answers;
     std::vector<Shown> messages;
@@ -39,4 +53,6 @@ public:
     // Chosen item ids (0 closes the menu).
     std::deque<int> menuAnswers;
     std::vector<std::vector<SUIMenuItem>> menus;
+    std::deque<ShownProgress> progress;
+    long long cancelProgressAt = -1;
 };

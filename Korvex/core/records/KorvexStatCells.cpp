@@ -111,11 +111,3 @@ int KorvexZeroMatchStats(CKorvexDatabase* db, unsigned long compId, const std::v
         return 1;
     });
 }
-
-const std::vector<std::string>& KorvexPlayCreditedColumns() {
-    static const std::vector<std::string> columns = {
-        "PLAYED", "STARTED", "INGAME", "K",   "E",  "OA", "OASSIST", "EASSIST", "ASSIST",  "SA",  "SE",
-        "SO",     "REC",     "RE",     "DIG", "BS", "BA", "BE",      "OBLOCKS", "OBLOCKA", "BHE",
-    };
-    return columns;
-}

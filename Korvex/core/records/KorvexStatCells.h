@@ -21,8 +21,6 @@ class CKorvexDatabase;
 // Sets the given SEASON columns of every row of the match to 0, and the
 // SCORE of every PERIODS row of the match (the first step of a rebuild).
 int KorvexZeroMatchStats(CKorvexDatabase* db, unsigned long compId, const std::vector<std::string>& seasonColumns);
-// The SEASON columns that plays credit (the ones a rebuild recomputes).
-const std::vector<std::string>& KorvexPlayCreditedColumns();
 
 // One SEASON column of the open game of the open match.
 class CKorvexDBSeasonSingleStat {
