@@ -6,7 +6,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <climits>
 
 const char* const CKorvexQtUIService::kProgramCaption = "Plix";
 
@@ -47,6 +49,44 @@ void FillMenu(QMenu& menu, const std::vector<SUIMenuItem>& items) {
         }
     }
 }
+
+// The progress of long work in a dialog: title and current text, a bar
+// (moving without end while the total is unknown) and Cancel.
+class CKorvexQtProgress : public CProgress {
+public:
+    CKorvexQtProgress(QWidget* parent, bool arrow) : m_dialog(parent), m_arrow(arrow) {
+        m_dialog.setObjectName("progress");
+        m_dialog.setWindowModality(Qt::ApplicationModal);
+        m_dialog.setMinimumDuration(400);
+        m_dialog.setAutoClose(false);
+        m_dialog.setAutoReset(false);
+        QObject::connect(&m_dialog, &QProgressDialog::canceled, [this] { Cancel(); });
+        // Cancel must be pressable under the wait cursor of the work.
+        if (m_arrow) QApplication::setOverrideCursor(Qt::ArrowCursor);
+    }
+    ~CKorvexQtProgress() override {
+        if (m_arrow) QApplication::restoreOverrideCursor();
+    }
+
+    // Cancel pressed, or the dialog closed by its window or Escape.
+    bool IsCancelled() override { return CProgress::IsCancelled() || m_dialog.wasCanceled(); }
+
+protected:
+    void Changed() override {
+        // A bar counts in ints: a larger total is shown in thousandths.
+        const long long total = GetTotal(), position = GetPosition();
+        const bool scaled = total > INT_MAX;
+        m_dialog.setWindowTitle(QString::fromStdString(GetTitle()));
+        m_dialog.setLabelText(QString::fromStdString(GetText().empty() ? GetTitle() : GetTitle() + "\n" + GetText()));
+        m_dialog.setMaximum(scaled ? 1000 : static_cast<int>(total));
+        m_dialog.setValue(scaled ? static_cast<int>(position * 1000 / total) : static_cast<int>(position));
+        QCoreApplication::processEvents();
+    }
+
+private:
+    QProgressDialog m_dialog;
+    bool m_arrow;
+};
 
 }  // namespace
 
@@ -148,4 +188,10 @@ int CKorvexQtUIService::TrackPopupMenu(const std::vector<SUIMenuItem>& items) {
         chosen = menu.exec(QCursor::pos());
     }
     return chosen ? chosen->data().toInt() : 0;
+}
+
+std::unique_ptr<IProgress> CKorvexQtUIService::BeginProgress(const std::string& title, long long total) {
+    auto progress = std::make_unique<CKorvexQtProgress>(m_parent, m_waitDepth > 0);
+    progress->Begin(title, total);
+    return progress;
 }

@@ -22,6 +22,9 @@ public:
                      size_t maxLength = 0) override;
     // A QMenu run at the mouse pointer.
     int TrackPopupMenu(const std::vector<SUIMenuItem>& items) override;
+    // A progress dialog with a Cancel button, shown once the work has taken
+    // a moment; the screen stays alive at every report.
+    std::unique_ptr<IProgress> BeginProgress(const std::string& title, long long total) override;
 
     // The caption of boxes that name none.
     static const char* const kProgramCaption;

@@ -9,6 +9,8 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -120,6 +122,34 @@ TEST_F(QtUIService, PopupMenuGivesTheChosenItemsIdOrZero) {
 
     WhenShown<QMenu>([](QMenu* menu) { QTest::keyClick(menu, Qt::Key_Escape); });
     EXPECT_EQ(ui.TrackPopupMenu(items), 0);
+}
+
+TEST_F(QtUIService, ProgressShowsTheWorkAndCancelStopsIt) {
+    CKorvexQtUIService ui;
+    std::unique_ptr<IProgress> progress = ui.BeginProgress("Writing reports", 12);
+    QProgressDialog* dlg = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* p = qobject_cast<QProgressDialog*>(w); p && p->objectName() == "progress") dlg = p;
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(dlg->maximum(), 12);
+    progress->Step(3);
+    progress->SetText("Match 3 of 12");
+    EXPECT_EQ(dlg->value(), 3);
+    EXPECT_EQ(dlg->labelText(), "Writing reports\nMatch 3 of 12");
+    EXPECT_FALSE(progress->IsCancelled());
+    dlg->show();
+    dlg->findChild<QPushButton*>()->click();
+    EXPECT_TRUE(progress->IsCancelled());
+
+    // A total beyond the bar's range is shown in thousandths; none makes it move without end.
+    progress->Begin("Exporting", 10'000'000'000LL);
+    progress->SetPosition(2'500'000'000LL);
+    EXPECT_EQ(dlg->maximum(), 1000);
+    EXPECT_EQ(dlg->value(), 250);
+    progress->Begin("Importing", 0);
+    EXPECT_EQ(dlg->maximum(), 0);
+    progress.reset();
+    for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_EQ(qobject_cast<QProgressDialog*>(w), nullptr);
 }
 
 }  // namespace
