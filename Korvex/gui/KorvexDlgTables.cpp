@@ -76,6 +76,20 @@ QTableWidget* NewTable(const QStringList& headers) {
     return t;
 }
 
+// The record number a row was loaded with; 0 for a row added here.
+unsigned long RowId(const QTableWidget* table, int row) {
+    return static_cast<unsigned long>(table->item(row, 0)->data(Qt::UserRole).toULongLong());
+}
+
+// Takes a row out, keeping a stored row's number for the save. False when
+// there is no such row.
+bool TakeRow(QTableWidget* table, int row, std::vector<unsigned long>& deleted) {
+    if (row < 0 || row >= table->rowCount()) return false;
+    if (unsigned long id = RowId(table, row)) deleted.push_back(id);
+    table->removeRow(row);
+    return true;
+}
+
 QHBoxLayout* RowButtons(QDialog* dlg, const QString& add, const QString& remove, QPushButton** addOut,
                         QPushButton** removeOut) {
     auto* row = new QHBoxLayout;
@@ -133,18 +147,12 @@ void CKorvexDlgTeams::AddRow() {
     m_table->editItem(m_table->item(r, 0));
 }
 
-void CKorvexDlgTeams::DeleteRow(int row) {
-    if (row < 0 || row >= m_table->rowCount()) return;
-    unsigned long id = static_cast<unsigned long>(m_table->item(row, 0)->data(Qt::UserRole).toULongLong());
-    if (id) m_deleted.push_back(id);
-    m_table->removeRow(row);
-}
+void CKorvexDlgTeams::DeleteRow(int row) { TakeRow(m_table, row, m_deleted); }
 
 void CKorvexDlgTeams::accept() {
     std::vector<SKorvexTeamRow> rows;
     for (int r = 0; r < m_table->rowCount(); ++r)
-        rows.push_back({static_cast<unsigned long>(m_table->item(r, 0)->data(Qt::UserRole).toULongLong()),
-                        S(m_table, r, kLocation), S(m_table, r, kNickname), S(m_table, r, kAbbrev),
+        rows.push_back({RowId(m_table, r), S(m_table, r, kLocation), S(m_table, r, kNickname), S(m_table, r, kAbbrev),
                         S(m_table, r, kShort)});
     if (CKorvexTeamTable::Save(rows, m_deleted)) QDialog::accept();
 }
@@ -246,19 +254,15 @@ void CKorvexDlgRosters::AddRow() {
 }
 
 void CKorvexDlgRosters::DeleteRow(int row) {
-    if (row < 0 || row >= m_table->rowCount()) return;
-    unsigned long id = static_cast<unsigned long>(m_table->item(row, 0)->data(Qt::UserRole).toULongLong());
-    if (id) m_deleted.push_back(id);
-    m_table->removeRow(row);
-    m_changed = true;
+    if (TakeRow(m_table, row, m_deleted)) m_changed = true;
 }
 
 std::vector<SKorvexPlayerRow> CKorvexDlgRosters::Rows() const {
     std::vector<SKorvexPlayerRow> rows;
     for (int r = 0; r < m_table->rowCount(); ++r)
-        rows.push_back({static_cast<unsigned long>(m_table->item(r, 0)->data(Qt::UserRole).toULongLong()),
-                        S(m_table, r, kNumber), S(m_table, r, kFirst), S(m_table, r, kLast), S(m_table, r, kYear),
-                        S(m_table, r, kPosition), m_table->item(r, kActive)->checkState() == Qt::Checked ? 1 : 0});
+        rows.push_back({RowId(m_table, r), S(m_table, r, kNumber), S(m_table, r, kFirst), S(m_table, r, kLast),
+                        S(m_table, r, kYear), S(m_table, r, kPosition),
+                        m_table->item(r, kActive)->checkState() == Qt::Checked ? 1 : 0});
     return rows;
 }
 

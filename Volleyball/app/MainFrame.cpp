@@ -218,29 +218,29 @@ void CMainFrame::UpdateAutoStartInterfaceCheck() {
     }
 }
 
-void CMainFrame::OnAutoStartInterface() {
+int CMainFrame::ToggleSetting(int (CKvRegistry::*get)(int*) const, int (CKvRegistry::*set)(int) const, int id) {
     CKvRegistry settings;
     int on = 0;
-    settings.GetAutoStartInterface(&on);
-    settings.SetAutoStartInterface(!on);
-    if (QAction* a = GetCommandAction(ID_CONFIG_AUTO_START_INTERFACE)) {
+    (settings.*get)(&on);
+    (settings.*set)(!on);
+    if (QAction* a = GetCommandAction(id)) {
         a->setCheckable(true);
         a->setChecked(!on);
     }
-    if (!on) AutoStartInterface();
+    return !on;
+}
+
+void CMainFrame::OnAutoStartInterface() {
+    if (ToggleSetting(&CKvRegistry::GetAutoStartInterface, &CKvRegistry::SetAutoStartInterface,
+                      ID_CONFIG_AUTO_START_INTERFACE))
+        AutoStartInterface();
 }
 
 void CMainFrame::OnAllowRemoteStatsEntry() {
-    CKvRegistry settings;
-    int on = 0;
-    settings.GetAllowRemoteStatsEntry(&on);
-    settings.SetAllowRemoteStatsEntry(!on);
-    if (QAction* a = GetCommandAction(ID_CONFIG_ALLOW_REMOTE_STATS)) {
-        a->setCheckable(true);
-        a->setChecked(!on);
-    }
+    const int on = ToggleSetting(&CKvRegistry::GetAllowRemoteStatsEntry, &CKvRegistry::SetAllowRemoteStatsEntry,
+                                 ID_CONFIG_ALLOW_REMOTE_STATS);
     IPlixFrameView* view = GetFrameView();
-    if (view && view->GetFrameViewKind() == IPlixFrameView::kBoxScoreView) view->EnableRemoteStats(!on);
+    if (view && view->GetFrameViewKind() == IPlixFrameView::kBoxScoreView) view->EnableRemoteStats(on);
 }
 
 void CMainFrame::OnConfigurations() {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "Korvex/core/settings/KvRegistry.h"
 #include "Korvex/gui/KorvexMainFrame.h"
 #include "Volleyball/app/PlixFileManager.h"
 #include "Volleyball/app/PlixRecordFactory.h"
@@ -66,6 +67,9 @@ private:
     void MapCommands();
     // Step 1 of closing a match: the games played of its two team players.
     void UpdateTeamGamesPlayed();
+    // Reads a switch of the settings, writes its negation and sets the
+    // command's check mark to it; the new value.
+    int ToggleSetting(int (CKvRegistry::*get)(int*) const, int (CKvRegistry::*set)(int) const, int id);
 
     CPlixRecordFactory m_recordFactory;
     CPlixFileManager m_fileManager;

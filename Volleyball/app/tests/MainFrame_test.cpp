@@ -14,6 +14,7 @@
 #include "Korvex/core/pbp/KorvexPbpDoc.h"
 #include "Korvex/core/settings/KvRegistry.h"
 #include "Korvex/core/testkit/RecordingWebCast.h"
+#include "Korvex/core/testkit/SeasonRows.h"
 #include "Korvex/gui/KorvexDlgBarTwitter.h"
 #include "Korvex/gui/KorvexStatusBar.h"
 #include "Korvex/gui/KorvexViewWelcome.h"
@@ -73,12 +74,7 @@ TEST_F(MainFrameTest, CloseMatchCountsTheGamesOfAFinishedMatchAndClearsTheBars) 
 
     unsigned long match = AddMatch(0, 0);
     for (int game = 1; game <= 3; ++game)
-        for (auto [team, score] : {std::pair{ids.homeTeam, 25}, std::pair{ids.visitorTeam, 20 + game}}) {
-            CKorvexStatement st(*GKorvexSeasonDBClient::GetDatabase(),
-                                "INSERT OR REPLACE INTO PERIODS (COMPID, TMID, PERIODNUM, SCORE) VALUES (?, ?, ?, ?)");
-            st.Bind(1, static_cast<int64_t>(match)).Bind(2, static_cast<int64_t>(team)).Bind(3, game).Bind(4, score);
-            st.Run();
-        }
+        PutGameScore(*GKorvexSeasonDBClient::GetDatabase(), match, ids.homeTeam, ids.visitorTeam, game, 25, 20 + game);
     ASSERT_EQ(frame.OpenCompetitionById(match), 1);
     EXPECT_TRUE(frame.IsTwitterBarVisible());
     EXPECT_NE(frame.GetTwitterBar()->GetTwitterText(), "");

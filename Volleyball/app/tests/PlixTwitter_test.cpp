@@ -12,6 +12,7 @@
 
 #include "Korvex/core/pbp/KorvexPbpScreens.h"
 #include "Korvex/core/testkit/SeasonFixture.h"
+#include "Korvex/core/testkit/SeasonRows.h"
 #include "Platform/KorvexIniFile.h"
 
 namespace fs = std::filesystem;
@@ -34,17 +35,7 @@ protected:
         return s.str();
     }
     void Score(int game, int home, int visitor) {
-        for (auto [team, score] : {std::pair{ids.homeTeam, home}, std::pair{ids.visitorTeam, visitor}}) {
-            CKorvexStatement st(*db,
-                                "INSERT OR REPLACE INTO PERIODS (COMPID, TMID, PERIODNUM, SCORE) VALUES (?,?,?,?)");
-            st.Bind(1, static_cast<int64_t>(ids.compId))
-                .Bind(2, static_cast<int64_t>(team))
-                .Bind(3, game)
-                .Bind(4, score);
-            st.Run();
-        }
-        CKorvexStatement st(*db, "UPDATE COMPETITIONS SET NUMPERIODS = ? WHERE COMPID = ?");
-        st.Bind(1, game).Bind(2, static_cast<int64_t>(ids.compId)).Run();
+        PutGameScore(*db, ids.compId, ids.homeTeam, ids.visitorTeam, game, home, visitor);
         GKorvexActiveCompClient::OpenComp(ids.compId);
     }
 };
