@@ -177,6 +177,8 @@ CKorvexDlgRosters::CKorvexDlgRosters(const std::vector<std::string>& positions, 
     QStringList list;
     for (const std::string& p : m_positions) list << Q(p);
     m_table->setItemDelegateForColumn(kPosition, new CListDelegate(list, m_table));
+    m_table->horizontalHeader()->setStretchLastSection(false);
+    m_table->horizontalHeader()->setSectionResizeMode(kLast, QHeaderView::Stretch);
     connect(m_table, &QTableWidget::itemChanged, this, [this] { m_changed = m_changed || !m_loading; });
 
     auto* teamRow = new QHBoxLayout;

@@ -107,6 +107,7 @@ int CMainFrame::OnCreate() {
         QAction* a = GetCommandAction(id);
         if (!a) return -1;
         a->setIcon(KorvexTextIcon(face, FaceOf(id)));
+        a->setIconVisibleInMenu(false);
         m_toolBar->addAction(a);
     }
     addToolBar(Qt::TopToolBarArea, m_toolBar);
