@@ -42,10 +42,20 @@ endfunction()
 # The tests/ folder of the current folder as the program <name>_tests, whose
 # main() (Platform/testkit/main) takes the locale of the environment.
 function(plix_tests name)
+  # The thread checker's pass runs the webcast libraries' tests only.
+  if(PLIX_TSAN AND NOT CMAKE_CURRENT_SOURCE_DIR MATCHES "/Common/")
+    return()
+  endif()
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
   if(tests)
     add_executable(${name}_tests ${tests})
     target_link_libraries(${name}_tests PRIVATE ${ARGN} GTest::gtest GTest::gmock plix_test_main)
+    # Files the tests read (tests/data) are found through PLIX_TEST_DATA.
+    target_compile_definitions(${name}_tests PRIVATE PLIX_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+    # Test code is compiled for the compiler's speed, not its own: optimising
+    # GoogleTest's templates costs most of the build, and the code under test
+    # keeps the build's own optimisation.
+    target_compile_options(${name}_tests PRIVATE -O0 -g1)
     # Qt tests need no display.
     gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 120
                          PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

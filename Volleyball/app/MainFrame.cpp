@@ -192,7 +192,8 @@ void CMainFrame::UpdateTeamGamesPlayed() {
     if (open == 0) return;
     CPlixCompRec rec;
     rec.SetAutoNumber(open);
-    rec.UpdateTeamGamesPlayed();
+    // A failed count has been reported to the user; the match closes all the same.
+    if (!rec.UpdateTeamGamesPlayed()) return;
 }
 
 void CMainFrame::OnFileCloseMatch() {

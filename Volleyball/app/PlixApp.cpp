@@ -11,6 +11,7 @@
 #include "Volleyball/app/MainFrame.h"
 #include "Volleyball/app/PlixAppLinks.h"
 #include "Volleyball/app/PlixDlgMatchFull.h"
+#include "Volleyball/app/PlixDlgPrintOuts.h"
 #include "Volleyball/app/PlixRegistry.h"
 #include "Volleyball/app/PlixResource.h"
 #include "Volleyball/model/PlixCompleteMatchScore.h"
@@ -30,6 +31,11 @@ CPlixApp::CPlixApp() {
 }
 
 int CPlixApp::InitInstance() {
+    // The parts built apart from the main window.
+    PlixAppLinks().printOutsDialog = [] {
+        CPlixDlgPrintOuts dlg(nullptr);
+        dlg.exec();
+    };
     const int iniWrite = SetupIniWrite();
     LoadStdProfileSettings(8);
     AddDocTemplate({IDR_MAINFRAME, kDocTemplate, [] { return std::make_unique<CKorvexPbpDoc>(); },

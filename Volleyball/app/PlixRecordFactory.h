@@ -1,6 +1,7 @@
 #pragma once
 // The volleyball record factory: the core builds every match record as a
-// CPlixCompRec. The main window owns one and installs it.
+// CPlixCompRec, and its report catalogue is the program's. The main window
+// owns one and installs it.
 
 #include "Korvex/core/shell/KorvexDBRecordFactory.h"
 
@@ -8,4 +9,5 @@ class CPlixRecordFactory : public CKorvexDBRecordFactory {
 public:
     ~CPlixRecordFactory() override = default;
     std::unique_ptr<CKorvexDBCompRec> NewCompetitionRecord() override;
+    std::unique_ptr<CKorvexPOReportFactory> NewReportFactory() override;
 };

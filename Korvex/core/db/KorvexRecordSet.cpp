@@ -717,8 +717,8 @@ CKorvexVariant CKorvexRecordSet::GetFieldValue(const std::string& name) const {
     return m_rows.Value(m_rows.FindColumn(name));
 }
 
-int CKorvexRecordSet::GetFieldValueAsInt(const std::string& name) const {
-    return m_rows.Value(m_rows.FindColumn(name)).AsInt();
+int64_t CKorvexRecordSet::GetFieldValueAsInt(const std::string& name) const {
+    return m_rows.Value(m_rows.FindColumn(name)).AsInt64();
 }
 
 double CKorvexRecordSet::GetFieldValueAsDouble(const std::string& name) const {

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "Korvex/core/db/KorvexSeasonBinding.h"
 #include "Korvex/core/db/SeasonSchema.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Korvex/core/settings/KorvexRules.h"
@@ -30,15 +31,29 @@ int GKorvexSeasonDBClient::OpenSeason(const std::string& season) {
         GetUIService().MessageBox("\"" + season + "\" is not a valid season name.", "", MB_OK | MB_ICONERROR);
         return 0;
     }
-    return KorvexGuard([&] {
+    try {
         auto db = std::make_unique<CKorvexDatabase>();
         db->Open(path, true);
-        CreateSeasonSchema(*db);
+        // Brings the tables to this version; its transaction is also the
+        // write that proves the file takes writes.
+        UpgradeSeasonSchema(*db);
         g_db = std::move(db);
         g_season = season;
         GKorvexRulesClient::SetOpenSeason(season);
         return 1;
-    });
+    } catch (const CKorvexSqlError& e) {
+        if (e.Sql().empty())
+            GetUIService().ShowExceptionMessage(e.what());  // names the file and what to do already
+        else if ((e.Code() & 0xff) == SQLITE_READONLY)
+            GetUIService().ShowExceptionMessage(
+                KorvexReadOnlyMessage("The season file " + path + " refused a write (" + e.what() + ")."));
+        else
+            GetUIService().ShowExceptionMessage("The season file " + path + " could not be opened: " + e.Describe());
+        return 0;
+    } catch (const std::exception& e) {
+        GetUIService().ShowExceptionMessage("The season file " + path + " could not be opened: " + e.what());
+        return 0;
+    }
 }
 
 void GKorvexSeasonDBClient::CloseSeason() {
@@ -47,11 +62,24 @@ void GKorvexSeasonDBClient::CloseSeason() {
     GKorvexRulesClient::SetOpenSeason("");
 }
 
-bool GKorvexSeasonDBClient::IsSeasonOpen() { return g_db != nullptr; }
+// A season bound for a run (a report run) stands in for the open one.
+bool GKorvexSeasonDBClient::IsSeasonOpen() { return GetDatabase() != nullptr; }
 
-const std::string& GKorvexSeasonDBClient::GetOpenSeasonName() { return g_season; }
+const std::string& GKorvexSeasonDBClient::GetOpenSeasonName() {
+    const std::string* bound = CKorvexSeasonBinding::CurrentSeason();
+    return bound ? *bound : g_season;
+}
 
-CKorvexDatabase* GKorvexSeasonDBClient::GetDatabase() { return g_db.get(); }
+CKorvexDatabase* GKorvexSeasonDBClient::GetDatabase() {
+    if (CKorvexSeasonBinding::CurrentSeason()) return CKorvexSeasonBinding::CurrentDatabase();
+    return g_db.get();
+}
+
+CKorvexDatabase& GKorvexSeasonDBClient::RequireDatabase() {
+    CKorvexDatabase* db = GetDatabase();
+    if (!db) throw CKorvexNoSeasonError();
+    return *db;
+}
 
 const char* const kKorvexNoSeasonOpen = "No season is open. Open a season first.";
 
@@ -67,25 +95,29 @@ void KorvexAfterCommit(std::function<void()> notice) {
 }
 
 void GKorvexSeasonDBClient::ReportError(const std::exception& e) {
-    if (auto sql = dynamic_cast<const CKorvexSqlError*>(&e))
+    if (dynamic_cast<const CKorvexNoSeasonError*>(&e))
+        ReportNoSeason();
+    else if (auto sql = dynamic_cast<const CKorvexSqlError*>(&e))
         GetUIService().ShowExceptionMessage(sql->Describe());
     else
         GetUIService().ShowExceptionMessage(e.what());
 }
 
+void GKorvexSeasonDBClient::ReportUnreported(CKorvexDatabase& db) {
+    for (const auto& failure : db.TakeUnreportedFailures()) GetUIService().ShowExceptionMessage(failure);
+}
+
 int GKorvexSeasonDBClient::Execute(const std::string& jetSql) {
-    return KorvexGuard([&] {
-        if (!g_db) throw CKorvexSqlError("No season is open.", jetSql);
-        g_db->Execute(jetSql);
+    return KorvexWrite([&] {
+        RequireDatabase().Execute(jetSql);
         return 1;
     });
 }
 
 int GKorvexSeasonDBClient::DeleteStats(unsigned long compId, const std::string& table, int afterGame) {
-    return KorvexGuard([&] {
-        if (!g_db) throw CKorvexSqlError("No season is open.", "");
+    return KorvexWrite([&] {
         std::string name = CheckedTable(table, "PERIODNUM");
-        CKorvexStatement st(*g_db, "DELETE FROM " + name + " WHERE COMPID = ? AND PERIODNUM > ?");
+        CKorvexStatement st(RequireDatabase(), "DELETE FROM " + name + " WHERE COMPID = ? AND PERIODNUM > ?");
         st.Bind(1, static_cast<int64_t>(compId)).Bind(2, afterGame);
         st.Run();
         return 1;
@@ -93,10 +125,9 @@ int GKorvexSeasonDBClient::DeleteStats(unsigned long compId, const std::string& 
 }
 
 int GKorvexSeasonDBClient::DeleteTeamStats(unsigned long compId, unsigned long teamId, const std::string& table) {
-    return KorvexGuard([&] {
-        if (!g_db) throw CKorvexSqlError("No season is open.", "");
+    return KorvexWrite([&] {
         std::string name = CheckedTable(table, "TMID");
-        CKorvexStatement st(*g_db, "DELETE FROM " + name + " WHERE COMPID = ? AND TMID = ?");
+        CKorvexStatement st(RequireDatabase(), "DELETE FROM " + name + " WHERE COMPID = ? AND TMID = ?");
         st.Bind(1, static_cast<int64_t>(compId)).Bind(2, static_cast<int64_t>(teamId));
         st.Run();
         return 1;
@@ -105,10 +136,9 @@ int GKorvexSeasonDBClient::DeleteTeamStats(unsigned long compId, unsigned long t
 
 int GKorvexSeasonDBClient::UpdateTeamStats(unsigned long compId, unsigned long toTeam, unsigned long fromTeam,
                                            const std::string& table) {
-    return KorvexGuard([&] {
-        if (!g_db) throw CKorvexSqlError("No season is open.", "");
+    return KorvexWrite([&] {
         std::string name = CheckedTable(table, "TMID");
-        CKorvexStatement st(*g_db, "UPDATE " + name + " SET TMID = ? WHERE COMPID = ? AND TMID = ?");
+        CKorvexStatement st(RequireDatabase(), "UPDATE " + name + " SET TMID = ? WHERE COMPID = ? AND TMID = ?");
         st.Bind(1, static_cast<int64_t>(toTeam))
             .Bind(2, static_cast<int64_t>(compId))
             .Bind(3, static_cast<int64_t>(fromTeam));
@@ -119,9 +149,9 @@ int GKorvexSeasonDBClient::UpdateTeamStats(unsigned long compId, unsigned long t
 
 int GKorvexSeasonDBClient::CheckTableHasStatsBeyond(unsigned long compId, const std::string& table, int game) {
     return KorvexGuard([&] {
-        if (!g_db) return 0;
+        CKorvexDatabase& db = RequireDatabase();
         std::string name = CheckedTable(table, "PERIODNUM");
-        CKorvexStatement st(*g_db, "SELECT 1 FROM " + name + " WHERE COMPID = ? AND PERIODNUM > ? LIMIT 1");
+        CKorvexStatement st(db, "SELECT 1 FROM " + name + " WHERE COMPID = ? AND PERIODNUM > ? LIMIT 1");
         st.Bind(1, static_cast<int64_t>(compId)).Bind(2, game);
         return st.Step() ? 1 : 0;
     });

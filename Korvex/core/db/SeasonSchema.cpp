@@ -1,11 +1,47 @@
+// The season file's tables, and their versions.
+//
+// A season file keeps the version of its tables in PRAGMA user_version.
+// Opening it runs UpgradeSeasonSchema, which in one transaction adds what
+// the file lacks of the definition below (tables, columns with their
+// defaults, indexes, views, the text-size checks), then runs the steps of
+// the versions newer than the file, and writes the version. A file of a
+// newer version than kVersions' last is refused.
+//
+// To change the schema:
+//   1. change the definition in BuildTables: a new table, or a new column at
+//      the end of a table, with its default (a key or a UNIQUE column cannot
+//      be added to a table that exists);
+//   2. add one line to kVersions: the new number, what it adds, and the
+//      function that changes existing rows when rows must change (else
+//      nullptr);
+//   3. keep a season file of the version before, as SQL text
+//      (sqlite3 season.sqlite .dump > Korvex/core/db/tests/data/season_vN.sql):
+//      the tests open every file kept there and check that it ends with the
+//      tables of a new file.
+
 #include "Korvex/core/db/SeasonSchema.h"
 
-#include <stdexcept>
+#include <iterator>
 
 #include "Korvex/core/db/KorvexDatabase.h"
 #include "Platform/Format.h"
 
 namespace {
+
+void DeclareColumnKinds(CKorvexDatabase& db);
+
+struct SSchemaVersion {
+    int version;
+    const char* adds;
+    void (*changeRows)(CKorvexDatabase& db);  // nullptr: no rows change
+};
+
+const SSchemaVersion kVersions[] = {
+    {1, "the tables of the first season files (made without a version: user_version 0)", nullptr},
+    {2, "MATCHFILES, each match's match-file change number; the sizes of the text columns", nullptr},
+    {3, "date-time columns declared DATETIME TEXT and TEAMS.GENDER BOOLEAN; stored values unchanged",
+     DeclareColumnKinds},
+};
 
 using T = EKorvexColumnType;
 using Columns = std::vector<SKorvexColumnDef>;
@@ -37,51 +73,6 @@ void AddColumns(Columns& to, const std::vector<std::string>& names, T type, cons
     for (const auto& n : names) to.push_back({prefix + n, type, ""});
 }
 
-// The bounds of the columns that people type into. Every other text column
-// holds what imports bring; a number of 4 bytes takes up to 9 digits.
-void SetColumnSizes(std::vector<SKorvexTableDef>& tables) {
-    struct SSize {
-        const char* table;
-        const char* column;
-        int size;
-    };
-    static const SSize kSizes[] = {
-        {"TEAMS", "LOCATION", 30},
-        {"TEAMS", "NICKNAME", 30},
-        {"TEAMS", "ABBREV", 10},
-        {"TEAMS", "TEAMSHORT", 15},
-        {"TEAMS", "TEAMCODE", 10},
-        {"TEAMS", "HEADCOACH", 40},
-        {"ROSTERS", "NUMBER", 4},
-        {"ROSTERS", "FIRSTNAME", 30},
-        {"ROSTERS", "LASTNAME", 30},
-        {"ROSTERS", "PLRCODE", 10},
-        {"ROSTERS", "YEAR", 4},
-        {"ROSTERS", "POSITION", 15},
-        {"TOURNAMENTS", "NAME", 50},
-        {"CONFERENCES", "NAME", 50},
-        {"CONFERENCES", "ABBREV", 10},
-        {"COMPETITIONS", "ATTENDANCE", 4},
-        {"COMPETITIONS", "TICKETSSOLD", 4},
-        {"COMPETITIONS", "HOMERECORD", 10},
-        {"COMPETITIONS", "VISITORRECORD", 10},
-        {"COMPETITIONS", "CITY", 30},
-        {"COMPETITIONS", "STATE", 20},
-        {"COMPETITIONS", "REFEREE1", 25},
-        {"COMPETITIONS", "REFEREE2", 25},
-        {"COMPETITIONS", "ARENA", 25},
-        {"COMPETITIONS", "NOTES", 2000},
-    };
-    for (const SSize& s : kSizes) {
-        bool found = false;
-        for (auto& t : tables)
-            if (t.name == s.table)
-                for (auto& c : t.columns)
-                    if (c.name == s.column) c.size = s.size, found = true;
-        if (!found) throw std::logic_error(std::string("no column ") + s.table + "." + s.column);
-    }
-}
-
 std::vector<SKorvexTableDef> BuildTables() {
     std::vector<SKorvexTableDef> t;
 
@@ -89,13 +80,13 @@ std::vector<SKorvexTableDef> BuildTables() {
     // career queries. GENDER: 1 women, 0 men, NULL not set.
     t.push_back(Table("TEAMS", {{"TMID", T::Key, ""},
                                 {"LEAGUEID", T::Integer, ""},
-                                {"LOCATION", T::Text, ""},
-                                {"NICKNAME", T::Text, ""},
-                                {"ABBREV", T::Text, ""},
-                                {"TEAMSHORT", T::Text, ""},
-                                {"TEAMCODE", T::Text, ""},
-                                {"HEADCOACH", T::Text, ""},
-                                {"GENDER", T::Integer, ""},
+                                {"LOCATION", T::Text, "", 50},
+                                {"NICKNAME", T::Text, "", 50},
+                                {"ABBREV", T::Text, "", 10},
+                                {"TEAMSHORT", T::Text, "", 20},
+                                {"TEAMCODE", T::Text, "", 20},
+                                {"HEADCOACH", T::Text, "", 50},
+                                {"GENDER", T::Boolean, ""},
                                 {"CSTV_TMID", T::Integer, ""}}));
 
     // One player; each team has one team player (NUMBER "TM", LASTNAME
@@ -103,20 +94,21 @@ std::vector<SKorvexTableDef> BuildTables() {
     t.push_back(Table("ROSTERS",
                       {{"PLRID", T::Key, ""},
                        {"TMID", T::Counter, ""},
-                       {"NUMBER", T::Text, ""},
-                       {"FIRSTNAME", T::Text, ""},
-                       {"LASTNAME", T::Text, ""},
+                       {"NUMBER", T::Text, "", 8},
+                       {"FIRSTNAME", T::Text, "", 50},
+                       {"LASTNAME", T::Text, "", 50},
                        {"PLRACTIVE", T::Counter, "1"},
-                       {"PLRCODE", T::Text, ""},
-                       {"YEAR", T::Text, ""},
-                       {"POSITION", T::Text, ""},
+                       {"PLRCODE", T::Text, "", 20},
+                       {"YEAR", T::Text, "", 10},
+                       {"POSITION", T::Text, "", 20},
                        {"LEAGUEID", T::Integer, ""}},
                       {}, {{"TMID"}}));
 
-    t.push_back(Table("TOURNAMENTS", {{"TOURNID", T::Key, ""}, {"NAME", T::Text, ""}}));
+    t.push_back(Table("TOURNAMENTS", {{"TOURNID", T::Key, ""}, {"NAME", T::Text, "", 100}}));
 
     // Conferences of the season and their member teams.
-    t.push_back(Table("CONFERENCES", {{"CONFID", T::Key, ""}, {"NAME", T::Text, ""}, {"ABBREV", T::Text, ""}}));
+    t.push_back(
+        Table("CONFERENCES", {{"CONFID", T::Key, ""}, {"NAME", T::Text, "", 100}, {"ABBREV", T::Text, "", 20}}));
     t.push_back(
         Table("CONFTEAMS", {{"CONFID", T::Counter, ""}, {"TMID", T::Counter, ""}}, {{"CONFID", "TMID"}}, {{"TMID"}}));
 
@@ -126,22 +118,19 @@ std::vector<SKorvexTableDef> BuildTables() {
     // forfeited, 2 the visitor. OC, OFT, OE keep the original values of an
     // imported game file. LEAGUEID is NULL for a match outside any league
     // feed, which is then never posted.
-    t.push_back(Table("COMPETITIONS", {{"COMPID", T::Key, ""},         {"V_TMID", T::Counter, ""},
-                                       {"H_TMID", T::Counter, ""},     {"DATE", T::DateTime, ""},
-                                       {"STARTTIME", T::DateTime, ""}, {"ENDTIME", T::DateTime, ""},
-                                       {"ATTENDANCE", T::Counter, ""}, {"TICKETSSOLD", T::Counter, ""},
-                                       {"STATUS", T::Counter, "2"},    {"ENTRYMODE", T::Counter, "2"},
-                                       {"COMPTYPEID", T::Counter, ""}, {"LOCATION", T::Text, "'H'"},
-                                       {"NIGHTGAME", T::Counter, ""},  {"NUMPERIODS", T::Counter, ""},
-                                       {"FORFEIT", T::Counter, ""},    {"LEAGUEID", T::Integer, ""},
-                                       {"HOMERECORD", T::Text, ""},    {"VISITORRECORD", T::Text, ""},
-                                       {"CITY", T::Text, ""},          {"STATE", T::Text, ""},
-                                       {"TOURNID", T::Counter, ""},    {"REFEREE1", T::Text, ""},
-                                       {"REFEREE2", T::Text, ""},      {"ARENA", T::Text, ""},
-                                       {"NOTES", T::Text, ""},         {"OC", T::Text, ""},
-                                       {"OFT", T::Text, ""},           {"OE", T::Text, ""},
-                                       {"CSTV_COMPID", T::Integer, ""}},
-                      {}, {{"H_TMID"}, {"V_TMID"}}));
+    t.push_back(
+        Table("COMPETITIONS",
+              {{"COMPID", T::Key, ""},         {"V_TMID", T::Counter, ""},      {"H_TMID", T::Counter, ""},
+               {"DATE", T::DateTime, ""},      {"STARTTIME", T::DateTime, ""},  {"ENDTIME", T::DateTime, ""},
+               {"ATTENDANCE", T::Counter, ""}, {"TICKETSSOLD", T::Counter, ""}, {"STATUS", T::Counter, "2"},
+               {"ENTRYMODE", T::Counter, "2"}, {"COMPTYPEID", T::Counter, ""},  {"LOCATION", T::Text, "'H'", 10},
+               {"NIGHTGAME", T::Counter, ""},  {"NUMPERIODS", T::Counter, ""},  {"FORFEIT", T::Counter, ""},
+               {"LEAGUEID", T::Integer, ""},   {"HOMERECORD", T::Text, "", 20}, {"VISITORRECORD", T::Text, "", 20},
+               {"CITY", T::Text, "", 50},      {"STATE", T::Text, "", 30},      {"TOURNID", T::Counter, ""},
+               {"REFEREE1", T::Text, "", 50},  {"REFEREE2", T::Text, "", 50},   {"ARENA", T::Text, "", 100},
+               {"NOTES", T::Text, ""},         {"OC", T::Text, "", 255},        {"OFT", T::Text, "", 255},
+               {"OE", T::Text, "", 255},       {"CSTV_COMPID", T::Integer, ""}},
+              {}, {{"H_TMID"}, {"V_TMID"}}));
 
     // One team's score in one game.
     t.push_back(Table("PERIODS",
@@ -212,35 +201,58 @@ std::vector<SKorvexTableDef> BuildTables() {
     // The written report files: one row per file.
     t.push_back(Table("REPORTINDEX",
                       {{"INDEXID", T::Key, ""},
-                       {"FILEPATH", T::Text, ""},
+                       {"FILEPATH", T::Text, "", 4096},
                        {"REPORTID", T::Counter, ""},
                        {"COMPID", T::Counter, ""},
                        {"TMID", T::Counter, ""},
-                       {"TITLE", T::Text, ""}},
+                       {"TITLE", T::Text, "", 255}},
                       {{"FILEPATH"}}, {{"COMPID"}}));
-    SetColumnSizes(t);
+
+    // The change number of each match's play-by-play file as last saved
+    // with the match's statistics: the file and the season are written in
+    // one action, and a file whose number differs from this one was saved
+    // without them (a crash between the two).
+    t.push_back(Table("MATCHFILES", {{"COMPID", T::Counter, ""}, {"CHANGENO", T::Counter, ""}}, {{"COMPID"}}));
     return t;
 }
 
-const char* TypeSql(const SKorvexColumnDef& c) {
-    switch (c.type) {
-        case T::Counter:
-            return "INTEGER NOT NULL DEFAULT ";
-        case T::Integer:
-            return "INTEGER";
-        case T::Real:
-            return "REAL";
-        case T::Text:
-            return "TEXT COLLATE NOCASE";
-        case T::DateTime:
-            return "TEXT";
-        case T::Key:
-            return "INTEGER PRIMARY KEY AUTOINCREMENT";
-    }
-    return "";
+std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
+
+std::string Literal(const std::string& text) {
+    std::string q = "'";
+    for (char c : text) q += c == '\'' ? std::string("''") : std::string(1, c);
+    return q + "'";
 }
 
-std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
+std::string ColumnSql(const SKorvexColumnDef& c) {
+    std::string sql = Quoted(c.name);
+    switch (c.type) {
+        case T::Counter:
+            return sql + " INTEGER NOT NULL DEFAULT " + (c.defaultValue.empty() ? "0" : c.defaultValue);
+        case T::Integer:
+            sql += " INTEGER";
+            break;
+        case T::Real:
+            sql += " REAL";
+            break;
+        case T::Text:
+            sql += " TEXT COLLATE NOCASE";
+            break;
+        case T::DateTime:
+            // The declared kind tells readers of the file (the webcast
+            // engines) how to show the value; TEXT keeps the text affinity,
+            // so what is stored never changes.
+            sql += " DATETIME TEXT";
+            break;
+        case T::Boolean:
+            sql += " BOOLEAN";
+            break;
+        case T::Key:
+            return sql + " INTEGER PRIMARY KEY AUTOINCREMENT";
+    }
+    if (!c.defaultValue.empty()) sql += " DEFAULT " + c.defaultValue;
+    return sql;
+}
 
 std::string NameList(const std::vector<std::string>& names) {
     std::string list;
@@ -254,7 +266,125 @@ std::string IndexName(const SKorvexTableDef& t, const std::vector<std::string>& 
     return name;
 }
 
+const char kSizeTriggerPrefix[] = "KX_SIZE_";
+
+// The checks that refuse a text longer than its column's size: one trigger
+// on insert, one on update. An update refuses only a text it changes, so a
+// row stored before the sizes existed can still be edited.
+std::vector<std::string> SizeTriggerSql(const SKorvexTableDef& t) {
+    std::string onInsert, onUpdate;
+    for (const auto& c : t.columns) {
+        if (c.type != T::Text || c.size <= 0) continue;
+        const std::string raise = "SELECT RAISE(ABORT, " +
+                                  Literal(Format("The text for %s of %s is too long: at most %d characters fit.",
+                                                 c.name.c_str(), t.name.c_str(), c.size)) +
+                                  ") WHERE length(NEW." + Quoted(c.name) + ") > " + std::to_string(c.size);
+        onInsert += raise + "; ";
+        onUpdate += raise + " AND NEW." + Quoted(c.name) + " IS NOT OLD." + Quoted(c.name) + "; ";
+    }
+    if (onInsert.empty()) return {};
+    const std::string name = kSizeTriggerPrefix + t.name;
+    return {"CREATE TRIGGER " + Quoted(name + "_INSERT") + " BEFORE INSERT ON " + Quoted(t.name) + " BEGIN " +
+                onInsert + "END",
+            "CREATE TRIGGER " + Quoted(name + "_UPDATE") + " BEFORE UPDATE ON " + Quoted(t.name) + " BEGIN " +
+                onUpdate + "END"};
+}
+
+std::vector<std::string> Texts(CKorvexDatabase& db, const std::string& sql, const std::string& bound = "") {
+    CKorvexStatement st(db, sql);
+    if (!bound.empty()) st.Bind(1, bound);
+    std::vector<std::string> out;
+    while (st.Step()) out.push_back(st.ColumnText(0));
+    return out;
+}
+
+bool HasTable(CKorvexDatabase& db, const std::string& name) {
+    return !Texts(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?", name).empty();
+}
+
+// A table or view made without IF NOT EXISTS: another object of the same
+// name is a clash that refuses the upgrade, not the table being there.
+std::string WithoutIfNotExists(std::string sql) {
+    const std::string clause = " IF NOT EXISTS";
+    const size_t at = sql.find(clause);
+    if (at != std::string::npos) sql.erase(at, clause.size());
+    return sql;
+}
+
+// Adds what the file lacks of the definition; views and the size checks
+// are made again, so that they follow the definition as it is now.
+void AddWhatIsMissing(CKorvexDatabase& db) {
+    for (const auto& name : Texts(db, "SELECT name FROM sqlite_master WHERE type = 'trigger' AND name GLOB ?",
+                                  std::string(kSizeTriggerPrefix) + "*"))
+        db.ExecuteRaw("DROP TRIGGER " + Quoted(name));
+    for (const auto& t : SeasonTables()) {
+        if (!t.viewSelect.empty()) {
+            db.ExecuteRaw("DROP VIEW IF EXISTS " + Quoted(t.name));
+            db.ExecuteRaw(WithoutIfNotExists(SeasonTableSql(t)));
+            continue;
+        }
+        if (!HasTable(db, t.name)) {
+            db.ExecuteRaw(WithoutIfNotExists(SeasonTableSql(t)));
+        } else {
+            const auto have = Texts(db, "SELECT name FROM pragma_table_info(?)", t.name);
+            for (const auto& c : t.columns) {
+                bool found = false;
+                for (const auto& h : have) found = found || EqualsNoCase(h, c.name);
+                if (!found) db.ExecuteRaw("ALTER TABLE " + Quoted(t.name) + " ADD COLUMN " + ColumnSql(c));
+            }
+        }
+        for (const auto& idx : t.indexes)
+            db.ExecuteRaw("CREATE INDEX IF NOT EXISTS " + Quoted(IndexName(t, idx)) + " ON " + Quoted(t.name) + " (" +
+                          NameList(idx) + ")");
+        for (const auto& trigger : SizeTriggerSql(t)) db.ExecuteRaw(trigger);
+    }
+}
+
+// Gives the date-time and yes/no columns of an older file their declared
+// kinds. SQLite cannot change a column's declared type in place, so each
+// such table is made again from its definition: its rows copied by column
+// name, its record counter (never reused numbers) kept, its indexes and
+// checks made again. The values are copied as they are stored.
+void DeclareColumnKinds(CKorvexDatabase& db) {
+    for (const auto& t : SeasonTables()) {
+        if (!t.viewSelect.empty() || !HasTable(db, t.name)) continue;
+        bool affected = false;
+        for (const auto& c : t.columns) affected = affected || c.type == T::DateTime || c.type == T::Boolean;
+        if (!affected) continue;
+        SKorvexTableDef made = t;
+        made.name = t.name + "__KINDS";
+        std::string columns;
+        for (const auto& c : t.columns) columns += (columns.empty() ? "" : ", ") + Quoted(c.name);
+        CKorvexStatement counter(db, "SELECT seq FROM sqlite_sequence WHERE name = ?");
+        counter.Bind(1, t.name);
+        const bool hasCounter = counter.Step();
+        const int64_t seq = hasCounter ? counter.ColumnInt(0) : 0;
+        counter.Reset();
+        db.ExecuteRaw(WithoutIfNotExists(SeasonTableSql(made)));
+        db.ExecuteRaw("INSERT INTO " + Quoted(made.name) + " (" + columns + ") SELECT " + columns + " FROM " +
+                      Quoted(t.name));
+        db.ExecuteRaw("DROP TABLE " + Quoted(t.name));
+        db.ExecuteRaw("ALTER TABLE " + Quoted(made.name) + " RENAME TO " + Quoted(t.name));
+        if (hasCounter) {
+            CKorvexStatement keep(db, "UPDATE sqlite_sequence SET seq = max(seq, ?) WHERE name = ?");
+            keep.Bind(1, seq).Bind(2, t.name);
+            keep.Run();
+            if (db.Changes() == 0) {
+                CKorvexStatement add(db, "INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)");
+                add.Bind(1, t.name).Bind(2, seq);
+                add.Run();
+            }
+        }
+        for (const auto& idx : t.indexes)
+            db.ExecuteRaw("CREATE INDEX IF NOT EXISTS " + Quoted(IndexName(t, idx)) + " ON " + Quoted(t.name) + " (" +
+                          NameList(idx) + ")");
+        for (const auto& trigger : SizeTriggerSql(t)) db.ExecuteRaw(trigger);
+    }
+}
+
 }  // namespace
+
+const int kSeasonSchemaVersion = kVersions[std::size(kVersions) - 1].version;
 
 const std::vector<SKorvexTableDef>& SeasonTables() {
     static const std::vector<SKorvexTableDef> tables = BuildTables();
@@ -282,29 +412,36 @@ std::string SeasonTableSql(const SKorvexTableDef& table) {
         return "CREATE VIEW IF NOT EXISTS " + Quoted(table.name) + " (" + NameList(names) + ") AS " + table.viewSelect;
     }
     std::string sql = "CREATE TABLE IF NOT EXISTS " + Quoted(table.name) + " (";
-    bool first = true;
-    for (const auto& c : table.columns) {
-        if (!first) sql += ", ";
-        first = false;
-        sql += Quoted(c.name) + " " + TypeSql(c);
-        if (c.type == T::Counter) {
-            sql += c.defaultValue.empty() ? "0" : c.defaultValue;
-        } else if (!c.defaultValue.empty()) {
-            sql += " DEFAULT " + c.defaultValue;
-        }
-    }
+    for (size_t i = 0; i < table.columns.size(); ++i) sql += (i ? ", " : "") + ColumnSql(table.columns[i]);
     for (const auto& u : table.unique) sql += ", UNIQUE (" + NameList(u) + ")";
     sql += ")";
     return sql;
 }
 
-void CreateSeasonSchema(CKorvexDatabase& db) {
+int SeasonSchemaVersion(CKorvexDatabase& db) {
+    CKorvexStatement version(db, "PRAGMA user_version");
+    const int64_t v = version.Step() ? version.ColumnInt(0) : 0;
+    if (v != 0) return v > 0 && v < 1000000 ? static_cast<int>(v) : 1000000;
+    CKorvexStatement tables(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table'");
+    return tables.Step() && tables.ColumnInt(0) > 0 ? 1 : 0;
+}
+
+void UpgradeSeasonSchema(CKorvexDatabase& db) {
     CKorvexTransaction tx(db);
-    for (const auto& t : SeasonTables()) {
-        db.ExecuteRaw(SeasonTableSql(t));
-        for (const auto& idx : t.indexes)
-            db.ExecuteRaw("CREATE INDEX IF NOT EXISTS " + Quoted(IndexName(t, idx)) + " ON " + Quoted(t.name) + " (" +
-                          NameList(idx) + ")");
+    const int version = SeasonSchemaVersion(db);
+    if (version > kSeasonSchemaVersion)
+        throw CKorvexSqlError(Format("The season file %s was made by a newer version of the program (season tables "
+                                     "version %d; this version knows up to %d). Open it with that version or a newer "
+                                     "one; it was left as it is.",
+                                     db.GetPath().c_str(), version, kSeasonSchemaVersion),
+                              "", SQLITE_ERROR);
+    if (version < kSeasonSchemaVersion) {
+        AddWhatIsMissing(db);
+        for (const auto& v : kVersions)
+            if (v.version > version && v.changeRows && version > 0) v.changeRows(db);
     }
+    // Written even when it is the same: the write proves the file takes
+    // writes before anyone enters a play into it.
+    db.ExecuteRaw(Format("PRAGMA user_version = %d", kSeasonSchemaVersion));
     tx.Commit();
 }

@@ -11,6 +11,9 @@
 // - dates and times are ISO text ("YYYY-MM-DD HH:MM:SS"), which sorts in time
 //   order;
 // - yes/no values (PLRACTIVE, GENDER, NIGHTGAME) are 1 or 0;
+// - the date-time columns are declared DATETIME TEXT and TEAMS.GENDER
+//   BOOLEAN, so that readers of the file (the webcast engines) show them as
+//   date-times and True/False; what is stored is as above;
 // - record numbers (COMPID, TMID, PLRID, ...) are never reused, so a new
 //   match never inherits a deleted match's play-by-play file or report rows.
 //
@@ -30,19 +33,17 @@ enum class EKorvexColumnType {
     Integer,   // INTEGER (may be NULL)
     Real,      // REAL
     Text,      // TEXT COLLATE NOCASE
-    DateTime,  // TEXT, sortable ISO "YYYY-MM-DD HH:MM:SS"
+    DateTime,  // DATETIME TEXT: sortable ISO "YYYY-MM-DD HH:MM:SS" text
+    Boolean,   // BOOLEAN (1 or 0, may be NULL)
     Key,       // INTEGER PRIMARY KEY AUTOINCREMENT (record number, never reused)
 };
 
 struct SKorvexColumnDef {
-    SKorvexColumnDef(std::string columnName, EKorvexColumnType columnType, std::string columnDefault)
-        : name(std::move(columnName)), type(columnType), defaultValue(std::move(columnDefault)) {}
-
     std::string name;
     EKorvexColumnType type;
     std::string defaultValue;  // SQL literal; empty for the type's default
-    // What the column holds at most: characters of a text, bytes of a
-    // number; 0 when it is not bounded. Screens limit their fields by it.
+    // Text: the most characters the column holds (0: no limit). A longer
+    // text is refused when written, with a message naming the column.
     int size = 0;
 };
 
@@ -65,9 +66,20 @@ const SKorvexTableDef* FindSeasonTable(const std::string& table);
 // The column by name (case-insensitive), or nullptr.
 const SKorvexColumnDef* FindSeasonColumn(const std::string& table, const std::string& column);
 
-// Creates every missing table, view and index (idempotent), in one
-// transaction. Throws CKorvexSqlError.
-void CreateSeasonSchema(CKorvexDatabase& db);
+// The version of the season tables this program makes and reads; a file
+// keeps the version of its tables in PRAGMA user_version.
+extern const int kSeasonSchemaVersion;
+
+// The version a file's tables are at: its user_version, 1 for a file made
+// before versions were kept (tables, user_version 0), 0 for an empty file.
+int SeasonSchemaVersion(CKorvexDatabase& db);
+
+// Makes the tables of a new file, or brings an older file's tables to
+// kSeasonSchemaVersion (what it lacks is added, with its defaults), in one
+// transaction that also writes the version: on a file that cannot be
+// written it fails with SQLITE_READONLY. A file of a newer version is
+// refused. Throws CKorvexSqlError.
+void UpgradeSeasonSchema(CKorvexDatabase& db);
 
 // The CREATE TABLE (or CREATE VIEW) text of a table (for tests and tools).
 std::string SeasonTableSql(const SKorvexTableDef& table);

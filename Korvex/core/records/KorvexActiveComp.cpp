@@ -23,7 +23,10 @@ std::unique_ptr<CKorvexDBCompRec> GKorvexActiveCompClient::CreateCompRec() {
 
 int GKorvexActiveCompClient::OpenComp(unsigned long compId) {
     CloseComp();
-    if (!GKorvexSeasonDBClient::IsSeasonOpen()) return 0;
+    if (!GKorvexSeasonDBClient::IsSeasonOpen()) {
+        GKorvexSeasonDBClient::ReportNoSeason();
+        return 0;
+    }
     auto rec = CreateCompRec();
     rec->SetAutoNumber(compId);
     if (compId == 0 || !rec->GetRecord()) {
@@ -71,9 +74,16 @@ int GKorvexActiveCompClient::SetStatusAndSaveRecord(int status) {
     CKorvexDBCompRec& rec = g_active->GetComp();
     int previous = rec.STATUS;
     rec.STATUS = status;
-    if (rec.SetRecord()) return 1;
-    rec.STATUS = previous;
-    return 0;
+    if (!rec.SetRecord()) {
+        rec.STATUS = previous;
+        return 0;
+    }
+    // The record in memory follows the row when the action rolls back.
+    if (CKorvexDatabase* db = GKorvexSeasonDBClient::GetDatabase())
+        db->OnRollback([previous] {
+            if (g_active) g_active->GetComp().STATUS = previous;
+        });
+    return 1;
 }
 
 void GActiveTeam::SetTeams(TTmID home, TTmID visitor) {

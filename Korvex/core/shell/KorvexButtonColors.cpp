@@ -41,7 +41,7 @@ SKorvexColorPair CKorvexButtonColors::GetDefault(EWhich which) {
         case VisitorTeam:
             return {0xB22222, 0xFFFFFF};
         default:
-            return {0xE8E8E8, 0x000000};
+            return {0xD8E4F0, 0x000000};
     }
 }
 

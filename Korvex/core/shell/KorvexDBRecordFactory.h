@@ -8,6 +8,7 @@
 
 #include "Korvex/core/records/KorvexDBCompRec.h"
 #include "Korvex/core/records/KorvexDBRecord.h"
+#include "Korvex/core/report/KorvexPOReportFactory.h"
 
 class CKorvexDBRecordFactory {
 public:
@@ -17,6 +18,10 @@ public:
     virtual std::unique_ptr<CKorvexDBPeriodRec> NewPeriodRecord() { return std::make_unique<CKorvexDBPeriodRec>(); }
     virtual std::unique_ptr<CKorvexDBPlayerRec> NewPlayerRecord() { return std::make_unique<CKorvexDBPlayerRec>(); }
     virtual std::unique_ptr<CKorvexDBTeamRec> NewTeamRecord() { return std::make_unique<CKorvexDBTeamRec>(); }
+    // The report catalogue; the core's knows no report of its own.
+    virtual std::unique_ptr<CKorvexPOReportFactory> NewReportFactory() {
+        return std::make_unique<CKorvexPOReportFactory>();
+    }
 
     // Makes this factory build the open match's record
     // (GKorvexActiveCompClient::SetCompRecFactory) until Uninstall.

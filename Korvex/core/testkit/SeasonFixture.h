@@ -1,5 +1,6 @@
 #pragma once
-// A temporary data folder with the sample season open and its match opened.
+// A temporary data folder (the sample season open in it for SeasonFixture),
+// with the user's answers scripted.
 
 #include <gtest/gtest.h>
 
@@ -11,14 +12,12 @@
 #include "Platform/testkit/ScriptedUIService.h"
 #include "tools/SampleSeason.h"
 
-class SeasonFixture : public ::testing::Test {
+// The data folder alone: no season is open until the test opens one.
+class SeasonFolderFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         GKorvexNameGenerator::SetDataRoot(dir.Path().string());
         GKorvexNameGenerator::SetConfigRoot((dir.Path() / "config").string());
-        ids = CreateSampleSeason("Test");
-        ASSERT_NE(ids.compId, 0u);
-        db = GKorvexSeasonDBClient::GetDatabase();
     }
     void TearDown() override {
         GKorvexActiveCompClient::CloseComp();
@@ -26,21 +25,32 @@ protected:
         GKorvexNameGenerator::SetDataRoot("");
         GKorvexNameGenerator::SetConfigRoot("");
     }
-    // The first real player (not the team player) of a team.
+
+    TempFolder dir;
+    CScriptedUIService ui;
+    CUIServiceScope uiScope{ui};
+};
+
+class SeasonFixture : public SeasonFolderFixture {
+protected:
+    void SetUp() override {
+        SeasonFolderFixture::SetUp();
+        ids = CreateSampleSeason("Test");
+        ASSERT_NE(ids.compId, 0u);
+        db = GKorvexSeasonDBClient::GetDatabase();
+    }
+    // A real player of a team (not the team player) by its place in the
+    // roster, from 0.
     TPlrID Player(unsigned long team, int index = 0) {
-        CKorvexStatement st(
-            *db, "SELECT PLRID FROM ROSTERS WHERE TMID = ? AND NUMBER <> 'TM' ORDER BY PLRID LIMIT 1 OFFSET ?");
-        st.Bind(1, static_cast<int64_t>(team)).Bind(2, index);
-        return st.Step() ? TPlrID(static_cast<unsigned long>(st.ColumnInt(0))) : TPlrID();
+        const std::vector<unsigned long> roster = SampleSeasonRoster(team);
+        return index >= 0 && index < static_cast<int>(roster.size()) ? TPlrID(roster[static_cast<size_t>(index)])
+                                                                     : TPlrID();
     }
     int64_t Scalar(const std::string& sql) {
         CKorvexStatement st(*db, sql);
         return st.Step() ? st.ColumnInt(0) : -1;
     }
 
-    TempFolder dir;
-    CScriptedUIService ui;
-    CUIServiceScope uiScope{ui};
     SSampleSeason ids;
     CKorvexDatabase* db = nullptr;
 };

@@ -9,9 +9,11 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include "Korvex/core/shell/KorvexButtonColors.h"
 #include "Korvex/core/testkit/SeasonFixture.h"
 #include "Korvex/gui/KorvexDlgTables.h"
 #include "Korvex/gui/KorvexMainFrame.h"
+#include "Korvex/gui/KorvexPlayEntryButton.h"
 #include "Korvex/gui/KorvexViewWelcome.h"
 #include "Korvex/gui/testkit/QtTestApp.h"
 
@@ -117,6 +119,18 @@ TEST_F(KorvexShellScreens, RostersTableSavesOneTeamAtATimeAndAsksBeforeLeavingCh
     ui.answers = {IDNO};
     dlg.GetTeamChooser()->setCurrentIndex(0);
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM ROSTERS WHERE LASTNAME = 'Changed'"), 0);
+}
+
+TEST_F(KorvexShellScreens, PlayEntryButtonsTakeTheColoursChosenInTheSettings) {
+    CKorvexPlayEntryButton button(1090, "Serve");
+    button.SetRegColorsToBtn(1);
+    EXPECT_NE(button.styleSheet().indexOf(
+                  QColor::fromRgb(CKorvexButtonColors::GetDefault(CKorvexButtonColors::PlayEntry).back).name()),
+              -1);
+    ASSERT_EQ(CKorvexButtonColors::Set(CKorvexButtonColors::PlayEntry, {0x112233, 0xFFEEDD}), 1);
+    button.SetRegColorsToBtn(1);
+    EXPECT_NE(button.styleSheet().indexOf("#112233"), -1) << button.styleSheet().toStdString();
+    EXPECT_NE(button.styleSheet().indexOf("#ffeedd"), -1) << button.styleSheet().toStdString();
 }
 
 }  // namespace

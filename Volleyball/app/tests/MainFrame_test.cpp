@@ -20,8 +20,12 @@
 #include "Korvex/gui/KorvexViewWelcome.h"
 #include "Platform/KorvexIniFile.h"
 #include "Volleyball/app/PlixDlgMatchFull.h"
+#include "Volleyball/app/PlixDlgPrintOuts.h"
+#include "Volleyball/app/PlixRecordFactory.h"
 #include "Volleyball/app/PlixResource.h"
 #include "Volleyball/app/tests/AppFixture.h"
+#include "Volleyball/reports/PlixPOReportFactory.h"
+#include "Volleyball/stats/PlixCompRec.h"
 
 namespace fs = std::filesystem;
 
@@ -254,7 +258,7 @@ TEST_F(MainFrameTest, AMatchFileThatCannotBeReadOpensNothingAndTheOpenMatchStays
 
 TEST_F(MainFrameTest, CommandLineOpensASeasonsMatchFileOrNamesWhatItCannotOpen) {
     // A match file in its season's folder opens its season and its match.
-    GKorvexSeasonDBClient::OpenSeason(kSeason);
+    ASSERT_EQ(GKorvexSeasonDBClient::OpenSeason(kSeason), 1);
     CKorvexPbpDoc doc;
     doc.NewDocument(ids.compId);
     ASSERT_EQ(doc.SaveDocument(), 1);
@@ -297,6 +301,24 @@ TEST_F(MainFrameTest, ANewSeasonGetsTheDefaultTweetsAndIsOpenedNextTime) {
     Stop();
     Start({});
     EXPECT_EQ(GKorvexSeasonDBClient::GetOpenSeasonName(), "Spring 2027");
+}
+
+TEST_F(MainFrameTest, PrintSeasonOpensThePrintOutsDialogAndTheRecordsComeFromTheProgram) {
+    CMainFrame& frame = Start();
+    bool shown = false;
+    WhenShown<CPlixDlgPrintOuts>([&](CPlixDlgPrintOuts* dlg) {
+        shown = true;
+        dlg->reject();
+    });
+    ASSERT_TRUE(frame.RunCommand(ID_FILE_PRINT_SEASON));
+    EXPECT_TRUE(shown);
+
+    CPlixRecordFactory factory;
+    EXPECT_NE(dynamic_cast<CPlixCompRec*>(factory.NewCompetitionRecord().get()), nullptr);
+    EXPECT_NE(dynamic_cast<CPlixPOReportFactory*>(factory.NewReportFactory().get()), nullptr);
+    // The open match's record is the program's.
+    ASSERT_EQ(frame.OpenCompetitionById(ids.compId), 1);
+    EXPECT_NE(dynamic_cast<CPlixCompRec*>(&GKorvexActiveCompClient::GetActiveComp()->GetComp()), nullptr);
 }
 
 TEST_F(MainFrameTest, AutoStartInterfaceTogglesAndNamesAMissingProgram) {

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "Korvex/core/shell/KorvexRosterTables.h"
 #include "Korvex/core/testkit/SeasonFixture.h"
 #include "Korvex/gui/testkit/QtTestApp.h"
 #include "Volleyball/app/PlixRecordFactory.h"
@@ -79,10 +80,11 @@ TEST_F(PlixDlgMatchFullTest, ANewMatchStartsWithFiveGamesAndSavesWithItsScoreRow
     EXPECT_EQ(dlg.m_referee1->text(), "");
     EXPECT_EQ(dlg.m_tournament->currentIndex(), 0);
     EXPECT_EQ(dlg.GetSelectedMatch(), 0u);
-    EXPECT_FALSE(dlg.m_notes->isHidden());  // the season's match table has notes
-    EXPECT_EQ(dlg.m_tickets->maxLength(), 9);
-    EXPECT_EQ(dlg.m_arena->maxLength(), 25);
-    EXPECT_EQ(dlg.m_referee2->maxLength(), 25);
+    EXPECT_FALSE(dlg.m_notes->isHidden());      // the season's match table has notes
+    EXPECT_EQ(dlg.m_tickets->maxLength(), 10);  // a number column of no set width
+    EXPECT_EQ(dlg.m_arena->maxLength(), KorvexColumnSize("COMPETITIONS", "ARENA"));
+    EXPECT_EQ(dlg.m_referee2->maxLength(), KorvexColumnSize("COMPETITIONS", "REFEREE1"));
+    EXPECT_GT(dlg.m_arena->maxLength(), 0);
 
     FillNewMatch(dlg);
     ASSERT_EQ(dlg.OnButtonSaveGame(), 1);
@@ -138,8 +140,9 @@ TEST_F(PlixDlgMatchFullTest, RefusesWhatCannotBeAMatchAndWritesNothing) {
     dlg.OnInitDialog();
     QTest::keyClicks(dlg.m_attendance, "1a2-3");
     EXPECT_EQ(dlg.m_attendance->text(), "123");
-    QTest::keyClicks(dlg.m_arena, QString(30, 'x'));
-    EXPECT_EQ(dlg.m_arena->text().size(), 25);
+    const int arena = KorvexColumnSize("COMPETITIONS", "ARENA");
+    QTest::keyClicks(dlg.m_arena, QString(arena + 5, 'x'));
+    EXPECT_EQ(dlg.m_arena->text().size(), arena);
 }
 
 TEST_F(PlixDlgMatchFullTest, AnExistingMatchShowsItsVolleyballFields) {

@@ -4,7 +4,7 @@
 #include "Korvex/core/pbp/KorvexPbpEditor.h"
 #include "Korvex/core/records/KorvexStatCells.h"
 #include "Platform/Format.h"
-#include "Volleyball/model/testkit/PlixMatchBuilder.h"
+#include "Volleyball/model/testkit/PlixMatchFixture.h"
 
 namespace {
 
@@ -24,6 +24,7 @@ public:
     int DeleteSegment(CKorvexSegment*, int) override { return 0; }
     int DeleteEvent(CKorvexEvent*, int) override { return 0; }
     int DeletePeriod(CKorvexPeriod*, int) override { return 0; }
+    void AssignObject(IKorvexEditableObject*, const IKorvexEditableObject&) override {}
     void SelectObject(IKorvexEditableObject*) override {}
     IKorvexEditableObject* GetSelectedObject() const override { return nullptr; }
     void ClearFlags() override {}
@@ -129,7 +130,7 @@ TEST_F(PlixEventTest, CreditingMarksTheCourtAndWritesTheScore) {
     ASSERT_EQ(KorvexGetStat(ids.compId, 1, visitorPlayers[0], "INGAME", v), 0);  // went out before: no row
 
     // Removing a credit only rewrites the score from the last event.
-    KorvexSetStat(ids.compId, 1, homePlayers[0], "INGAME", 0);
+    ASSERT_EQ(KorvexSetStat(ids.compId, 1, homePlayers[0], "INGAME", 0), 1);
     db->Execute(Format("UPDATE PERIODS SET SCORE = 99 WHERE TMID = %lu", ids.visitorTeam));
     ASSERT_EQ(sideOut->SetStats(-1), 1);
     EXPECT_EQ(Scalar(Format(score.c_str(), ids.visitorTeam)), 0);
@@ -165,12 +166,12 @@ TEST_F(PlixEventTest, ReplayVoidsThePlaysBeforeIt) {
     ASSERT_EQ(AddPlay(rally, MakePlay(visitor, kReplay)), 1);
     ASSERT_EQ(AddPlay(rally, MakePlay(visitor, kKill, CPlixSegment::kSubKillAssisted, visitorPlayers[3])), 1);
     ASSERT_EQ(rally->GetTailSegment()->SetStats(1), 1);
-    rally->VoidPlaysBeforeReplay();
+    ASSERT_EQ(rally->VoidPlaysBeforeReplay(), 1);
     EXPECT_EQ(attempts(), 0);
     EXPECT_EQ(cell("K"), 1);  // the kill after the replay stays
     EXPECT_EQ(rally->GetHeadSegment()->GetStatsSet(), 0);
     EXPECT_EQ(rally->GetTailSegment()->GetStatsSet(), 1);
-    rally->RecreditPlaysBeforeReplay();
+    ASSERT_EQ(rally->RecreditPlaysBeforeReplay(), 1);
     EXPECT_EQ(attempts(), 1);
 }
 

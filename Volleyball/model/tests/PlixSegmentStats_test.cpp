@@ -1,6 +1,7 @@
 #include <map>
 
 #include "Korvex/core/db/SeasonSchema.h"
+#include "Korvex/core/testkit/FailingWrites.h"
 #include "Platform/Format.h"
 #include "Volleyball/model/PlixCreditTable.h"
 #include "Volleyball/model/PlixTweetSink.h"
@@ -363,10 +364,8 @@ TEST_F(PlayCrediting, APlayWithoutSlotsCreditsNothing) {
 // the flag is as it was, and crediting later counts once.
 TEST_F(PlayCrediting, AFailedWriteLeavesNothingOfThePlay) {
     ASSERT_EQ(KorvexAddToStat(ids.compId, 1, attacker, "K", 4), 1);
-    db->ExecuteRaw(
-        Format("CREATE TRIGGER fail_blocker BEFORE INSERT ON SEASON WHEN NEW.PLRID = %lu "
-               "BEGIN SELECT RAISE(ABORT, 'disk full'); END",
-               blocker.GetValue()));
+    CFailingWrites failBlocker(*db, "SEASON", CFailingWrites::kInsert, "",
+                               Format("NEW.PLRID = %lu", blocker.GetValue()));
     // Assist and kill are written before the block error fails.
     CPlixSegment* kill = AddPlay(rally, home, kKill, kSubKillOffBlockError, {setter, attacker, blocker});
     EXPECT_EQ(kill->SetStats(1), 0);
@@ -377,17 +376,15 @@ TEST_F(PlayCrediting, AFailedWriteLeavesNothingOfThePlay) {
     EXPECT_EQ(Cell(1, setter, "ASSIST"), -1);
     EXPECT_EQ(db->TransactionDepth(), 0);
 
-    db->ExecuteRaw("DROP TRIGGER fail_blocker");
+    failBlocker.Remove();
     ASSERT_EQ(kill->SetStats(1), 1);
     EXPECT_EQ(Cell(1, attacker, "K"), 5);
     EXPECT_EQ(Cell(1, setter, "ASSIST"), 1);
     EXPECT_EQ(Cell(1, blocker, "BE"), 1);
 
     // The same on removal: the credit stays whole.
-    db->ExecuteRaw(
-        Format("CREATE TRIGGER fail_update BEFORE UPDATE OF BE ON SEASON WHEN NEW.PLRID = %lu "
-               "BEGIN SELECT RAISE(ABORT, 'disk full'); END",
-               blocker.GetValue()));
+    CFailingWrites failUpdate(*db, "SEASON", CFailingWrites::kUpdate, "BE",
+                              Format("NEW.PLRID = %lu", blocker.GetValue()));
     EXPECT_EQ(kill->SetStats(-1), 0);
     EXPECT_EQ(kill->GetStatsSet(), 1);
     EXPECT_EQ(Cell(1, attacker, "K"), 5);
@@ -432,10 +429,7 @@ TEST_F(PlayCrediting, AReplayWhoseVoidingFailsChangesNothing) {
     CPlixSegment* kill = AddPlay(rally, visitor, kKill, kSubKillAssisted, {TPlrID(), blocker});
     ASSERT_EQ(serve->SetStats(1), 1);
     ASSERT_EQ(kill->SetStats(1), 1);
-    db->ExecuteRaw(
-        Format("CREATE TRIGGER fail_k BEFORE UPDATE OF K ON SEASON WHEN NEW.PLRID = %lu "
-               "BEGIN SELECT RAISE(ABORT, 'disk full'); END",
-               blocker.GetValue()));
+    CFailingWrites failK(*db, "SEASON", CFailingWrites::kUpdate, "K", Format("NEW.PLRID = %lu", blocker.GetValue()));
     CPlixSegment* replay = AddPlay(rally, home, kReplay, kSubNoDetail);
     EXPECT_EQ(replay->SetStats(1), 0);
     EXPECT_EQ(replay->GetStatsSet(), 0);

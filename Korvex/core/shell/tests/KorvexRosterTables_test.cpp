@@ -26,10 +26,10 @@ TEST_F(KorvexRosterTest, RosterRowsAreCheckedAsAWhole) {
         {{player("7", " ")}, "Row 1: please enter the player's last name."},
         {{player("7", "Alvarez"), player("3", "Brooks"), player(" 7", "Nguyen")},
          "Rows 1 and 3 have the same jersey number 7."},
-        {{player("12345", "Alvarez")}, "Row 1: the jersey number is longer than 4 characters."},
-        {{player("4", std::string(31, 'x'))}, "the last name is longer than 30 characters."},
-        {{player("4", std::string(30, 'x'))}, ""},
-        {{player("4", "Ütö-Ääkkönen-Ööööööööööööööööö")}, ""},  // 30 letters, more bytes
+        {{player("123456789", "Alvarez")}, "Row 1: the jersey number is longer than 8 characters."},
+        {{player("4", std::string(51, 'x'))}, "the last name is longer than 50 characters."},
+        {{player("4", std::string(50, 'x'))}, ""},
+        {{player("4", "Ütö-Ääkkönen-" + std::string(37, 'o'))}, ""},  // 50 letters, more bytes
     };
     for (const SCase& c : cases) {
         std::string why = CKorvexRosterTable::Check(c.rows);
