@@ -273,7 +273,9 @@ void CMainFrame::ShowTwitterBar(int show) {
 }
 
 void CMainFrame::RebuildCompetition() {
-    if (CKorvexPlaybyPlayMediator* mediator = GKorvexPlaybyPlayMediatorClient::GetMediator()) mediator->RebuildComp(1);
+    CKorvexPlaybyPlayMediator* mediator = GKorvexPlaybyPlayMediatorClient::GetMediator();
+    // A rebuild that fails has told the user and put everything back.
+    if (!mediator || !mediator->RebuildComp(1)) return;
 }
 
 void CMainFrame::FinishMatch() {

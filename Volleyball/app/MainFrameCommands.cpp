@@ -174,9 +174,10 @@ void CMainFrame::MapCommands() {
                                                     {ID_GAME_STATUS_PREGAME, "Pregame"},
                                                     {ID_GAME_STATUS_INTERMISSION, "Intermission"},
                                                     {ID_GAME_STATUS_DELAYED, "Delayed"}};
-    for (auto [id, word] : statuses) {
+    for (const auto& entry : statuses) {
+        const int id = entry.first;
+        const std::string w = entry.second;
         m.OnCommand(id, [this, id] { OnGameStatus(id); });
-        std::string w = word;
         m.OnUpdate(id, [this, matchOpen, w, id](CKorvexCmdUI& ui) {
             ui.Enable(matchOpen());
             const std::string& status = GetGameStatusText();
@@ -218,7 +219,7 @@ void CMainFrame::MapCommands() {
     m.OnCommand(ID_CONFIG_ROSTERS, [this] { ConfigureRosters(ConstantTableEntries(PlayerPositions)); });
     m.OnCommand(ID_CONFIG_TEAM_BUTTON_COLORS, [this] { ConfigBtnColorsTeam(); });
     m.OnCommand(ID_CONFIG_SEASON, [this] { ConfigureSystemPreferences(); });
-    m.OnCommand(ID_CONFIG_MATCHES, [this] {
+    m.OnCommand(ID_CONFIG_MATCHES, [] {
         CPlixDlgMatchFull dlg(1, "", 0, nullptr);
         dlg.DoModal();
     });
@@ -243,7 +244,7 @@ void CMainFrame::MapCommands() {
     m.OnCommand(ID_CONFIG_AUTO_START_INTERFACE, [this] { OnAutoStartInterface(); });
     m.OnCommand(ID_FILE_CLOSE_MATCH, [this] { OnFileCloseMatch(); });
     m.OnUpdate(ID_FILE_CLOSE_MATCH, [matchOpen](CKorvexCmdUI& ui) { ui.Enable(matchOpen()); });
-    m.OnCommand(ID_CONFIG_RULES, [this] {
+    m.OnCommand(ID_CONFIG_RULES, [] {
         CPlixDlgRulesCfg dlg(nullptr);
         dlg.DoModal();
     });
@@ -289,7 +290,7 @@ void CMainFrame::MapCommands() {
         ui.SetCheck(on != 0);
     });
     m.OnCommand(ID_CONFIG_ALLOW_REMOTE_STATS, [this] { OnAllowRemoteStatsEntry(); });
-    m.OnCommand(ID_FILE_NEW_MATCH, [this] {
+    m.OnCommand(ID_FILE_NEW_MATCH, [] {
         CPlixDlgMatchFull dlg(0, "", 0, nullptr);
         dlg.DoModal();
     });
