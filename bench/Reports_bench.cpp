@@ -32,7 +32,7 @@
 #include "Platform/UIService.h"
 #include "Volleyball/reports/PlixPOReportFactory.h"
 #include "Volleyball/reports/PlixPrintOutsModel.h"
-#include "Volleyball/reports/testkit/PlixPOSectionsReport.h"
+#include "Volleyball/reports/season/PlixSeasonReports.h"
 #include "Volleyball/stats/PlixCompRec.h"
 #include "tools/GenerateSeason.h"
 
@@ -59,8 +59,8 @@ public:
 };
 
 // The reports of the families built so far, as the program registers them
-// at start-up; the framework's own report stands for one until they land.
-void RegisterFamilies() { PlixRegisterSectionsReport(304); }
+// at start-up.
+void RegisterFamilies() { PlixRegisterSeasonReports(); }
 
 class CBenchSeason {
 public:
@@ -232,29 +232,109 @@ BENCHMARK(BM_DrawTable40x28Raw)->Unit(benchmark::kMicrosecond);
 
 // ---------------------------------------------------------------- the catalogue
 
+// The season reports' numbers (300 to 307), by raw statements: one per
+// table or block a page shows.
+std::vector<std::string> RawSeasonReport(int id, unsigned long team, const std::string& matches) {
+    const std::string t = Format("%lu", team);
+    const std::string own =
+        "(SELECT COMPID FROM COMPETITIONS WHERE COMPID IN (" + matches + ") AND " + t + " IN (H_TMID, V_TMID))";
+    // A game of the team's matches: its score and its opponent's.
+    const std::string games = "FROM COMPETITIONS c JOIN PERIODS a ON a.COMPID = c.COMPID AND a.TMID = " + t +
+                              " JOIN PERIODS b ON b.COMPID = c.COMPID AND b.PERIODNUM = a.PERIODNUM AND b.TMID = "
+                              "CASE WHEN c.H_TMID = " +
+                              t + " THEN c.V_TMID ELSE c.H_TMID END WHERE c.COMPID IN " + own;
+    const std::string record =
+        "SELECT c.LOCATION, c.COMPTYPEID, c.FORFEIT, SUM(a.SCORE > b.SCORE), "
+        "SUM(a.SCORE < b.SCORE) " +
+        games + " GROUP BY c.COMPID";
+    const std::string attendance = "SELECT c.LOCATION = 'N', c.H_TMID = " + t +
+                                   ", COUNT(*), SUM(c.ATTENDANCE) FROM COMPETITIONS c WHERE c.STATUS < 2 AND "
+                                   "c.COMPID IN " +
+                                   own + " GROUP BY 1, 2";
+    const std::string sums =
+        "SUM(s.K), SUM(s.E), SUM(s.OA + s.K + s.E), SUM(s.ASSIST), "
+        "SUM(s.OASSIST + s.EASSIST + s.ASSIST), SUM(s.SA), SUM(s.SE), SUM(s.SO + s.SE + s.SA), "
+        "SUM(s.RE), SUM(s.REC + s.RE), SUM(s.DIG), SUM(s.BS), SUM(s.BA), SUM(s.BE), SUM(s.BHE)";
+    const std::string roster = " FROM ROSTERS r JOIN SEASON s ON s.PLRID = r.PLRID WHERE ";
+    const std::string sets =
+        "SELECT SUM(s.PLAYED)" + roster + "r.TMID = " + t + " AND r.NUMBER = 'TM' AND s.COMPID IN (" + matches + ")";
+    std::vector<std::string> sql;
+    switch (id) {
+        case 300:
+        case 301:
+            sql.push_back("SELECT r.NUMBER, r.FIRSTNAME, r.LASTNAME, " + sums +
+                          ", SUM(s.PLAYED), COUNT(DISTINCT CASE WHEN s.PLAYED > 0 THEN s.COMPID END)" + roster +
+                          "r.TMID = " + t + " AND s.COMPID IN (" + matches + ") GROUP BY r.PLRID ORDER BY r.NUMBER");
+            sql.push_back(record);
+            break;
+        case 302:
+        case 303:
+            sql.push_back(
+                "SELECT c.DATE, c.STARTTIME, c.COMPTYPEID, c.LOCATION, o.TEAMSHORT, c.FORFEIT, "
+                "c.HOMERECORD, c.VISITORRECORD, c.ARENA, c.ATTENDANCE, SUM(a.SCORE > b.SCORE), "
+                "SUM(a.SCORE < b.SCORE), group_concat(a.SCORE || '-' || b.SCORE, ', ') FROM COMPETITIONS c "
+                "JOIN TEAMS o ON o.TMID = CASE WHEN c.H_TMID = " +
+                t + " THEN c.V_TMID ELSE c.H_TMID END LEFT JOIN PERIODS a ON a.COMPID = c.COMPID AND a.TMID = " + t +
+                " LEFT JOIN PERIODS b ON b.COMPID = c.COMPID AND b.PERIODNUM = a.PERIODNUM AND b.TMID = "
+                "o.TMID WHERE c.COMPID IN " +
+                own + " GROUP BY c.COMPID ORDER BY c.DATE");
+            sql.push_back(record);
+            sql.push_back(attendance);
+            break;
+        case 304:
+            sql.push_back("SELECT " + sums + roster + "r.TMID = " + t + " AND s.COMPID IN (" + matches + ")");
+            sql.push_back("SELECT " + sums + roster + "r.TMID <> " + t + " AND s.COMPID IN " + own);
+            sql.push_back(sets);
+            sql.push_back(attendance);
+            sql.push_back(
+                "SELECT w, n, COUNT(*) FROM (SELECT SUM(a.SCORE > b.SCORE) > SUM(a.SCORE < b.SCORE) AS w, "
+                "SUM(a.SCORE <> b.SCORE) AS n " +
+                games + " AND a.PERIODNUM BETWEEN 1 AND 5 GROUP BY c.COMPID) GROUP BY w, n");
+            sql.push_back(
+                "SELECT a.PERIODNUM, SUM(a.SCORE > b.SCORE), SUM(a.SCORE < b.SCORE), SUM(a.SCORE), "
+                "SUM(b.SCORE) " +
+                games + " AND a.PERIODNUM BETWEEN 1 AND 5 GROUP BY a.PERIODNUM");
+            break;
+        case 306: {
+            const std::string pass =
+                "SUM(s.PLAYED), SUM(s.PATT) - SUM(s.RE), SUM(s.RE), SUM(s.REC), SUM(s.P1), "
+                "SUM(s.P2), SUM(s.P3), SUM(s.PATT), SUM(s.PTOT), SUM(s.PTOT) * 1.0 / "
+                "NULLIF(SUM(s.PATT), 0), 100.0 * SUM(s.P3) / NULLIF(SUM(s.PATT), 0)";
+            sql.push_back("SELECT r.NUMBER, r.LASTNAME || ', ' || r.FIRSTNAME, " + pass + roster + "r.TMID = " + t +
+                          " AND s.COMPID IN (" + matches + ") GROUP BY r.PLRID ORDER BY r.NUMBER");
+            sql.push_back("SELECT " + pass + roster + "r.TMID = " + t + " AND s.COMPID IN (" + matches + ")");
+            sql.push_back("SELECT " + pass + roster + "r.TMID <> " + t + " AND s.COMPID IN " + own);
+            sql.push_back(sets);
+            break;
+        }
+        case 307: {
+            // Per match, then over the matches, as the page adds them.
+            const std::string serve =
+                "SUM(SA), SUM(SE), SUM(SA + SE + SO), SUM(SA + SE + SO) * 1.0 / "
+                "NULLIF(SUM(P), 0), SUM(SA) * 1.0 / NULLIF(SUM(SE), 0)";
+            const std::string perMatch =
+                "SELECT r.PLRID AS PLRID, MIN(r.NUMBER) AS NUMBER, s.COMPID, SUM(s.SA) AS SA, "
+                "SUM(s.SE) AS SE, SUM(s.SO) AS SO, ";
+            sql.push_back("SELECT MIN(NUMBER), " + serve + " FROM (" + perMatch + "SUM(s.PLAYED) AS P" + roster +
+                          "r.TMID = " + t + " AND s.COMPID IN " + own +
+                          " GROUP BY r.PLRID, s.COMPID) GROUP BY PLRID ORDER BY 1");
+            for (const char* op : {"=", "<>"})
+                sql.push_back("SELECT " + serve + " FROM (" + perMatch +
+                              "SUM(CASE WHEN r.NUMBER = 'TM' THEN s.PLAYED ELSE 0 END) AS P" + roster + "r.TMID " + op +
+                              " " + t + " AND s.COMPID IN " + own + " GROUP BY s.COMPID)");
+            break;
+        }
+        default:
+            break;
+    }
+    return sql;
+}
+
 // The numbers of each registered report, by raw statements prepared once
 // (one per table the report shows).
 std::vector<std::string> RawReport(int id, unsigned long team, const std::string& matches) {
-    std::vector<std::string> sql;
-    if (id == 304) {  // the framework's own report
-        const std::string t = Format("%lu", team);
-        sql.push_back("SELECT c.COMPID, (SELECT LOCATION FROM TEAMS WHERE TMID = CASE WHEN c.H_TMID = " + t +
-                      " THEN c.V_TMID ELSE c.H_TMID END), a.PERIODNUM, a.SCORE, b.SCORE FROM COMPETITIONS c "
-                      "LEFT JOIN PERIODS a ON a.COMPID = c.COMPID AND a.TMID = " +
-                      t + " LEFT JOIN PERIODS b ON b.COMPID = c.COMPID AND b.PERIODNUM = a.PERIODNUM AND b.TMID <> " +
-                      t + " WHERE c.COMPID IN (" + matches + ") AND " + t +
-                      " IN (c.H_TMID, c.V_TMID) ORDER BY c.COMPID, a.PERIODNUM");
-        sql.push_back(
-            "SELECT MIN(r.NUMBER), MIN(r.LASTNAME), SUM(s.PLAYED), SUM(s.K), SUM(s.OA + s.K + s.E), "
-            "SUM(s.K - s.E) FROM ROSTERS r JOIN SEASON s ON s.PLRID = r.PLRID WHERE r.TMID = " +
-            t + " AND r.NUMBER <> 'TM' AND s.COMPID IN (" + matches + ") GROUP BY r.PLRID ORDER BY 1");
-        sql.push_back(
-            "SELECT c.LOCATION, c.COMPTYPEID, c.FORFEIT, SUM(a.SCORE > b.SCORE), SUM(a.SCORE < b.SCORE) "
-            "FROM COMPETITIONS c LEFT JOIN PERIODS a ON a.COMPID = c.COMPID AND a.TMID = " +
-            t + " LEFT JOIN PERIODS b ON b.COMPID = c.COMPID AND b.PERIODNUM = a.PERIODNUM AND b.TMID <> " + t +
-            " WHERE c.COMPID IN (" + matches + ") GROUP BY c.COMPID");
-    }
-    return sql;
+    if (id >= 300 && id <= 307) return RawSeasonReport(id, team, matches);
+    return {};
 }
 
 void BM_Catalogue(benchmark::State& state) {
@@ -292,5 +372,26 @@ void CatalogueIds(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(BM_Catalogue)->Apply(CatalogueIds)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CatalogueRaw)->Apply(CatalogueIds)->Unit(benchmark::kMillisecond);
+
+// The whole catalogue as a print run makes it: every registered report for
+// each of the season's 20 teams.
+void BM_CatalogueWhole(benchmark::State& state) {
+    CBenchSeason& s = Season();
+    CPlixPOReportFactory catalogue;
+    int reports = 0;
+    for (auto _ : state) {
+        reports = 0;
+        for (const SPlixReportInfo& r : CPlixPOReportFactory::GetCatalogue()) {
+            if (!CPlixPOReportFactory::IsRegistered(r.id)) continue;
+            for (unsigned long team : s.ids.teams) {
+                std::unique_ptr<CKorvexPrint> report = catalogue.CreateNewReport(r.id);
+                if (!report || !report->ExportFile(0, TTmID(team))) state.SkipWithError("a report failed");
+                ++reports;
+            }
+        }
+    }
+    state.SetLabel(Format("%d reports", reports));
+}
+BENCHMARK(BM_CatalogueWhole)->Unit(benchmark::kMillisecond);
 
 }  // namespace

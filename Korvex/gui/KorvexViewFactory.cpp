@@ -11,15 +11,28 @@ namespace {
 // The core's view for a mode no screen serves.
 class CKorvexBaseView : public CKorvexView {
 public:
-    CKorvexBaseView() {
+    CKorvexBaseView() : m_match(new QLabel) {
         auto* layout = new QVBoxLayout(this);
+        QFont bold = m_match->font();
+        bold.setBold(true);
+        bold.setPointSizeF(bold.pointSizeF() * 1.3);
+        m_match->setFont(bold);
+        m_match->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+        m_match->setObjectName("baseViewMatch");
         auto* label =
             new QLabel(tr("There is no screen for entering this match in this view yet.\n"
                           "Close the match or choose another view in the View menu."));
-        label->setAlignment(Qt::AlignCenter);
+        label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         label->setObjectName("baseViewText");
-        layout->addWidget(label);
+        layout->addWidget(m_match, 1);
+        layout->addWidget(label, 1);
     }
+    void OnInitialUpdate() override {
+        m_match->setText(QString::fromStdString(CKorvexSeasonCatalog::DescribeOpenMatch()));
+    }
+
+private:
+    QLabel* m_match;
 };
 
 }  // namespace

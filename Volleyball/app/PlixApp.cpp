@@ -15,6 +15,7 @@
 #include "Volleyball/app/PlixRegistry.h"
 #include "Volleyball/app/PlixResource.h"
 #include "Volleyball/model/PlixCompleteMatchScore.h"
+#include "Volleyball/reports/season/PlixSeasonReports.h"
 #include "Volleyball/stats/PlixConstants.h"
 #include "Volleyball/stats/PlixStatFormulas.h"
 
@@ -31,7 +32,9 @@ CPlixApp::CPlixApp() {
 }
 
 int CPlixApp::InitInstance() {
-    // The parts built apart from the main window.
+    // The parts built apart from the main window, and the report families
+    // the print-outs dialog offers.
+    PlixRegisterSeasonReports();
     PlixAppLinks().printOutsDialog = [] {
         CPlixDlgPrintOuts dlg(nullptr);
         dlg.exec();

@@ -275,10 +275,43 @@ int CKorvexPrint::EndRun() {
     if (!HasFailed() && m_file.Failed()) FailReport(m_file.GetError());
     m_watch.reset();
     if (!HasFailed() && CloseOutput()) return 1;
+    return ShowFailure();
+}
+
+int CKorvexPrint::ShowFailure() {
     m_file.Discard();
     GetUIService().MessageBox(GetErrorPrefix() + "\nError Creating Output File\n" + m_failure, "",
                               MB_OK | MB_ICONERROR);
     return 0;
+}
+
+int CKorvexPrint::WritePages(const std::vector<std::string>& fileNames, const std::function<void(size_t)>& body,
+                             const std::string& emptyReason) {
+    m_failure.clear();
+    m_watch = std::make_unique<CErrorWatch>(*this);
+    if (fileNames.empty()) FailReport(emptyReason);
+    std::vector<std::pair<std::string, std::string>> pages;
+    try {
+        for (size_t i = 0; i < fileNames.size() && !HasFailed(); ++i) {
+            if (!OpenOutput(GetDirectoryPath(fileNames[i]))) break;
+            PrintReportHeader(0, "VERDANA", 2);
+            body(i);
+            if (HasFailed()) break;
+            ReportFooter();
+            if (m_file.Failed()) FailReport(m_file.GetError());
+            pages.emplace_back(m_file.GetPath(), m_file.TakePage());
+        }
+    } catch (const std::exception& e) {
+        FailReport(e.what());
+    } catch (...) {
+        FailReport("An unexpected error stopped the report.");
+    }
+    m_watch.reset();
+    std::string error;
+    if (!HasFailed() && !CKorvexReportFile::CommitPages(pages, &error)) FailReport(error);
+    if (HasFailed()) return ShowFailure();
+    m_filePath = pages.front().first;
+    return 1;
 }
 
 // ---------------------------------------------------------------- tables

@@ -25,6 +25,7 @@
 // season is bound (CKorvexSeasonBinding), so records and record sets read
 // that season even while another one is open. User-interface thread.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -120,6 +121,15 @@ public:
     // Output File" and the reason. 1 on success.
     template <class Body>
     int WriteReport(const std::string& fileName, Body&& body);
+    // Writes a report of several pages (one per game, say): for each file
+    // name in turn the page gets its head, body(index) and its footer; only
+    // when every page is complete are all put in place together
+    // (CKorvexReportFile::CommitPages). No file name (the reason is
+    // emptyReason), or any failure, leaves none of the new pages and shows
+    // one message as WriteReport does. The file path is then the first
+    // page's. 1 on success.
+    int WritePages(const std::vector<std::string>& fileNames, const std::function<void(size_t)>& body,
+                   const std::string& emptyReason);
 
     // ----- tables (text arguments are HTML)
     void StartTable(const std::string& width, int border = 0, int padding = 0, int spacing = 0, int reserved = 0);
@@ -185,6 +195,8 @@ private:
     bool BeginRun(const std::string& fileName);
     // The footer and the commit, or the file dropped and the message shown.
     int EndRun();
+    // Drops the page and shows the report's one message. 0.
+    int ShowFailure();
 
     int m_reportId;
     TTmID m_team;

@@ -59,6 +59,7 @@ TEST_F(KorvexShellScreens, StartScreenListsTheSeasonsMatchesAndOpensOne) {
     EXPECT_EQ(GKorvexActiveCompClient::GetOpenCompIDValue(), ids.compId);
     EXPECT_EQ(f.GetViewMode(), 2);  // no sport: the core's base view of the mode
     ASSERT_NE(f.GetView()->findChild<QLabel*>("baseViewText"), nullptr);
+    EXPECT_EQ(f.GetView()->findChild<QLabel*>("baseViewMatch")->text(), "Ridgeview at Harbor City, 2026-09-05");
 
     f.CloseCompetition();
     welcome = dynamic_cast<CKorvexViewWelcome*>(f.GetView());

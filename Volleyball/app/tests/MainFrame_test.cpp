@@ -312,6 +312,7 @@ TEST_F(MainFrameTest, PrintSeasonOpensThePrintOutsDialogAndTheRecordsComeFromThe
     });
     ASSERT_TRUE(frame.RunCommand(ID_FILE_PRINT_SEASON));
     EXPECT_TRUE(shown);
+    EXPECT_TRUE(CPlixPOReportFactory::IsRegistered(300));  // the season reports are offered
 
     CPlixRecordFactory factory;
     EXPECT_NE(dynamic_cast<CPlixCompRec*>(factory.NewCompetitionRecord().get()), nullptr);

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "Platform/TempFolder.h"
+#include "Platform/testkit/HeadlessChromium.h"
 
 namespace fs = std::filesystem;
 
@@ -126,41 +127,6 @@ xmlDocPtr ParseHtml(const std::string& html, std::vector<std::string>& errors) {
     return doc;
 }
 
-std::string Shell(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-std::string ChromiumCommand() {
-    for (const char* candidate : {"/usr/bin/chromium", "/usr/bin/chromium-browser"})
-        if (::access(candidate, X_OK) == 0) return candidate;
-    return std::string();
-}
-
-// Runs Chromium on a page without network in a fresh profile; its output.
-std::string RunChromium(const std::string& arguments, bool* ok) {
-    *ok = false;
-    const std::string chromium = ChromiumCommand();
-    if (chromium.empty()) return std::string();
-    TempFolder profile;
-    const std::string isolate = ::geteuid() == 0 ? "unshare -n " : "unshare -rn ";
-    const std::string command =
-        "timeout 60 " + isolate + Shell(chromium) +
-        " --headless --no-sandbox --disable-gpu --no-first-run --user-data-dir=" + Shell(profile.Path().string()) +
-        " --disable-background-networking --disable-sync --disable-component-update"
-        " --disable-extensions --disable-default-apps --hide-scrollbars " +
-        arguments + " 2>/dev/null";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return std::string();
-    std::string out;
-    char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    *ok = ::pclose(pipe) == 0;
-    return out;
-}
-
 // The body of a page (between its body tags).
 std::string Body(const std::string& page) {
     size_t open = page.find("<body");
@@ -250,16 +216,7 @@ std::vector<std::string> CHtmlPage::Attributes(const std::string& element, const
     return failure;
 }
 
-bool CChromium::Available() {
-    // Chromium runs only cut off from the network: where no network
-    // namespace can be made, it is not run at all.
-    static const bool available = [] {
-        if (ChromiumCommand().empty() || ::access("/usr/bin/unshare", X_OK) != 0) return false;
-        const std::string isolate = ::geteuid() == 0 ? "unshare -n" : "unshare -rn";
-        return std::system((isolate + " true >/dev/null 2>&1").c_str()) == 0;
-    }();
-    return available;
-}
+bool CChromium::Available() { return HeadlessChromiumAvailable(); }
 
 std::vector<std::string> CChromium::DumpBodies(const std::vector<std::string>& pagePaths) {
     std::vector<std::string> out(pagePaths.size());
@@ -272,7 +229,7 @@ std::vector<std::string> CChromium::DumpBodies(const std::vector<std::string>& p
     const std::string path = dir.File("batch.html");
     std::ofstream(path, std::ios::binary) << batch;
     bool ok = false;
-    const std::string dom = RunChromium("--dump-dom " + Shell("file://" + path), &ok);
+    const std::string dom = RunHeadlessChromium("--dump-dom " + ShellQuote("file://" + path), &ok);
     if (!ok) return out;
     // Each page's part of the DOM, as serialized markup of its own.
     std::vector<std::string> errors;
@@ -299,9 +256,9 @@ std::vector<std::string> CChromium::DumpBodies(const std::vector<std::string>& p
 
 bool CChromium::Screenshot(const std::string& pagePath, const std::string& pngPath, int width, int height) {
     bool ok = false;
-    RunChromium("--screenshot=" + Shell(pngPath) + " --window-size=" + std::to_string(width) + "," +
-                    std::to_string(height) + " " + Shell("file://" + pagePath),
-                &ok);
+    RunHeadlessChromium("--screenshot=" + ShellQuote(pngPath) + " --window-size=" + std::to_string(width) + "," +
+                            std::to_string(height) + " " + ShellQuote("file://" + pagePath),
+                        &ok);
     std::error_code ec;
     return ok && fs::file_size(pngPath, ec) > 0;
 }

@@ -201,6 +201,68 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  "the roster could not be read"}));
 
+// A report of several pages lands whole: every page, or on any failure
+// none of the new ones (older pages stay) and one message.
+TEST_F(ReportTest, PagesOfOneReportAreWrittenTogetherOrNotAtAll) {
+    const std::vector<std::string> names = {"page1.html", "page2.html", "page3.html"};
+    auto page = [&](size_t i) { return (fs::path(ReportFolder()) / names[i]).string(); };
+    CTestReport first;
+    ASSERT_EQ(first.ExportFile(0, TTmID()), 1);
+    ASSERT_EQ(first.WritePages(
+                  names, [&](size_t i) { first.AddTextCell("old " + std::to_string(i)); }, "none"),
+              1);
+    EXPECT_EQ(first.GetFilePath(), page(0));
+    EXPECT_EQ(Files(), names);  // nothing staged is left
+    for (size_t i = 0; i < names.size(); ++i) {
+        ASSERT_TRUE(ParsesCleanly(page(i)));
+        EXPECT_NE(Read(page(i)).find("old " + std::to_string(i)), std::string::npos);
+    }
+    const std::string before[] = {Read(page(0)), Read(page(1)), Read(page(2))};
+
+    struct SCase {
+        const char* what;
+        std::vector<std::string> names;
+        std::function<void(CTestReport&, size_t)> body;
+        SAtomicFileFault fault;
+        const char* reason;
+    } cases[] = {
+        {"an exception on the last page",
+         names,
+         [](CTestReport& r, size_t i) {
+             r.AddTextCell("new");
+             if (i == 2) throw std::runtime_error("the game could not be read");
+         },
+         {},
+         "the game could not be read"},
+        {"a disk that fills up while the last page is put down",
+         names,
+         [](CTestReport& r, size_t i) {
+             r.AddTextCell("new");
+             for (int k = 0; i == 2 && k < 800; ++k) r.AddCell("filler text of a long page");
+         },
+         {8000, false, false},
+         "page3.html"},
+        {"no page at all", {}, [](CTestReport&, size_t) {}, {}, "The match has no game."},
+    };
+    for (const SCase& c : cases) {
+        ui.messages.clear();
+        CTestReport report;
+        ASSERT_EQ(report.ExportFile(0, TTmID()), 1);
+        {
+            CAtomicFileFaultScope fault(c.fault);
+            EXPECT_EQ(report.WritePages(
+                          c.names, [&](size_t i) { c.body(report, i); }, "The match has no game."),
+                      0)
+                << c.what;
+        }
+        for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(Read(page(i)), before[i]) << c.what;
+        EXPECT_EQ(Files(), names) << c.what;
+        ASSERT_EQ(ui.messages.size(), 1u) << c.what;
+        EXPECT_EQ(ui.messages[0].text.rfind("Unable To Create Test Report:\nError Creating Output File\n", 0), 0u);
+        EXPECT_NE(ui.messages[0].text.find(c.reason), std::string::npos) << ui.messages[0].text;
+    }
+}
+
 TEST_F(ReportTest, OutputThatCannotBeMadeIsReported) {
     CTestReport report;
     ASSERT_EQ(report.ExportFile(0, TTmID()), 1);
