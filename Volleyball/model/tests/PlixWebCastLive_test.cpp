@@ -5,10 +5,12 @@
 #include <filesystem>
 #include <map>
 
+#include "Common/Dll/KorvexWebCast/KorvexWebCast.h"
 #include "Common/Dll/ZorWebCast/testkit/HtmlPages.h"
 #include "Common/Dll/ZorWebCast/testkit/TestServers.h"
 #include "Korvex/core/testkit/RecordingWebCast.h"
 #include "Korvex/core/testkit/WebCastServerHost.h"
+#include "Korvex/core/webcast/clients/KorvexWebCastLibraryClient.h"
 #include "Korvex/core/webcast/clients/KorvexWebCastServerClient.h"
 #include "Platform/Format.h"
 #include "Platform/testkit/FileText.h"
@@ -141,13 +143,13 @@ protected:
         return out;
     }
 
-    // Each game's play nodes in the uploaded game XML, by the game's id, and
-    // the games' numbers in their order.
-    std::map<std::string, std::vector<Attributes>> UploadedPlays(std::vector<std::string>* numbers = nullptr) {
-        std::map<std::string, std::vector<Attributes>> games;
-        CComPtr<IXMLDOMDocument2> doc = GameXml();
+    // Each game's play nodes in a document (the games are the nodes the
+    // XPath selects), by the game's id, and the games' numbers in order.
+    static std::map<std::string, std::vector<Attributes>> PlaysIn(IXMLDOMDocument2* doc, const std::string& games,
+                                                                  std::vector<std::string>* numbers = nullptr) {
+        std::map<std::string, std::vector<Attributes>> out;
         CComPtr<IXMLDOMNodeList> list;
-        EXPECT_EQ(doc->selectNodes("/vbgame/plays/game", &list), S_OK);
+        EXPECT_EQ(doc->selectNodes(games, &list), S_OK);
         long count = 0;
         list->get_length(&count);
         for (long i = 0; i < count; ++i) {
@@ -164,15 +166,20 @@ protected:
             for (long k = 0; k < n; ++k) {
                 CComPtr<IXMLDOMNode> play;
                 plays->get_item(k, &play);
-                games[id].push_back(AttributesOf(play));
+                out[id].push_back(AttributesOf(play));
             }
         }
-        return games;
+        return out;
+    }
+    // The same of the uploaded game XML.
+    std::map<std::string, std::vector<Attributes>> UploadedPlays(std::vector<std::string>* numbers = nullptr) {
+        return PlaysIn(GameXml(), "/vbgame/plays/game", numbers);
     }
 
     // What the recording holds alive, each node under its game, in the
     // order of the plays in the match.
-    std::map<std::string, std::vector<Attributes>> RecordedPlays() {
+    std::map<std::string, std::vector<Attributes>> RecordedPlays() { return RecordedPlays(record); }
+    std::map<std::string, std::vector<Attributes>> RecordedPlays(const CRecordingWebCast& record) {
         std::map<uint32_t, size_t> order;
         for (CKorvexPeriod* g = Match()->GetHeadPeriod(); g; g = g->GetNextPeriod())
             for (CKorvexEvent* e = g->GetHeadEvent(); e; e = e->GetNextEvent())
@@ -333,6 +340,61 @@ TEST_F(PlixWebCastLive, EditsShowInTheNextUpload) {
     edited.SetPlayer(1, other.GetValue());
     ASSERT_EQ(med->ChangeObject(kill, edited), 1);
     ExpectUploadIsTheMatch("after an edit");
+    EXPECT_TRUE(Messages().empty()) << Messages().front();
+}
+
+// The library engine, driven through its own client by the same kind of
+// match, holds the same play nodes, the match's tree and its rows.
+TEST_F(PlixWebCastLive, TheLibraryEngineHoldsTheMatchsNodesAndRows) {
+    CKorvexWebCastLibraryClient library;
+    ASSERT_EQ(library.Open(), 1) << Messages().back();
+    library.SetRules(&GPlixRulesClient::GetRules());
+    ASSERT_EQ(library.Start(), 1) << Messages().back();
+    CRecordingWebCast recorded;
+    CTeeWebCast both{library, recorded};
+    GKorvexWebCast::SetWebCast(&both);
+    CRandomMatch match(*med, home, visitor, h, v, 26, {5, 12, true});
+    while (match.Step()) TellProgress();
+    GKorvexWebCast::SetWebCast(nullptr);
+
+    ASSERT_EQ(library.Engine()->RebuildNow(), 1);
+    CComPtr<IXMLDOMDocument2> doc = library.Engine()->CopyDocument();
+    std::vector<std::string> numbers;
+    EXPECT_EQ(PlaysIn(doc, "/Webcast/PlayByPlayCstv/plays/game", &numbers), RecordedPlays(recorded));
+    EXPECT_EQ(numbers, (std::vector<std::string>{"1", "2", "3", "4", "5"}));
+
+    std::vector<std::string> lines;
+    CComPtr<IXMLDOMNodeList> shown;
+    doc->selectNodes("/Webcast/PlayByPlay//DisplayString", &shown);
+    long count = 0;
+    shown->get_length(&count);
+    for (long i = 0; i < count; ++i) {
+        CComPtr<IXMLDOMNode> line;
+        shown->get_item(i, &line);
+        std::string text;
+        line->get_text(&text);
+        if (text.find_first_not_of(' ') != std::string::npos) lines.push_back(text);
+    }
+    EXPECT_EQ(lines, MatchLines());
+
+    // The match's rows: its games' scores as the season has them.
+    for (const auto& team : {home, visitor}) {
+        for (int game = 1; game <= 5; ++game) {
+            CComPtr<IXMLDOMNode> score;
+            ASSERT_EQ(doc->selectSingleNode("/Webcast/Database/Tables/Table[@Name='PERIODS']/Data/row[@PERIODNUM='" +
+                                                std::to_string(game) + "' and @TMID='" +
+                                                std::to_string(team.GetValue()) + "']/@SCORE",
+                                            &score),
+                      S_OK);
+            std::string text;
+            score->get_text(&text);
+            EXPECT_EQ(text, std::to_string(Score(game, team))) << game;
+        }
+    }
+    std::string version;
+    library.Engine()->GetOption("xmlversion", version);
+    EXPECT_EQ(version, "1");
+    library.Close();
     EXPECT_TRUE(Messages().empty()) << Messages().front();
 }
 
