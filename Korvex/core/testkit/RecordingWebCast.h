@@ -60,13 +60,19 @@ public:
     // The nodes added and not removed since, in the order they were added.
     std::vector<CKorvexXmlNode> LiveNodes() const {
         std::vector<CKorvexXmlNode> live;
+        for (const auto& a : LiveAdded()) live.push_back(a.node);
+        return live;
+    }
+    // The same with where each was put.
+    std::vector<SAdded> LiveAdded() const {
+        std::vector<SAdded> live;
         for (const auto& event : m_log) {
             if (event.first) {
-                live.push_back(added[event.second].node);
+                live.push_back(added[event.second]);
             } else {
                 const std::string id = std::to_string(deleted[event.second].id);
-                std::erase_if(live, [&](const CKorvexXmlNode& n) {
-                    const std::string* nid = n.GetAttribute(kIdAttribute);
+                std::erase_if(live, [&](const SAdded& a) {
+                    const std::string* nid = a.node.GetAttribute(kIdAttribute);
                     return nid && *nid == id;
                 });
             }
