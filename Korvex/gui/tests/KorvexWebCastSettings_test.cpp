@@ -1,5 +1,5 @@
-// The webcast settings the user asks for: the client's settings operation
-// shows the server engine's pages, from the pages' library, in the frame.
+// The webcast settings the user asks for: the server engine's pages, from
+// the pages' library, in the frame; the library engine's own dialog.
 #include "Korvex/gui/KorvexWebCastSettings.h"
 
 #include <QLineEdit>
@@ -10,6 +10,7 @@
 #include "Common/Lib/gui/PropertyFrame.h"
 #include "Korvex/core/testkit/SeasonFixture.h"
 #include "Korvex/core/testkit/WebCastServerHost.h"
+#include "Korvex/core/webcast/clients/KorvexWebCastLibraryClient.h"
 #include "Korvex/core/webcast/clients/KorvexWebCastServerClient.h"
 #include "Korvex/gui/testkit/QtTestApp.h"
 #include "Platform/Com/ComRuntime.h"
@@ -26,7 +27,7 @@ protected:
         std::string why;
         ASSERT_TRUE(host->Register(&why)) << why;
         ASSERT_EQ(ComRegisterServer(PLIX_ZORWEBCASTPAGES_LIBRARY, false, &why), S_OK) << why;
-        InstallWebCastSettingsFrame(nullptr);
+        InstallWebCastScreens(nullptr);
     }
     void TearDown() override {
         client.reset();
@@ -53,6 +54,18 @@ TEST_F(WebCastSettingsTest, TheSettingsOperationShowsTheEnginesPagesAndKeepsWhat
 
     WhenShown<CPropertyFrame>([](CPropertyFrame* frame) { frame->CancelButton()->click(); });
     EXPECT_EQ(client->EditSettings(), 0);
+}
+
+TEST_F(WebCastSettingsTest, TheLibraryEnginesSettingsAreItsConfigureDialog) {
+    CKorvexWebCastLibraryClient library;
+    ASSERT_EQ(library.Open(), 1);
+    QString title;
+    WhenShown<QDialog>([&title](QDialog* dialog) {
+        title = dialog->windowTitle();
+        dialog->reject();
+    });
+    EXPECT_EQ(library.EditSettings(), 0);
+    EXPECT_EQ(title, "Configure");
 }
 
 }  // namespace
