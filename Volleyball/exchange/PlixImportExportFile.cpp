@@ -33,15 +33,18 @@ int CPlixImportExportFile::ExportKorvexCompetitionFile(const std::string& path, 
 
 std::string CPlixImportExportFile::GetCompetitionFileBase64(TCompID match) {
     if (!match.IsValid()) return std::string();
+    // Only this export's text is encoded, whatever the driver held before,
+    // and the driver holds no more afterwards.
+    const size_t before = m_strMemoryText.size();
     if (match.GetEntryMode() >= 2) {
-        if (!ExportKorvexPackedCompetitionFile(std::string(), match, 0) || !m_pPackedBuffer) return std::string();
+        const int packed = ExportKorvexPackedCompetitionFile(std::string(), match, 0);
+        m_strMemoryText.resize(before);
+        if (!packed || !m_pPackedBuffer) return std::string();
         std::string text = CKorvexBase64::Encode(m_pPackedBuffer.get(), static_cast<size_t>(m_nPackedLength));
         m_pPackedBuffer.reset();
         m_nPackedLength = 0;
         return text;
     }
-    // Only this export's text is encoded, whatever the driver held before.
-    const size_t before = m_strMemoryText.size();
     if (!ExportKorvexCompetitionFile(std::string(), match, 0)) {
         m_strMemoryText.resize(before);
         return std::string();
