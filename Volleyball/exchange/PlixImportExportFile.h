@@ -47,7 +47,12 @@ public:
     // 1 when its match was imported; 0 after a message.
     int ImportVbgameFileAtPath(const std::string& path, int unused);
     int IsKnownVbgameFile();
+    // Builds the competition text of the game file at m_strFilePath and
+    // imports it.
     int ImportVbgameFile();
+    // The competition text of the game file at m_strFilePath; empty when the
+    // file is refused (the user has been told) or the user cancelled.
+    std::string BuildVbgameText();
     std::string BuildVbgameCompetitionRow();
     std::string BuildVbgamePeriodTotalsRows(int side);
     std::string BuildVbgamePlayerRows(int side);

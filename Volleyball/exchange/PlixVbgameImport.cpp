@@ -85,11 +85,16 @@ int CPlixImportExportFile::ReadVbgameGameCount() {
 }
 
 int CPlixImportExportFile::ImportVbgameFile() {
+    const std::string text = BuildVbgameText();
+    return text.empty() ? 0 : ImportKorvexCompetitionFile(1, text);
+}
+
+std::string CPlixImportExportFile::BuildVbgameText() {
     m_bImportAborted = false;
     m_nGameCount = 0;
     std::string text = ImportKorvexXMLCompetitionFile1();
-    if (text.empty() || m_bImportAborted) return 0;
-    if (!ReadVbgameGameCount()) return 0;
+    if (text.empty() || m_bImportAborted) return std::string();
+    if (!ReadVbgameGameCount()) return std::string();
 
     text += BuildKxXmlHeader(
         {"COMPETITIONS",  "COMPID",     "V_TMID",     "H_TMID",   "DATE",  "STARTTIME", "ENDTIME", "ATTENDANCE",
@@ -97,19 +102,19 @@ int CPlixImportExportFile::ImportVbgameFile() {
          "VISITORRECORD", "NUMPERIODS", "REFEREE1",   "REFEREE2", "OC",    "OFT",       "OE"});
     text += "\r\n";
     text += BuildVbgameCompetitionRow();
-    if (m_bImportAborted) return 0;
+    if (m_bImportAborted) return std::string();
     text += BuildKxXmlPeriodString();
-    if (m_bImportAborted) return 0;
+    if (m_bImportAborted) return std::string();
     text +=
         BuildKxXmlHeader({"PERIODTOTALS", "COMPID", "PERIODNUM", "TMID", "TEAM_KILLS", "TEAM_ERRORS", "TEAM_ATTEMPTS"});
     text += "\r\n" + BuildVbgamePeriodTotalsRows(1) + "\r\n" + BuildVbgamePeriodTotalsRows(2);
-    if (m_bImportAborted) return 0;
+    if (m_bImportAborted) return std::string();
     text += BuildKxXmlHeader({"SEASON", "COMPID", "PERIODNUM", "PLRID",   "PLAYED", "STARTED", "K",    "E",
                               "OA",     "ASSIST", "EASSIST",   "OASSIST", "SA",     "SE",      "SO",   "DIG",
                               "RE",     "REC",    "BS",        "BA",      "BE",     "BHE",     "PTOT", "PATT"});
     text += "\r\n" + BuildVbgamePlayerRows(1) + "\r\n" + BuildVbgamePlayerRows(2);
-    if (m_bImportAborted) return 0;
-    return ImportKorvexCompetitionFile(1, text);
+    if (m_bImportAborted) return std::string();
+    return text;
 }
 
 std::string CPlixImportExportFile::BuildVbgameCompetitionRow() {

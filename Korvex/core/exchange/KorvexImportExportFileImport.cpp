@@ -103,25 +103,34 @@ private:
 
     void Rows(const char* table) {
         for (int sec : m_s.GetSectionNums(table)) {
-            const bool hasTeam = m_s.GetFieldIndex(sec, "TMID") >= 0;
-            const bool hasPlayer = m_s.GetFieldIndex(sec, "PLRID") >= 0;
-            for (int r = 0; r < m_s.GetNumDataRecords(sec); ++r) {
-                CKorvexSectionWriter::Overrides ids = {
-                    {"COMPID", CKorvexVariant(m_comps.at(IdOf(m_s, sec, "COMPID", r)))}};
-                if (hasTeam) ids["TMID"] = CKorvexVariant(m_teams.at(IdOf(m_s, sec, "TMID", r)));
-                if (hasPlayer) ids["PLRID"] = CKorvexVariant(m_players.at(IdOf(m_s, sec, "PLRID", r)));
+            const auto& records = m_s.GetSection(sec).records;
+            const int comp = m_s.GetFieldIndex(sec, "COMPID");
+            const int team = m_s.GetFieldIndex(sec, "TMID");
+            const int player = m_s.GetFieldIndex(sec, "PLRID");
+            CKorvexSectionWriter::Overrides ids;
+            for (int r = 0; r < static_cast<int>(records.size()); ++r) {
+                const auto& values = records[static_cast<size_t>(r)].values;
+                ids["COMPID"] = CKorvexVariant(m_comps.at(Id(values, comp)));
+                if (team >= 0) ids["TMID"] = CKorvexVariant(m_teams.at(Id(values, team)));
+                if (player >= 0) ids["PLRID"] = CKorvexVariant(m_players.at(Id(values, player)));
                 try {
                     m_writer.Insert(m_s, sec, r, ids);
                 } catch (const CKorvexSqlError& e) {
                     if (e.Code() != SQLITE_CONSTRAINT_UNIQUE && e.Code() != SQLITE_CONSTRAINT_PRIMARYKEY) throw;
-                    const int line = m_s.GetSection(sec).records[static_cast<size_t>(r)].line;
                     throw std::runtime_error(
                         Format("The row of %s on line %d falls on a row already written: two teams or players of "
                                "the file were matched with the same one of the season. Nothing was imported.",
-                               table, line));
+                               table, records[static_cast<size_t>(r)].line));
                 }
             }
         }
+    }
+
+    // A checked id of a record.
+    static int64_t Id(const std::vector<CKorvexImportExportFileSections::Value>& values, int field) {
+        int64_t id = 0;
+        KorvexParseWhole(*values[static_cast<size_t>(field)], id);
+        return id;
     }
 
     CKorvexImportExportFile& m_file;

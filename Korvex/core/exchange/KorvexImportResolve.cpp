@@ -39,10 +39,11 @@ CKorvexStatement& CKorvexSectionWriter::Statement(const std::string& sql) {
     return *st;
 }
 
-CKorvexVariant CKorvexSectionWriter::TypedValue(const std::string& table, const std::string& column,
-                                                const std::optional<std::string>& value) {
+namespace {
+
+CKorvexVariant Typed(EKorvexColumnType type, const std::optional<std::string>& value) {
     if (!value) return CKorvexVariant();
-    switch (Column(table, column).type) {
+    switch (type) {
         case EKorvexColumnType::Key:
         case EKorvexColumnType::Counter:
         case EKorvexColumnType::Integer: {
@@ -60,23 +61,33 @@ CKorvexVariant CKorvexSectionWriter::TypedValue(const std::string& table, const 
     }
 }
 
-int64_t CKorvexSectionWriter::Insert(const CKorvexImportExportFileSections& s, int section, int record,
-                                     const Overrides& overrides, const std::vector<std::string>& skip) {
+}  // namespace
+
+CKorvexVariant CKorvexSectionWriter::TypedValue(const std::string& table, const std::string& column,
+                                                const std::optional<std::string>& value) {
+    return Typed(Column(table, column).type, value);
+}
+
+CKorvexSectionWriter::SPlan& CKorvexSectionWriter::Plan(const CKorvexImportExportFileSections& s, int section,
+                                                        const Overrides& overrides,
+                                                        const std::vector<std::string>& skip, const std::string& key) {
+    SPlan& plan = m_plans[key];
+    if (plan.statement) return plan;
     const auto& sec = s.GetSection(section);
     const SKorvexTableDef* def = FindSeasonTable(sec.table);
     if (!def) throw CKorvexSqlError("Unknown table " + sec.table, "");
     std::vector<std::string> columns;
-    std::vector<CKorvexVariant> values;
-    const auto& rec = sec.records.at(static_cast<size_t>(record));
     for (size_t f = 0; f < sec.fields.size(); ++f) {
-        const std::string& name = Column(def->name, sec.fields[f]).name;
-        if (Listed(skip, name) || overrides.count(name)) continue;
-        columns.push_back(name);
-        values.push_back(TypedValue(def->name, name, rec.values[f]));
+        const SKorvexColumnDef& c = Column(def->name, sec.fields[f]);
+        if (Listed(skip, c.name) || overrides.count(c.name)) continue;
+        columns.push_back(c.name);
+        plan.fields.push_back(static_cast<int>(f));
+        plan.types.push_back(static_cast<int>(c.type));
     }
     for (const auto& [name, value] : overrides) {
         columns.push_back(Column(def->name, name).name);
-        values.push_back(value);
+        plan.fields.push_back(-1);
+        plan.types.push_back(0);
     }
     std::string sql = "INSERT INTO " + Quoted(def->name) + " (";
     std::string marks;
@@ -86,8 +97,30 @@ int64_t CKorvexSectionWriter::Insert(const CKorvexImportExportFileSections& s, i
     }
     sql += ") VALUES (" + marks + ")";
     if (columns.empty()) sql = "INSERT INTO " + Quoted(def->name) + " DEFAULT VALUES";
-    CKorvexStatement& st = Statement(sql);
-    for (size_t i = 0; i < values.size(); ++i) st.Bind(static_cast<int>(i + 1), values[i]);
+    plan.statement = std::make_unique<CKorvexStatement>(m_db, sql);
+    return plan;
+}
+
+int64_t CKorvexSectionWriter::Insert(const CKorvexImportExportFileSections& s, int section, int record,
+                                     const Overrides& overrides, const std::vector<std::string>& skip) {
+    // The plan of a section holds for every record with the same overrides.
+    std::string key = std::to_string(section);
+    for (const auto& [name, value] : overrides) key += "|" + name;
+    key += "#";
+    for (const auto& name : skip) key += "|" + name;
+    SPlan& plan = Plan(s, section, overrides, skip, key);
+    const auto& rec = s.GetSection(section).records.at(static_cast<size_t>(record));
+    CKorvexStatement& st = *plan.statement;
+    st.Reset();
+    auto next = overrides.begin();
+    for (size_t i = 0; i < plan.fields.size(); ++i) {
+        const int p = static_cast<int>(i + 1);
+        if (plan.fields[i] < 0)
+            st.Bind(p, (next++)->second);
+        else
+            st.Bind(p, Typed(static_cast<EKorvexColumnType>(plan.types[i]),
+                             rec.values[static_cast<size_t>(plan.fields[i])]));
+    }
     st.Run();
     return m_db.LastInsertRowId();
 }

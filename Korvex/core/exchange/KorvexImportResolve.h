@@ -43,10 +43,20 @@ public:
                                      const std::optional<std::string>& value);
 
 private:
+    // How the records of one section go into one statement: which field
+    // fills each parameter (-1: the next override) and how it is typed.
+    struct SPlan {
+        std::unique_ptr<CKorvexStatement> statement;
+        std::vector<int> fields;
+        std::vector<int> types;  // EKorvexColumnType
+    };
+    SPlan& Plan(const CKorvexImportExportFileSections& s, int section, const Overrides& overrides,
+                const std::vector<std::string>& skip, const std::string& key);
     CKorvexStatement& Statement(const std::string& sql);
 
     CKorvexDatabase& m_db;
     std::map<std::string, std::unique_ptr<CKorvexStatement>> m_statements;
+    std::map<std::string, SPlan> m_plans;
 };
 
 // Matches the teams and players of an import with the season's.

@@ -14,6 +14,8 @@
 
 #include "Korvex/core/db/KorvexDatabase.h"
 #include "Korvex/core/db/KorvexSeasonDB.h"
+#include "Korvex/core/exchange/KorvexCompetitionText.h"
+#include "Korvex/core/exchange/KorvexDBImportExportRecordset.h"
 #include "Korvex/core/exchange/KorvexDlgResolveImport.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Korvex/core/testkit/SeasonHash.h"
@@ -162,6 +164,19 @@ protected:
     static void WriteFile(const std::string& path, const std::string& bytes) {
         std::ofstream out(path, std::ios::binary);
         out << bytes;
+    }
+
+    // Every team, player, match and row of the open season as one
+    // competition text, as a season file carries several matches.
+    static std::string SeasonText() {
+        CPlixImportExportFile file;
+        std::string text = KorvexTextSignature(kKorvexKindCompetition);
+        for (const char* table : {"TEAMS", "ROSTERS", "COMPETITIONS", "PERIODS", "PERIODTOTALS", "SEASON"}) {
+            CKorvexDBGenericRecordset rs;
+            EXPECT_EQ(rs.Open(std::string("SELECT * FROM ") + table), 1);
+            text += file.BuildExportTableHeader(rs, table) + file.BuildExportRecordsetData(rs);
+        }
+        return text;
     }
 
     // Answers for an import into an empty season: both teams added.

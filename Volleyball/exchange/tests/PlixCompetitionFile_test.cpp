@@ -57,6 +57,24 @@ TEST_F(PlixCompetitionFile, RoundTripsIntoAnotherSeasonAndBackIntoItsOwn) {
     EXPECT_TRUE(ui.choices.empty());
 }
 
+TEST_F(PlixCompetitionFile, SeveralMatchesInOneTextImportAlike) {
+    const std::vector<unsigned long> matches = {AddBoxScoreMatch(0, 3, 1), AddBoxScoreMatch(1, 5, 2), ids.compId};
+    std::vector<std::map<std::string, std::string>> originals;
+    for (unsigned long m : matches) originals.push_back(MatchRows(m));
+    const std::string text = SeasonText();
+    SwitchSeason("Other");
+    AddBothTeams();
+    CPlixImportExportFile file;
+    ASSERT_EQ(file.ImportKorvexCompetitionFile(1, text), 1) << LastMessage();
+    // The matches in the order of the file: the sample match first.
+    ASSERT_EQ(file.m_CompIdArray.size(), 3u);
+    EXPECT_EQ(DiffSnapshots(originals[2], MatchRows(file.m_CompIdArray[0])), "");
+    EXPECT_EQ(DiffSnapshots(originals[0], MatchRows(file.m_CompIdArray[1])), "");
+    EXPECT_EQ(DiffSnapshots(originals[1], MatchRows(file.m_CompIdArray[2])), "");
+    // Every player of the file came along, with statistics or without.
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM ROSTERS"), 26);
+}
+
 TEST_F(PlixCompetitionFile, AMatchWithoutGamesStillHasEverySection) {
     const auto comp = static_cast<unsigned long>(
         Run(Format("INSERT INTO COMPETITIONS (V_TMID, H_TMID) VALUES (%lu, %lu)", ids.visitorTeam, ids.homeTeam)));
