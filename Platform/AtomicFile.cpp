@@ -1,94 +1,324 @@
 #include "Platform/AtomicFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <mutex>
+#include <ostream>
+#include <streambuf>
+
+#include "Platform/Ascii.h"
+#include "Platform/Format.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::mutex g_faultLock;
+std::mutex g_faultMutex;
 SAtomicFileFault g_fault;
 
 SAtomicFileFault CurrentFault() {
-    std::lock_guard<std::mutex> lock(g_faultLock);
+    std::lock_guard<std::mutex> lock(g_faultMutex);
     return g_fault;
 }
 
-int Fail(std::string* error, const std::string& path, int err) {
-    if (error) *error = "\"" + path + "\": " + std::strerror(err);
-    return 0;
+std::string ErrnoText(const char* what, const std::string& path, int err) {
+    return Format("%s %s: %s", what, path.c_str(), std::strerror(err));
+}
+
+// The process's umask, read once without changing it.
+unsigned ProcessUmask() {
+    static const unsigned mask = [] {
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.compare(0, 6, "Umask:") == 0)
+                return static_cast<unsigned>(std::strtoul(line.c_str() + 6, nullptr, 8));
+        return 022u;
+    }();
+    return mask;
+}
+
+// The file a write of `path` replaces: the file a link names, else the path.
+fs::path TargetOf(const std::string& path) {
+    std::error_code ec;
+    fs::path target(path);
+    if (fs::is_symlink(target, ec)) {
+        fs::path real = fs::canonical(target, ec);
+        if (!ec) return real;
+    }
+    return target;
+}
+
+fs::path FolderOf(const fs::path& target) {
+    fs::path dir = target.parent_path();
+    return dir.empty() ? fs::path(".") : dir;
+}
+
+// ".NAME." followed by the six letters or digits mkstemp puts in.
+bool IsTemporaryOf(const std::string& entry, const std::string& name) {
+    const std::string head = "." + name + ".";
+    if (entry.size() != head.size() + 6 || entry.compare(0, head.size(), head) != 0) return false;
+    for (size_t i = head.size(); i < entry.size(); ++i)
+        if (!IsAsciiAlnum(entry[i])) return false;
+    return true;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Writes to the temporary file, counting bytes against the test fault.
+class CSink {
+public:
+    CSink(int fd, long long budget) : m_fd(fd), m_budget(budget) {}
+
+    bool Write(const char* data, size_t size) {
+        if (m_error) return false;
+        while (size > 0) {
+            size_t chunk = size;
+            if (m_budget >= 0 && static_cast<long long>(chunk) > m_budget - m_written) {
+                chunk = static_cast<size_t>(m_budget - m_written);
+                if (chunk == 0) {
+                    m_error = ENOSPC;
+                    return false;
+                }
+            }
+            ssize_t n = ::write(m_fd, data, chunk);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                m_error = errno;
+                return false;
+            }
+            data += n;
+            size -= static_cast<size_t>(n);
+            m_written += n;
+        }
+        return true;
+    }
+    int Error() const { return m_error; }
+
+private:
+    int m_fd;
+    long long m_budget;
+    long long m_written = 0;
+    int m_error = 0;
+};
+
+class CSinkBuf : public std::streambuf {
+public:
+    explicit CSinkBuf(CSink& sink) : m_sink(sink), m_buffer(new char[kSize]) {
+        setp(m_buffer.get(), m_buffer.get() + kSize);
+    }
+    bool Flush() {
+        bool ok = m_sink.Write(pbase(), static_cast<size_t>(pptr() - pbase()));
+        setp(m_buffer.get(), m_buffer.get() + kSize);
+        return ok;
+    }
+
+protected:
+    int_type overflow(int_type c) override {
+        if (!Flush()) return traits_type::eof();
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            *pptr() = traits_type::to_char_type(c);
+            pbump(1);
+        }
+        return traits_type::not_eof(c);
+    }
+    int sync() override { return Flush() ? 0 : -1; }
+
+private:
+    static constexpr size_t kSize = 65536;
+    CSink& m_sink;
+    std::unique_ptr<char[]> m_buffer;
+};
+
+// The temporary file of one write, locked while it lives and removed unless
+// it was renamed into place.
+class CTemporary {
+public:
+    ~CTemporary() {
+        if (m_fd >= 0) ::close(m_fd);
+        if (!m_path.empty()) ::unlink(m_path.c_str());
+    }
+    // Creates and locks a fresh temporary file for `target`; errno on failure.
+    bool Create(const fs::path& target) {
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            std::string name = (FolderOf(target) / ("." + target.filename().string() + ".XXXXXX")).string();
+            int fd = ::mkostemp(name.data(), O_CLOEXEC);
+            if (fd < 0) return false;
+            int rc;
+            while ((rc = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+            }
+            // A cleaner may have taken the file for a stale one between its
+            // creation and the lock: then it is gone, and we start again.
+            struct stat mine, named;
+            if (rc == 0 && ::fstat(fd, &mine) == 0 && ::stat(name.c_str(), &named) == 0 && SameFile(mine, named)) {
+                m_fd = fd;
+                m_path = name;
+                return true;
+            }
+            ::close(fd);
+        }
+        errno = EAGAIN;
+        return false;
+    }
+    int Fd() const { return m_fd; }
+    const std::string& Path() const { return m_path; }
+    // The file is the target now: nothing to remove.
+    void Release() { m_path.clear(); }
+
+private:
+    int m_fd = -1;
+    std::string m_path;
+};
+
+int WriteThrough(const std::string& path, const std::function<bool(CSink&)>& fill, std::string* error, unsigned mode) {
+    std::string ignored;
+    std::string& why = error ? *error : ignored;
+    why.clear();
+    if (path.empty()) {
+        why = "No file name was given.";
+        return 0;
+    }
+    const fs::path target = TargetOf(path);
+    const fs::path dir = FolderOf(target);
+    struct stat st;
+    if (::stat(target.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) {
+            why = Format("%s is not a file.", target.c_str());
+            return 0;
+        }
+        if ((st.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0) {
+            why = Format("%s is read-only.", target.c_str());
+            return 0;
+        }
+    }
+    RemoveStaleTemporaryFiles(target.string());
+
+    const SAtomicFileFault fault = CurrentFault();
+    CTemporary tmp;
+    if (!tmp.Create(target)) {
+        why = ErrnoText("Cannot create a file in", dir.string(), errno);
+        return 0;
+    }
+    if (::fchmod(tmp.Fd(), mode & ~ProcessUmask() & 07777) != 0) {
+        why = ErrnoText("Cannot set the permissions of", target.string(), errno);
+        return 0;
+    }
+    CSink sink(tmp.Fd(), fault.failAfterBytes);
+    bool filled = fill(sink);
+    if (sink.Error() != 0) {
+        why = ErrnoText("Cannot write", target.string(), sink.Error());
+        return 0;
+    }
+    if (!filled) {
+        why = Format("%s was not written.", target.c_str());
+        return 0;
+    }
+    if (fault.failSync || ::fsync(tmp.Fd()) != 0) {
+        why = ErrnoText("Cannot write", target.string(), fault.failSync ? EIO : errno);
+        return 0;
+    }
+    // Renamed while still open: the lock on it keeps a writer in another
+    // process from taking it for the leftover of a crash meanwhile.
+    if (fault.failRename || ::rename(tmp.Path().c_str(), target.c_str()) != 0) {
+        why = ErrnoText("Cannot replace", target.string(), fault.failRename ? EIO : errno);
+        return 0;
+    }
+    tmp.Release();
+    // Make the rename itself durable. A file system that cannot sync a
+    // folder says EINVAL; any other failure means the new name may not
+    // survive a crash.
+    int d = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (d >= 0) {
+        int rc = ::fsync(d);
+        int err = errno;
+        ::close(d);
+        if (rc != 0 && err != EINVAL) {
+            why = ErrnoText("Cannot write the folder of", target.string(), err);
+            return 0;
+        }
+    }
+    return 1;
 }
 
 }  // namespace
 
+int WriteFileAtomic(const std::string& path, const std::string& data, std::string* error, unsigned mode) {
+    return WriteThrough(
+        path, [&](CSink& sink) { return sink.Write(data.data(), data.size()); }, error, mode);
+}
+
+int WriteFileAtomic(const std::string& path, const std::function<bool(std::ostream&)>& write, std::string* error,
+                    unsigned mode) {
+    return WriteThrough(
+        path,
+        [&](CSink& sink) {
+            CSinkBuf buf(sink);
+            std::ostream out(&buf);
+            bool ok = write(out);
+            return buf.Flush() && ok;
+        },
+        error, mode);
+}
+
+int RemoveStaleTemporaryFiles(const std::string& path) {
+    const fs::path target = TargetOf(path);
+    const fs::path dir = FolderOf(target);
+    const std::string name = target.filename().string();
+    int removed = 0;
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return 0;
+    while (struct dirent* e = ::readdir(d)) {
+        if (!IsTemporaryOf(e->d_name, name)) continue;
+        std::string candidate = (dir / e->d_name).string();
+        int fd = ::open(candidate.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        // A live save holds the lock on its file; one that crashed holds none.
+        struct stat held, named;
+        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::stat(candidate.c_str(), &named) == 0 && SameFile(held, named) && ::unlink(candidate.c_str()) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    ::closedir(d);
+    return removed;
+}
+
+CFileUpdateLock::CFileUpdateLock(const std::string& path) {
+    const fs::path target = TargetOf(path);
+    const std::string lockPath = (FolderOf(target) / ("." + target.filename().string() + ".lock")).string();
+    int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        m_error = ErrnoText("Cannot lock", target.string(), errno);
+        return;
+    }
+    int rc;
+    while ((rc = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+    }
+    if (rc != 0) {
+        m_error = ErrnoText("Cannot lock", target.string(), errno);
+        ::close(fd);
+        return;
+    }
+    m_fd = fd;
+}
+
+CFileUpdateLock::~CFileUpdateLock() {
+    if (m_fd >= 0) ::close(m_fd);  // closing releases the lock
+}
+
 void SetAtomicFileFault(const SAtomicFileFault& fault) {
-    std::lock_guard<std::mutex> lock(g_faultLock);
+    std::lock_guard<std::mutex> lock(g_faultMutex);
     g_fault = fault;
 }
 
 void ClearAtomicFileFault() { SetAtomicFileFault(SAtomicFileFault()); }
-
-int WriteFileAtomic(const std::string& path, const std::string& data, std::string* error, unsigned mode) {
-    const SAtomicFileFault fault = CurrentFault();
-    fs::path target(path);
-    fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-    std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0) return Fail(error, path, errno);
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    bool ok = ::fchmod(fd, static_cast<mode_t>(mode) & ~mask) == 0;
-    int err = ok ? 0 : errno;
-    size_t done = 0;
-    while (ok && done < data.size()) {
-        size_t want = data.size() - done;
-        if (fault.failAfterBytes >= 0) {
-            size_t room =
-                static_cast<size_t>(fault.failAfterBytes) > done ? static_cast<size_t>(fault.failAfterBytes) - done : 0;
-            if (room == 0) {
-                ok = false;
-                err = ENOSPC;
-                break;
-            }
-            want = std::min(want, room);
-        }
-        ssize_t n = ::write(fd, data.data() + done, want);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = false;
-            err = n < 0 ? errno : EIO;
-            break;
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (ok && (fault.failSync || ::fsync(fd) != 0)) {
-        ok = false;
-        err = fault.failSync ? EIO : errno;
-    }
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    if (ok && (fault.failRename || ::rename(temp.c_str(), path.c_str()) != 0)) {
-        ok = false;
-        err = fault.failRename ? EIO : errno;
-    }
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return Fail(error, path, err);
-    }
-    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return 1;
-}

@@ -4,8 +4,23 @@
 // target; then the folder is synced. After a crash or a power cut the target
 // holds its old contents or the new ones, never a part. A failed write
 // removes its temporary file, leaves the target as it was and says which
-// file failed and why.
+// file failed and why. (Only a failure to sync the folder comes after the
+// rename: it is reported, and the target then holds the new contents.)
+//
+// A temporary file left behind by a save that crashed is removed the next
+// time the same target is written. A save in progress holds a lock on its
+// temporary file, so a writer in another process never removes it.
+//
+// A link is written through: the file it names is replaced and the link
+// stays. A target that is not a regular file, or that has no write
+// permission, is left alone and the write fails. The folder must exist.
+//
+// Any thread. Two writers of one target each land whole; the last one wins.
+// Where a write depends on what the file held (read, change, write back),
+// hold a CFileUpdateLock across all three.
 
+#include <functional>
+#include <iosfwd>
 #include <string>
 
 // Writes `data` as the new contents of `path`, with permission bits `mode`
@@ -13,6 +28,37 @@
 // given) naming the file and the reason.
 int WriteFileAtomic(const std::string& path, const std::string& data, std::string* error = nullptr,
                     unsigned mode = 0644);
+// The same with the contents written to a stream by `write`, for files too
+// large to build in memory first. `write` returns false to abandon the write
+// (the target stays as it was); a failure of the stream itself is found and
+// reported here, so `write` need not check every insertion.
+int WriteFileAtomic(const std::string& path, const std::function<bool(std::ostream&)>& write,
+                    std::string* error = nullptr, unsigned mode = 0644);
+
+// Removes the temporary files that crashed saves of `path` left in its
+// folder (never one a live save holds); returns how many. Every write calls it.
+int RemoveStaleTemporaryFiles(const std::string& path);
+
+// Holds the update lock of a file from construction to destruction: an flock
+// on the companion file ".NAME.lock" in the same folder (the file itself is
+// replaced by every write, so it cannot carry the lock). Waits until the lock
+// is free. Holders in other processes and in other threads exclude each
+// other. The folder must exist.
+class CFileUpdateLock {
+public:
+    explicit CFileUpdateLock(const std::string& path);
+    ~CFileUpdateLock();
+    CFileUpdateLock(const CFileUpdateLock&) = delete;
+    CFileUpdateLock& operator=(const CFileUpdateLock&) = delete;
+
+    bool IsHeld() const { return m_fd >= 0; }
+    // Why the lock could not be taken (the file and the reason).
+    const std::string& GetError() const { return m_error; }
+
+private:
+    int m_fd = -1;
+    std::string m_error;
+};
 
 // A fault every atomic write of the process meets until cleared: for tests
 // of what a full disk or a failing device does to a save.

@@ -5,15 +5,13 @@
 #include <cstdarg>
 #include <string>
 
+#include "Platform/Ascii.h"
+
 std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string FormatV(const char* fmt, va_list args);
 
 // Shortest round-trip text of a double in the C locale ("12.5", "3", "-0.25").
 std::string FormatNumber(double value);
 
-// Case-insensitive comparison and case folding of ASCII names (table, column,
-// section and key names are ASCII).
-bool EqualsNoCase(const std::string& a, const std::string& b);
-std::string ToUpperAscii(std::string s);
-std::string ToLowerAscii(std::string s);
+// Without ASCII blanks at either end (never the locale's idea of a blank).
 std::string Trim(const std::string& s);

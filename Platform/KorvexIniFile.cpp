@@ -13,6 +13,8 @@
 #include <map>
 #include <mutex>
 
+#include "Platform/Ascii.h"
+#include "Platform/AtomicFile.h"
 #include "Platform/Format.h"
 
 namespace fs = std::filesystem;
@@ -50,28 +52,23 @@ std::string Unquote(const std::string& v) {
 
 bool HasLineBreak(const std::string& s) { return s.find_first_of(std::string("\r\n\0", 3)) != std::string::npos; }
 
-bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
-
 // The value as written: quoted when reading it back would otherwise trim it
 // or strip quotes of its own.
 std::string QuoteForFile(const std::string& v) {
     if (v.empty()) return v;
     bool quoted = v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front();
-    if (IsSpace(v.front()) || IsSpace(v.back()) || quoted) return "\"" + v + "\"";
+    if (IsAsciiSpace(v.front()) || IsAsciiSpace(v.back()) || quoted) return "\"" + v + "\"";
     return v;
 }
 
-bool WriteAll(int fd, const std::string& data) {
-    size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
+// Makes the folder a file goes into; false with `error` when it cannot.
+bool MakeFolderOf(const std::string& path, std::string& error) {
+    fs::path dir = fs::path(path).parent_path();
+    if (dir.empty()) return true;
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) error = Format("Cannot create the folder %s: %s", dir.c_str(), ec.message().c_str());
+    return !ec;
 }
 
 }  // namespace
@@ -90,7 +87,9 @@ int CKorvexIniFile::Load() {
         m_lastError = "No file name was given.";
         return 0;
     }
-    int fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without blocking: opening a named pipe put in the file's place would
+    // otherwise wait for a writer that never comes.
+    int fd = ::open(m_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT || errno == ENOTDIR) return 1;  // a missing file is an empty one
         m_lastError = ErrnoText("Cannot open", m_path, errno);
@@ -295,61 +294,13 @@ int CKorvexIniFile::Save() {
         m_lastError = "No file name was given.";
         return 0;
     }
-    std::error_code ec;
-    fs::path target(m_path);
-    // Write through a link to the file it names, rather than replacing the link.
-    if (fs::is_symlink(target, ec)) {
-        fs::path real = fs::canonical(target, ec);
-        if (!ec) target = real;
-    }
-    fs::path dir = target.parent_path();
-    if (dir.empty()) dir = ".";
-    fs::create_directories(dir, ec);
-    if (ec) {
-        m_lastError = Format("Cannot create the folder %s: %s", dir.c_str(), ec.message().c_str());
-        return 0;
-    }
-    struct stat st;
-    if (::stat(target.c_str(), &st) == 0) {
-        if (!S_ISREG(st.st_mode)) {
-            m_lastError = Format("%s is not a file.", target.c_str());
-            return 0;
-        }
-        if ((st.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0) {
-            m_lastError = Format("%s is read-only.", target.c_str());
-            return 0;
-        }
-    }
-
+    if (!MakeFolderOf(m_path, m_lastError)) return 0;
     const char* eol = m_crlf ? "\r\n" : "\n";
     std::string text = m_bom ? "\xEF\xBB\xBF" : "";
     for (const SLine& l : m_lines) text += l.raw + eol;
-
-    std::string tmp = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
-    int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
-    if (fd < 0) {
-        m_lastError = ErrnoText("Cannot create a file in", dir.string(), errno);
-        return 0;
-    }
-    auto fail = [&](const char* what) {
-        m_lastError = ErrnoText(what, target.string(), errno);
-        if (fd >= 0) ::close(fd);
-        ::unlink(tmp.c_str());
-        return 0;
-    };
-    if (::fchmod(fd, 0600) != 0) return fail("Cannot protect");
-    if (!WriteAll(fd, text)) return fail("Cannot write");
-    if (::fsync(fd) != 0) return fail("Cannot write");
-    int rc = ::close(fd);
-    fd = -1;
-    if (rc != 0) return fail("Cannot write");
-    if (::rename(tmp.c_str(), target.c_str()) != 0) return fail("Cannot replace");
-    // Make the rename itself durable.
-    if (int d = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); d >= 0) {
-        ::fsync(d);
-        ::close(d);
-    }
-    m_stamp = StampOf(target.string());
+    // Owner only: settings files may hold passwords.
+    if (!WriteFileAtomic(m_path, text, &m_lastError, 0600)) return 0;
+    m_stamp = StampOf(m_path);
     return 1;
 }
 
@@ -375,12 +326,23 @@ int CKorvexIniFile::WriteInt(const std::string& path, const std::string& section
 
 int CKorvexIniFile::Update(const std::string& path, const std::function<bool(CKorvexIniFile&)>& change,
                            std::string* error) {
-    std::lock_guard<std::mutex> lock(WriteMutex());
-    CKorvexIniFile file(path);
-    // An unreadable file is not rewritten: that would drop what it holds.
-    bool ok = file.Load() && change(file) && file.Save();
-    if (!ok && error) *error = file.GetLastError().empty() ? "The file was not changed." : file.GetLastError();
-    return ok ? 1 : 0;
+    std::string why;
+    // Other processes change the file too: the lock spans the read, the
+    // change and the rename, so neither loses the other's keys.
+    int ok = 0;
+    if (MakeFolderOf(path, why)) {
+        std::lock_guard<std::mutex> inProcess(WriteMutex());
+        CFileUpdateLock lock(path);
+        CKorvexIniFile file(path);
+        if (!lock.IsHeld()) why = lock.GetError();
+        // An unreadable file is not rewritten: that would drop what it holds.
+        else if (!(file.Load() && change(file) && file.Save()))
+            why = file.GetLastError().empty() ? "The file was not changed." : file.GetLastError();
+        else
+            ok = 1;
+    }
+    if (!ok && error) *error = why;
+    return ok;
 }
 
 CKorvexIniFile::SStamp CKorvexIniFile::StampOf(const std::string& path) {

@@ -6,13 +6,15 @@
 // definition files and branding files all go through this class.
 //
 // A rewrite keeps every line it does not change (other sections, unknown
-// keys, comments). It goes to a temporary file in the same folder, mode
-// 0600, that is synced and renamed over the old one: a crash leaves either
-// the old file or the new one, never half of it, and passwords kept in a
-// settings file are readable by their owner only.
+// keys, comments). It is written whole through WriteFileAtomic, mode 0600: a
+// crash leaves either the old file or the new one, never half of it, and
+// passwords kept in a settings file are readable by their owner only.
+// Anything but a regular file (a folder, a named pipe) is neither read nor
+// replaced.
 //
 // An object is used by one thread at a time. The static helpers may be
-// called from any thread; writes through them are serialised in the process.
+// called from any thread; writes through them hold the file's update lock,
+// which other threads and other programs writing the same file respect.
 
 #include <sys/types.h>
 
@@ -80,10 +82,11 @@ public:
                            const std::string& value);
     static int WriteInt(const std::string& path, const std::string& section, const std::string& key, int value);
 
-    // Loads the file, applies `change` and saves it, holding the process-wide
-    // write lock so two writers cannot lose each other's keys. `change`
-    // returns false to abandon the write. On failure `error` (when given)
-    // says why.
+    // Loads the file, applies `change` and saves it, holding the file's
+    // update lock (CFileUpdateLock) across all three so that two writers, in
+    // this program or another, cannot lose each other's keys. Makes the
+    // folder when it is missing. `change` returns false to abandon the
+    // write. On failure `error` (when given) says why.
     static int Update(const std::string& path, const std::function<bool(CKorvexIniFile&)>& change,
                       std::string* error = nullptr);
 

@@ -8,6 +8,12 @@
 class TempFolder {
 public:
     TempFolder();
+    // Under `base` instead of the system's temporary folder.
+    explicit TempFolder(const std::filesystem::path& base);
+    // In memory (/dev/shm) where the system has it, else as TempFolder():
+    // for tests that save hundreds of times and care about the order of
+    // events rather than the disk.
+    static std::filesystem::path MemoryBase();
     ~TempFolder();
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;

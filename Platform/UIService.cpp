@@ -31,6 +31,12 @@ IUIService& GetUIService() { return g_service ? *g_service : g_console; }
 
 void SetUIService(IUIService* service) { g_service = service; }
 
+std::unique_ptr<IProgress> IUIService::BeginProgress(const std::string& title, long long total) {
+    auto progress = std::make_unique<CProgress>();
+    progress->Begin(title, total);
+    return progress;
+}
+
 int DefaultAnswer(unsigned type) {
     bool second = (type & MB_DEFBUTTON2) != 0;
     switch (type & 0xF) {

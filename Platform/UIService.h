@@ -4,8 +4,11 @@
 // never includes Qt.
 
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "Platform/Progress.h"
 
 // Button sets and icons, combined with |.
 enum : unsigned {
@@ -44,6 +47,9 @@ public:
     virtual void ShowExceptionMessage(const std::string& text) = 0;
     // Long work in progress: a busy indicator while it is on.
     virtual void SetWaitCursor(bool on) { (void)on; }
+    // Shows the progress of long work, begun with its first stage, until the
+    // object returned goes. This default shows nothing and is never cancelled.
+    virtual std::unique_ptr<IProgress> BeginProgress(const std::string& title, long long total);
     // The questions below are answered "cancel" by a service that cannot
     // ask them.
     // One line of text typed by the user: value comes in as the proposed

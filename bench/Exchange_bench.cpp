@@ -109,12 +109,12 @@ public:
         GKorvexNameGenerator::SetConfigRoot("");
     }
 
-    void OpenBench() {
-        if (GKorvexSeasonDBClient::GetOpenSeasonName() != "Bench") GKorvexSeasonDBClient::OpenSeason("Bench");
+    bool OpenBench() {
+        return GKorvexSeasonDBClient::GetOpenSeasonName() == "Bench" || GKorvexSeasonDBClient::OpenSeason("Bench");
     }
     // A new, empty season to import into, its teams added when asked.
     CKorvexDatabase& OpenEmptySeason() {
-        GKorvexSeasonDBClient::OpenSeason(Format("Empty%d", ++m_empties));
+        if (!GKorvexSeasonDBClient::OpenSeason(Format("Empty%d", ++m_empties))) std::abort();
         m_ui.resolutions.assign(4, {CKorvexDlgResolveImport::eAddNew});
         return *GKorvexSeasonDBClient::GetDatabase();
     }
@@ -244,7 +244,7 @@ void RawInsert(sqlite3* db, const std::vector<SRows>& tables) {
 
 void BM_CompetitionTextOfEveryMatch(benchmark::State& state) {
     CBenchSeason& s = Season();
-    s.OpenBench();
+    if (!s.OpenBench()) state.SkipWithError("the season did not open");
     size_t bytes = 0;
     for (auto _ : state) {
         CPlixImportExportFile file;
@@ -259,7 +259,7 @@ BENCHMARK(BM_CompetitionTextOfEveryMatch)->Unit(benchmark::kMillisecond);
 
 void BM_CompetitionTextOfEveryMatch_RawSelect(benchmark::State& state) {
     CBenchSeason& s = Season();
-    s.OpenBench();
+    if (!s.OpenBench()) state.SkipWithError("the season did not open");
     sqlite3* db = GKorvexSeasonDBClient::GetDatabase()->Handle();
     const char* const queries[] = {
         "SELECT * FROM TEAMS WHERE TMID IN (SELECT V_TMID FROM COMPETITIONS WHERE COMPID = ?1) OR TMID IN "

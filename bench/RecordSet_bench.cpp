@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,7 @@ class CSeasonFixture {
 public:
     CSeasonFixture() {
         GKorvexNameGenerator::SetDataRoot(m_dir.Path().string());
-        GKorvexSeasonDBClient::OpenSeason("Bench");
+        if (!GKorvexSeasonDBClient::OpenSeason("Bench")) std::abort();
         CKorvexDatabase& db = *GKorvexSeasonDBClient::GetDatabase();
         CKorvexTransaction tx(db);
         CKorvexStatement player(

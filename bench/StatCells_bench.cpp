@@ -17,12 +17,14 @@ const char* kColumns[] = {"K", "E", "OA", "ASSIST", "SA", "SE", "SO", "DIG", "BS
 void BM_CellWrites_Korvex(benchmark::State& state) {
     TempFolder dir;
     GKorvexNameGenerator::SetDataRoot(dir.Path().string());
-    GKorvexSeasonDBClient::OpenSeason("Bench");
-    CKorvexDatabase& db = *GKorvexSeasonDBClient::GetDatabase();
+    if (!GKorvexSeasonDBClient::OpenSeason("Bench")) return state.SkipWithError("the season did not open");
     for (auto _ : state) {
-        CKorvexTransaction tx(db);
-        for (int i = 0; i < 1000; ++i) KorvexAddToStat(1, 1 + i % 5, TPlrID(1 + i % 24), kColumns[i % 10], 1);
-        tx.Commit();
+        const int ok = KorvexWrite([&] {
+            for (int i = 0; i < 1000; ++i)
+                if (!KorvexAddToStat(1, 1 + i % 5, TPlrID(1 + i % 24), kColumns[i % 10], 1)) return 0;
+            return 1;
+        });
+        if (!ok) return state.SkipWithError("a cell write failed");
     }
     GKorvexSeasonDBClient::CloseSeason();
     GKorvexNameGenerator::SetDataRoot("");
@@ -32,7 +34,8 @@ BENCHMARK(BM_CellWrites_Korvex)->Unit(benchmark::kMillisecond);
 void BM_CellWrites_RawSqlite(benchmark::State& state) {
     TempFolder dir;
     GKorvexNameGenerator::SetDataRoot(dir.Path().string());
-    GKorvexSeasonDBClient::OpenSeason("Bench");  // same schema and pragmas
+    // same schema and pragmas
+    if (!GKorvexSeasonDBClient::OpenSeason("Bench")) return state.SkipWithError("the season did not open");
     sqlite3* db = GKorvexSeasonDBClient::GetDatabase()->Handle();
     sqlite3_stmt* st[10];
     for (int c = 0; c < 10; ++c) {

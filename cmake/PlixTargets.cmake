@@ -39,13 +39,16 @@ function(plix_library target)
   endif()
 endfunction()
 
-# The tests/ folder of the current folder as the program <name>_tests.
+# The tests/ folder of the current folder as the program <name>_tests, whose
+# main() (Platform/testkit/main) takes the locale of the environment.
 function(plix_tests name)
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
   if(tests)
     add_executable(${name}_tests ${tests})
-    target_link_libraries(${name}_tests PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
-    # Qt tests need no display; the C locale is the program's own for numbers.
+    target_link_libraries(${name}_tests PRIVATE ${ARGN} GTest::gtest GTest::gmock plix_test_main)
+    # Files the tests read (tests/data) are found through PLIX_TEST_DATA.
+    target_compile_definitions(${name}_tests PRIVATE PLIX_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+    # Qt tests need no display.
     gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 120
                          PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endif()

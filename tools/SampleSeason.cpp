@@ -68,18 +68,19 @@ SSampleSeason CreateSampleSeason(const std::string& season) {
         }
     }
     if (ids.homeTeam == 0) {
-        CKorvexTransaction tx(db);
-        ids.homeTeam = AddTeam("Harbor City", "Herons", "HCH", kHarbor);
-        ids.visitorTeam = AddTeam("Ridgeview", "Rams", "RVR", kRidge);
-        CKorvexDBCompRec comp;
-        comp.H_TMID = ids.homeTeam;
-        comp.V_TMID = ids.visitorTeam;
-        comp.DATE = "2026-09-05";
-        comp.STARTTIME = "19:00:00";
-        comp.STATUS = 2;
-        comp.ENTRYMODE = 2;
-        if (ids.homeTeam == 0 || ids.visitorTeam == 0 || !comp.AddRecord()) return SSampleSeason();
-        tx.Commit();
+        const int filled = KorvexWrite([&] {
+            ids.homeTeam = AddTeam("Harbor City", "Herons", "HCH", kHarbor);
+            ids.visitorTeam = AddTeam("Ridgeview", "Rams", "RVR", kRidge);
+            CKorvexDBCompRec comp;
+            comp.H_TMID = ids.homeTeam;
+            comp.V_TMID = ids.visitorTeam;
+            comp.DATE = "2026-09-05";
+            comp.STARTTIME = "19:00:00";
+            comp.STATUS = 2;
+            comp.ENTRYMODE = 2;
+            return ids.homeTeam != 0 && ids.visitorTeam != 0 && comp.AddRecord();
+        });
+        if (!filled) return SSampleSeason();
     }
     CKorvexStatement st(db, "SELECT MIN(COMPID) FROM COMPETITIONS");
     if (st.Step()) ids.compId = static_cast<unsigned long>(st.ColumnInt(0));

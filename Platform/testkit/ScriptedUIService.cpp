@@ -1,5 +1,37 @@
 #include "Platform/testkit/ScriptedUIService.h"
 
+namespace {
+
+class CScriptedProgress : public CProgress {
+public:
+    CScriptedProgress(CScriptedUIService::ShownProgress& shown, long long cancelAt)
+        : m_shown(shown), m_cancelAt(cancelAt) {}
+    ~CScriptedProgress() override { m_shown.open = false; }
+
+    void Begin(const std::string& title, long long total) override {
+        m_shown.titles.push_back(title);
+        CProgress::Begin(title, total);
+    }
+    void SetText(const std::string& text) override {
+        m_shown.texts.push_back(text);
+        CProgress::SetText(text);
+    }
+
+protected:
+    void Changed() override {
+        m_shown.total = GetTotal();
+        m_shown.position = GetPosition();
+        if (m_cancelAt >= 0 && GetPosition() >= m_cancelAt) Cancel();
+        m_shown.cancelled = IsCancelled();
+    }
+
+private:
+    CScriptedUIService::ShownProgress& m_shown;
+    long long m_cancelAt;
+};
+
+}  // namespace
+
 int CScriptedUIService::MessageBox(const std::string& text, const std::string& caption, unsigned type) {
     messages.push_back({text, caption, type});
     if (answers.empty()) return DefaultAnswer(type);
@@ -34,4 +66,11 @@ int CScriptedUIService::ChooseResolution(const SUIChoice& choice, int* selected)
 int CScriptedUIService::OpenWithDesktop(const std::string& path) {
     opened.push_back(path);
     return 1;
+}
+
+std::unique_ptr<IProgress> CScriptedUIService::BeginProgress(const std::string& title, long long total) {
+    progress.emplace_back();
+    auto p = std::make_unique<CScriptedProgress>(progress.back(), cancelProgressAt);
+    p->Begin(title, total);
+    return p;
 }

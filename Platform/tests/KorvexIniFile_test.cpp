@@ -4,27 +4,16 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <climits>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "Platform/TempFolder.h"
+#include "Platform/testkit/ChildProcess.h"
+#include "Platform/testkit/FileText.h"
 
 namespace {
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteAll(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
 
 unsigned FileMode(const std::string& path) {
     struct stat st;
@@ -57,7 +46,7 @@ struct ProfileCase {
 
 TEST(KorvexIniFile, ReadsWithProfileSemantics) {
     TempFolder dir;
-    WriteAll(dir.File("p.ini"), kProfile);
+    WriteFileText(dir.File("p.ini"), kProfile);
     CKorvexIniFile ini(dir.File("p.ini"));
     ASSERT_EQ(ini.Load(), 1);
 
@@ -128,22 +117,22 @@ TEST(KorvexIniFile, RefusesWhatWouldBreakTheFileApart) {
 TEST(KorvexIniFile, RewriteKeepsOtherSectionsAndComments) {
     TempFolder dir;
     const std::string path = dir.File("keep.ini");
-    WriteAll(path,
-             "; top comment\n"
-             "[General]\n"
-             "Name=Old\n"
-             "Unknown Key = kept as written \n"
-             "\n"
-             "; about the next section\n"
-             "[Colors]\n"
-             "Home=255\n");
+    WriteFileText(path,
+                  "; top comment\n"
+                  "[General]\n"
+                  "Name=Old\n"
+                  "Unknown Key = kept as written \n"
+                  "\n"
+                  "; about the next section\n"
+                  "[Colors]\n"
+                  "Home=255\n");
     CKorvexIniFile ini(path);
     ASSERT_EQ(ini.Load(), 1);
     ASSERT_EQ(ini.SetString("general", "NAME", "New"), 1);  // keeps the file's spelling
     ASSERT_EQ(ini.SetString("General", "Added", "1"), 1);
     ASSERT_EQ(ini.SetInt("Fresh", "Count", 3), 1);
     ASSERT_EQ(ini.Save(), 1) << ini.GetLastError();
-    EXPECT_EQ(ReadAll(path),
+    EXPECT_EQ(ReadFileText(path),
               "; top comment\n"
               "[General]\n"
               "Name=New\n"
@@ -160,17 +149,17 @@ TEST(KorvexIniFile, RewriteKeepsOtherSectionsAndComments) {
     ASSERT_EQ(ini.DeleteKey("GENERAL", "added"), 1);
     ASSERT_EQ(ini.DeleteSection("fresh"), 1);
     ASSERT_EQ(ini.Save(), 1);
-    EXPECT_EQ(ReadAll(path).find("Added"), std::string::npos);
-    EXPECT_EQ(ReadAll(path).find("[Fresh]"), std::string::npos);
-    EXPECT_NE(ReadAll(path).find("[Colors]"), std::string::npos);
+    EXPECT_EQ(ReadFileText(path).find("Added"), std::string::npos);
+    EXPECT_EQ(ReadFileText(path).find("[Fresh]"), std::string::npos);
+    EXPECT_NE(ReadFileText(path).find("[Colors]"), std::string::npos);
 }
 
 TEST(KorvexIniFile, KeepsWindowsLineEndsAndByteOrderMark) {
     TempFolder dir;
     const std::string path = dir.File("win.ini");
-    WriteAll(path, "\xEF\xBB\xBF[A]\r\nX=1\r\n");
+    WriteFileText(path, "\xEF\xBB\xBF[A]\r\nX=1\r\n");
     ASSERT_EQ(CKorvexIniFile::WriteString(path, "A", "Y", "2"), 1);
-    EXPECT_EQ(ReadAll(path), "\xEF\xBB\xBF[A]\r\nX=1\r\nY=2\r\n");
+    EXPECT_EQ(ReadFileText(path), "\xEF\xBB\xBF[A]\r\nX=1\r\nY=2\r\n");
 }
 
 TEST(KorvexIniFile, WritesOwnerOnlyFiles) {
@@ -180,7 +169,7 @@ TEST(KorvexIniFile, WritesOwnerOnlyFiles) {
     EXPECT_EQ(FileMode(path), 0600u);
 
     const std::string shared = dir.File("shared.ini");
-    WriteAll(shared, "[A]\nX=1\n");
+    WriteFileText(shared, "[A]\nX=1\n");
     ::chmod(shared.c_str(), 0644);
     ASSERT_EQ(CKorvexIniFile::WriteString(shared, "A", "X", "2"), 1);
     EXPECT_EQ(FileMode(shared), 0600u);
@@ -188,11 +177,11 @@ TEST(KorvexIniFile, WritesOwnerOnlyFiles) {
 
 TEST(KorvexIniFile, WritesThroughALinkToItsFile) {
     TempFolder dir;
-    WriteAll(dir.File("real.ini"), "[A]\nX=1\n");
+    WriteFileText(dir.File("real.ini"), "[A]\nX=1\n");
     std::filesystem::create_symlink(dir.File("real.ini"), dir.File("link.ini"));
     ASSERT_EQ(CKorvexIniFile::WriteString(dir.File("link.ini"), "A", "X", "2"), 1);
     EXPECT_TRUE(std::filesystem::is_symlink(dir.File("link.ini")));
-    EXPECT_EQ(ReadAll(dir.File("real.ini")), "[A]\nX=2\n");
+    EXPECT_EQ(ReadFileText(dir.File("real.ini")), "[A]\nX=2\n");
 }
 
 // The write fails part way (the file size limit stands in for a full disk
@@ -201,7 +190,7 @@ TEST(KorvexIniFile, FailedWriteLeavesTheOldFileIntact) {
     TempFolder dir;
     const std::string path = dir.File("s.ini");
     const std::string old = "[A]\nX=1\n";
-    WriteAll(path, old);
+    WriteFileText(path, old);
 
     struct rlimit saved;
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -219,26 +208,24 @@ TEST(KorvexIniFile, FailedWriteLeavesTheOldFileIntact) {
 
     EXPECT_EQ(ok, 0);
     EXPECT_NE(error.find("Cannot write"), std::string::npos) << error;
-    EXPECT_EQ(ReadAll(path), old);
-    size_t files = 0;
-    for (const auto& e : std::filesystem::directory_iterator(dir.Path())) {
-        (void)e;
-        ++files;
-    }
-    EXPECT_EQ(files, 1u);
+    EXPECT_EQ(ReadFileText(path), old);
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path())) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".s.ini.lock", "s.ini"}));  // the lock stays, no temporary file
 }
 
 TEST(KorvexIniFile, ReadOnlyFileIsNotReplaced) {
     TempFolder dir;
     const std::string path = dir.File("ro.ini");
-    WriteAll(path, "[A]\nX=1\n");
+    WriteFileText(path, "[A]\nX=1\n");
     ::chmod(path.c_str(), 0444);
     std::string error;
     EXPECT_EQ(CKorvexIniFile::Update(
                   path, [](CKorvexIniFile& ini) { return ini.SetInt("A", "X", 2) != 0; }, &error),
               0);
     EXPECT_NE(error.find("read-only"), std::string::npos) << error;
-    EXPECT_EQ(ReadAll(path), "[A]\nX=1\n");
+    EXPECT_EQ(ReadFileText(path), "[A]\nX=1\n");
 }
 
 TEST(KorvexIniFile, UnreadableFileIsNotRewritten) {
@@ -286,4 +273,54 @@ TEST(KorvexIniFile, ParsesBooleansAndWholeNumbers) {
     EXPECT_FALSE(CKorvexIniFile::ParseWholeInt("+-4", n));
     EXPECT_FALSE(CKorvexIniFile::ParseWholeInt("4.5", n));
     EXPECT_FALSE(CKorvexIniFile::ParseWholeInt("99999999999999999999", n));
+}
+
+// Two programs saving settings at the same time: each save reads the file,
+// changes it and renames a new one into place, so without a lock across all
+// three each overwrites the keys the other has just added.
+TEST(KorvexIniFile, TwoProcessesWritingKeepEveryKey) {
+    TempFolder dir(TempFolder::MemoryBase());
+    const std::string path = dir.File("Settings.ini");
+    const int kKeys = 200;
+    auto writer = [&](const char* prefix) {
+        return [&path, prefix] {
+            for (int i = 0; i < kKeys; ++i)
+                if (!CKorvexIniFile::WriteInt(path, "Keys", prefix + std::to_string(i), i)) return 1;
+            return 0;
+        };
+    };
+    for (const SChildEnd& end : RunTogether({writer("A"), writer("B")}, 60000))
+        ASSERT_TRUE(end.exited && end.code == 0);
+
+    CKorvexIniFile ini(path);
+    ASSERT_EQ(ini.Load(), 1);
+    EXPECT_EQ(ini.GetKeyNames("Keys").size(), 2u * kKeys);
+    for (int i = 0; i < kKeys; ++i) {
+        EXPECT_EQ(ini.GetInt("Keys", "A" + std::to_string(i), -1), i);
+        EXPECT_EQ(ini.GetInt("Keys", "B" + std::to_string(i), -1), i);
+    }
+}
+
+// A named pipe in the file's place: reading must not wait for a writer that
+// never comes, and nothing replaces the pipe.
+TEST(KorvexIniFile, APipeInPlaceOfTheFileIsRefusedAtOnce) {
+    TempFolder dir;
+    const std::string path = dir.File("Settings.ini");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    SChildEnd end = RunInChild(
+        [&] {
+            CKorvexIniFile ini(path);
+            std::string error;
+            bool refused = ini.Load() == 0 && !ini.GetLastError().empty() &&
+                           CKorvexIniFile::LoadShared(path, &error) == nullptr && !error.empty() &&
+                           CKorvexIniFile::ReadInt(path, "A", "X", 7) == 7 &&
+                           CKorvexIniFile::WriteInt(path, "A", "X", 1) == 0;
+            return refused ? 0 : 1;
+        },
+        5000);
+    EXPECT_FALSE(end.timedOut) << "reading a pipe hangs";
+    EXPECT_TRUE(end.exited && end.code == 0);
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }

@@ -3,15 +3,16 @@
 // CPlixSegment::SetStats walks. Kept as data so that the statistics of every
 // kind of play can be read (and checked) in one place.
 
+#include <string>
 #include <vector>
 
 enum class EPlixCreditKind {
     // Add the amount to the column of the slot's player and mark the player
     // as having played the game. Nothing for an empty slot.
     Credit,
-    // The first blocker (slot 2): the amount goes to the group column when a
-    // second or third blocker (slot 3 or 4) is named, else to the solo
-    // column; then the player is marked as having played.
+    // The first blocker: the amount goes to the group column when a second
+    // or third blocker is named, else to the solo column; then the player is
+    // marked as having played.
     LeadBlocker,
     // Only when crediting (amount above 0): set the column of the slot's
     // player to the step's value, or to the amount when the value is
@@ -26,12 +27,12 @@ struct SPlixCreditStep {
     EPlixCreditKind kind;
     const char* column;      // SEASON column; the group column of LeadBlocker
     const char* soloColumn;  // LeadBlocker only
-    int slot;
-    int value;  // SetWhenCrediting only
+    int slot;                // PlixPlay::ESlot
+    int value;               // SetWhenCrediting only
 };
 
 struct SPlixCreditRow {
-    int subPlayType;
+    int subPlayType;  // PlixPlay::ESubType
     // The row applies only to plays of this type; 0 for any play type.
     int onlyPlayType;
     std::vector<SPlixCreditStep> steps;
@@ -44,3 +45,14 @@ struct SPlixCreditRow {
 const SPlixCreditRow* FindPlixCreditRow(int subPlayType);
 // Every row, in sub-play type order.
 const std::vector<SPlixCreditRow>& GetPlixCreditTable();
+
+// Every credited player is marked in this column as having played the game.
+inline constexpr char kPlixPlayedColumn[] = "PLAYED";
+// Events mark in this column the players on court after substitutions and
+// side outs.
+inline constexpr char kPlixInGameColumn[] = "INGAME";
+
+// The SEASON columns that plays, events and games write: what Rebuild Stats
+// zeroes before crediting the match again. Every column the table names,
+// and the two above.
+const std::vector<std::string>& GetPlixCreditedColumns();

@@ -24,27 +24,15 @@ const char* const CPlixDocumentParser::kBlockerTwiceText = "This play has a play
 
 namespace {
 
-bool IsAttackLike(int type) {
-    switch (type) {
-        case CPlixSegment::kAttack:
-        case CPlixSegment::kKill:
-        case CPlixSegment::kAttackError:
-        case CPlixSegment::kBallHandlingError:
-        case CPlixSegment::kReplay:
-        case CPlixSegment::kSetError:
-            return true;
-        default:
-            return false;
-    }
-}
-
 bool CreditsBlock(int subType) {
     return subType == CPlixSegment::kSubAttackBlocked || subType == CPlixSegment::kSubAttackBlockedBack;
 }
 
 // Whether any valid player fills two of the three blocker slots.
 bool HasRepeatedBlocker(const CKorvexSegment& play) {
-    const TPbpPlayerID blockers[] = {play.GetPlayer(2), play.GetPlayer(3), play.GetPlayer(4)};
+    const TPbpPlayerID blockers[] = {play.GetPlayer(CPlixSegment::kSlotFirstBlocker),
+                                     play.GetPlayer(CPlixSegment::kSlotSecondBlocker),
+                                     play.GetPlayer(CPlixSegment::kSlotThirdBlocker)};
     for (int i = 0; i < 3; ++i)
         for (int j = i + 1; j < 3; ++j)
             if (IsValidPbpID(blockers[i]) && blockers[i] == blockers[j]) return true;
@@ -62,18 +50,7 @@ bool IncludeSubsInCheck() {
 }  // namespace
 
 bool IsRallyStartPlay(const CKorvexSegment* play) {
-    if (!play) return false;
-    switch (play->GetPlayType()) {
-        case CPlixSegment::kServe:
-        case CPlixSegment::kServiceAce:
-        case CPlixSegment::kServiceError:
-            return true;
-        case CPlixSegment::kPoint:
-        case CPlixSegment::kSideOut:
-            return play->GetPrev() == nullptr;
-        default:
-            return false;
-    }
+    return play && PlixStartsRally(play->GetPlayType(), play->GetPrev() == nullptr);
 }
 
 CPlixDocumentParser::CPlixDocumentParser(CKorvexPbpDoc* doc) : IKorvexDocumentParser(nullptr) { SetDocument(doc); }
@@ -149,16 +126,16 @@ bool CPlixDocumentParser::CheckOnCourt(UKorvexObjectErrorArray& errors, CKorvexE
 
 bool CPlixDocumentParser::CheckPlay(UKorvexObjectErrorArray& errors, CKorvexSegment* play) {
     const size_t before = errors.size();
-    const int type = play->GetPlayType();
+    const SPlixPlayFacts& facts = PlixPlayFactsOf(play->GetPlayType());
     if (play->ContinuesRally()) {
         if (!play->GetNextSegment()) errors.emplace_back(kNeedsMoreInfo, play, kNeedsMoreInfoText);
-    } else if (type != CPlixSegment::kYellowCard && type != CPlixSegment::kSubOrStarter &&
-               type != CPlixSegment::kRedCard) {
+    } else if (!facts.sharesEvent) {
         for (CKorvexSegment* later = play->GetNextSegment(); later; later = later->GetNextSegment())
             errors.emplace_back(kAfterEndOfPoint, later, kAfterEndOfPointText);
     }
-    if (IsAttackLike(type)) {
-        const TPbpPlayerID setter = play->GetPlayer(0), attacker = play->GetPlayer(1);
+    if (facts.attackType) {
+        const TPbpPlayerID setter = play->GetPlayer(CPlixSegment::kSlotSetter);
+        const TPbpPlayerID attacker = play->GetPlayer(CPlixSegment::kSlotLead);
         if (IsValidPbpID(setter) && setter == attacker)
             errors.emplace_back(kSameAssistAndAttack, play, kSameAssistAndAttackText);
         if (CreditsBlock(play->GetSubPlayType()) && HasRepeatedBlocker(*play))
@@ -171,7 +148,7 @@ CKorvexSegment* CPlixDocumentParser::FindMatchingSubOut(const CKorvexSegment* pl
     CKorvexPbpDoc* doc = GetDocument();
     if (!play || !doc) return nullptr;
     CPlixSegment probe(TTmID(), CPlixSegment::kSubOrStarter, play->GetSubPlayType());
-    probe.SetPlayer(2, play->GetPlayer(1));
+    probe.SetPlayer(CPlixSegment::kSlotOut, play->GetPlayer(CPlixSegment::kSlotIn));
     UKorvexDocSearch search(doc);
     search.StartAt(const_cast<CKorvexSegment*>(play));
     // A walk that cannot step stays where it is; the search must not look
@@ -191,7 +168,7 @@ CKorvexSegment* CPlixDocumentParser::FindMatchingSubIn(const CKorvexSegment* pla
     CKorvexPbpDoc* doc = GetDocument();
     if (!play || !doc) return nullptr;
     CPlixSegment probe(TTmID(), CPlixSegment::kSubOrStarter, play->GetSubPlayType());
-    probe.SetPlayer(1, play->GetPlayer(2));
+    probe.SetPlayer(CPlixSegment::kSlotIn, play->GetPlayer(CPlixSegment::kSlotOut));
     IKorvexEditableObject* start = const_cast<CKorvexSegment*>(play);
     if (IKorvexPbpEditor* editor = GKorvexEditorClient::GetEditor()) {
         IKorvexEditableObject* selected = editor->GetSelectedObject();

@@ -17,10 +17,9 @@ const char* const CPlixEvent::kNotInGame = " Is Not In The Game And Can Not Be S
 namespace {
 
 constexpr int kStarterPositions = 6;
-
-// Player slots of a starter or substitution play.
-constexpr int kSlotIn = 1;   // the player coming in or starting
-constexpr int kSlotOut = 2;  // the player going out; a starter's position
+constexpr int kSlotIn = CPlixSegment::kSlotIn;
+constexpr int kSlotPosition = CPlixSegment::kSlotPosition;
+constexpr int kSlotOut = CPlixSegment::kSlotOut;
 
 }  // namespace
 
@@ -70,12 +69,12 @@ int CPlixEvent::AddStarterPlay(CKorvexSegment* play, IZorLibEditableObject* afte
     GetStartingLineup(team, lineup);
     TPlrID player(play->GetPlayer(kSlotIn));
     // The entry field stores the typed position minus one; none is negative.
-    const long position = static_cast<long>(play->GetPlayer(kSlotOut));
+    const long position = static_cast<long>(play->GetPlayer(kSlotPosition));
     bool placed;
     if (position < 0) {
         int slot = lineup.AddPlayer(player);
         placed = slot >= 0;
-        if (placed) play->SetPlayer(kSlotOut, static_cast<TPbpPlayerID>(slot));
+        if (placed) play->SetPlayer(kSlotPosition, static_cast<TPbpPlayerID>(slot));
     } else {
         placed = position < kStarterPositions && lineup.SetAtPosition(static_cast<int>(position), player);
     }

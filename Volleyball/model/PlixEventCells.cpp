@@ -59,7 +59,7 @@ void CPlixEvent::AddPbpPlayCells(TPlixPbpCellRow& cells) const {
 
     std::string last, first;
     if (kind == eEventRally && GetHeadSegment()) {
-        CKorvexDBPlayerRec server(TPlrID(GetHeadSegment()->GetPlayer(1)));
+        CKorvexDBPlayerRec server(TPlrID(GetHeadSegment()->GetPlayer(CPlixSegment::kSlotLead)));
         if (server.GetAutoNumber() && server.GetRecord()) {
             last = server.LASTNAME;
             first = server.FIRSTNAME;

@@ -3,6 +3,7 @@
 
 #include "Korvex/core/pbp/KorvexSegment.h"
 #include "Volleyball/model/PlixEvent.h"
+#include "Volleyball/model/PlixPlayFacts.h"
 
 bool CPlixEvent::GetLineup(TTmID team, CPlixPlrIDArray& lineup) const {
     if (GetEventType() == eEventEndOfPeriod) {
@@ -38,9 +39,9 @@ bool CPlixEvent::GetStartingLineup(TTmID team, CPlixPlrIDArray& lineup) const {
     cache->RemoveAll();
     cache->SetSize(CPlixPlrIDArray::kCourtPlayers);
     for (const CKorvexSegment* p = e->GetHeadSegment(); p; p = p->GetNextSegment()) {
-        TPlrID player(p->GetPlayer(1));
+        TPlrID player(p->GetPlayer(PlixPlay::kSlotIn));
         if (player.GetTeam() != team) continue;
-        const unsigned long position = p->GetPlayer(2);  // the rotation position, from 0
+        const unsigned long position = p->GetPlayer(PlixPlay::kSlotPosition);  // from 0
         if (position < static_cast<unsigned long>(CPlixPlrIDArray::kCourtPlayers))
             cache->SetAt(static_cast<int>(position), player);
     }
@@ -51,8 +52,8 @@ bool CPlixEvent::GetStartingLineup(TTmID team, CPlixPlrIDArray& lineup) const {
 bool CPlixEvent::ApplySubstitutions(TTmID team, CPlixPlrIDArray& lineup) const {
     if (const CPlixEvent* prev = PrevEvent()) prev->GetLineup(team, lineup);
     for (const CKorvexSegment* p = GetHeadSegment(); p; p = p->GetNextSegment()) {
-        TPlrID in(p->GetPlayer(1));
-        if (in.GetTeam() == team) lineup.SubstitutePlayer(in, TPlrID(p->GetPlayer(2)));
+        TPlrID in(p->GetPlayer(PlixPlay::kSlotIn));
+        if (in.GetTeam() == team) lineup.SubstitutePlayer(in, TPlrID(p->GetPlayer(PlixPlay::kSlotOut)));
     }
     return true;
 }

@@ -21,18 +21,7 @@ int LastPlayType(const CKorvexEvent& e) {
 
 // A rally that ends in a replay, a card or a time-out leaves the state as
 // the event before it left it.
-bool LeavesStateAlone(const CKorvexEvent& e) {
-    switch (LastPlayType(e)) {
-        case CPlixSegment::kReplay:
-        case CPlixSegment::kYellowCard:
-        case CPlixSegment::kRedCard:
-        case CPlixSegment::kHomeTimeOut:
-        case CPlixSegment::kVisitorTimeOut:
-            return true;
-        default:
-            return false;
-    }
-}
+bool LeavesStateAlone(const CKorvexEvent& e) { return PlixPlayFactsOf(LastPlayType(e)).keepsState; }
 
 int FirstPlayType(const CKorvexEvent& e) {
     const CKorvexSegment* first = e.GetHeadSegment();
@@ -159,10 +148,8 @@ void CPlixEvent::PropagateGIP(const IKorvexGIPRec& before) {
             return;
         }
         // A card or time-out is refreshed even when its state is unchanged.
-        const int last = LastPlayType(*e);
-        const bool forced =
-            e->GetHeadSegment() && (last == CPlixSegment::kYellowCard || last == CPlixSegment::kRedCard ||
-                                    last == CPlixSegment::kHomeTimeOut || last == CPlixSegment::kVisitorTimeOut);
+        const int lastKind = PlixPlayFactsOf(LastPlayType(*e)).eventKind;
+        const bool forced = e->GetHeadSegment() && (lastKind == eEventCard || lastKind == eEventTimeOut);
         if (state == e->m_gip && !forced) return;
         e->m_gip = state;
         UpdatePbpDisplay(e);
@@ -210,7 +197,7 @@ int CPlixEvent::WriteGameScore() const {
 TPlrID CPlixEvent::GetRallyServer() const {
     const CKorvexSegment* first = GetHeadSegment();
     if (!IsRallyEvent() || !first) return TPlrID();
-    return TPlrID(first->GetPlayer(1));
+    return TPlrID(first->GetPlayer(CPlixSegment::kSlotLead));
 }
 
 TPlrID CPlixEvent::GetNextServer() const {
@@ -220,7 +207,8 @@ TPlrID CPlixEvent::GetNextServer() const {
         case eEventSubs: {
             TPlrID server = prev->GetNextServer();
             for (const CKorvexSegment* p = GetHeadSegment(); p; p = p->GetNextSegment())
-                if (TPlrID(p->GetPlayer(2)) == server) return TPlrID(p->GetPlayer(1));
+                if (TPlrID(p->GetPlayer(CPlixSegment::kSlotOut)) == server)
+                    return TPlrID(p->GetPlayer(CPlixSegment::kSlotIn));
             return server;
         }
         case eEventRally:

@@ -12,6 +12,7 @@
 #include "Platform/Archive.h"
 #include "Platform/Format.h"
 #include "Volleyball/model/GIPRec.h"
+#include "Volleyball/model/PlixPlayFacts.h"
 
 IMPLEMENT_RUNTIME_CLASS(CPlixGame, CKorvexPeriod, 250, true)
 
@@ -124,5 +125,5 @@ void CPlixGame::FindStartersEvent(TPlrIDArray& starters, TTmID team) const {
         return;
     }
     for (const CKorvexSegment* p = found->GetHeadSegment(); p; p = p->GetNextSegment())
-        starters.Add(TPlrID(p->GetPlayer(1)));
+        starters.Add(TPlrID(p->GetPlayer(PlixPlay::kSlotIn)));
 }

@@ -15,6 +15,7 @@
 #include "Korvex/core/pbp/KorvexPlaybyPlayMediator.h"
 #include "Korvex/core/records/KorvexIds.h"
 #include "Volleyball/model/GIPRec.h"
+#include "Volleyball/model/PlixCreditTable.h"
 #include "Volleyball/model/PlixPbpScreens.h"
 
 class CPlixEvent;
@@ -88,6 +89,8 @@ public:
     void ShowLineups(CKorvexEvent* event);
     // Rebuilds the match's statistics, then checks for errors.
     int RebuildComp(int unused) override;
+    // What the credit table, events and games write.
+    std::vector<std::string> GetCreditedColumns() const override { return GetPlixCreditedColumns(); }
     void RestoreState() override;
     void CheckForErrors();
     void ShowIssueCount();

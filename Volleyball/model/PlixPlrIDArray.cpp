@@ -5,6 +5,7 @@
 #include "Korvex/core/records/KorvexActiveComp.h"
 #include "Korvex/core/records/KorvexStatCells.h"
 #include "Platform/UIService.h"
+#include "Volleyball/model/PlixCreditTable.h"
 
 const char* const CPlixPlrIDArray::kAlreadyInGame = " Is Already In The Game And Can Not Be Subbed In";
 const char* const CPlixPlrIDArray::kPositionTaken = " Is Already In The Game in the Selected Rotation Position";
@@ -169,6 +170,6 @@ int CPlixPlrIDArray::MarkInGame(int game) const {
     if (game <= 0) game = GKorvexActiveCompClient::GetOpenPeriod();
     int ok = 1;
     for (int i = 0; i < order.GetSize() && i < kCourtPlayers; ++i)
-        if (order.GetAt(i).IsValid() && !KorvexSetStat(match, game, order.GetAt(i), "INGAME", 1)) ok = 0;
+        if (order.GetAt(i).IsValid() && !KorvexSetStat(match, game, order.GetAt(i), kPlixInGameColumn, 1)) ok = 0;
     return ok;
 }

@@ -16,40 +16,38 @@ TTmID SideOf(const SRallyPlays& r, TTmID team) {
     return team.IsValid() && (team == r.server || team == r.receiver) ? team : TTmID();
 }
 
+// Who wins the point of a play of the given type and team that decides
+// the rally.
+TTmID PointTo(const SRallyPlays& r, int type, TTmID team) {
+    switch (PlixPlayFactsOf(type).pointTo) {
+        case EPlixPointTo::PlayingSide:
+            return SideOf(r, team);
+        case EPlixPointTo::OtherSide:
+            return OtherSide(r, team);
+        case EPlixPointTo::Server:
+            return r.server;
+        case EPlixPointTo::Receiver:
+            return r.receiver;
+        case EPlixPointTo::Nobody:
+            break;
+    }
+    return TTmID();
+}
+
 }  // namespace
 
 TTmID RallyWinner(const SRallyPlays& r, bool rallyScoring) {
     if (r.lastType == CPlixSegment::kReplay) return TTmID();
-    switch (r.firstType) {
-        case CPlixSegment::kServiceAce:
-        case CPlixSegment::kPoint:
-            return r.server;
-        case CPlixSegment::kServiceError:
-        case CPlixSegment::kSideOut:
-            return rallyScoring ? r.receiver : TTmID();
-        case CPlixSegment::kServe:
-            break;
-        default:
-            return TTmID();
-    }
-    // A served ball: the last play decides.
-    switch (r.lastType) {
-        case CPlixSegment::kKill:
-            if (rallyScoring) return SideOf(r, r.lastTeam);
-            return r.lastTeam.IsValid() && r.lastTeam == r.server ? r.server : TTmID();
-        case CPlixSegment::kAttackError:
-        case CPlixSegment::kBallHandlingError:
-        case CPlixSegment::kSetError:
-            if (rallyScoring) return OtherSide(r, r.lastTeam);
-            return r.lastTeam.IsValid() && r.lastTeam == r.receiver ? r.server : TTmID();
-        case CPlixSegment::kPoint:
-            return r.server;
-        case CPlixSegment::kSideOut:
-            return rallyScoring ? r.receiver : TTmID();
-        case CPlixSegment::kAttack:
-        default:
-            return TTmID();
-    }
+    // A rally counts from a play that opens it. A served ball is decided by
+    // the rally's last play, unless that is another serve: a serve's outcome
+    // counts only where it opens the rally.
+    if (!PlixStartsRally(r.firstType, true)) return TTmID();
+    const bool served = PlixPlayFactsOf(r.firstType).continuesRally;
+    if (served && PlixStartsRally(r.lastType, false)) return TTmID();
+    const TTmID winner = served ? PointTo(r, r.lastType, r.lastTeam) : PointTo(r, r.firstType, r.server);
+    // Under side-out scoring only the serving side scores.
+    if (!rallyScoring && !(winner.IsValid() && winner == r.server)) return TTmID();
+    return winner;
 }
 
 bool RallyPassesServe(TTmID winner, TTmID eventTeam, int lastType, bool rallyScoring) {

@@ -10,19 +10,6 @@ IMPLEMENT_RUNTIME_CLASS(CPlixSegment, CKorvexSegment, CPlixSegment::kSchema, tru
 
 namespace {
 
-// Event kinds a play belongs in.
-enum : int {
-    kRallyEvent = 1,
-    kTimeOutEvent = 2,
-    kCardEvent = 3,
-    kRallyScoringEvent = 4,
-    kGameEndEvent = 5,
-    kMatchEndEvent = 6,
-    kSubsEvent = 7,
-    kHomeStartersEvent = 8,
-    kVisitorStartersEvent = 9,
-};
-
 // Schemas of the play's own part: up to 230 there was none, 231 carried the
 // commentary only.
 constexpr unsigned kSchemaWithoutOwnPart = 230;
@@ -38,88 +25,52 @@ CPlixSegment::CPlixSegment(TTmID team, int playType, int subPlayType)
 CPlixSegment::CPlixSegment(const TPbpPlayerArray* players, int playType, int subPlayType)
     : CKorvexSegment(players, playType, subPlayType) {}
 
-int CPlixSegment::ContinuesRally() const {
-    switch (GetPlayType()) {
-        case kServe:
-        case kAttack:
-        case kFreeBall:
-        case kDummyPlay:
-            return 1;
-        default:
-            return 0;
-    }
-}
+int CPlixSegment::ContinuesRally() const { return GetFacts().continuesRally ? 1 : 0; }
 
-int CPlixSegment::IsSubOrStarter() const { return GetPlayType() == kSubOrStarter ? 1 : 0; }
+int CPlixSegment::IsSubOrStarter() const { return GetFacts().entry == EPlixEntry::SubOrStarter ? 1 : 0; }
 
-int CPlixSegment::IsReplayOrEnd() const {
-    int type = GetPlayType();
-    return type == kEndOfGame || type == kEndOfMatch || type == kReplay ? 1 : 0;
-}
+int CPlixSegment::IsReplayOrEnd() const { return GetFacts().credit != EPlixPlayCredit::BySubPlayType ? 1 : 0; }
 
-int CPlixSegment::NeedsEntryPlayer() const { return NeedsPlayer() && !IsEndOfGame() && !IsEndOfMatch() ? 1 : 0; }
+int CPlixSegment::StartsRally() const { return PlixStartsRally(GetPlayType(), GetPrevSegment() == nullptr) ? 1 : 0; }
+
+int CPlixSegment::NeedsEntryPlayer() const { return NeedsPlayer() && GetFacts().namesEntryPlayer ? 1 : 0; }
 
 int CPlixSegment::TogglesActiveTeam() const {
-    switch (GetPlayType()) {
-        case kAttack:
-            return GetSubPlayType() == kSubAttackBlockedBack ? 0 : 1;
-        case kServiceAce:
-        case kKill:
-        case kHomeTimeOut:
-        case kVisitorTimeOut:
+    switch (GetFacts().sideChange) {
+        case EPlixSideChange::Always:
+            return 1;
+        case EPlixSideChange::Never:
             return 0;
-        case kPoint:
-        case kReplay:
-        case kSideOut: {
+        case EPlixSideChange::UnlessBlockedBack:
+            return GetSubPlayType() == kSubAttackBlockedBack ? 0 : 1;
+        case EPlixSideChange::WhenPreviousLeftOtherSide:
+        case EPlixSideChange::UnlessPreviousLeftOtherSide: {
             // Whether the side changes follows from who would enter after the
             // play before this one in the rally.
+            const bool unless = GetFacts().sideChange == EPlixSideChange::UnlessPreviousLeftOtherSide;
             const CKorvexSegment* prev = GetPrevSegment();
             const CKorvexEvent* event = GetEvent();
-            if (!prev || !event) return GetPlayType() == kSideOut ? 1 : 0;
-            bool otherSide = prev->GetNextActiveTeam() != event->GetTeamid();
-            if (GetPlayType() == kSideOut) return otherSide ? 0 : 1;
-            return otherSide ? 1 : 0;
+            if (!prev || !event) return unless ? 1 : 0;
+            const bool otherSide = prev->GetNextActiveTeam() != event->GetTeamid();
+            return otherSide != unless ? 1 : 0;
         }
-        case 0:
-        case kYellowCard:
-        case kSubOrStarter:
-        case kRedCard:
-        case kRallyScoringSwitch:
-        case kDummyPlay: {
-            // As the last play of the event before this play's event.
+        case EPlixSideChange::AsPreviousEvent: {
             const CKorvexEvent* event = GetEvent();
             const IZorLibEditableObject* prevEvent = event ? event->GetPrev() : nullptr;
             if (!prevEvent || !prevEvent->IsKindOf(RUNTIME_CLASS(CKorvexEvent))) return 0;
             const CKorvexSegment* last = static_cast<const CKorvexEvent*>(prevEvent)->GetTailSegment();
             return last ? last->TogglesActiveTeam() : 0;
         }
-        default:
-            return 1;  // serve, errors, free ball, the ends, anything unknown
     }
+    return 1;
 }
 
 int CPlixSegment::GetEventKind() const {
-    // Serves, attacks and their outcomes, points, side outs and replays are
-    // rallies; so is anything not named below.
-    switch (GetPlayType()) {
-        case kYellowCard:
-        case kRedCard:
-            return kCardEvent;
-        case kEndOfGame:
-            return kGameEndEvent;
-        case kEndOfMatch:
-            return kMatchEndEvent;
-        case kSubOrStarter:
-            if (GetSubPlayType() != kSubStarter) return kSubsEvent;
-            return TTmID(GetTMID()) == GActiveTeam::GetHomeTMID() ? kHomeStartersEvent : kVisitorStartersEvent;
-        case kHomeTimeOut:
-        case kVisitorTimeOut:
-            return kTimeOutEvent;
-        case kRallyScoringSwitch:
-            return kRallyScoringEvent;
-        default:
-            return kRallyEvent;
-    }
+    const int kind = GetFacts().eventKind;
+    // A starter belongs in its side's starting lineup.
+    if (kind == eEventSubs && GetSubPlayType() == kSubStarter)
+        return TTmID(GetTMID()) == GActiveTeam::GetHomeTMID() ? eEventHomeStarters : eEventVisitorStarters;
+    return kind;
 }
 
 void CPlixSegment::Serialize(CArchive& ar) {

@@ -6,17 +6,8 @@
 // engine asks each play whether the rally goes on after it, whether the
 // entry side changes, which statistics it credits and what its narrative is.
 //
-// Player slots (0 to 4; an empty slot holds 0):
-//   0  the setter (assist or assist attempt); the player who erred on a
-//      ball-handling or set error; the team player of the side carded on a
-//      card to the coach, bench or crowd
-//   1  the server, the attacker, the player coming in or starting, the
-//      carded player; the team player of the team calling a time-out
-//   2  the receiver, the digger, the first (or only) blocker, the player
-//      who made the block or ball-handling error on a kill, the player
-//      going out; for a starter the rotation position minus one (position
-//      1 is stored as 0), not a player
-//   3, 4  the second and third blocker
+// The play types, sub-play types and player slots, and the facts each play
+// type stands for, are in PlixPlayFacts.h.
 
 #include <cstdint>
 #include <string>
@@ -25,6 +16,7 @@
 #include "Korvex/core/pbp/KorvexSegment.h"
 #include "Korvex/core/records/KorvexIds.h"
 #include "Volleyball/model/PlixPbpCell.h"
+#include "Volleyball/model/PlixPlayFacts.h"
 
 class CKorvexWebCast;
 class CKorvexXmlNode;
@@ -32,57 +24,11 @@ class CKorvexXmlNode;
 class CPlixSegment : public CKorvexSegment {
     DECLARE_RUNTIME_CLASS(CPlixSegment)
 public:
-    // Play types.
-    enum : int {
-        kServe = 1,
-        kAttack = 2,
-        kServiceAce = 3,
-        kServiceError = 4,
-        kKill = 5,
-        kAttackError = 6,
-        kBallHandlingError = 7,
-        kPoint = 8,
-        kSideOut = 9,
-        kReplay = 10,
-        kYellowCard = 11,
-        kSubOrStarter = 12,
-        kRedCard = 13,
-        kHomeTimeOut = 14,
-        kVisitorTimeOut = 15,
-        kEndOfGame = 16,
-        kEndOfMatch = 17,
-        kRallyScoringSwitch = 18,
-        kDummyPlay = 19,
-        kSetError = 20,
-        kFreeBall = 21,
-    };
-    // Sub-play types: the detail that selects the statistics a play credits.
-    enum : int {
-        kSubNone = 0,
-        kSubServeReceived = 1,          // serve: reception by slot 2
-        kSubServeNoReception = 2,       // serve in play, no reception credited
-        kSubAceReceptionError = 3,      // ace: reception error by slot 2
-        kSubAceTeamReceptionError = 4,  // ace: reception error by the side (team player)
-        kSubKillAssisted = 5,
-        kSubKillOffBlockError = 6,
-        kSubKillOffBallHandling = 7,
-        kSubAttackError = 8,
-        kSubAttackBlocked = 9,  // blocked for a point, blockers in 2, 3, 4
-        kSubBallHandling = 13,
-        kSubAttackDug = 15,
-        kSubAttackBlockedBack = 16,  // blocked back into play, blockers in 2, 3, 4
-        kSubStarter = 17,
-        kSubSubstitution = 18,
-        kSubCardPlayer = 19,
-        kSubCardCoach = 20,
-        kSubCardBench = 21,
-        kSubCardCrowd = 22,
-        kSubRallyScoringOn = 23,
-        kSubRallyScoringOff = 24,
-        kSubNoDetail = 25,
-        kSubSetError = 26,
-        kSubSetErrorBallHandling = 27,
-    };
+    // Play types, sub-play types and player slots (PlixPlayFacts.h).
+    using enum PlixPlay::EType;
+    using enum PlixPlay::ESubType;
+    using enum PlixPlay::ESlot;
+
     // The schema the play's own part is written with; 231 had no play time.
     static constexpr int kSchema = 232;
 
@@ -99,12 +45,19 @@ public:
 
     TPlrID GetSlotPlayer(int slot) const { return TPlrID(GetPlayer(slot)); }
 
-    int GetPlayerSlotCount() const override { return 5; }
+    // The facts of the play's type.
+    const SPlixPlayFacts& GetFacts() const { return PlixPlayFactsOf(GetPlayType()); }
+
+    int GetPlayerSlotCount() const override { return kSlotCount; }
     // 1 for a serve, attack, free ball or dummy play: the rally goes on.
     int ContinuesRally() const override;
     int IsSubOrStarter() const override;
-    // 1 for a replay, the end of a game or the end of the match.
+    // 1 for a replay, the end of a game or the end of the match: the plays
+    // whose crediting is not by their sub-play type.
     int IsReplayOrEnd() const;
+    // 1 for a play that opens a rally: a serve, ace or service error, or a
+    // point or side out that is the first play of its event.
+    int StartsRally() const;
     int IsEndOfGame() const { return GetPlayType() == kEndOfGame ? 1 : 0; }
     int IsEndOfMatch() const { return GetPlayType() == kEndOfMatch ? 1 : 0; }
     // 1 when nobody is named yet and the play is not an end of game or match:

@@ -14,7 +14,7 @@
 
 int CPlixSegment::CreditPlayer(TPlrID player, const std::string& column, int amount) {
     if (!player.IsValid()) return 1;
-    return AddToStat(player.GetValue(), column, amount) && SetStat(player.GetValue(), "PLAYED", 1) ? 1 : 0;
+    return AddToStat(player.GetValue(), column, amount) && SetStat(player.GetValue(), kPlixPlayedColumn, 1) ? 1 : 0;
 }
 
 int CPlixSegment::CreditSubPlayType(int amount) {
@@ -30,7 +30,7 @@ int CPlixSegment::CreditSubPlayType(int amount) {
                 if (!CreditPlayer(player, step.column, amount)) return 0;
                 break;
             case EPlixCreditKind::LeadBlocker: {
-                bool group = GetSlotPlayer(3).IsValid() || GetSlotPlayer(4).IsValid();
+                bool group = GetSlotPlayer(kSlotSecondBlocker).IsValid() || GetSlotPlayer(kSlotThirdBlocker).IsValid();
                 if (!CreditPlayer(player, group ? step.column : step.soloColumn, amount)) return 0;
                 break;
             }
@@ -63,9 +63,8 @@ int CPlixSegment::SetStats(int amount) {
     if ((amount > 0 && GetStatsSet()) || (amount < 0 && !GetStatsSet())) return 0;
     if (amount == 0) return 1;
 
-    const int type = GetPlayType();
-    const bool special = type == kReplay || type == kEndOfMatch || type == kEndOfGame;
-    if (!special) {
+    const EPlixPlayCredit credit = GetFacts().credit;
+    if (credit == EPlixPlayCredit::BySubPlayType) {
         if (GetSlotCount() < 1) return 0;
         if (!FindPlixCreditRow(GetSubPlayType())) {
             GetUIService().MessageBox("Invalid Sub Type!", "", MB_OK);
@@ -81,22 +80,22 @@ int CPlixSegment::SetStats(int amount) {
     // Puts back what the play changed in memory when its writes are undone.
     auto undo = [&] {
         for (CKorvexSegment* play : changed) play->SetStatsFlag(amount > 0 ? 1 : 0);
-        if (type == kEndOfMatch && match) match->GetComp().STATUS = matchStatus;
+        if (credit == EPlixPlayCredit::EndsMatch && match) match->GetComp().STATUS = matchStatus;
     };
     try {
         std::optional<CKorvexTransaction> tx;
         if (db) tx.emplace(*db);
         int ok = 1;
-        switch (type) {
-            case kReplay:
+        switch (credit) {
+            case EPlixPlayCredit::VoidsRally:
                 ok = VoidOrRecreditRally(amount, changed);
                 break;
-            case kEndOfMatch:
+            case EPlixPlayCredit::EndsMatch:
                 ok = GKorvexActiveCompClient::SetStatusAndSaveRecord(amount > 0 ? 0 : 1);
                 break;
-            case kEndOfGame:
+            case EPlixPlayCredit::EndsGame:
                 break;
-            default:
+            case EPlixPlayCredit::BySubPlayType:
                 ok = CreditSubPlayType(amount);
                 break;
         }
@@ -112,8 +111,10 @@ int CPlixSegment::SetStats(int amount) {
     }
     IKorvexEditableObject::SetStats(amount);
 
-    if (amount > 0 && (type == kEndOfMatch || type == kEndOfGame))
+    const bool ends = credit == EPlixPlayCredit::EndsMatch || credit == EPlixPlayCredit::EndsGame;
+    if (amount > 0 && ends)
         if (IPlixTweetSink* sink = GPlixTweetSink::Get())
-            sink->UpdateTweetText(this, type == kEndOfMatch ? kPlixTweetMatchOver : kPlixTweetEndOfGame);
+            sink->UpdateTweetText(this,
+                                  credit == EPlixPlayCredit::EndsMatch ? kPlixTweetMatchOver : kPlixTweetEndOfGame);
     return 1;
 }

@@ -25,7 +25,8 @@ std::string OtherBlockers(TPlrID second, TPlrID third) {
 }  // namespace
 
 std::string CPlixSegment::GetPlayText() const {
-    const TPlrID setter = GetSlotPlayer(0), lead = GetSlotPlayer(1), defender = GetSlotPlayer(2);
+    const TPlrID setter = GetSlotPlayer(kSlotSetter), lead = GetSlotPlayer(kSlotLead),
+                 defender = GetSlotPlayer(kSlotDefender);
     const std::string leadName = lead.IsValid() ? Label(lead) : std::string();
     const std::string& commentary = GetCommentary();
     std::string head, tail;
@@ -42,7 +43,8 @@ std::string CPlixSegment::GetPlayText() const {
             if (GetSubPlayType() == kSubAttackDug)
                 tail = " dug by ";
             else if (defender.IsValid())
-                tail = " blocked back by " + OtherBlockers(GetSlotPlayer(3), GetSlotPlayer(4));
+                tail = " blocked back by " +
+                       OtherBlockers(GetSlotPlayer(kSlotSecondBlocker), GetSlotPlayer(kSlotThirdBlocker));
             else
                 tail = " blocked back";
             break;
@@ -64,7 +66,8 @@ std::string CPlixSegment::GetPlayText() const {
             if (setter.IsValid())
                 head += " assist attempt by #" + setter.GetTrimmedJerseyNumber() + " " + setter.GetLastName();
             if (GetSubPlayType() == kSubAttackBlocked)
-                tail = " block by " + OtherBlockers(GetSlotPlayer(3), GetSlotPlayer(4));
+                tail =
+                    " block by " + OtherBlockers(GetSlotPlayer(kSlotSecondBlocker), GetSlotPlayer(kSlotThirdBlocker));
             break;
         case kBallHandlingError: {
             std::string text = GetSubPlayType() == kSubSetErrorBallHandling ? "Set Error (BHE) by #" : "BHE by #";
@@ -104,9 +107,10 @@ std::string CPlixSegment::GetPlayText() const {
             if (GetSubPlayType() == kSubSubstitution)
                 return Label(lead) + " in for #" + defender.GetTrimmedJerseyNumber() + " " + defender.GetLastName() +
                        " " + commentary;
-            // A starter: slot 2 holds the rotation position minus one.
+            // A starter: the position slot holds the rotation position minus one.
             return leadName + " starting at position " +
-                   Format("%d", static_cast<int>(static_cast<int32_t>(GetPlayer(2))) + 1) + " " + commentary;
+                   Format("%d", static_cast<int>(static_cast<int32_t>(GetPlayer(kSlotPosition))) + 1) + " " +
+                   commentary;
         case kHomeTimeOut:
         case kVisitorTimeOut:
             return "Time Out Taken By " + TeamOf(lead) + " " + commentary;

@@ -66,15 +66,14 @@ void CPlixSegment::AddStartersWebCastNode(uint32_t gameId, uint32_t nextPlayId, 
     const TTmID team(lineup->GetTeamid());
     const CKorvexSegment* first = lineup->GetHeadSegment();
     if (!first) return;
-    // Only a starting lineup: starters are type 12 plays that are not
-    // substitutions.
+    // Only a starting lineup: its plays are starters, not substitutions.
     if (first->GetPlayType() != kSubOrStarter || first->GetSubPlayType() == kSubSubstitution) return;
-    const TPlrID lead(first->GetPlayer(1));
+    const TPlrID lead(first->GetPlayer(kSlotLead));
 
     std::string text = team.GetAbbr() + " starters: ";
     for (const CKorvexSegment* p = first; p; p = p->GetNextSegment()) {
         if (p != first) text += ";";
-        text += FullName(TPlrID(p->GetPlayer(1)));
+        text += FullName(TPlrID(p->GetPlayer(kSlotIn)));
     }
 
     std::unique_ptr<CKorvexXmlNode> node;
@@ -112,10 +111,10 @@ void CPlixSegment::GetWebCastStringXml(CKorvexWebCast* client) const {
         if (!probe) return;
     }
 
-    const TPlrID lead(first->GetPlayer(1));
+    const TPlrID lead(first->GetPlayer(kSlotLead));
     const std::string serverTag =
         "[#" + lead.GetTrimmedJerseyNumber() + " " + lead.GetFirstName() + " " + lead.GetLastName() + "] ";
-    const TPlrID setter = GetSlotPlayer(0), attacker = GetSlotPlayer(1);
+    const TPlrID setter = GetSlotPlayer(kSlotSetter), attacker = GetSlotPlayer(kSlotLead);
     const std::string attackerName = attacker.IsValid() ? FullName(attacker) : std::string();
 
     if (first == this) AddStartersWebCastNode(gameId, nextId, client);
@@ -125,7 +124,7 @@ void CPlixSegment::GetWebCastStringXml(CKorvexWebCast* client) const {
     std::string text;
     switch (GetPlayType()) {
         case kServiceAce:
-            text = serverTag + "Service ace (" + FullName(GetSlotPlayer(2)) + ")";
+            text = serverTag + "Service ace (" + FullName(GetSlotPlayer(kSlotDefender)) + ")";
             break;
         case kServiceError:
             pointTeam = OtherTeam(attacker.GetTeam());
@@ -139,7 +138,8 @@ void CPlixSegment::GetWebCastStringXml(CKorvexWebCast* client) const {
             pointTeam = OtherTeam(attacker.GetTeam());
             text = serverTag + "Attack error by " + attackerName;
             if (GetSubPlayType() == kSubAttackBlocked) {
-                const TPlrID blocker = GetSlotPlayer(2), second = GetSlotPlayer(3), third = GetSlotPlayer(4);
+                const TPlrID blocker = GetSlotPlayer(kSlotFirstBlocker), second = GetSlotPlayer(kSlotSecondBlocker),
+                             third = GetSlotPlayer(kSlotThirdBlocker);
                 text += " (block by ";
                 if (second.IsValid()) text += FullName(second) + "; ";
                 if (third.IsValid()) text += FullName(third) + "; and ";

@@ -14,23 +14,6 @@ namespace {
 
 const char kPeriodTotals[] = "PERIODTOTALS";
 
-// Runs the steps of one statistics operation as one transaction: committed
-// when they report success, rolled back otherwise.
-template <class Steps>
-int InOneTransaction(Steps steps) {
-    try {
-        CKorvexDatabase* db = GKorvexSeasonDBClient::GetDatabase();
-        if (!db) throw CKorvexSqlError("No season is open.", "");
-        CKorvexTransaction tx(*db);
-        int ok = steps() ? 1 : 0;
-        if (ok) tx.Commit();
-        return ok;
-    } catch (const std::exception& e) {
-        GKorvexSeasonDBClient::ReportError(e);
-        return 0;
-    }
-}
-
 // A referee or arena left empty is stored as one blank.
 std::string NonEmpty(const std::string& text) { return text.empty() ? std::string(" ") : text; }
 
@@ -38,7 +21,7 @@ std::string NonEmpty(const std::string& text) { return text.empty() ? std::strin
 
 int CPlixCompRec::GetFields(const CKorvexDBRow& rs) {
     if (!CKorvexDBCompRec::GetFields(rs)) return 0;
-    TOURNID = static_cast<int>(rs.GetInt("TOURNID"));
+    TOURNID = rs.GetInt32("TOURNID");
     REFEREE1 = rs.GetString("REFEREE1");
     REFEREE2 = rs.GetString("REFEREE2");
     ARENA = rs.GetString("ARENA");
@@ -60,7 +43,7 @@ int CPlixCompRec::SetTournamentID(int id) {
 }
 
 int CPlixCompRec::AddPeriodTotalRecs() {
-    return InOneTransaction([this] {
+    return KorvexWrite([this] {
         bool ok = true;
         for (int g = 1; g <= NUMPERIODS; ++g) {
             for (unsigned long team : {H_TMID, V_TMID}) {
@@ -73,7 +56,7 @@ int CPlixCompRec::AddPeriodTotalRecs() {
 }
 
 int CPlixCompRec::DeletePeriodTotalRecs() {
-    return InOneTransaction([this] {
+    return KorvexWrite([this] {
         bool ok = true;
         const int games = NUMPERIODS;
         for (int g = 1; g <= games; ++g) {
@@ -87,20 +70,20 @@ int CPlixCompRec::DeletePeriodTotalRecs() {
 }
 
 int CPlixCompRec::DeleteStats() {
-    return InOneTransaction([this] {
+    return KorvexWrite([this] {
         if (!CKorvexDBCompRec::DeleteStats()) return 0;
         // The match has no games left; a match whose row is gone has nothing
         // to save.
         if (GetRecord()) {
             NUMPERIODS = 0;
-            SetRecord();
+            if (!SetRecord()) return 0;
         }
         return GKorvexSeasonDBClient::DeleteStats(GetAutoNumber(), kPeriodTotals, 0);
     });
 }
 
 int CPlixCompRec::DeleteStatsBeyond(int game) {
-    return InOneTransaction([this, game] {
+    return KorvexWrite([this, game] {
         return CKorvexDBCompRec::DeleteStatsBeyond(game) &&
                GKorvexSeasonDBClient::DeleteStats(GetAutoNumber(), kPeriodTotals, game);
     });
@@ -112,14 +95,14 @@ int CPlixCompRec::CheckCompHasStatsBeyond(int game) {
 }
 
 int CPlixCompRec::OneTeamsStatsDelete(unsigned long team) {
-    return InOneTransaction([this, team] {
+    return KorvexWrite([this, team] {
         return CKorvexDBCompRec::OneTeamsStatsDelete(team) &&
                GKorvexSeasonDBClient::DeleteTeamStats(GetAutoNumber(), team, kPeriodTotals);
     });
 }
 
 int CPlixCompRec::OneTeamsStatsMove(unsigned long a, unsigned long b) {
-    return InOneTransaction([this, a, b] {
+    return KorvexWrite([this, a, b] {
         // The season client names the new team first: team a's rows become b's.
         return CKorvexDBCompRec::OneTeamsStatsMove(a, b) &&
                GKorvexSeasonDBClient::UpdateTeamStats(GetAutoNumber(), b, a, kPeriodTotals);
@@ -128,10 +111,11 @@ int CPlixCompRec::OneTeamsStatsMove(unsigned long a, unsigned long b) {
 
 int CPlixCompRec::UpdatePlayedStat() { return UpdatePlayedStat2("SEASON", "PLAYED"); }
 
-void CPlixCompRec::UpdateTeamGamesPlayed() {
+int CPlixCompRec::UpdateTeamGamesPlayed() {
     // Only a finished open match is recounted.
-    if (GetAutoNumber() == 0 || GetAutoNumber() != GKorvexActiveCompClient::GetOpenCompIDValue()) return;
-    if (!GetRecord() || STATUS != 0) return;
+    if (GetAutoNumber() == 0 || GetAutoNumber() != GKorvexActiveCompClient::GetOpenCompIDValue()) return 1;
+    if (!GetRecord()) return 0;
+    if (STATUS != 0) return 1;
 
     int played = 0;
     for (int g = 1; g <= NUMPERIODS; ++g) {
@@ -142,13 +126,13 @@ void CPlixCompRec::UpdateTeamGamesPlayed() {
     const CKorvexDBSeasonSingleStat reader("PLAYED", 0), writer("PLAYED", 1);
     const int openGame = GKorvexActiveCompClient::GetOpenPeriod();
     GKorvexActiveCompClient::SetOpenPeriod(1);
-    InOneTransaction([&] {
+    const int done = KorvexWrite([&] {
         bool ok = true;
         for (unsigned long team : {H_TMID, V_TMID}) {
             TPlrID teamPlayer = TTmID(team).GetTeamPlayer();
             if (!teamPlayer.IsValid()) continue;  // nobody carries the team's games
-            int current = 0;
-            reader.GetStat(teamPlayer, current);
+            int64_t current = 0;
+            reader.GetStat(teamPlayer, current);  // no row yet reads as 0
             if (current != played && !writer.SetStat(teamPlayer, played)) ok = false;
         }
         // In match-totals entry the scores decide how many games there were;
@@ -163,6 +147,7 @@ void CPlixCompRec::UpdateTeamGamesPlayed() {
     });
     // Whatever game was open before (none included) is open again.
     GKorvexActiveCompClient::SetOpenPeriod(openGame);
+    return done;
 }
 
 int CPlixCompRec::RecomputePeriodTotals() {
@@ -203,13 +188,13 @@ int CPlixCompRec::RecomputePeriodTotals() {
 }
 
 int CPlixCompRec::MoveStatsToFirstPeriod() {
-    return InOneTransaction([this] { return RecomputePeriodTotals() && CKorvexDBCompRec::MoveStatsToFirstPeriod(); });
+    return KorvexWrite([this] { return RecomputePeriodTotals() && CKorvexDBCompRec::MoveStatsToFirstPeriod(); });
 }
 
 int CPlixCompRec::GetGamesWon(TTmID team) {
     if (!team.IsValid()) return 0;
     if (GetAutoNumber() == 0) SetAutoNumber(GKorvexActiveCompClient::GetOpenCompIDValue());
-    GetRecord();
+    if (!GetRecord()) return 0;
     int won = 0;
     for (int g = 1; g <= NUMPERIODS; ++g) {
         CKorvexDBPeriodScoreRec score(GetAutoNumber(), g);

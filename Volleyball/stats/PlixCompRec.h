@@ -27,39 +27,42 @@ public:
 
     int GetTournamentID() const { return TOURNID; }
     // Sets the tournament and saves the record; the result of SetRecord.
-    int SetTournamentID(int id);
+    [[nodiscard]] int SetTournamentID(int id);
 
     // Each statistics operation below first runs the core's operation and
-    // then does the same for PERIODTOTALS, all in one transaction: it lands
-    // whole or not at all, and reports 1 only when every step succeeded.
+    // then does the same for PERIODTOTALS, all in one action of the write
+    // path: it lands whole or not at all, and reports 1 only when every step
+    // succeeded.
 
     // Adds the missing PERIODTOTALS rows of games 1..NUMPERIODS, home team
     // first, with zero totals; existing rows are left as they are.
-    int AddPeriodTotalRecs() override;
+    [[nodiscard]] int AddPeriodTotalRecs() override;
     // Deletes the PERIODTOTALS rows of games 1..NUMPERIODS of both teams.
-    int DeletePeriodTotalRecs() override;
+    [[nodiscard]] int DeletePeriodTotalRecs() override;
     // Deletes all the match's statistics and its PERIODTOTALS rows and sets
     // its number of games to 0.
-    int DeleteStats() override;
-    int DeleteStatsBeyond(int game) override;
+    [[nodiscard]] int DeleteStats() override;
+    [[nodiscard]] int DeleteStatsBeyond(int game) override;
     int CheckCompHasStatsBeyond(int game) override;
-    int OneTeamsStatsDelete(unsigned long team) override;
+    [[nodiscard]] int OneTeamsStatsDelete(unsigned long team) override;
     // Moves team a's statistics to team b: the core's SEASON and PERIODS
     // rows, and team a's PERIODTOTALS rows, which become team b's.
-    int OneTeamsStatsMove(unsigned long a, unsigned long b) override;
-    int UpdatePlayedStat() override;
+    [[nodiscard]] int OneTeamsStatsMove(unsigned long a, unsigned long b) override;
+    [[nodiscard]] int UpdatePlayedStat() override;
     // For the open match once it is final (STATUS 0): sets each team
     // player's PLAYED in game 1 to the number of games that have a score and,
     // in match-totals entry (ENTRYMODE 0), saves that number as NUMPERIODS.
-    void UpdateTeamGamesPlayed() override;
+    // 1 on success, also when there is nothing to recount (another match, a
+    // match not final); 0 when a step failed (nothing changed).
+    [[nodiscard]] int UpdateTeamGamesPlayed() override;
     // Recomputes each game's PERIODTOTALS rows from the players' SEASON rows
     // (adding the rows that are missing), then lets the core fold the
     // statistics into game 1. 0 when the teams have no statistics in the
     // match (nothing is moved).
-    int MoveStatsToFirstPeriod() override;
+    [[nodiscard]] int MoveStatsToFirstPeriod() override;
 
-    // The games of the match won by the team; 0 for an invalid team. A record
-    // without a key takes the open match.
+    // The games of the match won by the team; 0 for an invalid team or a
+    // match that cannot be read. A record without a key takes the open match.
     int GetGamesWon(TTmID team);
 
 protected:

@@ -17,24 +17,24 @@ void CPlixDBPeriodTotRec::Reset() {
 int CPlixDBPeriodTotRec::GetFields(const CKorvexDBRow& rs) {
     COMPID = static_cast<unsigned long>(rs.GetInt("COMPID"));
     TMID = static_cast<unsigned long>(rs.GetInt("TMID"));
-    PERIODNUM = static_cast<int>(rs.GetInt("PERIODNUM"));
-    TEAM_ATTEMPTS = static_cast<int>(rs.GetInt("TEAM_ATTEMPTS"));
-    TEAM_ERRORS = static_cast<int>(rs.GetInt("TEAM_ERRORS"));
-    TEAM_KILLS = static_cast<int>(rs.GetInt("TEAM_KILLS"));
+    PERIODNUM = rs.GetInt32("PERIODNUM");
+    TEAM_ATTEMPTS = rs.GetInt("TEAM_ATTEMPTS");
+    TEAM_ERRORS = rs.GetInt("TEAM_ERRORS");
+    TEAM_KILLS = rs.GetInt("TEAM_KILLS");
     return 1;
 }
 
 int CPlixDBPeriodTotRec::SetFields(CKorvexDBRow& rs) const {
     const struct {
         const char* what;
-        int value;
+        int64_t value;
     } totals[] = {{"attempts", TEAM_ATTEMPTS}, {"errors", TEAM_ERRORS}, {"kills", TEAM_KILLS}};
     for (const auto& t : totals) {
         if (t.value < kMinTotal || t.value > kMaxTotal) {
             GetUIService().ShowExceptionMessage(
-                Format("The team's %s in game %d (%d) cannot be stored: a game total must lie between %d and %d. "
+                Format("The team's %s in game %d (%lld) cannot be stored: a game total must lie between %d and %d. "
                        "Correct the total and save again.",
-                       t.what, PERIODNUM, t.value, kMinTotal, kMaxTotal));
+                       t.what, PERIODNUM, static_cast<long long>(t.value), kMinTotal, kMaxTotal));
             return 0;
         }
     }

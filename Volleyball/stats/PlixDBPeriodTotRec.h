@@ -24,9 +24,9 @@ public:
     unsigned long COMPID = 0;  // keys
     unsigned long TMID = 0;
     int PERIODNUM = 0;
-    int TEAM_KILLS = 0;
-    int TEAM_ERRORS = 0;
-    int TEAM_ATTEMPTS = 0;  // attempts that were neither kill nor error
+    int64_t TEAM_KILLS = 0;
+    int64_t TEAM_ERRORS = 0;
+    int64_t TEAM_ATTEMPTS = 0;  // attempts that were neither kill nor error
 
     unsigned GetChangeMessage() const override { return 0x800; }
     // Reads the row of the three keys. Without a row the totals become 0,

@@ -1,9 +1,9 @@
 #include "Korvex/core/db/JetSql.h"
 
-#include <cctype>
 #include <cstring>
 
 #include "Korvex/core/db/KorvexDatabase.h"
+#include "Platform/Ascii.h"
 #include "Platform/Format.h"
 
 namespace {
@@ -16,8 +16,8 @@ struct SToken {
     std::string value;  // text of a literal, name in brackets, path of a cross-database clause
 };
 
-bool IsWordStart(unsigned char c) { return std::isalpha(c) || c == '_' || c >= 0x80; }
-bool IsWordChar(unsigned char c) { return std::isalnum(c) || c == '_' || c == '$' || c >= 0x80; }
+bool IsWordStart(unsigned char c) { return IsAsciiAlpha(static_cast<char>(c)) || c == '_' || c >= 0x80; }
+bool IsWordChar(unsigned char c) { return IsAsciiAlnum(static_cast<char>(c)) || c == '_' || c == '$' || c >= 0x80; }
 
 // ASCII comparison without regard to case, without building strings (the
 // translator runs for every query and every formula).
@@ -60,8 +60,8 @@ std::vector<SToken> Tokenize(const std::string& jet) {
         unsigned char c = static_cast<unsigned char>(jet[i]);
         size_t start = i;
         SToken t{EKind::Punct, "", ""};
-        if (std::isspace(c)) {
-            while (i < n && std::isspace(static_cast<unsigned char>(jet[i]))) ++i;
+        if (IsAsciiSpace(static_cast<char>(c))) {
+            while (i < n && IsAsciiSpace(jet[i])) ++i;
             t.kind = EKind::Space;
         } else if (c == '"' || c == '\'') {
             i = ReadQuoted(jet, i + 1, static_cast<char>(c), t.value, jet);
@@ -77,14 +77,14 @@ std::vector<SToken> Tokenize(const std::string& jet) {
                 t.kind = EKind::CrossDb;
                 t.value = t.value.substr(p + std::strlen("database="));
             }
-        } else if (std::isdigit(c) || (c == '.' && i + 1 < n && std::isdigit(static_cast<unsigned char>(jet[i + 1])))) {
-            while (i < n && (std::isdigit(static_cast<unsigned char>(jet[i])) || jet[i] == '.')) ++i;
+        } else if (IsAsciiDigit(static_cast<char>(c)) || (c == '.' && i + 1 < n && IsAsciiDigit(jet[i + 1]))) {
+            while (i < n && (IsAsciiDigit(jet[i]) || jet[i] == '.')) ++i;
             if (i < n && (jet[i] == 'e' || jet[i] == 'E')) {
                 size_t j = i + 1;
                 if (j < n && (jet[j] == '+' || jet[j] == '-')) ++j;
-                if (j < n && std::isdigit(static_cast<unsigned char>(jet[j]))) {
+                if (j < n && IsAsciiDigit(jet[j])) {
                     i = j;
-                    while (i < n && std::isdigit(static_cast<unsigned char>(jet[i]))) ++i;
+                    while (i < n && IsAsciiDigit(jet[i])) ++i;
                 }
             }
             t.kind = EKind::Number;
@@ -93,7 +93,7 @@ std::vector<SToken> Tokenize(const std::string& jet) {
             t.kind = EKind::Word;
         } else if (c == '?') {
             ++i;
-            while (i < n && std::isdigit(static_cast<unsigned char>(jet[i]))) ++i;
+            while (i < n && IsAsciiDigit(jet[i])) ++i;
             t.kind = EKind::Param;
         } else {
             static const char* const pairs[] = {"<>", "<=", ">=", "!=", "==", "||"};
@@ -461,9 +461,9 @@ std::string QuoteJetName(const std::string& name) {
 }
 
 bool IsPlainJetName(const std::string& name) {
-    if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0]))) return false;
+    if (name.empty() || IsAsciiDigit(name[0])) return false;
     for (char c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+        if (!IsAsciiAlnum(c) && c != '_') return false;
     return true;
 }
 

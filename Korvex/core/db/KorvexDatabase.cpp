@@ -1,5 +1,10 @@
 #include "Korvex/core/db/KorvexDatabase.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "Korvex/core/db/JetSql.h"
@@ -67,12 +72,17 @@ bool CKorvexStatement::Step() {
     int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
-    Throw(m_db.m_db, m_sql, rc);
+    // A statement refused for a lock stays running until reset, and a
+    // running write keeps every later savepoint from opening.
+    std::string msg = sqlite3_errmsg(m_db.m_db);
+    sqlite3_reset(m_stmt);
+    throw CKorvexSqlError(msg, m_sql, rc);
 }
 
 void CKorvexStatement::Run() {
     while (Step()) {
     }
+    sqlite3_reset(m_stmt);
 }
 
 void CKorvexStatement::Reset() {
@@ -115,6 +125,41 @@ bool CKorvexStatement::ColumnIsNull(int col) const { return sqlite3_column_type(
 
 CKorvexDatabase::~CKorvexDatabase() { Close(); }
 
+namespace {
+
+bool IsFilePath(const std::string& path) { return !path.empty() && path != ":memory:" && path.rfind("file:", 0) != 0; }
+
+// Why the file, or the folder that holds (or would hold) it, cannot be
+// written, or "" when both can. SQLite would otherwise open such a file
+// read-only without a word, and every play would then fail. The folder
+// matters too: the season keeps its journal beside the file.
+std::string WhyNotWritable(const std::string& path) {
+    namespace fs = std::filesystem;
+    auto reason = [](int err) {
+        if (err == EROFS) return std::string("the disk or mount it is on is read-only");
+        if (err == EACCES || err == EPERM) return std::string("you do not have permission to write it");
+        return std::string(std::strerror(err));
+    };
+    std::error_code ec;
+    if (fs::exists(path, ec) && faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+        return "The season file " + path + " is read-only: " + reason(errno) + ".";
+    // The nearest folder that exists: a new season's folders are made there.
+    fs::path folder = fs::absolute(fs::path(path), ec).parent_path();
+    while (!folder.empty() && !fs::exists(folder, ec) && folder != folder.parent_path()) folder = folder.parent_path();
+    if (!folder.empty() && faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+        return "The folder " + folder.string() + " of the season file " + path + " cannot be written (" +
+               reason(errno) + "); the season keeps its journal there.";
+    return std::string();
+}
+
+}  // namespace
+
+std::string KorvexReadOnlyMessage(const std::string& why) {
+    return why +
+           " Plays and changes could not be saved, so the season was not opened. Move the season to a folder you "
+           "can write to, or make it writable, and open it again.";
+}
+
 void CKorvexDatabase::Open(const std::string& path, bool create, bool readOnly) {
     Close();
     int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
@@ -122,6 +167,10 @@ void CKorvexDatabase::Open(const std::string& path, bool create, bool readOnly) 
         flags |= SQLITE_OPEN_CREATE;
         std::error_code ec;
         std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    }
+    if (!readOnly && IsFilePath(path)) {
+        std::string why = WhyNotWritable(path);
+        if (!why.empty()) throw CKorvexSqlError(KorvexReadOnlyMessage(why), "", SQLITE_READONLY);
     }
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -133,7 +182,12 @@ void CKorvexDatabase::Open(const std::string& path, bool create, bool readOnly) 
     m_db = db;
     m_path = path;
     sqlite3_extended_result_codes(m_db, 1);
-    sqlite3_busy_timeout(m_db, 5000);
+    sqlite3_busy_timeout(m_db, m_busyTimeout);
+    if (!readOnly && sqlite3_db_readonly(m_db, "main") == 1) {
+        Close();
+        throw CKorvexSqlError(KorvexReadOnlyMessage("The season file " + path + " could only be opened read-only."), "",
+                              SQLITE_READONLY);
+    }
     try {
         if (!readOnly) ExecuteRaw("PRAGMA journal_mode=WAL;");
         ExecuteRaw("PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;");
@@ -146,12 +200,27 @@ void CKorvexDatabase::Open(const std::string& path, bool create, bool readOnly) 
 
 void CKorvexDatabase::Close() {
     m_cache.clear();
+    m_txStatements.clear();
     if (m_db) sqlite3_close_v2(m_db);
     m_db = nullptr;
     m_path.clear();
     m_attached.clear();
     m_depth = 0;
+    m_rollbackFailed = false;
 }
+
+void CKorvexDatabase::SetBusyTimeout(int milliseconds) {
+    m_busyTimeout = milliseconds;
+    if (m_db) sqlite3_busy_timeout(m_db, milliseconds);
+}
+
+std::vector<std::string> CKorvexDatabase::TakeUnreportedFailures() {
+    std::vector<std::string> failures;
+    failures.swap(m_unreported);
+    return failures;
+}
+
+void CKorvexDatabase::Fail(std::string message) { m_unreported.push_back(std::move(message)); }
 
 void CKorvexDatabase::ExecuteRaw(const std::string& sql) {
     if (!m_db) throw CKorvexSqlError("The season database is not open.", sql, SQLITE_MISUSE);
@@ -230,27 +299,95 @@ void CKorvexDatabase::OnRollback(std::function<void()> undo) {
 
 // ---------------------------------------------------------------- transaction
 
+CKorvexDatabase::STransactionStatements& CKorvexDatabase::TransactionStatements(int depth) {
+    while (static_cast<int>(m_txStatements.size()) <= depth) {
+        const int d = static_cast<int>(m_txStatements.size());
+        STransactionStatements st;
+        if (d == 0) {
+            st.begin = std::make_unique<CKorvexStatement>(*this, "BEGIN IMMEDIATE");
+            st.commit = std::make_unique<CKorvexStatement>(*this, "COMMIT");
+            st.rollback = std::make_unique<CKorvexStatement>(*this, "ROLLBACK");
+        } else {
+            const std::string name = Format("kx_sp%d", d);
+            st.begin = std::make_unique<CKorvexStatement>(*this, "SAVEPOINT " + name);
+            st.commit = std::make_unique<CKorvexStatement>(*this, "RELEASE " + name);
+            st.rollback = std::make_unique<CKorvexStatement>(*this, "ROLLBACK TO " + name);
+        }
+        m_txStatements.push_back(std::move(st));
+    }
+    return m_txStatements[static_cast<size_t>(depth)];
+}
+
+void CKorvexDatabase::ResetRunning(bool allWrites) {
+    for (auto& st : m_cache)
+        if (sqlite3_stmt_busy(st->Handle())) sqlite3_reset(st->Handle());
+    if (!allWrites) return;
+    for (sqlite3_stmt* st = sqlite3_next_stmt(m_db, nullptr); st; st = sqlite3_next_stmt(m_db, st))
+        if (sqlite3_stmt_busy(st) && !sqlite3_stmt_readonly(st)) sqlite3_reset(st);
+}
+
 CKorvexTransaction::CKorvexTransaction(CKorvexDatabase& db) : m_db(db) {
-    m_name = Format("kx_sp%d", ++m_db.m_savepointSerial);
-    m_db.ExecuteRaw("SAVEPOINT " + m_name);
-    ++m_db.m_depth;
-    m_beforeMark = m_db.m_beforeCommit.size();
-    m_afterMark = m_db.m_afterCommit.size();
-    m_rollbackMark = m_db.m_onRollback.size();
+    if (!db.m_db) throw CKorvexSqlError("The season database is not open.", "", SQLITE_MISUSE);
+    m_level = db.m_depth;
+    auto& st = db.TransactionStatements(m_level);
+    if (m_level == 0) {
+        db.ResetRunning(false);
+        // A transaction left open by a rollback that failed would refuse
+        // every action from now on: it is undone first.
+        if (!sqlite3_get_autocommit(db.m_db)) {
+            db.ResetRunning(true);
+            st.rollback->Run();
+        }
+        db.m_rollbackFailed = false;
+        try {
+            st.begin->Run();
+        } catch (const CKorvexSqlError& e) {
+            if ((e.Code() & 0xff) != SQLITE_BUSY) throw;
+            throw CKorvexSqlError(Format("The season database %s is in use by another program, which did not let "
+                                         "go of it within %d ms. Nothing was changed; try again.",
+                                         db.m_path.c_str(), db.m_busyTimeout),
+                                  e.Sql(), e.Code());
+        }
+    } else {
+        st.begin->Run();
+    }
+    ++db.m_depth;
+    m_beforeMark = db.m_beforeCommit.size();
+    m_afterMark = db.m_afterCommit.size();
+    m_rollbackMark = db.m_onRollback.size();
 }
 
 CKorvexTransaction::~CKorvexTransaction() {
-    if (!m_done) RollBack();
+    if (m_done) return;
+    std::string failure = Undo();
+    if (!failure.empty()) m_db.Fail(failure);
 }
 
 void CKorvexTransaction::RollBack() {
+    if (m_done) return;
+    std::string failure = Undo();
+    if (!failure.empty()) throw CKorvexSqlError(failure, "", SQLITE_ERROR);
+}
+
+std::string CKorvexTransaction::Undo() {
     m_done = true;
+    std::string failure;
+    auto& st = m_db.TransactionStatements(m_level);
     try {
-        m_db.ExecuteRaw("ROLLBACK TO " + m_name + "; RELEASE " + m_name);
-    } catch (...) {
-        // The connection is gone or broken; nothing more can be undone here.
+        if (m_level == 0) m_db.ResetRunning(true);
+        st.rollback->Run();
+        if (m_level > 0) st.commit->Run();  // ROLLBACK TO keeps the savepoint open
+    } catch (const std::exception& e) {
+        failure = std::string("The season database could not undo the failed action: ") + e.what() +
+                  ". Some of its changes may remain; close and reopen the season, then check the match.";
+        m_db.m_rollbackFailed = true;
+        if (m_level == 0 && m_db.m_db && !sqlite3_get_autocommit(m_db.m_db)) {
+            // Leave the connection usable for the next action.
+            m_db.ResetRunning(true);
+            sqlite3_exec(m_db.m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
     }
-    --m_db.m_depth;
+    m_db.m_depth = m_level;
     // What the action changed outside the database goes back, last first.
     std::vector<std::function<void()>> undo(m_db.m_onRollback.begin() + static_cast<long>(m_rollbackMark),
                                             m_db.m_onRollback.end());
@@ -260,15 +397,20 @@ void CKorvexTransaction::RollBack() {
     for (auto it = undo.rbegin(); it != undo.rend(); ++it) {
         try {
             (*it)();
-        } catch (...) {
+        } catch (const std::exception& e) {
             // Putting back must not stop putting back the rest.
+            m_db.Fail(std::string("A change of the failed action could not be put back: ") + e.what());
         }
     }
+    if (m_level == 0) m_db.m_rollbackFailed = false;
+    return failure;
 }
 
 void CKorvexTransaction::Commit() {
     if (m_done) return;
-    const bool outermost = m_db.m_depth == 1;
+    if (m_db.m_rollbackFailed)
+        throw CKorvexSqlError("A step of this action could not be undone, so none of the action is kept.", "");
+    const bool outermost = m_level == 0;
     if (outermost) {
         // Steps may queue further steps (a save that publishes); run until none is left.
         for (size_t i = m_beforeMark; i < m_db.m_beforeCommit.size(); ++i) {
@@ -276,13 +418,21 @@ void CKorvexTransaction::Commit() {
             step();  // a failure leaves the transaction open: the destructor rolls back
         }
     }
-    m_db.ExecuteRaw("RELEASE " + m_name);
+    m_db.TransactionStatements(m_level).commit->Run();
     m_done = true;
-    --m_db.m_depth;
+    m_db.m_depth = m_level;
     if (!outermost) return;
     m_db.m_beforeCommit.clear();
     m_db.m_onRollback.clear();
     std::vector<std::function<void()>> notices;
     notices.swap(m_db.m_afterCommit);
-    for (auto& notice : notices) notice();
+    for (auto& notice : notices) {
+        try {
+            notice();
+        } catch (const std::exception& e) {
+            // The action stands; the user hears that a screen or the webcast missed it.
+            m_db.Fail(std::string("The change was saved, but a screen or the webcast could not be told of it: ") +
+                      e.what());
+        }
+    }
 }

@@ -31,6 +31,10 @@ private:
 
 class CKorvexDatabase;
 
+// The message for a season file that cannot be written: why (a sentence
+// naming the file or folder), what it means and what the user can do.
+std::string KorvexReadOnlyMessage(const std::string& why);
+
 // One prepared statement. Parameters are numbered from 1; columns from 0.
 class CKorvexStatement {
 public:
@@ -48,10 +52,14 @@ public:
     CKorvexStatement& Bind(int index, const char* value) { return Bind(index, std::string(value)); }
     CKorvexStatement& BindNull(int index);
 
-    // Advances to the next row; false when done. Throws CKorvexSqlError.
+    // Advances to the next row; false when done. Throws CKorvexSqlError,
+    // after resetting the statement: a statement that failed is never left
+    // running on the connection (a write left running blocks every later
+    // transaction).
     bool Step();
-    // Runs a statement that returns no rows.
+    // Runs a statement that returns no rows, then resets it.
     void Run();
+    // Resets the statement and clears its bindings.
     void Reset();
 
     int ColumnCount() const;
@@ -79,7 +87,10 @@ public:
     CKorvexDatabase& operator=(const CKorvexDatabase&) = delete;
 
     // Opens (and with create, makes) the file; sets WAL, full sync, foreign
-    // keys and the Jet functions. Throws CKorvexSqlError.
+    // keys and the Jet functions. Throws CKorvexSqlError. Opened for writing,
+    // a file that cannot be written (the file, its folder or its disk
+    // refuses) is refused with a message that names the file and the reason
+    // (code SQLITE_READONLY) rather than opened read-only in silence.
     void Open(const std::string& path, bool create = true, bool readOnly = false);
     void Close();
     bool IsOpen() const { return m_db != nullptr; }
@@ -102,11 +113,24 @@ public:
     std::string AttachAlias(const std::string& path);
 
     // A prepared statement kept for the connection's life, reset and with its
-    // bindings cleared, for writes repeated on every play.
+    // bindings cleared, for writes and look-ups repeated on every play. It
+    // serves one look-up or write at a time: an outermost transaction that
+    // begins resets the cached statements left running (a look-up left half
+    // read holds an old snapshot, which would keep the write lock from it).
     CKorvexStatement& Cached(const std::string& sql);
 
     // Nesting depth of open transactions (savepoints).
     int TransactionDepth() const { return m_depth; }
+
+    // How long a transaction waits for another program's write lock before
+    // it is refused (milliseconds).
+    void SetBusyTimeout(int milliseconds);
+    int GetBusyTimeout() const { return m_busyTimeout; }
+
+    // Failures the user has not been told of yet: a rollback that failed (so
+    // the action may not be wholly undone) or a notice that failed after its
+    // action committed. The write path shows them; each is given once.
+    std::vector<std::string> TakeUnreportedFailures();
 
     // What one user action does besides its SQL, tied to the outermost
     // transaction. Outside a transaction each runs at once (a before-commit
@@ -127,33 +151,65 @@ private:
     friend class CKorvexTransaction;
     friend class CKorvexStatement;
 
+    // The statements that open, end and undo a transaction at one depth:
+    // BEGIN IMMEDIATE, COMMIT and ROLLBACK for the outermost; SAVEPOINT,
+    // RELEASE and ROLLBACK TO of the depth's savepoint inside it. Prepared
+    // once per depth.
+    struct STransactionStatements {
+        std::unique_ptr<CKorvexStatement> begin, commit, rollback;
+    };
+    STransactionStatements& TransactionStatements(int depth);
+    // Resets the statements still running: cached ones (a lookup left half
+    // read holds an old snapshot, which would refuse the write lock), and
+    // with allWrites every write of the connection.
+    void ResetRunning(bool allWrites);
+    void Fail(std::string message);
+
     sqlite3* m_db = nullptr;
     std::string m_path;
     std::vector<std::pair<std::string, std::string>> m_attached;  // path, alias
     std::vector<std::unique_ptr<CKorvexStatement>> m_cache;
+    std::vector<STransactionStatements> m_txStatements;  // by depth, outermost first
     int m_depth = 0;
-    int m_savepointSerial = 0;
+    int m_busyTimeout = 5000;
+    // A rollback inside the running action failed: nothing of it may commit.
+    bool m_rollbackFailed = false;
+    std::vector<std::string> m_unreported;
     std::vector<std::function<void()>> m_beforeCommit;
     std::vector<std::function<void()>> m_afterCommit;
     std::vector<std::function<void()>> m_onRollback;
 };
 
 // One user action that writes: lands whole or not at all. Rolls back unless
-// Commit ran. Nested transactions are savepoints inside the outer one.
+// Commit ran. The outermost transaction takes the write lock at once
+// (BEGIN IMMEDIATE), waiting up to the busy timeout for another program to
+// let go of it, and is refused with a message when it cannot; nested
+// transactions are savepoints inside the outer one. Use it through
+// KorvexWrite (KorvexSeasonDB.h), which reports failures to the user.
 class CKorvexTransaction {
 public:
+    // Throws CKorvexSqlError when the transaction cannot begin.
     explicit CKorvexTransaction(CKorvexDatabase& db);
+    // Rolls back unless committed; a rollback that fails here is kept for
+    // the write path to report (CKorvexDatabase::TakeUnreportedFailures) and
+    // keeps every enclosing transaction from committing.
     ~CKorvexTransaction();
     CKorvexTransaction(const CKorvexTransaction&) = delete;
     CKorvexTransaction& operator=(const CKorvexTransaction&) = delete;
 
+    // Runs the before-commit steps (outermost only), commits, then sends the
+    // notices. Throws when a step or the commit fails; the transaction then
+    // stays open and rolls back when it goes.
     void Commit();
-
-private:
+    // Rolls back now; throws CKorvexSqlError when the rollback fails.
     void RollBack();
 
+private:
+    // Undoes the transaction; the failure's text, or "" when it went back.
+    std::string Undo();
+
     CKorvexDatabase& m_db;
-    std::string m_name;
+    int m_level = 0;  // depth of this transaction, 0 the outermost
     bool m_done = false;
     // The hook queues' lengths when this transaction began: a savepoint that
     // rolls back drops what was queued inside it.

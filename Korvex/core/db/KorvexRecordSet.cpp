@@ -1,7 +1,6 @@
 #include "Korvex/core/db/KorvexRecordSet.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cstdarg>
 #include <cstdio>
@@ -15,6 +14,7 @@
 #include "Korvex/core/db/KorvexTableRecordSet.h"
 #include "Korvex/core/db/SeasonSchema.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
+#include "Platform/Ascii.h"
 #include "Platform/Format.h"
 #include "Platform/UIService.h"
 
@@ -58,7 +58,7 @@ bool SameName(const std::string& a, const std::string& b) {
     return true;
 }
 
-bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+bool IsNameChar(char c) { return IsAsciiAlnum(c) || c == '_'; }
 
 // False when a formula cannot name a result column: every result name starts
 // with an aggregate prefix followed by a name, so most formulas ("SUM(K)")
@@ -69,8 +69,7 @@ bool MayNameAResult(const std::string& formula) {
         if (i > 0 && IsNameChar(formula[i - 1])) continue;
         for (const char* p : prefixes) {
             size_t n = std::strlen(p), k = 0;
-            while (k < n && i + k < formula.size() && std::tolower(static_cast<unsigned char>(formula[i + k])) == p[k])
-                ++k;
+            while (k < n && i + k < formula.size() && AsciiLower(formula[i + k]) == p[k]) ++k;
             if (k == n && i + n < formula.size() && IsNameChar(formula[i + n])) return true;
         }
     }
@@ -145,7 +144,7 @@ std::string FormatValue(const std::string& form, const CKorvexVariant& v) {
         while (j < form.size() && std::string("-+ #0").find(form[j]) != std::string::npos) pattern += form[j++];
         auto digits = [&](std::string& into) {
             size_t k = j;
-            while (j < form.size() && std::isdigit(static_cast<unsigned char>(form[j]))) ++j;
+            while (j < form.size() && IsAsciiDigit(form[j])) ++j;
             if (j > k) into = std::to_string(std::min(64, std::atoi(form.substr(k, j - k).c_str())));
         };
         std::string width, precision;
@@ -718,8 +717,8 @@ CKorvexVariant CKorvexRecordSet::GetFieldValue(const std::string& name) const {
     return m_rows.Value(m_rows.FindColumn(name));
 }
 
-int CKorvexRecordSet::GetFieldValueAsInt(const std::string& name) const {
-    return m_rows.Value(m_rows.FindColumn(name)).AsInt();
+int64_t CKorvexRecordSet::GetFieldValueAsInt(const std::string& name) const {
+    return m_rows.Value(m_rows.FindColumn(name)).AsInt64();
 }
 
 double CKorvexRecordSet::GetFieldValueAsDouble(const std::string& name) const {

@@ -27,6 +27,7 @@
 // aggregate over no rows reads as 0.
 
 #include <climits>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -152,7 +153,9 @@ public:
     int FindFirst(const std::string& criteria);
 
     CKorvexVariant GetFieldValue(const std::string& name) const;
-    int GetFieldValueAsInt(const std::string& name) const;
+    // A whole number, read as 64 bits: counters summed over a season pass
+    // what an int holds.
+    int64_t GetFieldValueAsInt(const std::string& name) const;
     double GetFieldValueAsDouble(const std::string& name) const;
     // Numbers with decimals digits when decimals > 0, else as they stand;
     // kKorvexShortDate writes a stored date as "MM/DD/YYYY". Always the C locale.

@@ -30,15 +30,29 @@ int GKorvexSeasonDBClient::OpenSeason(const std::string& season) {
         GetUIService().MessageBox("\"" + season + "\" is not a valid season name.", "", MB_OK | MB_ICONERROR);
         return 0;
     }
-    return KorvexGuard([&] {
+    try {
         auto db = std::make_unique<CKorvexDatabase>();
         db->Open(path, true);
-        CreateSeasonSchema(*db);
+        // Brings the tables to this version; its transaction is also the
+        // write that proves the file takes writes.
+        UpgradeSeasonSchema(*db);
         g_db = std::move(db);
         g_season = season;
         GKorvexRulesClient::SetOpenSeason(season);
         return 1;
-    });
+    } catch (const CKorvexSqlError& e) {
+        if (e.Sql().empty())
+            GetUIService().ShowExceptionMessage(e.what());  // names the file and what to do already
+        else if ((e.Code() & 0xff) == SQLITE_READONLY)
+            GetUIService().ShowExceptionMessage(
+                KorvexReadOnlyMessage("The season file " + path + " refused a write (" + e.what() + ")."));
+        else
+            GetUIService().ShowExceptionMessage("The season file " + path + " could not be opened: " + e.Describe());
+        return 0;
+    } catch (const std::exception& e) {
+        GetUIService().ShowExceptionMessage("The season file " + path + " could not be opened: " + e.what());
+        return 0;
+    }
 }
 
 void GKorvexSeasonDBClient::CloseSeason() {
@@ -52,6 +66,11 @@ bool GKorvexSeasonDBClient::IsSeasonOpen() { return g_db != nullptr; }
 const std::string& GKorvexSeasonDBClient::GetOpenSeasonName() { return g_season; }
 
 CKorvexDatabase* GKorvexSeasonDBClient::GetDatabase() { return g_db.get(); }
+
+CKorvexDatabase& GKorvexSeasonDBClient::RequireDatabase() {
+    if (!g_db) throw CKorvexNoSeasonError();
+    return *g_db;
+}
 
 const char* const kKorvexNoSeasonOpen = "No season is open. Open a season first.";
 
@@ -67,23 +86,27 @@ void KorvexAfterCommit(std::function<void()> notice) {
 }
 
 void GKorvexSeasonDBClient::ReportError(const std::exception& e) {
-    if (auto sql = dynamic_cast<const CKorvexSqlError*>(&e))
+    if (dynamic_cast<const CKorvexNoSeasonError*>(&e))
+        ReportNoSeason();
+    else if (auto sql = dynamic_cast<const CKorvexSqlError*>(&e))
         GetUIService().ShowExceptionMessage(sql->Describe());
     else
         GetUIService().ShowExceptionMessage(e.what());
 }
 
+void GKorvexSeasonDBClient::ReportUnreported(CKorvexDatabase& db) {
+    for (const auto& failure : db.TakeUnreportedFailures()) GetUIService().ShowExceptionMessage(failure);
+}
+
 int GKorvexSeasonDBClient::Execute(const std::string& jetSql) {
-    return KorvexGuard([&] {
-        if (!g_db) throw CKorvexSqlError("No season is open.", jetSql);
+    return KorvexWrite([&] {
         g_db->Execute(jetSql);
         return 1;
     });
 }
 
 int GKorvexSeasonDBClient::DeleteStats(unsigned long compId, const std::string& table, int afterGame) {
-    return KorvexGuard([&] {
-        if (!g_db) throw CKorvexSqlError("No season is open.", "");
+    return KorvexWrite([&] {
         std::string name = CheckedTable(table, "PERIODNUM");
         CKorvexStatement st(*g_db, "DELETE FROM " + name + " WHERE COMPID = ? AND PERIODNUM > ?");
         st.Bind(1, static_cast<int64_t>(compId)).Bind(2, afterGame);
@@ -93,8 +116,7 @@ int GKorvexSeasonDBClient::DeleteStats(unsigned long compId, const std::string& 
 }
 
 int GKorvexSeasonDBClient::DeleteTeamStats(unsigned long compId, unsigned long teamId, const std::string& table) {
-    return KorvexGuard([&] {
-        if (!g_db) throw CKorvexSqlError("No season is open.", "");
+    return KorvexWrite([&] {
         std::string name = CheckedTable(table, "TMID");
         CKorvexStatement st(*g_db, "DELETE FROM " + name + " WHERE COMPID = ? AND TMID = ?");
         st.Bind(1, static_cast<int64_t>(compId)).Bind(2, static_cast<int64_t>(teamId));
@@ -105,8 +127,7 @@ int GKorvexSeasonDBClient::DeleteTeamStats(unsigned long compId, unsigned long t
 
 int GKorvexSeasonDBClient::UpdateTeamStats(unsigned long compId, unsigned long toTeam, unsigned long fromTeam,
                                            const std::string& table) {
-    return KorvexGuard([&] {
-        if (!g_db) throw CKorvexSqlError("No season is open.", "");
+    return KorvexWrite([&] {
         std::string name = CheckedTable(table, "TMID");
         CKorvexStatement st(*g_db, "UPDATE " + name + " SET TMID = ? WHERE COMPID = ? AND TMID = ?");
         st.Bind(1, static_cast<int64_t>(toTeam))
@@ -119,9 +140,9 @@ int GKorvexSeasonDBClient::UpdateTeamStats(unsigned long compId, unsigned long t
 
 int GKorvexSeasonDBClient::CheckTableHasStatsBeyond(unsigned long compId, const std::string& table, int game) {
     return KorvexGuard([&] {
-        if (!g_db) return 0;
+        CKorvexDatabase& db = RequireDatabase();
         std::string name = CheckedTable(table, "PERIODNUM");
-        CKorvexStatement st(*g_db, "SELECT 1 FROM " + name + " WHERE COMPID = ? AND PERIODNUM > ? LIMIT 1");
+        CKorvexStatement st(db, "SELECT 1 FROM " + name + " WHERE COMPID = ? AND PERIODNUM > ? LIMIT 1");
         st.Bind(1, static_cast<int64_t>(compId)).Bind(2, game);
         return st.Step() ? 1 : 0;
     });

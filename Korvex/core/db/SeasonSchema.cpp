@@ -1,9 +1,43 @@
+// The season file's tables, and their versions.
+//
+// A season file keeps the version of its tables in PRAGMA user_version.
+// Opening it runs UpgradeSeasonSchema, which in one transaction adds what
+// the file lacks of the definition below (tables, columns with their
+// defaults, indexes, views, the text-size checks), then runs the steps of
+// the versions newer than the file, and writes the version. A file of a
+// newer version than kVersions' last is refused.
+//
+// To change the schema:
+//   1. change the definition in BuildTables: a new table, or a new column at
+//      the end of a table, with its default (a key or a UNIQUE column cannot
+//      be added to a table that exists);
+//   2. add one line to kVersions: the new number, what it adds, and the
+//      function that changes existing rows when rows must change (else
+//      nullptr);
+//   3. keep a season file of the version before, as SQL text
+//      (sqlite3 season.sqlite .dump > Korvex/core/db/tests/data/season_vN.sql):
+//      the tests open every file kept there and check that it ends with the
+//      tables of a new file.
+
 #include "Korvex/core/db/SeasonSchema.h"
+
+#include <iterator>
 
 #include "Korvex/core/db/KorvexDatabase.h"
 #include "Platform/Format.h"
 
 namespace {
+
+struct SSchemaVersion {
+    int version;
+    const char* adds;
+    void (*changeRows)(CKorvexDatabase& db);  // nullptr: no rows change
+};
+
+const SSchemaVersion kVersions[] = {
+    {1, "the tables of the first season files (made without a version: user_version 0)", nullptr},
+    {2, "MATCHFILES, each match's match-file change number; the sizes of the text columns", nullptr},
+};
 
 using T = EKorvexColumnType;
 using Columns = std::vector<SKorvexColumnDef>;
@@ -42,12 +76,12 @@ std::vector<SKorvexTableDef> BuildTables() {
     // career queries. GENDER: 1 women, 0 men, NULL not set.
     t.push_back(Table("TEAMS", {{"TMID", T::Key, ""},
                                 {"LEAGUEID", T::Integer, ""},
-                                {"LOCATION", T::Text, ""},
-                                {"NICKNAME", T::Text, ""},
-                                {"ABBREV", T::Text, ""},
-                                {"TEAMSHORT", T::Text, ""},
-                                {"TEAMCODE", T::Text, ""},
-                                {"HEADCOACH", T::Text, ""},
+                                {"LOCATION", T::Text, "", 50},
+                                {"NICKNAME", T::Text, "", 50},
+                                {"ABBREV", T::Text, "", 10},
+                                {"TEAMSHORT", T::Text, "", 20},
+                                {"TEAMCODE", T::Text, "", 20},
+                                {"HEADCOACH", T::Text, "", 50},
                                 {"GENDER", T::Integer, ""},
                                 {"CSTV_TMID", T::Integer, ""}}));
 
@@ -56,20 +90,21 @@ std::vector<SKorvexTableDef> BuildTables() {
     t.push_back(Table("ROSTERS",
                       {{"PLRID", T::Key, ""},
                        {"TMID", T::Counter, ""},
-                       {"NUMBER", T::Text, ""},
-                       {"FIRSTNAME", T::Text, ""},
-                       {"LASTNAME", T::Text, ""},
+                       {"NUMBER", T::Text, "", 8},
+                       {"FIRSTNAME", T::Text, "", 50},
+                       {"LASTNAME", T::Text, "", 50},
                        {"PLRACTIVE", T::Counter, "1"},
-                       {"PLRCODE", T::Text, ""},
-                       {"YEAR", T::Text, ""},
-                       {"POSITION", T::Text, ""},
+                       {"PLRCODE", T::Text, "", 20},
+                       {"YEAR", T::Text, "", 10},
+                       {"POSITION", T::Text, "", 20},
                        {"LEAGUEID", T::Integer, ""}},
                       {}, {{"TMID"}}));
 
-    t.push_back(Table("TOURNAMENTS", {{"TOURNID", T::Key, ""}, {"NAME", T::Text, ""}}));
+    t.push_back(Table("TOURNAMENTS", {{"TOURNID", T::Key, ""}, {"NAME", T::Text, "", 100}}));
 
     // Conferences of the season and their member teams.
-    t.push_back(Table("CONFERENCES", {{"CONFID", T::Key, ""}, {"NAME", T::Text, ""}, {"ABBREV", T::Text, ""}}));
+    t.push_back(
+        Table("CONFERENCES", {{"CONFID", T::Key, ""}, {"NAME", T::Text, "", 100}, {"ABBREV", T::Text, "", 20}}));
     t.push_back(
         Table("CONFTEAMS", {{"CONFID", T::Counter, ""}, {"TMID", T::Counter, ""}}, {{"CONFID", "TMID"}}, {{"TMID"}}));
 
@@ -79,22 +114,19 @@ std::vector<SKorvexTableDef> BuildTables() {
     // forfeited, 2 the visitor. OC, OFT, OE keep the original values of an
     // imported game file. LEAGUEID is NULL for a match outside any league
     // feed, which is then never posted.
-    t.push_back(Table("COMPETITIONS", {{"COMPID", T::Key, ""},         {"V_TMID", T::Counter, ""},
-                                       {"H_TMID", T::Counter, ""},     {"DATE", T::DateTime, ""},
-                                       {"STARTTIME", T::DateTime, ""}, {"ENDTIME", T::DateTime, ""},
-                                       {"ATTENDANCE", T::Counter, ""}, {"TICKETSSOLD", T::Counter, ""},
-                                       {"STATUS", T::Counter, "2"},    {"ENTRYMODE", T::Counter, "2"},
-                                       {"COMPTYPEID", T::Counter, ""}, {"LOCATION", T::Text, "'H'"},
-                                       {"NIGHTGAME", T::Counter, ""},  {"NUMPERIODS", T::Counter, ""},
-                                       {"FORFEIT", T::Counter, ""},    {"LEAGUEID", T::Integer, ""},
-                                       {"HOMERECORD", T::Text, ""},    {"VISITORRECORD", T::Text, ""},
-                                       {"CITY", T::Text, ""},          {"STATE", T::Text, ""},
-                                       {"TOURNID", T::Counter, ""},    {"REFEREE1", T::Text, ""},
-                                       {"REFEREE2", T::Text, ""},      {"ARENA", T::Text, ""},
-                                       {"NOTES", T::Text, ""},         {"OC", T::Text, ""},
-                                       {"OFT", T::Text, ""},           {"OE", T::Text, ""},
-                                       {"CSTV_COMPID", T::Integer, ""}},
-                      {}, {{"H_TMID"}, {"V_TMID"}}));
+    t.push_back(
+        Table("COMPETITIONS",
+              {{"COMPID", T::Key, ""},         {"V_TMID", T::Counter, ""},      {"H_TMID", T::Counter, ""},
+               {"DATE", T::DateTime, ""},      {"STARTTIME", T::DateTime, ""},  {"ENDTIME", T::DateTime, ""},
+               {"ATTENDANCE", T::Counter, ""}, {"TICKETSSOLD", T::Counter, ""}, {"STATUS", T::Counter, "2"},
+               {"ENTRYMODE", T::Counter, "2"}, {"COMPTYPEID", T::Counter, ""},  {"LOCATION", T::Text, "'H'", 10},
+               {"NIGHTGAME", T::Counter, ""},  {"NUMPERIODS", T::Counter, ""},  {"FORFEIT", T::Counter, ""},
+               {"LEAGUEID", T::Integer, ""},   {"HOMERECORD", T::Text, "", 20}, {"VISITORRECORD", T::Text, "", 20},
+               {"CITY", T::Text, "", 50},      {"STATE", T::Text, "", 30},      {"TOURNID", T::Counter, ""},
+               {"REFEREE1", T::Text, "", 50},  {"REFEREE2", T::Text, "", 50},   {"ARENA", T::Text, "", 100},
+               {"NOTES", T::Text, ""},         {"OC", T::Text, "", 255},        {"OFT", T::Text, "", 255},
+               {"OE", T::Text, "", 255},       {"CSTV_COMPID", T::Integer, ""}},
+              {}, {{"H_TMID"}, {"V_TMID"}}));
 
     // One team's score in one game.
     t.push_back(Table("PERIODS",
@@ -165,34 +197,52 @@ std::vector<SKorvexTableDef> BuildTables() {
     // The written report files: one row per file.
     t.push_back(Table("REPORTINDEX",
                       {{"INDEXID", T::Key, ""},
-                       {"FILEPATH", T::Text, ""},
+                       {"FILEPATH", T::Text, "", 4096},
                        {"REPORTID", T::Counter, ""},
                        {"COMPID", T::Counter, ""},
                        {"TMID", T::Counter, ""},
-                       {"TITLE", T::Text, ""}},
+                       {"TITLE", T::Text, "", 255}},
                       {{"FILEPATH"}}, {{"COMPID"}}));
+
+    // The change number of each match's play-by-play file as last saved
+    // with the match's statistics: the file and the season are written in
+    // one action, and a file whose number differs from this one was saved
+    // without them (a crash between the two).
+    t.push_back(Table("MATCHFILES", {{"COMPID", T::Counter, ""}, {"CHANGENO", T::Counter, ""}}, {{"COMPID"}}));
     return t;
 }
 
-const char* TypeSql(const SKorvexColumnDef& c) {
-    switch (c.type) {
-        case T::Counter:
-            return "INTEGER NOT NULL DEFAULT ";
-        case T::Integer:
-            return "INTEGER";
-        case T::Real:
-            return "REAL";
-        case T::Text:
-            return "TEXT COLLATE NOCASE";
-        case T::DateTime:
-            return "TEXT";
-        case T::Key:
-            return "INTEGER PRIMARY KEY AUTOINCREMENT";
-    }
-    return "";
+std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
+
+std::string Literal(const std::string& text) {
+    std::string q = "'";
+    for (char c : text) q += c == '\'' ? std::string("''") : std::string(1, c);
+    return q + "'";
 }
 
-std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
+std::string ColumnSql(const SKorvexColumnDef& c) {
+    std::string sql = Quoted(c.name);
+    switch (c.type) {
+        case T::Counter:
+            return sql + " INTEGER NOT NULL DEFAULT " + (c.defaultValue.empty() ? "0" : c.defaultValue);
+        case T::Integer:
+            sql += " INTEGER";
+            break;
+        case T::Real:
+            sql += " REAL";
+            break;
+        case T::Text:
+            sql += " TEXT COLLATE NOCASE";
+            break;
+        case T::DateTime:
+            sql += " TEXT";
+            break;
+        case T::Key:
+            return sql + " INTEGER PRIMARY KEY AUTOINCREMENT";
+    }
+    if (!c.defaultValue.empty()) sql += " DEFAULT " + c.defaultValue;
+    return sql;
+}
 
 std::string NameList(const std::vector<std::string>& names) {
     std::string list;
@@ -206,7 +256,83 @@ std::string IndexName(const SKorvexTableDef& t, const std::vector<std::string>& 
     return name;
 }
 
+const char kSizeTriggerPrefix[] = "KX_SIZE_";
+
+// The checks that refuse a text longer than its column's size: one trigger
+// on insert, one on update. An update refuses only a text it changes, so a
+// row stored before the sizes existed can still be edited.
+std::vector<std::string> SizeTriggerSql(const SKorvexTableDef& t) {
+    std::string onInsert, onUpdate;
+    for (const auto& c : t.columns) {
+        if (c.type != T::Text || c.size <= 0) continue;
+        const std::string raise = "SELECT RAISE(ABORT, " +
+                                  Literal(Format("The text for %s of %s is too long: at most %d characters fit.",
+                                                 c.name.c_str(), t.name.c_str(), c.size)) +
+                                  ") WHERE length(NEW." + Quoted(c.name) + ") > " + std::to_string(c.size);
+        onInsert += raise + "; ";
+        onUpdate += raise + " AND NEW." + Quoted(c.name) + " IS NOT OLD." + Quoted(c.name) + "; ";
+    }
+    if (onInsert.empty()) return {};
+    const std::string name = kSizeTriggerPrefix + t.name;
+    return {"CREATE TRIGGER " + Quoted(name + "_INSERT") + " BEFORE INSERT ON " + Quoted(t.name) + " BEGIN " +
+                onInsert + "END",
+            "CREATE TRIGGER " + Quoted(name + "_UPDATE") + " BEFORE UPDATE ON " + Quoted(t.name) + " BEGIN " +
+                onUpdate + "END"};
+}
+
+std::vector<std::string> Texts(CKorvexDatabase& db, const std::string& sql, const std::string& bound = "") {
+    CKorvexStatement st(db, sql);
+    if (!bound.empty()) st.Bind(1, bound);
+    std::vector<std::string> out;
+    while (st.Step()) out.push_back(st.ColumnText(0));
+    return out;
+}
+
+bool HasTable(CKorvexDatabase& db, const std::string& name) {
+    return !Texts(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?", name).empty();
+}
+
+// A table or view made without IF NOT EXISTS: another object of the same
+// name is a clash that refuses the upgrade, not the table being there.
+std::string WithoutIfNotExists(std::string sql) {
+    const std::string clause = " IF NOT EXISTS";
+    const size_t at = sql.find(clause);
+    if (at != std::string::npos) sql.erase(at, clause.size());
+    return sql;
+}
+
+// Adds what the file lacks of the definition; views and the size checks
+// are made again, so that they follow the definition as it is now.
+void AddWhatIsMissing(CKorvexDatabase& db) {
+    for (const auto& name : Texts(db, "SELECT name FROM sqlite_master WHERE type = 'trigger' AND name GLOB ?",
+                                  std::string(kSizeTriggerPrefix) + "*"))
+        db.ExecuteRaw("DROP TRIGGER " + Quoted(name));
+    for (const auto& t : SeasonTables()) {
+        if (!t.viewSelect.empty()) {
+            db.ExecuteRaw("DROP VIEW IF EXISTS " + Quoted(t.name));
+            db.ExecuteRaw(WithoutIfNotExists(SeasonTableSql(t)));
+            continue;
+        }
+        if (!HasTable(db, t.name)) {
+            db.ExecuteRaw(WithoutIfNotExists(SeasonTableSql(t)));
+        } else {
+            const auto have = Texts(db, "SELECT name FROM pragma_table_info(?)", t.name);
+            for (const auto& c : t.columns) {
+                bool found = false;
+                for (const auto& h : have) found = found || EqualsNoCase(h, c.name);
+                if (!found) db.ExecuteRaw("ALTER TABLE " + Quoted(t.name) + " ADD COLUMN " + ColumnSql(c));
+            }
+        }
+        for (const auto& idx : t.indexes)
+            db.ExecuteRaw("CREATE INDEX IF NOT EXISTS " + Quoted(IndexName(t, idx)) + " ON " + Quoted(t.name) + " (" +
+                          NameList(idx) + ")");
+        for (const auto& trigger : SizeTriggerSql(t)) db.ExecuteRaw(trigger);
+    }
+}
+
 }  // namespace
+
+const int kSeasonSchemaVersion = kVersions[std::size(kVersions) - 1].version;
 
 const std::vector<SKorvexTableDef>& SeasonTables() {
     static const std::vector<SKorvexTableDef> tables = BuildTables();
@@ -234,29 +360,36 @@ std::string SeasonTableSql(const SKorvexTableDef& table) {
         return "CREATE VIEW IF NOT EXISTS " + Quoted(table.name) + " (" + NameList(names) + ") AS " + table.viewSelect;
     }
     std::string sql = "CREATE TABLE IF NOT EXISTS " + Quoted(table.name) + " (";
-    bool first = true;
-    for (const auto& c : table.columns) {
-        if (!first) sql += ", ";
-        first = false;
-        sql += Quoted(c.name) + " " + TypeSql(c);
-        if (c.type == T::Counter) {
-            sql += c.defaultValue.empty() ? "0" : c.defaultValue;
-        } else if (!c.defaultValue.empty()) {
-            sql += " DEFAULT " + c.defaultValue;
-        }
-    }
+    for (size_t i = 0; i < table.columns.size(); ++i) sql += (i ? ", " : "") + ColumnSql(table.columns[i]);
     for (const auto& u : table.unique) sql += ", UNIQUE (" + NameList(u) + ")";
     sql += ")";
     return sql;
 }
 
-void CreateSeasonSchema(CKorvexDatabase& db) {
+int SeasonSchemaVersion(CKorvexDatabase& db) {
+    CKorvexStatement version(db, "PRAGMA user_version");
+    const int64_t v = version.Step() ? version.ColumnInt(0) : 0;
+    if (v != 0) return v > 0 && v < 1000000 ? static_cast<int>(v) : 1000000;
+    CKorvexStatement tables(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table'");
+    return tables.Step() && tables.ColumnInt(0) > 0 ? 1 : 0;
+}
+
+void UpgradeSeasonSchema(CKorvexDatabase& db) {
     CKorvexTransaction tx(db);
-    for (const auto& t : SeasonTables()) {
-        db.ExecuteRaw(SeasonTableSql(t));
-        for (const auto& idx : t.indexes)
-            db.ExecuteRaw("CREATE INDEX IF NOT EXISTS " + Quoted(IndexName(t, idx)) + " ON " + Quoted(t.name) + " (" +
-                          NameList(idx) + ")");
+    const int version = SeasonSchemaVersion(db);
+    if (version > kSeasonSchemaVersion)
+        throw CKorvexSqlError(Format("The season file %s was made by a newer version of the program (season tables "
+                                     "version %d; this version knows up to %d). Open it with that version or a newer "
+                                     "one; it was left as it is.",
+                                     db.GetPath().c_str(), version, kSeasonSchemaVersion),
+                              "", SQLITE_ERROR);
+    if (version < kSeasonSchemaVersion) {
+        AddWhatIsMissing(db);
+        for (const auto& v : kVersions)
+            if (v.version > version && v.changeRows && version > 0) v.changeRows(db);
     }
+    // Written even when it is the same: the write proves the file takes
+    // writes before anyone enters a play into it.
+    db.ExecuteRaw(Format("PRAGMA user_version = %d", kSeasonSchemaVersion));
     tx.Commit();
 }

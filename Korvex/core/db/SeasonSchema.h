@@ -38,6 +38,9 @@ struct SKorvexColumnDef {
     std::string name;
     EKorvexColumnType type;
     std::string defaultValue;  // SQL literal; empty for the type's default
+    // Text: the most characters the column holds (0: no limit). A longer
+    // text is refused when written, with a message naming the column.
+    int size = 0;
 };
 
 struct SKorvexTableDef {
@@ -59,9 +62,20 @@ const SKorvexTableDef* FindSeasonTable(const std::string& table);
 // The column by name (case-insensitive), or nullptr.
 const SKorvexColumnDef* FindSeasonColumn(const std::string& table, const std::string& column);
 
-// Creates every missing table, view and index (idempotent), in one
-// transaction. Throws CKorvexSqlError.
-void CreateSeasonSchema(CKorvexDatabase& db);
+// The version of the season tables this program makes and reads; a file
+// keeps the version of its tables in PRAGMA user_version.
+extern const int kSeasonSchemaVersion;
+
+// The version a file's tables are at: its user_version, 1 for a file made
+// before versions were kept (tables, user_version 0), 0 for an empty file.
+int SeasonSchemaVersion(CKorvexDatabase& db);
+
+// Makes the tables of a new file, or brings an older file's tables to
+// kSeasonSchemaVersion (what it lacks is added, with its defaults), in one
+// transaction that also writes the version: on a file that cannot be
+// written it fails with SQLITE_READONLY. A file of a newer version is
+// refused. Throws CKorvexSqlError.
+void UpgradeSeasonSchema(CKorvexDatabase& db);
 
 // The CREATE TABLE (or CREATE VIEW) text of a table (for tests and tools).
 std::string SeasonTableSql(const SKorvexTableDef& table);

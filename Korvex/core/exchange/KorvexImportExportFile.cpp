@@ -33,8 +33,9 @@ CKorvexImportExportFile::~CKorvexImportExportFile() = default;
 // ---------------------------------------------------------------- export plumbing
 
 void CKorvexImportExportFile::ReportExportFailure(const std::string& path, const std::string& reason) {
-    ShowError("The export could not be written to \"" + path + "\": " + reason +
-              ". A file that was there before is unchanged.");
+    std::string why = reason;
+    while (!why.empty() && (why.back() == '.' || why.back() == ' ')) why.pop_back();
+    ShowError("The export to \"" + path + "\" failed: " + why + ". A file that was there before is unchanged.");
 }
 
 int CKorvexImportExportFile::BeginExport(const std::string& path, TCompID match, int toFile) {
@@ -55,8 +56,9 @@ int CKorvexImportExportFile::BeginExport(const std::string& path, TCompID match,
 int CKorvexImportExportFile::CloseOutputFile() {
     if (!m_OutputFile.IsOpenForWrite()) return 1;
     std::string error;
+    const std::string path = m_OutputFile.GetPath();
     if (m_OutputFile.Close(&error)) return 1;
-    ShowError("The export could not be written to " + error + ". A file that was there before is unchanged.");
+    ReportExportFailure(path, error);
     return 0;
 }
 
@@ -74,7 +76,7 @@ int CKorvexImportExportFile::WriteWholeFile(const std::string& path, const std::
         return 0;
     }
     if (WriteFileAtomic(path, bytes, &error)) return 1;
-    ShowError("The export could not be written to " + error + ". A file that was there before is unchanged.");
+    ReportExportFailure(path, error);
     return 0;
 }
 

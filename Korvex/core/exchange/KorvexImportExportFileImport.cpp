@@ -35,15 +35,15 @@ int64_t IdOf(const CKorvexImportExportFileSections& s, int section, const char* 
 // transaction holds it all. 0 when the user stopped.
 class CSectionsImport {
 public:
-    CSectionsImport(CKorvexImportExportFile& file, CKorvexDatabase& db)
-        : m_file(file), m_s(file.m_Sections), m_writer(db), m_matcher(db, m_writer) {}
+    CSectionsImport(CKorvexImportExportFile& file, CKorvexDatabase& db, IProgress& progress)
+        : m_file(file), m_s(file.m_Sections), m_writer(db), m_matcher(db, m_writer), m_progress(progress) {}
 
     int Run() {
-        if (!Teams() || !Rosters()) return 0;
-        Matches();
-        Rows("PERIODS");
-        Rows("PERIODTOTALS");
-        Rows("SEASON");
+        long long rows = 0;
+        for (int sec = 0; sec < m_s.GetNumSections(); ++sec) rows += m_s.GetNumDataRecords(sec);
+        m_progress.Begin("Importing", rows);
+        if (!Teams() || !Rosters() || !Matches() || !Rows("PERIODS") || !Rows("PERIODTOTALS") || !Rows("SEASON"))
+            return 0;
         if (m_file.m_pImportedPbp && !m_file.RemapPbpFileIds()) return 0;
         return 1;
     }
@@ -52,6 +52,7 @@ private:
     int Teams() {
         for (int sec : m_s.GetSectionNums("TEAMS")) {
             for (int r = 0; r < m_s.GetNumDataRecords(sec); ++r) {
+                if (!Step()) return 0;
                 bool isNew = false;
                 unsigned long team = m_matcher.ResolveTeam(m_s, sec, r, &isNew);
                 if (!team) return 0;
@@ -66,6 +67,7 @@ private:
     int Rosters() {
         for (int sec : m_s.GetSectionNums("ROSTERS")) {
             for (int r = 0; r < m_s.GetNumDataRecords(sec); ++r) {
+                if (!Step()) return 0;
                 unsigned long team = m_teams.at(IdOf(m_s, sec, "TMID", r));
                 unsigned long player = m_matcher.ResolvePlayer(m_s, sec, r, team, m_newTeams.count(team) > 0);
                 if (!player) return 0;
@@ -76,9 +78,10 @@ private:
         return 1;
     }
 
-    void Matches() {
+    int Matches() {
         for (int sec : m_s.GetSectionNums("COMPETITIONS")) {
             for (int r = 0; r < m_s.GetNumDataRecords(sec); ++r) {
+                if (!Step()) return 0;
                 const unsigned long home = m_teams.at(IdOf(m_s, sec, "H_TMID", r));
                 const unsigned long visitor = m_teams.at(IdOf(m_s, sec, "V_TMID", r));
                 // A tournament is a row of the other season: the new match has none.
@@ -99,9 +102,20 @@ private:
         if (m_file.m_TeamList.empty())
             for (const auto& [fileId, team] : m_teams)
                 m_file.m_TeamList.push_back({TTmID(team), m_newTeams.count(team) > 0});
+        return 1;
     }
 
-    void Rows(const char* table) {
+    // One record further; false once the user asked to stop (asked every
+    // so many records, so that a large file is not slowed by it).
+    bool Step() {
+        if ((++m_done & 63) == 1) {
+            m_progress.SetPosition(m_done);
+            if (m_progress.IsCancelled()) m_cancelled = true;
+        }
+        return !m_cancelled;
+    }
+
+    int Rows(const char* table) {
         for (int sec : m_s.GetSectionNums(table)) {
             const auto& records = m_s.GetSection(sec).records;
             const int comp = m_s.GetFieldIndex(sec, "COMPID");
@@ -109,6 +123,7 @@ private:
             const int player = m_s.GetFieldIndex(sec, "PLRID");
             CKorvexSectionWriter::Overrides ids;
             for (int r = 0; r < static_cast<int>(records.size()); ++r) {
+                if (!Step()) return 0;
                 const auto& values = records[static_cast<size_t>(r)].values;
                 ids["COMPID"] = CKorvexVariant(m_comps.at(Id(values, comp)));
                 if (team >= 0) ids["TMID"] = CKorvexVariant(m_teams.at(Id(values, team)));
@@ -124,6 +139,7 @@ private:
                 }
             }
         }
+        return 1;
     }
 
     // A checked id of a record.
@@ -139,6 +155,9 @@ private:
     CKorvexImportMatcher m_matcher;
     std::unordered_map<int64_t, unsigned long> m_teams, m_players, m_comps;
     std::unordered_map<unsigned long, bool> m_newTeams;
+    IProgress& m_progress;
+    long long m_done = 0;
+    bool m_cancelled = false;
 };
 
 }  // namespace
@@ -195,8 +214,9 @@ int CKorvexImportExportFile::ImportKorvexCompetitionFile(int showMessages, const
         if (showMessages) GetUIService().MessageBox(m_lastError, "", MB_OK | MB_ICONERROR);
         return 0;
     }
+    std::unique_ptr<IProgress> progress = GetUIService().BeginProgress("Importing", 0);
     int ok = KorvexWrite([&] {
-        CSectionsImport import(*this, *GKorvexSeasonDBClient::GetDatabase());
+        CSectionsImport import(*this, *GKorvexSeasonDBClient::GetDatabase(), *progress);
         return import.Run();
     });
     if (!ok) {

@@ -321,7 +321,7 @@ void CKorvexPlaybyPlayMediator::ToggleActiveTeam() {
 CKorvexDatabase* CKorvexPlaybyPlayMediator::GetStatsDatabase() { return GKorvexSeasonDBClient::GetDatabase(); }
 
 int CKorvexPlaybyPlayMediator::ClearCompTables(TPbpCompID compId) {
-    return KorvexZeroMatchStats(GetStatsDatabase(), compId, KorvexPlayCreditedColumns());
+    return KorvexZeroMatchStats(GetStatsDatabase(), compId, GetCreditedColumns());
 }
 
 int CKorvexPlaybyPlayMediator::RebuildComp(int) {

@@ -136,9 +136,14 @@ public:
     // On failure everything is rolled back, the credited flags are put back
     // and the user is told. 1 on success.
     virtual int RebuildComp(int unused);
-    // Zeroes what plays credit for the match: the SEASON columns that plays
-    // write and the PERIODS scores. 1 on success.
+    // Zeroes what plays credit for the match: the SEASON columns of
+    // GetCreditedColumns and the PERIODS scores. 1 on success.
     virtual int ClearCompTables(TPbpCompID compId);
+    // The SEASON columns that the sport's plays, events and periods write,
+    // which a rebuild zeroes before crediting everything again. The sport
+    // derives them from what its objects credit, so that a column added
+    // there is never counted twice by a rebuild.
+    virtual std::vector<std::string> GetCreditedColumns() const = 0;
     // The season database the statistics go to; null when none is open.
     virtual CKorvexDatabase* GetStatsDatabase();
     // Takes back the statistics of every credited object in obj's subtree,

@@ -23,7 +23,10 @@ std::unique_ptr<CKorvexDBCompRec> GKorvexActiveCompClient::CreateCompRec() {
 
 int GKorvexActiveCompClient::OpenComp(unsigned long compId) {
     CloseComp();
-    if (!GKorvexSeasonDBClient::IsSeasonOpen()) return 0;
+    if (!GKorvexSeasonDBClient::IsSeasonOpen()) {
+        GKorvexSeasonDBClient::ReportNoSeason();
+        return 0;
+    }
     auto rec = CreateCompRec();
     rec->SetAutoNumber(compId);
     if (compId == 0 || !rec->GetRecord()) {

@@ -30,7 +30,8 @@ public:
     static std::unique_ptr<CKorvexDBCompRec> CreateCompRec();
 
     // Opens a match of the open season: reads its record, sets the teams of
-    // GActiveTeam (home active) and the open game (1). 1 on success.
+    // GActiveTeam (home active) and the open game (1). 1 on success; 0 after
+    // telling the user why (no season open, no such match).
     static int OpenComp(unsigned long compId);
     static void CloseComp();
     static bool IsCompOpen();
@@ -50,7 +51,7 @@ public:
 
     // Sets the open match's STATUS (0 finished, 1 in progress) and saves
     // the record. 1 on success.
-    static int SetStatusAndSaveRecord(int status);
+    [[nodiscard]] static int SetStatusAndSaveRecord(int status);
 };
 
 // The two teams of the open match and which one the scorer is entering for.

@@ -7,12 +7,6 @@
 
 namespace {
 
-CKorvexDatabase& Db() {
-    CKorvexDatabase* db = GKorvexSeasonDBClient::GetDatabase();
-    if (!db) throw CKorvexSqlError("No season is open.", "");
-    return *db;
-}
-
 // Runs a write with the match id bound to every parameter.
 void RunForMatch(CKorvexDatabase& db, const std::string& sql, unsigned long compId) {
     CKorvexStatement st(db, sql);
@@ -58,14 +52,14 @@ int CKorvexDBCompRec::GetFields(const CKorvexDBRow& rs) {
     DATE = rs.GetString("DATE");
     STARTTIME = rs.GetString("STARTTIME");
     ENDTIME = rs.GetString("ENDTIME");
-    ATTENDANCE = static_cast<int>(rs.GetInt("ATTENDANCE"));
-    STATUS = static_cast<int>(rs.GetInt("STATUS"));
-    ENTRYMODE = static_cast<int>(rs.GetInt("ENTRYMODE"));
-    COMPTYPEID = static_cast<int>(rs.GetInt("COMPTYPEID"));
+    ATTENDANCE = rs.GetInt("ATTENDANCE");
+    STATUS = rs.GetInt32("STATUS");
+    ENTRYMODE = rs.GetInt32("ENTRYMODE");
+    COMPTYPEID = rs.GetInt32("COMPTYPEID");
     LOCATION = rs.GetString("LOCATION");
-    NIGHTGAME = static_cast<int>(rs.GetInt("NIGHTGAME"));
-    NUMPERIODS = static_cast<int>(rs.GetInt("NUMPERIODS"));
-    FORFEIT = static_cast<int>(rs.GetInt("FORFEIT"));
+    NIGHTGAME = rs.GetInt32("NIGHTGAME");
+    NUMPERIODS = rs.GetInt32("NUMPERIODS");
+    FORFEIT = rs.GetInt32("FORFEIT");
     HOMERECORD = rs.GetString("HOMERECORD");
     VISITORRECORD = rs.GetString("VISITORRECORD");
     CITY = rs.GetString("CITY");
@@ -143,9 +137,8 @@ int CKorvexDBCompRec::GetGameNotesHTML(std::string& notes) const {
 }
 
 int CKorvexDBCompRec::AddPeriodRecs() {
-    return KorvexGuard([&] {
-        CKorvexDatabase& db = Db();
-        CKorvexTransaction tx(db);
+    return KorvexWrite([&] {
+        CKorvexDatabase& db = GKorvexSeasonDBClient::RequireDatabase();
         CKorvexStatement st(db, "INSERT OR IGNORE INTO PERIODS (COMPID, TMID, PERIODNUM) VALUES (?, ?, ?)");
         for (int g = 1; g <= NUMPERIODS; ++g) {
             for (unsigned long team : {H_TMID, V_TMID}) {
@@ -154,32 +147,27 @@ int CKorvexDBCompRec::AddPeriodRecs() {
                 st.Run();
             }
         }
-        tx.Commit();
         return 1;
     });
 }
 
 int CKorvexDBCompRec::DeleteStats() {
-    return KorvexGuard([&] {
-        CKorvexDatabase& db = Db();
-        CKorvexTransaction tx(db);
+    return KorvexWrite([&] {
+        CKorvexDatabase& db = GKorvexSeasonDBClient::RequireDatabase();
         RunForMatch(db, "DELETE FROM SEASON WHERE COMPID = ?", GetAutoNumber());
         RunForMatch(db, "DELETE FROM PERIODS WHERE COMPID = ?", GetAutoNumber());
-        tx.Commit();
         return 1;
     });
 }
 
 int CKorvexDBCompRec::DeleteStatsBeyond(int game) {
-    return KorvexGuard([&] {
-        CKorvexDatabase& db = Db();
-        CKorvexTransaction tx(db);
+    return KorvexWrite([&] {
+        CKorvexDatabase& db = GKorvexSeasonDBClient::RequireDatabase();
         for (const char* table : {"SEASON", "PERIODS"}) {
             CKorvexStatement st(db, Format("DELETE FROM %s WHERE COMPID = ? AND PERIODNUM > ?", table));
             st.Bind(1, static_cast<int64_t>(GetAutoNumber())).Bind(2, game);
             st.Run();
         }
-        tx.Commit();
         return 1;
     });
 }
@@ -191,16 +179,15 @@ int CKorvexDBCompRec::CheckCompHasStatsBeyond(int game) {
 
 int CKorvexDBCompRec::GetNumStatRecords() {
     return KorvexGuard([&] {
-        CKorvexStatement st(Db(), "SELECT COUNT(*) FROM SEASON WHERE COMPID = ?");
+        CKorvexStatement st(GKorvexSeasonDBClient::RequireDatabase(), "SELECT COUNT(*) FROM SEASON WHERE COMPID = ?");
         st.Bind(1, static_cast<int64_t>(GetAutoNumber()));
         return st.Step() ? static_cast<int>(st.ColumnInt(0)) : 0;
     });
 }
 
 int CKorvexDBCompRec::OneTeamsStatsDelete(unsigned long team) {
-    return KorvexGuard([&] {
-        CKorvexDatabase& db = Db();
-        CKorvexTransaction tx(db);
+    return KorvexWrite([&] {
+        CKorvexDatabase& db = GKorvexSeasonDBClient::RequireDatabase();
         CKorvexStatement s(
             db, "DELETE FROM SEASON WHERE COMPID = ? AND PLRID IN (SELECT PLRID FROM ROSTERS WHERE TMID = ?)");
         s.Bind(1, static_cast<int64_t>(GetAutoNumber())).Bind(2, static_cast<int64_t>(team));
@@ -208,15 +195,13 @@ int CKorvexDBCompRec::OneTeamsStatsDelete(unsigned long team) {
         CKorvexStatement p(db, "DELETE FROM PERIODS WHERE COMPID = ? AND TMID = ?");
         p.Bind(1, static_cast<int64_t>(GetAutoNumber())).Bind(2, static_cast<int64_t>(team));
         p.Run();
-        tx.Commit();
         return 1;
     });
 }
 
 int CKorvexDBCompRec::OneTeamsStatsMove(unsigned long a, unsigned long b) {
-    return KorvexGuard([&] {
-        CKorvexDatabase& db = Db();
-        CKorvexTransaction tx(db);
+    return KorvexWrite([&] {
+        CKorvexDatabase& db = GKorvexSeasonDBClient::RequireDatabase();
         int64_t comp = static_cast<int64_t>(GetAutoNumber());
         CKorvexStatement p(db, "UPDATE PERIODS SET TMID = ? WHERE COMPID = ? AND TMID = ?");
         p.Bind(1, static_cast<int64_t>(b)).Bind(2, comp).Bind(3, static_cast<int64_t>(a));
@@ -231,7 +216,6 @@ int CKorvexDBCompRec::OneTeamsStatsMove(unsigned long a, unsigned long b) {
             "AND TRIM(rb.NUMBER) = TRIM(ra.NUMBER) WHERE ra.TMID = ?3)");
         s.Bind(1, comp).Bind(2, static_cast<int64_t>(b)).Bind(3, static_cast<int64_t>(a));
         s.Run();
-        tx.Commit();
         return 1;
     });
 }
@@ -239,8 +223,8 @@ int CKorvexDBCompRec::OneTeamsStatsMove(unsigned long a, unsigned long b) {
 std::string CKorvexDBCompRec::GetAggregateForField(const std::string& field) const { return "SUM(" + field + ")"; }
 
 int CKorvexDBCompRec::MoveStatsToFirstPeriod() {
-    return KorvexGuard([&] {
-        CKorvexDatabase& db = Db();
+    return KorvexWrite([&] {
+        CKorvexDatabase& db = GKorvexSeasonDBClient::RequireDatabase();
         const SKorvexTableDef* season = FindSeasonTable("SEASON");
         std::string cols, aggs;
         for (const auto& c : season->columns) {
@@ -248,7 +232,6 @@ int CKorvexDBCompRec::MoveStatsToFirstPeriod() {
             cols += ", \"" + c.name + "\"";
             aggs += ", " + db.Translate(GetAggregateForField(c.name));
         }
-        CKorvexTransaction tx(db);
         db.ExecuteRaw("DROP TABLE IF EXISTS temp.kx_move");
         RunForMatch(db,
                     "CREATE TEMP TABLE kx_move AS SELECT COMPID, 1 AS PERIODNUM, PLRID" + aggs +
@@ -257,14 +240,13 @@ int CKorvexDBCompRec::MoveStatsToFirstPeriod() {
         RunForMatch(db, "DELETE FROM SEASON WHERE COMPID = ?", GetAutoNumber());
         db.ExecuteRaw("INSERT INTO SEASON (COMPID, PERIODNUM, PLRID" + cols + ") SELECT * FROM temp.kx_move");
         db.ExecuteRaw("DROP TABLE temp.kx_move");
-        tx.Commit();
         return 1;
     });
 }
 
 int CKorvexDBCompRec::UpdatePlayedStat2(const std::string& table, const std::string& column) {
-    return KorvexGuard([&] {
-        CKorvexDatabase& db = Db();
+    return KorvexWrite([&] {
+        CKorvexDatabase& db = GKorvexSeasonDBClient::RequireDatabase();
         const SKorvexTableDef* t = FindSeasonTable(table);
         const SKorvexColumnDef* played = t ? FindSeasonColumn(t->name, column) : nullptr;
         if (!played) throw CKorvexSqlError("Unknown column " + column + " of " + table, "");

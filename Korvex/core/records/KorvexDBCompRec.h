@@ -3,6 +3,7 @@
 // volleyball program derives its match record from this class and extends
 // the statistics operations (its per-game totals).
 
+#include <cstdint>
 #include <string>
 
 #include "Korvex/core/records/KorvexDBRecord.h"
@@ -17,7 +18,7 @@ public:
     // "19:30:00"); empty when not set.
     unsigned long V_TMID = 0, H_TMID = 0;
     std::string DATE, STARTTIME, ENDTIME;
-    int ATTENDANCE = 0;
+    int64_t ATTENDANCE = 0;
     int STATUS = 2;              // 0 final, 1 in progress, 2 not played
     int ENTRYMODE = 2;           // 0 match totals, 1 game by game, 2 play by play
     int COMPTYPEID = 0;          // 3 conference match
@@ -46,31 +47,34 @@ public:
     // The match notes as HTML text (escaped). 1 on success.
     int GetGameNotesHTML(std::string& notes) const;
 
-    // Statistics upkeep; each is one transaction.
-    virtual int AddPeriodRecs();  // PERIODS rows 1..NUMPERIODS for both teams
-    virtual int AddPeriodTotalRecs() { return 1; }
-    virtual int DeletePeriodTotalRecs() { return 1; }
+    // Statistics upkeep; each is one action on the write path (joining the
+    // running action when there is one).
+    [[nodiscard]] virtual int AddPeriodRecs();  // PERIODS rows 1..NUMPERIODS for both teams
+    [[nodiscard]] virtual int AddPeriodTotalRecs() { return 1; }
+    [[nodiscard]] virtual int DeletePeriodTotalRecs() { return 1; }
     // Removes all of the match's SEASON and PERIODS rows.
-    virtual int DeleteStats();
+    [[nodiscard]] virtual int DeleteStats();
     // Removes the match's rows of the games after the given one.
-    virtual int DeleteStatsBeyond(int game);
+    [[nodiscard]] virtual int DeleteStatsBeyond(int game);
     virtual int CheckCompHasStatsBeyond(int game);
     virtual int GetNumStatRecords();
     // Removes one team's rows (its players' SEASON rows, its PERIODS rows).
-    virtual int OneTeamsStatsDelete(unsigned long team);
+    [[nodiscard]] virtual int OneTeamsStatsDelete(unsigned long team);
     // Moves the statistics of team a to team b: PERIODS rows, and each SEASON
     // row of a player of a to the player of b with the same jersey number.
-    virtual int OneTeamsStatsMove(unsigned long a, unsigned long b);
-    virtual int UpdatePlayedStat() { return UpdatePlayedStat2("SEASON", "PLAYED"); }
-    virtual void UpdateTeamGamesPlayed() {}
+    [[nodiscard]] virtual int OneTeamsStatsMove(unsigned long a, unsigned long b);
+    [[nodiscard]] virtual int UpdatePlayedStat() { return UpdatePlayedStat2("SEASON", "PLAYED"); }
+    // Recounts the games each team played, where the program keeps them; 1
+    // on success (and when there is nothing to recount).
+    [[nodiscard]] virtual int UpdateTeamGamesPlayed() { return 1; }
     // Folds every game's SEASON rows into game 1 (per player, each column
     // through GetAggregateForField) and drops the other games' rows.
-    virtual int MoveStatsToFirstPeriod();
+    [[nodiscard]] virtual int MoveStatsToFirstPeriod();
 
 protected:
     // Sets the played column to 1 on every row of the match that holds any
     // statistic.
-    int UpdatePlayedStat2(const std::string& table, const std::string& column);
+    [[nodiscard]] int UpdatePlayedStat2(const std::string& table, const std::string& column);
     // The aggregate that carries a SEASON column into game 1.
     virtual std::string GetAggregateForField(const std::string& field) const;
 };

@@ -1,5 +1,7 @@
 #include "Korvex/core/records/KorvexDBRecord.h"
 
+#include <climits>
+
 #include "Korvex/core/db/KorvexDatabase.h"
 #include "Korvex/core/db/KorvexSeasonDB.h"
 #include "Korvex/core/db/SeasonSchema.h"
@@ -9,7 +11,7 @@ namespace {
 
 CKorvexDatabase& RequireDb(const IKorvexDBRecord& rec) {
     CKorvexDatabase* db = rec.GetDatabaseObject();
-    if (!db) throw CKorvexSqlError("No season is open.", "");
+    if (!db) throw CKorvexNoSeasonError();
     return *db;
 }
 
@@ -48,6 +50,14 @@ bool CKorvexDBRow::Has(const std::string& column) const {
     return false;
 }
 
+int CKorvexDBRow::GetInt32(const std::string& column) const {
+    const int64_t v = GetInt(column);
+    if (v < INT_MIN || v > INT_MAX)
+        throw CKorvexSqlError(
+            Format("The value %lld of %s is out of range.", static_cast<long long>(v), column.c_str()), "");
+    return static_cast<int>(v);
+}
+
 void CKorvexDBRow::Set(const std::string& column, const CKorvexVariant& value) {
     for (auto& [name, v] : m_values)
         if (EqualsNoCase(name, column)) {
@@ -62,23 +72,16 @@ void CKorvexDBRow::Set(const std::string& column, const CKorvexVariant& value) {
 CKorvexDatabase* IKorvexDBRecord::GetDatabaseObject() const { return GKorvexSeasonDBClient::GetDatabase(); }
 
 int IKorvexDBRecord::GetRecord() {
-    try {
+    m_loaded = false;
+    const int ok = KorvexGuard([&] {
         CKorvexDatabase& db = RequireDb(*this);
         const SKorvexTableDef& t = CheckedTable(GetTableName());
         CKorvexStatement st(db,
                             "SELECT * FROM \"" + t.name + "\" WHERE " + db.Translate(GetFilterString()) + " LIMIT 1");
-        if (!st.Step()) {
-            m_loaded = false;
-            return 0;
-        }
-        int ok = GetFields(ReadRow(st));
-        m_loaded = ok != 0;
-        return ok;
-    } catch (const std::exception& e) {
-        GKorvexSeasonDBClient::ReportError(e);
-        m_loaded = false;
-        return 0;
-    }
+        return st.Step() ? GetFields(ReadRow(st)) : 0;
+    });
+    m_loaded = ok != 0;
+    return ok;
 }
 
 int IKorvexDBRecord::HasRecord() const {
@@ -93,7 +96,7 @@ int IKorvexDBRecord::HasRecord() const {
 
 int IKorvexDBRecord::SetRecord() {
     if (!m_loaded) return 0;
-    return KorvexGuard([&] {
+    return KorvexWriteOn(GetDatabaseObject(), [&] {
         CKorvexDatabase& db = RequireDb(*this);
         const SKorvexTableDef& t = CheckedTable(GetTableName());
         CKorvexDBRow row;
@@ -115,7 +118,7 @@ int IKorvexDBRecord::SetRecord() {
 }
 
 int IKorvexDBRecord::AddRecord() {
-    return KorvexGuard([&] {
+    return KorvexWriteOn(GetDatabaseObject(), [&] {
         CKorvexDatabase& db = RequireDb(*this);
         const SKorvexTableDef& t = CheckedTable(GetTableName());
         CKorvexDBRow row;
@@ -142,7 +145,7 @@ int IKorvexDBRecord::AddRecord() {
 }
 
 int IKorvexDBRecord::DeleteRecord() {
-    return KorvexGuard([&] {
+    return KorvexWriteOn(GetDatabaseObject(), [&] {
         CKorvexDatabase& db = RequireDb(*this);
         const SKorvexTableDef& t = CheckedTable(GetTableName());
         CKorvexStatement st(db, "DELETE FROM \"" + t.name + "\" WHERE " + db.Translate(GetFilterString()));
@@ -205,7 +208,7 @@ int CKorvexDBPlayerRec::GetFields(const CKorvexDBRow& rs) {
     NUMBER = rs.GetString("NUMBER");
     FIRSTNAME = rs.GetString("FIRSTNAME");
     LASTNAME = rs.GetString("LASTNAME");
-    PLRACTIVE = static_cast<int>(rs.GetInt("PLRACTIVE"));
+    PLRACTIVE = rs.GetInt32("PLRACTIVE");
     PLRCODE = rs.GetString("PLRCODE");
     YEAR = rs.GetString("YEAR");
     return 1;
@@ -227,9 +230,8 @@ std::vector<CKorvexDBPlayerRec> CKorvexDBPlayerRec::GetArray(TTmID team, int act
                                                              const std::vector<std::string>& sortFields,
                                                              int excludeTeamPlayer) {
     std::vector<CKorvexDBPlayerRec> players;
-    try {
-        CKorvexDatabase* db = GKorvexSeasonDBClient::GetDatabase();
-        if (!db) return players;
+    const int ok = KorvexGuard([&] {
+        CKorvexDatabase& db = GKorvexSeasonDBClient::RequireDatabase();
         const SKorvexTableDef& t = CheckedTable("ROSTERS");
         std::string order;
         for (const auto& f : sortFields) order += CheckedColumn(t, f) + ", ";
@@ -237,7 +239,7 @@ std::vector<CKorvexDBPlayerRec> CKorvexDBPlayerRec::GetArray(TTmID team, int act
         if (activeOnly) sql += " AND PLRACTIVE <> 0";
         if (excludeTeamPlayer) sql += " AND TRIM(NUMBER) <> 'TM'";
         sql += " ORDER BY " + order + "PLRID";
-        CKorvexStatement st(*db, sql);
+        CKorvexStatement st(db, sql);
         st.Bind(1, static_cast<int64_t>(team.GetValue()));
         while (st.Step()) {
             CKorvexDBPlayerRec p;
@@ -245,10 +247,9 @@ std::vector<CKorvexDBPlayerRec> CKorvexDBPlayerRec::GetArray(TTmID team, int act
             p.SetLoaded(true);
             players.push_back(std::move(p));
         }
-    } catch (const std::exception& e) {
-        GKorvexSeasonDBClient::ReportError(e);
-        players.clear();
-    }
+        return 1;
+    });
+    if (!ok) players.clear();
     return players;
 }
 
@@ -266,8 +267,8 @@ void CKorvexDBPeriodRec::Reset() {
 int CKorvexDBPeriodRec::GetFields(const CKorvexDBRow& rs) {
     COMPID = static_cast<unsigned long>(rs.GetInt("COMPID"));
     TMID = static_cast<unsigned long>(rs.GetInt("TMID"));
-    PERIODNUM = static_cast<int>(rs.GetInt("PERIODNUM"));
-    SCORE = static_cast<int>(rs.GetInt("SCORE"));
+    PERIODNUM = rs.GetInt32("PERIODNUM");
+    SCORE = rs.GetInt("SCORE");
     return 1;
 }
 
@@ -283,15 +284,15 @@ int CKorvexDBPeriodScoreRec::GetRecord() {
     m_HomeScore = m_VisitorScore = 0;
     m_HomeTeam = TCompID(COMPID).GetHomeTeam();
     m_VisitorTeam = TCompID(COMPID).GetVisitorTeam();
-    CKorvexDatabase* db = GKorvexSeasonDBClient::GetDatabase();
-    if (!db || COMPID == 0) return 0;
+    if (COMPID == 0) return 0;
     return KorvexGuard([&] {
-        CKorvexStatement& st = db->Cached("SELECT TMID, SCORE FROM PERIODS WHERE COMPID = ? AND PERIODNUM = ?");
+        CKorvexStatement& st = GKorvexSeasonDBClient::RequireDatabase().Cached(
+            "SELECT TMID, SCORE FROM PERIODS WHERE COMPID = ? AND PERIODNUM = ?");
         st.Bind(1, static_cast<int64_t>(COMPID)).Bind(2, PERIODNUM);
         int found = 0;
         while (st.Step()) {
             TTmID team(static_cast<unsigned long>(st.ColumnInt(0)));
-            int score = static_cast<int>(st.ColumnInt(1));
+            const int64_t score = st.ColumnInt(1);
             if (team == m_HomeTeam) {
                 m_HomeScore = score;
                 found = 1;

@@ -1,7 +1,11 @@
 #pragma once
 // Records of the season database: set the key, GetRecord, change fields,
 // SetRecord (or AddRecord, DeleteRecord). Every operation returns nonzero on
-// success; a database failure is shown to the user and returns 0.
+// success; a database failure is shown to the user and returns 0. Each
+// write goes through the write path (KorvexWrite): alone it is its own
+// action, inside a running action it joins it. Counters are read as 64-bit
+// numbers; a code or game number that does not fit its field refuses the
+// read rather than wrap.
 
 #include <cstdint>
 #include <string>
@@ -20,6 +24,9 @@ public:
     CKorvexVariant Get(const std::string& column) const;
     bool Has(const std::string& column) const;
     int64_t GetInt(const std::string& column) const { return Get(column).AsInt64(); }
+    // A code, flag or game number: throws CKorvexSqlError for a stored value
+    // that does not fit an int.
+    int GetInt32(const std::string& column) const;
     double GetDouble(const std::string& column) const { return Get(column).AsDouble(); }
     std::string GetString(const std::string& column) const { return Get(column).AsString(); }
     void Set(const std::string& column, const CKorvexVariant& value);
@@ -38,9 +45,9 @@ public:
     virtual unsigned GetChangeMessage() const { return 0; }
     // Inserts the fields as a new row. For an autonumber record whose key is
     // 0 the database assigns the key, which the record then holds.
-    virtual int AddRecord();
+    [[nodiscard]] virtual int AddRecord();
     // Deletes the rows the filter selects (none is not a failure).
-    virtual int DeleteRecord();
+    [[nodiscard]] virtual int DeleteRecord();
     // Reads the row the filter selects; 0 when there is none.
     virtual int GetRecord();
     virtual bool HasRequiredData() const { return true; }
@@ -49,7 +56,7 @@ public:
     // record that was neither read nor added, so a record built from a bare
     // key can never overwrite a stored row with defaults; 0 when no row
     // matched.
-    virtual int SetRecord();
+    [[nodiscard]] virtual int SetRecord();
     // The open season's database.
     virtual CKorvexDatabase* GetDatabaseObject() const;
     virtual int GetFields(const CKorvexDBRow& rs) = 0;
@@ -142,7 +149,7 @@ class CKorvexDBPeriodRec : public IKorvexDBRecord {
 public:
     unsigned long COMPID = 0, TMID = 0;
     int PERIODNUM = 0;
-    int SCORE = 0;
+    int64_t SCORE = 0;
 
     std::string GetTableName() const override { return "PERIODS"; }
     std::string GetFilterString() const override;
@@ -162,7 +169,7 @@ public:
     unsigned long COMPID = 0;
     int PERIODNUM = 0;
     TTmID m_HomeTeam, m_VisitorTeam;
-    int m_HomeScore = 0, m_VisitorScore = 0;
+    int64_t m_HomeScore = 0, m_VisitorScore = 0;
 
     // 1 when either team has a row for the game.
     int GetRecord();

@@ -1,9 +1,12 @@
 #include "Korvex/core/records/KorvexStatCells.h"
 
+#include <climits>
+
 #include "Korvex/core/db/KorvexDatabase.h"
 #include "Korvex/core/db/KorvexSeasonDB.h"
 #include "Korvex/core/db/SeasonSchema.h"
 #include "Korvex/core/records/KorvexActiveComp.h"
+#include "Platform/Format.h"
 
 namespace {
 
@@ -16,18 +19,12 @@ const std::string& StatColumn(const std::string& column) {
     return c->name;
 }
 
-CKorvexDatabase& Db() {
-    CKorvexDatabase* db = GKorvexSeasonDBClient::GetDatabase();
-    if (!db) throw CKorvexSqlError("No season is open.", "");
-    return *db;
-}
-
 int Write(unsigned long compId, int game, TPlrID player, const std::string& column, int amount, bool add) {
-    return KorvexGuard([&] {
+    return KorvexWrite([&] {
         const std::string& col = StatColumn(column);
         if (compId == 0 || game < 1 || !player.IsValid())
             throw CKorvexSqlError("A statistic was written without its match, game or player.", "");
-        CKorvexDatabase& db = Db();
+        CKorvexDatabase& db = GKorvexSeasonDBClient::RequireDatabase();
         std::string sql = "INSERT INTO SEASON (COMPID, PERIODNUM, PLRID, \"" + col +
                           "\") VALUES (?, ?, ?, ?) "
                           "ON CONFLICT (COMPID, PERIODNUM, PLRID) DO UPDATE SET \"" +
@@ -39,7 +36,6 @@ int Write(unsigned long compId, int game, TPlrID player, const std::string& colu
             .Bind(3, static_cast<int64_t>(player.GetValue()))
             .Bind(4, amount);
         st.Run();
-        st.Reset();
         return 1;
     });
 }
@@ -63,21 +59,40 @@ int KorvexSetStat(unsigned long compId, int game, TPlrID player, const std::stri
     return Write(compId, game, player, column, value, false);
 }
 
-int KorvexGetStat(unsigned long compId, int game, TPlrID player, const std::string& column, int& value) {
+int KorvexGetStat(unsigned long compId, int game, TPlrID player, const std::string& column, int64_t& value) {
     value = 0;
     return KorvexGuard([&] {
         const std::string& col = StatColumn(column);
-        CKorvexStatement& st =
-            Db().Cached("SELECT \"" + col + "\" FROM SEASON WHERE COMPID = ? AND PERIODNUM = ? AND PLRID = ?");
+        CKorvexStatement& st = GKorvexSeasonDBClient::RequireDatabase().Cached(
+            "SELECT \"" + col + "\" FROM SEASON WHERE COMPID = ? AND PERIODNUM = ? AND PLRID = ?");
         st.Bind(1, static_cast<int64_t>(compId)).Bind(2, game).Bind(3, static_cast<int64_t>(player.GetValue()));
         int found = 0;
         if (st.Step()) {
-            value = static_cast<int>(st.ColumnInt(0));
+            value = st.ColumnInt(0);
             found = 1;
         }
         st.Reset();
         return found;
     });
+}
+
+int KorvexGetStat(unsigned long compId, int game, TPlrID player, const std::string& column, int& value) {
+    int64_t wide = 0;
+    value = 0;
+    const int found = KorvexGetStat(compId, game, player, column, wide);
+    if (wide < INT_MIN || wide > INT_MAX) {
+        GKorvexSeasonDBClient::ReportError(CKorvexSqlError(
+            Format("The %s count %lld is too large to be read here.", column.c_str(), static_cast<long long>(wide)),
+            ""));
+        return 0;
+    }
+    value = static_cast<int>(wide);
+    return found;
+}
+
+int CKorvexDBSeasonSingleStat::GetStat(TPlrID player, int64_t& value) const {
+    return KorvexGetStat(GKorvexActiveCompClient::GetOpenCompIDValue(), GKorvexActiveCompClient::GetOpenPeriod(),
+                         player, m_column, value);
 }
 
 int CKorvexDBSeasonSingleStat::GetStat(TPlrID player, int& value) const {
@@ -96,8 +111,7 @@ int CKorvexDBSeasonSingleStat::AddToStat(TPlrID player, int amount) const {
 }
 
 int KorvexZeroMatchStats(CKorvexDatabase* db, unsigned long compId, const std::vector<std::string>& seasonColumns) {
-    return KorvexGuard([&] {
-        if (!db) throw CKorvexSqlError("No season is open.", "");
+    return KorvexWriteOn(db, [&] {
         if (!seasonColumns.empty()) {
             std::string set;
             for (const auto& c : seasonColumns) set += (set.empty() ? "\"" : ", \"") + StatColumn(c) + "\" = 0";
@@ -110,12 +124,4 @@ int KorvexZeroMatchStats(CKorvexDatabase* db, unsigned long compId, const std::v
         scores.Run();
         return 1;
     });
-}
-
-const std::vector<std::string>& KorvexPlayCreditedColumns() {
-    static const std::vector<std::string> columns = {
-        "PLAYED", "STARTED", "INGAME", "K",   "E",  "OA", "OASSIST", "EASSIST", "ASSIST",  "SA",  "SE",
-        "SO",     "REC",     "RE",     "DIG", "BS", "BA", "BE",      "OBLOCKS", "OBLOCKA", "BHE",
-    };
-    return columns;
 }

@@ -2,17 +2,22 @@
 // One player's statistic cells in SEASON: the row of (match, game, player),
 // created when missing. The column is checked against the schema before any
 // SQL is built; values are bound. Each returns 1 on success; a failure is
-// shown to the user and returns 0. Callers that write several cells for one
-// play wrap them in one CKorvexTransaction.
+// shown to the user and returns 0. The writes go through the write path:
+// the cells of one play are written inside the play's action (KorvexWrite),
+// and a write that fails makes the whole action fail.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "Korvex/core/records/KorvexIds.h"
 
-int KorvexAddToStat(unsigned long compId, int game, TPlrID player, const std::string& column, int amount);
-int KorvexSetStat(unsigned long compId, int game, TPlrID player, const std::string& column, int value);
-// Reads a cell; 0 when the row does not exist (value 0).
+[[nodiscard]] int KorvexAddToStat(unsigned long compId, int game, TPlrID player, const std::string& column, int amount);
+[[nodiscard]] int KorvexSetStat(unsigned long compId, int game, TPlrID player, const std::string& column, int value);
+// Reads a cell (a counter: 64 bits); 0 when the row does not exist (value 0).
+int KorvexGetStat(unsigned long compId, int game, TPlrID player, const std::string& column, int64_t& value);
+// The same into an int, for callers not yet reading 64 bits: a value that
+// does not fit is refused (0, after telling the user), never wrapped.
 int KorvexGetStat(unsigned long compId, int game, TPlrID player, const std::string& column, int& value);
 // True for a SEASON counter column that statistics may be written to.
 bool IsSeasonStatColumn(const std::string& column);
@@ -20,18 +25,18 @@ bool IsSeasonStatColumn(const std::string& column);
 class CKorvexDatabase;
 // Sets the given SEASON columns of every row of the match to 0, and the
 // SCORE of every PERIODS row of the match (the first step of a rebuild).
-int KorvexZeroMatchStats(CKorvexDatabase* db, unsigned long compId, const std::vector<std::string>& seasonColumns);
-// The SEASON columns that plays credit (the ones a rebuild recomputes).
-const std::vector<std::string>& KorvexPlayCreditedColumns();
+[[nodiscard]] int KorvexZeroMatchStats(CKorvexDatabase* db, unsigned long compId,
+                                       const std::vector<std::string>& seasonColumns);
 
 // One SEASON column of the open game of the open match.
 class CKorvexDBSeasonSingleStat {
 public:
     // mode is kept for the callers' sake (0 reading, 1 writing); both work.
     explicit CKorvexDBSeasonSingleStat(std::string column, int mode = 1) : m_column(std::move(column)), m_mode(mode) {}
-    int GetStat(TPlrID player, int& value) const;
-    int SetStat(TPlrID player, int value) const;
-    int AddToStat(TPlrID player, int amount) const;
+    int GetStat(TPlrID player, int64_t& value) const;
+    int GetStat(TPlrID player, int& value) const;  // as KorvexGetStat into an int
+    [[nodiscard]] int SetStat(TPlrID player, int value) const;
+    [[nodiscard]] int AddToStat(TPlrID player, int amount) const;
     const std::string& GetColumn() const { return m_column; }
     int GetMode() const { return m_mode; }
 

@@ -1,5 +1,6 @@
 #include "Korvex/core/settings/KvRegistry.h"
 
+#include <climits>
 #include <filesystem>
 
 #include "Korvex/core/settings/KorvexNameGenerator.h"
@@ -65,10 +66,14 @@ int CKvRegistry::GetIniString(const std::string& section, const std::string& key
 
 int CKvRegistry::GetIniInt(const std::string& section, const std::string& key, int* value,
                            const std::string& file) const {
-    auto ini = CKorvexIniFile::LoadShared(GetSettingsFilePath(file));
+    // Only a whole number in range is read; anything else leaves the
+    // caller's value (its default) alone.
     std::string text;
-    if (!ini || !ini->GetValue(section, key, text) || Trim(text).empty()) return 0;
-    *value = ini->GetInt(section, key, 0);
+    long long n = 0;
+    if (!GetIniString(section, key, text, file) || !CKorvexIniFile::ParseWholeInt(text, n) || n < INT_MIN ||
+        n > INT_MAX)
+        return 0;
+    *value = static_cast<int>(n);
     return 1;
 }
 

@@ -59,6 +59,7 @@ public:
     // Generic forms.
     int GetIniString(const std::string& section, const std::string& key, std::string& value,
                      const std::string& file = "") const;
+    // A whole number in the range of int; other text reads as not found.
     int GetIniInt(const std::string& section, const std::string& key, int* value, const std::string& file = "") const;
     // TRUE/FALSE or a number; the out value becomes 0 or 1.
     int GetIniBool(const std::string& section, const std::string& key, int* value, const std::string& file = "") const;
@@ -67,7 +68,8 @@ public:
     int SetIniInt(const std::string& section, const std::string& key, int value, const std::string& file = "") const;
     // Stored as 1 or 0.
     int SetIniBool(const std::string& section, const std::string& key, int value, const std::string& file = "") const;
-    // With the caller's default when the key is missing.
+    // With the caller's default when the key is missing (or, for GetInt, not a
+    // whole number).
     std::string GetString(const std::string& section, const std::string& key, const std::string& def,
                           const std::string& file = "") const;
     int GetInt(const std::string& section, const std::string& key, int def, const std::string& file = "") const;

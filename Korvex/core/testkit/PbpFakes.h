@@ -110,6 +110,8 @@ public:
     int clears = 0;
     bool failClear = false;
     int ClearCompTables(TPbpCompID compId) override;
+    // What CFakePlay credits.
+    std::vector<std::string> GetCreditedColumns() const override { return {"K", "PLAYED"}; }
     CKorvexDatabase* GetStatsDatabase() override;
     CKorvexEvent* CreateEvent(int kind, TPbpTeamID team) override { return new CFakeEvent(kind, team); }
 };

@@ -1,5 +1,6 @@
 #pragma once
-// A temporary data folder with the sample season open and its match opened.
+// A temporary data folder (the sample season open in it for SeasonFixture),
+// with the user's answers scripted.
 
 #include <gtest/gtest.h>
 
@@ -11,20 +12,32 @@
 #include "Platform/testkit/ScriptedUIService.h"
 #include "tools/SampleSeason.h"
 
-class SeasonFixture : public ::testing::Test {
+// The data folder alone: no season is open until the test opens one.
+class SeasonFolderFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         GKorvexNameGenerator::SetDataRoot(dir.Path().string());
         GKorvexNameGenerator::SetConfigRoot((dir.Path() / "config").string());
-        ids = CreateSampleSeason("Test");
-        ASSERT_NE(ids.compId, 0u);
-        db = GKorvexSeasonDBClient::GetDatabase();
     }
     void TearDown() override {
         GKorvexActiveCompClient::CloseComp();
         GKorvexSeasonDBClient::CloseSeason();
         GKorvexNameGenerator::SetDataRoot("");
         GKorvexNameGenerator::SetConfigRoot("");
+    }
+
+    TempFolder dir;
+    CScriptedUIService ui;
+    CUIServiceScope uiScope{ui};
+};
+
+class SeasonFixture : public SeasonFolderFixture {
+protected:
+    void SetUp() override {
+        SeasonFolderFixture::SetUp();
+        ids = CreateSampleSeason("Test");
+        ASSERT_NE(ids.compId, 0u);
+        db = GKorvexSeasonDBClient::GetDatabase();
     }
     // The first real player (not the team player) of a team.
     TPlrID Player(unsigned long team, int index = 0) {
@@ -38,9 +51,6 @@ protected:
         return st.Step() ? st.ColumnInt(0) : -1;
     }
 
-    TempFolder dir;
-    CScriptedUIService ui;
-    CUIServiceScope uiScope{ui};
     SSampleSeason ids;
     CKorvexDatabase* db = nullptr;
 };

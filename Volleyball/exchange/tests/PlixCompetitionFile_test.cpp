@@ -75,6 +75,27 @@ TEST_F(PlixCompetitionFile, SeveralMatchesInOneTextImportAlike) {
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM ROSTERS"), 26);
 }
 
+TEST_F(PlixCompetitionFile, AnImportStoppedFromItsProgressLeavesTheSeasonAsItWas) {
+    AddBoxScoreMatch(1, 5, 2);
+    AddBoxScoreMatch(1, 5, 3);
+    const std::string text = SeasonText();
+    SwitchSeason("Other");
+    const auto before = SeasonTablesText(*db);
+    AddBothTeams();
+    ui.cancelProgressAt = 100;
+    CPlixImportExportFile file;
+    EXPECT_EQ(file.ImportKorvexCompetitionFile(1, text), 0);
+    ASSERT_EQ(ui.progress.size(), 1u);
+    EXPECT_TRUE(ui.progress[0].cancelled);
+    EXPECT_FALSE(ui.progress[0].open);
+    EXPECT_GT(ui.progress[0].total, 129);
+    // Stopping is the user's wish, not a failure: nothing is said.
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_TRUE(ui.exceptions.empty());
+    EXPECT_EQ(SeasonTablesText(*db), before);
+    EXPECT_TRUE(file.m_CompIdArray.empty());
+}
+
 TEST_F(PlixCompetitionFile, AMatchWithoutGamesStillHasEverySection) {
     const auto comp = static_cast<unsigned long>(
         Run(Format("INSERT INTO COMPETITIONS (V_TMID, H_TMID) VALUES (%lu, %lu)", ids.visitorTeam, ids.homeTeam)));

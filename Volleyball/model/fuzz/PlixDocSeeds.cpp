@@ -20,24 +20,25 @@ void Fill(CKorvexPbpDoc& doc, int games, int rallies, size_t commentary) {
     for (int g = 0; g < games; ++g) {
         auto* game = new CPlixGame;
         comp->AddObject(game, comp->GetLastChild());
-        auto* lineup = new CPlixEvent(8, kHome);
+        auto* lineup = new CPlixEvent(eEventHomeStarters, kHome);
         game->AddEvent(lineup, nullptr);
         for (int slot = 0; slot < 6; ++slot) {
-            auto* starter = new CPlixSegment(kHome, 12, 17);
-            starter->SetPlayer(1, 10 + static_cast<unsigned long>(slot));
-            starter->SetPlayer(2, static_cast<unsigned long>(slot));
+            auto* starter = new CPlixSegment(kHome, CPlixSegment::kSubOrStarter, CPlixSegment::kSubStarter);
+            starter->SetPlayer(CPlixSegment::kSlotIn, 10 + static_cast<unsigned long>(slot));
+            starter->SetPlayer(CPlixSegment::kSlotPosition, static_cast<unsigned long>(slot));
             lineup->AddSegment(starter, nullptr);
         }
         for (int r = 0; r < rallies; ++r) {
             TTmID team = r % 2 ? kVisitor : kHome;
-            auto* rally = new CPlixEvent(r % 7 == 6 ? 2 : 1, team);
+            auto* rally = new CPlixEvent(r % 7 == 6 ? eEventTimeOut : eEventRally, team);
             game->AddEvent(rally, nullptr);
-            auto* serve = new CPlixSegment(team, 1, 1);
-            serve->SetPlayer(1, 10 + static_cast<unsigned long>(r % 6));
+            auto* serve = new CPlixSegment(team, CPlixSegment::kServe, CPlixSegment::kSubServeReceived);
+            serve->SetPlayer(CPlixSegment::kSlotLead, 10 + static_cast<unsigned long>(r % 6));
             serve->SetCommentary(std::string(commentary, 'c'));
             serve->SetPlayHours(19), serve->SetPlayMinutes(r % 60), serve->SetPlaySeconds(5);
             rally->AddSegment(serve, nullptr);
-            auto* end = new CPlixSegment(team, r % 3 ? 5 : 9, r % 3 ? 5 : 0);
+            auto* end = new CPlixSegment(team, r % 3 ? CPlixSegment::kKill : CPlixSegment::kSideOut,
+                                         r % 3 ? CPlixSegment::kSubKillAssisted : CPlixSegment::kSubNone);
             rally->AddSegment(end, nullptr);
         }
     }

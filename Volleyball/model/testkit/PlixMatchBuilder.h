@@ -49,8 +49,8 @@ protected:
 
     static CPlixSegment* MakePlay(TTmID team, int type, int sub = 0, TPlrID p1 = TPlrID(), TPlrID p2 = TPlrID()) {
         auto* p = new CPlixSegment(team, type, sub);
-        p->SetPlayer(1, p1.GetValue());
-        p->SetPlayer(2, p2.GetValue());
+        p->SetPlayer(CPlixSegment::kSlotLead, p1.GetValue());
+        p->SetPlayer(CPlixSegment::kSlotDefender, p2.GetValue());
         return p;
     }
 

@@ -2,8 +2,8 @@
 
 #include "Korvex/core/pbp/KorvexPbpDoc.h"
 #include "Korvex/core/pbp/KorvexPbpEditor.h"
-#include "Korvex/core/pbp/KorvexPlaybyPlayMediator.h"
 #include "Korvex/core/settings/KvRegistry.h"
+#include "Volleyball/model/PlixPbpMediator.h"
 #include "Volleyball/model/testkit/PlixMatchBuilder.h"
 
 namespace {
@@ -248,7 +248,7 @@ TEST_F(PlixCheck, MatchingSubstitutions) {
         return static_cast<CPlixSegment*>(e->GetTailSegment());
     };
     CPlixSegment* starter = Play(static_cast<CPlixEvent*>(game->GetHeadEvent()), 0);
-    ASSERT_EQ(starter->GetSlotPlayer(1), homePlayers[0]);
+    ASSERT_EQ(starter->GetSlotPlayer(CPlixSegment::kSlotIn), homePlayers[0]);
     AddRally({{home, kServe, homePlayers[0]}, {home, kKill, homePlayers[1]}});
     CPlixSegment* out = sub(AddEvent(eEventSubs, home), homePlayers[6], homePlayers[0]);
     AddRally({{home, kServe, homePlayers[1]}, {home, kKill, homePlayers[1]}});
@@ -262,7 +262,7 @@ TEST_F(PlixCheck, MatchingSubstitutions) {
     EXPECT_EQ(parser.FindMatchingSubIn(back), nullptr);
 
     // With an editor it starts at the object selected there.
-    CKorvexPlaybyPlayMediator mediator;
+    CPlixPbpMediator mediator;
     mediator.SetDocument(&doc);
     GKorvexEditorClient::SetEditor(mediator.GetEditor());
     mediator.GetEditor()->SelectObject(back);
@@ -281,7 +281,7 @@ TEST_F(PlixCheck, AStarterIsNoSubstitutionOut) {
     std::vector<TPlrID> order = {homePlayers[6], homePlayers[7],  homePlayers[8],
                                  homePlayers[9], homePlayers[10], homePlayers[11]};
     AddStarters(home, order);
-    const auto position = static_cast<TPbpPlayerID>(starter->GetPlayer(1));
+    const auto position = static_cast<TPbpPlayerID>(starter->GetPlayer(CPlixSegment::kSlotIn));
     ASSERT_LT(position, 6u) << "the sample season's first players have small ids";
     CPlixDocumentParser parser(&doc);
     EXPECT_EQ(parser.FindMatchingSubOut(starter), nullptr);

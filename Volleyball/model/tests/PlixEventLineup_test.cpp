@@ -16,15 +16,15 @@ TEST_F(EventLineup, StarterRefusals) {
         return MakePlay(team, CPlixSegment::kSubOrStarter, CPlixSegment::kSubStarter, p,
                         TPlrID(static_cast<unsigned long>(position)));
     };
-    // Without a position: the first empty slot, written back into slot 2.
+    // Without a position: the first empty one, written back into the position slot.
     ASSERT_EQ(AddPlay(e, starter(home, homePlayers[0], 2)), 1);
     EXPECT_EQ(e->GetTeamid(), home.GetValue());  // the first starter names the team
     CPlixSegment* free = starter(home, homePlayers[1], -1);
     ASSERT_EQ(AddPlay(e, free), 1);
-    EXPECT_EQ(free->GetPlayer(2), 0u);
+    EXPECT_EQ(free->GetPlayer(CPlixSegment::kSlotPosition), 0u);
     CPlixSegment* next = starter(home, homePlayers[2], -1);
     ASSERT_EQ(AddPlay(e, next), 1);
-    EXPECT_EQ(next->GetPlayer(2), 1u);  // slot 2 is taken by the first starter
+    EXPECT_EQ(next->GetPlayer(CPlixSegment::kSlotPosition), 1u);  // position 2 is taken by the first starter
 
     // The other team, a player already in, a taken position: refused.
     EXPECT_EQ(AddPlay(e, starter(visitor, visitorPlayers[0], 4)), 0);
@@ -174,7 +174,7 @@ TEST_F(EventLineup, StartersCacheFollowsTheLineupEvent) {
     ASSERT_TRUE(starters->GetStartingLineup(home, a));
     EXPECT_TRUE(a.IsComplete());
     // An edit of a starter is seen once the cache is cleared.
-    static_cast<CPlixSegment*>(starters->GetHeadSegment())->SetPlayer(1, homePlayers[9].GetValue());
+    static_cast<CPlixSegment*>(starters->GetHeadSegment())->SetPlayer(CPlixSegment::kSlotIn, homePlayers[9].GetValue());
     starters->GetStartingLineup(home, a);
     EXPECT_EQ(a.GetAt(0), homePlayers[0]);
     starters->ClearStartersCache(true);

@@ -129,7 +129,7 @@ TEST_F(PlixEventTest, CreditingMarksTheCourtAndWritesTheScore) {
     ASSERT_EQ(KorvexGetStat(ids.compId, 1, visitorPlayers[0], "INGAME", v), 0);  // went out before: no row
 
     // Removing a credit only rewrites the score from the last event.
-    KorvexSetStat(ids.compId, 1, homePlayers[0], "INGAME", 0);
+    ASSERT_EQ(KorvexSetStat(ids.compId, 1, homePlayers[0], "INGAME", 0), 1);
     db->Execute(Format("UPDATE PERIODS SET SCORE = 99 WHERE TMID = %lu", ids.visitorTeam));
     ASSERT_EQ(sideOut->SetStats(-1), 1);
     EXPECT_EQ(Scalar(Format(score.c_str(), ids.visitorTeam)), 0);

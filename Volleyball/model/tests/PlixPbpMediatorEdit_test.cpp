@@ -2,6 +2,7 @@
 
 #include "Korvex/core/db/KorvexDatabase.h"
 #include "Korvex/core/pbp/KorvexPbpEditor.h"
+#include "Korvex/core/testkit/FailingWrites.h"
 #include "Volleyball/model/testkit/MediatorFixture.h"
 
 class Editing : public MediatorFixture {
@@ -358,8 +359,7 @@ TEST_F(GameRenumbering, LaterGamesMoveDownWithTheirRows) {
 
 TEST_F(GameRenumbering, AFailureMidwayLeavesEveryRowAndTheDocumentAsTheyWere) {
     ThreeGames();
-    db->ExecuteRaw(
-        "CREATE TRIGGER stuck BEFORE UPDATE OF PERIODNUM ON SEASON BEGIN SELECT RAISE(ABORT, 'locked'); END;");
+    CFailingWrites stuck(*db, "SEASON", CFailingWrites::kUpdate, "PERIODNUM", "", "locked");
     ui.answers = {IDYES};
     EXPECT_EQ(med->DeleteGame(GameAt(2)), 0);
     EXPECT_EQ(Match()->NumberOfPeriods(), 3);
@@ -371,7 +371,7 @@ TEST_F(GameRenumbering, AFailureMidwayLeavesEveryRowAndTheDocumentAsTheyWere) {
     EXPECT_EQ(GameAt(2)->GetStatsSet(), 1);
 
     // The game's statistics are still credited: removed later, they go.
-    db->ExecuteRaw("DROP TRIGGER stuck;");
+    stuck.Remove();
     ui.answers = {IDYES};
     ASSERT_EQ(med->DeleteGame(GameAt(2)), 1);
     EXPECT_EQ(Cell(2, h[6], "K"), 3);

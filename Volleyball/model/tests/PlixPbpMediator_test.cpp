@@ -2,6 +2,7 @@
 
 #include "Korvex/core/db/KorvexDatabase.h"
 #include "Korvex/core/pbp/KorvexPbpEditor.h"
+#include "Korvex/core/testkit/FailingWrites.h"
 #include "Volleyball/model/testkit/MediatorFixture.h"
 
 using Entry = MediatorFixture;
@@ -202,10 +203,7 @@ TEST_F(Entry, RefusedSubstitutionIsNotCreditedAndChangesNothing) {
 }
 
 TEST_F(Entry, PlayThatCannotBeCreditedIsTakenBackWithTheGameItOpened) {
-    db->ExecuteRaw(
-        "CREATE TRIGGER no_kills BEFORE UPDATE OF K ON SEASON BEGIN SELECT RAISE(ABORT, 'disk full'); END;"
-        "CREATE TRIGGER no_kills_in BEFORE INSERT ON SEASON WHEN NEW.K <> 0 BEGIN SELECT RAISE(ABORT, 'disk full'); "
-        "END;");
+    CFailingWrites noKills(*db, "SEASON", CFailingWrites::kInsert | CFailingWrites::kUpdate, "K");
     EXPECT_EQ(Kill(home, h[2]), nullptr);
     EXPECT_EQ(Match()->NumberOfPeriods(), 0);
     EXPECT_EQ(med->GetCurrentPeriod(), nullptr);

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "Volleyball/model/PlixPlayFacts.h"
+
 namespace {
+
+using namespace PlixPlay;
 
 const TTmID S(1);  // serving side
 const TTmID R(2);  // receiving side
@@ -18,37 +22,40 @@ struct WinnerCase {
 };
 
 const WinnerCase kWinnerCases[] = {
-    {"ace", 3, 3, S, S, S},
-    {"point first", 8, 8, S, S, S},
-    {"point first, later plays", 8, 6, R, S, S},
-    {"service error", 4, 4, S, R, N},
-    {"side out first", 9, 9, S, R, N},
-    {"serve, attack: still in play", 1, 2, R, N, N},
-    {"serve, kill by server", 1, 5, S, S, S},
-    {"serve, kill by receiver", 1, 5, R, R, N},
-    {"serve, attack error by server", 1, 6, S, R, N},
-    {"serve, attack error by receiver", 1, 6, R, S, S},
-    {"serve, handling error by receiver", 1, 7, R, S, S},
-    {"serve, handling error by server", 1, 7, S, R, N},
-    {"serve, set error by receiver", 1, 20, R, S, S},
-    {"serve, set error by server", 1, 20, S, R, N},
-    {"serve, point", 1, 8, R, S, S},
-    {"serve, side out", 1, 9, S, R, N},
-    {"serve, replay", 1, 10, S, N, N},
-    {"serve, yellow card", 1, 11, R, N, N},
-    {"serve, free ball", 1, 21, R, N, N},
-    {"serve alone", 1, 1, S, N, N},
-    {"attack first", 2, 5, S, N, N},
-    {"kill first", 5, 5, S, N, N},
-    {"dummy first", 19, 8, S, N, N},
-    {"replay alone", 10, 10, S, N, N},
+    {"ace", kServiceAce, kServiceAce, S, S, S},
+    {"point first", kPoint, kPoint, S, S, S},
+    {"point first, later plays", kPoint, kAttackError, R, S, S},
+    {"service error", kServiceError, kServiceError, S, R, N},
+    {"side out first", kSideOut, kSideOut, S, R, N},
+    {"serve, attack: still in play", kServe, kAttack, R, N, N},
+    {"serve, kill by server", kServe, kKill, S, S, S},
+    {"serve, kill by receiver", kServe, kKill, R, R, N},
+    {"serve, attack error by server", kServe, kAttackError, S, R, N},
+    {"serve, attack error by receiver", kServe, kAttackError, R, S, S},
+    {"serve, handling error by receiver", kServe, kBallHandlingError, R, S, S},
+    {"serve, handling error by server", kServe, kBallHandlingError, S, R, N},
+    {"serve, set error by receiver", kServe, kSetError, R, S, S},
+    {"serve, set error by server", kServe, kSetError, S, R, N},
+    {"serve, point", kServe, kPoint, R, S, S},
+    {"serve, side out", kServe, kSideOut, S, R, N},
+    {"serve, replay", kServe, kReplay, S, N, N},
+    {"serve, yellow card", kServe, kYellowCard, R, N, N},
+    {"serve, free ball", kServe, kFreeBall, R, N, N},
+    {"serve alone", kServe, kServe, S, N, N},
+    // A serve's outcome counts only where it opens the rally.
+    {"serve, then an ace", kServe, kServiceAce, S, N, N},
+    {"serve, then a service error", kServe, kServiceError, S, N, N},
+    {"attack first", kAttack, kKill, S, N, N},
+    {"kill first", kKill, kKill, S, N, N},
+    {"dummy first", kDummyPlay, kPoint, S, N, N},
+    {"replay alone", kReplay, kReplay, S, N, N},
     // A replayed rally is played again: even an ace before it does not count.
-    {"ace, then replay", 3, 10, S, N, N},
-    {"point, then replay", 8, 10, S, N, N},
-    {"service error, then replay", 4, 10, S, N, N},
+    {"ace, then replay", kServiceAce, kReplay, S, N, N},
+    {"point, then replay", kPoint, kReplay, S, N, N},
+    {"service error, then replay", kServiceError, kReplay, S, N, N},
     // A last play by a team outside the match decides nothing.
-    {"serve, kill by a stranger", 1, 5, TTmID(9), N, N},
-    {"serve, attack error by a stranger", 1, 6, TTmID(9), N, N},
+    {"serve, kill by a stranger", kServe, kKill, TTmID(9), N, N},
+    {"serve, attack error by a stranger", kServe, kAttackError, TTmID(9), N, N},
 };
 
 class RallyWinnerTable : public ::testing::TestWithParam<WinnerCase> {};
@@ -71,13 +78,13 @@ struct SideOutCase {
 };
 
 const SideOutCase kSideOutCases[] = {
-    {"rally scoring: server wins", S, 5, true, false},
-    {"rally scoring: receiver wins", R, 5, true, true},
-    {"rally scoring: nobody", N, 2, true, true},
-    {"side-out scoring: server scores", S, 5, false, false},
-    {"side-out scoring: nobody scores", N, 5, false, true},
-    {"rally scoring: replay", N, 10, true, false},
-    {"side-out scoring: replay", N, 10, false, false},
+    {"rally scoring: server wins", S, kKill, true, false},
+    {"rally scoring: receiver wins", R, kKill, true, true},
+    {"rally scoring: nobody", N, kAttack, true, true},
+    {"side-out scoring: server scores", S, kKill, false, false},
+    {"side-out scoring: nobody scores", N, kKill, false, true},
+    {"rally scoring: replay", N, kReplay, true, false},
+    {"side-out scoring: replay", N, kReplay, false, false},
 };
 
 class SideOutTable : public ::testing::TestWithParam<SideOutCase> {};

@@ -1,6 +1,7 @@
 #include <map>
 
 #include "Korvex/core/db/SeasonSchema.h"
+#include "Korvex/core/testkit/FailingWrites.h"
 #include "Platform/Format.h"
 #include "Volleyball/model/PlixCreditTable.h"
 #include "Volleyball/model/PlixTweetSink.h"
@@ -8,109 +9,157 @@
 
 namespace {
 
-// The players of a play by slot: 0 setter, 1 attacker or server, 2 receiver
-// or first blocker, 3 and 4 the other blockers.
-constexpr int kSlots = 5;
+using namespace PlixPlay;
 
 using Cells = std::map<std::string, int>;  // column -> value
 
 struct CreditCase {
     const char* name;
     int type, sub;
-    unsigned filled;  // bit n: slot n holds a player
+    std::vector<int> filled;  // the slots that hold a player
     // The cells each slot's player holds after crediting from empty rows;
     // players not listed get no row at all.
     std::map<int, Cells> credited;
 };
 
 const CreditCase kCases[] = {
-    {"Serve received", 1, 1, 0b00110, {{1, {{"SO", 1}, {"PLAYED", 1}}}, {2, {{"REC", 1}, {"PLAYED", 1}}}}},
-    {"Serve, no reception", 1, 2, 0b00110, {{1, {{"SO", 1}, {"PLAYED", 1}}}}},
-    {"Ace, reception error", 3, 3, 0b00110, {{1, {{"SA", 1}, {"PLAYED", 1}}}, {2, {{"RE", 1}, {"PLAYED", 1}}}}},
-    {"Ace, team reception error", 3, 4, 0b00110, {{1, {{"SA", 1}, {"PLAYED", 1}}}, {2, {{"RE", 1}, {"PLAYED", 1}}}}},
-    {"Service error, no detail", 4, 0, 0b00010, {{1, {{"SE", 1}, {"PLAYED", 1}}}}},
-    {"Service error", 4, 25, 0b00010, {{1, {{"SE", 1}, {"PLAYED", 1}}}}},
-    {"Kill", 5, 5, 0b00011, {{0, {{"ASSIST", 1}, {"PLAYED", 1}}}, {1, {{"K", 1}, {"PLAYED", 1}}}}},
-    {"Kill without setter", 5, 5, 0b00010, {{1, {{"K", 1}, {"PLAYED", 1}}}}},
+    {"Serve received",
+     kServe,
+     kSubServeReceived,
+     {kSlotLead, kSlotDefender},
+     {{kSlotLead, {{"SO", 1}, {"PLAYED", 1}}}, {kSlotDefender, {{"REC", 1}, {"PLAYED", 1}}}}},
+    {"Serve, no reception",
+     kServe,
+     kSubServeNoReception,
+     {kSlotLead, kSlotDefender},
+     {{kSlotLead, {{"SO", 1}, {"PLAYED", 1}}}}},
+    {"Ace, reception error",
+     kServiceAce,
+     kSubAceReceptionError,
+     {kSlotLead, kSlotDefender},
+     {{kSlotLead, {{"SA", 1}, {"PLAYED", 1}}}, {kSlotDefender, {{"RE", 1}, {"PLAYED", 1}}}}},
+    {"Ace, team reception error",
+     kServiceAce,
+     kSubAceTeamReceptionError,
+     {kSlotLead, kSlotDefender},
+     {{kSlotLead, {{"SA", 1}, {"PLAYED", 1}}}, {kSlotDefender, {{"RE", 1}, {"PLAYED", 1}}}}},
+    {"Service error, no detail", kServiceError, kSubNone, {kSlotLead}, {{kSlotLead, {{"SE", 1}, {"PLAYED", 1}}}}},
+    {"Service error", kServiceError, kSubNoDetail, {kSlotLead}, {{kSlotLead, {{"SE", 1}, {"PLAYED", 1}}}}},
+    {"Kill",
+     kKill,
+     kSubKillAssisted,
+     {kSlotSetter, kSlotLead},
+     {{kSlotSetter, {{"ASSIST", 1}, {"PLAYED", 1}}}, {kSlotLead, {{"K", 1}, {"PLAYED", 1}}}}},
+    {"Kill without setter", kKill, kSubKillAssisted, {kSlotLead}, {{kSlotLead, {{"K", 1}, {"PLAYED", 1}}}}},
     {"Kill off block error",
-     5,
-     6,
-     0b00111,
-     {{0, {{"ASSIST", 1}, {"PLAYED", 1}}}, {1, {{"K", 1}, {"PLAYED", 1}}}, {2, {{"BE", 1}, {"PLAYED", 1}}}}},
+     kKill,
+     kSubKillOffBlockError,
+     {kSlotSetter, kSlotLead, kSlotDefender},
+     {{kSlotSetter, {{"ASSIST", 1}, {"PLAYED", 1}}},
+      {kSlotLead, {{"K", 1}, {"PLAYED", 1}}},
+      {kSlotDefender, {{"BE", 1}, {"PLAYED", 1}}}}},
     {"Kill off ball handling",
-     5,
-     7,
-     0b00111,
-     {{0, {{"ASSIST", 1}, {"PLAYED", 1}}}, {1, {{"K", 1}, {"PLAYED", 1}}}, {2, {{"BHE", 1}, {"PLAYED", 1}}}}},
-    {"Attack error", 6, 8, 0b00011, {{0, {{"OASSIST", 1}, {"PLAYED", 1}}}, {1, {{"E", 1}, {"PLAYED", 1}}}}},
+     kKill,
+     kSubKillOffBallHandling,
+     {kSlotSetter, kSlotLead, kSlotDefender},
+     {{kSlotSetter, {{"ASSIST", 1}, {"PLAYED", 1}}},
+      {kSlotLead, {{"K", 1}, {"PLAYED", 1}}},
+      {kSlotDefender, {{"BHE", 1}, {"PLAYED", 1}}}}},
+    {"Attack error",
+     kAttackError,
+     kSubAttackError,
+     {kSlotSetter, kSlotLead},
+     {{kSlotSetter, {{"OASSIST", 1}, {"PLAYED", 1}}}, {kSlotLead, {{"E", 1}, {"PLAYED", 1}}}}},
     {"Solo block",
-     6,
-     9,
-     0b00111,
-     {{0, {{"OASSIST", 1}, {"PLAYED", 1}}}, {1, {{"E", 1}, {"PLAYED", 1}}}, {2, {{"BS", 1}, {"PLAYED", 1}}}}},
+     kAttackError,
+     kSubAttackBlocked,
+     {kSlotSetter, kSlotLead, kSlotDefender},
+     {{kSlotSetter, {{"OASSIST", 1}, {"PLAYED", 1}}},
+      {kSlotLead, {{"E", 1}, {"PLAYED", 1}}},
+      {kSlotDefender, {{"BS", 1}, {"PLAYED", 1}}}}},
     {"Two blockers",
-     6,
-     9,
-     0b01111,
-     {{0, {{"OASSIST", 1}, {"PLAYED", 1}}},
-      {1, {{"E", 1}, {"PLAYED", 1}}},
-      {2, {{"BA", 1}, {"PLAYED", 1}}},
-      {3, {{"BA", 1}, {"PLAYED", 1}}}}},
+     kAttackError,
+     kSubAttackBlocked,
+     {kSlotSetter, kSlotLead, kSlotDefender, kSlotSecondBlocker},
+     {{kSlotSetter, {{"OASSIST", 1}, {"PLAYED", 1}}},
+      {kSlotLead, {{"E", 1}, {"PLAYED", 1}}},
+      {kSlotDefender, {{"BA", 1}, {"PLAYED", 1}}},
+      {kSlotSecondBlocker, {{"BA", 1}, {"PLAYED", 1}}}}},
     {"Three blockers",
-     6,
-     9,
-     0b11111,
-     {{0, {{"OASSIST", 1}, {"PLAYED", 1}}},
-      {1, {{"E", 1}, {"PLAYED", 1}}},
-      {2, {{"BA", 1}, {"PLAYED", 1}}},
-      {3, {{"BA", 1}, {"PLAYED", 1}}},
-      {4, {{"BA", 1}, {"PLAYED", 1}}}}},
+     kAttackError,
+     kSubAttackBlocked,
+     {kSlotSetter, kSlotLead, kSlotDefender, kSlotSecondBlocker, kSlotThirdBlocker},
+     {{kSlotSetter, {{"OASSIST", 1}, {"PLAYED", 1}}},
+      {kSlotLead, {{"E", 1}, {"PLAYED", 1}}},
+      {kSlotDefender, {{"BA", 1}, {"PLAYED", 1}}},
+      {kSlotSecondBlocker, {{"BA", 1}, {"PLAYED", 1}}},
+      {kSlotThirdBlocker, {{"BA", 1}, {"PLAYED", 1}}}}},
     {"First and third blocker",
-     6,
-     9,
-     0b10110,
-     {{1, {{"E", 1}, {"PLAYED", 1}}}, {2, {{"BA", 1}, {"PLAYED", 1}}}, {4, {{"BA", 1}, {"PLAYED", 1}}}}},
+     kAttackError,
+     kSubAttackBlocked,
+     {kSlotLead, kSlotDefender, kSlotThirdBlocker},
+     {{kSlotLead, {{"E", 1}, {"PLAYED", 1}}},
+      {kSlotDefender, {{"BA", 1}, {"PLAYED", 1}}},
+      {kSlotThirdBlocker, {{"BA", 1}, {"PLAYED", 1}}}}},
     {"Blockers without the first",
-     6,
-     9,
-     0b11010,
-     {{1, {{"E", 1}, {"PLAYED", 1}}}, {3, {{"BA", 1}, {"PLAYED", 1}}}, {4, {{"BA", 1}, {"PLAYED", 1}}}}},
-    {"Ball-handling error", 7, 13, 0b00001, {{0, {{"BHE", 1}, {"PLAYED", 1}}}}},
-    {"Set error with ball handling", 7, 27, 0b00001, {{0, {{"BHE", 1}, {"EASSIST", 1}, {"PLAYED", 1}}}}},
+     kAttackError,
+     kSubAttackBlocked,
+     {kSlotLead, kSlotSecondBlocker, kSlotThirdBlocker},
+     {{kSlotLead, {{"E", 1}, {"PLAYED", 1}}},
+      {kSlotSecondBlocker, {{"BA", 1}, {"PLAYED", 1}}},
+      {kSlotThirdBlocker, {{"BA", 1}, {"PLAYED", 1}}}}},
+    {"Ball-handling error",
+     kBallHandlingError,
+     kSubBallHandling,
+     {kSlotSetter},
+     {{kSlotSetter, {{"BHE", 1}, {"PLAYED", 1}}}}},
+    {"Set error with ball handling",
+     kBallHandlingError,
+     kSubSetErrorBallHandling,
+     {kSlotSetter},
+     {{kSlotSetter, {{"BHE", 1}, {"EASSIST", 1}, {"PLAYED", 1}}}}},
     {"Attack dug",
-     2,
-     15,
-     0b00111,
-     {{0, {{"OASSIST", 1}, {"PLAYED", 1}}}, {1, {{"OA", 1}, {"PLAYED", 1}}}, {2, {{"DIG", 1}, {"PLAYED", 1}}}}},
+     kAttack,
+     kSubAttackDug,
+     {kSlotSetter, kSlotLead, kSlotDefender},
+     {{kSlotSetter, {{"OASSIST", 1}, {"PLAYED", 1}}},
+      {kSlotLead, {{"OA", 1}, {"PLAYED", 1}}},
+      {kSlotDefender, {{"DIG", 1}, {"PLAYED", 1}}}}},
     {"Blocked back, solo",
-     2,
-     16,
-     0b00111,
-     {{0, {{"OASSIST", 1}, {"PLAYED", 1}}}, {1, {{"OA", 1}, {"PLAYED", 1}}}, {2, {{"OBLOCKS", 1}, {"PLAYED", 1}}}}},
+     kAttack,
+     kSubAttackBlockedBack,
+     {kSlotSetter, kSlotLead, kSlotDefender},
+     {{kSlotSetter, {{"OASSIST", 1}, {"PLAYED", 1}}},
+      {kSlotLead, {{"OA", 1}, {"PLAYED", 1}}},
+      {kSlotDefender, {{"OBLOCKS", 1}, {"PLAYED", 1}}}}},
     {"Blocked back by three",
-     2,
-     16,
-     0b11111,
-     {{0, {{"OASSIST", 1}, {"PLAYED", 1}}},
-      {1, {{"OA", 1}, {"PLAYED", 1}}},
-      {2, {{"OBLOCKA", 1}, {"PLAYED", 1}}},
-      {3, {{"OBLOCKA", 1}, {"PLAYED", 1}}},
-      {4, {{"OBLOCKA", 1}, {"PLAYED", 1}}}}},
-    {"Set error", 20, 26, 0b00001, {{0, {{"EASSIST", 1}, {"PLAYED", 1}}}}},
-    {"Starter", 12, 17, 0b00010, {{1, {{"STARTED", 1}, {"INGAME", 1}, {"PLAYED", 1}}}}},
-    {"Substitution", 12, 18, 0b00110, {{1, {{"INGAME", 1}, {"PLAYED", 1}}}, {2, {}}}},
-    {"Point", 8, 0, 0b00010, {}},
-    {"Side out", 9, 0, 0b00010, {}},
-    {"Point with detail", 8, 25, 0b00010, {}},
-    {"Free ball", 21, 25, 0b00010, {}},
-    {"Time-out", 14, 25, 0b00010, {}},
-    {"Dummy play", 19, 25, 0b00010, {}},
-    {"Yellow card", 11, 19, 0b00010, {}},
-    {"Red card to the coach", 13, 20, 0b00001, {}},
-    {"Card to the bench", 11, 21, 0b00001, {}},
-    {"Card to the crowd", 13, 22, 0b00001, {}},
-    {"Rally scoring on", 18, 23, 0b00010, {}},
-    {"Rally scoring off", 18, 24, 0b00010, {}},
+     kAttack,
+     kSubAttackBlockedBack,
+     {kSlotSetter, kSlotLead, kSlotDefender, kSlotSecondBlocker, kSlotThirdBlocker},
+     {{kSlotSetter, {{"OASSIST", 1}, {"PLAYED", 1}}},
+      {kSlotLead, {{"OA", 1}, {"PLAYED", 1}}},
+      {kSlotDefender, {{"OBLOCKA", 1}, {"PLAYED", 1}}},
+      {kSlotSecondBlocker, {{"OBLOCKA", 1}, {"PLAYED", 1}}},
+      {kSlotThirdBlocker, {{"OBLOCKA", 1}, {"PLAYED", 1}}}}},
+    {"Set error", kSetError, kSubSetError, {kSlotSetter}, {{kSlotSetter, {{"EASSIST", 1}, {"PLAYED", 1}}}}},
+    {"Starter", kSubOrStarter, kSubStarter, {kSlotLead}, {{kSlotLead, {{"STARTED", 1}, {"INGAME", 1}, {"PLAYED", 1}}}}},
+    {"Substitution",
+     kSubOrStarter,
+     kSubSubstitution,
+     {kSlotLead, kSlotDefender},
+     {{kSlotLead, {{"INGAME", 1}, {"PLAYED", 1}}}, {kSlotDefender, {}}}},
+    {"Point", kPoint, kSubNone, {kSlotLead}, {}},
+    {"Side out", kSideOut, kSubNone, {kSlotLead}, {}},
+    {"Point with detail", kPoint, kSubNoDetail, {kSlotLead}, {}},
+    {"Free ball", kFreeBall, kSubNoDetail, {kSlotLead}, {}},
+    {"Time-out", kHomeTimeOut, kSubNoDetail, {kSlotLead}, {}},
+    {"Dummy play", kDummyPlay, kSubNoDetail, {kSlotLead}, {}},
+    {"Yellow card", kYellowCard, kSubCardPlayer, {kSlotLead}, {}},
+    {"Red card to the coach", kRedCard, kSubCardCoach, {kSlotSetter}, {}},
+    {"Card to the bench", kYellowCard, kSubCardBench, {kSlotSetter}, {}},
+    {"Card to the crowd", kRedCard, kSubCardCrowd, {kSlotSetter}, {}},
+    {"Rally scoring on", kRallyScoringSwitch, kSubRallyScoringOn, {kSlotLead}, {}},
+    {"Rally scoring off", kRallyScoringSwitch, kSubRallyScoringOff, {kSlotLead}, {}},
 };
 
 void PrintTo(const CreditCase& c, std::ostream* os) { *os << c.name; }
@@ -127,10 +176,9 @@ protected:
                    Player(ids.visitorTeam, 1), Player(ids.visitorTeam, 2)};
     }
     CPlixSegment* Enter(const CreditCase& c, int game) {
-        CKorvexEvent* event = AddEvent(game, 1, home);
+        CKorvexEvent* event = AddEvent(game, eEventRally, home);
         CPlixSegment* play = AddPlay(event, home, c.type, c.sub);
-        for (int slot = 0; slot < kSlots; ++slot)
-            if (c.filled & (1u << slot)) play->SetPlayer(slot, players[slot].GetValue());
+        for (int slot : c.filled) play->SetPlayer(slot, players[static_cast<size_t>(slot)].GetValue());
         return play;
     }
     // Every SEASON cell of the match, by row.
@@ -208,7 +256,7 @@ TEST_P(PlayCredits, RemovalRestoresEveryCellOfAMatchInProgress) {
                 EXPECT_EQ(AllCells()[Key(game, slot, column)], 5 + value) << column;
             }
     ASSERT_EQ(play->DeleteStats(), 1);
-    if (c.sub == 18) before[Key(game, 2, "INGAME")] = 0;
+    if (c.sub == kSubSubstitution) before[Key(game, kSlotOut, "INGAME")] = 0;
     EXPECT_EQ(AllCells(), before);
 }
 
@@ -223,9 +271,9 @@ INSTANTIATE_TEST_SUITE_P(SubPlayTypes, PlayCredits, ::testing::ValuesIn(kCases),
 // Every sub-play type 0 to 27 is covered by the cases above or is one of
 // the unused values that the program reports.
 TEST(PlayCreditTable, EveryUsedSubPlayTypeHasACaseAndValidColumns) {
-    for (int sub = -1; sub <= 28; ++sub) {
+    for (int sub = -1; sub <= kLastSubPlayType + 1; ++sub) {
         const SPlixCreditRow* row = FindPlixCreditRow(sub);
-        bool unused = sub < 0 || sub > 27 || sub == 10 || sub == 11 || sub == 12 || sub == 14;
+        bool unused = sub < 0 || sub > kLastSubPlayType || sub == 10 || sub == 11 || sub == 12 || sub == 14;
         EXPECT_EQ(row == nullptr, unused) << sub;
         if (!row) continue;
         bool covered = false;
@@ -258,7 +306,7 @@ protected:
         setter = Player(ids.homeTeam, 0);
         attacker = Player(ids.homeTeam, 1);
         blocker = Player(ids.visitorTeam, 0);
-        rally = AddEvent(1, 1, home);
+        rally = AddEvent(1, eEventRally, home);
     }
     void TearDown() override {
         GPlixTweetSink::Set(nullptr);
@@ -276,7 +324,7 @@ protected:
 }  // namespace
 
 TEST_F(PlayCrediting, CreditingTwiceOrRemovingWhatIsNotCreditedIsRefused) {
-    CPlixSegment* kill = AddPlay(rally, home, 5, 5, {setter, attacker});
+    CPlixSegment* kill = AddPlay(rally, home, kKill, kSubKillAssisted, {setter, attacker});
     EXPECT_EQ(kill->SetStats(-1), 0);
     EXPECT_EQ(Rows(), 0);
     ASSERT_EQ(kill->SetStats(1), 1);
@@ -291,7 +339,7 @@ TEST_F(PlayCrediting, CreditingTwiceOrRemovingWhatIsNotCreditedIsRefused) {
 TEST_F(PlayCrediting, UnusedSubPlayTypesAreReportedOncePerCall) {
     for (int sub : {10, 11, 12, 14, -1, 28}) {
         ui.messages.clear();
-        CPlixSegment* play = AddPlay(rally, home, 5, sub, {setter, attacker});
+        CPlixSegment* play = AddPlay(rally, home, kKill, sub, {setter, attacker});
         EXPECT_EQ(play->SetStats(1), 1) << sub;
         EXPECT_EQ(play->GetStatsSet(), 1);
         EXPECT_EQ(play->SetStats(-1), 1);
@@ -305,7 +353,7 @@ TEST_F(PlayCrediting, UnusedSubPlayTypesAreReportedOncePerCall) {
 
 TEST_F(PlayCrediting, APlayWithoutSlotsCreditsNothing) {
     TPbpPlayerArray none;
-    auto* play = new CPlixSegment(&none, 5, 5);
+    auto* play = new CPlixSegment(&none, kKill, kSubKillAssisted);
     ASSERT_EQ(rally->AddSegment(play, nullptr), 1);
     EXPECT_EQ(play->GetSlotCount(), 0);
     EXPECT_EQ(play->SetStats(1), 0);
@@ -316,12 +364,10 @@ TEST_F(PlayCrediting, APlayWithoutSlotsCreditsNothing) {
 // the flag is as it was, and crediting later counts once.
 TEST_F(PlayCrediting, AFailedWriteLeavesNothingOfThePlay) {
     ASSERT_EQ(KorvexAddToStat(ids.compId, 1, attacker, "K", 4), 1);
-    db->ExecuteRaw(
-        Format("CREATE TRIGGER fail_blocker BEFORE INSERT ON SEASON WHEN NEW.PLRID = %lu "
-               "BEGIN SELECT RAISE(ABORT, 'disk full'); END",
-               blocker.GetValue()));
+    CFailingWrites failBlocker(*db, "SEASON", CFailingWrites::kInsert, "",
+                               Format("NEW.PLRID = %lu", blocker.GetValue()));
     // Assist and kill are written before the block error fails.
-    CPlixSegment* kill = AddPlay(rally, home, 5, 6, {setter, attacker, blocker});
+    CPlixSegment* kill = AddPlay(rally, home, kKill, kSubKillOffBlockError, {setter, attacker, blocker});
     EXPECT_EQ(kill->SetStats(1), 0);
     EXPECT_EQ(kill->GetStatsSet(), 0);
     EXPECT_EQ(ui.exceptions.size(), 1u);
@@ -330,17 +376,15 @@ TEST_F(PlayCrediting, AFailedWriteLeavesNothingOfThePlay) {
     EXPECT_EQ(Cell(1, setter, "ASSIST"), -1);
     EXPECT_EQ(db->TransactionDepth(), 0);
 
-    db->ExecuteRaw("DROP TRIGGER fail_blocker");
+    failBlocker.Remove();
     ASSERT_EQ(kill->SetStats(1), 1);
     EXPECT_EQ(Cell(1, attacker, "K"), 5);
     EXPECT_EQ(Cell(1, setter, "ASSIST"), 1);
     EXPECT_EQ(Cell(1, blocker, "BE"), 1);
 
     // The same on removal: the credit stays whole.
-    db->ExecuteRaw(
-        Format("CREATE TRIGGER fail_update BEFORE UPDATE OF BE ON SEASON WHEN NEW.PLRID = %lu "
-               "BEGIN SELECT RAISE(ABORT, 'disk full'); END",
-               blocker.GetValue()));
+    CFailingWrites failUpdate(*db, "SEASON", CFailingWrites::kUpdate, "BE",
+                              Format("NEW.PLRID = %lu", blocker.GetValue()));
     EXPECT_EQ(kill->SetStats(-1), 0);
     EXPECT_EQ(kill->GetStatsSet(), 1);
     EXPECT_EQ(Cell(1, attacker, "K"), 5);
@@ -350,11 +394,11 @@ TEST_F(PlayCrediting, AFailedWriteLeavesNothingOfThePlay) {
 // A replay voids the plays of its rally before it; taking the replay back
 // credits them again.
 TEST_F(PlayCrediting, AReplayVoidsThePlaysOfItsRallyBeforeIt) {
-    CPlixSegment* serve = AddPlay(rally, home, 1, 1, {TPlrID(), attacker, blocker});
-    CPlixSegment* dug = AddPlay(rally, visitor, 2, 15, {TPlrID(), blocker, setter});
+    CPlixSegment* serve = AddPlay(rally, home, kServe, kSubServeReceived, {TPlrID(), attacker, blocker});
+    CPlixSegment* dug = AddPlay(rally, visitor, kAttack, kSubAttackDug, {TPlrID(), blocker, setter});
     ASSERT_EQ(serve->SetStats(1), 1);
     ASSERT_EQ(dug->SetStats(1), 1);
-    CPlixSegment* replay = AddPlay(rally, home, 10, 25);
+    CPlixSegment* replay = AddPlay(rally, home, kReplay, kSubNoDetail);
     ASSERT_EQ(replay->SetStats(1), 1);
     EXPECT_EQ(replay->GetStatsSet(), 1);
     EXPECT_EQ(serve->GetStatsSet(), 0);
@@ -363,9 +407,9 @@ TEST_F(PlayCrediting, AReplayVoidsThePlaysOfItsRallyBeforeIt) {
         EXPECT_EQ(Cell(1, player, column), 0) << column;
 
     // The rally replayed: a second serve and kill after the replay stay.
-    CPlixSegment* serve2 = AddPlay(rally, home, 1, 2, {TPlrID(), attacker});
+    CPlixSegment* serve2 = AddPlay(rally, home, kServe, kSubServeNoReception, {TPlrID(), attacker});
     ASSERT_EQ(serve2->SetStats(1), 1);
-    CPlixSegment* replay2 = AddPlay(rally, home, 10, 25);
+    CPlixSegment* replay2 = AddPlay(rally, home, kReplay, kSubNoDetail);
     ASSERT_EQ(replay2->SetStats(1), 1);  // voids only the plays before the first replay
     EXPECT_EQ(serve2->GetStatsSet(), 1);
     EXPECT_EQ(Cell(1, attacker, "SO"), 1);
@@ -381,15 +425,12 @@ TEST_F(PlayCrediting, AReplayVoidsThePlaysOfItsRallyBeforeIt) {
 }
 
 TEST_F(PlayCrediting, AReplayWhoseVoidingFailsChangesNothing) {
-    CPlixSegment* serve = AddPlay(rally, home, 1, 2, {TPlrID(), attacker});
-    CPlixSegment* kill = AddPlay(rally, visitor, 5, 5, {TPlrID(), blocker});
+    CPlixSegment* serve = AddPlay(rally, home, kServe, kSubServeNoReception, {TPlrID(), attacker});
+    CPlixSegment* kill = AddPlay(rally, visitor, kKill, kSubKillAssisted, {TPlrID(), blocker});
     ASSERT_EQ(serve->SetStats(1), 1);
     ASSERT_EQ(kill->SetStats(1), 1);
-    db->ExecuteRaw(
-        Format("CREATE TRIGGER fail_k BEFORE UPDATE OF K ON SEASON WHEN NEW.PLRID = %lu "
-               "BEGIN SELECT RAISE(ABORT, 'disk full'); END",
-               blocker.GetValue()));
-    CPlixSegment* replay = AddPlay(rally, home, 10, 25);
+    CFailingWrites failK(*db, "SEASON", CFailingWrites::kUpdate, "K", Format("NEW.PLRID = %lu", blocker.GetValue()));
+    CPlixSegment* replay = AddPlay(rally, home, kReplay, kSubNoDetail);
     EXPECT_EQ(replay->SetStats(1), 0);
     EXPECT_EQ(replay->GetStatsSet(), 0);
     EXPECT_EQ(serve->GetStatsSet(), 1);  // voided, then put back with the rest
@@ -402,14 +443,14 @@ TEST_F(PlayCrediting, EndOfMatchFinishesTheMatchAndTakingItBackReopensIt) {
     FakeTweets tweets;
     GPlixTweetSink::Set(&tweets);
     ASSERT_EQ(GKorvexActiveCompClient::SetStatusAndSaveRecord(1), 1);
-    CPlixSegment* end = AddPlay(AddEvent(1, 6, TTmID()), home, 17, 0);
+    CPlixSegment* end = AddPlay(AddEvent(1, eEventEndOfComp, TTmID()), home, kEndOfMatch, kSubNone);
     ASSERT_EQ(end->SetStats(1), 1);
     EXPECT_EQ(end->GetStatsSet(), 1);
     EXPECT_EQ(MatchStatus(), 0);
     EXPECT_TRUE(GKorvexActiveCompClient::IsCompFinished());
     ASSERT_EQ(tweets.calls.size(), 1u);
     EXPECT_EQ(tweets.calls[0].first, end);
-    EXPECT_EQ(tweets.calls[0].second, 2);
+    EXPECT_EQ(tweets.calls[0].second, kPlixTweetMatchOver);
 
     ASSERT_EQ(end->DeleteStats(), 1);
     EXPECT_EQ(end->GetStatsSet(), 0);
@@ -419,7 +460,7 @@ TEST_F(PlayCrediting, EndOfMatchFinishesTheMatchAndTakingItBackReopensIt) {
 }
 
 TEST_F(PlayCrediting, EndOfGameGivesItsTweetOnlyWhenCreditedWithAMainWindow) {
-    CPlixSegment* end = AddPlay(AddEvent(1, 5, TTmID()), home, 16, 0);
+    CPlixSegment* end = AddPlay(AddEvent(1, eEventEndOfPeriod, TTmID()), home, kEndOfGame, kSubNone);
     ASSERT_EQ(end->SetStats(1), 1);  // no main window: nothing to tell, still credited
     ASSERT_EQ(end->SetStats(-1), 1);
 
@@ -429,7 +470,7 @@ TEST_F(PlayCrediting, EndOfGameGivesItsTweetOnlyWhenCreditedWithAMainWindow) {
     ASSERT_EQ(end->SetStats(-1), 1);
     ASSERT_EQ(tweets.calls.size(), 1u);
     EXPECT_EQ(tweets.calls[0].first, end);
-    EXPECT_EQ(tweets.calls[0].second, 6);
+    EXPECT_EQ(tweets.calls[0].second, kPlixTweetEndOfGame);
     EXPECT_EQ(Rows(), 0);
     EXPECT_EQ(MatchStatus(), 2);  // the match status is not the end of a game's business
 }

@@ -3,10 +3,12 @@
 
 namespace {
 
+using namespace PlixPlay;
+
 // An event whose running score after it is given by the test.
 class CScoredEvent : public CKorvexEvent {
 public:
-    CScoredEvent(int home, int visitor, int rallies) : CKorvexEvent(1, 0), after(0, home, visitor, rallies) {}
+    CScoredEvent(int home, int visitor, int rallies) : CKorvexEvent(eEventRally, 0), after(0, home, visitor, rallies) {}
     void ComputeGIP(IKorvexGIPRec& out) const override { out.CopyFrom(after); }
     GIPRec after;
 };
@@ -40,10 +42,18 @@ TEST_F(PlayText, ServesAttacksAndTheirOutcomes) {
         std::string commentary, expected;
     };
     const Case cases[] = {
-        {1, 1, {nobody, attacker, defender}, "", "Serve by #2 Brooks (HCH) reception by #2 Bennett (RVR)"},
-        {1, 1, {nobody, attacker, defender}, "deep", "Serve by #2 Brooks (HCH) reception by #2 Bennett (RVR) deep"},
-        {1, 2, {nobody, attacker}, "", "Serve by #2 Brooks (HCH)"},
-        {1, 2, {}, "", "Serve by "},
+        {kServe,
+         kSubServeReceived,
+         {nobody, attacker, defender},
+         "",
+         "Serve by #2 Brooks (HCH) reception by #2 Bennett (RVR)"},
+        {kServe,
+         kSubServeReceived,
+         {nobody, attacker, defender},
+         "deep",
+         "Serve by #2 Brooks (HCH) reception by #2 Bennett (RVR) deep"},
+        {kServe, kSubServeNoReception, {nobody, attacker}, "", "Serve by #2 Brooks (HCH)"},
+        {kServe, kSubServeNoReception, {}, "", "Serve by "},
         {2,
          15,
          {setter, attacker, defender},
@@ -59,14 +69,22 @@ TEST_F(PlayText, ServesAttacksAndTheirOutcomes) {
          {nobody, attacker, defender, nobody, third},
          "",
          "Attack by #2 Brooks (HCH) blocked back by #4 Sorensen, and #2 Bennett (RVR)"},
-        {2, 16, {nobody, attacker}, "", "Attack by #2 Brooks (HCH) blocked back"},
-        {3, 3, {nobody, attacker, defender}, "", "Service ace by #2 Brooks (HCH) reception error by #2 Bennett (RVR)"},
-        {3, 3, {nobody, attacker}, "", "Service ace by #2 Brooks (HCH) reception error by "},
-        {4, 25, {nobody, attacker}, "", "Service error by #2 Brooks (HCH)"},
-        {4, 25, {nobody, attacker, defender}, "", "Service error by #2 Brooks (HCH) (RVR)"},
-        {4, 0, {nobody, attacker}, "long", "Service error by #2 Brooks (HCH) long"},
-        {5, 5, {setter, attacker}, "", "Kill by #2 Brooks assist by #1 Alvarez (HCH)"},
-        {5, 5, {nobody, attacker}, "", "Kill by #2 Brooks (HCH)"},
+        {kAttack, kSubAttackBlockedBack, {nobody, attacker}, "", "Attack by #2 Brooks (HCH) blocked back"},
+        {kServiceAce,
+         kSubAceReceptionError,
+         {nobody, attacker, defender},
+         "",
+         "Service ace by #2 Brooks (HCH) reception error by #2 Bennett (RVR)"},
+        {kServiceAce,
+         kSubAceReceptionError,
+         {nobody, attacker},
+         "",
+         "Service ace by #2 Brooks (HCH) reception error by "},
+        {kServiceError, kSubNoDetail, {nobody, attacker}, "", "Service error by #2 Brooks (HCH)"},
+        {kServiceError, kSubNoDetail, {nobody, attacker, defender}, "", "Service error by #2 Brooks (HCH) (RVR)"},
+        {kServiceError, kSubNone, {nobody, attacker}, "long", "Service error by #2 Brooks (HCH) long"},
+        {kKill, kSubKillAssisted, {setter, attacker}, "", "Kill by #2 Brooks assist by #1 Alvarez (HCH)"},
+        {kKill, kSubKillAssisted, {nobody, attacker}, "", "Kill by #2 Brooks (HCH)"},
         {5,
          6,
          {setter, attacker, defender},
@@ -77,7 +95,11 @@ TEST_F(PlayText, ServesAttacksAndTheirOutcomes) {
          {setter, attacker, defender},
          "",
          "Kill by #2 Brooks assist by #1 Alvarez (HCH) BHE by #2 Bennett (RVR)"},
-        {6, 8, {setter, attacker}, "", "Attack error by #2 Brooks assist attempt by #1 Alvarez (HCH)"},
+        {kAttackError,
+         kSubAttackError,
+         {setter, attacker},
+         "",
+         "Attack error by #2 Brooks assist attempt by #1 Alvarez (HCH)"},
         {6,
          9,
          {nobody, attacker, defender, second},
@@ -101,61 +123,65 @@ TEST_F(PlayText, ServesAttacksAndTheirOutcomes) {
 
 TEST_F(PlayText, ErrorsCardsAndOtherPlays) {
     TPlrID visitorTeamPlayer = visitor.GetTeamPlayer(), homeTeamPlayer = home.GetTeamPlayer();
-    EXPECT_EQ(Text(7, 13, {setter}, "ignored"), "BHE by #1 Alvarez (HCH)");
-    EXPECT_EQ(Text(7, 27, {setter}), "Set Error (BHE) by #1 Alvarez (HCH)");
-    EXPECT_EQ(Text(7, 13, {}), "BHE by # ");
-    EXPECT_EQ(Text(20, 26, {setter}, "ignored"), "Set Error by #1 Alvarez (HCH)");
-    EXPECT_EQ(Text(20, 26, {}), "Set Error by # ");
+    EXPECT_EQ(Text(kBallHandlingError, kSubBallHandling, {setter}, "ignored"), "BHE by #1 Alvarez (HCH)");
+    EXPECT_EQ(Text(kBallHandlingError, kSubSetErrorBallHandling, {setter}), "Set Error (BHE) by #1 Alvarez (HCH)");
+    EXPECT_EQ(Text(kBallHandlingError, kSubBallHandling, {}), "BHE by # ");
+    EXPECT_EQ(Text(kSetError, kSubSetError, {setter}, "ignored"), "Set Error by #1 Alvarez (HCH)");
+    EXPECT_EQ(Text(kSetError, kSubSetError, {}), "Set Error by # ");
 
-    EXPECT_EQ(Text(8, 0, {}), "Point ");
-    EXPECT_EQ(Text(8, 0, {}, "net"), "Point net");
-    EXPECT_EQ(Text(9, 0, {}), "Side Out ");
-    EXPECT_EQ(Text(10, 25, {}), "Replay ");
-    EXPECT_EQ(Text(10, 25, {}, "ball in"), "Replay ball in");
+    EXPECT_EQ(Text(kPoint, kSubNone, {}), "Point ");
+    EXPECT_EQ(Text(kPoint, kSubNone, {}, "net"), "Point net");
+    EXPECT_EQ(Text(kSideOut, kSubNone, {}), "Side Out ");
+    EXPECT_EQ(Text(kReplay, kSubNoDetail, {}), "Replay ");
+    EXPECT_EQ(Text(kReplay, kSubNoDetail, {}, "ball in"), "Replay ball in");
 
-    EXPECT_EQ(Text(11, 19, {nobody, attacker}, "ignored"), "Yellow Card Received By #2 Brooks (HCH)");
-    EXPECT_EQ(Text(13, 19, {nobody, attacker}), "Red Card Received By #2 Brooks (HCH)");
-    EXPECT_EQ(Text(11, 19, {}), "Yellow Card Received By # ");
-    EXPECT_EQ(Text(13, 20, {visitorTeamPlayer}), "Red Card Received By RVR Coach");
-    EXPECT_EQ(Text(11, 21, {visitorTeamPlayer}), "Yellow Card Received By RVR Bench");
-    EXPECT_EQ(Text(11, 22, {homeTeamPlayer}), "Yellow Card Received By HCH Crowd");
-    EXPECT_EQ(Text(11, 20, {}), "Yellow Card Received By  Coach");
-    EXPECT_EQ(Text(11, 0, {attacker}), "Yellow Card Received By ");
-    EXPECT_EQ(Text(13, 0, {}), "Red Card Received By ");
+    EXPECT_EQ(Text(kYellowCard, kSubCardPlayer, {nobody, attacker}, "ignored"),
+              "Yellow Card Received By #2 Brooks (HCH)");
+    EXPECT_EQ(Text(kRedCard, kSubCardPlayer, {nobody, attacker}), "Red Card Received By #2 Brooks (HCH)");
+    EXPECT_EQ(Text(kYellowCard, kSubCardPlayer, {}), "Yellow Card Received By # ");
+    EXPECT_EQ(Text(kRedCard, kSubCardCoach, {visitorTeamPlayer}), "Red Card Received By RVR Coach");
+    EXPECT_EQ(Text(kYellowCard, kSubCardBench, {visitorTeamPlayer}), "Yellow Card Received By RVR Bench");
+    EXPECT_EQ(Text(kYellowCard, kSubCardCrowd, {homeTeamPlayer}), "Yellow Card Received By HCH Crowd");
+    EXPECT_EQ(Text(kYellowCard, kSubCardCoach, {}), "Yellow Card Received By  Coach");
+    EXPECT_EQ(Text(kYellowCard, kSubNone, {attacker}), "Yellow Card Received By ");
+    EXPECT_EQ(Text(kRedCard, kSubNone, {}), "Red Card Received By ");
 
-    EXPECT_EQ(Text(12, 18, {nobody, attacker, setter}), "#2 Brooks in for #1 Alvarez ");
-    EXPECT_EQ(Text(12, 18, {nobody, attacker, setter}, "injury"), "#2 Brooks in for #1 Alvarez injury");
-    EXPECT_EQ(Text(12, 18, {}), "#  in for #  ");
-    EXPECT_EQ(Text(12, 17, {nobody, attacker, TPlrID(0)}), "#2 Brooks starting at position 1 ");
-    EXPECT_EQ(Text(12, 17, {nobody, attacker, TPlrID(5)}, "libero"), "#2 Brooks starting at position 6 libero");
-    EXPECT_EQ(Text(12, 17, {}), " starting at position 1 ");
+    EXPECT_EQ(Text(kSubOrStarter, kSubSubstitution, {nobody, attacker, setter}), "#2 Brooks in for #1 Alvarez ");
+    EXPECT_EQ(Text(kSubOrStarter, kSubSubstitution, {nobody, attacker, setter}, "injury"),
+              "#2 Brooks in for #1 Alvarez injury");
+    EXPECT_EQ(Text(kSubOrStarter, kSubSubstitution, {}), "#  in for #  ");
+    EXPECT_EQ(Text(kSubOrStarter, kSubStarter, {nobody, attacker, TPlrID(0)}), "#2 Brooks starting at position 1 ");
+    EXPECT_EQ(Text(kSubOrStarter, kSubStarter, {nobody, attacker, TPlrID(5)}, "libero"),
+              "#2 Brooks starting at position 6 libero");
+    EXPECT_EQ(Text(kSubOrStarter, kSubStarter, {}), " starting at position 1 ");
 
-    EXPECT_EQ(Text(14, 25, {nobody, homeTeamPlayer}), "Time Out Taken By HCH ");
-    EXPECT_EQ(Text(15, 25, {nobody, visitorTeamPlayer}, "coach"), "Time Out Taken By RVR coach");
-    EXPECT_EQ(Text(15, 25, {}), "Time Out Taken By  ");
+    EXPECT_EQ(Text(kHomeTimeOut, kSubNoDetail, {nobody, homeTeamPlayer}), "Time Out Taken By HCH ");
+    EXPECT_EQ(Text(kVisitorTimeOut, kSubNoDetail, {nobody, visitorTeamPlayer}, "coach"), "Time Out Taken By RVR coach");
+    EXPECT_EQ(Text(kVisitorTimeOut, kSubNoDetail, {}), "Time Out Taken By  ");
 
-    EXPECT_EQ(Text(18, 23, {}), "Start Rally Scoring ");
-    EXPECT_EQ(Text(18, 24, {}, "x"), "End Rally Scoring x");
-    EXPECT_EQ(Text(19, 25, {}), "Dummy Play ");
-    EXPECT_EQ(Text(21, 25, {}, "ignored", visitor), "RVR keeps the ball in play and sends a free ball over the net");
-    EXPECT_EQ(Text(0, 0, {}), "Unknown Play Type ");
-    EXPECT_EQ(Text(22, 0, {}, "odd"), "Unknown Play Type odd");
+    EXPECT_EQ(Text(kRallyScoringSwitch, kSubRallyScoringOn, {}), "Start Rally Scoring ");
+    EXPECT_EQ(Text(kRallyScoringSwitch, kSubRallyScoringOff, {}, "x"), "End Rally Scoring x");
+    EXPECT_EQ(Text(kDummyPlay, kSubNoDetail, {}), "Dummy Play ");
+    EXPECT_EQ(Text(kFreeBall, kSubNoDetail, {}, "ignored", visitor),
+              "RVR keeps the ball in play and sends a free ball over the net");
+    EXPECT_EQ(Text(kUnset, kSubNone, {}), "Unknown Play Type ");
+    EXPECT_EQ(Text(kLastPlayType + 1, kSubNone, {}, "odd"), "Unknown Play Type odd");
 }
 
 TEST_F(PlayText, EndOfGameShowsTheScoreAfterTheEventBefore) {
-    AddEvent(2, 1, home, new CScoredEvent(23, 25, 48));
-    CKorvexEvent* end = AddEvent(2, 5, TTmID());
-    CPlixSegment* won = AddPlay(end, visitor, 16, 0);
+    AddEvent(2, eEventRally, home, new CScoredEvent(23, 25, 48));
+    CKorvexEvent* end = AddEvent(2, eEventEndOfPeriod, TTmID());
+    CPlixSegment* won = AddPlay(end, visitor, kEndOfGame, kSubNone);
     EXPECT_EQ(won->GetPlayText(), "RVR wins 25 - 23 in 48 rallies");
-    CPlixSegment* tie = AddPlay(end, TTmID(), 16, 0);
+    CPlixSegment* tie = AddPlay(end, TTmID(), kEndOfGame, kSubNone);
     EXPECT_EQ(tie->GetPlayText(), "Tie 25 - 23 in 48 rallies");
 
-    AddEvent(3, 1, home, new CScoredEvent(25, 20, 45));
-    CPlixSegment* homeWin = AddPlay(AddEvent(3, 5, TTmID()), home, 16, 0);
+    AddEvent(3, eEventRally, home, new CScoredEvent(25, 20, 45));
+    CPlixSegment* homeWin = AddPlay(AddEvent(3, eEventEndOfPeriod, TTmID()), home, kEndOfGame, kSubNone);
     EXPECT_EQ(homeWin->GetPlayText(), "HCH wins 25 - 20 in 45 rallies");
 
     // The first event of its game: the empty score.
-    CPlixSegment* first = AddPlay(AddEvent(4, 5, TTmID()), TTmID(), 16, 0);
+    CPlixSegment* first = AddPlay(AddEvent(4, eEventEndOfPeriod, TTmID()), TTmID(), kEndOfGame, kSubNone);
     EXPECT_EQ(first->GetPlayText(), "Tie 0 - 0 in -1 rallies");
 }
 
@@ -176,21 +202,21 @@ TEST_F(PlayText, EndOfMatchCountsTheGamesEachTeamWon) {
             .Bind(4, scores[g][1]);
         st.Run();
     }
-    EXPECT_EQ(Text(17, 0, {}, "ignored"), "Match Over: 3 - 1");
+    EXPECT_EQ(Text(kEndOfMatch, kSubNone, {}, "ignored"), "Match Over: 3 - 1");
     GKorvexActiveCompClient::CloseComp();
-    EXPECT_EQ(Text(17, 0, {}), "Match Over: 0 - 0");
+    EXPECT_EQ(Text(kEndOfMatch, kSubNone, {}), "Match Over: 0 - 0");
 }
 
 TEST_F(PlayText, ReportCellIndentsTheVisitorAndEscapesNamesAndCommentary) {
     TPlrID oneill = Player(ids.visitorTeam, 8);  // #13 Clara O'Neill
     db->ExecuteRaw("UPDATE ROSTERS SET LASTNAME = 'Brooks & <Co>' WHERE LASTNAME = 'Brooks'");
 
-    std::unique_ptr<CPlixSegment> visitorPlay(MakePlay(visitor, 5, 5, {nobody, oneill}));
+    std::unique_ptr<CPlixSegment> visitorPlay(MakePlay(visitor, kKill, kSubKillAssisted, {nobody, oneill}));
     visitorPlay->SetCommentary("a \"clean\" <b>kill</b>");
     EXPECT_EQ(visitorPlay->GetPlayText(), "Kill by #13 O'Neill (RVR) a \"clean\" <b>kill</b>");
     TPlixPbpCellRow row;
     visitorPlay->AddPbpTextCell(row);
-    std::unique_ptr<CPlixSegment> homePlay(MakePlay(home, 3, 3, {nobody, attacker}));
+    std::unique_ptr<CPlixSegment> homePlay(MakePlay(home, kServiceAce, kSubAceReceptionError, {nobody, attacker}));
     homePlay->AddPbpTextCell(row);
 
     ASSERT_EQ(row.size(), 2u);

@@ -4,8 +4,8 @@
 
 #include "Korvex/core/pbp/KorvexPbpDoc.h"
 #include "Korvex/core/pbp/KorvexPbpEditor.h"
-#include "Korvex/core/pbp/KorvexPlaybyPlayMediator.h"
 #include "Korvex/core/testkit/RecordingWebCast.h"
+#include "Volleyball/model/PlixPbpMediator.h"
 #include "Volleyball/model/testkit/PlixMatchBuilder.h"
 
 namespace {
@@ -279,7 +279,7 @@ TEST_F(PlixWebCast, PublishingAgainLeavesOneSetOfNodes) {
     ASSERT_EQ(client.LiveNodes().size(), 2u);  // the lineup and the play
     // Edited while it is still the last play of the match.
     play->SetPlayType(kAce);
-    play->SetPlayer(2, visitorPlayers[3].GetValue());
+    play->SetPlayer(CPlixSegment::kSlotDefender, visitorPlayers[3].GetValue());
     Publish(play);
     auto live = client.LiveNodes();
     ASSERT_EQ(live.size(), 2u);
@@ -297,7 +297,7 @@ TEST_F(PlixWebCast, PublishingAgainLeavesOneSetOfNodes) {
 TEST_F(PlixWebCast, TheEditorPublishesAndWithdraws) {
     CKorvexPbpDoc doc;
     doc.NewDocument(ids.compId);
-    CKorvexPlaybyPlayMediator mediator;
+    CPlixPbpMediator mediator;
     mediator.SetDocument(&doc);
     IKorvexPbpEditor* editor = mediator.GetEditor();
     auto* g = new CPlixGame(1);
@@ -311,7 +311,7 @@ TEST_F(PlixWebCast, TheEditorPublishesAndWithdraws) {
     ASSERT_EQ(client.added.size(), 1u);
     EXPECT_EQ(*client.added[0].node.GetAttribute("text"), "[#1 Maya Alvarez] Service error");
     error->SetPlayType(kAce);
-    error->SetPlayer(2, visitorPlayers[3].GetValue());
+    error->SetPlayer(CPlixSegment::kSlotDefender, visitorPlayers[3].GetValue());
     editor->UpdateObject(error);
     ASSERT_EQ(client.LiveNodes().size(), 1u);
     EXPECT_EQ(*client.LiveNodes()[0].GetAttribute("text"), "[#1 Maya Alvarez] Service ace (#5 Lily Mbeki)");

@@ -4,6 +4,8 @@
 
 namespace {
 
+using namespace PlixPlay;
+
 std::vector<uint8_t> Store(const CObject& obj) {
     CArchive ar;
     ar.WriteObject(&obj);
@@ -45,8 +47,8 @@ protected:
         GActiveTeam::SetTeams(home, visitor);
     }
     CPlixSegment* Full() {
-        auto* play =
-            MakePlay(visitor, 6, 9, {Player(ids.visitorTeam, 0), Player(ids.visitorTeam, 1), Player(ids.homeTeam, 0)});
+        auto* play = MakePlay(visitor, kAttackError, kSubAttackBlocked,
+                              {Player(ids.visitorTeam, 0), Player(ids.visitorTeam, 1), Player(ids.homeTeam, 0)});
         play->SetPlayHours(19);
         play->SetPlayMinutes(42);
         play->SetPlaySeconds(7);
@@ -59,9 +61,9 @@ protected:
 }  // namespace
 
 TEST_F(PlayRecord, ConstructionCopyAndClone) {
-    CPlixSegment fromTeam(home, 8, 0);
-    EXPECT_EQ(fromTeam.GetSlotCount(), 5);
-    for (int slot = 0; slot < 5; ++slot) EXPECT_EQ(fromTeam.GetPlayer(slot), 0u);
+    CPlixSegment fromTeam(home, kPoint, kSubNone);
+    EXPECT_EQ(fromTeam.GetSlotCount(), kSlotCount);
+    for (int slot = 0; slot < kSlotCount; ++slot) EXPECT_EQ(fromTeam.GetPlayer(slot), 0u);
     EXPECT_EQ(fromTeam.GetTMID(), home.GetValue());
     EXPECT_EQ(fromTeam.GetCommentary(), "");
 
@@ -74,7 +76,7 @@ TEST_F(PlayRecord, ConstructionCopyAndClone) {
     EXPECT_EQ(loaded->GetPlayType(), 0);
     EXPECT_EQ(loaded->GetSubPlayType(), 0);
     TPbpPlayerArray three = {7, 0, 9};
-    EXPECT_EQ(CPlixSegment(&three, 2, 15).GetPlridArray(), three);
+    EXPECT_EQ(CPlixSegment(&three, kAttack, kSubAttackDug).GetPlridArray(), three);
 
     std::unique_ptr<CPlixSegment> original(Full());
     CPlixSegment copy(*original);
@@ -88,87 +90,57 @@ TEST_F(PlayRecord, ConstructionCopyAndClone) {
         EXPECT_EQ(c->GetPlridArray(), original->GetPlridArray());
     }
     original->SetCommentary("changed");
-    original->SetPlayer(0, 0);
+    original->SetPlayer(kSlotSetter, 0);
     original->SetPlayMinutes(1);
     EXPECT_EQ(copy.GetCommentary(), "long rally");
     EXPECT_EQ(clone->GetCommentary(), "long rally");
-    EXPECT_NE(clone->GetPlayer(0), 0u);
+    EXPECT_NE(clone->GetPlayer(kSlotSetter), 0u);
     EXPECT_EQ(clone->GetPlayMinutes(), 42);
-}
-
-TEST_F(PlayRecord, WhatEachPlayTypeMeansOnItsOwn) {
-    struct Case {
-        int type, sub;
-        int continues, replayOrEnd, toggles, kind;
-    };
-    // A play alone: no play before it in its event, no event before that.
-    const Case cases[] = {
-        {0, 0, 0, 0, 0, 1},   {1, 1, 1, 0, 1, 1},   {2, 15, 1, 0, 1, 1},  {2, 16, 1, 0, 0, 1},  {3, 3, 0, 0, 0, 1},
-        {4, 25, 0, 0, 1, 1},  {5, 5, 0, 0, 0, 1},   {6, 8, 0, 0, 1, 1},   {7, 13, 0, 0, 1, 1},  {8, 0, 0, 0, 0, 1},
-        {9, 0, 0, 0, 1, 1},   {10, 25, 0, 1, 0, 1}, {11, 19, 0, 0, 0, 3}, {12, 18, 0, 0, 0, 7}, {13, 20, 0, 0, 0, 3},
-        {14, 25, 0, 0, 0, 2}, {15, 25, 0, 0, 0, 2}, {16, 0, 0, 1, 1, 5},  {17, 0, 0, 1, 1, 6},  {18, 23, 0, 0, 0, 4},
-        {19, 25, 1, 0, 0, 1}, {20, 26, 0, 0, 1, 1}, {21, 25, 1, 0, 1, 1}, {22, 0, 0, 0, 1, 1},  {-3, 0, 0, 0, 1, 1},
-    };
-    for (const Case& c : cases) {
-        CPlixSegment play(home, c.type, c.sub);
-        EXPECT_EQ(play.ContinuesRally(), c.continues) << c.type;
-        EXPECT_EQ(play.IsReplayOrEnd(), c.replayOrEnd) << c.type;
-        EXPECT_EQ(play.TogglesActiveTeam(), c.toggles) << c.type;
-        EXPECT_EQ(play.GetEventKind(), c.kind) << c.type;
-        EXPECT_EQ(play.IsSubOrStarter(), c.type == 12 ? 1 : 0) << c.type;
-        EXPECT_EQ(play.IsEndOfGame(), c.type == 16 ? 1 : 0) << c.type;
-        EXPECT_EQ(play.IsEndOfMatch(), c.type == 17 ? 1 : 0) << c.type;
-        EXPECT_EQ(play.NeedsEntryPlayer(), c.type == 16 || c.type == 17 ? 0 : 1) << c.type;
-    }
-    CPlixSegment named(home, 5, 5);
-    named.SetPlayer(1, Player(ids.homeTeam).GetValue());
-    EXPECT_EQ(named.NeedsEntryPlayer(), 0);
-    // Starters go to their team's lineup event.
-    EXPECT_EQ(CPlixSegment(home, 12, 17).GetEventKind(), 8);
-    EXPECT_EQ(CPlixSegment(visitor, 12, 17).GetEventKind(), 9);
 }
 
 TEST_F(PlayRecord, PointsAndSideOutsFollowThePlayBeforeThem) {
     // A serve hands the entry side to the receivers; an ace does not.
-    CKorvexEvent* served = AddEvent(1, 1, home);
-    AddPlay(served, home, 1, 1);
-    CPlixSegment* point = AddPlay(served, visitor, 8, 0);
+    CKorvexEvent* served = AddEvent(1, eEventRally, home);
+    AddPlay(served, home, kServe, kSubServeReceived);
+    CPlixSegment* point = AddPlay(served, visitor, kPoint, kSubNone);
     EXPECT_EQ(point->TogglesActiveTeam(), 1);
-    CKorvexEvent* served2 = AddEvent(1, 1, home);
-    AddPlay(served2, home, 1, 1);
-    EXPECT_EQ(AddPlay(served2, visitor, 9, 0)->TogglesActiveTeam(), 0);
-    EXPECT_EQ(AddPlay(served2, visitor, 10, 25)->TogglesActiveTeam(), 1);
+    CKorvexEvent* served2 = AddEvent(1, eEventRally, home);
+    AddPlay(served2, home, kServe, kSubServeReceived);
+    EXPECT_EQ(AddPlay(served2, visitor, kSideOut, kSubNone)->TogglesActiveTeam(), 0);
+    EXPECT_EQ(AddPlay(served2, visitor, kReplay, kSubNoDetail)->TogglesActiveTeam(), 1);
 
-    CKorvexEvent* ace = AddEvent(1, 1, home);
-    AddPlay(ace, home, 3, 3);
-    EXPECT_EQ(AddPlay(ace, home, 8, 0)->TogglesActiveTeam(), 0);
-    CKorvexEvent* ace2 = AddEvent(1, 1, home);
-    AddPlay(ace2, home, 3, 3);
-    EXPECT_EQ(AddPlay(ace2, home, 9, 0)->TogglesActiveTeam(), 1);
+    CKorvexEvent* ace = AddEvent(1, eEventRally, home);
+    AddPlay(ace, home, kServiceAce, kSubAceReceptionError);
+    EXPECT_EQ(AddPlay(ace, home, kPoint, kSubNone)->TogglesActiveTeam(), 0);
+    CKorvexEvent* ace2 = AddEvent(1, eEventRally, home);
+    AddPlay(ace2, home, kServiceAce, kSubAceReceptionError);
+    EXPECT_EQ(AddPlay(ace2, home, kSideOut, kSubNone)->TogglesActiveTeam(), 1);
 }
 
 TEST_F(PlayRecord, CardsSubstitutionsAndSwitchesFollowTheEventBefore) {
-    CKorvexEvent* first = AddEvent(1, 3, home);
-    EXPECT_EQ(AddPlay(first, home, 11, 19)->TogglesActiveTeam(), 0);  // first event of its game
+    CKorvexEvent* first = AddEvent(1, eEventCard, home);
+    EXPECT_EQ(AddPlay(first, home, kYellowCard, kSubCardPlayer)->TogglesActiveTeam(), 0);  // first event of its game
 
-    CKorvexEvent* kill = AddEvent(2, 1, home);
-    AddPlay(kill, home, 1, 1);
-    AddPlay(kill, visitor, 5, 5);
-    for (int type : {11, 12, 13, 18, 19})
-        EXPECT_EQ(AddPlay(AddEvent(2, 3, home), home, type, 19)->TogglesActiveTeam(), 0) << type;
+    CKorvexEvent* kill = AddEvent(2, eEventRally, home);
+    AddPlay(kill, home, kServe, kSubServeReceived);
+    AddPlay(kill, visitor, kKill, kSubKillAssisted);
+    for (int type : {kYellowCard, kSubOrStarter, kRedCard, kRallyScoringSwitch, kDummyPlay})
+        EXPECT_EQ(AddPlay(AddEvent(2, eEventCard, home), home, type, kSubCardPlayer)->TogglesActiveTeam(), 0) << type;
 
-    CKorvexEvent* error = AddEvent(3, 1, home);
-    AddPlay(error, home, 1, 1);
-    AddPlay(error, visitor, 6, 8);
-    CKorvexEvent* card = AddEvent(3, 3, visitor);
-    CPlixSegment* yellow = AddPlay(card, visitor, 11, 19);
+    CKorvexEvent* error = AddEvent(3, eEventRally, home);
+    AddPlay(error, home, kServe, kSubServeReceived);
+    AddPlay(error, visitor, kAttackError, kSubAttackError);
+    CKorvexEvent* card = AddEvent(3, eEventCard, visitor);
+    CPlixSegment* yellow = AddPlay(card, visitor, kYellowCard, kSubCardPlayer);
     EXPECT_EQ(yellow->TogglesActiveTeam(), 1);
     // The card event's last play answers for the substitution after it.
-    EXPECT_EQ(AddPlay(AddEvent(3, 7, home), home, 12, 18)->TogglesActiveTeam(), 1);
-    EXPECT_EQ(AddPlay(AddEvent(3, 2, home), home, 14, 25)->TogglesActiveTeam(), 0);
+    EXPECT_EQ(AddPlay(AddEvent(3, eEventSubs, home), home, kSubOrStarter, kSubSubstitution)->TogglesActiveTeam(), 1);
+    EXPECT_EQ(AddPlay(AddEvent(3, eEventTimeOut, home), home, kHomeTimeOut, kSubNoDetail)->TogglesActiveTeam(), 0);
     // An event before without plays gives 0.
-    AddEvent(4, 2, home);
-    EXPECT_EQ(AddPlay(AddEvent(4, 4, home), home, 18, 23)->TogglesActiveTeam(), 0);
+    AddEvent(4, eEventTimeOut, home);
+    EXPECT_EQ(AddPlay(AddEvent(4, eEventRallyScoring, home), home, kRallyScoringSwitch, kSubRallyScoringOn)
+                  ->TogglesActiveTeam(),
+              0);
 }
 
 TEST_F(PlayRecord, TodaysFormLoadsBackWhole) {
@@ -176,8 +148,8 @@ TEST_F(PlayRecord, TodaysFormLoadsBackWhole) {
     std::unique_ptr<CPlixSegment> back = Load(Store(*play));
     ASSERT_NE(back, nullptr);
     EXPECT_TRUE(back->IsEqual(*play));
-    EXPECT_EQ(back->GetPlayType(), 6);
-    EXPECT_EQ(back->GetSubPlayType(), 9);
+    EXPECT_EQ(back->GetPlayType(), kAttackError);
+    EXPECT_EQ(back->GetSubPlayType(), kSubAttackBlocked);
     EXPECT_EQ(back->GetPlridArray(), play->GetPlridArray());
     EXPECT_EQ(back->GetPlaySeconds(), 7);
     EXPECT_EQ(back->GetCommentary(), "long rally");
@@ -195,7 +167,8 @@ TEST_F(PlayRecord, TodaysFormLoadsBackWhole) {
 }
 
 TEST_F(PlayRecord, OlderFormsLoadWhatTheyCarried) {
-    std::unique_ptr<CPlixSegment> bare(MakePlay(home, 5, 5, {Player(ids.homeTeam, 0), Player(ids.homeTeam, 1)}));
+    std::unique_ptr<CPlixSegment> bare(
+        MakePlay(home, kKill, kSubKillAssisted, {Player(ids.homeTeam, 0), Player(ids.homeTeam, 1)}));
 
     // Schema 231: the commentary only, no play time.
     std::unique_ptr<CPlixSegment> v231 = Load(OlderForm(*bare, 231, OwnPart(231, "from 231")));
@@ -207,8 +180,8 @@ TEST_F(PlayRecord, OlderFormsLoadWhatTheyCarried) {
     for (uint16_t schema : {230, 1}) {
         std::unique_ptr<CPlixSegment> old = Load(OlderForm(*bare, schema, {}));
         EXPECT_EQ(old->GetCommentary(), "") << schema;
-        EXPECT_EQ(old->GetPlayType(), 5) << schema;
-        EXPECT_EQ(old->GetPlayer(1), bare->GetPlayer(1)) << schema;
+        EXPECT_EQ(old->GetPlayType(), kKill) << schema;
+        EXPECT_EQ(old->GetPlayer(kSlotLead), bare->GetPlayer(kSlotLead)) << schema;
     }
 
     // The wide string form of the commentary is read too.
@@ -218,7 +191,7 @@ TEST_F(PlayRecord, OlderFormsLoadWhatTheyCarried) {
 }
 
 TEST_F(PlayRecord, DamagedPlaysAreRefused) {
-    std::unique_ptr<CPlixSegment> bare(MakePlay(home, 5, 5, {Player(ids.homeTeam, 0)}));
+    std::unique_ptr<CPlixSegment> bare(MakePlay(home, kKill, kSubKillAssisted, {Player(ids.homeTeam, 0)}));
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;

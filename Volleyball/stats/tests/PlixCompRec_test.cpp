@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Korvex/core/records/KorvexStatCells.h"
+#include "Korvex/core/testkit/FailingWrites.h"
 #include "Platform/Format.h"
 #include "Volleyball/stats/PlixConstants.h"
 #include "Volleyball/stats/PlixDBPeriodTotRec.h"
@@ -49,8 +50,8 @@ protected:
     void Stat(TPlrID player, int game, const char* column, int amount) {
         ASSERT_EQ(KorvexAddToStat(ids.compId, game, player, column, amount), 1);
     }
-    int PlayedOfTeamPlayer(unsigned long team) {
-        int value = -1;
+    int64_t PlayedOfTeamPlayer(unsigned long team) {
+        int64_t value = -1;
         KorvexGetStat(ids.compId, 1, TTmID(team).GetTeamPlayer(), "PLAYED", value);
         return value;
     }
@@ -144,13 +145,13 @@ TEST_F(MatchRecord, TeamGamesPlayedCountsGamesWithAScore) {
     AddScores({{25, 20}, {20, 25}, {0, 3}, {25, 23}, {0, 0}});
     CPlixCompRec rec;
     rec.SetAutoNumber(ids.compId);
-    rec.UpdateTeamGamesPlayed();  // not the open match: nothing changes
+    ASSERT_EQ(rec.UpdateTeamGamesPlayed(), 1);  // not the open match: nothing changes
     EXPECT_EQ(PlayedOfTeamPlayer(ids.homeTeam), 0);
     EXPECT_EQ(Match().NUMPERIODS, 5);
 
     ASSERT_EQ(GKorvexActiveCompClient::OpenComp(ids.compId), 1);
     GKorvexActiveCompClient::SetOpenPeriod(3);
-    rec.UpdateTeamGamesPlayed();
+    ASSERT_EQ(rec.UpdateTeamGamesPlayed(), 1);
     EXPECT_EQ(PlayedOfTeamPlayer(ids.homeTeam), 4);
     EXPECT_EQ(PlayedOfTeamPlayer(ids.visitorTeam), 4);
     EXPECT_EQ(Match().NUMPERIODS, 4);
@@ -159,7 +160,7 @@ TEST_F(MatchRecord, TeamGamesPlayedCountsGamesWithAScore) {
 
     // No game open before: none open after.
     GKorvexActiveCompClient::SetOpenPeriod(0);
-    rec.UpdateTeamGamesPlayed();
+    ASSERT_EQ(rec.UpdateTeamGamesPlayed(), 1);
     EXPECT_EQ(GKorvexActiveCompClient::GetOpenPeriod(), 0);
 }
 
@@ -171,13 +172,35 @@ TEST_F(MatchRecord, TeamGamesPlayedFollowsStatusAndEntryMode) {
     rec.SetAutoNumber(ids.compId);
 
     SetFlags(1, 0);  // still in progress: left alone
-    rec.UpdateTeamGamesPlayed();
+    ASSERT_EQ(rec.UpdateTeamGamesPlayed(), 1);
     EXPECT_EQ(PlayedOfTeamPlayer(ids.homeTeam), 0);
 
     SetFlags(0, 2);  // final, entered play by play: the games entered count
-    rec.UpdateTeamGamesPlayed();
+    ASSERT_EQ(rec.UpdateTeamGamesPlayed(), 1);
     EXPECT_EQ(PlayedOfTeamPlayer(ids.homeTeam), 2);
     EXPECT_EQ(Match().NUMPERIODS, 5);
+}
+
+// The recount is one action: when saving the game count fails, the team
+// players' counts go back too, and the caller hears of it.
+TEST_F(MatchRecord, ARecountThatFailsChangesNothingAndSaysSo) {
+    SetGames(5);
+    SetFlags(0, 0);
+    AddScores({{25, 20}, {20, 25}, {25, 23}});
+    ASSERT_EQ(GKorvexActiveCompClient::OpenComp(ids.compId), 1);
+    CPlixCompRec rec;
+    rec.SetAutoNumber(ids.compId);
+    {
+        CFailingWrites stuck(*db, "COMPETITIONS", CFailingWrites::kUpdate, "NUMPERIODS");
+        EXPECT_EQ(rec.UpdateTeamGamesPlayed(), 0);
+    }
+    EXPECT_EQ(ui.exceptions.size(), 1u);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM SEASON"), 0);  // the team players' counts went back
+    EXPECT_EQ(Match().NUMPERIODS, 5);
+
+    ASSERT_EQ(rec.UpdateTeamGamesPlayed(), 1);
+    EXPECT_EQ(PlayedOfTeamPlayer(ids.homeTeam), 3);
+    EXPECT_EQ(Match().NUMPERIODS, 3);
 }
 
 TEST_F(MatchRecord, AddingTotalsRowsKeepsTheExistingOnes) {

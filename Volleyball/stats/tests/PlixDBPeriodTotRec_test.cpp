@@ -78,4 +78,14 @@ TEST_F(PeriodTotals, TotalsThatDoNotFitTheColumnAreRefusedNotWrapped) {
     low.TEAM_ATTEMPTS = -40000;
     EXPECT_EQ(low.AddRecord(), 0);
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM PERIODTOTALS"), 1);
+
+    // A total some other program stored out of range reads back as it is
+    // (not wrapped into range) and is not saved back.
+    db->ExecuteRaw("UPDATE PERIODTOTALS SET TEAM_KILLS = 3000000000");
+    CPlixDBPeriodTotRec stored(ids.compId, ids.homeTeam, 1);
+    ASSERT_EQ(stored.GetRecord(), 1);
+    EXPECT_EQ(stored.TEAM_KILLS, 3000000000LL);
+    EXPECT_EQ(stored.SetRecord(), 0);
+    ASSERT_EQ(ui.exceptions.size(), 3u);
+    EXPECT_NE(ui.exceptions[2].find("(3000000000)"), std::string::npos) << ui.exceptions[2];
 }

@@ -16,7 +16,7 @@ class JetSqlTest : public ::testing::Test {
 protected:
     void SetUp() override {
         db.Open(dir.File("season.sqlite"));
-        CreateSeasonSchema(db);
+        UpgradeSeasonSchema(db);
         db.ExecuteRaw(
             "INSERT INTO ROSTERS (PLRID, TMID, NUMBER, FIRSTNAME, LASTNAME, YEAR) VALUES (1, 1, '7', 'Ana', 'Smith', "
             "NULL);"

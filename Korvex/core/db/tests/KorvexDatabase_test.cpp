@@ -60,7 +60,7 @@ TEST(KorvexDatabase, ValuesAreBoundNotPasted) {
     TempFolder dir;
     CKorvexDatabase db;
     db.Open(dir.File("s.sqlite"));
-    CreateSeasonSchema(db);
+    UpgradeSeasonSchema(db);
     CKorvexStatement ins(db, "INSERT INTO ROSTERS (TMID, NUMBER, LASTNAME) VALUES (?, ?, ?)");
     ins.Bind(1, 1).Bind(2, "TM").Bind(3, "O'Brien'); DROP TABLE ROSTERS; --");
     ins.Run();

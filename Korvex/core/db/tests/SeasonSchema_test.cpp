@@ -3,12 +3,20 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "Korvex/core/db/KorvexDatabase.h"
+#include "Korvex/core/db/KorvexSeasonDB.h"
+#include "Korvex/core/settings/KorvexNameGenerator.h"
+#include "Korvex/core/testkit/SeasonFixture.h"
+#include "Platform/Format.h"
 #include "Platform/TempFolder.h"
+#include "Platform/UIService.h"
+#include "Platform/testkit/FileText.h"
+#include "Platform/testkit/ScriptedUIService.h"
 
 namespace {
 
@@ -16,7 +24,7 @@ class SeasonSchemaTest : public ::testing::Test {
 protected:
     void SetUp() override {
         db.Open(path);
-        CreateSeasonSchema(db);
+        UpgradeSeasonSchema(db);
     }
 
     int64_t Int(const std::string& sql) {
@@ -63,10 +71,10 @@ TEST_F(SeasonSchemaTest, CreationIsIdempotentAndKeepsRows) {
     }
 
     db.ExecuteRaw("INSERT INTO COMPETITIONS (V_TMID, H_TMID) VALUES (1, 2)");
-    CreateSeasonSchema(db);
+    UpgradeSeasonSchema(db);
     db.Close();
     db.Open(path);
-    CreateSeasonSchema(db);
+    UpgradeSeasonSchema(db);
 
     EXPECT_EQ(Snapshot(), first);
     EXPECT_EQ(Int("SELECT count(*) FROM COMPETITIONS WHERE V_TMID = 1 AND H_TMID = 2"), 1);
@@ -273,5 +281,173 @@ INSTANTIATE_TEST_SUITE_P(Names, SeasonSchemaFindTest,
                                            SColumnCase{"SEASON", "", nullptr}, SColumnCase{"SEASON", "K ", nullptr},
                                            SColumnCase{"SEASON", "K; DROP TABLE SEASON", nullptr},
                                            SColumnCase{"SEASON\"", "K", nullptr}));
+
+// ---------------------------------------------------------------- versions
+
+std::vector<std::string> Texts(CKorvexDatabase& db, const std::string& sql) {
+    std::vector<std::string> out;
+    CKorvexStatement st(db, sql);
+    while (st.Step()) out.push_back(st.ColumnText(0));
+    return out;
+}
+
+// What a file's schema amounts to, however it came about: each table's
+// columns (type, NOT NULL, default, key, collation), and the text of its
+// indexes, views and triggers.
+std::vector<std::string> Shape(CKorvexDatabase& db) {
+    std::vector<std::string> shape;
+    for (const auto& table : Texts(db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")) {
+        CKorvexStatement cols(db,
+                              "SELECT name, type, \"notnull\", ifnull(dflt_value, ''), pk FROM pragma_table_info(?)");
+        cols.Bind(1, table);
+        while (cols.Step()) {
+            const std::string column = cols.ColumnText(0);
+            const char* collation = nullptr;
+            sqlite3_table_column_metadata(db.Handle(), "main", table.c_str(), column.c_str(), nullptr, &collation,
+                                          nullptr, nullptr, nullptr);
+            shape.push_back(table + "." + column + " " + cols.ColumnText(1) + " " + cols.ColumnText(2) + " " +
+                            cols.ColumnText(3) + " " + cols.ColumnText(4) + " " + (collation ? collation : ""));
+        }
+    }
+    for (const auto& other :
+         Texts(db,
+               "SELECT type || ' ' || sql FROM sqlite_master WHERE type <> 'table' AND sql IS NOT NULL ORDER BY name"))
+        shape.push_back(other);
+    return shape;
+}
+
+class SeasonVersions : public SeasonFolderFixture {
+protected:
+    // A season file made from SQL text, as an earlier version left it.
+    std::string MakeSeason(const std::string& season, const std::string& sql) {
+        const std::string path = GKorvexNameGenerator::GetSeasonDBPath(season);
+        CKorvexDatabase file;
+        file.Open(path);
+        file.ExecuteRaw(sql);
+        return path;
+    }
+    int64_t Int(CKorvexDatabase& db, const std::string& sql) {
+        CKorvexStatement st(db, sql);
+        return st.Step() ? st.ColumnInt(0) : -1;
+    }
+    bool Refused(CKorvexDatabase& db, const std::string& sql, const std::string& message) {
+        try {
+            db.ExecuteRaw(sql);
+        } catch (const CKorvexSqlError& e) {
+            EXPECT_EQ(std::string(e.what()), message) << sql;
+            return true;
+        }
+        return false;
+    }
+};
+
+// Every earlier version kept in tests/data ends, once opened, with the
+// tables of a new file; opening it again changes nothing more.
+TEST_F(SeasonVersions, ASeasonOfEveryEarlierVersionOpensAndGainsWhatIsNew) {
+    CKorvexDatabase fresh;
+    fresh.Open(dir.File("new.sqlite"));
+    UpgradeSeasonSchema(fresh);
+    int earlier = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(PLIX_TEST_DATA)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("season_v", 0) != 0) continue;
+        ++earlier;
+        const std::string season = entry.path().stem().string();
+        MakeSeason(season, ReadFileText(entry.path().string()));
+        ASSERT_EQ(GKorvexSeasonDBClient::OpenSeason(season), 1)
+            << name << ": " << (ui.exceptions.empty() ? "" : ui.exceptions.back());
+        CKorvexDatabase& db = *GKorvexSeasonDBClient::GetDatabase();
+        EXPECT_EQ(Int(db, "PRAGMA user_version"), kSeasonSchemaVersion) << name;
+        const auto shape = Shape(db);
+        EXPECT_EQ(shape, Shape(fresh)) << name;
+        GKorvexSeasonDBClient::CloseSeason();
+        ASSERT_EQ(GKorvexSeasonDBClient::OpenSeason(season), 1);
+        EXPECT_EQ(Shape(*GKorvexSeasonDBClient::GetDatabase()), shape) << name;
+        GKorvexSeasonDBClient::CloseSeason();
+    }
+    EXPECT_GE(earlier, kSeasonSchemaVersion - 1);
+}
+
+TEST_F(SeasonVersions, AFirstVersionSeasonKeepsItsRowsAndTakesTheNewOnes) {
+    MakeSeason("Old", ReadFileText(PLIX_TEST_DATA "/season_v1.sql"));
+    {
+        CKorvexDatabase file;
+        file.Open(GKorvexNameGenerator::GetSeasonDBPath("Old"));
+        EXPECT_EQ(SeasonSchemaVersion(file), 1);  // tables, and no version yet
+    }
+    ASSERT_EQ(GKorvexSeasonDBClient::OpenSeason("Old"), 1);
+    CKorvexDatabase& db = *GKorvexSeasonDBClient::GetDatabase();
+    EXPECT_EQ(Int(db, "SELECT count(*) FROM ROSTERS"), 26);
+    EXPECT_EQ(Int(db, "SELECT sum(K) FROM SEASON WHERE COMPID = 1"), 5);
+    EXPECT_EQ(Int(db, "SELECT SCORE FROM PERIODS WHERE COMPID = 1 AND TMID = 1 AND PERIODNUM = 1"), 25);
+    db.ExecuteRaw("INSERT INTO MATCHFILES (COMPID, CHANGENO) VALUES (1, 7)");
+    EXPECT_EQ(Int(db, "SELECT CHANGENO FROM MATCHFILES WHERE COMPID = 1"), 7);
+
+    // A name stored before the sizes existed stays and its team can still be
+    // edited; a new name that long is refused.
+    db.ExecuteRaw("UPDATE TEAMS SET ABBREV = 'SBP' WHERE TMID = 3");
+    EXPECT_EQ(Int(db, "SELECT length(LOCATION) FROM TEAMS WHERE TMID = 3"), 60);
+    EXPECT_TRUE(Refused(db, "UPDATE TEAMS SET LOCATION = LOCATION || '!' WHERE TMID = 3",
+                        "The text for LOCATION of TEAMS is too long: at most 50 characters fit."));
+}
+
+TEST_F(SeasonVersions, ASeasonOfANewerVersionIsRefusedAndLeftAsItIs) {
+    const std::string path = MakeSeason(
+        "Future", Format("CREATE TABLE FUTURE (X INTEGER); PRAGMA user_version = %d;", kSeasonSchemaVersion + 1));
+    EXPECT_EQ(GKorvexSeasonDBClient::OpenSeason("Future"), 0);
+    EXPECT_FALSE(GKorvexSeasonDBClient::IsSeasonOpen());
+    ASSERT_EQ(ui.exceptions.size(), 1u);
+    EXPECT_NE(ui.exceptions[0].find("made by a newer version of the program"), std::string::npos) << ui.exceptions[0];
+    EXPECT_NE(ui.exceptions[0].find(path), std::string::npos) << ui.exceptions[0];
+
+    CKorvexDatabase file;
+    file.Open(path);
+    EXPECT_EQ(Int(file, "PRAGMA user_version"), kSeasonSchemaVersion + 1);
+    EXPECT_EQ(Int(file, "SELECT count(*) FROM sqlite_master"), 1);  // nothing was added
+}
+
+// Bringing a file forward is one transaction: when any part fails, the file
+// stays as it was.
+TEST_F(SeasonVersions, AnUpgradeThatFailsPartWayChangesNothing) {
+    const std::string path = MakeSeason(
+        "Clash", ReadFileText(PLIX_TEST_DATA "/season_v1.sql") + "CREATE VIEW MATCHFILES AS SELECT 1 AS COMPID;");
+    CKorvexDatabase file;
+    file.Open(path);
+    const auto before = Shape(file);
+    EXPECT_THROW(UpgradeSeasonSchema(file), CKorvexSqlError);
+    EXPECT_EQ(Shape(file), before);
+    EXPECT_EQ(Int(file, "PRAGMA user_version"), 0);
+    EXPECT_EQ(file.TransactionDepth(), 0);
+}
+
+// Every text column with a size takes a text of that size and refuses one
+// character more, whether the row is added or changed.
+TEST_F(SeasonSchemaTest, TextsLongerThanTheirColumnAreRefused) {
+    int sized = 0;
+    for (const auto& t : SeasonTables()) {
+        for (const auto& c : t.columns) {
+            if (c.type != EKorvexColumnType::Text || c.size == 0) continue;
+            ++sized;
+            const std::string fits(static_cast<size_t>(c.size), 'x'), longer = fits + "\xC3\xA9";
+            const std::string message = Format("The text for %s of %s is too long: at most %d characters fit.",
+                                               c.name.c_str(), t.name.c_str(), c.size);
+            auto run = [&](const std::string& sql, const std::string& text) {
+                CKorvexStatement st(db, sql);
+                st.Bind(1, text);
+                try {
+                    st.Run();
+                    return std::string();
+                } catch (const CKorvexSqlError& e) {
+                    return std::string(e.what());
+                }
+            };
+            const std::string insert = "INSERT INTO \"" + t.name + "\" (\"" + c.name + "\") VALUES (?)";
+            EXPECT_EQ(run(insert, fits), "") << t.name << "." << c.name;
+            EXPECT_EQ(run(insert, longer), message);
+            EXPECT_EQ(run("UPDATE \"" + t.name + "\" SET \"" + c.name + "\" = ?", longer), message);
+        }
+    }
+    EXPECT_GT(sized, 0);
+}
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Platform/KorvexIniFile.h"
 #include "Platform/TempFolder.h"
+#include "Platform/testkit/ChildProcess.h"
 
 namespace fs = std::filesystem;
 
@@ -122,6 +123,27 @@ TEST_F(KorvexRulesTest, FailuresLeaveFileAndMemoryAsTheyWere) {
     EXPECT_NE(rules.GetLastError().find("read-only"), std::string::npos) << rules.GetLastError();
     EXPECT_EQ(rules.GetIntRule("NumberOfPeriods", 0), 5);
     EXPECT_EQ(ReadAll(path), "[Rules]\nNumberOfPeriods=5\n");
+}
+
+// A named pipe where "Rules.ini" should be: loading refuses it at once (the
+// rules read as their defaults), a setter does not replace it.
+TEST_F(KorvexRulesTest, APipeInPlaceOfTheRulesFileIsRefusedAtOnce) {
+    fs::create_directories(GKorvexNameGenerator::GetSeasonPath("S"));
+    const std::string path = CKorvexRules::GetRulesFilePath("S");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    SChildEnd end = RunInChild(
+        [] {
+            CKorvexRules rules;
+            GKorvexRulesClient::SetOpenSeason("S");
+            bool ok = rules.LoadRules("S") == 0 && !rules.GetLastError().empty() &&
+                      rules.GetIntRule("NumberOfPeriods", 5) == 5 && rules.SetIntRule("NumberOfPeriods", 3) == 0 &&
+                      GKorvexRulesClient::GetRules().GetBoolRule("ShowSets", 1) == 1;
+            return ok ? 0 : 1;
+        },
+        5000);
+    EXPECT_FALSE(end.timedOut) << "loading the rules hangs on a pipe";
+    EXPECT_TRUE(end.exited && end.code == 0);
+    EXPECT_TRUE(fs::is_fifo(path));
 }
 
 TEST_F(KorvexRulesTest, TakesTheWindowsFormOfThePath) {

@@ -3,12 +3,19 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <random>
+#include <thread>
 
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Platform/KorvexIniFile.h"
 #include "Platform/TempFolder.h"
 #include "Platform/UIService.h"
+#include "Platform/testkit/ChildProcess.h"
 #include "Platform/testkit/ScriptedUIService.h"
 
 namespace {
@@ -226,4 +233,121 @@ TEST_F(KvRegistryTest, FailedWriteIsReportedToTheUser) {
     GKorvexNameGenerator::SetConfigRoot(dir.Path().string());
     EXPECT_EQ(reg.SetIniString("Preferences", "Bad", "line\nbreak"), 0);
     EXPECT_EQ(ui.exceptions.size(), 2u);
+}
+
+// What a hand-edited or damaged file holds reads as the documented default
+// (or, for report options, the defined empty value), never as a number made
+// up from text.
+TEST_F(KvRegistryTest, MalformedValuesReadAsDefaults) {
+    WriteSettings(
+        "[Options]\nAuto Start Interface=maybe\nShow Both Teams=\n"
+        "[Preferences]\nStart With Attacker=yes\nInclude Subs in Check for Errors=2x\n"
+        "[Numbers]\nText=abc\nLead=12abc\nHuge=99999999999\nBlank=  \nFine= -4 \n"
+        "[Report Options]\nSelected Match=-3\nSelected Conference=7x\nSort By Totals=18446744073709551616\n");
+    int v = 5;
+    EXPECT_EQ(reg.GetAutoStartInterface(&v), 0);
+    EXPECT_EQ(reg.GetShowBothTeams(&v), 0);
+    EXPECT_EQ(v, 5);
+    int attacker = 1, subs = 0;
+    EXPECT_EQ(reg.GetIniBool("Preferences", "Start With Attacker", &attacker, ""), 0);
+    EXPECT_EQ(reg.GetIniBool("Preferences", "Include Subs in Check for Errors", &subs, ""), 0);
+    EXPECT_EQ(attacker, 1);
+    EXPECT_EQ(subs, 0);
+
+    const struct {
+        const char* key;
+        int expected;  // with default 33
+    } numbers[] = {{"Text", 33}, {"Lead", 33}, {"Huge", 33}, {"Blank", 33}, {"Fine", -4}};
+    for (const auto& n : numbers) {
+        EXPECT_EQ(reg.GetInt("Numbers", n.key, 33), n.expected) << n.key;
+        int out = 33;
+        EXPECT_EQ(reg.GetIniInt("Numbers", n.key, &out), n.expected == 33 ? 0 : 1) << n.key;
+        EXPECT_EQ(out, n.expected) << n.key;
+    }
+
+    unsigned long id = 99;
+    EXPECT_EQ(reg.PoGetSelComp(&id, ""), 0);
+    EXPECT_EQ(id, 0u);
+    id = 99;
+    EXPECT_EQ(reg.PoGetSelConf(&id, ""), 0);
+    EXPECT_EQ(id, 0u);
+    id = 99;
+    EXPECT_EQ(reg.PoGetConfSortByTotal(&id, ""), 0);
+    EXPECT_EQ(id, 0u);
+}
+
+// A named pipe where "Settings.ini" should be: reading gives the defaults at
+// once, a write is refused and said so, and the pipe stays.
+TEST_F(KvRegistryTest, APipeInPlaceOfTheSettingsFileIsNeitherReadNorReplaced) {
+    const std::string path = CKvRegistry::GetSettingsFilePath();
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    SChildEnd end = RunInChild(
+        [&] {
+            int attacker = 1;
+            bool ok = reg.GetIniBool("Preferences", "Start With Attacker", &attacker, "") == 0 && attacker == 1 &&
+                      reg.GetInt("Options", "Anything", 4) == 4 && reg.SetAutoStartInterface(1) == 0 &&
+                      ui.exceptions.size() == 1;
+            return ok ? 0 : 1;
+        },
+        5000);
+    EXPECT_FALSE(end.timedOut) << "reading the settings hangs on a pipe";
+    EXPECT_TRUE(end.exited && end.code == 0);
+    EXPECT_TRUE(std::filesystem::is_fifo(path));
+}
+
+// A program killed while it saves its settings, at any moment: the file is
+// then the one before that save or the one after it, whole, and no other
+// setting is lost. Saves run in memory so that a kill lands inside a save
+// often; the page cache is what a killed process leaves either way.
+TEST_F(KvRegistryTest, ASaveKilledAtAnyMomentLeavesAWholeFile) {
+    TempFolder memory(TempFolder::MemoryBase());
+    GKorvexNameGenerator::SetConfigRoot(memory.Path().string());
+    const std::string path = CKvRegistry::GetSettingsFilePath();
+    const int kKept = 40;
+    for (int k = 0; k < kKept; ++k) ASSERT_EQ(reg.SetIniInt("Kept", "Key " + std::to_string(k), k), 1);
+
+    // Version n of a large value that shows whether it is whole.
+    auto payload = [](long n) {
+        std::string s = "v" + std::to_string(n) + ":";
+        s.append(256 * 1024, static_cast<char>('a' + n % 26));
+        return s + ":end" + std::to_string(n);
+    };
+    // The version the file holds; 0 before the first, -1 when it is not whole.
+    auto versionOnDisk = [&]() -> long {
+        CKorvexIniFile ini(path);
+        if (!ini.Load()) return -1;
+        for (int k = 0; k < kKept; ++k)
+            if (ini.GetInt("Kept", "Key " + std::to_string(k), -1) != k) return -1;
+        std::string v = ini.GetString("Kill", "Payload", "");
+        if (v.empty()) return 0;
+        long n = std::atol(v.c_str() + 1);
+        return n > 0 && v == payload(n) ? n : -1;
+    };
+
+    const unsigned seed = std::random_device()();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> delayUs(500, 6000);
+    long last = 0;
+    for (int round = 0; round < 60; ++round) {
+        const long first = 1 + round * 1000000L;
+        pid_t child = StartChild([&] {
+            for (long n = first;; ++n) reg.SetIniString("Kill", "Payload", payload(n));
+            return 0;
+        });
+        std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
+        ::kill(child, SIGKILL);
+        SChildEnd end = WaitForChild(child, 5000);
+        ASSERT_EQ(end.signal, SIGKILL);
+        long now = versionOnDisk();
+        ASSERT_GE(now, last) << "round " << round << ": the file is not whole after the kill";
+        last = now;
+    }
+    // The next save clears away what the killed saves left behind.
+    ASSERT_EQ(reg.SetIniInt("Kept", "After", 1), 1);
+    for (const auto& e : std::filesystem::directory_iterator(memory.Path())) {
+        std::string name = e.path().filename();
+        EXPECT_TRUE(name == "Settings.ini" || name == ".Settings.ini.lock") << name;
+    }
+    EXPECT_TRUE(ui.exceptions.empty());
 }

@@ -1,0 +1,195 @@
+#include "Platform/AtomicFile.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <ostream>
+
+#include "Platform/TempFolder.h"
+#include "Platform/testkit/AtomicFileFault.h"
+#include "Platform/testkit/ChildProcess.h"
+#include "Platform/testkit/FileText.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> NamesIn(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Text whose every part shows where it came from, larger than one buffer of
+// the stream writer.
+std::string Contents(char tag, size_t size) {
+    std::string s;
+    while (s.size() < size) s += std::string(1, tag) + std::to_string(s.size()) + "\n";
+    return s;
+}
+
+}  // namespace
+
+// Whatever fails, and wherever: the target keeps its old contents (or stays
+// missing), no temporary file is left, and the message names the file and
+// the reason.
+TEST(AtomicFile, AFailedWriteKeepsTheOldFile) {
+    const struct {
+        const char* name;
+        SAtomicFileFault fault;
+        int reason;  // errno
+    } faults[] = {
+        {"full disk at once", {0, false, false}, ENOSPC},
+        {"full disk part way", {70000, false, false}, ENOSPC},
+        {"sync", {-1, true, false}, EIO},
+        {"rename", {-1, false, true}, EIO},
+    };
+    const std::string fresh = Contents('n', 200000);
+    for (const auto& f : faults) {
+        for (bool existing : {true, false}) {
+            for (bool stream : {false, true}) {
+                SCOPED_TRACE(std::string(f.name) + (existing ? ", existing" : ", new") + (stream ? ", stream" : ""));
+                TempFolder dir;
+                const std::string path = dir.File("match.plx");
+                if (existing) WriteFileText(path, "old contents\n");
+                std::string error;
+                int ok;
+                {
+                    CAtomicFileFaultScope scope(f.fault);
+                    ok = stream ? WriteFileAtomic(
+                                      path, [&](std::ostream& out) { return static_cast<bool>(out << fresh); }, &error)
+                                : WriteFileAtomic(path, fresh, &error);
+                }
+                EXPECT_EQ(ok, 0);
+                EXPECT_NE(error.find(path), std::string::npos) << error;
+                EXPECT_NE(error.find(std::strerror(f.reason)), std::string::npos) << error;
+                EXPECT_EQ(NamesIn(dir.Path()),
+                          existing ? std::vector<std::string>{"match.plx"} : std::vector<std::string>{});
+                if (existing) {
+                    EXPECT_EQ(ReadFileText(path), "old contents\n");
+                }
+                // Cleared, the same write goes through.
+                ASSERT_EQ(WriteFileAtomic(path, fresh, &error), 1) << error;
+                EXPECT_EQ(ReadFileText(path), fresh);
+            }
+        }
+    }
+}
+
+TEST(AtomicFile, WritesFromTextOrStream) {
+    TempFolder dir;
+    const std::string path = dir.File("export.txt");
+    WriteFileText(path, "old\n");
+    const std::string big = Contents('s', 300000);  // several buffers
+    std::string error;
+    ASSERT_EQ(WriteFileAtomic(
+                  path, [&](std::ostream& out) { return static_cast<bool>(out << big << "tail\n"); }, &error),
+              1)
+        << error;
+    EXPECT_EQ(ReadFileText(path), big + "tail\n");
+
+    // The writer gives up part way: nothing of it lands.
+    EXPECT_EQ(WriteFileAtomic(
+                  path,
+                  [](std::ostream& out) {
+                      out << "half";
+                      return false;
+                  },
+                  &error),
+              0);
+    EXPECT_NE(error.find("was not written"), std::string::npos) << error;
+    EXPECT_EQ(ReadFileText(path), big + "tail\n");
+
+    ASSERT_EQ(WriteFileAtomic(path, std::string(), &error), 1);
+    EXPECT_EQ(ReadFileText(path), "");
+    EXPECT_EQ(NamesIn(dir.Path()), std::vector<std::string>{"export.txt"});
+}
+
+TEST(AtomicFile, PermissionsLinksAndWhatIsNotAFile) {
+    TempFolder dir;
+    std::string error;
+    const std::string secret = dir.File("secret.ini");
+    ASSERT_EQ(WriteFileAtomic(secret, "pw=1\n", &error, 0600), 1);
+    struct stat st;
+    ASSERT_EQ(::stat(secret.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    // Through a link: the file it names changes, the link stays.
+    WriteFileText(dir.File("real.txt"), "a");
+    fs::create_symlink(dir.File("real.txt"), dir.File("link.txt"));
+    ASSERT_EQ(WriteFileAtomic(dir.File("link.txt"), "b", &error), 1) << error;
+    EXPECT_TRUE(fs::is_symlink(dir.File("link.txt")));
+    EXPECT_EQ(ReadFileText(dir.File("real.txt")), "b");
+
+    // Refused, and left as they are.
+    WriteFileText(dir.File("ro.txt"), "keep");
+    ::chmod(dir.File("ro.txt").c_str(), 0444);
+    EXPECT_EQ(WriteFileAtomic(dir.File("ro.txt"), "x", &error), 0);
+    EXPECT_NE(error.find("read-only"), std::string::npos) << error;
+    EXPECT_EQ(ReadFileText(dir.File("ro.txt")), "keep");
+
+    ASSERT_EQ(::mkfifo(dir.File("pipe").c_str(), 0600), 0);
+    EXPECT_EQ(WriteFileAtomic(dir.File("pipe"), "x", &error), 0);
+    EXPECT_NE(error.find("is not a file"), std::string::npos) << error;
+
+    EXPECT_EQ(WriteFileAtomic(dir.File("no/such/folder.txt"), "x", &error), 0);
+    EXPECT_NE(error.find(dir.File("no/such")), std::string::npos) << error;
+}
+
+// Temporary files of crashed saves go with the next write of the same file;
+// a save that is still running (it holds the lock on its file) keeps its own,
+// and nothing else in the folder is touched.
+TEST(AtomicFile, RemovesOnlyStaleTemporariesOfItsTarget) {
+    TempFolder dir;
+    const std::vector<std::string> others = {".t.dat.lock",  ".t.dat.ABCDEFG", ".t.dat.AB-DEF",
+                                             "t.dat.ABCDEF", ".u.dat.ABCDEF",  ".t.dat.ABCDE"};
+    for (const std::string& n : others) WriteFileText(dir.File(n), "x");
+    WriteFileText(dir.File(".t.dat.Ab12Cd"), "crashed");
+    WriteFileText(dir.File(".t.dat.0000zz"), "crashed");
+    WriteFileText(dir.File(".t.dat.Live01"), "in progress");
+    int live = ::open(dir.File(".t.dat.Live01").c_str(), O_RDONLY);
+    ASSERT_GE(live, 0);
+    ASSERT_EQ(::flock(live, LOCK_EX), 0);
+
+    std::string error;
+    ASSERT_EQ(WriteFileAtomic(dir.File("t.dat"), "new", &error), 1) << error;
+    std::vector<std::string> expected = others;
+    expected.push_back(".t.dat.Live01");
+    expected.push_back("t.dat");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(NamesIn(dir.Path()), expected);
+
+    ::close(live);  // the save "crashes"
+    EXPECT_EQ(RemoveStaleTemporaryFiles(dir.File("t.dat")), 1);
+    EXPECT_FALSE(fs::exists(dir.File(".t.dat.Live01")));
+}
+
+// Two programs writing the same file at once, without an update lock: every
+// write succeeds and lands whole (the last one wins). Each writer also clears
+// leftovers, and must never take the other's live temporary file for one.
+TEST(AtomicFile, TwoProcessesWritingOneFileEachLandWhole) {
+    TempFolder dir(TempFolder::MemoryBase());
+    const std::string path = dir.File("shared.txt");
+    const int kWrites = 300;
+    auto writer = [&](char tag) {
+        return [&, tag] {
+            for (int i = 0; i < kWrites; ++i)
+                if (!WriteFileAtomic(path, Contents(tag, 4000 + i))) return 1;
+            return 0;
+        };
+    };
+    for (const SChildEnd& end : RunTogether({writer('a'), writer('b')}, 30000))
+        EXPECT_TRUE(end.exited && end.code == 0);
+    const std::string last = ReadFileText(path);
+    ASSERT_FALSE(last.empty());
+    EXPECT_EQ(last, Contents(last[0], 4000 + kWrites - 1));
+    EXPECT_EQ(NamesIn(dir.Path()), std::vector<std::string>{"shared.txt"});
+}
