@@ -1,8 +1,14 @@
 #include "Korvex/gui/KorvexQtUIService.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QUrl>
+
 #include <QMessageBox>
 #include <QPushButton>
+#include "Korvex/gui/KorvexQtChoiceDialog.h"
 
 const char* const CKorvexQtUIService::kProgramCaption = "Plix";
 
@@ -78,4 +84,48 @@ void CKorvexQtUIService::SetWaitCursor(bool on) {
         --m_waitDepth;
         QApplication::restoreOverrideCursor();
     }
+}
+
+namespace {
+
+// A question must be answered even under a wait cursor.
+class CArrowCursor {
+public:
+    explicit CArrowCursor(bool waiting) : m_waiting(waiting) {
+        if (m_waiting) QApplication::setOverrideCursor(Qt::ArrowCursor);
+    }
+    ~CArrowCursor() {
+        if (m_waiting) QApplication::restoreOverrideCursor();
+    }
+    CArrowCursor(const CArrowCursor&) = delete;
+    CArrowCursor& operator=(const CArrowCursor&) = delete;
+
+private:
+    bool m_waiting;
+};
+
+}  // namespace
+
+int CKorvexQtUIService::PromptForString(const std::string& title, const std::string& prompt, std::string& value) {
+    CArrowCursor arrow(m_waitDepth > 0);
+    bool ok = false;
+    QString answer =
+        QInputDialog::getText(m_parent, QString::fromStdString(title.empty() ? kProgramCaption : title),
+                              QString::fromStdString(prompt), QLineEdit::Normal, QString::fromStdString(value), &ok);
+    if (!ok) return IDCANCEL;
+    value = answer.toStdString();
+    return IDOK;
+}
+
+int CKorvexQtUIService::ChooseResolution(const SUIChoice& choice, int* selected) {
+    CArrowCursor arrow(m_waitDepth > 0);
+    CKorvexQtChoiceDialog dialog(choice, m_parent);
+    dialog.exec();
+    const int action = dialog.GetAction();
+    if (selected) *selected = action < 0 ? -1 : dialog.GetSelected();
+    return action;
+}
+
+int CKorvexQtUIService::OpenWithDesktop(const std::string& path) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path))) ? 1 : 0;
 }

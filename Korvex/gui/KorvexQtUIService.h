@@ -1,6 +1,7 @@
 #pragma once
 // The UI service of the program: Qt message boxes with the program's exact
-// texts and default buttons, and the wait cursor. User-interface thread.
+// texts and default buttons, the wait cursor, one-line questions, choices
+// and opening files with the desktop. User-interface thread.
 
 #include <QString>
 
@@ -17,6 +18,12 @@ public:
     int MessageBox(const std::string& text, const std::string& caption, unsigned type) override;
     void ShowExceptionMessage(const std::string& text) override;
     void SetWaitCursor(bool on) override;
+    // A one-line input dialog.
+    int PromptForString(const std::string& title, const std::string& prompt, std::string& value) override;
+    // The choice window (CKorvexQtChoiceDialog).
+    int ChooseResolution(const SUIChoice& choice, int* selected) override;
+    // The desktop's program for the file's kind.
+    int OpenWithDesktop(const std::string& path) override;
 
     // The caption of boxes that name none.
     static const char* const kProgramCaption;

@@ -161,7 +161,9 @@ int CPlixImportExportFile::RemapPbpFileIds() {
         std::error_code ec;
         fs::remove(path, ec);
     });
-    CKorvexPbpDoc* doc = m_pImportedPbp.get();
+    // The step owns the document: it may run after this driver has gone
+    // when the import is part of a larger action.
+    std::shared_ptr<CKorvexPbpDoc> doc(std::move(m_pImportedPbp));
     db->BeforeCommit([doc] {
         if (!doc->SaveDocument())
             throw std::runtime_error(
