@@ -286,16 +286,23 @@ void BM_CompetitionTextOfEveryMatch_RawSelect(benchmark::State& state) {
 }
 BENCHMARK(BM_CompetitionTextOfEveryMatch_RawSelect)->Unit(benchmark::kMillisecond);
 
-void BM_ImportOneTextOfEveryMatch(benchmark::State& state) {
-    CBenchSeason& s = Season();
+// Times one import per iteration, each into a new empty season.
+template <class Import>
+void ImportIntoEmptySeasons(benchmark::State& state, CBenchSeason& s, Import import) {
     for (auto _ : state) {
         state.PauseTiming();
         s.OpenEmptySeason();
         CPlixImportExportFile file;
         state.ResumeTiming();
-        if (!file.ImportKorvexCompetitionFile(1, s.SeasonText())) state.SkipWithError("import failed");
-        if (file.m_CompIdArray.size() != s.Matches().size()) state.SkipWithError("matches missing");
+        if (!import(file)) state.SkipWithError("import failed");
     }
+}
+
+void BM_ImportOneTextOfEveryMatch(benchmark::State& state) {
+    CBenchSeason& s = Season();
+    ImportIntoEmptySeasons(state, s, [&](CPlixImportExportFile& file) {
+        return file.ImportKorvexCompetitionFile(1, s.SeasonText()) && file.m_CompIdArray.size() == s.Matches().size();
+    });
     state.counters["MiB"] = static_cast<double>(s.SeasonText().size()) / (1024 * 1024);
 }
 BENCHMARK(BM_ImportOneTextOfEveryMatch)->Unit(benchmark::kMillisecond);
@@ -342,13 +349,8 @@ BENCHMARK(BM_GameFilesToCompetitionText_RawParse)->Unit(benchmark::kMillisecond)
 
 void BM_PackedImportOfAPlayByPlayMatch(benchmark::State& state) {
     CBenchSeason& s = Season();
-    for (auto _ : state) {
-        state.PauseTiming();
-        s.OpenEmptySeason();
-        CPlixImportExportFile file;
-        state.ResumeTiming();
-        if (!file.ImportCompetitionFile(s.PackedPath())) state.SkipWithError("import failed");
-    }
+    ImportIntoEmptySeasons(state, s,
+                           [&](CPlixImportExportFile& file) { return file.ImportCompetitionFile(s.PackedPath()); });
     state.counters["pbp KiB"] = static_cast<double>(s.PackedPlayByPlaySize()) / 1024;
 }
 BENCHMARK(BM_PackedImportOfAPlayByPlayMatch)->Unit(benchmark::kMillisecond);

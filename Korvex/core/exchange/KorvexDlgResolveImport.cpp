@@ -4,15 +4,22 @@
 
 namespace {
 
-// Runs a choice; the action index, or -1 when it was closed or an action
-// that needs a candidate came without one.
-int Ask(const SUIChoice& choice, int* selected) {
-    int action = GetUIService().ChooseResolution(choice, selected);
-    if (action < 0 || action >= static_cast<int>(choice.actions.size())) return -1;
-    if (choice.needsItem[static_cast<size_t>(action)] &&
-        (*selected < 0 || *selected >= static_cast<int>(choice.items.size())))
-        return -1;
-    return action;
+// Runs a choice whose candidates have the ids given: the answer in
+// *choice (0 when there is none) and the id of the candidate it took in
+// *selected. 1 when answered; 0 when the window was closed or an answer that
+// needs a candidate came without one.
+int Ask(const SUIChoice& choice, const std::vector<unsigned long>& ids, int* choiceOut, unsigned long* selectedOut) {
+    *choiceOut = 0;
+    *selectedOut = 0;
+    int selected = -1;
+    int action = GetUIService().ChooseResolution(choice, &selected);
+    if (action < 0 || action >= static_cast<int>(choice.actions.size())) return 0;
+    if (choice.needsItem[static_cast<size_t>(action)]) {
+        if (selected < 0 || selected >= static_cast<int>(ids.size())) return 0;
+        *selectedOut = ids[static_cast<size_t>(selected)];
+    }
+    *choiceOut = action;
+    return 1;
 }
 
 }  // namespace
@@ -21,17 +28,14 @@ int CKorvexDlgResolveImport::ResolveTeam(const std::vector<SKorvexTeamChoice>& t
     SUIChoice choice;
     choice.title = "Resolve Team";
     choice.text = "This team of the file is not in the season:\n" + text;
-    for (const auto& t : teams) choice.items.push_back(t.location + " " + t.nickname + " (" + t.abbrev + ")");
+    std::vector<unsigned long> ids;
+    for (const auto& t : teams) {
+        choice.items.push_back(t.location + " " + t.nickname + " (" + t.abbrev + ")");
+        ids.push_back(t.id);
+    }
     choice.actions = {"Stop Import", "Add as New Team", "Use Selected Team", "Use Selected Team and Update It"};
     choice.needsItem = {false, false, true, true};
-    int selected = -1;
-    int action = Ask(choice, &selected);
-    m_choice = eStop;
-    m_selected = 0;
-    if (action < 0) return 0;
-    m_choice = action;
-    if (choice.needsItem[static_cast<size_t>(action)]) m_selected = teams[static_cast<size_t>(selected)].id;
-    return 1;
+    return Ask(choice, ids, &m_choice, &m_selected);
 }
 
 int CKorvexDlgResolvePlayer::ResolvePlayer(const std::vector<SKorvexPlayerChoice>& candidates,
@@ -39,21 +43,16 @@ int CKorvexDlgResolvePlayer::ResolvePlayer(const std::vector<SKorvexPlayerChoice
     SUIChoice choice;
     choice.title = "Resolve Player";
     choice.text = "This player of the file is not on the team's roster:\n" + text;
+    std::vector<unsigned long> ids;
     for (const auto& p : candidates) {
         std::string line = p.number + " " + p.firstName + " " + p.lastName;
         if (!p.code.empty()) line += " (" + p.code + ")";
         choice.items.push_back(line);
+        ids.push_back(p.id);
     }
     choice.actions = {"Stop Import", "Add as New Player", "Use Selected Player"};
     choice.needsItem = {false, false, true};
-    int selected = -1;
-    int action = Ask(choice, &selected);
-    m_choice = eStop;
-    m_selected = 0;
-    if (action < 0) return 0;
-    m_choice = action;
-    if (choice.needsItem[static_cast<size_t>(action)]) m_selected = candidates[static_cast<size_t>(selected)].id;
-    return 1;
+    return Ask(choice, ids, &m_choice, &m_selected);
 }
 
 int CXZorDlgGetString::DoGetString2(const std::string& title, const std::string& prompt, std::string& value, int) {

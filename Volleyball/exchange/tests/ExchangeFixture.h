@@ -20,6 +20,7 @@
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Korvex/core/testkit/SeasonHash.h"
 #include "Platform/Format.h"
+#include "Platform/testkit/FileText.h"
 #include "Volleyball/exchange/PlixImportExportFile.h"
 #include "Volleyball/model/testkit/MediatorFixture.h"
 #include "Volleyball/model/testkit/RandomMatch.h"
@@ -153,17 +154,6 @@ protected:
             }
         }
         return rows;
-    }
-
-    static std::string ReadFile(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
-    static void WriteFile(const std::string& path, const std::string& bytes) {
-        std::ofstream out(path, std::ios::binary);
-        out << bytes;
     }
 
     // Every team, player, match and row of the open season as one

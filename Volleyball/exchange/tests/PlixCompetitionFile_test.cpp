@@ -121,7 +121,7 @@ TEST_F(PlixCompetitionFile, UploadTextIsTheBase64OfExactlyTheFileBytes) {
         ASSERT_EQ(packed ? writer.ExportKorvexPackedCompetitionFile(path, TCompID(comp), 1)
                          : writer.ExportKorvexCompetitionFile(path, TCompID(comp), 1),
                   1);
-        const std::string bytes = ReadFile(path);
+        const std::string bytes = ReadFileText(path);
         CPlixImportExportFile file;
         file.m_strMemoryText = "held before";
         const std::string upload = file.GetCompetitionFileBase64(TCompID(comp));
@@ -157,7 +157,7 @@ TEST_P(PlixExportFailure, AnswersZeroWithTheMessageAndKeepsTheOldFile) {
     std::filesystem::create_directory(folder);
     if (f.folderIsAFile) {
         folder = dir.File("plain");
-        WriteFile(folder, "I am a file");
+        WriteFileText(folder, "I am a file");
     }
     using Export = std::function<int(CPlixImportExportFile&, const std::string&)>;
     const std::vector<std::pair<const char*, Export>> exports = {
@@ -173,7 +173,7 @@ TEST_P(PlixExportFailure, AnswersZeroWithTheMessageAndKeepsTheOldFile) {
     for (const auto& [what, run] : exports) {
         SCOPED_TRACE(what);
         const std::string path = folder + "/" + what;
-        if (!f.folderIsAFile) WriteFile(path, "the old file");
+        if (!f.folderIsAFile) WriteFileText(path, "the old file");
         ui.messages.clear();
         CPlixImportExportFile x;
         {
@@ -183,7 +183,7 @@ TEST_P(PlixExportFailure, AnswersZeroWithTheMessageAndKeepsTheOldFile) {
         ASSERT_EQ(ui.messages.size(), 1u);
         EXPECT_NE(ui.messages[0].text.find(path), std::string::npos) << ui.messages[0].text;
         if (f.folderIsAFile) continue;
-        EXPECT_EQ(ReadFile(path), "the old file");
+        EXPECT_EQ(ReadFileText(path), "the old file");
         for (const std::string& name : FolderFiles(folder)) EXPECT_NE(name[0], '.') << "left behind: " << name;
     }
 }

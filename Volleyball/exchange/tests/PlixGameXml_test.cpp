@@ -131,12 +131,12 @@ class PlixGameXmlRefused : public PlixGameXml, public ::testing::WithParamInterf
 
 TEST_P(PlixGameXmlRefused, NamesTheElementAndLineAndWritesNothing) {
     const SBadGame& bad = GetParam();
-    std::string xml = ReadFile(Data("game_full.xml"));
+    std::string xml = ReadFileText(Data("game_full.xml"));
     ASSERT_NE(xml.find(bad.from), std::string::npos);
     for (size_t at = xml.find(bad.from); at != std::string::npos; at = xml.find(bad.from, at + bad.to.size()))
         xml.replace(at, bad.from.size(), bad.to);
     const std::string path = dir.File("bad.xml");
-    WriteFile(path, xml);
+    WriteFileText(path, xml);
     SwitchSeason("Other");
     const auto tables = SeasonTablesText(*db);
     const auto files = FolderFiles(GKorvexNameGenerator::GetSeasonPath("Other"));
@@ -167,9 +167,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PlixGameXml, AnUnreadableDateIsAskedForAgain) {
-    std::string xml = ReadFile(Data("game_full.xml"));
+    std::string xml = ReadFileText(Data("game_full.xml"));
     xml.replace(xml.find("start=\"7:00 PM\""), 15, "start=\"evening\"");
-    WriteFile(dir.File("date.xml"), xml);
+    WriteFileText(dir.File("date.xml"), xml);
     ui.strings = {std::string("at seven"), std::string("7:10 pm")};
     ASSERT_EQ(ImportIntoOther(dir.File("date.xml")), 1) << Messages();
     EXPECT_EQ(ui.prompts.size(), 2u);
@@ -177,9 +177,9 @@ TEST_F(PlixGameXml, AnUnreadableDateIsAskedForAgain) {
 }
 
 TEST_F(PlixGameXml, ADocumentTypeIsRefusedEvenPastTheSourceCheck) {
-    WriteFile(dir.File("dtd.xml"),
-              "<?xml version=\"1.0\"?>\n<!DOCTYPE vbgame [<!ENTITY big \"xxxxxxxx\">]>\n"
-              "<vbgame source=\"Presto\"><venue/></vbgame>\n");
+    WriteFileText(dir.File("dtd.xml"),
+                  "<?xml version=\"1.0\"?>\n<!DOCTYPE vbgame [<!ENTITY big \"xxxxxxxx\">]>\n"
+                  "<vbgame source=\"Presto\"><venue/></vbgame>\n");
     CPlixImportExportFile file;
     file.m_strFilePath = dir.File("dtd.xml");
     EXPECT_EQ(file.ImportVbgameFile(), 0);
@@ -265,7 +265,7 @@ TEST_F(PlixKxXml, ReadsBackAsTheSameMatch) {
                   1);
         facts.push_back(GameFacts(matches[i]));
     }
-    const std::string xml = ReadFile(dir.File("g0.xml"));
+    const std::string xml = ReadFileText(dir.File("g0.xml"));
     EXPECT_NE(xml.find("<vbgame source=\"Korvex\""), std::string::npos);
     SwitchSeason("Other");
     for (size_t i = 0; i < matches.size(); ++i) {

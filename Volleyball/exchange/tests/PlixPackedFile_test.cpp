@@ -57,8 +57,8 @@ TEST_F(PlixPackedFile, CarriesThePlayByPlayWithNewIdsAndRebuildsToTheSameStatist
     CPlixImportExportFile out;
     ASSERT_EQ(out.ExportKorvexPackedCompetitionFile(path, TCompID(ids.compId), 1), 1) << LastMessage();
     EXPECT_FALSE(out.m_pPackedBuffer);
-    const std::string bytes = ReadFile(path);
-    const std::string pbp = ReadFile(PbpPath("Test", ids.compId));
+    const std::string bytes = ReadFileText(path);
+    const std::string pbp = ReadFileText(PbpPath("Test", ids.compId));
     const size_t separator = bytes.find('\x07');
     ASSERT_NE(separator, std::string::npos);
     EXPECT_EQ(bytes.substr(separator + 1), pbp);
@@ -126,7 +126,7 @@ TEST_F(PlixPackedFile, RemapsTeamsAndPlayersTheFileDoesNotName) {
     const std::vector<std::string> before = Lines(changed);
     const std::vector<uint8_t> pbp = changed.SaveToBytes();
     const std::string path = dir.File("changed.pbx");
-    WriteFile(path, bytes.substr(0, separator + 1) + std::string(pbp.begin(), pbp.end()));
+    WriteFileText(path, bytes.substr(0, separator + 1) + std::string(pbp.begin(), pbp.end()));
 
     SwitchSeason("Other");
     AddBothTeams();
@@ -170,7 +170,7 @@ TEST_P(PlixPackedRefused, LeavesTheSeasonAndItsFolderAsTheyWere) {
     const std::string path = dir.File("match.pbx");
     CPlixImportExportFile out;
     ASSERT_EQ(out.ExportKorvexPackedCompetitionFile(path, TCompID(ids.compId), 1), 1);
-    WriteFile(path, GetParam().change(ReadFile(path)));
+    WriteFileText(path, GetParam().change(ReadFileText(path)));
     SwitchSeason("Other");
     // The file of the match the import would make cannot be written.
     if (std::string(GetParam().name) == "PlayByPlayNotSaved")
