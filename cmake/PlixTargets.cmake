@@ -42,6 +42,10 @@ endfunction()
 # The tests/ folder of the current folder as the program <name>_tests, whose
 # main() (Platform/testkit/main) takes the locale of the environment.
 function(plix_tests name)
+  # The thread checker's pass runs the webcast libraries' tests only.
+  if(PLIX_TSAN AND NOT CMAKE_CURRENT_SOURCE_DIR MATCHES "/Common/")
+    return()
+  endif()
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
   if(tests)
     add_executable(${name}_tests ${tests})

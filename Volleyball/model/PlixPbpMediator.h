@@ -117,6 +117,29 @@ public:
     void RemoveQuickSub(TPlrID player);
     void SetShowCompTotals(int matchTotals);
 
+    // ---- What the play-entry panel asks and keeps (PlixPbpMediatorPanel.cpp).
+    // 1 when rally scoring is in force at the last event of the current game.
+    int IsRallyScoring() const;
+    // 1 when the current event holds substitutions.
+    int CurrentEventHasSubs() const;
+    // Shows a player in the panel's field being entered.
+    void ShowPlayer(TPlrID player);
+    // The panel's quick players and start-with-attacker flag, passed
+    // through unchanged; the empty id without a panel.
+    TPlrID GetHomeQuickPlayer1() const;
+    TPlrID GetHomeQuickPlayer2() const;
+    TPlrID GetHomeQuickPlayer3() const;
+    TPlrID GetVisitorQuickPlayer1() const;
+    TPlrID GetVisitorQuickPlayer2() const;
+    TPlrID GetVisitorQuickPlayer3() const;
+    void SetHomeQuickPlayer1(TPlrID player);
+    void SetHomeQuickPlayer2(TPlrID player);
+    void SetHomeQuickPlayer3(TPlrID player);
+    void SetVisitorQuickPlayer1(TPlrID player);
+    void SetVisitorQuickPlayer2(TPlrID player);
+    void SetVisitorQuickPlayer3(TPlrID player);
+    void SetStartWithAttacker(int attacker);
+
     static const char* const kWholeEventQuestion;
     static const char* const kRemoveLastPlayQuestion;
     static const char* const kDeleteGameQuestion;

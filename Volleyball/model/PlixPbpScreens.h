@@ -26,6 +26,24 @@ public:
     virtual int SwitchState(int state) = 0;
     // Shows the player who serves next in the serve field (state 1 only).
     virtual void SetDefaultServer(const TPlrID& server) = 0;
+    // Shows a player in the field being entered.
+    virtual void ShowPlayer(const TPlrID& player) = 0;
+    // The quick players the keys ",", "." and ";" enter (setter, opposite,
+    // libero) for each team; the empty id for none.
+    virtual TPlrID GetHomeQuickPlayer1() const = 0;
+    virtual TPlrID GetHomeQuickPlayer2() const = 0;
+    virtual TPlrID GetHomeQuickPlayer3() const = 0;
+    virtual TPlrID GetVisitorQuickPlayer1() const = 0;
+    virtual TPlrID GetVisitorQuickPlayer2() const = 0;
+    virtual TPlrID GetVisitorQuickPlayer3() const = 0;
+    virtual void SetHomeQuickPlayer1(TPlrID player) = 0;
+    virtual void SetHomeQuickPlayer2(TPlrID player) = 0;
+    virtual void SetHomeQuickPlayer3(TPlrID player) = 0;
+    virtual void SetVisitorQuickPlayer1(TPlrID player) = 0;
+    virtual void SetVisitorQuickPlayer2(TPlrID player) = 0;
+    virtual void SetVisitorQuickPlayer3(TPlrID player) = 0;
+    // 1: rally entry starts in the attacker's field; 0: in the assist field.
+    virtual void SetStartWithAttacker(int attacker) = 0;
 };
 
 // The play-by-play view, for what the mediator changes on it.

@@ -28,6 +28,8 @@
 
 namespace {
 
+void DeclareColumnKinds(CKorvexDatabase& db);
+
 struct SSchemaVersion {
     int version;
     const char* adds;
@@ -37,6 +39,8 @@ struct SSchemaVersion {
 const SSchemaVersion kVersions[] = {
     {1, "the tables of the first season files (made without a version: user_version 0)", nullptr},
     {2, "MATCHFILES, each match's match-file change number; the sizes of the text columns", nullptr},
+    {3, "date-time columns declared DATETIME TEXT and TEAMS.GENDER BOOLEAN; stored values unchanged",
+     DeclareColumnKinds},
 };
 
 using T = EKorvexColumnType;
@@ -82,7 +86,7 @@ std::vector<SKorvexTableDef> BuildTables() {
                                 {"TEAMSHORT", T::Text, "", 20},
                                 {"TEAMCODE", T::Text, "", 20},
                                 {"HEADCOACH", T::Text, "", 50},
-                                {"GENDER", T::Integer, ""},
+                                {"GENDER", T::Boolean, ""},
                                 {"CSTV_TMID", T::Integer, ""}}));
 
     // One player; each team has one team player (NUMBER "TM", LASTNAME
@@ -235,7 +239,13 @@ std::string ColumnSql(const SKorvexColumnDef& c) {
             sql += " TEXT COLLATE NOCASE";
             break;
         case T::DateTime:
-            sql += " TEXT";
+            // The declared kind tells readers of the file (the webcast
+            // engines) how to show the value; TEXT keeps the text affinity,
+            // so what is stored never changes.
+            sql += " DATETIME TEXT";
+            break;
+        case T::Boolean:
+            sql += " BOOLEAN";
             break;
         case T::Key:
             return sql + " INTEGER PRIMARY KEY AUTOINCREMENT";
@@ -321,6 +331,48 @@ void AddWhatIsMissing(CKorvexDatabase& db) {
                 bool found = false;
                 for (const auto& h : have) found = found || EqualsNoCase(h, c.name);
                 if (!found) db.ExecuteRaw("ALTER TABLE " + Quoted(t.name) + " ADD COLUMN " + ColumnSql(c));
+            }
+        }
+        for (const auto& idx : t.indexes)
+            db.ExecuteRaw("CREATE INDEX IF NOT EXISTS " + Quoted(IndexName(t, idx)) + " ON " + Quoted(t.name) + " (" +
+                          NameList(idx) + ")");
+        for (const auto& trigger : SizeTriggerSql(t)) db.ExecuteRaw(trigger);
+    }
+}
+
+// Gives the date-time and yes/no columns of an older file their declared
+// kinds. SQLite cannot change a column's declared type in place, so each
+// such table is made again from its definition: its rows copied by column
+// name, its record counter (never reused numbers) kept, its indexes and
+// checks made again. The values are copied as they are stored.
+void DeclareColumnKinds(CKorvexDatabase& db) {
+    for (const auto& t : SeasonTables()) {
+        if (!t.viewSelect.empty() || !HasTable(db, t.name)) continue;
+        bool affected = false;
+        for (const auto& c : t.columns) affected = affected || c.type == T::DateTime || c.type == T::Boolean;
+        if (!affected) continue;
+        SKorvexTableDef made = t;
+        made.name = t.name + "__KINDS";
+        std::string columns;
+        for (const auto& c : t.columns) columns += (columns.empty() ? "" : ", ") + Quoted(c.name);
+        CKorvexStatement counter(db, "SELECT seq FROM sqlite_sequence WHERE name = ?");
+        counter.Bind(1, t.name);
+        const bool hasCounter = counter.Step();
+        const int64_t seq = hasCounter ? counter.ColumnInt(0) : 0;
+        counter.Reset();
+        db.ExecuteRaw(WithoutIfNotExists(SeasonTableSql(made)));
+        db.ExecuteRaw("INSERT INTO " + Quoted(made.name) + " (" + columns + ") SELECT " + columns + " FROM " +
+                      Quoted(t.name));
+        db.ExecuteRaw("DROP TABLE " + Quoted(t.name));
+        db.ExecuteRaw("ALTER TABLE " + Quoted(made.name) + " RENAME TO " + Quoted(t.name));
+        if (hasCounter) {
+            CKorvexStatement keep(db, "UPDATE sqlite_sequence SET seq = max(seq, ?) WHERE name = ?");
+            keep.Bind(1, seq).Bind(2, t.name);
+            keep.Run();
+            if (db.Changes() == 0) {
+                CKorvexStatement add(db, "INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)");
+                add.Bind(1, t.name).Bind(2, seq);
+                add.Run();
             }
         }
         for (const auto& idx : t.indexes)

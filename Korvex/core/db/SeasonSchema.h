@@ -11,6 +11,9 @@
 // - dates and times are ISO text ("YYYY-MM-DD HH:MM:SS"), which sorts in time
 //   order;
 // - yes/no values (PLRACTIVE, GENDER, NIGHTGAME) are 1 or 0;
+// - the date-time columns are declared DATETIME TEXT and TEAMS.GENDER
+//   BOOLEAN, so that readers of the file (the webcast engines) show them as
+//   date-times and True/False; what is stored is as above;
 // - record numbers (COMPID, TMID, PLRID, ...) are never reused, so a new
 //   match never inherits a deleted match's play-by-play file or report rows.
 //
@@ -30,7 +33,8 @@ enum class EKorvexColumnType {
     Integer,   // INTEGER (may be NULL)
     Real,      // REAL
     Text,      // TEXT COLLATE NOCASE
-    DateTime,  // TEXT, sortable ISO "YYYY-MM-DD HH:MM:SS"
+    DateTime,  // DATETIME TEXT: sortable ISO "YYYY-MM-DD HH:MM:SS" text
+    Boolean,   // BOOLEAN (1 or 0, may be NULL)
     Key,       // INTEGER PRIMARY KEY AUTOINCREMENT (record number, never reused)
 };
 

@@ -168,6 +168,11 @@ private:
                         if (v && !KorvexParseWhole(*v, n)) bad("is not a whole number in range");
                         break;
                     }
+                    case EKorvexColumnType::Boolean: {
+                        int64_t n;
+                        if (v && (!KorvexParseWhole(*v, n) || (n != 0 && n != 1))) bad("is not 1 or 0 (yes or no)");
+                        break;
+                    }
                     case EKorvexColumnType::Real: {
                         double d;
                         if (v && !KorvexParseReal(*v, d)) bad("is not a number");

@@ -46,7 +46,8 @@ CKorvexVariant Typed(EKorvexColumnType type, const std::optional<std::string>& v
     switch (type) {
         case EKorvexColumnType::Key:
         case EKorvexColumnType::Counter:
-        case EKorvexColumnType::Integer: {
+        case EKorvexColumnType::Integer:
+        case EKorvexColumnType::Boolean: {
             int64_t n = 0;
             if (!KorvexParseWhole(*value, n)) throw std::runtime_error("Not a whole number: " + *value);
             return CKorvexVariant(static_cast<long long>(n));

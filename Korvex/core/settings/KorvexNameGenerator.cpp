@@ -1,5 +1,7 @@
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 
+#include "Platform/ConfigFolder.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -9,7 +11,6 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string g_dataRoot;
-std::string g_configRoot;
 
 std::string FromEnvironment(const char* own, const char* xdg, const char* fallback) {
     if (const char* p = std::getenv(own); p && *p) return p;
@@ -29,12 +30,10 @@ std::string GKorvexNameGenerator::GetDataRoot() {
     return g_dataRoot.empty() ? FromEnvironment("PLIX_DATA_DIR", "XDG_DATA_HOME", ".local/share") : g_dataRoot;
 }
 
-std::string GKorvexNameGenerator::GetConfigRoot() {
-    return g_configRoot.empty() ? FromEnvironment("PLIX_CONFIG_DIR", "XDG_CONFIG_HOME", ".config") : g_configRoot;
-}
+std::string GKorvexNameGenerator::GetConfigRoot() { return GetPlixConfigFolder(); }
 
 void GKorvexNameGenerator::SetDataRoot(const std::string& path) { g_dataRoot = path; }
-void GKorvexNameGenerator::SetConfigRoot(const std::string& path) { g_configRoot = path; }
+void GKorvexNameGenerator::SetConfigRoot(const std::string& path) { SetPlixConfigFolder(path); }
 
 bool GKorvexNameGenerator::IsValidSeasonName(const std::string& season) {
     if (season.empty() || season == "." || season == ".." || season.size() > 200) return false;

@@ -52,6 +52,24 @@ public:
         defaultServer = server;
         ++serverShown;
     }
+    // Home quick players 1-3, then the visitors'.
+    TPlrID quick[6];
+    int startWithAttacker = 0;
+    std::vector<TPlrID> playersShown;
+    void ShowPlayer(const TPlrID& player) override { playersShown.push_back(player); }
+    TPlrID GetHomeQuickPlayer1() const override { return quick[0]; }
+    TPlrID GetHomeQuickPlayer2() const override { return quick[1]; }
+    TPlrID GetHomeQuickPlayer3() const override { return quick[2]; }
+    TPlrID GetVisitorQuickPlayer1() const override { return quick[3]; }
+    TPlrID GetVisitorQuickPlayer2() const override { return quick[4]; }
+    TPlrID GetVisitorQuickPlayer3() const override { return quick[5]; }
+    void SetHomeQuickPlayer1(TPlrID p) override { quick[0] = p; }
+    void SetHomeQuickPlayer2(TPlrID p) override { quick[1] = p; }
+    void SetHomeQuickPlayer3(TPlrID p) override { quick[2] = p; }
+    void SetVisitorQuickPlayer1(TPlrID p) override { quick[3] = p; }
+    void SetVisitorQuickPlayer2(TPlrID p) override { quick[4] = p; }
+    void SetVisitorQuickPlayer3(TPlrID p) override { quick[5] = p; }
+    void SetStartWithAttacker(int attacker) override { startWithAttacker = attacker; }
 };
 
 class CPlixFakeLineScore : public IKorvexLineScore {

@@ -391,6 +391,37 @@ TEST_F(SeasonVersions, AFirstVersionSeasonKeepsItsRowsAndTakesTheNewOnes) {
                         "The text for LOCATION of TEAMS is too long: at most 50 characters fit."));
 }
 
+// Version 3 declares the kinds of the date-time and yes/no columns: the
+// tables are made again, with every stored value and record counter kept.
+TEST_F(SeasonVersions, ASecondVersionSeasonKeepsItsValuesWhenItsColumnsAreDeclared) {
+    MakeSeason("Two", ReadFileText(PLIX_TEST_DATA "/season_v2.sql"));
+    ASSERT_EQ(GKorvexSeasonDBClient::OpenSeason("Two"), 1);
+    CKorvexDatabase& db = *GKorvexSeasonDBClient::GetDatabase();
+    CKorvexStatement types(db,
+                           "SELECT group_concat(name || ' ' || type, ', ') FROM pragma_table_info('COMPETITIONS') "
+                           "WHERE name IN ('DATE', 'STARTTIME', 'ENDTIME')");
+    ASSERT_TRUE(types.Step());
+    EXPECT_EQ(types.ColumnText(0), "DATE DATETIME TEXT, STARTTIME DATETIME TEXT, ENDTIME DATETIME TEXT");
+    CKorvexStatement gender(db, "SELECT type FROM pragma_table_info('TEAMS') WHERE name = 'GENDER'");
+    ASSERT_TRUE(gender.Step());
+    EXPECT_EQ(gender.ColumnText(0), "BOOLEAN");
+    CKorvexStatement match(
+        db, "SELECT DATE, typeof(DATE), STARTTIME, ENDTIME, CSTV_COMPID FROM COMPETITIONS WHERE COMPID = 1");
+    ASSERT_TRUE(match.Step());
+    EXPECT_EQ(match.ColumnText(0), "2026-09-05");
+    EXPECT_EQ(match.ColumnText(1), "text");
+    EXPECT_EQ(match.ColumnText(2), "19:00:00");
+    EXPECT_EQ(match.ColumnText(3), "2026-09-05 21:10:00");
+    EXPECT_EQ(match.ColumnInt(4), 4321);
+    EXPECT_EQ(Int(db, "SELECT GENDER FROM TEAMS WHERE TMID = 2"), 1);
+    EXPECT_EQ(Int(db, "SELECT count(*) FROM TEAMS WHERE typeof(GENDER) <> 'integer'"), 0);
+    // Numbers once given are not given again.
+    EXPECT_EQ(Int(db, "SELECT seq FROM sqlite_sequence WHERE name = 'ROSTERS'"), 26);
+    EXPECT_EQ(Int(db, "SELECT count(*) FROM ROSTERS"), 6);
+    // The text-size checks are back on the tables made again.
+    EXPECT_EQ(Int(db, "SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND tbl_name = 'TEAMS'"), 2);
+}
+
 TEST_F(SeasonVersions, ASeasonOfANewerVersionIsRefusedAndLeftAsItIs) {
     const std::string path = MakeSeason(
         "Future", Format("CREATE TABLE FUTURE (X INTEGER); PRAGMA user_version = %d;", kSeasonSchemaVersion + 1));

@@ -228,6 +228,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "not a whole number"},
         SBadImport{"TextInNumber", "[500\t1\t72\t1\t1\t", "[500\t1\t72\t1\tone\t", "line 19", "value \"one\" of K"},
         SBadImport{"NotADate", "2026-10-01", "2026-13-01", "line 12", "not a date"},
+        SBadImport{"NotYesOrNo", "\tTEAMSHORT}\r\n[7\tharbor city\tHERONS\thch\tHCH]",
+                   "\tGENDER}\r\n[7\tharbor city\tHERONS\thch\t2]", "line 3", "is not 1 or 0"},
         SBadImport{"NotUtf8", "Person", "Pers\xFFon", "line 8", "UTF-8"},
         SBadImport{"BadEscape", "Gym\\tA", "Gym\\qA", "line 12", "unknown escape"},
         SBadImport{"MissingId", "[500\t1\t81\t", "[500\t1\t\\N\t", "line 20", "an id is needed"},

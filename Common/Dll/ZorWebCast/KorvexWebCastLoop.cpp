@@ -1,0 +1,235 @@
+// The cast's life: Start, Stop, the cast loop, FinalUpload, and the
+// engine's stylesheet transforms.
+#include <chrono>
+
+#include "Common/Dll/ZorWebCast/EngineFormat.h"
+#include "Common/Dll/ZorWebCast/KorvexWebCast.h"
+
+using namespace ZorWebCast;
+
+HRESULT CKorvexWebCast::Start() {
+    std::lock_guard<std::mutex> life(m_lifeMutex);
+    {
+        CVnCriticalSectionLock lock(m_lock);
+        if (m_running) return S_OK;
+    }
+    // A loop that ended on its own is joined before a new one starts.
+    if (m_thread.joinable()) m_thread.join();
+    {
+        CVnCriticalSectionLock lock(m_lock);
+        ClearPlayByPlay(GetWebCastDocument());
+    }
+    SetupConnection();
+    {
+        std::lock_guard<std::mutex> signal(m_signalMutex);
+        m_stopRequested = false;
+        m_refreshRequested = true;  // the first pass runs at once
+    }
+    m_stopFlag = false;
+    m_schedule = CCastSchedule();
+    {
+        CVnCriticalSectionLock lock(m_lock);
+        m_running = true;
+    }
+    try {
+        m_thread = std::thread([this] { ThreadUpdate(); });
+    } catch (...) {
+        CVnCriticalSectionLock lock(m_lock);
+        m_running = false;
+        Log("CKorvexWebCsat(Start): InitThread failed!");
+        return E_FAIL;
+    }
+    return S_OK;
+}
+
+HRESULT CKorvexWebCast::Stop() {
+    std::lock_guard<std::mutex> life(m_lifeMutex);
+    {
+        std::lock_guard<std::mutex> signal(m_signalMutex);
+        m_stopRequested = true;
+        m_signal.notify_all();
+    }
+    m_stopFlag = true;
+    m_reader.Interrupt();
+    if (m_thread.joinable()) m_thread.join();
+    {
+        std::lock_guard<std::mutex> read(m_readMutex);
+        m_reader.Close();
+    }
+    {
+        CVnCriticalSectionLock lock(m_lock);
+        m_running = false;
+        m_setupDone = false;
+        m_snapshotVersion = -1;
+    }
+    {
+        std::lock_guard<std::mutex> signal(m_signalMutex);
+        m_stopRequested = false;
+    }
+    m_stopFlag = false;
+    return S_OK;
+}
+
+HRESULT CKorvexWebCast::Restart() {
+    HRESULT stopped = Stop();
+    HRESULT started = Start();
+    return FAILED(stopped) || FAILED(started) ? E_FAIL : S_OK;
+}
+
+bool CKorvexWebCast::WaitForStop(long ms) {
+    std::unique_lock<std::mutex> signal(m_signalMutex);
+    return m_signal.wait_for(signal, std::chrono::milliseconds(ms), [this] { return m_stopRequested; });
+}
+
+void CKorvexWebCast::ThreadUpdate() {
+    bool first = true;
+    try {
+        for (;;) {
+            unsigned long outType = 0;
+            {
+                CVnCriticalSectionLock lock(m_lock);
+                outType = OutTypeLocked();
+            }
+            std::unique_lock<std::mutex> signal(m_signalMutex);
+            if (outType == 0) {
+                if (m_signal.wait_for(signal, std::chrono::milliseconds(1000), [this] { return m_stopRequested; }))
+                    break;
+                continue;
+            }
+            // Stop wins over a refresh that arrives with it.
+            const bool woken = m_signal.wait_for(signal, std::chrono::milliseconds(1000),
+                                                 [this] { return m_stopRequested || m_refreshRequested; });
+            if (m_stopRequested) break;
+            const bool byRefresh = woken && m_refreshRequested;
+            m_refreshRequested = false;
+            if (m_signal.wait_for(signal, std::chrono::milliseconds(100), [this] { return m_stopRequested; })) break;
+            signal.unlock();
+            RunPass(!byRefresh, byRefresh, first);
+            first = false;
+        }
+    } catch (const std::exception& e) {
+        Log(std::string("CKorvexWebCsat(ThreadUpdate): Exception! Desc: ") + e.what() + ".");
+    } catch (...) {
+        Log("CKorvexWebCsat(ThreadUpdate): Exception!");
+    }
+    CVnCriticalSectionLock lock(m_lock);
+    m_running = false;  // every end of the loop leaves the engine stopped
+    SetOptionText("Process", "FALSE");
+}
+
+bool CKorvexWebCast::ProduceOutput(EWebCastOutput what, bool final) {
+    std::shared_ptr<IWebCastOutputStep> step;
+    {
+        CVnCriticalSectionLock lock(m_lock);
+        step = m_outputs;
+        SetOptionText("Process", "TRUE");
+    }
+    CComPtr<IXMLDOMDocument2> copy = CopyWebCastDocument();
+    bool ok = copy && step->Produce(*this, what, copy, final);
+    SetOptionText("Process", "FALSE");
+    return ok;
+}
+
+bool CKorvexWebCast::RunPass(bool byTimeout, bool byRefresh, bool first) {
+    RefreshDatabase();
+    long refreshTime = 0, cstvChoice = 0;
+    unsigned long outType = 0;
+    bool startUploads = false;
+    {
+        CVnCriticalSectionLock lock(m_lock);
+        refreshTime = m_refreshTime;
+        cstvChoice = m_cstvRefreshTime;
+        outType = OutTypeLocked();
+        startUploads = first && m_webCastEnabled && !m_outputXML;
+    }
+    const CCastSchedule::SPass pass = m_schedule.Next(byTimeout, byRefresh, outType, refreshTime,
+                                                      GetCstvRefreshInterval(cstvChoice), m_cstvPending.load());
+    std::lock_guard<std::mutex> outputs(m_outputMutex);
+    if (m_stopFlag) return false;
+    if (startUploads) ProduceOutput(EWebCastOutput::StartUploads, false);
+    if (pass.feed) ProduceOutput(EWebCastOutput::GameFeed, false);
+    if (pass.cstv) {
+        m_cstvPending = false;
+        SetOptionText("Dirty", "FALSE");
+        ProduceOutput(EWebCastOutput::Cstv, false);
+    }
+    if (pass.xml) ProduceOutput(EWebCastOutput::Xml, false);
+    if (pass.html) ProduceOutput(EWebCastOutput::Html, false);
+    if (pass.sync) ProduceOutput(EWebCastOutput::Sync, false);
+    return true;
+}
+
+HRESULT CKorvexWebCast::FinalUpload(long* pVal) {
+    if (!pVal) return E_POINTER;
+    *pVal = 0;
+    std::lock_guard<std::mutex> outputs(m_outputMutex);
+    RefreshDatabase();
+    unsigned long outType = 0;
+    {
+        CVnCriticalSectionLock lock(m_lock);
+        outType = OutTypeLocked();
+    }
+    if (outType & kOutCstv) {
+        m_cstvPending = false;
+        SetOptionText("Dirty", "FALSE");
+        ProduceOutput(EWebCastOutput::Cstv, true);
+    }
+    if (outType & kOutXml) ProduceOutput(EWebCastOutput::Xml, true);
+    if (outType & kOutHtml) ProduceOutput(EWebCastOutput::Html, true);
+    if (outType & kOutSync) ProduceOutput(EWebCastOutput::Sync, true);
+    if (outType & kOutLiveScore) ProduceOutput(EWebCastOutput::LiveScore, true);
+    *pVal = 1;
+    return S_OK;
+}
+
+bool CKorvexWebCast::SetStylesheet(int kind, const std::string& xslt) {
+    if (kind < 0 || kind > 6 || kind == 5) return false;
+    CVnCriticalSectionLock lock(m_lock);
+    CComPtr<IXMLDOMDocument2> doc;
+    if (!m_styleCookies[kind] || !Git().Get(m_styleCookies[kind], IID_IXMLDOMDocument2, reinterpret_cast<void**>(&doc)))
+        return false;
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    return doc->loadXML(xslt, &ok) == S_OK && ok;
+}
+
+int CKorvexWebCast::TransformToText(int kind, IXMLDOMNode* source, std::string* out) {
+    if (!source || !out) return 0;
+    if (kind < 0 || kind > 6 || kind == 5) return 0;
+    CComPtr<IXMLDOMDocument2> sheet;
+    {
+        CVnCriticalSectionLock lock(m_lock);
+        if (!m_styleCookies[kind] ||
+            !Git().Get(m_styleCookies[kind], IID_IXMLDOMDocument2, reinterpret_cast<void**>(&sheet)))
+            return 0;
+    }
+    // The stylesheet does not change once loaded; the caller holds the
+    // engine lock when the source is the live document.
+    return SUCCEEDED(source->transformNode(sheet, out)) ? 1 : 0;
+}
+
+int CKorvexWebCast::TransformToNode(int kind, IXMLDOMNode* source, IXMLDOMNode** out) {
+    if (!source || !out) return 0;
+    if (kind < 0 || kind > 6 || kind == 5) return 0;
+    CComPtr<IXMLDOMDocument2> sheet, result;
+    {
+        CVnCriticalSectionLock lock(m_lock);
+        if (!m_styleCookies[kind] ||
+            !Git().Get(m_styleCookies[kind], IID_IXMLDOMDocument2, reinterpret_cast<void**>(&sheet)))
+            return 0;
+    }
+    if (FAILED(CreateXmlDocument(&result)) || FAILED(source->transformNodeToObject(sheet, result))) return 0;
+    return FAILED(result->selectSingleNode("/child::node()", out)) ? 0 : 1;
+}
+
+HRESULT CKorvexWebCast::get_XmlDoc(IXMLDOMDocument2** ppVal) {
+    if (!ppVal) return E_FAIL;
+    RefreshDatabase();
+    CVnCriticalSectionLock lock(m_lock);
+    CComPtr<IXMLDOMDocument2> doc = GetWebCastDocument(), sheet, result;
+    if (!doc || !m_styleCookies[3] ||
+        !Git().Get(m_styleCookies[3], IID_IXMLDOMDocument2, reinterpret_cast<void**>(&sheet)))
+        return E_FAIL;
+    if (FAILED(CreateXmlDocument(&result)) || FAILED(doc->transformNodeToObject(sheet, result))) return E_FAIL;
+    *ppVal = result.Detach();
+    return S_OK;
+}

@@ -1,0 +1,89 @@
+#include "Common/Dll/ZorWebCast/WebCastSettings.h"
+
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+
+#include "Platform/ConfigFolder.h"
+#include "Platform/KorvexIniFile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kSection[] = "WebCast";
+
+// A host name only: no scheme, path, credentials or blanks.
+bool IsHostName(const std::string& host) {
+    if (host.empty() || host.size() > 253) return false;
+    for (char c : host)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == ':' || c == '[' || c == ']'))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+std::string SWebCastSettings::DefaultCstvUrl() const {
+    return cstvHost.empty() ? std::string() : "ftp://" + cstvHost + "/<CSTVSG>/<CSTVTM>/<CSTVGAME>.xml";
+}
+
+std::string SWebCastSettings::DefaultSyncUrl() const {
+    return syncHost.empty() ? std::string() : "http://" + syncHost + "/KorvexSync/KorvexSync.dll?WebCast3";
+}
+
+std::string GetWebCastIniPath() { return (fs::path(GetPlixConfigFolder()) / "WebCast.ini").string(); }
+
+SWebCastSettings LoadWebCastSettings(std::vector<std::string>& problems, const std::string& path) {
+    SWebCastSettings s;
+    CKorvexIniFile ini(path.empty() ? GetWebCastIniPath() : path);
+    if (!ini.Load()) {
+        problems.push_back("CKorvexWebCsat(LoadSettings): cannot read " + ini.GetPath() + ", defaults used!");
+        return s;
+    }
+    s.logFolder = ini.GetString(kSection, "LogFolder", "");
+    const auto number = [&](const char* key, long& value, long lowest, long highest) {
+        std::string text;
+        if (!ini.GetValue(kSection, key, text) || text.empty()) return;
+        char* end = nullptr;
+        long v = std::strtol(text.c_str(), &end, 10);
+        if (end && *end == '\0' && v >= lowest && v <= highest)
+            value = v;
+        else
+            problems.push_back(std::string("CKorvexWebCsat(LoadSettings): bad ") + key + " " + text +
+                               ", default used!");
+    };
+    number("ConnectTimeout", s.connectTimeoutS, 1, 3600);
+    number("TotalTimeout", s.totalTimeoutS, 1, 86400);
+    number("LowSpeedTime", s.lowSpeedTimeS, 1, 3600);
+    number("LowSpeedLimit", s.lowSpeedLimit, 0, 1 << 30);
+    const auto host = [&](const char* key, std::string& value) {
+        std::string text = ini.GetString(kSection, key, "");
+        if (text.empty() || IsHostName(text))
+            value = text;
+        else
+            problems.push_back(std::string("CKorvexWebCsat(LoadSettings): bad ") + key + ", none used!");
+    };
+    host("CstvHost", s.cstvHost);
+    host("SyncHost", s.syncHost);
+    host("ResultsHost", s.resultsHost);
+    return s;
+}
+
+std::string ChooseLogFolder(const SWebCastSettings& settings, const std::string& libraryFolder) {
+    std::error_code ec;
+    if (!settings.logFolder.empty()) {
+        fs::create_directories(settings.logFolder, ec);
+        return settings.logFolder;
+    }
+    if (!libraryFolder.empty() && ::access(libraryFolder.c_str(), W_OK) == 0) return libraryFolder;
+    fs::path state;
+    if (const char* p = std::getenv("XDG_STATE_HOME"); p && *p)
+        state = fs::path(p) / "plix";
+    else
+        state = fs::path(std::getenv("HOME") ? std::getenv("HOME") : "/tmp") / ".local" / "state" / "plix";
+    fs::create_directories(state, ec);
+    return state.string();
+}

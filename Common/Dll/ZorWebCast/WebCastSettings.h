@@ -1,0 +1,34 @@
+#pragma once
+// "WebCast.ini" in the user's settings folder, section "WebCast": where the
+// log goes, the transfer timeouts, and the hosts of the maker's services
+// (empty by default: an output without its host logs one line and sends
+// nothing). A file that cannot be read, or a value out of range, gives the
+// default and one line in `problems`.
+
+#include <string>
+#include <vector>
+
+struct SWebCastSettings {
+    std::string logFolder;      // "LogFolder"
+    long connectTimeoutS = 10;  // "ConnectTimeout"
+    long totalTimeoutS = 60;    // "TotalTimeout"
+    long lowSpeedTimeS = 30;    // "LowSpeedTime": abort below LowSpeedLimit bytes/s for this long
+    long lowSpeedLimit = 1;     // "LowSpeedLimit"
+    std::string cstvHost;       // "CstvHost"
+    std::string syncHost;       // "SyncHost"
+    std::string resultsHost;    // "ResultsHost"
+
+    // ftp://HOST/<CSTVSG>/<CSTVTM>/<CSTVGAME>.xml, or empty without a host.
+    std::string DefaultCstvUrl() const;
+    // http://HOST/KorvexSync/KorvexSync.dll?WebCast3, or empty without a host.
+    std::string DefaultSyncUrl() const;
+};
+
+// Reads the file at path (GetWebCastIniPath() when empty).
+SWebCastSettings LoadWebCastSettings(std::vector<std::string>& problems, const std::string& path = std::string());
+std::string GetWebCastIniPath();
+
+// The folder of "WebCast.log": the setting when given, else the folder of
+// the library file when it is writable, else $XDG_STATE_HOME/plix (or
+// ~/.local/state/plix), created when missing.
+std::string ChooseLogFolder(const SWebCastSettings& settings, const std::string& libraryFolder);

@@ -1,0 +1,81 @@
+#include "Common/Dll/ZorWebCast/testkit/TestServers.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+
+extern char** environ;
+
+bool CTestServer::Start(const std::string& script, const std::vector<std::string>& args) {
+    Kill();
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) {
+        m_error = "pipe failed";
+        return false;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    const std::string path = std::string(PLIX_WEBCAST_SERVERS_DIR) + "/" + script;
+    std::vector<std::string> argv = {"/usr/bin/python3", path};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> raw;
+    for (auto& a : argv) raw.push_back(a.data());
+    raw.push_back(nullptr);
+    int rc = posix_spawn(&m_pid, "/usr/bin/python3", &actions, nullptr, raw.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    if (rc != 0) {
+        m_pid = -1;
+        close(out[0]);
+        m_error = std::string("cannot run /usr/bin/python3: ") + strerror(rc);
+        return false;
+    }
+    // The first line is "PORT <n>".
+    std::string line;
+    char c;
+    pollfd p{out[0], POLLIN, 0};
+    while (line.find('\n') == std::string::npos) {
+        if (poll(&p, 1, 10000) <= 0 || read(out[0], &c, 1) != 1) break;
+        line += c;
+    }
+    close(out[0]);
+    if (line.rfind("PORT ", 0) != 0) {
+        m_error = "the server did not start (is python3-pyftpdlib installed?): " + line;
+        Kill();
+        return false;
+    }
+    m_port = std::atoi(line.c_str() + 5);
+    return m_port > 0;
+}
+
+void CTestServer::Kill() {
+    if (m_pid <= 0) return;
+    kill(m_pid, SIGKILL);
+    waitpid(m_pid, nullptr, 0);
+    m_pid = -1;
+    m_port = 0;
+}
+
+bool CTestServer::StartFtp(CTestServer& server, const std::string& root, const std::string& user,
+                           const std::string& password) {
+    return server.Start("ftp_server.py", {root, user, password});
+}
+
+bool CTestServer::StartHttp(CTestServer& server, const std::string& requestLog, const std::string& mode,
+                            const std::string& user, const std::string& password) {
+    return server.Start("http_server.py", {requestLog, mode, user, password});
+}
+
+std::vector<std::string> ReadLines(const std::string& path) {
+    std::vector<std::string> lines;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
