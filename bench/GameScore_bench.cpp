@@ -99,12 +99,10 @@ struct SBenchGame {
     void AddStarters(TTmID team, int kind) {
         auto* e = new CPlixEvent(kind, TTmID());
         game->AddEvent(e, nullptr);
-        CKorvexStatement st(*GKorvexSeasonDBClient::GetDatabase(),
-                            "SELECT PLRID FROM ROSTERS WHERE TMID = ? AND NUMBER <> 'TM' ORDER BY PLRID LIMIT 6");
-        st.Bind(1, static_cast<int64_t>(team.GetValue()));
-        for (unsigned long slot = 0; st.Step(); ++slot) {
+        const std::vector<unsigned long> roster = SampleSeasonRoster(team.GetValue());
+        for (unsigned long slot = 0; slot < 6 && slot < roster.size(); ++slot) {
             auto* p = new CPlixSegment(team, CPlixSegment::kSubOrStarter, CPlixSegment::kSubStarter);
-            p->SetPlayer(1, static_cast<unsigned long>(st.ColumnInt(0)));
+            p->SetPlayer(1, roster[slot]);
             p->SetPlayer(2, slot);
             e->AddSegment(p, nullptr);
         }

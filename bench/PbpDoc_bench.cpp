@@ -1,6 +1,7 @@
 // Loading and saving the play-by-play file of a full match (5 games, 1,000
 // plays), beside the raw baseline: the same number of bytes written to a
-// temporary file, flushed and renamed, and read back, with plain POSIX calls.
+// temporary file, flushed and renamed (the folder flushed too), and read
+// back, with plain POSIX calls.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -16,6 +17,7 @@
 #include "Korvex/core/pbp/KorvexPeriod.h"
 #include "Korvex/core/pbp/KorvexSegment.h"
 #include "Platform/TempFolder.h"
+#include "bench/RawFileSave.h"
 
 namespace {
 
@@ -46,15 +48,6 @@ void BuildMatch(CKorvexPbpDoc& doc) {
             }
         }
     }
-}
-
-bool RawSave(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::string temp = path + ".XXXXXX";
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0) return false;
-    bool ok = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) && ::fsync(fd) == 0;
-    ::close(fd);
-    return ok && ::rename(temp.c_str(), path.c_str()) == 0;
 }
 
 std::vector<uint8_t> RawLoad(const std::string& path) {
@@ -90,7 +83,7 @@ void BM_RawSave(benchmark::State& state) {
     auto bytes = doc.SaveToBytes();
     std::string path = dir.File("77.raw");
     for (auto _ : state)
-        if (!RawSave(path, bytes)) state.SkipWithError("write failed");
+        if (!RawSaveFile(path, bytes)) state.SkipWithError("write failed");
     SetCounters(state, bytes.size());
 }
 

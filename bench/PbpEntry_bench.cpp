@@ -1,9 +1,11 @@
 // Entering one play at the end of a five-game match (about 450 plays) and
 // inserting one at the start of game 1 (which re-scores the rest of the
-// game), each beside the raw SQLite writes of the same cells in one
-// transaction, measured in the same run. The play is taken out again
-// between iterations, outside the timing, so every iteration meets the same
-// match.
+// game), each beside a raw baseline measured in the same run: the SQLite
+// writes of the same cells in one transaction, then the match file's bytes
+// written to a temporary file, synced, renamed over the file and the folder
+// synced (each action saves the match file that way). The play is taken out
+// again between iterations, outside the timing, so every iteration meets the
+// same match.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -25,7 +27,9 @@
 #include "Platform/UIService.h"
 #include "Platform/testkit/ScriptedUIService.h"
 #include "Volleyball/model/PlixDocumentChecker.h"
+#include "Volleyball/model/testkit/PlixMatchBuilder.h"
 #include "Volleyball/model/testkit/RandomMatch.h"
+#include "bench/RawFileSave.h"
 #include "tools/SampleSeason.h"
 
 namespace {
@@ -126,16 +130,14 @@ public:
         GKorvexActiveCompClient::OpenComp(m_ids.compId);
         GPlixRulesClient::GetRules().LoadRules("Bench");
         GPlixRulesClient::RebuildRallyModeCache();
-        std::vector<TPlrID> home, visitor;
-        for (int i = 0; i < 12; ++i) {
-            home.push_back(Player(m_ids.homeTeam, i));
-            visitor.push_back(Player(m_ids.visitorTeam, i));
-        }
+        m_home = SampleRoster(m_ids.homeTeam);
+        m_visitor = SampleRoster(m_ids.visitorTeam);
         m_doc.NewDocument(m_ids.compId);
         m_med.SetDocument(&m_doc);
         m_med.SetCheckerFactory(PlixDocumentCheckerFactory());
         GKorvexEditorClient::SetEditor(m_med.GetEditor());
-        CRandomMatch match(m_med, TTmID(m_ids.homeTeam), TTmID(m_ids.visitorTeam), home, visitor, 450, {5, 26, false});
+        CRandomMatch match(m_med, TTmID(m_ids.homeTeam), TTmID(m_ids.visitorTeam), m_home, m_visitor, 450,
+                           {5, 26, false});
         while (match.Step()) {
         }
     }
@@ -155,6 +157,9 @@ public:
         return n;
     }
     Cells Read() { return ReadCells(*GKorvexSeasonDBClient::GetDatabase(), m_ids.compId); }
+    // The match file's bytes as they stand, and where it is saved.
+    std::vector<uint8_t> FileBytes() const { return m_doc.SaveToBytes(); }
+    std::string FilePath() const { return GKorvexNameGenerator::GetPbpFilePath("Bench", m_ids.compId); }
     sqlite3* Handle() { return GKorvexSeasonDBClient::GetDatabase()->Handle(); }
     unsigned long CompId() const { return m_ids.compId; }
 
@@ -162,11 +167,11 @@ public:
     int EnterAce() {
         const TTmID team(m_med.GetActiveTeam());
         TPlrID server = m_med.GetServer();
-        if (!server.IsValid() || server.GetTeam() != team) server = Player(team.GetValue(), 0);
+        if (!server.IsValid() || server.GetTeam() != team) server = Player(team, 0);
         const TTmID other = GActiveTeam::GetCompetitor(team);
         auto* ace = new CPlixSegment(team, CPlixSegment::kServiceAce, CPlixSegment::kSubAceReceptionError);
         ace->SetPlayer(1, server.GetValue());
-        ace->SetPlayer(2, Player(other.GetValue(), 1).GetValue());
+        ace->SetPlayer(2, Player(other, 1).GetValue());
         m_last = ace;
         return m_med.EnterPlay(ace);
     }
@@ -183,20 +188,17 @@ public:
         CPlixSegment ace(*serve);
         ace.SetPlayType(CPlixSegment::kServiceAce);
         ace.SetSubPlayType(CPlixSegment::kSubAceReceptionError);
-        ace.SetPlayer(1, Player(team.GetValue(), 0).GetValue());
-        ace.SetPlayer(2, Player(GActiveTeam::GetCompetitor(team).GetValue(), 1).GetValue());
+        ace.SetPlayer(1, Player(team, 0).GetValue());
+        ace.SetPlayer(2, Player(GActiveTeam::GetCompetitor(team), 1).GetValue());
         return m_med.ChangeObject(serve, ace);
     }
     // Takes the play entered or inserted last out again, with its rally.
     int RemoveLast() { return m_med.RemovePlay(m_last); }
 
 private:
-    static TPlrID Player(unsigned long team, int index) {
-        CKorvexStatement st(
-            *GKorvexSeasonDBClient::GetDatabase(),
-            "SELECT PLRID FROM ROSTERS WHERE TMID = ? AND NUMBER <> 'TM' ORDER BY PLRID LIMIT 1 OFFSET ?");
-        st.Bind(1, static_cast<int64_t>(team)).Bind(2, index);
-        return st.Step() ? TPlrID(static_cast<unsigned long>(st.ColumnInt(0))) : TPlrID();
+    // A player from the rosters read once, so that no look-up is timed.
+    TPlrID Player(TTmID team, int index) const {
+        return (team.GetValue() == m_ids.homeTeam ? m_home : m_visitor)[static_cast<size_t>(index)];
     }
 
     TempFolder m_dir;
@@ -206,6 +208,7 @@ private:
     CKorvexPbpDoc m_doc;
     CPlixPbpMediator m_med;
     CKorvexSegment* m_last = nullptr;
+    std::vector<TPlrID> m_home, m_visitor;
 };
 
 CBenchMatch& Match() {
@@ -239,10 +242,19 @@ BENCHMARK(BM_EnterPlayAtEndOfMatch)->Unit(benchmark::kMillisecond);
 
 void BM_EnterPlayAtEndOfMatch_RawWrites(benchmark::State& state) {
     CBenchMatch& m = Match();
-    const Cells cells = CellsWrittenBy([&] { m.EnterAce(); });
+    std::vector<uint8_t> bytes;
+    const Cells cells = CellsWrittenBy([&] {
+        m.EnterAce();
+        bytes = m.FileBytes();
+    });
     state.counters["cells"] = static_cast<double>(cells.size());
+    state.counters["bytes"] = static_cast<double>(bytes.size());
     CRawWriter raw(m.Handle(), m.CompId(), cells);
-    for (auto _ : state) raw.Write();
+    const std::string path = m.FilePath();
+    for (auto _ : state) {
+        raw.Write();
+        if (!RawSaveFile(path, bytes)) state.SkipWithError("the file was not written");
+    }
 }
 BENCHMARK(BM_EnterPlayAtEndOfMatch_RawWrites)->Unit(benchmark::kMillisecond);
 
@@ -261,10 +273,18 @@ BENCHMARK(BM_InsertPlayAtStartOfGame1)->Unit(benchmark::kMillisecond);
 
 void BM_InsertPlayAtStartOfGame1_RawWrites(benchmark::State& state) {
     CBenchMatch& m = Match();
-    const Cells cells = CellsWrittenBy([&] { m.InsertAceAtStart(); });
+    std::vector<uint8_t> bytes;
+    const Cells cells = CellsWrittenBy([&] {
+        m.InsertAceAtStart();
+        bytes = m.FileBytes();
+    });
     state.counters["cells"] = static_cast<double>(cells.size());
     CRawWriter raw(m.Handle(), m.CompId(), cells);
-    for (auto _ : state) raw.Write();
+    const std::string path = m.FilePath();
+    for (auto _ : state) {
+        raw.Write();
+        if (!RawSaveFile(path, bytes)) state.SkipWithError("the file was not written");
+    }
 }
 BENCHMARK(BM_InsertPlayAtStartOfGame1_RawWrites)->Unit(benchmark::kMillisecond);
 

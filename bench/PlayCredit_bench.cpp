@@ -47,13 +47,13 @@ void BM_CreditPlay_PlixSegment(benchmark::State& state) {
     SBenchSeason season;
     CKorvexCompetition match(season.ids.compId);
     auto* game = new CKorvexPeriod();
-    match.AddObject(game, nullptr);
+    if (!match.AddObject(game, nullptr)) state.SkipWithError("the game was not placed");
     auto* rally = new CKorvexEvent(1, season.ids.homeTeam);
-    game->AddEvent(rally, nullptr);
+    if (!game->AddEvent(rally, nullptr)) state.SkipWithError("the rally was not placed");
     auto* kill =
         new CPlixSegment(TTmID(season.ids.visitorTeam), CPlixSegment::kKill, CPlixSegment::kSubKillOffBlockError);
     for (int slot = 0; slot < 3; ++slot) kill->SetPlayer(slot, season.players[slot]);
-    rally->AddSegment(kill, nullptr);
+    if (!rally->AddSegment(kill, nullptr)) state.SkipWithError("the kill was not placed");
 
     for (auto _ : state) {
         if (!kill->SetStats(1)) state.SkipWithError("crediting failed");

@@ -16,6 +16,7 @@
 #include "Platform/ConfigFolder.h"
 #include "Platform/Format.h"
 #include "Platform/TempFolder.h"
+#include "bench/RawSeasonRead.h"
 #include "tools/SampleSeason.h"
 
 using ZorWebCast::CKorvexWebCast;
@@ -133,20 +134,7 @@ void BM_RawSqliteRead(benchmark::State& state) {
         "SELECT * FROM SUM_TEAM WHERE TMID IN (1, 2)",       "SELECT * FROM TEAMS WHERE TMID IN (1, 2)",
     };
     size_t bytes = 0;
-    for (auto _ : state) {
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        for (const auto& q : queries) {
-            sqlite3_stmt* st = nullptr;
-            if (sqlite3_prepare_v2(db, q.c_str(), -1, &st, nullptr) != SQLITE_OK) continue;
-            while (sqlite3_step(st) == SQLITE_ROW)
-                for (int c = 0; c < sqlite3_column_count(st); ++c) {
-                    sqlite3_column_text(st, c);
-                    bytes += static_cast<size_t>(sqlite3_column_bytes(st, c));
-                }
-            sqlite3_finalize(st);
-        }
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    }
+    for (auto _ : state) bytes += ReadEveryRow(db, queries);
     benchmark::DoNotOptimize(bytes);
     sqlite3_close(db);
 }

@@ -52,6 +52,10 @@ function(plix_tests name)
     target_link_libraries(${name}_tests PRIVATE ${ARGN} GTest::gtest GTest::gmock plix_test_main)
     # Files the tests read (tests/data) are found through PLIX_TEST_DATA.
     target_compile_definitions(${name}_tests PRIVATE PLIX_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+    # Test code is compiled for the compiler's speed, not its own: optimising
+    # GoogleTest's templates costs most of the build, and the code under test
+    # keeps the build's own optimisation.
+    target_compile_options(${name}_tests PRIVATE -O0 -g1)
     # Qt tests need no display.
     gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 120
                          PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

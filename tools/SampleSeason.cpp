@@ -86,3 +86,13 @@ SSampleSeason CreateSampleSeason(const std::string& season) {
     if (st.Step()) ids.compId = static_cast<unsigned long>(st.ColumnInt(0));
     return ids;
 }
+
+std::vector<unsigned long> SampleSeasonRoster(unsigned long team) {
+    std::vector<unsigned long> players;
+    CKorvexDatabase* db = GKorvexSeasonDBClient::GetDatabase();
+    if (!db) return players;
+    CKorvexStatement st(*db, "SELECT PLRID FROM ROSTERS WHERE TMID = ? AND NUMBER <> 'TM' ORDER BY PLRID");
+    st.Bind(1, static_cast<int64_t>(team));
+    while (st.Step()) players.push_back(static_cast<unsigned long>(st.ColumnInt(0)));
+    return players;
+}

@@ -4,6 +4,7 @@
 // scripts/run on first start and by tests that need a season.
 
 #include <string>
+#include <vector>
 
 struct SSampleSeason {
     unsigned long homeTeam = 0, visitorTeam = 0;
@@ -13,3 +14,7 @@ struct SSampleSeason {
 // Opens the season (creating its database) and fills it when it has no
 // teams yet. Returns the ids; 0 ids when the season could not be opened.
 SSampleSeason CreateSampleSeason(const std::string& season);
+
+// The players of a team of the open season in id order, its team player
+// aside: the twelve of a sample team's roster.
+std::vector<unsigned long> SampleSeasonRoster(unsigned long team);

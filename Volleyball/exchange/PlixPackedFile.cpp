@@ -121,6 +121,17 @@ int CPlixImportExportFile::RemapPbpFileIds() {
         auto it = teams.find(old);
         return it != teams.end() && it->second ? it->second : otherwise;
     };
+    // The document belongs to the action from here on: the steps below keep
+    // it alive. Its edits are put back when the action rolls back, last
+    // first, so the file's removal (registered first) runs after them and
+    // holds the document until then.
+    std::shared_ptr<CKorvexPbpDoc> doc(std::move(m_pImportedPbp));
+    const std::string path =
+        GKorvexNameGenerator::GetPbpFilePath(GKorvexSeasonDBClient::GetOpenSeasonName(), m_CompIdArray.front());
+    db->OnRollback([path, doc] {
+        std::error_code ec;
+        fs::remove(path, ec);
+    });
     std::map<unsigned long, unsigned long> teamPlayers;
     auto teamPlayer = [&](unsigned long team) {
         auto it = teamPlayers.find(team);
@@ -129,7 +140,7 @@ int CPlixImportExportFile::RemapPbpFileIds() {
     };
 
     unsigned long eventTeam = 0;
-    UKorvexDocIterator it(m_pImportedPbp.get());
+    UKorvexDocIterator it(doc.get());
     for (IKorvexEditableObject* obj = it.GetCurrentObject(); obj; obj = it.NextObject()) {
         if (auto* event = dynamic_cast<CPlixEvent*>(obj)) {
             eventTeam = newTeam(event->GetTeamid(), fallback);
@@ -153,17 +164,8 @@ int CPlixImportExportFile::RemapPbpFileIds() {
         }
     }
 
-    // The file lands with the import: saved just before the commit, removed
-    // again if the commit does not happen.
-    const std::string path =
-        GKorvexNameGenerator::GetPbpFilePath(GKorvexSeasonDBClient::GetOpenSeasonName(), m_CompIdArray.front());
-    db->OnRollback([path] {
-        std::error_code ec;
-        fs::remove(path, ec);
-    });
-    // The step owns the document: it may run after this driver has gone
-    // when the import is part of a larger action.
-    std::shared_ptr<CKorvexPbpDoc> doc(std::move(m_pImportedPbp));
+    // The file lands with the import: saved just before the commit (and
+    // removed again, above, if the commit does not happen).
     db->BeforeCommit([doc] {
         if (!doc->SaveDocument())
             throw std::runtime_error(

@@ -150,27 +150,17 @@ std::string CPlixEvent::GetPlayText() const {
 // ---------------------------------------------------------------- crediting
 
 int CPlixEvent::SetStats(int n) {
-    CKorvexDatabase* db = GKorvexSeasonDBClient::GetDatabase();
-    if (!db) return 0;
-    CKorvexTransaction tx(*db);
-    int ok = 1;
-    if (n > 0 && (HasSubs() || IsSideOut())) {
-        CPlixPlrIDArray lineup;
-        GetLineup(Team(), lineup);
-        // The event's own game: a rebuild credits every game while another
-        // one is open.
-        if (lineup.IsComplete()) ok = lineup.MarkInGame(GetPeriodNum());
-    }
-    CPlixEvent* last = LastEventOfGame();
-    int written = last ? last->WriteGameScore() : 0;
-    if (!ok || !written) return 0;
-    try {
-        tx.Commit();
-    } catch (const std::exception& e) {
-        GKorvexSeasonDBClient::ReportError(e);
-        return 0;
-    }
-    return written;
+    return KorvexWrite([&] {
+        if (n > 0 && (HasSubs() || IsSideOut())) {
+            CPlixPlrIDArray lineup;
+            GetLineup(Team(), lineup);
+            // The event's own game: a rebuild credits every game while another
+            // one is open.
+            if (lineup.IsComplete() && !lineup.MarkInGame(GetPeriodNum())) return 0;
+        }
+        CPlixEvent* last = LastEventOfGame();
+        return last ? last->WriteGameScore() : 0;
+    });
 }
 
 int CPlixEvent::DeleteStats() {
@@ -178,14 +168,16 @@ int CPlixEvent::DeleteStats() {
     return last ? last->WriteGameScore() : 0;
 }
 
-void CPlixEvent::VoidPlaysBeforeReplay() {
+int CPlixEvent::VoidPlaysBeforeReplay() {
     for (CKorvexSegment* p = GetHeadSegment(); p && p->GetPlayType() != CPlixSegment::kReplay; p = p->GetNextSegment())
-        p->DeleteStats();
+        if (p->GetStatsSet() && !p->DeleteStats()) return 0;
+    return 1;
 }
 
-void CPlixEvent::RecreditPlaysBeforeReplay() {
+int CPlixEvent::RecreditPlaysBeforeReplay() {
     for (CKorvexSegment* p = GetHeadSegment(); p && p->GetPlayType() != CPlixSegment::kReplay; p = p->GetNextSegment())
-        p->SetStats(1);
+        if (!p->GetStatsSet() && !p->SetStats(1)) return 0;
+    return 1;
 }
 
 // ---------------------------------------------------------------- copies

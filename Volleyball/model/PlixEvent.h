@@ -34,7 +34,7 @@ public:
     // Puts a play into the event after the checks of starting lineups (six
     // players, one team, free slot or position) and substitutions (in from
     // the bench, out from the court). 0 when refused: the play is not added.
-    int AddObject(IZorLibEditableObject* obj, IZorLibEditableObject* after) override;
+    [[nodiscard]] int AddObject(IZorLibEditableObject* obj, IZorLibEditableObject* after) override;
 
     // Kinds 0 and 1 (and any kind the program does not make).
     bool IsRallyEvent() const override;
@@ -52,10 +52,10 @@ public:
 
     // Crediting (n > 0) marks the players on court in game after
     // substitutions or a side out and writes the game's score row; removing
-    // the credit only rewrites the score row. One transaction; 1 when every
-    // write succeeded.
-    int SetStats(int n) override;
-    int DeleteStats() override;
+    // the credit only rewrites the score row. One action on the open
+    // season; 1 when every write succeeded.
+    [[nodiscard]] int SetStats(int n) override;
+    [[nodiscard]] int DeleteStats() override;
 
     // Running state.
     IKorvexGIPRec* CreateGIPRec() const override;
@@ -78,7 +78,7 @@ public:
     bool IsSideOut() const;
     // Writes the game's score into its PERIODS rows; called on the game's
     // last event. The result of the write.
-    int WriteGameScore() const;
+    [[nodiscard]] int WriteGameScore() const;
     TPlrID GetRallyServer() const;
     // Who serves the rally after this event; the empty id when unknown.
     TPlrID GetNextServer() const;
@@ -100,9 +100,9 @@ public:
     void ClearStartersCache(bool later);
 
     // A replay voids the plays of its rally before it; removing the replay
-    // credits them again.
-    void VoidPlaysBeforeReplay();
-    void RecreditPlaysBeforeReplay();
+    // credits them again. 1 when every play's statistics were written.
+    [[nodiscard]] int VoidPlaysBeforeReplay();
+    [[nodiscard]] int RecreditPlaysBeforeReplay();
 
     // Play-by-play report cells.
     void AddPbpGameHeadingCells(TPlixPbpCellRow& cells) const;

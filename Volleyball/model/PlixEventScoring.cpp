@@ -2,6 +2,8 @@
 // state after each event, carrying a change forward, the game's score row
 // and the next server.
 
+#include <string>
+
 #include "Korvex/core/db/KorvexDatabase.h"
 #include "Korvex/core/db/KorvexSeasonDB.h"
 #include "Korvex/core/pbp/KorvexPbpEditor.h"
@@ -29,22 +31,17 @@ int FirstPlayType(const CKorvexEvent& e) {
 }
 
 // Writes one team's score of a game into its PERIODS row, which crediting
-// the game has made. 0 when there is no such row. Every rally that ends
+// the game has made; throws when that row is missing. Every rally that ends
 // writes two of these, so the statement is kept prepared.
-int WriteTeamScore(CKorvexDatabase& db, unsigned long compId, TTmID team, int game, int score) {
-    try {
-        CKorvexStatement& st =
-            db.Cached("UPDATE PERIODS SET SCORE = ? WHERE COMPID = ? AND TMID = ? AND PERIODNUM = ?");
-        st.Bind(1, score)
-            .Bind(2, static_cast<int64_t>(compId))
-            .Bind(3, static_cast<int64_t>(team.GetValue()))
-            .Bind(4, game);
-        st.Run();
-        return sqlite3_changes(db.Handle()) == 1 ? 1 : 0;
-    } catch (const std::exception& e) {
-        GKorvexSeasonDBClient::ReportError(e);
-        return 0;
-    }
+void WriteTeamScore(CKorvexDatabase& db, unsigned long compId, TTmID team, int game, int score) {
+    CKorvexStatement& st = db.Cached("UPDATE PERIODS SET SCORE = ? WHERE COMPID = ? AND TMID = ? AND PERIODNUM = ?");
+    st.Bind(1, score)
+        .Bind(2, static_cast<int64_t>(compId))
+        .Bind(3, static_cast<int64_t>(team.GetValue()))
+        .Bind(4, game);
+    st.Run();
+    if (db.Changes() != 1)
+        throw CKorvexSqlError("The score row of game " + std::to_string(game) + " is missing.", st.Sql());
 }
 
 // Asks the play-by-play list to show an object's line again.
@@ -54,7 +51,9 @@ void UpdatePbpDisplay(IKorvexEditableObject* obj) {
 
 }  // namespace
 
-IKorvexGIPRec* CPlixEvent::CreateGIPRec() const { return new GIPRec(); }
+// A game starts at 0-0 with no rally counted: the state its first event is
+// given whether it is placed live or the game is re-scored.
+IKorvexGIPRec* CPlixEvent::CreateGIPRec() const { return new GIPRec(0, 0, 0, 0); }
 
 TTmID CPlixEvent::GetRallyWinner() const {
     if (GetEventType() != eEventRally || !GetHeadSegment()) return TTmID();
@@ -174,22 +173,15 @@ int CPlixEvent::WriteGameScore() const {
         ComputeGIP(state);
     else
         GetGIPRec(state);
-    CKorvexDatabase* db = GKorvexSeasonDBClient::GetDatabase();
-    if (!db) return 0;
     const unsigned long compId = GKorvexActiveCompClient::GetOpenCompIDValue();
     const int game = GetPeriodNum();
     // Both rows or neither. Scores are whole numbers; nothing is cut to a byte.
-    CKorvexTransaction tx(*db);
-    if (!WriteTeamScore(*db, compId, GActiveTeam::GetHomeTMID(), game, state.m_nHomePoints) ||
-        !WriteTeamScore(*db, compId, GActiveTeam::GetVisitorTMID(), game, state.m_nVisitorPoints))
-        return 0;
-    try {
-        tx.Commit();
-    } catch (const std::exception& e) {
-        GKorvexSeasonDBClient::ReportError(e);
-        return 0;
-    }
-    return 1;
+    return KorvexWrite([&] {
+        CKorvexDatabase& db = *GKorvexSeasonDBClient::GetDatabase();
+        WriteTeamScore(db, compId, GActiveTeam::GetHomeTMID(), game, state.m_nHomePoints);
+        WriteTeamScore(db, compId, GActiveTeam::GetVisitorTMID(), game, state.m_nVisitorPoints);
+        return 1;
+    });
 }
 
 // ---------------------------------------------------------------- servers

@@ -12,6 +12,7 @@
 #include "Platform/Archive.h"
 #include "Platform/Format.h"
 #include "Volleyball/model/GIPRec.h"
+#include "Volleyball/model/PlixEvent.h"
 #include "Volleyball/model/PlixPlayFacts.h"
 
 IMPLEMENT_RUNTIME_CLASS(CPlixGame, CKorvexPeriod, 250, true)
@@ -38,9 +39,15 @@ int SetNumPeriods(CKorvexDBCompRec& comp, int games) {
     comp.NUMPERIODS = games;
     if (!comp.SetRecord()) return 0;
     // The open match's record is saved whole when its status changes: it
-    // must not carry an old count back.
+    // must not carry an old count back (nor keep this one when the action
+    // that wrote it rolls back).
     CKorvexDBActiveComp* active = GKorvexActiveCompClient::GetActiveComp();
-    if (active && active->GetComp().GetAutoNumber() == comp.GetAutoNumber()) active->GetComp().NUMPERIODS = games;
+    if (active && active->GetComp().GetAutoNumber() == comp.GetAutoNumber()) {
+        GKorvexSeasonDBClient::GetDatabase()->OnRollback([was = active->GetComp().NUMPERIODS] {
+            if (CKorvexDBActiveComp* open = GKorvexActiveCompClient::GetActiveComp()) open->GetComp().NUMPERIODS = was;
+        });
+        active->GetComp().NUMPERIODS = games;
+    }
     return 1;
 }
 
@@ -62,44 +69,37 @@ int CPlixGame::GetPeriodNum() const {
 std::string CPlixGame::GetPlayText() const { return Format("Game %d", GetPeriodNum()); }
 
 int CPlixGame::SetStats(int n) {
-    CKorvexDatabase* db = GKorvexSeasonDBClient::GetDatabase();
-    if (!db) return 0;
-    const unsigned long compId = GKorvexActiveCompClient::GetOpenCompIDValue();
     const int game = GetPeriodNum();
     const TTmID home = GActiveTeam::GetHomeTMID(), visitor = GActiveTeam::GetVisitorTMID();
-    CKorvexTransaction tx(*db);
-
-    // The rows come first, whether or not the game is credited: crediting
-    // again restores a missing row, and a removal always drops them.
-    int ok;
-    if (n > 0) {
-        ok = AddPeriodRowIfMissing(compId, home, game) && AddPeriodRowIfMissing(compId, visitor, game);
-    } else {
-        CKorvexDBPeriodRec homeRow = PeriodRow(compId, home, game), visitorRow = PeriodRow(compId, visitor, game);
-        ok = homeRow.DeleteRecord() && visitorRow.DeleteRecord();
-    }
-
     // An amount that does not change the credit touches only the rows.
     const bool changesCredit = (n > 0 && !GetStatsSet()) || (n < 0 && GetStatsSet());
-    if (ok && changesCredit) {
+    return KorvexWrite([&] {
+        const unsigned long compId = GKorvexActiveCompClient::GetOpenCompIDValue();
+        // The rows come first, whether or not the game is credited: crediting
+        // again restores a missing row, and a removal always drops them.
+        if (n > 0) {
+            if (!AddPeriodRowIfMissing(compId, home, game) || !AddPeriodRowIfMissing(compId, visitor, game)) return 0;
+        } else {
+            CKorvexDBPeriodRec homeRow = PeriodRow(compId, home, game), visitorRow = PeriodRow(compId, visitor, game);
+            if (!homeRow.DeleteRecord() || !visitorRow.DeleteRecord()) return 0;
+        }
+        if (!changesCredit) return 1;
         std::unique_ptr<CKorvexDBCompRec> comp = GKorvexActiveCompClient::CreateCompRec();
         comp->SetAutoNumber(compId);
-        ok = comp->GetRecord();
-        if (ok && n > 0 && comp->NUMPERIODS < game) ok = SetNumPeriods(*comp, game);
+        if (!comp->GetRecord()) return 0;
+        if (n > 0 && comp->NUMPERIODS < game && !SetNumPeriods(*comp, game)) return 0;
         // One game goes: the match counts one fewer than its last game.
-        if (ok && n < 0) ok = SetNumPeriods(*comp, static_cast<CKorvexPeriod*>(GetTailofList())->GetPeriodNum() - 1);
-    }
-    if (!ok) return 0;
-    try {
-        tx.Commit();
-    } catch (const std::exception& e) {
-        GKorvexSeasonDBClient::ReportError(e);
-        return 0;
-    }
-    if (!changesCredit) return 1;
-    // The core's flag follows the amount, so that a removed game is no longer
-    // taken for a credited one.
-    return CKorvexPeriod::SetStats(n);
+        if (n < 0 && !SetNumPeriods(*comp, static_cast<CKorvexPeriod*>(GetTailofList())->GetPeriodNum() - 1)) return 0;
+        // The core's flag follows the amount, so that a removed game is no
+        // longer taken for a credited one.
+        return CKorvexPeriod::SetStats(n);
+    });
+}
+
+void CPlixGame::Recompute() {
+    for (CKorvexEvent* e = GetHeadEvent(); e; e = e->GetNextEvent())
+        static_cast<CPlixEvent*>(e)->ClearStartersCache(false);
+    RecomputeGIP();
 }
 
 void CPlixGame::RecomputeGIP() {

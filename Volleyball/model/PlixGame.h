@@ -24,13 +24,16 @@ public:
 
     // Crediting (n > 0) makes the game's PERIODS rows when missing and raises
     // NUMPERIODS to this game; removing the credit (n < 0) deletes the rows
-    // and counts one game less. One transaction; 0 when a write failed, and
-    // then nothing was written and the credited flag is as it was.
-    int SetStats(int n) override;
+    // and counts one game less. One action on the open season; 0 when a
+    // write failed, and then nothing was written and the credited flag is
+    // as it was.
+    [[nodiscard]] int SetStats(int n) override;
 
     // Gives every event the running state in force when it begins, from 0-0
     // at the start of the game.
     void RecomputeGIP() override;
+    // The running state again, and the starting lineups read afresh.
+    void Recompute() override;
 
     // Adds the starters of the team in this game to the array (not emptied
     // first); empties it when the game opens with no starting lineup of the

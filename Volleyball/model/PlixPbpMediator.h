@@ -8,6 +8,7 @@
 // game), the rebuild and error check, and the control of games and the
 // match. User-interface thread only.
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -34,33 +35,40 @@ public:
     // How the play-by-play checker is made for a check or a search.
     void SetCheckerFactory(PlixPbpCheckerFactory factory) { m_checkerFactory = std::move(factory); }
 
-    // ---- Entering plays.
-    // Enters a new play built on the heap; the mediator owns it from here.
-    // 1 when the play was placed and credited. 0 when it was refused or
-    // could not be credited: it is then freed, nothing of it is credited and
-    // the state is restored.
-    int EnterPlay(CKorvexSegment* play) override;
+    // ---- Entering plays. Every operation that changes the match is one
+    // action (see the core's mediator): it lands whole or not at all, and
+    // the screens hear of it once it has landed. The objects given are the
+    // mediator's from the call: placed, they belong to the document;
+    // refused, they are freed.
+    // Enters a new play built on the heap. 1 when the play was placed and
+    // credited with everything that follows from it (the rally's end, the
+    // rotation); 0 when refused or when a write failed: then nothing of it
+    // is left.
+    [[nodiscard]] int EnterPlay(CKorvexSegment* play) override;
     // A new event last in the current game, opening game 1 first when the
-    // match has none; a match end goes to AddMatchEndEvent. 0 leaves the
-    // event with the caller.
-    int AddEvent(CKorvexEvent* event) override;
+    // match has none; a match end goes to AddMatchEndEvent.
+    [[nodiscard]] int AddEvent(CKorvexEvent* event) override;
     using CKorvexPlaybyPlayMediator::AddEvent;
     // A new game, credited (its PERIODS rows, NUMPERIODS).
-    int AddPeriod(CKorvexPeriod* game) override;
+    [[nodiscard]] int AddPeriod(CKorvexPeriod* game) override;
     using CKorvexPlaybyPlayMediator::AddPeriod;
     CKorvexEvent* CreateEvent(int kind, TPbpTeamID team) override;
     // A starter (slot 2 its rotation position, the open one when empty) or a
     // substitution, placed through the core and credited; the team's
-    // on-court list shows the lineup. 0 when refused, the play left with
-    // the caller.
-    int AddStarter(CKorvexSegment* play) override;
-    int AddSub(CKorvexSegment* play) override;
+    // on-court list shows the lineup. 0 when refused.
+    [[nodiscard]] int AddStarter(CKorvexSegment* play) override;
+    [[nodiscard]] int AddSub(CKorvexSegment* play) override;
 
-    int AddPointOrSideOut(CKorvexSegment* play);
-    int AddSubOrStarter(CKorvexSegment* play);
+    // The event choice for a point or side out, a step of EnterPlay: 1 when
+    // it has placed the play (after the selected play, in edit mode), 0 when
+    // the play goes to the current event, -1 when an event opened for it
+    // could not be placed.
+    [[nodiscard]] int AddPointOrSideOut(CKorvexSegment* play);
+    [[nodiscard]] int AddSubOrStarter(CKorvexSegment* play);
     // The rotation after a rally: the next server, and the team that gains
-    // the serve turns one place.
-    void EndRally(CKorvexEvent* event);
+    // the serve turns one place and is marked on court. A step of an
+    // action; 1 when its writes succeeded.
+    [[nodiscard]] int EndRally(CKorvexEvent* event);
     int RefreshReplayEvent(CKorvexSegment* play);
     TPlrID GetServer() const { return m_server; }
     // The running state after the current event, as of the last restore.
@@ -72,23 +80,25 @@ public:
     void SetOpenPeriod(int game);
 
     // ---- Editing the play-by-play (the object is usually the one selected
-    // in the play-by-play list).
-    int AddPlay(IKorvexEditableObject* object);
-    int InsertPlay(IKorvexEditableObject* object);
-    int AddServe(IKorvexEditableObject* object);
-    int InsertServe(IKorvexEditableObject* object);
-    int DeletePlay(IKorvexEditableObject* object);
-    int RemovePlay(CKorvexSegment* play);
-    int RemoveEvent(CKorvexEvent* event);
-    int RemoveLastPlay(int unused) override;
+    // in the play-by-play list). Each is one action.
+    [[nodiscard]] int AddPlay(IKorvexEditableObject* object);
+    [[nodiscard]] int InsertPlay(IKorvexEditableObject* object);
+    [[nodiscard]] int AddServe(IKorvexEditableObject* object);
+    [[nodiscard]] int InsertServe(IKorvexEditableObject* object);
+    [[nodiscard]] int DeletePlay(IKorvexEditableObject* object);
+    // Removes a play (or its whole event, after a question); the next entry
+    // then starts where the plays left lead (RestoreState).
+    [[nodiscard]] int RemovePlay(CKorvexSegment* play);
+    [[nodiscard]] int RemoveEvent(CKorvexEvent* event);
+    [[nodiscard]] int RemoveLastPlay(int unused) override;
     int EditLastPlay() override;
     // Removes a game after a question; the later games' rows move down.
-    int DeleteGame(CKorvexPeriod* game);
-    void ObjectChanged(IKorvexEditableObject* object) override;
+    [[nodiscard]] int DeleteGame(CKorvexPeriod* game);
+    [[nodiscard]] int ObjectChanged(IKorvexEditableObject* object) override;
     int ShowObject(IKorvexEditableObject* object) override;
     void ShowLineups(CKorvexEvent* event);
     // Rebuilds the match's statistics, then checks for errors.
-    int RebuildComp(int unused) override;
+    [[nodiscard]] int RebuildComp(int unused) override;
     // What the credit table, events and games write.
     std::vector<std::string> GetCreditedColumns() const override { return GetPlixCreditedColumns(); }
     void RestoreState() override;
@@ -100,13 +110,18 @@ public:
     int RequiresWholeEvent(CKorvexSegment* play) const;
     const std::vector<SPlixPbpFinding>& GetErrors() const { return m_errors; }
 
-    // ---- Games and the match.
-    int CheckEmptyGame();
-    int EndGame();
-    void StartNextGame();
-    int AddMatchEndEvent(CKorvexEvent* event);
-    void UsePreviousStarters();
-    void CopyStarters(CKorvexEvent* event);
+    // ---- Games and the match. Each is one action; a question comes
+    // before it.
+    [[nodiscard]] int CheckEmptyGame();
+    [[nodiscard]] int EndGame();
+    // Opens the next game; 1 when it was placed.
+    [[nodiscard]] int StartNextGame();
+    [[nodiscard]] int AddMatchEndEvent(CKorvexEvent* event);
+    // Copies the previous game's starting lineups; 1 when the action landed
+    // (a starter refused by the lineup checks ends the copy, keeping the
+    // ones before it).
+    [[nodiscard]] int UsePreviousStarters();
+    [[nodiscard]] int CopyStarters(CKorvexEvent* event);
     int LineupsEmpty() const;
     int LineupsComplete() const;
     int GetOpenRotationPosition(TTmID team) const;
@@ -145,42 +160,44 @@ public:
     static const char* const kDeleteGameQuestion;
     static const char* const kEmptyGameQuestion;
 
+protected:
+    void RememberState(CKorvexDatabase& db) override;
+
 private:
-    int PlaceFiller(CKorvexSegment* anchor, TTmID team, bool before);
-    int PlaceServeRally(CKorvexEvent* next, TTmID team, const GIPRec& state, bool before);
-    // RemoveEvent inside its transaction.
+    // What to do about an empty current game before ending it.
+    enum class EEmptyGame { kStop, kGoOn, kRemove };
+    EEmptyGame DecideOnEmptyGame();
+    // Steps of the actions.
+    int EnterNow(std::unique_ptr<CKorvexSegment>& play);
+    int RemoveEmptyGame();
+    int EndGameNow();
+    int CopyStartersNow(CKorvexEvent* event);
+    int PlaceFiller(CKorvexSegment* anchor, TTmID team, bool before, CKorvexSegment*& placed);
+    int PlaceServeRally(CKorvexEvent* next, TTmID team, const GIPRec& state, bool before, CKorvexSegment*& serve);
     int RemoveEventNow(CKorvexEvent* event);
     IPlixPlayEntryPanel* PlixPanel() const;
     CPlixEvent* CurrentPlixEvent() const;
     // Opens game 1 when the match has no current game; 0 when it cannot.
     int EnsureGame();
     // Opens a new event of the kind for the team at the end of the current
-    // game, made current; nullptr when it could not be placed (freed).
+    // game, made current; nullptr when it could not be placed.
     CKorvexEvent* OpenEvent(int kind, TTmID team);
-    // Takes a placed object out of the match again without freeing it.
-    void Unplace(IKorvexEditableObject* object);
-    // Takes back what an entry placed after it failed: the play (when
-    // placed), the event opened for it and game 1 when the entry opened it.
-    void UndoEntry(CKorvexSegment* play, CKorvexEvent* openedEvent, bool openedGame);
-    int EnterPlayInTransaction(CKorvexSegment* play);
-    // Unplaces a starter or substitution whose crediting failed; the event
-    // made for it goes too.
-    void TakeBackSubOrStarter(CKorvexSegment* play);
     // The server of the team that gains the serve when the events do not
     // tell: the player in the serving position of its lineup.
     static TPlrID ServerOfLineup(const CPlixPlrIDArray& lineup);
     // The same for the rally after a rally event: the serving position of
     // the team that serves it. Empty for any other event.
     static TPlrID FallbackServer(const CPlixEvent* event, bool sideOut);
+    // Notices to the screens, sent once the action lands.
     void ShowLineup(TTmID team, const CPlixPlrIDArray& lineup);
     void UpdateStatLists(const IKorvexEditableObject* object);
     void UpdateEventPlays(CKorvexEvent* event);
     std::unique_ptr<IPlixPbpChecker> MakeChecker();
     // Removes a game's statistics and rows and moves the later games' rows
-    // down, in one transaction; then takes the game out. 1 on success.
+    // down; then takes the game out. A step of DeleteGame.
     int RemoveGameAndRenumber(CKorvexPeriod* game);
     // Rewrites the game's score row from its last event.
-    static void WriteScoreOf(CKorvexPeriod* game);
+    [[nodiscard]] static int WriteScoreOf(CKorvexPeriod* game);
 
     std::vector<SPlixPbpFinding> m_errors;
     TPlrID m_server;
@@ -190,6 +207,4 @@ private:
     std::unordered_map<unsigned long, unsigned long> m_quickSubs;
     IPlixPbpView* m_pView = nullptr;
     PlixPbpCheckerFactory m_checkerFactory;
-    // Set while EnterPlay runs: the event opened for the play.
-    CKorvexEvent* m_pOpenedForEntry = nullptr;
 };

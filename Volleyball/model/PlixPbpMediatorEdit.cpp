@@ -2,7 +2,7 @@
 // selection, plays, events and games removed, the upkeep after every edit,
 // the rebuild and the error check.
 
-#include <optional>
+#include <memory>
 #include <utility>
 
 #include "Korvex/core/db/KorvexDatabase.h"
@@ -29,45 +29,18 @@ const char* const CPlixPbpMediator::kDeleteGameQuestion =
 
 namespace {
 
-constexpr int kSlotIn = 1;
+constexpr int kSlotIn = CPlixSegment::kSlotIn;
 
 CPlixSegment* AsPlay(IZorLibEditableObject* object) { return dynamic_cast<CPlixSegment*>(object); }
 
 // A serve, ace or service error, or a point or side out that opens its event.
 bool StartsRally(const CKorvexSegment* play) {
-    switch (play->GetPlayType()) {
-        case CPlixSegment::kServe:
-        case CPlixSegment::kServiceAce:
-        case CPlixSegment::kServiceError:
-            return true;
-        case CPlixSegment::kPoint:
-        case CPlixSegment::kSideOut:
-            return play->GetPrevSegment() == nullptr;
-        default:
-            return false;
-    }
+    return PlixStartsRally(play->GetPlayType(), play->GetPrevSegment() == nullptr);
 }
 
-bool IsCard(int type) { return type == CPlixSegment::kYellowCard || type == CPlixSegment::kRedCard; }
+bool IsCard(int type) { return PlixPlayFactsOf(type).eventKind == eEventCard; }
 
 int Ask(const char* text, unsigned type) { return GetUIService().MessageBox(text, "", type); }
-
-// Runs one edit so that everything it writes lands whole or not at all. An
-// edit returns 0 only when it changed nothing in the match, or after putting
-// back what it changed.
-template <class Edit>
-int AsOneWrite(Edit&& edit) {
-    try {
-        std::optional<CKorvexTransaction> tx;
-        if (CKorvexDatabase* db = GKorvexSeasonDBClient::GetDatabase()) tx.emplace(*db);
-        const int done = edit();
-        if (done && tx) tx->Commit();
-        return done;
-    } catch (const std::exception& e) {
-        GKorvexSeasonDBClient::ReportError(e);
-        return 0;
-    }
-}
 
 }  // namespace
 
@@ -90,38 +63,30 @@ CPlixEvent* ServeEvent(IKorvexEditableObject* object) {
     return dynamic_cast<CPlixEvent*>(object);
 }
 
-// Credits a play the editor has just placed, as entry credits every play: an
-// edit keeps a play's credited state, so a play placed uncredited would
-// never credit what the scorer later makes of it. A play that cannot be
-// credited is taken out again.
-bool CreditPlaced(IKorvexPbpEditor* editor, CKorvexSegment* play) {
-    if (play->SetStats(1)) return true;
-    editor->DeleteSegment(play, 0);
-    return false;
-}
-
 }  // namespace
 
-// A filler play of the team placed after (or before) a play, credited,
-// selected and shown for the scorer to fill in.
-int CPlixPbpMediator::PlaceFiller(CKorvexSegment* anchor, TTmID team, bool before) {
+// A filler play of the team placed after (or before) a play and credited, as
+// entry credits every play: an edit keeps a play's credited state, so a play
+// placed uncredited would never credit what the scorer later makes of it.
+// It is selected, and shown for the scorer to fill in once placed.
+int CPlixPbpMediator::PlaceFiller(CKorvexSegment* anchor, TTmID team, bool before, CKorvexSegment*& placed) {
     auto* filler = new CPlixSegment(team, CPlixSegment::kDummyPlay, CPlixSegment::kSubNoDetail);
-    const int placed = before ? CKorvexPlaybyPlayMediator::InsertSegment(filler, anchor)
-                              : CKorvexPlaybyPlayMediator::AddSegment(filler, anchor);
-    if (!placed) {
-        delete filler;
+    if (!(before ? CKorvexPlaybyPlayMediator::InsertSegment(filler, anchor)
+                 : CKorvexPlaybyPlayMediator::AddSegment(filler, anchor)))
         return 0;
-    }
-    if (!CreditPlaced(GetEditor(), filler)) return 0;
+    if (!filler->SetStats(1)) return 0;
     GetEditor()->SelectObject(filler);
-    ShowObject(filler);
+    placed = filler;
     return 1;
 }
 
 int CPlixPbpMediator::AddPlay(IKorvexEditableObject* object) {
     CKorvexSegment* anchor = Anchor(object, GetDialog(), true);
     if (!anchor || !anchor->ContinuesRally()) return 0;
-    return PlaceFiller(anchor, TTmID(anchor->GetNextActiveTeam()), false);
+    CKorvexSegment* filler = nullptr;
+    if (!Write([&] { return PlaceFiller(anchor, TTmID(anchor->GetNextActiveTeam()), false, filler); })) return 0;
+    ShowObject(filler);
+    return 1;
 }
 
 int CPlixPbpMediator::InsertPlay(IKorvexEditableObject* object) {
@@ -129,7 +94,10 @@ int CPlixPbpMediator::InsertPlay(IKorvexEditableObject* object) {
     if (!anchor || StartsRally(anchor)) return 0;
     TTmID team(anchor->GetTMID());
     if (CKorvexSegment* prev = anchor->GetPrevSegment()) team = TTmID(prev->GetNextActiveTeam());
-    return PlaceFiller(anchor, team, true);
+    CKorvexSegment* filler = nullptr;
+    if (!Write([&] { return PlaceFiller(anchor, team, true, filler); })) return 0;
+    ShowObject(filler);
+    return 1;
 }
 
 TTmID CPlixPbpMediator::GetServeTeamAfter(CKorvexEvent* event) const {
@@ -144,40 +112,19 @@ TTmID CPlixPbpMediator::GetServeTeamAfter(CKorvexEvent* event) const {
     return event ? TTmID(event->GetTeamid()) : TTmID();
 }
 
-namespace {
-
-// Puts a new serve of the team into a new rally event already placed.
-CPlixSegment* AddServeTo(IKorvexPbpEditor* editor, CPlixEvent* event, TTmID team) {
-    auto* serve = new CPlixSegment(team, CPlixSegment::kServe, CPlixSegment::kSubServeReceived);
-    if (!editor->AddPlayToEvent(serve, event, 0)) {
-        delete serve;
-        return nullptr;
-    }
-    if (!CreditPlaced(editor, serve)) return nullptr;
-    editor->SelectObject(serve);
-    return serve;
-}
-
-}  // namespace
-
 // A new rally of the team, with the running state it starts from, placed
-// after (or before) an event, and its serve. A rally whose serve cannot be
-// placed is taken out again.
-int CPlixPbpMediator::PlaceServeRally(CKorvexEvent* next, TTmID team, const GIPRec& state, bool before) {
+// after (or before) an event, and its serve, credited and selected.
+int CPlixPbpMediator::PlaceServeRally(CKorvexEvent* next, TTmID team, const GIPRec& state, bool before,
+                                      CKorvexSegment*& serve) {
     auto* rally = new CPlixEvent(eEventRally, team);
     rally->PropagateGIP(state);
-    const int placed =
-        before ? CKorvexPlaybyPlayMediator::InsertEvent(rally, next) : CKorvexPlaybyPlayMediator::AddEvent(rally, next);
-    if (!placed) {
-        delete rally;
+    if (!(before ? CKorvexPlaybyPlayMediator::InsertEvent(rally, next)
+                 : CKorvexPlaybyPlayMediator::AddEvent(rally, next)))
         return 0;
-    }
-    CPlixSegment* serve = AddServeTo(GetEditor(), rally, team);
-    if (!serve) {
-        GetEditor()->DeleteEvent(rally, 0);
-        return 0;
-    }
-    ShowObject(serve);
+    auto* play = new CPlixSegment(team, CPlixSegment::kServe, CPlixSegment::kSubServeReceived);
+    if (!GetEditor()->AddPlayToEvent(play, rally, 1)) return 0;
+    GetEditor()->SelectObject(play);
+    serve = play;
     return 1;
 }
 
@@ -186,7 +133,10 @@ int CPlixPbpMediator::AddServe(IKorvexEditableObject* object) {
     if (!event || !event->CanAddPlayAfter()) return 0;
     GIPRec state;
     event->ComputeGIP(state);
-    return PlaceServeRally(event, GetServeTeamAfter(event), state, false);
+    CKorvexSegment* serve = nullptr;
+    if (!Write([&] { return PlaceServeRally(event, GetServeTeamAfter(event), state, false, serve); })) return 0;
+    ShowObject(serve);
+    return 1;
 }
 
 int CPlixPbpMediator::InsertServe(IKorvexEditableObject* object) {
@@ -202,23 +152,16 @@ int CPlixPbpMediator::InsertServe(IKorvexEditableObject* object) {
         team = GetServeTeamAfter(next);
     }
     if (!team.IsValid()) team = GActiveTeam::GetHomeTMID();
-    return PlaceServeRally(event, team, state, true);
+    CKorvexSegment* serve = nullptr;
+    if (!Write([&] { return PlaceServeRally(event, team, state, true, serve); })) return 0;
+    ShowObject(serve);
+    return 1;
 }
 
 // ---------------------------------------------------------------- removing
 
 int CPlixPbpMediator::RequiresWholeEvent(CKorvexSegment* play) const {
-    if (!play) return 0;
-    switch (play->GetPlayType()) {
-        case CPlixSegment::kHomeTimeOut:
-        case CPlixSegment::kVisitorTimeOut:
-        case CPlixSegment::kEndOfGame:
-        case CPlixSegment::kEndOfMatch:
-        case CPlixSegment::kRallyScoringSwitch:
-            return 1;
-        default:
-            return StartsRally(play) ? 1 : 0;
-    }
+    return play && PlixRemovalTakesEvent(play->GetPlayType(), play->GetPrevSegment() == nullptr) ? 1 : 0;
 }
 
 int CPlixPbpMediator::DeletePlay(IKorvexEditableObject* object) {
@@ -231,70 +174,63 @@ int CPlixPbpMediator::DeletePlay(IKorvexEditableObject* object) {
 int CPlixPbpMediator::RemovePlay(CKorvexSegment* play) {
     if (!play || !play->GetEvent()) return 0;
     CKorvexEvent* event = play->GetEvent();
+    auto* plixEvent = dynamic_cast<CPlixEvent*>(event);
+    int removed;
     if (RequiresWholeEvent(play)) {
         if (Ask(kWholeEventQuestion, MB_OKCANCEL) != IDOK) return 0;
-        auto* plixEvent = dynamic_cast<CPlixEvent*>(event);
-        const int removed = AsOneWrite([&] {
-            if (plixEvent) plixEvent->VoidPlaysBeforeReplay();
+        removed = Write([&] {
+            if (plixEvent && !plixEvent->VoidPlaysBeforeReplay()) return 0;
             UpdateEventPlays(event);
-            if (RemoveEvent(event)) return 1;
-            // Nothing was removed: the voided plays count again.
-            if (plixEvent) plixEvent->RecreditPlaysBeforeReplay();
-            UpdateEventPlays(event);
-            return 0;
+            if (!RemoveEventNow(event)) return 0;
+            RestoreState();
+            return 1;
         });
-        if (!removed) return 0;
     } else {
-        if (play->GetPlayType() == CPlixSegment::kSubOrStarter) {
-            // The substitution that belongs to this one is marked for the
-            // scorer to look at.
-            if (std::unique_ptr<IPlixPbpChecker> checker = MakeChecker()) {
-                CKorvexSegment* match = play->GetSubPlayType() == CPlixSegment::kSubStarter
-                                            ? checker->FindMatchingSubOut(play)
-                                            : checker->FindMatchingSubIn(play);
-                if (match) GetEditor()->FlagObject(match, 1);
+        removed = Write([&] {
+            if (play->GetPlayType() == CPlixSegment::kSubOrStarter) {
+                // The substitution that belongs to this one is marked for the
+                // scorer to look at.
+                if (std::unique_ptr<IPlixPbpChecker> checker = MakeChecker()) {
+                    CKorvexSegment* match = play->GetSubPlayType() == CPlixSegment::kSubStarter
+                                                ? checker->FindMatchingSubOut(play)
+                                                : checker->FindMatchingSubIn(play);
+                    if (match) GetEditor()->FlagObject(match, 1);
+                }
             }
-        }
-        const bool wasCurrent = play == GetCurrentSegment();
-        const bool replay = play->GetPlayType() == CPlixSegment::kReplay;
-        if (replay)
-            if (auto* plixEvent = dynamic_cast<CPlixEvent*>(event)) plixEvent->RecreditPlaysBeforeReplay();
-        CKorvexSegment* before = nullptr;
-        if (wasCurrent) {
-            UKorvexDocIterator it(GetDocument());
-            it.StartAt(play);
-            before = it.GetPrevSegment();
-        }
-        if (!GetEditor()->DeleteSegment(play, 1)) {
-            // The statistics stayed: so do the voided plays' credits.
-            if (replay)
-                if (auto* plixEvent = dynamic_cast<CPlixEvent*>(event)) plixEvent->VoidPlaysBeforeReplay();
-            return 0;
-        }
-        // The lists take back what the play credited: the editor keeps it as it was.
-        if (const IZorLibUndoableObjectAction* action = PeekAction())
-            if (auto* removed = dynamic_cast<const IKorvexEditableObject*>(action->GetData()))
-                for (IKorvexStatisticsList* list : {m_pVisitorStats, m_pHomeStats})
-                    if (list) list->UpdateStats(removed);
-        if (wasCurrent) SetCurrentSegment(before);
-        if (event->HasChildren())
-            ObjectChanged(event);
-        else
-            RemoveEvent(event);
+            // The plays a replay voided count again.
+            if (PlixPlayFactsOf(play->GetPlayType()).credit == EPlixPlayCredit::VoidsRally && plixEvent &&
+                !plixEvent->RecreditPlaysBeforeReplay())
+                return 0;
+            if (!GetEditor()->DeleteSegment(play, 1)) return 0;
+            // The lists take back what the play credited: the editor keeps it as it was.
+            if (const IZorLibUndoableObjectAction* action = PeekAction())
+                if (auto* was = dynamic_cast<const IKorvexEditableObject*>(action->GetData())) {
+                    std::shared_ptr<const IZorLibEditableObject> copy(was->Clone());
+                    KorvexAfterCommit([visitor = m_pVisitorStats, home = m_pHomeStats, copy] {
+                        for (IKorvexStatisticsList* list : {visitor, home})
+                            if (list) list->UpdateStats(static_cast<const IKorvexEditableObject*>(copy.get()));
+                    });
+                }
+            if (event->HasChildren() ? !ObjectChanged(event) : !RemoveEventNow(event)) return 0;
+            // The next entry starts where the plays left lead.
+            RestoreState();
+            return 1;
+        });
     }
+    if (!removed) return 0;
     if (IKorvexPlayEntryPanel* panel = GetDialog()) panel->SetEditMode(0, 1);
     return 1;
 }
 
-void CPlixPbpMediator::WriteScoreOf(CKorvexPeriod* game) {
-    if (!game) return;
-    if (auto* last = dynamic_cast<CPlixEvent*>(game->GetTailEvent())) last->WriteGameScore();
+int CPlixPbpMediator::WriteScoreOf(CKorvexPeriod* game) {
+    auto* last = game ? dynamic_cast<CPlixEvent*>(game->GetTailEvent()) : nullptr;
+    return last ? last->WriteGameScore() : 1;
 }
 
 int CPlixPbpMediator::RemoveEvent(CKorvexEvent* event) {
     if (!event) return 0;
     // The removal, the match reopened and the neighbours re-scored land together.
-    return AsOneWrite([&] { return RemoveEventNow(event); });
+    return Write([&] { return RemoveEventNow(event); });
 }
 
 int CPlixPbpMediator::RemoveEventNow(CKorvexEvent* event) {
@@ -302,24 +238,28 @@ int CPlixPbpMediator::RemoveEventNow(CKorvexEvent* event) {
     CKorvexEvent* next = event->GetNextEvent();
     CKorvexPeriod* game = event->GetPeriod();
     const bool matchEnd = event->GetEventType() == eEventEndOfComp;
-    if (!CKorvexPlaybyPlayMediator::DeleteObject(event)) return 0;
+    if (!GetEditor()->DeleteEvent(event, 1)) return 0;
     if (matchEnd) {
         // The match is in progress again.
         std::unique_ptr<CKorvexDBCompRec> comp = GKorvexActiveCompClient::CreateCompRec();
         comp->SetAutoNumber(GKorvexActiveCompClient::GetOpenCompIDValue());
-        if (comp->GetRecord()) {
-            comp->STATUS = 1;
-            comp->SetRecord();
+        if (!comp->GetRecord()) return 0;
+        comp->STATUS = 1;
+        if (!comp->SetRecord()) return 0;
+        if (CKorvexDBActiveComp* active = GKorvexActiveCompClient::GetActiveComp()) {
+            GKorvexSeasonDBClient::GetDatabase()->OnRollback([was = active->GetComp().STATUS] {
+                if (CKorvexDBActiveComp* open = GKorvexActiveCompClient::GetActiveComp()) open->GetComp().STATUS = was;
+            });
+            active->GetComp().STATUS = 1;
         }
-        if (CKorvexDBActiveComp* active = GKorvexActiveCompClient::GetActiveComp()) active->GetComp().STATUS = 1;
     }
-    if (prev && prev->IsRallyEvent())
-        ObjectChanged(prev);
-    else if (next)
-        ObjectChanged(next);
+    if (prev && prev->IsRallyEvent()) {
+        if (!ObjectChanged(prev)) return 0;
+    } else if (next && !ObjectChanged(next)) {
+        return 0;
+    }
     // Whatever the neighbours are, the game's score row follows what is left.
-    WriteScoreOf(game);
-    return 1;
+    return WriteScoreOf(game);
 }
 
 int CPlixPbpMediator::RemoveLastPlay(int) {
@@ -342,46 +282,24 @@ int CPlixPbpMediator::EditLastPlay() {
 // ---------------------------------------------------------------- games
 
 int CPlixPbpMediator::RemoveGameAndRenumber(CKorvexPeriod* game) {
-    CKorvexDatabase* db = GetStatsDatabase();
-    if (!db) return GetEditor()->DeletePeriod(game, 1);
+    CKorvexDatabase& db = *GKorvexSeasonDBClient::GetDatabase();
     const int number = game->GetPeriodNum();
     const unsigned long compId = GKorvexActiveCompClient::GetOpenCompIDValue();
-    // Credited flags as they are, to be put back if the writes are undone.
-    std::vector<std::pair<IKorvexEditableObject*, int>> flags;
-    UKorvexDocIterator it(GetDocument());
-    it.StartAt(game);
-    for (IKorvexEditableObject* o = game; o && game->Contains(o); o = it.NextObject())
-        flags.emplace_back(o, o->GetStatsSet());
-    bool ok = false;
-    try {
-        CKorvexTransaction tx(*db);
-        if (RemoveStats(game)) {
-            // The game's rows go, and every later game's rows take the
-            // number their game has once this one is gone. Numbers pass
-            // through negatives so that no two rows share a key midway.
-            for (const char* table : {"PERIODS", "PERIODTOTALS", "SEASON"}) {
-                const std::string t = table;
-                CKorvexStatement drop(*db, "DELETE FROM " + t + " WHERE COMPID = ? AND PERIODNUM = ?");
-                drop.Bind(1, static_cast<int64_t>(compId)).Bind(2, number);
-                drop.Run();
-                CKorvexStatement down(
-                    *db, "UPDATE " + t + " SET PERIODNUM = 1 - PERIODNUM WHERE COMPID = ? AND PERIODNUM > ?");
-                down.Bind(1, static_cast<int64_t>(compId)).Bind(2, number);
-                down.Run();
-                CKorvexStatement back(*db,
-                                      "UPDATE " + t + " SET PERIODNUM = -PERIODNUM WHERE COMPID = ? AND PERIODNUM < 0");
-                back.Bind(1, static_cast<int64_t>(compId));
-                back.Run();
-            }
-            tx.Commit();
-            ok = true;
-        }
-    } catch (const std::exception& e) {
-        GKorvexSeasonDBClient::ReportError(e);
-    }
-    if (!ok) {
-        for (const auto& [o, flag] : flags) o->SetStatsFlag(flag);
-        return 0;
+    if (!RemoveStats(game)) return 0;
+    // The game's rows go, and every later game's rows take the number their
+    // game has once this one is gone. Numbers pass through negatives so that
+    // no two rows share a key midway.
+    for (const char* table : {"PERIODS", "PERIODTOTALS", "SEASON"}) {
+        const std::string t = table;
+        CKorvexStatement drop(db, "DELETE FROM " + t + " WHERE COMPID = ? AND PERIODNUM = ?");
+        drop.Bind(1, static_cast<int64_t>(compId)).Bind(2, number);
+        drop.Run();
+        CKorvexStatement down(db, "UPDATE " + t + " SET PERIODNUM = 1 - PERIODNUM WHERE COMPID = ? AND PERIODNUM > ?");
+        down.Bind(1, static_cast<int64_t>(compId)).Bind(2, number);
+        down.Run();
+        CKorvexStatement back(db, "UPDATE " + t + " SET PERIODNUM = -PERIODNUM WHERE COMPID = ? AND PERIODNUM < 0");
+        back.Bind(1, static_cast<int64_t>(compId));
+        back.Run();
     }
     // The statistics are gone already; only the game itself is left to take out.
     return GetEditor()->DeletePeriod(game, 0);
@@ -392,20 +310,27 @@ int CPlixPbpMediator::DeleteGame(CKorvexPeriod* game) {
     CKorvexPeriod* prev = game->GetPrevPeriod();
     CKorvexPeriod* next = game->GetNextPeriod();
     if (Ask(kDeleteGameQuestion, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) return 0;
-    if (!RemoveGameAndRenumber(game)) return 0;
-    if (prev) prev->RecomputeGIP();
-    if (next) next->RecomputeGIP();
-    // The game being scored may have moved down a number.
-    if (CKorvexPeriod* current = GetCurrentPeriod()) SetOpenPeriod(current->GetPeriodNum());
+    const int deleted = Write([&] {
+        if (!RemoveGameAndRenumber(game)) return 0;
+        if (prev) prev->RecomputeGIP();
+        if (next) next->RecomputeGIP();
+        // The game being scored may have moved down a number.
+        if (CKorvexPeriod* current = GetCurrentPeriod()) SetOpenPeriod(current->GetPeriodNum());
+        UpdateEditor();
+        return 1;
+    });
+    if (!deleted) return 0;
     if (IKorvexPlayEntryPanel* panel = GetDialog()) panel->SetEditMode(0, 1);
-    UpdateEditor();
-    if (!next) RemoveLastPlay(0);
+    // With the last game gone, the scorer may take back the play that ended
+    // the one before: a question and an action of its own.
+    if (!next) (void)RemoveLastPlay(0);
     return 1;
 }
 
 // ---------------------------------------------------------------- upkeep after an edit
 
-void CPlixPbpMediator::ObjectChanged(IKorvexEditableObject* object) {
+int CPlixPbpMediator::ObjectChanged(IKorvexEditableObject* object) {
+    int written = 1;
     if (auto* event = dynamic_cast<CPlixEvent*>(object)) {
         CKorvexEvent* next = event->GetNextEvent();
         if (event->IsRallyEvent() || event->GetEventType() == eEventRallyScoring) {
@@ -414,7 +339,7 @@ void CPlixPbpMediator::ObjectChanged(IKorvexEditableObject* object) {
                 event->ComputeGIP(state);
                 next->PropagateGIP(state);
             }
-            if (auto* last = dynamic_cast<CPlixEvent*>(event->GetTailofList())) last->WriteGameScore();
+            if (auto* last = dynamic_cast<CPlixEvent*>(event->GetTailofList())) written = last->WriteGameScore();
         }
         if (event->CanAcceptSub())
             if (auto* nextEvent = dynamic_cast<CPlixEvent*>(next)) nextEvent->ClearStartersCache(true);
@@ -429,18 +354,23 @@ void CPlixPbpMediator::ObjectChanged(IKorvexEditableObject* object) {
             const IZorLibUndoableObjectAction* action = PeekAction();
             const auto* before = action ? dynamic_cast<const IKorvexEditableObject*>(action->GetData()) : nullptr;
             const auto* beforePlay = dynamic_cast<const CKorvexSegment*>(before);
-            if (beforePlay && beforePlay->GetPlayType() == CPlixSegment::kReplay) UpdateEventPlays(event);
+            if (beforePlay && PlixPlayFactsOf(beforePlay->GetPlayType()).credit == EPlixPlayCredit::VoidsRally)
+                UpdateEventPlays(event);
             if (event->GetEventType() != play->GetEventKind()) event->SetEventType(play->GetEventKind());
-            ObjectChanged(event);
-            for (IKorvexStatisticsList* list : {m_pVisitorStats, m_pHomeStats}) {
-                if (!list) continue;
-                list->UpdateStats(play);
-                if (before) list->UpdateStats(before);
-            }
+            written = ObjectChanged(event);
+            std::shared_ptr<const IZorLibEditableObject> was(before ? before->Clone() : nullptr);
+            KorvexAfterCommit([visitor = m_pVisitorStats, home = m_pHomeStats, play, was] {
+                for (IKorvexStatisticsList* list : {visitor, home}) {
+                    if (!list) continue;
+                    list->UpdateStats(play);
+                    if (was) list->UpdateStats(static_cast<const IKorvexEditableObject*>(was.get()));
+                }
+            });
         }
     }
-    if (IKorvexLineScore* lineScore = GetGameScore()) lineScore->UpdateStatsList();
+    if (IKorvexLineScore* lineScore = GetGameScore()) KorvexAfterCommit([lineScore] { lineScore->UpdateStatsList(); });
     GetEditor()->UpdateObject(object);
+    return written;
 }
 
 int CPlixPbpMediator::ShowObject(IKorvexEditableObject* object) {
@@ -471,19 +401,19 @@ void CPlixPbpMediator::RestoreState() {
     CPlixEvent* event = CurrentPlixEvent();
     if (!GetCurrentSegment() || !event) {
         SetActiveTeam(event ? event->GetTeamid() : GActiveTeam::GetHomeTMID().GetValue());
-        if (panel) panel->SwitchState(1);
+        if (panel) KorvexAfterCommit([panel] { panel->SwitchState(1); });
     }
     if (event) {
         const bool sideOut = event->IsSideOut();
         m_server = sideOut || event->CanAcceptSub() ? event->GetNextServer() : event->GetRallyServer();
         if (!m_server.IsValid()) m_server = FallbackServer(event, sideOut);
-        if (panel) panel->SetDefaultServer(m_server);
+        if (panel) KorvexAfterCommit([panel, server = m_server] { panel->SetDefaultServer(server); });
         event->ComputeGIP(m_gip);
         ShowLineups(event);
     }
-    if (IKorvexLineScore* lineScore = GetGameScore()) lineScore->UpdateStatsList();
+    if (IKorvexLineScore* lineScore = GetGameScore()) KorvexAfterCommit([lineScore] { lineScore->UpdateStatsList(); });
     if (event && event->GetEventType() == eEventEndOfPeriod) SetCurrentEvent(nullptr);
-    if (m_pView) m_pView->UpdateQuickSubButtons();
+    if (IPlixPbpView* view = m_pView) KorvexAfterCommit([view] { view->UpdateQuickSubButtons(); });
 }
 
 // ---------------------------------------------------------------- rebuild and error check
@@ -518,7 +448,9 @@ void CPlixPbpMediator::ShowIssueCount() {
     IKorvexStatusBar* bar = GetStatusBar();
     if (!bar) return;
     const int n = static_cast<int>(m_errors.size());
-    bar->SetPaneText(0, n == 0 ? std::string() : Format("%d %s", n, n > 1 ? "Issues" : "Issue"), 1);
+    KorvexAfterCommit([bar, text = n == 0 ? std::string() : Format("%d %s", n, n > 1 ? "Issues" : "Issue")] {
+        bar->SetPaneText(0, text, 1);
+    });
 }
 
 void CPlixPbpMediator::ShowObjectIssue(IKorvexEditableObject* object) {

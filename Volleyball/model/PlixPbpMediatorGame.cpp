@@ -2,6 +2,7 @@
 // match, copying the previous game's starters, the lineup queries and the
 // quick substitutions.
 
+#include "Korvex/core/db/KorvexSeasonDB.h"
 #include "Korvex/core/pbp/KorvexCompetition.h"
 #include "Korvex/core/pbp/KorvexDocIterator.h"
 #include "Korvex/core/pbp/KorvexPbpEditor.h"
@@ -19,8 +20,8 @@ const char* const CPlixPbpMediator::kEmptyGameQuestion = "There Is An Empty Game
 
 namespace {
 
-constexpr int kSlotIn = 1;
-constexpr int kSlotPosition = 2;
+constexpr int kSlotIn = CPlixSegment::kSlotIn;
+constexpr int kSlotPosition = CPlixSegment::kSlotPosition;
 
 bool LineupAt(const CKorvexEvent* event, TTmID team, CPlixPlrIDArray& lineup) {
     auto* plixEvent = dynamic_cast<const CPlixEvent*>(event);
@@ -31,25 +32,42 @@ bool IsEmptyLineup(const CPlixPlrIDArray& lineup) { return !lineup.GetLineupTeam
 
 }  // namespace
 
-int CPlixPbpMediator::CheckEmptyGame() {
+CPlixPbpMediator::EEmptyGame CPlixPbpMediator::DecideOnEmptyGame() {
     CKorvexPeriod* game = GetCurrentPeriod();
-    if (!game) return 0;
-    if (game->HasChildren()) return 1;
-    CKorvexPeriod* prev = game->GetPrevPeriod();
-    if (!prev) return 0;
-    if (GetUIService().MessageBox(kEmptyGameQuestion, "", MB_OKCANCEL) != IDOK) return 0;
-    SetCurrentPeriod(prev);
-    if (!GetEditor()->DeletePeriod(game, 1)) {
-        SetCurrentPeriod(game);
-        return 0;
-    }
+    if (!game) return EEmptyGame::kStop;
+    if (game->HasChildren()) return EEmptyGame::kGoOn;
+    if (!game->GetPrevPeriod()) return EEmptyGame::kStop;
+    if (GetUIService().MessageBox(kEmptyGameQuestion, "", MB_OKCANCEL) != IDOK) return EEmptyGame::kStop;
+    return EEmptyGame::kRemove;
+}
+
+int CPlixPbpMediator::RemoveEmptyGame() {
+    CKorvexPeriod* game = GetCurrentPeriod();
+    SetCurrentPeriod(game->GetPrevPeriod());
+    if (!GetEditor()->DeletePeriod(game, 1)) return 0;
     ResetPointers();
     if (CKorvexPeriod* current = GetCurrentPeriod()) SetOpenPeriod(current->GetPeriodNum());
     return 1;
 }
 
+int CPlixPbpMediator::CheckEmptyGame() {
+    switch (DecideOnEmptyGame()) {
+        case EEmptyGame::kStop:
+            return 0;
+        case EEmptyGame::kRemove:
+            return Write([&] { return RemoveEmptyGame(); });
+        default:
+            return 1;
+    }
+}
+
 int CPlixPbpMediator::EndGame() {
-    if (!CheckEmptyGame()) return 0;
+    const EEmptyGame empty = DecideOnEmptyGame();
+    if (empty == EEmptyGame::kStop) return 0;
+    return Write([&] { return (empty != EEmptyGame::kRemove || RemoveEmptyGame()) && EndGameNow(); });
+}
+
+int CPlixPbpMediator::EndGameNow() {
     CKorvexEvent* current = GetCurrentEvent();
     if (!current) return 0;
     // Back in a game that has its end already (its empty successor was
@@ -65,84 +83,82 @@ int CPlixPbpMediator::EndGame() {
 
     CKorvexDBPeriodScoreRec score(GKorvexActiveCompClient::GetOpenCompIDValue(),
                                   GKorvexActiveCompClient::GetOpenPeriod());
-    score.GetRecord();
+    (void)score.GetRecord();  // no row: no winner, as the record says
     const TTmID winner = score.GetWinTeam();
 
-    if (!AddEvent(end)) {
-        delete end;
+    // An end without its play would close nothing: both or neither.
+    if (!AddEvent(end) || !EnterPlay(new CPlixSegment(winner, CPlixSegment::kEndOfGame, CPlixSegment::kSubNone)))
         return 0;
-    }
-    if (!EnterPlay(new CPlixSegment(winner, CPlixSegment::kEndOfGame, CPlixSegment::kSubNone))) {
-        // The game goes on: an end without its play would close nothing.
-        GetEditor()->DeleteEvent(end, 0);
-        RestoreState();
-        return 0;
-    }
     SetCurrentEvent(nullptr);
     return 1;
 }
 
-void CPlixPbpMediator::StartNextGame() {
-    const int next = (GetCurrentPeriod() ? GetCurrentPeriod()->GetPeriodNum() : 0) + 1;
-    SetOpenPeriod(next);
-    auto* game = new CPlixGame(next);
-    if (!AddPeriod(game)) {
-        delete game;
-        if (CKorvexPeriod* current = GetCurrentPeriod()) SetOpenPeriod(current->GetPeriodNum());
-        return;
-    }
-    for (IKorvexStatisticsList* list : {m_pHomeStats, m_pVisitorStats})
-        if (list) list->UpdateStats();
-    m_server = TPlrID();
-    if (IKorvexPlayEntryPanel* panel = GetDialog()) panel->RefreshPlayers();
-    if (IKorvexLineScore* lineScore = GetGameScore()) lineScore->UpdateStatsList();
-    for (TTmID team : {GActiveTeam::GetHomeTMID(), GActiveTeam::GetVisitorTMID()})
-        if (IKorvexInGameList* list = GetInGameList(team.GetValue())) list->ClearPlayers();
+int CPlixPbpMediator::StartNextGame() {
+    return Write([&] {
+        const int next = (GetCurrentPeriod() ? GetCurrentPeriod()->GetPeriodNum() : 0) + 1;
+        SetOpenPeriod(next);
+        if (!AddPeriod(new CPlixGame(next))) return 0;
+        m_server = TPlrID();
+        KorvexAfterCommit([this] {
+            for (IKorvexStatisticsList* list : {m_pHomeStats, m_pVisitorStats})
+                if (list) list->UpdateStats();
+            if (IKorvexPlayEntryPanel* panel = GetDialog()) panel->RefreshPlayers();
+            if (IKorvexLineScore* lineScore = GetGameScore()) lineScore->UpdateStatsList();
+            for (TTmID team : {GActiveTeam::GetHomeTMID(), GActiveTeam::GetVisitorTMID()})
+                if (IKorvexInGameList* list = GetInGameList(team.GetValue())) list->ClearPlayers();
+        });
+        return 1;
+    });
 }
 
 int CPlixPbpMediator::AddMatchEndEvent(CKorvexEvent* event) {
+    std::unique_ptr<CKorvexEvent> owned(event);
     if (!event) return 0;
-    if (CheckEmptyGame() && GetCurrentEvent() && !GetCurrentEvent()->IsEndOfPeriod()) EndGame();
-    CPlixCompRec comp;
-    const int home = comp.GetGamesWon(GActiveTeam::GetHomeTMID());
-    const int visitor = comp.GetGamesWon(GActiveTeam::GetVisitorTMID());
-    TTmID winner;
-    if (home != visitor) winner = home > visitor ? GActiveTeam::GetHomeTMID() : GActiveTeam::GetVisitorTMID();
-    event->SetTeamid(winner.GetValue());
+    // The question about an empty game comes before the action.
+    const EEmptyGame empty = GetCurrentPeriod() ? DecideOnEmptyGame() : EEmptyGame::kStop;
+    return Write([&] {
+        if (!EnsureGame()) return 0;
+        if (empty == EEmptyGame::kRemove && !RemoveEmptyGame()) return 0;
+        if (empty != EEmptyGame::kStop && GetCurrentEvent() && !GetCurrentEvent()->IsEndOfPeriod() && !EndGameNow())
+            return 0;
+        CPlixCompRec comp;
+        const int home = comp.GetGamesWon(GActiveTeam::GetHomeTMID());
+        const int visitor = comp.GetGamesWon(GActiveTeam::GetVisitorTMID());
+        TTmID winner;
+        if (home != visitor) winner = home > visitor ? GActiveTeam::GetHomeTMID() : GActiveTeam::GetVisitorTMID();
+        event->SetTeamid(winner.GetValue());
 
-    UKorvexDocIterator it(GetDocument());
-    if (CKorvexEvent* last = it.GetLastEvent()) {
-        GIPRec state;
-        last->ComputeGIP(state);
-        event->PropagateGIP(state);
-    }
-    if (!GetEditor()->AddEvent(event, nullptr, nullptr)) return 0;
-    SetCurrentEvent(event);
-    SetCurrentSegment(nullptr);
-    if (!EnterPlay(new CPlixSegment(winner, CPlixSegment::kEndOfMatch, CPlixSegment::kSubNone))) {
-        // Taken out again unfreed: the caller keeps the event it was refused.
-        Unplace(event);
-        RestoreState();
-        return 0;
-    }
-    return 1;
+        UKorvexDocIterator it(GetDocument());
+        if (CKorvexEvent* last = it.GetLastEvent()) {
+            GIPRec state;
+            last->ComputeGIP(state);
+            event->PropagateGIP(state);
+        }
+        if (!GetEditor()->AddEvent(event, nullptr, nullptr)) return 0;
+        owned.release();
+        SetCurrentEvent(event);
+        SetCurrentSegment(nullptr);
+        return EnterPlay(new CPlixSegment(winner, CPlixSegment::kEndOfMatch, CPlixSegment::kSubNone));
+    });
 }
 
 // ---------------------------------------------------------------- starters
 
-void CPlixPbpMediator::UsePreviousStarters() {
+int CPlixPbpMediator::UsePreviousStarters() {
     CKorvexPeriod* game = GetCurrentPeriod();
     CKorvexPeriod* prev = game ? game->GetPrevPeriod() : nullptr;
-    if (!prev) return;
-    CKorvexEvent* first = prev->GetHeadEvent();
-    if (!first) return;
+    CKorvexEvent* first = prev ? prev->GetHeadEvent() : nullptr;
+    if (!first) return 0;
     CKorvexEvent* second = first->GetNextEvent();
-    CopyStarters(first);
-    if (second) CopyStarters(second);
+    return Write([&] { return CopyStartersNow(first) && (!second || CopyStartersNow(second)); });
 }
 
-void CPlixPbpMediator::CopyStarters(CKorvexEvent* event) {
-    if (!event || !event->IsStartingLineup()) return;
+int CPlixPbpMediator::CopyStarters(CKorvexEvent* event) {
+    return Write([&] { return CopyStartersNow(event); });
+}
+
+int CPlixPbpMediator::CopyStartersNow(CKorvexEvent* event) {
+    if (!event || !event->IsStartingLineup()) return 1;
     for (CKorvexSegment* p = event->GetHeadSegment(); p; p = p->GetNextSegment()) {
         const TTmID team(p->GetTMID());
         auto* starter = new CPlixSegment(team, CPlixSegment::kSubOrStarter, CPlixSegment::kSubStarter);
@@ -151,11 +167,10 @@ void CPlixPbpMediator::CopyStarters(CKorvexEvent* event) {
         starter->SetPlayer(kSlotPosition, TPlrID(position).IsValid()
                                               ? position
                                               : static_cast<TPbpPlayerID>(GetOpenRotationPosition(team)));
-        if (!AddStarter(starter)) {
-            delete starter;
-            return;
-        }
+        // The first starter refused ends the copy; the ones before it stay.
+        if (!AddStarter(starter)) break;
     }
+    return 1;
 }
 
 // ---------------------------------------------------------------- lineup queries

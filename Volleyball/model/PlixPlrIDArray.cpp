@@ -168,8 +168,9 @@ int CPlixPlrIDArray::MarkInGame(int game) const {
     GetRotationOrder(order);
     const unsigned long match = GKorvexActiveCompClient::GetOpenCompIDValue();
     if (game <= 0) game = GKorvexActiveCompClient::GetOpenPeriod();
-    int ok = 1;
+    // The first write that fails ends it (and has told the user): the
+    // action it belongs to rolls back.
     for (int i = 0; i < order.GetSize() && i < kCourtPlayers; ++i)
-        if (order.GetAt(i).IsValid() && !KorvexSetStat(match, game, order.GetAt(i), kPlixInGameColumn, 1)) ok = 0;
-    return ok;
+        if (order.GetAt(i).IsValid() && !KorvexSetStat(match, game, order.GetAt(i), kPlixInGameColumn, 1)) return 0;
+    return 1;
 }

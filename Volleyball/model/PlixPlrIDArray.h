@@ -90,8 +90,9 @@ public:
     // The team of the first valid player; the null team when none is valid.
     TTmID GetLineupTeam() const;
     // Writes 1 into INGAME of a game of the open match (the open game when
-    // game is 0) for every valid player; 1 when every write succeeded.
-    int MarkInGame(int game = 0) const;
+    // game is 0) for every valid player; 1 when every write succeeded, 0
+    // at the first that failed.
+    [[nodiscard]] int MarkInGame(int game = 0) const;
 
     static const char* const kAlreadyInGame;  // " Is Already In The Game And Can Not Be Subbed In"
     static const char* const kPositionTaken;  // " Is Already In The Game in the Selected Rotation Position"

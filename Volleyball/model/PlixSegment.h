@@ -78,8 +78,8 @@ public:
     // 1 when everything was written; 0 when refused (already credited, not
     // credited) or when a write failed, in which case nothing was written
     // and the credited flag is as it was.
-    int SetStats(int amount) override;
-    int DeleteStats() override { return SetStats(-1); }
+    [[nodiscard]] int SetStats(int amount) override;
+    [[nodiscard]] int DeleteStats() override { return SetStats(-1); }
 
     // The play's one-line narrative.
     std::string GetPlayText() const override;

@@ -68,8 +68,7 @@ int CPlixSegment::SetStats(int amount) {
         if (GetSlotCount() < 1) return 0;
         if (!FindPlixCreditRow(GetSubPlayType())) {
             GetUIService().MessageBox("Invalid Sub Type!", "", MB_OK);
-            IKorvexEditableObject::SetStats(amount);
-            return 1;
+            return IKorvexEditableObject::SetStats(amount);
         }
     }
 
@@ -109,12 +108,15 @@ int CPlixSegment::SetStats(int amount) {
         GKorvexSeasonDBClient::ReportError(e);
         return 0;
     }
-    IKorvexEditableObject::SetStats(amount);
+    (void)IKorvexEditableObject::SetStats(amount);  // records the flag; it cannot fail
 
+    // The tweet bar hears of it once the action has landed.
     const bool ends = credit == EPlixPlayCredit::EndsMatch || credit == EPlixPlayCredit::EndsGame;
     if (amount > 0 && ends)
         if (IPlixTweetSink* sink = GPlixTweetSink::Get())
-            sink->UpdateTweetText(this,
-                                  credit == EPlixPlayCredit::EndsMatch ? kPlixTweetMatchOver : kPlixTweetEndOfGame);
+            KorvexAfterCommit([sink, this, credit] {
+                sink->UpdateTweetText(this,
+                                      credit == EPlixPlayCredit::EndsMatch ? kPlixTweetMatchOver : kPlixTweetEndOfGame);
+            });
     return 1;
 }

@@ -648,8 +648,9 @@ int CKorvexRecordSet::Acquire() {
 int CKorvexRecordSet::OpenJet(const std::string& jet, bool nameFields) {
     try {
         Acquire();
-        CKorvexStatement st(*m_db, m_db->Translate(jet));
+        CKorvexStatement& st = m_db->CachedJet(jet);
         m_rows.Load(st);
+        st.Reset();
         for (size_t i = 0; nameFields && i < m_fields.size() && static_cast<int>(i) < m_rows.ColumnCount(); ++i) {
             m_rows.AddName(m_fields[i].name, static_cast<int>(i));
             m_rows.AddName(Unqualified(m_fields[i].name), static_cast<int>(i));

@@ -45,6 +45,7 @@
 
 class CKorvexDBGenericRecordset;
 class CKorvexPbpDoc;
+class CKorvexPOColumnArray;
 
 // A team of an import as the season knows it.
 struct SKorvexImportTeam {
@@ -153,6 +154,18 @@ public:
     // Writes bytes as a whole file (temporary file, sync, rename). 1; 0
     // after telling the user which file failed and why.
     static int WriteWholeFile(const std::string& path, const std::string& bytes);
+
+    // ---- two-level statistics queries (the reports and the season exports)
+    // Appends to outer one column for each inner column not headed
+    // "INNER_ONLY": named by the inner result name ("sumSA" for SA summed,
+    // "noTotServes" for a formula, "fstDATE" for a first value), with the
+    // outer aggregate and expression the inner column carries
+    // (AddColumnSubQry), else the aggregate that totals it: a sum or a
+    // formula is summed, a first value stays first, a maximum stays the
+    // maximum. Headings, justification, decimals and the rest are kept.
+    static void AddPoColumnsToOuter(CKorvexPOColumnArray& outer, const CKorvexPOColumnArray& inner);
+    // Whether the list holds the name (ASCII case folded).
+    static bool ContainsValue(const std::vector<std::string>& names, const std::string& name);
 
     // ---- what the driver reads and writes
     CKorvexOutputFile m_OutputFile;

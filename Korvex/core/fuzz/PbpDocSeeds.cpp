@@ -12,16 +12,18 @@
 
 namespace {
 
-void Fill(CKorvexPbpDoc& doc, int periods, int events, int plays, size_t commentary) {
+// False when an object was refused (a seed would then not be what it says).
+bool Fill(CKorvexPbpDoc& doc, int periods, int events, int plays, size_t commentary) {
     doc.NewDocument(12);
+    bool placed = true;
     CKorvexCompetition* comp = doc.GetCompetition();
     for (int p = 0; p < periods; ++p) {
         auto* period = new CKorvexPeriod;
         period->SetStatsFlag(p % 2);
-        comp->AddObject(period, comp->GetTailPeriod());
+        placed &= comp->AddObject(period, comp->GetTailPeriod()) == 1;
         for (int e = 0; e < events; ++e) {
             auto* event = new CKorvexEvent(1 + e % 9, 1 + e % 2);
-            period->AddEvent(event, nullptr);
+            placed &= period->AddEvent(event, nullptr) == 1;
             for (int s = 0; s < plays; ++s) {
                 auto* play = new CKorvexSegment(1 + s % 2, 1 + s % 21, s % 28);
                 if (s % 3) play->FillPlayerArray();
@@ -29,10 +31,11 @@ void Fill(CKorvexPbpDoc& doc, int periods, int events, int plays, size_t comment
                 play->SetPlayHours(19), play->SetPlayMinutes(s % 60), play->SetPlaySeconds(7);
                 play->SetCommentary(std::string(commentary, 'c'));
                 play->SetStatsFlag(s % 2);
-                event->AddSegment(play, nullptr);
+                placed &= event->AddSegment(play, nullptr) == 1;
             }
         }
     }
+    return placed;
 }
 
 }  // namespace
@@ -44,11 +47,11 @@ int main(int argc, char** argv) {
     bool ok = true;
     doc.NewDocument(1);
     ok &= WriteSeedFile(folder, "empty.plx", doc);
-    Fill(doc, 1, 2, 3, 4);
+    ok &= Fill(doc, 1, 2, 3, 4);
     ok &= WriteSeedFile(folder, "small.plx", doc);
-    Fill(doc, 1, 1, 2, 300);
+    ok &= Fill(doc, 1, 1, 2, 300);
     ok &= WriteSeedFile(folder, "long-text.plx", doc);
-    Fill(doc, 2, 3, 6, 0);
+    ok &= Fill(doc, 2, 3, 6, 0);
     ok &= WriteSeedFile(folder, "many-plays.plx", doc);
     return ok ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 #include "Korvex/core/pbp/KorvexEditableObject.h"
 
+#include "Korvex/core/db/KorvexSeasonDB.h"
 #include "Korvex/core/pbp/KorvexCompetition.h"
 #include "Korvex/core/pbp/KorvexPeriod.h"
 #include "Korvex/core/webcast/KorvexWebCastClient.h"
@@ -12,11 +13,21 @@ namespace {
 constexpr int32_t kVersion = 1;
 }
 
+void IKorvexEditableObject::RememberUndo(std::function<void()> undo) const {
+    if (!GetParent() && !IsKindOf(RUNTIME_CLASS(CKorvexCompetition))) return;
+    CKorvexDatabase* db = GKorvexSeasonDBClient::GetDatabase();
+    if (db && db->TransactionDepth() > 0) db->OnRollback(std::move(undo));
+}
+
+void IKorvexEditableObject::SetStatsFlag(int credited) {
+    const int flag = credited ? 1 : 0;
+    if (flag == m_statsSet) return;
+    RememberUndo([this, was = m_statsSet] { m_statsSet = was; });
+    m_statsSet = flag;
+}
+
 int IKorvexEditableObject::SetStats(int amount) {
-    if (amount > 0)
-        m_statsSet = 1;
-    else if (amount < 0)
-        m_statsSet = 0;
+    if (amount != 0) SetStatsFlag(amount > 0);
     return 1;
 }
 

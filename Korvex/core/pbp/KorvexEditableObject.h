@@ -10,8 +10,12 @@
 //   order. Add operations never credit; the caller credits what it entered.
 // The flag is archived with the object, so that a match opened again still
 // knows which plays must give their statistics back when deleted.
+// Inside an action on the open season, every change of the flag (and of
+// the data of an object in a match, see RememberUndo) is undone with the
+// action when it rolls back.
 
 #include <cstdint>
+#include <functional>
 
 #include "Korvex/core/pbp/KorvexPbpIds.h"
 #include "Korvex/core/pbp/ZorLibEditableObject.h"
@@ -25,15 +29,14 @@ class IKorvexEditableObject : public IZorLibEditableObject {
     DECLARE_RUNTIME_CLASS(IKorvexEditableObject)
 public:
     int GetStatsSet() const { return m_statsSet; }
-    // Sets the flag without writing anything: for the rebuild and for
-    // putting the flags back after a failed write.
-    void SetStatsFlag(int credited) { m_statsSet = credited ? 1 : 0; }
+    // Sets the flag without writing anything: for the rebuild.
+    void SetStatsFlag(int credited);
 
     // Records the credited state: credited after a positive amount, not
     // credited after a negative one. Returns 1.
-    virtual int SetStats(int amount);
+    [[nodiscard]] virtual int SetStats(int amount);
     // Takes the credit back: SetStats(-1).
-    virtual int DeleteStats();
+    [[nodiscard]] virtual int DeleteStats();
 
     // The number of the period (game) the object belongs to, from 1; 0 for
     // the match and for an object outside any period.
@@ -66,6 +69,11 @@ protected:
     // Reads a version marker of a core class and refuses one this program
     // does not know.
     static void CheckVersion(CArchive& ar, const char* cls, int32_t highest);
+    // Puts back a change of the object's data when the action on the open
+    // season that made it rolls back. Only for an object of a match (linked
+    // in its tree, or the match itself): a free object belongs to whoever
+    // made it, and may be gone by then.
+    void RememberUndo(std::function<void()> undo) const;
 
 private:
     int m_statsSet = 0;

@@ -14,6 +14,18 @@ namespace {
 constexpr int32_t kVersion = 1;
 }
 
+void CKorvexEvent::SetEventType(int kind) {
+    if (kind == m_kind) return;
+    RememberUndo([this, was = m_kind] { m_kind = was; });
+    m_kind = kind;
+}
+
+void CKorvexEvent::SetTeamid(TPbpTeamID team) {
+    if (team == m_team) return;
+    RememberUndo([this, was = m_team] { m_team = was; });
+    m_team = team;
+}
+
 CKorvexSegment* CKorvexEvent::GetHeadSegment() const { return static_cast<CKorvexSegment*>(GetFirstChild()); }
 
 CKorvexSegment* CKorvexEvent::GetTailSegment() const { return static_cast<CKorvexSegment*>(GetLastChild()); }

@@ -31,9 +31,9 @@ public:
     CKorvexEvent(int kind, TPbpTeamID team) : m_kind(kind), m_team(team) {}
 
     int GetEventType() const { return m_kind; }
-    void SetEventType(int kind) { m_kind = kind; }
+    void SetEventType(int kind);
     TPbpTeamID GetTeamid() const { return m_team; }
-    virtual void SetTeamid(TPbpTeamID team) { m_team = team; }
+    virtual void SetTeamid(TPbpTeamID team);
 
     CKorvexSegment* GetHeadSegment() const;
     CKorvexSegment* GetTailSegment() const;
@@ -45,7 +45,7 @@ public:
     // Places a play right after `after` (one of this event's plays), or last
     // when after is null, through AddObject so the sport's checks apply.
     // 1 when placed (the event owns it), else 0 and the caller keeps it.
-    virtual int AddSegment(CKorvexSegment* play, CKorvexSegment* after);
+    [[nodiscard]] virtual int AddSegment(CKorvexSegment* play, CKorvexSegment* after);
 
     // Kinds as the core sees them; the sport may answer otherwise.
     virtual bool NeedsSegments() const { return !HasChildren(); }

@@ -1,11 +1,6 @@
 #include "Korvex/core/pbp/KorvexPbpDoc.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +10,7 @@
 #include "Korvex/core/pbp/KorvexPeriod.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Platform/Archive.h"
+#include "Platform/AtomicFile.h"
 #include "Platform/Format.h"
 #include "Platform/UIService.h"
 
@@ -26,6 +22,12 @@ constexpr char kMagic[4] = {'K', 'V', 'P', 'B'};
 
 void ShowError(const std::string& text) { GetUIService().MessageBox(text, "", MB_OK | MB_ICONERROR); }
 
+// A reason as a sentence of its own.
+std::string Sentence(std::string text) {
+    if (!text.empty() && text.back() != '.') text += '.';
+    return text;
+}
+
 std::string Reason(const CArchiveException& e) {
     switch (e.GetCause()) {
         case CArchiveException::endOfFile:
@@ -33,18 +35,6 @@ std::string Reason(const CArchiveException& e) {
         default:
             return "it is damaged (" + std::string(e.what()) + ")";
     }
-}
-
-// Writes all of data to fd; false on any failure.
-bool WriteAll(int fd, const std::vector<uint8_t>& data) {
-    size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
 }
 
 }  // namespace
@@ -75,6 +65,7 @@ void CKorvexPbpDoc::Replace(std::unique_ptr<CKorvexCompetition> competition) {
 
 void CKorvexPbpDoc::NewDocument(TPbpCompID compId) {
     m_path.clear();
+    m_change = 0;
     Replace(std::make_unique<CKorvexCompetition>(compId));
 }
 
@@ -82,13 +73,19 @@ void CKorvexPbpDoc::OnDocumentLoaded() {
     for (CKorvexPeriod* p = m_competition->GetHeadPeriod(); p; p = p->GetNextPeriod()) p->RecomputeGIP();
 }
 
-std::vector<uint8_t> CKorvexPbpDoc::SaveToBytes() const {
+namespace {
+
+std::vector<uint8_t> MatchBytes(const CKorvexCompetition* competition, uint64_t change) {
     CArchive ar;
     ar.Write(kMagic, sizeof kMagic);
-    ar << kFormatVersion;
-    ar.WriteObject(m_competition.get());
+    ar << CKorvexPbpDoc::kFormatVersion << change;
+    ar.WriteObject(competition);
     return ar.TakeBuffer();
 }
+
+}  // namespace
+
+std::vector<uint8_t> CKorvexPbpDoc::SaveToBytes() const { return MatchBytes(m_competition.get(), m_change); }
 
 int CKorvexPbpDoc::LoadFromBytes(const uint8_t* data, size_t size, std::string* error) {
     auto fail = [error](const std::string& why) {
@@ -98,12 +95,14 @@ int CKorvexPbpDoc::LoadFromBytes(const uint8_t* data, size_t size, std::string* 
     if (size > kMaxFileSize) return fail("it is too large to be a match file");
     if (size < sizeof kMagic || std::memcmp(data, kMagic, sizeof kMagic) != 0) return fail("it is not a match file");
     std::unique_ptr<CKorvexCompetition> competition;
+    uint64_t change = 0;
     try {
         CArchive ar(data + sizeof kMagic, size - sizeof kMagic);
         uint32_t version;
         ar >> version;
         if (version > kFormatVersion) return fail("it was written by a newer version of the program");
         if (version < 1) return fail("it is damaged (format version 0)");
+        if (version >= 2) ar >> change;
         std::unique_ptr<CObject> root = ar.ReadNewObject(RUNTIME_CLASS(CKorvexCompetition));
         if (ar.BytesLeft() != 0) return fail("it is damaged (bytes follow the end of the match)");
         competition.reset(static_cast<CKorvexCompetition*>(root.release()));
@@ -111,6 +110,7 @@ int CKorvexPbpDoc::LoadFromBytes(const uint8_t* data, size_t size, std::string* 
         return fail(Reason(e));
     }
     Replace(std::move(competition));
+    m_change = change;
     OnDocumentLoaded();
     return 1;
 }
@@ -154,57 +154,45 @@ int CKorvexPbpDoc::SaveDocument() {
 }
 
 int CKorvexPbpDoc::SaveDocumentAs(const std::string& path) {
-    if (!WriteFile(path)) return 0;
+    std::string why;
+    if (!WriteFile(path, m_change, why)) {
+        ShowError("The match could not be saved to \"" + path + "\": " + Sentence(why));
+        return 0;
+    }
     m_path = path;
     return 1;
+}
+
+void CKorvexPbpDoc::SaveChange(const std::string& path, uint64_t change) {
+    std::string why;
+    if (!WriteFile(path, change, why))
+        throw std::runtime_error("The match could not be saved to \"" + path + "\": " + Sentence(why) +
+                                 " The change was not made.");
+    m_path = path;
+    m_change = change;
 }
 
 // The bytes go to a new file in the same folder, which is flushed to disk
 // and then renamed over the old file: a crash at any point leaves either the
 // old file or the new one, never a part of one.
-int CKorvexPbpDoc::WriteFile(const std::string& path) {
-    std::string what = "The match could not be saved to \"" + path + "\": ";
-    std::vector<uint8_t> bytes;
+int CKorvexPbpDoc::WriteFile(const std::string& path, uint64_t change, std::string& why) const {
+    std::string bytes;
     try {
-        bytes = SaveToBytes();
+        std::vector<uint8_t> data = MatchBytes(m_competition.get(), change);
+        bytes.assign(data.begin(), data.end());
     } catch (const std::exception& e) {
-        ShowError(what + e.what() + ".");
+        why = e.what();
         return 0;
     }
-    fs::path target(path);
-    fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    fs::path folder = fs::path(path).parent_path();
     std::error_code ec;
-    fs::create_directories(folder, ec);
+    if (!folder.empty()) fs::create_directories(folder, ec);
     if (ec) {
-        ShowError(what + ec.message() + ".");
+        why = "Cannot make the folder " + folder.string() + ": " + ec.message();
         return 0;
     }
-    std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
-        ShowError(what + std::strerror(errno) + ".");
-        return 0;
-    }
-    bool ok = ::fchmod(fd, 0644) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    int err = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
-        ok = false;
-        err = errno;
-    }
-    if (!ok) {
-        ::unlink(temp.c_str());
-        ShowError(what + std::strerror(err) + ".");
-        return 0;
-    }
-    // Make the rename itself durable.
-    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return 1;
+    std::string error;
+    if (WriteFileAtomic(path, bytes, &error)) return 1;
+    why = error;
+    return 0;
 }

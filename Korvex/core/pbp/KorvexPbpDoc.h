@@ -4,7 +4,13 @@
 // folder. A match file is outside input: loading checks it throughout and a
 // file that cannot be right is refused with a message, leaving the open
 // document as it was. Saving writes a new file beside the old one and puts
-// it in place only once it is complete. User-interface thread only.
+// it in place only once it is complete.
+//
+// Each save carries a change number, written with the match's statistics in
+// the season (MATCHFILES) by the action that saved it; a file whose number
+// differs from the season's was saved without its statistics, or they
+// without it. Files written before the number existed read as change 0.
+// User-interface thread only.
 
 #include <cstddef>
 #include <cstdint>
@@ -32,8 +38,9 @@ class CKorvexPbpDoc {
 public:
     // Files larger than this are not match files.
     static constexpr size_t kMaxFileSize = 16u * 1024 * 1024;
-    // The format written at the head of every match file.
-    static constexpr uint32_t kFormatVersion = 1;
+    // The format written at the head of every match file: 2 carries the
+    // change number after it; 1 (still read) had none.
+    static constexpr uint32_t kFormatVersion = 2;
 
     CKorvexPbpDoc();
     virtual ~CKorvexPbpDoc();
@@ -56,8 +63,17 @@ public:
     int SaveDocumentAs(const std::string& path);
     // The file the document was opened from or saved to last.
     const std::string& GetPathName() const { return m_path; }
+    // The change number of that file (0 for a new match).
+    uint64_t GetChangeNumber() const { return m_change; }
 
-    // The file's bytes for the match as it stands.
+    // Saves to path as change number `change`, for an action that writes the
+    // same number to the season: throws std::runtime_error, naming the file
+    // and the reason, when the file cannot be written (the file that was
+    // there is untouched, and so is the document).
+    void SaveChange(const std::string& path, uint64_t change);
+
+    // The file's bytes for the match as it stands (with the change number
+    // of its last save).
     std::vector<uint8_t> SaveToBytes() const;
     // Loads a match from bytes. 1 on success; 0 with the reason in *error
     // (when given) and the document unchanged. Shows nothing.
@@ -73,9 +89,11 @@ protected:
 
 private:
     void Replace(std::unique_ptr<CKorvexCompetition> competition);
-    int WriteFile(const std::string& path);
+    // Writes the match as change number `change`; 0 with the reason in why.
+    int WriteFile(const std::string& path, uint64_t change, std::string& why) const;
 
     std::unique_ptr<CKorvexCompetition> m_competition;
     std::string m_path;
+    uint64_t m_change = 0;
     std::vector<IKorvexPbpDocObserver*> m_observers;
 };

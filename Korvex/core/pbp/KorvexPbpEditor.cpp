@@ -1,7 +1,9 @@
 #include "Korvex/core/pbp/KorvexPbpEditor.h"
 
 #include <iterator>
+#include <memory>
 
+#include "Korvex/core/db/KorvexSeasonDB.h"
 #include "Korvex/core/pbp/KorvexCompetition.h"
 #include "Korvex/core/pbp/KorvexEvent.h"
 #include "Korvex/core/pbp/KorvexPbpDoc.h"
@@ -13,6 +15,25 @@
 #include "Korvex/core/webcast/KorvexWebCastClient.h"
 
 namespace {
+
+// Set while an action is being undone: what the undo recomputes is not news
+// to the list or the webcast, which never heard of the action.
+int g_undoing = 0;
+
+struct SUndoing {
+    SUndoing() { ++g_undoing; }
+    ~SUndoing() { --g_undoing; }
+    SUndoing(const SUndoing&) = delete;
+    SUndoing& operator=(const SUndoing&) = delete;
+};
+
+void Notify(std::function<void()> notice) {
+    if (!g_undoing) KorvexAfterCommit(std::move(notice));
+}
+
+void OnRollback(std::function<void()> undo) {
+    if (CKorvexDatabase* db = GKorvexSeasonDBClient::GetDatabase()) db->OnRollback(std::move(undo));
+}
 
 // While a match is webcast, each object placed or changed hands the webcast
 // its play-by-play nodes again, and each object removed takes them back.
@@ -28,6 +49,19 @@ void WithdrawFromWebCast(const IZorLibEditableObject* obj) {
         WithdrawFromWebCast(child);
 }
 
+// Recomputes what the events derive from their plays in a period, and with
+// andLater in every later one too (their numbers, and so their rules,
+// follow from their place).
+void Recompute(CKorvexPeriod* period, bool andLater) {
+    for (; period; period = andLater ? period->GetNextPeriod() : nullptr) period->Recompute();
+}
+
+CKorvexPeriod* PeriodOf(const IZorLibEditableObject* obj) {
+    return obj ? static_cast<const IKorvexEditableObject*>(obj)->GetOwnerPeriod() : nullptr;
+}
+
+bool IsPeriod(const IZorLibEditableObject* obj) { return obj->IsKindOf(RUNTIME_CLASS(CKorvexPeriod)); }
+
 }  // namespace
 
 bool CKorvexPbpEditor::InMatch(const IKorvexEditableObject* obj) const {
@@ -35,17 +69,49 @@ bool CKorvexPbpEditor::InMatch(const IKorvexEditableObject* obj) const {
     return obj && doc && doc->GetCompetition()->Contains(obj);
 }
 
-void CKorvexPbpEditor::Placed(IKorvexEditableObject* obj) {
+void CKorvexPbpEditor::NotifyAdded(IKorvexEditableObject* obj) {
+    Notify([this, obj] {
+        if (!InMatch(obj)) return;
+        if (m_screen) m_screen->ObjectAdded(obj);
+        PublishToWebCast(obj);
+    });
+}
+
+void CKorvexPbpEditor::NotifyUpdated(IKorvexEditableObject* obj) {
+    Notify([this, obj] {
+        if (!InMatch(obj)) return;
+        if (m_screen) m_screen->ObjectUpdated(obj);
+        PublishToWebCast(obj);
+    });
+}
+
+void CKorvexPbpEditor::Unplace(IKorvexEditableObject* obj) {
+    SUndoing undoing;
+    IZorLibEditableObject* parent = obj->GetParent();
+    if (!parent) return;
+    if (IsPeriod(obj)) {
+        // The periods after it move up a number.
+        auto* next = static_cast<CKorvexPeriod*>(obj->GetNext());
+        delete parent->RemoveObject(obj);
+        Recompute(next, true);
+        return;
+    }
+    delete parent->RemoveObject(obj);
+    Recompute(PeriodOf(parent), false);
+}
+
+void CKorvexPbpEditor::Placed(IKorvexEditableObject* obj, bool startsRunningState) {
+    OnRollback([this, obj] { Unplace(obj); });
+    if (startsRunningState) static_cast<CKorvexEvent*>(obj)->TakeRunningState();
     m_mediator.PushAction(IZorLibUndoableObjectAction::eAdd, *obj);
-    if (m_screen) m_screen->ObjectAdded(obj);
-    PublishToWebCast(obj);
+    NotifyAdded(obj);
 }
 
 int CKorvexPbpEditor::AddSegment(CKorvexSegment* play, CKorvexSegment* after, CKorvexEvent* event) {
     if (!event) event = after ? after->GetEvent() : m_mediator.GetCurrentEvent();
     if (!play || !InMatch(event) || (after && after->GetParent() != event)) return 0;
     if (!event->AddSegment(play, after)) return 0;
-    Placed(play);
+    Placed(play, false);
     return 1;
 }
 
@@ -53,22 +119,22 @@ int CKorvexPbpEditor::InsertSegment(CKorvexSegment* play, CKorvexSegment* before
     if (!play || !before || !InMatch(before)) return 0;
     CKorvexEvent* event = before->GetEvent();
     if (!event || !event->AddObject(play, before->GetPrev())) return 0;
-    Placed(play);
+    Placed(play, false);
     return 1;
 }
 
 int CKorvexPbpEditor::AddPlayToEvent(CKorvexSegment* play, CKorvexEvent* event, int credit) {
+    std::unique_ptr<CKorvexSegment> owned(play);
     if (!event || !AddSegment(play, nullptr, event)) return 0;
-    if (credit) play->SetStats(1);  // a failed write has been shown; the play stays placed
-    return 1;
+    owned.release();
+    return !credit || play->SetStats(1) ? 1 : 0;
 }
 
 int CKorvexPbpEditor::AddEvent(CKorvexEvent* event, CKorvexEvent* after, CKorvexPeriod* period) {
     if (!period) period = after ? after->GetPeriod() : m_mediator.GetCurrentPeriod();
     if (!event || !InMatch(period) || (after && after->GetParent() != period)) return 0;
     if (!period->AddEvent(event, after)) return 0;
-    event->TakeRunningState();
-    Placed(event);
+    Placed(event, true);
     return 1;
 }
 
@@ -76,8 +142,7 @@ int CKorvexPbpEditor::InsertEvent(CKorvexEvent* event, CKorvexEvent* before) {
     if (!event || !before || !InMatch(before)) return 0;
     CKorvexPeriod* period = before->GetPeriod();
     if (!period || !period->AddObject(event, before->GetPrev())) return 0;
-    event->TakeRunningState();
-    Placed(event);
+    Placed(event, true);
     return 1;
 }
 
@@ -86,14 +151,14 @@ int CKorvexPbpEditor::AddPeriod(CKorvexPeriod* period, CKorvexPeriod* after) {
     if (!period || !doc) return 0;
     CKorvexCompetition* comp = doc->GetCompetition();
     if (!comp->AddObject(period, after ? after : comp->GetTailPeriod())) return 0;
-    Placed(period);
+    Placed(period, false);
     return 1;
 }
 
 int CKorvexPbpEditor::InsertPeriod(CKorvexPeriod* period, CKorvexPeriod* before) {
     if (!period || !before || !InMatch(before)) return 0;
     if (!before->GetParent()->AddObject(period, before->GetPrev())) return 0;
-    Placed(period);
+    Placed(period, false);
     return 1;
 }
 
@@ -110,13 +175,26 @@ int CKorvexPbpEditor::DeleteObject(IKorvexEditableObject* obj, int removeStats) 
 
     m_mediator.PushAction(IZorLibUndoableObjectAction::eDelete, *obj);
     ForgetSubtree(obj);
-    bool pointersCleared = m_mediator.ForgetPointersInto(obj);
-    if (m_screen) m_screen->ObjectRemoving(obj);
-    WithdrawFromWebCast(obj);
+    const bool pointersCleared = m_mediator.ForgetPointersInto(obj);
 
     CKorvexEvent* nextEvent = nullptr;
     if (obj->IsKindOf(RUNTIME_CLASS(CKorvexEvent))) nextEvent = static_cast<CKorvexEvent*>(obj)->GetNextEvent();
-    obj->GetParent()->DeleteObject(obj);
+    IZorLibEditableObject* parent = obj->GetParent();
+    IZorLibEditableObject* prev = obj->GetPrev();
+    IZorLibEditableObject* removed = parent->RemoveObject(obj);
+    // Undone, it goes back where it was; landed, the list and the webcast
+    // let go of it and it is freed.
+    OnRollback([obj, parent, prev] {
+        SUndoing undoing;
+        parent->PutBack(obj, prev);
+        Recompute(PeriodOf(obj), IsPeriod(obj));
+    });
+    KorvexAfterCommit([this, removed, parent] {
+        auto* gone = static_cast<IKorvexEditableObject*>(removed);
+        if (m_screen) m_screen->ObjectRemoved(gone, static_cast<IKorvexEditableObject*>(parent));
+        WithdrawFromWebCast(gone);
+        delete gone;
+    });
     // The event after a removed one now follows another.
     if (nextEvent) nextEvent->TakeRunningState();
     if (pointersCleared) m_mediator.ResetPointers();
@@ -129,14 +207,29 @@ int CKorvexPbpEditor::DeleteEvent(CKorvexEvent* event, int removeStats) { return
 
 int CKorvexPbpEditor::DeletePeriod(CKorvexPeriod* period, int removeStats) { return DeleteObject(period, removeStats); }
 
+void CKorvexPbpEditor::AssignObject(IKorvexEditableObject* obj, const IKorvexEditableObject& data) {
+    std::shared_ptr<IZorLibEditableObject> before(obj->Clone());
+    if (before)
+        OnRollback([obj, before] {
+            SUndoing undoing;
+            obj->Assign(*before);
+            if (!IsPeriod(obj)) Recompute(PeriodOf(obj), false);
+        });
+    obj->Assign(data);
+}
+
 void CKorvexPbpEditor::SelectObject(IKorvexEditableObject* obj) {
     m_selected = InMatch(obj) ? obj : nullptr;
-    if (m_screen) m_screen->SelectObject(m_selected);
+    Notify([this, obj = m_selected] {
+        if (m_screen) m_screen->SelectObject(InMatch(obj) ? obj : nullptr);
+    });
 }
 
 void CKorvexPbpEditor::ClearFlags() {
     for (const IKorvexEditableObject* obj : m_flagged)
-        if (m_screen) m_screen->SetFlag(const_cast<IKorvexEditableObject*>(obj), 0);
+        Notify([this, obj = const_cast<IKorvexEditableObject*>(obj)] {
+            if (m_screen && InMatch(obj)) m_screen->SetFlag(obj, 0);
+        });
     m_flagged.clear();
 }
 
@@ -146,21 +239,28 @@ void CKorvexPbpEditor::FlagObject(IKorvexEditableObject* obj, int flagged) {
         m_flagged.insert(obj);
     else
         m_flagged.erase(obj);
-    if (m_screen) m_screen->SetFlag(obj, flagged);
+    Notify([this, obj, flagged] {
+        if (m_screen && InMatch(obj)) m_screen->SetFlag(obj, flagged);
+    });
 }
 
 void CKorvexPbpEditor::UpdateObject(IKorvexEditableObject* obj) {
-    if (!InMatch(obj)) return;
-    if (m_screen) m_screen->ObjectUpdated(obj);
-    PublishToWebCast(obj);
+    if (InMatch(obj)) NotifyUpdated(obj);
 }
 
 void CKorvexPbpEditor::Refresh() {
-    if (m_screen) m_screen->Reload();
+    Notify([this] {
+        if (m_screen) m_screen->Reload();
+    });
 }
 
 void CKorvexPbpEditor::Forget() {
     m_selected = nullptr;
     m_flagged.clear();
-    if (m_screen) m_screen->Reload();
+    Refresh();
+}
+
+void CKorvexPbpEditor::SetState(const SState& state) {
+    m_selected = state.selected;
+    m_flagged = state.flagged;
 }

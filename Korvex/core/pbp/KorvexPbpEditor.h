@@ -1,10 +1,19 @@
 #pragma once
-// The play-by-play editor: places objects in the open match and removes
-// them, keeps the selection and the marks of the play-by-play list, and
-// tells that list what changed. Objects placed belong to the document; an
-// operation that returns 0 leaves the object with the caller.
+// The play-by-play editor: the one path by which objects enter and leave
+// the open match, keeping the selection and the marks of the play-by-play
+// list and telling that list and the webcast what changed.
+//
+// Its operations are steps of the mediator's actions (each one transaction
+// on the open season). Inside an action every step is undone with it when
+// it rolls back: an object placed is taken out again and freed, an object
+// removed is put back where it was (it is freed only once the action has
+// landed), changed data is given back, and the running state of the games
+// touched is recomputed. The list and the webcast hear of a step once the
+// action has landed, never of one that was refused. A step taken outside
+// any action takes effect at once, with nothing to undo.
 // User-interface thread only.
 
+#include <functional>
 #include <unordered_set>
 
 class CKorvexEvent;
@@ -18,31 +27,40 @@ class IKorvexPbpEditor {
 public:
     virtual ~IKorvexPbpEditor() = default;
 
+    // Placing: 1 when placed (the document owns the object); 0 when refused,
+    // and the caller keeps it.
     // A play right after `after` in `event` (after's event when event is
     // null, else the current event), or last when after is null.
-    virtual int AddSegment(CKorvexSegment* play, CKorvexSegment* after, CKorvexEvent* event) = 0;
+    [[nodiscard]] virtual int AddSegment(CKorvexSegment* play, CKorvexSegment* after, CKorvexEvent* event) = 0;
     // A play right before another.
-    virtual int InsertSegment(CKorvexSegment* play, CKorvexSegment* before) = 0;
+    [[nodiscard]] virtual int InsertSegment(CKorvexSegment* play, CKorvexSegment* before) = 0;
     // A play last in an event; with credit 1 it is credited (SetStats(1))
-    // once placed. 1 when placed.
-    virtual int AddPlayToEvent(CKorvexSegment* play, CKorvexEvent* event, int credit) = 0;
+    // once placed. The play is the editor's from the call: placed (and
+    // credited), it belongs to the document; refused, or not credited, it
+    // is freed (a play placed and not credited leaves with the action's
+    // rollback). 1 when placed and credited as asked.
+    [[nodiscard]] virtual int AddPlayToEvent(CKorvexSegment* play, CKorvexEvent* event, int credit) = 0;
     // An event right after `after` in `period` (after's period when period is
     // null, else the current period), or last when after is null. The event
     // takes its running state from the one before it.
-    virtual int AddEvent(CKorvexEvent* event, CKorvexEvent* after, CKorvexPeriod* period) = 0;
-    virtual int InsertEvent(CKorvexEvent* event, CKorvexEvent* before) = 0;
+    [[nodiscard]] virtual int AddEvent(CKorvexEvent* event, CKorvexEvent* after, CKorvexPeriod* period) = 0;
+    [[nodiscard]] virtual int InsertEvent(CKorvexEvent* event, CKorvexEvent* before) = 0;
     // A period right after another, or last when after is null.
-    virtual int AddPeriod(CKorvexPeriod* period, CKorvexPeriod* after) = 0;
-    virtual int InsertPeriod(CKorvexPeriod* period, CKorvexPeriod* before) = 0;
+    [[nodiscard]] virtual int AddPeriod(CKorvexPeriod* period, CKorvexPeriod* after) = 0;
+    [[nodiscard]] virtual int InsertPeriod(CKorvexPeriod* period, CKorvexPeriod* before) = 0;
 
-    // Removes an object with all it holds and frees it. With removeStats 1
-    // every credited object in it first gives its statistics back, all in
-    // one transaction; if that fails nothing is removed. Pointers to the
+    // Removes an object with all it holds; it is freed once the action has
+    // landed. With removeStats 1 every credited object in it first gives its
+    // statistics back; if that fails nothing is removed. Pointers to the
     // removed objects (current play, selection, marks) are cleared first.
-    virtual int DeleteObject(IKorvexEditableObject* obj, int removeStats) = 0;
-    virtual int DeleteSegment(CKorvexSegment* play, int removeStats) = 0;
-    virtual int DeleteEvent(CKorvexEvent* event, int removeStats) = 0;
-    virtual int DeletePeriod(CKorvexPeriod* period, int removeStats) = 0;
+    [[nodiscard]] virtual int DeleteObject(IKorvexEditableObject* obj, int removeStats) = 0;
+    [[nodiscard]] virtual int DeleteSegment(CKorvexSegment* play, int removeStats) = 0;
+    [[nodiscard]] virtual int DeleteEvent(CKorvexEvent* event, int removeStats) = 0;
+    [[nodiscard]] virtual int DeletePeriod(CKorvexPeriod* period, int removeStats) = 0;
+
+    // Gives an object of the match the data of another of its class (links
+    // and children stay); nothing is credited or written.
+    virtual void AssignObject(IKorvexEditableObject* obj, const IKorvexEditableObject& data) = 0;
 
     virtual void SelectObject(IKorvexEditableObject* obj) = 0;
     virtual IKorvexEditableObject* GetSelectedObject() const = 0;
@@ -74,6 +92,7 @@ public:
     int DeleteSegment(CKorvexSegment* play, int removeStats) override;
     int DeleteEvent(CKorvexEvent* event, int removeStats) override;
     int DeletePeriod(CKorvexPeriod* period, int removeStats) override;
+    void AssignObject(IKorvexEditableObject* obj, const IKorvexEditableObject& data) override;
 
     void SelectObject(IKorvexEditableObject* obj) override;
     IKorvexEditableObject* GetSelectedObject() const override { return m_selected; }
@@ -86,10 +105,27 @@ public:
     // The match was replaced: nothing is selected or marked any more.
     void Forget();
 
+    // The selection and the marks as they are, to be put back when an
+    // action rolls back.
+    struct SState {
+        IKorvexEditableObject* selected;
+        std::unordered_set<const IKorvexEditableObject*> flagged;
+    };
+    SState GetState() const { return {m_selected, m_flagged}; }
+    void SetState(const SState& state);
+
 private:
     bool InMatch(const IKorvexEditableObject* obj) const;
-    void Placed(IKorvexEditableObject* obj);
+    // After an object was linked in: its undo, for an event its running
+    // state, the edit remembered, the list and the webcast told.
+    void Placed(IKorvexEditableObject* obj, bool startsRunningState);
     void ForgetSubtree(const IKorvexEditableObject* obj);
+    // Tells the list and the webcast, once the action lands, that an object
+    // was placed or changed (nothing when it has left the match by then).
+    void NotifyAdded(IKorvexEditableObject* obj);
+    void NotifyUpdated(IKorvexEditableObject* obj);
+    // Takes out a placed object again and frees it, when its action rolls back.
+    void Unplace(IKorvexEditableObject* obj);
 
     CKorvexPlaybyPlayMediator& m_mediator;
     IKorvexPbpTreeScreen* m_screen = nullptr;

@@ -2,7 +2,9 @@
 // The screens the play-by-play engine talks to while a match is scored. The
 // engine sees only these interfaces: the program implements them with its
 // windows, tests with scripted fakes. Message boxes go through the UI
-// service (UIService.h). User-interface thread only.
+// service (UIService.h). What an action tells a screen reaches it once the
+// action has landed in the season (never for an action that was refused);
+// queries are answered at once. User-interface thread only.
 
 #include <string>
 
@@ -80,8 +82,9 @@ class IKorvexPbpTreeScreen {
 public:
     virtual ~IKorvexPbpTreeScreen() = default;
     virtual void ObjectAdded(IKorvexEditableObject* obj) = 0;
-    // Called before the object and its subtree leave the match.
-    virtual void ObjectRemoving(IKorvexEditableObject* obj) = 0;
+    // The object and its subtree have left the match: they are linked
+    // nowhere and are freed right after this call. parent held it.
+    virtual void ObjectRemoved(IKorvexEditableObject* obj, IKorvexEditableObject* parent) = 0;
     virtual void ObjectUpdated(IKorvexEditableObject* obj) = 0;
     virtual void SelectObject(IKorvexEditableObject* obj) = 0;
     virtual void SetFlag(IKorvexEditableObject* obj, int flagged) = 0;

@@ -20,7 +20,7 @@ public:
 
     // Places an event right after `after` (one of this period's events), or
     // last when after is null. 1 when placed (the period owns it), else 0.
-    virtual int AddEvent(CKorvexEvent* event, CKorvexEvent* after);
+    [[nodiscard]] virtual int AddEvent(CKorvexEvent* event, CKorvexEvent* after);
 
     // 1 for the first period of the match, one more for each next one.
     int GetPeriodNum() const override;
@@ -32,6 +32,10 @@ public:
     // sport's period may start differently. Nothing happens when the events
     // keep no running state.
     virtual void RecomputeGIP();
+    // Recomputes all the events derive from their plays (the running state,
+    // and what the sport's events keep besides), after the events changed
+    // without the upkeep that follows an edit: when an action is undone.
+    virtual void Recompute() { RecomputeGIP(); }
 
     void Serialize(CArchive& ar) override;
 

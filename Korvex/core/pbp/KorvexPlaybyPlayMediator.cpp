@@ -1,6 +1,8 @@
 #include "Korvex/core/pbp/KorvexPlaybyPlayMediator.h"
 
-#include <optional>
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
 #include <utility>
 
 #include "Korvex/core/db/KorvexDatabase.h"
@@ -12,7 +14,9 @@
 #include "Korvex/core/pbp/KorvexPeriod.h"
 #include "Korvex/core/pbp/KorvexSegment.h"
 #include "Korvex/core/records/KorvexActiveComp.h"
+#include "Korvex/core/records/KorvexMatchFiles.h"
 #include "Korvex/core/records/KorvexStatCells.h"
+#include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Platform/UIService.h"
 
 namespace {
@@ -35,44 +39,7 @@ std::vector<IKorvexEditableObject*> Subtree(IKorvexEditableObject* root) {
     return out;
 }
 
-// The credited flags of some objects, to be put back when their database
-// writes were rolled back.
-class CFlagSnapshot {
-public:
-    explicit CFlagSnapshot(const std::vector<IKorvexEditableObject*>& objects) {
-        for (IKorvexEditableObject* o : objects) m_saved.emplace_back(o, o->GetStatsSet());
-    }
-    void Restore() const {
-        for (const auto& [o, flag] : m_saved) o->SetStatsFlag(flag);
-    }
-
-private:
-    std::vector<std::pair<IKorvexEditableObject*, int>> m_saved;
-};
-
-// Runs work inside one transaction on db (when there is one): committed
-// when work returns true, rolled back otherwise. A database error is shown.
-template <typename Work>
-bool InTransaction(CKorvexDatabase* db, Work work) {
-    try {
-        std::optional<CKorvexTransaction> tx;
-        if (db) tx.emplace(*db);
-        if (!work()) return false;
-        if (tx) tx->Commit();
-        return true;
-    } catch (const std::exception& e) {
-        GKorvexSeasonDBClient::ReportError(e);
-        return false;
-    }
-}
-
 void ShowError(const std::string& text) { GetUIService().MessageBox(text, "", MB_OK | MB_ICONERROR); }
-
-struct SPointers {
-    CKorvexPeriod* period;
-    CKorvexEvent* event;
-    CKorvexSegment* segment;
-};
 
 }  // namespace
 
@@ -144,53 +111,184 @@ bool CKorvexPlaybyPlayMediator::ForgetPointersInto(const IZorLibEditableObject* 
     return cleared;
 }
 
+// ---- actions ----
+
+int CKorvexPlaybyPlayMediator::Write(const std::function<int()>& work) {
+    return KorvexWrite([&] {
+        CKorvexDatabase& db = *GKorvexSeasonDBClient::GetDatabase();
+        if (m_actionDepth == 0 && m_doc) {
+            // Registered first, so that it runs last when the action is
+            // undone: once the match is back as it was.
+            db.OnRollback([this] { RestoreMatchFile(); });
+            db.BeforeCommit([this] { SaveMatchFile(); });
+        }
+        RememberState(db);
+        struct SDepth {
+            int& depth;
+            explicit SDepth(int& d) : depth(d) { ++depth; }
+            ~SDepth() { --depth; }
+        } depth(m_actionDepth);
+        return work();
+    });
+}
+
+void CKorvexPlaybyPlayMediator::RememberState(CKorvexDatabase& db) {
+    db.OnRollback([this, period = m_period, event = m_event, segment = m_segment, open = m_openPeriod,
+                   flag = m_editFlag, active = GetActiveTeam(), editor = m_editor->GetState()] {
+        m_period = period;
+        m_event = event;
+        m_segment = segment;
+        m_openPeriod = open;
+        m_editFlag = flag;
+        GActiveTeam::SetActiveTeam(TTmID(active));
+        m_editor->SetState(editor);
+    });
+}
+
+// ---- the match file ----
+
+std::string CKorvexPlaybyPlayMediator::MatchFilePath() const {
+    const std::string& season = GKorvexSeasonDBClient::GetOpenSeasonName();
+    const TPbpCompID compId = m_doc ? m_doc->GetCompetition()->GetCOMPID() : 0;
+    if (season.empty() || !IsValidPbpID(compId)) return std::string();
+    return GKorvexNameGenerator::GetPbpFilePath(season, compId);
+}
+
+void CKorvexPlaybyPlayMediator::SaveMatchFile() {
+    if (!m_doc) return;
+    const std::string path = MatchFilePath();
+    const TPbpCompID compId = m_doc->GetCompetition()->GetCOMPID();
+    if (path.empty()) throw std::runtime_error("The match cannot be saved: it has no id. The change was not made.");
+    const int64_t saved = GetMatchFileChange(compId);
+    if (saved < 0)
+        throw std::runtime_error("The match could not be saved to \"" + path +
+                                 "\": the season's record of its saves cannot be read. The change was not made.");
+    const uint64_t before = m_doc->GetChangeNumber();
+    const uint64_t change = std::max(before, static_cast<uint64_t>(saved)) + 1;
+    if (!SetMatchFileChange(compId, static_cast<int64_t>(change)))
+        throw std::runtime_error("The match could not be saved to \"" + path +
+                                 "\": the season's record of its saves cannot be written. The change was not made.");
+    m_doc->SaveChange(path, change);
+    m_fileSaved = true;
+    m_fileBefore = before;
+    KorvexAfterCommit([this] { m_fileSaved = false; });
+}
+
+void CKorvexPlaybyPlayMediator::RestoreMatchFile() {
+    if (!m_fileSaved) return;
+    m_fileSaved = false;
+    const std::string path = MatchFilePath();
+    if (!m_doc || path.empty()) return;
+    try {
+        m_doc->SaveChange(path, m_fileBefore);
+    } catch (const std::exception& e) {
+        GKorvexSeasonDBClient::ReportError(e);
+    }
+}
+
+int CKorvexPlaybyPlayMediator::OpenMatch(TPbpCompID compId) {
+    if (!m_doc) return 0;
+    const std::string& season = GKorvexSeasonDBClient::GetOpenSeasonName();
+    if (season.empty()) {
+        GKorvexSeasonDBClient::ReportNoSeason();
+        return 0;
+    }
+    const std::string path = GKorvexNameGenerator::GetPbpFilePath(season, compId);
+    std::error_code ec;
+    const bool exists = !path.empty() && std::filesystem::exists(path, ec);
+    if (exists) {
+        if (!m_doc->OpenDocument(path)) return 0;
+        if (m_doc->GetCompetition()->GetCOMPID() != compId) {
+            ShowError("The match file \"" + path + "\" holds another match. It was not opened.");
+            m_doc->NewDocument(compId);
+            return 0;
+        }
+    } else {
+        m_doc->NewDocument(compId);
+    }
+    const int64_t saved = GetMatchFileChange(compId);
+    if (saved < 0) return 0;
+    if (static_cast<uint64_t>(saved) != m_doc->GetChangeNumber()) {
+        if (!exists) {
+            // Nothing to rebuild from: the statistics stay as they are.
+            GetUIService().MessageBox("The play-by-play file of this match, \"" + path +
+                                          "\", is missing. The match's statistics are kept as they are.",
+                                      "", MB_OK | MB_ICONWARNING);
+        } else {
+            GetUIService().MessageBox(
+                "The statistics of this match were not saved together with its play-by-play "
+                "file \"" +
+                    path + "\" (the program stopped in between). They are rebuilt from the file.",
+                "", MB_OK | MB_ICONINFORMATION);
+            if (!RebuildComp(0)) return 0;
+        }
+    }
+    Initialize();
+    return 1;
+}
+
 // ---- entering ----
 
 int CKorvexPlaybyPlayMediator::EnterPlay(CKorvexSegment* play) {
-    if (!play || !m_editor->AddSegment(play, nullptr, nullptr)) return 0;
-    m_segment = play;
-    play->SetStats(1);
-    return 1;
+    std::unique_ptr<CKorvexSegment> owned(play);
+    return Write([&] {
+        if (!play || !m_editor->AddSegment(play, nullptr, nullptr)) return 0;
+        owned.release();
+        m_segment = play;
+        return play->SetStats(1);
+    });
 }
 
 int CKorvexPlaybyPlayMediator::AddPeriod(CKorvexPeriod* period) { return AddPeriod(period, nullptr); }
 
 int CKorvexPlaybyPlayMediator::AddPeriod(CKorvexPeriod* period, CKorvexPeriod* after) {
-    if (!m_editor->AddPeriod(period, after)) return 0;
-    if (!period->GetNextPeriod()) {
-        m_period = period;
-        m_event = nullptr;
-        m_segment = nullptr;
-    }
-    return 1;
+    std::unique_ptr<CKorvexPeriod> owned(period);
+    return Write([&] {
+        if (!m_editor->AddPeriod(period, after)) return 0;
+        owned.release();
+        if (!period->GetNextPeriod()) {
+            m_period = period;
+            m_event = nullptr;
+            m_segment = nullptr;
+        }
+        return 1;
+    });
 }
 
 int CKorvexPlaybyPlayMediator::InsertPeriod(CKorvexPeriod* period, CKorvexPeriod* before) {
-    return m_editor->InsertPeriod(period, before);
+    std::unique_ptr<CKorvexPeriod> owned(period);
+    return Write([&] { return m_editor->InsertPeriod(period, before) ? (owned.release(), 1) : 0; });
 }
 
 int CKorvexPlaybyPlayMediator::AddEvent(CKorvexEvent* event) { return AddEvent(event, nullptr); }
 
 int CKorvexPlaybyPlayMediator::AddEvent(CKorvexEvent* event, CKorvexEvent* after) {
-    CKorvexPeriod* period = after ? after->GetPeriod() : m_period;
-    if (!m_editor->AddEvent(event, after, period)) return 0;
-    if (period == m_period && !event->GetNextEvent()) {
-        m_event = event;
-        m_segment = nullptr;
-    }
-    return 1;
+    std::unique_ptr<CKorvexEvent> owned(event);
+    return Write([&] {
+        CKorvexPeriod* period = after ? after->GetPeriod() : m_period;
+        if (!m_editor->AddEvent(event, after, period)) return 0;
+        owned.release();
+        if (period == m_period && !event->GetNextEvent()) {
+            m_event = event;
+            m_segment = nullptr;
+        }
+        return 1;
+    });
 }
 
 int CKorvexPlaybyPlayMediator::InsertEvent(CKorvexEvent* event, CKorvexEvent* before) {
-    return m_editor->InsertEvent(event, before);
+    std::unique_ptr<CKorvexEvent> owned(event);
+    return Write([&] { return m_editor->InsertEvent(event, before) ? (owned.release(), 1) : 0; });
 }
 
 int CKorvexPlaybyPlayMediator::AddSegment(CKorvexSegment* play, CKorvexSegment* after) {
-    return m_editor->AddSegment(play, after, nullptr);
+    std::unique_ptr<CKorvexSegment> owned(play);
+    return Write([&] { return m_editor->AddSegment(play, after, nullptr) ? (owned.release(), 1) : 0; });
 }
 
 int CKorvexPlaybyPlayMediator::InsertSegment(CKorvexSegment* play, CKorvexSegment* before) {
-    return m_editor->InsertSegment(play, before);
+    std::unique_ptr<CKorvexSegment> owned(play);
+    return Write([&] { return m_editor->InsertSegment(play, before) ? (owned.release(), 1) : 0; });
 }
 
 CKorvexEvent* CKorvexPlaybyPlayMediator::CreateEvent(int kind, TPbpTeamID team) { return new CKorvexEvent(kind, team); }
@@ -204,50 +302,41 @@ CKorvexEvent* CKorvexPlaybyPlayMediator::FindLineupEvent(TPbpTeamID team) const 
     return nullptr;
 }
 
-// Places a starter or substitution in its event; when refused, an event
-// opened for it is taken out again (the caller puts its pointers back).
-int CKorvexPlaybyPlayMediator::PlaceInEvent(CKorvexSegment* play, CKorvexEvent* event, bool opened) {
-    if (m_editor->AddSegment(play, nullptr, event)) {
-        if (event == m_event) m_segment = play;
-        return 1;
-    }
-    if (opened) m_editor->DeleteObject(event, 0);
-    return 0;
+int CKorvexPlaybyPlayMediator::PlaceInEvent(std::unique_ptr<CKorvexSegment>& play, CKorvexEvent* event) {
+    if (!m_editor->AddSegment(play.get(), nullptr, event)) return 0;
+    CKorvexSegment* placed = play.release();
+    if (event == m_event) m_segment = placed;
+    return 1;
 }
 
 int CKorvexPlaybyPlayMediator::AddStarter(CKorvexSegment* play) {
-    if (!play || !m_period) return 0;
-    TPbpTeamID team = play->GetTMID();
-    CKorvexEvent* lineup = FindLineupEvent(team);
-    SPointers was{m_period, m_event, m_segment};
-    bool opened = false;
-    if (!lineup) {
-        int kind = team == GActiveTeam::GetHomeTMID().GetValue() ? eEventHomeStarters : eEventVisitorStarters;
-        std::unique_ptr<CKorvexEvent> made(CreateEvent(kind, team));
-        if (!made || !AddEvent(made.get())) return 0;
-        lineup = made.release();
-        opened = true;
-    }
-    if (PlaceInEvent(play, lineup, opened)) return 1;
-    if (opened) m_period = was.period, m_event = was.event, m_segment = was.segment;
-    return 0;
+    std::unique_ptr<CKorvexSegment> owned(play);
+    return Write([&] {
+        if (!play || !m_period) return 0;
+        const TPbpTeamID team = play->GetTMID();
+        CKorvexEvent* lineup = FindLineupEvent(team);
+        if (!lineup) {
+            int kind = team == GActiveTeam::GetHomeTMID().GetValue() ? eEventHomeStarters : eEventVisitorStarters;
+            lineup = CreateEvent(kind, team);
+            if (!lineup || !AddEvent(lineup)) return 0;
+        }
+        return PlaceInEvent(owned, lineup);
+    });
 }
 
 int CKorvexPlaybyPlayMediator::AddSub(CKorvexSegment* play) {
-    if (!play || !m_period) return 0;
-    TPbpTeamID team = play->GetTMID();
-    CKorvexEvent* subs = m_event;
-    SPointers was{m_period, m_event, m_segment};
-    bool opened = false;
-    if (!subs || subs->GetEventType() != eEventSubs || (IsValidPbpID(subs->GetTeamid()) && subs->GetTeamid() != team)) {
-        std::unique_ptr<CKorvexEvent> made(CreateEvent(eEventSubs, team));
-        if (!made || !AddEvent(made.get())) return 0;
-        subs = made.release();
-        opened = true;
-    }
-    if (PlaceInEvent(play, subs, opened)) return 1;
-    if (opened) m_period = was.period, m_event = was.event, m_segment = was.segment;
-    return 0;
+    std::unique_ptr<CKorvexSegment> owned(play);
+    return Write([&] {
+        if (!play || !m_period) return 0;
+        const TPbpTeamID team = play->GetTMID();
+        CKorvexEvent* subs = m_event;
+        if (!subs || subs->GetEventType() != eEventSubs ||
+            (IsValidPbpID(subs->GetTeamid()) && subs->GetTeamid() != team)) {
+            subs = CreateEvent(eEventSubs, team);
+            if (!subs || !AddEvent(subs)) return 0;
+        }
+        return PlaceInEvent(owned, subs);
+    });
 }
 
 // ---- editing ----
@@ -257,28 +346,27 @@ int CKorvexPlaybyPlayMediator::ChangeObject(IKorvexEditableObject* obj, const IK
         return 0;
     std::unique_ptr<IZorLibEditableObject> before(obj->Clone());
     if (!before) return 0;
-    int credited = obj->GetStatsSet();
-    bool ok = InTransaction(GetStatsDatabase(), [&] {
-        if (credited && !obj->SetStats(-1)) return false;
-        obj->Assign(edited);
+    const int credited = obj->GetStatsSet();
+    const int changed = Write([&] {
+        if (credited && !obj->SetStats(-1)) return 0;
+        m_editor->AssignObject(obj, edited);
         obj->SetStatsFlag(0);
-        return !credited || obj->SetStats(1) != 0;
+        if (credited && !obj->SetStats(1)) return 0;
+        PushAction(IZorLibUndoableObjectAction::eEdit, *before);
+        return ObjectChanged(obj);
     });
-    if (!ok) {
-        obj->Assign(*before);
-        ShowError("The change could not be written to the season's statistics, so it was not made.");
-        return 0;
-    }
-    PushAction(IZorLibUndoableObjectAction::eEdit, *before);
-    ObjectChanged(obj);
-    return 1;
+    if (!changed) ShowError("The change could not be written to the season's statistics, so it was not made.");
+    return changed;
 }
 
-int CKorvexPlaybyPlayMediator::DeleteObject(IKorvexEditableObject* obj) { return m_editor->DeleteObject(obj, 1); }
+int CKorvexPlaybyPlayMediator::DeleteObject(IKorvexEditableObject* obj) {
+    return Write([&] { return m_editor->DeleteObject(obj, 1); });
+}
 
-void CKorvexPlaybyPlayMediator::ObjectChanged(IKorvexEditableObject* obj) {
+int CKorvexPlaybyPlayMediator::ObjectChanged(IKorvexEditableObject* obj) {
     m_editor->UpdateObject(obj);
-    if (m_lineScore) m_lineScore->UpdateStatsList();
+    if (m_lineScore) KorvexAfterCommit([lineScore = m_lineScore] { lineScore->UpdateStatsList(); });
+    return 1;
 }
 
 int CKorvexPlaybyPlayMediator::ShowObject(IKorvexEditableObject* obj) {
@@ -327,38 +415,28 @@ int CKorvexPlaybyPlayMediator::ClearCompTables(TPbpCompID compId) {
 int CKorvexPlaybyPlayMediator::RebuildComp(int) {
     if (!m_doc) return 0;
     CKorvexCompetition* comp = m_doc->GetCompetition();
-    std::vector<IKorvexEditableObject*> all = Subtree(comp);
-    CFlagSnapshot flags(all);
-    bool ok = InTransaction(GetStatsDatabase(), [&] {
-        if (!ClearCompTables(comp->GetCOMPID())) return false;
+    const int rebuilt = Write([&] {
+        if (!ClearCompTables(comp->GetCOMPID())) return 0;
+        const std::vector<IKorvexEditableObject*> all = Subtree(comp);
         for (IKorvexEditableObject* o : all) o->SetStatsFlag(0);
         for (IKorvexEditableObject* o : all)
-            if (!o->SetStats(1)) return false;
-        return true;
+            if (!o->SetStats(1)) return 0;
+        return 1;
     });
-    if (!ok) {
-        flags.Restore();
-        ShowError("The statistics of this match could not be rebuilt. Nothing was changed.");
-        return 0;
-    }
-    return 1;
+    if (!rebuilt) ShowError("The statistics of this match could not be rebuilt. Nothing was changed.");
+    return rebuilt;
 }
 
 int CKorvexPlaybyPlayMediator::RemoveStats(IKorvexEditableObject* obj) {
     if (!obj) return 0;
-    std::vector<IKorvexEditableObject*> all = Subtree(obj);
-    CFlagSnapshot flags(all);
-    bool ok = InTransaction(GetStatsDatabase(), [&] {
+    const int removed = Write([&] {
+        const std::vector<IKorvexEditableObject*> all = Subtree(obj);
         for (auto it = all.rbegin(); it != all.rend(); ++it)
-            if ((*it)->GetStatsSet() && !(*it)->DeleteStats()) return false;
-        return true;
+            if ((*it)->GetStatsSet() && !(*it)->DeleteStats()) return 0;
+        return 1;
     });
-    if (!ok) {
-        flags.Restore();
-        ShowError("The statistics could not be taken back, so nothing was deleted.");
-        return 0;
-    }
-    return 1;
+    if (!removed) ShowError("The statistics could not be taken back, so nothing was deleted.");
+    return removed;
 }
 
 // ---- edits done ----
@@ -370,8 +448,21 @@ const IZorLibUndoableObjectAction* CKorvexPlaybyPlayMediator::PeekAction() const
 void CKorvexPlaybyPlayMediator::PushAction(IZorLibUndoableObjectAction::EType type,
                                            const IZorLibEditableObject& before) {
     std::unique_ptr<IZorLibEditableObject> copy(before.Clone());
-    if (m_actions.size() >= kMaxActions) m_actions.erase(m_actions.begin());
+    std::shared_ptr<IZorLibUndoableObjectAction> dropped;
+    if (m_actions.size() >= kMaxActions) {
+        dropped = std::move(m_actions.front());
+        m_actions.erase(m_actions.begin());
+    }
     m_actions.push_back(std::make_unique<IZorLibUndoableObjectAction>(type, std::move(copy)));
+    if (CKorvexDatabase* db = GKorvexSeasonDBClient::GetDatabase(); db && db->TransactionDepth() > 0)
+        db->OnRollback([this, dropped] {
+            m_actions.pop_back();
+            if (dropped)
+                m_actions.insert(
+                    m_actions.begin(),
+                    std::make_unique<IZorLibUndoableObjectAction>(
+                        dropped->GetType(), std::unique_ptr<IZorLibEditableObject>(dropped->GetData()->Clone())));
+        });
 }
 
 void CKorvexPlaybyPlayMediator::UpdateEditor() { m_editor->Refresh(); }

@@ -4,10 +4,19 @@
 // play-by-play document. It keeps the current period, event and play (where
 // the next play goes), the screens it updates, the edits done (PeekAction)
 // and the active team, and it runs the statistics side of removals, edits
-// and the rebuild, each in one database transaction. The sport's mediator
-// derives from it and overrides the virtual operations.
+// and the rebuild. The sport's mediator derives from it and overrides the
+// virtual operations.
+//
+// Every operation that changes the match is one action (Write): one
+// transaction on the open season that lands whole or not at all, the
+// match's play-by-play file saved as part of it. When it is refused, the
+// season, the match and the mediator are as they were, and the screens and
+// the webcast hear nothing of it; when it lands, they hear of it after the
+// commit. Without an open season an action is refused with a message.
 // User-interface thread only.
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,46 +86,58 @@ public:
     int GetEditFlag() const { return m_editFlag; }
     void SetEditFlag(int flag) { m_editFlag = flag; }
 
-    // --- Entering. Objects placed belong to the document; 0 leaves the
-    // object with the caller, who frees it.
+    // Runs one action (work returns nonzero on success), see above; nested
+    // actions join the one running. 1 when it landed.
+    [[nodiscard]] int Write(const std::function<int()>& work);
+
+    // Opens the match's play-by-play file from the open season into the
+    // document (an empty match when it has none) and makes sure the season's
+    // statistics are the file's: when the two were not saved together (the
+    // program stopped in between), the statistics are rebuilt from the file
+    // and the user is told. 1 on success; 0 after a message.
+    [[nodiscard]] int OpenMatch(TPbpCompID compId);
+
+    // --- Entering. Each takes the object given, built on the heap: placed,
+    // it belongs to the document; refused (0), it is freed.
     // Appends a play to the current event, makes it the current play and
     // credits it.
-    virtual int EnterPlay(CKorvexSegment* play);
-    virtual int AddPeriod(CKorvexPeriod* period);
-    virtual int AddPeriod(CKorvexPeriod* period, CKorvexPeriod* after);
-    virtual int InsertPeriod(CKorvexPeriod* period, CKorvexPeriod* before);
+    [[nodiscard]] virtual int EnterPlay(CKorvexSegment* play);
+    [[nodiscard]] virtual int AddPeriod(CKorvexPeriod* period);
+    [[nodiscard]] virtual int AddPeriod(CKorvexPeriod* period, CKorvexPeriod* after);
+    [[nodiscard]] virtual int InsertPeriod(CKorvexPeriod* period, CKorvexPeriod* before);
     // An event last in the current period (or right after `after`).
-    virtual int AddEvent(CKorvexEvent* event);
-    virtual int AddEvent(CKorvexEvent* event, CKorvexEvent* after);
-    virtual int InsertEvent(CKorvexEvent* event, CKorvexEvent* before);
+    [[nodiscard]] virtual int AddEvent(CKorvexEvent* event);
+    [[nodiscard]] virtual int AddEvent(CKorvexEvent* event, CKorvexEvent* after);
+    [[nodiscard]] virtual int InsertEvent(CKorvexEvent* event, CKorvexEvent* before);
     // A play right after `after` (last in the current event when null).
-    virtual int AddSegment(CKorvexSegment* play, CKorvexSegment* after);
-    virtual int InsertSegment(CKorvexSegment* play, CKorvexSegment* before);
+    [[nodiscard]] virtual int AddSegment(CKorvexSegment* play, CKorvexSegment* after);
+    [[nodiscard]] virtual int InsertSegment(CKorvexSegment* play, CKorvexSegment* before);
     // A starter joins its team's starting-lineup event of the current period
     // (opened when there is none); a substitution joins the current event
     // when it is a substitution event of its team, else opens one. Both go
     // through the event's AddObject and its checks; 0 when refused, and an
-    // event opened for the play is taken out again. Neither credits.
-    virtual int AddStarter(CKorvexSegment* play);
-    virtual int AddSub(CKorvexSegment* play);
+    // event opened for the play goes with it. Neither credits.
+    [[nodiscard]] virtual int AddStarter(CKorvexSegment* play);
+    [[nodiscard]] virtual int AddSub(CKorvexSegment* play);
     // A new event of the kind for the team; the caller owns it.
     virtual CKorvexEvent* CreateEvent(int kind, TPbpTeamID team);
 
     // --- Editing.
     // Gives obj the data of edited (an object of the same class): a
-    // credited object gives back its statistics and credits the new ones,
-    // in one transaction; on failure obj is left as it was. Then
-    // ObjectChanged. 1 on success.
-    virtual int ChangeObject(IKorvexEditableObject* obj, const IKorvexEditableObject& edited);
+    // credited object gives back its statistics and credits the new ones;
+    // then ObjectChanged. One action: on failure obj is left as it was.
+    // 1 on success.
+    [[nodiscard]] virtual int ChangeObject(IKorvexEditableObject* obj, const IKorvexEditableObject& edited);
     // Removes an object with its statistics.
-    virtual int DeleteObject(IKorvexEditableObject* obj);
-    // After an object was added, changed or removed.
-    virtual void ObjectChanged(IKorvexEditableObject* obj);
+    [[nodiscard]] virtual int DeleteObject(IKorvexEditableObject* obj);
+    // The upkeep after an object was added, changed or removed (a step of
+    // the action that did it). 1 when every write it made succeeded.
+    [[nodiscard]] virtual int ObjectChanged(IKorvexEditableObject* obj);
     // Shows an object in the entry panel; 0 when it cannot.
     virtual int ShowObject(IKorvexEditableObject* obj);
     // Shows the error-check finding of an object; the core keeps no findings.
     virtual void ShowObjectIssue(IKorvexEditableObject* obj) { (void)obj; }
-    virtual int RemoveLastPlay(int unused);
+    [[nodiscard]] virtual int RemoveLastPlay(int unused);
     virtual int EditLastPlay();
     virtual void SelectLastPlay();
     // Brings the pointers, the active team and the list back in line with
@@ -131,14 +152,13 @@ public:
     virtual void ToggleActiveTeam();
 
     // --- Statistics.
-    // Rebuilds the match's statistics from the document in one transaction:
+    // Rebuilds the match's statistics from the document, one action:
     // ClearCompTables, then every object credited once in document order.
-    // On failure everything is rolled back, the credited flags are put back
-    // and the user is told. 1 on success.
-    virtual int RebuildComp(int unused);
+    // On failure nothing changes and the user is told. 1 on success.
+    [[nodiscard]] virtual int RebuildComp(int unused);
     // Zeroes what plays credit for the match: the SEASON columns of
     // GetCreditedColumns and the PERIODS scores. 1 on success.
-    virtual int ClearCompTables(TPbpCompID compId);
+    [[nodiscard]] virtual int ClearCompTables(TPbpCompID compId);
     // The SEASON columns that the sport's plays, events and periods write,
     // which a rebuild zeroes before crediting everything again. The sport
     // derives them from what its objects credit, so that a column added
@@ -147,11 +167,12 @@ public:
     // The season database the statistics go to; null when none is open.
     virtual CKorvexDatabase* GetStatsDatabase();
     // Takes back the statistics of every credited object in obj's subtree,
-    // the later ones first, in one transaction. 1 on success; on failure
-    // nothing is taken back and the user is told.
-    int RemoveStats(IKorvexEditableObject* obj);
+    // the later ones first, one action. 1 on success; on failure nothing is
+    // taken back and the user is told.
+    [[nodiscard]] int RemoveStats(IKorvexEditableObject* obj);
 
-    // --- Edits done, last first.
+    // --- Edits done, last first. An edit of an action that rolls back is
+    // forgotten.
     const IZorLibUndoableObjectAction* PeekAction() const;
     void PushAction(IZorLibUndoableObjectAction::EType type, const IZorLibEditableObject& before);
     // Redraws the play-by-play list.
@@ -160,11 +181,27 @@ public:
     void OnDocumentReplaced(CKorvexPbpDoc& doc) override;
     void OnDocumentDestroyed(CKorvexPbpDoc& doc) override;
 
+protected:
+    // Called as each action (nested ones too) begins, inside its
+    // transaction: registers with db.OnRollback what puts the mediator's own
+    // state back when it rolls back. The sport's mediator adds its own and
+    // calls this one.
+    virtual void RememberState(CKorvexDatabase& db);
+
 private:
     // Nothing of the match (or of the one before) is current any more.
     void ForgetMatch();
+    // The match file's path in the open season; empty without one.
+    std::string MatchFilePath() const;
+    // The step of an action before it commits: the match file saved with the
+    // next change number, written to the season too. Throws when it cannot be.
+    void SaveMatchFile();
+    // When the action's commit failed after the file was saved, the file is
+    // written again from the match as it is back.
+    void RestoreMatchFile();
     CKorvexEvent* FindLineupEvent(TPbpTeamID team) const;
-    int PlaceInEvent(CKorvexSegment* play, CKorvexEvent* event, bool opened);
+    // Places a starter or substitution last in its event.
+    int PlaceInEvent(std::unique_ptr<CKorvexSegment>& play, CKorvexEvent* event);
 
     CKorvexPbpDoc* m_doc = nullptr;
     std::unique_ptr<CKorvexPbpEditor> m_editor;
@@ -180,6 +217,11 @@ private:
     int m_openPeriod = 0;
     int m_editFlag = 0;
     std::vector<std::unique_ptr<IZorLibUndoableObjectAction>> m_actions;
+    // How deep in its own actions the mediator is: 0 outside any.
+    int m_actionDepth = 0;
+    // The running action has saved the match file, over change m_fileBefore.
+    bool m_fileSaved = false;
+    uint64_t m_fileBefore = 0;
 };
 
 // The mediator of the play-by-play screen in use, or null.

@@ -27,7 +27,9 @@ TPbpPlayerID CKorvexSegment::GetPlayer(int slot) const {
 
 int CKorvexSegment::SetPlayer(int slot, TPbpPlayerID player) {
     if (slot < 0 || slot >= GetSlotCount()) return 0;
-    m_players[static_cast<size_t>(slot)] = player;
+    TPbpPlayerID& held = m_players[static_cast<size_t>(slot)];
+    if (held != player) RememberUndo([this, slot, was = held] { m_players[static_cast<size_t>(slot)] = was; });
+    held = player;
     return 1;
 }
 

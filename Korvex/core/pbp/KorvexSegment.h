@@ -76,11 +76,11 @@ public:
     // One statistic cell of a player in this play's period of the match
     // (SEASON): adds the amount, or sets the value. Nonzero on success; a
     // failure has been shown to the user.
-    virtual int AddToStat(TPbpPlayerID player, const std::string& column, int amount);
+    [[nodiscard]] virtual int AddToStat(TPbpPlayerID player, const std::string& column, int amount);
     // The match and game a credited statistic of this play goes to.
     unsigned long GetStatMatch() const;
     int GetStatGame() const;
-    virtual int SetStat(TPbpPlayerID player, const std::string& column, int value);
+    [[nodiscard]] virtual int SetStat(TPbpPlayerID player, const std::string& column, int value);
 
     void Serialize(CArchive& ar) override;
     void Assign(const IZorLibEditableObject& other) override;

@@ -34,12 +34,16 @@ public:
     // (one of them), or first when after is null. 1 when placed: this object
     // then owns obj. 0 when refused (wrong kind, already linked, after not a
     // child); the caller keeps obj.
-    virtual int AddObject(IZorLibEditableObject* obj, IZorLibEditableObject* after);
+    [[nodiscard]] virtual int AddObject(IZorLibEditableObject* obj, IZorLibEditableObject* after);
     // Unlinks a child with its subtree and hands it to the caller; nullptr
     // when it is not a child of this object.
-    virtual IZorLibEditableObject* RemoveObject(IZorLibEditableObject* child);
+    [[nodiscard]] virtual IZorLibEditableObject* RemoveObject(IZorLibEditableObject* child);
     // Unlinks and frees a child. 1 when done.
-    virtual int DeleteObject(IZorLibEditableObject* child);
+    [[nodiscard]] virtual int DeleteObject(IZorLibEditableObject* child);
+    // Links obj back where an action that was undone had taken it from,
+    // right after `after` (first when null), without the checks of
+    // AddObject: the object was there before. This object owns it again.
+    void PutBack(IZorLibEditableObject* obj, IZorLibEditableObject* after) { Link(obj, after); }
     virtual void DeleteChildren();
 
     // A new object of the same class with the same data, linked nowhere and

@@ -74,9 +74,16 @@ int GKorvexActiveCompClient::SetStatusAndSaveRecord(int status) {
     CKorvexDBCompRec& rec = g_active->GetComp();
     int previous = rec.STATUS;
     rec.STATUS = status;
-    if (rec.SetRecord()) return 1;
-    rec.STATUS = previous;
-    return 0;
+    if (!rec.SetRecord()) {
+        rec.STATUS = previous;
+        return 0;
+    }
+    // The record in memory follows the row when the action rolls back.
+    if (CKorvexDatabase* db = GKorvexSeasonDBClient::GetDatabase())
+        db->OnRollback([previous] {
+            if (g_active) g_active->GetComp().STATUS = previous;
+        });
+    return 1;
 }
 
 void GActiveTeam::SetTeams(TTmID home, TTmID visitor) {

@@ -4,6 +4,7 @@
 #include "Korvex/core/db/KorvexSeasonDB.h"
 #include "Korvex/core/db/SeasonSchema.h"
 #include "Platform/Format.h"
+#include "Platform/HtmlEscape.h"
 
 namespace {
 
@@ -13,32 +14,6 @@ void RunForMatch(CKorvexDatabase& db, const std::string& sql, unsigned long comp
     int n = sqlite3_bind_parameter_count(st.Handle());
     for (int i = 1; i <= n; ++i) st.Bind(i, static_cast<int64_t>(compId));
     st.Run();
-}
-
-std::string HtmlEscape(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\n':
-                out += "<br>";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
 }
 
 }  // namespace
@@ -132,7 +107,7 @@ std::string CKorvexDBCompRec::GetGameLocation(TTmID team) const {
 }
 
 int CKorvexDBCompRec::GetGameNotesHTML(std::string& notes) const {
-    notes = HtmlEscape(NOTES);
+    notes = HtmlEscape(NOTES, true);
     return 1;
 }
 

@@ -22,7 +22,9 @@ enum { kHome = 1, kVisitor = 2 };
 // Play types of the stand-in play.
 enum { kServe = 1, kAttack = 2, kKill = 5, kPoint = 8, kUnsavable = 98, kBadColumn = 99 };
 
-// In-memory SEASON cells and a record of every crediting call.
+// In-memory SEASON cells and a record of every crediting call. A write
+// inside an action on the open season is undone with it, as the season's
+// would be.
 struct SFakeStats {
     struct SCall {
         const IKorvexEditableObject* obj;
@@ -66,9 +68,9 @@ public:
         FillPlayerArray();
         SetPlayer(1, player);
     }
-    int SetStats(int amount) override;
-    int AddToStat(TPbpPlayerID player, const std::string& column, int amount) override;
-    int SetStat(TPbpPlayerID player, const std::string& column, int value) override;
+    [[nodiscard]] int SetStats(int amount) override;
+    [[nodiscard]] int AddToStat(TPbpPlayerID player, const std::string& column, int amount) override;
+    [[nodiscard]] int SetStat(TPbpPlayerID player, const std::string& column, int value) override;
     int ContinuesRally() const override { return GetPlayType() == kServe || GetPlayType() == kAttack; }
     int TogglesActiveTeam() const override { return GetPlayType() == kServe || GetPlayType() == kAttack; }
     void Serialize(CArchive& ar) override;
@@ -92,15 +94,15 @@ public:
     void ComputeGIP(IKorvexGIPRec& out) const override;
     void GetGIPRec(IKorvexGIPRec& out) const override { out.CopyFrom(state); }
     void PropagateGIP(const IKorvexGIPRec& before) override;
-    int AddObject(IZorLibEditableObject* obj, IZorLibEditableObject* after) override;
-    int SetStats(int amount) override;
+    [[nodiscard]] int AddObject(IZorLibEditableObject* obj, IZorLibEditableObject* after) override;
+    [[nodiscard]] int SetStats(int amount) override;
     void Serialize(CArchive& ar) override;
 };
 
 class CFakeGame : public CKorvexPeriod {
     DECLARE_RUNTIME_CLASS(CFakeGame)
 public:
-    int SetStats(int amount) override;
+    [[nodiscard]] int SetStats(int amount) override;
     void Serialize(CArchive& ar) override;
 };
 
@@ -109,7 +111,7 @@ class CFakeMediator : public CKorvexPlaybyPlayMediator {
 public:
     int clears = 0;
     bool failClear = false;
-    int ClearCompTables(TPbpCompID compId) override;
+    [[nodiscard]] int ClearCompTables(TPbpCompID compId) override;
     // What CFakePlay credits.
     std::vector<std::string> GetCreditedColumns() const override { return {"K", "PLAYED"}; }
     CKorvexDatabase* GetStatsDatabase() override;
@@ -119,11 +121,11 @@ public:
 // The play-by-play list, recording what it was told.
 class CFakeTreeScreen : public IKorvexPbpTreeScreen {
 public:
-    std::vector<const IKorvexEditableObject*> added, removing, updated;
+    std::vector<const IKorvexEditableObject*> added, removed, updated;
     const IKorvexEditableObject* selected = nullptr;
     int reloads = 0;
     void ObjectAdded(IKorvexEditableObject* obj) override { added.push_back(obj); }
-    void ObjectRemoving(IKorvexEditableObject* obj) override { removing.push_back(obj); }
+    void ObjectRemoved(IKorvexEditableObject* obj, IKorvexEditableObject*) override { removed.push_back(obj); }
     void ObjectUpdated(IKorvexEditableObject* obj) override { updated.push_back(obj); }
     void SelectObject(IKorvexEditableObject* obj) override { selected = obj; }
     void SetFlag(IKorvexEditableObject*, int) override {}

@@ -39,12 +39,12 @@ protected:
         ASSERT_NE(ids.compId, 0u);
         db = GKorvexSeasonDBClient::GetDatabase();
     }
-    // The first real player (not the team player) of a team.
+    // A real player of a team (not the team player) by its place in the
+    // roster, from 0.
     TPlrID Player(unsigned long team, int index = 0) {
-        CKorvexStatement st(
-            *db, "SELECT PLRID FROM ROSTERS WHERE TMID = ? AND NUMBER <> 'TM' ORDER BY PLRID LIMIT 1 OFFSET ?");
-        st.Bind(1, static_cast<int64_t>(team)).Bind(2, index);
-        return st.Step() ? TPlrID(static_cast<unsigned long>(st.ColumnInt(0))) : TPlrID();
+        const std::vector<unsigned long> roster = SampleSeasonRoster(team);
+        return index >= 0 && index < static_cast<int>(roster.size()) ? TPlrID(roster[static_cast<size_t>(index)])
+                                                                     : TPlrID();
     }
     int64_t Scalar(const std::string& sql) {
         CKorvexStatement st(*db, sql);

@@ -19,6 +19,7 @@
 #include "Volleyball/model/PlixPlrIDArray.h"
 #include "Volleyball/model/PlixRules.h"
 #include "Volleyball/model/PlixSegment.h"
+#include "Volleyball/model/testkit/PlixMatchBuilder.h"
 #include "Volleyball/model/testkit/SeasonRuleWriter.h"
 
 class CPlixFakePanel : public IPlixPlayEntryPanel {
@@ -123,7 +124,7 @@ public:
     std::vector<const IKorvexEditableObject*> flagged;
     const IKorvexEditableObject* selected = nullptr;
     void ObjectAdded(IKorvexEditableObject*) override {}
-    void ObjectRemoving(IKorvexEditableObject*) override {}
+    void ObjectRemoved(IKorvexEditableObject*, IKorvexEditableObject*) override {}
     void ObjectUpdated(IKorvexEditableObject*) override {}
     void SelectObject(IKorvexEditableObject* obj) override { selected = obj; }
     void SetFlag(IKorvexEditableObject* obj, int on) override {
@@ -169,10 +170,8 @@ protected:
         GPlixRulesClient::RebuildRallyModeCache();
         home = TTmID(ids.homeTeam);
         visitor = TTmID(ids.visitorTeam);
-        for (int i = 0; i < 12; ++i) {
-            h.push_back(Player(ids.homeTeam, i));
-            v.push_back(Player(ids.visitorTeam, i));
-        }
+        h = SampleRoster(ids.homeTeam);
+        v = SampleRoster(ids.visitorTeam);
         doc.NewDocument(ids.compId);
         med = std::make_unique<CPlixPbpMediator>();
         med->SetDocument(&doc);
@@ -195,10 +194,7 @@ protected:
     void SetRule(const char* key, int value) { WriteSeasonRule(key, value); }
 
     static CPlixSegment* Make(TTmID team, int type, int sub, std::initializer_list<TPlrID> slots = {}) {
-        auto* p = new CPlixSegment(team, type, sub);
-        int slot = 0;
-        for (TPlrID s : slots) p->SetPlayer(slot++, s.GetValue());
-        return p;
+        return MakePlixPlay(team, type, sub, slots);
     }
     // Enters a play as the panel hands it over; the play entered, or
     // nullptr when refused.
@@ -257,6 +253,9 @@ protected:
         Starters(home, h);
         Starters(visitor, v);
     }
+
+    // The play-by-play file of the match.
+    std::string MatchFilePath() const { return GKorvexNameGenerator::GetPbpFilePath("Test", ids.compId); }
 
     // Database reads.
     int Cell(int game, TPlrID player, const std::string& column) {

@@ -10,21 +10,12 @@
 #include "Korvex/core/records/KorvexStatCells.h"
 #include "Korvex/core/testkit/SeasonFixture.h"
 #include "Volleyball/model/PlixSegment.h"
+#include "Volleyball/model/testkit/PlixMatchBuilder.h"
 
-class PlayFixture : public SeasonFixture {
+// The core's own games and events, so that a play is credited as itself,
+// whatever an event of the sport would make of it.
+class PlayFixture : public SampleMatchFixture {
 protected:
-    void SetUp() override {
-        SeasonFixture::SetUp();
-        ASSERT_EQ(GKorvexActiveCompClient::OpenComp(ids.compId), 1);
-        home = TTmID(ids.homeTeam);
-        visitor = TTmID(ids.visitorTeam);
-        match = std::make_unique<CKorvexCompetition>(ids.compId);
-    }
-    void TearDown() override {
-        match.reset();
-        SeasonFixture::TearDown();
-    }
-
     // Game n of the match, added (with the games before it) when missing.
     CKorvexPeriod* Game(int n) {
         while (match->NumberOfPeriods() < n) {
@@ -49,17 +40,11 @@ protected:
         return play;
     }
     static CPlixSegment* MakePlay(TTmID team, int type, int sub, std::initializer_list<TPlrID> slots = {}) {
-        auto* play = new CPlixSegment(team, type, sub);
-        int slot = 0;
-        for (TPlrID p : slots) play->SetPlayer(slot++, p.GetValue());
-        return play;
+        return MakePlixPlay(team, type, sub, slots);
     }
     // A SEASON cell of the open match, -1 when the row does not exist.
     int Cell(int game, TPlrID player, const std::string& column) {
         int value = 0;
         return KorvexGetStat(ids.compId, game, player, column, value) ? value : -1;
     }
-
-    TTmID home, visitor;
-    std::unique_ptr<CKorvexCompetition> match;
 };

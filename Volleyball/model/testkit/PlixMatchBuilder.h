@@ -1,7 +1,13 @@
 #pragma once
-// Builds a match in memory on the sample season for the event and game
-// tests: games, events and plays placed as the scorer would enter them.
+// The one match builder of the model's tests and benchmarks: games, events
+// and plays placed into any match tree as the scorer would have entered
+// them (nothing is credited), plays made with their player slots, and the
+// sample season's rosters. PlixMatchFixture.h puts it on the sample season
+// with a match of its own.
 
+#include <gtest/gtest.h>
+
+#include <array>
 #include <initializer_list>
 #include <memory>
 #include <vector>
@@ -10,108 +16,91 @@
 #include "Korvex/core/testkit/SeasonFixture.h"
 #include "Volleyball/model/PlixEvent.h"
 #include "Volleyball/model/PlixGame.h"
-#include "Volleyball/model/PlixRules.h"
 #include "Volleyball/model/PlixSegment.h"
-#include "Volleyball/model/testkit/SeasonRuleWriter.h"
+#include "tools/SampleSeason.h"
 
-class PlixMatchFixture : public SeasonFixture {
+// A team's players of the open sample season, in roster order.
+inline std::vector<TPlrID> SampleRoster(unsigned long team) {
+    std::vector<TPlrID> players;
+    for (unsigned long id : SampleSeasonRoster(team)) players.push_back(TPlrID(id));
+    return players;
+}
+
+// A new play of a team with its player slots from slot 0 on; the caller
+// owns it.
+inline CPlixSegment* MakePlixPlay(TTmID team, int type, int sub, std::initializer_list<TPlrID> slots = {}) {
+    auto* play = new CPlixSegment(team, type, sub);
+    int slot = 0;
+    for (TPlrID p : slots) play->SetPlayer(slot++, p.GetValue());
+    return play;
+}
+
+class CPlixMatchBuilder {
+public:
+    explicit CPlixMatchBuilder(CKorvexCompetition& match) : m_match(match) {}
+
+    // A new game after the last one.
+    CPlixGame* AddGame() {
+        auto* g = new CPlixGame(1);
+        EXPECT_EQ(m_match.AddObject(g, m_match.GetLastChild()), 1);
+        return g;
+    }
+    // A new event last in a game.
+    static CPlixEvent* AddEvent(CKorvexPeriod* game, int kind, TTmID team) {
+        auto* e = new CPlixEvent(kind, team);
+        EXPECT_EQ(game->AddEvent(e, nullptr), 1);
+        return e;
+    }
+    // Places a play last in an event, which keeps it when it accepts it
+    // (1); a play refused is freed (0).
+    static int AddPlay(CKorvexEvent* e, CPlixSegment* p) {
+        const int added = e->AddSegment(p, nullptr);
+        if (!added) delete p;
+        return added;
+    }
+    // A play with all five slots given, placed last in an event.
+    static CPlixSegment* AddFull(CKorvexEvent* e, TTmID team, int type, int sub, const std::array<TPlrID, 5>& slots) {
+        auto* p = new CPlixSegment(team, type, sub);
+        for (int i = 0; i < 5; ++i) p->SetPlayer(i, slots[static_cast<size_t>(i)].GetValue());
+        EXPECT_EQ(AddPlay(e, p), 1);
+        return p;
+    }
+    // A starting lineup last in a game: the players at positions 0-5 in the
+    // order given.
+    static CPlixEvent* AddStarters(CKorvexPeriod* game, TTmID team, bool home, const std::vector<TPlrID>& players) {
+        CPlixEvent* e = AddEvent(game, home ? eEventHomeStarters : eEventVisitorStarters, TTmID());
+        for (size_t i = 0; i < 6 && i < players.size(); ++i) {
+            auto* starter = new CPlixSegment(team, CPlixSegment::kSubOrStarter, CPlixSegment::kSubStarter);
+            starter->SetPlayer(CPlixSegment::kSlotIn, players[i].GetValue());
+            starter->SetPlayer(CPlixSegment::kSlotPosition, static_cast<TPbpPlayerID>(i));
+            EXPECT_EQ(AddPlay(e, starter), 1);
+        }
+        return e;
+    }
+
+private:
+    CKorvexCompetition& m_match;
+};
+
+// The sample season with its match open, its teams and their rosters, and
+// an empty match tree of the test's own (match > games > events > plays).
+class SampleMatchFixture : public SeasonFixture {
 protected:
     void SetUp() override {
         SeasonFixture::SetUp();
         ASSERT_EQ(GKorvexActiveCompClient::OpenComp(ids.compId), 1);
         home = TTmID(ids.homeTeam);
         visitor = TTmID(ids.visitorTeam);
-        for (int i = 0; i < 12; ++i) {
-            homePlayers.push_back(Player(ids.homeTeam, i));
-            visitorPlayers.push_back(Player(ids.visitorTeam, i));
-        }
+        homePlayers = SampleRoster(ids.homeTeam);
+        visitorPlayers = SampleRoster(ids.visitorTeam);
         match = std::make_unique<CKorvexCompetition>(ids.compId);
-        game = AddGame();
     }
     void TearDown() override {
         match.reset();
         SeasonFixture::TearDown();
     }
 
-    void SetRule(const char* key, int value) { WriteSeasonRule(key, value); }
-
-    CPlixGame* AddGame() {
-        auto* g = new CPlixGame(1);
-        EXPECT_EQ(match->AddObject(g, match->GetLastChild()), 1);
-        return g;
-    }
-
-    CPlixEvent* AddEvent(int kind, TTmID team, CPlixGame* into = nullptr) {
-        auto* e = new CPlixEvent(kind, team);
-        EXPECT_EQ((into ? into : game)->AddEvent(e, nullptr), 1);
-        return e;
-    }
-
-    static CPlixSegment* MakePlay(TTmID team, int type, int sub = 0, TPlrID p1 = TPlrID(), TPlrID p2 = TPlrID()) {
-        auto* p = new CPlixSegment(team, type, sub);
-        p->SetPlayer(CPlixSegment::kSlotLead, p1.GetValue());
-        p->SetPlayer(CPlixSegment::kSlotDefender, p2.GetValue());
-        return p;
-    }
-
-    // Adds a play; the event keeps it when it accepts it.
-    int AddPlay(CPlixEvent* e, CPlixSegment* p) {
-        int added = e->AddSegment(p, nullptr);
-        if (!added) delete p;
-        return added;
-    }
-
-    // A starting lineup: the players at positions 0-5 in the order given.
-    CPlixEvent* AddStarters(TTmID team, const std::vector<TPlrID>& players) {
-        CPlixEvent* e = AddEvent(team == home ? eEventHomeStarters : eEventVisitorStarters, TTmID());
-        for (size_t i = 0; i < 6 && i < players.size(); ++i)
-            EXPECT_EQ(AddPlay(e, MakePlay(team, CPlixSegment::kSubOrStarter, CPlixSegment::kSubStarter, players[i],
-                                          TPlrID(i))),
-                      1);
-        return e;
-    }
-    void AddBothStarters() {
-        AddStarters(home, homePlayers);
-        AddStarters(visitor, visitorPlayers);
-    }
-
-    struct P {
-        TTmID team;
-        int type;
-        TPlrID player = TPlrID();
-        int sub = 0;
-    };
-    // A rally filed under the team of its first play.
-    CPlixEvent* AddRally(std::initializer_list<P> plays) {
-        CPlixEvent* e = AddEvent(eEventRally, plays.begin()->team);
-        for (const P& p : plays) EXPECT_EQ(AddPlay(e, MakePlay(p.team, p.type, p.sub, p.player)), 1);
-        return e;
-    }
-    CPlixEvent* AddSingle(int kind, TTmID team, int type, int sub = 0, TPlrID p1 = TPlrID(), TPlrID p2 = TPlrID()) {
-        CPlixEvent* e = AddEvent(kind, team);
-        EXPECT_EQ(AddPlay(e, MakePlay(team, type, sub, p1, p2)), 1);
-        return e;
-    }
-
-    static GIPRec After(const CPlixEvent* e) {
-        GIPRec r;
-        e->ComputeGIP(r);
-        return r;
-    }
-    static std::vector<CPlixEvent*> Events(const CPlixGame* g) {
-        std::vector<CPlixEvent*> out;
-        for (CKorvexEvent* e = g->GetHeadEvent(); e; e = e->GetNextEvent()) out.push_back(static_cast<CPlixEvent*>(e));
-        return out;
-    }
-
     TTmID home, visitor;
     std::vector<TPlrID> homePlayers, visitorPlayers;
     std::unique_ptr<CKorvexCompetition> match;
-    CPlixGame* game = nullptr;
 };
-
-// Play types, short.
-constexpr int kServe = CPlixSegment::kServe, kAttack = CPlixSegment::kAttack, kAce = CPlixSegment::kServiceAce,
-              kServiceError = CPlixSegment::kServiceError, kKill = CPlixSegment::kKill,
-              kAttackError = CPlixSegment::kAttackError, kPoint = CPlixSegment::kPoint,
-              kSideOut = CPlixSegment::kSideOut, kReplay = CPlixSegment::kReplay;

@@ -26,6 +26,8 @@ public:
         int games = 2;
         int ralliesPerGame = 20;
         bool endLastGame = true;  // false leaves the last game open for more plays
+        // The chance (in percent) that a game opens without starting lineups.
+        int noLineupsPercent = 0;
     };
 
     CRandomMatch(CPlixPbpMediator& med, TTmID home, TTmID visitor, std::vector<TPlrID> homePlayers,
@@ -42,8 +44,8 @@ public:
     // game or starts the next. False when the match is complete. *entered
     // (when given) is the result of the step: 1 when a play was entered.
     bool Step(int* entered = nullptr) {
-        if (m_pending.empty()) Plan();
-        if (m_pending.empty()) return false;
+        while (m_pending.empty())
+            if (!Plan()) return false;
         std::function<int()> step = std::move(m_pending.front());
         m_pending.pop_front();
         int result = step();
@@ -89,7 +91,8 @@ private:
 
     // Queues the next piece of the match: a game's starters, what comes
     // between rallies, a rally, the end of a game or the start of the next.
-    void Plan() {
+    // False when the match is complete.
+    bool Plan() {
         if (m_game == 0) {
             StartGame();
         } else if (m_rallies < m_shape.ralliesPerGame) {
@@ -98,7 +101,7 @@ private:
             if (!m_extrasPlanned) {
                 m_extrasPlanned = true;
                 PlanExtras();
-                if (!m_pending.empty()) return;
+                if (!m_pending.empty()) return true;
             }
             m_extrasPlanned = false;
             ++m_rallies;
@@ -107,18 +110,20 @@ private:
             m_ended = true;
             m_pending.push_back([this] { return m_med.EndGame(); });
         } else if (m_game < m_shape.games) {
-            m_pending.push_back([this] {
-                m_med.StartNextGame();
-                return 1;
-            });
+            m_pending.push_back([this] { return m_med.StartNextGame(); });
             StartGame();
+        } else {
+            return false;
         }
+        return true;
     }
 
     void StartGame() {
         ++m_game;
         m_rallies = 0;
         m_ended = false;
+        m_lineups = !Chance(m_shape.noLineupsPercent);
+        if (!m_lineups) return;
         for (TTmID team : {m_home, m_visitor}) {
             std::vector<TPlrID> roster = Roster(team);
             std::shuffle(roster.begin(), roster.end(), m_rng);
@@ -138,7 +143,7 @@ private:
         if (Chance(3))
             Enter(team, CPlixSegment::kRallyScoringSwitch,
                   Chance(50) ? CPlixSegment::kSubRallyScoringOn : CPlixSegment::kSubRallyScoringOff, {});
-        if (Chance(8)) {
+        if (Chance(8) && m_lineups) {
             const std::vector<TPlrID> court = OnCourt(team);
             std::vector<TPlrID> bench;
             for (TPlrID p : Roster(team))
@@ -215,6 +220,7 @@ private:
     int m_rallies = 0;
     bool m_ended = false;
     bool m_extrasPlanned = false;
+    bool m_lineups = true;  // whether the game being planned has starting lineups
     int m_steps = 0;
 };
 

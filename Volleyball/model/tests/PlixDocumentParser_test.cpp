@@ -4,7 +4,7 @@
 #include "Korvex/core/pbp/KorvexPbpEditor.h"
 #include "Korvex/core/settings/KvRegistry.h"
 #include "Volleyball/model/PlixPbpMediator.h"
-#include "Volleyball/model/testkit/PlixMatchBuilder.h"
+#include "Volleyball/model/testkit/PlixMatchFixture.h"
 
 namespace {
 
@@ -16,11 +16,7 @@ protected:
         doc.NewDocument(ids.compId);
         game = NewGame();
     }
-    CPlixGame* NewGame() {
-        auto* g = new CPlixGame(1);
-        EXPECT_EQ(doc.GetCompetition()->AddObject(g, doc.GetCompetition()->GetLastChild()), 1);
-        return g;
-    }
+    CPlixGame* NewGame() { return CPlixMatchBuilder(*doc.GetCompetition()).AddGame(); }
     static void IncludeSubs(int on) {
         ASSERT_EQ(CKvRegistry().SetIniBool(CPlixDocumentParser::kPreferencesSection,
                                            CPlixDocumentParser::kIncludeSubsKey, on),
@@ -70,13 +66,6 @@ protected:
         auto* p = e->GetHeadSegment();
         while (index-- > 0) p = p->GetNextSegment();
         return static_cast<CPlixSegment*>(p);
-    }
-    // A play with all five slots given.
-    CPlixSegment* AddFull(CPlixEvent* e, TTmID team, int type, int sub, std::array<TPlrID, 5> slots) {
-        auto* p = new CPlixSegment(team, type, sub);
-        for (int i = 0; i < 5; ++i) p->SetPlayer(i, slots[i].GetValue());
-        EXPECT_EQ(AddPlay(e, p), 1);
-        return p;
     }
 
     CKorvexPbpDoc doc;
@@ -165,7 +154,7 @@ TEST_F(PlixCheck, OnePlayerTwiceInAnAttackOrABlock) {
         std::vector<SFound> want;
         for (int code : c.codes) want.push_back({code, play});
         EXPECT_EQ(Check(), want) << c.type << "/" << c.sub;
-        game->DeleteObject(rally);
+        EXPECT_EQ(game->DeleteObject(rally), 1);
     }
     // A blocked-back attack is checked for its blockers as well.
     CPlixEvent* rally = AddRally({{home, kServe, s}});
@@ -193,7 +182,7 @@ TEST_F(PlixCheck, PlayersOffCourtOnlyWhenTheScorerAsksForIt) {
 
     // A substitution brings them on.
     CPlixEvent* subs = AddEvent(eEventSubs, home, nullptr);
-    game->RemoveObject(subs);
+    ASSERT_EQ(game->RemoveObject(subs), subs);
     ASSERT_EQ(game->AddEvent(subs, static_cast<CKorvexEvent*>(rally->GetPrev())), 1);
     for (auto [in, out] : {std::pair{bench, homePlayers[4]}, std::pair{bench2, homePlayers[5]}})
         ASSERT_EQ(AddPlay(subs, MakePlay(home, CPlixSegment::kSubOrStarter, CPlixSegment::kSubSubstitution, in, out)),

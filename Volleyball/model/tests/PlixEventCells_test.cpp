@@ -1,4 +1,4 @@
-#include "Volleyball/model/testkit/PlixMatchBuilder.h"
+#include "Volleyball/model/testkit/PlixMatchFixture.h"
 
 namespace {
 
@@ -6,7 +6,7 @@ using EventCells = PlixMatchFixture;
 
 std::vector<std::string> Texts(const TPlixPbpCellRow& row) {
     std::vector<std::string> out;
-    for (const SPlixPbpCell& c : row) out.push_back(c.text);
+    for (const CHTMLCell& c : row) out.push_back(c.text);
     return out;
 }
 
@@ -29,7 +29,7 @@ TEST_F(EventCells, GameHeading) {
     ASSERT_EQ(g2->AddEvent(&reloaded, nullptr), 1);
     row.clear();
     reloaded.AddPbpGameHeadingCells(row);
-    g2->RemoveObject(&reloaded);
+    EXPECT_EQ(g2->RemoveObject(&reloaded), &reloaded);
     EXPECT_EQ(Texts(row)[1], "Game 2");
 
     CPlixEvent loose(eEventRally, home);  // outside a game: the empty cell only
@@ -75,7 +75,7 @@ TEST_F(EventCells, PointsScored) {
     auto cells = [](const CPlixEvent* e) {
         TPlixPbpCellRow row;
         e->AddPbpScoreCells(row);
-        for (const SPlixPbpCell& c : row) {
+        for (const CHTMLCell& c : row) {
             EXPECT_EQ(c.hAlign, "CENTER");
             EXPECT_EQ(c.vAlign, "BOTTOM");
         }

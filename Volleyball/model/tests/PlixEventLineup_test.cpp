@@ -1,4 +1,4 @@
-#include "Volleyball/model/testkit/PlixMatchBuilder.h"
+#include "Volleyball/model/testkit/PlixMatchFixture.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #include "Platform/Format.h"
-#include "Volleyball/model/testkit/PlixMatchBuilder.h"
+#include "Volleyball/model/testkit/PlixMatchFixture.h"
 
 namespace {
 

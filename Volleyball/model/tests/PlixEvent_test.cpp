@@ -4,7 +4,7 @@
 #include "Korvex/core/pbp/KorvexPbpEditor.h"
 #include "Korvex/core/records/KorvexStatCells.h"
 #include "Platform/Format.h"
-#include "Volleyball/model/testkit/PlixMatchBuilder.h"
+#include "Volleyball/model/testkit/PlixMatchFixture.h"
 
 namespace {
 
@@ -24,6 +24,7 @@ public:
     int DeleteSegment(CKorvexSegment*, int) override { return 0; }
     int DeleteEvent(CKorvexEvent*, int) override { return 0; }
     int DeletePeriod(CKorvexPeriod*, int) override { return 0; }
+    void AssignObject(IKorvexEditableObject*, const IKorvexEditableObject&) override {}
     void SelectObject(IKorvexEditableObject*) override {}
     IKorvexEditableObject* GetSelectedObject() const override { return nullptr; }
     void ClearFlags() override {}
@@ -165,12 +166,12 @@ TEST_F(PlixEventTest, ReplayVoidsThePlaysBeforeIt) {
     ASSERT_EQ(AddPlay(rally, MakePlay(visitor, kReplay)), 1);
     ASSERT_EQ(AddPlay(rally, MakePlay(visitor, kKill, CPlixSegment::kSubKillAssisted, visitorPlayers[3])), 1);
     ASSERT_EQ(rally->GetTailSegment()->SetStats(1), 1);
-    rally->VoidPlaysBeforeReplay();
+    ASSERT_EQ(rally->VoidPlaysBeforeReplay(), 1);
     EXPECT_EQ(attempts(), 0);
     EXPECT_EQ(cell("K"), 1);  // the kill after the replay stays
     EXPECT_EQ(rally->GetHeadSegment()->GetStatsSet(), 0);
     EXPECT_EQ(rally->GetTailSegment()->GetStatsSet(), 1);
-    rally->RecreditPlaysBeforeReplay();
+    ASSERT_EQ(rally->RecreditPlaysBeforeReplay(), 1);
     EXPECT_EQ(attempts(), 1);
 }
 

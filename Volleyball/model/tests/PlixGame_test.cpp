@@ -1,6 +1,6 @@
 #include "Korvex/core/records/KorvexDBCompRec.h"
 #include "Platform/Format.h"
-#include "Volleyball/model/testkit/PlixMatchBuilder.h"
+#include "Volleyball/model/testkit/PlixMatchFixture.h"
 
 namespace {
 

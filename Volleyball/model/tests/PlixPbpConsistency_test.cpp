@@ -1,10 +1,13 @@
 // Whatever way the play-by-play reaches its state, the season's statistics
 // are those the play-by-play credits: entering plays one by one gives what
 // Rebuild Stats gives, and a play inserted and deleted again leaves no trace.
+// And the running score and texts of a match entered live are those of the
+// same match opened again or re-scored.
 
 #include <random>
 
 #include "Korvex/core/pbp/KorvexPbpEditor.h"
+#include "Platform/Format.h"
 
 #include "Volleyball/model/PlixDocumentChecker.h"
 #include "Volleyball/model/testkit/MediatorFixture.h"
@@ -44,6 +47,49 @@ protected:
 
     std::map<std::string, std::string> entered;
 };
+
+// Every event's running state (before and after it) and text, and every
+// play's text, line by line in document order.
+std::vector<std::string> Narrative(const CKorvexCompetition* match) {
+    std::vector<std::string> out;
+    auto state = [](const GIPRec& r) {
+        return Format("[%d %d-%d #%d]", r.m_nRallyScoring, r.m_nHomePoints, r.m_nVisitorPoints, r.m_nRallyCount);
+    };
+    for (CKorvexPeriod* g = match->GetHeadPeriod(); g; g = g->GetNextPeriod())
+        for (CKorvexEvent* e = g->GetHeadEvent(); e; e = e->GetNextEvent()) {
+            auto* event = static_cast<CPlixEvent*>(e);
+            GIPRec after;
+            event->ComputeGIP(after);
+            out.push_back(state(event->GetStoredGIPRec()) + state(after) + " " + event->GetPlayText());
+            for (CKorvexSegment* p = e->GetHeadSegment(); p; p = p->GetNextSegment())
+                out.push_back("  " + p->GetPlayText());
+        }
+    return out;
+}
+
+// The first line where two narratives part; empty when they agree.
+std::string FirstDifference(const std::vector<std::string>& want, const std::vector<std::string>& got) {
+    for (size_t i = 0; i < want.size() || i < got.size(); ++i) {
+        const std::string a = i < want.size() ? want[i] : "(none)", b = i < got.size() ? got[i] : "(none)";
+        if (a != b) return "line " + std::to_string(i + 1) + ": " + a + " | " + b;
+    }
+    return "";
+}
+
+TEST_P(PbpConsistency, LiveRunningScoreAndTextsAreThoseOfTheMatchOpenedAgainOrRescored) {
+    CRandomMatch::SShape shape{3, 15};
+    shape.noLineupsPercent = 40;
+    EnterMatch(GetParam(), shape);
+    const std::vector<std::string> live = Narrative(Match());
+
+    const auto bytes = doc.SaveToBytes();
+    CKorvexPbpDoc reopened;
+    ASSERT_EQ(reopened.LoadFromBytes(bytes.data(), bytes.size(), nullptr), 1);
+    EXPECT_EQ(FirstDifference(live, Narrative(reopened.GetCompetition())), "") << "opened again";
+
+    for (CKorvexPeriod* g = Match()->GetHeadPeriod(); g; g = g->GetNextPeriod()) g->RecomputeGIP();
+    EXPECT_EQ(FirstDifference(live, Narrative(Match())), "") << "re-scored";
+}
 
 TEST_P(PbpConsistency, EnteringGivesWhatRebuildGives) {
     EnterMatch(GetParam(), {2, 18});

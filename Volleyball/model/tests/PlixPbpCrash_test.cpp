@@ -1,6 +1,8 @@
 // The scorer's machine can die at any moment: a process entering plays is
-// killed at random points, and the season file must then open and hold the
-// statistics of exactly the plays whose entry had returned, each whole.
+// killed at random points. The season and the match file must then open,
+// agree with each other (a rebuild changes nothing) and hold every play
+// whose entry had returned, each whole, and at most the one play whose
+// entry had begun.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -11,14 +13,34 @@
 #include <random>
 #include <thread>
 
+#include "Korvex/core/pbp/KorvexCompetition.h"
 #include "Korvex/core/pbp/KorvexPbpDoc.h"
+#include "Korvex/core/pbp/KorvexPeriod.h"
+#include "Korvex/core/records/KorvexMatchFiles.h"
 #include "Korvex/core/testkit/SeasonFixture.h"
 #include "Volleyball/model/PlixDocumentChecker.h"
+#include "Volleyball/model/testkit/PlixMatchBuilder.h"
 #include "Volleyball/model/testkit/RandomMatch.h"
 
 namespace {
 
 using Snapshot = std::map<std::string, std::string>;
+
+// The plays of a match, event by event (credited flags aside: a rebuild
+// sets them afresh).
+std::vector<std::string> MatchPlays(const CKorvexPbpDoc& doc) {
+    std::vector<std::string> out;
+    for (CKorvexPeriod* g = doc.GetCompetition()->GetHeadPeriod(); g; g = g->GetNextPeriod())
+        for (CKorvexEvent* e = g->GetHeadEvent(); e; e = e->GetNextEvent()) {
+            out.push_back(std::to_string(g->GetPeriodNum()) + " " + e->GetPlayText());
+            for (CKorvexSegment* p = e->GetHeadSegment(); p; p = p->GetNextSegment()) {
+                std::string line = "  " + std::to_string(p->GetPlayType()) + "/" + std::to_string(p->GetSubPlayType());
+                for (TPbpPlayerID id : p->GetPlridArray()) line += " " + std::to_string(id);
+                out.push_back(line);
+            }
+        }
+    return out;
+}
 
 constexpr uint32_t kSeed = 20260905;
 constexpr CRandomMatch::SShape kShape{2, 20};
@@ -30,22 +52,13 @@ struct SScorer {
         GKorvexActiveCompClient::OpenComp(ids.compId);
         GPlixRulesClient::GetRules().LoadRules("Test");
         GPlixRulesClient::RebuildRallyModeCache();
-        for (int i = 0; i < 12; ++i) {
-            home.push_back(Player(ids.homeTeam, i));
-            visitor.push_back(Player(ids.visitorTeam, i));
-        }
+        home = SampleRoster(ids.homeTeam);
+        visitor = SampleRoster(ids.visitorTeam);
         doc.NewDocument(ids.compId);
         med.SetDocument(&doc);
         med.SetCheckerFactory(PlixDocumentCheckerFactory());
         match = std::make_unique<CRandomMatch>(med, TTmID(ids.homeTeam), TTmID(ids.visitorTeam), home, visitor, kSeed,
                                                kShape);
-    }
-    static TPlrID Player(unsigned long team, int index) {
-        CKorvexStatement st(
-            *GKorvexSeasonDBClient::GetDatabase(),
-            "SELECT PLRID FROM ROSTERS WHERE TMID = ? AND NUMBER <> 'TM' ORDER BY PLRID LIMIT 1 OFFSET ?");
-        st.Bind(1, static_cast<int64_t>(team)).Bind(2, index);
-        return st.Step() ? TPlrID(static_cast<unsigned long>(st.ColumnInt(0))) : TPlrID();
     }
 
     std::vector<TPlrID> home, visitor;
@@ -82,6 +95,19 @@ protected:
     }
 };
 
+// The match opened again after the scorer's process died.
+struct SReopened {
+    explicit SReopened(const SSampleSeason& ids) {
+        GKorvexActiveCompClient::OpenComp(ids.compId);
+        med.SetDocument(&doc);
+        med.SetCheckerFactory(PlixDocumentCheckerFactory());
+        opened = med.OpenMatch(ids.compId);
+    }
+    CKorvexPbpDoc doc;
+    CPlixPbpMediator med;
+    int opened = 0;
+};
+
 // Runs in the forked child: enters the match step by step and reports each
 // step before it starts and once it has returned. Never returns.
 [[noreturn]] void EnterAndReport(int fd, const SSampleSeason& ids) {
@@ -99,14 +125,20 @@ protected:
     _exit(0);
 }
 
-TEST_F(PbpCrash, AKilledEntryLeavesTheReturnedPlaysWhole) {
-    // What the season holds after each step, from an undisturbed run.
+TEST_F(PbpCrash, AKilledEntryLeavesTheReturnedPlaysWholeInFileAndSeason) {
+    // What the season and the match hold after each step, from an
+    // undisturbed run.
     std::vector<Snapshot> expected;
+    std::vector<std::vector<std::string>> matches;
     {
         const SSampleSeason ids = FreshSeason("expected");
         SScorer scorer(ids);
         expected.push_back(Stats(ids.compId));
-        while (scorer.match->Step()) expected.push_back(Stats(ids.compId));
+        matches.push_back(MatchPlays(scorer.doc));
+        while (scorer.match->Step()) {
+            expected.push_back(Stats(ids.compId));
+            matches.push_back(MatchPlays(scorer.doc));
+        }
         CloseAll();
     }
     const int steps = static_cast<int>(expected.size()) - 1;
@@ -116,7 +148,8 @@ TEST_F(PbpCrash, AKilledEntryLeavesTheReturnedPlaysWhole) {
     int killedMidStep = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
     int round = 0;
-    for (; round < 40 && std::chrono::steady_clock::now() < deadline; ++round) {
+    // At least ten rounds, however slow the build; more while time allows.
+    for (; round < 40 && (round < 10 || std::chrono::steady_clock::now() < deadline); ++round) {
         const SSampleSeason ids = FreshSeason("round" + std::to_string(round));
         CloseAll();
         // Killed once the child has reported a random number of steps, after
@@ -167,23 +200,31 @@ TEST_F(PbpCrash, AKilledEntryLeavesTheReturnedPlaysWhole) {
             ASSERT_TRUE(check.Step());
             EXPECT_EQ(check.ColumnText(0), "ok") << "round " << round;
         }
+        SReopened reopened(ids);
+        ASSERT_EQ(reopened.opened, 1) << "round " << round;
+        // The match file holds the steps that returned, and perhaps the one
+        // begun when the process died; the season holds what that match credits.
+        const std::vector<std::string> body = MatchPlays(reopened.doc);
+        size_t at = static_cast<size_t>(returned);
+        if (body != matches[at] && started && at < matches.size() - 1 && body == matches[at + 1]) ++at;
+        EXPECT_TRUE(body == matches[at]) << "round " << round << ": " << returned << " steps returned" << [&] {
+            std::string found = " started " + std::to_string(started) + "; the file holds step";
+            for (size_t i = 0; i < matches.size(); ++i)
+                if (matches[i] == body) found += " " + std::to_string(i);
+            return found;
+        }();
         const Snapshot got = Stats(ids.compId);
+        EXPECT_EQ(DiffSnapshots(expected[at], got), "") << "round " << round << ": " << returned << " steps returned";
+        if (at > static_cast<size_t>(returned)) ++killedMidStep;
+        // File and season agree: a rebuild changes nothing.
+        EXPECT_EQ(GetMatchFileChange(ids.compId), static_cast<int64_t>(reopened.doc.GetChangeNumber()))
+            << "round " << round;
+        EXPECT_EQ(reopened.med.RebuildComp(0), 1) << "round " << round;
+        EXPECT_EQ(DiffSnapshots(got, Stats(ids.compId)), "") << "round " << round << ", rebuilt";
         CloseAll();
-        const std::string atReturned = DiffSnapshots(expected[static_cast<size_t>(returned)], got);
-        if (atReturned.empty()) continue;
-        // Killed inside a step after its work was committed but before it
-        // could say so: then the whole of that step is there.
-        if (started && returned < steps) {
-            EXPECT_EQ(DiffSnapshots(expected[static_cast<size_t>(returned) + 1], got), "")
-                << "round " << round << ": " << returned << " steps returned, the next one begun";
-            ++killedMidStep;
-        } else {
-            ADD_FAILURE() << "round " << round << ": " << returned << " steps returned\n" << atReturned;
-        }
     }
-    EXPECT_GE(round, 10);
     RecordProperty("rounds", round);
-    RecordProperty("killedAfterCommit", killedMidStep);
+    RecordProperty("killedWithTheStepSaved", killedMidStep);
 }
 
 }  // namespace

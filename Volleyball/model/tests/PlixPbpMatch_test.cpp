@@ -11,8 +11,8 @@ class WholeMatch : public MediatorFixture {
 protected:
     void StartNextGame() {
         ASSERT_EQ(med->EndGame(), 1);
-        med->StartNextGame();
-        med->UsePreviousStarters();
+        ASSERT_EQ(med->StartNextGame(), 1);
+        ASSERT_EQ(med->UsePreviousStarters(), 1);
         ASSERT_EQ(med->LineupsComplete(), 1);
     }
     // The statistics that plays credit, per game and player, as one text.

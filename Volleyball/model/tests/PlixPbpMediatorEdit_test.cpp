@@ -27,6 +27,33 @@ protected:
         ASSERT_EQ(Score(1, home), 1);
         ASSERT_EQ(Score(1, visitor), 1);
     }
+    // What the next entry starts from: the team entering, the server and
+    // the lineups on court.
+    struct SEntryState {
+        TPbpTeamID active;
+        TPlrID server;
+        TPbpPlayerArray homeCourt, visitorCourt;
+        bool operator==(const SEntryState& o) const {
+            return active == o.active && server == o.server && homeCourt == o.homeCourt &&
+                   visitorCourt == o.visitorCourt;
+        }
+    };
+    SEntryState Live() const { return {med->GetActiveTeam(), med->GetServer(), homeCourt.shown, visitorCourt.shown}; }
+    // The same for the match as it stands, saved and opened again.
+    SEntryState Rescored() {
+        const auto bytes = doc.SaveToBytes();
+        CKorvexPbpDoc copy;
+        EXPECT_EQ(copy.LoadFromBytes(bytes.data(), bytes.size(), nullptr), 1);
+        CPlixPbpMediator other;
+        CPlixFakeCourtList homeList, visitorList;
+        other.SetInGameLists(&homeList, &visitorList);
+        other.SetDocument(&copy);
+        other.RestoreState();
+        SEntryState state{other.GetActiveTeam(), other.GetServer(), homeList.shown, visitorList.shown};
+        med->RestoreState();
+        return state;
+    }
+
     CPlixSegment *serve1 = nullptr, *kill1 = nullptr, *kill2 = nullptr, *kill3 = nullptr;
     CKorvexEvent *rally1 = nullptr, *rally2 = nullptr, *rally3 = nullptr;
 };
@@ -58,7 +85,7 @@ TEST_F(Editing, QuestionsAreAskedWordForWordAndARefusalChangesNothing) {
     EXPECT_EQ(ui.messages[2].type, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
 
     ASSERT_EQ(med->EndGame(), 1);
-    med->StartNextGame();
+    ASSERT_EQ(med->StartNextGame(), 1);
     ui.answers = {IDCANCEL};
     EXPECT_EQ(med->EndGame(), 0);
     ASSERT_EQ(ui.messages.size(), 4u);
@@ -117,6 +144,33 @@ TEST_F(Editing, RemovingTheCurrentPlayMakesThePlayBeforeItCurrent) {
     EXPECT_EQ(Cell(1, v[4], "K"), 0);
 }
 
+// Whatever play goes, the next entry starts where the plays that are left
+// lead: the team on the ball, the server and the rotation.
+TEST_F(Editing, RemovingAPlayGivesTheEntryStateOfThePlaysLeft) {
+    ThreeRallies();
+    ASSERT_NE(Serve(visitor, v[1], h[2]), nullptr);
+    ASSERT_NE(Attack(home, h[3], v[4]), nullptr);
+    CPlixSegment* error = AttackError(visitor, v[2]);  // a side out: home serves, rotated
+    ASSERT_NE(error, nullptr);
+    ASSERT_EQ(med->GetActiveTeam(), home.GetValue());
+    ASSERT_EQ(med->RemovePlay(error), 1);
+    EXPECT_EQ(med->GetActiveTeam(), visitor.GetValue());                    // the home attack is still in the air
+    EXPECT_EQ(homeCourt.shown, Ids({h[0], h[1], h[2], h[3], h[4], h[5]}));  // not rotated
+    EXPECT_TRUE(Live() == Rescored());
+
+    // A whole side-out rally goes: the serve stays with the visitors.
+    ui.answers = {IDOK};
+    ASSERT_EQ(med->RemovePlay(rally3->GetNextEvent()->GetHeadSegment()), 1);
+    ASSERT_EQ(med->RemovePlay(kill3), 1);
+    EXPECT_EQ(med->GetActiveTeam(), home.GetValue());
+    EXPECT_TRUE(Live() == Rescored());
+    ui.answers = {IDOK};
+    ASSERT_EQ(med->RemovePlay(rally3->GetHeadSegment()), 1);
+    EXPECT_EQ(med->GetActiveTeam(), visitor.GetValue());
+    EXPECT_EQ(med->GetServer(), v[1]);
+    EXPECT_TRUE(Live() == Rescored());
+}
+
 TEST_F(Editing, RemoveLastPlayDoesNothingWhileAPlayIsEditedOrInAnotherGame) {
     ThreeRallies();
     panel.editMode = 1;
@@ -124,7 +178,7 @@ TEST_F(Editing, RemoveLastPlayDoesNothingWhileAPlayIsEditedOrInAnotherGame) {
     EXPECT_TRUE(ui.messages.empty());
     panel.editMode = 0;
     ASSERT_EQ(med->EndGame(), 1);
-    med->StartNextGame();
+    ASSERT_EQ(med->StartNextGame(), 1);
     ui.answers = {IDYES};
     EXPECT_EQ(med->RemoveLastPlay(0), 0);
     EXPECT_EQ(GameAt(1)->GetTailEvent()->GetEventType(), eEventEndOfPeriod);
@@ -200,7 +254,7 @@ TEST_F(Editing, ServesAddedAndInsertedNextToEvents) {
 
     // Before the first event of a game with nothing to go by: home serves.
     ASSERT_EQ(med->EndGame(), 1);
-    med->StartNextGame();
+    ASSERT_EQ(med->StartNextGame(), 1);
     ASSERT_NE(TimeOut(visitor), nullptr);
     ASSERT_EQ(med->InsertServe(GameAt(2)->GetHeadEvent()), 1);
     CKorvexEvent* first = GameAt(2)->GetHeadEvent();
@@ -287,7 +341,7 @@ TEST_F(Editing, RemovingTheMatchEndReopensTheMatch) {
 TEST_F(Editing, DeletingTheLastGameAsksToRemoveTheLastPlay) {
     ThreeRallies();
     ASSERT_EQ(med->EndGame(), 1);
-    med->StartNextGame();
+    ASSERT_EQ(med->StartNextGame(), 1);
     ASSERT_NE(Serve(visitor, v[2]), nullptr);
     ASSERT_NE(Point(visitor), nullptr);
     ui.answers = {IDYES, IDYES, IDOK};
@@ -308,13 +362,13 @@ protected:
     void ThreeGames() {
         ASSERT_NE(Ace(home, h[0], v[1]), nullptr);
         ASSERT_EQ(med->EndGame(), 1);
-        med->StartNextGame();
+        ASSERT_EQ(med->StartNextGame(), 1);
         ASSERT_NE(Serve(visitor, v[0]), nullptr);
         ASSERT_NE(Kill(visitor, v[5]), nullptr);
         ASSERT_NE(Serve(visitor, v[0]), nullptr);
         ASSERT_NE(Kill(visitor, v[5]), nullptr);
         ASSERT_EQ(med->EndGame(), 1);
-        med->StartNextGame();
+        ASSERT_EQ(med->StartNextGame(), 1);
         for (int i = 0; i < 3; ++i) {
             ASSERT_NE(Serve(home, h[1]), nullptr);
             ASSERT_NE(Kill(home, h[6]), nullptr);

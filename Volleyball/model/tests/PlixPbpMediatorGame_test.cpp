@@ -20,7 +20,7 @@ TEST_F(GameControl, StartNextGameEndsTheGameForItsWinnerAndOpensTheNext) {
     EXPECT_EQ(Score(1, visitor), 1);
 
     homeStats.fullUpdates = 0;
-    med->StartNextGame();
+    ASSERT_EQ(med->StartNextGame(), 1);
     EXPECT_EQ(Match()->NumberOfPeriods(), 2);
     EXPECT_EQ(med->GetCurrentPeriod(), GameAt(2));
     EXPECT_EQ(GKorvexActiveCompClient::GetOpenPeriod(), 2);
@@ -36,13 +36,30 @@ TEST_F(GameControl, StartNextGameEndsTheGameForItsWinnerAndOpensTheNext) {
     EXPECT_EQ(med->LineupsEmpty(), 1);
 }
 
+// A game that opens without lineups counts its rallies from its first one,
+// entered live as after the match is opened again.
+TEST_F(GameControl, RalliesOfAGameWithoutLineupsAreCountedFromTheFirst) {
+    ASSERT_NE(Serve(home, h[0], v[1]), nullptr);
+    ASSERT_NE(Kill(home, h[2]), nullptr);
+    ASSERT_NE(Serve(home, h[0], v[1]), nullptr);
+    ASSERT_NE(Kill(visitor, v[2]), nullptr);
+    ASSERT_EQ(med->EndGame(), 1);
+    const std::string live = GameAt(1)->GetTailEvent()->GetHeadSegment()->GetPlayText();
+    EXPECT_NE(live.find("1 - 0 in 2 rallies"), std::string::npos) << live;
+
+    const auto bytes = doc.SaveToBytes();
+    CKorvexPbpDoc reopened;
+    ASSERT_EQ(reopened.LoadFromBytes(bytes.data(), bytes.size(), nullptr), 1);
+    EXPECT_EQ(reopened.GetCompetition()->GetHeadPeriod()->GetTailEvent()->GetHeadSegment()->GetPlayText(), live);
+}
+
 TEST_F(GameControl, AnEmptyFirstGameCannotBeEnded) {
     EXPECT_EQ(med->EndGame(), 0);
     EXPECT_EQ(med->CanFinishMatch(), 0);
     BothStarters();
     ASSERT_NE(Point(home), nullptr);
     ASSERT_EQ(med->EndGame(), 1);
-    med->StartNextGame();
+    ASSERT_EQ(med->StartNextGame(), 1);
     // The scorer removes the empty game 2: game 1 is current again and is
     // not ended a second time.
     ui.answers = {IDOK};
@@ -53,14 +70,14 @@ TEST_F(GameControl, AnEmptyFirstGameCannotBeEnded) {
     EXPECT_EQ(GKorvexActiveCompClient::GetOpenPeriod(), 1);
     EXPECT_EQ(Kinds(GameAt(1)),
               (std::vector<int>{eEventHomeStarters, eEventVisitorStarters, eEventRally, eEventEndOfPeriod}));
-    med->StartNextGame();
+    ASSERT_EQ(med->StartNextGame(), 1);
     EXPECT_EQ(Match()->NumberOfPeriods(), 2);
 }
 
 TEST_F(GameControl, MatchFinishedEndsTheGameThenNamesTheWinner) {
     ASSERT_NE(Point(home), nullptr);
     ASSERT_EQ(med->EndGame(), 1);
-    med->StartNextGame();
+    ASSERT_EQ(med->StartNextGame(), 1);
     ASSERT_NE(Point(home), nullptr);
     ASSERT_NE(Point(home), nullptr);
     // Game 2 has plays: finishing ends it first.
@@ -80,7 +97,7 @@ TEST_F(GameControl, MatchFinishedEndsTheGameThenNamesTheWinner) {
 TEST_F(GameControl, MatchFinishedAfterAGameEndAddsOnlyTheMatchEndAndALevelMatchHasNoWinner) {
     ASSERT_NE(Point(home), nullptr);
     ASSERT_EQ(med->EndGame(), 1);
-    med->StartNextGame();
+    ASSERT_EQ(med->StartNextGame(), 1);
     ASSERT_NE(Point(visitor), nullptr);
     ASSERT_EQ(med->EndGame(), 1);
     med->RestoreState();  // the view redraws; the game end stays closed
@@ -101,8 +118,8 @@ TEST_F(GameControl, PreviousStartersAreCopiedWithTheirPositions) {
     Starters(visitor, v);
     ASSERT_NE(Point(home), nullptr);
     ASSERT_EQ(med->EndGame(), 1);
-    med->StartNextGame();
-    med->UsePreviousStarters();
+    ASSERT_EQ(med->StartNextGame(), 1);
+    ASSERT_EQ(med->UsePreviousStarters(), 1);
     ASSERT_EQ(Kinds(GameAt(2)), (std::vector<int>{eEventHomeStarters, eEventVisitorStarters}));
     EXPECT_EQ(med->LineupsComplete(), 1);
     CPlixPlrIDArray lineup;

@@ -161,7 +161,7 @@ TEST_F(PlixLineupPlacing, MarkInGameWritesTheOpenGame) {
     GKorvexActiveCompClient::SetOpenPeriod(2);
     CPlixPlrIDArray a;
     for (int i = 0; i < 5; ++i) a.SetAt(i, Player(ids.visitorTeam, i));  // slot 5 empty
-    a.MarkInGame();
+    ASSERT_EQ(a.MarkInGame(), 1);
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM SEASON WHERE INGAME = 1 AND PERIODNUM = 2"), 5);
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM SEASON WHERE PERIODNUM <> 2"), 0);
 }

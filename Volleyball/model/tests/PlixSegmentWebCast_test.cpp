@@ -6,7 +6,7 @@
 #include "Korvex/core/pbp/KorvexPbpEditor.h"
 #include "Korvex/core/testkit/RecordingWebCast.h"
 #include "Volleyball/model/PlixPbpMediator.h"
-#include "Volleyball/model/testkit/PlixMatchBuilder.h"
+#include "Volleyball/model/testkit/PlixMatchFixture.h"
 
 namespace {
 
@@ -23,12 +23,6 @@ protected:
     static std::string Id(const IKorvexEditableObject* obj) { return std::to_string(obj->GetWebCastID()); }
     static CPlixSegment* Last(CPlixEvent* e) { return static_cast<CPlixSegment*>(e->GetTailSegment()); }
     static CPlixSegment* First(CPlixEvent* e) { return static_cast<CPlixSegment*>(e->GetHeadSegment()); }
-    CPlixSegment* Full(CPlixEvent* e, TTmID team, int type, int sub, std::array<TPlrID, 5> slots) {
-        auto* p = new CPlixSegment(team, type, sub);
-        for (int i = 0; i < 5; ++i) p->SetPlayer(i, slots[i].GetValue());
-        EXPECT_EQ(AddPlay(e, p), 1);
-        return p;
-    }
 
     CRecordingWebCast client;
 };
@@ -36,8 +30,8 @@ protected:
 TEST_F(PlixWebCast, AKillWithTheScoreAfterItsRally) {
     AddBothStarters();
     CPlixEvent* rally = AddRally({{home, kServe, homePlayers[0]}, {visitor, kAttack, visitorPlayers[1]}});
-    CPlixSegment* kill = Full(rally, home, kKill, CPlixSegment::kSubKillAssisted,
-                              {homePlayers[1], homePlayers[2], TPlrID(), TPlrID(), TPlrID()});
+    CPlixSegment* kill = AddFull(rally, home, kKill, CPlixSegment::kSubKillAssisted,
+                                 {homePlayers[1], homePlayers[2], TPlrID(), TPlrID(), TPlrID()});
     auto nodes = Publish(kill);
     ASSERT_EQ(nodes.size(), 1u);
     EXPECT_EQ(nodes[0].root, "plays");
@@ -144,7 +138,7 @@ TEST_F(PlixWebCast, TextsAndPointTeamsOfThePointDecidingPlays) {
         if (c.afterServe) {
             ASSERT_EQ(AddPlay(rally, MakePlay(visitor, kServe, 0, isla)), 1);
         }
-        CPlixSegment* play = Full(rally, c.team, c.type, c.sub, c.slots);
+        CPlixSegment* play = AddFull(rally, c.team, c.type, c.sub, c.slots);
         auto nodes = Publish(play);
         ASSERT_EQ(nodes.size(), 1u) << c.text;
         EXPECT_EQ(nodes[0].node.GetAttributes(), (Attrs{{"ID", Id(play)},
@@ -154,7 +148,7 @@ TEST_F(PlixWebCast, TextsAndPointTeamsOfThePointDecidingPlays) {
                                                         {"vscore", c.vscore},
                                                         {"hscore", "0"},
                                                         {"text", c.text}}));
-        game->DeleteObject(rally);
+        EXPECT_EQ(game->DeleteObject(rally), 1);
     }
 }
 
@@ -209,7 +203,7 @@ TEST_F(PlixWebCast, PlaysThatPublishNothingOfTheirOwn) {
         CPlixEvent* e = AddEvent(eEventRally, home);
         ASSERT_EQ(AddPlay(e, MakePlay(home, type, 0, homePlayers[0])), 1);
         EXPECT_TRUE(Publish(First(e)).empty()) << type;
-        game->DeleteObject(e);
+        EXPECT_EQ(game->DeleteObject(e), 1);
     }
     // A starter is no substitution.
     AddStarters(home, homePlayers);
@@ -226,7 +220,7 @@ TEST_F(PlixWebCast, PlaysThatPublishNothingOfTheirOwn) {
 
 TEST_F(PlixWebCast, AnInvalidLeadPlayerGivesANodeWithoutAttributes) {
     CPlixEvent* rally = AddRally({{home, kServe}});
-    CPlixSegment* kill = Full(rally, home, kKill, 0, {TPlrID(), homePlayers[2], TPlrID(), TPlrID(), TPlrID()});
+    CPlixSegment* kill = AddFull(rally, home, kKill, 0, {TPlrID(), homePlayers[2], TPlrID(), TPlrID(), TPlrID()});
     auto nodes = Publish(kill);
     ASSERT_EQ(nodes.size(), 1u);
     EXPECT_EQ(nodes[0].node.GetAttributes(), (Attrs{{"ID", Id(kill)}}));

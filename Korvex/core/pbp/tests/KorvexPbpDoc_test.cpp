@@ -14,6 +14,7 @@
 #include "Korvex/core/pbp/KorvexCompetition.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Korvex/core/testkit/PbpFakes.h"
+#include "Platform/AtomicFile.h"
 #include "Platform/TempFolder.h"
 #include "Platform/UIService.h"
 #include "Platform/testkit/ScriptedUIService.h"
@@ -32,48 +33,48 @@ void BuildMatch(CKorvexPbpDoc& doc) {
 
     auto* game1 = new CFakeGame;
     game1->SetStatsFlag(1);
-    comp->AddObject(game1, nullptr);
+    EXPECT_EQ(comp->AddObject(game1, nullptr), 1);
     auto* lineup = new CFakeEvent(eEventHomeStarters, kHome);
-    game1->AddEvent(lineup, nullptr);
+    EXPECT_EQ(game1->AddEvent(lineup, nullptr), 1);
     for (int i = 0; i < 2; ++i) {
         auto* starter = new CFakePlay(kHome, 12, 100 + i);
         starter->SetSubPlayType(17);
         starter->SetPlayer(2, static_cast<TPbpPlayerID>(i));  // rotation position, not a player
         starter->SetStatsFlag(1);
-        lineup->AddSegment(starter, nullptr);
+        EXPECT_EQ(lineup->AddSegment(starter, nullptr), 1);
     }
     auto* rally = new CFakeEvent(eEventRally, kHome);
-    game1->AddEvent(rally, nullptr);
+    EXPECT_EQ(game1->AddEvent(rally, nullptr), 1);
     auto* serve = new CFakePlay(kHome, kServe, 100);
     serve->SetPlayer(2, 200);
     serve->SetPlayHours(19), serve->SetPlayMinutes(5), serve->SetPlaySeconds(59);
     serve->SetCoordinates(-3, 41);
     serve->SetStatsFlag(1);
-    rally->AddSegment(serve, nullptr);
+    EXPECT_EQ(rally->AddSegment(serve, nullptr), 1);
     auto* kill = new CFakePlay(kVisitor, kKill, 201);
     kill->SetPlayer(0, 202);
     kill->SetSubPlayType(5);
     kill->SetCommentary(std::string(300, 'k') + " \xC3\xA9");  // 16-bit length form
-    rally->AddSegment(kill, nullptr);                          // not credited
+    EXPECT_EQ(rally->AddSegment(kill, nullptr), 1);            // not credited
     auto* rally2 = new CFakeEvent(eEventRally, kVisitor);
-    game1->AddEvent(rally2, nullptr);
+    EXPECT_EQ(game1->AddEvent(rally2, nullptr), 1);
     auto* point = new CFakePlay(kVisitor, kPoint, 0);
     point->SetCommentary("short");
     point->SetStatsFlag(1);
-    rally2->AddSegment(point, nullptr);
+    EXPECT_EQ(rally2->AddSegment(point, nullptr), 1);
 
     auto* game2 = new CKorvexPeriod;
-    comp->AddObject(game2, game1);
+    EXPECT_EQ(comp->AddObject(game2, game1), 1);
     auto* timeout = new CKorvexEvent(eEventTimeOut, kVisitor);
-    game2->AddEvent(timeout, nullptr);
+    EXPECT_EQ(game2->AddEvent(timeout, nullptr), 1);
     auto* core = new CKorvexSegment(kVisitor, 15, 25);
     core->FillPlayerArray();
     core->SetCommentary(std::string(70000, 'x'));  // 32-bit length form
     core->SetStatsFlag(1);
-    timeout->AddSegment(core, nullptr);
+    EXPECT_EQ(timeout->AddSegment(core, nullptr), 1);
     auto* bare = new CKorvexSegment(static_cast<const TPbpPlayerArray*>(nullptr), 0, 0);  // no slots
-    timeout->AddSegment(bare, nullptr);
-    game2->AddEvent(new CKorvexEvent(eEventEndOfPeriod, 0), nullptr);
+    EXPECT_EQ(timeout->AddSegment(bare, nullptr), 1);
+    EXPECT_EQ(game2->AddEvent(new CKorvexEvent(eEventEndOfPeriod, 0), nullptr), 1);
 }
 
 size_t Occurrences(const std::vector<uint8_t>& bytes, const std::string& text) {
@@ -155,6 +156,44 @@ TEST_F(PbpDocTest, MatchLoadsBackEqual) {
     EXPECT_TRUE(ui.messages.empty());
 }
 
+// A file carries the change number of its save; one written before the
+// number existed (format 1) still opens, as change 0.
+TEST_F(PbpDocTest, TheChangeNumberTravelsWithTheFileAndOlderFilesStillOpen) {
+    CKorvexPbpDoc doc;
+    BuildMatch(doc);
+    EXPECT_EQ(doc.GetChangeNumber(), 0u);
+    std::string path = dir.File("match.plx");
+    doc.SaveChange(path, 5000000000ULL);
+    EXPECT_EQ(doc.GetChangeNumber(), 5000000000ULL);
+    CKorvexPbpDoc opened;
+    ASSERT_EQ(opened.OpenDocument(path), 1);
+    EXPECT_EQ(opened.GetChangeNumber(), 5000000000ULL);
+    EXPECT_TRUE(SameTree(doc.GetCompetition(), opened.GetCompetition()));
+
+    auto older = doc.SaveToBytes();
+    older[4] = 1;  // format 1: no change number after the version
+    older.erase(older.begin() + 8, older.begin() + 16);
+    CKorvexPbpDoc back;
+    std::string error;
+    ASSERT_EQ(back.LoadFromBytes(older.data(), older.size(), &error), 1) << error;
+    EXPECT_EQ(back.GetChangeNumber(), 0u);
+    EXPECT_TRUE(SameTree(doc.GetCompetition(), back.GetCompetition()));
+
+    // A save that fails says which file and why, and changes nothing.
+    SetAtomicFileFault({-1, false, true});
+    try {
+        opened.SaveChange(path, 7);
+        ADD_FAILURE() << "the save did not fail";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+    }
+    ClearAtomicFileFault();
+    EXPECT_EQ(opened.GetChangeNumber(), 5000000000ULL);
+    CKorvexPbpDoc again;
+    ASSERT_EQ(again.OpenDocument(path), 1);
+    EXPECT_EQ(again.GetChangeNumber(), 5000000000ULL);
+}
+
 TEST_F(PbpDocTest, RunningScoreIsRecomputedAfterLoading) {
     CKorvexPbpDoc doc;
     BuildMatch(doc);
@@ -189,12 +228,12 @@ TEST_F(PbpDocTest, EveryTruncationIsRefused) {
 TEST_F(PbpDocTest, DamagedFilesAreRefusedWithTheirReason) {
     CKorvexPbpDoc small;
     small.NewDocument(7);
-    small.GetCompetition()->AddObject(new CFakeGame, nullptr);
+    EXPECT_EQ(small.GetCompetition()->AddObject(new CFakeGame, nullptr), 1);
     const auto good = small.SaveToBytes();
-    // Layout of this file: magic, version, the match's class record, its
-    // credited part (marker, flag), its own part (marker, COMPID), then the
-    // count of its games and the game.
-    const size_t matchPart = 8 + 2 + 2 + 2 + std::strlen("CKorvexCompetition");
+    // Layout of this file: magic, version, change number, the match's class
+    // record, its credited part (marker, flag), its own part (marker,
+    // COMPID), then the count of its games and the game.
+    const size_t matchPart = 16 + 2 + 2 + 2 + std::strlen("CKorvexCompetition");
     const size_t countAt = matchPart + 8 + 4 + 8;
 
     auto patched = [&](size_t at, std::vector<uint8_t> with) {
@@ -203,7 +242,7 @@ TEST_F(PbpDocTest, DamagedFilesAreRefusedWithTheirReason) {
         return b;
     };
     ExpectRefused(patched(0, {'X'}), "not a match file");
-    ExpectRefused(patched(4, {2, 0, 0, 0}), "newer version");
+    ExpectRefused(patched(4, {3, 0, 0, 0}), "newer version");
     ExpectRefused(patched(matchPart, {9, 0, 0, 0}), "unknown version marker 9");
     ExpectRefused(patched(matchPart + 4, {2, 0, 0, 0}), "credited flag");
     ExpectRefused(patched(countAt, {0xFF, 0xFF, 0xFF, 0xFF}), "ends too early");
@@ -225,9 +264,9 @@ TEST_F(PbpDocTest, DamagedFilesAreRefusedWithTheirReason) {
     slots.NewDocument(7);
     auto* event = new CKorvexEvent(eEventRally, kHome);
     auto* game = new CKorvexPeriod;
-    slots.GetCompetition()->AddObject(game, nullptr);
-    game->AddEvent(event, nullptr);
-    event->AddSegment(new CKorvexSegment(kHome, 1, 1), nullptr);
+    EXPECT_EQ(slots.GetCompetition()->AddObject(game, nullptr), 1);
+    EXPECT_EQ(game->AddEvent(event, nullptr), 1);
+    EXPECT_EQ(event->AddSegment(new CKorvexSegment(kHome, 1, 1), nullptr), 1);
     auto tooManySlots = slots.SaveToBytes();
     // The play's slot count sits after its team, play type and sub-play type.
     auto at = std::search(tooManySlots.begin(), tooManySlots.end(), std::begin("CKorvexSegment"),
@@ -297,7 +336,9 @@ TEST_F(PbpDocTest, AFailedSaveLeavesTheOldFileWhole) {
     std::vector<char> old((std::istreambuf_iterator<char>(in)), {});
 
     // A play that cannot be stored makes the save fail half way.
-    doc.GetCompetition()->GetHeadPeriod()->GetTailEvent()->AddSegment(new CFakePlay(kHome, kUnsavable), nullptr);
+    EXPECT_EQ(
+        doc.GetCompetition()->GetHeadPeriod()->GetTailEvent()->AddSegment(new CFakePlay(kHome, kUnsavable), nullptr),
+        1);
     EXPECT_EQ(doc.SaveDocumentAs(path), 0);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_NE(ui.messages[0].text.find("could not be saved"), std::string::npos);

@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+
 #include "Korvex/core/db/KorvexSeasonDB.h"
 #include "Korvex/core/pbp/KorvexCompetition.h"
 #include "Korvex/core/pbp/KorvexPbpEditor.h"
 #include "Korvex/core/records/KorvexActiveComp.h"
+#include "Korvex/core/records/KorvexMatchFiles.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Korvex/core/testkit/PbpFakes.h"
 #include "Platform/TempFolder.h"
@@ -24,8 +28,8 @@ protected:
         db = GKorvexSeasonDBClient::GetDatabase();
         doc.NewDocument(9);
         mediator.SetDocument(&doc);
-        mediator.AddPeriod(new CFakeGame);
-        mediator.AddEvent(new CFakeEvent(eEventRally, kHome));
+        ASSERT_EQ(mediator.AddPeriod(new CFakeGame), 1);
+        ASSERT_EQ(mediator.AddEvent(new CFakeEvent(eEventRally, kHome)), 1);
     }
     void TearDown() override {
         GKorvexSeasonDBClient::CloseSeason();
@@ -87,8 +91,8 @@ TEST_F(SeasonStatsTest, RebuildZeroesWhatPlaysCreditAndCreditsAgainOrChangesNoth
     EXPECT_EQ(scores.ColumnText(0), "19,0");
 
     // A play whose statistic cannot be written: all of the rebuild is undone.
-    CFakePlay* bad = Enter(kBadColumn, 11);
-    EXPECT_EQ(bad->GetStatsSet(), 0);
+    auto* bad = new CFakePlay(kHome, kBadColumn, 11);
+    ASSERT_EQ(mediator.AddSegment(bad, nullptr), 1);  // placed, never credited
     ui.exceptions.clear();
     db->ExecuteRaw("UPDATE SEASON SET K = 50 WHERE COMPID = 9 AND PLRID = 11");
     EXPECT_EQ(mediator.RebuildComp(0), 0);
@@ -98,8 +102,21 @@ TEST_F(SeasonStatsTest, RebuildZeroesWhatPlaysCreditAndCreditsAgainOrChangesNoth
     EXPECT_EQ(db->TransactionDepth(), 0);
 }
 
+// Entering is placing and crediting, as one action: a play that cannot be
+// credited is not placed either.
+TEST_F(SeasonStatsTest, APlayThatCannotBeCreditedIsNotEntered) {
+    Enter(kServe, 11);
+    CKorvexEvent* rally = mediator.GetCurrentEvent();
+    EXPECT_EQ(mediator.EnterPlay(new CFakePlay(kHome, kBadColumn, 12)), 0);
+    EXPECT_EQ(rally->NumberOfSegments(), 1);
+    EXPECT_EQ(mediator.GetCurrentSegment(), rally->GetHeadSegment());
+    EXPECT_EQ(Cell(9, 12, "PLAYED"), -1);
+    EXPECT_EQ(ui.exceptions.size(), 1u);
+}
+
 TEST_F(SeasonStatsTest, AFailedRemovalRollsBackWhatWasAlreadyTakenBack) {
-    CFakePlay* bad = Enter(kBadColumn, 11);  // first in the event, so removed last
+    auto* bad = new CFakePlay(kHome, kBadColumn, 11);  // first in the event, so removed last
+    ASSERT_EQ(mediator.AddSegment(bad, nullptr), 1);
     bad->SetStatsFlag(1);
     Enter(kKill, 12);
     CKorvexEvent* rally = mediator.GetCurrentEvent();
@@ -108,3 +125,119 @@ TEST_F(SeasonStatsTest, AFailedRemovalRollsBackWhatWasAlreadyTakenBack) {
     EXPECT_EQ(rally->NumberOfSegments(), 2);
     EXPECT_EQ(rally->GetTailSegment()->GetStatsSet(), 1);
 }
+
+// Every action saves the match file as part of itself, with the change
+// number it writes to the season; an action that is refused saves nothing.
+TEST_F(SeasonStatsTest, EveryActionSavesTheMatchFileWithTheSeasonsChangeNumber) {
+    Enter(kServe, 11);
+    Enter(kKill, 12);
+    const std::string path = GKorvexNameGenerator::GetPbpFilePath("T", 9);
+    CKorvexPbpDoc onDisk;
+    ASSERT_EQ(onDisk.OpenDocument(path), 1);
+    EXPECT_TRUE(SameTree(doc.GetCompetition(), onDisk.GetCompetition()));
+    EXPECT_EQ(onDisk.GetChangeNumber(), doc.GetChangeNumber());
+    EXPECT_EQ(GetMatchFileChange(9), static_cast<int64_t>(doc.GetChangeNumber()));
+    EXPECT_EQ(doc.GetChangeNumber(), 4u);  // the game, the rally, two plays
+
+    EXPECT_EQ(mediator.EnterPlay(new CFakePlay(kHome, kBadColumn, 13)), 0);
+    ASSERT_EQ(onDisk.OpenDocument(path), 1);
+    EXPECT_EQ(onDisk.GetChangeNumber(), 4u);
+    EXPECT_EQ(GetMatchFileChange(9), 4);
+    EXPECT_TRUE(SameTree(doc.GetCompetition(), onDisk.GetCompetition()));
+}
+
+// A step after the save that fails undoes the action: the file saved by it
+// is written again as the match is back.
+TEST_F(SeasonStatsTest, TheFileOfAnActionThatFailsAfterItsSaveIsPutBack) {
+    Enter(kServe, 11);
+    const std::string path = GKorvexNameGenerator::GetPbpFilePath("T", 9);
+    const uint64_t change = doc.GetChangeNumber();
+    ui.exceptions.clear();
+    EXPECT_EQ(mediator.Write([&] {
+        if (!mediator.EnterPlay(new CFakePlay(kHome, kKill, 12))) return 0;
+        db->BeforeCommit([] { throw std::runtime_error("the disk went away"); });
+        return 1;
+    }),
+              0);
+    ASSERT_EQ(ui.exceptions.size(), 1u);
+    CKorvexPbpDoc onDisk;
+    ASSERT_EQ(onDisk.OpenDocument(path), 1);
+    EXPECT_EQ(onDisk.GetChangeNumber(), change);
+    EXPECT_EQ(GetMatchFileChange(9), static_cast<int64_t>(change));
+    EXPECT_TRUE(SameTree(doc.GetCompetition(), onDisk.GetCompetition()));
+    EXPECT_EQ(mediator.GetCurrentEvent()->NumberOfSegments(), 1);
+}
+
+// How the match file and the season can part when the program stops
+// between saving the one and committing the other.
+enum class EParting { kNone, kFileAhead, kSeasonAhead, kFileMissing };
+
+struct SParting {
+    const char* name;
+    EParting parting;
+    const char* told;  // part of the message shown on opening; empty: none
+    int64_t kill13;    // K of the player of a play the file alone holds
+    int64_t kill12;    // K of the player of the match's kill
+};
+
+void PrintTo(const SParting& p, std::ostream* os) { *os << p.name; }
+
+class PartedMatch : public SeasonStatsTest, public ::testing::WithParamInterface<SParting> {};
+
+TEST_P(PartedMatch, OpensWithTheStatisticsOfItsFile) {
+    Enter(kServe, 11);
+    Enter(kKill, 12);
+    const std::string path = GKorvexNameGenerator::GetPbpFilePath("T", 9);
+    const uint64_t change = doc.GetChangeNumber();
+    switch (GetParam().parting) {
+        case EParting::kFileAhead: {
+            // The next play's file was saved; its statistics never committed.
+            auto* play = new CFakePlay(kHome, kKill, 13);
+            play->SetStatsFlag(1);
+            ASSERT_EQ(mediator.GetCurrentEvent()->AddSegment(play, nullptr), 1);
+            doc.SaveChange(path, change + 1);
+            break;
+        }
+        case EParting::kSeasonAhead:
+            ASSERT_EQ(SetMatchFileChange(9, static_cast<int64_t>(change) + 1), 1);
+            db->ExecuteRaw("UPDATE SEASON SET K = K + 5 WHERE COMPID = 9 AND PLRID = 12");
+            break;
+        case EParting::kFileMissing:
+            std::filesystem::remove(path);
+            break;
+        case EParting::kNone:
+            break;
+    }
+
+    CKorvexPbpDoc reopened;
+    CFakeMediator other;
+    other.SetDocument(&reopened);
+    ui.messages.clear();
+    ASSERT_EQ(other.OpenMatch(9), 1);
+    if (*GetParam().told) {
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_NE(ui.messages[0].text.find(GetParam().told), std::string::npos) << ui.messages[0].text;
+        EXPECT_NE(ui.messages[0].text.find(path), std::string::npos) << ui.messages[0].text;
+    } else {
+        EXPECT_TRUE(ui.messages.empty());
+    }
+    EXPECT_EQ(Cell(9, 13, "K"), GetParam().kill13);
+    EXPECT_EQ(Cell(9, 12, "K"), GetParam().kill12);
+    if (GetParam().parting == EParting::kFileMissing) {
+        EXPECT_EQ(reopened.GetCompetition()->NumberOfPeriods(), 0);
+        return;
+    }
+    // File and season agree again: a rebuild changes nothing.
+    EXPECT_EQ(GetMatchFileChange(9), static_cast<int64_t>(reopened.GetChangeNumber()));
+    ASSERT_EQ(other.RebuildComp(0), 1);
+    EXPECT_EQ(Cell(9, 13, "K"), GetParam().kill13);
+    EXPECT_EQ(Cell(9, 12, "K"), GetParam().kill12);
+}
+
+INSTANTIATE_TEST_SUITE_P(Partings, PartedMatch,
+                         ::testing::Values(SParting{"Together", EParting::kNone, "", -1, 1},
+                                           SParting{"FileAhead", EParting::kFileAhead, "rebuilt from the file", 1, 1},
+                                           SParting{"SeasonAhead", EParting::kSeasonAhead, "rebuilt from the file", -1,
+                                                    1},
+                                           SParting{"FileMissing", EParting::kFileMissing, "is missing", -1, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });

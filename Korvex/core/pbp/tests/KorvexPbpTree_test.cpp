@@ -31,21 +31,21 @@ struct SMatch {
         game1 = new CKorvexPeriod;
         game2 = new CKorvexPeriod;
         game3 = new CKorvexPeriod;
-        comp->AddObject(game1, nullptr);
-        comp->AddObject(game2, game1);
-        comp->AddObject(game3, game2);
+        EXPECT_EQ(comp->AddObject(game1, nullptr), 1);
+        EXPECT_EQ(comp->AddObject(game2, game1), 1);
+        EXPECT_EQ(comp->AddObject(game3, game2), 1);
         e1 = new CKorvexEvent(eEventRally, kHome);
         e2 = new CKorvexEvent(eEventTimeOut, kHome);
         e3 = new CKorvexEvent(eEventRally, kVisitor);
-        game1->AddEvent(e1, nullptr);
-        game1->AddEvent(e2, nullptr);
-        game2->AddEvent(e3, nullptr);
+        EXPECT_EQ(game1->AddEvent(e1, nullptr), 1);
+        EXPECT_EQ(game1->AddEvent(e2, nullptr), 1);
+        EXPECT_EQ(game2->AddEvent(e3, nullptr), 1);
         p1 = new CFakePlay(kHome, kServe, 11);
         p2 = new CFakePlay(kVisitor, kKill, 21);
         p3 = new CFakePlay(kVisitor, kServe, 22);
-        e1->AddSegment(p1, nullptr);
-        e1->AddSegment(p2, nullptr);
-        e3->AddSegment(p3, nullptr);
+        EXPECT_EQ(e1->AddSegment(p1, nullptr), 1);
+        EXPECT_EQ(e1->AddSegment(p2, nullptr), 1);
+        EXPECT_EQ(e3->AddSegment(p3, nullptr), 1);
     }
 };
 
@@ -91,7 +91,7 @@ TEST(PbpTree, PeriodNumbersFollowPlaceAndMatchIdComesFromTheRoot) {
     EXPECT_EQ(m.game3->GetPeriodNum(), 3);
     EXPECT_EQ(m.p3->GetCompID(), 5u);
     EXPECT_EQ(m.doc.GetCompetition()->GetPeriodNum(), 0);
-    m.doc.GetCompetition()->DeleteObject(m.game1);
+    EXPECT_EQ(m.doc.GetCompetition()->DeleteObject(m.game1), 1);
     EXPECT_EQ(m.p3->GetPeriodNum(), 1);
     EXPECT_EQ(m.game3->GetPlayText(), "Period 2");
     CKorvexSegment loose(kHome, 1, 0);
@@ -171,8 +171,8 @@ TEST(PbpWalkers, SearchFindsTheNextMatchingPlay) {
     sub->FillPlayerArray();
     sub->SetPlayer(1, 30), sub->SetPlayer(2, 22);
     auto* subs = new CKorvexEvent(eEventSubs, kVisitor);
-    m.game2->AddEvent(subs, nullptr);
-    subs->AddSegment(sub, nullptr);
+    EXPECT_EQ(m.game2->AddEvent(subs, nullptr), 1);
+    EXPECT_EQ(subs->AddSegment(sub, nullptr), 1);
 
     CKorvexSegment probe(kVisitor, 12, 17);  // a starter's probe: who takes player 22 out?
     probe.FillPlayerArray();

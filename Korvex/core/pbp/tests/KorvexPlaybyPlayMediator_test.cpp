@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "Korvex/core/db/KorvexSeasonDB.h"
 #include "Korvex/core/records/KorvexActiveComp.h"
+#include "Korvex/core/settings/KorvexNameGenerator.h"
+#include "Platform/TempFolder.h"
 
 #include "Korvex/core/pbp/KorvexCompetition.h"
 #include "Korvex/core/pbp/KorvexDocIterator.h"
@@ -16,6 +19,10 @@ namespace {
 class MediatorTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Actions run on an open season; the statistics of these plays go
+        // to the in-memory store.
+        GKorvexNameGenerator::SetDataRoot(dir.Path().string());
+        ASSERT_EQ(GKorvexSeasonDBClient::OpenSeason("T"), 1);
         GActiveTeam::SetTeams(TTmID(kHome), TTmID(kVisitor));
         g_fakeStats = &stats;
         doc.NewDocument(9);
@@ -24,7 +31,11 @@ protected:
         mediator.SetGameScore(&lineScore);
         mediator.SetDialog(&panel);
     }
-    void TearDown() override { g_fakeStats = nullptr; }
+    void TearDown() override {
+        g_fakeStats = nullptr;
+        GKorvexSeasonDBClient::CloseSeason();
+        GKorvexNameGenerator::SetDataRoot("");
+    }
 
     CFakeGame* StartGame() {
         auto* game = new CFakeGame;
@@ -48,6 +59,7 @@ protected:
         return out;
     }
 
+    TempFolder dir;
     CScriptedUIService ui;
     CUIServiceScope scope{ui};
     SFakeStats stats;
@@ -61,8 +73,7 @@ protected:
 }  // namespace
 
 TEST_F(MediatorTest, AppendingMovesTheCurrentPointersAndEnteringCredits) {
-    CFakePlay early(kHome, kServe, 11);
-    EXPECT_EQ(mediator.EnterPlay(&early), 0);  // no event yet: the caller keeps the play
+    EXPECT_EQ(mediator.EnterPlay(new CFakePlay(kHome, kServe, 11)), 0);  // no event yet: refused, and freed
 
     CFakeGame* game = StartGame();
     EXPECT_EQ(mediator.GetCurrentPeriod(), game);
@@ -112,7 +123,7 @@ TEST_F(MediatorTest, EventsTakeTheRunningScoreOfTheEventBefore) {
     // An event inserted with a point of its own: it starts from e1's score
     // and e2 is scored again after it.
     auto* inserted = new CFakeEvent(eEventRally, kHome);
-    inserted->AddSegment(new CFakePlay(kHome, kPoint), nullptr);
+    EXPECT_EQ(inserted->AddSegment(new CFakePlay(kHome, kPoint), nullptr), 1);
     ASSERT_EQ(mediator.InsertEvent(inserted, e2), 1);
     EXPECT_EQ(StoredPoints(inserted), 2);
     EXPECT_EQ(StoredPoints(e2), 3);
@@ -139,9 +150,9 @@ TEST_F(MediatorTest, StartersAndSubstitutionsGoThroughTheirEvents) {
     EXPECT_EQ(mediator.GetCurrentEvent()->GetEventType(), eEventVisitorStarters);
     for (int i = 2; i <= 6; ++i) ASSERT_EQ(mediator.AddStarter(starter(kHome, 100 + i)), 1);
     EXPECT_EQ(home->NumberOfSegments(), 6);
-    CFakePlay seventh(kHome, 12, 107);
-    seventh.SetSubPlayType(17);
-    EXPECT_EQ(mediator.AddStarter(&seventh), 0);  // the lineup is full
+    auto* seventh = new CFakePlay(kHome, 12, 107);
+    seventh->SetSubPlayType(17);
+    EXPECT_EQ(mediator.AddStarter(seventh), 0);  // the lineup is full
     EXPECT_EQ(game->NumberOfEvents(), 2);
     EXPECT_TRUE(stats.calls.empty());  // nothing is credited here
 
@@ -159,24 +170,23 @@ TEST_F(MediatorTest, StartersAndSubstitutionsGoThroughTheirEvents) {
     EXPECT_EQ(mediator.GetCurrentSegment(), visitorSubs->GetTailSegment());
 
     // A refused substitution of the other team: the event opened for it goes again.
-    CFakePlay refused(kHome, 12, 999);
-    refused.SetSubPlayType(18);
-    EXPECT_EQ(mediator.AddSub(&refused), 0);
+    auto* refused = new CFakePlay(kHome, 12, 999);
+    refused->SetSubPlayType(18);
+    EXPECT_EQ(mediator.AddSub(refused), 0);
     EXPECT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(game->NumberOfEvents(), 3);
     EXPECT_EQ(mediator.GetCurrentEvent(), visitorSubs);
     EXPECT_EQ(mediator.GetCurrentSegment(), visitorSubs->GetTailSegment());
-    EXPECT_EQ(refused.GetParent(), nullptr);
 }
 
 TEST_F(MediatorTest, RemovalTakesStatisticsBackBeforeUnlinkingAndClearsPointers) {
     CFakeGame* game = StartGame();
-    game->SetStats(1);
+    ASSERT_EQ(game->SetStats(1), 1);
     CFakeEvent* rally = Open(eEventRally, kHome);
     CFakePlay* serve = Enter(kHome, kServe, 11);
     CFakePlay* kill = Enter(kHome, kKill, 12);
     auto* uncredited = new CFakePlay(kHome, kAttack, 13);
-    mediator.AddSegment(uncredited, kill);
+    ASSERT_EQ(mediator.AddSegment(uncredited, kill), 1);
     CFakeEvent* rally2 = Open(eEventRally, kVisitor);
     Enter(kVisitor, kPoint, 14);
     mediator.GetEditor()->SelectObject(kill);
@@ -202,7 +212,7 @@ TEST_F(MediatorTest, RemovalTakesStatisticsBackBeforeUnlinkingAndClearsPointers)
     EXPECT_EQ(K(11), 0);
     EXPECT_EQ(K(12), 0);
     EXPECT_EQ(mediator.GetEditor()->GetSelectedObject(), nullptr);
-    EXPECT_EQ(tree.removing.back(), rally);
+    EXPECT_EQ(tree.removed.back(), rally);
     EXPECT_EQ(mediator.PeekAction()->GetType(), IZorLibUndoableObjectAction::eDelete);
     EXPECT_EQ(mediator.PeekAction()->GetData()->GetRuntimeClass(), RUNTIME_CLASS(CFakeEvent));
     EXPECT_EQ(mediator.GetCurrentPeriod(), game);
@@ -346,8 +356,7 @@ TEST_F(MediatorTest, ReplacingTheMatchMovesThePointersIntoTheNewOne) {
     delete shortLived;
     EXPECT_EQ(other.GetDocument(), nullptr);
     other.RestoreState();
-    CFakeGame game;
-    EXPECT_EQ(other.AddPeriod(&game), 0);
+    EXPECT_EQ(other.AddPeriod(new CFakeGame), 0);
 }
 
 TEST_F(MediatorTest, RestoreStateGivesTheEntryToTheTeamAfterTheLastPlay) {

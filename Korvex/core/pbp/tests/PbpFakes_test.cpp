@@ -12,6 +12,8 @@ int SFakeStats::Write(TPbpCompID comp, int period, TPbpPlayerID player, const st
                       bool add) {
     if (++writes == failAtWrite) return 0;
     int& cell = cells[{comp, period, player, column}];
+    if (CKorvexDatabase* db = GKorvexSeasonDBClient::GetDatabase())
+        db->OnRollback([this, key = std::make_tuple(comp, period, player, column), was = cell] { cells[key] = was; });
     cell = add ? cell + value : value;
     return 1;
 }
@@ -34,8 +36,7 @@ int CFakePlay::SetStats(int amount) {
     if (IsValidPbpID(GetPlayer(1)))
         ok = AddToStat(GetPlayer(1), GetPlayType() == kBadColumn ? "NO_SUCH_COLUMN" : "K", amount) &&
              SetStat(GetPlayer(1), "PLAYED", 1);
-    if (ok) CKorvexSegment::SetStats(amount);
-    return ok;
+    return ok && CKorvexSegment::SetStats(amount);
 }
 
 int CFakePlay::AddToStat(TPbpPlayerID player, const std::string& column, int amount) {
