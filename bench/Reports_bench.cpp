@@ -32,7 +32,8 @@
 #include "Platform/UIService.h"
 #include "Volleyball/reports/PlixPOReportFactory.h"
 #include "Volleyball/reports/PlixPrintOutsModel.h"
-#include "Volleyball/reports/testkit/PlixPOSectionsReport.h"
+#include "Volleyball/reports/conference/PlixConferenceReports.h"
+#include "Volleyball/reports/season/PlixSeasonReports.h"
 #include "Volleyball/stats/PlixCompRec.h"
 #include "tools/GenerateSeason.h"
 
@@ -59,8 +60,11 @@ public:
 };
 
 // The reports of the families built so far, as the program registers them
-// at start-up; the framework's own report stands for one until they land.
-void RegisterFamilies() { PlixRegisterSectionsReport(304); }
+// at start-up.
+void RegisterFamilies() {
+    PlixRegisterSeasonReports();
+    PlixRegisterConferenceReports();
+}
 
 class CBenchSeason {
 public:
@@ -84,8 +88,13 @@ public:
         CKvRegistry options;
         options.PoSetSelSeason(kSeason);
         options.PoSetSelCompIdArray(ids.matches);
+        options.PoSetSelConf(ids.conferences[0]);
         db = GKorvexSeasonDBClient::GetDatabase();
         RegisterFamilies();
+        // The team sums the conference team reports read, as the print-outs
+        // dialog rebuilds them before those reports.
+        CKorvexSeasonBinding run(kSeason);
+        if (!CPlixPrintOutsModel().BuildSumTeamTable()) std::fprintf(stderr, "bench: no team sums\n");
     }
     ~CBenchSeason() {
         GKorvexSeasonDBClient::CloseSeason();
@@ -232,29 +241,189 @@ BENCHMARK(BM_DrawTable40x28Raw)->Unit(benchmark::kMicrosecond);
 
 // ---------------------------------------------------------------- the catalogue
 
+// The season reports' numbers (300 to 307), by raw statements: one per
+// table or block a page shows.
+std::vector<std::string> RawSeasonReport(int id, unsigned long team, const std::string& matches) {
+    const std::string t = Format("%lu", team);
+    const std::string own =
+        "(SELECT COMPID FROM COMPETITIONS WHERE COMPID IN (" + matches + ") AND " + t + " IN (H_TMID, V_TMID))";
+    // A game of the team's matches: its score and its opponent's.
+    const std::string games = "FROM COMPETITIONS c JOIN PERIODS a ON a.COMPID = c.COMPID AND a.TMID = " + t +
+                              " JOIN PERIODS b ON b.COMPID = c.COMPID AND b.PERIODNUM = a.PERIODNUM AND b.TMID = "
+                              "CASE WHEN c.H_TMID = " +
+                              t + " THEN c.V_TMID ELSE c.H_TMID END WHERE c.COMPID IN " + own;
+    const std::string record =
+        "SELECT c.LOCATION, c.COMPTYPEID, c.FORFEIT, SUM(a.SCORE > b.SCORE), "
+        "SUM(a.SCORE < b.SCORE) " +
+        games + " GROUP BY c.COMPID";
+    const std::string attendance = "SELECT c.LOCATION = 'N', c.H_TMID = " + t +
+                                   ", COUNT(*), SUM(c.ATTENDANCE) FROM COMPETITIONS c WHERE c.STATUS < 2 AND "
+                                   "c.COMPID IN " +
+                                   own + " GROUP BY 1, 2";
+    const std::string sums =
+        "SUM(s.K), SUM(s.E), SUM(s.OA + s.K + s.E), SUM(s.ASSIST), "
+        "SUM(s.OASSIST + s.EASSIST + s.ASSIST), SUM(s.SA), SUM(s.SE), SUM(s.SO + s.SE + s.SA), "
+        "SUM(s.RE), SUM(s.REC + s.RE), SUM(s.DIG), SUM(s.BS), SUM(s.BA), SUM(s.BE), SUM(s.BHE)";
+    const std::string roster = " FROM ROSTERS r JOIN SEASON s ON s.PLRID = r.PLRID WHERE ";
+    const std::string sets =
+        "SELECT SUM(s.PLAYED)" + roster + "r.TMID = " + t + " AND r.NUMBER = 'TM' AND s.COMPID IN (" + matches + ")";
+    std::vector<std::string> sql;
+    switch (id) {
+        case 300:
+        case 301:
+            sql.push_back("SELECT r.NUMBER, r.FIRSTNAME, r.LASTNAME, " + sums +
+                          ", SUM(s.PLAYED), COUNT(DISTINCT CASE WHEN s.PLAYED > 0 THEN s.COMPID END)" + roster +
+                          "r.TMID = " + t + " AND s.COMPID IN (" + matches + ") GROUP BY r.PLRID ORDER BY r.NUMBER");
+            sql.push_back(record);
+            break;
+        case 302:
+        case 303:
+            sql.push_back(
+                "SELECT c.DATE, c.STARTTIME, c.COMPTYPEID, c.LOCATION, o.TEAMSHORT, c.FORFEIT, "
+                "c.HOMERECORD, c.VISITORRECORD, c.ARENA, c.ATTENDANCE, SUM(a.SCORE > b.SCORE), "
+                "SUM(a.SCORE < b.SCORE), group_concat(a.SCORE || '-' || b.SCORE, ', ') FROM COMPETITIONS c "
+                "JOIN TEAMS o ON o.TMID = CASE WHEN c.H_TMID = " +
+                t + " THEN c.V_TMID ELSE c.H_TMID END LEFT JOIN PERIODS a ON a.COMPID = c.COMPID AND a.TMID = " + t +
+                " LEFT JOIN PERIODS b ON b.COMPID = c.COMPID AND b.PERIODNUM = a.PERIODNUM AND b.TMID = "
+                "o.TMID WHERE c.COMPID IN " +
+                own + " GROUP BY c.COMPID ORDER BY c.DATE");
+            sql.push_back(record);
+            sql.push_back(attendance);
+            break;
+        case 304:
+            sql.push_back("SELECT " + sums + roster + "r.TMID = " + t + " AND s.COMPID IN (" + matches + ")");
+            sql.push_back("SELECT " + sums + roster + "r.TMID <> " + t + " AND s.COMPID IN " + own);
+            sql.push_back(sets);
+            sql.push_back(attendance);
+            sql.push_back(
+                "SELECT w, n, COUNT(*) FROM (SELECT SUM(a.SCORE > b.SCORE) > SUM(a.SCORE < b.SCORE) AS w, "
+                "SUM(a.SCORE <> b.SCORE) AS n " +
+                games + " AND a.PERIODNUM BETWEEN 1 AND 5 GROUP BY c.COMPID) GROUP BY w, n");
+            sql.push_back(
+                "SELECT a.PERIODNUM, SUM(a.SCORE > b.SCORE), SUM(a.SCORE < b.SCORE), SUM(a.SCORE), "
+                "SUM(b.SCORE) " +
+                games + " AND a.PERIODNUM BETWEEN 1 AND 5 GROUP BY a.PERIODNUM");
+            break;
+        case 306: {
+            const std::string pass =
+                "SUM(s.PLAYED), SUM(s.PATT) - SUM(s.RE), SUM(s.RE), SUM(s.REC), SUM(s.P1), "
+                "SUM(s.P2), SUM(s.P3), SUM(s.PATT), SUM(s.PTOT), SUM(s.PTOT) * 1.0 / "
+                "NULLIF(SUM(s.PATT), 0), 100.0 * SUM(s.P3) / NULLIF(SUM(s.PATT), 0)";
+            sql.push_back("SELECT r.NUMBER, r.LASTNAME || ', ' || r.FIRSTNAME, " + pass + roster + "r.TMID = " + t +
+                          " AND s.COMPID IN (" + matches + ") GROUP BY r.PLRID ORDER BY r.NUMBER");
+            sql.push_back("SELECT " + pass + roster + "r.TMID = " + t + " AND s.COMPID IN (" + matches + ")");
+            sql.push_back("SELECT " + pass + roster + "r.TMID <> " + t + " AND s.COMPID IN " + own);
+            sql.push_back(sets);
+            break;
+        }
+        case 307: {
+            // Per match, then over the matches, as the page adds them.
+            const std::string serve =
+                "SUM(SA), SUM(SE), SUM(SA + SE + SO), SUM(SA + SE + SO) * 1.0 / "
+                "NULLIF(SUM(P), 0), SUM(SA) * 1.0 / NULLIF(SUM(SE), 0)";
+            const std::string perMatch =
+                "SELECT r.PLRID AS PLRID, MIN(r.NUMBER) AS NUMBER, s.COMPID, SUM(s.SA) AS SA, "
+                "SUM(s.SE) AS SE, SUM(s.SO) AS SO, ";
+            sql.push_back("SELECT MIN(NUMBER), " + serve + " FROM (" + perMatch + "SUM(s.PLAYED) AS P" + roster +
+                          "r.TMID = " + t + " AND s.COMPID IN " + own +
+                          " GROUP BY r.PLRID, s.COMPID) GROUP BY PLRID ORDER BY 1");
+            for (const char* op : {"=", "<>"})
+                sql.push_back("SELECT " + serve + " FROM (" + perMatch +
+                              "SUM(CASE WHEN r.NUMBER = 'TM' THEN s.PLAYED ELSE 0 END) AS P" + roster + "r.TMID " + op +
+                              " " + t + " AND s.COMPID IN " + own + " GROUP BY s.COMPID)");
+            break;
+        }
+        default:
+            break;
+    }
+    return sql;
+}
+
+// The conference reports' numbers for the first conference.
+std::vector<std::string> RawConferenceReport(int id, const std::string& matches) {
+    const std::string members =
+        "(SELECT TMID FROM CONFTEAMS WHERE CONFID = " + std::to_string(Season().ids.conferences[0]) + ")";
+    const std::string in = "s.COMPID IN (" + matches + ")";
+    std::vector<std::string> sql;
+    if (id == 1000 || id == 1002) {  // a statement per statistic over the team sums: its rate, its columns
+        const std::string p = id == 1002 ? "OPP_" : "";
+        const std::string per = " * 1.0 / NULLIF(PLAYED, 0)";
+        const std::string attempts = p + "OA + " + p + "K + " + p + "E", blocks = p + "BS + " + p + "BA / 2.0";
+        const std::pair<std::string, std::string> stats[] = {
+            {"(" + p + "K - " + p + "E) * 1.0 / NULLIF(" + attempts + ", 0)", p + "K, " + p + "E, " + attempts},
+            {p + "K" + per, p + "K"},
+            {p + "ASSIST" + per, p + "ASSIST"},
+            {p + "SA" + per, p + "SA"},
+            {"(" + blocks + ")" + per, p + "BS, " + p + "BA, " + blocks},
+            {p + "DIG" + per, p + "DIG"}};
+        for (const auto& [rate, columns] : stats)
+            sql.push_back("SELECT " + rate + ", t.TEAMSHORT, u.PLAYED, " + columns +
+                          " FROM TEAMS t JOIN SUM_TEAM u ON u.TMID = t.TMID WHERE t.TMID IN " + members +
+                          " ORDER BY 1 " + (id == 1002 ? "ASC, 2" : "DESC"));
+    } else if (id == 1001) {  // the teams' sets, then a statement per statistic over the players
+        sql.push_back("SELECT r.TMID, SUM(s.PLAYED) FROM ROSTERS r JOIN SEASON s ON s.PLRID = r.PLRID WHERE " + in +
+                      " AND r.NUMBER = 'TM' GROUP BY r.TMID");
+        const std::string per = " * 1.0 / NULLIF(SUM(s.PLAYED), 0)";
+        const std::string points = "(SUM(s.K) + SUM(s.SA) + SUM(s.BS) + SUM(s.BA) / 2.0)";
+        const std::string attempts = "SUM(s.OA + s.K + s.E)";
+        const std::pair<std::string, std::string> stats[] = {
+            {points + per, "SUM(s.K), SUM(s.SA), SUM(s.BS), SUM(s.BA), " + points},
+            {"SUM(s.K - s.E) * 1.0 / NULLIF(" + attempts + ", 0)", "SUM(s.K), SUM(s.E), " + attempts},
+            {"SUM(s.K)" + per, "SUM(s.K)"},
+            {"SUM(s.ASSIST)" + per, "SUM(s.ASSIST)"},
+            {"SUM(s.SA)" + per, "SUM(s.SA)"},
+            {"SUM(s.BS + s.BA)" + per, "SUM(s.BS), SUM(s.BA), SUM(s.BS + s.BA)"},
+            {"SUM(s.DIG)" + per, "SUM(s.DIG)"}};
+        for (const auto& [rate, columns] : stats)
+            sql.push_back("SELECT " + rate +
+                          ", MIN(r.LASTNAME || ', ' || r.FIRSTNAME), MIN(t.ABBREV), SUM(s.PLAYED), " + columns +
+                          " FROM ROSTERS r JOIN SEASON s ON s.PLRID = r.PLRID JOIN TEAMS t ON t.TMID = r.TMID WHERE " +
+                          in + " AND r.TMID IN " + members +
+                          " AND r.NUMBER <> 'TM' GROUP BY s.PLRID ORDER BY 1 DESC, MIN(r.LASTNAME) LIMIT 10");
+    } else if (id == 1003 || id == 1004) {  // the standings, then the schedule
+        sql.push_back(
+            "WITH g AS (SELECT c.COMPID, c.COMPTYPEID, p.TMID, SUM(p.SCORE > q.SCORE) AS w, SUM(p.SCORE < q.SCORE) "
+            "AS l FROM COMPETITIONS c JOIN PERIODS p ON p.COMPID = c.COMPID JOIN PERIODS q ON q.COMPID = p.COMPID "
+            "AND q.PERIODNUM = p.PERIODNUM AND q.TMID <> p.TMID WHERE c.COMPID IN (" +
+            matches +
+            ") GROUP BY c.COMPID, p.TMID) SELECT t.TEAMSHORT, SUM(g.COMPTYPEID = 3 AND g.w > g.l), "
+            "SUM(g.COMPTYPEID = 3 AND g.w < g.l), SUM(CASE WHEN g.COMPTYPEID = 3 THEN g.w END), "
+            "SUM(CASE WHEN g.COMPTYPEID = 3 THEN g.l END), SUM(g.w > g.l), SUM(g.w < g.l), SUM(g.w), SUM(g.l) "
+            "FROM TEAMS t LEFT JOIN g ON g.TMID = t.TMID WHERE t.TMID IN " +
+            members + " GROUP BY t.TMID ORDER BY 2 DESC, 3, 1");
+        sql.push_back(
+            "SELECT c.COMPID, c.DATE, c.STARTTIME, c.COMPTYPEID, c.FORFEIT, p.TMID, p.PERIODNUM, p.SCORE, "
+            "th.TEAMSHORT, tv.TEAMSHORT FROM PERIODS p JOIN COMPETITIONS c ON c.COMPID = p.COMPID JOIN TEAMS th ON "
+            "th.TMID = c.H_TMID JOIN TEAMS tv ON tv.TMID = c.V_TMID WHERE c.COMPID IN (" +
+            matches +
+            ") AND (c.FORFEIT > 0 OR c.STATUS < 2) ORDER BY c.DATE DESC, c.STARTTIME, c.COMPID, p.TMID, "
+            "p.PERIODNUM");
+    } else if (id >= 1005 && id <= 1008) {  // a statement per statistic over the single matches
+        const bool individual = id >= 1007;
+        const std::string attempts = "SUM(s.OA + s.K + s.E)";
+        for (const std::string& value :
+             {std::string("SUM(s.K) + SUM(s.SA) + SUM(s.BS) + SUM(s.BA) / 2.0"), std::string("SUM(s.K)"),
+              "SUM(s.K - s.E) * 1.0 / NULLIF(" + attempts + ", 0)", attempts, std::string("SUM(s.ASSIST)"),
+              std::string("SUM(s.DIG)"), std::string("SUM(s.SA)"),
+              std::string(individual ? "SUM(s.BS + s.BA)" : "SUM(s.BS) + SUM(s.BA) / 2.0")})
+            sql.push_back("SELECT " + value + ", SUM(s.K), SUM(s.E), " + attempts +
+                          ", MIN(c.NUMPERIODS), MIN(r.LASTNAME || ', ' || r.FIRSTNAME), MIN(th.TEAMSHORT), "
+                          "MIN(tv.TEAMSHORT), MIN(c.DATE) FROM ROSTERS r JOIN SEASON s ON s.PLRID = r.PLRID JOIN "
+                          "COMPETITIONS c ON c.COMPID = s.COMPID JOIN TEAMS th ON th.TMID = c.H_TMID JOIN TEAMS tv "
+                          "ON tv.TMID = c.V_TMID WHERE " +
+                          in + " AND r.TMID IN " + members + (individual ? " AND r.NUMBER <> 'TM'" : "") +
+                          " GROUP BY s.COMPID, r.TMID" + (individual ? ", s.PLRID" : "") + " ORDER BY 1 " +
+                          (id == 1006 || id == 1008 ? "ASC" : "DESC") + " LIMIT 12");
+    }
+    return sql;
+}
+
 // The numbers of each registered report, by raw statements prepared once
 // (one per table the report shows).
 std::vector<std::string> RawReport(int id, unsigned long team, const std::string& matches) {
-    std::vector<std::string> sql;
-    if (id == 304) {  // the framework's own report
-        const std::string t = Format("%lu", team);
-        sql.push_back("SELECT c.COMPID, (SELECT LOCATION FROM TEAMS WHERE TMID = CASE WHEN c.H_TMID = " + t +
-                      " THEN c.V_TMID ELSE c.H_TMID END), a.PERIODNUM, a.SCORE, b.SCORE FROM COMPETITIONS c "
-                      "LEFT JOIN PERIODS a ON a.COMPID = c.COMPID AND a.TMID = " +
-                      t + " LEFT JOIN PERIODS b ON b.COMPID = c.COMPID AND b.PERIODNUM = a.PERIODNUM AND b.TMID <> " +
-                      t + " WHERE c.COMPID IN (" + matches + ") AND " + t +
-                      " IN (c.H_TMID, c.V_TMID) ORDER BY c.COMPID, a.PERIODNUM");
-        sql.push_back(
-            "SELECT MIN(r.NUMBER), MIN(r.LASTNAME), SUM(s.PLAYED), SUM(s.K), SUM(s.OA + s.K + s.E), "
-            "SUM(s.K - s.E) FROM ROSTERS r JOIN SEASON s ON s.PLRID = r.PLRID WHERE r.TMID = " +
-            t + " AND r.NUMBER <> 'TM' AND s.COMPID IN (" + matches + ") GROUP BY r.PLRID ORDER BY 1");
-        sql.push_back(
-            "SELECT c.LOCATION, c.COMPTYPEID, c.FORFEIT, SUM(a.SCORE > b.SCORE), SUM(a.SCORE < b.SCORE) "
-            "FROM COMPETITIONS c LEFT JOIN PERIODS a ON a.COMPID = c.COMPID AND a.TMID = " +
-            t + " LEFT JOIN PERIODS b ON b.COMPID = c.COMPID AND b.PERIODNUM = a.PERIODNUM AND b.TMID <> " + t +
-            " WHERE c.COMPID IN (" + matches + ") GROUP BY c.COMPID");
-    }
-    return sql;
+    if (id >= 1000) return RawConferenceReport(id, matches);
+    if (id >= 300 && id <= 307) return RawSeasonReport(id, team, matches);
+    return {};
 }
 
 void BM_Catalogue(benchmark::State& state) {
@@ -292,5 +461,26 @@ void CatalogueIds(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(BM_Catalogue)->Apply(CatalogueIds)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CatalogueRaw)->Apply(CatalogueIds)->Unit(benchmark::kMillisecond);
+
+// The whole catalogue as a print run makes it: every registered report for
+// each of the season's 20 teams.
+void BM_CatalogueWhole(benchmark::State& state) {
+    CBenchSeason& s = Season();
+    CPlixPOReportFactory catalogue;
+    int reports = 0;
+    for (auto _ : state) {
+        reports = 0;
+        for (const SPlixReportInfo& r : CPlixPOReportFactory::GetCatalogue()) {
+            if (!CPlixPOReportFactory::IsRegistered(r.id)) continue;
+            for (unsigned long team : s.ids.teams) {
+                std::unique_ptr<CKorvexPrint> report = catalogue.CreateNewReport(r.id);
+                if (!report || !report->ExportFile(0, TTmID(team))) state.SkipWithError("a report failed");
+                ++reports;
+            }
+        }
+    }
+    state.SetLabel(Format("%d reports", reports));
+}
+BENCHMARK(BM_CatalogueWhole)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -432,13 +432,13 @@ void CGenerator::AddStatistics(CKorvexDatabase& db, const SMatch& m) {
         }
         if (m.entryMode == 0) {
             for (int t = 0; t < 2; ++t) {
-                int kills = 0, errors = 0, attempts = 0;
+                int kills = 0, errors = 0, attempts = 0;  // as the box-score screen keeps them
                 for (unsigned long p : teams[t]->players) {
                     auto it = lines.find(p);
                     if (it == lines.end()) continue;
                     kills += it->second[K];
                     errors += it->second[E];
-                    attempts += it->second[K] + it->second[E] + it->second[OA];
+                    attempts += it->second[OA];  // attempts neither kill nor error
                 }
                 totals.Reset();
                 totals.Bind(1, static_cast<int64_t>(m.compId))

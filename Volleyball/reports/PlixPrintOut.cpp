@@ -4,6 +4,7 @@
 
 #include "Korvex/core/db/KorvexRecordSet.h"
 #include "Korvex/core/db/KorvexSeasonDB.h"
+#include "Korvex/core/report/KorvexReportText.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Korvex/core/settings/KvRegistry.h"
 #include "Platform/Format.h"
@@ -41,6 +42,7 @@ std::string CPlixPrintOut::GetPeriodFilterCaption() {
 }
 
 int CPlixPrintOut::ExportFile(int mode, TTmID team) {
+    m_selected.Clear();
     if (!CKorvexPrint::ExportFile(mode, team)) {
         GetUIService().MessageBox(m_errorPrefix + "\nError Creating Report Generator!\n" + GetExportError(), "",
                                   MB_OK | MB_ICONERROR);
@@ -72,34 +74,17 @@ int CPlixPrintOut::GetSetsPlayed(TTmID team) {
 }
 
 std::string CPlixPrintOut::GetSetScoresString(TTmID& team, TCompID& match) {
+    // Each game's score in its place: a game one side has no row for reads
+    // 0, and games outside 1 to 5 are none of the match's.
+    const CPlixSelectedMatches::SMatch* m = SelectedMatches().Find(match.GetValue());
+    CPlixSelectedMatches::SMatch alone;
+    if (!m && CPlixSelectedMatches::ReadMatch(match.GetValue(), alone)) m = &alone;
+    if (!m) return std::string();
     TPlixGameScores own, other;
-    CKorvexRecordSet rs = Query(m_selSeason);
-    for (const char* field : {"TMID", "PERIODNUM", "SCORE"}) rs.AddField(field, eSQLFirst);
-    rs.AddTable(GKorvexNameGenerator::GetSeasonDBPath(m_selSeason), "PERIODS");
-    rs.AddWhereCriteria(Format("%s in (%lu)", "COMPID", match.GetValue()), 1);
-    rs.AddOrderByField("PERIODNUM", 1);
-    rs.AddOrderByField("TMID", 1);
-    rs.AddGroupByField("COMPID");
-    rs.AddGroupByField("TMID");
-    rs.AddGroupByField("PERIODNUM");
-    if (rs.OpenBuildString(4, 8)) {
-        // Each game's score in its place: a game one side has no row for
-        // reads 0, and games outside 1 to 5 are none of the match's.
-        for (; !rs.IsEOF(); rs.MoveNext()) {
-            const int game = rs.GetFieldValueAsInt("PERIODNUM");
-            if (game < 1 || game > 5) continue;
-            TPlixGameScores& list =
-                static_cast<unsigned long>(rs.GetFieldValueAsInt("TMID")) == team.GetValue() ? own : other;
-            if (list.size() < static_cast<size_t>(game)) list.resize(static_cast<size_t>(game), 0);
-            list[static_cast<size_t>(game) - 1] =
-                static_cast<uint32_t>(std::max<int64_t>(0, rs.GetFieldValueAsInt("SCORE")));
-        }
-    }
-    CPlixCompRec rec;
-    rec.SetAutoNumber(match.GetValue());
-    if (rec.GetRecord() && rec.FORFEIT != 0) {
-        const bool home = rec.H_TMID == team.GetValue();
-        AdjustForfeitScores(Format("%lu", match.GetValue()), home ? own : other, home ? other : own);
+    m->GetScoreLists(team, own, other);
+    if (m->rec.FORFEIT != 0) {
+        const bool home = m->rec.H_TMID == team.GetValue();
+        AdjustForfeitScores(m->rec, home ? own : other, home ? other : own);
     }
     return FormatSetScores(own, other);
 }
@@ -120,17 +105,16 @@ int CPlixPrintOut::LoadTeamSetsPlayed() {
 }
 
 std::string CPlixPrintOut::GetTeamCompIDString(TTmID team) {
-    CKorvexRecordSet rs = Query(m_selSeason);
-    rs.AddField("COMPID", eSQLNone);
-    rs.AddTableComp();
-    rs.AddWhereCriteria(Format("%s in (%s)", "COMPID", GetCompIDString().c_str()), 1);
-    rs.AddWhereCriteria(Format("(H_TMID = %lu OR V_TMID = %lu)", team.GetValue(), team.GetValue()), 1);
-    rs.AddOrderByField("COMPID", 1);
-    std::string ids;
-    if (rs.OpenBuildString(4, 256))
-        for (; !rs.IsEOF(); rs.MoveNext())
-            ids += (ids.empty() ? "" : ",") + Format("%lld", static_cast<long long>(rs.GetFieldValueAsInt("COMPID")));
-    return ids.empty() ? std::string("0") : ids;
+    std::vector<unsigned long> ids;
+    for (const CPlixSelectedMatches::SMatch* m : SelectedMatches().TeamMatches(team)) ids.push_back(m->Id());
+    std::sort(ids.begin(), ids.end());
+    return ids.empty() ? std::string("0") : BuildCompIdArrayString(ids);
+}
+
+CPlixSelectedMatches& CPlixPrintOut::SelectedMatches() {
+    if (!m_selected.IsSelected(GetSelectedSeason(), GetCompIdArray()))
+        m_selected.Select(GetSelectedSeason(), GetCompIdArray());
+    return m_selected;
 }
 
 // ---------------------------------------------------------------- team record block
@@ -138,25 +122,17 @@ std::string CPlixPrintOut::GetTeamCompIDString(TTmID team) {
 void CPlixPrintOut::PrintTeamRecord(int layout, TTmID team) {
     // Wins and losses by site (0 home, 1 away, 2 neutral), all and conference.
     double wins[2][3] = {}, losses[2][3] = {};
-    CKorvexRecordSet rs = Query(m_selSeason);
-    rs.AddField("COMPID", eSQLNone);
-    rs.AddTableComp();
-    rs.AddWhereCriteria(Format("%s in (%s)", "COMPID", GetCompIDString().c_str()), 1);
     // A match of other teams gives the team no result: only its own are read.
-    rs.AddWhereCriteria(Format("(H_TMID = %lu OR V_TMID = %lu)", team.GetValue(), team.GetValue()), 1);
-    if (rs.OpenBuildString(4, 256)) {
-        for (; !rs.IsEOF(); rs.MoveNext()) {
-            m_compRec.SetAutoNumber(static_cast<unsigned long>(rs.GetFieldValueAsInt("COMPID")));
-            m_compRec.GetRecord();
-            const std::string site = m_compRec.GetGameLocation(team);
-            const int s = IsSingleCharacter(site, 'h') ? 0 : (IsSingleCharacter(site, 'a') ? 1 : 2);
-            std::string score;
-            const char result = m_compRec.GetScoreWinLoss(team.GetValue(), score);
-            double(*tally)[3] = result == 'W' ? wins : (result == 'L' ? losses : nullptr);
-            if (!tally) continue;
-            tally[0][s] += 1;
-            if (m_compRec.COMPTYPEID == 3) tally[1][s] += 1;
-        }
+    for (const CPlixSelectedMatches::SMatch* m : SelectedMatches().TeamMatches(team)) {
+        m_compRec = m->rec;
+        const std::string site = m_compRec.GetGameLocation(team);
+        const int s = IsSingleCharacter(site, 'h') ? 0 : (IsSingleCharacter(site, 'a') ? 1 : 2);
+        std::string score;
+        const char result = m->GetScoreWinLoss(team, score);
+        double(*tally)[3] = result == 'W' ? wins : (result == 'L' ? losses : nullptr);
+        if (!tally) continue;
+        tally[0][s] += 1;
+        if (m_compRec.COMPTYPEID == 3) tally[1][s] += 1;
     }
     auto figure = [](double w, double l) { return Format("(%.0f-%.0f)", w, l); };
     const std::string overall =
@@ -234,5 +210,10 @@ int AdjustForfeitScores(const std::string& compId, TPlixGameScores& home, TPlixG
     CPlixCompRec rec;
     rec.SetAutoNumber(id);
     if (id == 0 || !rec.GetRecord()) return 0;
-    return PlixCompleteMatchScore(rec.FORFEIT, rec.STATUS, home, visitor, GKorvexSeasonDBClient::GetOpenSeasonName());
+    return AdjustForfeitScores(rec, home, visitor);
+}
+
+int AdjustForfeitScores(const CPlixCompRec& match, TPlixGameScores& home, TPlixGameScores& visitor) {
+    return PlixCompleteMatchScore(match.FORFEIT, match.STATUS, home, visitor,
+                                  GKorvexSeasonDBClient::GetOpenSeasonName());
 }

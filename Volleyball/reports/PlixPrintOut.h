@@ -25,6 +25,7 @@
 #include "Volleyball/model/PlixCompleteMatchScore.h"
 #include "Volleyball/model/PlixRules.h"
 #include "Volleyball/reports/PlixPOReportFactory.h"
+#include "Volleyball/reports/PlixSelectedMatches.h"
 #include "Volleyball/stats/PlixCompRec.h"
 
 // True exactly when text is the one character c (case-sensitive).
@@ -75,12 +76,35 @@ public:
     // The report's team's sets played, kept in the base for its totals rows.
     int LoadTeamSetsPlayed();
 
+    // ----- the by-set tables: rows of a seven-column table the caller has
+    // started (a label, sets 1 to 5, "Total"), over the selected matches
+    // the team played; games outside 1 to 5 are not counted.
+    // Match wins by the number of sets decided, the team's and its
+    // opponents' (their totals kept in m_teamMatchWins, m_oppMatchWins).
+    void PrintMatchWinsBySets(TTmID team);
+    // Counts the match in m_compRec: the side that won more of its sets gets
+    // a win under the number of sets decided (arrays of 6, index 0 to 5).
+    void CountMatchWinsBySets(TTmID team, int teamWins[6], int oppWins[6]);
+    // Sets won by set number, the team's and its opponents'.
+    void PrintSetsWonBySet(TTmID team);
+    void PrintPointsBySetHeading();
+    // Points by set number, the team's and the other side's ("Opponents",
+    // or the match's other team in a report of one match).
+    void PrintPointsBySet(TTmID team, int withHeading);
+    // One row: the team's abbreviation ("Opponents" for no team), the
+    // points of sets 1 to 5 and their total.
+    void PrintPointsBySetRow(const std::vector<int64_t>& points, TTmID team);
+
     // ----- the team record block: layout 1 (one line), 2 (two lines) or 4
     // (a row per figure), won-lost over the selected matches.
     void PrintTeamRecord(int layout, TTmID team);
 
     // The selected matches the team played, comma-separated ("0" for none).
     std::string GetTeamCompIDString(TTmID team);
+
+    // The selected matches of this export, read once (see
+    // PlixSelectedMatches.h): the first call of an export reads them.
+    CPlixSelectedMatches& SelectedMatches();
 
 protected:
     CPlixCompRec m_compRec;  // the selected match; a work record of the sections
@@ -90,12 +114,17 @@ protected:
     CPlixRules m_rules;
     int m_teamMatchWins = 0;
     int m_oppMatchWins = 0;
+
+private:
+    CPlixSelectedMatches m_selected;
 };
 
 // Completes a forfeited match's game scores by its season's rules (the home
 // side's list first): the match's record is read by the leading digits of
 // the id text. The completion's result; 0 when the match has no record.
 int AdjustForfeitScores(const std::string& compId, TPlixGameScores& home, TPlixGameScores& visitor);
+// The same for a match record read already.
+int AdjustForfeitScores(const CPlixCompRec& match, TPlixGameScores& home, TPlixGameScores& visitor);
 
 template <class Body>
 int CPlixPrintOut::RunExport(int mode, TTmID team, int second, int third, Body&& body) {

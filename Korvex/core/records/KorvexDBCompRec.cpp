@@ -79,6 +79,11 @@ char CKorvexDBCompRec::GetScoreWinLoss(unsigned long team, int* own, int* other)
         else if (win.GetValue() == V_TMID)
             ++visitor;
     }
+    return ScoreWinLossFromGames(team, home, visitor, any, own, other);
+}
+
+char CKorvexDBCompRec::ScoreWinLossFromGames(unsigned long team, int home, int visitor, bool any, int* own,
+                                             int* other) const {
     bool isHome = team == H_TMID, isVisitor = team == V_TMID;
     int mine = isHome ? home : visitor, theirs = isHome ? visitor : home;
     if (own) *own = mine;

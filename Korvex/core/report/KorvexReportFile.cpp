@@ -1,8 +1,16 @@
 #include "Korvex/core/report/KorvexReportFile.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <set>
 
 #include "Platform/AtomicFile.h"
+
+namespace fs = std::filesystem;
 
 int CKorvexReportFile::Open(const std::string& path) {
     Discard();
@@ -39,4 +47,54 @@ void CKorvexReportFile::Discard() {
     m_page.clear();
     m_page.shrink_to_fit();
     m_open = false;
+}
+
+std::string CKorvexReportFile::TakePage() {
+    std::string page;
+    page.swap(m_page);
+    m_open = false;
+    return page;
+}
+
+int CKorvexReportFile::CommitPages(const std::vector<std::pair<std::string, std::string>>& pages, std::string* error) {
+    auto staging = [](const std::string& path) {
+        const fs::path p(path);
+        return (p.parent_path() / ("." + p.filename().string() + ".pending")).string();
+    };
+    std::vector<std::string> staged;
+    auto unstage = [&] {
+        std::error_code ec;
+        for (const std::string& s : staged) fs::remove(s, ec);
+    };
+    for (const auto& [path, bytes] : pages) {
+        std::string why;
+        if (!WriteFileAtomic(staging(path), bytes, &why, 0644)) {
+            unstage();
+            if (error) *error = why;
+            return 0;
+        }
+        staged.push_back(staging(path));
+    }
+    std::set<std::string> folders;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        if (::rename(staged[i].c_str(), pages[i].first.c_str()) != 0) {
+            const int err = errno;
+            staged.erase(staged.begin(), staged.begin() + static_cast<long>(i));
+            unstage();
+            if (error) *error = "Cannot replace " + pages[i].first + ": " + std::strerror(err);
+            return 0;
+        }
+        folders.insert(fs::path(pages[i].first).parent_path().string());
+    }
+    // The renames reach the disk with their folder.
+    for (const std::string& folder : folders) {
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const bool synced = fd >= 0 && ::fsync(fd) == 0;
+        if (fd >= 0) ::close(fd);
+        if (!synced) {
+            if (error) *error = "Cannot write the folder " + folder + ": " + std::strerror(errno);
+            return 0;
+        }
+    }
+    return 1;
 }

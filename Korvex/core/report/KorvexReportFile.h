@@ -8,6 +8,8 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
+#include <vector>
 
 class CKorvexReportFile {
 public:
@@ -21,6 +23,16 @@ public:
     int Commit();
     // Drops the page; the report file is left as it was.
     void Discard();
+    // Hands over the page made so far instead of writing it (a page of a
+    // report of several pages); the page is then closed.
+    std::string TakePage();
+
+    // Writes several pages (path, bytes) as one: each is first written whole
+    // and synced beside its file under a staging name (".NAME.pending"), and
+    // only when all are there are they renamed into place. A failure while
+    // staging leaves none of the new pages and every older file as it was.
+    // 1 on success; 0 with the reason in error.
+    static int CommitPages(const std::vector<std::pair<std::string, std::string>>& pages, std::string* error);
 
     bool Failed() const { return !m_error.empty(); }
     const std::string& GetError() const { return m_error; }

@@ -24,12 +24,18 @@ struct STemplate {
 const STemplate& Template() {
     static const std::unique_ptr<STemplate> made = [] {
         auto t = std::make_unique<STemplate>();
-        t->root = PLIX_GENERATED_SEASON_DIR;
+        const fs::path shared = PLIX_GENERATED_SEASON_DIR;
         std::error_code ec;
-        const bool built = fs::exists(t->root / "stamp", ec);
-        if (!built) {
-            t->own = std::make_unique<TempFolder>();
-            t->root = t->own->Path();
+        const bool built = fs::exists(shared / "stamp", ec);
+        // Test programs run side by side: each reads its own copy, so that
+        // none opens the shared season (its journal files would come and go
+        // under another program's copy).
+        t->own = std::make_unique<TempFolder>();
+        t->root = t->own->Path();
+        if (built) {
+            fs::create_directories(t->root / "seasons");
+            fs::copy(shared / "seasons" / PlixReportSeason::kSeason, t->root / "seasons" / PlixReportSeason::kSeason,
+                     fs::copy_options::recursive);
         }
         GKorvexNameGenerator::SetDataRoot(t->root.string());
         GKorvexNameGenerator::SetConfigRoot((t->root / "config").string());

@@ -108,12 +108,14 @@ TEST_F(GeneratedSeasonTest, StatisticsKeepTheirRules) {
     // Matches kept as totals have game 1 only, and their games' attack totals.
     for (unsigned long match : ids.matchTotals) {
         EXPECT_EQ(Scalar(Format("SELECT COUNT(*) FROM SEASON WHERE COMPID = %lu AND PERIODNUM <> 1", match)), 0);
-        EXPECT_EQ(Dump(Format("SELECT t.TMID, SUM(t.TEAM_KILLS), SUM(t.TEAM_ERRORS) FROM PERIODTOTALS t WHERE "
+        EXPECT_EQ(Dump(Format("SELECT t.TMID, SUM(t.TEAM_KILLS), SUM(t.TEAM_ERRORS), SUM(t.TEAM_ATTEMPTS) FROM "
+                              "PERIODTOTALS t WHERE "
                               "t.COMPID = %lu GROUP BY t.TMID",
                               match)),
-                  Dump(Format("SELECT r.TMID, SUM(s.K), SUM(s.E) FROM SEASON s JOIN ROSTERS r ON r.PLRID = s.PLRID "
-                              "WHERE s.COMPID = %lu GROUP BY r.TMID",
-                              match)));
+                  Dump(Format(
+                      "SELECT r.TMID, SUM(s.K), SUM(s.E), SUM(s.OA) FROM SEASON s JOIN ROSTERS r ON r.PLRID = s.PLRID "
+                      "WHERE s.COMPID = %lu GROUP BY r.TMID",
+                      match)));
     }
     // The unplayed matches have nothing.
     for (unsigned long match : {ids.unplayed, ids.forfeitUnplayed})

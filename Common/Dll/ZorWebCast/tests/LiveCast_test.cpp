@@ -144,7 +144,8 @@ TEST_F(LiveCastTest, AnOutputThatFailedArrivesWholeOnceTheServerIsBack) {
     play(503);
     EXPECT_TRUE(WaitFor([&] { return LogHas(failed + "Timeout was reached)!"); }));
     EXPECT_EQ(Running(), 1);
-    EXPECT_TRUE(engine->CstvPending());
+    // The flag is set again once the failed output step has returned.
+    EXPECT_TRUE(WaitFor([&] { return engine->CstvPending(); }));
 
     // Back: the next pass sends the match again, with every play since.
     ASSERT_TRUE(CTestServer::StartHttp(http, dir.File("requests.log"), "normal", "-", "-", port)) << http.Error();
