@@ -18,8 +18,6 @@ IUIService* g_service = nullptr;
 
 }  // namespace
 
-int IUIService::PromptForString(const std::string&, const std::string&, std::string&) { return IDCANCEL; }
-
 int IUIService::ChooseResolution(const SUIChoice&, int* selected) {
     if (selected) *selected = -1;
     return -1;

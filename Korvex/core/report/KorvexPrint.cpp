@@ -30,6 +30,7 @@ const char kPageStyle[] =
     "hr{border:0;border-top:1px solid #808080;margin:2px 0}"
     "h1.report-name{font-size:larger;margin:4px 0 8px 0}"
     "a{color:#003399}"
+    "tr.shade{background:#eef1f6}"
     "@media print{.page-break{break-before:page}}";
 
 // A font name as it may stand in the style: letters, digits and blanks.

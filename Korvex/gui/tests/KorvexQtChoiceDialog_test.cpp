@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDesktopServices>
-#include <QInputDialog>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -59,22 +57,6 @@ TEST_F(QtQuestions, AChoiceClosedWithoutAnAnswerIsNone) {
     int selected = 5;
     EXPECT_EQ(ui.ChooseResolution(TeamChoice(), &selected), -1);
     EXPECT_EQ(selected, -1);
-}
-
-TEST_F(QtQuestions, ALineOfTextIsTypedOrCancelled) {
-    CKorvexQtUIService ui;
-    WhenShown<QInputDialog>([](QInputDialog* d) {
-        QLineEdit* edit = d->findChild<QLineEdit*>();
-        edit->selectAll();
-        QTest::keyClicks(edit, "09/05/2026");
-        QTest::keyClick(edit, Qt::Key_Return);
-    });
-    std::string value = "next Saturday";
-    EXPECT_EQ(ui.PromptForString("Import", "Type the date:", value), IDOK);
-    EXPECT_EQ(value, "09/05/2026");
-    WhenShown<QInputDialog>([](QInputDialog* d) { d->reject(); });
-    EXPECT_EQ(ui.PromptForString("Import", "Type the date:", value), IDCANCEL);
-    EXPECT_EQ(value, "09/05/2026");
 }
 
 class CUrlCatcher : public QObject {

@@ -140,12 +140,12 @@ TEST_P(PlixGameXmlRefused, NamesTheElementAndLineAndWritesNothing) {
     SwitchSeason("Other");
     const auto tables = SeasonTablesText(*db);
     const auto files = FolderFiles(GKorvexNameGenerator::GetSeasonPath("Other"));
-    ui.strings = {std::nullopt};
+    ui.promptAnswers = {std::nullopt};
     EXPECT_EQ(ImportIntoOther(path), 0);
     EXPECT_TRUE(ui.choices.empty());
     // What the user was told or asked (a cancelled date says no more).
     std::string said = Messages();
-    for (const auto& p : ui.prompts) said += p + "\n";
+    for (const auto& p : ui.prompts) said += p.prompt + "\n";
     EXPECT_NE(said.find(bad.message), std::string::npos) << said;
     EXPECT_EQ(SeasonTablesText(*db), tables);
     EXPECT_EQ(FolderFiles(GKorvexNameGenerator::GetSeasonPath("Other")), files);
@@ -170,7 +170,7 @@ TEST_F(PlixGameXml, AnUnreadableDateIsAskedForAgain) {
     std::string xml = ReadFileText(Data("game_full.xml"));
     xml.replace(xml.find("start=\"7:00 PM\""), 15, "start=\"evening\"");
     WriteFileText(dir.File("date.xml"), xml);
-    ui.strings = {std::string("at seven"), std::string("7:10 pm")};
+    ui.promptAnswers = {std::string("at seven"), std::string("7:10 pm")};
     ASSERT_EQ(ImportIntoOther(dir.File("date.xml")), 1) << Messages();
     EXPECT_EQ(ui.prompts.size(), 2u);
     EXPECT_EQ(Match("STARTTIME"), "19:10:00");

@@ -280,17 +280,17 @@ TEST_F(KorvexImport, FilesTooLargeOrMissingAreRefusedBeforeReading) {
 
 TEST_F(KorvexImport, RetypedDatesAskAgainUntilReadableAndCancelRefuses) {
     std::string value = "Sept 5";
-    ui.strings = {std::string("5th of Sept"), std::string("09/05/2026")};
+    ui.promptAnswers = {std::string("5th of Sept"), std::string("09/05/2026")};
     EXPECT_EQ(file.PromptForNewDate(value, "date"), 1);
     EXPECT_EQ(value, "2026-09-05");
     ASSERT_EQ(ui.prompts.size(), 2u);
-    EXPECT_NE(ui.prompts[0].find("\"Sept 5\""), std::string::npos);
+    EXPECT_NE(ui.prompts[0].prompt.find("\"Sept 5\""), std::string::npos);
     value = "soon";
-    ui.strings = {std::string("7 pm"), std::string("7:15 pm")};
+    ui.promptAnswers = {std::string("7 pm"), std::string("7:15 pm")};
     EXPECT_EQ(file.PromptForNewDate(value, "start time"), 1);
     EXPECT_EQ(value, "19:15:00");
     value = "never";
-    ui.strings = {std::nullopt};
+    ui.promptAnswers = {std::nullopt};
     EXPECT_EQ(file.PromptForNewDate(value, "date"), 0);
     EXPECT_EQ(value, "never");
 }
