@@ -28,7 +28,9 @@ CKorvexQtChoiceDialog::CKorvexQtChoiceDialog(const SUIChoice& choice, QWidget* p
         m_buttons.push_back(b);
     }
     layout->addWidget(box);
-    connect(m_list, &QListWidget::currentRowChanged, this, [this] { UpdateButtons(); });
+    // A candidate counts once it is picked: the list taking the focus marks
+    // a row as current without picking it.
+    connect(m_list, &QListWidget::itemSelectionChanged, this, [this] { UpdateButtons(); });
     connect(m_list, &QListWidget::itemDoubleClicked, this, [this] {
         for (size_t i = 0; i < m_choice.needsItem.size(); ++i)
             if (m_choice.needsItem[i] && m_buttons[i]->isEnabled()) {
@@ -39,10 +41,13 @@ CKorvexQtChoiceDialog::CKorvexQtChoiceDialog(const SUIChoice& choice, QWidget* p
     UpdateButtons();
 }
 
-int CKorvexQtChoiceDialog::GetSelected() const { return m_list->currentRow(); }
+int CKorvexQtChoiceDialog::GetSelected() const {
+    const QList<QListWidgetItem*> picked = m_list->selectedItems();
+    return picked.isEmpty() ? -1 : m_list->row(picked.front());
+}
 
 void CKorvexQtChoiceDialog::UpdateButtons() {
-    const bool picked = m_list->currentRow() >= 0;
+    const bool picked = GetSelected() >= 0;
     for (size_t i = 0; i < m_buttons.size(); ++i)
         m_buttons[i]->setEnabled(!(i < m_choice.needsItem.size() && m_choice.needsItem[i]) || picked);
 }

@@ -2,7 +2,8 @@
 // The window of a choice the user makes about one thing (a team or a player
 // of an imported file that the season does not have): what it is, the
 // candidates of the season, and one button per answer. A button that needs a
-// candidate stays disabled until one is picked; a double click on a candidate
+// candidate stays disabled until one is picked (selected, not merely
+// current); a double click on a candidate
 // takes the first answer that needs one. User-interface thread.
 
 #include <QDialog>
