@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -10,7 +11,10 @@
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QUrl>
 #include <climits>
+
+#include "Korvex/gui/KorvexQtChoiceDialog.h"
 
 const char* const CKorvexQtUIService::kProgramCaption = "Plix";
 
@@ -209,4 +213,19 @@ int CKorvexQtUIService::PromptOpenFile(const std::string& caption, const std::st
     if (chosen.isEmpty()) return 0;
     path = chosen.toStdString();
     return 1;
+}
+
+int CKorvexQtUIService::ChooseResolution(const SUIChoice& choice, int* selected) {
+    CKorvexQtChoiceDialog dialog(choice, m_parent);
+    {
+        CArrowCursor arrow(*this);
+        dialog.exec();
+    }
+    const int action = dialog.GetAction();
+    if (selected) *selected = action < 0 ? -1 : dialog.GetSelected();
+    return action;
+}
+
+int CKorvexQtUIService::OpenWithDesktop(const std::string& path) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path))) ? 1 : 0;
 }

@@ -163,48 +163,6 @@ HRESULT CKorvexWebCast::InternalQueryInterface(REFIID riid, void** ppv) {
     return S_OK;
 }
 
-// ---- Late-bound calls ----
-
-HRESULT CWebCastDispatchPart::GetTypeInfoCount(UINT* count) {
-    if (!count) return E_POINTER;
-    *count = 0;  // the members are described by their table, not a type library
-    return S_OK;
-}
-HRESULT CWebCastDispatchPart::GetTypeInfo(UINT, LCID, ITypeInfo** info) {
-    if (!info) return E_POINTER;
-    *info = nullptr;
-    return DISP_E_BADINDEX;
-}
-HRESULT CWebCastDispatchPart::GetIDsOfNames(REFIID riid, OLECHAR** names, UINT count, LCID, DISPID* ids) {
-    if (riid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
-    return WebCastGetIDsOfNames(WebCastMembers(), names, count, ids);
-}
-HRESULT CWebCastDispatchPart::Invoke(DISPID dispid, REFIID riid, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
-                                     EXCEPINFO* info, UINT* argErr) {
-    if (riid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
-    return InvokeWebCastMember(this, dispid, flags, params, result, info, argErr);
-}
-
-HRESULT CWebCastPbpDispatchPart::GetTypeInfoCount(UINT* count) {
-    if (!count) return E_POINTER;
-    *count = 0;
-    return S_OK;
-}
-HRESULT CWebCastPbpDispatchPart::GetTypeInfo(UINT, LCID, ITypeInfo** info) {
-    if (!info) return E_POINTER;
-    *info = nullptr;
-    return DISP_E_BADINDEX;
-}
-HRESULT CWebCastPbpDispatchPart::GetIDsOfNames(REFIID riid, OLECHAR** names, UINT count, LCID, DISPID* ids) {
-    if (riid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
-    return WebCastGetIDsOfNames(WebCastPbpMembers(), names, count, ids);
-}
-HRESULT CWebCastPbpDispatchPart::Invoke(DISPID dispid, REFIID riid, LCID, WORD flags, DISPPARAMS* params,
-                                        VARIANT* result, EXCEPINFO* info, UINT* argErr) {
-    if (riid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
-    return InvokeWebCastPbpMember(this, dispid, flags, params, result, info, argErr);
-}
-
 HRESULT CKorvexWebCast::Log(const std::string& text) {
     long on = 0;
     {

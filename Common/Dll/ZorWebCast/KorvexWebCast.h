@@ -42,28 +42,8 @@ CComModule& ZorWebCastModule();
 // class name, and tests link both.
 namespace ZorWebCast {
 
-// The IDispatch of each of the engine's two dual interfaces, each by its
-// own member table.
-class CWebCastDispatchPart : public IKorvexWebCast {
-public:
-    HRESULT GetTypeInfoCount(UINT* count) final;
-    HRESULT GetTypeInfo(UINT index, LCID lcid, ITypeInfo** info) final;
-    HRESULT GetIDsOfNames(REFIID riid, OLECHAR** names, UINT count, LCID lcid, DISPID* ids) final;
-    HRESULT Invoke(DISPID dispid, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
-                   EXCEPINFO* info, UINT* argErr) final;
-};
-
-class CWebCastPbpDispatchPart : public IKorvexWebCastPbp {
-public:
-    HRESULT GetTypeInfoCount(UINT* count) final;
-    HRESULT GetTypeInfo(UINT index, LCID lcid, ITypeInfo** info) final;
-    HRESULT GetIDsOfNames(REFIID riid, OLECHAR** names, UINT count, LCID lcid, DISPID* ids) final;
-    HRESULT Invoke(DISPID dispid, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
-                   EXCEPINFO* info, UINT* argErr) final;
-};
-
-class CKorvexWebCast final : public CWebCastDispatchPart,
-                             public CWebCastPbpDispatchPart,
+class CKorvexWebCast final : public CWebCastDualPart<IKorvexWebCast>,
+                             public CWebCastDualPart<IKorvexWebCastPbp>,
                              public IConnectionPointContainer,
                              public ISpecifyPropertyPages,
                              public IPersistStorage,

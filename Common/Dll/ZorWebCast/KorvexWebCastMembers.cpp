@@ -365,8 +365,8 @@ HRESULT InvokeWebCastMember(IKorvexWebCast* engine, DISPID dispid, WORD flags, D
     }
 }
 
-HRESULT InvokeWebCastPbpMember(IKorvexWebCastPbp* pbp, DISPID dispid, WORD flags, DISPPARAMS* params, VARIANT* result,
-                               EXCEPINFO* info, UINT* argErr) {
+HRESULT InvokeWebCastMember(IKorvexWebCastPbp* pbp, DISPID dispid, WORD flags, DISPPARAMS* params, VARIANT* result,
+                            EXCEPINFO* info, UINT* argErr) {
     const SWebCastMember* member = FindWebCastMember(WebCastPbpMembers(), dispid);
     if (!member) return DISP_E_MEMBERNOTFOUND;
     static const UINT kArguments[] = {0, 6, 1, 1, 1, 4, 2};

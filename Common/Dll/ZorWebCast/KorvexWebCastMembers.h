@@ -54,5 +54,33 @@ HRESULT WebCastGetIDsOfNames(const std::vector<SWebCastMember>& members, OLECHAR
 // itself failed (its result in the EXCEPINFO).
 HRESULT InvokeWebCastMember(IKorvexWebCast* engine, DISPID dispid, WORD flags, DISPPARAMS* params, VARIANT* result,
                             EXCEPINFO* info, UINT* argErr);
-HRESULT InvokeWebCastPbpMember(IKorvexWebCastPbp* pbp, DISPID dispid, WORD flags, DISPPARAMS* params, VARIANT* result,
-                               EXCEPINFO* info, UINT* argErr);
+HRESULT InvokeWebCastMember(IKorvexWebCastPbp* pbp, DISPID dispid, WORD flags, DISPPARAMS* params, VARIANT* result,
+                            EXCEPINFO* info, UINT* argErr);
+inline const std::vector<SWebCastMember>& WebCastMembersOf(IKorvexWebCast*) { return WebCastMembers(); }
+inline const std::vector<SWebCastMember>& WebCastMembersOf(IKorvexWebCastPbp*) { return WebCastPbpMembers(); }
+
+// The IDispatch of one of the engine's dual interfaces, by its own member
+// table. There is no type information to give.
+template <class I>
+class CWebCastDualPart : public I {
+public:
+    HRESULT GetTypeInfoCount(UINT* count) final {
+        if (!count) return E_POINTER;
+        *count = 0;
+        return S_OK;
+    }
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo** info) final {
+        if (!info) return E_POINTER;
+        *info = nullptr;
+        return DISP_E_BADINDEX;
+    }
+    HRESULT GetIDsOfNames(REFIID riid, OLECHAR** names, UINT count, LCID, DISPID* ids) final {
+        if (riid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
+        return WebCastGetIDsOfNames(WebCastMembersOf(static_cast<I*>(this)), names, count, ids);
+    }
+    HRESULT Invoke(DISPID dispid, REFIID riid, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* info,
+                   UINT* argErr) final {
+        if (riid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
+        return InvokeWebCastMember(static_cast<I*>(this), dispid, flags, params, result, info, argErr);
+    }
+};

@@ -49,6 +49,24 @@ HRESULT ReadInteger(IStream* stream, T& value) {
     return S_OK;
 }
 
+// Where a read began: a failed read puts the stream back there.
+class CReadStart {
+public:
+    explicit CReadStart(IStream* stream) : m_stream(stream) {
+        m_known = SUCCEEDED(stream->Seek(0, STREAM_SEEK_CUR, &m_start));
+    }
+    bool Known() const { return m_known; }
+    HRESULT Back(HRESULT result) {
+        m_stream->Seek(static_cast<int64_t>(m_start), STREAM_SEEK_SET, nullptr);
+        return result;
+    }
+
+private:
+    IStream* m_stream;
+    uint64_t m_start = 0;
+    bool m_known = false;
+};
+
 // The string's characters as UTF-16 units (characters beyond the basic
 // plane as surrogate pairs).
 std::u16string ToUtf16(BSTR text) {
@@ -98,15 +116,11 @@ HRESULT WriteString(IStream* stream, BSTR text) {
 // string began.
 HRESULT ReadString(IStream* stream, BSTR* text) {
     *text = nullptr;
-    uint64_t start = 0;
-    HRESULT hr = stream->Seek(0, STREAM_SEEK_CUR, &start);
-    if (FAILED(hr)) return hr;
-    const auto fail = [&](HRESULT result) {
-        stream->Seek(static_cast<int64_t>(start), STREAM_SEEK_SET, nullptr);
-        return result;
-    };
+    CReadStart start(stream);
+    if (!start.Known()) return E_FAIL;
+    const auto fail = [&](HRESULT result) { return start.Back(result); };
     uint32_t size = 0;
-    if (FAILED(hr = ReadInteger(stream, size))) return fail(E_FAIL);
+    if (FAILED(ReadInteger(stream, size))) return fail(E_FAIL);
     if (size == 0) return S_OK;
     if (size == 1) return fail(E_FAIL);
     if (size > kLongestString) return fail(E_ACCESSDENIED);
@@ -169,13 +183,10 @@ HRESULT WriteValue(IStream* stream, const VARIANT& value) {
 // Reads the value form; on any failure the stream is back where it began.
 HRESULT ReadValue(IStream* stream, CComVariant& value) {
     value.Clear();
-    uint64_t start = 0;
-    HRESULT hr = stream->Seek(0, STREAM_SEEK_CUR, &start);
-    if (FAILED(hr)) return hr;
-    const auto fail = [&](HRESULT result) {
-        stream->Seek(static_cast<int64_t>(start), STREAM_SEEK_SET, nullptr);
-        return result;
-    };
+    CReadStart start(stream);
+    if (!start.Known()) return E_FAIL;
+    const auto fail = [&](HRESULT result) { return start.Back(result); };
+    HRESULT hr = S_OK;
     uint16_t vt = 0;
     if (FAILED(ReadInteger(stream, vt))) return fail(E_FAIL);
     if (vt == VT_BSTR) {
@@ -197,6 +208,53 @@ HRESULT ReadValue(IStream* stream, CComVariant& value) {
     value.vt = vt;
     std::memcpy(&value.llVal, &raw, size_t(fixed));
     return S_OK;
+}
+
+// The properties a stream holds after the options (after UploadWebIndex's
+// "yes" or "no"), in order: a text or a number each.
+struct STrailingField {
+    HRESULT (CKorvexWebCast::*getText)(BSTR*);
+    HRESULT (CKorvexWebCast::*putText)(BSTR);
+    HRESULT (CKorvexWebCast::*getNumber)(long*);
+    HRESULT (CKorvexWebCast::*putNumber)(long);
+};
+
+const std::vector<STrailingField>& TrailingFields() {
+    using E = CKorvexWebCast;
+#define ZOR_TEXT(Name) \
+    { &E::get_##Name, &E::put_##Name, nullptr, nullptr }
+#define ZOR_NUMBER(Name) \
+    { nullptr, nullptr, &E::get_##Name, &E::put_##Name }
+    static const std::vector<STrailingField> fields = {
+        ZOR_TEXT(UploadURL),
+        ZOR_TEXT(UserName),
+        ZOR_TEXT(Password),
+        ZOR_NUMBER(Port),
+        ZOR_NUMBER(RefreshTime),
+        ZOR_NUMBER(Enable),
+        ZOR_NUMBER(DefaultPort),
+        ZOR_NUMBER(AutoGenFileName),
+        ZOR_NUMBER(OutputXML),
+        ZOR_NUMBER(LiveScore),
+        ZOR_NUMBER(WebCastEnabled),
+        ZOR_TEXT(CstvUsn),
+        ZOR_TEXT(CstvPsw),
+        ZOR_NUMBER(CstvRefreshTime),
+        ZOR_NUMBER(CstvPort),
+        ZOR_NUMBER(CstvEnabled),
+        ZOR_TEXT(CstvUrl),
+        ZOR_NUMBER(CstvDefaultPort),
+        ZOR_TEXT(TidelinkURL),
+        ZOR_NUMBER(SyncPort),
+        ZOR_NUMBER(TidelinkEnabled),
+        ZOR_NUMBER(SyncDefaultPort),
+        ZOR_TEXT(WhiteBrandUrl),
+        ZOR_NUMBER(WhiteBrandPort),
+        ZOR_TEXT(MAC),
+    };
+#undef ZOR_TEXT
+#undef ZOR_NUMBER
+    return fields;
 }
 
 }  // namespace
@@ -301,47 +359,21 @@ HRESULT CKorvexWebCast::Save(IStream* stream, BOOL clearDirty) {
         }
     }
     // The trailing properties, as the host's earlier versions read them.
-    const auto text = [&](HRESULT (CKorvexWebCast::*get)(BSTR*)) {
-        CComBSTR value;
-        (this->*get)(&value);
-        WriteString(stream, value);
-    };
-    const auto number = [&](HRESULT (CKorvexWebCast::*get)(long*)) {
-        long value = 0;
-        (this->*get)(&value);
-        WriteValue(stream, CComVariant(static_cast<int32_t>(value)));
-    };
     long uploadIndex = 0;
     get_UploadWebIndex(&uploadIndex);
     CComBSTR yesNo(uploadIndex ? "yes" : "no");
     WriteString(stream, yesNo);
-    text(&CKorvexWebCast::get_UploadURL);
-    text(&CKorvexWebCast::get_UserName);
-    text(&CKorvexWebCast::get_Password);
-    for (auto get :
-         {&CKorvexWebCast::get_Port, &CKorvexWebCast::get_RefreshTime, &CKorvexWebCast::get_Enable,
-          &CKorvexWebCast::get_DefaultPort, &CKorvexWebCast::get_AutoGenFileName, &CKorvexWebCast::get_OutputXML,
-          &CKorvexWebCast::get_LiveScore, &CKorvexWebCast::get_WebCastEnabled})
-        number(get);
-    text(&CKorvexWebCast::get_CstvUsn);
-    text(&CKorvexWebCast::get_CstvPsw);
-    for (auto get :
-         {&CKorvexWebCast::get_CstvRefreshTime, &CKorvexWebCast::get_CstvPort, &CKorvexWebCast::get_CstvEnabled})
-        number(get);
-    text(&CKorvexWebCast::get_CstvUrl);
-    number(&CKorvexWebCast::get_CstvDefaultPort);
-    text(&CKorvexWebCast::get_TidelinkURL);
-    for (auto get :
-         {&CKorvexWebCast::get_SyncPort, &CKorvexWebCast::get_TidelinkEnabled, &CKorvexWebCast::get_SyncDefaultPort})
-        number(get);
-    {
-        CComBSTR value;
-        CVnCriticalSectionLock lock(m_lock);
-        value = CComBSTR(m_whiteBrandUrl);  // the stored value, not the default filled in
-        WriteString(stream, value);
+    for (const auto& field : TrailingFields()) {
+        if (field.getText) {
+            CComBSTR value;
+            (this->*field.getText)(&value);
+            WriteString(stream, value);
+        } else {
+            long value = 0;
+            (this->*field.getNumber)(&value);
+            WriteValue(stream, CComVariant(static_cast<int32_t>(value)));
+        }
     }
-    number(&CKorvexWebCast::get_WhiteBrandPort);
-    text(&CKorvexWebCast::get_MAC);
     return S_OK;
 }
 
@@ -369,48 +401,20 @@ HRESULT CKorvexWebCast::Load(IStream* stream) {
     }
     // The trailing properties. They end at the first that cannot be read:
     // what follows a damaged field would be read from the wrong place.
-    bool readable = true;
-    const auto text = [&](HRESULT (CKorvexWebCast::*put)(BSTR)) {
-        CComBSTR value;
-        if (readable && SUCCEEDED(ReadString(stream, &value)))
-            (this->*put)(value);
-        else
-            readable = false;
-    };
-    const auto number = [&](HRESULT (CKorvexWebCast::*put)(long)) {
-        CComVariant value;
-        if (readable && SUCCEEDED(ReadValue(stream, value)) && SUCCEEDED(value.ChangeType(VT_I4)))
-            (this->*put)(value.lVal);
-        else
-            readable = false;
-    };
     CComBSTR yesNo;
-    if (SUCCEEDED(ReadString(stream, &yesNo)))
-        put_UploadWebIndex(yesNo.Utf8() == "yes" ? 1 : 0);
-    else
-        readable = false;
-    text(&CKorvexWebCast::put_UploadURL);
-    text(&CKorvexWebCast::put_UserName);
-    text(&CKorvexWebCast::put_Password);
-    for (auto put :
-         {&CKorvexWebCast::put_Port, &CKorvexWebCast::put_RefreshTime, &CKorvexWebCast::put_Enable,
-          &CKorvexWebCast::put_DefaultPort, &CKorvexWebCast::put_AutoGenFileName, &CKorvexWebCast::put_OutputXML,
-          &CKorvexWebCast::put_LiveScore, &CKorvexWebCast::put_WebCastEnabled})
-        number(put);
-    text(&CKorvexWebCast::put_CstvUsn);
-    text(&CKorvexWebCast::put_CstvPsw);
-    for (auto put :
-         {&CKorvexWebCast::put_CstvRefreshTime, &CKorvexWebCast::put_CstvPort, &CKorvexWebCast::put_CstvEnabled})
-        number(put);
-    text(&CKorvexWebCast::put_CstvUrl);
-    number(&CKorvexWebCast::put_CstvDefaultPort);
-    text(&CKorvexWebCast::put_TidelinkURL);
-    for (auto put :
-         {&CKorvexWebCast::put_SyncPort, &CKorvexWebCast::put_TidelinkEnabled, &CKorvexWebCast::put_SyncDefaultPort})
-        number(put);
-    text(&CKorvexWebCast::put_WhiteBrandUrl);
-    number(&CKorvexWebCast::put_WhiteBrandPort);
-    text(&CKorvexWebCast::put_MAC);
+    if (FAILED(ReadString(stream, &yesNo))) return S_OK;
+    put_UploadWebIndex(yesNo.Utf8() == "yes" ? 1 : 0);
+    for (const auto& field : TrailingFields()) {
+        if (field.putText) {
+            CComBSTR value;
+            if (FAILED(ReadString(stream, &value))) break;
+            (this->*field.putText)(value);
+        } else {
+            CComVariant value;
+            if (FAILED(ReadValue(stream, value)) || FAILED(value.ChangeType(VT_I4))) break;
+            (this->*field.putNumber)(value.lVal);
+        }
+    }
     return S_OK;
 }
 

@@ -58,6 +58,14 @@ CKorvexCompetition* CKorvexWebCastEngineClient::OpenMatch() {
     return doc ? doc->GetCompetition() : nullptr;
 }
 
+bool CKorvexWebCastEngineClient::MakeEngineNode(const CKorvexXmlNode& node, CComPtr<IXMLDOMNode>& element) {
+    if (!m_nodes && FAILED(CreateXmlDocument(&m_nodes))) return false;
+    if (FAILED(m_nodes->createElement(node.GetName(), &element))) return false;
+    for (const auto& attribute : node.GetAttributes())
+        if (FAILED(element->setAttribute(attribute.first, attribute.second))) return false;
+    return node.GetText().empty() || SUCCEEDED(element->put_text(node.GetText()));
+}
+
 void CKorvexWebCastEngineClient::Forget() {
     m_mirrored.clear();
     m_cstv.clear();
@@ -91,6 +99,7 @@ void CKorvexWebCastEngineClient::Close() {
     std::string why;
     const bool saved = EngineRelease(why);
     m_open = false;
+    m_nodes.Release();
     Forget();
     if (!saved) Tell("The webcast settings could not be saved.\n" + why);
 }

@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 
+#include "Common/Lib/XmlDom.h"
 #include "Korvex/core/webcast/KorvexWebCastClient.h"
 
 class CKorvexCompetition;
@@ -103,6 +104,9 @@ protected:
 
     // Tells the user (caption "Webcast").
     static void Tell(const std::string& text);
+    // The XML element the engine takes for a node (its name, attributes in
+    // order and text); false when it cannot be made.
+    bool MakeEngineNode(const CKorvexXmlNode& node, CComPtr<IXMLDOMNode>& element);
 
 private:
     // The match being scored (the play-by-play screen's), or null.
@@ -128,4 +132,6 @@ private:
     std::map<uint32_t, uint32_t> m_mirrored;
     std::map<uint32_t, uint32_t> m_cstv;
     uint32_t m_cstvRoot = 0;  // the id of "plays", 0 before it is made
+    // Where the nodes handed to the engine are built.
+    CComPtr<IXMLDOMDocument2> m_nodes;
 };

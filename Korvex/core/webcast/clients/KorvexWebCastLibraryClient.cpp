@@ -16,12 +16,6 @@ bool CKorvexWebCastLibraryClient::EngineLoad(std::string& why) {
         why = "The webcast library could not make its engine.";
         return false;
     }
-    if (FAILED(CreateXmlDocument(&m_nodes))) {
-        KorvexWebCastDestroyEngine(m_engine);
-        m_engine = nullptr;
-        why = "There is no memory for the webcast's play-by-play.";
-        return false;
-    }
     m_engine->Load();
     return true;
 }
@@ -30,7 +24,6 @@ bool CKorvexWebCastLibraryClient::EngineRelease(std::string&) {
     // The engine keeps its settings in its own file, saved when confirmed.
     if (m_engine) KorvexWebCastDestroyEngine(m_engine);  // stops its worker first
     m_engine = nullptr;
-    m_nodes.Release();
     return true;
 }
 
@@ -86,10 +79,7 @@ bool CKorvexWebCastLibraryClient::EngineDelete(long id) {
 bool CKorvexWebCastLibraryClient::EnginePbpAddXml(const std::string& root, long parentId, long siblingId,
                                                   const CKorvexXmlNode& node) {
     CComPtr<IXMLDOMNode> element;
-    if (FAILED(m_nodes->createElement(node.GetName(), &element))) return false;
-    for (const auto& attribute : node.GetAttributes())
-        if (FAILED(element->setAttribute(attribute.first, attribute.second))) return false;
-    if (!node.GetText().empty() && FAILED(element->put_text(node.GetText()))) return false;
+    if (!MakeEngineNode(node, element)) return false;
     const std::wstring rootName = Utf8ToWide(root);
     int ok = 0;
     return SUCCEEDED(m_engine->PlayByPlay().PbpAddXml(rootName.c_str(), parentId, siblingId, element, &ok)) && ok;

@@ -8,7 +8,6 @@
 
 #include <string>
 
-#include "Common/Lib/XmlDom.h"
 #include "Korvex/core/webcast/clients/KorvexWebCastEngineClient.h"
 
 namespace KorvexWebCast2 {
@@ -43,6 +42,4 @@ protected:
 
 private:
     KorvexWebCast2::CKorvexWebCast* m_engine = nullptr;
-    // Where the nodes handed to the engine are built.
-    CComPtr<IXMLDOMDocument2> m_nodes;
 };

@@ -75,8 +75,7 @@ bool CKorvexWebCastServerClient::EngineLoad(std::string& why) {
         persist->InitNew();
     }
     CComPtr<IKorvexWebCastPbp> pbp;
-    if (FAILED(engine->QueryInterface(IID_IKorvexWebCastPbp, reinterpret_cast<void**>(&pbp))) ||
-        FAILED(CreateXmlDocument(&m_nodes))) {
+    if (FAILED(engine->QueryInterface(IID_IKorvexWebCastPbp, reinterpret_cast<void**>(&pbp)))) {
         why = "The webcast engine offers no play-by-play.";
         return false;
     }
@@ -138,7 +137,6 @@ bool CKorvexWebCastServerClient::EngineRelease(std::string& why) {
     }
     m_pbp.Release();
     m_engine.Release();
-    m_nodes.Release();
     CoFreeUnusedLibraries();
     return saved;
 }
@@ -194,10 +192,7 @@ bool CKorvexWebCastServerClient::EngineDelete(long id) {
 bool CKorvexWebCastServerClient::EnginePbpAddXml(const std::string& root, long parentId, long siblingId,
                                                  const CKorvexXmlNode& node) {
     CComPtr<IXMLDOMNode> element;
-    if (FAILED(m_nodes->createElement(node.GetName(), &element))) return false;
-    for (const auto& attribute : node.GetAttributes())
-        if (FAILED(element->setAttribute(attribute.first, attribute.second))) return false;
-    if (!node.GetText().empty() && FAILED(element->put_text(node.GetText()))) return false;
+    if (!MakeEngineNode(node, element)) return false;
     CComBSTR rootName(root);
     long ok = 0;
     return SUCCEEDED(m_pbp->PbpAddXml(rootName, parentId, siblingId, element, &ok)) && ok;

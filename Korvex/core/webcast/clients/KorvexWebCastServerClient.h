@@ -56,6 +56,4 @@ private:
 
     CComPtr<IKorvexWebCast> m_engine;
     CComPtr<IKorvexWebCastPbp> m_pbp;
-    // Where the nodes handed to the engine are built.
-    CComPtr<IXMLDOMDocument2> m_nodes;
 };
