@@ -208,6 +208,32 @@ TEST_F(WebPageTest, ApplyWritesEveryEngineAndReportsThePageClean) {
     EXPECT_EQ(LongOf(second, &IKorvexWebCast::get_WebCastEnabled), 0);
 }
 
+// A box whose click changes no text is still a change the frame applies.
+TEST_F(WebPageTest, AClickOnABoxAloneIsAChangeToApply) {
+    engine->put_WebCastEnabled(1);
+    engine->put_AutoGenFileName(1);
+    PutText(engine, &IKorvexWebCast::put_UploadURL, "ftp://h/dir/");
+    const struct {
+        int box;
+        HRESULT (IKorvexWebCast::*get)(long*);
+    } cases[] = {
+        {P::IDC_LIVE_SCORE, &IKorvexWebCast::get_LiveScore},
+        {P::IDC_UPLOAD_WEB_INDEX, &IKorvexWebCast::get_UploadWebIndex},
+        {P::IDC_OUTPUT_XML, &IKorvexWebCast::get_OutputXML},
+        {P::IDC_ENABLE, &IKorvexWebCast::get_WebCastEnabled},
+    };
+    for (const auto& c : cases) {
+        const long before = LongOf(engine, c.get);
+        P* p = Open<P>({engine});
+        ASSERT_FALSE(Dirty()) << c.box;
+        p->Get<QCheckBox>(c.box)->click();
+        EXPECT_TRUE(Dirty()) << c.box;
+        EXPECT_EQ(site->statuses.back(), DWORD(PROPPAGESTATUS_DIRTY)) << c.box;
+        EXPECT_EQ(page->Apply(), S_OK);
+        EXPECT_EQ(LongOf(engine, c.get), before ? 0 : 1) << c.box;
+    }
+}
+
 TEST_F(WebPageTest, WithoutAnEngineThePageShowsItsTemplate) {
     P* p = Open<P>({});
     EXPECT_EQ(p->Get<QLabel>(P::IDC_MAC)->text(), "Static");
