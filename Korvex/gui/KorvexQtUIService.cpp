@@ -14,26 +14,12 @@
 #include <QUrl>
 #include <climits>
 
+#include "Common/Lib/gui/QtUIService.h"
 #include "Korvex/gui/KorvexQtChoiceDialog.h"
 
 const char* const CKorvexQtUIService::kProgramCaption = "Plix";
 
 namespace {
-
-QMessageBox::Icon IconOf(unsigned type) {
-    switch (type & 0xF0) {
-        case MB_ICONERROR:
-            return QMessageBox::Critical;
-        case MB_ICONQUESTION:
-            return QMessageBox::Question;
-        case MB_ICONWARNING:
-            return QMessageBox::Warning;
-        case MB_ICONINFORMATION:
-            return QMessageBox::Information;
-        default:
-            return QMessageBox::NoIcon;
-    }
-}
 
 // Fills a menu; the chosen action carries its item's id.
 void FillMenu(QMenu& menu, const std::vector<SUIMenuItem>& items) {
@@ -112,7 +98,7 @@ private:
 };
 
 int CKorvexQtUIService::MessageBox(const std::string& text, const std::string& caption, unsigned type) {
-    QMessageBox box(IconOf(type), QString::fromStdString(caption.empty() ? kProgramCaption : caption),
+    QMessageBox box(MessageBoxIconOf(type), QString::fromStdString(caption.empty() ? kProgramCaption : caption),
                     QString::fromStdString(text), QMessageBox::NoButton, m_parent);
     box.setTextFormat(Qt::PlainText);
     const bool second = (type & MB_DEFBUTTON2) != 0;

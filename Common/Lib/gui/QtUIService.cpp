@@ -6,9 +6,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-namespace {
-
-QMessageBox::Icon IconOf(unsigned type) {
+QMessageBox::Icon MessageBoxIconOf(unsigned type) {
     switch (type & 0xF0) {
         case MB_ICONERROR:
             return QMessageBox::Critical;
@@ -23,10 +21,8 @@ QMessageBox::Icon IconOf(unsigned type) {
     }
 }
 
-}  // namespace
-
 int CWebCastQtUIService::MessageBox(const std::string& text, const std::string& caption, unsigned type) {
-    QMessageBox box(IconOf(type), QString::fromStdString(caption.empty() ? "Plix" : caption),
+    QMessageBox box(MessageBoxIconOf(type), QString::fromStdString(caption.empty() ? "Plix" : caption),
                     QString::fromStdString(text), QMessageBox::NoButton, QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
     const bool second = (type & MB_DEFBUTTON2) != 0;

@@ -4,7 +4,12 @@
 // the program's service does not reach. Qt message boxes and the open-file
 // dialog, centred on the active window. User-interface thread.
 
+#include <QMessageBox>
+
 #include "Platform/UIService.h"
+
+// The box's icon for the MB_ICON* bits of a message type.
+QMessageBox::Icon MessageBoxIconOf(unsigned type);
 
 class CWebCastQtUIService : public IUIService {
 public:

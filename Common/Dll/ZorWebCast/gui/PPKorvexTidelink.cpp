@@ -97,17 +97,8 @@ void CPPKorvexTidelink::OnInitDialog() {
             DefaultPortRule(false);
         }
         ShowVersion(engine, IDC_VERSION);
-        if (mask & 0x01) {
-            long enabled = 0;
-            Read(engine, &IKorvexWebCast::get_TidelinkEnabled, enabled);
-            m_sync = enabled != 0;
-            SetChecked(IDC_ENABLE, m_sync != 0);
-            EnableRule(m_sync != 0);
-        } else {
-            SetEnabled(IDC_ENABLE, false);
-            EnableRule(false);
-            engine->put_TidelinkEnabled(0);
-        }
+        m_sync = PermittedSwitch(engine, (mask & 0x01) != 0, IDC_ENABLE, &IKorvexWebCast::get_TidelinkEnabled,
+                                 &IKorvexWebCast::put_TidelinkEnabled, [this](bool on) { EnableRule(on); });
     }
     for (int id : {IDC_ANONYMOUS, IDC_USERNAME, IDC_PASSWORD}) SetEnabled(id, false);
     SetDirty(false);

@@ -139,17 +139,8 @@ void CPPKorvexWebCast::OnInitDialog() {
         FileNameRule();
         ShowVersion(engine, IDC_VERSION);
 
-        if (mask & 0x01) {
-            long enabled = 0;
-            Read(engine, &IKorvexWebCast::get_WebCastEnabled, enabled);
-            m_webOutput = enabled != 0;
-            SetChecked(IDC_ENABLE, m_webOutput != 0);
-            EnableRule(m_webOutput != 0);
-        } else {
-            SetEnabled(IDC_ENABLE, false);
-            EnableRule(false);
-            engine->put_WebCastEnabled(0);
-        }
+        m_webOutput = PermittedSwitch(engine, (mask & 0x01) != 0, IDC_ENABLE, &IKorvexWebCast::get_WebCastEnabled,
+                                      &IKorvexWebCast::put_WebCastEnabled, [this](bool on) { EnableRule(on); });
     }
     SetDirty(false);
 }

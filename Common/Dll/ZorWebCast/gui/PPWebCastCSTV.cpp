@@ -106,17 +106,8 @@ void CPPWebCastCSTV::OnInitDialog() {
             AnonymousRule(IDC_ANONYMOUS, IDC_USERNAME, IDC_PASSWORD);
         }
         ShowVersion(engine, IDC_VERSION);
-        if (mask & 0x02) {
-            long enabled = 0;
-            Read(engine, &IKorvexWebCast::get_CstvEnabled, enabled);
-            m_cstv = enabled != 0;
-            SetChecked(IDC_ENABLE, m_cstv != 0);
-            EnableRule(m_cstv != 0);
-        } else {
-            SetEnabled(IDC_ENABLE, false);
-            EnableRule(false);
-            engine->put_CstvEnabled(0);
-        }
+        m_cstv = PermittedSwitch(engine, (mask & 0x02) != 0, IDC_ENABLE, &IKorvexWebCast::get_CstvEnabled,
+                                 &IKorvexWebCast::put_CstvEnabled, [this](bool on) { EnableRule(on); });
     }
     SetDirty(false);
 }

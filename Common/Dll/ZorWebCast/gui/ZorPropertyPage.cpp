@@ -259,6 +259,22 @@ void CZorPropertyPage::AnonymousRule(int anonymousBox, int userBox, int password
     SetEnabled(passwordBox, !anonymous);
 }
 
+int CZorPropertyPage::PermittedSwitch(IKorvexWebCast* engine, bool permitted, int box, LongGetter get, LongPutter put,
+                                      const std::function<void(bool)>& enableRule) {
+    if (!permitted) {
+        SetEnabled(box, false);
+        enableRule(false);
+        (engine->*put)(0);
+        return 0;
+    }
+    long enabled = 0;
+    Read(engine, get, enabled);
+    const int flag = enabled != 0;
+    SetChecked(box, flag != 0);
+    enableRule(flag != 0);
+    return flag;
+}
+
 void CZorPropertyPage::ShowVersion(IKorvexWebCast* engine, int label) {
     QString version;
     if (Read(engine, &IKorvexWebCast::get_version, version)) SetText(label, "Version: " + version);

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -96,6 +97,7 @@ protected:
     using StringGetter = HRESULT (IKorvexWebCast::*)(BSTR*);
     using LongGetter = HRESULT (IKorvexWebCast::*)(long*);
     using StringPutter = HRESULT (IKorvexWebCast::*)(BSTR);
+    using LongPutter = HRESULT (IKorvexWebCast::*)(long);
     static bool Read(IKorvexWebCast* engine, StringGetter get, QString& value);
     static bool Read(IKorvexWebCast* engine, LongGetter get, long& value);
     static void Put(IKorvexWebCast* engine, StringPutter put, const QString& value);
@@ -126,6 +128,12 @@ protected:
     void DefaultPortRule(int portBox, bool on);
     // Anonymous access: the account boxes emptied and disabled, or enabled.
     void AnonymousRule(int anonymousBox, int userBox, int passwordBox);
+    // A page's switch under the engine's permission: when permitted, the
+    // box shows the engine's flag; otherwise the box is disabled and the
+    // engine's flag put off at once. `enableRule` then follows the flag,
+    // which is returned.
+    int PermittedSwitch(IKorvexWebCast* engine, bool permitted, int box, LongGetter get, LongPutter put,
+                        const std::function<void(bool)>& enableRule);
     // Shows the engine's version in the version label.
     void ShowVersion(IKorvexWebCast* engine, int label);
 
