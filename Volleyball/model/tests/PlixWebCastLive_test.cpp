@@ -398,6 +398,51 @@ TEST_F(PlixWebCastLive, TheLibraryEngineHoldsTheMatchsNodesAndRows) {
     EXPECT_TRUE(Messages().empty()) << Messages().front();
 }
 
+// A cast started in the middle of the match, and started again after a
+// stop, shows the whole match so far: the plays' nodes as they were entered,
+// each under its game in the match's order, and the match's tree, with
+// nothing twice.
+TEST_F(PlixWebCastLive, ACastStartedDuringTheMatchShowsTheMatchSoFar) {
+    CRecordingWebCast recorded;
+    GKorvexWebCast::SetWebCast(&recorded);
+    CRandomMatch match(*med, home, visitor, h, v, 41, {5, 12, true});
+    while (!med->GetCurrentPeriod() || med->GetCurrentPeriod()->GetPeriodNum() < 3) ASSERT_TRUE(match.Step());
+
+    CKorvexWebCastLibraryClient library;
+    ASSERT_EQ(library.Open(), 1) << Messages().back();
+    ASSERT_EQ(library.Start(), 1) << Messages().back();
+    CTeeWebCast both{library, recorded};
+    GKorvexWebCast::SetWebCast(&both);
+    const auto expectTheMatch = [&](const std::string& when) {
+        ASSERT_EQ(library.Engine()->RebuildNow(), 1) << when;
+        CComPtr<IXMLDOMDocument2> doc = library.Engine()->CopyDocument();
+        EXPECT_EQ(PlaysIn(doc, "/Webcast/PlayByPlayCstv/plays/game"), RecordedPlays(recorded)) << when;
+        CComPtr<IXMLDOMNodeList> shown;
+        doc->selectNodes("/Webcast/PlayByPlay//DisplayString", &shown);
+        std::vector<std::string> lines;
+        long count = 0;
+        shown->get_length(&count);
+        for (long i = 0; i < count; ++i) {
+            CComPtr<IXMLDOMNode> line;
+            shown->get_item(i, &line);
+            std::string text;
+            line->get_text(&text);
+            if (text.find_first_not_of(' ') != std::string::npos) lines.push_back(text);
+        }
+        EXPECT_EQ(lines, MatchLines()) << when;
+    };
+    expectTheMatch("after a start in game 3");
+
+    while (match.Step()) {
+    }
+    ASSERT_EQ(library.Stop(), 1);
+    ASSERT_EQ(library.Start(), 1) << Messages().back();
+    expectTheMatch("after a stop and a start at the end");
+    GKorvexWebCast::SetWebCast(nullptr);
+    library.Close();
+    EXPECT_TRUE(Messages().empty()) << Messages().front();
+}
+
 // The editor tells the client of each object it placed once the object's
 // own nodes went out, and of each object it removed.
 TEST_F(PlixWebCastLive, TheEditorTellsTheClientOfEveryObjectPlacedAndRemoved) {
