@@ -42,6 +42,32 @@ int CScriptedUIService::MessageBox(const std::string& text, const std::string& c
 
 void CScriptedUIService::ShowExceptionMessage(const std::string& text) { exceptions.push_back(text); }
 
+int CScriptedUIService::PromptForString(const std::string&, const std::string& prompt, std::string& value) {
+    prompts.push_back(prompt);
+    if (strings.empty()) return IDCANCEL;
+    std::optional<std::string> answer = strings.front();
+    strings.pop_front();
+    if (!answer) return IDCANCEL;
+    value = *answer;
+    return IDOK;
+}
+
+int CScriptedUIService::ChooseResolution(const SUIChoice& choice, int* selected) {
+    choices.push_back(choice);
+    Resolution r{-1, -1};
+    if (!resolutions.empty()) {
+        r = resolutions.front();
+        resolutions.pop_front();
+    }
+    if (selected) *selected = r.selected;
+    return r.action;
+}
+
+int CScriptedUIService::OpenWithDesktop(const std::string& path) {
+    opened.push_back(path);
+    return 1;
+}
+
 std::unique_ptr<IProgress> CScriptedUIService::BeginProgress(const std::string& title, long long total) {
     progress.emplace_back();
     auto p = std::make_unique<CScriptedProgress>(progress.back(), cancelProgressAt);

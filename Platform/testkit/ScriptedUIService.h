@@ -2,19 +2,26 @@
 // The UI service of the tests: answers are scripted, messages recorded.
 
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Platform/UIService.h"
 
-// A service for tests: answers from a queue (the default button when the
-// queue is empty) and records every message.
+// A service for tests: answers from queues and records every question.
+// With a queue empty, a message box gets its default button, a text prompt
+// and a choice are cancelled.
 class CScriptedUIService : public IUIService {
 public:
     struct Shown {
         std::string text;
         std::string caption;
         unsigned type;
+    };
+    // The answer to one choice: the action, and the candidate picked.
+    struct Resolution {
+        int action;
+        int selected = -1;
     };
 
     // What one progress showed, kept after it went.
@@ -29,6 +36,9 @@ public:
 
     int MessageBox(const std::string& text, const std::string& caption, unsigned type) override;
     void ShowExceptionMessage(const std::string& text) override;
+    int PromptForString(const std::string& title, const std::string& prompt, std::string& value) override;
+    int ChooseResolution(const SUIChoice& choice, int* selected) override;
+    int OpenWithDesktop(const std::string& path) override;
     // Recorded in `progress`; cancelled once its position reaches
     // `cancelProgressAt` (when that is not negative), as if the user pressed
     // Cancel after that many steps.
@@ -37,6 +47,12 @@ public:
     std::deque<int> answers;
     std::vector<Shown> messages;
     std::vector<std::string> exceptions;
+    // Typed texts; nullopt cancels.
+    std::deque<std::optional<std::string>> strings;
+    std::vector<std::string> prompts;
+    std::deque<Resolution> resolutions;
+    std::vector<SUIChoice> choices;
+    std::vector<std::string> opened;
     std::deque<ShownProgress> progress;
     long long cancelProgressAt = -1;
 };

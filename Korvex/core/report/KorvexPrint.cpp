@@ -8,6 +8,7 @@
 #include "Korvex/core/db/KorvexSeasonBinding.h"
 #include "Korvex/core/db/KorvexSeasonDB.h"
 #include "Korvex/core/records/KorvexActiveComp.h"
+#include "Korvex/core/records/KorvexDBRecord.h"
 #include "Korvex/core/report/KorvexPOColumnArray.h"
 #include "Korvex/core/report/KorvexReportText.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
@@ -108,6 +109,14 @@ public:
     std::unique_ptr<IProgress> BeginProgress(const std::string& title, long long total) override {
         return m_inner.BeginProgress(title, total);
     }
+    // A report may ask the user while it writes (the state sheet's questions).
+    int PromptForString(const std::string& title, const std::string& prompt, std::string& value) override {
+        return m_inner.PromptForString(title, prompt, value);
+    }
+    int ChooseResolution(const SUIChoice& choice, int* selected) override {
+        return m_inner.ChooseResolution(choice, selected);
+    }
+    int OpenWithDesktop(const std::string& path) override { return m_inner.OpenWithDesktop(path); }
 
 private:
     CKorvexPrint& m_report;
@@ -140,6 +149,44 @@ void CKorvexPrint::InitializeFromInGame(int on) {
     m_compId = GKorvexActiveCompClient::GetOpenCompID();
     m_compIds.clear();
     if (m_compId.IsValid()) m_compIds.push_back(m_compId.GetValue());
+}
+
+int CKorvexPrint::GetPlayerForReport() {
+    if (!GKorvexSeasonDBClient::GetDatabase()) return 0;
+    auto onTeam = [&](TPlrID player) {
+        if (!player.IsValid()) return false;
+        CKorvexDBPlayerRec rec(player);
+        return rec.GetRecord() && rec.TMID == m_team.GetValue() && Trim(rec.NUMBER) != "TM";
+    };
+    if (onTeam(m_player)) return 1;
+    unsigned long selected = 0;
+    CKvRegistry().PoGetSelPlayer(&selected);
+    if (onTeam(TPlrID(selected))) {
+        m_player = TPlrID(selected);
+        return 1;
+    }
+    m_player = TPlrID();
+    const std::vector<CKorvexDBPlayerRec> players =
+        CKorvexDBPlayerRec::GetArray(m_team, 0, {"LASTNAME", "FIRSTNAME"}, 1);
+    if (players.empty()) {
+        GetUIService().MessageBox(GetErrorPrefix() + "\nThe team has no player to report on.", "",
+                                  MB_OK | MB_ICONERROR);
+        return 0;
+    }
+    SUIChoice choice;
+    choice.title = GetReportTitle().empty() ? std::string("Select Player") : GetReportTitle();
+    choice.text = "Choose the player of the report:";
+    for (const CKorvexDBPlayerRec& p : players)
+        choice.items.push_back(Trim(Trim(p.NUMBER) + " " + p.FIRSTNAME + " " + p.LASTNAME));
+    choice.actions = {"OK", "Cancel"};
+    choice.needsItem = {true, false};
+    choice.selected = 0;
+    int picked = -1;
+    if (GetUIService().ChooseResolution(choice, &picked) != 0 || picked < 0 ||
+        picked >= static_cast<int>(players.size()))
+        return 0;
+    m_player = players[static_cast<size_t>(picked)].GetPLRID();
+    return 1;
 }
 
 std::string CKorvexPrint::GetCompIDString() const {
@@ -376,6 +423,19 @@ std::string CKorvexPrint::ExtractLeadingZero(const std::string& number) {
     if (number.compare(0, 2, "0.") == 0) return number.substr(1);
     if (number.compare(0, 3, "-0.") == 0) return "-" + number.substr(2);
     return number;
+}
+
+std::string CKorvexPrint::FormatString(const std::string& text, int width, int justification) {
+    size_t length = 0;  // characters, not bytes
+    for (unsigned char c : text)
+        if ((c & 0xC0) != 0x80) ++length;
+    const size_t fill = width > 0 && static_cast<size_t>(width) > length ? static_cast<size_t>(width) - length : 0;
+    const size_t before = justification == 2 ? fill : (justification == 1 ? fill / 2 : 0);
+    std::string out;
+    for (size_t i = 0; i < before; ++i) out += "&nbsp;";
+    out += HtmlEscape(text);
+    for (size_t i = before; i < fill; ++i) out += "&nbsp;";
+    return out;
 }
 
 void CKorvexPrint::DrawTableStart(const CKorvexPOColumnArray& columns, int, const std::string& width, int, int) {
