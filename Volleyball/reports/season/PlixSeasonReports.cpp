@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "Volleyball/reports/PlixPOReportFactory.h"
+#include "Volleyball/reports/season/PlixPOMatchByMatch.h"
+#include "Volleyball/reports/season/PlixPOMbmTeamComp.h"
 #include "Volleyball/reports/season/PlixPOSeasonBox.h"
 #include "Volleyball/reports/season/PlixPOSeasonPassRating.h"
 #include "Volleyball/reports/season/PlixPOSeasonResults.h"
@@ -17,4 +19,9 @@ void PlixRegisterSeasonReports() {
     CPlixPOReportFactory::RegisterReport(304, [](int id) { return std::make_unique<CPlixPOTeamStats>(id); });
     CPlixPOReportFactory::RegisterReport(306, [](int id) { return std::make_unique<CPlixPOSeasonPassRating>(id); });
     CPlixPOReportFactory::RegisterReport(307, [](int id) { return std::make_unique<CPlixPOSeasonServe>(id); });
+    CPlixPOReportFactory::RegisterReport(400, [](int id) { return std::make_unique<CPlixPOMbmTeam>(id); });
+    CPlixPOReportFactory::RegisterReport(401, [](int id) { return std::make_unique<CPlixPOMbmOpponents>(id); });
+    CPlixPOReportFactory::RegisterReport(402, [](int id) { return std::make_unique<CPlixPOMbmPlayer>(id); });
+    CPlixPOReportFactory::RegisterReport(403, [](int id) { return std::make_unique<CPlixPOMbmIndividual>(id); });
+    CPlixPOReportFactory::RegisterReport(404, [](int id) { return std::make_unique<CPlixPOMbmTeamComp>(id); });
 }
