@@ -5,6 +5,7 @@
 #include "Volleyball/reports/PlixPOReportFactory.h"
 #include "Volleyball/reports/season/PlixPOMatchByMatch.h"
 #include "Volleyball/reports/season/PlixPOMbmTeamComp.h"
+#include "Volleyball/reports/season/PlixPOMbyM.h"
 #include "Volleyball/reports/season/PlixPOSeasonBox.h"
 #include "Volleyball/reports/season/PlixPOSeasonPassRating.h"
 #include "Volleyball/reports/season/PlixPOSeasonResults.h"
@@ -24,4 +25,8 @@ void PlixRegisterSeasonReports() {
     CPlixPOReportFactory::RegisterReport(402, [](int id) { return std::make_unique<CPlixPOMbmPlayer>(id); });
     CPlixPOReportFactory::RegisterReport(403, [](int id) { return std::make_unique<CPlixPOMbmIndividual>(id); });
     CPlixPOReportFactory::RegisterReport(404, [](int id) { return std::make_unique<CPlixPOMbmTeamComp>(id); });
+    CPlixPOReportFactory::RegisterReport(405, [](int id) { return std::make_unique<CPlixPOMbyMPassRating>(id); });
+    CPlixPOReportFactory::RegisterReport(406, [](int id) { return std::make_unique<CPlixPOMbyMServe>(id); });
+    CPlixPOReportFactory::RegisterReport(407, [](int id) { return std::make_unique<CPlixPOMbyMServe>(id); });
+    CPlixPOReportFactory::RegisterReport(408, [](int id) { return std::make_unique<CPlixPOMbyMPassRating>(id); });
 }

@@ -1,0 +1,252 @@
+#include "Volleyball/reports/season/PlixPOMbyM.h"
+
+#include "Korvex/core/db/KorvexRecordSet.h"
+#include "Korvex/core/report/KorvexImportExportFile.h"
+#include "Korvex/core/report/KorvexReportText.h"
+#include "Korvex/core/settings/KorvexNameGenerator.h"
+#include "Platform/Format.h"
+#include "Platform/HtmlEscape.h"
+#include "Volleyball/reports/PlixPassRatingColumns.h"
+#include "Volleyball/stats/PlixStatFormulas.h"
+
+namespace {
+
+// A team's sets in a match: its team player's sets played.
+const char kTeamSets[] = "sum(IIF(played > 0 and lastname='team' and number='tm', played, 0))";
+
+std::string CommonPath() { return GKorvexNameGenerator::GetCommonKorvexAppPath(); }
+
+// The rows of a block, shared by both reports: the spacer row, and for a
+// player the row with the name (the team player gets the spacer only).
+template <class Report>
+bool StartBlock(Report& report, const CKorvexDBPlayerRec* player) {
+    report.StartRow("LEFT", "", 0);
+    report.AddCell("&nbsp;", "LEFT", 1, 1, "TOP", 2, 1, "");
+    report.EndRow();
+    if (!player) return true;
+    if (player->LASTNAME == "TEAM") return false;
+    report.StartRow();
+    report.AddBoldCell(HtmlEscape(player->NUMBER + " " + player->FIRSTNAME + " " + player->LASTNAME), "LEFT", 1, 1,
+                       "TOP", "");
+    report.EndRow();
+    return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- pass ratings
+
+CPlixPOMbyMPassRating::CPlixPOMbyMPassRating(int reportId) : CPlixPrintOut(reportId) {}
+
+CPlixPOMbyMPassRating::~CPlixPOMbyMPassRating() = default;
+
+int CPlixPOMbyMPassRating::ExportFile(int mode, TTmID team) {
+    return RunExport(mode, team, static_cast<int>(team.GetValue()), -1, [&] { PrintBody(); });
+}
+
+void CPlixPOMbyMPassRating::BuildColumns() {
+    QueryColumns.RemoveAll();
+    DisplayColumns.RemoveAll();
+    const int showSets = GetShowSetsRule();
+    for (CKorvexPOColumnArray* columns : {&QueryColumns, &DisplayColumns}) {
+        columns->AddColumn("DATE", "Date", eSQLFirst, "", ePOJustifyLeft, 0, 1, 0, -100, "");
+        if (columns == &DisplayColumns)
+            columns->AddColumn("OPPTEAMSHORT", "Opponent", eSQLFirst, "", ePOJustifyLeft, 0, 1, 0, -100, "");
+        // The team's sets are its team player's.
+        const bool teamSets = columns == &QueryColumns && !IsPlayerReport();
+        PlixAddPassRatingPlayedColumn(*columns, showSets, teamSets ? kTeamSets : "");
+        PlixAddPassRatingStatColumns(*columns);
+    }
+}
+
+void CPlixPOMbyMPassRating::PrintBody() {
+    BuildColumns();
+    StartTable("100%", 0, 0, 0, 0);
+    if (IsPlayerReport()) {
+        for (const CKorvexDBPlayerRec& player : CKorvexDBPlayerRec::GetArray(GetTeam(), 1, {"NUMBER"}, 1))
+            PrintPlayerBlock(player);
+    } else {
+        PrintTeamBlock();
+    }
+    EndTable();
+}
+
+void CPlixPOMbyMPassRating::PrintPlayerBlock(const CKorvexDBPlayerRec& player) {
+    if (!StartBlock(*this, &player)) return;
+    StartRow();
+    StartCell();
+    PrintMatchTable(player);
+    EndCell();
+    EndRow();
+}
+
+void CPlixPOMbyMPassRating::PrintTeamBlock() {
+    StartBlock(*this, nullptr);
+    StartRow();
+    PrintMatchTable(CKorvexDBPlayerRec());
+    EndRow();
+}
+
+void CPlixPOMbyMPassRating::PrintMatchTable(const CKorvexDBPlayerRec& player) {
+    const std::string db = GKorvexNameGenerator::GetSeasonDBPath(GetSelSeason());
+    const unsigned long team = GetTeam().GetValue();
+    CKorvexRecordSet rows(GetSelSeason(), CommonPath()), totals(GetSelSeason(), CommonPath());
+    QueryColumns.FormatSQLBasic(rows, 1);
+    rows.AddField(Format("%s.%s", "SEASON", "COMPID"), eSQLFirst);
+    rows.AddTable(db, "SEASON");
+    rows.AddTable(db, "ROSTERS", "PLRID", "SEASON", "PLRID");
+    rows.AddTableOpponents(team);
+    rows.AddWhereCriteria(Format("%s.%s in (%s)", "SEASON", "COMPID", GetCompIDString().c_str()), 1);
+    if (player.GetAutoNumber() > 0)
+        rows.AddWhereCriteria(Format("%s.%s = %lu", "ROSTERS", "PLRID", player.GetAutoNumber()), 1);
+    rows.AddWhereCriteria(Format("%s.%s = %lu", "ROSTERS", "TMID", team), 1);
+    totals = rows;
+    rows.AddGroupByField("COMPID", "SEASON");
+    rows.AddOrderByField("DATE", 1);
+    rows.OpenBuildString(4, 256);
+    totals.OpenBuildString(4, 256);
+
+    DrawTableStart(DisplayColumns, 0, "95%", 0, 0);
+    DrawTable(DisplayColumns, rows, 0, "", -1);
+    AddHorizontalRule(DisplayColumns.GetPrintableColumns(), 1, 1, 0);
+    DrawTable(DisplayColumns, totals, 0, "<b>Totals:</b>", DisplayColumns.GetColumnIndexFromString("PLAYED", 0));
+    EndTable();
+    Write(Html().Break());
+}
+
+// ---------------------------------------------------------------- serving
+
+CPlixPOMbyMServe::CPlixPOMbyMServe(int reportId) : CPlixPrintOut(reportId) {}
+
+CPlixPOMbyMServe::~CPlixPOMbyMServe() = default;
+
+int CPlixPOMbyMServe::ExportFile(int mode, TTmID team) {
+    return RunExport(mode, team, static_cast<int>(team.GetValue()), -1, [&] { PrintBody(); });
+}
+
+void CPlixPOMbyMServe::PrintBody() {
+    StartTable("100%", 0, 0, 0, 0);
+    if (IsPlayerReport()) {
+        for (const CKorvexDBPlayerRec& player : CKorvexDBPlayerRec::GetArray(GetTeam(), 1, {"NUMBER"}, 1))
+            PrintPlayerBlock(player);
+    } else {
+        PrintTeamBlock();
+    }
+    EndTable();
+}
+
+void CPlixPOMbyMServe::PrintPlayerBlock(const CKorvexDBPlayerRec& player) {
+    if (!StartBlock(*this, &player)) return;
+    StartRow();
+    StartCell();
+    PrintMatchTable(player);
+    EndCell();
+    EndRow();
+}
+
+void CPlixPOMbyMServe::PrintTeamBlock() {
+    StartBlock(*this, nullptr);
+    StartRow();
+    PrintMatchTable(CKorvexDBPlayerRec());
+    EndRow();
+}
+
+void CPlixPOMbyMServe::BuildQuery(CKorvexRecordSet& outer, unsigned long player, int totals) {
+    const bool setWord = GetShowSetsRule() == 1;
+    CKorvexPOColumnArray inner;
+    auto both = [&](int outerAggregate, const std::string& outerFormula, const std::string& field,
+                    const std::string& heading, int innerAggregate, const std::string& innerFormula, int justification,
+                    int decimals, int flag) {
+        inner.AddColumnSubQry(outerAggregate, outerFormula, field, heading, innerAggregate, innerFormula, justification,
+                              decimals, 1, flag, -100, "");
+    };
+    if (!totals)
+        inner.AddColumn(Format("%s.%s", "SEASON", "COMPID"), kKorvexInnerOnly, eSQLNone, "", ePOJustifyRight, 0, 1, 0,
+                        -100, "");
+    both(eSQLFirst, "", "DATE", "Date", eSQLFirst, "", ePOJustifyLeft, 0, 0);
+    both(eSQLSum, "", "PLAYED", setWord ? "SP" : "GP", player > 0 ? eSQLSum : eSQLNone, player > 0 ? "" : kTeamSets,
+         ePOJustifyRight, 0, 0);
+    inner.AddColumn("SO", kKorvexInnerOnly, eSQLSum, "", ePOJustifyRight, 0, 1, 0, -100, "");
+    both(eSQLSum, "", "SA", "SA", eSQLSum, "", ePOJustifyRight, 0, 0);
+    both(eSQLSum, "", "SE", "SE", eSQLSum, "", ePOJustifyRight, 0, 0);
+    both(eSQLSum, "", PlixStatKey::TotServes, "TA", eSQLNone, GetStatFormula(PlixStatKey::TotServes), ePOJustifyRight,
+         0, 0);
+    both(eSQLNone, GetOuterFormula(PlixOuterFormula::ServePctOuter), PlixStatKey::ServePct, "Pct", eSQLNone,
+         GetStatFormula(PlixStatKey::ServePct), ePOJustifyRight, 3, 1);
+    both(eSQLNone, GetOuterFormula(PlixOuterFormula::AcesPerErrOuter), PlixStatKey::AcesPerErr, "SA/SE", eSQLNone,
+         GetStatFormula(PlixStatKey::AcesPerErr), ePOJustifyRight, 2, 0);
+    both(eSQLNone, GetOuterFormula(PlixOuterFormula::AcesPerAttOuter), "AcePerAtt", "SA/TA", eSQLNone, "1",
+         ePOJustifyRight, 2, 0);
+    both(eSQLNone, GetOuterFormula(PlixOuterFormula::SerrPerAttOuter), "SErPerAtt", "SE/TA", eSQLNone, "1",
+         ePOJustifyRight, 2, 0);
+
+    const std::string db = GKorvexNameGenerator::GetSeasonDBPath(GetSelSeason());
+    CKorvexRecordSet in(GetSelSeason(), CommonPath());
+    inner.FormatSQLBasic(in, 1);
+    in.AddTable(db, "ROSTERS");
+    in.AddTable(db, "SEASON", "PLRID", "ROSTERS", "PLRID");
+    in.AddTableOpponents(GetTeam().GetValue());
+    if (player > 0)
+        in.AddWhereCriteria(Format("%s.%s = %lu", "ROSTERS", "PLRID", player), 1);
+    else
+        in.AddWhereCriteria(Format("%s.%s", "ROSTERS", "TMID"), "=", static_cast<double>(GetTeam().GetValue()), 1, 0);
+    if (!totals) in.AddGroupByField(Format("%s.%s", "SEASON", "COMPID"));
+    in.AddWhereCriteria(Format("%s.%s in (%s)", "SEASON", "COMPID", GetCompIDString().c_str()), 1);
+
+    ReportColumns.RemoveAll();
+    ReportColumns.AddColumn("noOPPTEAMSHORT", "Opponent", eSQLFirst, "", ePOJustifyLeft, 0, 1, 0, -100, "");
+    CKorvexImportExportFile::AddPoColumnsToOuter(ReportColumns, inner);
+    ReportColumns.FormatSQLBasic(outer, 1);
+    outer.AddTableSubQuery(in.DebugSQLString(0));
+    outer.AddOrderByField(CKorvexRecordSet::BuildAggrName("DATE", inner.GetSQLType("DATE")), 1);
+    if (!totals) outer.AddGroupByField(CKorvexRecordSet::BuildAggrName("COMPID", inner.GetSQLType("COMPID")));
+    outer.OpenBuildString(4, 8);
+}
+
+void CPlixPOMbyMServe::PrintMatchTable(const CKorvexDBPlayerRec& player) {
+    CKorvexRecordSet rows(GetSelSeason(), CommonPath()), totals(GetSelSeason(), CommonPath());
+    BuildQuery(rows, player.GetAutoNumber(), 0);
+    BuildQuery(totals, player.GetAutoNumber(), 1);
+    const std::string sets = std::string(IsPlayerReport() ? "sum" : "no") + "PLAYED";
+    const int setsIndex = ReportColumns.GetColumnIndexFromString(sets, 0);
+    DrawTableStart(ReportColumns, 0, "100%", 0, 0);
+    DrawTable(ReportColumns, rows, 0, "", -1);
+    AddHorizontalRule(ReportColumns.GetPrintableColumns(), 1, 1, 0);
+    DrawTable(ReportColumns, totals, 0, "<b>Totals:</b>", setsIndex);
+    const std::vector<std::string> names = {"sumSA", "sumSE", std::string("no") + PlixStatKey::TotServes};
+    totals.MoveFirst();
+    PrintAverageRow(ReportColumns, totals, GetShowSetsRule() == 1 ? "<b>Avg/Set</b>" : "<b>Avg/Gm</b>", setsIndex,
+                    names, static_cast<double>(totals.GetFieldValueAsInt(sets)));
+    AddHorizontalRule(ReportColumns.GetPrintableColumns(), 1, 1, 0);
+    EndTable();
+    Write(Html().Break());
+}
+
+void CPlixPOMbyMServe::PrintAverageRow(const CKorvexPOColumnArray& columns, CKorvexRecordSet& totals,
+                                       const std::string& label, int setsIndex, const std::vector<std::string>& names,
+                                       double divisor) {
+    if (divisor == 0 || totals.IsEOF()) return;
+    int span = 1;
+    if (setsIndex > 0 && setsIndex < columns.GetSize()) {
+        span = columns.GetColumnIndexFromString(columns.GetAt(setsIndex).field, 1);
+        if (span < 1) span = 1;
+    }
+    StartRow();
+    bool first = true;
+    for (int i = 0; i < columns.GetSize(); ++i) {
+        const SKorvexPOColumn& c = columns.GetAt(i);
+        if (!c.printable) continue;
+        if (first) {
+            AddCell(label, "LEFT", 1, span, "TOP", 2, 1, "");
+            first = false;
+            continue;
+        }
+        if (i < setsIndex) continue;
+        const std::string text =
+            CKorvexImportExportFile::ContainsValue(names, c.field)
+                ? KorvexFormatValue("%.2f", static_cast<double>(totals.GetFieldValueAsInt(c.field)) / divisor)
+                : std::string(" ");
+        AddCell(text, columns.GetJustificationAsString(i), 1, 1, "TOP", 2, 1, "");
+    }
+    EndRow();
+}
