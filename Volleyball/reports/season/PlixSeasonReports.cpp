@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "Volleyball/reports/PlixPOReportFactory.h"
+#include "Volleyball/reports/season/PlixPOHigh.h"
 #include "Volleyball/reports/season/PlixPOMatchByMatch.h"
 #include "Volleyball/reports/season/PlixPOMbmTeamComp.h"
 #include "Volleyball/reports/season/PlixPOMbyM.h"
@@ -29,4 +30,7 @@ void PlixRegisterSeasonReports() {
     CPlixPOReportFactory::RegisterReport(406, [](int id) { return std::make_unique<CPlixPOMbyMServe>(id); });
     CPlixPOReportFactory::RegisterReport(407, [](int id) { return std::make_unique<CPlixPOMbyMServe>(id); });
     CPlixPOReportFactory::RegisterReport(408, [](int id) { return std::make_unique<CPlixPOMbyMPassRating>(id); });
+    CPlixPOReportFactory::RegisterReport(500, [](int id) { return std::make_unique<CPlixPOHighTeam>(id); });
+    CPlixPOReportFactory::RegisterReport(501, [](int id) { return std::make_unique<CPlixPOHighPlayer>(id); });
+    CPlixPOReportFactory::RegisterReport(502, [](int id) { return std::make_unique<CPlixPOHighIndividual>(id); });
 }
