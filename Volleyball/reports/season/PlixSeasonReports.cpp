@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "Volleyball/reports/PlixPOReportFactory.h"
+#include "Volleyball/reports/season/PlixPOCatLeaders.h"
 #include "Volleyball/reports/season/PlixPOHigh.h"
 #include "Volleyball/reports/season/PlixPOMatchByMatch.h"
 #include "Volleyball/reports/season/PlixPOMbmTeamComp.h"
@@ -19,6 +20,7 @@ void PlixRegisterSeasonReports() {
     CPlixPOReportFactory::RegisterReport(302, [](int id) { return std::make_unique<CPlixPOSeasonResults>(0, id); });
     CPlixPOReportFactory::RegisterReport(303, [](int id) { return std::make_unique<CPlixPOSeasonResults>(1, id); });
     CPlixPOReportFactory::RegisterReport(304, [](int id) { return std::make_unique<CPlixPOTeamStats>(id); });
+    CPlixPOReportFactory::RegisterReport(305, [](int id) { return std::make_unique<CPlixPOCatLeaders>(id); });
     CPlixPOReportFactory::RegisterReport(306, [](int id) { return std::make_unique<CPlixPOSeasonPassRating>(id); });
     CPlixPOReportFactory::RegisterReport(307, [](int id) { return std::make_unique<CPlixPOSeasonServe>(id); });
     CPlixPOReportFactory::RegisterReport(400, [](int id) { return std::make_unique<CPlixPOMbmTeam>(id); });
