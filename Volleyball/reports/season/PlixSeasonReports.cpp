@@ -8,6 +8,7 @@
 #include "Volleyball/reports/season/PlixPOMatchByMatch.h"
 #include "Volleyball/reports/season/PlixPOMbmTeamComp.h"
 #include "Volleyball/reports/season/PlixPOMbyM.h"
+#include "Volleyball/reports/season/PlixPOSdHsSeason.h"
 #include "Volleyball/reports/season/PlixPOSeasonBox.h"
 #include "Volleyball/reports/season/PlixPOSeasonPassRating.h"
 #include "Volleyball/reports/season/PlixPOSeasonResults.h"
@@ -23,6 +24,7 @@ void PlixRegisterSeasonReports() {
     CPlixPOReportFactory::RegisterReport(305, [](int id) { return std::make_unique<CPlixPOCatLeaders>(id); });
     CPlixPOReportFactory::RegisterReport(306, [](int id) { return std::make_unique<CPlixPOSeasonPassRating>(id); });
     CPlixPOReportFactory::RegisterReport(307, [](int id) { return std::make_unique<CPlixPOSeasonServe>(id); });
+    CPlixPOReportFactory::RegisterReport(308, [](int id) { return std::make_unique<CPlixPOSdHsSeason>(id); });
     CPlixPOReportFactory::RegisterReport(400, [](int id) { return std::make_unique<CPlixPOMbmTeam>(id); });
     CPlixPOReportFactory::RegisterReport(401, [](int id) { return std::make_unique<CPlixPOMbmOpponents>(id); });
     CPlixPOReportFactory::RegisterReport(402, [](int id) { return std::make_unique<CPlixPOMbmPlayer>(id); });
