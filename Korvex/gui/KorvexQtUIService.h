@@ -17,11 +17,22 @@ public:
     int MessageBox(const std::string& text, const std::string& caption, unsigned type) override;
     void ShowExceptionMessage(const std::string& text) override;
     void SetWaitCursor(bool on) override;
+    // A one-line text dialog (OK, Cancel) titled caption.
+    int PromptString(const std::string& caption, const std::string& prompt, std::string& text,
+                     size_t maxLength = 0) override;
+    // A QMenu run at the mouse pointer.
+    int TrackPopupMenu(const std::vector<SUIMenuItem>& items) override;
+    // A progress dialog with a Cancel button, shown once the work has taken
+    // a moment; the screen stays alive at every report.
+    std::unique_ptr<IProgress> BeginProgress(const std::string& title, long long total) override;
 
     // The caption of boxes that name none.
     static const char* const kProgramCaption;
 
 private:
+    // The arrow cursor over a box or menu shown under the wait cursor.
+    class CArrowCursor;
+
     QWidget* m_parent;
     int m_waitDepth = 0;
 };

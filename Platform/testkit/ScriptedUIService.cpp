@@ -42,30 +42,24 @@ int CScriptedUIService::MessageBox(const std::string& text, const std::string& c
 
 void CScriptedUIService::ShowExceptionMessage(const std::string& text) { exceptions.push_back(text); }
 
-int CScriptedUIService::PromptForString(const std::string&, const std::string& prompt, std::string& value) {
-    prompts.push_back(prompt);
-    if (strings.empty()) return IDCANCEL;
-    std::optional<std::string> answer = strings.front();
-    strings.pop_front();
-    if (!answer) return IDCANCEL;
-    value = *answer;
-    return IDOK;
-}
-
-int CScriptedUIService::ChooseResolution(const SUIChoice& choice, int* selected) {
-    choices.push_back(choice);
-    Resolution r{-1, -1};
-    if (!resolutions.empty()) {
-        r = resolutions.front();
-        resolutions.pop_front();
-    }
-    if (selected) *selected = r.selected;
-    return r.action;
-}
-
-int CScriptedUIService::OpenWithDesktop(const std::string& path) {
-    opened.push_back(path);
+int CScriptedUIService::PromptString(const std::string& caption, const std::string& prompt, std::string& text,
+                                     size_t maxLength) {
+    prompts.push_back({caption, prompt, text, maxLength});
+    if (promptAnswers.empty()) return 0;
+    std::optional<std::string> a = promptAnswers.front();
+    promptAnswers.pop_front();
+    if (!a) return 0;
+    // The real prompt takes no more than maxLength characters.
+    text = maxLength ? a->substr(0, maxLength) : *a;
     return 1;
+}
+
+int CScriptedUIService::TrackPopupMenu(const std::vector<SUIMenuItem>& items) {
+    menus.push_back(items);
+    if (menuAnswers.empty()) return 0;
+    int id = menuAnswers.front();
+    menuAnswers.pop_front();
+    return id;
 }
 
 std::unique_ptr<IProgress> CScriptedUIService::BeginProgress(const std::string& title, long long total) {

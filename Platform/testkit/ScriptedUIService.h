@@ -8,20 +8,15 @@
 
 #include "Platform/UIService.h"
 
-// A service for tests: answers from queues and records every question.
-// With a queue empty, a message box gets its default button, a text prompt
-// and a choice are cancelled.
+// A service for tests: answers from queues (the default button when the
+// queue is empty, a cancelled prompt, a menu closed without a choice) and
+// records every message, prompt and menu.
 class CScriptedUIService : public IUIService {
 public:
     struct Shown {
         std::string text;
         std::string caption;
         unsigned type;
-    };
-    // The answer to one choice: the action, and the candidate picked.
-    struct Resolution {
-        int action;
-        int selected = -1;
     };
 
     // What one progress showed, kept after it went.
@@ -36,9 +31,9 @@ public:
 
     int MessageBox(const std::string& text, const std::string& caption, unsigned type) override;
     void ShowExceptionMessage(const std::string& text) override;
-    int PromptForString(const std::string& title, const std::string& prompt, std::string& value) override;
-    int ChooseResolution(const SUIChoice& choice, int* selected) override;
-    int OpenWithDesktop(const std::string& path) override;
+    int PromptString(const std::string& caption, const std::string& prompt, std::string& text,
+                     size_t maxLength = 0) override;
+    int TrackPopupMenu(const std::vector<SUIMenuItem>& items) override;
     // Recorded in `progress`; cancelled once its position reaches
     // `cancelProgressAt` (when that is not negative), as if the user pressed
     // Cancel after that many steps.
@@ -47,12 +42,17 @@ public:
     std::deque<int> answers;
     std::vector<Shown> messages;
     std::vector<std::string> exceptions;
-    // Typed texts; nullopt cancels.
-    std::deque<std::optional<std::string>> strings;
-    std::vector<std::string> prompts;
-    std::deque<Resolution> resolutions;
-    std::vector<SUIChoice> choices;
-    std::vector<std::string> opened;
+
+    struct Prompted {
+        std::string caption, prompt, initial;
+        size_t maxLength;
+    };
+    // Entered texts; std::nullopt cancels.
+    std::deque<std::optional<std::string>> promptAnswers;
+    std::vector<Prompted> prompts;
+    // Chosen item ids (0 closes the menu).
+    std::deque<int> menuAnswers;
+    std::vector<std::vector<SUIMenuItem>> menus;
     std::deque<ShownProgress> progress;
     long long cancelProgressAt = -1;
 };

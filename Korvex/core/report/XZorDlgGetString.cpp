@@ -4,7 +4,7 @@
 
 int CXZorDlgGetString::DoGetString2(const std::string& title, const std::string& prompt, std::string& value, int) {
     std::string answer = value;
-    if (GetUIService().PromptForString(title, prompt, answer) != IDOK) return 0;
+    if (!GetUIService().PromptString(title, prompt, answer)) return 0;
     value = answer;
     return 1;
 }

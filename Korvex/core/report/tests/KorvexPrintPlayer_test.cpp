@@ -15,49 +15,52 @@ namespace {
 using namespace report_test;
 
 // The report's player: the one of the report options when it plays for the
-// team, else the one the user picks among the team's players (by last
-// name), none when the user cancels or the team has nobody to pick.
+// team, else the one the user picks in a menu of the team's players (by last
+// name), none when the user closes the menu or the team has nobody to pick.
 TEST_F(ReportTest, PlayerOfAOnePlayerReport) {
     GKorvexSeasonDBClient::GetDatabase()->ExecuteRaw(
         "INSERT INTO TEAMS (TMID, LOCATION) VALUES (3, 'Empty');"
-        "INSERT INTO ROSTERS (PLRID, TMID, NUMBER, LASTNAME) VALUES (9, 3, 'TM', 'TEAM')");
+        "INSERT INTO ROSTERS (PLRID, TMID, NUMBER, LASTNAME) VALUES (9, 3, 'TM', 'TEAM');"
+        "UPDATE ROSTERS SET LASTNAME = 'Smith & Co' WHERE PLRID = 1");
     struct Case {
         const char* name;
         unsigned long team, optionPlayer;
-        std::optional<CScriptedUIService::Resolution> answer;  // none: no choice expected
+        std::optional<int> answer;  // the item chosen in the menu; none: no menu expected
         int result;
         unsigned long player;
     } cases[] = {
         {"option's player of the team", 1, 2, std::nullopt, 1, 2},
-        {"option's player of another team, picked", 1, 4, CScriptedUIService::Resolution{0, 1}, 1, 1},
-        {"no option, picked", 1, 0, CScriptedUIService::Resolution{0, 0}, 1, 2},
-        {"cancelled", 1, 0, CScriptedUIService::Resolution{1, 0}, 0, 0},
-        {"closed", 1, 0, CScriptedUIService::Resolution{-1, -1}, 0, 0},
-        {"the team player is nobody's pick", 1, 3, CScriptedUIService::Resolution{0, 0}, 1, 2},
+        {"option's player of another team, picked", 1, 4, 2, 1, 1},
+        {"no option, picked", 1, 0, 1, 1, 2},
+        {"closed", 1, 0, 0, 0, 0},
+        {"an item the menu does not have", 1, 0, 7, 0, 0},
+        {"the team player is nobody's pick", 1, 3, 1, 1, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ui.choices.clear();
-        ui.resolutions.clear();
-        if (c.answer) ui.resolutions.push_back(*c.answer);
+        ui.menus.clear();
+        ui.menuAnswers.clear();
+        if (c.answer) ui.menuAnswers.push_back(*c.answer);
         CKvRegistry().PoSetSelPlayer(c.optionPlayer);
         CTestReport report;
         ASSERT_EQ(report.ExportFile(0, TTmID(c.team)), 1);
         EXPECT_EQ(report.GetPlayerForReport(), c.result);
         EXPECT_EQ(report.GetPlayer().GetValue(), c.player);
-        ASSERT_EQ(ui.choices.size(), c.answer ? 1u : 0u);
+        ASSERT_EQ(ui.menus.size(), c.answer ? 1u : 0u);
         if (c.answer) {
-            EXPECT_EQ(ui.choices[0].items, (std::vector<std::string>{"12 Bea Jones", "7 Ana Smith"}));
+            ASSERT_EQ(ui.menus[0].size(), 2u);
+            EXPECT_EQ(ui.menus[0][0].text, "12 Bea Jones");
+            EXPECT_EQ(ui.menus[0][1].text, "7 Ana Smith && Co");  // "&" shown as itself
         }
     }
     EXPECT_TRUE(ui.messages.empty());
 
-    // A team with nobody but its team player: said, and no choice offered.
-    ui.choices.clear();
+    // A team with nobody but its team player: said, and no menu shown.
+    ui.menus.clear();
     CTestReport report;
     ASSERT_EQ(report.ExportFile(0, TTmID(3)), 1);
     EXPECT_EQ(report.GetPlayerForReport(), 0);
-    EXPECT_TRUE(ui.choices.empty());
+    EXPECT_TRUE(ui.menus.empty());
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_NE(ui.messages[0].text.find("no player"), std::string::npos);
 }
@@ -65,7 +68,7 @@ TEST_F(ReportTest, PlayerOfAOnePlayerReport) {
 // A question asked while the page is written reaches the user (the run's
 // watch over database errors passes it on), and its answer the page.
 TEST_F(ReportTest, LineOfTextAskedWhileThePageIsWritten) {
-    ui.strings = {std::string("Pat & Co"), std::nullopt};
+    ui.promptAnswers = {std::string("Pat & Co"), std::nullopt};
     std::string first = "proposed", second = "kept";
     int okFirst = -1, okSecond = -1;
     CTestReport report;
@@ -78,7 +81,9 @@ TEST_F(ReportTest, LineOfTextAskedWhileThePageIsWritten) {
     EXPECT_EQ(first, "Pat & Co");
     EXPECT_EQ(okSecond, 0);
     EXPECT_EQ(second, "kept");
-    EXPECT_EQ(ui.prompts, (std::vector<std::string>{"Name?", "Qualified?"}));
+    ASSERT_EQ(ui.prompts.size(), 2u);
+    EXPECT_EQ(ui.prompts[0].caption, "Head Coach Name");
+    EXPECT_EQ(ui.prompts[1].prompt, "Qualified?");
 }
 
 TEST(KorvexPrintText, FormatStringFillsToTheWidth) {

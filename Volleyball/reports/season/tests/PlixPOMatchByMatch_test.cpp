@@ -156,7 +156,7 @@ TEST_F(MatchByMatchTest, PlayerBlocksAndTheIndividualReport) {
     const auto player = players[3];
     CKvRegistry().PoSetSelPlayer(static_cast<unsigned long>(player[0].AsInt64()));
     ASSERT_EQ(Export(403, team), 1);
-    EXPECT_TRUE(ui.choices.empty());
+    EXPECT_TRUE(ui.menus.empty());
     const std::string page = Page(403, static_cast<unsigned long>(player[0].AsInt64()));
     ASSERT_TRUE(ParsesCleanly(page));
     const auto individual = CHtmlPage::Load(page).Tables();
@@ -173,12 +173,12 @@ TEST_F(MatchByMatchTest, PlayerBlocksAndTheIndividualReport) {
 TEST_F(MatchByMatchTest, IndividualReportAsksForItsPlayer) {
     const unsigned long team = ids.teams[4];
     CKvRegistry().PoSetSelPlayer(0);
-    ui.resolutions.push_back({1, 0});
+    ui.menuAnswers.push_back(0);
     EXPECT_EQ(Export(403, team), 0);
-    ASSERT_EQ(ui.choices.size(), 1u);
+    ASSERT_EQ(ui.menus.size(), 1u);
     EXPECT_FALSE(std::filesystem::exists(ReportFolder()) && !std::filesystem::is_empty(ReportFolder()));
 
-    ui.resolutions.push_back({0, 2});
+    ui.menuAnswers.push_back(3);
     ASSERT_EQ(Export(403, team), 1);
     const auto picked = Rows("SELECT PLRID FROM ROSTERS WHERE TMID = " + std::to_string(team) +
                              " AND TRIM(NUMBER) <> 'TM' ORDER BY LASTNAME, FIRSTNAME, PLRID LIMIT 1 OFFSET 2")[0][0];

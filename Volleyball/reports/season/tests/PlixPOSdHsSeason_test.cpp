@@ -74,10 +74,13 @@ TEST_F(SdHsSeasonTest, SheetOfATeamWithItsHeadCoach) {
     for (unsigned long team : {ids.markupTeam, ids.teams[17]}) {
         SCOPED_TRACE(team);
         ui.prompts.clear();
-        ui.strings = {std::string("  Sam <b>Lee</b> & Jo  "), std::string("Yes")};
+        ui.promptAnswers = {std::string("  Sam <b>Lee</b> & Jo  "), std::string("Yes")};
         const auto tables = Tables(308, team);
-        EXPECT_EQ(ui.prompts, (std::vector<std::string>{"Please enter the name(s) for the assistant coach(es):",
-                                                        "Qualified last year for the state tournament:"}));
+        ASSERT_EQ(ui.prompts.size(), 2u);
+        EXPECT_EQ(ui.prompts[0].caption, "Assistant Coach Name(s)");
+        EXPECT_EQ(ui.prompts[0].prompt, "Please enter the name(s) for the assistant coach(es):");
+        EXPECT_EQ(ui.prompts[1].caption, "Qualified for State");
+        EXPECT_EQ(ui.prompts[1].prompt, "Qualified last year for the state tournament:");
         ASSERT_EQ(tables.size(), 3u);  // the header, the frame, the sheet
         const auto stored = Rows("SELECT LOCATION, HEADCOACH FROM TEAMS WHERE TMID = " + std::to_string(team))[0];
         const SHtmlTable& head = tables[0];
@@ -108,11 +111,12 @@ TEST_F(SdHsSeasonTest, QuestionsAndTheirEdges) {
     const unsigned long team = ids.teams[3];
     Db().ExecuteRaw("UPDATE TEAMS SET HEADCOACH = '   ' WHERE TMID = " + std::to_string(team));
     const std::string longName(60, 'x');
-    ui.strings = {longName, std::nullopt, std::nullopt};
+    ui.promptAnswers = {longName, std::nullopt, std::nullopt};
     SelectMatches({});
     const auto tables = Tables(308, team);
     ASSERT_EQ(ui.prompts.size(), 3u);
-    EXPECT_EQ(ui.prompts[0], "Please enter the Head Coach's name for the report:");
+    EXPECT_EQ(ui.prompts[0].caption, "Head Coach Name");
+    EXPECT_EQ(ui.prompts[0].prompt, "Please enter the Head Coach's name for the report:");
     ASSERT_EQ(tables.size(), 3u);
     EXPECT_EQ(tables[0].rows[1][1], "Coach Name " + longName);
     EXPECT_EQ(tables[0].rows[2][0], "Match Won-Lost Record: Won 0 Lost 0");
