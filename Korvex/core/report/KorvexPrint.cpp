@@ -531,6 +531,12 @@ void CKorvexPrint::ConfFormatSQLStanding(CKorvexRecordSet& set, const std::strin
 
 int CKorvexPrint::DrawTable(const CKorvexPOColumnArray& columns, CKorvexRecordSet& set, int totals,
                             const std::string& label, int position) {
+    return DrawTable(columns, set, totals, label, position, [](const CKorvexRecordSet&) { return true; });
+}
+
+int CKorvexPrint::DrawTable(const CKorvexPOColumnArray& columns, CKorvexRecordSet& set, int totals,
+                            const std::string& label, int position,
+                            const std::function<bool(const CKorvexRecordSet&)>& take) {
     if (!set.IsOpen()) {
         FailReport("A table's query did not run.");
         return 0;
@@ -547,7 +553,7 @@ int CKorvexPrint::DrawTable(const CKorvexPOColumnArray& columns, CKorvexRecordSe
         }
     }
     int rows = 0;
-    for (; !set.IsEOF(); set.MoveNext(), ++rows) {
+    for (; !set.IsEOF() && take(set); set.MoveNext(), ++rows) {
         StartRow();
         int printed = 0;
         for (int i = 0; i < columns.GetSize(); ++i) {

@@ -186,6 +186,10 @@ public:
     // is not open fails the report. The number of rows written.
     int DrawTable(const CKorvexPOColumnArray& columns, CKorvexRecordSet& set, int totals, const std::string& label,
                   int position);
+    // The same for a block of the set's rows: from the current row while
+    // take holds (one player's rows of a query over the whole team, say).
+    int DrawTable(const CKorvexPOColumnArray& columns, CKorvexRecordSet& set, int totals, const std::string& label,
+                  int position, const std::function<bool(const CKorvexRecordSet&)>& take);
     // A conference sub-report's table: the heading row, then at most
     // recordsToShow rows of the set (below 1: one). With a games-played
     // field, a row whose games played are below ConfRepGetMinPercentPlayed

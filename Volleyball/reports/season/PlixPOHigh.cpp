@@ -38,6 +38,7 @@ void CPlixPOHigh::BuildQuery(CKorvexRecordSet& set, TTmID team) {
     add("SA", eSQLSum);
     add(kBlocks, eSQLNone, GetStatFormula(players ? PlixStatKey::TotBlocksInd : PlixStatKey::TotBlocksTeam));
     add("NUMPERIODS", eSQLFirst);
+    add("H_TMID", eSQLFirst);  // the row's label says home or away
     add(PlixStatKey::AttacksPct, eSQLNone, GetStatFormula(PlixStatKey::AttacksPct));
     if (players) {
         add("LASTNAME", eSQLFirst);
@@ -82,6 +83,8 @@ const std::vector<CPlixPOHigh::SRow>& CPlixPOHigh::QueryRows(TTmID team) {
         r.lastName = set.GetFieldValueAsString("LASTNAME");
         r.firstName = set.GetFieldValueAsString("FIRSTNAME");
         r.opponent = set.GetFieldValueAsString("OPPTEAMSHORT");
+        r.date = set.GetFieldValueAsString("DATE");
+        r.homeTeam = static_cast<unsigned long>(set.GetFieldValueAsInt("H_TMID"));
         m_rows.push_back(std::move(r));
     }
     return m_rows;
@@ -95,13 +98,9 @@ std::string CPlixPOHigh::GetRowLabel(const SRow& row) {
         if (m_teamShort.empty()) m_teamShort = TTmID(row.teamId).GetShortName();
         label = HtmlEscape(m_teamShort);
     }
-    const CPlixSelectedMatches::SMatch* m = SelectedMatches().Find(row.compId);
-    CPlixSelectedMatches::SMatch alone;
-    if (!m && CPlixSelectedMatches::ReadMatch(row.compId, alone)) m = &alone;
-    const bool home = m && m->rec.H_TMID == row.teamId;
-    label += FormatString(home ? " vs " : " at ", 5, 0) + HtmlEscape(row.opponent);
-    m_compRec = m ? m->rec : CPlixCompRec();
-    label += " (" + KorvexFormatDate(m_compRec.DATE, "%b %d , %Y") + ")";
+    // The match's home team and date come with the row.
+    label += FormatString(row.homeTeam == row.teamId ? " vs " : " at ", 5, 0) + HtmlEscape(row.opponent);
+    label += " (" + KorvexFormatDate(row.date, "%b %d , %Y") + ")";
     return label;
 }
 
@@ -128,21 +127,26 @@ void CPlixPOHigh::PrintList(TTmID team, const std::string& heading, int span, bo
     }
     std::stable_sort(rows.begin(), rows.end(), [&](const SRow* a, const SRow* b) { return order(*a) > order(*b); });
 
-    StartRow("LEFT", "", 0);
-    AddCell(heading, "center", 1, span, "TOP", 2, 1, "");
-    EndRow();
+    // The list is written whole: a heading row, the shown rows (value and
+    // label), the closing row; the same markup as rows and cells written one
+    // by one.
+    const CKorvexStringGeneratorHTML& html = Html();
+    if (m_rowStart.empty()) {
+        m_rowStart = html.RowStart("LEFT", "", 0);
+        m_valueStart = html.CellStart("center", "TOP", 1, 1, 2, 1, 0, "");
+        m_labelStart = html.CellStart("left", "TOP", 1, 1, 2, 1, 0, "");
+    }
+    const std::string cellEnd = html.CellEnd(), rowEnd = html.RowEnd();
+    std::string list = m_rowStart + html.CellStart("center", "TOP", 1, span, 2, 1, 0, "") + heading + cellEnd + rowEnd;
     int count = 0;
     for (size_t i = 0; i < rows.size() && count < RowLimit; ++i) {
         if (!shown(*rows[i])) continue;
-        StartRow("LEFT", "", 0);
-        AddCell(value(*rows[i]), "center", 1, 1, "TOP", 2, 1, "");
-        AddCell(GetRowLabel(*rows[i]), "left", 1, 1, "TOP", 2, 1, "");
-        EndRow();
+        list += m_rowStart + m_valueStart + value(*rows[i]) + cellEnd + m_labelStart + GetRowLabel(*rows[i]) + cellEnd +
+                rowEnd;
         ++count;
     }
-    StartRow("LEFT", "", 0);
-    AddCell("<br>", "left", 1, 1, "TOP", 2, 1, "");
-    EndRow();
+    list += m_rowStart + m_labelStart + "<br>" + cellEnd + rowEnd;
+    Write(list);
 }
 
 namespace {

@@ -34,9 +34,9 @@ public:
 protected:
     // One row of the query: a match of the team, or of one player.
     struct SRow {
-        unsigned long compId = 0, teamId = 0;
+        unsigned long compId = 0, teamId = 0, homeTeam = 0;
         double k = 0, e = 0, attempts = 0, assists = 0, digs = 0, aces = 0, blocks = 0, periods = 0, pct = 0;
-        std::string lastName, firstName, opponent;
+        std::string lastName, firstName, opponent, date;
     };
 
     // The nineteen lists into the open table.
@@ -86,6 +86,7 @@ private:
     bool m_read = false;
     std::vector<SRow> m_rows;
     std::string m_teamShort;
+    std::string m_rowStart, m_valueStart, m_labelStart;  // markup made once
 };
 
 // 500: the team's match totals.

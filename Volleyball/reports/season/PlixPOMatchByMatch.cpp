@@ -1,12 +1,14 @@
 #include "Volleyball/reports/season/PlixPOMatchByMatch.h"
 
 #include <set>
+#include <string_view>
 
 #include "Korvex/core/db/KorvexRecordSet.h"
 #include "Korvex/core/report/KorvexReportText.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Platform/Format.h"
 #include "Platform/HtmlEscape.h"
+#include "Volleyball/reports/season/PlixSeasonBlocks.h"
 #include "Volleyball/reports/season/PlixSeasonText.h"
 #include "Volleyball/stats/PlixStatFormulas.h"
 
@@ -36,11 +38,20 @@ bool CPlixPOMatchByMatch::TeamBlocks() const {
 }
 
 void CPlixPOMatchByMatch::Value(const std::string& html, const char* align) {
-    AddCell(html, align, 1, 1, "TOP", 2, 1, "");
+    std::string cell;
+    AppendValue(cell, html, align);
+    Write(cell);
 }
 
-void CPlixPOMatchByMatch::Heading(const std::string& html, const char* align, int span) {
-    AddTableHeading(html, align, span, 2);
+void CPlixPOMatchByMatch::AppendValue(std::string& out, const std::string& html, const char* align) {
+    // The tables hold thousands of these cells: their start is made once per
+    // alignment (the markup AddCell writes).
+    const bool left = std::string_view(align) == "LEFT";
+    std::string& start = left ? m_leftValueStart : m_centerValueStart;
+    if (start.empty()) start = Html().CellStart(left ? "LEFT" : "CENTER", "TOP", 1, 1, 2, 1, 0, "");
+    out += start;
+    out += html;
+    out += Html().CellEnd();
 }
 
 void CPlixPOMatchByMatch::Bold(const std::string& html, const char* align, int span) {
@@ -58,23 +69,33 @@ void CPlixPOMatchByMatch::PrintTitleTable(const std::string& html) {
 }
 
 void CPlixPOMatchByMatch::PrintHeadings(int scoreVariant, const CKorvexDBPlayerRec& player) {
-    Write(Html().RowStart("", "", 0));
-    Heading(GetPlayerNote(player), "LEFT", 1);
-    Heading(" ", "LEFT", 2);
-    const std::pair<const char*, int> groups[] = {{"ATTACK", 4}, {"SET", 1},   {"SERVE", 2}, {"PASS", 1},
-                                                  {"DEF", 1},    {"BLOCK", 4}, {"GEN", 1}};
-    for (const auto& [text, span] : groups) Heading(text, "CENTER", span);
-    Write(Html().RowEnd());
-
-    Write(Html().RowStart("", "", 0));
-    if (!scoreVariant) Heading("Date", "LEFT", 1);
-    Heading("Opponent", "LEFT", 1);
-    if (scoreVariant) Heading("Score", "CENTER", 1);
-    Heading(GetShowSetsRule() == 1 ? "SP" : "GP", "CENTER", 1);
-    for (const char* text : {"K", "E", "TA", "Pct", "A", "SA", "SE", "RE", "DIG", "BS", "BA", "BE", "Total", "BHE"})
-        Heading(text, "CENTER", 1);
-    Write(Html().RowEnd());
-    Rule();
+    // The player report writes them over every block: made once, the same
+    // markup as heading cells written one by one.
+    const std::string note = GetPlayerNote(player);
+    std::string& made = m_headings[scoreVariant ? 1 : 0];
+    std::string& madeFor = m_headingsNote[scoreVariant ? 1 : 0];
+    if (made.empty() || madeFor != note) {
+        const CKorvexStringGeneratorHTML& html = Html();
+        auto heading = [&](const std::string& text, const char* align, int span) {
+            made += html.CellStart(align, "", 1, span, 2, 1, 1) + text + html.CellEnd(1);
+        };
+        made = html.RowStart("", "", 0);
+        heading(note, "LEFT", 1);
+        heading(" ", "LEFT", 2);
+        const std::pair<const char*, int> groups[] = {{"ATTACK", 4}, {"SET", 1},   {"SERVE", 2}, {"PASS", 1},
+                                                      {"DEF", 1},    {"BLOCK", 4}, {"GEN", 1}};
+        for (const auto& [text, span] : groups) heading(text, "CENTER", span);
+        made += html.RowEnd() + html.RowStart("", "", 0);
+        if (!scoreVariant) heading("Date", "LEFT", 1);
+        heading("Opponent", "LEFT", 1);
+        if (scoreVariant) heading("Score", "CENTER", 1);
+        heading(GetShowSetsRule() == 1 ? "SP" : "GP", "CENTER", 1);
+        for (const char* text : {"K", "E", "TA", "Pct", "A", "SA", "SE", "RE", "DIG", "BS", "BA", "BE", "Total", "BHE"})
+            heading(text, "CENTER", 1);
+        made += html.RowEnd() + html.Rule(kColumns);
+        madeFor = note;
+    }
+    Write(made);
 }
 
 void CPlixPOMatchByMatch::BuildQuery(CKorvexRecordSet& set, TTmID team, int ownSide, TPlrID player) {
@@ -90,8 +111,9 @@ void CPlixPOMatchByMatch::BuildQuery(CKorvexRecordSet& set, TTmID team, int ownS
                  GetStatFormula(TeamBlocks() ? PlixStatKey::TotBlocksTeam : PlixStatKey::TotBlocksInd));
     set.AddField("BE", eSQLSum);
     set.AddField("BHE", eSQLSum);
-    if (player.IsValid())
+    if (player.IsValid() || m_allPlayers)
         for (const char* field : {"FIRSTNAME", "LASTNAME", "NUMBER"}) set.AddField(field, eSQLFirst);
+    if (m_allPlayers) set.AddField(Format("%s.%s", "SEASON", "PLRID"), eSQLFirst);
 
     const std::string db = GKorvexNameGenerator::GetSeasonDBPath(GetSelSeason());
     set.AddTable(db, "ROSTERS");
@@ -99,15 +121,29 @@ void CPlixPOMatchByMatch::BuildQuery(CKorvexRecordSet& set, TTmID team, int ownS
     set.AddTableOpponents(team.GetValue());
 
     // The team's own matches: the opponents are the players who faced it.
-    set.AddWhereCriteria(Format("%s.%s in (%s)", "SEASON", "COMPID", GetTeamCompIDString(team).c_str()), 1);
+    // Players' rows are in their team's matches only: their report reads no
+    // match beforehand (the team's reports count the sets of the matches
+    // read here).
+    const bool onlyTeamRows = player.IsValid() || m_allPlayers;
+    set.AddWhereCriteria(Format("%s.%s in (%s)", "SEASON", "COMPID",
+                                (onlyTeamRows ? GetCompIDString() : GetTeamCompIDString(team)).c_str()),
+                         1);
     if (player.IsValid())
         set.AddWhereCriteria(Format("%s.%s = %lu", "ROSTERS", "PLRID", player.GetValue()), 1);
     else
         set.AddWhereCriteria(Format("%s.%s %s %lu", "ROSTERS", "TMID", ownSide ? "=" : "<>", team.GetValue()), 1);
+    if (m_allPlayers) {
+        set.AddWhereCriteria(Format("%s.%s <> 0", "ROSTERS", "PLRACTIVE"), 1);
+        set.AddWhereCriteria(Format("Trim(%s.%s) <> 'TM'", "ROSTERS", "NUMBER"), 1);
+    }
 
-    if (player.IsValid()) set.AddGroupByField("PLRID", "SEASON");
+    if (player.IsValid() || m_allPlayers) set.AddGroupByField("PLRID", "SEASON");
     set.AddGroupByField("DATE");
     set.AddGroupByField("COMPID", "SEASON");
+    if (m_allPlayers) {
+        set.AddOrderByField("NUMBER", 1);
+        set.AddOrderByField(Format("%s.%s", "SEASON", "PLRID"), 1);
+    }
     set.AddOrderByField("DATE", 1);
     set.AddOrderByField(Format("%s.%s", "SEASON", "COMPID"), 1);
 }
@@ -137,66 +173,79 @@ void CPlixPOMatchByMatch::PrintSetsCells(std::string& scratch, TTmID team) {
 
 void CPlixPOMatchByMatch::PrintBody(CKorvexRecordSet& set, int setCount, TTmID team) {
     set.OpenBuildString(4, 256);
+    PrintRows(set, setCount, team, [](const CKorvexRecordSet&) { return true; });
+}
+
+void CPlixPOMatchByMatch::PrintRows(CKorvexRecordSet& set, int setCount, TTmID team,
+                                    const std::function<bool(const CKorvexRecordSet&)>& take) {
     const bool teamBlocks = TeamBlocks();
     const char* blockForm = teamBlocks ? "%.1f" : "%.0f";
     double totals[kStatCount] = {};
     double played = 0;
     std::string scratch;
-    for (; !set.IsEOF(); set.MoveNext()) {
-        const unsigned long id = static_cast<unsigned long>(set.GetFieldValueAsInt("SEASON.COMPID"));
-        if (const CPlixSelectedMatches::SMatch* m = SelectedMatches().Find(id)) {
-            m_compRec = m->rec;
-        } else {
-            m_compRec.SetAutoNumber(id);
-            m_compRec.GetRecord();
-        }
-        Write(Html().RowStart("", "", 0));
-        Value(HtmlEscape(set.GetFieldValueAsString("DATE", 0, kKorvexShortDate)), "LEFT");
-        Value(HtmlEscape(set.GetFieldValueAsString("OPPTEAMSHORT", 0)), "LEFT");
+    for (; !set.IsEOF() && take(set); set.MoveNext()) {
+        // The match's record (its scores count the sets in set-count mode).
         if (setCount) {
+            const unsigned long id = static_cast<unsigned long>(set.GetFieldValueAsInt("SEASON.COMPID"));
+            if (const CPlixSelectedMatches::SMatch* m = SelectedMatches().Find(id)) {
+                m_compRec = m->rec;
+            } else {
+                m_compRec.SetAutoNumber(id);
+                m_compRec.GetRecord();
+            }
+        }
+        // A row is written whole (the set cells of set-count mode between).
+        std::string row = Html().RowStart("", "", 0);
+        AppendValue(row, HtmlEscape(set.GetFieldValueAsString("DATE", 0, kKorvexShortDate)), "LEFT");
+        AppendValue(row, HtmlEscape(set.GetFieldValueAsString("OPPTEAMSHORT", 0)), "LEFT");
+        if (setCount) {
+            Write(row);
+            row.clear();
             PrintSetsCells(scratch, team);
         } else {
             const double sets = set.GetFieldValueAsDouble("PLAYED");
             played += sets;
-            Value(PlixSeasonCount(sets), "CENTER");
+            AppendValue(row, PlixSeasonCount(sets), "CENTER");
         }
         for (size_t i = 0; i < kStatCount; ++i) {
             const double v = set.GetFieldValueAsDouble(kStats[i]);
             totals[i] += v;
-            Value(i == kBlocks ? KorvexFormatValue(blockForm, v) : PlixSeasonCount(v), "CENTER");
-            if (i == kTA) Value(PlixSeasonCut("%.3f", set.GetFieldValueAsDouble(PlixStatKey::AttacksPct)), "CENTER");
+            AppendValue(row, i == kBlocks ? KorvexFormatValue(blockForm, v) : PlixSeasonCount(v), "CENTER");
+            if (i == kTA)
+                AppendValue(row, PlixSeasonCut("%.3f", set.GetFieldValueAsDouble(PlixStatKey::AttacksPct)), "CENTER");
         }
-        Write(Html().RowEnd());
+        Write(row + Html().RowEnd());
     }
 
     const double divisor = setCount ? TotalSets : played;
     Rule();
-    Write(Html().RowStart("", "", 0));
-    Value("TOTALS", "LEFT");
-    Value(" ", "CENTER");
-    Value(PlixSeasonCount(divisor), "CENTER");
+    std::string row = Html().RowStart("", "", 0);
+    AppendValue(row, "TOTALS", "LEFT");
+    AppendValue(row, " ", "CENTER");
+    AppendValue(row, PlixSeasonCount(divisor), "CENTER");
     for (size_t i = 0; i < kStatCount; ++i) {
-        Value(i == kBlocks ? KorvexFormatValue(blockForm, totals[i]) : PlixSeasonCount(totals[i]), "CENTER");
+        AppendValue(row, i == kBlocks ? KorvexFormatValue(blockForm, totals[i]) : PlixSeasonCount(totals[i]), "CENTER");
         if (i == kTA)
-            Value(
+            AppendValue(
+                row,
                 totals[kTA] == 0 ? std::string(".000") : PlixSeasonCut("%.3f", (totals[kK] - totals[kE]) / totals[kTA]),
                 "CENTER");
     }
-    Write(Html().RowEnd());
+    Write(row + Html().RowEnd());
 
     // Averages per set: one decimal; the set-count reports drop the leading 0.
-    Write(Html().RowStart("", "", 0));
-    Value(GetShowSetsRule() == 1 ? "AVG / SET" : "AVG / GM", "LEFT");
-    Value(" ", "CENTER");
-    Value("", "CENTER");
+    row = Html().RowStart("", "", 0);
+    AppendValue(row, GetShowSetsRule() == 1 ? "AVG / SET" : "AVG / GM", "LEFT");
+    AppendValue(row, " ", "CENTER");
+    AppendValue(row, "", "CENTER");
     for (size_t i = 0; i < kStatCount; ++i) {
         const std::string average = divisor == 0 ? std::string(".000")
                                     : setCount   ? PlixSeasonCut("%.1f", totals[i] / divisor)
                                                  : KorvexFormatValue("%.1f", totals[i] / divisor);
-        Value(average, "CENTER");
-        if (i == kTA) Value("", "CENTER");
+        AppendValue(row, average, "CENTER");
+        if (i == kTA) AppendValue(row, "", "CENTER");
     }
-    Write(Html().RowEnd());
+    Write(row + Html().RowEnd());
     Rule();
     if (setCount) {
         // The record block across the table's columns.
@@ -252,12 +301,17 @@ int CPlixPOMbmPlayer::ExportFile(int mode, TTmID team) {
 
 void CPlixPOMbmPlayer::PrintTable(TTmID team) {
     Write(Html().TableStart("100%", 0, 0, 0));
+    CKorvexRecordSet rows(GetSelSeason(), CommonPath());
+    m_allPlayers = true;
+    BuildQuery(rows, team, 1, TPlrID());
+    m_allPlayers = false;
+    rows.OpenBuildString(4, 256);
     for (const CKorvexDBPlayerRec& player : CKorvexDBPlayerRec::GetArray(team, 1, {"NUMBER"}, 1))
-        PrintPlayerBlock(player, team);
+        PrintPlayerBlock(player, team, rows);
     Write(Html().TableEnd());
 }
 
-void CPlixPOMbmPlayer::PrintPlayerBlock(CKorvexDBPlayerRec player, TTmID team) {
+void CPlixPOMbmPlayer::PrintPlayerBlock(CKorvexDBPlayerRec player, TTmID team, CKorvexRecordSet& rows) {
     StartRow("LEFT", "", 0);
     Value("&nbsp;", "LEFT");
     EndRow();
@@ -266,9 +320,10 @@ void CPlixPOMbmPlayer::PrintPlayerBlock(CKorvexDBPlayerRec player, TTmID team) {
     Bold(HtmlEscape(player.NUMBER + " " + player.FIRSTNAME + " " + player.LASTNAME), "LEFT", 3);
     Write(Html().RowEnd());
     PrintHeadings(0, player);
-    CKorvexRecordSet set(GetSelSeason(), CommonPath());
-    BuildQuery(set, team, 0, player.GetPLRID());
-    PrintBody(set, 0, team);
+    const int64_t id = static_cast<int64_t>(player.GetAutoNumber());
+    const std::string field = Format("%s.%s", "SEASON", "PLRID");
+    PlixSeekBlock(rows, field, id);
+    PrintRows(rows, 0, team, [&](const CKorvexRecordSet& set) { return set.GetFieldValueAsInt(field) == id; });
 }
 
 CPlixPOMbmIndividual::~CPlixPOMbmIndividual() = default;

@@ -12,6 +12,7 @@
 // opponents of 401 are the players who faced the team, never the players of
 // a match between two other teams.
 
+#include <functional>
 #include <string>
 
 #include "Korvex/core/records/KorvexDBRecord.h"
@@ -41,21 +42,33 @@ protected:
     // Opens the query and writes its rows, the totals, the averages and, in
     // set-count mode, the team's record block.
     void PrintBody(CKorvexRecordSet& set, int setCount, TTmID team);
+    // The same from the open query's current row while take holds (one
+    // player's rows of a query over the whole team).
+    void PrintRows(CKorvexRecordSet& set, int setCount, TTmID team,
+                   const std::function<bool(const CKorvexRecordSet&)>& take);
     // The set cells of the match in m_compRec: sets won and lost by the team
     // ("3-1", comparison only) and the sets decided, counted into the
     // running totals. A game counts when both teams have its score and one
     // is higher.
     void PrintSetsCells(std::string& scratch, TTmID team);
 
-    // A value cell, a heading cell, a bold cell, as every table here writes them.
+    // A value cell and a bold cell, as every table here writes them
+    // ("LEFT" or "CENTER" value cells).
     void Value(const std::string& html, const char* align);
-    void Heading(const std::string& html, const char* align, int span);
+    void AppendValue(std::string& out, const std::string& html, const char* align);
     void Bold(const std::string& html, const char* align, int span);
     // The rule across the 17 columns.
     void Rule();
     // The block total is a team's (solo blocks plus half the assists, one
     // decimal) in 400, 401 and 404, a player's (solo plus assists) otherwise.
     bool TeamBlocks() const;
+
+    // BuildQuery reads all the team's players listed in the player report
+    // (active, not the team player): a row per player and match, by jersey
+    // number, player, then date.
+    bool m_allPlayers = false;
+    std::string m_leftValueStart, m_centerValueStart;
+    std::string m_headings[2], m_headingsNote[2];  // made once per variant (and note)
 
     // Running totals of every match written by this report (never reset).
     double TotalSets = 0;
@@ -80,7 +93,8 @@ public:
     int ExportFile(int mode, TTmID team) override;
 };
 
-// 402: a block per player of the report team, in jersey-number order.
+// 402: a block per player of the report team, in jersey-number order, all
+// drawn from one query of the team's players.
 class CPlixPOMbmPlayer : public CPlixPOMatchByMatch {
 public:
     explicit CPlixPOMbmPlayer(int reportId) : CPlixPOMatchByMatch(reportId) {}
@@ -89,7 +103,8 @@ public:
 
 protected:
     void PrintTable(TTmID team);
-    void PrintPlayerBlock(CKorvexDBPlayerRec player, TTmID team);
+    // The player's block from the rows of the team's query.
+    void PrintPlayerBlock(CKorvexDBPlayerRec player, TTmID team, CKorvexRecordSet& rows);
 };
 
 // 403: one player of the report team, the one chosen for the report (the

@@ -7,6 +7,7 @@
 #include "Platform/Format.h"
 #include "Platform/HtmlEscape.h"
 #include "Volleyball/reports/PlixPassRatingColumns.h"
+#include "Volleyball/reports/season/PlixSeasonBlocks.h"
 #include "Volleyball/stats/PlixStatFormulas.h"
 
 namespace {
@@ -15,6 +16,21 @@ namespace {
 const char kTeamSets[] = "sum(IIF(played > 0 and lastname='team' and number='tm', played, 0))";
 
 std::string CommonPath() { return GKorvexNameGenerator::GetCommonKorvexAppPath(); }
+
+// The player of a row of the player reports' team-wide queries.
+const char kPlayerField[] = "ROSTERS.PLRID";
+
+// The team-wide query of a player report: the players it lists (active, not
+// the team player), ordered by jersey number and player.
+void AddPlayerReportParts(CKorvexRecordSet& set) {
+    set.AddField(kPlayerField, eSQLFirst);
+    set.AddField("NUMBER", eSQLFirst);
+    set.AddWhereCriteria(Format("%s.%s <> 0", "ROSTERS", "PLRACTIVE"), 1);
+    set.AddWhereCriteria(Format("Trim(%s.%s) <> 'TM'", "ROSTERS", "NUMBER"), 1);
+    set.AddGroupByField("PLRID", "ROSTERS");
+    set.AddOrderByField("NUMBER", 1);
+    set.AddOrderByField(kPlayerField, 1);
+}
 
 // The rows of a block, shared by both reports: the spacer row, and for a
 // player the row with the name (the team player gets the spacer only).
@@ -63,8 +79,13 @@ void CPlixPOMbyMPassRating::PrintBody() {
     BuildColumns();
     StartTable("100%", 0, 0, 0, 0);
     if (IsPlayerReport()) {
+        CKorvexRecordSet rows(GetSelSeason(), CommonPath()), totals(GetSelSeason(), CommonPath());
+        BuildQueries(rows, totals, 0, true);
+        m_playerRows = &rows;
+        m_playerTotals = &totals;
         for (const CKorvexDBPlayerRec& player : CKorvexDBPlayerRec::GetArray(GetTeam(), 1, {"NUMBER"}, 1))
             PrintPlayerBlock(player);
+        m_playerRows = m_playerTotals = nullptr;
     } else {
         PrintTeamBlock();
     }
@@ -87,29 +108,48 @@ void CPlixPOMbyMPassRating::PrintTeamBlock() {
     EndRow();
 }
 
-void CPlixPOMbyMPassRating::PrintMatchTable(const CKorvexDBPlayerRec& player) {
+void CPlixPOMbyMPassRating::BuildQueries(CKorvexRecordSet& rows, CKorvexRecordSet& totals, unsigned long player,
+                                         bool allPlayers) {
     const std::string db = GKorvexNameGenerator::GetSeasonDBPath(GetSelSeason());
     const unsigned long team = GetTeam().GetValue();
-    CKorvexRecordSet rows(GetSelSeason(), CommonPath()), totals(GetSelSeason(), CommonPath());
     QueryColumns.FormatSQLBasic(rows, 1);
     rows.AddField(Format("%s.%s", "SEASON", "COMPID"), eSQLFirst);
     rows.AddTable(db, "SEASON");
     rows.AddTable(db, "ROSTERS", "PLRID", "SEASON", "PLRID");
     rows.AddTableOpponents(team);
     rows.AddWhereCriteria(Format("%s.%s in (%s)", "SEASON", "COMPID", GetCompIDString().c_str()), 1);
-    if (player.GetAutoNumber() > 0)
-        rows.AddWhereCriteria(Format("%s.%s = %lu", "ROSTERS", "PLRID", player.GetAutoNumber()), 1);
+    if (player > 0) rows.AddWhereCriteria(Format("%s.%s = %lu", "ROSTERS", "PLRID", player), 1);
     rows.AddWhereCriteria(Format("%s.%s = %lu", "ROSTERS", "TMID", team), 1);
+    if (allPlayers) AddPlayerReportParts(rows);
     totals = rows;
     rows.AddGroupByField("COMPID", "SEASON");
     rows.AddOrderByField("DATE", 1);
     rows.OpenBuildString(4, 256);
     totals.OpenBuildString(4, 256);
+}
 
+void CPlixPOMbyMPassRating::PrintMatchTable(const CKorvexDBPlayerRec& player) {
+    CKorvexRecordSet rows(GetSelSeason(), CommonPath()), totals(GetSelSeason(), CommonPath());
+    const int64_t id = static_cast<int64_t>(player.GetAutoNumber());
+    // A player of the player report: its block of the team's queries, or
+    // its own totals (of nothing) when it has no row.
+    const bool block = m_playerRows && id > 0;
+    if (block) {
+        PlixSeekBlock(*m_playerRows, kPlayerField, id);
+        PlixSeekBlock(*m_playerTotals, kPlayerField, id);
+    }
+    const bool ownTotals = !block || m_playerTotals->IsEOF();
+    if (ownTotals) BuildQueries(rows, totals, player.GetAutoNumber(), false);
+    CKorvexRecordSet& r = block ? *m_playerRows : rows;
+    CKorvexRecordSet& t = ownTotals ? totals : *m_playerTotals;
+    auto take = [&](const CKorvexRecordSet& set) { return !block || set.GetFieldValueAsInt(kPlayerField) == id; };
+    auto takeTotals = [&](const CKorvexRecordSet& set) { return ownTotals || take(set); };
+
+    const int sets = DisplayColumns.GetColumnIndexFromString("PLAYED", 0);
     DrawTableStart(DisplayColumns, 0, "95%", 0, 0);
-    DrawTable(DisplayColumns, rows, 0, "", -1);
+    DrawTable(DisplayColumns, r, 0, "", -1, take);
     AddHorizontalRule(DisplayColumns.GetPrintableColumns(), 1, 1, 0);
-    DrawTable(DisplayColumns, totals, 0, "<b>Totals:</b>", DisplayColumns.GetColumnIndexFromString("PLAYED", 0));
+    DrawTable(DisplayColumns, t, 0, "<b>Totals:</b>", sets, takeTotals);
     EndTable();
     Write(Html().Break());
 }
@@ -127,8 +167,14 @@ int CPlixPOMbyMServe::ExportFile(int mode, TTmID team) {
 void CPlixPOMbyMServe::PrintBody() {
     StartTable("100%", 0, 0, 0, 0);
     if (IsPlayerReport()) {
+        CKorvexRecordSet rows(GetSelSeason(), CommonPath()), totals(GetSelSeason(), CommonPath());
+        BuildQuery(rows, 0, 0, true);
+        BuildQuery(totals, 0, 1, true);
+        m_playerRows = &rows;
+        m_playerTotals = &totals;
         for (const CKorvexDBPlayerRec& player : CKorvexDBPlayerRec::GetArray(GetTeam(), 1, {"NUMBER"}, 1))
             PrintPlayerBlock(player);
+        m_playerRows = m_playerTotals = nullptr;
     } else {
         PrintTeamBlock();
     }
@@ -151,7 +197,7 @@ void CPlixPOMbyMServe::PrintTeamBlock() {
     EndRow();
 }
 
-void CPlixPOMbyMServe::BuildQuery(CKorvexRecordSet& outer, unsigned long player, int totals) {
+void CPlixPOMbyMServe::BuildQuery(CKorvexRecordSet& outer, unsigned long player, int totals, bool allPlayers) {
     const bool setWord = GetShowSetsRule() == 1;
     CKorvexPOColumnArray inner;
     auto both = [&](int outerAggregate, const std::string& outerFormula, const std::string& field,
@@ -164,7 +210,9 @@ void CPlixPOMbyMServe::BuildQuery(CKorvexRecordSet& outer, unsigned long player,
         inner.AddColumn(Format("%s.%s", "SEASON", "COMPID"), kKorvexInnerOnly, eSQLNone, "", ePOJustifyRight, 0, 1, 0,
                         -100, "");
     both(eSQLFirst, "", "DATE", "Date", eSQLFirst, "", ePOJustifyLeft, 0, 0);
-    both(eSQLSum, "", "PLAYED", setWord ? "SP" : "GP", player > 0 ? eSQLSum : eSQLNone, player > 0 ? "" : kTeamSets,
+    // A player's own sets; the team's are its team player's.
+    const bool players = player > 0 || allPlayers;
+    both(eSQLSum, "", "PLAYED", setWord ? "SP" : "GP", players ? eSQLSum : eSQLNone, players ? "" : kTeamSets,
          ePOJustifyRight, 0, 0);
     inner.AddColumn("SO", kKorvexInnerOnly, eSQLSum, "", ePOJustifyRight, 0, 1, 0, -100, "");
     both(eSQLSum, "", "SA", "SA", eSQLSum, "", ePOJustifyRight, 0, 0);
@@ -179,6 +227,9 @@ void CPlixPOMbyMServe::BuildQuery(CKorvexRecordSet& outer, unsigned long player,
          ePOJustifyRight, 2, 0);
     both(eSQLNone, GetOuterFormula(PlixOuterFormula::SerrPerAttOuter), "SErPerAtt", "SE/TA", eSQLNone, "1",
          ePOJustifyRight, 2, 0);
+    if (allPlayers)  // the player of each row and its number, not drawn
+        for (const char* field : {kPlayerField, "NUMBER"})
+            inner.AddColumnSubQry(eSQLFirst, "", field, field, eSQLFirst, "", ePOJustifyLeft, 0, 0, 0, -100, "");
 
     const std::string db = GKorvexNameGenerator::GetSeasonDBPath(GetSelSeason());
     CKorvexRecordSet in(GetSelSeason(), CommonPath());
@@ -190,6 +241,11 @@ void CPlixPOMbyMServe::BuildQuery(CKorvexRecordSet& outer, unsigned long player,
         in.AddWhereCriteria(Format("%s.%s = %lu", "ROSTERS", "PLRID", player), 1);
     else
         in.AddWhereCriteria(Format("%s.%s", "ROSTERS", "TMID"), "=", static_cast<double>(GetTeam().GetValue()), 1, 0);
+    if (allPlayers) {
+        in.AddWhereCriteria(Format("%s.%s <> 0", "ROSTERS", "PLRACTIVE"), 1);
+        in.AddWhereCriteria(Format("Trim(%s.%s) <> 'TM'", "ROSTERS", "NUMBER"), 1);
+        in.AddGroupByField(kPlayerField);
+    }
     if (!totals) in.AddGroupByField(Format("%s.%s", "SEASON", "COMPID"));
     in.AddWhereCriteria(Format("%s.%s in (%s)", "SEASON", "COMPID", GetCompIDString().c_str()), 1);
 
@@ -198,6 +254,12 @@ void CPlixPOMbyMServe::BuildQuery(CKorvexRecordSet& outer, unsigned long player,
     CKorvexImportExportFile::AddPoColumnsToOuter(ReportColumns, inner);
     ReportColumns.FormatSQLBasic(outer, 1);
     outer.AddTableSubQuery(in.DebugSQLString(0));
+    const std::string playerColumn = CKorvexRecordSet::BuildAggrName(kPlayerField, eSQLFirst);
+    if (allPlayers) {
+        outer.AddOrderByField(CKorvexRecordSet::BuildAggrName("NUMBER", eSQLFirst), 1);
+        outer.AddOrderByField(playerColumn, 1);
+        outer.AddGroupByField(playerColumn);
+    }
     outer.AddOrderByField(CKorvexRecordSet::BuildAggrName("DATE", inner.GetSQLType("DATE")), 1);
     if (!totals) outer.AddGroupByField(CKorvexRecordSet::BuildAggrName("COMPID", inner.GetSQLType("COMPID")));
     outer.OpenBuildString(4, 8);
@@ -205,18 +267,36 @@ void CPlixPOMbyMServe::BuildQuery(CKorvexRecordSet& outer, unsigned long player,
 
 void CPlixPOMbyMServe::PrintMatchTable(const CKorvexDBPlayerRec& player) {
     CKorvexRecordSet rows(GetSelSeason(), CommonPath()), totals(GetSelSeason(), CommonPath());
-    BuildQuery(rows, player.GetAutoNumber(), 0);
-    BuildQuery(totals, player.GetAutoNumber(), 1);
+    const int64_t id = static_cast<int64_t>(player.GetAutoNumber());
+    // A player of the player report: its block of the team's queries, or
+    // its own totals (of nothing) when it has no row.
+    const bool block = m_playerRows && id > 0;
+    const std::string playerColumn = CKorvexRecordSet::BuildAggrName(kPlayerField, eSQLFirst);
+    if (block) {
+        PlixSeekBlock(*m_playerRows, playerColumn, id);
+        PlixSeekBlock(*m_playerTotals, playerColumn, id);
+    }
+    const bool ownTotals = !block || m_playerTotals->IsEOF();
+    if (!block) BuildQuery(rows, player.GetAutoNumber(), 0);
+    if (ownTotals) BuildQuery(totals, player.GetAutoNumber(), 1);
+    CKorvexRecordSet& r = block ? *m_playerRows : rows;
+    CKorvexRecordSet& t = ownTotals ? totals : *m_playerTotals;
+    auto take = [&](const CKorvexRecordSet& set) { return !block || set.GetFieldValueAsInt(playerColumn) == id; };
+    auto takeTotals = [&](const CKorvexRecordSet& set) { return ownTotals || take(set); };
+
     const std::string sets = std::string(IsPlayerReport() ? "sum" : "no") + "PLAYED";
     const int setsIndex = ReportColumns.GetColumnIndexFromString(sets, 0);
     DrawTableStart(ReportColumns, 0, "100%", 0, 0);
-    DrawTable(ReportColumns, rows, 0, "", -1);
+    DrawTable(ReportColumns, r, 0, "", -1, take);
     AddHorizontalRule(ReportColumns.GetPrintableColumns(), 1, 1, 0);
-    DrawTable(ReportColumns, totals, 0, "<b>Totals:</b>", setsIndex);
+    DrawTable(ReportColumns, t, 0, "<b>Totals:</b>", setsIndex, takeTotals);
     const std::vector<std::string> names = {"sumSA", "sumSE", std::string("no") + PlixStatKey::TotServes};
-    totals.MoveFirst();
-    PrintAverageRow(ReportColumns, totals, GetShowSetsRule() == 1 ? "<b>Avg/Set</b>" : "<b>Avg/Gm</b>", setsIndex,
-                    names, static_cast<double>(totals.GetFieldValueAsInt(sets)));
+    if (ownTotals)
+        t.MoveFirst();
+    else
+        PlixSeekBlock(t, playerColumn, id);
+    PrintAverageRow(ReportColumns, t, GetShowSetsRule() == 1 ? "<b>Avg/Set</b>" : "<b>Avg/Gm</b>", setsIndex, names,
+                    static_cast<double>(t.GetFieldValueAsInt(sets)));
     AddHorizontalRule(ReportColumns.GetPrintableColumns(), 1, 1, 0);
     EndTable();
     Write(Html().Break());

@@ -4,7 +4,8 @@
 // report team (in jersey-number order) or one for the team, with a row per
 // selected match the team played (oldest first), the totals and, for
 // serving, the averages per set (or game). A team's sets in a match are
-// its team player's.
+// its team player's. The player reports read all the players' rows and
+// totals in one query each and draw every player's table from them.
 
 #include <string>
 #include <vector>
@@ -29,10 +30,18 @@ protected:
     void PrintTeamBlock();
     // The player's table; a record with id 0 stands for the team.
     void PrintMatchTable(const CKorvexDBPlayerRec& player);
+    // The rows (a row per match) and totals queries of one player (id above
+    // 0), of the team (0), or, with allPlayers, of every player of the
+    // player report (a row per player and match, and per player), by jersey
+    // number. Opens both.
+    void BuildQueries(CKorvexRecordSet& rows, CKorvexRecordSet& totals, unsigned long player, bool allPlayers);
     bool IsPlayerReport() const { return GetReportID() == 405; }
 
     CKorvexPOColumnArray QueryColumns;
     CKorvexPOColumnArray DisplayColumns;
+    // The player report's queries over all its players while it writes.
+    CKorvexRecordSet* m_playerRows = nullptr;
+    CKorvexRecordSet* m_playerTotals = nullptr;
 };
 
 class CPlixPOMbyMServe : public CPlixPrintOut {
@@ -54,10 +63,14 @@ protected:
     void PrintTeamBlock();
     void PrintMatchTable(const CKorvexDBPlayerRec& player);
     // The two-level query: per match of the player (id above 0) or the team
-    // (0), or, with totals 1, one row over all of them. Fills ReportColumns
-    // and opens the outer set.
-    void BuildQuery(CKorvexRecordSet& outer, unsigned long player, int totals);
+    // (0), or, with totals 1, one row over all of them; with allPlayers, of
+    // every player of the player report (per player and match, or per
+    // player), by jersey number. Fills ReportColumns and opens the outer set.
+    void BuildQuery(CKorvexRecordSet& outer, unsigned long player, int totals, bool allPlayers = false);
     bool IsPlayerReport() const { return GetReportID() == 406; }
 
     CKorvexPOColumnArray ReportColumns;
+    // The player report's queries over all its players while it writes.
+    CKorvexRecordSet* m_playerRows = nullptr;
+    CKorvexRecordSet* m_playerTotals = nullptr;
 };

@@ -126,6 +126,10 @@ TEST_F(MatchByMatchTest, TeamAndOpponentRowsAreTheRawSums) {
 // options.
 TEST_F(MatchByMatchTest, PlayerBlocksAndTheIndividualReport) {
     const unsigned long team = ids.teams[2];
+    // A player without a match gets its block with zeros; an inactive one none.
+    Db().ExecuteRaw("INSERT INTO ROSTERS (TMID, NUMBER, FIRSTNAME, LASTNAME, PLRACTIVE) VALUES (" +
+                    std::to_string(team) + ", '15', 'New', 'Comer', 1), (" + std::to_string(team) +
+                    ", '16', 'Gone', 'Away', 0)");
     const auto players =
         Rows("SELECT PLRID, NUMBER || ' ' || FIRSTNAME || ' ' || LASTNAME FROM ROSTERS WHERE TMID = " +
              std::to_string(team) + " AND PLRACTIVE <> 0 AND TRIM(NUMBER) <> 'TM' ORDER BY NUMBER, PLRID");

@@ -102,9 +102,18 @@ TEST_F(MbyMTest, TeamTablesAreTheRawSums) {
     }
 }
 
-// A table per player under the player's name, in jersey-number order.
+// A table per player under the player's name, in jersey-number order; a
+// player without a match gets a table of totals only, and an inactive one
+// none.
 TEST_F(MbyMTest, PlayerTablesAreTheRawSums) {
     const unsigned long team = ids.teams[12];
+    const std::string t = std::to_string(team);
+    Db().ExecuteRaw("INSERT INTO ROSTERS (TMID, NUMBER, FIRSTNAME, LASTNAME, PLRACTIVE) VALUES (" + t +
+                    ", '15', 'New', 'Comer', 1), (" + t + ", '16', 'Gone', 'Away', 0)");
+    Db().ExecuteRaw(
+        "UPDATE SEASON SET PLRID = (SELECT MAX(PLRID) FROM ROSTERS) WHERE ROWID = (SELECT s.ROWID FROM "
+        "SEASON s JOIN ROSTERS r ON r.PLRID = s.PLRID WHERE r.TMID = " +
+        t + " AND r.NUMBER <> 'TM' LIMIT 1)");
     const auto players = Players(team);
     ASSERT_GT(players.size(), 5u);
     const auto pass = Tables(405, team);
