@@ -32,33 +32,83 @@ void AddPlayerReportParts(CKorvexRecordSet& set) {
     set.AddOrderByField(kPlayerField, 1);
 }
 
-// The rows of a block, shared by both reports: the spacer row, and for a
-// player the row with the name (the team player gets the spacer only).
-template <class Report>
-bool StartBlock(Report& report, const CKorvexDBPlayerRec* player) {
-    report.StartRow("LEFT", "", 0);
-    report.AddCell("&nbsp;", "LEFT", 1, 1, "TOP", 2, 1, "");
-    report.EndRow();
-    if (!player) return true;
-    if (player->LASTNAME == "TEAM") return false;
-    report.StartRow();
-    report.AddBoldCell(HtmlEscape(player->NUMBER + " " + player->FIRSTNAME + " " + player->LASTNAME), "LEFT", 1, 1,
-                       "TOP", "");
-    report.EndRow();
-    return true;
+}  // namespace
+
+// ---------------------------------------------------------------- both
+
+CPlixPOMbyMTables::CPlixPOMbyMTables(int reportId) : CPlixPrintOut(reportId) {}
+
+CPlixPOMbyMTables::~CPlixPOMbyMTables() = default;
+
+int CPlixPOMbyMTables::ExportFile(int mode, TTmID team) {
+    return RunExport(mode, team, static_cast<int>(team.GetValue()), -1, [&] { PrintBody(); });
 }
 
-}  // namespace
+void CPlixPOMbyMTables::PrintBody() {
+    PrepareBody();
+    StartTable("100%", 0, 0, 0, 0);
+    if (IsPlayerReport()) {
+        CKorvexRecordSet rows(GetSelSeason(), CommonPath()), totals(GetSelSeason(), CommonPath());
+        BuildPlayerQueries(rows, totals);
+        m_playerRows = &rows;
+        m_playerTotals = &totals;
+        for (const CKorvexDBPlayerRec& player : CKorvexDBPlayerRec::GetArray(GetTeam(), 1, {"NUMBER"}, 1))
+            PrintPlayerBlock(player);
+        m_playerRows = m_playerTotals = nullptr;
+    } else {
+        PrintTeamBlock();
+    }
+    EndTable();
+}
+
+void CPlixPOMbyMTables::PrintPlayerBlock(const CKorvexDBPlayerRec& player) {
+    StartRow("LEFT", "", 0);
+    AddCell("&nbsp;", "LEFT", 1, 1, "TOP", 2, 1, "");
+    EndRow();
+    if (player.LASTNAME == "TEAM") return;
+    StartRow();
+    AddBoldCell(HtmlEscape(player.NUMBER + " " + player.FIRSTNAME + " " + player.LASTNAME), "LEFT", 1, 1, "TOP", "");
+    EndRow();
+    StartRow();
+    StartCell();
+    PrintMatchTable(player);
+    EndCell();
+    EndRow();
+}
+
+void CPlixPOMbyMTables::PrintTeamBlock() {
+    StartRow("LEFT", "", 0);
+    AddCell("&nbsp;", "LEFT", 1, 1, "TOP", 2, 1, "");
+    EndRow();
+    StartRow();
+    PrintMatchTable(CKorvexDBPlayerRec());
+    EndRow();
+}
+
+CPlixPOMbyMTables::SSources CPlixPOMbyMTables::FindSources(int64_t player, const std::string& field,
+                                                           CKorvexRecordSet& ownRows, CKorvexRecordSet& ownTotals) {
+    SSources s;
+    const bool block = m_playerRows && player > 0;
+    if (block) {
+        PlixSeekBlock(*m_playerRows, field, player);
+        PlixSeekBlock(*m_playerTotals, field, player);
+    }
+    s.ownRows = !block;
+    s.ownTotals = !block || m_playerTotals->IsEOF();
+    s.rows = s.ownRows ? &ownRows : m_playerRows;
+    s.totals = s.ownTotals ? &ownTotals : m_playerTotals;
+    s.take = [block, field, player](const CKorvexRecordSet& set) {
+        return !block || set.GetFieldValueAsInt(field) == player;
+    };
+    s.takeTotals = [take = s.take, own = s.ownTotals](const CKorvexRecordSet& set) { return own || take(set); };
+    return s;
+}
 
 // ---------------------------------------------------------------- pass ratings
 
-CPlixPOMbyMPassRating::CPlixPOMbyMPassRating(int reportId) : CPlixPrintOut(reportId) {}
+CPlixPOMbyMPassRating::CPlixPOMbyMPassRating(int reportId) : CPlixPOMbyMTables(reportId) {}
 
 CPlixPOMbyMPassRating::~CPlixPOMbyMPassRating() = default;
-
-int CPlixPOMbyMPassRating::ExportFile(int mode, TTmID team) {
-    return RunExport(mode, team, static_cast<int>(team.GetValue()), -1, [&] { PrintBody(); });
-}
 
 void CPlixPOMbyMPassRating::BuildColumns() {
     QueryColumns.RemoveAll();
@@ -73,39 +123,6 @@ void CPlixPOMbyMPassRating::BuildColumns() {
         PlixAddPassRatingPlayedColumn(*columns, showSets, teamSets ? kTeamSets : "");
         PlixAddPassRatingStatColumns(*columns);
     }
-}
-
-void CPlixPOMbyMPassRating::PrintBody() {
-    BuildColumns();
-    StartTable("100%", 0, 0, 0, 0);
-    if (IsPlayerReport()) {
-        CKorvexRecordSet rows(GetSelSeason(), CommonPath()), totals(GetSelSeason(), CommonPath());
-        BuildQueries(rows, totals, 0, true);
-        m_playerRows = &rows;
-        m_playerTotals = &totals;
-        for (const CKorvexDBPlayerRec& player : CKorvexDBPlayerRec::GetArray(GetTeam(), 1, {"NUMBER"}, 1))
-            PrintPlayerBlock(player);
-        m_playerRows = m_playerTotals = nullptr;
-    } else {
-        PrintTeamBlock();
-    }
-    EndTable();
-}
-
-void CPlixPOMbyMPassRating::PrintPlayerBlock(const CKorvexDBPlayerRec& player) {
-    if (!StartBlock(*this, &player)) return;
-    StartRow();
-    StartCell();
-    PrintMatchTable(player);
-    EndCell();
-    EndRow();
-}
-
-void CPlixPOMbyMPassRating::PrintTeamBlock() {
-    StartBlock(*this, nullptr);
-    StartRow();
-    PrintMatchTable(CKorvexDBPlayerRec());
-    EndRow();
 }
 
 void CPlixPOMbyMPassRating::BuildQueries(CKorvexRecordSet& rows, CKorvexRecordSet& totals, unsigned long player,
@@ -130,72 +147,25 @@ void CPlixPOMbyMPassRating::BuildQueries(CKorvexRecordSet& rows, CKorvexRecordSe
 
 void CPlixPOMbyMPassRating::PrintMatchTable(const CKorvexDBPlayerRec& player) {
     CKorvexRecordSet rows(GetSelSeason(), CommonPath()), totals(GetSelSeason(), CommonPath());
-    const int64_t id = static_cast<int64_t>(player.GetAutoNumber());
-    // A player of the player report: its block of the team's queries, or
-    // its own totals (of nothing) when it has no row.
-    const bool block = m_playerRows && id > 0;
-    if (block) {
-        PlixSeekBlock(*m_playerRows, kPlayerField, id);
-        PlixSeekBlock(*m_playerTotals, kPlayerField, id);
-    }
-    const bool ownTotals = !block || m_playerTotals->IsEOF();
-    if (ownTotals) BuildQueries(rows, totals, player.GetAutoNumber(), false);
-    CKorvexRecordSet& r = block ? *m_playerRows : rows;
-    CKorvexRecordSet& t = ownTotals ? totals : *m_playerTotals;
-    auto take = [&](const CKorvexRecordSet& set) { return !block || set.GetFieldValueAsInt(kPlayerField) == id; };
-    auto takeTotals = [&](const CKorvexRecordSet& set) { return ownTotals || take(set); };
+    const SSources from = FindSources(static_cast<int64_t>(player.GetAutoNumber()), kPlayerField, rows, totals);
+    if (from.ownRows || from.ownTotals) BuildQueries(rows, totals, player.GetAutoNumber(), false);
+    CKorvexRecordSet& r = *from.rows;
+    CKorvexRecordSet& t = *from.totals;
 
     const int sets = DisplayColumns.GetColumnIndexFromString("PLAYED", 0);
     DrawTableStart(DisplayColumns, 0, "95%", 0, 0);
-    DrawTable(DisplayColumns, r, 0, "", -1, take);
+    DrawTable(DisplayColumns, r, 0, "", -1, from.take);
     AddHorizontalRule(DisplayColumns.GetPrintableColumns(), 1, 1, 0);
-    DrawTable(DisplayColumns, t, 0, "<b>Totals:</b>", sets, takeTotals);
+    DrawTable(DisplayColumns, t, 0, "<b>Totals:</b>", sets, from.takeTotals);
     EndTable();
     Write(Html().Break());
 }
 
 // ---------------------------------------------------------------- serving
 
-CPlixPOMbyMServe::CPlixPOMbyMServe(int reportId) : CPlixPrintOut(reportId) {}
+CPlixPOMbyMServe::CPlixPOMbyMServe(int reportId) : CPlixPOMbyMTables(reportId) {}
 
 CPlixPOMbyMServe::~CPlixPOMbyMServe() = default;
-
-int CPlixPOMbyMServe::ExportFile(int mode, TTmID team) {
-    return RunExport(mode, team, static_cast<int>(team.GetValue()), -1, [&] { PrintBody(); });
-}
-
-void CPlixPOMbyMServe::PrintBody() {
-    StartTable("100%", 0, 0, 0, 0);
-    if (IsPlayerReport()) {
-        CKorvexRecordSet rows(GetSelSeason(), CommonPath()), totals(GetSelSeason(), CommonPath());
-        BuildQuery(rows, 0, 0, true);
-        BuildQuery(totals, 0, 1, true);
-        m_playerRows = &rows;
-        m_playerTotals = &totals;
-        for (const CKorvexDBPlayerRec& player : CKorvexDBPlayerRec::GetArray(GetTeam(), 1, {"NUMBER"}, 1))
-            PrintPlayerBlock(player);
-        m_playerRows = m_playerTotals = nullptr;
-    } else {
-        PrintTeamBlock();
-    }
-    EndTable();
-}
-
-void CPlixPOMbyMServe::PrintPlayerBlock(const CKorvexDBPlayerRec& player) {
-    if (!StartBlock(*this, &player)) return;
-    StartRow();
-    StartCell();
-    PrintMatchTable(player);
-    EndCell();
-    EndRow();
-}
-
-void CPlixPOMbyMServe::PrintTeamBlock() {
-    StartBlock(*this, nullptr);
-    StartRow();
-    PrintMatchTable(CKorvexDBPlayerRec());
-    EndRow();
-}
 
 void CPlixPOMbyMServe::BuildQuery(CKorvexRecordSet& outer, unsigned long player, int totals, bool allPlayers) {
     const bool setWord = GetShowSetsRule() == 1;
@@ -267,31 +237,22 @@ void CPlixPOMbyMServe::BuildQuery(CKorvexRecordSet& outer, unsigned long player,
 
 void CPlixPOMbyMServe::PrintMatchTable(const CKorvexDBPlayerRec& player) {
     CKorvexRecordSet rows(GetSelSeason(), CommonPath()), totals(GetSelSeason(), CommonPath());
-    const int64_t id = static_cast<int64_t>(player.GetAutoNumber());
-    // A player of the player report: its block of the team's queries, or
-    // its own totals (of nothing) when it has no row.
-    const bool block = m_playerRows && id > 0;
     const std::string playerColumn = CKorvexRecordSet::BuildAggrName(kPlayerField, eSQLFirst);
-    if (block) {
-        PlixSeekBlock(*m_playerRows, playerColumn, id);
-        PlixSeekBlock(*m_playerTotals, playerColumn, id);
-    }
-    const bool ownTotals = !block || m_playerTotals->IsEOF();
-    if (!block) BuildQuery(rows, player.GetAutoNumber(), 0);
-    if (ownTotals) BuildQuery(totals, player.GetAutoNumber(), 1);
-    CKorvexRecordSet& r = block ? *m_playerRows : rows;
-    CKorvexRecordSet& t = ownTotals ? totals : *m_playerTotals;
-    auto take = [&](const CKorvexRecordSet& set) { return !block || set.GetFieldValueAsInt(playerColumn) == id; };
-    auto takeTotals = [&](const CKorvexRecordSet& set) { return ownTotals || take(set); };
+    const int64_t id = static_cast<int64_t>(player.GetAutoNumber());
+    const SSources from = FindSources(id, playerColumn, rows, totals);
+    if (from.ownRows) BuildQuery(rows, player.GetAutoNumber(), 0);
+    if (from.ownTotals) BuildQuery(totals, player.GetAutoNumber(), 1);
+    CKorvexRecordSet& r = *from.rows;
+    CKorvexRecordSet& t = *from.totals;
 
     const std::string sets = std::string(IsPlayerReport() ? "sum" : "no") + "PLAYED";
     const int setsIndex = ReportColumns.GetColumnIndexFromString(sets, 0);
     DrawTableStart(ReportColumns, 0, "100%", 0, 0);
-    DrawTable(ReportColumns, r, 0, "", -1, take);
+    DrawTable(ReportColumns, r, 0, "", -1, from.take);
     AddHorizontalRule(ReportColumns.GetPrintableColumns(), 1, 1, 0);
-    DrawTable(ReportColumns, t, 0, "<b>Totals:</b>", setsIndex, takeTotals);
+    DrawTable(ReportColumns, t, 0, "<b>Totals:</b>", setsIndex, from.takeTotals);
     const std::vector<std::string> names = {"sumSA", "sumSE", std::string("no") + PlixStatKey::TotServes};
-    if (ownTotals)
+    if (from.ownTotals)
         t.MoveFirst();
     else
         PlixSeekBlock(t, playerColumn, id);
