@@ -26,6 +26,19 @@ enum : unsigned {
 // Answers.
 enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 
+// A choice the user makes about one thing: what it is, a list of
+// candidates to pick from and the buttons that settle it. An import asks
+// this when a team or player of a file has no equal in the season.
+struct SUIChoice {
+    std::string title;                 // the window's title
+    std::string text;                  // the thing to settle, as the file gives it
+    std::vector<std::string> items;    // candidates, one line each
+    std::vector<std::string> actions;  // the buttons, in order
+    // Per action: true when it needs a candidate picked first.
+    std::vector<bool> needsItem;
+    int selected = -1;  // the candidate picked at the start
+};
+
 // One item of a popup menu. A separator has no text; an item with children
 // opens a submenu and is never chosen itself.
 struct SUIMenuItem {
@@ -73,6 +86,12 @@ public:
     // Shows the progress of long work, begun with its first stage, until the
     // object returned goes. This default shows nothing and is never cancelled.
     virtual std::unique_ptr<IProgress> BeginProgress(const std::string& title, long long total);
+    // Shows a choice (answered "closed" by a service that cannot ask); returns the index of the action chosen, or -1
+    // when the window was closed without one. *selected is the candidate picked (-1 for none).
+    virtual int ChooseResolution(const SUIChoice& choice, int* selected);
+    // Opens a file with the program the desktop uses for its kind. 1 when
+    // that program was started (0 by a service without a desktop).
+    virtual int OpenWithDesktop(const std::string& path);
 };
 
 // The service in force. Without one installed, a console service is used

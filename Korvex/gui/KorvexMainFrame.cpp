@@ -9,7 +9,9 @@
 #include <QToolBar>
 
 #include "Korvex/core/pbp/KorvexPbpDoc.h"
+#include "Korvex/core/records/KorvexActiveComp.h"
 #include "Korvex/core/shell/KorvexSeasonCatalog.h"
+#include "Korvex/core/webcast/clients/KorvexWebCastServerClient.h"
 #include "Korvex/gui/KorvexApp.h"
 #include "Korvex/gui/KorvexDlgBarTwitter.h"
 #include "Korvex/gui/KorvexStatusBar.h"
@@ -27,14 +29,41 @@ QString PlainText(const QString& text) {
 }  // namespace
 
 CKorvexMainFrame::CKorvexMainFrame(QWidget* parent)
-    : QMainWindow(parent), m_document(std::make_unique<CKorvexPbpDoc>()) {
+    : QMainWindow(parent),
+      m_document(std::make_unique<CKorvexPbpDoc>()),
+      m_webCast(std::make_unique<CKorvexWebCastServerClient>()) {
     setObjectName("mainFrame");
     // The window's own commands.
     AddCommand(kIdAppExit, tr("E&xit"), {}, tr("Quit the program"));
     m_commands.OnCommand(kIdAppExit, [this] { close(); });
+
+    // The webcast of the open match.
+    AddCommand(kIdWebCastStart, tr("&Start Webcast"), {}, tr("Start the live webcast of the open match"));
+    AddCommand(kIdWebCastStop, tr("S&top Webcast"), {}, tr("Stop the live webcast"));
+    AddCommand(kIdWebCastFinalUpload, tr("&Final Upload"), {}, tr("Send the webcast's outputs one last time"));
+    AddCommand(kIdWebCastSettings, tr("Webcast Se&ttings..."), {}, tr("Change where the webcast goes"));
+    m_commands.OnCommand(kIdWebCastStart, [this] {
+        m_webCast->SetRules(m_rules);
+        m_webCast->Start();
+        UpdateCommandUI();
+    });
+    m_commands.OnUpdate(kIdWebCastStart, [this](CKorvexCmdUI& ui) {
+        ui.Enable(GKorvexActiveCompClient::IsCompOpen() && !m_webCast->IsRunning());
+    });
+    m_commands.OnCommand(kIdWebCastStop, [this] {
+        m_webCast->Stop();
+        UpdateCommandUI();
+    });
+    m_commands.OnUpdate(kIdWebCastStop, [this](CKorvexCmdUI& ui) { ui.Enable(m_webCast->IsRunning()); });
+    m_commands.OnCommand(kIdWebCastFinalUpload, [this] { m_webCast->FinalUpload(); });
+    m_commands.OnUpdate(kIdWebCastFinalUpload, [this](CKorvexCmdUI& ui) {
+        ui.Enable(m_webCast->IsOpen() && GKorvexActiveCompClient::IsCompOpen());
+    });
+    m_commands.OnCommand(kIdWebCastSettings, [this] { m_webCast->EditSettings(); });
 }
 
 CKorvexMainFrame::~CKorvexMainFrame() {
+    m_webCast->Close();
     if (m_view) m_view->OnClose();
 }
 
@@ -176,6 +205,8 @@ int CKorvexMainFrame::AddWebCastMenu() {
         else
             menuBar()->addMenu(m_webCastMenu);
         connect(m_webCastMenu, &QMenu::aboutToShow, this, [this] { UpdateCommandUI(); });
+        for (int id : {kIdWebCastStart, kIdWebCastStop, kIdWebCastFinalUpload, kIdWebCastSettings})
+            m_webCastMenu->addAction(GetCommandAction(id));
     }
     return 1;
 }

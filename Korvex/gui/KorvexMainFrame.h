@@ -21,6 +21,7 @@
 #include "Korvex/gui/KorvexCommand.h"
 
 class CKorvexApp;
+class CKorvexWebCastServerClient;
 class CKorvexDlgBarTwitter;
 class CKorvexPbpDoc;
 class CKorvexRules;
@@ -49,6 +50,11 @@ public:
         kIdViewToolbar = 59392,
         kIdStatusBar = 59393,
         kIdRecentFirst = 57616,  // the recent match files, 57616 onward
+        // The Webcast menu's own commands (before the sport's items).
+        kIdWebCastStart = 6738,
+        kIdWebCastStop = 6739,
+        kIdWebCastFinalUpload = 6740,
+        kIdWebCastSettings = 6741,
     };
 
     explicit CKorvexMainFrame(QWidget* parent = nullptr);
@@ -119,8 +125,12 @@ public:
     void ShowControlBar(QWidget* bar, bool show);
     CKorvexStatusBar* GetKorvexStatusBar() const { return m_statusBar; }
     QMenu* GetWebCastMenu() const { return m_webCastMenu; }
-    // Makes the webcast menu; 1 when it exists.
+    // Makes the webcast menu (start, stop, final upload, settings); 1 when
+    // it exists.
     virtual int AddWebCastMenu();
+    // The window's webcast client: the server engine's, opened by the first
+    // start and closed with the match or the window.
+    CKorvexWebCastServerClient& GetWebCast() { return *m_webCast; }
     const std::string& GetGameStatusText() const { return m_gameStatus; }
     void SetGameStatusText(const std::string& text) { m_gameStatus = text; }
     // Whether the match may be exported as game XML from the Game Control
@@ -195,6 +205,7 @@ private:
     CKorvexDlgBarTwitter* m_twitterBar = nullptr;
     QDockWidget* m_twitterDock = nullptr;
     QMenu* m_webCastMenu = nullptr;
+    std::unique_ptr<CKorvexWebCastServerClient> m_webCast;
     std::string m_gameStatus;
     bool m_allowGameXml = false;
 };

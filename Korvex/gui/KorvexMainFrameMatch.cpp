@@ -13,6 +13,7 @@
 #include "Korvex/core/settings/KvRegistry.h"
 #include "Korvex/core/shell/KorvexSeasonCatalog.h"
 #include "Korvex/core/shell/KorvexTwitter.h"
+#include "Korvex/core/webcast/clients/KorvexWebCastServerClient.h"
 #include "Korvex/gui/KorvexApp.h"
 #include "Korvex/gui/KorvexDlgOpenMatch.h"
 #include "Korvex/gui/KorvexMainFrame.h"
@@ -182,6 +183,8 @@ int CKorvexMainFrame::OpenCompetitionFile(const std::string& path) {
 }
 
 void CKorvexMainFrame::CloseCompetition() {
+    // The webcast ends with its match (its settings are saved).
+    m_webCast->Close();
     GKorvexActiveCompClient::CloseComp();
     m_document->NewDocument(0);
     ShowStartScreen();

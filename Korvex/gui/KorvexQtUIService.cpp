@@ -2,13 +2,17 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDesktopServices>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QUrl>
 #include <climits>
+
+#include "Korvex/gui/KorvexQtChoiceDialog.h"
 
 const char* const CKorvexQtUIService::kProgramCaption = "Plix";
 
@@ -194,4 +198,19 @@ std::unique_ptr<IProgress> CKorvexQtUIService::BeginProgress(const std::string& 
     auto progress = std::make_unique<CKorvexQtProgress>(m_parent, m_waitDepth > 0);
     progress->Begin(title, total);
     return progress;
+}
+
+int CKorvexQtUIService::ChooseResolution(const SUIChoice& choice, int* selected) {
+    CKorvexQtChoiceDialog dialog(choice, m_parent);
+    {
+        CArrowCursor arrow(*this);
+        dialog.exec();
+    }
+    const int action = dialog.GetAction();
+    if (selected) *selected = action < 0 ? -1 : dialog.GetSelected();
+    return action;
+}
+
+int CKorvexQtUIService::OpenWithDesktop(const std::string& path) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path))) ? 1 : 0;
 }

@@ -62,6 +62,22 @@ int CScriptedUIService::TrackPopupMenu(const std::vector<SUIMenuItem>& items) {
     return id;
 }
 
+int CScriptedUIService::ChooseResolution(const SUIChoice& choice, int* selected) {
+    choices.push_back(choice);
+    Resolution r{-1, -1};
+    if (!resolutions.empty()) {
+        r = resolutions.front();
+        resolutions.pop_front();
+    }
+    if (selected) *selected = r.selected;
+    return r.action;
+}
+
+int CScriptedUIService::OpenWithDesktop(const std::string& path) {
+    opened.push_back(path);
+    return 1;
+}
+
 std::unique_ptr<IProgress> CScriptedUIService::BeginProgress(const std::string& title, long long total) {
     progress.emplace_back();
     auto p = std::make_unique<CScriptedProgress>(progress.back(), cancelProgressAt);

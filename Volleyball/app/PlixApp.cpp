@@ -1,8 +1,10 @@
 #include "Volleyball/app/PlixApp.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QListWidget>
 
+#include "Korvex/core/db/KorvexSeasonDB.h"
 #include "Korvex/core/pbp/KorvexPbpDoc.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Korvex/core/settings/KvRegistry.h"
@@ -15,6 +17,9 @@
 #include "Volleyball/app/PlixRegistry.h"
 #include "Volleyball/app/PlixResource.h"
 #include "Volleyball/model/PlixCompleteMatchScore.h"
+#include "Korvex/gui/KorvexDlgConferences.h"
+#include "Volleyball/reports/PlixMatchReports.h"
+#include "Volleyball/reports/conference/PlixConferenceReports.h"
 #include "Volleyball/reports/season/PlixSeasonReports.h"
 #include "Volleyball/stats/PlixConstants.h"
 #include "Volleyball/stats/PlixStatFormulas.h"
@@ -34,9 +39,21 @@ CPlixApp::CPlixApp() {
 int CPlixApp::InitInstance() {
     // The parts built apart from the main window, and the report families
     // the print-outs dialog offers.
+    PlixRegisterMatchReports();
     PlixRegisterSeasonReports();
+    PlixRegisterConferenceReports();
     PlixAppLinks().printOutsDialog = [] {
         CPlixDlgPrintOuts dlg(nullptr);
+        dlg.exec();
+    };
+    PlixAppLinks().conferencesDialog = [] {
+        // As Teams and Rosters: the command is always offered and says when
+        // there is no season to configure.
+        if (!GKorvexSeasonDBClient::IsSeasonOpen()) {
+            GKorvexSeasonDBClient::ReportNoSeason();
+            return;
+        }
+        CKorvexDlgConferences dlg(QApplication::activeWindow());
         dlg.exec();
     };
     const int iniWrite = SetupIniWrite();

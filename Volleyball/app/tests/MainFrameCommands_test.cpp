@@ -8,6 +8,8 @@
 #include <QTest>
 #include <QToolBar>
 
+#include "Korvex/core/testkit/WebCastServerHost.h"
+#include "Korvex/core/webcast/clients/KorvexWebCastServerClient.h"
 #include "Volleyball/app/PlixResource.h"
 #include "Volleyball/app/tests/AppFixture.h"
 
@@ -92,13 +94,17 @@ struct SRule {
 };
 
 const SRule kRules[] = {
+    {6738, "001111", ""},  // start the webcast: with a match open
+    {6739, "000000", ""},  // stop it: while it runs
+    {6740, "000000", ""},  // final upload: while a webcast is open
+    {6741, "111111", ""},  // its settings
     {6743, "001111", "111111"},
     {6744, "001111", "000000"},
     {6745, "001111", "000000"},
     {6747, "001111", "000000"},
     {32797, "000011", "000011"},
     {32816, "000000", ""},  // the configurations dialog is not linked here
-    {32830, "000000", ""},
+    {32830, "111111", ""},
     {32781, "111111", ""},
     {32779, "111111", ""},
     {32839, "111111", ""},
@@ -198,6 +204,42 @@ TEST_F(MainFrameCommands, ToolbarHoldsItsButtonsInOrder) {
         if (!a->isSeparator()) {
             EXPECT_FALSE(a->icon().isNull()) << a->data().toInt();
         }
+}
+
+// The Webcast menu casts the open match: the server engine starts, stops,
+// uploads once more, and goes with the match; without an engine the user is
+// told and nothing runs.
+TEST_F(MainFrameCommands, WebcastMenuCastsTheOpenMatch) {
+    CWebCastServerHost host;
+    CMainFrame& frame = Start();
+    QStringList items;
+    for (QAction* a : frame.GetWebCastMenu()->actions()) items << a->text();
+    EXPECT_EQ(items.mid(0, 4),
+              (QStringList{"&Start Webcast", "S&top Webcast", "&Final Upload", "Webcast Se&ttings..."}));
+    ASSERT_EQ(frame.OpenCompetitionById(ids.compId), 1);
+
+    EXPECT_TRUE(frame.RunCommand(CKorvexMainFrame::kIdWebCastStart));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages.back().text.find("nothing will be sent"), std::string::npos) << ui.messages.back().text;
+    EXPECT_EQ(GKorvexWebCast::GetWebCast(), nullptr);
+    EXPECT_FALSE(frame.QueryCommand(CKorvexMainFrame::kIdWebCastStop).IsEnabled());
+
+    std::string why;
+    ASSERT_TRUE(host.Register(&why)) << why;
+    EXPECT_TRUE(frame.RunCommand(CKorvexMainFrame::kIdWebCastStart));
+    EXPECT_EQ(GKorvexWebCast::GetWebCast(), &frame.GetWebCast());
+    EXPECT_TRUE(frame.GetWebCast().IsRunning());
+    EXPECT_FALSE(frame.QueryCommand(CKorvexMainFrame::kIdWebCastStart).IsEnabled());
+    EXPECT_TRUE(frame.QueryCommand(CKorvexMainFrame::kIdWebCastFinalUpload).IsEnabled());
+    EXPECT_TRUE(frame.RunCommand(CKorvexMainFrame::kIdWebCastStop));
+    EXPECT_FALSE(frame.GetWebCast().IsRunning());
+    EXPECT_TRUE(frame.QueryCommand(CKorvexMainFrame::kIdWebCastStart).IsEnabled());
+
+    frame.CloseCompetition();
+    EXPECT_FALSE(frame.GetWebCast().IsOpen());
+    EXPECT_EQ(GKorvexWebCast::GetWebCast(), nullptr);
+    EXPECT_TRUE(std::filesystem::exists(CKorvexWebCastServerClient::SettingsPath()));
+    EXPECT_EQ(ui.messages.size(), 1u) << ui.messages.back().text;
 }
 
 TEST_F(MainFrameCommands, WebcastMenuEndsInGameStatus) {
