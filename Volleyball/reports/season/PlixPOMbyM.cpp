@@ -1,7 +1,7 @@
 #include "Volleyball/reports/season/PlixPOMbyM.h"
 
 #include "Korvex/core/db/KorvexRecordSet.h"
-#include "Korvex/core/report/KorvexImportExportFile.h"
+#include "Korvex/core/exchange/KorvexImportExportFile.h"
 #include "Korvex/core/report/KorvexReportText.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Platform/Format.h"
