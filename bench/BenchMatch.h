@@ -14,6 +14,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -199,7 +200,7 @@ public:
     int EnterAce() {
         const TTmID team(m_med.GetActiveTeam());
         TPlrID server = m_med.GetServer();
-        if (!server.IsValid() || server.GetTeam() != team) server = Player(team, 0);
+        if (!server.IsValid() || !OnRoster(team, server)) server = Player(team, 0);
         const TTmID other = GActiveTeam::GetCompetitor(team);
         auto* ace = new CPlixSegment(team, CPlixSegment::kServiceAce, CPlixSegment::kSubAceReceptionError);
         ace->SetPlayer(CPlixSegment::kSlotLead, server.GetValue());
@@ -257,9 +258,13 @@ private:
             for (CKorvexEvent* e = g->GetHeadEvent(); e; e = e->GetNextEvent()) m_plays += e->NumberOfSegments();
     }
 
-    // A player from the rosters read once.
-    TPlrID Player(TTmID team, int index) const {
-        return (team.GetValue() == m_ids.homeTeam ? m_home : m_visitor)[static_cast<size_t>(index)];
+    // A player from the rosters read once, and whether one is on the team's.
+    const std::vector<TPlrID>& Roster(TTmID team) const {
+        return team.GetValue() == m_ids.homeTeam ? m_home : m_visitor;
+    }
+    TPlrID Player(TTmID team, int index) const { return Roster(team)[static_cast<size_t>(index)]; }
+    bool OnRoster(TTmID team, TPlrID player) const {
+        return std::find(Roster(team).begin(), Roster(team).end(), player) != Roster(team).end();
     }
 
     int m_asked;
