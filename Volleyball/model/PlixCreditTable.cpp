@@ -20,16 +20,10 @@ SPlixCreditStep SetWhenCrediting(const char* column, int slot, int value) {
 std::vector<SPlixCreditRow> BuildTable() {
     return {
         {kSubNone, kServiceError, {Credit("SE", kSlotLead)}},  // a service error entered without detail
-        {kSubServeReceived,
-         0,
-         {Credit("SO", kSlotLead), Credit("REC", kSlotDefender), Credit("RECATT", kSlotDefender)}},
+        {kSubServeReceived, 0, {Credit("SO", kSlotLead), Credit("REC", kSlotDefender)}},
         {kSubServeNoReception, 0, {Credit("SO", kSlotLead)}},
-        {kSubAceReceptionError,
-         0,
-         {Credit("SA", kSlotLead), Credit("RE", kSlotDefender), Credit("RECATT", kSlotDefender)}},
-        {kSubAceTeamReceptionError,
-         0,
-         {Credit("SA", kSlotLead), Credit("RE", kSlotDefender), Credit("RECATT", kSlotDefender)}},
+        {kSubAceReceptionError, 0, {Credit("SA", kSlotLead), Credit("RE", kSlotDefender)}},
+        {kSubAceTeamReceptionError, 0, {Credit("SA", kSlotLead), Credit("RE", kSlotDefender)}},
         {kSubKillAssisted, 0, {Credit("ASSIST", kSlotSetter), Credit("K", kSlotLead)}},
         {kSubKillOffBlockError,
          0,

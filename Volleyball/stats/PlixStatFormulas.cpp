@@ -85,7 +85,6 @@ SFormulaTables BuildFormulas() {
     add(K::RecPct, Ratio(totReceptions, "SUM(REC)"));
     add(K::RecPerGame, Ratio(played, "SUM(REC)"));
     add(K::RecErrPerGame, Ratio(played, "SUM(RE)"));
-    add(K::RecAttPerGame, Ratio(played, "SUM(RECATT)"));
     add(K::TotReceptCalc, "SUM(PATT) - SUM(RE)");
     add(K::PassRateAvg, Ratio("SUM(PATT)", "SUM(PTOT)"));
     add(K::PefectPass, "100*" + Ratio("SUM(PATT)", "SUM(P3)"));

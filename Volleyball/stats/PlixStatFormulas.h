@@ -45,7 +45,6 @@ inline constexpr char TotReceptions[] = "TotReceptions";
 inline constexpr char RecPct[] = "RecPct";
 inline constexpr char RecPerGame[] = "RecPerGame";
 inline constexpr char RecErrPerGame[] = "RecErrPerGame";
-inline constexpr char RecAttPerGame[] = "RecAttPerGame";
 inline constexpr char TotReceptCalc[] = "TotReceptCalc";
 inline constexpr char PassRateAvg[] = "PassRateAvg";
 inline constexpr char PefectPass[] = "PefectPass";  // spelled so: readers match this very text

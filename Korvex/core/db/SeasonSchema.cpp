@@ -41,7 +41,6 @@ const SSchemaVersion kVersions[] = {
     {2, "MATCHFILES, each match's match-file change number; the sizes of the text columns", nullptr},
     {3, "date-time columns declared DATETIME TEXT and TEAMS.GENDER BOOLEAN; stored values unchanged",
      DeclareColumnKinds},
-    {4, "SEASON.RECATT, a player's reception attempts", nullptr},
 };
 
 using T = EKorvexColumnType;
@@ -52,7 +51,7 @@ using KeySets = std::vector<std::vector<std::string>>;
 const std::vector<std::string> kSeasonStats = {
     "PLAYED", "STARTED",  "INGAME",   "K",        "E",   "OA", "OASSIST", "EASSIST", "ASSIST",  "SA",
     "SE",     "SO",       "REC",      "RE",       "DIG", "BS", "BA",      "BE",      "OBLOCKS", "OBLOCKA",
-    "BHE",    "USERDEF1", "USERDEF2", "USERDEF3", "P1",  "P2", "P3",      "PTOT",    "PATT",    "RECATT"};
+    "BHE",    "USERDEF1", "USERDEF2", "USERDEF3", "P1",  "P2", "P3",      "PTOT",    "PATT"};
 
 // The counters the team sums of SUM_TEAM carry; the opponents' sums carry
 // the first eighteen (no user-defined ones).
