@@ -56,7 +56,6 @@ std::vector<SPlixCreditRow> BuildTable() {
         {kSubNoDetail, kServiceError, {Credit("SE", kSlotLead)}},  // a service error entered from the panel
         {kSubSetError, 0, {Credit("EASSIST", kSlotSetter)}},
         {kSubSetErrorBallHandling, 0, {Credit("BHE", kSlotSetter), Credit("EASSIST", kSlotSetter)}},
-        {kSubOverpass, 0, {Credit("OA", kSlotLead)}},
     };
 }
 

@@ -42,7 +42,6 @@ constexpr SPlixPlayFacts kFacts[] = {
     {kDummyPlay,          "dummy play",           eEventRally,         Y, Start::Never,     N, Side::AsPreviousEvent,              To::Nobody,      N, N, Y, Credit::BySubPlayType, N, Entry::JoinsOrOpensEvent},
     {kSetError,           "set error",            eEventRally,         N, Start::Never,     Y, Side::Always,                       To::OtherSide,   N, N, Y, Credit::BySubPlayType, N, Entry::JoinsOrOpensEvent},
     {kFreeBall,           "free ball",            eEventRally,         Y, Start::Never,     N, Side::Always,                       To::Nobody,      N, N, Y, Credit::BySubPlayType, N, Entry::JoinsOrOpensEvent},
-    {kOverpass,           "overpass",             eEventRally,         Y, Start::Never,     N, Side::Always,                       To::Nobody,      N, N, Y, Credit::BySubPlayType, N, Entry::JoinsOrOpensEvent},
 };
 
 constexpr SPlixPlayFacts kUnknown =
@@ -82,7 +81,6 @@ const SPlixSubPlayUse kSubPlayUses[] = {
     {kSubNoDetail, {kServiceError, kReplay, kHomeTimeOut, kVisitorTimeOut, kDummyPlay, kFreeBall}},
     {kSubSetError, {kSetError}},
     {kSubSetErrorBallHandling, {kBallHandlingError}},
-    {kSubOverpass, {kOverpass}},
 };
 
 const SPlixSubPlayUse kUnused = {-1, {}};

@@ -32,8 +32,7 @@ enum EType : int {
     kDummyPlay = 19,  // a placeholder added by Edit > Add Play
     kSetError = 20,
     kFreeBall = 21,  // the side keeps the ball in play and sends it over
-    kOverpass = 22,  // the ball goes straight back over on the side's second contact
-    kLastPlayType = kOverpass,
+    kLastPlayType = kFreeBall,
 };
 
 // Sub-play types: the detail that selects the statistics a play credits.
@@ -63,8 +62,7 @@ enum ESubType : int {
     kSubNoDetail = 25,
     kSubSetError = 26,
     kSubSetErrorBallHandling = 27,
-    kSubOverpass = 28,  // overpass by the lead player
-    kLastSubPlayType = kSubOverpass,
+    kLastSubPlayType = kSubSetErrorBallHandling,
 };
 
 // Player slots; an empty slot holds 0. Where a play names a side rather than

@@ -130,9 +130,6 @@ std::string CPlixSegment::GetPlayText() const {
         }
         case kFreeBall:
             return TTmID(GetTMID()).GetAbbr() + " keeps the ball in play and sends a free ball over the net";
-        case kOverpass:
-            return "Overpass by #" + lead.GetTrimmedJerseyNumber() + " " + lead.GetLastName() + " (" +
-                   TTmID(GetTMID()).GetAbbr() + ")";
         default:
             return "Unknown Play Type " + commentary;
     }

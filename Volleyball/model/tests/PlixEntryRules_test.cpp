@@ -45,7 +45,6 @@ const PlacementCase kPlacements[] = {
     {kBallHandlingError, P::kNewEvent, P::kCurrentEvent, P::kCurrentEvent, P::kNewEvent, P::kNewEvent, P::kNewEvent},
     {kSetError, P::kNewEvent, P::kCurrentEvent, P::kCurrentEvent, P::kNewEvent, P::kNewEvent, P::kNewEvent},
     {kFreeBall, P::kNewEvent, P::kCurrentEvent, P::kCurrentEvent, P::kNewEvent, P::kNewEvent, P::kNewEvent},
-    {kOverpass, P::kNewEvent, P::kCurrentEvent, P::kCurrentEvent, P::kNewEvent, P::kNewEvent, P::kNewEvent},
     {kReplay, P::kNewEvent, P::kCurrentEvent, P::kCurrentEvent, P::kNewEvent, P::kNewEvent, P::kNewEvent},
     {kDummyPlay, P::kNewEvent, P::kCurrentEvent, P::kCurrentEvent, P::kNewEvent, P::kNewEvent, P::kNewEvent},
     // A point or side out scores only in a rally still open for plays.

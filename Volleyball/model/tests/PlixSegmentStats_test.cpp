@@ -152,7 +152,6 @@ const CreditCase kCases[] = {
     {"Side out", kSideOut, kSubNone, {kSlotLead}, {}},
     {"Point with detail", kPoint, kSubNoDetail, {kSlotLead}, {}},
     {"Free ball", kFreeBall, kSubNoDetail, {kSlotLead}, {}},
-    {"Overpass", kOverpass, kSubOverpass, {kSlotLead}, {{kSlotLead, {{"OA", 1}, {"PLAYED", 1}}}}},
     {"Time-out", kHomeTimeOut, kSubNoDetail, {kSlotLead}, {}},
     {"Dummy play", kDummyPlay, kSubNoDetail, {kSlotLead}, {}},
     {"Yellow card", kYellowCard, kSubCardPlayer, {kSlotLead}, {}},
@@ -338,7 +337,7 @@ TEST_F(PlayCrediting, CreditingTwiceOrRemovingWhatIsNotCreditedIsRefused) {
 }
 
 TEST_F(PlayCrediting, UnusedSubPlayTypesAreReportedOncePerCall) {
-    for (int sub : {10, 11, 12, 14, -1, 29}) {
+    for (int sub : {10, 11, 12, 14, -1, 28}) {
         ui.messages.clear();
         CPlixSegment* play = AddPlay(rally, home, kKill, sub, {setter, attacker});
         EXPECT_EQ(play->SetStats(1), 1) << sub;
