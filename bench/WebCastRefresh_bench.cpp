@@ -10,75 +10,35 @@
 #include <vector>
 
 #include "Common/Dll/ZorWebCast/KorvexWebCast.h"
-#include "Korvex/core/db/KorvexDatabase.h"
-#include "Korvex/core/db/KorvexSeasonDB.h"
-#include "Korvex/core/settings/KorvexNameGenerator.h"
-#include "Platform/ConfigFolder.h"
 #include "Platform/Format.h"
-#include "Platform/TempFolder.h"
-#include "tools/SampleSeason.h"
+#include "bench/BenchSeason.h"
+#include "bench/RawSeasonRead.h"
 
 using ZorWebCast::CKorvexWebCast;
 
 namespace {
 
-// The sample season with 40 matches of 5 games between its two teams, each
-// game with a SEASON row for every player and a score per team.
+// The engine on the season of 40 matches between the sample season's two
+// teams.
 class CBenchSeason {
 public:
     CBenchSeason() {
-        GKorvexNameGenerator::SetDataRoot(m_dir.Path().string());
-        SetPlixConfigFolder(m_dir.File("config"));
-        SSampleSeason ids = CreateSampleSeason("Bench");
-        GKorvexSeasonDBClient::CloseSeason();
-        m_path = GKorvexNameGenerator::GetSeasonDBPath("Bench");
-        sqlite3* db = nullptr;
-        sqlite3_open(m_path.c_str(), &db);
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        for (int m = 0; m < 40; ++m) {
-            std::string sql = Format(
-                "INSERT INTO COMPETITIONS (H_TMID, V_TMID, DATE, STARTTIME, STATUS, NUMPERIODS) "
-                "VALUES (%lu, %lu, '2026-09-%02d', '19:00:00', 0, 5);",
-                ids.homeTeam, ids.visitorTeam, 1 + m % 28);
-            sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
-            const long long comp = sqlite3_last_insert_rowid(db);
-            if (m == 20) m_compId = comp;
-            for (int g = 1; g <= 5; ++g) {
-                sql = Format(
-                    "INSERT INTO PERIODS (COMPID, TMID, PERIODNUM, SCORE) VALUES (%lld, %lu, %d, 25), "
-                    "(%lld, %lu, %d, 21);"
-                    "INSERT INTO SEASON (COMPID, PERIODNUM, PLRID, PLAYED, K, E, OA, DIG, SA) "
-                    "SELECT %lld, %d, PLRID, 1, PLRID %% 5, PLRID %% 3, PLRID %% 7, PLRID %% 4, PLRID %% 2 "
-                    "FROM ROSTERS;",
-                    comp, ids.homeTeam, g, comp, ids.visitorTeam, g, comp, g);
-                sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
-            }
-        }
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-
         CKorvexWebCast* raw = nullptr;
         CKorvexWebCast::CreateInstance(&raw);
         m_engine.Attach(raw);
         m_engine->put_Log(0);
-        CComBSTR p(m_path);
+        CComBSTR p(m_file.Path());
         m_engine->put_SeasonDBPath(p);
-        m_engine->put_CompID(static_cast<long>(m_compId));
+        m_engine->put_CompID(static_cast<long>(m_file.CompId()));
         m_engine->SetupConnection();
     }
-    ~CBenchSeason() {
-        m_engine.Release();
-        SetPlixConfigFolder("");
-        GKorvexNameGenerator::SetDataRoot("");
-    }
+    ~CBenchSeason() { m_engine.Release(); }
     CKorvexWebCast& Engine() { return *m_engine; }
-    const std::string& Path() const { return m_path; }
-    long long CompId() const { return m_compId; }
+    const std::string& Path() const { return m_file.Path(); }
+    long long CompId() const { return m_file.CompId(); }
 
 private:
-    TempFolder m_dir;
-    std::string m_path;
-    long long m_compId = 0;
+    CBenchSeasonFile m_file{0};
     CComPtr<CKorvexWebCast> m_engine;
 };
 
@@ -133,20 +93,7 @@ void BM_RawSqliteRead(benchmark::State& state) {
         "SELECT * FROM SUM_TEAM WHERE TMID IN (1, 2)",       "SELECT * FROM TEAMS WHERE TMID IN (1, 2)",
     };
     size_t bytes = 0;
-    for (auto _ : state) {
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        for (const auto& q : queries) {
-            sqlite3_stmt* st = nullptr;
-            if (sqlite3_prepare_v2(db, q.c_str(), -1, &st, nullptr) != SQLITE_OK) continue;
-            while (sqlite3_step(st) == SQLITE_ROW)
-                for (int c = 0; c < sqlite3_column_count(st); ++c) {
-                    sqlite3_column_text(st, c);
-                    bytes += static_cast<size_t>(sqlite3_column_bytes(st, c));
-                }
-            sqlite3_finalize(st);
-        }
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    }
+    for (auto _ : state) bytes += ReadEveryRow(db, queries);
     benchmark::DoNotOptimize(bytes);
     sqlite3_close(db);
 }

@@ -2,22 +2,6 @@
 
 namespace {
 
-class CStatement {
-public:
-    CStatement(sqlite3* db, const std::string& sql) {
-        m_rc = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &m_stmt, nullptr);
-    }
-    ~CStatement() { sqlite3_finalize(m_stmt); }
-    CStatement(const CStatement&) = delete;
-    CStatement& operator=(const CStatement&) = delete;
-    bool Ok() const { return m_rc == SQLITE_OK && m_stmt; }
-    sqlite3_stmt* Get() const { return m_stmt; }
-
-private:
-    sqlite3_stmt* m_stmt = nullptr;
-    int m_rc = SQLITE_OK;
-};
-
 std::string Upper(std::string s) {
     for (char& c : s)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -74,6 +58,8 @@ bool CSeasonReader::Open(const std::string& path, std::string* error) {
 void CSeasonReader::Close() {
     std::lock_guard<std::mutex> lock(m_handle);
     if (!m_db) return;
+    for (auto& [sql, st] : m_kept) sqlite3_finalize(st);
+    m_kept.clear();
     if (m_inSnapshot) sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     m_inSnapshot = false;
     sqlite3_close_v2(m_db);
@@ -106,36 +92,67 @@ void CSeasonReader::EndSnapshot() {
     m_inSnapshot = false;
 }
 
-int64_t CSeasonReader::DataVersion() {
-    if (!m_db) return 0;
-    CStatement st(m_db, "PRAGMA data_version");
-    return st.Ok() && sqlite3_step(st.Get()) == SQLITE_ROW ? sqlite3_column_int64(st.Get(), 0) : 0;
+sqlite3_stmt* CSeasonReader::Kept(const std::string& sql) {
+    auto it = m_kept.find(sql);
+    if (it != m_kept.end()) return it->second;
+    if (m_kept.size() >= 256) {  // tables came and went: start again
+        for (auto& [text, st] : m_kept) sqlite3_finalize(st);
+        m_kept.clear();
+    }
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v3(m_db, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr) !=
+            SQLITE_OK ||
+        !st) {
+        sqlite3_finalize(st);
+        return nullptr;
+    }
+    m_kept.emplace(sql, st);
+    return st;
 }
+
+int64_t CSeasonReader::PragmaNumber(const char* sql, int64_t fallback) {
+    if (!m_db) return fallback;
+    sqlite3_stmt* st = Kept(sql);
+    if (!st) return fallback;
+    const int64_t value = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : fallback;
+    sqlite3_reset(st);
+    return value;
+}
+
+int64_t CSeasonReader::DataVersion() { return PragmaNumber("PRAGMA data_version", 0); }
+
+int64_t CSeasonReader::SchemaVersion() { return PragmaNumber("PRAGMA schema_version", -1); }
 
 bool CSeasonReader::ReadTables(std::vector<SSeasonTable>& tables, std::string* error) {
     tables.clear();
     if (!m_db) return Fail(error, "tables");
-    CStatement list(m_db,
-                    "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
-                    "ORDER BY name COLLATE BINARY");
-    if (!list.Ok()) return Fail(error, "tables");
+    sqlite3_stmt* list = Kept(
+        "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+        "ORDER BY name COLLATE BINARY");
+    sqlite3_stmt* cols = Kept("SELECT name, type FROM pragma_table_info(?) ORDER BY cid");
+    if (!list || !cols) return Fail(error, "tables");
+    const auto failed = [&](sqlite3_stmt* st, const std::string& what) {
+        const bool result = Fail(error, what);
+        sqlite3_reset(st);
+        return result;
+    };
     int rc;
-    while ((rc = sqlite3_step(list.Get())) == SQLITE_ROW) {
+    while ((rc = sqlite3_step(list)) == SQLITE_ROW) {
         SSeasonTable t;
-        t.name = reinterpret_cast<const char*>(sqlite3_column_text(list.Get(), 0));
+        t.name = reinterpret_cast<const char*>(sqlite3_column_text(list, 0));
         tables.push_back(std::move(t));
     }
-    if (rc != SQLITE_DONE) return Fail(error, "tables");
+    if (rc != SQLITE_DONE) return failed(list, "tables");
+    sqlite3_reset(list);
     for (SSeasonTable& t : tables) {
-        CStatement cols(m_db, "SELECT name, type FROM pragma_table_info(?) ORDER BY cid");
-        if (!cols.Ok()) return Fail(error, "columns of " + t.name);
-        sqlite3_bind_text(cols.Get(), 1, t.name.c_str(), static_cast<int>(t.name.size()), SQLITE_TRANSIENT);
-        while ((rc = sqlite3_step(cols.Get())) == SQLITE_ROW) {
-            const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(cols.Get(), 0));
-            const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(cols.Get(), 1));
+        sqlite3_bind_text(cols, 1, t.name.c_str(), static_cast<int>(t.name.size()), SQLITE_TRANSIENT);
+        while ((rc = sqlite3_step(cols)) == SQLITE_ROW) {
+            const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(cols, 0));
+            const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(cols, 1));
             t.columns.push_back({name ? name : "", Upper(type ? type : "")});
         }
-        if (rc != SQLITE_DONE) return Fail(error, "columns of " + t.name);
+        if (rc != SQLITE_DONE) return failed(cols, "columns of " + t.name);
+        sqlite3_reset(cols);
     }
     return true;
 }
@@ -152,30 +169,39 @@ bool CSeasonReader::ReadRows(const SSeasonTable& table, const std::string& where
         for (size_t i = 0; i < values.size(); ++i) sql += i ? ", ?" : "?";
         sql += ")";
     }
-    CStatement st(m_db, sql);
-    if (!st.Ok()) return Fail(error, "rows of " + table.name);
+    sqlite3_stmt* const stmt = Kept(sql);
+    if (!stmt) return Fail(error, "rows of " + table.name);
+    struct SReset {
+        sqlite3_stmt* st;
+        ~SReset() { sqlite3_reset(st); }
+    } reset{stmt};
     for (size_t i = 0; !where.empty() && i < values.size(); ++i)
-        sqlite3_bind_int64(st.Get(), static_cast<int>(i + 1), values[i]);
+        sqlite3_bind_int64(stmt, static_cast<int>(i + 1), values[i]);
     std::vector<SSeasonValue> cells(table.columns.size());
     int rc;
-    while ((rc = sqlite3_step(st.Get())) == SQLITE_ROW) {
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         for (size_t c = 0; c < table.columns.size(); ++c) {
             SSeasonValue& v = cells[c];
             const int col = static_cast<int>(c);
-            v.type = sqlite3_column_type(st.Get(), col);
+            v.type = sqlite3_column_type(stmt, col);
             v.text.clear();
             switch (v.type) {
                 case SQLITE_INTEGER:
-                    v.integer = sqlite3_column_int64(st.Get(), col);
+                    v.integer = sqlite3_column_int64(stmt, col);
                     break;
-                case SQLITE_FLOAT:
-                    v.real = sqlite3_column_double(st.Get(), col);
+                case SQLITE_FLOAT: {
+                    v.real = sqlite3_column_double(stmt, col);
+                    // SQLite's own text of the number, for readers that show
+                    // values as the database writes them.
+                    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
+                    if (t) v.text.assign(t, static_cast<size_t>(sqlite3_column_bytes(stmt, col)));
                     break;
+                }
                 case SQLITE_TEXT:
                 case SQLITE_BLOB: {
-                    const void* p = v.type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_column_text(st.Get(), col))
-                                                          : sqlite3_column_blob(st.Get(), col);
-                    const int n = sqlite3_column_bytes(st.Get(), col);
+                    const void* p = v.type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_column_text(stmt, col))
+                                                          : sqlite3_column_blob(stmt, col);
+                    const int n = sqlite3_column_bytes(stmt, col);
                     if (p) v.text.assign(static_cast<const char*>(p), static_cast<size_t>(n));
                     break;
                 }

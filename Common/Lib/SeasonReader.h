@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -34,7 +35,7 @@ struct SSeasonValue {
     int type = SQLITE_NULL;  // SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB or SQLITE_NULL
     int64_t integer = 0;
     double real = 0;
-    std::string text;  // text, or the bytes of a blob
+    std::string text;  // text, the bytes of a blob, or SQLite's text of a real
 };
 
 class CSeasonReader {
@@ -73,15 +74,23 @@ public:
     // A number that changes whenever another connection commits to the
     // file (0 when it cannot be read).
     int64_t DataVersion();
+    // A number that changes whenever a table is made, changed or dropped
+    // (-1 when it cannot be read).
+    int64_t SchemaVersion();
 
     // "table name" quoted for SQL.
     static std::string Quote(const std::string& name);
 
 private:
     bool Fail(std::string* error, const std::string& what) const;
+    // A statement prepared once and kept (reset after each use) while the
+    // file is open: the same reads come every refresh.
+    sqlite3_stmt* Kept(const std::string& sql);
+    int64_t PragmaNumber(const char* sql, int64_t fallback);
 
     mutable std::mutex m_handle;  // m_db against Interrupt
     sqlite3* m_db = nullptr;
+    std::map<std::string, sqlite3_stmt*> m_kept;
     std::string m_path;
     bool m_inSnapshot = false;
 };

@@ -15,7 +15,7 @@ const char* const kNbsp = "&nbsp;";
 }  // namespace
 
 void CPlixEvent::AddPbpGameHeadingCells(TPlixPbpCellRow& cells) const {
-    SPlixPbpCell cell;
+    CHTMLCell cell;
     cells.push_back(cell);
     const CKorvexPeriod* game = GetPeriod();
     if (!game) return;
@@ -25,20 +25,20 @@ void CPlixEvent::AddPbpGameHeadingCells(TPlixPbpCellRow& cells) const {
     cell.hAlign = "CENTER";
     cells.push_back(cell);
     cell.hAlign = "LEFT";
-    cell.text = PlixHtmlEscape(GActiveTeam::GetHomeTMID().GetAbbr());
+    cell.text = HtmlEscape(GActiveTeam::GetHomeTMID().GetAbbr());
     cells.push_back(cell);
     cell.text = kNbsp;
     cells.push_back(cell);
-    cell.text = PlixHtmlEscape(GActiveTeam::GetVisitorTMID().GetAbbr());
+    cell.text = HtmlEscape(GActiveTeam::GetVisitorTMID().GetAbbr());
     cells.push_back(cell);
 }
 
 void CPlixEvent::AddPbpRowCells(TPlixPbpCellRow& cells, bool fullMode) const {
     if (GetEventType() != eEventRally || fullMode) {
-        SPlixPbpCell cell;
-        if (!GetHeadSegment()) cell.text = PlixHtmlEscape(GetPlayText());
+        CHTMLCell cell;
+        if (!GetHeadSegment()) cell.text = HtmlEscape(GetPlayText());
         for (const CKorvexSegment* p = GetHeadSegment(); p; p = p->GetNextSegment())
-            cell.text += (p == GetHeadSegment() ? "" : "<BR>") + PlixHtmlEscape(p->GetPlayText());
+            cell.text += (p == GetHeadSegment() ? "" : "<BR>") + HtmlEscape(p->GetPlayText());
         cells.push_back(cell);
         return;
     }
@@ -46,7 +46,7 @@ void CPlixEvent::AddPbpRowCells(TPlixPbpCellRow& cells, bool fullMode) const {
 }
 
 void CPlixEvent::AddPbpPlayCells(TPlixPbpCellRow& cells) const {
-    SPlixPbpCell cell;
+    CHTMLCell cell;
     cell.vAlign = "TOP";
     const int kind = GetEventType();
     if (kind != eEventEndOfPeriod && kind != eEventEndOfComp) {
@@ -71,7 +71,7 @@ void CPlixEvent::AddPbpPlayCells(TPlixPbpCellRow& cells) const {
 }
 
 void CPlixEvent::AddPbpScoreCells(TPlixPbpCellRow& cells) const {
-    SPlixPbpCell cell;
+    CHTMLCell cell;
     cell.hAlign = "CENTER";
     cell.vAlign = "BOTTOM";
     auto add = [&](const std::string& text) {

@@ -81,8 +81,7 @@ std::string PbpDescriptionCellText(int kind, bool visitorTeam, const std::string
     switch (kind) {
         case eEventRally:
             if (serverLastName.empty() && serverFirstName.empty()) return prefix;
-            return prefix + PlixHtmlEscape(serverLastName) + "&#44;" + kNbsp +
-                   PlixHtmlEscape(FirstCharacter(serverFirstName));
+            return prefix + HtmlEscape(serverLastName) + "&#44;" + kNbsp + HtmlEscape(FirstCharacter(serverFirstName));
         case eEventTimeOut:
             return prefix + "Time Out:";
         case eEventCard:

@@ -1,18 +1,9 @@
 #pragma once
-// One cell of a row of the play-by-play report: HTML text and its
-// alignments. The text is HTML already: whatever came from the season
-// database or the scorer is escaped where the cell is built.
+// The cells of a row of the play-by-play report: the report writer's cells,
+// whose text is HTML already (escaped where the cell is built).
 
-#include <string>
 #include <vector>
 
-struct SPlixPbpCell {
-    std::string text;
-    std::string hAlign;  // "LEFT", "CENTER", "RIGHT" or "" for the default
-    std::string vAlign;  // "TOP", "BOTTOM" or "" for the default
-};
+#include "Korvex/core/report/HTMLCell.h"
 
-using TPlixPbpCellRow = std::vector<SPlixPbpCell>;
-
-// Text made safe for HTML: & < > " ' become entities.
-std::string PlixHtmlEscape(const std::string& text);
+using TPlixPbpCellRow = std::vector<CHTMLCell>;

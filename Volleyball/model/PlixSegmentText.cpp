@@ -170,8 +170,8 @@ void CPlixSegment::AddPbpTextCell(TPlixPbpCellRow& row) const {
     std::string prefix;
     if (TTmID(GetTMID()) == GActiveTeam::GetVisitorTMID())
         prefix = "&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;";
-    SPlixPbpCell cell;
-    cell.text = prefix + PlixHtmlEscape(GetPlayText());
+    CHTMLCell cell;
+    cell.text = prefix + HtmlEscape(GetPlayText());
     cell.hAlign = "LEFT";
     row.push_back(cell);
 }

@@ -18,12 +18,6 @@ using namespace ZorWebCast;
 
 namespace {
 
-// Sends nothing: the engine's output stage until the outputs plug in.
-class CNoOutputs final : public IWebCastOutputStep {
-public:
-    bool Produce(CKorvexWebCast&, EWebCastOutput, IXMLDOMDocument2*, bool) override { return true; }
-};
-
 std::string LibraryFolder() {
     Dl_info info{};
     if (dladdr(reinterpret_cast<void*>(&ZorWebCastCreateEngine), &info) && info.dli_fname)
@@ -54,7 +48,7 @@ CSmartGIT& CKorvexWebCast::Git() {
     return *s_git;
 }
 
-CKorvexWebCast::CKorvexWebCast() : m_outputs(std::make_shared<CNoOutputs>()) {}
+CKorvexWebCast::CKorvexWebCast() : m_outputs(MakeEngineOutputs()) {}
 
 CKorvexWebCast::~CKorvexWebCast() = default;
 
@@ -105,6 +99,7 @@ HRESULT CKorvexWebCast::FinalConstruct() {
     ClearPlayByPlay(doc);
     m_cstvUrl = m_settings.DefaultCstvUrl();
     m_tidelinkURL = m_settings.DefaultSyncUrl();
+    if (!LoadXSLT()) Log("CKorvexWebCsat(Start): LoadXSLT failed!");
     return S_OK;
 }
 
@@ -184,7 +179,7 @@ CComPtr<IXMLDOMDocument2> CKorvexWebCast::CopyWebCastDocument() {
 
 void CKorvexWebCast::SetOutputStep(std::shared_ptr<IWebCastOutputStep> step) {
     CVnCriticalSectionLock lock(m_lock);
-    m_outputs = step ? std::move(step) : std::make_shared<CNoOutputs>();
+    m_outputs = step ? std::move(step) : MakeEngineOutputs();
 }
 
 void CKorvexWebCast::SetClock(std::function<time_t()> clock) {
@@ -195,6 +190,7 @@ void CKorvexWebCast::SetClock(std::function<time_t()> clock) {
 void CKorvexWebCast::SetHostPath(const std::string& path) {
     CVnCriticalSectionLock lock(m_lock);
     m_hostPath = ToUpperAscii(path);
+    LoadXSLT();  // the stylesheets follow the host
 }
 
 void CKorvexWebCast::SetLogSink(std::function<void(const std::string&)> sink) {

@@ -25,6 +25,7 @@
 
 #include "Common/Dll/ZorWebCast/CastSchedule.h"
 #include "Common/Dll/ZorWebCast/IKorvexWebCast.h"
+#include "Common/Dll/ZorWebCast/VnInetFile.h"
 #include "Common/Dll/ZorWebCast/WebCastOutputs.h"
 #include "Common/Dll/ZorWebCast/WebCastSettings.h"
 #include "Common/Lib/PbpEditor.h"
@@ -171,6 +172,42 @@ public:
     int TransformToNode(int kind, IXMLDOMNode* source, IXMLDOMNode** out);
     int TransformToText(int kind, IXMLDOMNode* source, std::string* out);
 
+    // ---- Outputs (run on the cast loop or in FinalUpload, never under the
+    // engine lock; each logs its own failures) ----
+
+    // The stylesheet resource of a kind for this host program; 0 for none.
+    int GetXSLT_ID(int kind) const;
+    // Loads each kind's stylesheet from the library (a kind without one is
+    // left empty); the outcome of the last kind's load.
+    bool LoadXSLT();
+    // The game page and the play-by-play page, uploaded. `delivered` (when
+    // given) tells whether both arrived.
+    HRESULT OutputHtml(IXMLDOMNode* doc, bool* delivered = nullptr);
+    // The game XML as the game feed (32), the XML document (2) or the CSTV
+    // upload (4), by upload or as datagrams.
+    HRESULT OutputXML(IXMLDOMNode* doc, long kind, bool* delivered = nullptr);
+    // Broadcasts the text as webcast datagrams, 80 ms apart (a pause ends at
+    // once on Stop, which abandons the rest: E_ABORT).
+    HRESULT UdpOutput(const std::string& text);
+    bool UploadWebcast(int pbp, const std::string& text, CVnInetFile& inet);
+    bool Upload(const std::string& fileName, const std::string& text);
+    bool UploadIndexPage();
+    bool UploadImages();
+    bool UploadImage(int id, const std::string& fileName);
+    bool UploadCstv(const std::string& text, CVnInetFile& inet);
+    bool UploadPlaywire(const std::string& text, CVnInetFile& inet);
+    // The sports-results update; 1 when the post was accepted.
+    int UploadLiveScoreToTTServer(IXMLDOMNode* doc);
+    // The synchronisation post; true when everything due was accepted (a
+    // match without a league id has nothing due).
+    bool PostMsg(IXMLDOMNode* doc, bool final);
+    // The sync service's URL for an application code, from the client-URL
+    // file of the configured host; empty when there is none. 1, or 0 after
+    // an exception.
+    int GetClientUrl(const std::string& code, std::string& url);
+    // A transfer object with the engine's agent name, timeouts and stop flag.
+    CVnInetFile NewInetFile();
+
     const SWebCastSettings& Settings() const { return m_settings; }
     // Raised by Stop; transfers and pauses of the outputs watch it.
     const std::atomic<bool>& StopFlag() const { return m_stopFlag; }
@@ -185,6 +222,10 @@ public:
     void SetHostPath(const std::string& path);
     void SetLogSink(std::function<void(const std::string&)> sink);
     void SetSysClassNet(const std::string& folder) { m_sysClassNet = folder; }
+    // Where datagrams go (255.255.255.255, the local network's broadcast).
+    void SetUdpAddress(const std::string& ipv4);
+    // Replaces the settings read from "WebCast.ini"; before Start.
+    void SetSettings(const SWebCastSettings& settings);
 
 private:
     CKorvexWebCast();
@@ -212,6 +253,13 @@ private:
     void ThreadUpdate();
     bool RunPass(bool byTimeout, bool byRefresh, bool first);
     bool ProduceOutput(EWebCastOutput what, bool final);
+    bool HostIsPlix() const;
+    // The UploadURL getter's text in the code page, with the web output's
+    // credentials and port given to `inet`.
+    std::string WebTarget(CVnInetFile& inet);
+    // One upload; a failure is logged with the reason ("<prefix>upload to
+    // ... failed").
+    bool Send(const char* prefix, CVnInetFile& inet, const std::string& url, const std::string& data);
     unsigned long OutTypeLocked() const;
     bool ReadSnapshot(std::vector<SSnapTable>& snap, std::string& failure, bool& unchanged);
 
@@ -235,6 +283,7 @@ private:
     std::string m_hostPath;
     SWebCastSettings m_settings;
     std::string m_sysClassNet = "/sys/class/net";
+    std::string m_udpAddress = "255.255.255.255";
 
     // Documents in the interface table, by cookie (0: none).
     DWORD m_statusCookie = 0, m_webcastCookie = 0, m_spareCookie = 0;

@@ -149,9 +149,11 @@ bool CKorvexWebCast::RunPass(bool byTimeout, bool byRefresh, bool first) {
     if (startUploads) ProduceOutput(EWebCastOutput::StartUploads, false);
     if (pass.feed) ProduceOutput(EWebCastOutput::GameFeed, false);
     if (pass.cstv) {
+        // A play that arrives during the upload sets the flag again; a failed
+        // upload sets it, so the next pass sends the match again.
         m_cstvPending = false;
         SetOptionText("Dirty", "FALSE");
-        ProduceOutput(EWebCastOutput::Cstv, false);
+        if (!ProduceOutput(EWebCastOutput::Cstv, false)) m_cstvPending = true;
     }
     if (pass.xml) ProduceOutput(EWebCastOutput::Xml, false);
     if (pass.html) ProduceOutput(EWebCastOutput::Html, false);
@@ -169,16 +171,22 @@ HRESULT CKorvexWebCast::FinalUpload(long* pVal) {
         CVnCriticalSectionLock lock(m_lock);
         outType = OutTypeLocked();
     }
+    // Success only when every enabled output arrived; each failure is logged
+    // by its output.
+    bool all = true;
     if (outType & kOutCstv) {
         m_cstvPending = false;
         SetOptionText("Dirty", "FALSE");
-        ProduceOutput(EWebCastOutput::Cstv, true);
+        if (!ProduceOutput(EWebCastOutput::Cstv, true)) {
+            m_cstvPending = true;
+            all = false;
+        }
     }
-    if (outType & kOutXml) ProduceOutput(EWebCastOutput::Xml, true);
-    if (outType & kOutHtml) ProduceOutput(EWebCastOutput::Html, true);
-    if (outType & kOutSync) ProduceOutput(EWebCastOutput::Sync, true);
-    if (outType & kOutLiveScore) ProduceOutput(EWebCastOutput::LiveScore, true);
-    *pVal = 1;
+    if (outType & kOutXml) all = ProduceOutput(EWebCastOutput::Xml, true) && all;
+    if (outType & kOutHtml) all = ProduceOutput(EWebCastOutput::Html, true) && all;
+    if (outType & kOutSync) all = ProduceOutput(EWebCastOutput::Sync, true) && all;
+    if (outType & kOutLiveScore) all = ProduceOutput(EWebCastOutput::LiveScore, true) && all;
+    *pVal = all ? 1 : 0;
     return S_OK;
 }
 

@@ -257,6 +257,7 @@ bool CVnInetFile::FileDownload(const std::string& path, void* buffer, uint32_t c
 bool CVnInetFile::UploadBuffer(const std::string& url, const void* data, uint32_t& length) {
     m_status = 0;
     m_attempts = 0;
+    m_error = "bad URL or data";
     if (url.empty() || (!data && length)) return false;
     CVnUrlComponents parts;
     if (!parts.SetUrl(url)) return false;
@@ -265,10 +266,13 @@ bool CVnInetFile::UploadBuffer(const std::string& url, const void* data, uint32_
     if (parts.Scheme() == CVnUrlComponents::kFile) {
         if (!FileUpload(parts.Path(), data, length = total)) {
             length = 0;
+            m_error = "cannot write the file (the path must be absolute and its folder writable)";
             return false;
         }
+        m_error.clear();
         return true;
     }
+    m_error = "not an ftp, http or https URL";
     CurlPtr curl(IsTransferScheme(parts) ? curl_easy_init() : nullptr);
     if (!curl) return false;
     const bool http = parts.Scheme() != CVnUrlComponents::kFtp;
@@ -290,9 +294,13 @@ bool CVnInetFile::UploadBuffer(const std::string& url, const void* data, uint32_
         long status = 0;
         curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
         m_status = status;
-        if (rc != CURLE_OK) break;
+        if (rc != CURLE_OK) {
+            m_error = Stopped() ? "stopped" : curl_easy_strerror(rc);
+            break;
+        }
         length = total - static_cast<uint32_t>(up.left);
         ok = !http || (status >= 200 && status < 300);
+        m_error = ok ? std::string() : "HTTP status " + std::to_string(status);
         if (!http || (status != 401 && status != 407)) break;
     }
     if (!ok) length = 0;
@@ -302,11 +310,17 @@ bool CVnInetFile::UploadBuffer(const std::string& url, const void* data, uint32_
 bool CVnInetFile::DownloadBuffer(const std::string& url, void* buffer, uint32_t capacity, uint32_t& length) {
     m_status = 0;
     m_attempts = 0;
+    m_error = "bad URL or buffer";
     length = 0;
     if (url.empty() || !buffer || capacity == 0) return false;
     CVnUrlComponents parts;
     if (!parts.SetUrl(url)) return false;
-    if (parts.Scheme() == CVnUrlComponents::kFile) return FileDownload(parts.Path(), buffer, capacity, length);
+    if (parts.Scheme() == CVnUrlComponents::kFile) {
+        const bool read = FileDownload(parts.Path(), buffer, capacity, length);
+        m_error = read ? "" : "cannot read the file";
+        return read;
+    }
+    m_error = "not an ftp, http or https URL";
     CurlPtr curl(IsTransferScheme(parts) ? curl_easy_init() : nullptr);
     if (!curl) return false;
     const bool http = parts.Scheme() != CVnUrlComponents::kFtp;
@@ -327,11 +341,13 @@ bool CVnInetFile::DownloadBuffer(const std::string& url, void* buffer, uint32_t 
         m_status = status;
         if (rc != CURLE_OK) {
             ok = false;
+            m_error = Stopped() ? "stopped" : curl_easy_strerror(rc);
             break;
         }
         length = down.stored;
         if (http && (status < 200 || status >= 300)) refused = true;
         ok = !refused;
+        m_error = ok ? std::string() : "HTTP status " + std::to_string(status);
         if (!http || (status != 401 && status != 407)) break;
     }
     return ok;
@@ -340,6 +356,7 @@ bool CVnInetFile::DownloadBuffer(const std::string& url, void* buffer, uint32_t 
 bool CVnInetFile::PostForm(const std::string& url, const std::string& body) {
     m_status = 0;
     m_attempts = 0;
+    m_error = "not an http or https URL";
     CVnUrlComponents parts;
     if (url.empty() || !parts.SetUrl(url)) return false;
     if (parts.Scheme() != CVnUrlComponents::kHttp && parts.Scheme() != CVnUrlComponents::kHttps) return false;
@@ -356,5 +373,11 @@ bool CVnInetFile::PostForm(const std::string& url, const std::string& body) {
     ++m_attempts;
     CURLcode rc = Perform(c, m_stop);
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &m_status);
-    return rc == CURLE_OK && m_status >= 200 && m_status < 300;
+    if (rc != CURLE_OK)
+        m_error = Stopped() ? "stopped" : curl_easy_strerror(rc);
+    else if (m_status < 200 || m_status >= 300)
+        m_error = "HTTP status " + std::to_string(m_status);
+    else
+        m_error.clear();
+    return m_error.empty();
 }

@@ -84,6 +84,9 @@ public:
 
     // The HTTP status of the last request (0 for none).
     long LastStatus() const { return m_status; }
+    // Why the last operation failed, in a few words ("Couldn't connect to
+    // server", "HTTP status 401"); empty after a success.
+    const std::string& LastError() const { return m_error; }
     // How many requests the last operation sent.
     int LastAttempts() const { return m_attempts; }
     // Every transfer is synchronous (4); the mode is kept for callers.
@@ -104,4 +107,5 @@ private:
     const std::atomic<bool>* m_stop = nullptr;
     long m_status = 0;
     int m_attempts = 0;
+    std::string m_error;
 };

@@ -1,9 +1,11 @@
 #pragma once
 // The output stage the cast loop and the final upload call: one step per
 // output, given a copy of the webcast document taken under the engine lock
-// (so no transfer runs under it). The engine starts with a stage that sends
-// nothing; the outputs (pages, XML, CSTV, game feed, sync post, results)
-// plug in here, and tests put a recorder in their place.
+// (so no transfer runs under it). The engine's own stage produces each
+// output with its operations (pages, XML, CSTV, game feed, sync post,
+// results); tests may put a recorder in its place.
+
+#include <memory>
 
 #include "Common/Lib/XmlDom.h"
 
@@ -30,3 +32,6 @@ public:
     virtual bool Produce(ZorWebCast::CKorvexWebCast& engine, EWebCastOutput what, IXMLDOMDocument2* snapshot,
                          bool final) = 0;
 };
+
+// The engine's own stage.
+std::shared_ptr<IWebCastOutputStep> MakeEngineOutputs();

@@ -34,6 +34,14 @@ std::string SWebCastSettings::DefaultSyncUrl() const {
     return syncHost.empty() ? std::string() : "http://" + syncHost + "/KorvexSync/KorvexSync.dll?WebCast3";
 }
 
+std::string SWebCastSettings::ResultsUrl() const {
+    return resultsHost.empty() ? std::string() : "http://" + resultsHost + "/fenwire/fenwire.asmx/Update";
+}
+
+std::string SWebCastSettings::ClientUrlFile() const {
+    return configHost.empty() ? std::string() : "http://" + configHost + "/config/clienturl.txt";
+}
+
 std::string GetWebCastIniPath() { return (fs::path(GetPlixConfigFolder()) / "WebCast.ini").string(); }
 
 SWebCastSettings LoadWebCastSettings(std::vector<std::string>& problems, const std::string& path) {
@@ -69,6 +77,7 @@ SWebCastSettings LoadWebCastSettings(std::vector<std::string>& problems, const s
     host("CstvHost", s.cstvHost);
     host("SyncHost", s.syncHost);
     host("ResultsHost", s.resultsHost);
+    host("ConfigHost", s.configHost);
     return s;
 }
 

@@ -16,12 +16,17 @@ struct SWebCastSettings {
     long lowSpeedLimit = 1;     // "LowSpeedLimit"
     std::string cstvHost;       // "CstvHost"
     std::string syncHost;       // "SyncHost"
-    std::string resultsHost;    // "ResultsHost"
+    std::string resultsHost;    // "ResultsHost": the sports-results service
+    std::string configHost;     // "ConfigHost": the one host asked for the sync client URL
 
     // ftp://HOST/<CSTVSG>/<CSTVTM>/<CSTVGAME>.xml, or empty without a host.
     std::string DefaultCstvUrl() const;
     // http://HOST/KorvexSync/KorvexSync.dll?WebCast3, or empty without a host.
     std::string DefaultSyncUrl() const;
+    // http://HOST/fenwire/fenwire.asmx/Update, or empty without a host.
+    std::string ResultsUrl() const;
+    // http://HOST/config/clienturl.txt, or empty without a host.
+    std::string ClientUrlFile() const;
 };
 
 // Reads the file at path (GetWebCastIniPath() when empty).

@@ -52,6 +52,8 @@ TEST_F(SeasonReaderTest, ReadsTablesAndFilteredRowsWithNamesQuoted) {
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0][1].text, "2009-07-03 19:00:00");
     EXPECT_EQ(rows[0][2].type, SQLITE_FLOAT);
+    EXPECT_EQ(rows[0][2].real, 2.5);
+    EXPECT_EQ(rows[0][2].text, "2.5");  // as SQLite writes it
     EXPECT_EQ(rows[0][3].type, SQLITE_NULL);
     rows.clear();
     ASSERT_TRUE(reader.ReadRows(
@@ -108,6 +110,11 @@ TEST_F(SeasonReaderTest, SeesOneCommitPerSnapshotAndNeverBlocksTheWriter) {
     ASSERT_TRUE(reader.ReadRows(
         tables[0], "", {}, [&](const auto&) { ++after; }, &error));
     EXPECT_EQ(after, before + 1);
+
+    const int64_t schema = reader.SchemaVersion();
+    EXPECT_GT(schema, 0);
+    Exec(writer, "CREATE TABLE LATER (A INTEGER)");
+    EXPECT_NE(reader.SchemaVersion(), schema);
 }
 
 TEST_F(SeasonReaderTest, GivesUpOnAnExclusiveLockWithinTheBusyTimeout) {
@@ -145,6 +152,11 @@ TEST_F(SeasonReaderTest, AnInterruptEndsARead) {
     EXPECT_FALSE(ok);
     EXPECT_LT(rows, 200000u);
     EXPECT_NE(error.find("interrupt"), std::string::npos) << error;
+    // The same read again, whole: an interrupted read leaves nothing behind.
+    rows = 0;
+    EXPECT_TRUE(reader.ReadRows(
+        tables[0], "", {}, [&](const auto&) { ++rows; }, &error));
+    EXPECT_EQ(rows, 200000u);
 }
 
 }  // namespace

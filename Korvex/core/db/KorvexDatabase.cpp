@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -200,6 +201,7 @@ void CKorvexDatabase::Open(const std::string& path, bool create, bool readOnly) 
 
 void CKorvexDatabase::Close() {
     m_cache.clear();
+    m_jetCache.clear();
     m_txStatements.clear();
     if (m_db) sqlite3_close_v2(m_db);
     m_db = nullptr;
@@ -250,6 +252,28 @@ CKorvexStatement& CKorvexDatabase::Cached(const std::string& sql) {
         }
     m_cache.push_back(std::make_unique<CKorvexStatement>(*this, sql));
     return *m_cache.back();
+}
+
+CKorvexStatement& CKorvexDatabase::CachedJet(const std::string& jetSql) {
+    constexpr size_t kKeep = 256;
+    auto it = m_jetCache.find(jetSql);
+    if (it != m_jetCache.end()) {
+        it->second.second = ++m_jetUse;
+        it->second.first->Reset();
+        return *it->second.first;
+    }
+    if (m_jetCache.size() >= kKeep) {
+        // Forget the least recently used half; reports come back to few queries.
+        std::vector<uint64_t> uses;
+        for (const auto& [sql, entry] : m_jetCache) uses.push_back(entry.second);
+        std::nth_element(uses.begin(), uses.begin() + static_cast<long>(uses.size() / 2), uses.end());
+        const uint64_t cut = uses[uses.size() / 2];
+        std::erase_if(m_jetCache, [cut](const auto& item) { return item.second.second < cut; });
+    }
+    auto st = std::make_unique<CKorvexStatement>(*this, Translate(jetSql));
+    auto& entry = m_jetCache[jetSql];
+    entry = {std::move(st), ++m_jetUse};
+    return *entry.first;
 }
 
 int CKorvexDatabase::Changes() const { return m_db ? sqlite3_changes(m_db) : 0; }
@@ -321,6 +345,8 @@ CKorvexDatabase::STransactionStatements& CKorvexDatabase::TransactionStatements(
 void CKorvexDatabase::ResetRunning(bool allWrites) {
     for (auto& st : m_cache)
         if (sqlite3_stmt_busy(st->Handle())) sqlite3_reset(st->Handle());
+    for (auto& [sql, entry] : m_jetCache)
+        if (sqlite3_stmt_busy(entry.first->Handle())) sqlite3_reset(entry.first->Handle());
     if (!allWrites) return;
     for (sqlite3_stmt* st = sqlite3_next_stmt(m_db, nullptr); st; st = sqlite3_next_stmt(m_db, st))
         if (sqlite3_stmt_busy(st) && !sqlite3_stmt_readonly(st)) sqlite3_reset(st);

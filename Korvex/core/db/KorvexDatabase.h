@@ -10,6 +10,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Korvex/core/db/KorvexVariant.h"
@@ -118,6 +119,10 @@ public:
     // begins resets the cached statements left running (a look-up left half
     // read holds an old snapshot, which would keep the write lock from it).
     CKorvexStatement& Cached(const std::string& sql);
+    // The same for a Jet query read again and again (reports run the same
+    // queries for every team and match): translated and prepared once, kept
+    // while the connection is open (the most recent few hundred).
+    CKorvexStatement& CachedJet(const std::string& jetSql);
 
     // Nesting depth of open transactions (savepoints).
     int TransactionDepth() const { return m_depth; }
@@ -169,6 +174,9 @@ private:
     std::string m_path;
     std::vector<std::pair<std::string, std::string>> m_attached;  // path, alias
     std::vector<std::unique_ptr<CKorvexStatement>> m_cache;
+    // Jet text -> its prepared translation, with the order of last use.
+    std::unordered_map<std::string, std::pair<std::unique_ptr<CKorvexStatement>, uint64_t>> m_jetCache;
+    uint64_t m_jetUse = 0;
     std::vector<STransactionStatements> m_txStatements;  // by depth, outermost first
     int m_depth = 0;
     int m_busyTimeout = 5000;

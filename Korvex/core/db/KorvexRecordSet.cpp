@@ -352,10 +352,17 @@ private:
                     if (!season || i == 0)
                         throw CKorvexSqlError("Matches played need the SEASON table in the query.", "");
                     const std::string q = JetName(Qualifier(*season));
+                    // A player's first game played of each match: a played
+                    // row with no played row before it. Written without
+                    // grouping so that the database looks up only the rows
+                    // the query reads, not every row of the season.
+                    const std::string table = TableRef(season->path, season->table);
                     sql +=
-                        " LEFT JOIN (SELECT COMPID AS SP_COMPID, PLRID AS SP_PLRID, MIN(PERIODNUM) AS SP_PERIODNUM, "
-                        "1 AS COMPPLAYED FROM " +
-                        TableRef(season->path, season->table) + " WHERE PLAYED > 0 GROUP BY COMPID, PLRID) AS " +
+                        " LEFT JOIN (SELECT SP_ROW.COMPID AS SP_COMPID, SP_ROW.PLRID AS SP_PLRID, SP_ROW.PERIODNUM "
+                        "AS SP_PERIODNUM, 1 AS COMPPLAYED FROM " +
+                        table + " AS SP_ROW WHERE SP_ROW.PLAYED > 0 AND NOT EXISTS (SELECT 1 FROM " + table +
+                        " AS SP_EARLIER WHERE SP_EARLIER.PLRID = SP_ROW.PLRID AND SP_EARLIER.COMPID = "
+                        "SP_ROW.COMPID AND SP_EARLIER.PLAYED > 0 AND SP_EARLIER.PERIODNUM < SP_ROW.PERIODNUM)) AS " +
                         kSeasonPlayed + " ON (" + kSeasonPlayed + ".SP_COMPID = " + q + ".COMPID AND " + kSeasonPlayed +
                         ".SP_PLRID = " + q + ".PLRID AND " + kSeasonPlayed + ".SP_PERIODNUM = " + q + ".PERIODNUM)";
                     break;
@@ -648,8 +655,9 @@ int CKorvexRecordSet::Acquire() {
 int CKorvexRecordSet::OpenJet(const std::string& jet, bool nameFields) {
     try {
         Acquire();
-        CKorvexStatement st(*m_db, m_db->Translate(jet));
+        CKorvexStatement& st = m_db->CachedJet(jet);
         m_rows.Load(st);
+        st.Reset();
         for (size_t i = 0; nameFields && i < m_fields.size() && static_cast<int>(i) < m_rows.ColumnCount(); ++i) {
             m_rows.AddName(m_fields[i].name, static_cast<int>(i));
             m_rows.AddName(Unqualified(m_fields[i].name), static_cast<int>(i));

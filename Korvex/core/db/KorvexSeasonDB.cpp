@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "Korvex/core/db/KorvexSeasonBinding.h"
 #include "Korvex/core/db/SeasonSchema.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Korvex/core/settings/KorvexRules.h"
@@ -61,15 +62,23 @@ void GKorvexSeasonDBClient::CloseSeason() {
     GKorvexRulesClient::SetOpenSeason("");
 }
 
-bool GKorvexSeasonDBClient::IsSeasonOpen() { return g_db != nullptr; }
+// A season bound for a run (a report run) stands in for the open one.
+bool GKorvexSeasonDBClient::IsSeasonOpen() { return GetDatabase() != nullptr; }
 
-const std::string& GKorvexSeasonDBClient::GetOpenSeasonName() { return g_season; }
+const std::string& GKorvexSeasonDBClient::GetOpenSeasonName() {
+    const std::string* bound = CKorvexSeasonBinding::CurrentSeason();
+    return bound ? *bound : g_season;
+}
 
-CKorvexDatabase* GKorvexSeasonDBClient::GetDatabase() { return g_db.get(); }
+CKorvexDatabase* GKorvexSeasonDBClient::GetDatabase() {
+    if (CKorvexSeasonBinding::CurrentSeason()) return CKorvexSeasonBinding::CurrentDatabase();
+    return g_db.get();
+}
 
 CKorvexDatabase& GKorvexSeasonDBClient::RequireDatabase() {
-    if (!g_db) throw CKorvexNoSeasonError();
-    return *g_db;
+    CKorvexDatabase* db = GetDatabase();
+    if (!db) throw CKorvexNoSeasonError();
+    return *db;
 }
 
 const char* const kKorvexNoSeasonOpen = "No season is open. Open a season first.";
@@ -100,7 +109,7 @@ void GKorvexSeasonDBClient::ReportUnreported(CKorvexDatabase& db) {
 
 int GKorvexSeasonDBClient::Execute(const std::string& jetSql) {
     return KorvexWrite([&] {
-        g_db->Execute(jetSql);
+        RequireDatabase().Execute(jetSql);
         return 1;
     });
 }
@@ -108,7 +117,7 @@ int GKorvexSeasonDBClient::Execute(const std::string& jetSql) {
 int GKorvexSeasonDBClient::DeleteStats(unsigned long compId, const std::string& table, int afterGame) {
     return KorvexWrite([&] {
         std::string name = CheckedTable(table, "PERIODNUM");
-        CKorvexStatement st(*g_db, "DELETE FROM " + name + " WHERE COMPID = ? AND PERIODNUM > ?");
+        CKorvexStatement st(RequireDatabase(), "DELETE FROM " + name + " WHERE COMPID = ? AND PERIODNUM > ?");
         st.Bind(1, static_cast<int64_t>(compId)).Bind(2, afterGame);
         st.Run();
         return 1;
@@ -118,7 +127,7 @@ int GKorvexSeasonDBClient::DeleteStats(unsigned long compId, const std::string& 
 int GKorvexSeasonDBClient::DeleteTeamStats(unsigned long compId, unsigned long teamId, const std::string& table) {
     return KorvexWrite([&] {
         std::string name = CheckedTable(table, "TMID");
-        CKorvexStatement st(*g_db, "DELETE FROM " + name + " WHERE COMPID = ? AND TMID = ?");
+        CKorvexStatement st(RequireDatabase(), "DELETE FROM " + name + " WHERE COMPID = ? AND TMID = ?");
         st.Bind(1, static_cast<int64_t>(compId)).Bind(2, static_cast<int64_t>(teamId));
         st.Run();
         return 1;
@@ -129,7 +138,7 @@ int GKorvexSeasonDBClient::UpdateTeamStats(unsigned long compId, unsigned long t
                                            const std::string& table) {
     return KorvexWrite([&] {
         std::string name = CheckedTable(table, "TMID");
-        CKorvexStatement st(*g_db, "UPDATE " + name + " SET TMID = ? WHERE COMPID = ? AND TMID = ?");
+        CKorvexStatement st(RequireDatabase(), "UPDATE " + name + " SET TMID = ? WHERE COMPID = ? AND TMID = ?");
         st.Bind(1, static_cast<int64_t>(toTeam))
             .Bind(2, static_cast<int64_t>(compId))
             .Bind(3, static_cast<int64_t>(fromTeam));

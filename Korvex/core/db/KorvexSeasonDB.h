@@ -1,7 +1,9 @@
 #pragma once
 // The open season and its database, process-wide. Everything that reads or
 // writes statistics goes through here; it is used on the user-interface
-// thread only.
+// thread only. While a CKorvexSeasonBinding is in force (a report run on the
+// season selected for reports), the open season's name, its database and
+// whether one is open are the bound season's.
 
 #include <string>
 #include <utility>

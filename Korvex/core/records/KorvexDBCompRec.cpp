@@ -4,6 +4,7 @@
 #include "Korvex/core/db/KorvexSeasonDB.h"
 #include "Korvex/core/db/SeasonSchema.h"
 #include "Platform/Format.h"
+#include "Platform/HtmlEscape.h"
 
 namespace {
 
@@ -13,32 +14,6 @@ void RunForMatch(CKorvexDatabase& db, const std::string& sql, unsigned long comp
     int n = sqlite3_bind_parameter_count(st.Handle());
     for (int i = 1; i <= n; ++i) st.Bind(i, static_cast<int64_t>(compId));
     st.Run();
-}
-
-std::string HtmlEscape(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\n':
-                out += "<br>";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
 }
 
 }  // namespace
@@ -104,6 +79,11 @@ char CKorvexDBCompRec::GetScoreWinLoss(unsigned long team, int* own, int* other)
         else if (win.GetValue() == V_TMID)
             ++visitor;
     }
+    return ScoreWinLossFromGames(team, home, visitor, any, own, other);
+}
+
+char CKorvexDBCompRec::ScoreWinLossFromGames(unsigned long team, int home, int visitor, bool any, int* own,
+                                             int* other) const {
     bool isHome = team == H_TMID, isVisitor = team == V_TMID;
     int mine = isHome ? home : visitor, theirs = isHome ? visitor : home;
     if (own) *own = mine;
@@ -132,7 +112,7 @@ std::string CKorvexDBCompRec::GetGameLocation(TTmID team) const {
 }
 
 int CKorvexDBCompRec::GetGameNotesHTML(std::string& notes) const {
-    notes = HtmlEscape(NOTES);
+    notes = HtmlEscape(NOTES, true);
     return 1;
 }
 

@@ -41,6 +41,11 @@ public:
     // other side ("3-1"). A forfeit decides the result by itself.
     virtual char GetScoreWinLoss(unsigned long team, int* own, int* other);
     virtual char GetScoreWinLoss(unsigned long team, std::string& score);
+    // The same result from the games each side won, already counted
+    // (anyGame: some game of the match has a score row); for readers that
+    // hold the match's scores already.
+    char ScoreWinLossFromGames(unsigned long team, int homeGames, int visitorGames, bool anyGame, int* own,
+                               int* other) const;
     // "h" for the home team at a home site, "a" for the visitor there, "n" at
     // a neutral site, "" for a team not in the match.
     std::string GetGameLocation(TTmID team) const;

@@ -35,6 +35,8 @@ constexpr char kCombinedFile[] = "Combined File";
 constexpr char kCombinedPageBreak[] = "Force Page Breaks";
 constexpr char kInGameSelections[] = "In-Game Selections";
 constexpr char kSelConf[] = "Selected Conference";
+constexpr char kSelTeams[] = "Selected Teams";
+constexpr char kSelPlayer[] = "Selected Player";
 constexpr char kConfSortByTotal[] = "Sort By Totals";
 
 // The section of one report's options; the shared ones have an empty key.
@@ -190,10 +192,10 @@ int CKvRegistry::PoSetSelComp(unsigned long compId, const std::string& reportKey
     return SetIniString(ReportSection(reportKey), kSelComp, Format("%lu", compId));
 }
 
-int CKvRegistry::PoGetSelCompIdArray(std::vector<unsigned long>& compIds, const std::string& reportKey) const {
-    compIds.clear();
+int CKvRegistry::GetIdList(const std::string& section, const std::string& key, std::vector<unsigned long>& ids) const {
+    ids.clear();
     std::string text;
-    if (!GetIniString(ReportSection(reportKey), kSelCompIds, text)) return 0;
+    if (!GetIniString(section, key, text)) return 0;
     // Only numbers are taken: the list goes into the reports' SQL.
     size_t pos = 0;
     while (pos <= text.size()) {
@@ -201,16 +203,41 @@ int CKvRegistry::PoGetSelCompIdArray(std::vector<unsigned long>& compIds, const 
         if (comma == std::string::npos) comma = text.size();
         long long n = 0;
         if (CKorvexIniFile::ParseWholeInt(text.substr(pos, comma - pos), n) && n >= 0)
-            compIds.push_back(static_cast<unsigned long>(n));
+            ids.push_back(static_cast<unsigned long>(n));
         pos = comma + 1;
     }
     return 1;
 }
 
-int CKvRegistry::PoSetSelCompIdArray(const std::vector<unsigned long>& compIds, const std::string& reportKey) const {
+int CKvRegistry::SetIdList(const std::string& section, const std::string& key,
+                           const std::vector<unsigned long>& ids) const {
     std::string text;
-    for (unsigned long id : compIds) text += (text.empty() ? "" : ",") + Format("%lu", id);
-    return SetIniString(ReportSection(reportKey), kSelCompIds, text);
+    for (unsigned long id : ids) text += (text.empty() ? "" : ",") + Format("%lu", id);
+    return SetIniString(section, key, text);
+}
+
+int CKvRegistry::PoGetSelCompIdArray(std::vector<unsigned long>& compIds, const std::string& reportKey) const {
+    return GetIdList(ReportSection(reportKey), kSelCompIds, compIds);
+}
+
+int CKvRegistry::PoSetSelCompIdArray(const std::vector<unsigned long>& compIds, const std::string& reportKey) const {
+    return SetIdList(ReportSection(reportKey), kSelCompIds, compIds);
+}
+
+int CKvRegistry::PoGetSelTeamIdArray(std::vector<unsigned long>& teamIds, const std::string& reportKey) const {
+    return GetIdList(ReportSection(reportKey), kSelTeams, teamIds);
+}
+
+int CKvRegistry::PoSetSelTeamIdArray(const std::vector<unsigned long>& teamIds, const std::string& reportKey) const {
+    return SetIdList(ReportSection(reportKey), kSelTeams, teamIds);
+}
+
+int CKvRegistry::PoGetSelPlayer(unsigned long* playerId, const std::string& reportKey) const {
+    return GetUnsigned(ReportSection(reportKey), kSelPlayer, playerId);
+}
+
+int CKvRegistry::PoSetSelPlayer(unsigned long playerId, const std::string& reportKey) const {
+    return SetIniString(ReportSection(reportKey), kSelPlayer, Format("%lu", playerId));
 }
 
 bool CKvRegistry::IsValidPeriodFilter(const std::string& filter) {

@@ -123,6 +123,11 @@ public:
     // The report ids last chosen for in-game printing, as a comma list.
     int GetInGamePrintOutsSelections(std::string& ids, const std::string& reportKey = "") const;
     int SetInGamePrintOutsSelections(const std::string& ids, const std::string& reportKey = "") const;
+    // The teams and the player chosen in the print-outs dialog.
+    int PoGetSelTeamIdArray(std::vector<unsigned long>& teamIds, const std::string& reportKey = "") const;
+    int PoSetSelTeamIdArray(const std::vector<unsigned long>& teamIds, const std::string& reportKey = "") const;
+    int PoGetSelPlayer(unsigned long* playerId, const std::string& reportKey = "") const;
+    int PoSetSelPlayer(unsigned long playerId, const std::string& reportKey = "") const;
     int PoGetSelConf(unsigned long* conferenceId, const std::string& reportKey = "") const;
     int PoSetSelConf(unsigned long conferenceId, const std::string& reportKey = "") const;
     int PoGetConfSortByTotal(unsigned long* value, const std::string& reportKey = "") const;
@@ -136,6 +141,9 @@ private:
     int Write(const std::string& section, const std::string& key, const std::string& value,
               const std::string& file) const;
     int GetUnsigned(const std::string& section, const std::string& key, unsigned long* value) const;
+    // A comma list of ids (only numbers are taken).
+    int GetIdList(const std::string& section, const std::string& key, std::vector<unsigned long>& ids) const;
+    int SetIdList(const std::string& section, const std::string& key, const std::vector<unsigned long>& ids) const;
 
     std::map<int, std::vector<std::string>> m_poCollections;
 };

@@ -6,7 +6,7 @@ using EventCells = PlixMatchFixture;
 
 std::vector<std::string> Texts(const TPlixPbpCellRow& row) {
     std::vector<std::string> out;
-    for (const SPlixPbpCell& c : row) out.push_back(c.text);
+    for (const CHTMLCell& c : row) out.push_back(c.text);
     return out;
 }
 
@@ -75,7 +75,7 @@ TEST_F(EventCells, PointsScored) {
     auto cells = [](const CPlixEvent* e) {
         TPlixPbpCellRow row;
         e->AddPbpScoreCells(row);
-        for (const SPlixPbpCell& c : row) {
+        for (const CHTMLCell& c : row) {
             EXPECT_EQ(c.hAlign, "CENTER");
             EXPECT_EQ(c.vAlign, "BOTTOM");
         }

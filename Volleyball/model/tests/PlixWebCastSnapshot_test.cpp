@@ -1,16 +1,14 @@
 // The webcast server's season snapshot against a real season while the
 // scorer enters a match through the mediator on another thread.
 
-#include <atomic>
 #include <chrono>
-#include <set>
-#include <thread>
 
 #include "Common/Dll/ZorWebCast/KorvexWebCast.h"
 #include "Common/Dll/ZorWebCast/testkit/WebCastDocument.h"
 #include "Korvex/core/db/SeasonSchema.h"
 #include "Volleyball/model/testkit/MediatorFixture.h"
 #include "Volleyball/model/testkit/RandomMatch.h"
+#include "Volleyball/model/testkit/ReadsDuringMatch.h"
 
 namespace {
 
@@ -84,47 +82,25 @@ TEST_F(PlixWebCastSnapshot, ARealSeasonGivesTheMatchsRows) {
 }
 
 TEST_F(PlixWebCastSnapshot, RefreshesDuringAMatchSeeWholeCommitsAndNeverHoldUpTheScorer) {
-    std::set<std::string> committed;  // every state the scorer's commits left
-    ASSERT_TRUE(writerView->RefreshDatabase());
-    committed.insert(Xml(writerView, "//Database/Tables"));
-
-    std::atomic<bool> done{false};
-    std::vector<std::string> seen;
-    std::atomic<int> refreshes{0}, failed{0};
-    std::thread reader([&] {
-        while (!done) {
-            if (engine->RefreshDatabase()) {
-                std::string tables = Xml(engine, "//Database/Tables");
-                if (seen.empty() || seen.back() != tables) seen.push_back(std::move(tables));
-                ++refreshes;
-            } else {
-                ++failed;
-            }
-        }
-    });
     CRandomMatch match(*med, home, visitor, h, v, 11, {5, 25, true});
-    auto slowest = std::chrono::nanoseconds(0);
-    int steps = 0;
-    for (;;) {
-        const auto start = std::chrono::steady_clock::now();
-        const bool more = match.Step();
-        slowest = std::max(slowest, std::chrono::steady_clock::now() - start);
-        if (!more) break;
-        ++steps;
-        ASSERT_TRUE(writerView->RefreshDatabase());
-        committed.insert(Xml(writerView, "//Database/Tables"));
-    }
-    done = true;
-    reader.join();
+    const SReadsDuringMatch r = ReadWhilePlaying(
+        match,
+        [&](std::string* state) {
+            if (!engine->RefreshDatabase()) return false;
+            *state = Xml(engine, "//Database/Tables");
+            return true;
+        },
+        [&] {
+            EXPECT_TRUE(writerView->RefreshDatabase());
+            return Xml(writerView, "//Database/Tables");
+        });
 
     EXPECT_TRUE(Messages().empty()) << Messages().front();  // no write failed
     // A play held up by a reader would wait out a lock timeout.
-    EXPECT_LT(slowest, std::chrono::milliseconds(1000)) << "a play waited";
-    EXPECT_EQ(failed.load(), 0);
-    EXPECT_GT(refreshes.load(), steps / 4);
-    size_t between = 0;
-    for (const auto& state : seen) between += committed.count(state) == 0;
-    EXPECT_EQ(between, 0u) << "snapshots between two commits, of " << seen.size();
+    EXPECT_LT(r.slowestStep, std::chrono::milliseconds(1000)) << "a play waited";
+    EXPECT_EQ(r.failedReads, 0);
+    EXPECT_GT(r.reads, r.steps / 4);
+    EXPECT_EQ(r.Between(), 0u) << "snapshots between two commits, of " << r.seen.size();
     ASSERT_TRUE(engine->RefreshDatabase());
     // Changed in place refresh after refresh, the rows are those a new
     // engine reads in one go.

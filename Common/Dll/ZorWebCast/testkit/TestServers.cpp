@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 
@@ -69,8 +70,8 @@ bool CTestServer::StartFtp(CTestServer& server, const std::string& root, const s
 }
 
 bool CTestServer::StartHttp(CTestServer& server, const std::string& requestLog, const std::string& mode,
-                            const std::string& user, const std::string& password) {
-    return server.Start("http_server.py", {requestLog, mode, user, password});
+                            const std::string& user, const std::string& password, int port) {
+    return server.Start("http_server.py", {requestLog, mode, user, password, std::to_string(port)});
 }
 
 std::vector<std::string> ReadLines(const std::string& path) {
@@ -78,4 +79,51 @@ std::vector<std::string> ReadLines(const std::string& path) {
     std::ifstream in(path);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
+}
+
+bool RequestField(const std::string& line, const std::string& name, std::string* value) {
+    value->clear();
+    const std::string key = "\"" + name + "\": \"";
+    size_t i = line.find(key);
+    if (i == std::string::npos) return false;
+    for (i += key.size(); i < line.size() && line[i] != '"'; ++i) {
+        if (line[i] != '\\') {
+            *value += line[i];
+            continue;
+        }
+        if (++i >= line.size()) return false;
+        switch (line[i]) {
+            case 'n':
+                *value += '\n';
+                break;
+            case 'r':
+                *value += '\r';
+                break;
+            case 't':
+                *value += '\t';
+                break;
+            case 'b':
+                *value += '\b';
+                break;
+            case 'f':
+                *value += '\f';
+                break;
+            case 'u': {
+                // The log's text is ISO-8859-1: every escape is one byte.
+                const long c = std::strtol(line.substr(i + 1, 4).c_str(), nullptr, 16);
+                *value += static_cast<char>(c);
+                i += 4;
+                break;
+            }
+            default:
+                *value += line[i];
+        }
+    }
+    return true;
+}
+
+std::string RequestField(const std::string& line, const std::string& name) {
+    std::string value;
+    RequestField(line, name, &value);
+    return value;
 }

@@ -27,9 +27,10 @@ public:
     static bool StartFtp(CTestServer& server, const std::string& root, const std::string& user,
                          const std::string& password);
     // An HTTP server; mode "normal", "401", "stall" or "trickle"; user "-"
-    // for no authentication. Each request is a JSON line in `requestLog`.
+    // for no authentication; port 0 for any free one. Each request is a
+    // JSON line in `requestLog`.
     static bool StartHttp(CTestServer& server, const std::string& requestLog, const std::string& mode,
-                          const std::string& user = "-", const std::string& password = "-");
+                          const std::string& user = "-", const std::string& password = "-", int port = 0);
 
 private:
     pid_t m_pid = -1;
@@ -39,3 +40,10 @@ private:
 
 // The lines of a file (the HTTP request log).
 std::vector<std::string> ReadLines(const std::string& path);
+
+// A text field of one request of the HTTP server's log ("method", "path",
+// "body", "auth", "form.<name>"...), its characters as the bytes they were
+// sent as. False when the line has no such field.
+bool RequestField(const std::string& line, const std::string& name, std::string* value);
+// The same, "" when missing.
+std::string RequestField(const std::string& line, const std::string& name);

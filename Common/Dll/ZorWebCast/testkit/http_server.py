@@ -3,15 +3,20 @@
 # bytes), checks Basic auth when a user is given, and writes each request as
 # a JSON line to the log. Modes: normal, 401 (always), stall (never
 # answers), trickle (one byte a second). Prints "PORT <n>" once it listens.
-# Usage: log mode user password   (user "-" for none)
+# A form post's fields, decoded as the form's content type says, are logged
+# too, each as "form.<name>" (ISO-8859-1 text, as the webcast sends).
+# Usage: log mode user password [port]   (user "-" for none; port 0 or none:
+# any free one)
 import base64
 import json
 import sys
 import threading
 import time
+import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 log_path, mode, user, password = sys.argv[1:5]
+port = int(sys.argv[5]) if len(sys.argv) > 5 else 0
 store = {}
 lock = threading.Lock()
 
@@ -32,6 +37,10 @@ class Handler(BaseHTTPRequestHandler):
             "length": len(body),
             "body": body.decode("latin-1"),
         }
+        if entry["content_type"] == "application/x-www-form-urlencoded":
+            for name, value in urllib.parse.parse_qsl(body.decode("latin-1"), keep_blank_values=True,
+                                                      encoding="latin-1"):
+                entry["form." + name] = value
         with lock:
             with open(log_path, "a") as f:
                 f.write(json.dumps(entry) + "\n")
@@ -82,7 +91,7 @@ class Handler(BaseHTTPRequestHandler):
     do_GET = do_PUT = do_POST = handle_any
 
 
-server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+server = ThreadingHTTPServer(("127.0.0.1", port), Handler)
 server.daemon_threads = True
 print("PORT", server.server_address[1], flush=True)
 server.serve_forever()

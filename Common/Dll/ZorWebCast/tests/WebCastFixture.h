@@ -42,6 +42,8 @@ protected:
         CKorvexWebCast* raw = nullptr;
         ASSERT_EQ(CKorvexWebCast::CreateInstance(&raw), S_OK);
         engine.Attach(raw);
+        // Not the volleyball program, whatever folder the tests run in.
+        engine->SetHostPath("/opt/host/other");
         engine->SetLogSink([this](const std::string& line) {
             std::lock_guard<std::mutex> lock(logMutex);
             logs.push_back(line);

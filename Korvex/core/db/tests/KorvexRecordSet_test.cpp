@@ -139,6 +139,26 @@ TEST_F(RecordSetTest, AggregatesOverNoRowsReadAsZero) {
     EXPECT_EQ(grouped.MoveNext(), 0);
 }
 
+// A query run again (reports do, per team and match) is prepared once, and
+// still sees the rows and tables as they are now.
+TEST_F(RecordSetTest, AQueryRunAgainSeesTheSeasonAsItIsNow) {
+    auto kills = [&] {
+        CKorvexRecordSet rs = Set();
+        rs.AddField("K", eSQLSum);
+        rs.AddTable(Path(), "SEASON");
+        rs.AddWhereCriteria("COMPID", "=", 1);
+        EXPECT_EQ(rs.OpenBuildString(4, 0), 1);
+        return rs.IsEOF() ? -1 : rs.GetFieldValueAsInt("K");
+    };
+    const long before = kills();
+    db().ExecuteRaw("UPDATE SEASON SET K = K + 10 WHERE COMPID = 1 AND PLRID = 1 AND PERIODNUM = 1");
+    EXPECT_EQ(kills(), before + 10);
+    // A scratch table dropped and made again changes the schema under the
+    // prepared query.
+    db().ExecuteRaw("CREATE TABLE SCRATCH (X INTEGER); DROP TABLE SCRATCH;");
+    EXPECT_EQ(kills(), before + 10);
+}
+
 TEST_F(RecordSetTest, HavingAndOrderByMeanTheGroupsSums) {
     // PLAYED and SO are columns as well as fields: a bare name would compare
     // one row of each group, where every PLAYED is 1.

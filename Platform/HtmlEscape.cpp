@@ -1,8 +1,8 @@
-#include "Volleyball/model/PlixPbpCell.h"
+#include "Platform/HtmlEscape.h"
 
-std::string PlixHtmlEscape(const std::string& text) {
+std::string HtmlEscape(const std::string& text, bool breakLines) {
     std::string out;
-    out.reserve(text.size());
+    out.reserve(text.size() + text.size() / 8);
     for (char c : text) {
         switch (c) {
             case '&':
@@ -19,6 +19,9 @@ std::string PlixHtmlEscape(const std::string& text) {
                 break;
             case '\'':
                 out += "&#39;";
+                break;
+            case '\n':
+                out += breakLines ? "<br>" : "\n";
                 break;
             default:
                 out += c;

@@ -1,0 +1,89 @@
+-- A season for the webcast's outputs, with the program's tables and columns:
+--   match 1: Hillcrest at Riverton, in its third game (visitors 25-18, home
+--            20-25, then 12-14); players 3 and 9 of the visitors and 1 of
+--            the home team are on court; visitor 12 has not played; the
+--            visitors' second game has no attack attempts;
+--   match 2: the same teams, finished in five games (visitors win 3-2),
+--            19:00 to 21:05, entered as match totals (PERIODTOTALS).
+-- Names carry what a page must show as text: markup, "&", quotes, accents.
+CREATE TABLE TEAMS (TMID INTEGER PRIMARY KEY AUTOINCREMENT, LEAGUEID INTEGER, LOCATION TEXT, NICKNAME TEXT,
+  ABBREV TEXT, TEAMSHORT TEXT, TEAMCODE TEXT, HEADCOACH TEXT, GENDER BOOLEAN, CSTV_TMID INTEGER);
+CREATE TABLE ROSTERS (PLRID INTEGER PRIMARY KEY AUTOINCREMENT, TMID INTEGER, NUMBER TEXT, FIRSTNAME TEXT,
+  LASTNAME TEXT, PLRACTIVE INTEGER DEFAULT 1, PLRCODE TEXT, YEAR TEXT, POSITION TEXT, LEAGUEID INTEGER);
+CREATE TABLE COMPETITIONS (COMPID INTEGER PRIMARY KEY AUTOINCREMENT, V_TMID INTEGER, H_TMID INTEGER,
+  DATE DATETIME TEXT, STARTTIME DATETIME TEXT, ENDTIME DATETIME TEXT, ATTENDANCE INTEGER, TICKETSSOLD INTEGER,
+  STATUS INTEGER DEFAULT 2, ENTRYMODE INTEGER DEFAULT 2, COMPTYPEID INTEGER, LOCATION TEXT DEFAULT 'H',
+  NIGHTGAME INTEGER, NUMPERIODS INTEGER, FORFEIT INTEGER, LEAGUEID INTEGER, HOMERECORD TEXT, VISITORRECORD TEXT,
+  CITY TEXT, STATE TEXT, TOURNID INTEGER, REFEREE1 TEXT, REFEREE2 TEXT, ARENA TEXT, NOTES TEXT, OC TEXT,
+  OFT TEXT, OE TEXT, CSTV_COMPID INTEGER);
+CREATE TABLE PERIODS (COMPID INTEGER, TMID INTEGER, PERIODNUM INTEGER, SCORE INTEGER);
+CREATE TABLE PERIODTOTALS (COMPID INTEGER, TMID INTEGER, PERIODNUM INTEGER, TEAM_KILLS INTEGER,
+  TEAM_ERRORS INTEGER, TEAM_ATTEMPTS INTEGER);
+CREATE TABLE SEASON (COMPID INTEGER, PERIODNUM INTEGER, PLRID INTEGER, PLAYED INTEGER, STARTED INTEGER,
+  INGAME INTEGER, K INTEGER, E INTEGER, OA INTEGER, OASSIST INTEGER, EASSIST INTEGER, ASSIST INTEGER,
+  SA INTEGER, SE INTEGER, SO INTEGER, REC INTEGER, RE INTEGER, DIG INTEGER, BS INTEGER, BA INTEGER, BE INTEGER,
+  OBLOCKS INTEGER, OBLOCKA INTEGER, BHE INTEGER, USERDEF1 INTEGER, USERDEF2 INTEGER, USERDEF3 INTEGER,
+  P1 INTEGER, P2 INTEGER, P3 INTEGER, PTOT INTEGER, PATT INTEGER);
+
+INSERT INTO TEAMS (TMID, LEAGUEID, LOCATION, NICKNAME, ABBREV, TEAMSHORT, TEAMCODE, GENDER, CSTV_TMID) VALUES
+  (1, 7, 'Riverton', 'Otters', 'RVR', 'Riverton', 'RPI123', 1, 77),
+  (2, 7, 'Hillcrest', 'A&M "Hawks"', 'HCH', 'Hillcrest A&M', 'H-55', 1, 78);
+
+INSERT INTO ROSTERS (PLRID, TMID, NUMBER, FIRSTNAME, LASTNAME, PLRCODE) VALUES
+  (10, 1, 'TM', '', 'TEAM', ''),
+  (11, 1, '1', 'Ana', 'Silva', 'R01'),
+  (12, 1, '4', 'Beth', 'O''Neil', 'R04'),
+  (13, 1, '7', 'Zoë', 'Çelik', 'R07'),
+  (14, 1, '10', 'Dee', 'Park', 'R10'),
+  (15, 1, '12', 'Eve', 'Ngata', 'R12'),
+  (16, 1, '21', 'Fay', 'Lund', 'R21'),
+  (20, 2, 'TM', '', 'TEAM', ''),
+  (21, 2, '2', 'Gia', 'Rossi', 'H02'),
+  (22, 2, '3', '<script>alert(1)</script>', 'Quinn', 'H03'),
+  (23, 2, '5', 'Ida "Izzy"', 'Moss', 'H05'),
+  (24, 2, '9', '   ', 'Kahale', 'H09'),
+  (25, 2, '11', 'Liv', 'Ström', 'H11'),
+  (26, 2, '12', 'Mia', 'Vance', 'H12');
+
+INSERT INTO COMPETITIONS (COMPID, V_TMID, H_TMID, DATE, STARTTIME, ENDTIME, ATTENDANCE, STATUS, ENTRYMODE,
+    COMPTYPEID, LOCATION, NUMPERIODS, LEAGUEID, HOMERECORD, VISITORRECORD, CITY, STATE, REFEREE1, REFEREE2, ARENA,
+    OC, OFT, OE, CSTV_COMPID) VALUES
+  (1, 2, 1, '2009-07-03', '19:00:00', NULL, 812, 1, 2, 3, 'H', 5, 4411, '10-2', '8-4', 'Ames', 'IA',
+   'Kim Ode', 'Lou Barr', 'North Gym', '', '', '', 1234),
+  (2, 2, 1, '2009-07-10', '19:00:00', '21:05:00', 1530, 0, 0, 4, 'N', 5, 4412, '11-2', '9-4', 'St. Paul', 'MN',
+   'Kim Ode', 'Lou Barr', 'Field House', 'sogame', 'x', 'y', 1235);
+
+-- Match 1: visitors 25, 18, 12; home 20, 25, 14.
+INSERT INTO PERIODS VALUES (1, 2, 1, 25), (1, 1, 1, 20), (1, 2, 2, 18), (1, 1, 2, 25), (1, 2, 3, 12), (1, 1, 3, 14);
+-- Match 2: visitors 25, 20, 25, 22, 15; home 22, 25, 18, 25, 13.
+INSERT INTO PERIODS VALUES (2, 2, 1, 25), (2, 1, 1, 22), (2, 2, 2, 20), (2, 1, 2, 25), (2, 2, 3, 25),
+  (2, 1, 3, 18), (2, 2, 4, 22), (2, 1, 4, 25), (2, 2, 5, 15), (2, 1, 5, 13);
+INSERT INTO PERIODTOTALS VALUES (2, 2, 1, 14, 5, 20), (2, 1, 1, 12, 6, 22), (2, 2, 2, 11, 7, 19),
+  (2, 1, 2, 15, 4, 21), (2, 2, 3, 16, 3, 18), (2, 1, 3, 10, 8, 20), (2, 2, 4, 12, 6, 22), (2, 1, 4, 14, 5, 19),
+  (2, 2, 5, 9, 2, 12), (2, 1, 5, 7, 4, 14);
+
+-- Every player but the team entries and visitor 12 plays each game played;
+-- figures follow from the player and the game.
+INSERT INTO SEASON (COMPID, PERIODNUM, PLRID, PLAYED, STARTED, INGAME, K, E, OA, OASSIST, EASSIST, ASSIST, SA, SE,
+    SO, REC, RE, DIG, BS, BA, BE, OBLOCKS, OBLOCKA, BHE, USERDEF1, USERDEF2, USERDEF3, P1, P2, P3, PTOT, PATT)
+  SELECT p.COMPID, p.PERIODNUM, r.PLRID, 1, CASE WHEN p.PERIODNUM = 1 AND r.PLRID % 10 <= 4 THEN 1 ELSE 0 END, 0,
+         (r.PLRID + p.PERIODNUM) % 5, (r.PLRID * p.PERIODNUM) % 3, (r.PLRID + 2 * p.PERIODNUM) % 7, r.PLRID % 2,
+         p.PERIODNUM % 2, (r.PLRID * 3 + p.PERIODNUM) % 4, (r.PLRID + p.PERIODNUM) % 3 / 2, r.PLRID % 4 / 3,
+         (r.PLRID + p.PERIODNUM) % 6, r.PLRID % 3, (r.PLRID + p.PERIODNUM) % 4 / 3, (r.PLRID * p.PERIODNUM) % 5,
+         (r.PLRID + p.PERIODNUM) % 4 / 3, (r.PLRID + 3 * p.PERIODNUM) % 3, r.PLRID % 5 / 4, 0, 0,
+         (r.PLRID + p.PERIODNUM) % 9 / 8, 0, 0, 0, 0, 0, 0, 0, 0
+  FROM (SELECT DISTINCT COMPID, PERIODNUM FROM PERIODS) p
+  JOIN ROSTERS r ON r.NUMBER <> 'TM' AND r.PLRID <> 26;
+-- Team entries carry team-only figures: a block error and a ball-handling error a game.
+INSERT INTO SEASON (COMPID, PERIODNUM, PLRID, PLAYED, STARTED, INGAME, K, E, OA, OASSIST, EASSIST, ASSIST, SA, SE,
+    SO, REC, RE, DIG, BS, BA, BE, OBLOCKS, OBLOCKA, BHE, USERDEF1, USERDEF2, USERDEF3, P1, P2, P3, PTOT, PATT)
+  SELECT p.COMPID, p.PERIODNUM, r.PLRID, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 1,
+         0, 0, 0, 0, 0, 0, 0, 0
+  FROM (SELECT DISTINCT COMPID, PERIODNUM FROM PERIODS) p
+  JOIN ROSTERS r ON r.NUMBER = 'TM';
+-- Visitor 12 sits on the bench in game 1 of match 1 without playing.
+INSERT INTO SEASON (COMPID, PERIODNUM, PLRID, PLAYED, STARTED, INGAME, K, E, OA)
+  VALUES (1, 1, 26, 0, 0, 0, 0, 0, 0);
+-- Match 1: on court now; the visitors' second game had no attack attempts.
+UPDATE SEASON SET INGAME = 1 WHERE COMPID = 1 AND PERIODNUM = 3 AND PLRID IN (22, 24, 11);
+UPDATE SEASON SET K = 0, E = 0, OA = 0 WHERE COMPID = 1 AND PERIODNUM = 2 AND PLRID IN (21, 22, 23, 24, 25, 26);

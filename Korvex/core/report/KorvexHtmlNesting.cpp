@@ -1,0 +1,228 @@
+#include "Korvex/core/report/KorvexHtmlNesting.h"
+
+#include <cctype>
+
+namespace {
+
+bool IsVoid(const std::string& name) {
+    static const char* const kVoid[] = {"br", "hr", "img", "meta", "link", "input", "col", "wbr", "area", "base"};
+    for (const char* v : kVoid)
+        if (name == v) return true;
+    return false;
+}
+
+bool IsCell(const std::string& name) { return name == "td" || name == "th"; }
+
+// Sections of a table that may stand between a table and its rows.
+bool IsSection(const std::string& name) { return name == "tbody" || name == "thead" || name == "tfoot"; }
+
+bool IsTableItem(const std::string& name) { return name == "table" || name == "tr" || IsCell(name) || IsSection(name); }
+
+std::string Lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+bool IsBlank(const std::string& text) {
+    for (char c : text)
+        if (!std::isspace(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
+}  // namespace
+
+int CKorvexHtmlNesting::InnermostTableItem() const {
+    for (size_t i = m_open.size(); i-- > 0;)
+        if (IsTableItem(m_open[i].name)) return static_cast<int>(i);
+    return -1;
+}
+
+CKorvexHtmlNesting::EContext CKorvexHtmlNesting::Context() const {
+    const int i = InnermostTableItem();
+    if (i < 0) return EContext::Body;
+    const std::string& n = m_open[static_cast<size_t>(i)].name;
+    if (n == "table" || IsSection(n)) return EContext::Table;
+    if (n == "tr") return EContext::Row;
+    return EContext::Cell;
+}
+
+void CKorvexHtmlNesting::CloseTo(size_t size, std::string& out) {
+    while (m_open.size() > size) {
+        out += "</" + m_open.back().name + ">";
+        m_open.pop_back();
+    }
+}
+
+void CKorvexHtmlNesting::Open(const std::string& name, bool supplied, const std::string& tag, std::string& out) {
+    out += tag.empty() ? "<" + name + ">" : tag;
+    m_open.push_back({name, supplied});
+}
+
+// Content needs a cell: anything open inside a table or a row outside a cell
+// is closed, and a row and a cell are supplied as needed.
+void CKorvexHtmlNesting::EnsureCell(std::string& out) {
+    const int i = InnermostTableItem();
+    if (i < 0) return;
+    const std::string& n = m_open[static_cast<size_t>(i)].name;
+    if (IsCell(n)) return;
+    CloseTo(static_cast<size_t>(i) + 1, out);
+    if (n != "tr") Open("tr", true, "", out);
+    Open("td", true, "", out);
+}
+
+void CKorvexHtmlNesting::StartTag(const std::string& name, const std::string& tag, bool selfClosing, std::string& out) {
+    const int i = InnermostTableItem();
+    const std::string item = i < 0 ? std::string() : m_open[static_cast<size_t>(i)].name;
+    if (name == "table") {
+        if (i >= 0 && !IsCell(item)) EnsureCell(out);
+        Open(name, false, tag, out);
+    } else if (IsSection(name)) {
+        if (i < 0 || IsCell(item))
+            Open("table", true, "", out);
+        else if (item == "tr" || IsSection(item)) {
+            size_t to = static_cast<size_t>(i);
+            while (to > 0 && m_open[to].name != "table") --to;
+            CloseTo(to + 1, out);
+        }
+        Open(name, false, tag, out);
+    } else if (name == "tr") {
+        if (i < 0) {
+            Open("table", true, "", out);
+        } else if (IsCell(item)) {
+            // As a browser reads it: the open cell and its row end here.
+            const size_t cell = static_cast<size_t>(i);
+            CloseTo(cell > 0 && m_open[cell - 1].name == "tr" ? cell - 1 : cell, out);
+        } else if (item == "tr") {
+            CloseTo(static_cast<size_t>(i), out);
+        } else {
+            CloseTo(static_cast<size_t>(i) + 1, out);
+        }
+        Open(name, false, tag, out);
+    } else if (IsCell(name)) {
+        if (i < 0) {
+            Open("table", true, "", out);
+            Open("tr", true, "", out);
+        } else if (IsCell(item)) {
+            CloseTo(static_cast<size_t>(i), out);
+        } else if (item == "tr") {
+            CloseTo(static_cast<size_t>(i) + 1, out);
+        } else {
+            CloseTo(static_cast<size_t>(i) + 1, out);
+            Open("tr", true, "", out);
+        }
+        Open(name, false, tag, out);
+    } else {
+        EnsureCell(out);
+        if (IsVoid(name) || selfClosing)
+            out += tag;
+        else
+            Open(name, false, tag, out);
+    }
+}
+
+void CKorvexHtmlNesting::EndTag(const std::string& name, std::string& out) {
+    if (IsVoid(name)) return;
+    if (name == "table") {
+        // The innermost table the report opened, else one this filter opened.
+        int found = -1;
+        for (size_t k = m_open.size(); k-- > 0 && found < 0;)
+            if (m_open[k].name == "table" && !m_open[k].supplied) found = static_cast<int>(k);
+        for (size_t k = m_open.size(); k-- > 0 && found < 0;)
+            if (m_open[k].name == "table") found = static_cast<int>(k);
+        if (found >= 0) CloseTo(static_cast<size_t>(found), out);
+        return;
+    }
+    // The innermost element the end tag names (either cell for a cell's end).
+    // What this filter opened above it and elements inside it close with it;
+    // a table item the report opened that the end tag cannot end makes it a
+    // stray, dropped.
+    for (size_t k = m_open.size(); k-- > 0;) {
+        const SOpen& e = m_open[k];
+        if (IsCell(name) ? IsCell(e.name) : e.name == name) {
+            CloseTo(k, out);
+            return;
+        }
+        if (!IsTableItem(e.name) || e.supplied) continue;
+        if (name == "tr" && IsCell(e.name)) continue;
+        if (IsSection(name) && (e.name == "tr" || IsCell(e.name))) continue;
+        return;
+    }
+}
+
+void CKorvexHtmlNesting::Text(const std::string& text, std::string& out) {
+    if (text.empty()) return;
+    if (!IsBlank(text)) {
+        const EContext c = Context();
+        if (c == EContext::Table || c == EContext::Row) EnsureCell(out);
+    }
+    out += text;
+}
+
+std::string CKorvexHtmlNesting::Feed(const std::string& markup) {
+    std::string out;
+    out.reserve(markup.size() + 16);
+    size_t pos = 0;
+    while (pos < markup.size()) {
+        const size_t lt = markup.find('<', pos);
+        if (lt == std::string::npos) {
+            Text(markup.substr(pos), out);
+            break;
+        }
+        // Comments pass as they are; one that does not end is not written
+        // (it would hide the rest of the page).
+        if (markup.compare(lt, 4, "<!--") == 0) {
+            Text(markup.substr(pos, lt - pos), out);
+            const size_t end = markup.find("-->", lt + 4);
+            if (end == std::string::npos) break;
+            out += markup.substr(lt, end + 3 - lt);
+            pos = end + 3;
+            continue;
+        }
+        const bool isEnd = lt + 1 < markup.size() && markup[lt + 1] == '/';
+        const size_t nameAt = lt + (isEnd ? 2 : 1);
+        if (nameAt >= markup.size() || !std::isalpha(static_cast<unsigned char>(markup[nameAt]))) {
+            // Not a tag: a lone '<' is made text.
+            Text(markup.substr(pos, lt - pos) + "&lt;", out);
+            pos = lt + 1;
+            continue;
+        }
+        Text(markup.substr(pos, lt - pos), out);
+        size_t k = nameAt;
+        while (k < markup.size() && (std::isalnum(static_cast<unsigned char>(markup[k])))) ++k;
+        const std::string name = Lower(markup.substr(nameAt, k - nameAt));
+        // The end of the tag, past quoted attribute values.
+        char quote = 0;
+        while (k < markup.size() && (quote || markup[k] != '>')) {
+            if (quote && markup[k] == quote)
+                quote = 0;
+            else if (!quote && (markup[k] == '"' || markup[k] == '\''))
+                quote = markup[k];
+            ++k;
+        }
+        if (k >= markup.size()) {
+            // An unfinished tag is not written.
+            break;
+        }
+        const std::string tag = markup.substr(lt, k + 1 - lt);
+        const bool selfClosing = tag.size() >= 2 && tag[tag.size() - 2] == '/';
+        if (isEnd)
+            EndTag(name, out);
+        else
+            StartTag(name, tag, selfClosing, out);
+        pos = k + 1;
+    }
+    return out;
+}
+
+std::string CKorvexHtmlNesting::Finish() {
+    std::string out;
+    CloseTo(0, out);
+    return out;
+}
+
+std::vector<std::string> CKorvexHtmlNesting::OpenElements() const {
+    std::vector<std::string> out;
+    for (const auto& o : m_open) out.push_back(o.name);
+    return out;
+}

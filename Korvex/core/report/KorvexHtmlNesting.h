@@ -1,0 +1,46 @@
+#pragma once
+// Keeps the body of a report page validly nested whatever order its markup
+// arrives in. Reports write table, row and cell starts and ends in the order
+// their layout asks for; some layouts open a nested table straight in a row,
+// write a break between a table and its first row, or end a row the nested
+// table never opened. This filter sees every tag and writes HTML that a
+// browser reads the way it was meant:
+// - a missing row or cell is supplied (content, a break or a nested table
+//   directly in a table or a row gets a row and a cell of its own);
+// - a new row or cell closes the one still open beside it (a row also
+//   closes an open cell, as a browser reads it);
+// - an end tag closes what is open inside its element; an end tag with
+//   nothing to close is dropped;
+// - Finish closes everything still open.
+// Text between tags passes unchanged (it is escaped where it was made).
+
+#include <string>
+#include <vector>
+
+class CKorvexHtmlNesting {
+public:
+    // The markup to write for this piece of the body.
+    std::string Feed(const std::string& markup);
+    // The end tags of everything still open.
+    std::string Finish();
+    // Elements open now, outermost first (lower case).
+    std::vector<std::string> OpenElements() const;
+
+private:
+    struct SOpen {
+        std::string name;
+        bool supplied;  // opened by this filter, not by the report
+    };
+    enum class EContext { Body, Table, Row, Cell };
+
+    EContext Context() const;
+    int InnermostTableItem() const;  // index of the innermost table, tr, td or th; -1
+    void CloseTo(size_t size, std::string& out);
+    void Open(const std::string& name, bool supplied, const std::string& tag, std::string& out);
+    void EnsureCell(std::string& out);
+    void StartTag(const std::string& name, const std::string& tag, bool selfClosing, std::string& out);
+    void EndTag(const std::string& name, std::string& out);
+    void Text(const std::string& text, std::string& out);
+
+    std::vector<SOpen> m_open;
+};

@@ -1,0 +1,120 @@
+#include "Korvex/core/report/KorvexPOConfMainReport.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "Korvex/core/report/KorvexReportText.h"
+#include "Korvex/core/settings/KvRegistry.h"
+#include "Platform/Format.h"
+
+namespace {
+
+const char kInclude[] = " Include";
+const char kRows[] = " Rows";
+const char kMinAvg[] = " Min Average";
+const char kMinPercent[] = " Min Percent";
+const char kMinPlayed[] = "Min Percent Played";
+
+// A minimum for show: "" for none, else the number as it reads best.
+std::string MinimumText(double value) { return value > 0 ? FormatNumber(value) : std::string(); }
+
+}  // namespace
+
+double CKorvexPOConfMainReport::ParseMinimum(const std::string& text) {
+    const std::string t = Trim(text);
+    double value = 0;
+    auto res = std::from_chars(t.data(), t.data() + t.size(), value);
+    if (t.empty() || res.ec != std::errc() || res.ptr != t.data() + t.size() || !std::isfinite(value) || value < 0)
+        return 0;
+    return value;
+}
+
+int CKorvexPOConfMainReport::ParseRows(const std::string& text, int fallback) {
+    const std::string t = Trim(text);
+    int value = 0;
+    auto res = std::from_chars(t.data(), t.data() + t.size(), value);
+    if (t.empty() || res.ec != std::errc() || res.ptr != t.data() + t.size() || value < 1 || value > 1000)
+        return fallback;
+    return value;
+}
+
+void CKorvexPOConfMainReport::AddSubReport(const std::string& key, int isPercent, const std::string& description) {
+    SSub s;
+    s.key = key;
+    s.percent = isPercent ? 1 : 0;
+    s.description = description;
+    m_subs.push_back(std::move(s));
+}
+
+std::string CKorvexPOConfMainReport::Section(const std::string& reportKey) const {
+    return Format("Conference Report %d", m_reportId) + (reportKey.empty() ? "" : " " + reportKey);
+}
+
+int CKorvexPOConfMainReport::LoadSettings(const std::string& reportKey) {
+    CKvRegistry settings;
+    const std::string section = Section(reportKey);
+    for (SSub& s : m_subs) {
+        s.include = settings.GetString(section, s.key + kInclude, "1") == "0" ? 0 : 1;
+        s.rows = ParseRows(settings.GetString(section, s.key + kRows, ""), kDefaultRows);
+        s.minAvg = ParseMinimum(settings.GetString(section, s.key + kMinAvg, ""));
+        s.minPercent = ParseMinimum(settings.GetString(section, s.key + kMinPercent, ""));
+    }
+    m_minPercentPlayed = ParseMinimum(settings.GetString(section, kMinPlayed, ""));
+    return 1;
+}
+
+int CKorvexPOConfMainReport::SaveSettings(const std::string& reportKey) const {
+    CKvRegistry settings;
+    const std::string section = Section(reportKey);
+    for (const SSub& s : m_subs) {
+        if (!settings.SetIniInt(section, s.key + kInclude, s.include) ||
+            !settings.SetIniInt(section, s.key + kRows, s.rows) ||
+            !settings.SetIniString(section, s.key + kMinAvg, FormatNumber(s.minAvg)) ||
+            !settings.SetIniString(section, s.key + kMinPercent, FormatNumber(s.minPercent)))
+            return 0;
+    }
+    return settings.SetIniString(section, kMinPlayed, FormatNumber(m_minPercentPlayed));
+}
+
+const CKorvexPOConfMainReport::SSub* CKorvexPOConfMainReport::Sub(int i) const {
+    return i >= 0 && i < GetNumSubReports() ? &m_subs[static_cast<size_t>(i)] : nullptr;
+}
+
+CKorvexPOConfMainReport::SSub* CKorvexPOConfMainReport::Sub(int i) {
+    return i >= 0 && i < GetNumSubReports() ? &m_subs[static_cast<size_t>(i)] : nullptr;
+}
+
+std::string CKorvexPOConfMainReport::GetKey(int i) const { return Sub(i) ? Sub(i)->key : std::string(); }
+std::string CKorvexPOConfMainReport::GetSubReportDescription(int i) const {
+    return Sub(i) ? Sub(i)->description : std::string();
+}
+int CKorvexPOConfMainReport::IsPercentField(int i) const { return Sub(i) ? Sub(i)->percent : 0; }
+int CKorvexPOConfMainReport::GetIncludeInOverallReport(int i) const { return Sub(i) ? Sub(i)->include : 0; }
+int CKorvexPOConfMainReport::GetNumRecordsToShow(int i) const { return Sub(i) ? Sub(i)->rows : 0; }
+double CKorvexPOConfMainReport::GetMinAvgValue(int i) const { return Sub(i) ? Sub(i)->minAvg : 0; }
+double CKorvexPOConfMainReport::GetMinPercent(int i) const { return Sub(i) ? Sub(i)->minPercent : 0; }
+std::string CKorvexPOConfMainReport::GetMinAvgValueAsString(int i) const { return MinimumText(GetMinAvgValue(i)); }
+std::string CKorvexPOConfMainReport::GetMinPercentAsString(int i) const { return MinimumText(GetMinPercent(i)); }
+
+void CKorvexPOConfMainReport::SetIncludeInOverallReport(int i, int include) {
+    if (SSub* s = Sub(i)) s->include = include ? 1 : 0;
+}
+void CKorvexPOConfMainReport::SetNumRecordsToShow(int i, int rows) {
+    if (SSub* s = Sub(i)) s->rows = rows >= 1 && rows <= 1000 ? rows : kDefaultRows;
+}
+void CKorvexPOConfMainReport::SetMinAvgValue(int i, double value) {
+    if (SSub* s = Sub(i)) s->minAvg = std::isfinite(value) && value > 0 ? value : 0;
+}
+void CKorvexPOConfMainReport::SetMinPercent(int i, double value) {
+    if (SSub* s = Sub(i)) s->minPercent = std::isfinite(value) && value > 0 ? value : 0;
+}
+void CKorvexPOConfMainReport::SetMinPercentPlayed(double share) {
+    m_minPercentPlayed = std::isfinite(share) && share > 0 ? share : 0;
+}
+
+const CKorvexPOColumnArray* CKorvexPOConfMainReport::GetPOColumnArray(int i) const {
+    return Sub(i) ? &Sub(i)->columns : nullptr;
+}
+void CKorvexPOConfMainReport::SetPOColumnArray(int i, const CKorvexPOColumnArray& columns) {
+    if (SSub* s = Sub(i)) s->columns = columns;
+}

@@ -1,0 +1,483 @@
+#include "Korvex/core/report/KorvexPrint.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "Korvex/core/db/KorvexDatabase.h"
+#include "Korvex/core/db/KorvexRecordSet.h"
+#include "Korvex/core/db/KorvexSeasonBinding.h"
+#include "Korvex/core/db/KorvexSeasonDB.h"
+#include "Korvex/core/records/KorvexActiveComp.h"
+#include "Korvex/core/report/KorvexPOColumnArray.h"
+#include "Korvex/core/report/KorvexReportText.h"
+#include "Korvex/core/settings/KorvexNameGenerator.h"
+#include "Korvex/core/settings/KvRegistry.h"
+#include "Platform/Format.h"
+#include "Platform/HtmlEscape.h"
+#include "Platform/UIService.h"
+
+namespace {
+
+// The report options as the user knows them (settings "Report Options").
+const char kOptionSeason[] = "Selected Season";
+const char kOptionMatches[] = "Selected Matches";
+const char kOptionMatch[] = "Selected Match";
+
+// The style of every report page.
+const char kPageStyle[] =
+    "table{border-collapse:collapse}"
+    "td,th{padding:1px 4px}"
+    "hr{border:0;border-top:1px solid #808080;margin:2px 0}"
+    "h1.report-name{font-size:larger;margin:4px 0 8px 0}"
+    "a{color:#003399}"
+    "@media print{.page-break{break-before:page}}";
+
+// A font name as it may stand in the style: letters, digits and blanks.
+std::string FontFamily(const std::string& font) {
+    std::string name;
+    for (char c : font)
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ' ') name += c;
+    name = Trim(name);
+    if (name.empty()) return "sans-serif";
+    // Shown as the font's usual spelling.
+    std::string shown = ToLowerAscii(name);
+    for (size_t i = 0; i < shown.size(); ++i)
+        if ((i == 0 || shown[i - 1] == ' ') && shown[i] >= 'a' && shown[i] <= 'z')
+            shown[i] = static_cast<char>(shown[i] - 'a' + 'A');
+    return "\"" + shown + "\",sans-serif";
+}
+
+// The old font sizes 1 to 7.
+const char* FontSize(int size) {
+    static const char* const kSizes[] = {"x-small", "small", "medium", "large", "x-large", "xx-large", "xxx-large"};
+    return kSizes[(size < 1 ? 2 : (size > 7 ? 7 : size)) - 1];
+}
+
+bool MatchExists(CKorvexDatabase& db, unsigned long compId) {
+    CKorvexStatement st(db, "SELECT 1 FROM COMPETITIONS WHERE COMPID = ?");
+    st.Bind(1, static_cast<int64_t>(compId));
+    return st.Step();
+}
+
+// The first of the ids that names no match; 0 when all do.
+unsigned long MissingMatch(CKorvexDatabase& db, const std::vector<unsigned long>& ids) {
+    if (ids.empty()) return 0;
+    CKorvexStatement st(db,
+                        "SELECT COUNT(DISTINCT COMPID) FROM COMPETITIONS WHERE COMPID IN (SELECT value FROM "
+                        "json_each(?))");
+    std::string list = "[";
+    for (size_t i = 0; i < ids.size(); ++i) list += (i ? "," : "") + std::to_string(ids[i]);
+    st.Bind(1, list + "]");
+    std::vector<unsigned long> distinct = ids;
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    if (st.Step() && static_cast<size_t>(st.ColumnInt(0)) == distinct.size()) return 0;
+    for (unsigned long id : distinct)
+        if (!MatchExists(db, id)) return id;
+    return 0;
+}
+
+bool TeamExists(CKorvexDatabase& db, unsigned long teamId) {
+    CKorvexStatement st(db, "SELECT 1 FROM TEAMS WHERE TMID = ?");
+    st.Bind(1, static_cast<int64_t>(teamId));
+    return st.Step();
+}
+
+bool IsPlainFileName(const std::string& name) {
+    if (name.empty() || name == "." || name == ".." || name.size() > 255) return false;
+    for (char c : name)
+        if (c == '/' || c == '\\' || c == '\0') return false;
+    return true;
+}
+
+}  // namespace
+
+// Watches the run of one report: a database failure the record sets and
+// records show (ShowExceptionMessage) fails the report instead of reaching
+// the user, who gets one message for the report at its end. Everything else
+// goes to the service that was in force.
+class CKorvexPrint::CErrorWatch : public IUIService {
+public:
+    explicit CErrorWatch(CKorvexPrint& report) : m_report(report), m_inner(GetUIService()) { SetUIService(this); }
+    ~CErrorWatch() override { SetUIService(&m_inner); }
+    int MessageBox(const std::string& text, const std::string& caption, unsigned type) override {
+        return m_inner.MessageBox(text, caption, type);
+    }
+    void ShowExceptionMessage(const std::string& text) override { m_report.FailReport(text); }
+    void SetWaitCursor(bool on) override { m_inner.SetWaitCursor(on); }
+    std::unique_ptr<IProgress> BeginProgress(const std::string& title, long long total) override {
+        return m_inner.BeginProgress(title, total);
+    }
+
+private:
+    CKorvexPrint& m_report;
+    IUIService& m_inner;
+};
+
+CKorvexPrint::CKorvexPrint(int reportId) : m_reportId(reportId) {}
+
+CKorvexPrint::~CKorvexPrint() {
+    m_watch.reset();
+    m_file.Discard();
+}
+
+int CKorvexPrint::ConfRepGetGamesPlayed(unsigned long) { return 0; }
+int CKorvexPrint::ConfUpdateGameScore(unsigned long, unsigned long*, unsigned long*) { return 0; }
+int CKorvexPrint::ConfUpdateGameScore(int, int*, int*) { return 0; }
+
+void CKorvexPrint::SetSelection(const std::string& season, TCompID compId, const std::vector<unsigned long>& compIds) {
+    m_fixedSelection = true;
+    m_season = season;
+    m_compId = compId;
+    m_compIds = compIds;
+}
+
+void CKorvexPrint::InitializeFromInGame(int on) {
+    m_fromInGame = on != 0;
+    m_fixedSelection = m_fromInGame;
+    if (!m_fromInGame) return;
+    m_season = GKorvexSeasonDBClient::GetOpenSeasonName();
+    m_compId = GKorvexActiveCompClient::GetOpenCompID();
+    m_compIds.clear();
+    if (m_compId.IsValid()) m_compIds.push_back(m_compId.GetValue());
+}
+
+std::string CKorvexPrint::GetCompIDString() const {
+    return m_compIds.empty() ? std::string("0") : BuildCompIdArrayString(m_compIds);
+}
+
+int CKorvexPrint::ExportFile(int, TTmID team) {
+    m_exportError.clear();
+    m_team = team;
+    m_binding.reset();
+    if (!m_fixedSelection) {
+        CKvRegistry options;
+        options.PoGetSelSeason(m_season);
+        unsigned long comp = 0;
+        options.PoGetSelComp(&comp);
+        m_compId = TCompID(comp);
+        options.PoGetSelCompIdArray(m_compIds);
+    }
+    auto refuse = [&](const std::string& reason) {
+        m_exportError = reason;
+        m_binding.reset();
+        return 0;
+    };
+    if (Trim(m_season).empty())
+        return refuse(Format("No season is selected for reports (report option \"%s\").", kOptionSeason));
+    auto binding = std::make_unique<CKorvexSeasonBinding>(m_season);
+    if (!binding->IsValid())
+        return refuse(Format("The report option \"%s\" names \"%s\": ", kOptionSeason, m_season.c_str()) +
+                      binding->GetError());
+    m_binding = std::move(binding);
+    CKorvexDatabase* db = GKorvexSeasonDBClient::GetDatabase();
+    if (!db) return refuse("The season \"" + m_season + "\" is not available.");
+    try {
+        if (const unsigned long id = MissingMatch(*db, m_compIds))
+            return refuse(Format("The report option \"%s\" names match %lu, which the season \"%s\" does not have.",
+                                 kOptionMatches, id, m_season.c_str()));
+        if (m_compId.IsValid() && !MatchExists(*db, m_compId.GetValue()))
+            return refuse(Format("The report option \"%s\" names match %lu, which the season \"%s\" does not have.",
+                                 m_fromInGame ? "open match" : kOptionMatch, m_compId.GetValue(), m_season.c_str()));
+        if (team.IsValid() && !TeamExists(*db, team.GetValue()))
+            return refuse(Format("The team %lu chosen for the report is not in the season \"%s\".", team.GetValue(),
+                                 m_season.c_str()));
+    } catch (const std::exception& e) {
+        return refuse(e.what());
+    }
+    const std::string folder = GKorvexNameGenerator::GetReportPath(m_season);
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec || !std::filesystem::is_directory(folder, ec))
+        return refuse("The report folder \"" + folder +
+                      "\" cannot be made: " + (ec ? ec.message() : std::string("it is not a folder")));
+    return 1;
+}
+
+std::string CKorvexPrint::GetDirectoryPath(const std::string& fileName) {
+    m_filePath.clear();
+    if (!IsPlainFileName(fileName) || Trim(m_season).empty()) return std::string();
+    m_filePath = (std::filesystem::path(GKorvexNameGenerator::GetReportPath(m_season)) / fileName).string();
+    return m_filePath;
+}
+
+int CKorvexPrint::OpenOutput(const std::string& path) {
+    m_nesting = CKorvexHtmlNesting();
+    m_inBody = false;
+    if (path.empty()) {
+        FailReport("The report has no valid file name.");
+        return 0;
+    }
+    if (!m_file.Open(path)) {
+        FailReport(m_file.GetError());
+        return 0;
+    }
+    return 1;
+}
+
+void CKorvexPrint::Write(const std::string& markup) {
+    if (!m_file.IsOpen()) return;
+    m_file.Write(m_inBody ? m_nesting.Feed(markup) : markup);
+}
+
+void CKorvexPrint::PrintReportHeader(int, const std::string& font, int size) {
+    const std::string title = GetReportTitle() + GetPeriodFilterCaption();
+    std::string head = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
+    head += "<meta name=\"generator\" content=\"" + HtmlEscape(GetGeneratorString()) + "\">\n";
+    head += "<title>" + HtmlEscape(title) + "</title>\n";
+    head += "<style>body{font-family:" + FontFamily(font) + ";font-size:" + FontSize(size) + "}" + kPageStyle +
+            "</style>\n";
+    if (!m_stylesheetLink.empty()) head += "<link rel=\"stylesheet\" href=\"" + HtmlEscape(m_stylesheetLink) + "\">\n";
+    head += "</head>\n<body>\n";
+    m_inBody = false;
+    Write(head);
+    m_inBody = true;
+    int show = 0;
+    CKvRegistry().PoGetShowReportName(&show);
+    if (show) Write("<h1 class=\"report-name\">" + HtmlEscape(title) + "</h1>\n");
+    PrintHeaderImage();
+    PrintUserTitles();
+}
+
+std::string CKorvexPrint::GetPageStyle() { return kPageStyle; }
+
+void CKorvexPrint::ReportFooter() {
+    if (!m_file.IsOpen()) return;
+    m_file.Write(m_nesting.Finish());
+    m_inBody = false;
+    Write("\n</body>\n</html>\n");
+}
+
+int CKorvexPrint::CloseOutput() {
+    if (!m_file.Commit()) {
+        FailReport(m_file.GetError());
+        return 0;
+    }
+    return 1;
+}
+
+void CKorvexPrint::DiscardOutput() { m_file.Discard(); }
+
+void CKorvexPrint::FailReport(const std::string& reason) {
+    if (m_failure.empty()) m_failure = reason.empty() ? std::string("The report failed.") : reason;
+}
+
+bool CKorvexPrint::BeginRun(const std::string& fileName) {
+    m_failure.clear();
+    m_watch = std::make_unique<CErrorWatch>(*this);
+    if (!OpenOutput(GetDirectoryPath(fileName))) return false;
+    PrintReportHeader(0, "VERDANA", 2);
+    return true;
+}
+
+int CKorvexPrint::EndRun() {
+    if (!HasFailed()) ReportFooter();
+    if (!HasFailed() && m_file.Failed()) FailReport(m_file.GetError());
+    m_watch.reset();
+    if (!HasFailed() && CloseOutput()) return 1;
+    return ShowFailure();
+}
+
+int CKorvexPrint::ShowFailure() {
+    m_file.Discard();
+    GetUIService().MessageBox(GetErrorPrefix() + "\nError Creating Output File\n" + m_failure, "",
+                              MB_OK | MB_ICONERROR);
+    return 0;
+}
+
+int CKorvexPrint::WritePages(const std::vector<std::string>& fileNames, const std::function<void(size_t)>& body,
+                             const std::string& emptyReason) {
+    m_failure.clear();
+    m_watch = std::make_unique<CErrorWatch>(*this);
+    if (fileNames.empty()) FailReport(emptyReason);
+    std::vector<std::pair<std::string, std::string>> pages;
+    try {
+        for (size_t i = 0; i < fileNames.size() && !HasFailed(); ++i) {
+            if (!OpenOutput(GetDirectoryPath(fileNames[i]))) break;
+            PrintReportHeader(0, "VERDANA", 2);
+            body(i);
+            if (HasFailed()) break;
+            ReportFooter();
+            if (m_file.Failed()) FailReport(m_file.GetError());
+            pages.emplace_back(m_file.GetPath(), m_file.TakePage());
+        }
+    } catch (const std::exception& e) {
+        FailReport(e.what());
+    } catch (...) {
+        FailReport("An unexpected error stopped the report.");
+    }
+    m_watch.reset();
+    std::string error;
+    if (!HasFailed() && !CKorvexReportFile::CommitPages(pages, &error)) FailReport(error);
+    if (HasFailed()) return ShowFailure();
+    m_filePath = pages.front().first;
+    return 1;
+}
+
+// ---------------------------------------------------------------- tables
+
+void CKorvexPrint::StartTable(const std::string& width, int border, int padding, int spacing, int reserved) {
+    Write(m_html.TableStart(width, border, padding, spacing, reserved));
+}
+
+void CKorvexPrint::EndTable() { Write(m_html.TableEnd()); }
+
+void CKorvexPrint::StartRow(const std::string& align, const std::string& style, int reserved) {
+    Write(m_html.RowStart(align, style, reserved));
+}
+
+void CKorvexPrint::EndRow() { Write(m_html.RowEnd()); }
+
+void CKorvexPrint::StartCell(const std::string& align, int span, const std::string& valign, const std::string& style) {
+    Write(m_html.CellStart(align, valign, 0, span, 2, 1, 0, style));
+}
+
+void CKorvexPrint::EndCell() { Write(m_html.CellEnd()); }
+
+void CKorvexPrint::AddCell(const std::string& html, const std::string& align, int nowrap, int span,
+                           const std::string& valign, int size, int reserved, const std::string& style) {
+    Write(m_html.CellStart(align, valign, nowrap, span, size, reserved, 0, style) + html + m_html.CellEnd());
+}
+
+void CKorvexPrint::AddCell(const CHTMLCell& cell) {
+    const std::string text = cell.bold ? "<b>" + cell.text + "</b>" : cell.text;
+    Write(m_html.CellStart(cell.hAlign, cell.vAlign, cell.nowrap ? 1 : 0, cell.span, 2, 1, cell.heading ? 1 : 0,
+                           cell.style) +
+          text + m_html.CellEnd(cell.heading ? 1 : 0));
+}
+
+void CKorvexPrint::AddTextCell(const std::string& text, const std::string& align, int span) {
+    AddCell(HtmlEscape(text), align, 1, span);
+}
+
+void CKorvexPrint::AddBoldCell(const std::string& html, const std::string& align, int nowrap, int span,
+                               const std::string& valign, const std::string& style) {
+    AddCell("<b>" + html + "</b>", align, nowrap, span, valign, 2, 1, style);
+}
+
+void CKorvexPrint::AddTableHeading(const std::string& html, const std::string& align, int span, int) {
+    Write(m_html.CellStart(align, "", 1, span, 2, 1, 1) + html + m_html.CellEnd(1));
+}
+
+void CKorvexPrint::AddHorizontalRule(int columns, int, int, int) { Write(m_html.Rule(columns)); }
+
+void CKorvexPrint::PrintRow(double own, double opponent, int form) {
+    std::string text;
+    if (form == 1)
+        text = KorvexFormatValue("%.0f", own);
+    else if (form == 2)
+        text = KorvexFormatValue("%.1f", own) + "/" + KorvexFormatValue("%.1f", opponent);
+    else
+        text = KorvexFormatValue("%.0f", own) + "/" + KorvexFormatValue("%.0f", opponent);
+    AddCell(text, "CENTER");
+}
+
+std::string CKorvexPrint::ExtractLeadingZero(const std::string& number) {
+    if (number.compare(0, 2, "0.") == 0) return number.substr(1);
+    if (number.compare(0, 3, "-0.") == 0) return "-" + number.substr(2);
+    return number;
+}
+
+void CKorvexPrint::DrawTableStart(const CKorvexPOColumnArray& columns, int, const std::string& width, int, int) {
+    StartTable(width);
+    StartRow();
+    for (int i = 0; i < columns.GetSize(); ++i) {
+        const SKorvexPOColumn& c = columns.GetAt(i);
+        if (c.printable) AddTableHeading(c.heading, columns.GetJustificationAsString(i));
+    }
+    EndRow();
+}
+
+std::string CKorvexPrint::FormatColumnValue(const CKorvexPOColumnArray& columns, int column,
+                                            const CKorvexRecordSet& set) {
+    const SKorvexPOColumn& c = columns.GetAt(column);
+    const CKorvexVariant v = set.GetFieldValue(c.field);
+    std::string base = c.field;
+    const size_t dot = base.rfind('.');
+    if (dot != std::string::npos) base = base.substr(dot + 1);
+    for (const char* prefix : {"fst", "sum", "max", "no"})
+        if (base.size() > std::string(prefix).size() && base.compare(0, std::string(prefix).size(), prefix) == 0 &&
+            EqualsNoCase(base.substr(std::string(prefix).size()), "DATE"))
+            base = "DATE";
+    if (EqualsNoCase(base, "DATE")) return v.IsNull() ? std::string() : KorvexFormatDate(v.AsString(), "%m/%d/%Y");
+    if (v.IsNull()) {
+        const bool numeric = c.aggregate == 1 || c.aggregate == 3 || !c.formula.empty() || c.decimals > 0;
+        return numeric ? KorvexFormatDecimals(0, c.decimals, c.flag != 0) : std::string();
+    }
+    if (v.IsString()) return HtmlEscape(v.AsString());
+    return KorvexFormatDecimals(v.AsDouble(), c.decimals, c.flag != 0);
+}
+
+int CKorvexPrint::DrawTableConference(const CKorvexPOColumnArray& columns, CKorvexRecordSet& set, int recordsToShow,
+                                      int, const std::string& gamesPlayedField, int, const std::string& width, int,
+                                      int) {
+    if (!set.IsOpen()) {
+        FailReport("A table's query did not run.");
+        return 0;
+    }
+    DrawTableStart(columns, 0, width, 0, 0);
+    int rows = 0;
+    for (; !set.IsEOF() && (recordsToShow <= 0 || rows < recordsToShow); set.MoveNext()) {
+        if (!gamesPlayedField.empty()) {
+            const unsigned long team = static_cast<unsigned long>(set.GetFieldValueAsInt("TMID"));
+            if (set.GetFieldValueAsDouble(gamesPlayedField) < ConfRepGetGamesPlayed(team)) continue;
+        }
+        StartRow();
+        for (int i = 0; i < columns.GetSize(); ++i)
+            if (columns.GetAt(i).printable)
+                AddCell(FormatColumnValue(columns, i, set), columns.GetJustificationAsString(i));
+        EndRow();
+        ++rows;
+    }
+    EndTable();
+    return rows;
+}
+
+void CKorvexPrint::ConfFormatSQLStanding(CKorvexRecordSet& set, const std::string& season,
+                                         const std::string& matchIdList) {
+    for (const char* field : {"COMPETITIONS.COMPID", "H_TMID", "V_TMID", "FORFEIT", "STATUS", "COMPTYPEID"})
+        set.AddField(field, eSQLNone);
+    set.AddTable(GKorvexNameGenerator::GetSeasonDBPath(season), "COMPETITIONS");
+    set.AddCompIDArrayWhere(matchIdList);
+}
+
+int CKorvexPrint::DrawTable(const CKorvexPOColumnArray& columns, CKorvexRecordSet& set, int totals,
+                            const std::string& label, int position) {
+    if (!set.IsOpen()) {
+        FailReport("A table's query did not run.");
+        return 0;
+    }
+    // The label covers the printable columns before the one at position.
+    int labelSpan = 0;
+    if (!label.empty()) {
+        labelSpan = 1;
+        if (position > 0 && position < columns.GetSize()) {
+            int printable = 0;
+            for (int i = 0; i < position; ++i)
+                if (columns.GetAt(i).printable) ++printable;
+            labelSpan = printable < 1 ? 1 : printable;
+        }
+    }
+    int rows = 0;
+    for (; !set.IsEOF(); set.MoveNext(), ++rows) {
+        StartRow();
+        int printed = 0;
+        for (int i = 0; i < columns.GetSize(); ++i) {
+            const SKorvexPOColumn& c = columns.GetAt(i);
+            if (!c.printable) continue;
+            const std::string align = columns.GetJustificationAsString(i);
+            if (labelSpan > 0 && printed < labelSpan) {
+                if (printed == 0) AddCell(label, "LEFT", 1, labelSpan);
+                ++printed;
+                continue;
+            }
+            ++printed;
+            if (totals && i == position && m_setsPlayed > 0)
+                AddCell(KorvexFormatDecimals(m_setsPlayed, c.decimals), align);
+            else
+                AddCell(FormatColumnValue(columns, i, set), align);
+        }
+        EndRow();
+    }
+    return rows;
+}

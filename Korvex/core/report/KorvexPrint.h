@@ -1,0 +1,232 @@
+#pragma once
+// The core's report base: the selection a report works on (season, matches,
+// team), its output file and the HTML table writer. A program's report
+// derives from it, answers the virtual questions (title, generator tag,
+// period caption) and writes its body between PrintReportHeader and
+// ReportFooter.
+//
+// One export, start to end (CKorvexPrint::WriteReport does the middle):
+//   ExportFile(mode, team)            the selection, checked; the season bound
+//   GetDirectoryPath(fileName)         the path in the report folder
+//   OpenOutput(path)                   a temporary file beside it
+//   PrintReportHeader(0, "VERDANA", 2) the page head
+//   ... the body: tables, rows, cells, DrawTable ...
+//   ReportFooter()                     closes what is open, ends the page
+//   CloseOutput()                      the file becomes the report file
+// A report that fails on the way (the output, a write, a query that showed
+// its error, an exception) leaves no file and shows one message.
+//
+// Markup written with Write passes a filter that keeps the page validly
+// nested (CKorvexHtmlNesting), whatever order a layout writes it in. Text of
+// AddCell and the like is HTML: text from the database is escaped where the
+// cell is built (HtmlEscape, CHTMLCell::FromText, AddTextCell).
+//
+// The run: from ExportFile until the report object goes, its selected
+// season is bound (CKorvexSeasonBinding), so records and record sets read
+// that season even while another one is open. User-interface thread.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Korvex/core/records/KorvexIds.h"
+#include "Korvex/core/report/HTMLCell.h"
+#include "Korvex/core/report/KorvexHtmlNesting.h"
+#include "Korvex/core/report/KorvexReportFile.h"
+#include "Korvex/core/report/KorvexStringGeneratorHTML.h"
+
+class CKorvexPOColumnArray;
+class CKorvexRecordSet;
+class CKorvexSeasonBinding;
+
+class CKorvexPrint {
+public:
+    explicit CKorvexPrint(int reportId);
+    virtual ~CKorvexPrint();
+    CKorvexPrint(const CKorvexPrint&) = delete;
+    CKorvexPrint& operator=(const CKorvexPrint&) = delete;
+
+    // ----- virtual operations, in slot order
+    // Games (sets) a team played, for the conference tables' minimum share.
+    virtual int ConfRepGetGamesPlayed(unsigned long teamId);
+    // A match's game scores before a conference table counts them; the core
+    // changes nothing (0).
+    virtual int ConfUpdateGameScore(unsigned long compId, unsigned long* home, unsigned long* visitor);
+    virtual int ConfUpdateGameScore(int compId, int* home, int* visitor);
+    // Lines of the page head after the title; the core writes none.
+    virtual void PrintUserTitles() {}
+    virtual void PrintHeaderImage() {}
+    virtual std::string GetPeriodFilterCaption() { return std::string(); }
+    virtual bool CanHandlePeriodSelectFilter() const { return false; }
+    // Prepares an export for the report's team: reads the selection (the
+    // report options, or the open match after InitializeFromInGame), checks
+    // it, binds its season and makes the report folder. 1 on success; 0
+    // with the reason in GetExportError (nothing shown).
+    virtual int ExportFile(int mode, TTmID team);
+    virtual std::string GetReportTitle() { return std::string(); }
+    virtual std::string GetGeneratorString() { return "Korvex Reports"; }
+    // What every message of this report begins with.
+    virtual std::string GetErrorPrefix() const { return "Unknown Report Type!"; }
+
+    // ----- the selection
+    int GetReportID() const { return m_reportId; }
+    TTmID GetTeam() const { return m_team; }
+    // The season selected for reports (set by ExportFile).
+    const std::string& GetSelectedSeason() const { return m_season; }
+    // The selected match (a match report's match).
+    TCompID GetCompID() const { return m_compId; }
+    // The selected matches' ids, comma-separated ("0" when there are none,
+    // so that "COMPID in (0)" selects nothing).
+    std::string GetCompIDString() const;
+    const std::vector<unsigned long>& GetCompIdArray() const { return m_compIds; }
+    // The open season and match become the selection (in-game printing).
+    void InitializeFromInGame(int on);
+    // A selection given by the caller instead of the report options (the
+    // report index's pages, tools).
+    void SetSelection(const std::string& season, TCompID compId, const std::vector<unsigned long>& compIds);
+    // Sets played by the report's team (0 until a report loads it).
+    int GetSetsPlayed() const { return m_setsPlayed; }
+    void SetSetsPlayed(int sets) { m_setsPlayed = sets; }
+    const std::string& GetExportError() const { return m_exportError; }
+
+    // ----- the output
+    // The path of a plain file name in the selected season's report folder;
+    // empty for a name that is not a plain file name. Stored as the file path.
+    std::string GetDirectoryPath(const std::string& fileName);
+    const std::string& GetFilePath() const { return m_filePath; }
+    int OpenOutput(const std::string& path);
+    // Writes markup into the page (through the nesting filter).
+    void Write(const std::string& markup);
+    const CKorvexStringGeneratorHTML& Html() const { return m_html; }
+    // The page head: UTF-8, the title (GetReportTitle + GetPeriodFilterCaption),
+    // the generator tag, the style, and a visible title when the report
+    // option "Show Report Name" is set.
+    void PrintReportHeader(int reserved, const std::string& font, int size);
+    // The style every page carries (the exported stylesheet holds it too).
+    static std::string GetPageStyle();
+    // Closes what is open and ends the page.
+    void ReportFooter();
+    // Makes the written page the report file. 1 on success.
+    int CloseOutput();
+    // Drops the page written so far.
+    void DiscardOutput();
+    // Marks the report as failed (the first reason is kept); it will leave no file.
+    void FailReport(const std::string& reason);
+    bool HasFailed() const { return !m_failure.empty(); }
+
+    // Writes the report file fileName: the output, the head, the body, the
+    // footer and the commit. On any failure the file is dropped and one
+    // message (error icon) is shown: GetErrorPrefix(), "\nError Creating
+    // Output File" and the reason. 1 on success.
+    template <class Body>
+    int WriteReport(const std::string& fileName, Body&& body);
+    // Writes a report of several pages (one per game, say): for each file
+    // name in turn the page gets its head, body(index) and its footer; only
+    // when every page is complete are all put in place together
+    // (CKorvexReportFile::CommitPages). No file name (the reason is
+    // emptyReason), or any failure, leaves none of the new pages and shows
+    // one message as WriteReport does. The file path is then the first
+    // page's. 1 on success.
+    int WritePages(const std::vector<std::string>& fileNames, const std::function<void(size_t)>& body,
+                   const std::string& emptyReason);
+
+    // ----- tables (text arguments are HTML)
+    void StartTable(const std::string& width, int border = 0, int padding = 0, int spacing = 0, int reserved = 0);
+    void EndTable();
+    void StartRow(const std::string& align = "", const std::string& style = "", int reserved = 0);
+    void EndRow();
+    void StartCell(const std::string& align = "", int span = 1, const std::string& valign = "TOP",
+                   const std::string& style = "");
+    void EndCell();
+    // nowrap 1 keeps the cell's text on one line.
+    void AddCell(const std::string& html, const std::string& align = "LEFT", int nowrap = 1, int span = 1,
+                 const std::string& valign = "TOP", int size = 2, int reserved = 1, const std::string& style = "");
+    void AddCell(const CHTMLCell& cell);
+    // A cell of plain text (escaped here).
+    void AddTextCell(const std::string& text, const std::string& align = "LEFT", int span = 1);
+    void AddBoldCell(const std::string& html, const std::string& align = "LEFT", int nowrap = 1, int span = 1,
+                     const std::string& valign = "TOP", const std::string& style = "");
+    void AddTableHeading(const std::string& html, const std::string& align = "CENTER", int span = 1, int size = 2);
+    void AddHorizontalRule(int columns, int a = 1, int b = 1, int c = 0);
+    // One centred cell of a pair of values, the report team's and its
+    // opponents': form 3 "own/opp" as whole numbers, form 2 with one
+    // decimal each, form 1 the own value alone.
+    void PrintRow(double own, double opponent, int form);
+    // A formatted number without its leading zero ("0.250" to ".250").
+    static std::string ExtractLeadingZero(const std::string& number);
+
+    // The heading row of a column list, in a new table of that width.
+    void DrawTableStart(const CKorvexPOColumnArray& columns, int reserved, const std::string& width, int a = 0,
+                        int b = 0);
+    // One row per row of the set, from its current row to its end, with the
+    // printable columns. totals 1: the rows are totals; a non-empty label
+    // covers the printable columns before the column at position (an index
+    // among all columns; -1 none), and the sets-played column (at position)
+    // shows the team's sets played when the report loaded them. A query that
+    // is not open fails the report. The number of rows written.
+    int DrawTable(const CKorvexPOColumnArray& columns, CKorvexRecordSet& set, int totals, const std::string& label,
+                  int position);
+    // A conference sub-report's table: the heading row, then at most
+    // recordsToShow rows of the set (0: all). With a games-played field, a
+    // row whose games played are below ConfRepGetGamesPlayed of its team
+    // (the set's TMID) is left out. The number of rows written.
+    int DrawTableConference(const CKorvexPOColumnArray& columns, CKorvexRecordSet& set, int recordsToShow, int reserved,
+                            const std::string& gamesPlayedField, int reserved2, const std::string& width, int a = 0,
+                            int b = 0);
+    // The standings' match query: a row per listed match with COMPID,
+    // H_TMID, V_TMID, FORFEIT, STATUS and COMPTYPEID (the caller opens it).
+    static void ConfFormatSQLStanding(CKorvexRecordSet& set, const std::string& season, const std::string& matchIdList);
+
+    // One cell's text: the value of the column in the set's current row,
+    // escaped text, a number with the column's decimals, a date as
+    // MM/DD/YYYY; a NULL number reads 0, a NULL text or unreadable date
+    // prints empty.
+    static std::string FormatColumnValue(const CKorvexPOColumnArray& columns, int column, const CKorvexRecordSet& set);
+
+protected:
+    // A stylesheet of the report folder the page links after its own style
+    // (the index pages link the exported one); empty for none.
+    std::string m_stylesheetLink;
+
+private:
+    // The output opened, errors watched, the head written; false (with the
+    // report failed) when the output cannot be made.
+    bool BeginRun(const std::string& fileName);
+    // The footer and the commit, or the file dropped and the message shown.
+    int EndRun();
+    // Drops the page and shows the report's one message. 0.
+    int ShowFailure();
+
+    int m_reportId;
+    TTmID m_team;
+    int m_setsPlayed = 0;
+    std::string m_season;
+    TCompID m_compId;
+    std::vector<unsigned long> m_compIds;
+    bool m_fromInGame = false;
+    bool m_fixedSelection = false;
+    std::string m_exportError;
+    std::string m_filePath;
+    std::string m_failure;
+
+    CKorvexStringGeneratorHTML m_html;
+    CKorvexReportFile m_file;
+    CKorvexHtmlNesting m_nesting;
+    bool m_inBody = false;
+    std::unique_ptr<CKorvexSeasonBinding> m_binding;
+    class CErrorWatch;
+    std::unique_ptr<CErrorWatch> m_watch;
+};
+
+template <class Body>
+int CKorvexPrint::WriteReport(const std::string& fileName, Body&& body) {
+    try {
+        if (BeginRun(fileName)) body();
+    } catch (const std::exception& e) {
+        FailReport(e.what());
+    } catch (...) {
+        FailReport("An unexpected error stopped the report.");
+    }
+    return EndRun();
+}

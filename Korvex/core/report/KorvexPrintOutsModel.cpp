@@ -1,0 +1,176 @@
+#include "Korvex/core/report/KorvexPrintOutsModel.h"
+
+#include "Korvex/core/db/KorvexSeasonBinding.h"
+#include "Korvex/core/report/KorvexPrint.h"
+#include "Korvex/core/settings/KvRegistry.h"
+#include "Platform/Format.h"
+#include "Platform/UIService.h"
+
+int CKorvexReportList::AddString(const std::string& title) {
+    items.push_back({title, -1});
+    return static_cast<int>(items.size()) - 1;
+}
+
+int CKorvexReportList::SetItemData(int index, int id) {
+    if (index < 0 || index >= GetCount()) return -1;
+    items[static_cast<size_t>(index)].id = id;
+    return 0;
+}
+
+int CKorvexReportList::GetItemData(int index) const {
+    return index < 0 || index >= GetCount() ? -1 : items[static_cast<size_t>(index)].id;
+}
+
+CKorvexPrintOutsModel::CKorvexPrintOutsModel() {
+    for (int i = 0; i < eNumLists; ++i) m_lists[i] = &m_own[i];
+}
+
+CKorvexPrintOutsModel::~CKorvexPrintOutsModel() = default;
+
+void CKorvexPrintOutsModel::SetList(EList which, IKorvexReportList* list) {
+    if (which >= 0 && which < eNumLists) m_lists[which] = list;
+}
+
+IKorvexReportList* CKorvexPrintOutsModel::GetList(EList which) {
+    return which >= 0 && which < eNumLists ? m_lists[which] : nullptr;
+}
+
+void CKorvexPrintOutsModel::FillInAllReports() {
+    m_confReports.clear();
+    FillInGameReports();
+    FillCumulativeReports();
+    FillCbyCReports();
+    FillSuperlativeReports();
+    FillConferenceReports();
+}
+
+int CKorvexPrintOutsModel::ExportReport(int id, TTmID team) { return ExportAndIndex(m_index.GetPOFactory(), id, team); }
+
+int CKorvexPrintOutsModel::ExportAndIndex(CKorvexPOReportFactory& catalogue, int id, TTmID team) {
+    std::unique_ptr<CKorvexPrint> report = catalogue.CreateNewReport(id);
+    if (!report || !report->ExportFile(0, team)) return 0;
+    REPORTINDEX entry;
+    entry.FILEPATH = report->GetFilePath();
+    entry.REPORTID = id;
+    entry.COMPID = report->GetCompID().GetValue();
+    entry.TMID = team.GetValue();
+    entry.TITLE = report->GetReportTitle();
+    return m_index.AddReport(entry);
+}
+
+bool CKorvexPrintOutsModel::IsInGameReportId(int id) { return m_index.GetPOFactory().IsInGameReport(id); }
+bool CKorvexPrintOutsModel::IsPlayByPlayReportId(int id) { return m_index.GetPOFactory().IsPlayByPlayReport(id); }
+
+int CKorvexPrintOutsModel::StoreSelection(const SSelection& s) {
+    CKvRegistry options;
+    return options.PoSetSelSeason(s.season) && options.PoSetSelCompIdArray(s.matches) &&
+           options.PoSetSelTeamIdArray(s.teams) && options.PoSetSelPlayer(s.player) &&
+           options.PoSetSelConf(s.conference);
+}
+
+CKorvexPrintOutsModel::SSelection CKorvexPrintOutsModel::LoadSelection() const {
+    CKvRegistry options;
+    SSelection s;
+    options.PoGetSelSeason(s.season);
+    options.PoGetSelCompIdArray(s.matches);
+    options.PoGetSelTeamIdArray(s.teams);
+    options.PoGetSelPlayer(&s.player);
+    options.PoGetSelConf(&s.conference);
+    return s;
+}
+
+CKorvexPrintOutsModel::EList CKorvexPrintOutsModel::ListOf(int id) {
+    for (int l = 0; l < eNumLists; ++l) {
+        IKorvexReportList* list = m_lists[l];
+        for (int i = 0; list && i < list->GetCount(); ++i)
+            if (list->GetItemData(i) == id) return static_cast<EList>(l);
+    }
+    return eNumLists;
+}
+
+CKorvexPrintOutsModel::SRunResult CKorvexPrintOutsModel::Run(const std::vector<int>& reportIds) {
+    SRunResult result;
+    const SSelection selection = LoadSelection();
+    CKorvexSeasonBinding binding(selection.season);
+    if (!binding.IsValid()) {
+        GetUIService().MessageBox("The reports cannot be written.\n" + binding.GetError(), "", MB_OK | MB_ICONERROR);
+        return result;
+    }
+    m_index.SetSeason(selection.season);
+
+    // The exports: match reports per match, team reports per team, the rest once.
+    struct SJob {
+        int id;
+        unsigned long team;
+        unsigned long match;
+    };
+    std::vector<SJob> jobs;
+    bool sums = false;
+    for (int id : reportIds) {
+        const EList list = ListOf(id);
+        sums = sums || ReadsTeamSums(id);
+        if (list == eInGame || IsInGameReportId(id) || IsPlayByPlayReportId(id)) {
+            for (unsigned long m : selection.matches) jobs.push_back({id, 0, m});
+        } else if (list == eCumulative || list == eCbyC || list == eSuperlative) {
+            for (unsigned long t : selection.teams) jobs.push_back({id, t, 0});
+        } else {
+            jobs.push_back({id, 0, 0});
+        }
+    }
+
+    GetUIService().SetWaitCursor(true);
+    std::unique_ptr<IProgress> progress =
+        GetUIService().BeginProgress("Writing reports", static_cast<long long>(jobs.size()) + (sums ? 1 : 0) + 1);
+    // The next step starts with its text; false once the user asked to stop.
+    auto next = [&](const std::string& text) {
+        if (progress->IsCancelled()) return false;
+        progress->SetText(text);
+        return true;
+    };
+    if (sums) {
+        if (!next("Adding up the team statistics"))
+            result.cancelled = true;
+        else
+            result.sumsFailed = !BuildSumTeamTable();
+        progress->Step();
+    }
+    CKvRegistry options;
+    unsigned long savedMatch = 0;
+    options.PoGetSelComp(&savedMatch);
+    CKorvexPOReportFactory& names = m_index.GetPOFactory();
+    const size_t indexed = m_index.GetReports().size();
+    for (const SJob& job : jobs) {
+        if (result.cancelled) break;
+        if (result.sumsFailed && ReadsTeamSums(job.id)) continue;
+        std::string text = "Writing " + names.GetReportTitleName(job.id);
+        if (job.team) text += ": " + TTmID(job.team).GetName();
+        if (job.match) text += Format(": match %lu", job.match);
+        if (!next(text)) {
+            result.cancelled = true;
+            break;
+        }
+        if (job.match && !options.PoSetSelComp(job.match))
+            ++result.failed;
+        else if (ExportReport(job.id, TTmID(job.team)))
+            ++result.written;
+        else
+            ++result.failed;
+        progress->Step();
+    }
+    if (savedMatch != 0 || !jobs.empty()) options.PoSetSelComp(savedMatch);
+    result.reports.assign(m_index.GetReports().begin() + static_cast<long>(indexed), m_index.GetReports().end());
+
+    // The pages that lead to the reports.
+    if (!result.reports.empty() && !result.cancelled && next("Writing the report index")) {
+        int combined = 0, breaks = 0;
+        options.PoGetCombinedFileOption(&combined);
+        options.PoGetCombinedPageBreakOption(&breaks);
+        if (combined)
+            m_index.CreateCombinedReport(1, breaks, std::string());
+        else if (m_index.ExportStylesheet())
+            m_index.ExportOtherIndex();
+    }
+    progress.reset();
+    GetUIService().SetWaitCursor(false);
+    return result;
+}

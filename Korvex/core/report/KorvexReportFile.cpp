@@ -1,0 +1,100 @@
+#include "Korvex/core/report/KorvexReportFile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <set>
+
+#include "Platform/AtomicFile.h"
+
+namespace fs = std::filesystem;
+
+int CKorvexReportFile::Open(const std::string& path) {
+    Discard();
+    m_path = path;
+    m_error.clear();
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (path.empty() || !std::filesystem::is_directory(folder, ec)) {
+        m_error = "Cannot create the report file \"" + path + "\": its folder " +
+                  (ec ? ec.message() : std::string("does not exist")) + ".";
+        return 0;
+    }
+    m_open = true;
+    return 1;
+}
+
+void CKorvexReportFile::Write(const std::string& bytes) {
+    if (m_open && !Failed()) m_page += bytes;
+}
+
+int CKorvexReportFile::Commit() {
+    if (!m_open) {
+        if (m_error.empty()) m_error = "The report file \"" + m_path + "\" was not opened.";
+        return 0;
+    }
+    std::string error;
+    const int ok = !Failed() && WriteFileAtomic(m_path, m_page, &error, 0644);
+    if (!ok && m_error.empty()) m_error = error;
+    Discard();
+    return ok;
+}
+
+void CKorvexReportFile::Discard() {
+    m_page.clear();
+    m_page.shrink_to_fit();
+    m_open = false;
+}
+
+std::string CKorvexReportFile::TakePage() {
+    std::string page;
+    page.swap(m_page);
+    m_open = false;
+    return page;
+}
+
+int CKorvexReportFile::CommitPages(const std::vector<std::pair<std::string, std::string>>& pages, std::string* error) {
+    auto staging = [](const std::string& path) {
+        const fs::path p(path);
+        return (p.parent_path() / ("." + p.filename().string() + ".pending")).string();
+    };
+    std::vector<std::string> staged;
+    auto unstage = [&] {
+        std::error_code ec;
+        for (const std::string& s : staged) fs::remove(s, ec);
+    };
+    for (const auto& [path, bytes] : pages) {
+        std::string why;
+        if (!WriteFileAtomic(staging(path), bytes, &why, 0644)) {
+            unstage();
+            if (error) *error = why;
+            return 0;
+        }
+        staged.push_back(staging(path));
+    }
+    std::set<std::string> folders;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        if (::rename(staged[i].c_str(), pages[i].first.c_str()) != 0) {
+            const int err = errno;
+            staged.erase(staged.begin(), staged.begin() + static_cast<long>(i));
+            unstage();
+            if (error) *error = "Cannot replace " + pages[i].first + ": " + std::strerror(err);
+            return 0;
+        }
+        folders.insert(fs::path(pages[i].first).parent_path().string());
+    }
+    // The renames reach the disk with their folder.
+    for (const std::string& folder : folders) {
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const bool synced = fd >= 0 && ::fsync(fd) == 0;
+        if (fd >= 0) ::close(fd);
+        if (!synced) {
+            if (error) *error = "Cannot write the folder " + folder + ": " + std::strerror(errno);
+            return 0;
+        }
+    }
+    return 1;
+}

@@ -1,0 +1,118 @@
+#include "Korvex/core/report/KorvexHtmlNesting.h"
+
+#include <gtest/gtest.h>
+
+#include "Korvex/core/report/testkit/ReportHtml.h"
+#include "Platform/TempFolder.h"
+
+#include <fstream>
+
+namespace {
+
+std::string Nest(const std::vector<std::string>& pieces) {
+    CKorvexHtmlNesting n;
+    std::string out;
+    for (const auto& p : pieces) out += n.Feed(p);
+    return out + n.Finish();
+}
+
+struct SCase {
+    const char* what;
+    std::vector<std::string> in;
+    const char* out;
+};
+
+class NestingCase : public ::testing::TestWithParam<SCase> {};
+
+TEST_P(NestingCase, WritesValidNesting) {
+    const SCase& c = GetParam();
+    const std::string out = Nest(c.in);
+    EXPECT_EQ(out, c.out) << c.what;
+    // The result reads without a parser complaint.
+    const CHtmlPage page =
+        CHtmlPage::Parse("<!DOCTYPE html><html><head><title>t</title></head><body>" + out + "</body></html>");
+    EXPECT_TRUE(page.Errors().empty()) << c.what << ": " << (page.Errors().empty() ? "" : page.Errors()[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, NestingCase,
+    ::testing::Values(
+        SCase{"well-formed markup passes unchanged",
+              {"<table style=\"width:95%\">", "<tr>", "<td>a &amp; b</td>", "</tr>", "</table>"},
+              "<table style=\"width:95%\"><tr><td>a &amp; b</td></tr></table>"},
+        SCase{"a break straight in a table gets a row and cell; the next row closes them",
+              {"<table>", "<br>\n", "<tr>", "<td>x</td>", "</tr>", "</table>"},
+              "<table><tr><td><br>\n</td></tr><tr><td>x</td></tr></table>"},
+        SCase{"a nested table straight in a row gets a cell, its cells a row; the ends close what is open",
+              {"<table>", "<tr>", "<table>", "<td>a</td>", "<td>b</td>", "</tr>", "</table>", "</tr>", "</table>"},
+              "<table><tr><td><table><tr><td>a</td><td>b</td></tr></table></td></tr></table>"},
+        SCase{"stray ends are dropped",
+              {"</td>", "</tr>", "<table>", "</td>", "</table>", "</table>", "</b>"},
+              "<table></table>"},
+        SCase{"a cell outside any table gets a table and a row", {"<td>x</td>"}, "<table><tr><td>x</td></tr></table>"},
+        SCase{"text in a row gets a cell of its own; blanks between cells stay as they are",
+              {"<table><tr>x<td>y</td>\n</tr></table>"},
+              "<table><tr><td>x</td><td>y</td>\n</tr></table>"},
+        SCase{"a new row or cell closes the one open beside it",
+              {"<table><tr><td>a<td>b<tr><td>c</table>"},
+              "<table><tr><td>a</td><td>b</td></tr><tr><td>c</td></tr></table>"},
+        SCase{"a row inside an open cell ends the cell and its row, as a browser reads it",
+              {"<table><tr><td>", "<tr><td>a</td></tr>", "</td>", "after", "</tr></table>"},
+              "<table><tr><td></td></tr><tr><td>a</td></tr><tr><td>after</td></tr></table>"},
+        SCase{"an element left open inside a cell closes with the cell",
+              {"<table><tr><td><b>bold", "</td><td>x</td></tr></table>"},
+              "<table><tr><td><b>bold</b></td><td>x</td></tr></table>"},
+        SCase{"nothing stays open at the end",
+              {"<div><table><tr><td><b>x"},
+              "<div><table><tr><td><b>x</b></td></tr></table></div>"},
+        SCase{"comments and entities pass; a lone < becomes text",
+              {"<!-- note <td> -->a < b &nbsp;"},
+              "<!-- note <td> -->a &lt; b &nbsp;"},
+        SCase{"a comment or a tag that does not end is not written",
+              {"<table><tr><td>a<!-- open", "b<td", "c</td></tr></table>"},
+              "<table><tr><td>abc</td></tr></table>"}));
+
+// The team record block's three layouts, in the order they write their
+// markup: each comes out as tables a browser reads the same way.
+TEST(KorvexHtmlNesting, RecordLayoutsKeepEveryCellInARow) {
+    const std::string cell = "<td>c</td>";
+    std::string nested;
+    for (int i = 0; i < 14; ++i) nested += cell;
+    // One line: a row, a nested table straight in it, cells without rows.
+    const std::string one = Nest({"<table style=\"width:95%\">", "<br>\n", "<tr>", "<table style=\"width:45%\">",
+                                  nested, "</tr>\n", "</table>\n", "</tr>\n", "</table>\n", "<p>after</p>"});
+    const CHtmlPage page = CHtmlPage::Parse("<html><head><title>t</title></head><body>" + one + "</body></html>");
+    ASSERT_TRUE(page.Errors().empty());
+    const auto tables = page.Tables();
+    ASSERT_EQ(tables.size(), 2u);
+    ASSERT_EQ(tables[1].rows.size(), 1u);
+    EXPECT_EQ(tables[1].rows[0].size(), 14u);
+    // The text after the block is outside every table.
+    EXPECT_NE(one.rfind("</table>\n<p>after</p>"), std::string::npos) << one;
+}
+
+}  // namespace
+
+namespace {
+
+// The test support sees what a browser does to a page: the layout of the
+// record block written as it comes is rearranged by Chromium, the filtered
+// one is read as written.
+TEST(KorvexHtmlNesting, ChromiumReadsTheFilteredLayoutAsWritten) {
+    if (!CChromium::Available())
+        GTEST_SKIP() << "headless Chromium cannot run here (not installed by scripts/setup, or no network namespace)";
+    const std::vector<std::string> layout = {"<table>", "<br>",  "<tr>",     "<table>", "<td>a</td><td>b</td>",
+                                             "text",    "</tr>", "</table>", "</tr>",   "</table>"};
+    std::string raw;
+    for (const auto& p : layout) raw += p;
+    TempFolder dir;
+    const std::string filtered = dir.File("filtered.html"), unfiltered = dir.File("raw.html");
+    const std::string head = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>t</title></head><body>";
+    std::ofstream(filtered) << head << Nest(layout) << "</body></html>";
+    std::ofstream(unfiltered) << head << raw << "</body></html>";
+    const auto doms = CChromium::DumpBodies({filtered, unfiltered});
+    EXPECT_TRUE(SameTablesAsChromium({filtered}, {doms[0]}));
+    EXPECT_FALSE(SameTablesAsChromium({unfiltered}, {doms[1]}));
+}
+
+}  // namespace

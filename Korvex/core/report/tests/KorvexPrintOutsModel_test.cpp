@@ -1,0 +1,236 @@
+#include "Korvex/core/report/KorvexPrintOutsModel.h"
+
+#include <gtest/gtest.h>
+
+#include "Korvex/core/report/KorvexPOReportIndex.h"
+#include "Korvex/core/report/testkit/ReportHtml.h"
+#include "Korvex/core/report/tests/ReportTestSeason.h"
+#include "Platform/Format.h"
+#include "Platform/testkit/AtomicFileFault.h"
+
+namespace {
+
+using namespace report_test;
+
+// A catalogue of four reports: 7 a team report of group 1, 8 a report read
+// once that needs the team sums, 101 and 102 match reports.
+class CTestCatalogue : public CKorvexPOReportFactory {
+public:
+    std::string GetReportTitleName(int id) override {
+        switch (id) {
+            case 7:
+                return "Team Sheet";
+            case 8:
+                return "League Sheet";
+            case 101:
+                return "Match Box";
+            case 102:
+                return "Match Short";
+            default:
+                return CKorvexPOReportFactory::GetReportTitleName(id);
+        }
+    }
+    std::unique_ptr<CKorvexPrint> CreateNewReport(int id) override;
+    bool IsInGameReport(int id) override { return id >= 100 && id <= 105; }
+    int GetReportFilterMin(int group) override {
+        return group == 1 ? 1 : CKorvexPOReportFactory::GetReportFilterMin(group);
+    }
+    int GetReportFilterMax(int group) override {
+        return group == 1 ? 10 : CKorvexPOReportFactory::GetReportFilterMax(group);
+    }
+    std::string GetReportFilterName(int group) override {
+        return group == 1 ? "Team Reports" : CKorvexPOReportFactory::GetReportFilterName(group);
+    }
+    std::string GetIndexBoxScoreLinks(const SKorvexIndexMatch& entry, int, int) override {
+        std::string cell = "<td>";
+        for (int k = 0; k < 6; ++k)
+            if (entry.flags & (1u << k))
+                cell += Format("<a href=\"%s\">%d</a> ",
+                               GetReportFileName(100 + k, static_cast<int>(entry.compId), -1, "").c_str(), 100 + k);
+        return cell + "</td>";
+    }
+};
+
+// Each report writes its title, its team's name and its match.
+class CCatalogueReport : public CTestReport {
+public:
+    explicit CCatalogueReport(int id) : CTestReport(id) {}
+    std::string GetReportTitle() override { return CTestCatalogue().GetReportTitleName(GetReportID()); }
+    int ExportFile(int mode, TTmID team) override {
+        if (!CKorvexPrint::ExportFile(mode, team)) return 0;
+        const int second =
+            GetReportID() > 100 ? static_cast<int>(GetCompID().GetValue()) : static_cast<int>(team.GetValue());
+        return WriteReport(CTestCatalogue().GetReportFileName(GetReportID(), second, -1, ""), [&] {
+            StartTable("95%");
+            StartRow();
+            AddTextCell(GetReportTitle());
+            AddTextCell(team.IsValid() ? team.GetName() : std::string("-"));
+            AddTextCell(Format("%lu", GetCompID().GetValue()));
+            EndRow();
+            EndTable();
+        });
+    }
+};
+
+std::unique_ptr<CKorvexPrint> CTestCatalogue::CreateNewReport(int id) {
+    if (id == 7 || id == 8 || id == 101 || id == 102) return std::make_unique<CCatalogueReport>(id);
+    return nullptr;
+}
+
+class CScriptedModel : public CKorvexPrintOutsModel {
+public:
+    bool ReadsTeamSums(int id) override { return id == 8; }
+    int BuildSumTeamTable() override {
+        events.push_back("sums");
+        return sumsResult;
+    }
+    int ExportReport(int id, TTmID team) override {
+        events.push_back(Format("%d/%lu", id, team.GetValue()));
+        return CKorvexPrintOutsModel::ExportReport(id, team);
+    }
+    int sumsResult = 1;
+    std::vector<std::string> events;
+};
+
+class PrintOutsTest : public ReportTest {
+protected:
+    void SetUp() override {
+        ReportTest::SetUp();
+        model.GetReportIndex().SetPOFactory(std::make_unique<CTestCatalogue>());
+        Add(CKorvexPrintOutsModel::eInGame, 101);
+        Add(CKorvexPrintOutsModel::eInGame, 102);
+        Add(CKorvexPrintOutsModel::eCumulative, 7);
+        Add(CKorvexPrintOutsModel::eConference, 8);
+        CKorvexPrintOutsModel::SSelection s;
+        s.season = "Test";
+        s.matches = {1, 2};
+        s.teams = {1, 2};
+        s.conference = 3;
+        ASSERT_EQ(model.StoreSelection(s), 1);
+    }
+    void Add(CKorvexPrintOutsModel::EList list, int id) {
+        IKorvexReportList* l = model.GetList(list);
+        l->SetItemData(l->AddString(CTestCatalogue().GetReportTitleName(id)), id);
+    }
+    static int IndexRows() {
+        CKorvexStatement st(*GKorvexSeasonDBClient::GetDatabase(), "SELECT COUNT(*) FROM REPORTINDEX");
+        return st.Step() ? static_cast<int>(st.ColumnInt(0)) : -1;
+    }
+    static std::string InFolder(const std::string& name) { return (fs::path(ReportFolder()) / name).string(); }
+
+    CScriptedModel model;
+};
+
+// Match reports once per selected match, team reports once per chosen team,
+// the rest once, the team sums rebuilt before the first report that reads
+// them; then the index pages.
+TEST_F(PrintOutsTest, RunExportsEachReportForItsSelectionThenTheIndex) {
+    const auto result = model.Run({101, 7, 8});
+    EXPECT_EQ(model.events, (std::vector<std::string>{"sums", "101/0", "101/0", "7/1", "7/2", "8/0"}));
+    EXPECT_EQ(result.written, 5);
+    EXPECT_EQ(result.failed, 0);
+    EXPECT_FALSE(result.cancelled);
+    ASSERT_EQ(ui.progress.size(), 1u);
+    EXPECT_FALSE(ui.progress[0].open);
+    EXPECT_EQ(ui.progress[0].total, 7);
+    EXPECT_EQ(ui.progress[0].texts.back(), "Writing the report index");
+    EXPECT_EQ(ui.progress[0].texts[3], "Writing Team Sheet: Home U");
+    EXPECT_EQ(IndexRows(), 5);
+    ASSERT_EQ(result.reports.size(), 5u);
+    EXPECT_EQ(result.reports[0].FILEPATH, InFolder("report101_1.html"));
+    EXPECT_EQ(result.reports[0].COMPID, 1u);
+    EXPECT_EQ(result.reports[1].COMPID, 2u);
+    EXPECT_EQ(result.reports[3].TMID, 2u);
+    EXPECT_EQ(result.reports[3].TITLE, "Team Sheet");
+    // The selected match is as it was before the run.
+    unsigned long match = 99;
+    CKvRegistry().PoGetSelComp(&match);
+    EXPECT_EQ(match, 0u);
+
+    // The index links every report by its name in the folder, and the match
+    // page gives each match its match reports.
+    const std::string index = InFolder(CKorvexPOReportIndex::kIndexFile);
+    const std::string matches = InFolder(CKorvexPOReportIndex::kMatchFile);
+    ASSERT_TRUE(ParsesCleanly(index));
+    ASSERT_TRUE(ParsesCleanly(matches));
+    const CHtmlPage page = CHtmlPage::Load(index);
+    auto links = page.Attributes("a", "href");
+    std::sort(links.begin(), links.end());
+    EXPECT_EQ(links,
+              (std::vector<std::string>{"index_matches.html", "report7_1.html", "report7_2.html", "report8.html"}));
+    EXPECT_NE(page.Text().find("Team Sheet"), std::string::npos);
+    EXPECT_NE(page.Text().find("<script>alert(1)</script> & \"Co\""), std::string::npos);
+    EXPECT_EQ(page.Count("script"), 0);
+    const auto rows = CHtmlPage::Load(matches).Tables().at(0).rows;
+    ASSERT_EQ(rows.size(), 4u);  // two heading rows, two matches
+    EXPECT_EQ(rows[2][0], "09/14/2024");
+    EXPECT_EQ(rows[2].back(), "101");
+    EXPECT_EQ(CHtmlPage::Load(matches).Attributes("link", "href"),
+              std::vector<std::string>{CKorvexPOReportIndex::kStylesheet});
+    EXPECT_TRUE(fs::exists(InFolder(CKorvexPOReportIndex::kStylesheet)));
+    for (const auto& l : CHtmlPage::Load(matches).Attributes("a", "href")) EXPECT_TRUE(fs::exists(InFolder(l))) << l;
+}
+
+TEST_F(PrintOutsTest, FailedTeamSumsSkipTheReportsThatReadThem) {
+    model.sumsResult = 0;
+    const auto result = model.Run({8, 7});
+    EXPECT_TRUE(result.sumsFailed);
+    EXPECT_EQ(model.events, (std::vector<std::string>{"sums", "7/1", "7/2"}));
+    EXPECT_FALSE(fs::exists(InFolder("report8.html")));
+}
+
+TEST_F(PrintOutsTest, StoppingEndsTheRunAfterTheReportsWritten) {
+    ui.cancelProgressAt = 2;  // Cancel once two reports are written
+    const auto result = model.Run({101, 7});
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_EQ(model.events, (std::vector<std::string>{"101/0", "101/0"}));
+    EXPECT_EQ(result.written, 2);
+    EXPECT_EQ(IndexRows(), 2);
+}
+
+// A report written again keeps one index row; a failed one adds none.
+TEST_F(PrintOutsTest, EachFileHasOneIndexRowAndFailuresNone) {
+    model.Run({7});
+    model.Run({7});
+    EXPECT_EQ(IndexRows(), 2);
+    {
+        CAtomicFileFaultScope full({100});
+        const auto result = model.Run({8});
+        EXPECT_EQ(result.failed, 1);
+    }
+    EXPECT_EQ(IndexRows(), 2);
+    EXPECT_FALSE(fs::exists(InFolder("report8.html")));
+    EXPECT_EQ(ui.messages.size(), 1u);
+}
+
+TEST_F(PrintOutsTest, CombinedPageHoldsTheRunsReportsWithPageBreaks) {
+    CKvRegistry options;
+    options.PoSetCombinedFileOption(1);
+    options.PoSetCombinedPageBreakOption(1);
+    model.Run({7, 8});
+    const std::string path = InFolder(CKorvexPOReportIndex::kCombinedFile);
+    ASSERT_TRUE(ParsesCleanly(path));
+    const CHtmlPage page = CHtmlPage::Load(path);
+    const auto tables = page.Tables();
+    ASSERT_EQ(tables.size(), 3u);
+    EXPECT_EQ(tables[0].Cell(0, 0), "Team Sheet");
+    EXPECT_EQ(tables[2].Cell(0, 0), "League Sheet");
+    EXPECT_EQ(page.Attributes("div", "class"),
+              (std::vector<std::string>{"report", "report page-break", "report page-break"}));
+    EXPECT_FALSE(fs::exists(InFolder(CKorvexPOReportIndex::kIndexFile)));
+}
+
+TEST_F(PrintOutsTest, SelectionIsKeptInTheReportOptions) {
+    const auto s = model.LoadSelection();
+    EXPECT_EQ(s.season, "Test");
+    EXPECT_EQ(s.matches, (std::vector<unsigned long>{1, 2}));
+    EXPECT_EQ(s.teams, (std::vector<unsigned long>{1, 2}));
+    EXPECT_EQ(s.conference, 3u);
+    CKvRegistry().PoSetSelSeason("Nowhere");
+    const auto result = model.Run({7});
+    EXPECT_EQ(result.written, 0);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].text.find("Nowhere"), std::string::npos);
+}
+
+}  // namespace

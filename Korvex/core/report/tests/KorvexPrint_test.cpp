@@ -1,0 +1,448 @@
+#include "Korvex/core/report/KorvexPrint.h"
+
+#include <gtest/gtest.h>
+
+#include "Korvex/core/report/tests/ReportTestSeason.h"
+
+#include <clocale>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "Korvex/core/db/KorvexDatabase.h"
+#include "Korvex/core/db/KorvexRecordSet.h"
+#include "Korvex/core/db/KorvexSeasonDB.h"
+#include "Korvex/core/records/KorvexActiveComp.h"
+#include "Korvex/core/report/KorvexConference.h"
+#include "Korvex/core/report/KorvexImportExportFile.h"
+#include "Korvex/core/report/KorvexPOColumnArray.h"
+#include "Korvex/core/report/KorvexReportText.h"
+#include "Korvex/core/report/testkit/ReportHtml.h"
+#include "Korvex/core/settings/KorvexNameGenerator.h"
+#include "Korvex/core/settings/KvRegistry.h"
+#include "Platform/TempFolder.h"
+#include "Platform/UIService.h"
+#include "Platform/testkit/AtomicFileFault.h"
+#include "Platform/testkit/ScriptedUIService.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using namespace report_test;
+
+TEST_F(ReportTest, PageCarriesItsHeadAndEscapedCells) {
+    CKvRegistry().PoSetShowReportName(1);
+    CTestReport report;
+    ASSERT_EQ(report.Export([](CTestReport& r) {
+        r.StartTable("95%");
+        r.StartRow();
+        r.AddTextCell(TTmID(2).GetName());
+        r.AddCell("&nbsp;&nbsp;", "CENTER");
+        r.PrintRow(7, 12.6, 3);
+        r.PrintRow(0.25, 1.04, 2);
+        r.EndRow();
+        r.EndTable();
+    }),
+              1);
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(report.GetFilePath(), Page());
+    EXPECT_EQ(Files(), std::vector<std::string>{"report7.html"});  // nothing temporary left
+    ASSERT_TRUE(ParsesCleanly(Page()));
+    const CHtmlPage page = CHtmlPage::Load(Page());
+    EXPECT_EQ(page.Title(), "Test Report");
+    EXPECT_EQ(page.Meta("generator"), "Korvex Test, 1.0");
+    EXPECT_EQ(page.Count("h1"), 1);
+    EXPECT_EQ(page.Count("script"), 0);
+    ASSERT_EQ(page.Tables().size(), 1u);
+    EXPECT_EQ(page.Tables()[0].Cell(0, 0), kHostile);
+    EXPECT_EQ(page.Tables()[0].Cell(0, 2), "7/13");  // a pair of the team's and its opponents' values
+    EXPECT_EQ(page.Tables()[0].Cell(0, 3), "0.2/1.0");
+    EXPECT_NE(Read(Page()).find("<meta charset=\"utf-8\">"), std::string::npos);
+
+    CKvRegistry().PoSetShowReportName(0);
+    CTestReport again;
+    ASSERT_EQ(again.Export([](CTestReport&) {}), 1);
+    EXPECT_EQ(CHtmlPage::Load(Page()).Count("h1"), 0);
+}
+
+TEST_F(ReportTest, DrawTableWritesRowsAndATotalsRowUnderItsLabel) {
+    CTestReport report;
+    ASSERT_EQ(report.Export([](CTestReport& r) {
+        const CKorvexPOColumnArray columns = PlayerColumns();
+        CKorvexRecordSet rows(r.GetSelectedSeason(), GKorvexNameGenerator::GetCommonKorvexAppPath());
+        PlayerQuery(rows, columns, r.GetCompIDString());
+        rows.AddWhereCriteria("ROSTERS.NUMBER <> 'TM'", 1);
+        CKorvexRecordSet totals = rows;
+        rows.AddGroupByField("PLRID", "ROSTERS");
+        rows.AddOrderByField("NUMBER", 1);
+        ASSERT_EQ(rows.OpenBuildString(4, 256), 1);
+        ASSERT_EQ(totals.OpenBuildString(4, 256), 1);
+        r.DrawTableStart(columns, 0, "95%", 0, 0);
+        EXPECT_EQ(r.DrawTable(columns, rows, 0, "", -1), 2);
+        r.AddHorizontalRule(columns.GetPrintableColumns());
+        r.SetSetsPlayed(3);  // the team's sets, not the players' sum
+        r.DrawTable(columns, totals, 1, "<b>Totals:</b>", columns.GetColumnIndexFromString("PLAYED", 0));
+        r.EndTable();
+    }),
+              1);
+    const auto tables = CHtmlPage::Load(Page()).Tables();
+    ASSERT_EQ(tables.size(), 1u);
+    const auto& t = tables[0].rows;
+    ASSERT_EQ(t.size(), 5u);
+    EXPECT_EQ(t[0], (std::vector<std::string>{"#", "Name", "SP", "K", "PCT"}));
+    // "12" sorts before "7": jersey numbers are text.
+    EXPECT_EQ(t[1], (std::vector<std::string>{"12", "Jones", "2", "4", ".222"}));
+    EXPECT_EQ(t[2], (std::vector<std::string>{"7", "Smith", "3", "8", ".700"}));
+    EXPECT_EQ(t[4], (std::vector<std::string>{"Totals:", "3", "12", ".474"}));
+}
+
+// A two-level query: an inner row per match, an outer query over them. The
+// outer columns are read under the inner result names; an inner-only column
+// never reaches the outer query.
+TEST_F(ReportTest, OuterColumnsReadUnderTheInnerNames) {
+    CKorvexPOColumnArray inner;
+    inner.AddColumn("SEASON.COMPID", kKorvexInnerOnly, eSQLNone, "", 0, 0, 1, 0, -100, "");
+    inner.AddColumnSubQry(eSQLSum, "", "K", "K", eSQLSum, "", ePOJustifyRight, 0, 1, 0, -100, "");
+    inner.AddColumnSubQry(eSQLSum, "", "TotAttacks", "TA", eSQLNone, "SUM(OA) + SUM(K) + SUM(E)", 2, 0, 1, 0, -100, "");
+    inner.AddColumnSubQry(eSQLNone, "IIf((sum(noTotAttacks))=0,0,((sum(sumK))/(sum(noTotAttacks))))", "KPerAtt", "K/TA",
+                          eSQLNone, "1", 2, 3, 1, 0, -100, "");
+    inner.AddColumn("E", "E", eSQLSum, "", 2, 0, 1, 0, -100, "");  // totalled by default
+    CKorvexPOColumnArray outer;
+    CKorvexImportExportFile::AddPoColumnsToOuter(outer, inner);
+    ASSERT_EQ(outer.GetSize(), 4);
+    EXPECT_EQ(outer.GetAt(0).field, "sumK");
+    EXPECT_EQ(outer.GetAt(1).field, "noTotAttacks");
+    EXPECT_EQ(outer.GetAt(3).aggregate, eSQLSum);
+    EXPECT_EQ(outer.GetColumnIndexFromString("COMPID", 0), -1);
+
+    CKorvexRecordSet in("Test", GKorvexNameGenerator::GetCommonKorvexAppPath());
+    inner.FormatSQLBasic(in, 1);
+    const std::string db = GKorvexNameGenerator::GetSeasonDBPath("Test");
+    in.AddTable(db, "ROSTERS");
+    in.AddTable(db, "SEASON", "PLRID", "ROSTERS", "PLRID");
+    in.AddWhereCriteria("ROSTERS.TMID", "=", 1, 1, 0);
+    in.AddGroupByField("SEASON.COMPID");
+    CKorvexRecordSet out("Test", GKorvexNameGenerator::GetCommonKorvexAppPath());
+    outer.FormatSQLBasic(out, 1);
+    ASSERT_EQ(out.AddTableSubQuery(in.DebugSQLString(0)), 1);
+    ASSERT_EQ(out.OpenBuildString(4, 8), 1) << (ui.exceptions.empty() ? "" : ui.exceptions[0]);
+    EXPECT_EQ(out.GetFieldValueAsInt("sumK"), 12);
+    EXPECT_EQ(out.GetFieldValueAsInt("noTotAttacks"), 19);  // 12 K, 3 E, 4 OA
+    EXPECT_EQ(out.GetFieldValueAsInt("sumE"), 3);
+    EXPECT_NEAR(out.GetFieldValueAsDouble("noKPerAtt"), 12.0 / 19.0, 1e-9);
+    EXPECT_TRUE(CKorvexImportExportFile::ContainsValue({"sumSA", "noTotServes"}, "NOTOTSERVES"));
+    EXPECT_FALSE(CKorvexImportExportFile::ContainsValue({"sumSA"}, "sumSE"));
+}
+
+// Each failure on the way leaves no file (an older one stays as it was), no
+// temporary file, result 0 and one message: the prefix, the line of the
+// output file and the reason.
+struct SFailure {
+    const char* what;
+    std::function<void(CTestReport&)> body;
+    const char* reason;           // a text of the reason ("" for the file's path: a system error
+                                  // is named in the user's language)
+    SAtomicFileFault fault = {};  // what the file system does meanwhile
+};
+
+class ReportFailure : public ReportTest, public ::testing::WithParamInterface<SFailure> {};
+
+TEST_P(ReportFailure, LeavesNoFileAndOneMessage) {
+    CTestReport first;
+    ASSERT_EQ(first.Export([](CTestReport& r) { r.Write("old page"); }), 1);
+    const std::string before = Read(Page());
+    ui.messages.clear();
+
+    CTestReport report;
+    {
+        CAtomicFileFaultScope fault(GetParam().fault);
+        EXPECT_EQ(report.Export(GetParam().body), 0) << GetParam().what;
+    }
+    EXPECT_EQ(Read(Page()), before) << GetParam().what;
+    EXPECT_EQ(Files(), std::vector<std::string>{"report7.html"});
+    ASSERT_EQ(ui.messages.size(), 1u) << GetParam().what;
+    EXPECT_TRUE(ui.exceptions.empty());
+    const std::string& text = ui.messages[0].text;
+    EXPECT_EQ(text.rfind("Unable To Create Test Report:\nError Creating Output File\n", 0), 0u) << text;
+    const std::string reason = *GetParam().reason ? std::string(GetParam().reason) : Page() + ": ";
+    EXPECT_NE(text.find(reason), std::string::npos) << text;
+    EXPECT_EQ(ui.messages[0].type, MB_OK | MB_ICONERROR);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Exports, ReportFailure,
+    ::testing::Values(
+        SFailure{"a disk that fills up after 300 bytes",
+                 [](CTestReport& r) {
+                     for (int i = 0; i < 50; ++i) r.AddCell("filler text of the page");
+                 },
+                 "",
+                 {300}},
+        SFailure{"a disk that fails to sync the file", [](CTestReport& r) { r.AddCell("text"); }, "", {-1, true}},
+        SFailure{"a query that fails in the middle of the report",
+                 [](CTestReport& r) {
+                     r.StartTable("95%");
+                     CKorvexRecordSet rs(r.GetSelectedSeason(), GKorvexNameGenerator::GetCommonKorvexAppPath());
+                     CKorvexPOColumnArray columns;
+                     columns.AddColumn("NOSUCHCOLUMN", "X", eSQLSum, "", 0, 0, 1, 0, -100, "");
+                     columns.FormatSQLBasic(rs, 1);
+                     rs.AddTable("", "SEASON");
+                     rs.OpenBuildString(4, 256);
+                     r.DrawTable(columns, rs, 0, "", -1);
+                     r.EndTable();
+                 },
+                 "NOSUCHCOLUMN"},
+        SFailure{"an exception out of the body",
+                 [](CTestReport& r) {
+                     r.AddCell("x");
+                     throw std::runtime_error("the roster could not be read");
+                 },
+                 "the roster could not be read"}));
+
+// A report of several pages lands whole: every page, or on any failure
+// none of the new ones (older pages stay) and one message.
+TEST_F(ReportTest, PagesOfOneReportAreWrittenTogetherOrNotAtAll) {
+    const std::vector<std::string> names = {"page1.html", "page2.html", "page3.html"};
+    auto page = [&](size_t i) { return (fs::path(ReportFolder()) / names[i]).string(); };
+    CTestReport first;
+    ASSERT_EQ(first.ExportFile(0, TTmID()), 1);
+    ASSERT_EQ(first.WritePages(
+                  names, [&](size_t i) { first.AddTextCell("old " + std::to_string(i)); }, "none"),
+              1);
+    EXPECT_EQ(first.GetFilePath(), page(0));
+    EXPECT_EQ(Files(), names);  // nothing staged is left
+    for (size_t i = 0; i < names.size(); ++i) {
+        ASSERT_TRUE(ParsesCleanly(page(i)));
+        EXPECT_NE(Read(page(i)).find("old " + std::to_string(i)), std::string::npos);
+    }
+    const std::string before[] = {Read(page(0)), Read(page(1)), Read(page(2))};
+
+    struct SCase {
+        const char* what;
+        std::vector<std::string> names;
+        std::function<void(CTestReport&, size_t)> body;
+        SAtomicFileFault fault;
+        const char* reason;
+    } cases[] = {
+        {"an exception on the last page",
+         names,
+         [](CTestReport& r, size_t i) {
+             r.AddTextCell("new");
+             if (i == 2) throw std::runtime_error("the game could not be read");
+         },
+         {},
+         "the game could not be read"},
+        {"a disk that fills up while the last page is put down",
+         names,
+         [](CTestReport& r, size_t i) {
+             r.AddTextCell("new");
+             for (int k = 0; i == 2 && k < 800; ++k) r.AddCell("filler text of a long page");
+         },
+         {8000, false, false},
+         "page3.html"},
+        {"no page at all", {}, [](CTestReport&, size_t) {}, {}, "The match has no game."},
+    };
+    for (const SCase& c : cases) {
+        ui.messages.clear();
+        CTestReport report;
+        ASSERT_EQ(report.ExportFile(0, TTmID()), 1);
+        {
+            CAtomicFileFaultScope fault(c.fault);
+            EXPECT_EQ(report.WritePages(
+                          c.names, [&](size_t i) { c.body(report, i); }, "The match has no game."),
+                      0)
+                << c.what;
+        }
+        for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(Read(page(i)), before[i]) << c.what;
+        EXPECT_EQ(Files(), names) << c.what;
+        ASSERT_EQ(ui.messages.size(), 1u) << c.what;
+        EXPECT_EQ(ui.messages[0].text.rfind("Unable To Create Test Report:\nError Creating Output File\n", 0), 0u);
+        EXPECT_NE(ui.messages[0].text.find(c.reason), std::string::npos) << ui.messages[0].text;
+    }
+}
+
+TEST_F(ReportTest, OutputThatCannotBeMadeIsReported) {
+    CTestReport report;
+    ASSERT_EQ(report.ExportFile(0, TTmID()), 1);
+    fs::remove_all(ReportFolder());
+    EXPECT_EQ(report.WriteReport("report7.html", [] {}), 0);
+    EXPECT_FALSE(fs::exists(Page()));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].text.find(Page()), std::string::npos) << ui.messages[0].text;
+    // A name that is not a plain file name never leaves the report folder.
+    CTestReport other;
+    ASSERT_EQ(other.ExportFile(0, TTmID()), 1);
+    EXPECT_EQ(other.GetDirectoryPath("../escape.html"), "");
+    EXPECT_EQ(other.WriteReport("../escape.html", [] {}), 0);
+    EXPECT_FALSE(fs::exists(fs::path(ReportFolder()).parent_path() / "escape.html"));
+}
+
+// A selection that names nothing is refused before anything is written, and
+// the reason names the report option.
+TEST_F(ReportTest, ExportRefusesASelectionThatNamesNothing) {
+    struct SRefusal {
+        const char* what;
+        std::function<void()> set;
+        TTmID team;
+        const char* reason;
+    };
+    const SRefusal cases[] = {
+        {"no season selected", [] { CKvRegistry().PoSetSelSeason(""); }, TTmID(), "\"Selected Season\""},
+        {"a season without a database", [] { CKvRegistry().PoSetSelSeason("Nowhere"); }, TTmID(),
+         "\"Selected Season\" names \"Nowhere\""},
+        {"a season name that is a path", [] { CKvRegistry().PoSetSelSeason("../Test"); }, TTmID(), "not a valid"},
+        {"a match that is not in the season",
+         [] {
+             CKvRegistry().PoSetSelCompIdArray({1, 99});
+         },
+         TTmID(), "\"Selected Matches\" names match 99"},
+        {"a selected match that is not in the season", [] { CKvRegistry().PoSetSelComp(42); }, TTmID(),
+         "\"Selected Match\" names match 42"},
+        {"a team that is not in the season", [] {}, TTmID(77), "team 77"},
+        {"a report folder that cannot be made",
+         [] {
+             fs::create_directories(fs::path(ReportFolder()).parent_path());
+             std::ofstream(ReportFolder()) << "a file where the folder goes";
+         },
+         TTmID(), "cannot be made"},
+    };
+    for (const auto& c : cases) {
+        CKvRegistry options;
+        options.PoSetSelSeason("Test");
+        options.PoSetSelCompIdArray({1, 2});
+        options.PoSetSelComp(0);
+        c.set();
+        CTestReport report;
+        EXPECT_EQ(report.ExportFile(0, c.team), 0) << c.what;
+        EXPECT_NE(report.GetExportError().find(c.reason), std::string::npos)
+            << c.what << ": " << report.GetExportError();
+        std::error_code ec;
+        fs::remove(ReportFolder(), ec);
+    }
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+// The report reads the season selected for reports, even while another
+// season is open; the open season is back afterwards.
+TEST_F(ReportTest, ReportReadsTheSelectedSeasonWhileAnotherIsOpen) {
+    ASSERT_EQ(GKorvexSeasonDBClient::OpenSeason("Other"), 1);
+    Fill(*GKorvexSeasonDBClient::GetDatabase(), "Other Home");
+    ASSERT_EQ(GKorvexSeasonDBClient::OpenSeason("Test"), 1);
+    CKvRegistry().PoSetSelSeason("Other");
+    {
+        CTestReport report;
+        ASSERT_EQ(report.Export([](CTestReport& r) {
+            r.AddTextCell(TTmID(1).GetName());
+            EXPECT_EQ(GKorvexSeasonDBClient::GetOpenSeasonName(), "Other");
+        }),
+                  1);
+        EXPECT_EQ(GKorvexSeasonDBClient::GetOpenSeasonName(), "Other");  // bound until the report goes
+    }
+    EXPECT_EQ(GKorvexSeasonDBClient::GetOpenSeasonName(), "Test");
+    EXPECT_EQ(TTmID(1).GetName(), "Home U");
+    const std::string page = (fs::path(ReportFolder("Other")) / "report7.html").string();
+    EXPECT_EQ(CHtmlPage::Load(page).Tables().at(0).Cell(0, 0), "Other Home");
+    EXPECT_FALSE(fs::exists(Page()));
+}
+
+TEST_F(ReportTest, InGameSelectionIsTheOpenMatch) {
+    ASSERT_EQ(GKorvexActiveCompClient::OpenComp(2), 1);
+    CKvRegistry().PoSetSelSeason("Nowhere");  // not used in game
+    CTestReport report;
+    report.InitializeFromInGame(1);
+    ASSERT_EQ(report.ExportFile(0, TTmID()), 1) << report.GetExportError();
+    EXPECT_EQ(report.GetSelectedSeason(), "Test");
+    EXPECT_EQ(report.GetCompID().GetValue(), 2u);
+    EXPECT_EQ(report.GetCompIDString(), "2");
+    GKorvexActiveCompClient::CloseComp();
+}
+
+// Numbers are written in the C locale whatever the user's is: the page is
+// the same byte for byte.
+TEST_F(ReportTest, PageIsTheSameUnderADecimalCommaLocale) {
+    auto write = [&] {
+        CTestReport report;
+        EXPECT_EQ(report.Export([](CTestReport& r) {
+            const CKorvexPOColumnArray columns = PlayerColumns();
+            CKorvexRecordSet rows(r.GetSelectedSeason(), GKorvexNameGenerator::GetCommonKorvexAppPath());
+            PlayerQuery(rows, columns, r.GetCompIDString());
+            rows.AddGroupByField("PLRID", "ROSTERS");
+            rows.OpenBuildString(4, 256);
+            r.DrawTableStart(columns, 0, "95%", 0, 0);
+            r.DrawTable(columns, rows, 0, "", -1);
+            r.EndTable();
+            r.AddCell(KorvexFormatValue("%.2f", 2.5));
+        }),
+                  1);
+        return Read(Page());
+    };
+    const std::string c = write();
+    const std::string saved = std::setlocale(LC_ALL, nullptr);
+    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr) << "the de_DE.UTF-8 locale is missing (scripts/setup)";
+    const std::string de = write();
+    std::setlocale(LC_ALL, saved.c_str());
+    EXPECT_EQ(de, c);
+    EXPECT_NE(c.find(".700"), std::string::npos);
+    EXPECT_NE(c.find("2.50"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace report_test;
+
+class CConferenceReport : public CTestReport {
+public:
+    int ConfRepGetGamesPlayed(unsigned long team) override { return team == 1 ? 3 : 0; }
+};
+
+// The conference classes of the core: members, the standings' match query
+// and a sub-report table that keeps its rows to a number and to players
+// with enough games.
+TEST_F(ReportTest, ConferenceMembersMatchesAndSubReportTable) {
+    GKorvexSeasonDBClient::GetDatabase()->ExecuteRaw(
+        "INSERT INTO CONFERENCES (CONFID, NAME) VALUES (4, 'North & East');"
+        "INSERT INTO CONFTEAMS (CONFID, TMID) VALUES (4, 1)");
+    CKorvexConference conf(4, "Test");
+    EXPECT_EQ(conf.GetName(), "North & East");
+    EXPECT_EQ(conf.GetTeamIdArrayAsString(), "1");
+    EXPECT_EQ(conf.IsConferenceTeam(1), 1);
+    EXPECT_EQ(conf.IsConferenceTeam(2), 0);
+    EXPECT_EQ(conf.Set(9, "Test"), 0);
+    EXPECT_EQ(conf.GetTeamIdArrayAsString(), "0");
+
+    CKorvexRecordSet matches("Test", GKorvexNameGenerator::GetCommonKorvexAppPath());
+    CKorvexPrint::ConfFormatSQLStanding(matches, "Test", "2,1");
+    ASSERT_EQ(matches.OpenBuildString(-1, 0), 1);
+    EXPECT_EQ(matches.GetRecordCount(), 2);
+    EXPECT_EQ(matches.GetFieldValueAsInt("H_TMID") + matches.GetFieldValueAsInt("V_TMID"), 3);
+    EXPECT_EQ(matches.GetFieldValueAsInt("STATUS"), 2);
+
+    CConferenceReport report;
+    ASSERT_EQ(report.Export([](CTestReport& r) {
+        CKorvexPOColumnArray columns = PlayerColumns();
+        columns.AddColumn("ROSTERS.TMID", "", eSQLFirst, "", 0, 0, 0, 0, -100, "");
+        for (int limit : {0, 1}) {
+            CKorvexRecordSet rs(r.GetSelectedSeason(), GKorvexNameGenerator::GetCommonKorvexAppPath());
+            PlayerQuery(rs, columns, r.GetCompIDString());
+            rs.AddGroupByField("PLRID", "ROSTERS");
+            rs.AddOrderByField("NUMBER", 1);
+            rs.OpenBuildString(4, 256);
+            EXPECT_EQ(r.DrawTableConference(columns, rs, limit, 1, limit ? "" : "PLAYED", 0, "100%"), limit ? 1 : 2);
+        }
+    }),
+              1);
+    const auto tables = CHtmlPage::Load(Page()).Tables();
+    ASSERT_EQ(tables.size(), 2u);
+    // Bea played 2 games of the 3 the team asks for: left out.
+    ASSERT_EQ(tables[0].rows.size(), 3u);
+    EXPECT_EQ(tables[0].rows[1][1], "Smith");
+    EXPECT_EQ(tables[0].rows[2][1], "TEAM");
+    ASSERT_EQ(tables[1].rows.size(), 2u);
+    EXPECT_EQ(tables[1].rows[1][1], "Jones");
+}
+
+}  // namespace

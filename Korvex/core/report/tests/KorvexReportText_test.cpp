@@ -1,0 +1,86 @@
+#include "Korvex/core/report/KorvexReportText.h"
+#include "Korvex/core/report/KorvexPrint.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+
+namespace {
+
+TEST(KorvexReportText, NumbersInTheReportsForms) {
+    struct {
+        double value;
+        int decimals;
+        bool percent;
+        const char* text;
+    } cases[] = {
+        {0.25, 3, false, ".250"},    {1, 3, false, "1.000"},     {-0.125, 3, false, "-.125"}, {0, 3, false, ".000"},
+        {-0.0001, 3, false, ".000"}, {2.3333, 2, false, "2.33"}, {7, 0, false, "7"},          {45.45, 1, true, "45.5"},
+        {0.5, 1, true, ".5"},        {NAN, 2, false, "0.00"},    {12.5, 0, false, "12"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(KorvexFormatDecimals(c.value, c.decimals, c.percent), c.text) << c.value;
+}
+
+// A whole-number form on a real number prints the real, never a misread.
+TEST(KorvexReportText, PrintfFormsFitTheValue) {
+    struct {
+        const char* form;
+        double value;
+        const char* text;
+    } cases[] = {
+        {"%.3d", 0.25, "0.250"},     {"%.3d", 7, "007"},        {"%d", 3.5, "3.500000"},
+        {"%.0f", 2.5, "2"},          {"%.3f", 0.25, "0.250"},   {"(%d-%s)", 3, "(3-%s)"},
+        {"%5.1f%%", 9.25, "  9.2%"}, {"no form", 1, "no form"}, {"%", 2, "%"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(KorvexFormatValue(c.form, c.value), c.text) << c.form;
+    // A huge width or precision is cut down, never overflows.
+    const std::string wide = KorvexFormatValue("%99999999999999.99999999999f", 1.5);
+    EXPECT_EQ(wide.size(), 64u);
+    EXPECT_EQ(wide.substr(42), "1.50000000000000000000");
+}
+
+TEST(KorvexReportText, DatesInEnglishWhateverTheLocale) {
+    const std::string saved = std::setlocale(LC_ALL, nullptr);
+    std::setlocale(LC_ALL, "de_DE.UTF-8");
+    struct {
+        const char* stored;
+        const char* form;
+        const char* text;
+    } cases[] = {
+        {"2026-09-05", "%m/%d/%Y", "09/05/2026"},
+        {"2026-09-05 19:30:00", "%a, %b %e, %Y %I:%M %p", "Sat, Sep 5, 2026 07:30 pm"},
+        {"2024-02-29", "%A %B %d %y", "Thursday February 29 24"},
+        {"00:05:00", "%I:%M %p", "12:05 am"},
+        {"12:00", "%I:%M%p", "12:00pm"},
+        {"2023-02-29", "%m/%d/%Y", ""},  // no such day
+        {"2026-13-01", "%m/%d/%Y", ""},
+        {"garbage", "%m/%d/%Y", ""},
+        {"", "%Y", ""},
+        {"19:30:00", "%Y", ""},  // a time has no date
+        {"2026-09-05 25:00:00", "%H", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(KorvexFormatDate(c.stored, c.form), c.text) << c.stored;
+    std::setlocale(LC_ALL, saved.c_str());
+}
+
+TEST(KorvexReportText, LeadingZeroOfAFraction) {
+    EXPECT_EQ(CKorvexPrint::ExtractLeadingZero("0.250"), ".250");
+    EXPECT_EQ(CKorvexPrint::ExtractLeadingZero("-0.5"), "-.5");
+    EXPECT_EQ(CKorvexPrint::ExtractLeadingZero("1.000"), "1.000");
+    EXPECT_EQ(CKorvexPrint::ExtractLeadingZero("10.5"), "10.5");
+}
+
+TEST(KorvexReportText, IdListsTakeOnlyNumbers) {
+    std::vector<unsigned long> ids;
+    EXPECT_EQ(LoadDWordIdArrayFromString(" 100, 105 ,x,-3,0,,4294967296,7;1,4294967295", ids), 3);
+    EXPECT_EQ(ids, (std::vector<unsigned long>{100, 105, 4294967295ul}));
+    EXPECT_EQ(BuildCompIdArrayString(ids), "100,105,4294967295");
+    EXPECT_EQ(BuildCompIdArrayString({1, 2}, ", "), "1, 2");
+    EXPECT_EQ(BuildCompIdArrayString({}), "");
+    EXPECT_EQ(LoadDWordIdArrayFromString("12|15", ids, "|"), 2);
+    EXPECT_EQ(LoadDWordIdArrayFromString("", ids), 0);
+    EXPECT_TRUE(ids.empty());
+}
+
+}  // namespace

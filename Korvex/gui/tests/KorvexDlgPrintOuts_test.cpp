@@ -1,0 +1,95 @@
+#include "Korvex/gui/KorvexDlgPrintOuts.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QListWidget>
+#include <QPushButton>
+
+#include "Korvex/core/settings/KvRegistry.h"
+#include "Korvex/core/testkit/SeasonFixture.h"
+#include "Korvex/gui/testkit/QtTestApp.h"
+#include "Platform/Format.h"
+
+namespace {
+
+// A program's part in a few lines: one season report (7) and one report
+// read once (8); exports are recorded, not written.
+class CRecordingModel : public CKorvexPrintOutsModel {
+public:
+    void FillCumulativeReports() override { Add(GetCumulativeListBoxPointer(), "Team Sheet", 7); }
+    void FillConferenceReports() override { Add(GetConferenceListBoxPointer(), "League Sheet", 8); }
+    int ExportReport(int id, TTmID team) override {
+        exports.push_back(Format("%d/%lu", id, team.GetValue()));
+        return 0;
+    }
+    std::vector<std::string> exports;
+
+private:
+    static void Add(IKorvexReportList* list, const char* title, int id) {
+        if (list) list->SetItemData(list->AddString(title), id);
+    }
+};
+
+class DlgPrintOutsTest : public SeasonFixture {
+protected:
+    void SetUp() override {
+        QtTestApp();
+        SeasonFixture::SetUp();
+        CKorvexPrintOutsModel::SSelection s;
+        s.season = "Test";
+        s.matches = {ids.compId};
+        s.teams = {ids.visitorTeam};
+        model.StoreSelection(s);
+    }
+    CRecordingModel model;
+};
+
+TEST_F(DlgPrintOutsTest, ShowsTheStoredSelectionAndTheProgramsLists) {
+    CKvRegistry().PoSetCombinedFileOption(0);
+    CKorvexDlgPrintOuts dlg(model);
+    EXPECT_EQ(dlg.GetSeasonBox()->currentText(), "Test");
+    ASSERT_EQ(dlg.GetMatchList()->count(), 1);
+    EXPECT_EQ(dlg.GetMatchList()->item(0)->checkState(), Qt::Checked);
+    EXPECT_EQ(dlg.GetMatchList()->item(0)->text(), "09/05/2026  Ridgeview at Harbor City");
+    ASSERT_EQ(dlg.GetTeamList()->count(), 2);
+    EXPECT_EQ(dlg.GetTeamList()->item(0)->text(), "Harbor City");
+    EXPECT_EQ(dlg.GetTeamList()->item(0)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(dlg.GetTeamList()->item(1)->checkState(), Qt::Checked);
+    EXPECT_EQ(dlg.GetPlayerBox()->count(), 13);  // (none) and the visitors' twelve
+    EXPECT_EQ(dlg.GetReportList(CKorvexPrintOutsModel::eCumulative)->item(0)->text(), "Team Sheet");
+    EXPECT_EQ(dlg.GetReportList(CKorvexPrintOutsModel::eInGame)->count(), 0);
+    // Page breaks only with the combined file.
+    EXPECT_FALSE(dlg.GetPageBreakBox()->isEnabled());
+    dlg.GetCombinedBox()->setChecked(true);
+    EXPECT_TRUE(dlg.GetPageBreakBox()->isEnabled());
+}
+
+TEST_F(DlgPrintOutsTest, PrintStoresTheChoicesAndRunsEachReportForItsTeams) {
+    CKorvexDlgPrintOuts dlg(model);
+    dlg.GetTeamList()->item(0)->setCheckState(Qt::Checked);
+    dlg.GetShowNameBox()->setChecked(true);
+    dlg.GetReportList(CKorvexPrintOutsModel::eCumulative)->item(0)->setSelected(true);
+    dlg.GetReportList(CKorvexPrintOutsModel::eConference)->item(0)->setSelected(true);
+    EXPECT_EQ(dlg.ChosenReports(), (std::vector<int>{7, 8}));
+    EXPECT_EQ(dlg.Print(), 1);
+    EXPECT_EQ(model.exports,
+              (std::vector<std::string>{Format("7/%lu", ids.homeTeam), Format("7/%lu", ids.visitorTeam), "8/0"}));
+    const auto stored = model.LoadSelection();
+    EXPECT_EQ(stored.teams, (std::vector<unsigned long>{ids.homeTeam, ids.visitorTeam}));
+    int show = 0;
+    CKvRegistry().PoGetShowReportName(&show);
+    EXPECT_EQ(show, 1);
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(DlgPrintOutsTest, PrintWithoutAReportSaysSo) {
+    CKorvexDlgPrintOuts dlg(model);
+    EXPECT_EQ(dlg.Print(), 0);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, CKorvexDlgPrintOuts::kNoReport);
+    EXPECT_TRUE(model.exports.empty());
+}
+
+}  // namespace

@@ -1,0 +1,219 @@
+#include "Volleyball/reports/PlixPrintOut.h"
+
+#include <algorithm>
+
+#include "Korvex/core/db/KorvexRecordSet.h"
+#include "Korvex/core/db/KorvexSeasonDB.h"
+#include "Korvex/core/report/KorvexReportText.h"
+#include "Korvex/core/settings/KorvexNameGenerator.h"
+#include "Korvex/core/settings/KvRegistry.h"
+#include "Platform/Format.h"
+
+const char* const CPlixPrintOut::kVersion = "5.12.0.0";
+const char* const CPlixPrintOut::kDefaultErrorPrefix = "Unknown Report Type!";
+
+namespace {
+
+CKorvexRecordSet Query(const std::string& season) {
+    return CKorvexRecordSet(season, GKorvexNameGenerator::GetCommonKorvexAppPath());
+}
+
+}  // namespace
+
+bool IsSingleCharacter(const std::string& text, char c) { return text.size() == 1 && text[0] == c; }
+
+CPlixPrintOut::CPlixPrintOut(int reportId) : CKorvexPrint(reportId), m_errorPrefix(kDefaultErrorPrefix) {
+    m_rules.LoadRules(GKorvexSeasonDBClient::GetOpenSeasonName());
+}
+
+CPlixPrintOut::~CPlixPrintOut() = default;
+
+std::string CPlixPrintOut::GetPeriodFilterCaption() {
+    if (!CanHandlePeriodSelectFilter()) return std::string();
+    std::string filter;
+    CKvRegistry().PoGetPeriodSelect(filter);
+    if (filter.empty()) return std::string();
+    const size_t open = filter.find('(');
+    if (open == std::string::npos) return filter;
+    std::string games;
+    for (char c : filter.substr(open + 1))
+        if (c != ')') games += c;
+    return " - Game(s) " + games;
+}
+
+int CPlixPrintOut::ExportFile(int mode, TTmID team) {
+    m_selected.Clear();
+    if (!CKorvexPrint::ExportFile(mode, team)) {
+        GetUIService().MessageBox(m_errorPrefix + "\nError Creating Report Generator!\n" + GetExportError(), "",
+                                  MB_OK | MB_ICONERROR);
+        return 0;
+    }
+    m_selSeason = GetSelectedSeason();
+    // The words of the report follow the rules of the season it reads.
+    m_rules.LoadRules(m_selSeason);
+    return 1;
+}
+
+std::string CPlixPrintOut::GetReportTitle() { return m_factory.GetReportTitleName(GetReportID()); }
+
+std::string CPlixPrintOut::GetGeneratorString() { return std::string("Korvex_VB_Reports, ") + kVersion; }
+
+std::string CPlixPrintOut::FormatLabel(const std::string& caption) const { return Html().Label(caption, 0); }
+
+// ---------------------------------------------------------------- sets and scores
+
+int CPlixPrintOut::GetSetsPlayed(TTmID team) {
+    CKorvexRecordSet rs = Query(m_selSeason);
+    rs.AddField("PLAYED", eSQLSum);
+    rs.AddTable(GKorvexNameGenerator::GetSeasonDBPath(m_selSeason), "SEASON");
+    rs.AddWhereCriteria(Format("%s in (%s)", "COMPID", GetCompIDString().c_str()), 1);
+    rs.AddWhereCriteria("PLRID", " = ", static_cast<double>(team.GetTeamPlayer().GetValue()), 1, 0);
+    rs.AddGroupByField("PLRID");
+    if (!rs.OpenBuildString(4, 8) || rs.IsEOF()) return 0;
+    return rs.GetFieldValueAsInt("PLAYED");
+}
+
+std::string CPlixPrintOut::GetSetScoresString(TTmID& team, TCompID& match) {
+    // Each game's score in its place: a game one side has no row for reads
+    // 0, and games outside 1 to 5 are none of the match's.
+    const CPlixSelectedMatches::SMatch* m = SelectedMatches().Find(match.GetValue());
+    CPlixSelectedMatches::SMatch alone;
+    if (!m && CPlixSelectedMatches::ReadMatch(match.GetValue(), alone)) m = &alone;
+    if (!m) return std::string();
+    TPlixGameScores own, other;
+    m->GetScoreLists(team, own, other);
+    if (m->rec.FORFEIT != 0) {
+        const bool home = m->rec.H_TMID == team.GetValue();
+        AdjustForfeitScores(m->rec, home ? own : other, home ? other : own);
+    }
+    return FormatSetScores(own, other);
+}
+
+std::string CPlixPrintOut::FormatSetScores(const TPlixGameScores& own, const TPlixGameScores& other) {
+    std::string out;
+    for (size_t i = 0; i < own.size() && i < other.size(); ++i) {
+        if (own[i] == 0 && other[i] == 0) continue;
+        if (!out.empty()) out += ", ";
+        out += Format("%u-%u", own[i], other[i]);
+    }
+    return out;
+}
+
+int CPlixPrintOut::LoadTeamSetsPlayed() {
+    SetSetsPlayed(GetSetsPlayed(GetTeam()));
+    return GetSetsPlayed();
+}
+
+std::string CPlixPrintOut::GetTeamCompIDString(TTmID team) {
+    std::vector<unsigned long> ids;
+    for (const CPlixSelectedMatches::SMatch* m : SelectedMatches().TeamMatches(team)) ids.push_back(m->Id());
+    std::sort(ids.begin(), ids.end());
+    return ids.empty() ? std::string("0") : BuildCompIdArrayString(ids);
+}
+
+CPlixSelectedMatches& CPlixPrintOut::SelectedMatches() {
+    if (!m_selected.IsSelected(GetSelectedSeason(), GetCompIdArray()))
+        m_selected.Select(GetSelectedSeason(), GetCompIdArray());
+    return m_selected;
+}
+
+// ---------------------------------------------------------------- team record block
+
+void CPlixPrintOut::PrintTeamRecord(int layout, TTmID team) {
+    // Wins and losses by site (0 home, 1 away, 2 neutral), all and conference.
+    double wins[2][3] = {}, losses[2][3] = {};
+    // A match of other teams gives the team no result: only its own are read.
+    for (const CPlixSelectedMatches::SMatch* m : SelectedMatches().TeamMatches(team)) {
+        m_compRec = m->rec;
+        const std::string site = m_compRec.GetGameLocation(team);
+        const int s = IsSingleCharacter(site, 'h') ? 0 : (IsSingleCharacter(site, 'a') ? 1 : 2);
+        std::string score;
+        const char result = m->GetScoreWinLoss(team, score);
+        double(*tally)[3] = result == 'W' ? wins : (result == 'L' ? losses : nullptr);
+        if (!tally) continue;
+        tally[0][s] += 1;
+        if (m_compRec.COMPTYPEID == 3) tally[1][s] += 1;
+    }
+    auto figure = [](double w, double l) { return Format("(%.0f-%.0f)", w, l); };
+    const std::string overall =
+        figure(wins[0][0] + wins[0][1] + wins[0][2], losses[0][0] + losses[0][1] + losses[0][2]);
+    const std::string conference =
+        figure(wins[1][0] + wins[1][1] + wins[1][2], losses[1][0] + losses[1][1] + losses[1][2]);
+    const std::string home = figure(wins[0][0], losses[0][0]);
+    const std::string away = figure(wins[0][1], losses[0][1]);
+    const std::string neutral = figure(wins[0][2], losses[0][2]);
+
+    auto label = [&](const std::string& text, const char* align) { AddBoldCell(text, align, 1, 1, "TOP", ""); };
+    auto value = [&](const std::string& text, const char* align) { AddCell(text, align, 1, 1, "TOP", 2, 1, ""); };
+    auto spacer = [&] { value("&nbsp;&nbsp;", "CENTER"); };
+    const CKorvexStringGeneratorHTML& html = Html();
+
+    StartTable("95%", 0, 0, 0, 0);
+    Write(html.Break());
+    if (layout == 1) {
+        Write(html.RowStart("", "", 0));
+        Write(html.TableStart("45%", 0, 0, 0, 0));
+        label("Overall Record", "LEFT");
+        value(overall, "CENTER");
+        const std::pair<const char*, const std::string*> rest[] = {
+            {"Conference", &conference}, {"Home", &home}, {"Away", &away}, {"Neutral", &neutral}};
+        for (const auto& [caption, text] : rest) {
+            spacer();
+            label(caption, "CENTER");
+            value(*text, "CENTER");
+        }
+        Write(html.RowEnd());
+        Write(html.TableEnd());
+    } else if (layout == 2) {
+        Write(html.TableStart("45%", 0, 0, 0, 0));
+        Write(html.RowStart("", "", 0));
+        label("RECORD:", "LEFT");
+        for (const char* caption : {"Overall Record", "Conference", "Home", "Away", "Neutral"}) {
+            spacer();
+            label(caption, "CENTER");
+        }
+        Write(html.RowEnd());
+        Write(html.RowStart("", "", 0));
+        value(" ", "LEFT");
+        for (const std::string* text : {&overall, &conference, &home, &away, &neutral}) {
+            spacer();
+            value(*text, "CENTER");
+        }
+        Write(html.RowEnd());
+        Write(html.TableEnd());
+    } else if (layout == 4) {
+        Write(html.RowStart("", "", 0));
+        label("Record:", "LEFT");
+        label("W-L", "CENTER");
+        const std::pair<const char*, const std::string*> rows[] = {{"Overall:", &overall},
+                                                                   {"Conference:", &conference},
+                                                                   {"Home:", &home},
+                                                                   {"Away:", &away},
+                                                                   {"Neutral:", &neutral}};
+        for (const auto& [caption, text] : rows) {
+            Write(html.RowEnd());
+            Write(html.RowStart("", "", 0));
+            value(caption, "LEFT");
+            value(*text, "CENTER");
+        }
+    }
+    Write(html.RowEnd());
+    EndTable();
+}
+
+// ---------------------------------------------------------------- forfeits
+
+int AdjustForfeitScores(const std::string& compId, TPlixGameScores& home, TPlixGameScores& visitor) {
+    unsigned long id = 0;
+    for (size_t i = 0; i < compId.size() && compId[i] >= '0' && compId[i] <= '9' && id < 0xFFFFFFFFul; ++i)
+        id = id * 10 + static_cast<unsigned long>(compId[i] - '0');
+    CPlixCompRec rec;
+    rec.SetAutoNumber(id);
+    if (id == 0 || !rec.GetRecord()) return 0;
+    return AdjustForfeitScores(rec, home, visitor);
+}
+
+int AdjustForfeitScores(const CPlixCompRec& match, TPlixGameScores& home, TPlixGameScores& visitor) {
+    return PlixCompleteMatchScore(match.FORFEIT, match.STATUS, home, visitor,
+                                  GKorvexSeasonDBClient::GetOpenSeasonName());
+}

@@ -1,0 +1,138 @@
+#pragma once
+// The base of every report of the program. On the core's report base it
+// keeps what all volleyball reports share: the match record, the season
+// selected for reports, the error prefix of its messages, its own catalogue
+// and the season's rules. It answers the core's questions (title, generator
+// tag, period caption) and carries the sections several reports print: sets
+// played, set scores and the team record block.
+//
+// A report's export (its ExportFile override):
+//   SetErrorPrefix("Unable To Create Box Score Report:");
+//   return RunExport(mode, team, second, third, [&] { ...the body... });
+// RunExport shows the wait cursor, runs the base export step, names the file
+// by the catalogue (stem, third, "_" second), writes the page and commits
+// it. Every failure leaves no file and one message (see CKorvexPrint).
+//
+// Text from the database is escaped where its cell is built: AddTextCell,
+// HtmlEscape, CHTMLCell::FromText. User-interface thread.
+
+#include <string>
+#include <vector>
+
+#include "Korvex/core/records/KorvexIds.h"
+#include "Korvex/core/report/KorvexPrint.h"
+#include "Platform/UIService.h"
+#include "Volleyball/model/PlixCompleteMatchScore.h"
+#include "Volleyball/model/PlixRules.h"
+#include "Volleyball/reports/PlixPOReportFactory.h"
+#include "Volleyball/reports/PlixSelectedMatches.h"
+#include "Volleyball/stats/PlixCompRec.h"
+
+// True exactly when text is the one character c (case-sensitive).
+bool IsSingleCharacter(const std::string& text, char c);
+
+class CPlixPrintOut : public CKorvexPrint {
+public:
+    // The program's version as its reports name it.
+    static const char* const kVersion;
+    static const char* const kDefaultErrorPrefix;  // "Unknown Report Type!"
+
+    explicit CPlixPrintOut(int reportId);
+    ~CPlixPrintOut() override;
+
+    // " - Game(s) 2,4" for the saved game filter when the report honours it.
+    std::string GetPeriodFilterCaption() override;
+    // The base export step: the core's export step, then the selected season.
+    // On failure one message: the prefix, "\nError Creating Report Generator!"
+    // and the reason. 1 on success.
+    int ExportFile(int mode, TTmID team) override;
+    std::string GetReportTitle() override;
+    std::string GetGeneratorString() override;
+    std::string GetErrorPrefix() const override { return m_errorPrefix; }
+
+    void SetErrorPrefix(const std::string& prefix) { m_errorPrefix = prefix; }
+    const std::string& GetSelSeason() const { return m_selSeason; }
+    // A caption as a bold label.
+    std::string FormatLabel(const std::string& caption) const;
+    // 1 when the season's reports say "Set", 0 for "Game".
+    int GetShowSetsRule() const { return m_rules.GetShowSetsRule(); }
+
+    // The export flow of every report (see above). second: the team's or the
+    // match's id for the file name, or -1; third: the game of a per-game
+    // page, or -1.
+    template <class Body>
+    int RunExport(int mode, TTmID team, int second, int third, Body&& body);
+
+    // ----- sets played and set scores
+    // The sets the team played over the selected matches: its team player's
+    // PLAYED. 0 when it has none.
+    int GetSetsPlayed(TTmID team);
+    using CKorvexPrint::GetSetsPlayed;  // the value the report loaded
+    // The set scores of a match from the team's side ("25-20, 22-25, 15-10");
+    // a forfeit's scores are completed first.
+    std::string GetSetScoresString(TTmID& team, TCompID& match);
+    // "a1-b1, a2-b2": pairs up to the shorter list, 0-0 pairs left out.
+    static std::string FormatSetScores(const TPlixGameScores& own, const TPlixGameScores& other);
+    // The report's team's sets played, kept in the base for its totals rows.
+    int LoadTeamSetsPlayed();
+
+    // ----- the by-set tables: rows of a seven-column table the caller has
+    // started (a label, sets 1 to 5, "Total"), over the selected matches
+    // the team played; games outside 1 to 5 are not counted.
+    // Match wins by the number of sets decided, the team's and its
+    // opponents' (their totals kept in m_teamMatchWins, m_oppMatchWins).
+    void PrintMatchWinsBySets(TTmID team);
+    // Counts the match in m_compRec: the side that won more of its sets gets
+    // a win under the number of sets decided (arrays of 6, index 0 to 5).
+    void CountMatchWinsBySets(TTmID team, int teamWins[6], int oppWins[6]);
+    // Sets won by set number, the team's and its opponents'.
+    void PrintSetsWonBySet(TTmID team);
+    void PrintPointsBySetHeading();
+    // Points by set number, the team's and the other side's ("Opponents",
+    // or the match's other team in a report of one match).
+    void PrintPointsBySet(TTmID team, int withHeading);
+    // One row: the team's abbreviation ("Opponents" for no team), the
+    // points of sets 1 to 5 and their total.
+    void PrintPointsBySetRow(const std::vector<int64_t>& points, TTmID team);
+
+    // ----- the team record block: layout 1 (one line), 2 (two lines) or 4
+    // (a row per figure), won-lost over the selected matches.
+    void PrintTeamRecord(int layout, TTmID team);
+
+    // The selected matches the team played, comma-separated ("0" for none).
+    std::string GetTeamCompIDString(TTmID team);
+
+    // The selected matches of this export, read once (see
+    // PlixSelectedMatches.h): the first call of an export reads them.
+    CPlixSelectedMatches& SelectedMatches();
+
+protected:
+    CPlixCompRec m_compRec;  // the selected match; a work record of the sections
+    std::string m_selSeason;
+    std::string m_errorPrefix;
+    CPlixPOReportFactory m_factory;
+    CPlixRules m_rules;
+    int m_teamMatchWins = 0;
+    int m_oppMatchWins = 0;
+
+private:
+    CPlixSelectedMatches m_selected;
+};
+
+// Completes a forfeited match's game scores by its season's rules (the home
+// side's list first): the match's record is read by the leading digits of
+// the id text. The completion's result; 0 when the match has no record.
+int AdjustForfeitScores(const std::string& compId, TPlixGameScores& home, TPlixGameScores& visitor);
+// The same for a match record read already.
+int AdjustForfeitScores(const CPlixCompRec& match, TPlixGameScores& home, TPlixGameScores& visitor);
+
+template <class Body>
+int CPlixPrintOut::RunExport(int mode, TTmID team, int second, int third, Body&& body) {
+    struct SWait {
+        SWait() { GetUIService().SetWaitCursor(true); }
+        ~SWait() { GetUIService().SetWaitCursor(false); }
+    } wait;
+    if (!CPlixPrintOut::ExportFile(mode, team)) return 0;
+    return WriteReport(m_factory.GetReportFileName(GetReportID(), second, third, std::string()),
+                       std::forward<Body>(body));
+}

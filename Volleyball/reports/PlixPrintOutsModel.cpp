@@ -1,0 +1,153 @@
+#include "Volleyball/reports/PlixPrintOutsModel.h"
+
+#include <memory>
+
+#include "Korvex/core/db/KorvexDatabase.h"
+#include "Korvex/core/db/KorvexRecordSet.h"
+#include "Korvex/core/db/KorvexSeasonDB.h"
+#include "Korvex/core/db/KorvexTableRecordSet.h"
+#include "Korvex/core/report/KorvexPrint.h"
+#include "Korvex/core/report/KorvexReportText.h"
+#include "Korvex/core/settings/KorvexNameGenerator.h"
+#include "Korvex/core/settings/KvRegistry.h"
+#include "Platform/Format.h"
+#include "Platform/UIService.h"
+#include "Volleyball/reports/PlixPOReportFactory.h"
+#include "Volleyball/stats/PlixConstants.h"
+
+const char* const CPlixPrintOutsModel::kAddFailed = "Problem ADDING string";
+const char* const CPlixPrintOutsModel::kDataFailed = "Problem setting DATA";
+
+namespace {
+
+const char kSumTeam[] = "SUM_TEAM";
+
+// The summed statistics of SUM_TEAM; the first eighteen also as OPP_ sums.
+const char* const kTeamSums[] = {"K",  "E",       "OA",      "OASSIST", "EASSIST",  "ASSIST",   "SA",
+                                 "SE", "SO",      "REC",     "RE",      "DIG",      "BS",       "BA",
+                                 "BE", "OBLOCKS", "OBLOCKA", "BHE",     "USERDEF1", "USERDEF2", "USERDEF3"};
+constexpr int kOpponentSums = 18;
+
+// A query of the season of the run on ROSTERS and SEASON over the selected
+// matches, every statistic summed.
+void SumQuery(CKorvexRecordSet& rs, const std::string& season, const std::string& matches, bool withTeam) {
+    for (const char* column : kTeamSums) rs.AddField(column, eSQLSum);
+    if (withTeam) rs.AddField("TMID", eSQLNone);
+    const std::string db = GKorvexNameGenerator::GetSeasonDBPath(season);
+    rs.AddTable(db, "ROSTERS");
+    rs.AddTable(db, "SEASON", "PLRID", "ROSTERS", "PLRID");
+    rs.AddWhereCriteria(Format("%s.%s in (%s)", "SEASON", "COMPID", matches.c_str()), 1);
+}
+
+struct SConfTable {
+    int id;
+    const char* const* keys;
+    const char* const* titles;
+    std::vector<int> percent;
+};
+
+}  // namespace
+
+CPlixPrintOutsModel::CPlixPrintOutsModel() { GetReportIndex().SetPOFactory(std::make_unique<CPlixPOReportFactory>()); }
+
+void CPlixPrintOutsModel::FillList(IKorvexReportList* list, int first, int last) {
+    if (!list) return;
+    CPlixPOReportFactory catalogue;
+    for (int id = first; id <= last; ++id) {
+        // A report whose family is not built is not offered.
+        if (!CPlixPOReportFactory::IsRegistered(id)) continue;
+        const int index = list->AddString(catalogue.GetReportTitleName(id));
+        if (index < 0) GetUIService().MessageBox(kAddFailed, "", MB_OK);
+        if (list->SetItemData(index, id) < 0) GetUIService().MessageBox(kDataFailed, "", MB_OK);
+    }
+}
+
+void CPlixPrintOutsModel::FillInGameReports() { FillList(GetInGameListBoxPointer(), 100, 105); }
+void CPlixPrintOutsModel::FillCumulativeReports() { FillList(GetCumulativeListBoxPointer(), 300, 308); }
+void CPlixPrintOutsModel::FillCbyCReports() { FillList(GetCbyCListBoxPointer(), 400, 408); }
+void CPlixPrintOutsModel::FillSuperlativeReports() { FillList(GetSuperlativeListBoxPointer(), 500, 502); }
+
+void CPlixPrintOutsModel::FillConferenceReports() {
+    FillList(GetConferenceListBoxPointer(), 1000, 1008);
+    const std::vector<int> highLow = {0, 0, 1, 0, 0, 0, 0, 0};
+    const SConfTable tables[] = {
+        {1000, ConfTeamCategoryKeys, ConfTeamCategoryTitles, {1, 0, 0, 0, 0, 0}},
+        {1001, ConfIndividualCategoryKeys, ConfIndividualCategoryTitles, {0, 1, 0, 0, 0, 0, 0}},
+        {1002, ConfOpponentCategoryKeys, ConfOpponentCategoryTitles, {1, 0, 0, 0, 0, 0}},
+        {1005, ConfTeamHighLowCategoryKeys, ConfTeamHighLowCategoryTitles, highLow},
+        {1006, ConfTeamHighLowCategoryKeys, ConfTeamHighLowCategoryTitles, highLow},
+        {1007, ConfIndividualHighLowCategoryKeys, ConfIndividualHighLowCategoryTitles, highLow},
+        {1008, ConfIndividualHighLowCategoryKeys, ConfIndividualHighLowCategoryTitles, highLow},
+    };
+    for (const SConfTable& t : tables) {
+        CKorvexPOConfMainReport main(t.id);
+        for (size_t i = 0; t.keys[i] && t.keys[i][0]; ++i)
+            main.AddSubReport(t.keys[i], i < t.percent.size() ? t.percent[i] : 0, t.titles[i]);
+        main.LoadSettings();
+        GetConfMainReports().push_back(main);
+    }
+}
+
+int CPlixPrintOutsModel::ExportReport(int id, TTmID team) {
+    CPlixPOReportFactory catalogue;
+    return ExportAndIndex(catalogue, id, team);
+}
+
+bool CPlixPrintOutsModel::IsInGameReportId(int id) { return CPlixPOReportFactory().IsInGameReport(id); }
+bool CPlixPrintOutsModel::IsPlayByPlayReportId(int id) { return CPlixPOReportFactory().IsPlayByPlayReport(id); }
+
+int CPlixPrintOutsModel::BuildSumTeamTable() {
+    std::vector<unsigned long> selected;
+    CKvRegistry().PoGetSelCompIdArray(selected);
+    const std::string matches = selected.empty() ? std::string("0") : BuildCompIdArrayString(selected);
+    const std::string season = GKorvexSeasonDBClient::GetOpenSeasonName();
+    const std::string common = GKorvexNameGenerator::GetCommonKorvexAppPath();
+    return KorvexWrite([&] {
+        CKorvexDatabase* db = GKorvexSeasonDBClient::GetDatabase();
+        db->Execute(Format("DELETE * FROM %s;", kSumTeam));
+        CKorvexRecordSet table(season, common);
+        if (!table.Open(-1, Format("SELECT * FROM %s", kSumTeam), 0)) return 0;
+        CKorvexTableRecordSet* rows = table.GetRecordSet();
+        if (!rows) return 0;
+
+        // The teams' own sums.
+        CKorvexRecordSet sums(season, common);
+        SumQuery(sums, season, matches, true);
+        sums.AddGroupByField("TMID", "ROSTERS");
+        if (!sums.OpenBuildString(4, 256)) return 0;
+        for (; !sums.IsEOF(); sums.MoveNext()) {
+            rows->AddNew();
+            rows->SetFieldValue("TMID", sums.GetFieldValue("TMID"));
+            for (const char* column : kTeamSums) rows->SetFieldValue(column, sums.GetFieldValue(column));
+            rows->Update();
+        }
+        if (rows->IsBOF()) return 1;
+
+        // Each team's opponents' sums and its sets played.
+        for (int moved = rows->MoveFirst(); moved; moved = rows->MoveNext()) {
+            const int team = rows->GetFieldValue("TMID").AsInt();
+            CKorvexRecordSet opp(season, common);
+            SumQuery(opp, season, matches, false);
+            opp.AddTableComp();
+            opp.AddWhereCriteria(
+                Format(" ((%s=%d OR %s=%d) AND %s<>%d) ", "V_TMID", team, "H_TMID", team, "ROSTERS.TMID", team), 1);
+            if (!opp.OpenBuildString(4, 256)) return 0;
+            CKorvexRecordSet played(season, common);
+            played.AddField("PLAYED", eSQLSum);
+            played.AddField("TMID", eSQLNone);
+            const std::string path = GKorvexNameGenerator::GetSeasonDBPath(season);
+            played.AddTable(path, "ROSTERS");
+            played.AddTable(path, "SEASON", "PLRID", "ROSTERS", "PLRID");
+            played.AddWhereCriteria(Format("%s.%s in (%s)", "SEASON", "COMPID", matches.c_str()), 1);
+            played.AddWhereCriteria(Format("[ROSTERS].[TMID]=%d and [NUMBER]=\"TM\" and [LASTNAME]=\"TEAM\"", team), 1);
+            played.AddGroupByField("TMID", "ROSTERS");
+            if (!played.OpenBuildString(4, 0)) return 0;
+            rows->Edit();
+            for (int i = 0; i < kOpponentSums; ++i)
+                rows->SetFieldValue(std::string("OPP_") + kTeamSums[i], opp.GetFieldValue(kTeamSums[i]));
+            if (!played.IsEOF()) rows->SetFieldValue("PLAYED", played.GetFieldValue("PLAYED"));
+            rows->Update();
+        }
+        return 1;
+    });
+}

@@ -1,0 +1,54 @@
+#include "Volleyball/reports/season/PlixPOSeasonPassRating.h"
+
+#include "Korvex/core/db/KorvexRecordSet.h"
+#include "Korvex/core/settings/KorvexNameGenerator.h"
+#include "Platform/Format.h"
+#include "Volleyball/reports/PlixPassRatingColumns.h"
+
+CPlixPOSeasonPassRating::CPlixPOSeasonPassRating(int reportId) : CPlixPrintOut(reportId) {}
+
+CPlixPOSeasonPassRating::~CPlixPOSeasonPassRating() = default;
+
+int CPlixPOSeasonPassRating::ExportFile(int mode, TTmID team) {
+    return RunExport(mode, team, static_cast<int>(team.GetValue()), -1, [&] {
+        BuildColumns();
+        PrintTable();
+    });
+}
+
+void CPlixPOSeasonPassRating::BuildColumns() {
+    m_columns.RemoveAll();
+    PlixBuildPassRatingColumns(m_columns, GetShowSetsRule());
+}
+
+void CPlixPOSeasonPassRating::PrintTable() {
+    const std::string common = GKorvexNameGenerator::GetCommonKorvexAppPath();
+    const std::string db = GKorvexNameGenerator::GetSeasonDBPath(GetSelSeason());
+    const unsigned long team = GetTeam().GetValue();
+    CKorvexRecordSet players(GetSelSeason(), common), totals(GetSelSeason(), common), opponents(GetSelSeason(), common);
+    m_columns.FormatSQLBasic(players, 1);
+    players.AddTable(db, "SEASON");
+    players.AddTable(db, "ROSTERS", "PLRID", "SEASON", "PLRID");
+    totals = players;
+    opponents = players;
+    players.AddWhereCriteria(Format("%s.%s in (%s)", "SEASON", "COMPID", GetCompIDString().c_str()), 1);
+    totals.AddWhereCriteria(Format("%s.%s in (%s)", "SEASON", "COMPID", GetCompIDString().c_str()), 1);
+    // The opponents are the other players of the team's own matches.
+    opponents.AddWhereCriteria(Format("%s.%s in (%s)", "SEASON", "COMPID", GetTeamCompIDString(GetTeam()).c_str()), 1);
+    players.AddWhereCriteria(Format("%s.%s = %lu", "ROSTERS", "TMID", team), 1);
+    totals.AddWhereCriteria(Format("%s.%s = %lu", "ROSTERS", "TMID", team), 1);
+    opponents.AddWhereCriteria(Format("%s.%s <> %lu", "ROSTERS", "TMID", team), 1);
+    players.AddGroupByField("PLRID", "ROSTERS");
+    players.AddOrderByField("NUMBER", 1);
+    players.OpenBuildString(4, 256);
+    totals.OpenBuildString(4, 256);
+    opponents.OpenBuildString(4, 256);
+    if (GetSetsPlayed() == 0) LoadTeamSetsPlayed();
+    const int position = m_columns.GetColumnIndexFromString("PLAYED", 0);
+    DrawTableStart(m_columns, 0, "95%", 0, 0);
+    DrawTable(m_columns, players, 0, "", -1);
+    AddHorizontalRule(m_columns.GetPrintableColumns(), 1, 1, 0);
+    DrawTable(m_columns, totals, 1, "<b>Team Totals:</b>", position);
+    DrawTable(m_columns, opponents, 1, "<b>Opp  Totals:</b>", position);
+    EndTable();
+}

@@ -1,0 +1,21 @@
+#pragma once
+// The season pass ratings of one team (306): its players' serve receptions
+// rated 0 to 3 over the selected matches, then the team's totals and its
+// opponents' totals in the team's matches. The columns are the program's
+// pass-rating column set.
+
+#include "Korvex/core/report/KorvexPOColumnArray.h"
+#include "Volleyball/reports/PlixPrintOut.h"
+
+class CPlixPOSeasonPassRating : public CPlixPrintOut {
+public:
+    explicit CPlixPOSeasonPassRating(int reportId);
+    ~CPlixPOSeasonPassRating() override;
+    int ExportFile(int mode, TTmID team) override;
+
+protected:
+    void BuildColumns();
+    void PrintTable();
+
+    CKorvexPOColumnArray m_columns;
+};

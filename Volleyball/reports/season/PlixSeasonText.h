@@ -1,0 +1,22 @@
+#pragma once
+// How the season reports write their numbers: counts as whole numbers,
+// per-set rates that read 0 when no set was played, and fractions without
+// their leading 0 (".250"; "1.000" and "-0.100" stay as they are). Always in
+// the C locale.
+
+#include <string>
+
+#include "Korvex/core/report/KorvexReportText.h"
+
+// A count ("%.0f").
+inline std::string PlixSeasonCount(double value) { return KorvexFormatValue("%.0f", value); }
+
+// value per set; 0 when no set was played.
+inline double PlixSeasonPerSet(double value, double sets) { return sets == 0 ? 0 : value / sets; }
+
+// The value in the form, less a leading "0".
+inline std::string PlixSeasonCut(const std::string& form, double value) {
+    std::string text = KorvexFormatValue(form, value == 0 ? 0.0 : value);
+    if (text.size() > 1 && text[0] == '0') text.erase(0, 1);
+    return text;
+}

@@ -1,0 +1,101 @@
+#include "Volleyball/reports/PlixSelectedMatches.h"
+
+#include <gtest/gtest.h>
+
+#include "Korvex/core/db/KorvexSeasonDB.h"
+#include "Volleyball/reports/PlixPrintOut.h"
+#include "Volleyball/reports/testkit/PlixReportSeason.h"
+
+namespace {
+
+class SelectedMatchesTest : public PlixReportSeason {};
+
+// Every match answers, for both sides and for a team not in it, what its
+// record read from the database answers.
+TEST_F(SelectedMatchesTest, AnswersAsTheMatchRecordDoes) {
+    CPlixSelectedMatches cache;
+    cache.Select(kSeason, ids.matches);
+    const auto matches = cache.Matches();
+    ASSERT_EQ(matches.size(), ids.matches.size());
+    std::string lastDate;
+    for (const CPlixSelectedMatches::SMatch* m : matches) {
+        EXPECT_LE(lastDate, m->rec.DATE);
+        lastDate = m->rec.DATE;
+        CPlixCompRec rec;
+        rec.SetAutoNumber(m->Id());
+        ASSERT_TRUE(rec.GetRecord());
+        EXPECT_EQ(m->rec.ARENA, rec.ARENA);
+        EXPECT_EQ(m->homeShort, TTmID(rec.H_TMID).GetShortName());
+        EXPECT_EQ(m->visitorShort, TTmID(rec.V_TMID).GetShortName());
+        const unsigned long outsider =
+            rec.H_TMID == ids.teams[0] || rec.V_TMID == ids.teams[0] ? ids.teams[1] : ids.teams[0];
+        for (unsigned long team : {rec.H_TMID, rec.V_TMID, outsider}) {
+            std::string cached, read;
+            EXPECT_EQ(m->GetScoreWinLoss(TTmID(team), cached), rec.GetScoreWinLoss(team, read)) << m->Id();
+            EXPECT_EQ(cached, read) << m->Id();
+            EXPECT_EQ(m->Involves(TTmID(team)), team != outsider);
+        }
+        EXPECT_EQ(cache.Find(m->Id()), m);
+    }
+    EXPECT_EQ(cache.Find(999999), nullptr);
+    CPlixSelectedMatches none;
+    none.Select(kSeason, {});
+    EXPECT_TRUE(none.Matches().empty());
+    EXPECT_TRUE(none.TeamMatches(TTmID(ids.teams[4])).empty());
+}
+
+// A team's matches are read first; asking for all of them later reads the
+// others, and what was handed out before stays where it was.
+TEST_F(SelectedMatchesTest, TeamMatchesFirstThenTheRest) {
+    const std::vector<unsigned long> some(ids.matches.begin(), ids.matches.begin() + 30);
+    CPlixSelectedMatches cache;
+    cache.Select(kSeason, some);
+    const unsigned long team = ids.teams[4];
+    const auto own = cache.TeamMatches(TTmID(team));
+    const std::string t = std::to_string(team);
+    std::string list;
+    for (unsigned long id : some) list += (list.empty() ? "" : ",") + std::to_string(id);
+    EXPECT_EQ(static_cast<int64_t>(own.size()), Scalar("SELECT COUNT(*) FROM COMPETITIONS WHERE (H_TMID = " + t +
+                                                       " OR V_TMID = " + t + ") AND COMPID IN (" + list + ")"));
+    ASSERT_FALSE(own.empty());
+    const std::string arena = own[0]->rec.ARENA;
+    const auto all = cache.Matches();
+    EXPECT_EQ(all.size(), some.size());
+    EXPECT_EQ(own[0]->rec.ARENA, arena);
+    EXPECT_NE(std::find(all.begin(), all.end(), own[0]), all.end());
+    EXPECT_EQ(cache.TeamMatches(TTmID(team)), own);
+    // A match outside the selection is not one of them.
+    EXPECT_EQ(cache.Find(ids.matches.back()), nullptr);
+}
+
+// Score lists place each game by its number and leave out games outside 1
+// to 5; a game one side has no row for reads 0.
+TEST(SelectedMatches, ScoreListsPlaceGamesByNumber) {
+    CPlixSelectedMatches::SMatch m;
+    m.rec.H_TMID = 1;
+    m.rec.V_TMID = 2;
+    m.scores = {{1, 1, 25}, {2, 1, 20}, {1, 3, 25}, {2, 3, 23}, {1, 0, 9}, {2, 7, 9}, {1, 12, 99}, {2, 4, 11}};
+    TPlixGameScores own, other;
+    m.GetScoreLists(TTmID(1), own, other);
+    EXPECT_EQ(own, (TPlixGameScores{25, 0, 25}));
+    EXPECT_EQ(other, (TPlixGameScores{20, 0, 23, 11}));
+}
+
+// The report base reads the matches once per export: a change between two
+// exports is seen by the second.
+TEST_F(SelectedMatchesTest, EachExportReadsTheMatchesAgain) {
+    class CReport : public CPlixPrintOut {
+    public:
+        CReport() : CPlixPrintOut(304) {}
+    } report;
+    const unsigned long match = ids.matches[5];
+    ASSERT_EQ(report.ExportFile(0, TTmID()), 1);
+    ASSERT_NE(report.SelectedMatches().Find(match), nullptr);
+    const int64_t before = report.SelectedMatches().Find(match)->rec.ATTENDANCE;
+    Db().ExecuteRaw("UPDATE COMPETITIONS SET ATTENDANCE = ATTENDANCE + 7 WHERE COMPID = " + std::to_string(match));
+    EXPECT_EQ(report.SelectedMatches().Find(match)->rec.ATTENDANCE, before);  // the same export
+    ASSERT_EQ(report.ExportFile(0, TTmID()), 1);
+    EXPECT_EQ(report.SelectedMatches().Find(match)->rec.ATTENDANCE, before + 7);
+}
+
+}  // namespace
