@@ -364,14 +364,18 @@ TEST(Archive, AKeptPartIsPutBackOnlyWhereItStandsAsWritten) {
     CArcPlay play;
     play.commentary = "kept";
 
+    // Writes `before`, then `kept` as a part, then `after` (when given).
+    auto keep = [](CArchive& ar, CObject* before, CObject* kept, CArchive::CStoredPart& part, CObject* after) {
+        ar.WriteObject(before);
+        ar.BeginPart(part);
+        ar.WriteObject(kept);
+        ar.EndPart(part);
+        if (after) ar.WriteObject(after);
+    };
     // The part records two classes of its own (the play's and its base part's).
     CArchive first;
-    first.WriteObject(&a);
     CArchive::CStoredPart withClasses;
-    first.BeginPart(withClasses);
-    first.WriteObject(&play);
-    first.EndPart(withClasses);
-    first.WriteObject(&b);
+    keep(first, &a, &play, withClasses, &b);
     ASSERT_TRUE(withClasses.IsComplete());
 
     CArchive again;
@@ -391,11 +395,8 @@ TEST(Archive, AKeptPartIsPutBackOnlyWhereItStandsAsWritten) {
 
     // A part of known classes stands after any number of objects.
     CArchive second;
-    second.WriteObject(&a);
     CArchive::CStoredPart plain;
-    second.BeginPart(plain);
-    second.WriteObject(&b);
-    second.EndPart(plain);
+    keep(second, &a, &b, plain, nullptr);
     CArchive later, written;
     for (CArchive* ar : {&later, &written}) {
         ar->WriteObject(&a);

@@ -133,20 +133,26 @@ int main(int argc, char** argv) {
     ok &= WriteSeedFile(folder, "plix-long-text.plx", doc);
     ok &= Fill(doc, 3, 8, 0);
     ok &= WriteSeedFile(folder, "plix-three-games.plx", doc);
-    // Long games and many games, which loading must take in one pass.
-    ok &= LongGame(doc, 1000, 0, 0);
-    ok &= WriteSeedFile(folder, "plix-long-game.plx", doc);
-    ok &= LongGame(doc, 400, 100, 300);
-    ok &= WriteSeedFile(folder, "plix-runs-of-time-outs.plx", doc);
-    ok &= ManyGames(doc, 2000);
-    ok &= WriteSeedFile(folder, "plix-many-games.plx", doc);
-    if (!large.empty()) {
-        ok &= LongGame(doc, 64000, 0, 0);
-        ok &= WriteSeedFile(large, "plix-64000-rallies.plx", doc);
-        ok &= LongGame(doc, 8000, 1000, 5000);
-        ok &= WriteSeedFile(large, "plix-runs-of-5000-time-outs.plx", doc);
-        ok &= ManyGames(doc, 20000);
-        ok &= WriteSeedFile(large, "plix-20000-games.plx", doc);
+    // Long games and many games, which loading must take in one pass: within
+    // the fuzzer's input limit, and (in the second folder) near the largest
+    // a match file may be.
+    struct SLong {
+        bool large;
+        const char* name;
+        int rallies, timeOutsEvery, runOfTimeOuts, games;  // games: ManyGames instead
+    };
+    const SLong kLong[] = {
+        {false, "plix-long-game.plx", 1000, 0, 0, 0},
+        {false, "plix-runs-of-time-outs.plx", 400, 100, 300, 0},
+        {false, "plix-many-games.plx", 0, 0, 0, 2000},
+        {true, "plix-64000-rallies.plx", 64000, 0, 0, 0},
+        {true, "plix-runs-of-5000-time-outs.plx", 8000, 1000, 5000, 0},
+        {true, "plix-20000-games.plx", 0, 0, 0, 20000},
+    };
+    for (const SLong& s : kLong) {
+        if (s.large && large.empty()) continue;
+        ok &= s.games ? ManyGames(doc, s.games) : LongGame(doc, s.rallies, s.timeOutsEvery, s.runOfTimeOuts);
+        ok &= WriteSeedFile(s.large ? large : folder, s.name, doc);
     }
     return ok ? 0 : 1;
 }
