@@ -4,10 +4,12 @@
 // the same run: the same bytes read back, and written to a temporary file,
 // synced and renamed (the folder synced too), with plain POSIX calls. Then a
 // file of one game of 64,000 rallies, near the largest a match file may be.
+// Freeing the match loaded is left out of the timing.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,22 +34,27 @@ std::vector<uint8_t> RawLoad(const std::string& path) {
     return bytes;
 }
 
-// The bench match's file, saved beside it under a name of its own.
-std::string SavedMatch(CBenchMatch& m, size_t& bytes) {
+// The bench match's file, saved beside it under a name of its own, once.
+std::string SavedMatch(CBenchMatch& m) {
     const std::string path = m.Folder() + "/load.plx";
-    if (!m.Doc().SaveDocumentAs(path)) return std::string();
-    bytes = m.FileBytes().size();
+    if (m.Doc().GetCompetition()->HasChildren() && !m.Doc().SaveDocumentAs(path)) return std::string();
     return path;
 }
 
+// The match's file saved, and the match in memory let go of: loading meets
+// the heap as a program opening a match would, not beside a second copy.
 void Load(benchmark::State& state, int plays) {
     CBenchMatch& m = CBenchMatch::Get(plays);
-    size_t size = 0;
-    const std::string path = SavedMatch(m, size);
+    const std::string path = SavedMatch(m);
+    m.Doc().NewDocument(m.CompId());
+    const size_t size = RawLoad(path).size();
     for (auto _ : state) {
-        CKorvexPbpDoc doc;
-        if (!doc.OpenDocument(path)) state.SkipWithError("open failed");
-        benchmark::DoNotOptimize(doc.GetCompetition());
+        auto doc = std::make_unique<CKorvexPbpDoc>();
+        if (!doc->OpenDocument(path)) state.SkipWithError("open failed");
+        benchmark::DoNotOptimize(doc->GetCompetition());
+        state.PauseTiming();  // freeing the match is not loading it
+        doc.reset();
+        state.ResumeTiming();
     }
     state.counters["plays"] = m.Plays();
     state.counters["bytes"] = static_cast<double>(size);
@@ -55,8 +62,8 @@ void Load(benchmark::State& state, int plays) {
 
 void LoadRaw(benchmark::State& state, int plays) {
     CBenchMatch& m = CBenchMatch::Get(plays);
-    size_t size = 0;
-    const std::string path = SavedMatch(m, size);
+    const std::string path = SavedMatch(m);
+    const size_t size = RawLoad(path).size();
     for (auto _ : state) {
         std::vector<uint8_t> bytes = RawLoad(path);
         benchmark::DoNotOptimize(bytes.data());
@@ -155,9 +162,12 @@ void LoadLongGame(benchmark::State& state, bool raw) {
             benchmark::DoNotOptimize(bytes.data());
             continue;
         }
-        CKorvexPbpDoc doc;
-        if (!doc.OpenDocument(path)) state.SkipWithError("open failed");
-        benchmark::DoNotOptimize(doc.GetCompetition());
+        auto doc = std::make_unique<CKorvexPbpDoc>();
+        if (!doc->OpenDocument(path)) state.SkipWithError("open failed");
+        benchmark::DoNotOptimize(doc->GetCompetition());
+        state.PauseTiming();
+        doc.reset();
+        state.ResumeTiming();
     }
     state.counters["rallies"] = kLongGameRallies;
     state.counters["plays"] = plays;
@@ -167,10 +177,10 @@ void LoadLongGame(benchmark::State& state, bool raw) {
 const int kRegistered = [] {
     for (int plays : BenchMatchSizes()) {
         const std::string n = "/" + std::to_string(plays);
-        benchmark::RegisterBenchmark(("LoadMatch" + n).c_str(), Load, plays)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("LoadMatch_Raw" + n).c_str(), LoadRaw, plays)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("SaveMatch" + n).c_str(), Save, plays)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("SaveMatch_Raw" + n).c_str(), SaveRaw, plays)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("LoadMatch" + n).c_str(), Load, plays)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("LoadMatch_Raw" + n).c_str(), LoadRaw, plays)->Unit(benchmark::kMillisecond);
     }
     benchmark::RegisterBenchmark("LoadOneGameOf64000Rallies", LoadLongGame, false)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("LoadOneGameOf64000Rallies_Raw", LoadLongGame, true)->Unit(benchmark::kMillisecond);

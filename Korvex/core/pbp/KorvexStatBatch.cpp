@@ -55,7 +55,7 @@ int CKorvexStatBatch::Put(unsigned long compId, int game, TPlrID player, const s
     if (compId == 0 || game < 1 || !player.IsValid())
         return Refuse("A statistic was written without its match, game or player.");
     const SRowKey key{compId, game, player.GetValue()};
-    auto [it, added] = m_rowIndex.emplace(key, m_rows.size());
+    auto [it, added] = m_rowIndex.try_emplace(key, m_rows.size());
     if (added) m_rows.push_back({compId, game, player.GetValue(), {}});
     std::vector<SCell>& cells = m_rows[it->second].cells;
     for (SCell& cell : cells) {
@@ -82,7 +82,7 @@ int CKorvexStatBatch::Set(unsigned long compId, int game, TPlrID player, const s
 
 void CKorvexStatBatch::Once(const void* key, std::function<int()> write) {
     if (m_joined) return m_joined->Once(key, std::move(write));
-    auto [it, added] = m_stepIndex.emplace(key, m_steps.size());
+    auto [it, added] = m_stepIndex.try_emplace(key, m_steps.size());
     if (added)
         m_steps.push_back(std::move(write));
     else
