@@ -18,6 +18,13 @@ IUIService* g_service = nullptr;
 
 }  // namespace
 
+int IUIService::ChooseResolution(const SUIChoice&, int* selected) {
+    if (selected) *selected = -1;
+    return -1;
+}
+
+int IUIService::OpenWithDesktop(const std::string&) { return 0; }
+
 IUIService& GetUIService() { return g_service ? *g_service : g_console; }
 
 void SetUIService(IUIService* service) { g_service = service; }

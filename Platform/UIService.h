@@ -6,6 +6,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Platform/Progress.h"
@@ -25,6 +26,40 @@ enum : unsigned {
 // Answers.
 enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 
+// A choice the user makes about one thing: what it is, a list of
+// candidates to pick from and the buttons that settle it. An import asks
+// this when a team or player of a file has no equal in the season.
+struct SUIChoice {
+    std::string title;                 // the window's title
+    std::string text;                  // the thing to settle, as the file gives it
+    std::vector<std::string> items;    // candidates, one line each
+    std::vector<std::string> actions;  // the buttons, in order
+    // Per action: true when it needs a candidate picked first.
+    std::vector<bool> needsItem;
+    int selected = -1;  // the candidate picked at the start
+};
+
+// One item of a popup menu. A separator has no text; an item with children
+// opens a submenu and is never chosen itself.
+struct SUIMenuItem {
+    SUIMenuItem() = default;
+    SUIMenuItem(int itemId, std::string itemText, bool isEnabled = true, bool isChecked = false)
+        : id(itemId), text(std::move(itemText)), enabled(isEnabled), checked(isChecked) {}
+
+    int id = 0;
+    std::string text;
+    bool enabled = true;
+    bool checked = false;
+    bool separator = false;
+    std::vector<SUIMenuItem> children;
+
+    static SUIMenuItem Separator() {
+        SUIMenuItem item;
+        item.separator = true;
+        return item;
+    }
+};
+
 class IUIService {
 public:
     virtual ~IUIService() = default;
@@ -34,9 +69,29 @@ public:
     virtual void ShowExceptionMessage(const std::string& text) = 0;
     // Long work in progress: a busy indicator while it is on.
     virtual void SetWaitCursor(bool on) { (void)on; }
+    // Asks for one line of text, starting from `text`; at most maxLength
+    // characters when it is not 0. 1 with the entered text in `text` when
+    // confirmed; 0 with `text` unchanged when cancelled.
+    virtual int PromptString(const std::string& caption, const std::string& prompt, std::string& text,
+                             size_t maxLength = 0) {
+        (void)caption, (void)prompt, (void)text, (void)maxLength;
+        return 0;
+    }
+    // Shows a popup menu at the mouse pointer. The id of the chosen item, or
+    // 0 when the menu was closed without a choice.
+    virtual int TrackPopupMenu(const std::vector<SUIMenuItem>& items) {
+        (void)items;
+        return 0;
+    }
     // Shows the progress of long work, begun with its first stage, until the
     // object returned goes. This default shows nothing and is never cancelled.
     virtual std::unique_ptr<IProgress> BeginProgress(const std::string& title, long long total);
+    // Shows a choice (answered "closed" by a service that cannot ask); returns the index of the action chosen, or -1
+    // when the window was closed without one. *selected is the candidate picked (-1 for none).
+    virtual int ChooseResolution(const SUIChoice& choice, int* selected);
+    // Opens a file with the program the desktop uses for its kind. 1 when
+    // that program was started (0 by a service without a desktop).
+    virtual int OpenWithDesktop(const std::string& path);
 };
 
 // The service in force. Without one installed, a console service is used

@@ -3,7 +3,9 @@
 // - the team sums (SUM_TEAM) rebuilt for all 40 matches;
 // - a table of 40 rows and 28 columns drawn from its query;
 // - every report of the catalogue that is registered, written once for one
-//   team (the families add theirs to RegisterFamilies and RawReport).
+//   team (the families add theirs to RegisterFamilies and RawReport); the
+//   match reports for a 5-set match, the play-by-play pages for the open
+//   match entered play by play.
 // The season lives in /dev/shm when there is one, so that the disk's sync
 // time does not hide the work.
 
@@ -22,7 +24,13 @@
 #include "Korvex/core/db/KorvexRecordSet.h"
 #include "Korvex/core/db/KorvexSeasonBinding.h"
 #include "Korvex/core/db/KorvexSeasonDB.h"
+#include "Korvex/core/pbp/KorvexCompetition.h"
+#include "Korvex/core/pbp/KorvexPbpDoc.h"
+#include "Korvex/core/pbp/KorvexPeriod.h"
+#include "Korvex/core/pbp/KorvexPlaybyPlayMediator.h"
+#include "Korvex/core/pbp/KorvexSegment.h"
 #include "Korvex/core/records/KorvexActiveComp.h"
+#include "Korvex/core/records/KorvexDBRecord.h"
 #include "Korvex/core/report/KorvexPOColumnArray.h"
 #include "Korvex/core/report/KorvexPrint.h"
 #include "Korvex/core/report/KorvexReportText.h"
@@ -30,8 +38,12 @@
 #include "Korvex/core/settings/KvRegistry.h"
 #include "Platform/Format.h"
 #include "Platform/UIService.h"
+#include "Volleyball/model/PlixEvent.h"
+#include "Volleyball/model/PlixPbpMediator.h"
+#include "Volleyball/reports/PlixMatchReports.h"
 #include "Volleyball/reports/PlixPOReportFactory.h"
 #include "Volleyball/reports/PlixPrintOutsModel.h"
+#include "Volleyball/reports/conference/PlixConferenceReports.h"
 #include "Volleyball/reports/season/PlixSeasonReports.h"
 #include "Volleyball/stats/PlixCompRec.h"
 #include "tools/GenerateSeason.h"
@@ -60,7 +72,11 @@ public:
 
 // The reports of the families built so far, as the program registers them
 // at start-up.
-void RegisterFamilies() { PlixRegisterSeasonReports(); }
+void RegisterFamilies() {
+    PlixRegisterSeasonReports();
+    PlixRegisterConferenceReports();
+    PlixRegisterMatchReports();
+}
 
 class CBenchSeason {
 public:
@@ -84,10 +100,28 @@ public:
         CKvRegistry options;
         options.PoSetSelSeason(kSeason);
         options.PoSetSelCompIdArray(ids.matches);
+        options.PoSetSelConf(ids.conferences[0]);
+        // The match reports print a 5-set match; the play-by-play pages the
+        // open match, the second one entered play by play, with its document.
+        match = ids.matches[5];
+        options.PoSetSelComp(match);
+        if (!ids.playByPlay.empty() && GKorvexActiveCompClient::OpenComp(ids.playByPlay.back()) &&
+            doc.OpenDocument(GKorvexNameGenerator::GetPbpFilePath(kSeason, ids.playByPlay.back()))) {
+            mediator = std::make_unique<CPlixPbpMediator>();
+            mediator->SetDocument(&doc);
+            GKorvexPlaybyPlayMediatorClient::SetMediator(mediator.get());
+        }
         db = GKorvexSeasonDBClient::GetDatabase();
         RegisterFamilies();
+        // The team sums the conference team reports read, as the print-outs
+        // dialog rebuilds them before those reports.
+        CKorvexSeasonBinding run(kSeason);
+        if (!CPlixPrintOutsModel().BuildSumTeamTable()) std::fprintf(stderr, "bench: no team sums\n");
     }
     ~CBenchSeason() {
+        GKorvexPlaybyPlayMediatorClient::SetMediator(nullptr);
+        mediator.reset();
+        GKorvexActiveCompClient::CloseComp();
         GKorvexSeasonDBClient::CloseSeason();
         SetUIService(nullptr);
         std::error_code ec;
@@ -97,6 +131,9 @@ public:
 
     SGeneratedSeason ids;
     CKorvexDatabase* db = nullptr;
+    unsigned long match = 0;
+    CKorvexPbpDoc doc;
+    std::unique_ptr<CPlixPbpMediator> mediator;
 
 private:
     fs::path m_root;
@@ -330,11 +367,165 @@ std::vector<std::string> RawSeasonReport(int id, unsigned long team, const std::
     return sql;
 }
 
+// The conference reports' numbers for the first conference.
+std::vector<std::string> RawConferenceReport(int id, const std::string& matches) {
+    const std::string members =
+        "(SELECT TMID FROM CONFTEAMS WHERE CONFID = " + std::to_string(Season().ids.conferences[0]) + ")";
+    const std::string in = "s.COMPID IN (" + matches + ")";
+    std::vector<std::string> sql;
+    if (id == 1000 || id == 1002) {  // a statement per statistic over the team sums: its rate, its columns
+        const std::string p = id == 1002 ? "OPP_" : "";
+        const std::string per = " * 1.0 / NULLIF(PLAYED, 0)";
+        const std::string attempts = p + "OA + " + p + "K + " + p + "E", blocks = p + "BS + " + p + "BA / 2.0";
+        const std::pair<std::string, std::string> stats[] = {
+            {"(" + p + "K - " + p + "E) * 1.0 / NULLIF(" + attempts + ", 0)", p + "K, " + p + "E, " + attempts},
+            {p + "K" + per, p + "K"},
+            {p + "ASSIST" + per, p + "ASSIST"},
+            {p + "SA" + per, p + "SA"},
+            {"(" + blocks + ")" + per, p + "BS, " + p + "BA, " + blocks},
+            {p + "DIG" + per, p + "DIG"}};
+        for (const auto& [rate, columns] : stats)
+            sql.push_back("SELECT " + rate + ", t.TEAMSHORT, u.PLAYED, " + columns +
+                          " FROM TEAMS t JOIN SUM_TEAM u ON u.TMID = t.TMID WHERE t.TMID IN " + members +
+                          " ORDER BY 1 " + (id == 1002 ? "ASC, 2" : "DESC"));
+    } else if (id == 1001) {  // the teams' sets, then a statement per statistic over the players
+        sql.push_back("SELECT r.TMID, SUM(s.PLAYED) FROM ROSTERS r JOIN SEASON s ON s.PLRID = r.PLRID WHERE " + in +
+                      " AND r.NUMBER = 'TM' GROUP BY r.TMID");
+        const std::string per = " * 1.0 / NULLIF(SUM(s.PLAYED), 0)";
+        const std::string points = "(SUM(s.K) + SUM(s.SA) + SUM(s.BS) + SUM(s.BA) / 2.0)";
+        const std::string attempts = "SUM(s.OA + s.K + s.E)";
+        const std::pair<std::string, std::string> stats[] = {
+            {points + per, "SUM(s.K), SUM(s.SA), SUM(s.BS), SUM(s.BA), " + points},
+            {"SUM(s.K - s.E) * 1.0 / NULLIF(" + attempts + ", 0)", "SUM(s.K), SUM(s.E), " + attempts},
+            {"SUM(s.K)" + per, "SUM(s.K)"},
+            {"SUM(s.ASSIST)" + per, "SUM(s.ASSIST)"},
+            {"SUM(s.SA)" + per, "SUM(s.SA)"},
+            {"SUM(s.BS + s.BA)" + per, "SUM(s.BS), SUM(s.BA), SUM(s.BS + s.BA)"},
+            {"SUM(s.DIG)" + per, "SUM(s.DIG)"}};
+        for (const auto& [rate, columns] : stats)
+            sql.push_back("SELECT " + rate +
+                          ", MIN(r.LASTNAME || ', ' || r.FIRSTNAME), MIN(t.ABBREV), SUM(s.PLAYED), " + columns +
+                          " FROM ROSTERS r JOIN SEASON s ON s.PLRID = r.PLRID JOIN TEAMS t ON t.TMID = r.TMID WHERE " +
+                          in + " AND r.TMID IN " + members +
+                          " AND r.NUMBER <> 'TM' GROUP BY s.PLRID ORDER BY 1 DESC, MIN(r.LASTNAME) LIMIT 10");
+    } else if (id == 1003 || id == 1004) {  // the standings, then the schedule
+        sql.push_back(
+            "WITH g AS (SELECT c.COMPID, c.COMPTYPEID, p.TMID, SUM(p.SCORE > q.SCORE) AS w, SUM(p.SCORE < q.SCORE) "
+            "AS l FROM COMPETITIONS c JOIN PERIODS p ON p.COMPID = c.COMPID JOIN PERIODS q ON q.COMPID = p.COMPID "
+            "AND q.PERIODNUM = p.PERIODNUM AND q.TMID <> p.TMID WHERE c.COMPID IN (" +
+            matches +
+            ") GROUP BY c.COMPID, p.TMID) SELECT t.TEAMSHORT, SUM(g.COMPTYPEID = 3 AND g.w > g.l), "
+            "SUM(g.COMPTYPEID = 3 AND g.w < g.l), SUM(CASE WHEN g.COMPTYPEID = 3 THEN g.w END), "
+            "SUM(CASE WHEN g.COMPTYPEID = 3 THEN g.l END), SUM(g.w > g.l), SUM(g.w < g.l), SUM(g.w), SUM(g.l) "
+            "FROM TEAMS t LEFT JOIN g ON g.TMID = t.TMID WHERE t.TMID IN " +
+            members + " GROUP BY t.TMID ORDER BY 2 DESC, 3, 1");
+        sql.push_back(
+            "SELECT c.COMPID, c.DATE, c.STARTTIME, c.COMPTYPEID, c.FORFEIT, p.TMID, p.PERIODNUM, p.SCORE, "
+            "th.TEAMSHORT, tv.TEAMSHORT FROM PERIODS p JOIN COMPETITIONS c ON c.COMPID = p.COMPID JOIN TEAMS th ON "
+            "th.TMID = c.H_TMID JOIN TEAMS tv ON tv.TMID = c.V_TMID WHERE c.COMPID IN (" +
+            matches +
+            ") AND (c.FORFEIT > 0 OR c.STATUS < 2) ORDER BY c.DATE DESC, c.STARTTIME, c.COMPID, p.TMID, "
+            "p.PERIODNUM");
+    } else if (id >= 1005 && id <= 1008) {  // a statement per statistic over the single matches
+        const bool individual = id >= 1007;
+        const std::string attempts = "SUM(s.OA + s.K + s.E)";
+        for (const std::string& value :
+             {std::string("SUM(s.K) + SUM(s.SA) + SUM(s.BS) + SUM(s.BA) / 2.0"), std::string("SUM(s.K)"),
+              "SUM(s.K - s.E) * 1.0 / NULLIF(" + attempts + ", 0)", attempts, std::string("SUM(s.ASSIST)"),
+              std::string("SUM(s.DIG)"), std::string("SUM(s.SA)"),
+              std::string(individual ? "SUM(s.BS + s.BA)" : "SUM(s.BS) + SUM(s.BA) / 2.0")})
+            sql.push_back("SELECT " + value + ", SUM(s.K), SUM(s.E), " + attempts +
+                          ", MIN(c.NUMPERIODS), MIN(r.LASTNAME || ', ' || r.FIRSTNAME), MIN(th.TEAMSHORT), "
+                          "MIN(tv.TEAMSHORT), MIN(c.DATE) FROM ROSTERS r JOIN SEASON s ON s.PLRID = r.PLRID JOIN "
+                          "COMPETITIONS c ON c.COMPID = s.COMPID JOIN TEAMS th ON th.TMID = c.H_TMID JOIN TEAMS tv "
+                          "ON tv.TMID = c.V_TMID WHERE " +
+                          in + " AND r.TMID IN " + members + (individual ? " AND r.NUMBER <> 'TM'" : "") +
+                          " GROUP BY s.COMPID, r.TMID" + (individual ? ", s.PLRID" : "") + " ORDER BY 1 " +
+                          (id == 1006 || id == 1008 ? "ASC" : "DESC") + " LIMIT 12");
+    }
+    return sql;
+}
+
 // The numbers of each registered report, by raw statements prepared once
 // (one per table the report shows).
-std::vector<std::string> RawReport(int id, unsigned long team, const std::string& matches) {
+std::vector<std::string> RawReport(int id, unsigned long team, const std::string& matches, unsigned long match) {
+    if (id >= 1000) return RawConferenceReport(id, matches);
     if (id >= 300 && id <= 307) return RawSeasonReport(id, team, matches);
-    return {};
+    std::vector<std::string> sql;
+    const std::string m = Format("%lu", match);
+    const std::string from = " FROM SEASON s JOIN ROSTERS r ON r.PLRID = s.PLRID WHERE s.COMPID = " + m;
+    const std::string info =
+        "SELECT c.*, h.LOCATION, h.TEAMSHORT, v.LOCATION, v.TEAMSHORT FROM COMPETITIONS c JOIN TEAMS h ON h.TMID = "
+        "c.H_TMID JOIN TEAMS v ON v.TMID = c.V_TMID WHERE c.COMPID = " +
+        m;
+    const std::string scores = "SELECT TMID, PERIODNUM, SCORE FROM PERIODS WHERE COMPID = " + m + " ORDER BY 2, 1";
+    if (id >= 100 && id <= 104 && id != 102) {  // the box scores
+        std::string stats =
+            "SUM(s.PLAYED), SUM(s.K), SUM(s.E), SUM(s.K + s.E + s.OA), 1.0 * SUM(s.K - s.E) / MAX(1, SUM(s.K + s.E + "
+            "s.OA)), SUM(s.ASSIST), SUM(s.SA), SUM(s.SE), SUM(s.RE), SUM(s.DIG), SUM(s.BS), SUM(s.BA), SUM(s.BE), "
+            "SUM(s.BHE), SUM(s.K + s.SA + s.BS) + SUM(s.BA) / 2.0";
+        if (id == 101 || id == 104)
+            stats +=
+                ", SUM(s.ASSIST + s.OASSIST + s.EASSIST), 1.0 * SUM(s.ASSIST) / MAX(1, SUM(s.ASSIST + s.OASSIST + "
+                "s.EASSIST)), SUM(s.SA + s.SE + s.SO), 1.0 * SUM(s.SA + s.SO) / MAX(1, SUM(s.SA + s.SE + s.SO)), "
+                "SUM(s.REC), 1.0 * SUM(s.REC) / MAX(1, SUM(s.REC + s.RE))";
+        sql.push_back(
+            "SELECT r.TMID, MIN(r.NUMBER), MIN(r.LASTNAME), MIN(r.FIRSTNAME), SUM(CASE WHEN s.STARTED > 0 "
+            "AND s.PERIODNUM = 1 THEN 1 ELSE 0 END) AS st, " +
+            stats + from + " AND s.PLAYED > 0 GROUP BY r.TMID, r.PLRID ORDER BY r.TMID, st DESC, 2");
+        sql.push_back("SELECT r.TMID, " + stats + from + " AND s.PLAYED > 0 GROUP BY r.TMID");
+        sql.push_back("SELECT r.TMID, SUM(s.BS) + SUM(s.BA) / 2.0" + from + " GROUP BY r.TMID");
+        sql.push_back(
+            "SELECT r.TMID, s.PERIODNUM, SUM(s.K), SUM(s.E), SUM(s.K + s.E + s.OA), 1.0 * SUM(s.K - s.E) / "
+            "MAX(1, SUM(s.K + s.E + s.OA))" +
+            from + " GROUP BY r.TMID, s.PERIODNUM HAVING SUM(s.PLAYED) > 0 ORDER BY 1, 2");
+        sql.push_back(scores);
+        sql.push_back(info);
+    } else if (id == 102) {  // the short box
+        sql.push_back(
+            "SELECT r.TMID, MIN(r.FIRSTNAME), MIN(r.LASTNAME), SUM(s.K), SUM(s.SA), SUM(s.BS + s.BA), "
+            "SUM(s.BS) + SUM(s.BA) / 2.0" +
+            from + " AND r.NUMBER <> 'TM' GROUP BY r.TMID, r.PLRID HAVING SUM(s.PLAYED) <> 0");
+        sql.push_back(scores);
+        sql.push_back(info);
+    } else if (id == 105) {  // the pass ratings
+        const std::string stats =
+            "SUM(s.PLAYED), SUM(s.PATT) - SUM(s.RE), SUM(s.RE), 1.0 * SUM(s.REC) / MAX(1, SUM(s.REC + s.RE)), "
+            "SUM(s.P1), SUM(s.P2), SUM(s.P3), SUM(s.PATT), SUM(s.PTOT), 1.0 * SUM(s.PTOT) / MAX(1, SUM(s.PATT)), "
+            "100.0 * SUM(s.P3) / MAX(1, SUM(s.PATT))";
+        sql.push_back("SELECT r.TMID, MIN(r.NUMBER), MIN(r.LASTNAME), MIN(r.FIRSTNAME), " + stats + from +
+                      " GROUP BY r.TMID, r.PLRID ORDER BY 1, 2");
+        sql.push_back("SELECT r.TMID, " + stats + from + " GROUP BY r.TMID");
+        sql.push_back(info);
+    }
+    return sql;
+}
+
+// The play-by-play pages' baseline: the same walk of the document (every
+// event's cells and running score, the starters' records), nothing written.
+void WalkDocument(const CKorvexPbpDoc& doc, bool full, std::string& out) {
+    for (const CKorvexPeriod* g = doc.GetCompetition()->GetHeadPeriod(); g; g = g->GetNextPeriod()) {
+        for (const CKorvexEvent* e = g->GetHeadEvent(); e; e = e->GetNextEvent()) {
+            const auto* event = dynamic_cast<const CPlixEvent*>(e);
+            if (!event) continue;
+            TPlixPbpCellRow cells;
+            if (e->IsStartingLineup()) {
+                for (const CKorvexSegment* p = e->GetHeadSegment(); p; p = p->GetNextSegment()) {
+                    CKorvexDBPlayerRec rec(TPlrID(p->GetPlayer(1)));
+                    rec.GetRecord();
+                    out += rec.LASTNAME;
+                }
+                continue;
+            }
+            event->AddPbpPlayCells(cells);
+            event->AddPbpRowCells(cells, full);
+            event->AddPbpScoreCells(cells);
+            GIPRec after;
+            event->ComputeGIP(after);
+            for (const CHTMLCell& c : cells) out += c.text;
+            out += std::to_string(after.m_nHomePoints);
+        }
+    }
 }
 
 void BM_Catalogue(benchmark::State& state) {
@@ -353,11 +544,12 @@ void BM_CatalogueRaw(benchmark::State& state) {
     CBenchSeason& s = Season();
     const int id = static_cast<int>(state.range(0));
     std::vector<sqlite3_stmt*> statements;
-    for (const std::string& sql : RawReport(id, s.ids.teams[3], BuildCompIdArrayString(s.ids.matches)))
+    for (const std::string& sql : RawReport(id, s.ids.teams[3], BuildCompIdArrayString(s.ids.matches), s.match))
         statements.push_back(Prepare(sql));
     for (auto _ : state) {
         std::string out;
         for (sqlite3_stmt* st : statements) StepAll(st, out);
+        if (id == 200 || id == 201) WalkDocument(s.doc, id == 201, out);
         benchmark::DoNotOptimize(out);
     }
     for (sqlite3_stmt* st : statements) sqlite3_finalize(st);
@@ -373,22 +565,30 @@ void CatalogueIds(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_Catalogue)->Apply(CatalogueIds)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CatalogueRaw)->Apply(CatalogueIds)->Unit(benchmark::kMillisecond);
 
-// The whole catalogue as a print run makes it: every registered report for
-// each of the season's 20 teams.
+// The whole catalogue as a print run makes it: every registered team report
+// for each of the season's 20 teams, every match report for each of its 40
+// matches, and the play-by-play pages of the open match.
 void BM_CatalogueWhole(benchmark::State& state) {
     CBenchSeason& s = Season();
     CPlixPOReportFactory catalogue;
+    CKvRegistry options;
     int reports = 0;
     for (auto _ : state) {
         reports = 0;
         for (const SPlixReportInfo& r : CPlixPOReportFactory::GetCatalogue()) {
             if (!CPlixPOReportFactory::IsRegistered(r.id)) continue;
-            for (unsigned long team : s.ids.teams) {
+            const bool matchReport = catalogue.IsInGameReport(r.id);
+            const bool pages = catalogue.IsPlayByPlayReport(r.id);
+            const std::vector<unsigned long>& runs = matchReport ? s.ids.matches : s.ids.teams;
+            for (size_t i = 0; i < (pages ? 1 : runs.size()); ++i) {
+                if (matchReport) options.PoSetSelComp(runs[i]);
                 std::unique_ptr<CKorvexPrint> report = catalogue.CreateNewReport(r.id);
-                if (!report || !report->ExportFile(0, TTmID(team))) state.SkipWithError("a report failed");
+                const TTmID team(matchReport || pages ? 0 : runs[i]);
+                if (!report || !report->ExportFile(0, team)) state.SkipWithError("a report failed");
                 ++reports;
             }
         }
+        options.PoSetSelComp(s.match);
     }
     state.SetLabel(Format("%d reports", reports));
 }

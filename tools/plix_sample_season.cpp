@@ -1,5 +1,5 @@
-// Creates the sample season on first start and prints where it is. Stands in
-// for the program until its window exists.
+// Creates the sample season on first start and prints where it is; scripts/run
+// calls it before starting the program on that season.
 
 #include <iostream>
 
@@ -15,8 +15,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::cout << "Season \"" << season << "\" is ready: " << GKorvexNameGenerator::GetSeasonDBPath(season) << "\n"
-              << "Teams " << ids.homeTeam << " and " << ids.visitorTeam << ", match " << ids.compId << ".\n"
-              << "The program's window is not built yet.\n";
+              << "Teams " << ids.homeTeam << " and " << ids.visitorTeam << ", match " << ids.compId << ".\n";
     GKorvexSeasonDBClient::CloseSeason();
     return 0;
 }

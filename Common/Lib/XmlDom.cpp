@@ -384,6 +384,13 @@ public:
     HRESULT insertBefore(IXMLDOMNode* newChild, IXMLDOMNode* refChild, IXMLDOMNode** out) override {
         if (out) *out = nullptr;
         auto* child = dynamic_cast<CNode*>(newChild);
+        if (!child && newChild) {
+            // A node of another implementation (another copy of this code,
+            // in a library the program loaded) arrives as a copy.
+            CComPtr<IXMLDOMNode> copy;
+            HRESULT hr = ImportForeign(newChild, &copy);
+            return FAILED(hr) ? hr : insertBefore(copy, refChild, out);
+        }
         auto* ref = refChild ? dynamic_cast<CNode*>(refChild) : nullptr;
         if (!child || (refChild && !ref)) return E_INVALIDARG;
         if (m_node->type != XML_ELEMENT_NODE && !IsDocument()) return E_FAIL;
@@ -703,6 +710,25 @@ public:
     }
 
 private:
+    // A copy in this document of an element or text node of another
+    // implementation, made from its XML text (parsed as safely as any).
+    HRESULT ImportForeign(IXMLDOMNode* foreign, IXMLDOMNode** copy) {
+        DOMNodeType type = NODE_INVALID;
+        if (FAILED(foreign->get_nodeType(&type))) return E_INVALIDARG;
+        if (type == NODE_TEXT) {
+            std::string text;
+            if (FAILED(foreign->get_text(&text))) return E_INVALIDARG;
+            return Orphan(xmlNewDocTextLen(m_core->doc, X(text), int(text.size())), copy);
+        }
+        std::string xml;
+        if (type != NODE_ELEMENT || FAILED(foreign->get_xml(&xml))) return E_INVALIDARG;
+        xmlDocPtr parsed = ParseSafely(xml);
+        xmlNodePtr root = parsed ? xmlDocGetRootElement(parsed) : nullptr;
+        xmlNodePtr n = root ? xmlDocCopyNode(root, m_core->doc, 1) : nullptr;
+        if (parsed) xmlFreeDoc(parsed);
+        if (!n) return E_INVALIDARG;
+        return Orphan(n, copy);
+    }
     HRESULT Orphan(xmlNodePtr n, IXMLDOMNode** out) {
         if (!n) return E_OUTOFMEMORY;
         HRESULT hr = Out(m_core, n, out);

@@ -19,6 +19,7 @@
 #include "Korvex/core/report/KorvexReportText.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Korvex/core/settings/KvRegistry.h"
+#include "Korvex/gui/KorvexQtReportList.h"
 #include "Platform/Format.h"
 #include "Platform/UIService.h"
 
@@ -27,30 +28,6 @@ const char* const CKorvexDlgPrintOuts::kNoReport = "At Least One Report Must Be 
 namespace {
 
 QString Text(const std::string& s) { return QString::fromStdString(s); }
-
-// A report list of the dialog as the model fills it.
-class CQtReportList : public IKorvexReportList {
-public:
-    explicit CQtReportList(QListWidget* list) : m_list(list) {}
-    int AddString(const std::string& title) override {
-        m_list->addItem(Text(title));
-        return m_list->count() - 1;
-    }
-    int SetItemData(int index, int id) override {
-        QListWidgetItem* item = index >= 0 ? m_list->item(index) : nullptr;
-        if (!item) return -1;
-        item->setData(Qt::UserRole, id);
-        return 0;
-    }
-    int GetCount() const override { return m_list->count(); }
-    int GetItemData(int index) const override {
-        QListWidgetItem* item = m_list->item(index);
-        return item && item->data(Qt::UserRole).isValid() ? item->data(Qt::UserRole).toInt() : -1;
-    }
-
-private:
-    QListWidget* m_list;
-};
 
 std::vector<unsigned long> Checked(const QListWidget* list) {
     std::vector<unsigned long> out;
@@ -116,7 +93,7 @@ CKorvexDlgPrintOuts::CKorvexDlgPrintOuts(CKorvexPrintOutsModel& model, QWidget* 
         m_lists[l]->setSelectionMode(QAbstractItemView::MultiSelection);
         column->addWidget(m_lists[l]);
         row->addLayout(column);
-        m_listAdapters.push_back(std::make_unique<CQtReportList>(m_lists[l]));
+        m_listAdapters.push_back(std::make_unique<CKorvexQtReportList>(m_lists[l]));
         m_model.SetList(static_cast<CKorvexPrintOutsModel::EList>(l), m_listAdapters.back().get());
     }
     top->addWidget(reports);

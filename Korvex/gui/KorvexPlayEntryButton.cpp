@@ -3,6 +3,7 @@
 #include <QKeySequence>
 #include <QPalette>
 
+#include "Korvex/core/shell/KorvexButtonColors.h"
 #include "Korvex/gui/KorvexPlayEntryDialog.h"
 
 namespace {
@@ -69,7 +70,10 @@ void CKorvexPlayEntryButton::FitCaption() {
     setShortcut(QKeySequence());
 }
 
-SKorvexButtonColors CKorvexPlayEntryButton::DefaultColors() { return {QColor(0xd8, 0xe4, 0xf0), QColor(Qt::black)}; }
+SKorvexButtonColors CKorvexPlayEntryButton::DefaultColors() {
+    const SKorvexColorPair c = CKorvexButtonColors::GetDefault(CKorvexButtonColors::PlayEntry);
+    return {QColor::fromRgb(c.back), QColor::fromRgb(c.text)};
+}
 
 void CKorvexPlayEntryButton::SetColors(const SKorvexButtonColors& colors) {
     // The play being entered stands out: its buttons darker and framed.
@@ -84,10 +88,13 @@ void CKorvexPlayEntryButton::SetColors(const SKorvexButtonColors& colors) {
 }
 
 void CKorvexPlayEntryButton::SetRegColorsToBtn(int on) {
-    if (on)
-        SetColors(DefaultColors());
-    else
+    if (on) {
+        // The colours the user chose in Play Entry Button Colors...
+        const SKorvexColorPair c = CKorvexButtonColors::Get(CKorvexButtonColors::PlayEntry);
+        SetColors({QColor::fromRgb(c.back), QColor::fromRgb(c.text)});
+    } else {
         setStyleSheet(QString());
+    }
 }
 
 void CKorvexPlayEntryButton::SetDefaultColorsEditToBtn() {

@@ -1,8 +1,18 @@
 #include "Korvex/gui/KorvexQtUIService.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QUrl>
+#include <climits>
+
+#include "Korvex/gui/KorvexQtChoiceDialog.h"
 
 const char* const CKorvexQtUIService::kProgramCaption = "Plix";
 
@@ -23,7 +33,81 @@ QMessageBox::Icon IconOf(unsigned type) {
     }
 }
 
+// Fills a menu; the chosen action carries its item's id.
+void FillMenu(QMenu& menu, const std::vector<SUIMenuItem>& items) {
+    for (const SUIMenuItem& item : items) {
+        if (item.separator) {
+            menu.addSeparator();
+        } else if (!item.children.empty()) {
+            QMenu* sub = menu.addMenu(QString::fromStdString(item.text));
+            sub->setEnabled(item.enabled);
+            FillMenu(*sub, item.children);
+        } else {
+            QAction* a = menu.addAction(QString::fromStdString(item.text));
+            a->setData(item.id);
+            a->setEnabled(item.enabled);
+            if (item.checked) {
+                a->setCheckable(true);
+                a->setChecked(true);
+            }
+        }
+    }
+}
+
+// The progress of long work in a dialog: title and current text, a bar
+// (moving without end while the total is unknown) and Cancel.
+class CKorvexQtProgress : public CProgress {
+public:
+    CKorvexQtProgress(QWidget* parent, bool arrow) : m_dialog(parent), m_arrow(arrow) {
+        m_dialog.setObjectName("progress");
+        m_dialog.setWindowModality(Qt::ApplicationModal);
+        m_dialog.setMinimumDuration(400);
+        m_dialog.setAutoClose(false);
+        m_dialog.setAutoReset(false);
+        QObject::connect(&m_dialog, &QProgressDialog::canceled, [this] { Cancel(); });
+        // Cancel must be pressable under the wait cursor of the work.
+        if (m_arrow) QApplication::setOverrideCursor(Qt::ArrowCursor);
+    }
+    ~CKorvexQtProgress() override {
+        if (m_arrow) QApplication::restoreOverrideCursor();
+    }
+
+    // Cancel pressed, or the dialog closed by its window or Escape.
+    bool IsCancelled() override { return CProgress::IsCancelled() || m_dialog.wasCanceled(); }
+
+protected:
+    void Changed() override {
+        // A bar counts in ints: a larger total is shown in thousandths.
+        const long long total = GetTotal(), position = GetPosition();
+        const bool scaled = total > INT_MAX;
+        m_dialog.setWindowTitle(QString::fromStdString(GetTitle()));
+        m_dialog.setLabelText(QString::fromStdString(GetText().empty() ? GetTitle() : GetTitle() + "\n" + GetText()));
+        m_dialog.setMaximum(scaled ? 1000 : static_cast<int>(total));
+        m_dialog.setValue(scaled ? static_cast<int>(position * 1000 / total) : static_cast<int>(position));
+        QCoreApplication::processEvents();
+    }
+
+private:
+    QProgressDialog m_dialog;
+    bool m_arrow;
+};
+
 }  // namespace
+
+// Something the user must read or choose from gets the arrow, even while
+// long work shows the wait cursor.
+class CKorvexQtUIService::CArrowCursor {
+public:
+    explicit CArrowCursor(const CKorvexQtUIService& service) : m_on(service.m_waitDepth > 0) {
+        if (m_on) QApplication::setOverrideCursor(Qt::ArrowCursor);
+    }
+    ~CArrowCursor() {
+        if (m_on) QApplication::restoreOverrideCursor();
+    }
+
+private:
+    bool m_on;
+};
 
 int CKorvexQtUIService::MessageBox(const std::string& text, const std::string& caption, unsigned type) {
     QMessageBox box(IconOf(type), QString::fromStdString(caption.empty() ? kProgramCaption : caption),
@@ -48,10 +132,10 @@ int CKorvexQtUIService::MessageBox(const std::string& text, const std::string& c
             def = box.addButton(QMessageBox::Ok);
     }
     box.setDefaultButton(def);
-    // A message must be read even under a wait cursor.
-    if (m_waitDepth > 0) QApplication::setOverrideCursor(Qt::ArrowCursor);
-    box.exec();
-    if (m_waitDepth > 0) QApplication::restoreOverrideCursor();
+    {
+        CArrowCursor arrow(*this);
+        box.exec();
+    }
     switch (box.standardButton(box.clickedButton())) {
         case QMessageBox::Ok:
             return IDOK;
@@ -78,4 +162,55 @@ void CKorvexQtUIService::SetWaitCursor(bool on) {
         --m_waitDepth;
         QApplication::restoreOverrideCursor();
     }
+}
+
+int CKorvexQtUIService::PromptString(const std::string& caption, const std::string& prompt, std::string& text,
+                                     size_t maxLength) {
+    QInputDialog dlg(m_parent);
+    dlg.setWindowTitle(QString::fromStdString(caption.empty() ? kProgramCaption : caption));
+    dlg.setLabelText(QString::fromStdString(prompt));
+    dlg.setInputMode(QInputDialog::TextInput);
+    dlg.setTextValue(QString::fromStdString(text));
+    if (maxLength)
+        if (auto* edit = dlg.findChild<QLineEdit*>()) edit->setMaxLength(static_cast<int>(maxLength));
+    int result;
+    {
+        CArrowCursor arrow(*this);
+        result = dlg.exec();
+    }
+    if (result != QDialog::Accepted) return 0;
+    text = dlg.textValue().toStdString();
+    return 1;
+}
+
+int CKorvexQtUIService::TrackPopupMenu(const std::vector<SUIMenuItem>& items) {
+    QMenu menu(m_parent);
+    FillMenu(menu, items);
+    QAction* chosen;
+    {
+        CArrowCursor arrow(*this);
+        chosen = menu.exec(QCursor::pos());
+    }
+    return chosen ? chosen->data().toInt() : 0;
+}
+
+std::unique_ptr<IProgress> CKorvexQtUIService::BeginProgress(const std::string& title, long long total) {
+    auto progress = std::make_unique<CKorvexQtProgress>(m_parent, m_waitDepth > 0);
+    progress->Begin(title, total);
+    return progress;
+}
+
+int CKorvexQtUIService::ChooseResolution(const SUIChoice& choice, int* selected) {
+    CKorvexQtChoiceDialog dialog(choice, m_parent);
+    {
+        CArrowCursor arrow(*this);
+        dialog.exec();
+    }
+    const int action = dialog.GetAction();
+    if (selected) *selected = action < 0 ? -1 : dialog.GetSelected();
+    return action;
+}
+
+int CKorvexQtUIService::OpenWithDesktop(const std::string& path) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path))) ? 1 : 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The UI service of the program: Qt message boxes with the program's exact
-// texts and default buttons, and the wait cursor. User-interface thread.
+// texts and default buttons, the wait cursor, one-line questions, choices
+// and opening files with the desktop. User-interface thread.
 
 #include <QString>
 
@@ -17,11 +18,26 @@ public:
     int MessageBox(const std::string& text, const std::string& caption, unsigned type) override;
     void ShowExceptionMessage(const std::string& text) override;
     void SetWaitCursor(bool on) override;
+    // A one-line text dialog (OK, Cancel) titled caption.
+    int PromptString(const std::string& caption, const std::string& prompt, std::string& text,
+                     size_t maxLength = 0) override;
+    // A QMenu run at the mouse pointer.
+    int TrackPopupMenu(const std::vector<SUIMenuItem>& items) override;
+    // A progress dialog with a Cancel button, shown once the work has taken
+    // a moment; the screen stays alive at every report.
+    std::unique_ptr<IProgress> BeginProgress(const std::string& title, long long total) override;
+    // The choice window (CKorvexQtChoiceDialog).
+    int ChooseResolution(const SUIChoice& choice, int* selected) override;
+    // The desktop's program for the file's kind.
+    int OpenWithDesktop(const std::string& path) override;
 
     // The caption of boxes that name none.
     static const char* const kProgramCaption;
 
 private:
+    // The arrow cursor over a box or menu shown under the wait cursor.
+    class CArrowCursor;
+
     QWidget* m_parent;
     int m_waitDepth = 0;
 };

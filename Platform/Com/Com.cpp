@@ -1,3 +1,5 @@
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 
@@ -102,3 +104,45 @@ HRESULT NoConnectionPoint(REFIID, IConnectionPoint** point) {
     *point = nullptr;
     return CONNECT_E_NOCONNECTION;
 }
+
+std::string GuidToString(const GUID& g) {
+    char text[40];
+    std::snprintf(text, sizeof(text), "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", g.Data1, g.Data2, g.Data3,
+                  g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]);
+    return text;
+}
+
+HRESULT CLSIDFromString(const std::string& text, GUID* guid) {
+    if (!guid) return E_POINTER;
+    // {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}
+    if (text.size() != 38 || text.front() != '{' || text.back() != '}') return CO_E_CLASSSTRING;
+    uint8_t bytes[16];
+    size_t b = 0;
+    for (size_t i = 1; i < 37; ++i) {
+        if (i == 9 || i == 14 || i == 19 || i == 24) {
+            if (text[i] != '-') return CO_E_CLASSSTRING;
+            continue;
+        }
+        const auto digit = [](char c) {
+            if (c >= '0' && c <= '9') return c - '0';
+            if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+            if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+            return -1;
+        };
+        const int hi = digit(text[i]), lo = digit(text[i + 1]);
+        if (hi < 0 || lo < 0 || i + 1 >= 37 || text[i + 1] == '-') return CO_E_CLASSSTRING;
+        bytes[b++] = static_cast<uint8_t>(hi * 16 + lo);
+        ++i;
+    }
+    GUID g{};
+    g.Data1 = uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
+    g.Data2 = static_cast<uint16_t>(bytes[4] << 8 | bytes[5]);
+    g.Data3 = static_cast<uint16_t>(bytes[6] << 8 | bytes[7]);
+    for (int i = 0; i < 8; ++i) g.Data4[i] = bytes[8 + i];
+    *guid = g;
+    return S_OK;
+}
+
+void* CoTaskMemAlloc(size_t bytes) { return std::malloc(bytes ? bytes : 1); }
+
+void CoTaskMemFree(void* block) { std::free(block); }

@@ -7,12 +7,15 @@
 // taken from the table is the object itself.
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <utility>
 
 using HRESULT = int32_t;
 using ULONG = uint32_t;
 using DWORD = uint32_t;
+using BOOL = int32_t;
 
 constexpr HRESULT MakeHResult(uint32_t code) { return static_cast<HRESULT>(code); }
 
@@ -26,6 +29,30 @@ constexpr HRESULT E_FAIL = MakeHResult(0x80004005u);
 constexpr HRESULT E_UNEXPECTED = MakeHResult(0x8000FFFFu);
 constexpr HRESULT E_OUTOFMEMORY = MakeHResult(0x8007000Eu);
 constexpr HRESULT E_INVALIDARG = MakeHResult(0x80070057u);
+constexpr HRESULT E_ACCESSDENIED = MakeHResult(0x80070005u);
+constexpr HRESULT CLASS_E_NOAGGREGATION = MakeHResult(0x80040110u);
+constexpr HRESULT CLASS_E_CLASSNOTAVAILABLE = MakeHResult(0x80040111u);
+constexpr HRESULT REGDB_E_READREGDB = MakeHResult(0x80040150u);
+constexpr HRESULT REGDB_E_WRITEREGDB = MakeHResult(0x80040151u);
+constexpr HRESULT REGDB_E_CLASSNOTREG = MakeHResult(0x80040154u);
+constexpr HRESULT CO_E_CLASSSTRING = MakeHResult(0x800401F3u);
+constexpr HRESULT CO_E_DLLNOTFOUND = MakeHResult(0x800401F8u);
+constexpr HRESULT CO_E_ERRORINDLL = MakeHResult(0x800401F9u);
+constexpr HRESULT DISP_E_UNKNOWNINTERFACE = MakeHResult(0x80020001u);
+constexpr HRESULT DISP_E_MEMBERNOTFOUND = MakeHResult(0x80020003u);
+constexpr HRESULT DISP_E_PARAMNOTFOUND = MakeHResult(0x80020004u);
+constexpr HRESULT DISP_E_UNKNOWNNAME = MakeHResult(0x80020006u);
+constexpr HRESULT DISP_E_EXCEPTION = MakeHResult(0x80020009u);
+constexpr HRESULT DISP_E_BADPARAMCOUNT = MakeHResult(0x8002000Eu);
+constexpr HRESULT DISP_E_PARAMNOTOPTIONAL = MakeHResult(0x8002000Fu);
+constexpr HRESULT STG_E_FILENOTFOUND = MakeHResult(0x80030002u);
+constexpr HRESULT STG_E_ACCESSDENIED = MakeHResult(0x80030005u);
+constexpr HRESULT STG_E_INVALIDFUNCTION = MakeHResult(0x80030001u);
+constexpr HRESULT STG_E_WRITEFAULT = MakeHResult(0x8003001Du);
+constexpr HRESULT STG_E_READFAULT = MakeHResult(0x8003001Eu);
+constexpr HRESULT STG_E_FILEALREADYEXISTS = MakeHResult(0x80030050u);
+constexpr HRESULT STG_E_INVALIDPARAMETER = MakeHResult(0x80030057u);
+constexpr HRESULT STG_E_INVALIDNAME = MakeHResult(0x800300FCu);
 constexpr HRESULT DISP_E_TYPEMISMATCH = MakeHResult(0x80020005u);
 constexpr HRESULT DISP_E_OVERFLOW = MakeHResult(0x8002000Au);
 constexpr HRESULT DISP_E_BADINDEX = MakeHResult(0x8002000Bu);
@@ -53,6 +80,17 @@ inline bool operator==(const GUID& a, const GUID& b) {
     return true;
 }
 inline bool operator!=(const GUID& a, const GUID& b) { return !(a == b); }
+using REFCLSID = const CLSID&;
+
+// "{96DD7DC0-645A-4568-846C-5F3F755E2FA4}": braces, upper-case digits.
+std::string GuidToString(const GUID& guid);
+// The GUID of that form (digits in either case); CO_E_CLASSSTRING for any
+// other text.
+HRESULT CLSIDFromString(const std::string& text, GUID* guid);
+
+// Memory handed across an interface and freed by the receiver.
+void* CoTaskMemAlloc(size_t bytes);
+void CoTaskMemFree(void* block);
 
 constexpr IID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 
@@ -154,6 +192,19 @@ template <class T, class... A>
 CComPtr<T> MakeComObject(A&&... args) {
     return CComPtr<T>(new T(std::forward<A>(args)...));
 }
+
+// ---- Class factories ----
+
+constexpr IID IID_IClassFactory = {0x00000001, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+
+class IClassFactory : public IUnknown {
+public:
+    // A new object of the factory's class. With an outer object the new one
+    // is aggregated in it and riid must be IID_IUnknown.
+    virtual HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** ppv) = 0;
+    // Keeps the library that serves the class loaded (lock) or lets it go.
+    virtual HRESULT LockServer(BOOL lock) = 0;
+};
 
 // ---- The process-wide interface table ----
 

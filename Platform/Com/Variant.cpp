@@ -1,5 +1,7 @@
 #include "Platform/Com/Variant.h"
 
+#include "Platform/Com/Dispatch.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -205,6 +207,8 @@ HRESULT VariantClear(VARIANT* v) {
         SysFreeString(v->bstrVal);
     } else if (v->vt == VT_UNKNOWN) {
         if (v->punkVal) v->punkVal->Release();
+    } else if (v->vt == VT_DISPATCH) {
+        if (v->pdispVal) v->pdispVal->Release();
     }
     VariantInit(v);
     return S_OK;
@@ -226,6 +230,8 @@ HRESULT VariantCopy(VARIANT* dest, const VARIANT* src) {
         copy.bstrVal = src->bstrVal ? SysAllocStringLen(src->bstrVal, SysStringLen(src->bstrVal)) : nullptr;
     } else if (src->vt == VT_UNKNOWN) {
         if (copy.punkVal) copy.punkVal->AddRef();
+    } else if (src->vt == VT_DISPATCH) {
+        if (copy.pdispVal) copy.pdispVal->AddRef();
     }
     HRESULT hr = VariantClear(dest);
     if (FAILED(hr)) {
@@ -236,8 +242,12 @@ HRESULT VariantCopy(VARIANT* dest, const VARIANT* src) {
     return S_OK;
 }
 
-HRESULT VariantChangeType(VARIANT* dest, const VARIANT* src, uint16_t, VARTYPE vt) {
+HRESULT VariantChangeType(VARIANT* dest, const VARIANT* src, uint16_t flags, VARTYPE vt) {
     if (!dest || !src) return E_INVALIDARG;
+    if (src->vt == (VT_BYREF | VT_VARIANT) && vt != src->vt) {
+        if (!src->pvarVal) return E_INVALIDARG;
+        return VariantChangeType(dest, src->pvarVal, flags, vt);
+    }
     if (src->vt == vt) return VariantCopy(dest, src);
     VARIANT out;
     VariantInit(&out);
@@ -246,7 +256,8 @@ HRESULT VariantChangeType(VARIANT* dest, const VARIANT* src, uint16_t, VARTYPE v
         if (vt != VT_EMPTY) return DISP_E_TYPEMISMATCH;
     } else if (vt == VT_EMPTY) {
         // nothing to convert
-    } else if (vt == VT_NULL || (src->vt & VT_ARRAY) || (vt & VT_ARRAY) || src->vt == VT_UNKNOWN || vt == VT_UNKNOWN) {
+    } else if (vt == VT_NULL || (src->vt & VT_ARRAY) || (vt & VT_ARRAY) || src->vt == VT_UNKNOWN || vt == VT_UNKNOWN ||
+               src->vt == VT_DISPATCH || vt == VT_DISPATCH) {
         return DISP_E_TYPEMISMATCH;
     } else if (vt == VT_BSTR) {
         std::string text;

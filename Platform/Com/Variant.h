@@ -1,6 +1,7 @@
 #pragma once
 // VARIANT and SAFEARRAY, the subset the webcast engines use: empty, null,
-// integers, reals, booleans, strings, interfaces, and arrays of strings or
+// integers, reals, booleans, strings, interfaces (VT_UNKNOWN, VT_DISPATCH:
+// the variant holds a reference), and arrays of strings or
 // variants. Text forms are those of the C locale whatever the user's locale.
 
 #include <cstdint>
@@ -22,6 +23,7 @@ enum : VARTYPE {
     VT_R4 = 4,
     VT_R8 = 5,
     VT_BSTR = 8,
+    VT_DISPATCH = 9,
     VT_ERROR = 10,
     VT_BOOL = 11,
     VT_VARIANT = 12,
@@ -35,9 +37,13 @@ enum : VARTYPE {
     VT_INT = 22,
     VT_UINT = 23,
     VT_ARRAY = 0x2000,
+    // With VT_VARIANT: a reference to the caller's variant, for a late-bound
+    // call's out parameter; the variant does not own it.
+    VT_BYREF = 0x4000,
 };
 
 struct SAFEARRAY;
+class IDispatch;
 
 struct VARIANT {
     VARTYPE vt;
@@ -58,7 +64,9 @@ struct VARIANT {
         HRESULT scode;
         BSTR bstrVal;
         IUnknown* punkVal;
+        IDispatch* pdispVal;
         SAFEARRAY* parray;
+        VARIANT* pvarVal;
     };
 };
 

@@ -42,6 +42,42 @@ int CScriptedUIService::MessageBox(const std::string& text, const std::string& c
 
 void CScriptedUIService::ShowExceptionMessage(const std::string& text) { exceptions.push_back(text); }
 
+int CScriptedUIService::PromptString(const std::string& caption, const std::string& prompt, std::string& text,
+                                     size_t maxLength) {
+    prompts.push_back({caption, prompt, text, maxLength});
+    if (promptAnswers.empty()) return 0;
+    std::optional<std::string> a = promptAnswers.front();
+    promptAnswers.pop_front();
+    if (!a) return 0;
+    // The real prompt takes no more than maxLength characters.
+    text = maxLength ? a->substr(0, maxLength) : *a;
+    return 1;
+}
+
+int CScriptedUIService::TrackPopupMenu(const std::vector<SUIMenuItem>& items) {
+    menus.push_back(items);
+    if (menuAnswers.empty()) return 0;
+    int id = menuAnswers.front();
+    menuAnswers.pop_front();
+    return id;
+}
+
+int CScriptedUIService::ChooseResolution(const SUIChoice& choice, int* selected) {
+    choices.push_back(choice);
+    Resolution r{-1, -1};
+    if (!resolutions.empty()) {
+        r = resolutions.front();
+        resolutions.pop_front();
+    }
+    if (selected) *selected = r.selected;
+    return r.action;
+}
+
+int CScriptedUIService::OpenWithDesktop(const std::string& path) {
+    opened.push_back(path);
+    return 1;
+}
+
 std::unique_ptr<IProgress> CScriptedUIService::BeginProgress(const std::string& title, long long total) {
     progress.emplace_back();
     auto p = std::make_unique<CScriptedProgress>(progress.back(), cancelProgressAt);

@@ -56,6 +56,7 @@ struct SRulesClientState {
     CPlixRules rules;
     std::string rulesSeason;
     TCompID cacheMatch;
+    bool cacheBuilt = false;  // also with no match open (a match file read on its own)
     std::string cacheSeason;
     std::vector<int> rallyModeCache;
 };
@@ -100,8 +101,7 @@ CPlixRules& GPlixRulesClient::GetRules() {
 
 int GPlixRulesClient::IsRallyModeGame(int game) {
     SRulesClientState& s = State();
-    if (!s.cacheMatch.IsValid() || s.cacheMatch != GKorvexActiveCompClient::GetOpenCompID() ||
-        OpenSeasonKey() != s.cacheSeason)
+    if (!s.cacheBuilt || s.cacheMatch != GKorvexActiveCompClient::GetOpenCompID() || OpenSeasonKey() != s.cacheSeason)
         RebuildRallyModeCache();
     if (s.rallyModeCache.empty() || game > static_cast<int>(s.rallyModeCache.size())) return 0;
     return s.rallyModeCache[game < 1 ? 0 : game - 1];
@@ -111,6 +111,7 @@ void GPlixRulesClient::RebuildRallyModeCache() {
     SRulesClientState& s = State();
     const std::vector<int> before = s.rallyModeCache;
     s.cacheMatch = TCompID(GKorvexActiveCompClient::GetOpenCompIDValue());
+    s.cacheBuilt = true;
     s.rallyModeCache.clear();
     s.cacheSeason = OpenSeasonKey();
     // Only the first five games have a key; later games read 0 without being

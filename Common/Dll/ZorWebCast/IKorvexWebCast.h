@@ -1,21 +1,41 @@
 #pragma once
 // The interfaces of the webcast server engine, as its clients call them:
 // IKorvexWebCast (settings of every output, the cast's life, options) and
-// IKorvexWebCastPbp (the play-by-play). Every method returns an HRESULT:
-// E_POINTER for a missing out pointer, E_INVALIDARG for bad input, E_FAIL
-// otherwise. Strings cross as BSTR: the caller frees what it passes and
-// what it receives. XML nodes cross as referenced interfaces.
+// IKorvexWebCastPbp (the play-by-play). Both are dual: callable directly or
+// late-bound through IDispatch by the dispids of KorvexWebCastMembers.h.
+// Every method returns an HRESULT: E_POINTER for a missing out pointer,
+// E_INVALIDARG for bad input, E_FAIL otherwise. Strings cross as BSTR: the
+// caller frees what it passes and what it receives. XML nodes cross as
+// referenced interfaces.
+//
+// The library ZorWebCast serves the engine as the class "Korvex.WebCast"
+// (CLSID_KorvexWebCast): create it with CoCreateInstance after its library
+// has registered itself in the user's class table (Platform/Com).
 
 #include "Common/Lib/PbpEditor.h"
 #include "Common/Lib/XmlDom.h"
+#include "Platform/Com/Dispatch.h"
 #include "Platform/Com/Variant.h"
 
-// {3C0B6A41-6A3E-4D5B-9E39-2C8D1E5A7F01}
-constexpr IID IID_IKorvexWebCast = {0x3C0B6A41, 0x6A3E, 0x4D5B, {0x9E, 0x39, 0x2C, 0x8D, 0x1E, 0x5A, 0x7F, 0x01}};
-// {3C0B6A42-6A3E-4D5B-9E39-2C8D1E5A7F01}
-constexpr IID IID_IKorvexWebCastPbp = {0x3C0B6A42, 0x6A3E, 0x4D5B, {0x9E, 0x39, 0x2C, 0x8D, 0x1E, 0x5A, 0x7F, 0x01}};
-// {3C0B6A43-6A3E-4D5B-9E39-2C8D1E5A7F01}
-constexpr CLSID CLSID_KorvexWebCast = {0x3C0B6A43, 0x6A3E, 0x4D5B, {0x9E, 0x39, 0x2C, 0x8D, 0x1E, 0x5A, 0x7F, 0x01}};
+// {69C6956A-B4B2-4E3C-B450-7B72CE51AEAD}
+constexpr IID IID_IKorvexWebCast = {0x69C6956A, 0xB4B2, 0x4E3C, {0xB4, 0x50, 0x7B, 0x72, 0xCE, 0x51, 0xAE, 0xAD}};
+// {CFCB0B24-B53F-4743-BD0C-FD4F7F531739}
+constexpr IID IID_IKorvexWebCastPbp = {0xCFCB0B24, 0xB53F, 0x4743, {0xBD, 0x0C, 0xFD, 0x4F, 0x7F, 0x53, 0x17, 0x39}};
+// {5B38FDE5-795C-4132-A5A7-4266B6EBAF1E}: the event interface (never raised).
+constexpr IID DIID__IKorvexWebCastEvents = {
+    0x5B38FDE5, 0x795C, 0x4132, {0xA5, 0xA7, 0x42, 0x66, 0xB6, 0xEB, 0xAF, 0x1E}};
+// {96DD7DC0-645A-4568-846C-5F3F755E2FA4}
+constexpr CLSID CLSID_KorvexWebCast = {0x96DD7DC0, 0x645A, 0x4568, {0x84, 0x6C, 0x5F, 0x3F, 0x75, 0x5E, 0x2F, 0xA4}};
+// {926F2478-69E4-4185-A4A6-E326DE8A1789}: the library's description of
+// its interfaces, version 1.0.
+constexpr GUID LIBID_ZORWEBCASTLib = {0x926F2478, 0x69E4, 0x4185, {0xA4, 0xA6, 0xE3, 0x26, 0xDE, 0x8A, 0x17, 0x89}};
+// The engine's settings pages.
+constexpr CLSID CLSID_PPKorvexWebCast = {0x214D969F, 0x427C, 0x43EE, {0xAD, 0x37, 0x2D, 0x20, 0x07, 0x40, 0x82, 0xF4}};
+constexpr CLSID CLSID_PPWebCastCSTV = {0x233CB5CE, 0xE613, 0x4EED, {0xB5, 0x33, 0x4E, 0xF7, 0xCD, 0x57, 0x80, 0x56}};
+constexpr CLSID CLSID_PPKorvexTidelink = {0xFA45AE44, 0x7C84, 0x4EA5, {0x87, 0xFC, 0x65, 0x8E, 0xA2, 0x10, 0x81, 0xFC}};
+constexpr CLSID CLSID_PPPlaywire = {0xF654B6EA, 0x46E3, 0x4A91, {0xAA, 0x54, 0x3F, 0xBB, 0x57, 0xE6, 0x01, 0xDF}};
+
+constexpr const char* kKorvexWebCastProgID = "Korvex.WebCast";
 
 #define ZOR_STRING_PROPERTY(Name)               \
     virtual HRESULT get_##Name(BSTR* pVal) = 0; \
@@ -24,7 +44,7 @@ constexpr CLSID CLSID_KorvexWebCast = {0x3C0B6A43, 0x6A3E, 0x4D5B, {0x9E, 0x39, 
     virtual HRESULT get_##Name(long* pVal) = 0; \
     virtual HRESULT put_##Name(long newVal) = 0;
 
-class IKorvexWebCast : public IUnknown {
+class IKorvexWebCast : public IDispatch {
 public:
     ZOR_STRING_PROPERTY(SeasonDBPath)
     ZOR_STRING_PROPERTY(UploadURL)
@@ -41,7 +61,7 @@ public:
     ZOR_LONG_PROPERTY(CompID)
     virtual HRESULT get_Running(long* pVal) = 0;
     // The engine's own IKorvexWebCastPbp.
-    virtual HRESULT get_PlayByPlay(IUnknown** ppVal) = 0;
+    virtual HRESULT get_PlayByPlay(IDispatch** ppVal) = 0;
     virtual HRESULT get_version(BSTR* pVal) = 0;
     virtual HRESULT SetOption(BSTR bstrName, VARIANT varValue) = 0;
     virtual HRESULT GetOption(BSTR bstrName, VARIANT* pvarValue) = 0;
@@ -90,7 +110,7 @@ public:
 #undef ZOR_LONG_PROPERTY
 
 // Each method also sets its success flag to 1 or 0.
-class IKorvexWebCastPbp : public IUnknown {
+class IKorvexWebCastPbp : public IDispatch {
 public:
     virtual HRESULT Add(long lIDParent, long lChildIndex, long lID, long lTeamID, BSTR bstrString, BSTR bstrShot,
                         long* bSuccess) = 0;
@@ -100,7 +120,3 @@ public:
     virtual HRESULT PbpAddXml(BSTR bstrRoot, long lParent, long lSibling, IXMLDOMNode* pNode, long* bSus) = 0;
     virtual HRESULT DeleteCstvPbpNodes(long lID, BSTR bstrRootName, long* pbSuccess) = 0;
 };
-
-// The one export of the library until its class factory: a new engine with
-// one reference held by the caller.
-extern "C" HRESULT ZorWebCastCreateEngine(IKorvexWebCast** engine);

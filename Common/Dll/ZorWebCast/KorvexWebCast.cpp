@@ -7,6 +7,7 @@
 #include <locale.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "Common/Dll/ZorWebCast/EngineFormat.h"
@@ -19,13 +20,15 @@ using namespace ZorWebCast;
 namespace {
 
 std::string LibraryFolder() {
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&ZorWebCastCreateEngine), &info) && info.dli_fname)
-        return std::filesystem::path(info.dli_fname).parent_path().string();
-    return std::string();
+    const std::string path = ZorWebCastModule().ModulePath();
+    return path.empty() ? std::string() : std::filesystem::path(path).parent_path().string();
 }
 
+// The program that loaded the library, which picks the stylesheets. Tests
+// that stand for a program other than their own runner name it in
+// PLIX_WEBCAST_HOST_PROGRAM.
 std::string ReadHostPath() {
+    if (const char* named = std::getenv("PLIX_WEBCAST_HOST_PROGRAM"); named && *named) return ToUpperAscii(named);
     char buf[4096];
     ssize_t n = ::readlink("/proc/self/exe", buf, sizeof(buf) - 1);
     return n > 0 ? ToUpperAscii(std::string(buf, static_cast<size_t>(n))) : std::string();
@@ -33,22 +36,13 @@ std::string ReadHostPath() {
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) HRESULT ZorWebCastCreateEngine(IKorvexWebCast** engine) {
-    if (!engine) return E_POINTER;
-    *engine = nullptr;
-    CKorvexWebCast* created = nullptr;
-    HRESULT hr = CKorvexWebCast::CreateInstance(&created);
-    if (FAILED(hr)) return hr;
-    *engine = static_cast<IKorvexWebCast*>(created);
-    return S_OK;
-}
-
 CSmartGIT& CKorvexWebCast::Git() {
     static CSmartGIT* const s_git = new CSmartGIT;
     return *s_git;
 }
 
-CKorvexWebCast::CKorvexWebCast() : m_outputs(MakeEngineOutputs()) {}
+CKorvexWebCast::CKorvexWebCast(IUnknown* outer)
+    : m_controlling(outer ? outer : static_cast<IUnknown*>(&m_inner)), m_outputs(MakeEngineOutputs()) {}
 
 CKorvexWebCast::~CKorvexWebCast() = default;
 
@@ -56,14 +50,26 @@ HRESULT CKorvexWebCast::CreateInstance(CKorvexWebCast** engine) {
     if (!engine) return E_POINTER;
     *engine = nullptr;
     auto* object = new CKorvexWebCast;
-    object->AddRef();
+    object->InternalAddRef();
     HRESULT hr = object->FinalConstruct();
     if (FAILED(hr)) {
-        object->Release();
+        object->InternalRelease();
         return hr;
     }
     *engine = object;
     return S_OK;
+}
+
+HRESULT CKorvexWebCast::CreateObject(IUnknown* outer, REFIID riid, void** ppv) {
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    if (outer && riid != IID_IUnknown) return CLASS_E_NOAGGREGATION;
+    auto* object = new CKorvexWebCast(outer);
+    object->InternalAddRef();  // held while it is set up
+    HRESULT hr = object->FinalConstruct();
+    if (SUCCEEDED(hr)) hr = object->InternalQueryInterface(riid, ppv);
+    object->InternalRelease();
+    return hr;
 }
 
 HRESULT CKorvexWebCast::FinalConstruct() {
@@ -103,7 +109,7 @@ HRESULT CKorvexWebCast::FinalConstruct() {
     return S_OK;
 }
 
-ULONG CKorvexWebCast::Release() {
+ULONG CKorvexWebCast::InternalRelease() {
     const ULONG left = --m_count;
     if (left == 0) {
         // The last reference: the loop is stopped and joined before
@@ -124,18 +130,36 @@ void CKorvexWebCast::FinalRelease() {
     }
 }
 
-HRESULT CKorvexWebCast::QueryInterface(REFIID riid, void** ppv) {
+HRESULT CKorvexWebCast::InternalQueryInterface(REFIID riid, void** ppv) {
     if (!ppv) return E_POINTER;
     *ppv = nullptr;
-    if (riid == IID_IUnknown || riid == IID_IKorvexWebCast)
+    if (riid == IID_IUnknown) {
+        // The identity is the engine's own IUnknown, also when aggregated.
+        *ppv = static_cast<IUnknown*>(&m_inner);
+        InternalAddRef();
+        return S_OK;
+    }
+    // In the order its model looks: the engine's interface first, IDispatch
+    // (that interface's) near the end.
+    if (riid == IID_IKorvexWebCast)
         *ppv = static_cast<IKorvexWebCast*>(this);
     else if (riid == IID_IConnectionPointContainer)
         *ppv = static_cast<IConnectionPointContainer*>(this);
+    else if (riid == IID_ISpecifyPropertyPages)
+        *ppv = static_cast<ISpecifyPropertyPages*>(this);
+    else if (riid == IID_IPersist || riid == IID_IPersistStorage)
+        *ppv = static_cast<IPersistStorage*>(this);
+    else if (riid == IID_IPersistStreamInit)
+        *ppv = static_cast<IPersistStreamInit*>(this);
+    else if (riid == IID_IPersistPropertyBag)
+        *ppv = static_cast<IPersistPropertyBag*>(this);
+    else if (riid == IID_IDispatch)
+        *ppv = static_cast<IKorvexWebCast*>(this);
     else if (riid == IID_IKorvexWebCastPbp)
         *ppv = static_cast<IKorvexWebCastPbp*>(this);
     else
         return E_NOINTERFACE;
-    AddRef();
+    AddRef();  // through the controlling object
     return S_OK;
 }
 
@@ -526,9 +550,13 @@ HRESULT CKorvexWebCast::get_Running(long* pVal) {
     return S_OK;
 }
 
-HRESULT CKorvexWebCast::get_PlayByPlay(IUnknown** ppVal) {
+HRESULT CKorvexWebCast::get_PlayByPlay(IDispatch** ppVal) {
     if (!ppVal) return E_POINTER;
-    return QueryInterface(IID_IKorvexWebCastPbp, reinterpret_cast<void**>(ppVal));
+    *ppVal = nullptr;
+    IKorvexWebCastPbp* pbp = nullptr;
+    HRESULT hr = QueryInterface(IID_IKorvexWebCastPbp, reinterpret_cast<void**>(&pbp));
+    if (SUCCEEDED(hr)) *ppVal = pbp;
+    return hr;
 }
 
 HRESULT CKorvexWebCast::get_version(BSTR* pVal) {

@@ -25,29 +25,44 @@
 
 #include "Common/Dll/ZorWebCast/CastSchedule.h"
 #include "Common/Dll/ZorWebCast/IKorvexWebCast.h"
+#include "Common/Dll/ZorWebCast/KorvexWebCastMembers.h"
 #include "Common/Dll/ZorWebCast/VnInetFile.h"
 #include "Common/Dll/ZorWebCast/WebCastOutputs.h"
 #include "Common/Dll/ZorWebCast/WebCastSettings.h"
 #include "Common/Lib/PbpEditor.h"
 #include "Common/Lib/SeasonReader.h"
 #include "Common/Lib/VnLocks.h"
+#include "Platform/Com/ComModule.h"
+#include "Platform/Com/Persist.h"
+
+// The library's classes and what keeps it in use (KorvexWebCastModule.cpp).
+CComModule& ZorWebCastModule();
 
 // In a namespace of its own: the program's webcast client has the same
 // class name, and tests link both.
 namespace ZorWebCast {
 
-class CKorvexWebCast final : public IKorvexWebCast,
-                             public IKorvexWebCastPbp,
+class CKorvexWebCast final : public CWebCastDualPart<IKorvexWebCast>,
+                             public CWebCastDualPart<IKorvexWebCastPbp>,
                              public IConnectionPointContainer,
+                             public ISpecifyPropertyPages,
+                             public IPersistStorage,
+                             public IPersistStreamInit,
+                             public IPersistPropertyBag,
                              private IPbpEditorHost {
 public:
     // A new engine, set up, with one reference held by the caller.
     static HRESULT CreateInstance(CKorvexWebCast** engine);
+    // For the class factory: a new engine, aggregated in `outer` when one is
+    // given (then riid must be IID_IUnknown and the engine's own IUnknown
+    // comes back), asked for riid.
+    static HRESULT CreateObject(IUnknown* outer, REFIID riid, void** ppv);
 
-    // IUnknown
-    HRESULT QueryInterface(REFIID riid, void** ppv) override;
-    ULONG AddRef() override { return ++m_count; }
-    ULONG Release() override;
+    // IUnknown: the controlling object's (the aggregating one's, or the
+    // engine's own).
+    HRESULT QueryInterface(REFIID riid, void** ppv) override { return m_controlling->QueryInterface(riid, ppv); }
+    ULONG AddRef() override { return m_controlling->AddRef(); }
+    ULONG Release() override { return m_controlling->Release(); }
 
     // IConnectionPointContainer: no connection points.
     HRESULT EnumConnectionPoints(IEnumConnectionPoints** points) override { return NoConnectionPoints(points); }
@@ -111,13 +126,34 @@ public:
     HRESULT Restart() override;
     HRESULT GetStatus(IXMLDOMNode** ppNode) override;
     HRESULT get_Running(long* pVal) override;
-    HRESULT get_PlayByPlay(IUnknown** ppVal) override;
+    HRESULT get_PlayByPlay(IDispatch** ppVal) override;
     HRESULT get_version(BSTR* pVal) override;
     HRESULT SetOption(BSTR bstrName, VARIANT varValue) override;
     HRESULT GetOption(BSTR bstrName, VARIANT* pvarValue) override;
     HRESULT get_OutType(unsigned long* pVal) override;
     HRESULT get_XmlDoc(IXMLDOMDocument2** ppVal) override;
     HRESULT FinalUpload(long* pVal) override;
+
+    // The saved settings (KorvexWebCastPersist.cpp): the mapped properties
+    // (WebCastPropertyMap), the options and, in a stream or storage, the
+    // trailing properties. Every property goes through the engine's own
+    // accessors, so their defaults and effects apply. Passwords are saved as
+    // they are (the format holds them): whoever keeps the bytes keeps them
+    // for the user alone.
+    HRESULT GetPages(CAUUID* pages) override;
+    HRESULT GetClassID(CLSID* clsid) override;
+    HRESULT IsDirty() override;
+    HRESULT InitNew() override;
+    HRESULT Load(IStream* stream) override;
+    HRESULT Save(IStream* stream, BOOL clearDirty) override;
+    HRESULT GetSizeMax(uint64_t* size) override;
+    HRESULT InitNew(IStorage* storage) override;
+    HRESULT Load(IStorage* storage) override;
+    HRESULT Save(IStorage* storage, BOOL sameAsLoad) override;
+    HRESULT SaveCompleted(IStorage* storage) override;
+    HRESULT HandsOffStorage() override;
+    HRESULT Load(IPropertyBag* bag, IErrorLog* log) override;
+    HRESULT Save(IPropertyBag* bag, BOOL clearDirty, BOOL saveAll) override;
 
     // IKorvexWebCastPbp
     HRESULT Add(long lIDParent, long lChildIndex, long lID, long lTeamID, BSTR bstrString, BSTR bstrShot,
@@ -228,8 +264,24 @@ public:
     void SetSettings(const SWebCastSettings& settings);
 
 private:
-    CKorvexWebCast();
+    // The engine's own IUnknown: its reference count and interfaces,
+    // whoever aggregates it.
+    class CInnerUnknown final : public IUnknown {
+    public:
+        explicit CInnerUnknown(CKorvexWebCast& engine) : m_engine(engine) {}
+        HRESULT QueryInterface(REFIID riid, void** ppv) override { return m_engine.InternalQueryInterface(riid, ppv); }
+        ULONG AddRef() override { return m_engine.InternalAddRef(); }
+        ULONG Release() override { return m_engine.InternalRelease(); }
+
+    private:
+        CKorvexWebCast& m_engine;
+    };
+
+    explicit CKorvexWebCast(IUnknown* outer = nullptr);
     ~CKorvexWebCast() override;
+    HRESULT InternalQueryInterface(REFIID riid, void** ppv);
+    ULONG InternalAddRef() { return ++m_count; }
+    ULONG InternalRelease();
     // The library's hold on the process-wide interface table, shared by
     // every engine of the process.
     static CSmartGIT& Git();
@@ -239,6 +291,11 @@ private:
     // IPbpEditorHost
     void EditorLog(const std::string& text) override { Log(text); }
     int ClearBothTrees(IXMLDOMDocument2* doc) override { return ClearPlayByPlay(doc); }
+
+    // A mapped property through the engine's IDispatch; a put of a
+    // RefreshTime that is not above 0 puts 10000 (and says so in the log).
+    HRESULT GetMapped(DISPID dispid, CComVariant& value);
+    HRESULT PutMapped(DISPID dispid, const VARIANT& value);
 
     HRESULT GetString(const std::string& member, BSTR* out, HRESULT nullResult = E_POINTER);
     HRESULT PutString(std::string& member, BSTR value);
@@ -264,6 +321,9 @@ private:
     bool ReadSnapshot(std::vector<SSnapTable>& snap, std::string& failure, bool& unchanged);
 
     std::atomic<ULONG> m_count{0};
+    CInnerUnknown m_inner{*this};
+    IUnknown* m_controlling;
+    CComModuleLock m_moduleLock{ZorWebCastModule()};
     mutable CVnCriticalSection m_lock;  // the engine lock
     CVnCriticalSection m_treeLock;      // taken while both trees are emptied
     CPbpWebCastEditor m_editor{*this};
@@ -278,6 +338,7 @@ private:
          m_playwireEnabled = 0, m_cstvEnabled = 0, m_tidelinkEnabled = 0, m_fileEnabled = 0, m_networkEnabled = 1,
          m_isWhiteBrand = 0;
     long m_compID = 0;
+    std::atomic<bool> m_requiresSave{false};
     long m_autoGenFileName = 0;
     std::map<std::string, CComVariant> m_options;  // names exact, ordered bytewise
     std::string m_hostPath;

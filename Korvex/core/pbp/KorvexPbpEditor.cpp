@@ -38,15 +38,23 @@ void OnRollback(std::function<void()> undo) {
 // While a match is webcast, each object placed or changed hands the webcast
 // its play-by-play nodes again, and each object removed takes them back.
 void PublishToWebCast(const IKorvexEditableObject* obj) {
-    if (CKorvexWebCast* client = GKorvexWebCast::GetWebCast()) obj->GetWebCastStringXml(client);
+    if (CKorvexWebCast* client = GKorvexWebCast::GetWebCast()) {
+        obj->GetWebCastStringXml(client);
+        client->ObjectPublished(*obj);
+    }
 }
 
-void WithdrawFromWebCast(const IZorLibEditableObject* obj) {
-    CKorvexWebCast* client = GKorvexWebCast::GetWebCast();
-    if (!client) return;
+void WithdrawNodes(CKorvexWebCast* client, const IZorLibEditableObject* obj) {
     static_cast<const IKorvexEditableObject*>(obj)->DeleteWebCastCstvPbpNodes(client);
     for (const IZorLibEditableObject* child = obj->GetFirstChild(); child; child = child->GetNext())
-        WithdrawFromWebCast(child);
+        WithdrawNodes(client, child);
+}
+
+void WithdrawFromWebCast(const IKorvexEditableObject* obj) {
+    CKorvexWebCast* client = GKorvexWebCast::GetWebCast();
+    if (!client) return;
+    WithdrawNodes(client, obj);
+    client->ObjectWithdrawn(*obj);
 }
 
 // Recomputes what the events derive from their plays in a period, and with

@@ -35,6 +35,10 @@ int TCompID::GetEntryMode() const {
     return Lookup("SELECT ENTRYMODE FROM COMPETITIONS WHERE COMPID = ?", m_value).AsInt();
 }
 
+int TCompID::NumberOfPeriods() const {
+    return Lookup("SELECT NUMPERIODS FROM COMPETITIONS WHERE COMPID = ?", m_value).AsInt();
+}
+
 std::string TTmID::GetName() const {
     return Lookup("SELECT COALESCE(NULLIF(LOCATION, ''), NICKNAME) FROM TEAMS WHERE TMID = ?", m_value).AsString();
 }

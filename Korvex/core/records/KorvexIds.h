@@ -23,6 +23,8 @@ public:
     TTmID GetHomeTeam() const;
     TTmID GetVisitorTeam() const;
     int GetEntryMode() const;
+    // The number of games the match holds (NUMPERIODS); 0 when it has no record.
+    int NumberOfPeriods() const;
 
 private:
     unsigned long m_value = 0;

@@ -5,6 +5,7 @@
 #include "Korvex/core/db/KorvexRecordSet.h"
 #include "Korvex/core/report/KorvexReportText.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
+#include "Korvex/core/settings/KvRegistry.h"
 #include "Platform/Format.h"
 
 CKorvexConference::CKorvexConference(unsigned long conferenceId, const std::string& season) {
@@ -32,6 +33,25 @@ int CKorvexConference::Set(unsigned long conferenceId, const std::string& season
         for (; !teams.IsEOF(); teams.MoveNext())
             m_teams.push_back(static_cast<unsigned long>(teams.GetFieldValueAsInt("TMID")));
     return 1;
+}
+
+int CKorvexConference::SetFromReportOptions(const std::string& season, std::string* reason) {
+    unsigned long id = 0;
+    const bool chosen = CKvRegistry().PoGetSelConf(&id) && id != 0;
+    std::string why;
+    if (!chosen) {
+        m_id = 0;
+        m_name.clear();
+        m_teams.clear();
+        why = "No conference is chosen for the conference reports (report option \"Selected Conference\").";
+    } else if (!Set(id, season)) {
+        why = Format(
+            "The report option \"Selected Conference\" names conference %lu, which the season \"%s\" does "
+            "not have.",
+            id, season.c_str());
+    }
+    if (reason) *reason = why;
+    return why.empty() ? 1 : 0;
 }
 
 std::string CKorvexConference::GetTeamIdArrayAsString() const {

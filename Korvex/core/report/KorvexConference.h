@@ -12,6 +12,10 @@ public:
 
     // Loads the conference of the season. 1 when it exists.
     int Set(unsigned long conferenceId, const std::string& season);
+    // Loads the conference chosen for conference reports (report option
+    // "Selected Conference") of the season. 1 when one is chosen and the
+    // season has it; 0 with the reason, in the user's words, otherwise.
+    int SetFromReportOptions(const std::string& season, std::string* reason);
     unsigned long GetID() const { return m_id; }
     const std::string& GetName() const { return m_name; }
     // The member teams, by team id.

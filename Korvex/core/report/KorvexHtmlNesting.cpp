@@ -24,7 +24,7 @@ std::string Lower(std::string s) {
     return s;
 }
 
-bool IsBlank(const std::string& text) {
+bool IsBlank(std::string_view text) {
     for (char c : text)
         if (!std::isspace(static_cast<unsigned char>(c))) return false;
     return true;
@@ -47,15 +47,28 @@ CKorvexHtmlNesting::EContext CKorvexHtmlNesting::Context() const {
     return EContext::Cell;
 }
 
+bool CKorvexHtmlNesting::TakesWholeTable() const {
+    const EContext c = Context();
+    return c == EContext::Body || c == EContext::Cell;
+}
+
 void CKorvexHtmlNesting::CloseTo(size_t size, std::string& out) {
     while (m_open.size() > size) {
-        out += "</" + m_open.back().name + ">";
+        out += "</";
+        out += m_open.back().name;
+        out += '>';
         m_open.pop_back();
     }
 }
 
-void CKorvexHtmlNesting::Open(const std::string& name, bool supplied, const std::string& tag, std::string& out) {
-    out += tag.empty() ? "<" + name + ">" : tag;
+void CKorvexHtmlNesting::Open(const std::string& name, bool supplied, std::string_view tag, std::string& out) {
+    if (tag.empty()) {
+        out += '<';
+        out += name;
+        out += '>';
+    } else {
+        out += tag;
+    }
     m_open.push_back({name, supplied});
 }
 
@@ -71,7 +84,7 @@ void CKorvexHtmlNesting::EnsureCell(std::string& out) {
     Open("td", true, "", out);
 }
 
-void CKorvexHtmlNesting::StartTag(const std::string& name, const std::string& tag, bool selfClosing, std::string& out) {
+void CKorvexHtmlNesting::StartTag(const std::string& name, std::string_view tag, bool selfClosing, std::string& out) {
     const int i = InnermostTableItem();
     const std::string item = i < 0 ? std::string() : m_open[static_cast<size_t>(i)].name;
     if (name == "table") {
@@ -150,7 +163,7 @@ void CKorvexHtmlNesting::EndTag(const std::string& name, std::string& out) {
     }
 }
 
-void CKorvexHtmlNesting::Text(const std::string& text, std::string& out) {
+void CKorvexHtmlNesting::Text(std::string_view text, std::string& out) {
     if (text.empty()) return;
     if (!IsBlank(text)) {
         const EContext c = Context();
@@ -159,13 +172,15 @@ void CKorvexHtmlNesting::Text(const std::string& text, std::string& out) {
     out += text;
 }
 
-std::string CKorvexHtmlNesting::Feed(const std::string& markup) {
+std::string CKorvexHtmlNesting::Feed(const std::string& input) {
+    const std::string_view markup(input);
     std::string out;
     out.reserve(markup.size() + 16);
     size_t pos = 0;
+    std::string name;
     while (pos < markup.size()) {
         const size_t lt = markup.find('<', pos);
-        if (lt == std::string::npos) {
+        if (lt == std::string_view::npos) {
             Text(markup.substr(pos), out);
             break;
         }
@@ -174,7 +189,7 @@ std::string CKorvexHtmlNesting::Feed(const std::string& markup) {
         if (markup.compare(lt, 4, "<!--") == 0) {
             Text(markup.substr(pos, lt - pos), out);
             const size_t end = markup.find("-->", lt + 4);
-            if (end == std::string::npos) break;
+            if (end == std::string_view::npos) break;
             out += markup.substr(lt, end + 3 - lt);
             pos = end + 3;
             continue;
@@ -183,14 +198,15 @@ std::string CKorvexHtmlNesting::Feed(const std::string& markup) {
         const size_t nameAt = lt + (isEnd ? 2 : 1);
         if (nameAt >= markup.size() || !std::isalpha(static_cast<unsigned char>(markup[nameAt]))) {
             // Not a tag: a lone '<' is made text.
-            Text(markup.substr(pos, lt - pos) + "&lt;", out);
+            Text(std::string(markup.substr(pos, lt - pos)) + "&lt;", out);
             pos = lt + 1;
             continue;
         }
         Text(markup.substr(pos, lt - pos), out);
         size_t k = nameAt;
         while (k < markup.size() && (std::isalnum(static_cast<unsigned char>(markup[k])))) ++k;
-        const std::string name = Lower(markup.substr(nameAt, k - nameAt));
+        name.assign(markup.substr(nameAt, k - nameAt));
+        name = Lower(std::move(name));
         // The end of the tag, past quoted attribute values.
         char quote = 0;
         while (k < markup.size() && (quote || markup[k] != '>')) {
@@ -204,7 +220,7 @@ std::string CKorvexHtmlNesting::Feed(const std::string& markup) {
             // An unfinished tag is not written.
             break;
         }
-        const std::string tag = markup.substr(lt, k + 1 - lt);
+        const std::string_view tag = markup.substr(lt, k + 1 - lt);
         const bool selfClosing = tag.size() >= 2 && tag[tag.size() - 2] == '/';
         if (isEnd)
             EndTag(name, out);

@@ -15,6 +15,7 @@
 // Text between tags passes unchanged (it is escaped where it was made).
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CKorvexHtmlNesting {
@@ -25,6 +26,9 @@ public:
     std::string Finish();
     // Elements open now, outermost first (lower case).
     std::vector<std::string> OpenElements() const;
+    // Whether a whole table (its start, rows of cells and its end) may be
+    // written here as it is: outside any table, or inside a cell.
+    bool TakesWholeTable() const;
 
 private:
     struct SOpen {
@@ -36,11 +40,11 @@ private:
     EContext Context() const;
     int InnermostTableItem() const;  // index of the innermost table, tr, td or th; -1
     void CloseTo(size_t size, std::string& out);
-    void Open(const std::string& name, bool supplied, const std::string& tag, std::string& out);
+    void Open(const std::string& name, bool supplied, std::string_view tag, std::string& out);
     void EnsureCell(std::string& out);
-    void StartTag(const std::string& name, const std::string& tag, bool selfClosing, std::string& out);
+    void StartTag(const std::string& name, std::string_view tag, bool selfClosing, std::string& out);
     void EndTag(const std::string& name, std::string& out);
-    void Text(const std::string& text, std::string& out);
+    void Text(std::string_view text, std::string& out);
 
     std::vector<SOpen> m_open;
 };

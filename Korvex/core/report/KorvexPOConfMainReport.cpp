@@ -6,6 +6,7 @@
 #include "Korvex/core/report/KorvexReportText.h"
 #include "Korvex/core/settings/KvRegistry.h"
 #include "Platform/Format.h"
+#include "Platform/KorvexIniFile.h"
 
 namespace {
 
@@ -15,8 +16,17 @@ const char kMinAvg[] = " Min Average";
 const char kMinPercent[] = " Min Percent";
 const char kMinPlayed[] = "Min Percent Played";
 
-// A minimum for show: "" for none, else the number as it reads best.
-std::string MinimumText(double value) { return value > 0 ? FormatNumber(value) : std::string(); }
+// A minimum for show: "" for none, else the number as it reads best, a
+// fraction without its leading 0 as the reports write fractions (".25").
+std::string MinimumText(double value) {
+    if (!(value > 0)) return std::string();
+    const std::string text = FormatNumber(value);
+    return text.compare(0, 2, "0.") == 0 ? text.substr(1) : text;
+}
+
+// A share of games and a minimum percentage are fractions; more than the
+// whole asks for nothing anyone can meet, and counts as none.
+double Share(double value) { return std::isfinite(value) && value > 0 && value <= 1 ? value : 0; }
 
 }  // namespace
 
@@ -33,9 +43,8 @@ int CKorvexPOConfMainReport::ParseRows(const std::string& text, int fallback) {
     const std::string t = Trim(text);
     int value = 0;
     auto res = std::from_chars(t.data(), t.data() + t.size(), value);
-    if (t.empty() || res.ec != std::errc() || res.ptr != t.data() + t.size() || value < 1 || value > 1000)
-        return fallback;
-    return value;
+    if (t.empty() || res.ec != std::errc() || res.ptr != t.data() + t.size() || value > 1000) return fallback;
+    return value < 1 ? 1 : value;
 }
 
 void CKorvexPOConfMainReport::AddSubReport(const std::string& key, int isPercent, const std::string& description) {
@@ -51,15 +60,19 @@ std::string CKorvexPOConfMainReport::Section(const std::string& reportKey) const
 }
 
 int CKorvexPOConfMainReport::LoadSettings(const std::string& reportKey) {
-    CKvRegistry settings;
+    // One reading of the settings file for all the keys.
+    const auto file = CKorvexIniFile::LoadShared(CKvRegistry::GetSettingsFilePath());
     const std::string section = Section(reportKey);
+    auto get = [&](const std::string& key, const char* def) {
+        return file ? file->GetString(section, key, def) : std::string(def);
+    };
     for (SSub& s : m_subs) {
-        s.include = settings.GetString(section, s.key + kInclude, "1") == "0" ? 0 : 1;
-        s.rows = ParseRows(settings.GetString(section, s.key + kRows, ""), kDefaultRows);
-        s.minAvg = ParseMinimum(settings.GetString(section, s.key + kMinAvg, ""));
-        s.minPercent = ParseMinimum(settings.GetString(section, s.key + kMinPercent, ""));
+        s.include = get(s.key + kInclude, "1") == "0" ? 0 : 1;
+        s.rows = ParseRows(get(s.key + kRows, ""), kDefaultRows);
+        s.minAvg = ParseMinimum(get(s.key + kMinAvg, ""));
+        s.minPercent = Share(ParseMinimum(get(s.key + kMinPercent, "")));
     }
-    m_minPercentPlayed = ParseMinimum(settings.GetString(section, kMinPlayed, ""));
+    m_minPercentPlayed = Share(ParseMinimum(get(kMinPlayed, "")));
     return 1;
 }
 
@@ -100,17 +113,15 @@ void CKorvexPOConfMainReport::SetIncludeInOverallReport(int i, int include) {
     if (SSub* s = Sub(i)) s->include = include ? 1 : 0;
 }
 void CKorvexPOConfMainReport::SetNumRecordsToShow(int i, int rows) {
-    if (SSub* s = Sub(i)) s->rows = rows >= 1 && rows <= 1000 ? rows : kDefaultRows;
+    if (SSub* s = Sub(i)) s->rows = rows > 1000 ? kDefaultRows : (rows < 1 ? 1 : rows);
 }
 void CKorvexPOConfMainReport::SetMinAvgValue(int i, double value) {
     if (SSub* s = Sub(i)) s->minAvg = std::isfinite(value) && value > 0 ? value : 0;
 }
 void CKorvexPOConfMainReport::SetMinPercent(int i, double value) {
-    if (SSub* s = Sub(i)) s->minPercent = std::isfinite(value) && value > 0 ? value : 0;
+    if (SSub* s = Sub(i)) s->minPercent = Share(value);
 }
-void CKorvexPOConfMainReport::SetMinPercentPlayed(double share) {
-    m_minPercentPlayed = std::isfinite(share) && share > 0 ? share : 0;
-}
+void CKorvexPOConfMainReport::SetMinPercentPlayed(double share) { m_minPercentPlayed = Share(share); }
 
 const CKorvexPOColumnArray* CKorvexPOConfMainReport::GetPOColumnArray(int i) const {
     return Sub(i) ? &Sub(i)->columns : nullptr;

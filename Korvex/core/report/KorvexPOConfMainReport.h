@@ -30,9 +30,12 @@ public:
     int GetIncludeInOverallReport(int i) const;
     int GetNumRecordsToShow(int i) const;
     double GetMinAvgValue(int i) const;
+    // A fraction (".250"); above 1 counts as none.
     double GetMinPercent(int i) const;
     std::string GetMinAvgValueAsString(int i) const;
     std::string GetMinPercentAsString(int i) const;
+    // The share of its team's games (0 to 1) a player must have played; 0
+    // for none (a share above 1 counts as none).
     double GetMinPercentPlayed() const { return m_minPercentPlayed; }
 
     void SetIncludeInOverallReport(int i, int include);
@@ -47,7 +50,9 @@ public:
     // A minimum as the user typed it: a number of at least 0; anything else
     // (text, a negative or endless number) counts as none, 0.
     static double ParseMinimum(const std::string& text);
-    // A number of rows: 1 to 1000; anything else gives the default.
+    // A number of rows: 1 to 1000, a whole number below 1 counting as 1 (a
+    // list still shows its first row and the rows tied with it); anything
+    // else gives the default.
     static int ParseRows(const std::string& text, int fallback);
 
     static constexpr int kDefaultRows = 10;

@@ -30,6 +30,7 @@ const char kPageStyle[] =
     "hr{border:0;border-top:1px solid #808080;margin:2px 0}"
     "h1.report-name{font-size:larger;margin:4px 0 8px 0}"
     "a{color:#003399}"
+    "tr.shade{background:#eef1f6}"
     "@media print{.page-break{break-before:page}}";
 
 // A font name as it may stand in the style: letters, digits and blanks.
@@ -53,34 +54,40 @@ const char* FontSize(int size) {
     return kSizes[(size < 1 ? 2 : (size > 7 ? 7 : size)) - 1];
 }
 
+// The checks run for every report: their statements are kept on the connection.
+bool Exists(CKorvexDatabase& db, const char* sql, unsigned long id) {
+    CKorvexStatement& st = db.Cached(sql);
+    st.Bind(1, static_cast<int64_t>(id));
+    const bool found = st.Step();
+    st.Reset();
+    return found;
+}
+
 bool MatchExists(CKorvexDatabase& db, unsigned long compId) {
-    CKorvexStatement st(db, "SELECT 1 FROM COMPETITIONS WHERE COMPID = ?");
-    st.Bind(1, static_cast<int64_t>(compId));
-    return st.Step();
+    return Exists(db, "SELECT 1 FROM COMPETITIONS WHERE COMPID = ?", compId);
 }
 
 // The first of the ids that names no match; 0 when all do.
 unsigned long MissingMatch(CKorvexDatabase& db, const std::vector<unsigned long>& ids) {
     if (ids.empty()) return 0;
-    CKorvexStatement st(db,
-                        "SELECT COUNT(DISTINCT COMPID) FROM COMPETITIONS WHERE COMPID IN (SELECT value FROM "
-                        "json_each(?))");
+    CKorvexStatement& st =
+        db.Cached("SELECT COUNT(DISTINCT COMPID) FROM COMPETITIONS WHERE COMPID IN (SELECT value FROM json_each(?))");
     std::string list = "[";
     for (size_t i = 0; i < ids.size(); ++i) list += (i ? "," : "") + std::to_string(ids[i]);
     st.Bind(1, list + "]");
     std::vector<unsigned long> distinct = ids;
     std::sort(distinct.begin(), distinct.end());
     distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
-    if (st.Step() && static_cast<size_t>(st.ColumnInt(0)) == distinct.size()) return 0;
+    const bool all = st.Step() && static_cast<size_t>(st.ColumnInt(0)) == distinct.size();
+    st.Reset();
+    if (all) return 0;
     for (unsigned long id : distinct)
         if (!MatchExists(db, id)) return id;
     return 0;
 }
 
 bool TeamExists(CKorvexDatabase& db, unsigned long teamId) {
-    CKorvexStatement st(db, "SELECT 1 FROM TEAMS WHERE TMID = ?");
-    st.Bind(1, static_cast<int64_t>(teamId));
-    return st.Step();
+    return Exists(db, "SELECT 1 FROM TEAMS WHERE TMID = ?", teamId);
 }
 
 bool IsPlainFileName(const std::string& name) {
@@ -326,6 +333,10 @@ void CKorvexPrint::StartRow(const std::string& align, const std::string& style, 
     Write(m_html.RowStart(align, style, reserved));
 }
 
+void CKorvexPrint::StartShadedRow(unsigned long color, const std::string& align, const std::string& style) {
+    Write(m_html.RowStart(color, align, style));
+}
+
 void CKorvexPrint::EndRow() { Write(m_html.RowEnd()); }
 
 void CKorvexPrint::StartCell(const std::string& align, int span, const std::string& valign, const std::string& style) {
@@ -415,21 +426,41 @@ int CKorvexPrint::DrawTableConference(const CKorvexPOColumnArray& columns, CKorv
         FailReport("A table's query did not run.");
         return 0;
     }
-    DrawTableStart(columns, 0, width, 0, 0);
+    // The table is made whole (the markup DrawTableStart, AddCell and
+    // EndTable write, each cell start made once per column) and written at
+    // once: where a whole table may stand, it needs no mending.
+    std::string table = m_html.TableStart(width) + m_html.RowStart();
+    for (int i = 0; i < columns.GetSize(); ++i) {
+        const SKorvexPOColumn& c = columns.GetAt(i);
+        if (c.printable)
+            table += m_html.CellStart(columns.GetJustificationAsString(i), "", 1, 1, 2, 1, 1) + c.heading +
+                     m_html.CellEnd(1);
+    }
+    table += m_html.RowEnd();
+    const int limit = recordsToShow < 1 ? 1 : recordsToShow;
+    const double share = gamesPlayedField.empty() ? 0 : ConfRepGetMinPercentPlayed();
+    std::vector<std::string> starts(static_cast<size_t>(columns.GetSize()));
+    for (int i = 0; i < columns.GetSize(); ++i)
+        starts[static_cast<size_t>(i)] =
+            m_html.CellStart(columns.GetJustificationAsString(i), "TOP", 1, 1, 2, 1, 0, std::string());
     int rows = 0;
-    for (; !set.IsEOF() && (recordsToShow <= 0 || rows < recordsToShow); set.MoveNext()) {
-        if (!gamesPlayedField.empty()) {
+    for (; !set.IsEOF() && rows < limit; set.MoveNext()) {
+        if (share > 0) {
             const unsigned long team = static_cast<unsigned long>(set.GetFieldValueAsInt("TMID"));
-            if (set.GetFieldValueAsDouble(gamesPlayedField) < ConfRepGetGamesPlayed(team)) continue;
+            if (set.GetFieldValueAsDouble(gamesPlayedField) < share * ConfRepGetGamesPlayed(team)) continue;
         }
-        StartRow();
+        table += m_html.RowStart();
         for (int i = 0; i < columns.GetSize(); ++i)
             if (columns.GetAt(i).printable)
-                AddCell(FormatColumnValue(columns, i, set), columns.GetJustificationAsString(i));
-        EndRow();
+                table += starts[static_cast<size_t>(i)] + FormatColumnValue(columns, i, set) + m_html.CellEnd();
+        table += m_html.RowEnd();
         ++rows;
     }
-    EndTable();
+    table += m_html.TableEnd();
+    if (m_inBody && m_file.IsOpen() && m_nesting.TakesWholeTable())
+        m_file.Write(table);
+    else
+        Write(table);
     return rows;
 }
 

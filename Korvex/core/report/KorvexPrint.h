@@ -50,6 +50,9 @@ public:
     // ----- virtual operations, in slot order
     // Games (sets) a team played, for the conference tables' minimum share.
     virtual int ConfRepGetGamesPlayed(unsigned long teamId);
+    // The share (0 to 1) of its team's games a player must have played to
+    // be listed in a conference table; 0 for none.
+    virtual double ConfRepGetMinPercentPlayed() { return 0; }
     // A match's game scores before a conference table counts them; the core
     // changes nothing (0).
     virtual int ConfUpdateGameScore(unsigned long compId, unsigned long* home, unsigned long* visitor);
@@ -135,6 +138,8 @@ public:
     void StartTable(const std::string& width, int border = 0, int padding = 0, int spacing = 0, int reserved = 0);
     void EndTable();
     void StartRow(const std::string& align = "", const std::string& style = "", int reserved = 0);
+    // A row on a background colour (0xRRGGBB), such as every second line of a long list.
+    void StartShadedRow(unsigned long color, const std::string& align = "", const std::string& style = "");
     void EndRow();
     void StartCell(const std::string& align = "", int span = 1, const std::string& valign = "TOP",
                    const std::string& style = "");
@@ -168,9 +173,10 @@ public:
     int DrawTable(const CKorvexPOColumnArray& columns, CKorvexRecordSet& set, int totals, const std::string& label,
                   int position);
     // A conference sub-report's table: the heading row, then at most
-    // recordsToShow rows of the set (0: all). With a games-played field, a
-    // row whose games played are below ConfRepGetGamesPlayed of its team
-    // (the set's TMID) is left out. The number of rows written.
+    // recordsToShow rows of the set (below 1: one). With a games-played
+    // field, a row whose games played are below ConfRepGetMinPercentPlayed
+    // of ConfRepGetGamesPlayed of its team (the set's TMID) is left out and
+    // not counted. The number of rows written.
     int DrawTableConference(const CKorvexPOColumnArray& columns, CKorvexRecordSet& set, int recordsToShow, int reserved,
                             const std::string& gamesPlayedField, int reserved2, const std::string& width, int a = 0,
                             int b = 0);

@@ -7,7 +7,7 @@
 #include "Platform/UIService.h"
 
 int CKorvexReportList::AddString(const std::string& title) {
-    items.push_back({title, -1});
+    items.push_back({title, -1, false});
     return static_cast<int>(items.size()) - 1;
 }
 
@@ -19,6 +19,14 @@ int CKorvexReportList::SetItemData(int index, int id) {
 
 int CKorvexReportList::GetItemData(int index) const {
     return index < 0 || index >= GetCount() ? -1 : items[static_cast<size_t>(index)].id;
+}
+
+bool CKorvexReportList::GetSel(int index) const {
+    return index >= 0 && index < GetCount() && items[static_cast<size_t>(index)].selected;
+}
+
+void CKorvexReportList::SetSel(int index, bool selected) {
+    if (index >= 0 && index < GetCount()) items[static_cast<size_t>(index)].selected = selected;
 }
 
 CKorvexPrintOutsModel::CKorvexPrintOutsModel() {

@@ -32,6 +32,16 @@ public:
     virtual int GetCount() const = 0;
     // An entry's report id; -1 for none.
     virtual int GetItemData(int index) const = 0;
+    // Whether an entry is selected (a list of which several can be chosen);
+    // a list without a selection has none.
+    virtual bool GetSel(int index) const {
+        (void)index;
+        return false;
+    }
+    virtual void SetSel(int index, bool selected) {
+        (void)index;
+        (void)selected;
+    }
 };
 
 // A list kept in memory (the dialog without a window, tests).
@@ -41,9 +51,12 @@ public:
     int SetItemData(int index, int id) override;
     int GetCount() const override { return static_cast<int>(items.size()); }
     int GetItemData(int index) const override;
+    bool GetSel(int index) const override;
+    void SetSel(int index, bool selected) override;
     struct SItem {
         std::string title;
         int id = -1;
+        bool selected = false;
     };
     std::vector<SItem> items;
 };

@@ -75,6 +75,17 @@ int CKorvexReportFile::CommitPages(const std::vector<std::pair<std::string, std:
         }
         staged.push_back(staging(path));
     }
+    // A page that would meet a folder (or anything but a file) is refused
+    // before any page is put in place.
+    for (const auto& page : pages) {
+        std::error_code ec;
+        const fs::file_status st = fs::symlink_status(page.first, ec);
+        if (fs::exists(st) && !fs::is_regular_file(fs::status(page.first, ec))) {
+            unstage();
+            if (error) *error = "Cannot replace " + page.first + ": it is not a file.";
+            return 0;
+        }
+    }
     std::set<std::string> folders;
     for (size_t i = 0; i < pages.size(); ++i) {
         if (::rename(staged[i].c_str(), pages[i].first.c_str()) != 0) {

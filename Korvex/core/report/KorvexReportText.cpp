@@ -10,7 +10,10 @@
 std::string KorvexFormatDecimals(double value, int decimals, bool percent) {
     if (!std::isfinite(value)) value = 0;
     decimals = decimals < 0 ? 0 : (decimals > 9 ? 9 : decimals);
-    std::string out = Format("%.*f", decimals, value);
+    // Fixed notation rounded as printf rounds it, without its cost or locale.
+    char buf[400];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+    std::string out = res.ec == std::errc() ? std::string(buf, res.ptr) : Format("%.*f", decimals, value);
     if (!out.empty() && out[0] == '-' && out.find_first_not_of("-0.") == std::string::npos)
         out.erase(0, 1);  // no negative zero
     if ((percent || decimals == 3) && decimals > 0) {

@@ -73,6 +73,13 @@ std::string CKorvexStringGeneratorHTML::RowStart(const std::string& align, const
     return "<tr" + Attributes(style, css) + ">";
 }
 
+std::string CKorvexStringGeneratorHTML::RowStart(unsigned long color, const std::string& align,
+                                                 const std::string& style) const {
+    std::string css = Format("background-color:#%06lX", color & 0xFFFFFFul);
+    AddCss(css, "text-align", TextAlign(align));
+    return "<tr" + Attributes(style, css) + ">";
+}
+
 std::string CKorvexStringGeneratorHTML::RowEnd() const { return "</tr>\n"; }
 
 std::string CKorvexStringGeneratorHTML::CellStart(const std::string& align, const std::string& valign, int nowrap,

@@ -14,6 +14,8 @@ public:
                            int reserved = 0) const;
     std::string TableEnd() const;
     std::string RowStart(const std::string& align = "", const std::string& style = "", int reserved = 0) const;
+    // A row on a background colour (0xRRGGBB).
+    std::string RowStart(unsigned long color, const std::string& align, const std::string& style) const;
     std::string RowEnd() const;
     // A cell (heading 1: a heading cell) spanning span columns; nowrap 1
     // keeps its text on one line (figures such as "(3-1)").

@@ -73,26 +73,38 @@ int CKorvexRules::GetBoolRule(const std::string& key, int def) const {
     return v && CKorvexIniFile::ParseBool(*v, b) ? b : def;
 }
 
-int CKorvexRules::SetIntRule(const std::string& key, int value) { return SetRule(key, Format("%d", value)); }
+std::string CKorvexRules::IntRuleText(int value) { return Format("%d", value); }
 
-int CKorvexRules::SetBoolRule(const std::string& key, int value) { return SetRule(key, value ? "TRUE" : "FALSE"); }
+std::string CKorvexRules::BoolRuleText(int value) { return value ? "TRUE" : "FALSE"; }
 
-int CKorvexRules::SetRule(const std::string& key, const std::string& value) {
+int CKorvexRules::SetIntRule(const std::string& key, int value) { return SetRule(key, IntRuleText(value)); }
+
+int CKorvexRules::SetBoolRule(const std::string& key, int value) { return SetRule(key, BoolRuleText(value)); }
+
+int CKorvexRules::SetRules(const std::vector<std::pair<std::string, std::string>>& rules) {
     m_lastError.clear();
     if (m_path.empty()) {
         m_lastError = "No rules file is loaded.";
         return 0;
     }
     std::map<std::string, std::string> written;
+    std::string refused;
     int ok = CKorvexIniFile::Update(
         m_path,
         [&](CKorvexIniFile& ini) {
-            if (!ini.SetString(kSection, key, value)) return false;
+            for (const auto& [key, value] : rules)
+                if (!ini.SetString(kSection, key, value)) {
+                    refused = Format("The rule \"%s\" cannot be written.", key.c_str());
+                    return false;
+                }
             written = RulesOf(ini);
             return true;
         },
         &m_lastError);
-    if (!ok) return 0;
+    if (!ok) {
+        if (!refused.empty()) m_lastError = refused;
+        return 0;
+    }
     // The file as now written, with any change another holder made before.
     m_values = std::move(written);
     m_initialized = true;

@@ -12,6 +12,8 @@
 
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 class CKorvexRules {
 public:
@@ -41,13 +43,19 @@ public:
     // nothing is loaded or the file could not be written (GetLastError).
     int SetIntRule(const std::string& key, int value);
     int SetBoolRule(const std::string& key, int value);
+    // Writes several rules in one write of the file: all of them land, or
+    // none does and the file stays as it was (GetLastError). Values are
+    // rule texts as the setters write them (IntRuleText, BoolRuleText).
+    int SetRules(const std::vector<std::pair<std::string, std::string>>& rules);
+    static std::string IntRuleText(int value);
+    static std::string BoolRuleText(int value);
     const std::string& GetLastError() const { return m_lastError; }
 
     // "<season folder>/Rules.ini"; empty for an invalid season name.
     static std::string GetRulesFilePath(const std::string& season);
 
 private:
-    int SetRule(const std::string& key, const std::string& value);
+    int SetRule(const std::string& key, const std::string& value) { return SetRules({{key, value}}); }
     const std::string* Find(const std::string& key) const;
 
     std::string m_path;

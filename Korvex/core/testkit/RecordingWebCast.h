@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "Korvex/core/pbp/KorvexEditableObject.h"
 #include "Korvex/core/webcast/KorvexWebCastClient.h"
 
 class CRecordingWebCast : public CKorvexWebCast {
@@ -50,17 +51,28 @@ public:
         m_log.emplace_back(false, deleted.size() - 1);
         return 1;
     }
+    void ObjectPublished(const IKorvexEditableObject& obj) override {
+        published.push_back(obj.GetWebCastID());
+        publishedAfterNodes.push_back(added.size());
+    }
+    void ObjectWithdrawn(const IKorvexEditableObject& obj) override { withdrawn.push_back(obj.GetWebCastID()); }
 
     // The nodes added and not removed since, in the order they were added.
     std::vector<CKorvexXmlNode> LiveNodes() const {
         std::vector<CKorvexXmlNode> live;
+        for (const auto& a : LiveAdded()) live.push_back(a.node);
+        return live;
+    }
+    // The same with where each was put.
+    std::vector<SAdded> LiveAdded() const {
+        std::vector<SAdded> live;
         for (const auto& event : m_log) {
             if (event.first) {
-                live.push_back(added[event.second].node);
+                live.push_back(added[event.second]);
             } else {
                 const std::string id = std::to_string(deleted[event.second].id);
-                std::erase_if(live, [&](const CKorvexXmlNode& n) {
-                    const std::string* nid = n.GetAttribute(kIdAttribute);
+                std::erase_if(live, [&](const SAdded& a) {
+                    const std::string* nid = a.node.GetAttribute(kIdAttribute);
                     return nid && *nid == id;
                 });
             }
@@ -71,6 +83,10 @@ public:
     std::vector<std::pair<std::string, std::string>> options;
     std::vector<SAdded> added;
     std::vector<SDeleted> deleted;
+    // The ids of the objects the editor said were placed or changed, and
+    // removed; with each published one, how many nodes had been added then.
+    std::vector<uint32_t> published, withdrawn;
+    std::vector<size_t> publishedAfterNodes;
     int nodesAsked = 0;
     bool refuseNodes = false;
 

@@ -33,6 +33,8 @@ private:
     std::string m_text;
 };
 
+class IKorvexEditableObject;
+
 // The webcast client. Node ids are the ids of the match objects
 // (IKorvexEditableObject::GetWebCastID): unique, never 0; 0 means none.
 class CKorvexWebCast {
@@ -47,7 +49,8 @@ public:
     // Sets one of the webcast's options ("CurPoss", "xmlversion", ...).
     // 1 when the engine took it.
     virtual int SetOption(const std::string& name, const std::string& value) = 0;
-    int SetOption(const std::string& name, long value);
+    // A number; by default handed on as its decimal text.
+    virtual int SetOption(const std::string& name, long value);
 
     // A new element for the play-by-play, not yet in the webcast: the name,
     // the text, and the id as its attribute "ID" (none for id 0). 1 with the
@@ -63,6 +66,14 @@ public:
     // Removes every node with the id from the play-by-play under `root`.
     // 1 when any was removed.
     virtual int DeleteCstvPbpNodes(uint32_t id, const std::string& root) = 0;
+
+    // The play-by-play editor's notices: an object of the match was placed
+    // or changed (called after the object handed over its own nodes), or
+    // removed with everything below it (the object is out of the match but
+    // not yet freed). Clients that show the match's play-by-play tree
+    // follow them; by default nothing happens.
+    virtual void ObjectPublished(const IKorvexEditableObject& obj) { (void)obj; }
+    virtual void ObjectWithdrawn(const IKorvexEditableObject& obj) { (void)obj; }
 };
 
 class GKorvexWebCast {

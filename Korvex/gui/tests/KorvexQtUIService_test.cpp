@@ -4,8 +4,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -74,6 +79,77 @@ TEST_F(QtUIService, WaitCursorNests) {
     ui.SetWaitCursor(false);
     ui.SetWaitCursor(false);  // one too many does no harm
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(QtUIService, PromptGivesTheTypedTextBoundedByTheLimitAndCancelKeepsTheOld) {
+    CKorvexQtUIService ui;
+    std::string text = "old";
+    QString title, label;
+    WhenShown<QInputDialog>([&](QInputDialog* dlg) {
+        title = dlg->windowTitle();
+        label = dlg->labelText();
+        QLineEdit* edit = dlg->findChild<QLineEdit*>();
+        edit->selectAll();
+        QTest::keyClicks(edit, "Spring 2027 extra");
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    EXPECT_EQ(ui.PromptString("New Season", "Name of the season:", text, 11), 1);
+    EXPECT_EQ(text, "Spring 2027");
+    EXPECT_EQ(title, "New Season");
+    EXPECT_EQ(label, "Name of the season:");
+
+    WhenShown<QInputDialog>([](QInputDialog* dlg) {
+        QTest::keyClicks(dlg->findChild<QLineEdit*>(), "changed");
+        QTest::keyClick(dlg, Qt::Key_Escape);
+    });
+    EXPECT_EQ(ui.PromptString("", "Name:", text), 0);
+    EXPECT_EQ(text, "Spring 2027");
+}
+
+TEST_F(QtUIService, PopupMenuGivesTheChosenItemsIdOrZero) {
+    CKorvexQtUIService ui;
+    std::vector<SUIMenuItem> items = {
+        {0, "Incoming Sub:", false}, SUIMenuItem::Separator(), {12, "#4 Patel"}, {13, "#7 Lindqvist"}};
+    QStringList texts;
+    WhenShown<QMenu>([&](QMenu* menu) {
+        for (QAction* a : menu->actions()) texts << (a->isSeparator() ? "-" : a->text());
+        for (QAction* a : menu->actions())
+            if (a->data().toInt() == 13) menu->setActiveAction(a);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    EXPECT_EQ(ui.TrackPopupMenu(items), 13);
+    EXPECT_EQ(texts, (QStringList{"Incoming Sub:", "-", "#4 Patel", "#7 Lindqvist"}));
+
+    WhenShown<QMenu>([](QMenu* menu) { QTest::keyClick(menu, Qt::Key_Escape); });
+    EXPECT_EQ(ui.TrackPopupMenu(items), 0);
+}
+
+TEST_F(QtUIService, ProgressShowsTheWorkAndCancelStopsIt) {
+    CKorvexQtUIService ui;
+    std::unique_ptr<IProgress> progress = ui.BeginProgress("Writing reports", 12);
+    QProgressDialog* dlg = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* p = qobject_cast<QProgressDialog*>(w); p && p->objectName() == "progress") dlg = p;
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(dlg->maximum(), 12);
+    progress->Step(3);
+    progress->SetText("Match 3 of 12");
+    EXPECT_EQ(dlg->value(), 3);
+    EXPECT_EQ(dlg->labelText(), "Writing reports\nMatch 3 of 12");
+    EXPECT_FALSE(progress->IsCancelled());
+    dlg->show();
+    dlg->findChild<QPushButton*>()->click();
+    EXPECT_TRUE(progress->IsCancelled());
+
+    // A total beyond the bar's range is shown in thousandths; none makes it move without end.
+    progress->Begin("Exporting", 10'000'000'000LL);
+    progress->SetPosition(2'500'000'000LL);
+    EXPECT_EQ(dlg->maximum(), 1000);
+    EXPECT_EQ(dlg->value(), 250);
+    progress->Begin("Importing", 0);
+    EXPECT_EQ(dlg->maximum(), 0);
+    progress.reset();
+    for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_EQ(qobject_cast<QProgressDialog*>(w), nullptr);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "Volleyball/reports/season/PlixPOSeasonServe.h"
 
 #include "Korvex/core/db/KorvexRecordSet.h"
-#include "Korvex/core/report/KorvexImportExportFile.h"
+#include "Korvex/core/exchange/KorvexImportExportFile.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Platform/Format.h"
 #include "Volleyball/stats/PlixStatFormulas.h"

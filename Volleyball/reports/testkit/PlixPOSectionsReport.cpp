@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "Korvex/core/db/KorvexRecordSet.h"
-#include "Korvex/core/report/KorvexImportExportFile.h"
+#include "Korvex/core/exchange/KorvexImportExportFile.h"
 #include "Korvex/core/report/KorvexPOColumnArray.h"
 #include "Korvex/core/report/KorvexReportText.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"

@@ -35,7 +35,7 @@ TEST_F(WebCastTest, ANewEngineHasTheEmptyOutline) {
     second->Release();
     IConnectionPoint* point = nullptr;
     EXPECT_EQ(engine->FindConnectionPoint(IID_IKorvexWebCast, &point), CONNECT_E_NOCONNECTION);
-    CComPtr<IUnknown> pbp;
+    CComPtr<IDispatch> pbp;
     ASSERT_EQ(engine->get_PlayByPlay(&pbp), S_OK);
     CComPtr<IKorvexWebCastPbp> asPbp;
     EXPECT_EQ(pbp->QueryInterface(IID_IKorvexWebCastPbp, reinterpret_cast<void**>(&asPbp)), S_OK);

@@ -1,37 +1,146 @@
-// The shared library as its users load it: one export, an engine that
-// works through its interfaces, and nothing else visible.
+// The shared library as the program loads it: four exports and nothing
+// else visible, its classes written into the user's class table, and the
+// engine made by its program id.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "Common/Dll/ZorWebCast/IKorvexWebCast.h"
+#include "Common/Dll/ZorWebCast/tests/WebCastFixture.h"
+#include "Platform/Com/ComClassTable.h"
+#include "Platform/Com/ComRuntime.h"
 
 namespace {
 
-TEST(ZorWebCastLibrary, LoadsAndMakesAnEngine) {
+// The loaded library reads the settings folder from the environment: point
+// it where the tests' own settings are.
+class ZorWebCastLibrary : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("PLIX_CONFIG_DIR", GetPlixConfigFolder().c_str(), 1);
+        std::filesystem::remove(CComClassTable::DefaultPath());
+    }
+    void TearDown() override {
+        ComRegisterServer(PLIX_ZORWEBCAST_LIBRARY, true);
+        unsetenv("PLIX_CONFIG_DIR");
+    }
+    static std::string Library() { return std::filesystem::canonical(PLIX_ZORWEBCAST_LIBRARY).string(); }
+    static CComClassTable Table() {
+        CComClassTable table;
+        std::string error;
+        EXPECT_TRUE(table.Load(CComClassTable::DefaultPath(), &error)) << error;
+        return table;
+    }
+    static std::string Value(const CComClassTable& table, const std::string& key, const std::string& name = "") {
+        const std::string* value = table.GetValue(key, name);
+        return value ? *value : "<none>";
+    }
+};
+
+TEST_F(ZorWebCastLibrary, ExportsTheFourEntriesOnly) {
     void* lib = dlopen(PLIX_ZORWEBCAST_LIBRARY, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(lib, nullptr) << dlerror();
-    using Create = HRESULT (*)(IKorvexWebCast**);
-    auto create = reinterpret_cast<Create>(dlsym(lib, "ZorWebCastCreateEngine"));
-    ASSERT_NE(create, nullptr);
+    for (const char* name : {"DllCanUnloadNow", "DllGetClassObject", "DllRegisterServer", "DllUnregisterServer"})
+        EXPECT_NE(dlsym(lib, name), nullptr) << name;
     EXPECT_EQ(dlsym(lib, "_ZN10ZorWebCast14CKorvexWebCast14CreateInstanceEPPS0_"), nullptr);  // hidden
     EXPECT_EQ(dlsym(lib, "_Z17CreateXmlDocumentPP16IXMLDOMDocument2"), nullptr);
-    IKorvexWebCast* engine = nullptr;
-    ASSERT_EQ(create(&engine), S_OK);
+    using GetClassObject = HRESULT (*)(REFCLSID, REFIID, void**);
+    auto get = reinterpret_cast<GetClassObject>(dlsym(lib, "DllGetClassObject"));
+    IClassFactory* factory = reinterpret_cast<IClassFactory*>(1);
+    EXPECT_EQ(get(IID_IUnknown, IID_IClassFactory, reinterpret_cast<void**>(&factory)), CLASS_E_CLASSNOTAVAILABLE);
+    EXPECT_EQ(factory, nullptr);
+    // A settings page is registered but made by the pages' own code.
+    EXPECT_EQ(get(CLSID_PPPlaywire, IID_IClassFactory, reinterpret_cast<void**>(&factory)), CLASS_E_CLASSNOTAVAILABLE);
+    dlclose(lib);
+}
+
+TEST_F(ZorWebCastLibrary, RegistersTheEngineAndItsPagesAsTheScriptsSay) {
+    std::string why;
+    ASSERT_EQ(ComRegisterServer(PLIX_ZORWEBCAST_LIBRARY, false, &why), S_OK) << why;
+    const CComClassTable table = Table();
+    const std::string engine = "CLSID\\{96DD7DC0-645A-4568-846C-5F3F755E2FA4}";
+    EXPECT_EQ(Value(table, "Korvex.WebCast\\CLSID"), "{96DD7DC0-645A-4568-846C-5F3F755E2FA4}");
+    EXPECT_EQ(Value(table, "Korvex.WebCast\\CurVer"), "Korvex.WebCast.1");
+    EXPECT_EQ(Value(table, "Korvex.WebCast.1"), "KorvexWebCast Class");
+    EXPECT_EQ(Value(table, engine + "\\InprocServer32"), Library());
+    EXPECT_EQ(Value(table, engine + "\\InprocServer32", "ThreadingModel"), "Both");
+    EXPECT_EQ(Value(table, engine + "\\ProgID"), "Korvex.WebCast.1");
+    EXPECT_EQ(Value(table, engine + "\\VersionIndependentProgID"), "Korvex.WebCast");
+    EXPECT_EQ(Value(table, engine + "\\TypeLib"), "{926F2478-69E4-4185-A4A6-E326DE8A1789}");
+    EXPECT_TRUE(table.HasKey(engine + "\\Programmable"));
+    EXPECT_EQ(Value(table, "TypeLib\\{926F2478-69E4-4185-A4A6-E326DE8A1789}\\1.0"), "ZorWebCast 1.0 Type Library");
+
+    struct SPage {
+        const char* progId;
+        const char* clsid;
+        const char* threading;
+    } pages[] = {
+        {"ZorWebCast.PPKorvexWebCast", "{214D969F-427C-43EE-AD37-2D20074082F4}", "Apartment"},
+        {"ZorWebCast.PPWebCastCSTV", "{233CB5CE-E613-4EED-B533-4EF7CD578056}", "Apartment"},
+        {"ZorWebCast.PPKorvexTidelink", "{FA45AE44-7C84-4EA5-87FC-658EA21081FC}", "Both"},
+        {"ZorWebCast.PPPlaywire", "{F654B6EA-46E3-4A91-AA54-3FBB57E601DF}", "<none>"},
+    };
+    for (const auto& page : pages) {
+        const std::string key = std::string("CLSID\\") + page.clsid;
+        EXPECT_EQ(Value(table, std::string(page.progId) + "\\CurVer"), std::string(page.progId) + ".1");
+        EXPECT_EQ(Value(table, std::string(page.progId) + ".1\\CLSID"), page.clsid);
+        EXPECT_EQ(Value(table, key + "\\InprocServer32"), Library());
+        EXPECT_EQ(Value(table, key + "\\InprocServer32", "ThreadingModel"), page.threading) << page.progId;
+        EXPECT_FALSE(table.HasKey(key + "\\ProgID"));
+        EXPECT_FALSE(table.HasKey(key + "\\TypeLib"));
+    }
+
+    ASSERT_EQ(ComRegisterServer(PLIX_ZORWEBCAST_LIBRARY, true, &why), S_OK) << why;
+    const CComClassTable after = Table();
+    for (const auto& key : after.Keys())
+        EXPECT_TRUE(key == "CLSID" || key == "TypeLib" || key == "Interface") << key << " stayed";
+    EXPECT_TRUE(after.HasKey("CLSID"));
+}
+
+TEST_F(ZorWebCastLibrary, MakesTheEngineByItsProgramIdAndTakesNodesMadeOutsideIt) {
+    std::string why;
+    ASSERT_EQ(ComRegisterServer(PLIX_ZORWEBCAST_LIBRARY, false, &why), S_OK) << why;
+    CLSID clsid{};
+    ASSERT_EQ(CLSIDFromProgID(kKorvexWebCastProgID, &clsid, &why), S_OK) << why;
+    CComPtr<IKorvexWebCast> engine;
+    ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IKorvexWebCast,
+                               reinterpret_cast<void**>(&engine), &why),
+              S_OK)
+        << why;
     long refresh = 0;
     EXPECT_EQ(engine->get_RefreshTime(&refresh), S_OK);
     EXPECT_EQ(refresh, 10000);
-    IKorvexWebCastPbp* pbp = nullptr;
+    using CanUnload = HRESULT (*)();
+    void* lib = dlopen(PLIX_ZORWEBCAST_LIBRARY, RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(lib, nullptr);
+    auto canUnload = reinterpret_cast<CanUnload>(dlsym(lib, "DllCanUnloadNow"));
+    EXPECT_EQ(canUnload(), S_FALSE);
+
+    // A node built by the program's own XML code goes into the engine's
+    // document as a copy.
+    CComPtr<IXMLDOMDocument2> mine;
+    CComPtr<IXMLDOMNode> node;
+    ASSERT_EQ(CreateXmlDocument(&mine), S_OK);
+    ASSERT_EQ(mine->createElement("plays", &node), S_OK);
+    node->setAttribute("ID", "41");
+    CComPtr<IKorvexWebCastPbp> pbp;
     ASSERT_EQ(engine->QueryInterface(IID_IKorvexWebCastPbp, reinterpret_cast<void**>(&pbp)), S_OK);
+    CComBSTR root("plays");
     long ok = 0;
-    EXPECT_EQ(pbp->Delete(ZORCAST_ID_ROOT, &ok), S_OK);
+    ASSERT_EQ(pbp->PbpAddXml(root, 0, 0, node, &ok), S_OK);
     EXPECT_EQ(ok, 1);
-    pbp->Release();
+    EXPECT_EQ(pbp->DeleteCstvPbpNodes(41, root, &ok), S_OK);  // it was there
+    EXPECT_EQ(ok, 1);
+
     EXPECT_EQ(engine->Start(), S_OK);
     EXPECT_EQ(engine->Stop(), S_OK);
-    EXPECT_EQ(engine->Release(), 0u);
-    EXPECT_EQ(create(nullptr), E_POINTER);
-    // The library stays loaded: its process-wide log and interface table
-    // live until the process ends.
+    pbp.Release();
+    engine.Release();
+    EXPECT_EQ(canUnload(), S_OK);
+    CoFreeUnusedLibraries();
+    EXPECT_FALSE(CoIsLibraryLoaded(Library()));
+    dlclose(lib);
 }
 
 }  // namespace

@@ -21,6 +21,9 @@ TEST_F(Records, IdsLookUpNamesNumbersAndTheTeamPlayer) {
     EXPECT_EQ(first.GetTeamAbbrev(), "HCH");
     EXPECT_EQ(TCompID(ids.compId).GetHomeTeam(), home);
     EXPECT_EQ(TPlrID(999999).GetLastName(), "");
+    db->ExecuteRaw("UPDATE COMPETITIONS SET NUMPERIODS = 4 WHERE COMPID = " + std::to_string(ids.compId));
+    EXPECT_EQ(TCompID(ids.compId).NumberOfPeriods(), 4);
+    EXPECT_EQ(TCompID(999999).NumberOfPeriods(), 0);
 }
 
 TEST_F(Records, RosterOrderFollowsJerseyTextAndFlags) {

@@ -13,9 +13,9 @@
 #include "Korvex/core/db/KorvexDatabase.h"
 #include "Korvex/core/db/KorvexRecordSet.h"
 #include "Korvex/core/db/KorvexSeasonDB.h"
+#include "Korvex/core/exchange/KorvexImportExportFile.h"
 #include "Korvex/core/records/KorvexActiveComp.h"
 #include "Korvex/core/report/KorvexConference.h"
-#include "Korvex/core/report/KorvexImportExportFile.h"
 #include "Korvex/core/report/KorvexPOColumnArray.h"
 #include "Korvex/core/report/KorvexReportText.h"
 #include "Korvex/core/report/testkit/ReportHtml.h"
@@ -397,11 +397,13 @@ using namespace report_test;
 class CConferenceReport : public CTestReport {
 public:
     int ConfRepGetGamesPlayed(unsigned long team) override { return team == 1 ? 3 : 0; }
+    double ConfRepGetMinPercentPlayed() override { return share; }
+    double share = 1;
 };
 
 // The conference classes of the core: members, the standings' match query
 // and a sub-report table that keeps its rows to a number and to players
-// with enough games.
+// with enough of their team's games.
 TEST_F(ReportTest, ConferenceMembersMatchesAndSubReportTable) {
     GKorvexSeasonDBClient::GetDatabase()->ExecuteRaw(
         "INSERT INTO CONFERENCES (CONFID, NAME) VALUES (4, 'North & East');"
@@ -421,28 +423,43 @@ TEST_F(ReportTest, ConferenceMembersMatchesAndSubReportTable) {
     EXPECT_EQ(matches.GetFieldValueAsInt("H_TMID") + matches.GetFieldValueAsInt("V_TMID"), 3);
     EXPECT_EQ(matches.GetFieldValueAsInt("STATUS"), 2);
 
+    // Players in jersey order (as text): Bea (2 of the team's 3 games), Ana
+    // (3), the team player (3).
+    struct SCase {
+        int rows;
+        const char* gamesField;
+        double share;
+        std::vector<std::string> names;
+    };
+    const SCase cases[] = {
+        {5, "PLAYED", 1, {"Smith", "TEAM"}},             // Bea below the share
+        {1, "PLAYED", 1, {"Smith"}},                     // skipped rows do not count
+        {5, "PLAYED", 0.5, {"Jones", "Smith", "TEAM"}},  // 2 of 3 is enough
+        {0, "", 1, {"Jones"}},                           // below one row: one
+    };
     CConferenceReport report;
-    ASSERT_EQ(report.Export([](CTestReport& r) {
+    ASSERT_EQ(report.Export([&](CTestReport& r) {
         CKorvexPOColumnArray columns = PlayerColumns();
         columns.AddColumn("ROSTERS.TMID", "", eSQLFirst, "", 0, 0, 0, 0, -100, "");
-        for (int limit : {0, 1}) {
+        for (const SCase& c : cases) {
+            report.share = c.share;
             CKorvexRecordSet rs(r.GetSelectedSeason(), GKorvexNameGenerator::GetCommonKorvexAppPath());
             PlayerQuery(rs, columns, r.GetCompIDString());
             rs.AddGroupByField("PLRID", "ROSTERS");
             rs.AddOrderByField("NUMBER", 1);
             rs.OpenBuildString(4, 256);
-            EXPECT_EQ(r.DrawTableConference(columns, rs, limit, 1, limit ? "" : "PLAYED", 0, "100%"), limit ? 1 : 2);
+            EXPECT_EQ(r.DrawTableConference(columns, rs, c.rows, 1, c.gamesField, 0, "100%"),
+                      static_cast<int>(c.names.size()));
         }
     }),
               1);
     const auto tables = CHtmlPage::Load(Page()).Tables();
-    ASSERT_EQ(tables.size(), 2u);
-    // Bea played 2 games of the 3 the team asks for: left out.
-    ASSERT_EQ(tables[0].rows.size(), 3u);
-    EXPECT_EQ(tables[0].rows[1][1], "Smith");
-    EXPECT_EQ(tables[0].rows[2][1], "TEAM");
-    ASSERT_EQ(tables[1].rows.size(), 2u);
-    EXPECT_EQ(tables[1].rows[1][1], "Jones");
+    ASSERT_EQ(tables.size(), std::size(cases));
+    for (size_t t = 0; t < tables.size(); ++t) {
+        std::vector<std::string> names;
+        for (size_t row = 1; row < tables[t].rows.size(); ++row) names.push_back(tables[t].rows[row][1]);
+        EXPECT_EQ(names, cases[t].names) << t;
+    }
 }
 
 }  // namespace

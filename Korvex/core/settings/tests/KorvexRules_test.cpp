@@ -125,6 +125,24 @@ TEST_F(KorvexRulesTest, FailuresLeaveFileAndMemoryAsTheyWere) {
     EXPECT_EQ(ReadAll(path), "[Rules]\nNumberOfPeriods=5\n");
 }
 
+TEST_F(KorvexRulesTest, SeveralRulesLandInOneWriteOrNotAtAll) {
+    std::string path = WriteRules("S", "; kept\n[Rules]\nNumberOfPeriods=5\nShowSets=TRUE\n");
+    CKorvexRules rules;
+    ASSERT_EQ(rules.LoadRules("S"), 1);
+    ASSERT_EQ(rules.SetRules({{"NumberOfPeriods", CKorvexRules::IntRuleText(3)},
+                              {"ShowSets", CKorvexRules::BoolRuleText(0)},
+                              {"PtsInDecidingGame", CKorvexRules::IntRuleText(21)}}),
+              1);
+    EXPECT_EQ(ReadAll(path), "; kept\n[Rules]\nNumberOfPeriods=3\nShowSets=FALSE\nPtsInDecidingGame=21\n");
+    EXPECT_EQ(rules.GetBoolRule("ShowSets", 1), 0);
+
+    // A rule the file cannot hold stops the whole write, the others with it.
+    EXPECT_EQ(rules.SetRules({{"NumberOfPeriods", "5"}, {"Bad=Key", "1"}}), 0);
+    EXPECT_NE(rules.GetLastError().find("Bad=Key"), std::string::npos) << rules.GetLastError();
+    EXPECT_EQ(rules.GetIntRule("NumberOfPeriods", 0), 3);
+    EXPECT_EQ(ReadAll(path), "; kept\n[Rules]\nNumberOfPeriods=3\nShowSets=FALSE\nPtsInDecidingGame=21\n");
+}
+
 // A named pipe where "Rules.ini" should be: loading refuses it at once (the
 // rules read as their defaults), a setter does not replace it.
 TEST_F(KorvexRulesTest, APipeInPlaceOfTheRulesFileIsRefusedAtOnce) {

@@ -1,4 +1,7 @@
-#include "Korvex/core/report/KorvexImportExportFile.h"
+// What the two-level statistics queries of the reports and the season
+// exports share: the outer columns derived from the inner ones.
+
+#include "Korvex/core/exchange/KorvexImportExportFile.h"
 
 #include "Korvex/core/db/KorvexRecordSet.h"
 #include "Korvex/core/report/KorvexPOColumnArray.h"

@@ -1,0 +1,35 @@
+#pragma once
+// The checks an import's sections pass before anything is written, and the
+// value forms they accept. Every table and column must be one of the
+// season's; every value must fit its column; every id a row refers to must
+// be a row of the file; no key may come twice (the match may, when its
+// copies are equal: the second is dropped). A failure throws
+// CKorvexTextError with the line of the offending heading or row.
+
+#include <cstdint>
+#include <string>
+
+class CKorvexImportExportFileSections;
+
+// What a text of a kind may hold.
+struct SKorvexImportRules {
+    // Exactly one match (the packed file).
+    bool oneMatch = false;
+};
+
+void KorvexCheckImportSections(CKorvexImportExportFileSections& sections, const SKorvexImportRules& rules);
+
+// A whole number in decimal digits with an optional "-", in range; false
+// for anything else (blanks, "+", a fraction, an empty text).
+bool KorvexParseWhole(const std::string& text, int64_t& value);
+// A finite number in the C locale; false for anything else.
+bool KorvexParseReal(const std::string& text, double& value);
+// A date or time as the season stores them: empty, "YYYY-MM-DD",
+// "HH:MM[:SS]", or the date and the time joined by a blank or "T".
+bool KorvexIsIsoDateTime(const std::string& text);
+// A game file's date ("MM/DD/YYYY", "M/D/YYYY", or already ISO) as ISO
+// "YYYY-MM-DD"; false when it is none.
+bool KorvexUsDateToIso(const std::string& text, std::string& iso);
+// A clock time ("8:00 PM", "20:00", "20:00:15") as ISO "HH:MM:SS"; false
+// when it is none.
+bool KorvexClockTimeToIso(const std::string& text, std::string& iso);

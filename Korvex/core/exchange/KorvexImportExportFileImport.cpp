@@ -1,0 +1,297 @@
+// The competition import: read and check the whole text, then write it in
+// one transaction.
+
+#include <unordered_map>
+
+#include "Korvex/core/db/KorvexDatabase.h"
+#include "Korvex/core/db/KorvexSeasonDB.h"
+#include "Korvex/core/exchange/KorvexCompetitionText.h"
+#include "Korvex/core/exchange/KorvexDlgResolveImport.h"
+#include "Korvex/core/exchange/KorvexImportCheck.h"
+#include "Korvex/core/exchange/KorvexImportExportFile.h"
+#include "Korvex/core/exchange/KorvexImportResolve.h"
+#include "Korvex/core/pbp/KorvexPbpDoc.h"
+#include "Platform/Format.h"
+#include "Platform/UIService.h"
+
+namespace {
+
+// The wait cursor while an import or export works.
+class CWaitCursor {
+public:
+    CWaitCursor() { GetUIService().SetWaitCursor(true); }
+    ~CWaitCursor() { GetUIService().SetWaitCursor(false); }
+    CWaitCursor(const CWaitCursor&) = delete;
+    CWaitCursor& operator=(const CWaitCursor&) = delete;
+};
+
+int64_t IdOf(const CKorvexImportExportFileSections& s, int section, const char* field, int record) {
+    int64_t id = 0;
+    KorvexParseWhole(s.GetSectionData(section, field, record), id);
+    return id;
+}
+
+// Writes the checked sections into the open season; the caller's
+// transaction holds it all. 0 when the user stopped.
+class CSectionsImport {
+public:
+    CSectionsImport(CKorvexImportExportFile& file, CKorvexDatabase& db, IProgress& progress)
+        : m_file(file), m_s(file.m_Sections), m_writer(db), m_matcher(db, m_writer), m_progress(progress) {}
+
+    int Run() {
+        long long rows = 0;
+        for (int sec = 0; sec < m_s.GetNumSections(); ++sec) rows += m_s.GetNumDataRecords(sec);
+        m_progress.Begin("Importing", rows);
+        if (!Teams() || !Rosters() || !Matches() || !Rows("PERIODS") || !Rows("PERIODTOTALS") || !Rows("SEASON"))
+            return 0;
+        if (m_file.m_pImportedPbp && !m_file.RemapPbpFileIds()) return 0;
+        return 1;
+    }
+
+private:
+    int Teams() {
+        for (int sec : m_s.GetSectionNums("TEAMS")) {
+            for (int r = 0; r < m_s.GetNumDataRecords(sec); ++r) {
+                if (!Step()) return 0;
+                bool isNew = false;
+                unsigned long team = m_matcher.ResolveTeam(m_s, sec, r, &isNew);
+                if (!team) return 0;
+                m_s.SetMasterValue(sec, r, team);
+                m_teams[IdOf(m_s, sec, "TMID", r)] = team;
+                if (isNew) m_newTeams[team] = true;
+            }
+        }
+        return 1;
+    }
+
+    int Rosters() {
+        for (int sec : m_s.GetSectionNums("ROSTERS")) {
+            for (int r = 0; r < m_s.GetNumDataRecords(sec); ++r) {
+                if (!Step()) return 0;
+                unsigned long team = m_teams.at(IdOf(m_s, sec, "TMID", r));
+                unsigned long player = m_matcher.ResolvePlayer(m_s, sec, r, team, m_newTeams.count(team) > 0);
+                if (!player) return 0;
+                m_s.SetMasterValue(sec, r, player);
+                m_players[IdOf(m_s, sec, "PLRID", r)] = player;
+            }
+        }
+        return 1;
+    }
+
+    int Matches() {
+        for (int sec : m_s.GetSectionNums("COMPETITIONS")) {
+            for (int r = 0; r < m_s.GetNumDataRecords(sec); ++r) {
+                if (!Step()) return 0;
+                const unsigned long home = m_teams.at(IdOf(m_s, sec, "H_TMID", r));
+                const unsigned long visitor = m_teams.at(IdOf(m_s, sec, "V_TMID", r));
+                // A tournament is a row of the other season: the new match has none.
+                auto comp = static_cast<unsigned long>(m_writer.Insert(m_s, sec, r,
+                                                                       {{"H_TMID", CKorvexVariant(home)},
+                                                                        {"V_TMID", CKorvexVariant(visitor)},
+                                                                        {"TOURNID", CKorvexVariant(0)}},
+                                                                       {"COMPID"}));
+                m_s.SetMasterValue(sec, r, comp);
+                m_comps[IdOf(m_s, sec, "COMPID", r)] = comp;
+                m_file.m_CompIdArray.push_back(comp);
+                if (m_file.m_TeamList.empty()) {
+                    m_file.m_TeamList.push_back({TTmID(home), m_newTeams.count(home) > 0});
+                    m_file.m_TeamList.push_back({TTmID(visitor), m_newTeams.count(visitor) > 0});
+                }
+            }
+        }
+        if (m_file.m_TeamList.empty())
+            for (const auto& [fileId, team] : m_teams)
+                m_file.m_TeamList.push_back({TTmID(team), m_newTeams.count(team) > 0});
+        return 1;
+    }
+
+    // One record further; false once the user asked to stop (asked every
+    // so many records, so that a large file is not slowed by it).
+    bool Step() {
+        if ((++m_done & 63) == 1) {
+            m_progress.SetPosition(m_done);
+            if (m_progress.IsCancelled()) m_cancelled = true;
+        }
+        return !m_cancelled;
+    }
+
+    int Rows(const char* table) {
+        for (int sec : m_s.GetSectionNums(table)) {
+            const auto& records = m_s.GetSection(sec).records;
+            const int comp = m_s.GetFieldIndex(sec, "COMPID");
+            const int team = m_s.GetFieldIndex(sec, "TMID");
+            const int player = m_s.GetFieldIndex(sec, "PLRID");
+            CKorvexSectionWriter::Overrides ids;
+            for (int r = 0; r < static_cast<int>(records.size()); ++r) {
+                if (!Step()) return 0;
+                const auto& values = records[static_cast<size_t>(r)].values;
+                ids["COMPID"] = CKorvexVariant(m_comps.at(Id(values, comp)));
+                if (team >= 0) ids["TMID"] = CKorvexVariant(m_teams.at(Id(values, team)));
+                if (player >= 0) ids["PLRID"] = CKorvexVariant(m_players.at(Id(values, player)));
+                try {
+                    m_writer.Insert(m_s, sec, r, ids);
+                } catch (const CKorvexSqlError& e) {
+                    if (e.Code() != SQLITE_CONSTRAINT_UNIQUE && e.Code() != SQLITE_CONSTRAINT_PRIMARYKEY) throw;
+                    throw std::runtime_error(
+                        Format("The row of %s on line %d falls on a row already written: two teams or players of "
+                               "the file were matched with the same one of the season. Nothing was imported.",
+                               table, records[static_cast<size_t>(r)].line));
+                }
+            }
+        }
+        return 1;
+    }
+
+    // A checked id of a record.
+    static int64_t Id(const std::vector<CKorvexImportExportFileSections::Value>& values, int field) {
+        int64_t id = 0;
+        KorvexParseWhole(*values[static_cast<size_t>(field)], id);
+        return id;
+    }
+
+    CKorvexImportExportFile& m_file;
+    CKorvexImportExportFileSections& m_s;
+    CKorvexSectionWriter m_writer;
+    CKorvexImportMatcher m_matcher;
+    std::unordered_map<int64_t, unsigned long> m_teams, m_players, m_comps;
+    std::unordered_map<unsigned long, bool> m_newTeams;
+    IProgress& m_progress;
+    long long m_done = 0;
+    bool m_cancelled = false;
+};
+
+}  // namespace
+
+int CKorvexImportExportFile::ImportCompetitionFile(const std::string& path) {
+    m_strFilePath = path;
+    CKorvexOutputFile in;
+    std::string error;
+    if (!in.OpenForRead(path, kMaxImportBytes, &error)) {
+        m_lastError = "The file \"" + path + "\" cannot be imported: " + error + ". Nothing was imported.";
+        GetUIService().MessageBox(m_lastError, "", MB_OK | MB_ICONERROR);
+        return 0;
+    }
+    return ImportKorvexCompetitionFile(1, in.GetContents());
+}
+
+int CKorvexImportExportFile::ImportKorvexCompetitionFile(int showMessages, const std::string& text) {
+    m_lastError.clear();
+    m_Sections.Clear();
+    m_CompIdArray.clear();
+    m_TeamList.clear();
+    m_pImportedPbp.reset();
+    CWaitCursor wait;
+    try {
+        if (text.size() > kMaxImportBytes)
+            throw CKorvexTextError(0, Format("it is larger than %zu MiB", kMaxImportBytes / (1024 * 1024)));
+        size_t body = 0;
+        const std::string kind = KorvexReadSignature(text, &body);
+        if (!IsAcceptedKind(kind))
+            throw CKorvexTextError(1, "it is a file of the kind \"" + kind + "\", which this program does not import");
+        SKorvexImportRules rules;
+        if (kind == kKorvexKindPacked) {
+            const size_t separator = text.find(kKorvexPackedSeparator, body);
+            if (separator == std::string::npos)
+                throw CKorvexTextError(0, "it is a packed file without its play-by-play part (no 0x07 byte)");
+            KorvexParseText(text, body, m_Sections, separator);
+            std::unique_ptr<CKorvexPbpDoc> doc = CreatePbpDocument();
+            std::string why;
+            if (!doc->LoadFromBytes(reinterpret_cast<const uint8_t*>(text.data()) + separator + 1,
+                                    text.size() - separator - 1, &why))
+                throw CKorvexTextError(0, "its play-by-play part cannot be read: " + why);
+            m_pImportedPbp = std::move(doc);
+            rules.oneMatch = true;
+        } else {
+            KorvexParseText(text, body, m_Sections);
+        }
+        KorvexCheckImportSections(m_Sections, rules);
+    } catch (const CKorvexTextError& e) {
+        std::string where = m_strFilePath.empty() ? "The competition text" : "The file \"" + m_strFilePath + "\"";
+        std::string line = e.Line() > 0 ? Format("line %d: ", e.Line()) : "";
+        m_lastError = where + " cannot be imported: " + line + e.what() + ". Nothing was imported.";
+        m_Sections.Clear();
+        m_pImportedPbp.reset();
+        if (showMessages) GetUIService().MessageBox(m_lastError, "", MB_OK | MB_ICONERROR);
+        return 0;
+    }
+    std::unique_ptr<IProgress> progress = GetUIService().BeginProgress("Importing", 0);
+    int ok = KorvexWrite([&] {
+        CSectionsImport import(*this, *GKorvexSeasonDBClient::GetDatabase(), *progress);
+        return import.Run();
+    });
+    if (!ok) {
+        m_CompIdArray.clear();
+        m_TeamList.clear();
+    }
+    m_pImportedPbp.reset();
+    return ok;
+}
+
+// ---------------------------------------------------------------- dates
+
+namespace {
+
+bool ReadInt(const std::string& t, size_t& pos, int maxDigits, int& value) {
+    size_t start = pos;
+    value = 0;
+    while (pos < t.size() && pos - start < static_cast<size_t>(maxDigits) && t[pos] >= '0' && t[pos] <= '9')
+        value = value * 10 + (t[pos++] - '0');
+    return pos > start;
+}
+
+}  // namespace
+
+bool KorvexUsDateToIso(const std::string& text, std::string& iso) {
+    std::string t = Trim(text);
+    if (t.size() == 10 && t[4] == '-' && KorvexIsIsoDateTime(t)) {
+        iso = t;
+        return true;
+    }
+    size_t pos = 0;
+    int m, d, y;
+    if (!ReadInt(t, pos, 2, m) || pos >= t.size() || t[pos++] != '/' || !ReadInt(t, pos, 2, d) || pos >= t.size() ||
+        t[pos++] != '/' || !ReadInt(t, pos, 4, y) || pos != t.size() || y < 1000)
+        return false;
+    std::string candidate = Format("%04d-%02d-%02d", y, m, d);
+    if (!KorvexIsIsoDateTime(candidate)) return false;
+    iso = candidate;
+    return true;
+}
+
+bool KorvexClockTimeToIso(const std::string& text, std::string& iso) {
+    std::string t = ToUpperAscii(Trim(text));
+    size_t pos = 0;
+    int h, m, s = 0;
+    if (!ReadInt(t, pos, 2, h) || pos >= t.size() || t[pos++] != ':' || !ReadInt(t, pos, 2, m)) return false;
+    if (pos < t.size() && t[pos] == ':') {
+        ++pos;
+        if (!ReadInt(t, pos, 2, s)) return false;
+    }
+    std::string rest = Trim(t.substr(pos));
+    if (rest == "AM" || rest == "PM") {
+        if (h < 1 || h > 12) return false;
+        h = h % 12 + (rest == "PM" ? 12 : 0);
+    } else if (!rest.empty()) {
+        return false;
+    }
+    std::string candidate = Format("%02d:%02d:%02d", h, m, s);
+    if (!KorvexIsIsoDateTime(candidate)) return false;
+    iso = candidate;
+    return true;
+}
+
+int CKorvexImportExportFile::PromptForNewDate(std::string& value, const std::string& what) {
+    const bool isTime = what.size() >= 4 && what.compare(what.size() - 4, 4, "time") == 0;
+    const std::string form = isTime ? "like 7:30 PM" : "as MM/DD/YYYY";
+    std::string typed = value;
+    std::string prompt = "The " + what + " \"" + value + "\" of the file cannot be read. Type it " + form + ":";
+    for (;;) {
+        if (!CXZorDlgGetString::DoGetString2("Import", prompt, typed, 1)) return 0;
+        std::string iso;
+        if (isTime ? KorvexClockTimeToIso(typed, iso) : KorvexUsDateToIso(typed, iso)) {
+            value = iso;
+            return 1;
+        }
+        prompt = "\"" + typed + "\" is not a " + what + ". Type it " + form + ":";
+    }
+}

@@ -1,0 +1,137 @@
+#include "Korvex/core/exchange/KorvexImportExportFileSections.h"
+
+#include "Platform/Format.h"
+
+namespace {
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;) {
+        size_t at = text.find(separator, start);
+        if (at == std::string::npos) {
+            parts.push_back(text.substr(start));
+            return parts;
+        }
+        parts.push_back(text.substr(start, at - start));
+        start = at + 1;
+    }
+}
+
+}  // namespace
+
+int CKorvexImportExportFileSections::AddSection(const std::string& table, std::vector<std::string> fields, int line) {
+    SSection s;
+    s.table = table;
+    s.fields = std::move(fields);
+    s.line = line;
+    m_sections.push_back(std::move(s));
+    return static_cast<int>(m_sections.size()) - 1;
+}
+
+int CKorvexImportExportFileSections::AddRecord(int section, std::vector<Value> values, int line) {
+    if (section < 0 || section >= GetNumSections()) return -1;
+    SSection& s = m_sections[static_cast<size_t>(section)];
+    if (values.size() != s.fields.size()) return -1;
+    s.records.push_back({std::move(values), 0, line});
+    return static_cast<int>(s.records.size()) - 1;
+}
+
+int CKorvexImportExportFileSections::AddSectionHeader(const std::string& header, char separator) {
+    std::vector<std::string> parts = Split(header, separator);
+    if (parts.size() < 2) return -1;
+    std::string table = parts.front();
+    parts.erase(parts.begin());
+    return AddSection(table, std::move(parts));
+}
+
+int CKorvexImportExportFileSections::AddSectionData(int section, const std::string& line, char separator) {
+    std::vector<Value> values;
+    for (auto& part : Split(line, separator)) values.emplace_back(std::move(part));
+    return AddRecord(section, std::move(values));
+}
+
+int CKorvexImportExportFileSections::GetSectionNumFromString(const std::string& table) const {
+    for (size_t i = 0; i < m_sections.size(); ++i)
+        if (EqualsNoCase(m_sections[i].table, table)) return static_cast<int>(i);
+    return -1;
+}
+
+std::vector<int> CKorvexImportExportFileSections::GetSectionNums(const std::string& table) const {
+    std::vector<int> out;
+    for (size_t i = 0; i < m_sections.size(); ++i)
+        if (EqualsNoCase(m_sections[i].table, table)) out.push_back(static_cast<int>(i));
+    return out;
+}
+
+const std::string& CKorvexImportExportFileSections::GetSectionTableName(int section) const {
+    return GetSection(section).table;
+}
+
+void CKorvexImportExportFileSections::SetSectionTableName(int section, const std::string& name) {
+    GetSection(section).table = name;
+}
+
+int CKorvexImportExportFileSections::GetNumDataRecords(int section) const {
+    if (section < 0 || section >= GetNumSections()) return 0;
+    return static_cast<int>(m_sections[static_cast<size_t>(section)].records.size());
+}
+
+int CKorvexImportExportFileSections::GetFieldIndex(int section, const std::string& field) const {
+    if (section < 0 || section >= GetNumSections()) return -1;
+    const SSection& s = m_sections[static_cast<size_t>(section)];
+    for (size_t i = 0; i < s.fields.size(); ++i)
+        if (EqualsNoCase(s.fields[i], field)) return static_cast<int>(i);
+    return -1;
+}
+
+CKorvexImportExportFileSections::Value CKorvexImportExportFileSections::GetSectionValue(int section,
+                                                                                        const std::string& field,
+                                                                                        int record) const {
+    int f = GetFieldIndex(section, field);
+    if (f < 0 || record < 0 || record >= GetNumDataRecords(section)) return std::nullopt;
+    return m_sections[static_cast<size_t>(section)].records[static_cast<size_t>(record)].values[static_cast<size_t>(f)];
+}
+
+std::string CKorvexImportExportFileSections::GetSectionData(int section, const std::string& field, int record) const {
+    Value v = GetSectionValue(section, field, record);
+    return v ? *v : std::string();
+}
+
+int CKorvexImportExportFileSections::SetSectionData(int section, const std::string& field, int record,
+                                                    const Value& value) {
+    if (record < 0 || record >= GetNumDataRecords(section)) return 0;
+    SSection& s = m_sections[static_cast<size_t>(section)];
+    int f = GetFieldIndex(section, field);
+    if (f < 0) {
+        s.fields.push_back(field);
+        for (auto& r : s.records) r.values.emplace_back(std::string());
+        f = static_cast<int>(s.fields.size()) - 1;
+    }
+    s.records[static_cast<size_t>(record)].values[static_cast<size_t>(f)] = value;
+    return 1;
+}
+
+unsigned long CKorvexImportExportFileSections::GetMasterValue(int section, int record) const {
+    if (record < 0 || record >= GetNumDataRecords(section)) return 0;
+    return m_sections[static_cast<size_t>(section)].records[static_cast<size_t>(record)].master;
+}
+
+void CKorvexImportExportFileSections::SetMasterValue(int section, int record, unsigned long id) {
+    if (record < 0 || record >= GetNumDataRecords(section)) return;
+    m_sections[static_cast<size_t>(section)].records[static_cast<size_t>(record)].master = id;
+}
+
+unsigned long CKorvexImportExportFileSections::GetMasterValueFromImportValue(const std::string& table,
+                                                                             const std::string& field,
+                                                                             const std::string& importId) const {
+    for (int s : GetSectionNums(table)) {
+        int f = GetFieldIndex(s, field);
+        if (f < 0) continue;
+        for (const SRecord& r : m_sections[static_cast<size_t>(s)].records) {
+            const Value& v = r.values[static_cast<size_t>(f)];
+            if (v && *v == importId) return r.master;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,254 @@
+#include "Korvex/core/exchange/KorvexImportResolve.h"
+
+#include <stdexcept>
+
+#include "Korvex/core/db/KorvexDatabase.h"
+#include "Korvex/core/db/SeasonSchema.h"
+#include "Korvex/core/exchange/KorvexImportCheck.h"
+#include "Korvex/core/exchange/KorvexImportExportFileSections.h"
+#include "Platform/Format.h"
+
+namespace {
+
+std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
+
+bool Listed(const std::vector<std::string>& names, const std::string& name) {
+    for (const auto& n : names)
+        if (EqualsNoCase(n, name)) return true;
+    return false;
+}
+
+const SKorvexColumnDef& Column(const std::string& table, const std::string& column) {
+    const SKorvexColumnDef* c = FindSeasonColumn(table, column);
+    if (!c) throw CKorvexSqlError("Unknown column " + column + " of " + table, "");
+    return *c;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- writer
+
+CKorvexSectionWriter::~CKorvexSectionWriter() = default;
+
+CKorvexStatement& CKorvexSectionWriter::Statement(const std::string& sql) {
+    auto& st = m_statements[sql];
+    if (!st)
+        st = std::make_unique<CKorvexStatement>(m_db, sql);
+    else
+        st->Reset();
+    return *st;
+}
+
+namespace {
+
+CKorvexVariant Typed(EKorvexColumnType type, const std::optional<std::string>& value) {
+    if (!value) return CKorvexVariant();
+    switch (type) {
+        case EKorvexColumnType::Key:
+        case EKorvexColumnType::Counter:
+        case EKorvexColumnType::Integer:
+        case EKorvexColumnType::Boolean: {
+            int64_t n = 0;
+            if (!KorvexParseWhole(*value, n)) throw std::runtime_error("Not a whole number: " + *value);
+            return CKorvexVariant(static_cast<long long>(n));
+        }
+        case EKorvexColumnType::Real: {
+            double d = 0;
+            if (!KorvexParseReal(*value, d)) throw std::runtime_error("Not a number: " + *value);
+            return CKorvexVariant(d);
+        }
+        default:
+            return CKorvexVariant(*value);
+    }
+}
+
+}  // namespace
+
+CKorvexVariant CKorvexSectionWriter::TypedValue(const std::string& table, const std::string& column,
+                                                const std::optional<std::string>& value) {
+    return Typed(Column(table, column).type, value);
+}
+
+CKorvexSectionWriter::SPlan& CKorvexSectionWriter::Plan(const CKorvexImportExportFileSections& s, int section,
+                                                        const Overrides& overrides,
+                                                        const std::vector<std::string>& skip, const std::string& key) {
+    SPlan& plan = m_plans[key];
+    if (plan.statement) return plan;
+    const auto& sec = s.GetSection(section);
+    const SKorvexTableDef* def = FindSeasonTable(sec.table);
+    if (!def) throw CKorvexSqlError("Unknown table " + sec.table, "");
+    std::vector<std::string> columns;
+    for (size_t f = 0; f < sec.fields.size(); ++f) {
+        const SKorvexColumnDef& c = Column(def->name, sec.fields[f]);
+        if (Listed(skip, c.name) || overrides.count(c.name)) continue;
+        columns.push_back(c.name);
+        plan.fields.push_back(static_cast<int>(f));
+        plan.types.push_back(static_cast<int>(c.type));
+    }
+    for (const auto& [name, value] : overrides) {
+        columns.push_back(Column(def->name, name).name);
+        plan.fields.push_back(-1);
+        plan.types.push_back(0);
+    }
+    std::string sql = "INSERT INTO " + Quoted(def->name) + " (";
+    std::string marks;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        sql += (i ? ", " : "") + Quoted(columns[i]);
+        marks += i ? ", ?" : "?";
+    }
+    sql += ") VALUES (" + marks + ")";
+    if (columns.empty()) sql = "INSERT INTO " + Quoted(def->name) + " DEFAULT VALUES";
+    plan.statement = std::make_unique<CKorvexStatement>(m_db, sql);
+    return plan;
+}
+
+int64_t CKorvexSectionWriter::Insert(const CKorvexImportExportFileSections& s, int section, int record,
+                                     const Overrides& overrides, const std::vector<std::string>& skip) {
+    // The plan of a section holds for every record with the same overrides.
+    std::string key = std::to_string(section);
+    for (const auto& [name, value] : overrides) key += "|" + name;
+    key += "#";
+    for (const auto& name : skip) key += "|" + name;
+    SPlan& plan = Plan(s, section, overrides, skip, key);
+    const auto& rec = s.GetSection(section).records.at(static_cast<size_t>(record));
+    CKorvexStatement& st = *plan.statement;
+    st.Reset();
+    auto next = overrides.begin();
+    for (size_t i = 0; i < plan.fields.size(); ++i) {
+        const int p = static_cast<int>(i + 1);
+        if (plan.fields[i] < 0)
+            st.Bind(p, (next++)->second);
+        else
+            st.Bind(p, Typed(static_cast<EKorvexColumnType>(plan.types[i]),
+                             rec.values[static_cast<size_t>(plan.fields[i])]));
+    }
+    st.Run();
+    return m_db.LastInsertRowId();
+}
+
+void CKorvexSectionWriter::Update(const CKorvexImportExportFileSections& s, int section, int record,
+                                  const std::string& key, int64_t id) {
+    const auto& sec = s.GetSection(section);
+    const SKorvexTableDef* def = FindSeasonTable(sec.table);
+    if (!def) throw CKorvexSqlError("Unknown table " + sec.table, "");
+    const auto& rec = sec.records.at(static_cast<size_t>(record));
+    std::string sql = "UPDATE " + Quoted(def->name) + " SET ";
+    std::vector<CKorvexVariant> values;
+    for (size_t f = 0; f < sec.fields.size(); ++f) {
+        const std::string& name = Column(def->name, sec.fields[f]).name;
+        if (EqualsNoCase(name, key)) continue;
+        sql += (values.empty() ? "" : ", ") + Quoted(name) + " = ?";
+        values.push_back(TypedValue(def->name, name, rec.values[f]));
+    }
+    if (values.empty()) return;
+    sql += " WHERE " + Quoted(Column(def->name, key).name) + " = ?";
+    CKorvexStatement& st = Statement(sql);
+    for (size_t i = 0; i < values.size(); ++i) st.Bind(static_cast<int>(i + 1), values[i]);
+    st.Bind(static_cast<int>(values.size() + 1), id);
+    st.Run();
+}
+
+// ---------------------------------------------------------------- matcher
+
+CKorvexImportMatcher::CKorvexImportMatcher(CKorvexDatabase& db, CKorvexSectionWriter& writer)
+    : m_db(db), m_writer(writer) {}
+
+std::vector<SKorvexTeamChoice> CKorvexImportMatcher::SeasonTeams() {
+    std::vector<SKorvexTeamChoice> teams;
+    CKorvexStatement st(m_db, "SELECT TMID, LOCATION, NICKNAME, ABBREV FROM TEAMS ORDER BY LOCATION, TMID");
+    while (st.Step())
+        teams.push_back(
+            {static_cast<unsigned long>(st.ColumnInt(0)), st.ColumnText(1), st.ColumnText(2), st.ColumnText(3)});
+    return teams;
+}
+
+const std::vector<SKorvexPlayerChoice>& CKorvexImportMatcher::Players(unsigned long team) {
+    auto it = m_players.find(team);
+    if (it != m_players.end()) return it->second;
+    std::vector<SKorvexPlayerChoice> players;
+    CKorvexStatement st(m_db,
+                        "SELECT PLRID, NUMBER, FIRSTNAME, LASTNAME, PLRCODE FROM ROSTERS WHERE TMID = ? "
+                        "ORDER BY NUMBER, PLRID");
+    st.Bind(1, static_cast<int64_t>(team));
+    while (st.Step())
+        players.push_back({static_cast<unsigned long>(st.ColumnInt(0)), st.ColumnText(1), st.ColumnText(2),
+                           st.ColumnText(3), st.ColumnText(4)});
+    return m_players[team] = std::move(players);
+}
+
+unsigned long CKorvexImportMatcher::GetTeamPlayer(unsigned long team) {
+    CKorvexStatement st(m_db, "SELECT PLRID FROM ROSTERS WHERE TMID = ? AND TRIM(NUMBER) = 'TM' ORDER BY PLRID");
+    st.Bind(1, static_cast<int64_t>(team));
+    return st.Step() ? static_cast<unsigned long>(st.ColumnInt(0)) : 0;
+}
+
+unsigned long CKorvexImportMatcher::ResolveTeam(const CKorvexImportExportFileSections& s, int section, int record,
+                                                bool* isNew) {
+    *isNew = false;
+    const std::string location = s.GetSectionData(section, "LOCATION", record);
+    const std::string nickname = s.GetSectionData(section, "NICKNAME", record);
+    const std::string abbrev = s.GetSectionData(section, "ABBREV", record);
+    std::vector<SKorvexTeamChoice> teams = SeasonTeams();
+    unsigned long equal = 0;
+    for (const auto& t : teams)
+        if (EqualsNoCase(t.location, location) && EqualsNoCase(t.nickname, nickname) &&
+            EqualsNoCase(t.abbrev, abbrev) && (equal == 0 || t.id < equal))
+            equal = t.id;
+    if (equal) return equal;
+
+    CKorvexDlgResolveImport dlg;
+    if (!dlg.ResolveTeam(teams, location + "\n" + nickname + "\n" + abbrev, 0)) return 0;
+    switch (dlg.GetResolveChoice()) {
+        case CKorvexDlgResolveImport::eAddNew: {
+            auto team = static_cast<unsigned long>(m_writer.Insert(s, section, record, {}, {"TMID"}));
+            CKorvexStatement st(m_db,
+                                "INSERT INTO ROSTERS (TMID, NUMBER, FIRSTNAME, LASTNAME, PLRACTIVE) "
+                                "VALUES (?, 'TM', '', 'TEAM', 1)");
+            st.Bind(1, static_cast<int64_t>(team));
+            st.Run();
+            *isNew = true;
+            return team;
+        }
+        case CKorvexDlgResolveImport::eUseSelected:
+            return dlg.GetSelected();
+        case CKorvexDlgResolveImport::eUseAndRefresh:
+            m_writer.Update(s, section, record, "TMID", static_cast<int64_t>(dlg.GetSelected()));
+            return dlg.GetSelected();
+        default:
+            return 0;
+    }
+}
+
+unsigned long CKorvexImportMatcher::SaveNewPlayer(const CKorvexImportExportFileSections& s, int section, int record,
+                                                  unsigned long team) {
+    return static_cast<unsigned long>(m_writer.Insert(s, section, record, {{"TMID", CKorvexVariant(team)}}, {"PLRID"}));
+}
+
+unsigned long CKorvexImportMatcher::ResolvePlayer(const CKorvexImportExportFileSections& s, int section, int record,
+                                                  unsigned long team, bool teamIsNew) {
+    const std::string number = s.GetSectionData(section, "NUMBER", record);
+    const std::string first = s.GetSectionData(section, "FIRSTNAME", record);
+    const std::string last = s.GetSectionData(section, "LASTNAME", record);
+    const std::string code = s.GetSectionData(section, "PLRCODE", record);
+    const bool teamPlayer = EqualsNoCase(first, "team") || EqualsNoCase(Trim(number), "TM");
+    if (teamIsNew && !teamPlayer) return SaveNewPlayer(s, section, record, team);
+    for (const auto& p : Players(team))
+        if (EqualsNoCase(p.number, number) && EqualsNoCase(p.firstName, first) && EqualsNoCase(p.lastName, last) &&
+            EqualsNoCase(p.code, code))
+            return p.id;
+    if (teamPlayer) {
+        if (unsigned long id = GetTeamPlayer(team)) return id;
+    }
+    CKorvexDlgResolvePlayer dlg;
+    std::string text = Trim(number + " " + first + " " + last);
+    if (!code.empty()) text += " (" + code + ")";
+    if (!dlg.ResolvePlayer(Players(team), text)) return 0;
+    switch (dlg.GetResolveChoice()) {
+        case CKorvexDlgResolvePlayer::eAddNew:
+            return SaveNewPlayer(s, section, record, team);
+        case CKorvexDlgResolvePlayer::eUseSelected:
+            return dlg.GetSelected();
+        default:
+            return 0;
+    }
+}

@@ -1,0 +1,94 @@
+#pragma once
+// Writing an import's sections into the open season, inside the import's
+// one transaction: the teams and players of the file matched with the
+// season's (or settled by the user), and rows added with the ids they get.
+// Every table and column has been checked against the schema before (see
+// KorvexImportCheck.h); values are bound, never pasted into SQL. Database
+// failures throw CKorvexSqlError, which rolls the import back.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Korvex/core/db/KorvexVariant.h"
+#include "Korvex/core/exchange/KorvexDlgResolveImport.h"
+
+class CKorvexDatabase;
+class CKorvexImportExportFileSections;
+class CKorvexStatement;
+
+// Adds and changes rows from section records.
+class CKorvexSectionWriter {
+public:
+    explicit CKorvexSectionWriter(CKorvexDatabase& db) : m_db(db) {}
+    ~CKorvexSectionWriter();
+
+    // Columns set in place of the record's values (and added when the
+    // record has none of that name).
+    using Overrides = std::map<std::string, CKorvexVariant>;
+
+    // Inserts the record into its section's table, leaving out the columns
+    // listed in skip; the new row's id (its record number).
+    int64_t Insert(const CKorvexImportExportFileSections& s, int section, int record, const Overrides& overrides,
+                   const std::vector<std::string>& skip = {});
+    // Writes the record's values (but the key) into the row whose key
+    // column holds id.
+    void Update(const CKorvexImportExportFileSections& s, int section, int record, const std::string& key, int64_t id);
+
+    // A record's value for binding, typed by its column.
+    static CKorvexVariant TypedValue(const std::string& table, const std::string& column,
+                                     const std::optional<std::string>& value);
+
+private:
+    // How the records of one section go into one statement: which field
+    // fills each parameter (-1: the next override) and how it is typed.
+    struct SPlan {
+        std::unique_ptr<CKorvexStatement> statement;
+        std::vector<int> fields;
+        std::vector<int> types;  // EKorvexColumnType
+    };
+    SPlan& Plan(const CKorvexImportExportFileSections& s, int section, const Overrides& overrides,
+                const std::vector<std::string>& skip, const std::string& key);
+    CKorvexStatement& Statement(const std::string& sql);
+
+    CKorvexDatabase& m_db;
+    std::map<std::string, std::unique_ptr<CKorvexStatement>> m_statements;
+    std::map<std::string, SPlan> m_plans;
+};
+
+// Matches the teams and players of an import with the season's.
+class CKorvexImportMatcher {
+public:
+    CKorvexImportMatcher(CKorvexDatabase& db, CKorvexSectionWriter& writer);
+
+    // The season team a TEAMS record stands for: the season team with equal
+    // LOCATION, NICKNAME and ABBREV (ASCII case ignored), else what the user
+    // chooses: a new team (with its team player, "TM" "TEAM"), a team of the
+    // season, or one refreshed from the file. 0 when the user stopped.
+    unsigned long ResolveTeam(const CKorvexImportExportFileSections& s, int section, int record, bool* isNew);
+
+    // The season player a ROSTERS record stands for on the season team
+    // `team` (teamIsNew: the import added that team). A player of a new team
+    // is added; otherwise the team's player with equal NUMBER, FIRSTNAME,
+    // LASTNAME and PLRCODE (case ignored), else the team player for the
+    // file's team player (first name "team", or number "TM"), else what the
+    // user chooses: add, one of the team's players, or stop (0).
+    unsigned long ResolvePlayer(const CKorvexImportExportFileSections& s, int section, int record, unsigned long team,
+                                bool teamIsNew);
+
+    // Adds a ROSTERS record as a new player of the team; its id.
+    unsigned long SaveNewPlayer(const CKorvexImportExportFileSections& s, int section, int record, unsigned long team);
+    // The team player of a season team (0 when it has none).
+    unsigned long GetTeamPlayer(unsigned long team);
+
+private:
+    const std::vector<SKorvexPlayerChoice>& Players(unsigned long team);
+    std::vector<SKorvexTeamChoice> SeasonTeams();
+
+    CKorvexDatabase& m_db;
+    CKorvexSectionWriter& m_writer;
+    std::map<unsigned long, std::vector<SKorvexPlayerChoice>> m_players;
+};

@@ -1,0 +1,137 @@
+#pragma once
+// The program's side of a live webcast when an engine runs it: what the
+// client of either engine does alike. It installs itself as the webcast
+// client (GKorvexWebCast) while open, hands the engine the open season and
+// match, options and play-by-play nodes, and keeps the webcast's two
+// play-by-play trees in step with the match:
+//   - "PlayByPlayCstv" takes the nodes the plays publish, under one root
+//     "plays" (whose "ID" is the match's id) and one "game" element per
+//     game (its "ID" and "number"), made before the game's first node;
+//   - "PlayByPlay" mirrors the match itself: the match as Competition, each
+//     game as Period, then Event and Segment, each with its display text.
+// Both trees are emptied by the engine when the cast starts; the client
+// then publishes the whole open match again.
+//
+// The engines differ only in how they are loaded and called: the server
+// engine is a class of a library found through the user's class table,
+// the library engine an exported class. A derived client implements the
+// protected Engine* operations. User-interface thread only.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "Common/Lib/XmlDom.h"
+#include "Korvex/core/webcast/KorvexWebCastClient.h"
+
+class CKorvexCompetition;
+class CKorvexRules;
+
+class CKorvexWebCastEngineClient : public CKorvexWebCast {
+public:
+    ~CKorvexWebCastEngineClient() override;
+    CKorvexWebCastEngineClient(const CKorvexWebCastEngineClient&) = delete;
+    CKorvexWebCastEngineClient& operator=(const CKorvexWebCastEngineClient&) = delete;
+
+    // Loads the engine with its saved settings, hands it the open season's
+    // file and the open match, and installs this client. 1 on success (also
+    // when already open); 0 after a message, with no client installed, so
+    // the program sends nothing.
+    int Open();
+    // Stops the cast, saves the engine's settings, releases the engine and
+    // unloads what can be; the client is no longer installed.
+    void Close();
+    bool IsOpen() const { return m_open; }
+
+    // --- The Webcast menu. Each needs an open client.
+    // Starts the cast: the engine empties both trees and the whole open
+    // match is published again, then the rules' options. When the engine
+    // cannot start: a message, and the client is closed. 1 on success.
+    int Start();
+    // Stops the cast; the client stays open. 1 on success.
+    int Stop();
+    // The last upload of every enabled output. 1 when all arrived; 0 after a
+    // message.
+    int FinalUpload();
+    // Lets the user edit the engine's settings and saves them when
+    // confirmed. 1 when they were changed and saved.
+    virtual int EditSettings() = 0;
+    bool IsRunning();
+    // The open match changed (or the season): the engine is told, and a
+    // running cast starts again with the new match's play-by-play.
+    int MatchChanged();
+    // The rules that hand their options to the webcast after each start
+    // (the sport's rules; not owned, may be null).
+    void SetRules(CKorvexRules* rules) { m_rules = rules; }
+
+    // --- CKorvexWebCast
+    using CKorvexWebCast::SetOption;
+    int SetOption(const std::string& name, const std::string& value) override;
+    int SetOption(const std::string& name, long value) override;
+    int PbpAddXml(const std::string& root, uint32_t parentId, uint32_t siblingId,
+                  std::unique_ptr<CKorvexXmlNode> node) override;
+    int DeleteCstvPbpNodes(uint32_t id, const std::string& root) override;
+    void ObjectPublished(const IKorvexEditableObject& obj) override;
+    void ObjectWithdrawn(const IKorvexEditableObject& obj) override;
+
+protected:
+    CKorvexWebCastEngineClient() = default;
+
+    // The engine's own operations. Load: makes the engine and restores its
+    // saved settings (false with the reason, nothing loaded). Release: saves
+    // the settings (false with the reason) and lets the engine go; it is
+    // gone either way.
+    virtual bool EngineLoad(std::string& why) = 0;
+    virtual bool EngineRelease(std::string& why) = 0;
+    virtual bool EngineSetMatch(const std::string& seasonFile, unsigned long compId) = 0;
+    virtual bool EngineStart(std::string& why) = 0;
+    virtual bool EngineStop() = 0;
+    virtual bool EngineRunning() = 0;
+    // True when every enabled output delivered.
+    virtual bool EngineFinalUpload() = 0;
+    virtual bool EngineSetOption(const std::string& name, const std::string& value) = 0;
+    virtual bool EngineSetOption(const std::string& name, long value) = 0;
+    // The "PlayByPlay" tree: a node by id below a parent (ZORCAST_ID_ROOT
+    // for the top) at a place among its siblings (ZORCAST_ID_LAST: last),
+    // or edited when the id is there; removal by id.
+    virtual bool EngineAdd(long parentId, long childIndex, long id, long teamId, const std::string& text) = 0;
+    virtual bool EngineDelete(long id) = 0;
+    // The "PlayByPlayCstv" tree.
+    virtual bool EnginePbpAddXml(const std::string& root, long parentId, long siblingId,
+                                 const CKorvexXmlNode& node) = 0;
+    virtual bool EngineDeleteCstvPbpNodes(long id, const std::string& root) = 0;
+
+    // Tells the user (caption "Webcast").
+    static void Tell(const std::string& text);
+    // The XML element the engine takes for a node (its name, attributes in
+    // order and text); false when it cannot be made.
+    bool MakeEngineNode(const CKorvexXmlNode& node, CComPtr<IXMLDOMNode>& element);
+
+private:
+    // The match being scored (the play-by-play screen's), or null.
+    static CKorvexCompetition* OpenMatch();
+    void Forget();
+    void PublishMatch();
+    // Mirrors an object (and the objects above it that are not yet there);
+    // a new one brings what is below it.
+    bool Mirror(const IKorvexEditableObject& obj);
+    bool MirrorOne(const IKorvexEditableObject& obj);
+    // Both trees lost the nodes of an id, and so what was below them.
+    void Gone(uint32_t id);
+    bool EnsureCstvRoot(CKorvexCompetition& match);
+    bool EnsureCstvGame(CKorvexCompetition& match, uint32_t gameId);
+    // The id before which a node goes: the first play from `siblingId` on
+    // in the same game whose nodes are in the tree (0: at the end).
+    uint32_t PresentSibling(CKorvexCompetition& match, uint32_t gameId, uint32_t siblingId) const;
+
+    bool m_open = false;
+    bool m_running = false;
+    CKorvexRules* m_rules = nullptr;
+    // What the engine's trees hold, by id: the parent's id (0 at the top).
+    std::map<uint32_t, uint32_t> m_mirrored;
+    std::map<uint32_t, uint32_t> m_cstv;
+    uint32_t m_cstvRoot = 0;  // the id of "plays", 0 before it is made
+    // Where the nodes handed to the engine are built.
+    CComPtr<IXMLDOMDocument2> m_nodes;
+};

@@ -1,0 +1,205 @@
+#include "Korvex/core/webcast/clients/KorvexWebCastServerClient.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "Platform/Com/ComRuntime.h"
+#include "Platform/Com/Persist.h"
+#include "Platform/ConfigFolder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+CKorvexWebCastServerClient::SettingsEditor& Editor() {
+    static CKorvexWebCastServerClient::SettingsEditor editor;
+    return editor;
+}
+
+std::string Code(HRESULT hr) {
+    char text[16];
+    std::snprintf(text, sizeof(text), "0x%08X", static_cast<unsigned>(hr));
+    return text;
+}
+
+HRESULT CreateEngine(CComPtr<IKorvexWebCast>& engine, std::string& why) {
+    CLSID clsid{};
+    HRESULT hr = CLSIDFromProgID(kKorvexWebCastProgID, &clsid, &why);
+    if (SUCCEEDED(hr))
+        hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IKorvexWebCast,
+                              reinterpret_cast<void**>(&engine), &why);
+    if (FAILED(hr)) why += " (" + Code(hr) + ")";
+    return hr;
+}
+
+}  // namespace
+
+std::string CKorvexWebCastServerClient::SettingsPath() {
+    return (fs::path(GetPlixConfigFolder()) / kSettingsFile).string();
+}
+
+void CKorvexWebCastServerClient::SetSettingsEditor(SettingsEditor editor) { Editor() = std::move(editor); }
+
+CKorvexWebCastServerClient::~CKorvexWebCastServerClient() { Close(); }
+
+bool CKorvexWebCastServerClient::EngineLoad(std::string& why) {
+    CComPtr<IKorvexWebCast> engine;
+    if (FAILED(CreateEngine(engine, why))) return false;
+    const std::string path = SettingsPath();
+    std::error_code ec;
+    CComPtr<IPersistStreamInit> persist;
+    if (FAILED(engine->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&persist)))) {
+        why = "The webcast engine cannot keep its settings.";
+        return false;
+    }
+    if (fs::exists(path, ec)) {
+        CComPtr<IStream> stream;
+        std::string error;
+        HRESULT hr = OpenFileStream(path, STGM_READ, &stream, &error);
+        if (SUCCEEDED(hr)) hr = persist->Load(stream.Get());
+        if (FAILED(hr)) {
+            // A damaged file is put aside, not overwritten, and the engine
+            // starts afresh (a half-read one would mix two sets of settings).
+            const std::string aside = path + ".damaged";
+            fs::rename(path, aside, ec);
+            Tell("The saved webcast settings could not be read" + (error.empty() ? "" : " (" + error + ")") +
+                 ". They were kept in \"" + aside + "\", and the webcast starts from its default settings.");
+            persist.Release();
+            engine.Release();
+            if (FAILED(CreateEngine(engine, why)) ||
+                FAILED(engine->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&persist))))
+                return false;
+            persist->InitNew();
+        }
+    } else {
+        persist->InitNew();
+    }
+    CComPtr<IKorvexWebCastPbp> pbp;
+    if (FAILED(engine->QueryInterface(IID_IKorvexWebCastPbp, reinterpret_cast<void**>(&pbp)))) {
+        why = "The webcast engine offers no play-by-play.";
+        return false;
+    }
+    m_engine = engine;
+    m_pbp = pbp;
+    return true;
+}
+
+bool CKorvexWebCastServerClient::Save(std::string& why) {
+    CComPtr<IPersistStreamInit> persist;
+    if (!m_engine || FAILED(m_engine->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&persist)))) {
+        why = "There is no webcast engine to save.";
+        return false;
+    }
+    const std::string path = SettingsPath();
+    std::error_code ec;
+    fs::create_directories(fs::path(path).parent_path(), ec);
+    CComPtr<IStream> stream;
+    std::string error;
+    HRESULT hr = OpenFileStream(path, STGM_WRITE | STGM_CREATE, &stream, &error);
+    if (SUCCEEDED(hr)) hr = persist->Save(stream.Get(), 1);
+    if (SUCCEEDED(hr)) hr = stream->Commit(STGC_DEFAULT);
+    if (FAILED(hr)) {
+        why = "They could not be written to \"" + path + "\"" + (error.empty() ? "" : ": " + error) + " (" + Code(hr) +
+              ").";
+        return false;
+    }
+    return true;
+}
+
+int CKorvexWebCastServerClient::SaveSettings() {
+    std::string why;
+    if (Save(why)) return 1;
+    Tell("The webcast settings could not be saved.\n" + why);
+    return 0;
+}
+
+int CKorvexWebCastServerClient::EditSettings() {
+    if (!IsOpen() && !Open()) return 0;
+    const SettingsEditor& editor = Editor();
+    CComPtr<ISpecifyPropertyPages> specify;
+    CAUUID ids{};
+    if (!editor || FAILED(m_engine->QueryInterface(IID_ISpecifyPropertyPages, reinterpret_cast<void**>(&specify))) ||
+        FAILED(specify->GetPages(&ids))) {
+        Tell("The webcast settings cannot be edited in this program: its settings pages are not installed.");
+        return 0;
+    }
+    std::vector<CLSID> pages(ids.pElems, ids.pElems + ids.cElems);
+    CoTaskMemFree(ids.pElems);
+    if (!editor(m_engine.Get(), pages)) return 0;
+    return SaveSettings();
+}
+
+bool CKorvexWebCastServerClient::EngineRelease(std::string& why) {
+    bool saved = true;
+    if (m_engine) {
+        m_engine->Stop();
+        saved = Save(why);
+    }
+    m_pbp.Release();
+    m_engine.Release();
+    CoFreeUnusedLibraries();
+    return saved;
+}
+
+bool CKorvexWebCastServerClient::EngineSetMatch(const std::string& seasonFile, unsigned long compId) {
+    CComBSTR path(seasonFile);
+    return SUCCEEDED(m_engine->put_SeasonDBPath(path)) && SUCCEEDED(m_engine->put_CompID(static_cast<long>(compId)));
+}
+
+bool CKorvexWebCastServerClient::EngineStart(std::string& why) {
+    const HRESULT hr = m_engine->Start();
+    if (FAILED(hr)) why = "The engine did not start (" + Code(hr) + ").";
+    return SUCCEEDED(hr);
+}
+
+bool CKorvexWebCastServerClient::EngineStop() { return SUCCEEDED(m_engine->Stop()); }
+
+bool CKorvexWebCastServerClient::EngineRunning() {
+    long running = 0;
+    return SUCCEEDED(m_engine->get_Running(&running)) && running;
+}
+
+bool CKorvexWebCastServerClient::EngineFinalUpload() {
+    long delivered = 0;
+    return SUCCEEDED(m_engine->FinalUpload(&delivered)) && delivered;
+}
+
+bool CKorvexWebCastServerClient::SetVariantOption(const std::string& name, const VARIANT& value) {
+    CComBSTR n(name);
+    return SUCCEEDED(m_engine->SetOption(n, value));
+}
+
+bool CKorvexWebCastServerClient::EngineSetOption(const std::string& name, const std::string& value) {
+    return SetVariantOption(name, CComVariant(value));
+}
+
+bool CKorvexWebCastServerClient::EngineSetOption(const std::string& name, long value) {
+    return SetVariantOption(name, CComVariant(static_cast<int32_t>(value)));
+}
+
+bool CKorvexWebCastServerClient::EngineAdd(long parentId, long childIndex, long id, long teamId,
+                                           const std::string& text) {
+    CComBSTR display(text), shot("");
+    long ok = 0;
+    return SUCCEEDED(m_pbp->Add(parentId, childIndex, id, teamId, display, shot, &ok)) && ok;
+}
+
+bool CKorvexWebCastServerClient::EngineDelete(long id) {
+    long ok = 0;
+    return SUCCEEDED(m_pbp->Delete(id, &ok));
+}
+
+bool CKorvexWebCastServerClient::EnginePbpAddXml(const std::string& root, long parentId, long siblingId,
+                                                 const CKorvexXmlNode& node) {
+    CComPtr<IXMLDOMNode> element;
+    if (!MakeEngineNode(node, element)) return false;
+    CComBSTR rootName(root);
+    long ok = 0;
+    return SUCCEEDED(m_pbp->PbpAddXml(rootName, parentId, siblingId, element, &ok)) && ok;
+}
+
+bool CKorvexWebCastServerClient::EngineDeleteCstvPbpNodes(long id, const std::string& root) {
+    CComBSTR rootName(root);
+    long ok = 0;
+    return SUCCEEDED(m_pbp->DeleteCstvPbpNodes(id, rootName, &ok));
+}

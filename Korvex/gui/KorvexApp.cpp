@@ -1,0 +1,157 @@
+#include "Korvex/gui/KorvexApp.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QUrl>
+#include <filesystem>
+
+#include "Korvex/core/db/KorvexSeasonDB.h"
+#include "Korvex/core/pbp/KorvexPbpDoc.h"
+#include "Korvex/core/records/KorvexActiveComp.h"
+#include "Korvex/core/settings/KorvexNameGenerator.h"
+#include "Korvex/core/settings/KvRegistry.h"
+#include "Korvex/gui/KorvexMainFrame.h"
+#include "Platform/KorvexIniFile.h"
+#include "Platform/UIService.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+CKorvexApp* g_app = nullptr;
+std::string g_brandingTitle;
+
+const char kProgramSection[] = "Korvex";
+const char kStartedKey[] = "Settings Moved";
+const char kLastSeasonKey[] = "Last Season";
+const char kVersion[] = "1.0";
+
+}  // namespace
+
+CKorvexApp::CKorvexApp() { g_app = this; }
+
+CKorvexApp::~CKorvexApp() {
+    m_mainFrame.reset();
+    if (g_app == this) g_app = nullptr;
+}
+
+CKorvexApp* CKorvexApp::GetApp() { return g_app; }
+
+int CKorvexApp::Run(int argc, char** argv) {
+    QApplication qt(argc, argv);
+    QApplication::setApplicationName("Plix");
+    // Qt has taken its own options out of argv by now.
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    SetCommandLine(std::move(args));
+    CUIServiceScope ui(m_ui);
+    if (!InitInstance()) {
+        ExitInstance();
+        return 1;
+    }
+    int result = QApplication::exec();
+    ExitInstance();
+    return result;
+}
+
+int CKorvexApp::InitInstance() {
+    if (!m_mainFrame) return 0;
+    // Without a season on the command line, the season last worked in.
+    if (!GKorvexSeasonDBClient::IsSeasonOpen() && !m_seasonAsked) {
+        std::string last = CKvRegistry().GetString(kProgramSection, kLastSeasonKey, "");
+        const auto seasons = GKorvexNameGenerator::GetSeasonNames();
+        if (!last.empty() && std::find(seasons.begin(), seasons.end(), last) != seasons.end())
+            m_mainFrame->OpenSeason(last);
+    }
+    m_mainFrame->UpdateCommandUI();
+    return 1;
+}
+
+int CKorvexApp::ExitInstance() {
+    if (m_mainFrame) {
+        if (GKorvexActiveCompClient::IsCompOpen()) m_mainFrame->close();
+        m_mainFrame.reset();
+    }
+    m_ui.SetParent(nullptr);
+    GKorvexActiveCompClient::CloseComp();
+    GKorvexSeasonDBClient::CloseSeason();
+    return 0;
+}
+
+int CKorvexApp::MoveFiles() {
+    CKvRegistry settings;
+    int started = 0;
+    if (settings.GetIniInt(kProgramSection, kStartedKey, &started) && started) return 0;
+    settings.SetIniInt(kProgramSection, kStartedKey, 1);
+    return 1;
+}
+
+void CKorvexApp::LoadWhiteBrandingIni() {
+    auto ini = CKorvexIniFile::LoadShared(CKvRegistry::GetSettingsFilePath("Branding.ini"));
+    int white = 0;
+    std::string title;
+    if (ini) {
+        std::string text;
+        if (!ini->GetValue("Branding", "WhiteBranding", text) || !CKorvexIniFile::ParseBool(text, white)) white = 0;
+        title = ini->GetString("Branding", "AppTitle", "");
+    }
+    GKorvexNameGenerator::SetIsWhiteBranding(white != 0);
+    g_brandingTitle = white ? title : std::string();
+}
+
+const std::string& CKorvexApp::GetWhiteBrandingAppTitle() { return g_brandingTitle; }
+
+void CKorvexApp::ParseCommandLine(CKorvexCommandLineInfo& info) const { info.ParseCommandLine(m_args); }
+
+int CKorvexApp::ProcessShellCommand(const CKorvexCommandLineInfo& info) {
+    if (!info.m_strError.empty()) {
+        GetUIService().MessageBox(info.m_strError, "", MB_OK | MB_ICONERROR);
+        return 0;
+    }
+    if (!m_template.newFrame) return 0;
+    std::unique_ptr<CKorvexMainFrame> frame = m_template.newFrame();
+    if (!frame) return 0;
+    if (m_template.newDocument) frame->SetDocument(m_template.newDocument());
+    m_ui.SetParent(frame.get());
+    if (frame->OnCreate() == -1) {
+        m_ui.SetParent(nullptr);
+        return 0;
+    }
+    m_mainFrame = std::move(frame);
+    // What cannot be opened is named with the reason; the program starts
+    // all the same, without it.
+    m_seasonAsked = !info.m_strSeason.empty() || info.m_nShellCommand == CKorvexCommandLineInfo::FileOpen;
+    if (!info.m_strSeason.empty()) m_mainFrame->OpenSeason(info.m_strSeason);
+    if (info.m_nShellCommand == CKorvexCommandLineInfo::FileOpen) m_mainFrame->OpenCompetitionFile(info.m_strFileName);
+    return 1;
+}
+
+std::string CKorvexApp::GetExePath() {
+    if (QCoreApplication::instance()) return QCoreApplication::applicationDirPath().toStdString();
+    std::error_code ec;
+    return fs::read_symlink("/proc/self/exe", ec).parent_path().string();
+}
+
+void CKorvexApp::DoAbout() {
+    GetUIService().MessageBox(GetAppTitle() + "\nVersion " + kVersion +
+                                  "\n\nVolleyball statistics: play-by-play and box-score entry, season "
+                                  "statistics and reports.",
+                              "About " + GetAppTitle(), MB_OK | MB_ICONINFORMATION);
+}
+
+void CKorvexApp::ViewHelpPdf(const std::string& file) {
+    const std::string name = file.empty() ? kUsersManual : file;
+    const fs::path exe(GetExePath());
+    std::error_code ec;
+    for (const fs::path& p : {exe / name, exe / "doc" / name}) {
+        if (fs::is_regular_file(p, ec)) {
+            if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(p.string()))))
+                GetUIService().MessageBox("The manual \"" + p.string() + "\" could not be shown.", "",
+                                          MB_OK | MB_ICONERROR);
+            return;
+        }
+    }
+    GetUIService().MessageBox(
+        "The manual \"" + name + "\" is missing. It is looked for in \"" + exe.string() + "\" and its \"doc\" folder.",
+        "", MB_OK | MB_ICONERROR);
+}

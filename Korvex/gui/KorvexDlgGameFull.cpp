@@ -1,0 +1,490 @@
+#include "Korvex/gui/KorvexDlgGameFull.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+#include <filesystem>
+
+#include "Korvex/core/db/KorvexSeasonDB.h"
+#include "Korvex/core/records/KorvexActiveComp.h"
+#include "Korvex/core/settings/KorvexNameGenerator.h"
+#include "Korvex/core/shell/KorvexRosterTables.h"
+#include "Korvex/core/shell/KorvexSeasonCatalog.h"
+#include "Platform/Format.h"
+#include "Platform/UIService.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const QDate kNoDate(1900, 1, 1);
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+std::string S(const QLineEdit* e) { return e->text().toStdString(); }
+
+QLineEdit* DigitsEdit(int maxLength) {
+    auto* e = new QLineEdit;
+    e->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), e));
+    e->setMaxLength(maxLength);
+    return e;
+}
+
+QLineEdit* TimeEdit() {
+    auto* e = new QLineEdit;
+    e->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,2}(:[0-9]{0,2})?"), e));
+    e->setPlaceholderText("HH:MM");
+    e->setMaxLength(5);
+    return e;
+}
+
+// "19:05:00" as "19:05"; and back: "" stays "", "7:5" is not a time.
+QString ShowTime(const std::string& stored) { return Q(stored.substr(0, 5)); }
+bool StoreTime(const std::string& typed, std::string& stored) {
+    if (typed.empty()) {
+        stored.clear();
+        return true;
+    }
+    int h = 0, m = 0;
+    if (typed.size() != 5 || std::sscanf(typed.c_str(), "%2d:%2d", &h, &m) != 2 || h > 23 || m > 59) return false;
+    stored = Format("%02d:%02d:00", h, m);
+    return true;
+}
+
+void Tell(const std::string& text) { GetUIService().MessageBox(text, "", MB_OK | MB_ICONERROR); }
+
+}  // namespace
+
+CKorvexDlgGameFull::CKorvexDlgGameFull(int mode, const std::string& season, unsigned long compId, QWidget* parent)
+    : QDialog(parent),
+      m_season(new QComboBox),
+      m_matchSelect(new QComboBox),
+      m_visitor(new QComboBox),
+      m_home(new QComboBox),
+      m_date(new QDateEdit),
+      m_startTime(TimeEdit()),
+      m_endTime(TimeEdit()),
+      m_attendance(DigitsEdit(9)),
+      m_tickets(DigitsEdit(10)),
+      m_site(new QComboBox),
+      m_conference(new QCheckBox(tr("Con&ference match"))),
+      m_nightGame(new QCheckBox(tr("&Night game"))),
+      m_entryMode(new QComboBox),
+      m_numPeriods(DigitsEdit(1)),
+      m_tournament(new QComboBox),
+      m_referee1(new QLineEdit),
+      m_referee2(new QLineEdit),
+      m_arena(new QLineEdit),
+      m_notes(new QPlainTextEdit),
+      m_notesLabel(new QLabel(tr("Notes"))),
+      m_arenaLabel(new QLabel(tr("Site"))),
+      m_numPeriodsLabel(new QLabel(tr("# of Periods"))),
+      m_save(new QPushButton(tr("&Save"))),
+      m_cancel(new QPushButton(tr("&Cancel"))),
+      m_delete(new QPushButton(tr("&Delete"))),
+      m_close(new QPushButton(tr("Close"))),
+      m_record(GKorvexActiveCompClient::CreateCompRec()),
+      m_compId(compId),
+      m_mode(mode),
+      m_seasonName(season.empty() ? GKorvexSeasonDBClient::GetOpenSeasonName() : season) {
+    setWindowTitle(tr("Matches"));
+    setObjectName("matchDialog");
+    const std::pair<QWidget*, const char*> names[] = {{m_season, "season"},
+                                                      {m_matchSelect, "matchSelect"},
+                                                      {m_visitor, "visitor"},
+                                                      {m_home, "home"},
+                                                      {m_date, "date"},
+                                                      {m_startTime, "startTime"},
+                                                      {m_endTime, "endTime"},
+                                                      {m_attendance, "attendance"},
+                                                      {m_tickets, "tickets"},
+                                                      {m_site, "site"},
+                                                      {m_conference, "conference"},
+                                                      {m_nightGame, "nightGame"},
+                                                      {m_entryMode, "entryMode"},
+                                                      {m_numPeriods, "numPeriods"},
+                                                      {m_tournament, "tournament"},
+                                                      {m_referee1, "referee1"},
+                                                      {m_referee2, "referee2"},
+                                                      {m_arena, "arena"},
+                                                      {m_notes, "notes"},
+                                                      {m_save, "save"},
+                                                      {m_cancel, "cancel"},
+                                                      {m_delete, "delete"},
+                                                      {m_close, "close"}};
+    for (const auto& [w, name] : names) w->setObjectName(name);
+
+    m_date->setCalendarPopup(true);
+    m_date->setDisplayFormat("yyyy-MM-dd");
+    m_date->setMinimumDate(kNoDate);
+    m_date->setSpecialValueText(tr("(choose a date)"));
+    m_site->addItem(tr("Home team's site"), "H");
+    m_site->addItem(tr("Neutral site"), "N");
+    m_entryMode->addItem(tr("Box Score by Match"), 0);
+    m_entryMode->addItem(tr("Box Score by Game"), 1);
+    m_entryMode->addItem(tr("Play by Play"), 2);
+    m_notes->setFixedHeight(70);
+    m_notes->hide();
+    m_notesLabel->hide();
+
+    auto* top = new QFormLayout;
+    top->addRow(tr("Season"), m_season);
+    top->addRow(tr("&Match"), m_matchSelect);
+
+    auto* grid = new QGridLayout;
+    int row = 0;
+    auto add = [&](const QString& label, QWidget* field, QLabel* own = nullptr) {
+        QLabel* l = own ? own : new QLabel(label);
+        l->setBuddy(field);
+        grid->addWidget(l, row / 2, (row % 2) * 2);
+        grid->addWidget(field, row / 2, (row % 2) * 2 + 1);
+        ++row;
+    };
+    add(tr("&Visitor"), m_visitor);
+    add(tr("&Home"), m_home);
+    add(tr("&Date"), m_date);
+    add(tr("Location"), m_site);
+    add(tr("Start time"), m_startTime);
+    add(tr("End time"), m_endTime);
+    add(tr("Attendance"), m_attendance);
+    add(tr("Tickets sold"), m_tickets);
+    add(tr("Entry mode"), m_entryMode);
+    add(QString(), m_numPeriods, m_numPeriodsLabel);
+    add(tr("&Tournament"), m_tournament);
+    add(QString(), m_arena, m_arenaLabel);
+    add(tr("Referee 1"), m_referee1);
+    add(tr("Referee 2"), m_referee2);
+    grid->addWidget(m_conference, row / 2 + 1, 1);
+    grid->addWidget(m_nightGame, row / 2 + 1, 3);
+    grid->addWidget(m_notesLabel, row / 2 + 2, 0);
+    grid->addWidget(m_notes, row / 2 + 2, 1, 1, 3);
+
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {m_save, m_cancel, m_delete}) buttons->addWidget(b);
+    buttons->addStretch(1);
+    buttons->addWidget(m_close);
+    m_save->setDefault(true);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addLayout(grid);
+    layout->addLayout(buttons);
+
+    connect(m_save, &QPushButton::clicked, this, [this] { OnButtonSaveGame(); });
+    connect(m_cancel, &QPushButton::clicked, this, [this] { OnButtonCancelGame(); });
+    connect(m_delete, &QPushButton::clicked, this, [this] { OnButtonDeleteGame(); });
+    connect(m_close, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_matchSelect, &QComboBox::currentIndexChanged, this, [this] {
+        if (!m_resetting) OnSelchangeComboGameSelect();
+    });
+}
+
+CKorvexDlgGameFull::~CKorvexDlgGameFull() = default;
+
+int CKorvexDlgGameFull::DoModal() {
+    OnInitDialog();
+    return exec();
+}
+
+int CKorvexDlgGameFull::OnInitDialog() {
+    m_season->clear();
+    m_season->addItem(Q(m_seasonName));
+    m_season->setEnabled(false);
+    LimitTextLength();
+    EnableControls(false);
+    OnSelchangeComboSeason();
+    if (m_compId != 0) {
+        SelectByData(m_matchSelect, m_compId);
+        OnSelchangeComboGameSelect();
+    }
+    return 1;
+}
+
+void CKorvexDlgGameFull::LimitTextLength() {
+    for (auto [edit, column] :
+         {std::pair{m_referee1, "REFEREE1"}, std::pair{m_referee2, "REFEREE2"}, std::pair{m_arena, "ARENA"}}) {
+        int size = KorvexColumnSize("COMPETITIONS", column);
+        edit->setMaxLength(size > 0 ? size : 32767);
+    }
+}
+
+void CKorvexDlgGameFull::EnableControls(bool on) {
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{m_visitor, m_home, m_date, m_startTime, m_endTime, m_attendance, m_tickets,
+                                         m_site, m_conference, m_nightGame, m_entryMode, m_numPeriods, m_tournament,
+                                         m_referee1, m_referee2, m_arena, m_notes, m_save, m_cancel})
+        w->setEnabled(on);
+    m_delete->setEnabled(on && GetSelectedMatch() != 0);
+}
+
+void CKorvexDlgGameFull::OnSelchangeComboSeason() {
+    const bool open = !m_seasonName.empty() && m_seasonName == GKorvexSeasonDBClient::GetOpenSeasonName();
+    m_visitor->clear();
+    m_home->clear();
+    m_tournament->clear();
+    m_tournament->addItem(tr("(none)"), 0);
+    if (open) {
+        for (const auto& [id, name] : CKorvexSeasonCatalog::ListTeams()) {
+            m_visitor->addItem(Q(name), static_cast<qulonglong>(id));
+            m_home->addItem(Q(name), static_cast<qulonglong>(id));
+        }
+        for (const auto& [id, name] : CKorvexSeasonCatalog::ListTournaments())
+            m_tournament->addItem(Q(name), static_cast<qulonglong>(id));
+    }
+    FillMatchList(m_mode == 0 ? 0 : m_compId);
+    if (!open) return;
+    if (m_mode == 0 || GetSelectedMatch() == 0) {
+        ResetFields(kFieldsNew);
+        EnableControls(true);
+    } else {
+        OnSelchangeComboGameSelect();
+    }
+}
+
+void CKorvexDlgGameFull::FillMatchList(unsigned long select) {
+    m_resetting = true;
+    m_matchSelect->clear();
+    m_matchSelect->addItem(tr("(New Match)"), 0);
+    for (const SKorvexMatchRow& m : CKorvexSeasonCatalog::ListMatches())
+        m_matchSelect->addItem(Q(CKorvexSeasonCatalog::Describe(m)), static_cast<qulonglong>(m.compId));
+    if (select == 0 && m_mode == 1 && m_matchSelect->count() > 1) select = m_matchSelect->itemData(1).toULongLong();
+    SelectByData(m_matchSelect, select);
+    m_resetting = false;
+}
+
+void CKorvexDlgGameFull::SelectByData(QComboBox* combo, unsigned long data) {
+    int index = combo->findData(static_cast<qulonglong>(data));
+    combo->setCurrentIndex(index);
+}
+
+unsigned long CKorvexDlgGameFull::GetSelectedMatch() const {
+    return m_matchSelect->currentIndex() < 0 ? 0
+                                             : static_cast<unsigned long>(m_matchSelect->currentData().toULongLong());
+}
+
+void CKorvexDlgGameFull::OnSelchangeComboGameSelect() {
+    if (GetSelectedMatch() == 0) {
+        ResetFields(kFieldsNew);
+    } else {
+        ResetFields(kFieldsSelected);
+    }
+    EnableControls(true);
+}
+
+void CKorvexDlgGameFull::ResetFields(EFieldSet set) {
+    m_resetting = true;
+    if (set == kFieldsSelected) {
+        m_record = GKorvexActiveCompClient::CreateCompRec();
+        m_record->SetAutoNumber(GetSelectedMatch());
+        if (GetSelectedMatch() != 0 && m_record->GetRecord()) {
+            const CKorvexDBCompRec& r = *m_record;
+            SelectByData(m_visitor, r.V_TMID);
+            SelectByData(m_home, r.H_TMID);
+            QDate d = QDate::fromString(Q(r.DATE.substr(0, 10)), "yyyy-MM-dd");
+            m_date->setDate(d.isValid() ? d : kNoDate);
+            m_startTime->setText(ShowTime(r.STARTTIME));
+            m_endTime->setText(ShowTime(r.ENDTIME));
+            m_attendance->setText(r.ATTENDANCE ? QString::number(r.ATTENDANCE) : QString());
+            m_site->setCurrentIndex(EqualsNoCase(Trim(r.LOCATION), "N") ? 1 : 0);
+            m_conference->setChecked(r.COMPTYPEID == 3);
+            m_nightGame->setChecked(r.NIGHTGAME != 0);
+            m_entryMode->setCurrentIndex(std::clamp(r.ENTRYMODE, 0, 2));
+            m_numPeriods->setText(QString::number(r.NUMPERIODS));
+            m_notes->setPlainText(Q(r.NOTES));
+            int64_t tickets = 0;
+            if (CKorvexDatabase* db = GKorvexSeasonDBClient::GetDatabase())
+                KorvexGuard([&] {
+                    CKorvexStatement st(*db, "SELECT TICKETSSOLD FROM COMPETITIONS WHERE COMPID = ?");
+                    st.Bind(1, static_cast<int64_t>(GetSelectedMatch()));
+                    if (st.Step()) tickets = st.ColumnInt(0);
+                    return 1;
+                });
+            m_tickets->setText(tickets ? QString::number(tickets) : QString());
+        }
+    } else {
+        m_record = GKorvexActiveCompClient::CreateCompRec();
+        m_visitor->setCurrentIndex(-1);
+        m_home->setCurrentIndex(-1);
+        m_date->setDate(kNoDate);
+        for (QLineEdit* e :
+             {m_startTime, m_endTime, m_attendance, m_tickets, m_numPeriods, m_referee1, m_referee2, m_arena})
+            e->clear();
+        m_site->setCurrentIndex(0);
+        m_conference->setChecked(false);
+        m_nightGame->setChecked(false);
+        m_entryMode->setCurrentIndex(2);
+        m_tournament->setCurrentIndex(0);
+        m_notes->clear();
+        if (set != kFieldsSelected) {
+            FillMatchList(0);
+            m_matchSelect->setCurrentIndex(0);
+        }
+    }
+    m_resetting = false;
+}
+
+std::string CKorvexDlgGameFull::TakeFields() {
+    const unsigned long visitor = m_visitor->currentIndex() < 0 ? 0 : m_visitor->currentData().toULongLong();
+    const unsigned long home = m_home->currentIndex() < 0 ? 0 : m_home->currentData().toULongLong();
+    if (visitor == 0 || home == 0 || visitor == home) return "Please choose two different teams.";
+    if (m_date->date() == kNoDate) return "Please enter the match date.";
+    std::string start, end;
+    if (!StoreTime(S(m_startTime), start)) return "Start time: please enter the time as HH:MM (24-hour clock).";
+    if (!StoreTime(S(m_endTime), end)) return "End time: please enter the time as HH:MM (24-hour clock).";
+    const std::string periods = S(m_numPeriods);
+    const std::string periodsName = Trim(m_numPeriodsLabel->text().remove('&').toStdString());
+    if (periods.empty() || periods.size() > 1 || std::stoi(periods) > kMaxPeriods)
+        return Format("%s: please enter a number from 0 to %d.", periodsName.c_str(), kMaxPeriods);
+    CKorvexDBCompRec& r = *m_record;
+    r.V_TMID = visitor;
+    r.H_TMID = home;
+    r.DATE = m_date->date().toString("yyyy-MM-dd").toStdString();
+    r.STARTTIME = start;
+    r.ENDTIME = end;
+    r.ATTENDANCE = m_attendance->text().isEmpty() ? 0 : m_attendance->text().toInt();
+    r.LOCATION = m_site->currentData().toString().toStdString();
+    if (m_conference->isChecked())
+        r.COMPTYPEID = 3;
+    else if (r.COMPTYPEID == 3)
+        r.COMPTYPEID = 0;
+    r.NIGHTGAME = m_nightGame->isChecked() ? 1 : 0;
+    r.ENTRYMODE = m_entryMode->currentData().toInt();
+    r.NUMPERIODS = std::stoi(periods);
+    r.NOTES = m_notes->toPlainText().toStdString();
+    if (KorvexColumnSize("COMPETITIONS", "NOTES") > 0 &&
+        KorvexTextLength(r.NOTES) > static_cast<size_t>(KorvexColumnSize("COMPETITIONS", "NOTES")))
+        return Format("Notes: at most %d characters.", KorvexColumnSize("COMPETITIONS", "NOTES"));
+    return std::string();
+}
+
+int CKorvexDlgGameFull::OnButtonSaveGame() {
+    if (!GKorvexSeasonDBClient::IsSeasonOpen() || m_seasonName != GKorvexSeasonDBClient::GetOpenSeasonName()) {
+        GKorvexSeasonDBClient::ReportNoSeason();
+        return 0;
+    }
+    const unsigned long compId = GetSelectedMatch();
+    // The games as stored: an earlier save that was refused may have left
+    // its edits in the record.
+    int oldPeriods = 0;
+    if (compId) {
+        auto stored = GKorvexActiveCompClient::CreateCompRec();
+        stored->SetAutoNumber(compId);
+        if (stored->GetRecord()) oldPeriods = stored->NUMPERIODS;
+    }
+    std::string why = TakeFields();
+    if (!why.empty()) {
+        Tell(why);
+        return 0;
+    }
+    CKorvexDBCompRec& r = *m_record;
+    const bool fewer = compId != 0 && r.NUMPERIODS < oldPeriods;
+    if (fewer && r.CheckCompHasStatsBeyond(r.NUMPERIODS) &&
+        GetUIService().MessageBox(Format("The match has statistics in games after game %d. Delete them?", r.NUMPERIODS),
+                                  "", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+        return 0;
+    const int64_t tickets = m_tickets->text().isEmpty() ? 0 : m_tickets->text().toLongLong();
+    const bool isOpenMatch = compId != 0 && compId == GKorvexActiveCompClient::GetOpenCompIDValue();
+    int ok = KorvexWrite([&] {
+        if (compId == 0) {
+            r.STATUS = 2;
+            if (!r.AddRecord()) return 0;
+        } else if (!r.SetRecord()) {
+            return 0;
+        }
+        CKorvexStatement st(*GKorvexSeasonDBClient::GetDatabase(),
+                            "UPDATE COMPETITIONS SET TICKETSSOLD = ? WHERE COMPID = ?");
+        st.Bind(1, tickets).Bind(2, static_cast<int64_t>(r.GetAutoNumber())).Run();
+        if (!r.AddPeriodRecs() || !r.AddPeriodTotalRecs()) return 0;
+        if (fewer && !r.DeleteStatsBeyond(r.NUMPERIODS)) return 0;
+        return 1;
+    });
+    if (!ok) {
+        // The record as stored again, for another try.
+        if (compId) ResetFields(kFieldsSelected);
+        return 0;
+    }
+    if (isOpenMatch) GKorvexActiveCompClient::GetActiveComp()->GetComp().GetRecord();
+    m_mode = 1;
+    m_compId = r.GetAutoNumber();
+    FillMatchList(m_compId);
+    OnSelchangeComboGameSelect();
+    return 1;
+}
+
+int CKorvexDlgGameFull::OnButtonDeleteGame() {
+    const unsigned long compId = GetSelectedMatch();
+    if (compId == 0) return 0;
+    if (compId == GKorvexActiveCompClient::GetOpenCompIDValue()) {
+        Tell("This match is open. Close it before deleting it.");
+        return 0;
+    }
+    if (GetUIService().MessageBox(
+            "Delete the match " + m_matchSelect->currentText().toStdString() + " with all its statistics?", "",
+            MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+        return 0;
+    auto record = GKorvexActiveCompClient::CreateCompRec();
+    record->SetAutoNumber(compId);
+    const fs::path file = GKorvexNameGenerator::GetPbpFilePath(m_seasonName, compId);
+    const fs::path parked = file.string() + ".deleted";
+    int ok = KorvexWrite([&] {
+        if (!record->DeleteStats()) return 0;
+        CKorvexStatement st(*GKorvexSeasonDBClient::GetDatabase(), "DELETE FROM REPORTINDEX WHERE COMPID = ?");
+        st.Bind(1, static_cast<int64_t>(compId)).Run();
+        if (!record->DeleteRecord()) return 0;
+        // The match file goes with the match: set aside before the commit,
+        // put back if the action rolls back, removed once it has committed.
+        CKorvexDatabase* db = GKorvexSeasonDBClient::GetDatabase();
+        db->BeforeCommit([file, parked] {
+            std::error_code ec;
+            if (fs::exists(file, ec)) fs::rename(file, parked);
+        });
+        db->OnRollback([file, parked] {
+            std::error_code ec;
+            if (fs::exists(parked, ec)) fs::rename(parked, file, ec);
+        });
+        db->AfterCommit([parked] {
+            std::error_code ec;
+            fs::remove(parked, ec);
+        });
+        return 1;
+    });
+    if (!ok) return 0;
+    m_compId = 0;
+    FillMatchList(0);
+    ResetFields(kFieldsDeleted);
+    if (m_mode == 1 && m_matchSelect->count() > 1) {
+        m_matchSelect->setCurrentIndex(1);
+    } else {
+        EnableControls(true);
+    }
+    return 1;
+}
+
+void CKorvexDlgGameFull::OnButtonCancelGame() {
+    if (GetSelectedMatch() != 0)
+        ResetFields(kFieldsSelected);
+    else
+        ResetFields(kFieldsCancel);
+    EnableControls(true);
+}
+
+bool CKorvexDlgGameFull::MatchTableHasColumn(const std::string& column) {
+    CKorvexDatabase* db = GKorvexSeasonDBClient::GetDatabase();
+    if (!db) return false;
+    bool found = false;
+    KorvexGuard([&] {
+        CKorvexStatement st(*db, "SELECT name FROM pragma_table_info('COMPETITIONS')");
+        while (st.Step()) found = found || EqualsNoCase(st.ColumnText(0), column);
+        return 1;
+    });
+    return found;
+}

@@ -1,0 +1,280 @@
+// The main window's season, match and view: which season is in use, opening
+// and closing matches, and the view shown for the open match.
+
+#include <QCloseEvent>
+#include <QMenu>
+#include <filesystem>
+
+#include "Korvex/core/db/KorvexSeasonDB.h"
+#include "Korvex/core/pbp/KorvexCompetition.h"
+#include "Korvex/core/pbp/KorvexPbpDoc.h"
+#include "Korvex/core/records/KorvexActiveComp.h"
+#include "Korvex/core/settings/KorvexNameGenerator.h"
+#include "Korvex/core/settings/KvRegistry.h"
+#include "Korvex/core/shell/KorvexSeasonCatalog.h"
+#include "Korvex/core/shell/KorvexTwitter.h"
+#include "Korvex/core/webcast/clients/KorvexWebCastServerClient.h"
+#include "Korvex/gui/KorvexApp.h"
+#include "Korvex/gui/KorvexDlgOpenMatch.h"
+#include "Korvex/gui/KorvexMainFrame.h"
+#include "Korvex/gui/KorvexViewFactory.h"
+#include "Korvex/gui/KorvexViewWelcome.h"
+#include "Platform/KorvexIniFile.h"
+#include "Platform/UIService.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kProgramSection[] = "Korvex";
+const char kLastSeasonKey[] = "Last Season";
+const char kRecentSection[] = "Recent File List";
+
+void Tell(const std::string& text) { GetUIService().MessageBox(text, "", MB_OK | MB_ICONERROR); }
+
+}  // namespace
+
+int CKorvexMainFrame::OpenSeason(const std::string& season) {
+    bool exists = false;
+    for (const std::string& s : GKorvexNameGenerator::GetSeasonNames()) exists = exists || s == season;
+    if (!exists) {
+        Tell("The season \"" + season + "\" does not exist.");
+        return 0;
+    }
+    if (GKorvexActiveCompClient::IsCompOpen()) CloseOpenMatch();
+    if (!GKorvexSeasonDBClient::OpenSeason(season)) {
+        ShowStartScreen();
+        return 0;
+    }
+    OnSeasonOpened();
+    return 1;
+}
+
+int CKorvexMainFrame::CreateNewSeason() {
+    std::string name;
+    if (!GetUIService().PromptString("New Season", "Name of the new season:", name,
+                                     CKorvexSeasonCatalog::kMaxSeasonName))
+        return 0;
+    std::string why = CKorvexSeasonCatalog::CheckNewSeasonName(name);
+    if (!why.empty()) {
+        Tell(why);
+        return 0;
+    }
+    if (GKorvexActiveCompClient::IsCompOpen()) CloseOpenMatch();
+    if (!CKorvexSeasonCatalog::CreateSeason(name)) {
+        ShowStartScreen();
+        return 0;
+    }
+    // A new season starts with the default tweet templates in its file.
+    if (CKorvexTwitter* twitter = GetTwitter()) {
+        twitter->LoadTemplates(name);
+        twitter->WriteDefaultTemplates(name);
+    }
+    OnSeasonOpened();
+    return 1;
+}
+
+void CKorvexMainFrame::OnSeasonOpened() {
+    const std::string& season = GKorvexSeasonDBClient::GetOpenSeasonName();
+    RememberSeason(season);
+    if (CKorvexTwitter* twitter = GetTwitter()) twitter->LoadTemplates(season);
+    ShowStartScreen();
+}
+
+void CKorvexMainFrame::RememberSeason(const std::string& season) {
+    CKvRegistry().SetIniString(kProgramSection, kLastSeasonKey, season);
+}
+
+int CKorvexMainFrame::OpenCompetition(int prompt) {
+    if (prompt != 1) return 0;
+    if (!GKorvexSeasonDBClient::IsSeasonOpen()) {
+        GKorvexSeasonDBClient::ReportNoSeason();
+        return 0;
+    }
+    CKorvexDlgOpenMatch dlg(this);
+    if (dlg.exec() != QDialog::Accepted) return 0;
+    if (!dlg.GetMatchFile().empty()) return OpenCompetitionFile(dlg.GetMatchFile());
+    return dlg.GetMatch() ? OpenCompetitionById(dlg.GetMatch()) : 0;
+}
+
+int CKorvexMainFrame::OpenCompetitionById(unsigned long compId) {
+    const std::string season = GKorvexSeasonDBClient::GetOpenSeasonName();
+    if (season.empty()) {
+        GKorvexSeasonDBClient::ReportNoSeason();
+        return 0;
+    }
+    if (GKorvexActiveCompClient::IsCompOpen() && GKorvexActiveCompClient::GetOpenCompIDValue() == compId) return 1;
+    auto record = GKorvexActiveCompClient::CreateCompRec();
+    record->SetAutoNumber(compId);
+    if (compId == 0 || !record->GetRecord()) {
+        Tell("The match could not be found in the season \"" + season + "\".");
+        return 0;
+    }
+    // The match file is read before anything closes: one that cannot be
+    // read leaves the open match as it is.
+    const std::string path = GKorvexNameGenerator::GetPbpFilePath(season, compId);
+    std::error_code ec;
+    const bool hasFile = fs::exists(path, ec);
+    if (hasFile) {
+        CKorvexPbpDoc probe;
+        if (!probe.OpenDocument(path)) return 0;
+        const auto fileMatch = probe.GetCompetition()->GetCOMPID();
+        if (fileMatch != compId) {
+            Tell("The match file \"" + path + "\" cannot be opened: it holds match " + std::to_string(fileMatch) +
+                 ", not match " + std::to_string(compId) + ".");
+            return 0;
+        }
+    }
+    if (GKorvexActiveCompClient::IsCompOpen()) CloseOpenMatch();
+    if (!GKorvexActiveCompClient::OpenComp(compId)) {
+        ShowStartScreen();
+        return 0;
+    }
+    if (!hasFile) {
+        m_document->NewDocument(compId);
+    } else if (!m_document->OpenDocument(path)) {
+        // Changed since it was read above: nothing opens.
+        GKorvexActiveCompClient::CloseComp();
+        ShowStartScreen();
+        return 0;
+    }
+    const int mode = GKorvexActiveCompClient::GetEntryMode();
+    SetView(m_viewFactory ? m_viewFactory->CreateView(mode) : CKorvexViewFactory().CreateView(mode), mode);
+    AddRecentFile(path);
+    ShowTwitterBar(1);
+    if (CKorvexTwitter* twitter = GetTwitter()) twitter->UpdateTweetText(nullptr, 1);
+    int autoStart = 0;
+    if (CKvRegistry().GetAutoStartInterface(&autoStart) && autoStart) AutoStartInterface();
+    OnUpdateFrameTitle();
+    UpdateCommandUI();
+    return 1;
+}
+
+int CKorvexMainFrame::OpenCompetitionFile(const std::string& path) {
+    // A match file lives in its season's folder: <data>/seasons/<season>/pbp/<id>.plx.
+    std::error_code ec;
+    fs::path file = fs::weakly_canonical(fs::absolute(path, ec), ec);
+    fs::path seasons = fs::weakly_canonical(fs::path(GKorvexNameGenerator::GetDataRoot()) / "seasons", ec);
+    const std::string what = "The match file \"" + path + "\" cannot be opened: ";
+    fs::path folder = file.parent_path();
+    if (folder.filename() != "pbp" || folder.parent_path().parent_path() != seasons) {
+        Tell(what + "it is not in a season's folder (" + (seasons / "<season>" / "pbp").string() + ").");
+        return 0;
+    }
+    const std::string season = folder.parent_path().filename().string();
+    unsigned long compId = 0;
+    if (fs::exists(file, ec)) {
+        CKorvexPbpDoc probe;
+        if (!probe.OpenDocument(file.string())) return 0;
+        compId = probe.GetCompetition()->GetCOMPID();
+    } else {
+        // A match not entered yet has no file; its name still says which it is.
+        const std::string stem = file.stem().string();
+        if (file.extension() == ".plx" && !stem.empty() && stem.size() < 10 &&
+            stem.find_first_not_of("0123456789") == std::string::npos)
+            compId = std::stoul(stem);
+        if (compId == 0) {
+            Tell(what + "there is no such file.");
+            return 0;
+        }
+    }
+    if (season != GKorvexSeasonDBClient::GetOpenSeasonName() && !OpenSeason(season)) return 0;
+    return OpenCompetitionById(compId);
+}
+
+void CKorvexMainFrame::CloseCompetition() {
+    // The webcast ends with its match (its settings are saved).
+    m_webCast->Close();
+    GKorvexActiveCompClient::CloseComp();
+    m_document->NewDocument(0);
+    ShowStartScreen();
+    OnUpdateFrameTitle();
+    UpdateCommandUI();
+}
+
+int CKorvexMainFrame::GetViewMode() const { return m_view ? m_viewMode : -1; }
+
+int CKorvexMainFrame::SwitchToView(int mode) {
+    if (!GKorvexActiveCompClient::IsCompOpen() || mode < 0) return 0;
+    if (mode == GetViewMode()) return 1;
+    SetView(m_viewFactory ? m_viewFactory->CreateView(mode) : CKorvexViewFactory().CreateView(mode), mode);
+    UpdateCommandUI();
+    return 1;
+}
+
+void CKorvexMainFrame::ShowStartScreen() {
+    auto welcome = std::make_unique<CKorvexViewWelcome>();
+    SetView(std::move(welcome), -1);
+}
+
+void CKorvexMainFrame::SetView(std::unique_ptr<CKorvexView> view, int mode) {
+    if (m_view) {
+        m_view->OnClose();
+        // The old view may be running the command that replaces it: it goes
+        // once control is back in the event loop.
+        QWidget* old = takeCentralWidget();
+        old->hide();
+        old->deleteLater();
+        m_view = nullptr;
+    }
+    if (!view) return;
+    m_view = view.release();
+    m_viewMode = mode;
+    m_view->Attach(this, m_document.get(), mode);
+    setCentralWidget(m_view);
+    m_view->OnInitialUpdate();
+    m_view->setFocus();
+}
+
+void CKorvexMainFrame::AddRecentFile(const std::string& path) {
+    const int count = CKorvexApp::GetApp() ? CKorvexApp::GetApp()->GetRecentFileCount() : 4;
+    std::erase(m_recent, path);
+    m_recent.insert(m_recent.begin(), path);
+    if (static_cast<int>(m_recent.size()) > count) m_recent.resize(static_cast<size_t>(count));
+    std::string error;
+    CKorvexIniFile::Update(
+        CKvRegistry::GetSettingsFilePath(),
+        [&](CKorvexIniFile& ini) {
+            ini.DeleteSection(kRecentSection);
+            for (size_t i = 0; i < m_recent.size(); ++i)
+                if (!ini.SetString(kRecentSection, "File" + std::to_string(i + 1), m_recent[i])) return false;
+            return true;
+        },
+        &error);
+    FillRecentMenu();
+}
+
+void CKorvexMainFrame::FillRecentMenu() {
+    if (m_recent.empty()) {
+        const int count = CKorvexApp::GetApp() ? CKorvexApp::GetApp()->GetRecentFileCount() : 4;
+        CKvRegistry settings;
+        for (int i = 1; i <= count; ++i) {
+            std::string file = settings.GetString(kRecentSection, "File" + std::to_string(i), "");
+            if (!file.empty()) m_recent.push_back(file);
+        }
+    }
+    if (!m_recentMenu) return;
+    m_recentMenu->clear();
+    for (size_t i = 0; i < m_recent.size(); ++i) {
+        std::string file = m_recent[i];
+        fs::path p(file);
+        QString text = QString("&%1 %2 / %3")
+                           .arg(i + 1)
+                           .arg(QString::fromStdString(p.parent_path().parent_path().filename().string()),
+                                QString::fromStdString(p.filename().string()));
+        m_recentMenu->addAction(text, this, [this, file] {
+            OpenCompetitionFile(file);
+            UpdateCommandUI();
+        });
+    }
+    m_recentMenu->setEnabled(!m_recent.empty());
+}
+
+void CKorvexMainFrame::closeEvent(QCloseEvent* event) {
+    OnClose();
+    event->accept();
+}
+
+void CKorvexMainFrame::OnClose() {
+    if (GKorvexActiveCompClient::IsCompOpen()) CloseCompetition();
+}

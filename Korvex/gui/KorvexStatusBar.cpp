@@ -1,0 +1,55 @@
+#include "Korvex/gui/KorvexStatusBar.h"
+
+#include <QLabel>
+
+CKorvexStatusBar::CKorvexStatusBar(QWidget* parent) : QStatusBar(parent) { setSizeGripEnabled(true); }
+
+int CKorvexStatusBar::SetIndicators(const std::vector<int>& ids) {
+    for (SPane& p : m_panes) {
+        removeWidget(p.label);
+        delete p.label;
+    }
+    m_panes.clear();
+    for (int id : ids) {
+        SPane p;
+        p.id = id;
+        p.label = new QLabel(this);
+        p.label->setObjectName(QString("pane%1").arg(m_panes.size()));
+        p.label->setMinimumWidth(1);
+        addWidget(p.label, p.share);
+        m_panes.push_back(p);
+    }
+    return ids.empty() ? 0 : 1;
+}
+
+void CKorvexStatusBar::SetPaneInfo(int pane, int id, unsigned style, int widthPercent) {
+    if (pane < 0 || pane >= GetPaneCount()) return;
+    SPane& p = m_panes[static_cast<size_t>(pane)];
+    p.id = id;
+    p.style = style;
+    p.share = widthPercent > 0 ? widthPercent : 1;
+    // The share is the pane's stretch: it keeps its part of the width.
+    removeWidget(p.label);
+    insertWidget(pane, p.label, p.share);
+    p.label->show();
+}
+
+int CKorvexStatusBar::GetPaneId(int pane) const {
+    return pane >= 0 && pane < GetPaneCount() ? m_panes[static_cast<size_t>(pane)].id : 0;
+}
+
+int CKorvexStatusBar::GetPaneShare(int pane) const {
+    return pane >= 0 && pane < GetPaneCount() ? m_panes[static_cast<size_t>(pane)].share : 0;
+}
+
+std::string CKorvexStatusBar::GetPaneText(int pane) const {
+    if (pane < 0 || pane >= GetPaneCount()) return std::string();
+    return m_panes[static_cast<size_t>(pane)].label->text().toStdString();
+}
+
+void CKorvexStatusBar::SetPaneText(int pane, const std::string& text, int redraw) {
+    if (pane < 0 || pane >= GetPaneCount()) return;
+    QLabel* label = m_panes[static_cast<size_t>(pane)].label;
+    label->setText(QString::fromStdString(text));
+    if (redraw) label->repaint();
+}

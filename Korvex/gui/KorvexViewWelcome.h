@@ -1,0 +1,42 @@
+#pragma once
+// The start screen, shown while no match is open: the season to work in
+// (every season with a database, or a new one by name) and the season's
+// matches with their date, teams, status and entry mode, to open, edit or
+// add. User-interface thread.
+
+#include "Korvex/gui/KorvexView.h"
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTableWidget;
+
+class CKorvexViewWelcome : public CKorvexView {
+    Q_OBJECT
+public:
+    explicit CKorvexViewWelcome(QWidget* parent = nullptr);
+
+    // Reads the seasons and the open season's matches again.
+    void Refresh();
+    // The match of the selected row; 0 for none.
+    unsigned long GetSelectedMatch() const;
+    void SelectMatch(unsigned long compId);
+
+    void OnInitialUpdate() override { Refresh(); }
+
+private:
+    void OnSeasonChosen(int index);
+    void OpenSelected();
+    void NewMatch();
+    void EditSelected();
+    void UpdateButtons();
+
+    QComboBox* m_season;
+    QPushButton* m_newSeason;
+    QLabel* m_hint;
+    QTableWidget* m_matches;
+    QPushButton* m_open;
+    QPushButton* m_new;
+    QPushButton* m_edit;
+    bool m_filling = false;
+};

@@ -1,0 +1,285 @@
+#include "Volleyball/app/MainFrame.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QMenu>
+#include <QToolBar>
+
+#include "Korvex/core/pbp/KorvexPlaybyPlayMediator.h"
+#include "Korvex/core/records/KorvexActiveComp.h"
+#include "Korvex/core/settings/KorvexNameGenerator.h"
+#include "Korvex/core/settings/KvRegistry.h"
+#include "Korvex/core/webcast/KorvexWebCastClient.h"
+#include "Korvex/gui/KorvexApp.h"
+#include "Korvex/gui/KorvexDlgBarTwitter.h"
+#include "Korvex/gui/KorvexIcons.h"
+#include "Korvex/gui/KorvexStatusBar.h"
+#include "Korvex/gui/KorvexView.h"
+#include "Volleyball/app/PlixAppLinks.h"
+#include "Volleyball/app/PlixFrameView.h"
+#include "Volleyball/app/PlixRemoteStatsData.h"
+#include "Volleyball/app/PlixResource.h"
+#include "Volleyball/app/PlixViewFactory.h"
+#include "Volleyball/stats/PlixCompRec.h"
+
+namespace {
+
+// Toolbar 128 in order (0: a separator) with each button's face.
+const std::pair<int, const char*> kToolbar[] = {
+    {ID_FILE_NEW_MATCH, "New"},
+    {ID_FILE_OPEN_MATCH, "Open"},
+    {ID_FILE_PRINT_IN_GAME, "Print"},
+    {0, ""},
+    {ID_VIEW_HOME_ONLY, "H"},
+    {ID_VIEW_VISITOR_ONLY, "V"},
+    {ID_VIEW_BOTH_TEAMS, "H+V"},
+    {0, ""},
+    {ID_GAME_SWAP_TEAMS, "Swap"},
+    {0, ""},
+    {ID_GAME_SUBSTITUTIONS, "Sub"},
+    {ID_GAME_CARD, "Card"},
+    {ID_GAME_BALANCE, "Bal"},
+    {0, ""},
+    {ID_GAME_TIME_OUT, "TO"},
+    {ID_GAME_SIDE_OUT, "SO"},
+    {ID_GAME_POINT, "Pt"},
+    {ID_GAME_REPLAY, "Rep"},
+    {0, ""},
+    {ID_EDIT_REMOVE_LAST_PLAY, "Del"},
+    {ID_EDIT_EDIT_LAST_PLAY, "Edit"},
+    {0, ""},
+    {ID_CONFIG_CONFIGURATIONS, "Cfg"},
+};
+
+// The face colour of a toolbar group.
+QColor FaceOf(int id) {
+    switch (id) {
+        case ID_GAME_SIDE_OUT:
+        case ID_GAME_POINT:
+        case ID_GAME_REPLAY:
+        case ID_GAME_TIME_OUT:
+            return QColor(0xD6, 0xE8, 0xD0);
+        case ID_VIEW_HOME_ONLY:
+        case ID_VIEW_VISITOR_ONLY:
+        case ID_VIEW_BOTH_TEAMS:
+            return QColor(0xF2, 0xE6, 0xCC);
+        default:
+            return QColor(0xE4, 0xEA, 0xF2);
+    }
+}
+
+}  // namespace
+
+SPlixAppLinks& PlixAppLinks() {
+    static SPlixAppLinks links;
+    return links;
+}
+
+CMainFrame::CMainFrame()
+    : m_remoteStatsMessage(CPlixRemoteStatsEvent::EventType()), m_viewFactory(std::make_unique<CPlixViewFactory>()) {
+    SetViewFactory(m_viewFactory.get());
+    SetRules(&m_rules);
+    m_recordFactory.Install();
+    GPlixTweetSink::Set(&m_twitter);
+    AddCommands();
+    MapCommands();
+}
+
+CMainFrame::~CMainFrame() {
+    GPlixTweetSink::Set(nullptr);
+    CKorvexDBRecordFactory::Uninstall();
+    SetViewFactory(nullptr);
+}
+
+int CMainFrame::OnCreate() {
+    if (CKorvexMainFrame::OnCreate() == -1) return -1;
+
+    m_toolBar = new QToolBar(tr("Toolbar"), this);
+    m_toolBar->setObjectName("toolBar128");
+    m_toolBar->setIconSize(QSize(29, 18));
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    m_toolBar->setMovable(true);
+    for (const auto& [id, face] : kToolbar) {
+        if (id == 0) {
+            m_toolBar->addSeparator();
+            continue;
+        }
+        QAction* a = GetCommandAction(id);
+        if (!a) return -1;
+        a->setIcon(KorvexTextIcon(face, FaceOf(id)));
+        a->setIconVisibleInMenu(false);
+        m_toolBar->addAction(a);
+    }
+    addToolBar(Qt::TopToolBarArea, m_toolBar);
+    insertToolBar(GetQuickDisplayToolBar(), m_toolBar);
+
+    m_statusBar = new CKorvexStatusBar(this);
+    m_statusBar->setObjectName("statusBar59393");
+    if (!m_statusBar->SetIndicators({ID_INDICATOR_LEFT, 0, ID_INDICATOR_RIGHT})) return -1;
+    // Two text panes, a tenth and nine tenths of the width, kept on resize.
+    m_statusBar->SetPaneInfo(0, ID_INDICATOR_LEFT, 0, 10);
+    m_statusBar->SetPaneInfo(1, ID_INDICATOR_RIGHT, 0, 90);
+    setStatusBar(m_statusBar);
+
+    m_twitter.SetTwitterBar(GetTwitterBar());
+    UpdateAutoStartInterfaceCheck();
+    UpdateCommandUI();
+    return 0;
+}
+
+IPlixFrameView* CMainFrame::GetFrameView() const { return dynamic_cast<IPlixFrameView*>(GetView()); }
+
+bool CMainFrame::event(QEvent* e) {
+    if (e->type() == CPlixRemoteStatsEvent::EventType()) {
+        RouteRemoteStats(static_cast<CPlixRemoteStatsEvent*>(e)->TakeData());
+        return true;
+    }
+    return CKorvexMainFrame::event(e);
+}
+
+void CMainFrame::RouteRemoteStats(std::unique_ptr<CPlixRemoteStatsData> data) {
+    if (!data) return;
+    IPlixFrameView* view = GetFrameView();
+    if (view && view->GetFrameViewKind() == IPlixFrameView::kBoxScoreView) view->ApplyRemoteStats(*data);
+    // data goes here, applied or not.
+}
+
+void CMainFrame::OnUpdateFrameTitle() {
+    std::string title = GKorvexNameGenerator::GetIsWhiteBranding() ? CKorvexApp::GetWhiteBrandingAppTitle()
+                                                                   : std::string("Korvex Volleyball");
+    if (!GetGameStatusText().empty()) title += " - " + GetGameStatusText();
+    setWindowTitle(QString::fromStdString(title));
+}
+
+int CMainFrame::AddWebCastMenu() {
+    if (!CKorvexMainFrame::AddWebCastMenu() || !GetWebCastMenu()) return 0;
+    auto* status = new QMenu(tr("Game Status"), this);
+    status->setObjectName("gameStatusMenu");
+    for (int id :
+         {ID_GAME_STATUS_IN_PROGRESS, ID_GAME_STATUS_PREGAME, ID_GAME_STATUS_INTERMISSION, ID_GAME_STATUS_DELAYED})
+        status->addAction(GetCommandAction(id));
+    connect(status, &QMenu::aboutToShow, this, [this] { UpdateCommandUI(); });
+    GetWebCastMenu()->addSeparator();
+    GetWebCastMenu()->addMenu(status);
+    return 1;
+}
+
+void CMainFrame::OnGameStatus(int id) {
+    std::string word, option;
+    switch (id) {
+        case ID_GAME_STATUS_IN_PROGRESS:
+            word = "In Progress", option = "x";
+            break;
+        case ID_GAME_STATUS_PREGAME:
+            word = option = "Pregame";
+            break;
+        case ID_GAME_STATUS_INTERMISSION:
+            word = option = "Intermission";
+            break;
+        case ID_GAME_STATUS_DELAYED:
+            word = option = "Delayed";
+            break;
+        default:
+            return;
+    }
+    SetGameStatusText(word);
+    if (CKorvexWebCast* webcast = GKorvexWebCast::GetWebCast()) webcast->SetOption("CurGameStatus", option);
+    OnUpdateFrameTitle();
+}
+
+void CMainFrame::UpdateTeamGamesPlayed() {
+    const unsigned long open = GKorvexActiveCompClient::GetOpenCompIDValue();
+    if (open == 0) return;
+    CPlixCompRec rec;
+    rec.SetAutoNumber(open);
+    // A failed count has been reported to the user; the match closes all the same.
+    if (!rec.UpdateTeamGamesPlayed()) return;
+}
+
+void CMainFrame::OnFileCloseMatch() {
+    UpdateTeamGamesPlayed();
+    ShowTwitterBar(0);
+    GetTwitterBar()->SetTwitterText("");
+    m_statusBar->SetPaneText(0, "", 1);
+    m_statusBar->SetPaneText(1, "", 1);
+    CKorvexMainFrame::CloseCompetition();
+    OnUpdateFrameTitle();
+}
+
+void CMainFrame::OnClose() {
+    UpdateTeamGamesPlayed();
+    CKorvexMainFrame::OnClose();
+}
+
+void CMainFrame::UpdateAutoStartInterfaceCheck() {
+    int on = 0;
+    CKvRegistry().GetAutoStartInterface(&on);
+    if (QAction* a = GetCommandAction(ID_CONFIG_AUTO_START_INTERFACE)) {
+        a->setCheckable(true);
+        a->setChecked(on != 0);
+    }
+}
+
+int CMainFrame::ToggleSetting(int (CKvRegistry::*get)(int*) const, int (CKvRegistry::*set)(int) const, int id) {
+    CKvRegistry settings;
+    int on = 0;
+    (settings.*get)(&on);
+    (settings.*set)(!on);
+    if (QAction* a = GetCommandAction(id)) {
+        a->setCheckable(true);
+        a->setChecked(!on);
+    }
+    return !on;
+}
+
+void CMainFrame::OnAutoStartInterface() {
+    if (ToggleSetting(&CKvRegistry::GetAutoStartInterface, &CKvRegistry::SetAutoStartInterface,
+                      ID_CONFIG_AUTO_START_INTERFACE))
+        AutoStartInterface();
+}
+
+void CMainFrame::OnAllowRemoteStatsEntry() {
+    const int on = ToggleSetting(&CKvRegistry::GetAllowRemoteStatsEntry, &CKvRegistry::SetAllowRemoteStatsEntry,
+                                 ID_CONFIG_ALLOW_REMOTE_STATS);
+    IPlixFrameView* view = GetFrameView();
+    if (view && view->GetFrameViewKind() == IPlixFrameView::kBoxScoreView) view->EnableRemoteStats(on);
+}
+
+void CMainFrame::OnConfigurations() {
+    const auto& dialog = PlixAppLinks().configurationsDialog;
+    if (!dialog) return;
+    if (dialog(nullptr) && GKorvexActiveCompClient::IsCompOpen())
+        if (IPlixFrameView* view = GetFrameView()) view->OnConfigurationChanged();
+}
+
+void CMainFrame::CheckPbpForErrors() {
+    IPlixFrameView* view = GetFrameView();
+    if (!view || view->GetFrameViewKind() != IPlixFrameView::kPlayByPlayView) return;
+    if (CKorvexPlaybyPlayMediator* mediator = GKorvexPlaybyPlayMediatorClient::GetMediator())
+        mediator->SetStatusBar(m_statusBar);
+    view->CheckForErrors();
+}
+
+void CMainFrame::ShowTwitterBar(int show) {
+    if (show) {
+        // The frame's keys stay as they are: they belong to the window, not
+        // to a table the bar could replace.
+        int on = 1;
+        if (!CKvRegistry().GetShowdlgbarTwitter(&on)) on = 1;
+        if (on) ShowControlBar(GetTwitterDock(), true);
+    } else if (IsTwitterBarVisible()) {
+        ShowControlBar(GetTwitterDock(), false);
+    }
+}
+
+void CMainFrame::RebuildCompetition() {
+    CKorvexPlaybyPlayMediator* mediator = GKorvexPlaybyPlayMediatorClient::GetMediator();
+    // A rebuild that fails has told the user and put everything back.
+    if (!mediator || !mediator->RebuildComp(1)) return;
+}
+
+void CMainFrame::FinishMatch() {
+    if (!GKorvexActiveCompClient::IsCompOpen() || GKorvexActiveCompClient::IsCompFinished()) return;
+    IPlixFrameView* view = GetFrameView();
+    if (view && view->GetFrameViewKind() != IPlixFrameView::kOtherView) view->OnMatchFinished();
+}

@@ -1,0 +1,80 @@
+#pragma once
+// The program's main window on the core's: the volleyball objects the core
+// needs (record factory, file manager, rules, tweet templates, view
+// factory), the status bar, the toolbar, the routing of remote-stats lines
+// to the box-score view, the webcast "Game Status" menu, the window title,
+// and the command table with its update rules. It reaches the in-game views
+// only through IPlixFrameView. User-interface thread.
+
+#include <QEvent>
+#include <memory>
+#include <string>
+
+#include "Korvex/core/settings/KvRegistry.h"
+#include "Korvex/gui/KorvexMainFrame.h"
+#include "Volleyball/app/PlixFileManager.h"
+#include "Volleyball/app/PlixRecordFactory.h"
+#include "Volleyball/app/PlixTwitter.h"
+#include "Volleyball/model/PlixRules.h"
+
+class CPlixRemoteStatsData;
+class CPlixViewFactory;
+class IPlixFrameView;
+
+class CMainFrame : public CKorvexMainFrame {
+    Q_OBJECT
+public:
+    CMainFrame();
+    ~CMainFrame() override;
+
+    int OnCreate() override;
+
+    // The slot table.
+    CKorvexTwitter* GetTwitter() override { return &m_twitter; }
+    CPlixTwitter& GetPlixTwitter() { return m_twitter; }
+    void UpdateAutoStartInterfaceCheck() override;
+    void CheckPbpForErrors() override;
+    void ShowTwitterBar(int show) override;
+    void RebuildCompetition() override;
+    void FinishMatch() override;
+    void OnUpdateFrameTitle() override;
+    int AddWebCastMenu() override;
+
+    // Hands a received remote-stats line to the box-score view when that is
+    // the active view; the data is freed in every case.
+    void RouteRemoteStats(std::unique_ptr<CPlixRemoteStatsData> data);
+    // The registered id of remote-stats events.
+    int GetRemoteStatsMessage() const { return m_remoteStatsMessage; }
+
+    // The commands with behaviour of their own.
+    void OnGameStatus(int id);
+    void OnFileCloseMatch();
+    void OnAutoStartInterface();
+    void OnAllowRemoteStatsEntry();
+    void OnConfigurations();
+
+    // The active view's interface, or nullptr.
+    IPlixFrameView* GetFrameView() const;
+    const CPlixRules& GetRules() const { return m_rules; }
+
+protected:
+    bool event(QEvent* e) override;
+    void CloseOpenMatch() override { OnFileCloseMatch(); }
+    void OnClose() override;
+
+private:
+    void AddCommands();
+    void MapCommands();
+    // Step 1 of closing a match: the games played of its two team players.
+    void UpdateTeamGamesPlayed();
+    // Reads a switch of the settings, writes its negation and sets the
+    // command's check mark to it; the new value.
+    int ToggleSetting(int (CKvRegistry::*get)(int*) const, int (CKvRegistry::*set)(int) const, int id);
+
+    CPlixRecordFactory m_recordFactory;
+    CPlixFileManager m_fileManager;
+    CPlixRules m_rules;
+    CPlixTwitter m_twitter;
+    int m_remoteStatsMessage;
+    std::unique_ptr<CPlixViewFactory> m_viewFactory;
+};

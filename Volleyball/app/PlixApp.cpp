@@ -1,0 +1,172 @@
+#include "Volleyball/app/PlixApp.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QListWidget>
+
+#include "Korvex/core/db/KorvexSeasonDB.h"
+#include "Korvex/core/pbp/KorvexPbpDoc.h"
+#include "Korvex/core/settings/KorvexNameGenerator.h"
+#include "Korvex/core/settings/KvRegistry.h"
+#include "Korvex/core/shell/KorvexColumnArray.h"
+#include "Korvex/gui/KorvexMainFrame.h"
+#include "Volleyball/app/MainFrame.h"
+#include "Volleyball/app/PlixAppLinks.h"
+#include "Volleyball/app/PlixDlgMatchFull.h"
+#include "Volleyball/app/PlixDlgPrintOuts.h"
+#include "Volleyball/app/PlixRegistry.h"
+#include "Volleyball/app/PlixResource.h"
+#include "Volleyball/model/PlixCompleteMatchScore.h"
+#include "Korvex/gui/KorvexDlgConferences.h"
+#include "Volleyball/reports/PlixMatchReports.h"
+#include "Volleyball/reports/conference/PlixConferenceReports.h"
+#include "Volleyball/reports/season/PlixSeasonReports.h"
+#include "Volleyball/stats/PlixConstants.h"
+#include "Volleyball/stats/PlixStatFormulas.h"
+
+CPlixApp::CPlixApp() {
+    m_commands.OnCommand(ID_APP_ABOUT, [this] { DoAbout(); });
+    m_commands.OnCommand(ID_HELP_USERS_MANUAL, [this] { ViewHelpPdf(""); });
+    m_commands.OnCommand(ID_HELP_QUICK_START, [this] { ViewHelpPdf("Korvex_Volleyball_Quick_Start_Guide.pdf"); });
+    // The class library's own new, open and print set-up.
+    m_commands.OnCommand(ID_FILE_NEW, [this] { DoNewMatchDialog(""); });
+    m_commands.OnCommand(ID_FILE_OPEN, [this] {
+        if (GetMainFrame()) GetMainFrame()->OpenCompetition(1);
+    });
+    m_commands.OnCommand(ID_FILE_PRINT_SETUP, [] { CKorvexMainFrame::ShowNotAvailable(); });
+}
+
+int CPlixApp::InitInstance() {
+    // The parts built apart from the main window, and the report families
+    // the print-outs dialog offers.
+    PlixRegisterMatchReports();
+    PlixRegisterSeasonReports();
+    PlixRegisterConferenceReports();
+    PlixAppLinks().printOutsDialog = [] {
+        CPlixDlgPrintOuts dlg(nullptr);
+        dlg.exec();
+    };
+    PlixAppLinks().conferencesDialog = [] {
+        // As Teams and Rosters: the command is always offered and says when
+        // there is no season to configure.
+        if (!GKorvexSeasonDBClient::IsSeasonOpen()) {
+            GKorvexSeasonDBClient::ReportNoSeason();
+            return;
+        }
+        CKorvexDlgConferences dlg(QApplication::activeWindow());
+        dlg.exec();
+    };
+    const int iniWrite = SetupIniWrite();
+    LoadStdProfileSettings(8);
+    AddDocTemplate({IDR_MAINFRAME, kDocTemplate, [] { return std::make_unique<CKorvexPbpDoc>(); },
+                    [] { return std::make_unique<CMainFrame>(); }});
+    CKorvexCommandLineInfo cmdInfo;
+    ParseCommandLine(cmdInfo);
+
+    GKorvexNameGenerator::SetSportCode("VB");
+    GKorvexNameGenerator::SetAbbreviation("Plix");
+    GKorvexNameGenerator::SetInterfaceProgram("Muro.exe");
+    GKorvexNameGenerator::SetRuleStrings(ConstantTableEntries(RuleKeys));
+
+    if (MoveFiles()) {
+        CPlixRegistry settings;
+        settings.MigrateSettings();
+    }
+    if (iniWrite) {
+        SetRegistryKey(CKvRegistry::GetRegistryCompany());
+        SetupIniWrite();
+    }
+    LoadWhiteBrandingIni();
+    if (!ProcessShellCommand(cmdInfo)) return 0;
+    if (!CKorvexApp::InitInstance()) return 0;
+    GetMainFrame()->resize(1100, 720);
+    GetMainFrame()->show();
+    return 1;
+}
+
+int CPlixApp::FillInGameReportListBox(QListWidget& list) {
+    list.clear();
+    for (const std::string& t : ConstantTableEntries(InGameReportTitles)) list.addItem(QString::fromStdString(t));
+    return 1;
+}
+
+int CPlixApp::FillInGameReportComboBox(QComboBox& combo) {
+    combo.clear();
+    int index = 0;
+    for (const std::string& t : ConstantTableEntries(InGameReportTitles))
+        combo.addItem(QString::fromStdString(t), index++);
+    return 1;
+}
+
+int CPlixApp::GetInGameReportTitles(std::vector<std::string>& titles) {
+    titles = ConstantTableEntries(InGameReportTitles);
+    return 1;
+}
+
+int CPlixApp::GetPlayerPositions(std::vector<std::string>& positions) {
+    positions = ConstantTableEntries(PlayerPositions);
+    return 1;
+}
+
+int CPlixApp::DoMatchDialog(int mode, const std::string& season, unsigned long compId, QWidget* parent) {
+    CPlixDlgMatchFull dlg(mode, season, compId, parent);
+    return dlg.DoModal();
+}
+
+void CPlixApp::DoEditMatchDialog(const std::string& season, unsigned long compId) {
+    DoMatchDialog(1, season, compId, nullptr);
+}
+
+void CPlixApp::DoNewMatchDialog(const std::string& season) { DoMatchDialog(0, season, 0, nullptr); }
+
+void CPlixApp::DoPrintOutsDialog() {
+    if (PlixAppLinks().printOutsDialog) PlixAppLinks().printOutsDialog();
+}
+
+int CPlixApp::CompleteMatchScore(int winnerCode, int resultKind, std::vector<uint32_t>& first,
+                                 std::vector<uint32_t>& second, const std::string& season) {
+    return PlixCompleteMatchScore(winnerCode, resultKind, first, second, season);
+}
+
+void CPlixApp::GetDefaultStatColumns(CKorvexColumnArray& columns) {
+    struct SColumn {
+        const char* header;
+        const char* field;
+        unsigned flags;
+        const char* description;
+        int aggregate;
+        int width;
+        bool formula;
+        int decimals;
+    };
+    static const SColumn kColumns[] = {
+        {" # ", "NUMBER", 0x872, "Player's Jersey Number", 0, 0, false, 0},
+        {"Player Name", "LASTNAME", 0x1074, "Player's Name", 0, 80, false, 0},
+        {"MP ", "COMPPLAYED", 0x2102, "Matches Played", 1, 0, false, 0},
+        {"MS ", "COMPSTARTED", 0x2102, "Matches Started", 1, 0, false, 0},
+        {"GP ", "PLAYED", 0x2102, "Games Played", 1, 0, false, 0},
+        {"GS ", "STARTED", 0x2102, "Games Started", 1, 0, false, 0},
+        {" K ", "K", 0x2142, "Kills", 1, 0, false, 0},
+        {" E ", "E", 0x2142, "Attack Errors", 1, 0, false, 0},
+        {"TA ", PlixStatKey::TotAttacks, 0x8342, "Total Attacks", 0, 0, true, 0},
+        {" PCT ", PlixStatKey::AttacksPct, 0x8072, "Attack% or Hitting%  --> (Kills-Errors)/Total Attacks", 0, 0, true,
+         3},
+        {" A ", "ASSIST", 0x2142, "Assists", 1, 0, false, 0},
+        {"AE ", "EASSIST", 0x2142, "Assist Errors", 1, 0, false, 0},
+        {"TAA", PlixStatKey::TotAssAtt, 0x8142, "Total Assist Attempts", 0, 0, true, 0},
+        {"BHE", "BHE", 0x2142, "Ball Handling Errors", 1, 0, false, 0},
+        {"SA ", "SA", 0x2142, "Service Aces", 1, 0, false, 0},
+        {"SE ", "SE", 0x2142, "Service Errors", 1, 0, false, 0},
+        {"TSA", PlixStatKey::TotServes, 0x8142, "Total Serve Attempts", 0, 0, true, 0},
+        {"REC", "REC", 0x2142, "Service Receptions", 1, 0, false, 0},
+        {"RE ", "RE", 0x2142, "Service Reception Errors", 1, 0, false, 0},
+        {"DIG", "DIG", 0x2142, "Defensive Digs", 1, 0, false, 0},
+        {"BS ", "BS", 0x2142, "Block Solos", 1, 0, false, 0},
+        {"BA ", "BA", 0x2142, "Block Assists", 1, 0, false, 0},
+        {"BE ", "BE", 0x2142, "Block Errors", 1, 0, false, 0},
+    };
+    columns.RemoveAll();
+    for (const SColumn& c : kColumns)
+        columns.AddColumn(c.header, c.field, c.flags, c.description, c.aggregate, c.width,
+                          c.formula ? GetStatFormula(c.field) : std::string(), c.decimals, 0);
+}

@@ -1,0 +1,46 @@
+#pragma once
+// One line received from a remote entry station, split into its six fields,
+// and the event that carries it to the main window. The receiving thread
+// makes the data and posts the event; from then on the event owns it, and
+// the main window frees it after handling (an event never handled frees it
+// with itself). Any thread may post; the main window handles it on the
+// user-interface thread.
+
+#include <QEvent>
+#include <memory>
+#include <string>
+
+class QObject;
+
+class CPlixRemoteStatsData {
+public:
+    CPlixRemoteStatsData() = default;
+    virtual ~CPlixRemoteStatsData() = default;
+    // Empties all six fields.
+    void Clear();
+
+    std::string Team;      // the team's short name
+    std::string Command;   // "SET", "INCREMENT", "PERIOD", "SUBIN", "SUBOUT"
+    std::string Game;      // game number
+    std::string PlayerId;  // PLRID
+    std::string StatCode;  // statistic code
+    std::string Amount;    // signed amount
+};
+
+class CPlixRemoteStatsEvent : public QEvent {
+public:
+    // The name the event type is registered under.
+    static constexpr const char* kMessageName = "KORVEX_VB_REMOTE_STATS_MESSAGE";
+    // The registered event type (the same for the whole process).
+    static QEvent::Type EventType();
+
+    explicit CPlixRemoteStatsEvent(std::unique_ptr<CPlixRemoteStatsData> data);
+    ~CPlixRemoteStatsEvent() override;
+    std::unique_ptr<CPlixRemoteStatsData> TakeData() { return std::move(m_data); }
+
+private:
+    std::unique_ptr<CPlixRemoteStatsData> m_data;
+};
+
+// Posts the data to the receiver (the main window); safe from any thread.
+void PostRemoteStats(QObject* receiver, std::unique_ptr<CPlixRemoteStatsData> data);

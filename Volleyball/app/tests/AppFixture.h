@@ -1,0 +1,115 @@
+#pragma once
+// The program started offscreen on a temporary copy of the sample season,
+// with test views standing in for the in-game views.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Korvex/core/db/KorvexSeasonDB.h"
+#include "Korvex/core/records/KorvexActiveComp.h"
+#include "Korvex/core/settings/KorvexNameGenerator.h"
+#include "Korvex/gui/KorvexView.h"
+#include "Korvex/gui/testkit/QtTestApp.h"
+#include "Platform/TempFolder.h"
+#include "Platform/UIService.h"
+#include "Platform/testkit/ScriptedUIService.h"
+#include "Volleyball/app/MainFrame.h"
+#include "Volleyball/app/PlixApp.h"
+#include "Volleyball/app/PlixAppLinks.h"
+#include "Volleyball/app/PlixFrameView.h"
+#include "Volleyball/app/PlixRemoteStatsData.h"
+#include "Volleyball/app/PlixViewFactory.h"
+#include "tools/SampleSeason.h"
+
+// An in-game view that records what the main window asks of it.
+class CTestFrameView : public CKorvexView, public IPlixFrameView {
+public:
+    explicit CTestFrameView(EKind kind) : m_kind(kind) {}
+    EKind GetFrameViewKind() const override { return m_kind; }
+    void ApplyRemoteStats(CPlixRemoteStatsData& data) override { applied.push_back(data.Command); }
+    int EnableRemoteStats(int enable) override {
+        remoteStats.push_back(enable);
+        return 1;
+    }
+    void OnMatchFinished() override { ++finished; }
+    void CheckForErrors() override { ++checked; }
+    void OnConfigurationChanged() override { ++configured; }
+
+    std::vector<std::string> applied;
+    std::vector<int> remoteStats;
+    int finished = 0, checked = 0, configured = 0;
+
+private:
+    EKind m_kind;
+};
+
+class AppFixture : public ::testing::Test {
+protected:
+    static constexpr const char* kSeason = "Sample";
+
+    void SetUp() override {
+        QtTestApp();
+        GKorvexNameGenerator::SetDataRoot((dir.Path() / "data").string());
+        GKorvexNameGenerator::SetConfigRoot((dir.Path() / "config").string());
+        ids = CreateSampleSeason(kSeason);
+        ASSERT_NE(ids.compId, 0u);
+        GKorvexSeasonDBClient::CloseSeason();
+    }
+    void TearDown() override {
+        Stop();
+        CPlixViewFactory::RegisterViewClass("CPlixViewBox", nullptr);
+        CPlixViewFactory::RegisterViewClass("CPlixViewPbp", nullptr);
+        PlixAppLinks() = SPlixAppLinks();
+        GKorvexNameGenerator::SetDataRoot("");
+        GKorvexNameGenerator::SetConfigRoot("");
+    }
+
+    // Starts the program as its command line would.
+    CMainFrame& Start(std::vector<std::string> args = {"--season", kSeason}) {
+        app = std::make_unique<CPlixApp>();
+        app->SetCommandLine(std::move(args));
+        EXPECT_EQ(app->InitInstance(), 1);
+        return Frame();
+    }
+    void Stop() {
+        if (app) app->ExitInstance();
+        app.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    CMainFrame& Frame() { return *static_cast<CMainFrame*>(app->GetMainFrame()); }
+
+    // The in-game views are test views.
+    void UseTestViews() {
+        CPlixViewFactory::RegisterViewClass(
+            "CPlixViewBox", [] { return std::make_unique<CTestFrameView>(IPlixFrameView::kBoxScoreView); });
+        CPlixViewFactory::RegisterViewClass(
+            "CPlixViewPbp", [] { return std::make_unique<CTestFrameView>(IPlixFrameView::kPlayByPlayView); });
+    }
+    CTestFrameView* TestView() { return dynamic_cast<CTestFrameView*>(Frame().GetView()); }
+
+    // A match of the open season between the sample teams.
+    unsigned long AddMatch(int entryMode, int status) {
+        CKorvexDatabase* db = GKorvexSeasonDBClient::GetDatabase();
+        CKorvexStatement st(*db,
+                            "INSERT INTO COMPETITIONS (V_TMID, H_TMID, DATE, STATUS, ENTRYMODE, NUMPERIODS) "
+                            "VALUES (?, ?, '2026-09-12', ?, ?, 3)");
+        st.Bind(1, static_cast<int64_t>(ids.visitorTeam)).Bind(2, static_cast<int64_t>(ids.homeTeam));
+        st.Bind(3, status).Bind(4, entryMode).Run();
+        return static_cast<unsigned long>(db->LastInsertRowId());
+    }
+    int64_t Scalar(const std::string& sql) {
+        CKorvexStatement st(*GKorvexSeasonDBClient::GetDatabase(), sql);
+        return st.Step() ? st.ColumnInt(0) : -1;
+    }
+
+    TempFolder dir;
+    CScriptedUIService ui;
+    CUIServiceScope uiScope{ui};
+    SSampleSeason ids;
+    std::unique_ptr<CPlixApp> app;
+};

@@ -1,0 +1,342 @@
+// Every command of the main window: its menu text, key, and the enable and
+// check rules over the states the program can be in.
+
+#include <QAction>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <QToolBar>
+
+#include "Korvex/core/testkit/WebCastServerHost.h"
+#include "Korvex/core/webcast/clients/KorvexWebCastServerClient.h"
+#include "Volleyball/app/PlixResource.h"
+#include "Volleyball/app/tests/AppFixture.h"
+
+namespace {
+
+struct SText {
+    int id;
+    const char* text;
+    const char* key;
+};
+
+// The menu texts and keys as the menus and the accelerator table give them.
+const SText kTexts[] = {
+    {6743, "In Progress", ""},
+    {6744, "Pregame", ""},
+    {6745, "Intermission", ""},
+    {6747, "Delayed", ""},
+    {32797, "&Play by Play", ""},
+    {32816, "&Configurations...", "Ctrl+D"},
+    {32830, "C&onferences...", ""},
+    {32781, "&Teams...", ""},
+    {32779, "&Rosters...", ""},
+    {32839, "Team &Button Colors...", ""},
+    {32780, "&Season and System Preferences...", ""},
+    {32778, "&Matches and Games...", ""},
+    {59392, "&Toolbar", ""},
+    {32843, "&Quick Display Toolbar", ""},
+    {32800, "B&ox Score by Game", ""},
+    {32798, "Bo&x Score by Match", ""},
+    {32817, "&Print Season...", "Ctrl+P"},
+    {57669, "Help on the item clicked", "Shift+F1"},
+    {32827, "&Import Match...", ""},
+    {32826, "&Export Match...", ""},
+    {32811, "&Auto Start Interface", ""},
+    {32831, "Close Match", ""},
+    {32832, "Rules &Configuration...", ""},
+    {32834, "Play &Entry Button Colors...", ""},
+    {32835, "Export &Season To Date...", ""},
+    {32836, "M&essaging...", ""},
+    {32838, "Quick Display...", "Ctrl+Q"},
+    {32842, "Print &Career Reports", ""},
+    {32847, "Export as XML file", ""},
+    {32848, "Tide-link Game...", ""},
+    {32849, "Retrieve rosters on open", ""},
+    {32850, "Download Visitor Roster...", ""},
+    {32851, "Download Home Roster...", ""},
+    {32852, "Setup...", ""},
+    {32853, "Submit game file", ""},
+    {32844, "Retrieve game file", ""},
+    {32857, "Show/Hide Message Center", ""},
+    {32856, "Output Season Xml", ""},
+    {32854, "Publisher-Ready Reports...", ""},
+    {32860, "Submit report", ""},
+    {32861, "Retrieve report", ""},
+    {32863, "Allow Remote Stats Entry", ""},
+    {32795, "&New Match...", "Ctrl+N"},
+    {32772, "&Open Match...", "Ctrl+O"},
+    {57664, "&About Korvex Volleyball...", ""},
+    {32833, "View Users Manual\tPDF File", ""},
+    {32841, "View Quick Start Guide\tPDF File", ""},
+    {57607, "Print &In Game...\tCtrl+I", "Ctrl+I"},
+    {57670, "Help", "F1"},
+    {32785, "&Substitutions\tF2", "F2"},
+    {32786, "Red/Yellow &Card\tF3", "F3"},
+    {32787, "&Balance\tF4", "F4"},
+    {32788, "S&wap Teams\tF5", "F5"},
+    {32812, "&Time Out\tF6", "F6"},
+    {32789, "S&ide Out\tF7", "F7"},
+    {32790, "&Point\tF8", "F8"},
+    {32791, "R&eplay\tF9", "F9"},
+    {32809, "&Home Team Only\tF10", "F10"},
+    {32810, "&Visiting Team Only\tF11", "F11"},
+    {32773, "&Both Teams\tF12", "F12"},
+};
+
+enum EState { kNoSeason, kNoMatch, kMode0, kMode1, kMode2, kFinal, kStates };
+
+struct SRule {
+    int id;
+    const char* enabled;  // one character per state, in EState order
+    const char* checked;  // "" when the rule says nothing of a check mark
+};
+
+const SRule kRules[] = {
+    {6738, "001111", ""},  // start the webcast: with a match open
+    {6739, "000000", ""},  // stop it: while it runs
+    {6740, "000000", ""},  // final upload: while a webcast is open
+    {6741, "111111", ""},  // its settings
+    {6743, "001111", "111111"},
+    {6744, "001111", "000000"},
+    {6745, "001111", "000000"},
+    {6747, "001111", "000000"},
+    {32797, "000011", "000011"},
+    {32816, "000000", ""},  // the configurations dialog is not linked here
+    {32830, "111111", ""},
+    {32781, "111111", ""},
+    {32779, "111111", ""},
+    {32839, "111111", ""},
+    {32780, "111111", ""},
+    {32778, "111111", ""},
+    {59392, "111111", "111111"},
+    {32843, "001111", "000000"},
+    {32800, "000111", "000100"},
+    {32798, "001111", "001000"},
+    {32817, "111111", ""},
+    {57669, "000000", ""},
+    {57667, "000000", ""},
+    {32827, "000000", ""},
+    {32826, "000000", ""},
+    {32811, "111111", ""},
+    {32831, "001111", ""},
+    {32832, "111111", ""},
+    {32834, "111111", ""},
+    {32835, "000000", ""},
+    {32836, "111111", ""},
+    {32837, "111111", ""},
+    {32838, "001111", ""},
+    {32842, "000000", ""},
+    {32847, "000000", ""},
+    {32848, "000000", ""},
+    {32849, "000000", ""},
+    {32850, "000000", ""},
+    {32851, "000000", ""},
+    {32852, "000000", ""},
+    {32853, "000000", ""},
+    {32844, "000000", ""},
+    {32857, "000000", ""},
+    {32856, "111111", "000000"},
+    {32854, "111111", ""},
+    {32860, "000000", ""},
+    {32861, "000000", ""},
+    {32863, "111111", "000000"},
+    {32795, "111111", ""},
+    {32772, "111111", ""},
+    {57664, "111111", ""},
+    {32833, "111111", ""},
+    {32841, "111111", ""},
+    {57600, "111111", ""},
+    {57601, "111111", ""},
+    {57606, "111111", ""},
+    {57670, "000000", ""},
+    // The in-game views' commands: no view here handles them.
+    {57607, "000000", ""},
+    {32785, "000000", ""},
+    {32790, "000000", ""},
+    {32789, "000000", ""},
+    {32809, "000000", ""},
+    {32792, "000000", ""},
+    {32859, "000000", ""},
+};
+
+class MainFrameCommands : public AppFixture {
+protected:
+    void Enter(EState state) {
+        if (state == kNoSeason) {
+            Start({});
+            return;
+        }
+        Start();
+        if (state == kNoMatch) return;
+        unsigned long match = state == kMode2 ? ids.compId
+                                              : AddMatch(state == kMode0   ? 0
+                                                         : state == kMode1 ? 1
+                                                                           : 2,
+                                                         state == kFinal ? 0 : 1);
+        ASSERT_EQ(Frame().OpenCompetitionById(match), 1);
+    }
+};
+
+TEST_F(MainFrameCommands, TextsAndKeysAreTheMenusAndTheAcceleratorTable) {
+    CMainFrame& frame = Start();
+    for (const SText& t : kTexts) {
+        QAction* a = frame.GetCommandAction(t.id);
+        ASSERT_NE(a, nullptr) << t.id;
+        EXPECT_EQ(a->text().toStdString(), t.text) << t.id;
+        EXPECT_EQ(a->shortcut(), QKeySequence(QString(t.key))) << t.id;
+        EXPECT_EQ(a->shortcutContext(), Qt::WindowShortcut) << t.id;
+    }
+    EXPECT_EQ(frame.GetCommandAction(32811)->statusTip(),
+              "Automatically Starts the Interface Program when you start or open a game.");
+    EXPECT_EQ(frame.GetCommandAction(32859)->statusTip(), "Deletes the last play in the play by play. (Ctrl + X)");
+    EXPECT_EQ(frame.GetCommandAction(32855)->statusTip(), "Edits the last play in the play by play. (Ctrl + L)");
+}
+
+TEST_F(MainFrameCommands, ToolbarHoldsItsButtonsInOrder) {
+    CMainFrame& frame = Start();
+    std::vector<int> ids;
+    for (QAction* a : frame.GetToolBar()->actions()) ids.push_back(a->isSeparator() ? 0 : a->data().toInt());
+    EXPECT_EQ(ids, (std::vector<int>{32795, 32772, 57607, 0,     32809, 32810, 32773, 0,     32788, 0, 32785, 32786,
+                                     32787, 0,     32812, 32789, 32790, 32791, 0,     32859, 32855, 0, 32816}));
+    for (QAction* a : frame.GetToolBar()->actions())
+        if (!a->isSeparator()) {
+            EXPECT_FALSE(a->icon().isNull()) << a->data().toInt();
+        }
+}
+
+// The Webcast menu casts the open match: the server engine starts, stops,
+// uploads once more, and goes with the match; without an engine the user is
+// told and nothing runs.
+TEST_F(MainFrameCommands, WebcastMenuCastsTheOpenMatch) {
+    CWebCastServerHost host;
+    CMainFrame& frame = Start();
+    QStringList items;
+    for (QAction* a : frame.GetWebCastMenu()->actions()) items << a->text();
+    EXPECT_EQ(items.mid(0, 4),
+              (QStringList{"&Start Webcast", "S&top Webcast", "&Final Upload", "Webcast Se&ttings..."}));
+    ASSERT_EQ(frame.OpenCompetitionById(ids.compId), 1);
+
+    EXPECT_TRUE(frame.RunCommand(CKorvexMainFrame::kIdWebCastStart));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages.back().text.find("nothing will be sent"), std::string::npos) << ui.messages.back().text;
+    EXPECT_EQ(GKorvexWebCast::GetWebCast(), nullptr);
+    EXPECT_FALSE(frame.QueryCommand(CKorvexMainFrame::kIdWebCastStop).IsEnabled());
+
+    std::string why;
+    ASSERT_TRUE(host.Register(&why)) << why;
+    EXPECT_TRUE(frame.RunCommand(CKorvexMainFrame::kIdWebCastStart));
+    EXPECT_EQ(GKorvexWebCast::GetWebCast(), &frame.GetWebCast());
+    EXPECT_TRUE(frame.GetWebCast().IsRunning());
+    EXPECT_FALSE(frame.QueryCommand(CKorvexMainFrame::kIdWebCastStart).IsEnabled());
+    EXPECT_TRUE(frame.QueryCommand(CKorvexMainFrame::kIdWebCastFinalUpload).IsEnabled());
+    EXPECT_TRUE(frame.RunCommand(CKorvexMainFrame::kIdWebCastStop));
+    EXPECT_FALSE(frame.GetWebCast().IsRunning());
+    EXPECT_TRUE(frame.QueryCommand(CKorvexMainFrame::kIdWebCastStart).IsEnabled());
+
+    frame.CloseCompetition();
+    EXPECT_FALSE(frame.GetWebCast().IsOpen());
+    EXPECT_EQ(GKorvexWebCast::GetWebCast(), nullptr);
+    EXPECT_TRUE(std::filesystem::exists(CKorvexWebCastServerClient::SettingsPath()));
+    EXPECT_EQ(ui.messages.size(), 1u) << ui.messages.back().text;
+}
+
+TEST_F(MainFrameCommands, WebcastMenuEndsInGameStatus) {
+    CMainFrame& frame = Start();
+    QMenu* webcast = frame.GetWebCastMenu();
+    ASSERT_NE(webcast, nullptr);
+    QAction* last = webcast->actions().back();
+    ASSERT_NE(last->menu(), nullptr);
+    EXPECT_EQ(last->text(), "Game Status");
+    QStringList items;
+    for (QAction* a : last->menu()->actions()) items << a->text();
+    EXPECT_EQ(items, (QStringList{"In Progress", "Pregame", "Intermission", "Delayed"}));
+    EXPECT_TRUE(webcast->actions().at(webcast->actions().size() - 2)->isSeparator());
+}
+
+class CommandRules : public MainFrameCommands, public testing::WithParamInterface<EState> {};
+
+TEST_P(CommandRules, EveryRuleInEveryState) {
+    const EState state = GetParam();
+    Enter(state);
+    CMainFrame& frame = Frame();
+    frame.UpdateCommandUI();
+    for (const SRule& r : kRules) {
+        CKorvexCmdUI ui = frame.QueryCommand(r.id);
+        const bool enabled = r.enabled[state] == '1';
+        EXPECT_EQ(ui.IsEnabled(), enabled) << "command " << r.id << " in state " << state;
+        if (QAction* a = frame.GetCommandAction(r.id)) {
+            EXPECT_EQ(a->isEnabled(), enabled) << r.id;
+        }
+        if (*r.checked) {
+            EXPECT_TRUE(ui.IsCheckSet()) << r.id;
+            EXPECT_EQ(ui.IsChecked(), r.checked[state] == '1') << "command " << r.id << " in state " << state;
+            EXPECT_EQ(frame.GetCommandAction(r.id)->isChecked(), r.checked[state] == '1') << r.id;
+        } else {
+            EXPECT_FALSE(ui.IsCheckSet()) << r.id;
+        }
+        // A disabled command does not run, whether by menu, button or key.
+        if (!enabled) {
+            EXPECT_FALSE(frame.RunCommand(r.id)) << r.id;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(States, CommandRules, testing::Values(kNoSeason, kNoMatch, kMode0, kMode1, kMode2, kFinal));
+
+TEST_F(MainFrameCommands, ADisabledCommandsKeyDoesNothing) {
+    CMainFrame& frame = Start();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    bool ran = false;
+    PlixAppLinks().printOutsDialog = [&] { ran = true; };
+    PlixAppLinks().configurationsDialog = [&](QWidget*) {
+        ran = true;
+        return 0;
+    };
+    frame.UpdateCommandUI();
+    // Configurations needs a match entered play by play; none is open.
+    QTest::keyClick(&frame, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_FALSE(ran);
+    QTest::keyClick(&frame, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_TRUE(ran);
+}
+
+TEST_F(MainFrameCommands, ConfigurationsTellsTheViewWhenSomethingChanged) {
+    UseTestViews();
+    CMainFrame& frame = Start();
+    int result = 1;
+    PlixAppLinks().configurationsDialog = [&](QWidget* parent) {
+        EXPECT_EQ(parent, nullptr);
+        return result;
+    };
+    ASSERT_EQ(frame.OpenCompetitionById(ids.compId), 1);
+    EXPECT_TRUE(frame.RunCommand(ID_CONFIG_CONFIGURATIONS));
+    EXPECT_EQ(TestView()->configured, 1);
+    result = 0;
+    EXPECT_TRUE(frame.RunCommand(ID_CONFIG_CONFIGURATIONS));
+    EXPECT_EQ(TestView()->configured, 1);
+    // A match entered by box score has no in-game configuration.
+    ASSERT_EQ(frame.OpenCompetitionById(AddMatch(1, 1)), 1);
+    EXPECT_FALSE(frame.QueryCommand(ID_CONFIG_CONFIGURATIONS).IsEnabled());
+}
+
+TEST_F(MainFrameCommands, ViewCommandsSwitchToTheViewOfTheirMode) {
+    UseTestViews();
+    CMainFrame& frame = Start();
+    ASSERT_EQ(frame.OpenCompetitionById(ids.compId), 1);
+    EXPECT_EQ(frame.GetViewMode(), 2);
+    EXPECT_EQ(TestView()->GetFrameViewKind(), IPlixFrameView::kPlayByPlayView);
+    EXPECT_EQ(TestView()->GetWndResource(), 101);
+    ASSERT_TRUE(frame.RunCommand(ID_VIEW_BOX_BY_GAME));
+    EXPECT_EQ(frame.GetViewMode(), 1);
+    EXPECT_EQ(TestView()->GetFrameViewKind(), IPlixFrameView::kBoxScoreView);
+    EXPECT_EQ(TestView()->GetWndResource(), 160);
+    EXPECT_TRUE(frame.QueryCommand(ID_VIEW_BOX_BY_GAME).IsChecked());
+    EXPECT_FALSE(frame.QueryCommand(ID_VIEW_PLAY_BY_PLAY).IsChecked());
+    ASSERT_TRUE(frame.RunCommand(ID_VIEW_PLAY_BY_PLAY));
+    EXPECT_EQ(frame.GetViewMode(), 2);
+}
+
+}  // namespace

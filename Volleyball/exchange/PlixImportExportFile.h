@@ -1,0 +1,70 @@
+#pragma once
+// The volleyball import/export driver on the core's framework (see
+// Korvex/core/exchange/KorvexImportExportFile.h): which tables and rows go
+// into a competition file, the packed file with its play-by-play and the
+// remapping of its ids, the upload text, and the game XML import. One
+// driver is built on the stack for one import or export; user-interface
+// thread.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Korvex/core/exchange/KorvexImportExportFile.h"
+
+class CPlixImportExportFile : public CKorvexImportExportFile {
+public:
+    CPlixImportExportFile();
+    ~CPlixImportExportFile() override;
+
+    // ---- competition file and upload text
+    // The match as competition text: the core's opening part, then the
+    // COMPETITIONS, PERIODS, PERIODTOTALS and SEASON sections. To-file 1
+    // writes the file at path (whole or not at all); 0 appends the text to
+    // m_strMemoryText. 1 on success, 0 after a message.
+    int ExportKorvexCompetitionFile(const std::string& path, TCompID match, int toFile) override;
+    // The upload text of a match: the Base64 of its packed file when it is
+    // scored play by play, else of its competition text; empty for an
+    // invalid match or when the export fails.
+    std::string GetCompetitionFileBase64(TCompID match);
+    int CheckKxXmlImport(int32_t, int32_t, int32_t) override { return 1; }
+
+    // ---- packed file
+    // The match with its rosters and play-by-play file: the core's part,
+    // ROSTERS (both teams' active players and everyone with statistics in
+    // the match), the match twice, the byte 0x07, the play-by-play file's
+    // bytes. To-file 1 writes it at path; 0 leaves it in m_pPackedBuffer.
+    int ExportKorvexPackedCompetitionFile(const std::string& path, TCompID match, int toFile) override;
+    // After a packed file's sections are stored: gives the imported
+    // play-by-play's match, events, plays and player slots the season's ids
+    // and saves it as the new match's play-by-play file when the import
+    // commits (removed again when it rolls back). 1 on success.
+    int RemapPbpFileIds() override;
+
+    // ---- game XML
+    // Imports the game file at path when it comes from an accepted source.
+    // 1 when its match was imported; 0 after a message.
+    int ImportVbgameFileAtPath(const std::string& path, int unused);
+    int IsKnownVbgameFile();
+    // Builds the competition text of the game file at m_strFilePath and
+    // imports it.
+    int ImportVbgameFile();
+    // The competition text of the game file at m_strFilePath; empty when the
+    // file is refused (the user has been told) or the user cancelled.
+    std::string BuildVbgameText();
+    std::string BuildVbgameCompetitionRow();
+    std::string BuildVbgamePeriodTotalsRows(int side);
+    std::string BuildVbgamePlayerRows(int side);
+    // "\t" and a value for each of a group's three columns; empty (and the
+    // import aborted) when a value is not a count.
+    std::string BuildVbgameGroupValues(xmlNode* player, const std::string& group,
+                                       const std::vector<std::string>& attributes);
+    int ReadVbgameGameCount();
+
+    // Games of the game file being imported.
+    int32_t m_nGameCount = 0;
+    // The packed file built in memory, and its length in bytes.
+    std::unique_ptr<uint8_t[]> m_pPackedBuffer;
+    int32_t m_nPackedLength = 0;
+};

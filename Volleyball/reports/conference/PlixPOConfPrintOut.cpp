@@ -1,0 +1,17 @@
+#include "Volleyball/reports/conference/PlixPOConfPrintOut.h"
+
+int CPlixPOConfPrintOut::RunConferenceExport(int mode, const std::function<int(std::string& reason)>& load,
+                                             const std::function<void()>& body) {
+    struct SWait {
+        SWait() { GetUIService().SetWaitCursor(true); }
+        ~SWait() { GetUIService().SetWaitCursor(false); }
+    } wait;
+    if (!CPlixPrintOut::ExportFile(mode, TTmID())) return 0;
+    std::string reason;
+    if (!load(reason)) {
+        GetUIService().MessageBox(GetErrorPrefix() + "\nError Creating Report Generator!\n" + reason, "",
+                                  MB_OK | MB_ICONERROR);
+        return 0;
+    }
+    return WriteReport(m_factory.GetReportFileName(GetReportID(), -1, -1, std::string()), body);
+}

@@ -1,0 +1,61 @@
+#include "Volleyball/reports/testkit/PlixMatchReportSeason.h"
+
+#include <charconv>
+
+#include "Korvex/core/report/KorvexPrint.h"
+#include "Korvex/core/settings/KvRegistry.h"
+#include "Platform/Format.h"
+#include "Volleyball/model/PlixRules.h"
+#include "Volleyball/reports/PlixMatchReports.h"
+#include "Volleyball/reports/PlixPOReportFactory.h"
+
+void PlixMatchReportSeason::SetUp() {
+    PlixReportSeason::SetUp();
+    PlixRegisterMatchReports();
+}
+
+void PlixMatchReportSeason::TearDown() {
+    CPlixPOReportFactory::UnregisterAll();
+    PlixReportSeason::TearDown();
+}
+
+void PlixMatchReportSeason::SelectMatch(unsigned long match) { CKvRegistry().PoSetSelComp(match); }
+
+void PlixMatchReportSeason::SetGames(const std::string& filter) { CKvRegistry().PoSetPeriodSelect(filter); }
+
+void PlixMatchReportSeason::SetShowSets(bool sets) {
+    CPlixRules rules;
+    rules.LoadRules(kSeason);
+    ASSERT_EQ(rules.SetBoolRule(CPlixRules::kShowSets, sets ? 1 : 0), 1);
+}
+
+std::string PlixMatchReportSeason::Export(int id) {
+    std::unique_ptr<CKorvexPrint> report = CPlixPOReportFactory().CreateNewReport(id);
+    if (!report || !report->ExportFile(0, TTmID())) return std::string();
+    return report->GetFilePath();
+}
+
+std::vector<std::vector<std::string>> PlixMatchReportSeason::Rows(const std::string& sql) {
+    std::vector<std::vector<std::string>> rows;
+    CKorvexStatement st(Db(), sql);
+    while (st.Step()) {
+        std::vector<std::string> row;
+        for (int c = 0; c < st.ColumnCount(); ++c) row.push_back(st.ColumnText(c));
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+unsigned long PlixMatchReportSeason::HomeOf(unsigned long match) {
+    return static_cast<unsigned long>(Scalar(Format("SELECT H_TMID FROM COMPETITIONS WHERE COMPID = %lu", match)));
+}
+
+unsigned long PlixMatchReportSeason::VisitorOf(unsigned long match) {
+    return static_cast<unsigned long>(Scalar(Format("SELECT V_TMID FROM COMPETITIONS WHERE COMPID = %lu", match)));
+}
+
+double PlixMatchReportSeason::Real(const std::string& text) {
+    double value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}

@@ -1,0 +1,383 @@
+// Match files over a season of 1,000 matches (five games, twelve players a
+// side, every player's row in every game), each beside a raw baseline
+// measured in the same run:
+//   - every match's competition text to memory, beside raw SELECTs of the
+//     same rows;
+//   - one text of all 1,000 matches imported in one transaction into an
+//     empty season, beside raw prepared inserts of the same rows;
+//   - 1,000 game files to competition text, beside a raw libxml2 parse of
+//     them;
+//   - one packed import of a five-game match scored play by play, beside
+//     raw inserts of its rows, one commit and one synced file (its bytes
+//     and its folder entry, as every file of the program is written).
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <libxml/parser.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Korvex/core/db/KorvexSeasonDB.h"
+#include "Korvex/core/exchange/KorvexCompetitionText.h"
+#include "Korvex/core/exchange/KorvexDBImportExportRecordset.h"
+#include "Korvex/core/exchange/KorvexDlgResolveImport.h"
+#include "Korvex/core/pbp/KorvexPbpDoc.h"
+#include "Korvex/core/pbp/KorvexPbpEditor.h"
+#include "Korvex/core/records/KorvexActiveComp.h"
+#include "Korvex/core/settings/KorvexNameGenerator.h"
+#include "Platform/Format.h"
+#include "Platform/TempFolder.h"
+#include "Platform/UIService.h"
+#include "Platform/testkit/ScriptedUIService.h"
+#include "Volleyball/exchange/PlixImportExportFile.h"
+#include "Volleyball/model/PlixDocumentChecker.h"
+#include "Volleyball/model/testkit/RandomMatch.h"
+#include "tools/SampleSeason.h"
+
+namespace {
+
+constexpr int kMatches = 1000;
+constexpr int kGames = 5;
+const char* const kTables[] = {"TEAMS", "ROSTERS", "COMPETITIONS", "PERIODS", "PERIODTOTALS", "SEASON"};
+
+// A table's rows as values, for the raw inserts.
+struct SRows {
+    std::string table;
+    std::vector<std::string> columns;
+    std::vector<std::vector<CKorvexVariant>> rows;
+};
+
+class CBenchSeason {
+public:
+    CBenchSeason() : m_uiScope(m_ui) {
+        GKorvexNameGenerator::SetDataRoot(m_dir.Path().string());
+        GKorvexNameGenerator::SetConfigRoot((m_dir.Path() / "config").string());
+        m_ids = CreateSampleSeason("Bench");
+        CKorvexDatabase& db = *GKorvexSeasonDBClient::GetDatabase();
+        PlayPackedMatch();
+        std::vector<int64_t> home, visitor;
+        CKorvexStatement players(db, "SELECT PLRID, TMID FROM ROSTERS ORDER BY PLRID");
+        while (players.Step())
+            (static_cast<unsigned long>(players.ColumnInt(1)) == m_ids.homeTeam ? home : visitor)
+                .push_back(players.ColumnInt(0));
+        m_compIds.push_back(m_ids.compId);
+        std::mt19937 rng(1000);
+        CKorvexTransaction tx(db);
+        CKorvexStatement comp(db,
+                              "INSERT INTO COMPETITIONS (V_TMID, H_TMID, DATE, STARTTIME, ENDTIME, STATUS, ENTRYMODE, "
+                              "NUMPERIODS, CITY, STATE, ARENA) VALUES (?, ?, '2026-10-03', '19:00:00', '21:00:00', 0, "
+                              "1, 5, 'Ames', 'IA', 'Gym')");
+        CKorvexStatement period(db, "INSERT INTO PERIODS (COMPID, TMID, PERIODNUM, SCORE) VALUES (?, ?, ?, ?)");
+        std::string columns = "COMPID, PERIODNUM, PLRID", marks = "?, ?, ?";
+        for (const char* c : {"PLAYED", "STARTED", "K", "E", "OA", "ASSIST", "EASSIST", "OASSIST", "SA", "SE", "SO",
+                              "DIG", "RE", "REC", "BS", "BA", "BE", "BHE"}) {
+            columns += std::string(", ") + c;
+            marks += ", ?";
+        }
+        CKorvexStatement season(db, "INSERT INTO SEASON (" + columns + ") VALUES (" + marks + ")");
+        for (int m = 1; m < kMatches; ++m) {
+            comp.Reset();
+            comp.Bind(1, static_cast<int64_t>(m_ids.visitorTeam)).Bind(2, static_cast<int64_t>(m_ids.homeTeam));
+            comp.Run();
+            const int64_t id = db.LastInsertRowId();
+            m_compIds.push_back(static_cast<unsigned long>(id));
+            for (int g = 1; g <= kGames; ++g) {
+                for (unsigned long team : {m_ids.homeTeam, m_ids.visitorTeam}) {
+                    period.Reset();
+                    period.Bind(1, id).Bind(2, static_cast<int64_t>(team)).Bind(3, g).Bind(4, 15 + int(rng() % 11));
+                    period.Run();
+                }
+                for (const auto* side : {&home, &visitor})
+                    for (int64_t player : *side) {
+                        season.Reset();
+                        season.Bind(1, id).Bind(2, g).Bind(3, player).Bind(4, 1);
+                        for (int c = 5; c <= 21; ++c) season.Bind(c, static_cast<int>(rng() % 5));
+                        season.Run();
+                    }
+            }
+        }
+        tx.Commit();
+        BuildFiles();
+    }
+    ~CBenchSeason() {
+        GKorvexSeasonDBClient::CloseSeason();
+        GKorvexNameGenerator::SetDataRoot("");
+        GKorvexNameGenerator::SetConfigRoot("");
+    }
+
+    bool OpenBench() {
+        return GKorvexSeasonDBClient::GetOpenSeasonName() == "Bench" || GKorvexSeasonDBClient::OpenSeason("Bench");
+    }
+    // A new, empty season to import into, its teams added when asked.
+    CKorvexDatabase& OpenEmptySeason() {
+        if (!GKorvexSeasonDBClient::OpenSeason(Format("Empty%d", ++m_empties))) std::abort();
+        m_ui.resolutions.assign(4, {CKorvexDlgResolveImport::eAddNew});
+        return *GKorvexSeasonDBClient::GetDatabase();
+    }
+
+    const std::vector<unsigned long>& Matches() const { return m_compIds; }
+    const std::string& SeasonText() const { return m_seasonText; }
+    const std::vector<SRows>& SeasonRows() const { return m_seasonRows; }
+    const std::vector<std::string>& GameFiles() const { return m_gameFiles; }
+    const std::string& PackedPath() const { return m_packedPath; }
+    const std::vector<SRows>& PackedRows() const { return m_packedRows; }
+    size_t PackedPlayByPlaySize() const { return m_pbpSize; }
+
+private:
+    // The sample match, five games scored play by play, with its file.
+    void PlayPackedMatch() {
+        GKorvexActiveCompClient::OpenComp(m_ids.compId);
+        GPlixRulesClient::GetRules().LoadRules("Bench");
+        GPlixRulesClient::RebuildRallyModeCache();
+        std::vector<TPlrID> home, visitor;
+        CKorvexStatement st(*GKorvexSeasonDBClient::GetDatabase(),
+                            "SELECT PLRID, TMID FROM ROSTERS WHERE NUMBER <> 'TM' ORDER BY PLRID");
+        while (st.Step())
+            (static_cast<unsigned long>(st.ColumnInt(1)) == m_ids.homeTeam ? home : visitor)
+                .push_back(TPlrID(static_cast<unsigned long>(st.ColumnInt(0))));
+        CKorvexPbpDoc doc;
+        doc.NewDocument(m_ids.compId);
+        CPlixPbpMediator med;
+        med.SetDocument(&doc);
+        med.SetCheckerFactory(PlixDocumentCheckerFactory());
+        GKorvexEditorClient::SetEditor(med.GetEditor());
+        CRandomMatch match(med, TTmID(m_ids.homeTeam), TTmID(m_ids.visitorTeam), home, visitor, 5, {kGames, 40, true});
+        while (match.Step()) {
+        }
+        doc.SaveDocument();
+        GKorvexEditorClient::SetEditor(nullptr);
+        med.SetDocument(nullptr);
+        GKorvexActiveCompClient::CloseComp();
+    }
+
+    static std::vector<SRows> ReadRows(const std::string& where) {
+        std::vector<SRows> out;
+        for (const char* table : kTables) {
+            SRows rows{table, {}, {}};
+            CKorvexStatement st(*GKorvexSeasonDBClient::GetDatabase(),
+                                std::string("SELECT * FROM ") + table + " " +
+                                    (std::string(table) == "TEAMS" || std::string(table) == "ROSTERS" ? "" : where));
+            for (int c = 0; c < st.ColumnCount(); ++c) rows.columns.push_back(st.ColumnName(c));
+            while (st.Step()) {
+                rows.rows.emplace_back();
+                for (int c = 0; c < st.ColumnCount(); ++c) rows.rows.back().push_back(st.Column(c));
+            }
+            out.push_back(std::move(rows));
+        }
+        return out;
+    }
+
+    void BuildFiles() {
+        CPlixImportExportFile file;
+        m_seasonText = KorvexTextSignature(kKorvexKindCompetition);
+        for (const char* table : kTables) {
+            CKorvexDBGenericRecordset rs;
+            rs.Open(std::string("SELECT * FROM ") + table);
+            m_seasonText += file.BuildExportTableHeader(rs, table) + file.BuildExportRecordsetData(rs);
+        }
+        m_seasonRows = ReadRows("");
+        m_packedRows = ReadRows(Format("WHERE COMPID = %lu", m_ids.compId));
+        m_packedPath = (m_dir.Path() / "match.pbx").string();
+        file.ExportKorvexPackedCompetitionFile(m_packedPath, TCompID(m_ids.compId), 1);
+        m_pbpSize = std::filesystem::file_size(GKorvexNameGenerator::GetPbpFilePath("Bench", m_ids.compId));
+        std::filesystem::create_directory(m_dir.Path() / "games");
+        for (unsigned long comp : m_compIds) {
+            std::string path = (m_dir.Path() / "games" / Format("%lu.xml", comp)).string();
+            file.ExportKorvexCompetitionFileXML(path, "Bench", comp);
+            m_gameFiles.push_back(path);
+        }
+    }
+
+    TempFolder m_dir;
+    CScriptedUIService m_ui;
+    CUIServiceScope m_uiScope;
+    SSampleSeason m_ids;
+    std::vector<unsigned long> m_compIds;
+    std::string m_seasonText;
+    std::vector<SRows> m_seasonRows, m_packedRows;
+    std::vector<std::string> m_gameFiles;
+    std::string m_packedPath;
+    size_t m_pbpSize = 0;
+    int m_empties = 0;
+};
+
+CBenchSeason& Season() {
+    static CBenchSeason season;
+    return season;
+}
+
+// The rows inserted with plain sqlite3 calls in one transaction (ids as
+// they were: an empty season takes them as given).
+void RawInsert(sqlite3* db, const std::vector<SRows>& tables) {
+    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    for (const SRows& t : tables) {
+        std::string sql = "INSERT INTO " + t.table + " (";
+        std::string marks;
+        for (size_t c = 0; c < t.columns.size(); ++c) {
+            sql += (c ? ", " : "") + t.columns[c];
+            marks += c ? ", ?" : "?";
+        }
+        sql += ") VALUES (" + marks + ")";
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
+        for (const auto& row : t.rows) {
+            for (size_t c = 0; c < row.size(); ++c) {
+                const int i = static_cast<int>(c + 1);
+                if (row[c].IsNull())
+                    sqlite3_bind_null(st, i);
+                else if (row[c].IsInt())
+                    sqlite3_bind_int64(st, i, row[c].AsInt64());
+                else
+                    sqlite3_bind_text(st, i, row[c].AsString().c_str(), -1, SQLITE_TRANSIENT);
+            }
+            sqlite3_step(st);
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+void BM_CompetitionTextOfEveryMatch(benchmark::State& state) {
+    CBenchSeason& s = Season();
+    if (!s.OpenBench()) state.SkipWithError("the season did not open");
+    size_t bytes = 0;
+    for (auto _ : state) {
+        CPlixImportExportFile file;
+        for (unsigned long comp : s.Matches())
+            if (!file.ExportKorvexCompetitionFile("", TCompID(comp), 0)) state.SkipWithError("export failed");
+        bytes = file.m_strMemoryText.size();
+    }
+    state.counters["matches"] = static_cast<double>(s.Matches().size());
+    state.counters["MiB"] = static_cast<double>(bytes) / (1024 * 1024);
+}
+BENCHMARK(BM_CompetitionTextOfEveryMatch)->Unit(benchmark::kMillisecond);
+
+void BM_CompetitionTextOfEveryMatch_RawSelect(benchmark::State& state) {
+    CBenchSeason& s = Season();
+    if (!s.OpenBench()) state.SkipWithError("the season did not open");
+    sqlite3* db = GKorvexSeasonDBClient::GetDatabase()->Handle();
+    const char* const queries[] = {
+        "SELECT * FROM TEAMS WHERE TMID IN (SELECT V_TMID FROM COMPETITIONS WHERE COMPID = ?1) OR TMID IN "
+        "(SELECT H_TMID FROM COMPETITIONS WHERE COMPID = ?1)",
+        "SELECT * FROM ROSTERS WHERE PLRID IN (SELECT PLRID FROM SEASON WHERE COMPID = ?1)",
+        "SELECT * FROM COMPETITIONS WHERE COMPID = ?1",
+        "SELECT * FROM PERIODS WHERE COMPID = ?1",
+        "SELECT * FROM PERIODTOTALS WHERE COMPID = ?1",
+        "SELECT * FROM SEASON WHERE COMPID = ?1"};
+    size_t bytes = 0;
+    for (auto _ : state) {
+        bytes = 0;
+        for (unsigned long comp : s.Matches())
+            for (const char* q : queries) {
+                sqlite3_stmt* st = nullptr;
+                sqlite3_prepare_v2(db, q, -1, &st, nullptr);
+                sqlite3_bind_int64(st, 1, static_cast<sqlite3_int64>(comp));
+                while (sqlite3_step(st) == SQLITE_ROW)
+                    for (int c = 0; c < sqlite3_column_count(st); ++c) bytes += sqlite3_column_bytes(st, c);
+                sqlite3_finalize(st);
+            }
+        benchmark::DoNotOptimize(bytes);
+    }
+}
+BENCHMARK(BM_CompetitionTextOfEveryMatch_RawSelect)->Unit(benchmark::kMillisecond);
+
+// Times one import per iteration, each into a new empty season.
+template <class Import>
+void ImportIntoEmptySeasons(benchmark::State& state, CBenchSeason& s, Import import) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.OpenEmptySeason();
+        CPlixImportExportFile file;
+        state.ResumeTiming();
+        if (!import(file)) state.SkipWithError("import failed");
+    }
+}
+
+void BM_ImportOneTextOfEveryMatch(benchmark::State& state) {
+    CBenchSeason& s = Season();
+    ImportIntoEmptySeasons(state, s, [&](CPlixImportExportFile& file) {
+        return file.ImportKorvexCompetitionFile(1, s.SeasonText()) && file.m_CompIdArray.size() == s.Matches().size();
+    });
+    state.counters["MiB"] = static_cast<double>(s.SeasonText().size()) / (1024 * 1024);
+}
+BENCHMARK(BM_ImportOneTextOfEveryMatch)->Unit(benchmark::kMillisecond);
+
+void BM_ImportOneTextOfEveryMatch_RawInserts(benchmark::State& state) {
+    CBenchSeason& s = Season();
+    for (auto _ : state) {
+        state.PauseTiming();
+        CKorvexDatabase& db = s.OpenEmptySeason();
+        state.ResumeTiming();
+        RawInsert(db.Handle(), s.SeasonRows());
+    }
+}
+BENCHMARK(BM_ImportOneTextOfEveryMatch_RawInserts)->Unit(benchmark::kMillisecond);
+
+void BM_GameFilesToCompetitionText(benchmark::State& state) {
+    CBenchSeason& s = Season();
+    size_t bytes = 0;
+    for (auto _ : state) {
+        bytes = 0;
+        for (const std::string& path : s.GameFiles()) {
+            CPlixImportExportFile file;
+            file.m_strFilePath = path;
+            const std::string text = file.BuildVbgameText();
+            if (text.empty()) state.SkipWithError("a game file was refused");
+            bytes += text.size();
+        }
+    }
+    state.counters["files"] = static_cast<double>(s.GameFiles().size());
+    state.counters["MiB"] = static_cast<double>(bytes) / (1024 * 1024);
+}
+BENCHMARK(BM_GameFilesToCompetitionText)->Unit(benchmark::kMillisecond);
+
+void BM_GameFilesToCompetitionText_RawParse(benchmark::State& state) {
+    CBenchSeason& s = Season();
+    for (auto _ : state)
+        for (const std::string& path : s.GameFiles()) {
+            xmlDocPtr doc = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET);
+            if (!doc) state.SkipWithError("not parsed");
+            xmlFreeDoc(doc);
+        }
+}
+BENCHMARK(BM_GameFilesToCompetitionText_RawParse)->Unit(benchmark::kMillisecond);
+
+void BM_PackedImportOfAPlayByPlayMatch(benchmark::State& state) {
+    CBenchSeason& s = Season();
+    ImportIntoEmptySeasons(state, s,
+                           [&](CPlixImportExportFile& file) { return file.ImportCompetitionFile(s.PackedPath()); });
+    state.counters["pbp KiB"] = static_cast<double>(s.PackedPlayByPlaySize()) / 1024;
+}
+BENCHMARK(BM_PackedImportOfAPlayByPlayMatch)->Unit(benchmark::kMillisecond);
+
+void BM_PackedImportOfAPlayByPlayMatch_RawInsertsCommitAndFile(benchmark::State& state) {
+    CBenchSeason& s = Season();
+    const std::string bytes(s.PackedPlayByPlaySize(), 'x');
+    for (auto _ : state) {
+        state.PauseTiming();
+        CKorvexDatabase& db = s.OpenEmptySeason();
+        const std::string path =
+            GKorvexNameGenerator::GetSeasonPath(GKorvexSeasonDBClient::GetOpenSeasonName()) + "/raw.plx";
+        state.ResumeTiming();
+        RawInsert(db.Handle(), s.PackedRows());
+        // A new file is durable once its bytes and its folder entry are
+        // synced: written beside its name, synced, renamed, folder synced.
+        const std::string temp = path + ".tmp";
+        int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) || ::fsync(fd) != 0)
+            state.SkipWithError("file not written");
+        ::close(fd);
+        ::rename(temp.c_str(), path.c_str());
+        int folder = ::open(std::filesystem::path(path).parent_path().c_str(), O_RDONLY | O_DIRECTORY);
+        ::fsync(folder);
+        ::close(folder);
+    }
+}
+BENCHMARK(BM_PackedImportOfAPlayByPlayMatch_RawInsertsCommitAndFile)->Unit(benchmark::kMillisecond);
+
+}  // namespace
