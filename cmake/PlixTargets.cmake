@@ -30,6 +30,12 @@ function(plix_library target)
   if(A_QT)
     set_target_properties(${target} PROPERTIES AUTOMOC ON)
     target_link_libraries(${target} PUBLIC Qt6::Widgets)
+    # Qt's headers are most of a Qt file's compile time; precompiling them
+    # costs about what a dozen files spend parsing them.
+    list(LENGTH srcs count)
+    if(count GREATER_EQUAL 12)
+      target_precompile_headers(${target} PRIVATE <QtWidgets>)
+    endif()
     plix_tests(${target} ${target} Qt6::Test ${A_TEST_LINKS})
     if(TARGET ${target}_tests)
       set_target_properties(${target}_tests PROPERTIES AUTOMOC ON)
@@ -56,6 +62,12 @@ function(plix_tests name)
     # GoogleTest's templates costs most of the build, and the code under test
     # keeps the build's own optimisation.
     target_compile_options(${name}_tests PRIVATE -O0 -g1)
+    # GoogleTest's headers, parsed once per program rather than once per
+    # file, where there are enough files to pay for it.
+    list(LENGTH tests count)
+    if(count GREATER_EQUAL 8)
+      target_precompile_headers(${name}_tests PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+    endif()
     # Qt tests need no display.
     gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 120
                          PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

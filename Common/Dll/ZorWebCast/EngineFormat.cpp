@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Platform/Format.h"
+#include "Platform/Ascii.h"
 
 std::string GetMacAddressText(const std::string& sysClassNet) {
     std::vector<std::string> names;
@@ -21,7 +22,7 @@ std::string GetMacAddressText(const std::string& sysClassNet) {
         std::string hex;
         for (char c : text)
             if (std::isxdigit(static_cast<unsigned char>(c)))
-                hex += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+                hex += AsciiUpper(c);
         if (hex.size() < 12) continue;
         hex.resize(12);
         if (hex == "000000000000") continue;

@@ -1,4 +1,5 @@
 #include "Common/Dll/ZorWebCast/VnInetFile.h"
+#include "Platform/Ascii.h"
 
 #include <curl/curl.h>
 #include <fcntl.h>
@@ -169,7 +170,7 @@ bool CVnInetFile::CVnUrlComponents::SetUrl(const std::string& url) {
     bool ok = curl_url_set(u, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK;
     if (ok) {
         std::string scheme = Part(u, CURLUPART_SCHEME);
-        for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (char& c : scheme) c = AsciiLower(c);
         m_scheme = scheme == "ftp"     ? kFtp
                    : scheme == "http"  ? kHttp
                    : scheme == "https" ? kHttps

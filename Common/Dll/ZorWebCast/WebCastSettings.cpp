@@ -8,6 +8,7 @@
 
 #include "Platform/ConfigFolder.h"
 #include "Platform/KorvexIniFile.h"
+#include "Platform/Ascii.h"
 
 namespace fs = std::filesystem;
 
@@ -19,7 +20,7 @@ const char kSection[] = "WebCast";
 bool IsHostName(const std::string& host) {
     if (host.empty() || host.size() > 253) return false;
     for (char c : host)
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == ':' || c == '[' || c == ']'))
+        if (!(IsAsciiAlnum(c) || c == '.' || c == '-' || c == ':' || c == '[' || c == ']'))
             return false;
     return true;
 }

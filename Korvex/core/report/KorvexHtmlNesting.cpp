@@ -1,4 +1,5 @@
 #include "Korvex/core/report/KorvexHtmlNesting.h"
+#include "Platform/Ascii.h"
 
 #include <cctype>
 
@@ -26,7 +27,7 @@ std::string Lower(std::string s) {
 
 bool IsBlank(std::string_view text) {
     for (char c : text)
-        if (!std::isspace(static_cast<unsigned char>(c))) return false;
+        if (!IsAsciiSpace(c)) return false;
     return true;
 }
 
@@ -196,7 +197,7 @@ std::string CKorvexHtmlNesting::Feed(const std::string& input) {
         }
         const bool isEnd = lt + 1 < markup.size() && markup[lt + 1] == '/';
         const size_t nameAt = lt + (isEnd ? 2 : 1);
-        if (nameAt >= markup.size() || !std::isalpha(static_cast<unsigned char>(markup[nameAt]))) {
+        if (nameAt >= markup.size() || !IsAsciiAlpha(markup[nameAt])) {
             // Not a tag: a lone '<' is made text.
             Text(std::string(markup.substr(pos, lt - pos)) + "&lt;", out);
             pos = lt + 1;
@@ -204,7 +205,7 @@ std::string CKorvexHtmlNesting::Feed(const std::string& input) {
         }
         Text(markup.substr(pos, lt - pos), out);
         size_t k = nameAt;
-        while (k < markup.size() && (std::isalnum(static_cast<unsigned char>(markup[k])))) ++k;
+        while (k < markup.size() && (IsAsciiAlnum(markup[k]))) ++k;
         name.assign(markup.substr(nameAt, k - nameAt));
         name = Lower(std::move(name));
         // The end of the tag, past quoted attribute values.

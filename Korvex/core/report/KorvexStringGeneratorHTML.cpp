@@ -4,6 +4,7 @@
 
 #include "Platform/Format.h"
 #include "Platform/HtmlEscape.h"
+#include "Platform/Ascii.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ std::string WidthValue(const std::string& width) {
     const std::string w = Trim(width);
     if (w.empty()) return std::string();
     size_t digits = 0;
-    while (digits < w.size() && std::isdigit(static_cast<unsigned char>(w[digits]))) ++digits;
+    while (digits < w.size() && IsAsciiDigit(w[digits])) ++digits;
     if (digits == 0 || digits > 5) return std::string();
     if (digits == w.size()) return w + "px";
     if (digits + 1 == w.size() && w.back() == '%') return w;
@@ -50,7 +51,7 @@ std::string CKorvexStringGeneratorHTML::VerticalAlign(const std::string& align) 
 std::string CKorvexStringGeneratorHTML::ClassName(const std::string& style) {
     std::string out;
     for (char c : style)
-        if (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == ' ') out += c;
+        if (IsAsciiAlnum(c) || c == '-' || c == '_' || c == ' ') out += c;
     return out;
 }
 

@@ -193,13 +193,13 @@ protected:
 
     void SetRule(const char* key, int value) { WriteSeasonRule(key, value); }
 
-    static CPlixSegment* Make(TTmID team, int type, int sub, std::initializer_list<TPlrID> slots = {}) {
-        return MakePlixPlay(team, type, sub, slots);
+    static CPlixSegment* Make(TTmID team, int type, int sub, std::initializer_list<TPlrID> players = {}) {
+        return MakePlixPlay(team, type, sub, players);
     }
     // Enters a play as the panel hands it over; the play entered, or
     // nullptr when refused.
-    CPlixSegment* Enter(TTmID team, int type, int sub, std::initializer_list<TPlrID> slots = {}) {
-        CPlixSegment* p = Make(team, type, sub, slots);
+    CPlixSegment* Enter(TTmID team, int type, int sub, std::initializer_list<TPlrID> players = {}) {
+        CPlixSegment* p = Make(team, type, sub, players);
         return med->EnterPlay(p) ? p : nullptr;
     }
 

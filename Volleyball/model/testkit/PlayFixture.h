@@ -32,15 +32,15 @@ protected:
         EXPECT_EQ(Game(game)->AddEvent(event, nullptr), 1);
         return event;
     }
-    // A play at the end of an event (owned by the event), with its slots.
+    // A play at the end of an event (owned by the event), with its players.
     CPlixSegment* AddPlay(CKorvexEvent* event, TTmID team, int type, int sub,
-                          std::initializer_list<TPlrID> slots = {}) {
-        auto* play = MakePlay(team, type, sub, slots);
+                          std::initializer_list<TPlrID> players = {}) {
+        auto* play = MakePlay(team, type, sub, players);
         EXPECT_EQ(event->AddSegment(play, nullptr), 1);
         return play;
     }
-    static CPlixSegment* MakePlay(TTmID team, int type, int sub, std::initializer_list<TPlrID> slots = {}) {
-        return MakePlixPlay(team, type, sub, slots);
+    static CPlixSegment* MakePlay(TTmID team, int type, int sub, std::initializer_list<TPlrID> players = {}) {
+        return MakePlixPlay(team, type, sub, players);
     }
     // A SEASON cell of the open match, -1 when the row does not exist.
     int Cell(int game, TPlrID player, const std::string& column) {

@@ -1,7 +1,7 @@
 #pragma once
 // The one match builder of the model's tests and benchmarks: games, events
 // and plays placed into any match tree as the scorer would have entered
-// them (nothing is credited), plays made with their player slots, and the
+// them (nothing is credited), plays made with their player players, and the
 // sample season's rosters. PlixMatchFixture.h puts it on the sample season
 // with a match of its own.
 
@@ -26,12 +26,12 @@ inline std::vector<TPlrID> SampleRoster(unsigned long team) {
     return players;
 }
 
-// A new play of a team with its player slots from slot 0 on; the caller
+// A new play of a team with its player players from slot 0 on; the caller
 // owns it.
-inline CPlixSegment* MakePlixPlay(TTmID team, int type, int sub, std::initializer_list<TPlrID> slots = {}) {
+inline CPlixSegment* MakePlixPlay(TTmID team, int type, int sub, std::initializer_list<TPlrID> players = {}) {
     auto* play = new CPlixSegment(team, type, sub);
     int slot = 0;
-    for (TPlrID p : slots) play->SetPlayer(slot++, p.GetValue());
+    for (TPlrID p : players) play->SetPlayer(slot++, p.GetValue());
     return play;
 }
 
@@ -58,10 +58,10 @@ public:
         if (!added) delete p;
         return added;
     }
-    // A play with all five slots given, placed last in an event.
-    static CPlixSegment* AddFull(CKorvexEvent* e, TTmID team, int type, int sub, const std::array<TPlrID, 5>& slots) {
+    // A play with all five players given, placed last in an event.
+    static CPlixSegment* AddFull(CKorvexEvent* e, TTmID team, int type, int sub, const std::array<TPlrID, 5>& players) {
         auto* p = new CPlixSegment(team, type, sub);
-        for (int i = 0; i < 5; ++i) p->SetPlayer(i, slots[static_cast<size_t>(i)].GetValue());
+        for (int i = 0; i < 5; ++i) p->SetPlayer(i, players[static_cast<size_t>(i)].GetValue());
         EXPECT_EQ(AddPlay(e, p), 1);
         return p;
     }

@@ -31,7 +31,7 @@ protected:
     CPlixEvent* AddEvent(int kind, TTmID team, CPlixGame* into = nullptr) {
         return CPlixMatchBuilder::AddEvent(into ? into : game, kind, team);
     }
-    // A play with slots 1 and 2.
+    // A play with players 1 and 2.
     static CPlixSegment* MakePlay(TTmID team, int type, int sub = 0, TPlrID p1 = TPlrID(), TPlrID p2 = TPlrID()) {
         auto* p = new CPlixSegment(team, type, sub);
         p->SetPlayer(CPlixSegment::kSlotLead, p1.GetValue());
@@ -39,8 +39,8 @@ protected:
         return p;
     }
     static int AddPlay(CPlixEvent* e, CPlixSegment* p) { return CPlixMatchBuilder::AddPlay(e, p); }
-    static CPlixSegment* AddFull(CPlixEvent* e, TTmID team, int type, int sub, const std::array<TPlrID, 5>& slots) {
-        return CPlixMatchBuilder::AddFull(e, team, type, sub, slots);
+    static CPlixSegment* AddFull(CPlixEvent* e, TTmID team, int type, int sub, const std::array<TPlrID, 5>& players) {
+        return CPlixMatchBuilder::AddFull(e, team, type, sub, players);
     }
     CPlixEvent* AddStarters(TTmID team, const std::vector<TPlrID>& players) {
         return CPlixMatchBuilder::AddStarters(game, team, team == home, players);

@@ -85,10 +85,10 @@ private:
         return Chance(percent) ? Pick(players) : TPlrID();
     }
 
-    void Enter(TTmID team, int type, int sub, std::vector<TPlrID> slots) {
-        m_pending.push_back([this, team, type, sub, slots] {
+    void Enter(TTmID team, int type, int sub, std::vector<TPlrID> players) {
+        m_pending.push_back([this, team, type, sub, players] {
             auto* play = new CPlixSegment(team, type, sub);
-            for (size_t i = 0; i < slots.size(); ++i) play->SetPlayer(static_cast<int>(i), slots[i].GetValue());
+            for (size_t i = 0; i < players.size(); ++i) play->SetPlayer(static_cast<int>(i), players[i].GetValue());
             return m_med.EnterPlay(play);
         });
     }
