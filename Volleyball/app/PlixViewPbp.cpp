@@ -38,6 +38,7 @@ QRect Form(int x, int y, int w, int h) {
 }
 constexpr int kQuickSubTop[6] = {21, 37, 52, 68, 84, 100};
 constexpr int kFirstQuickSubId = 1182;  // H1; V1 is 1188
+constexpr int kIdHomeButton = 1005, kIdVisitorButton = 1024;
 
 // Ctrl+X and Ctrl+L belong to the view's commands even while a field of the
 // panel (which would take them as cut or select) has the focus.
@@ -84,10 +85,8 @@ CPlixViewPbp::CPlixViewPbp() : CPlixView(IDD_FORM_PLAY_BY_PLAY) {
             OnQuickSubButton(i, ctrl);
         });
     }
-    connect(&m_homeButton, &QPushButton::clicked, this,
-            [this] { m_mediator.SetActiveTeam(GActiveTeam::GetHomeTMID().GetValue()); });
-    connect(&m_visitorButton, &QPushButton::clicked, this,
-            [this] { m_mediator.SetActiveTeam(GActiveTeam::GetVisitorTMID().GetValue()); });
+    connect(&m_homeButton, &QPushButton::clicked, this, [this] { ChooseTeam(GActiveTeam::GetHomeTMID()); });
+    connect(&m_visitorButton, &QPushButton::clicked, this, [this] { ChooseTeam(GActiveTeam::GetVisitorTMID()); });
     connect(&m_tabs, &CKorvexTabListGroup::SelectionChanged, this, [this](int index) {
         m_tabs.SetCurSel(index);
         m_tabs.ShowSingleList();
@@ -369,6 +368,13 @@ void CPlixViewPbp::AfterChange() {
 
 void CPlixViewPbp::FollowEntry() { AfterChange(); }
 
+void CPlixViewPbp::ChooseTeam(TTmID team) {
+    m_mediator.SetActiveTeam(team.GetValue());
+    // The panel's fields now resolve numbers for that team.
+    if (m_panel && m_panel->GetPlayType()) m_panel->SwitchState(m_panel->GetPlayType(), m_panel->GetSubPlayType());
+    AfterChange();
+}
+
 void CPlixViewPbp::EnterNewPlay(int type, int sub) {
     auto* play = new CPlixSegment(GActiveTeam::GetActiveTMID(), type, sub);
     (void)m_mediator.EnterPlay(play);  // a refusal has told the scorer why
@@ -548,6 +554,8 @@ void CPlixViewPbp::AddCommands() {
         EnableQuickSubButtons(on);
     });
     c.OnCommand(ID_GAME_SWAP_TEAMS, [this] { OnSwapTeams(); });
+    c.OnCommand(kIdHomeButton, [this] { ChooseTeam(GActiveTeam::GetHomeTMID()); });
+    c.OnCommand(kIdVisitorButton, [this] { ChooseTeam(GActiveTeam::GetVisitorTMID()); });
     c.OnCommand(ID_GAME_TIME_OUT, [this] { ToggleState(ePlixEntryTimeOut); });
     c.OnUpdate(ID_GAME_TIME_OUT, [this](CKorvexCmdUI& ui) {
         const int s = EntryState();

@@ -66,6 +66,8 @@ public:
     void OnMatchFinished() override;
     void CheckForErrors() override;
 
+    // The team whose play is entered next (the Home and Visitor buttons).
+    void ChooseTeam(TTmID team);
     // The team buttons and the commands after the panel entered something.
     void FollowEntry();
     // Swap Teams: the two sides' on-court lists and buttons trade places.

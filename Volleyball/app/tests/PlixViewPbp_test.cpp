@@ -1,0 +1,292 @@
+// The play-by-play screen in the real main window, offscreen, on a
+// temporary sample season: a match entered from the keyboard, the screen's
+// command rules and its quick substitutions.
+
+#include "Volleyball/app/PlixViewPbp.h"
+
+#include <QApplication>
+#include <QTest>
+#include <map>
+
+#include "Korvex/core/db/KorvexDatabase.h"
+#include "Korvex/core/pbp/KorvexCompetition.h"
+#include "Korvex/core/pbp/KorvexEvent.h"
+#include "Korvex/core/pbp/KorvexPeriod.h"
+#include "Korvex/core/testkit/RecordingWebCast.h"
+#include "Volleyball/app/PlixPlayEntryDialog.h"
+#include "Volleyball/app/PlixResource.h"
+#include "Volleyball/app/tests/AppFixture.h"
+#include "Volleyball/model/PlixSegment.h"
+
+namespace {
+
+using namespace PlixPlay;
+
+class PbpViewTest : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        Start();
+        ASSERT_EQ(Frame().OpenCompetitionById(ids.compId), 1);
+        view = dynamic_cast<CPlixViewPbp*>(Frame().GetView());
+        ASSERT_NE(view, nullptr);
+        Frame().show();
+        Frame().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+        home = TTmID(ids.homeTeam);
+        visitor = TTmID(ids.visitorTeam);
+        for (unsigned long p : SampleSeasonRoster(ids.homeTeam)) h.emplace_back(p);
+        for (unsigned long p : SampleSeasonRoster(ids.visitorTeam)) v.emplace_back(p);
+        view->GetPanel().setFocus();
+    }
+
+    CPlixPlayEntryDialog& Panel() { return view->GetPanel(); }
+    CPlixPbpMediator& Med() { return view->GetMediator(); }
+    QWidget* Focus() {
+        QWidget* w = QApplication::focusWidget();
+        return w ? w : &Panel();
+    }
+    void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QTest::keyClick(Focus(), key, mods);
+        QCoreApplication::processEvents();
+    }
+    void Type(TPlrID p) { QTest::keyClicks(Focus(), QString::fromStdString(p.GetTrimmedJerseyNumber())); }
+    void TypeTab(TPlrID p) {
+        Type(p);
+        Key(Qt::Key_Tab);
+    }
+    bool Run(int id) { return Frame().RunCommand(id); }
+    void Lineups() {
+        ASSERT_TRUE(Run(ID_GAME_SUBSTITUTIONS));
+        for (int i = 0; i < 6; ++i) TypeTab(h[static_cast<size_t>(i)]);
+        Key(Qt::Key_X);
+        for (int i = 0; i < 6; ++i) TypeTab(v[static_cast<size_t>(i)]);
+        ASSERT_TRUE(Med().LineupsComplete());
+    }
+    // The players shown on court, top row first.
+    std::vector<TPlrID> Court(bool homeSide) {
+        std::vector<TPlrID> out;
+        for (int r = 0; r < 6; ++r) out.emplace_back(view->GetCourtList(homeSide).GetPlayer(r));
+        return out;
+    }
+    int64_t Stat(int game, TPlrID p, const char* column) {
+        return Scalar("SELECT SUM(" + std::string(column) +
+                      ") FROM SEASON WHERE COMPID = " + std::to_string(ids.compId) +
+                      " AND PERIODNUM = " + std::to_string(game) + " AND PLRID = " + std::to_string(p.GetValue()));
+    }
+    int64_t GameScore(int game, TTmID t) {
+        return Scalar("SELECT SCORE FROM PERIODS WHERE COMPID = " + std::to_string(ids.compId) +
+                      " AND PERIODNUM = " + std::to_string(game) + " AND TMID = " + std::to_string(t.GetValue()));
+    }
+    // Every SEASON cell of the match, as text.
+    std::string SeasonRows() {
+        CKorvexStatement st(*GKorvexSeasonDBClient::GetDatabase(),
+                            "SELECT * FROM SEASON WHERE COMPID = ? ORDER BY PERIODNUM, PLRID");
+        st.Bind(1, static_cast<int64_t>(ids.compId));
+        std::string out;
+        while (st.Step()) {
+            for (int c = 0; c < st.ColumnCount(); ++c) out += std::to_string(st.ColumnInt(c)) + ",";
+            out += "\n";
+        }
+        return out;
+    }
+    std::string LineCell(bool homeRow, int col) {
+        return view->GetLineScore().GetItemText(
+            homeRow ? CKorvexLineScoreListCtrl::kHomeRow : CKorvexLineScoreListCtrl::kVisitorRow, col);
+    }
+    std::string StatCell(bool homeSide, TPlrID p, int col) {
+        CPlixPbpStatListCtrl& list = view->GetStatList(homeSide);
+        return list.GetItemText(p.IsValid() ? list.FindPlayer(p) : list.GetTeamRow(), col);
+    }
+    CKorvexPeriod* GetDocumentGame(int n) {
+        CKorvexPeriod* g = view->GetDocument()->GetCompetition()->GetHeadPeriod();
+        for (int i = 1; g && i < n; ++i) g = g->GetNextPeriod();
+        return g;
+    }
+    static int CountPlays(const CKorvexCompetition& match) {
+        int plays = 0;
+        for (CKorvexPeriod* g = match.GetHeadPeriod(); g; g = g->GetNextPeriod())
+            for (CKorvexEvent* e = g->GetHeadEvent(); e; e = e->GetNextEvent()) plays += e->GetChildCount();
+        return plays;
+    }
+    CPlixSegment* Last() { return dynamic_cast<CPlixSegment*>(Med().GetCurrentPlay()); }
+
+    CPlixViewPbp* view = nullptr;
+    TTmID home, visitor;
+    std::vector<TPlrID> h, v;
+};
+
+TEST_F(PbpViewTest, AMatchEnteredByKeysReachesEveryScreenTheSeasonAndTheMatchFile) {
+    CRecordingWebCast cast;
+    CWebCastScope scope(cast);
+    Lineups();
+    // On court in rotation order, each row's image its position.
+    EXPECT_EQ(Court(true), std::vector<TPlrID>(h.begin(), h.begin() + 6));
+    EXPECT_EQ(Court(false), std::vector<TPlrID>(v.begin(), v.begin() + 6));
+    for (int r = 0; r < 6; ++r) EXPECT_EQ(view->GetCourtList(true).GetItemImage(r), r);
+    EXPECT_EQ(view->GetLineScore().GetColumnCount(), 7);  // five games and "GW"
+
+    // Serve received; the receivers' attack dug; the servers' kill.
+    // The home team serves first: its button.
+    view->GetTeamButton(true).click();
+    ASSERT_EQ(GActiveTeam::GetActiveTMID(), home);
+    EXPECT_TRUE(view->GetTeamButton(true).isChecked());
+    EXPECT_FALSE(view->GetTeamButton(false).isChecked());
+    ASSERT_EQ(Panel().GetEntryState(), ePlixEntryServe);
+    Panel().GetOffensiveField().setFocus();
+    ASSERT_EQ(Focus(), &Panel().GetOffensiveField()) << Focus()->metaObject()->className();
+    TypeTab(h[0]);
+    Type(v[1]);
+    Key(Qt::Key_Return);
+    // Rally entry starts in the attacker's field (the setting's default).
+    EXPECT_EQ(Focus(), &Panel().GetOffensiveField());
+    TypeTab(v[3]);
+    Type(h[2]);
+    Key(Qt::Key_Return);
+    Type(h[4]);
+    Key(Qt::Key_K);
+    Key(Qt::Key_Return);
+    EXPECT_EQ(GameScore(1, home), 1);
+    EXPECT_EQ(LineCell(true, 1), "1");
+    EXPECT_EQ(view->GetLineScore().GetItemImage(CKorvexLineScoreListCtrl::kHomeRow), 0);
+    EXPECT_EQ(view->GetLineScore().GetItemImage(CKorvexLineScoreListCtrl::kVisitorRow), 1);
+    ASSERT_FALSE(cast.options.empty());
+    EXPECT_EQ(cast.options.back(), std::make_pair(std::string("CurPoss"), std::string("H")));
+    EXPECT_EQ(StatCell(true, h[4], 2), "1");  // K
+    EXPECT_EQ(StatCell(true, h[0], 5), "1");  // TSA
+    EXPECT_EQ(StatCell(true, h[2], 6), "1");  // DIG
+    EXPECT_EQ(StatCell(true, TPlrID(), 2), "1");
+
+    // An ace, then a service error: the visitors gain the serve and rotate.
+    Key(Qt::Key_A);
+    Key(Qt::Key_Tab);
+    Type(v[4]);
+    Key(Qt::Key_Return);
+    Key(Qt::Key_E);
+    Key(Qt::Key_Return);
+    EXPECT_EQ(GameScore(1, home), 2);
+    EXPECT_EQ(GameScore(1, visitor), 0);  // a side out
+    EXPECT_EQ(view->GetLineScore().GetItemImage(CKorvexLineScoreListCtrl::kVisitorRow), 0);
+    EXPECT_EQ(cast.options.back(), std::make_pair(std::string("CurPoss"), std::string("V")));
+    EXPECT_EQ(Court(false), (std::vector<TPlrID>{v[1], v[2], v[3], v[4], v[5], v[0]}));
+    EXPECT_TRUE(view->GetTeamButton(false).isChecked());
+    EXPECT_EQ(StatCell(true, h[0], 4), "1");  // SA
+    EXPECT_EQ(StatCell(true, h[0], 5), "3");  // TSA: a serve, an ace, an error
+
+    // A blocked attack (two blockers): the team row counts each assist as a half.
+    // The visitors' server is offered in the serve field.
+    EXPECT_EQ(Panel().GetOffensiveField().GetPlayerID(0), v[1]);
+    Key(Qt::Key_Tab);
+    Type(h[1]);
+    Key(Qt::Key_Return);
+    TypeTab(h[5]);
+    Type(v[2]);
+    Key(Qt::Key_Return);
+    Type(v[3]);
+    Key(Qt::Key_B);
+    Key(Qt::Key_Tab);
+    TypeTab(h[3]);
+    Type(h[4]);
+    Key(Qt::Key_Return);
+    EXPECT_EQ(Stat(1, h[3], "BA"), 1);
+    EXPECT_EQ(StatCell(true, h[3], 3), "1");
+    EXPECT_EQ(StatCell(true, TPlrID(), 3), "1.0");
+
+    // F8 and F7 go to the team entering.
+    const int64_t homeBefore = GameScore(1, home);
+    ASSERT_TRUE(Run(ID_GAME_POINT));
+    ASSERT_TRUE(Run(ID_GAME_SIDE_OUT));
+    EXPECT_GE(GameScore(1, home) + GameScore(1, visitor), homeBefore + 1);
+
+    // A time-out, a card, the rally-scoring switch.
+    ASSERT_TRUE(Run(ID_GAME_TIME_OUT));
+    EXPECT_EQ(Panel().GetEntryState(), ePlixEntryTimeOut);
+    QTest::keyClick(&Panel(), Qt::Key_Return);
+    EXPECT_EQ(Last()->GetPlayType() == kHomeTimeOut || Last()->GetPlayType() == kVisitorTimeOut, true);
+    ASSERT_TRUE(Run(ID_GAME_CARD));
+    EXPECT_EQ(Panel().GetEntryState(), ePlixEntryCard);
+    Type(GActiveTeam::GetActiveTMID() == home ? h[2] : v[2]);
+    Key(Qt::Key_Return);
+    EXPECT_EQ(Last()->GetPlayType(), kYellowCard);
+    // The card state stays for another card; F3 again ends it.
+    EXPECT_EQ(Panel().GetEntryState(), ePlixEntryCard);
+    ASSERT_TRUE(Run(ID_GAME_CARD));
+    ASSERT_EQ(Panel().GetEntryState(), ePlixEntryServe);
+    ASSERT_TRUE(Run(ID_GAME_RALLY_SCORE));
+    EXPECT_EQ(std::make_pair(Last()->GetPlayType(), Last()->GetSubPlayType()),
+              std::make_pair(int(kRallyScoringSwitch), int(kSubRallyScoringOn)));
+
+    // A substitution from the on-court list's menu, then back by the
+    // quick-substitution button of its row.
+    ui.menuAnswers.push_back(static_cast<int>(h[8].GetValue()));
+    CPlixInGameListCtrl& homeCourt = view->GetCourtList(true);
+    const int row = homeCourt.FindPlayer(h[2]);
+    ASSERT_GE(row, 0);
+    ASSERT_EQ(homeCourt.ShowIncomingSubMenu(homeCourt.visualItemRect(homeCourt.item(row, 0)).center()), 1);
+    ASSERT_FALSE(ui.menus.empty());
+    EXPECT_EQ(ui.menus.back()[0].text, "Incoming Sub:");
+    const int subRow = homeCourt.FindPlayer(h[8]);
+    ASSERT_GE(subRow, 0);
+    EXPECT_EQ(homeCourt.FindPlayer(h[2]), -1);
+    EXPECT_EQ(Last()->GetPlayType(), kSubOrStarter);
+    EXPECT_EQ(view->GetQuickSubButton(subRow).text().toStdString(), h[2].GetJerseyNumber());
+    view->GetQuickSubButton(subRow).click();
+    EXPECT_EQ(homeCourt.FindPlayer(h[2]), subRow);
+    EXPECT_EQ(homeCourt.FindPlayer(h[8]), -1);
+
+    // Points to 25 end game 1; Start Next Game opens game 2 with the
+    // previous lineups.
+    while (GameScore(1, home) < 25) {
+        Med().SetActiveTeam(home.GetValue());
+        ASSERT_TRUE(Run(ID_GAME_POINT));
+    }
+    Frame().UpdateCommandUI();
+    ASSERT_TRUE(Frame().QueryCommand(ID_GAME_START_NEXT_GAME).IsEnabled());
+    ASSERT_TRUE(Run(ID_GAME_START_NEXT_GAME));
+    EXPECT_EQ(GKorvexActiveCompClient::GetOpenPeriod(), 2);
+    ASSERT_TRUE(Run(ID_GAME_PREVIOUS_STARTERS));
+    EXPECT_TRUE(Med().LineupsComplete());
+    for (int game = 2; game <= 3; ++game) {
+        while (GameScore(game, home) < 25) {
+            Med().SetActiveTeam(home.GetValue());
+            ASSERT_TRUE(Run(ID_GAME_POINT));
+        }
+        if (game == 3) break;
+        ASSERT_TRUE(Run(ID_GAME_START_NEXT_GAME));
+        ASSERT_TRUE(Run(ID_GAME_PREVIOUS_STARTERS));
+    }
+    Frame().UpdateCommandUI();
+    ASSERT_TRUE(Frame().QueryCommand(ID_GAME_MATCH_FINISHED).IsEnabled());
+    ASSERT_TRUE(Run(ID_GAME_MATCH_FINISHED));
+    EXPECT_TRUE(GKorvexActiveCompClient::IsCompFinished());
+    EXPECT_EQ(Scalar("SELECT NUMPERIODS FROM COMPETITIONS WHERE COMPID = " + std::to_string(ids.compId)), 3);
+    EXPECT_EQ(Scalar("SELECT STATUS FROM COMPETITIONS WHERE COMPID = " + std::to_string(ids.compId)), 0);
+    EXPECT_EQ(LineCell(true, 6), "3");
+    EXPECT_EQ(LineCell(true, 2), "25");
+    EXPECT_EQ(Stat(2, h[0], "K"), 0);
+    // F7 and F8 enter nothing in a finished match.
+    Frame().UpdateCommandUI();
+    EXPECT_FALSE(Run(ID_GAME_POINT));
+    EXPECT_FALSE(Run(ID_GAME_SIDE_OUT));
+
+    // The tree shows the three games and every event of game 1.
+    CKorvexPbpTreeCtrl& tree = view->GetTree();
+    ASSERT_GE(tree.topLevelItemCount(), 3);
+    CKorvexPeriod* game1 = GetDocumentGame(1);
+    ASSERT_NE(game1, nullptr);
+    QTreeWidgetItem* g1 = tree.FindItem(game1);
+    ASSERT_NE(g1, nullptr);
+    EXPECT_EQ(g1->text(0).toStdString(), game1->GetPlayText());
+    EXPECT_EQ(g1->childCount(), game1->GetChildCount());
+
+    // The match file holds every play; Rebuild Stats leaves SEASON as it is.
+    CKorvexPbpDoc reread;
+    ASSERT_TRUE(reread.OpenDocument(view->GetDocument()->GetPathName()));
+    EXPECT_EQ(CountPlays(*reread.GetCompetition()), CountPlays(*view->GetDocument()->GetCompetition()));
+    const std::string before = SeasonRows();
+    Frame().UpdateCommandUI();
+    ASSERT_TRUE(Run(ID_EDIT_REBUILD_STATS));
+    EXPECT_EQ(SeasonRows(), before);
+}
+
+}  // namespace
