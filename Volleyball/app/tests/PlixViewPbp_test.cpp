@@ -290,3 +290,185 @@ TEST_F(PbpViewTest, AMatchEnteredByKeysReachesEveryScreenTheSeasonAndTheMatchFil
 }
 
 }  // namespace
+
+namespace {
+
+// The enable and check rules of the screen's commands, state by state, as
+// the menus and the keys see them.
+TEST_F(PbpViewTest, CommandRulesFollowTheEntryStateTheEditFlagAndTheMatch) {
+    struct SState {
+        const char* name;
+        std::function<void()> enter;
+        // enabled / checked for: next game, finished, rally score, point,
+        // card, subs, time-out, rebuild, previous starters
+        const char* enabled;
+        const char* checked;
+    };
+    const int ids_[] = {ID_GAME_START_NEXT_GAME, ID_GAME_MATCH_FINISHED, ID_GAME_RALLY_SCORE,
+                        ID_GAME_POINT,           ID_GAME_CARD,           ID_GAME_SUBSTITUTIONS,
+                        ID_GAME_TIME_OUT,        ID_EDIT_REBUILD_STATS,  ID_GAME_PREVIOUS_STARTERS};
+    SState states[] = {
+        {"serve, no plays", [] {}, "001111110", "000000000"},
+        {"substitutions", [&] { Run(ID_GAME_SUBSTITUTIONS); }, "000101010", "000001000"},
+        {"card", [&] { Run(ID_GAME_CARD); }, "000110010", "000010000"},
+        {"time-out", [&] { Run(ID_GAME_TIME_OUT); }, "000100110", "000000100"},
+        {"edit flag set", [&] { Med().SetEditFlag(1); }, "001100000", "000000000"},
+    };
+    for (SState& s : states) {
+        s.enter();
+        Frame().UpdateCommandUI();
+        for (size_t i = 0; i < std::size(ids_); ++i) {
+            CKorvexCmdUI ui = Frame().QueryCommand(ids_[i]);
+            EXPECT_EQ(ui.IsEnabled(), s.enabled[i] == '1') << s.name << " command " << ids_[i];
+            EXPECT_EQ(ui.IsChecked(), s.checked[i] == '1') << s.name << " command " << ids_[i];
+            if (QAction* a = Frame().GetCommandAction(ids_[i])) {
+                EXPECT_EQ(a->isEnabled(), s.enabled[i] == '1') << s.name << " action " << ids_[i];
+            }
+        }
+        // Back to the serve state.
+        Med().SetEditFlag(0);
+        Panel().SwitchState(ePlixEntryServe);
+    }
+    // Find Play and Find Serve are never enabled; Check For Errors always.
+    for (int id : {ID_EDIT_FIND_PLAY, ID_EDIT_FIND_SERVE}) EXPECT_FALSE(Frame().QueryCommand(id).IsEnabled()) << id;
+    EXPECT_TRUE(Frame().QueryCommand(ID_EDIT_CHECK_ERRORS).IsEnabled());
+    // The quick-substitution buttons go with Substitutions.
+    Run(ID_GAME_CARD);
+    Frame().UpdateCommandUI();
+    EXPECT_FALSE(view->GetQuickSubButton(0).isEnabled());
+    Run(ID_GAME_CARD);
+    Frame().UpdateCommandUI();
+    EXPECT_TRUE(view->GetQuickSubButton(0).isEnabled());
+    // A finished match with no play edited: F7 and F8 enter nothing.
+    GKorvexActiveCompClient::GetActiveComp()->GetComp().STATUS = 0;
+    Frame().UpdateCommandUI();
+    EXPECT_FALSE(Frame().QueryCommand(ID_GAME_POINT).IsEnabled());
+    EXPECT_FALSE(Frame().QueryCommand(ID_GAME_SIDE_OUT).IsEnabled());
+    QTest::keyClick(&Frame(), Qt::Key_F8);
+    EXPECT_EQ(Med().GetCurrentPlay(), nullptr);
+    Med().SetEditFlag(1);
+    Frame().UpdateCommandUI();
+    EXPECT_TRUE(Frame().QueryCommand(ID_GAME_POINT).IsEnabled());
+    Med().SetEditFlag(0);
+    GKorvexActiveCompClient::GetActiveComp()->GetComp().STATUS = 1;
+}
+
+TEST_F(PbpViewTest, KeysRunTheScreensCommands) {
+    Lineups();
+    view->GetTeamButton(true).click();
+    // F8: a point for the team entering; Ctrl+X takes it back.
+    QTest::keyClick(&Frame(), Qt::Key_F8);
+    ASSERT_NE(Last(), nullptr);
+    EXPECT_EQ(Last()->GetPlayType(), kPoint);
+    EXPECT_EQ(GameScore(1, home), 1);
+    ui.answers.push_back(IDYES);  // remove it
+    QTest::keyClick(Focus(), Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(GameScore(1, home), 0);
+    // F3 twice returns to the serve state.
+    QTest::keyClick(&Frame(), Qt::Key_F3);
+    EXPECT_EQ(Panel().GetEntryState(), ePlixEntryCard);
+    QTest::keyClick(&Frame(), Qt::Key_F3);
+    EXPECT_EQ(Panel().GetEntryState(), ePlixEntryServe);
+}
+
+TEST_F(PbpViewTest, QuickSubstitutionButtons) {
+    // An empty row: the starters first.
+    view->GetQuickSubButton(0).click();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages.back().text, CPlixViewPbp::kStartersFirstMessage);
+
+    Lineups();
+    // No substitute yet: the menu assigns one (the team without its team
+    // player and the row's own player, by number).
+    ui.menuAnswers.push_back(static_cast<int>(h[9].GetValue()));
+    view->GetQuickSubButton(1).click();
+    ASSERT_FALSE(ui.menus.empty());
+    const std::vector<SUIMenuItem>& menu = ui.menus.back();
+    EXPECT_EQ(menu[0].text, "Set Incoming Sub:");
+    EXPECT_EQ(menu[0].id, -2);
+    EXPECT_EQ(menu.size(), 2u + 11u);
+    for (const SUIMenuItem& item : menu) EXPECT_NE(item.id, static_cast<int>(h[1].GetValue()));
+    EXPECT_EQ(view->GetQuickSubButton(1).text().toStdString(), h[9].GetJerseyNumber());
+    EXPECT_EQ(Med().GetCurrentPlay()->GetPlayType(), kSubOrStarter);  // nothing entered but the lineups
+    EXPECT_EQ(Last()->GetSubPlayType(), kSubStarter);
+    // Ctrl+click clears the assignment and the label.
+    view->OnQuickSubButton(1, true);
+    EXPECT_EQ(view->GetQuickSubButton(1).text(), "");
+    // A substitute already on court is refused.
+    ui.menuAnswers.push_back(static_cast<int>(h[3].GetValue()));
+    view->GetQuickSubButton(1).click();
+    view->GetQuickSubButton(1).click();
+    EXPECT_EQ(ui.messages.back().text, h[3].GetLastName() + CPlixViewPbp::kAlreadyInGameMessage);
+    EXPECT_EQ(Last()->GetSubPlayType(), kSubStarter);
+    // Closing the menu assigns nothing.
+    view->OnQuickSubButton(2, false);
+    EXPECT_EQ(view->GetQuickSubButton(2).text(), "");
+}
+
+TEST_F(PbpViewTest, SwapTeamsTwiceRestoresEveryPlacementAndTwitterRecordsTheSetting) {
+    std::vector<QRect> before;
+    for (QWidget* w : std::initializer_list<QWidget*>{&view->GetCourtList(true), &view->GetCourtList(false),
+                                                      &view->GetTeamButton(true), &view->GetTeamButton(false)})
+        before.push_back(w->geometry());
+    for (int i = 0; i < 12; ++i) before.push_back(view->GetQuickSubButton(i).geometry());
+    ASSERT_TRUE(Run(ID_GAME_SWAP_TEAMS));
+    EXPECT_EQ(view->GetCourtList(true).geometry(), before[1]);
+    EXPECT_EQ(view->GetQuickSubButton(0).geometry(), before[4 + 6]);
+    ASSERT_TRUE(Run(ID_GAME_SWAP_TEAMS));
+    std::vector<QRect> after;
+    for (QWidget* w : std::initializer_list<QWidget*>{&view->GetCourtList(true), &view->GetCourtList(false),
+                                                      &view->GetTeamButton(true), &view->GetTeamButton(false)})
+        after.push_back(w->geometry());
+    for (int i = 0; i < 12; ++i) after.push_back(view->GetQuickSubButton(i).geometry());
+    EXPECT_EQ(after, before);
+
+    const bool shown = Frame().IsTwitterBarVisible();
+    ASSERT_TRUE(Run(ID_VIEW_TWITTER));
+    EXPECT_EQ(Frame().IsTwitterBarVisible(), !shown);
+    int setting = -1;
+    ASSERT_TRUE(CKvRegistry().GetShowdlgbarTwitter(&setting));
+    EXPECT_EQ(setting, shown ? 0 : 1);
+}
+
+TEST_F(PbpViewTest, LayoutRunsOnlyOnItsMessageAndKeepsBothListsInBothTeamsMode) {
+    EXPECT_EQ(view->OnRecalc(0, 329), 0);
+    ASSERT_TRUE(Run(ID_VIEW_BOTH_TEAMS));
+    view->resize(view->width() + 40, view->height() + 20);
+    EXPECT_TRUE(view->GetStatList(true).isVisibleTo(view));
+    EXPECT_TRUE(view->GetStatList(false).isVisibleTo(view));
+    EXPECT_TRUE(Frame().QueryCommand(ID_VIEW_BOTH_TEAMS).IsChecked());
+    ASSERT_TRUE(Run(ID_VIEW_VISITOR_ONLY));
+    EXPECT_FALSE(view->GetStatList(true).isVisibleTo(view));
+    EXPECT_TRUE(view->GetStatList(false).isVisibleTo(view));
+    EXPECT_TRUE(Frame().QueryCommand(ID_VIEW_VISITOR_ONLY).IsChecked());
+    EXPECT_FALSE(Frame().QueryCommand(ID_VIEW_HOME_ONLY).IsChecked());
+    // The Home and Visitor buttons show the abbreviations.
+    EXPECT_EQ(view->GetTeamButton(true).text().toStdString(), home.GetAbbr());
+    EXPECT_EQ(view->GetTeamButton(false).text().toStdString(), visitor.GetAbbr());
+}
+
+TEST_F(PbpViewTest, QuickPlayerMenuSetsOneOfThreePlacesAndMarksTheRow) {
+    CPlixPbpStatListCtrl& list = view->GetStatList(true);
+    const int row = list.FindPlayer(h[2]);
+    ASSERT_GE(row, 0);
+    const QPoint point = list.visualItemRect(list.item(row, 0)).center();
+    ui.menuAnswers.push_back(3);  // quick player 2
+    list.ShowQuickPlayerMenu(point);
+    ASSERT_FALSE(ui.menus.empty());
+    EXPECT_EQ(ui.menus.back()[0].text, "#3 C. Nguyen");
+    EXPECT_EQ(ui.menus.back()[3].text, "Set to Quick Player 2 (Opposite) - '.'");
+    EXPECT_EQ(Panel().GetHomeQuickPlayer2(), h[2]);
+    EXPECT_EQ(list.GetItemImage(row), 2);
+    ui.menuAnswers.push_back(2);  // now quick player 1: leaves place 2
+    list.ShowQuickPlayerMenu(point);
+    EXPECT_EQ(Panel().GetHomeQuickPlayer1(), h[2]);
+    EXPECT_FALSE(Panel().GetHomeQuickPlayer2().IsValid());
+    EXPECT_EQ(list.GetItemImage(row), 1);
+    ui.menuAnswers.push_back(2);  // removed again
+    list.ShowQuickPlayerMenu(point);
+    EXPECT_EQ(ui.menus.back()[2].text, "Remove from Quick Player 1 (Setter) - ','");
+    EXPECT_FALSE(Panel().GetHomeQuickPlayer1().IsValid());
+    EXPECT_EQ(list.GetItemImage(row), 0);
+}
+
+}  // namespace
