@@ -472,3 +472,70 @@ TEST_F(PbpViewTest, QuickPlayerMenuSetsOneOfThreePlacesAndMarksTheRow) {
 }
 
 }  // namespace
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using PbpCrashTest = AppFixture;
+
+// The program is killed right after a play was entered: started again, the
+// match holds the play and the season's statistics are the play-by-play's.
+TEST_F(PbpCrashTest, AKilledProgramReopensTheMatchWithItsLastPlay) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Start();
+        if (Frame().OpenCompetitionById(ids.compId) != 1) _exit(3);
+        auto* view = dynamic_cast<CPlixViewPbp*>(Frame().GetView());
+        if (!view) _exit(4);
+        CPlixPbpMediator& med = view->GetMediator();
+        const std::vector<unsigned long> hp = SampleSeasonRoster(ids.homeTeam),
+                                         vp = SampleSeasonRoster(ids.visitorTeam);
+        for (const auto& [team, players] : {std::pair{ids.homeTeam, hp}, std::pair{ids.visitorTeam, vp}})
+            for (size_t i = 0; i < 6; ++i) {
+                auto* s = new CPlixSegment(TTmID(team), kSubOrStarter, kSubStarter);
+                s->SetPlayer(kSlotIn, players[i]);
+                s->SetPlayer(kSlotPosition, i);
+                if (!med.EnterPlay(s)) _exit(5);
+            }
+        med.SetActiveTeam(ids.homeTeam);
+        auto* ace = new CPlixSegment(TTmID(ids.homeTeam), kServiceAce, kSubAceReceptionError);
+        ace->SetPlayer(kSlotLead, hp[0]);
+        ace->SetPlayer(kSlotDefender, vp[1]);
+        if (!med.EnterPlay(ace)) _exit(6);
+        kill(getpid(), SIGKILL);
+        _exit(7);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
+    ASSERT_EQ(WTERMSIG(status), SIGKILL);
+
+    Start();
+    ASSERT_EQ(Frame().OpenCompetitionById(ids.compId), 1);
+    auto* view = dynamic_cast<CPlixViewPbp*>(Frame().GetView());
+    ASSERT_NE(view, nullptr);
+    auto* last = dynamic_cast<CPlixSegment*>(view->GetMediator().GetCurrentPlay());
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->GetPlayType(), kServiceAce);
+    EXPECT_EQ(Scalar("SELECT SUM(SA) FROM SEASON WHERE COMPID = " + std::to_string(ids.compId)), 1);
+    EXPECT_EQ(Scalar("SELECT SCORE FROM PERIODS WHERE COMPID = " + std::to_string(ids.compId) +
+                     " AND PERIODNUM = 1 AND TMID = " + std::to_string(ids.homeTeam)),
+              1);
+    const auto totals = [&] {
+        return Scalar(
+            "SELECT SUM(SA) * 1000000 + SUM(RE) * 10000 + SUM(STARTED) * 100 + SUM(PLAYED) FROM SEASON "
+            "WHERE COMPID = " +
+            std::to_string(ids.compId));
+    };
+    const int64_t before = totals();
+    Frame().UpdateCommandUI();
+    ASSERT_TRUE(Frame().RunCommand(ID_EDIT_REBUILD_STATS));
+    EXPECT_EQ(totals(), before);
+    EXPECT_TRUE(ui.messages.empty()) << ui.messages.front().text;
+}
+
+}  // namespace
