@@ -1,6 +1,7 @@
 // Entering one play by keys on the play-by-play screen, with a five-game
 // match of about 450 plays open in the real main window (offscreen), until
-// every list of the screen is updated; beside it, measured in the same run,
+// every list of the screen is updated (/0), and until the window has also
+// been repainted and the menus updated (/1); beside it, measured in the same run,
 // the same ace handed to the play mediator with no screens (EnterPlay with
 // its statistics and the match-file save). The play is taken out again
 // between iterations, outside the timing.
@@ -169,8 +170,11 @@ void BM_EnterAce_ByKeysOnTheScreen(benchmark::State& state) {
         Key(focus(), Qt::Key_Tab, "\t");
         for (QChar c : number) Key(focus(), static_cast<Qt::Key>(Qt::Key_0 + c.digitValue()), QString(c));
         Key(focus(), Qt::Key_Return, "\r");
-        QCoreApplication::processEvents();
+        // With arg 1 the timing includes the event loop's turn after the
+        // play: the repaint of the window and the menus' update.
+        if (state.range(0)) QCoreApplication::processEvents();
         state.PauseTiming();
+        QCoreApplication::processEvents();
         CKorvexSegment* entered = med.GetCurrentSegment();
         if (entered == before || entered->GetPlayType() != CPlixSegment::kServiceAce)
             state.SkipWithError("the ace was not entered");
@@ -181,6 +185,6 @@ void BM_EnterAce_ByKeysOnTheScreen(benchmark::State& state) {
     }
     app.ExitInstance();
 }
-BENCHMARK(BM_EnterAce_ByKeysOnTheScreen)->Unit(benchmark::kMillisecond)->Iterations(60);
+BENCHMARK(BM_EnterAce_ByKeysOnTheScreen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(60);
 
 }  // namespace
