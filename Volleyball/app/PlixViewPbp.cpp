@@ -355,6 +355,12 @@ void CPlixViewPbp::OnQuickSub(TPlrID player, const QPoint& point) {
 
 CKorvexSegment* CPlixViewPbp::ShownPlay() const { return m_panel ? m_panel->GetDisplayedPlay() : nullptr; }
 
+CKorvexSegment* CPlixViewPbp::ShownPlayOrDisable(CKorvexCmdUI& ui) const {
+    CKorvexSegment* shown = ShownPlay();
+    if (!shown) ui.Enable(false);
+    return shown;
+}
+
 IKorvexEditableObject* CPlixViewPbp::SelectedObject() const {
     IKorvexPbpEditor* editor = const_cast<CPlixPbpMediator&>(m_mediator).GetEditor();
     return editor ? editor->GetSelectedObject() : nullptr;
@@ -399,7 +405,7 @@ void CPlixViewPbp::ShowTeams(int mode, int list) {
 }
 
 void CPlixViewPbp::OnMatchFinished() {
-    CKorvexEvent* end = m_mediator.CreateEvent(6, 0);
+    CKorvexEvent* end = m_mediator.CreateEvent(eEventEndOfComp, 0);
     (void)m_mediator.AddEvent(end);  // a refusal has told the scorer why
     AfterChange();
 }
@@ -507,14 +513,12 @@ void CPlixViewPbp::AddCommands() {
     plays(ID_EDIT_ADD_PLAY, &CPlixPbpMediator::AddPlay);
     for (int id : {ID_EDIT_INSERT_PLAY, ID_EDIT_ADD_PLAY})
         c.OnUpdate(id, [this, id](CKorvexCmdUI& ui) {
-            CKorvexSegment* shown = ShownPlay();
-            if (!shown) {
-                ui.Enable(false);
-                return;
-            }
+            CKorvexSegment* shown = ShownPlayOrDisable(ui);
+            if (!shown) return;
             auto* event = dynamic_cast<CPlixEvent*>(shown->GetEvent());
             const int kind = event ? event->GetEventType() : 0;
-            if (kind == 8 || kind == 9 || kind == 5 || kind == 6 || kind == 4 || kind == 2) {
+            if (kind == eEventHomeStarters || kind == eEventVisitorStarters || kind == eEventEndOfPeriod ||
+                kind == eEventEndOfComp || kind == eEventRallyScoring || kind == eEventTimeOut) {
                 ui.Enable(!EditFlag());
                 return;
             }
@@ -589,11 +593,8 @@ void CPlixViewPbp::AddCommands() {
     plays(ID_EDIT_INSERT_SERVE, &CPlixPbpMediator::InsertServe);
     for (int id : {ID_EDIT_ADD_SERVE, ID_EDIT_INSERT_SERVE})
         c.OnUpdate(id, [this, id](CKorvexCmdUI& ui) {
-            CKorvexSegment* shown = ShownPlay();
-            if (!shown) {
-                ui.Enable(false);
-                return;
-            }
+            CKorvexSegment* shown = ShownPlayOrDisable(ui);
+            if (!shown) return;
             auto* event = dynamic_cast<CPlixEvent*>(shown->GetEvent());
             const bool allowed =
                 event && (id == ID_EDIT_ADD_SERVE ? event->CanAddPlayAfter() : event->CanInsertBefore());

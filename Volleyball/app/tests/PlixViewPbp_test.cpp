@@ -5,6 +5,7 @@
 #include "Volleyball/app/PlixViewPbp.h"
 
 #include <QApplication>
+#include <QTabWidget>
 #include <QTest>
 #include <map>
 
@@ -536,6 +537,33 @@ TEST_F(PbpCrashTest, AKilledProgramReopensTheMatchWithItsLastPlay) {
     ASSERT_TRUE(Frame().RunCommand(ID_EDIT_REBUILD_STATS));
     EXPECT_EQ(totals(), before);
     EXPECT_TRUE(ui.messages.empty()) << ui.messages.front().text;
+}
+
+}  // namespace
+
+#include "Volleyball/app/PlixDlgPrintSelect.h"
+
+namespace {
+
+// Ctrl+I runs the report selection of the open match and F4 the Balance
+// sheet (home first); closing either changes nothing.
+TEST_F(PbpViewTest, PrintInGameAndBalanceOpenTheirDialogs) {
+    bool printShown = false;
+    WhenShown<CPlixDlgPrintSelect>([&](CPlixDlgPrintSelect* dlg) {
+        printShown = true;
+        dlg->reject();
+    });
+    const std::string before = SeasonRows();
+    ASSERT_TRUE(Run(ID_FILE_PRINT_IN_GAME));
+    EXPECT_TRUE(printShown);
+    std::string firstTab;
+    WhenShown<QDialog>([&](QDialog* sheet) {
+        if (auto* tabs = sheet->findChild<QTabWidget*>()) firstTab = tabs->tabText(0).toStdString();
+        sheet->reject();
+    });
+    ASSERT_TRUE(Run(ID_GAME_BALANCE));
+    EXPECT_EQ(firstTab, home.GetAbbr());
+    EXPECT_EQ(SeasonRows(), before);
 }
 
 }  // namespace
