@@ -50,9 +50,17 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::KeyRelease || event->type() == QEvent::MouseButtonRelease) {
             auto* w = qobject_cast<QWidget*>(watched);
-            if (w && m_view->isAncestorOf(w))
+            // One follow-up for a burst of keys.
+            if (w && m_view->isAncestorOf(w) && !m_pending) {
+                m_pending = true;
                 QMetaObject::invokeMethod(
-                    m_view, [v = m_view] { v->FollowEntry(); }, Qt::QueuedConnection);
+                    m_view,
+                    [this] {
+                        m_pending = false;
+                        m_view->FollowEntry();
+                    },
+                    Qt::QueuedConnection);
+            }
             return false;
         }
         if (event->type() != QEvent::ShortcutOverride) return false;
