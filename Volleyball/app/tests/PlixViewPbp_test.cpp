@@ -12,6 +12,7 @@
 #include "Korvex/core/db/KorvexDatabase.h"
 #include "Korvex/core/pbp/KorvexCompetition.h"
 #include "Korvex/core/pbp/KorvexEvent.h"
+#include "Korvex/core/pbp/KorvexPbpEditor.h"
 #include "Korvex/core/pbp/KorvexPeriod.h"
 #include "Korvex/core/testkit/RecordingWebCast.h"
 #include "Volleyball/app/PlixPlayEntryDialog.h"
@@ -564,6 +565,33 @@ TEST_F(PbpViewTest, PrintInGameAndBalanceOpenTheirDialogs) {
     ASSERT_TRUE(Run(ID_GAME_BALANCE));
     EXPECT_EQ(firstTab, home.GetAbbr());
     EXPECT_EQ(SeasonRows(), before);
+}
+
+}  // namespace
+
+namespace {
+
+// The tree follows entries item by item; choosing a play selects it in the
+// editor and shows it in the panel for editing.
+TEST_F(PbpViewTest, TheTreeAddsEachPlayAndChoosingOneShowsItInThePanel) {
+    Lineups();
+    CKorvexPbpTreeCtrl& tree = view->GetTree();
+    ASSERT_EQ(tree.topLevelItemCount(), 1);
+    QTreeWidgetItem* lineupItem = tree.FindItem(GetDocumentGame(1)->GetHeadEvent());
+    ASSERT_NE(lineupItem, nullptr);
+    view->GetTeamButton(true).click();
+    ASSERT_TRUE(Run(ID_GAME_POINT));
+    CPlixSegment* point = Last();
+    ASSERT_NE(point, nullptr);
+    QTreeWidgetItem* item = tree.FindItem(point);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(0).toStdString(), point->GetPlayText());
+    // The lineup's item is the same object: nothing was rebuilt.
+    EXPECT_EQ(tree.FindItem(GetDocumentGame(1)->GetHeadEvent()), lineupItem);
+    tree.setCurrentItem(item);
+    EXPECT_EQ(Med().GetEditor()->GetSelectedObject(), point);
+    EXPECT_EQ(Panel().GetDisplayedPlay(), point);
+    EXPECT_TRUE(Panel().GetEditMode());
 }
 
 }  // namespace
