@@ -4,6 +4,7 @@
 
 #include "Korvex/gui/KorvexView.h"
 #include "Volleyball/app/PlixResource.h"
+#include "Volleyball/app/PlixViewPbp.h"
 
 namespace {
 
@@ -17,7 +18,9 @@ std::map<std::string, CPlixViewFactory::Creator>& Creators() {
 CPlixViewFactory::CPlixViewFactory() { RegisterViews(); }
 
 void CPlixViewFactory::RegisterViews() {
-    // The play-by-play and box-score views register here as they are built.
+    // The play-by-play and box-score views register here as they are built;
+    // a registration made before (a test's stand-in) is kept.
+    if (!IsViewClassRegistered("CPlixViewPbp")) CPlixViewPbp::Register();
 }
 
 const char* CPlixViewFactory::GetViewClassName(int entryMode) {
