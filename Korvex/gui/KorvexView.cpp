@@ -1,5 +1,7 @@
 #include "Korvex/gui/KorvexView.h"
 
+#include <QResizeEvent>
+
 CKorvexView::CKorvexView(QWidget* parent) : QWidget(parent) {}
 
 CKorvexView::~CKorvexView() = default;
@@ -8,4 +10,9 @@ void CKorvexView::Attach(CKorvexMainFrame* frame, CKorvexPbpDoc* document, int v
     m_frame = frame;
     m_document = document;
     m_viewMode = viewMode;
+}
+
+void CKorvexView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    OnRecalc(0, kRecalcLayout);
 }

@@ -38,10 +38,19 @@ public:
     virtual void OnInitialUpdate() {}
     // Before the view goes (the match closes or another view is chosen).
     virtual void OnClose() {}
+    // Lays the form out again; sent with lParam kRecalcLayout after every
+    // resize. 0 when nothing was done.
+    static constexpr long kRecalcLayout = 330;
+    virtual long OnRecalc(long wParam, long lParam) {
+        (void)wParam;
+        (void)lParam;
+        return 0;
+    }
 
     const CKorvexCommandMap& GetCommandMap() const override { return m_commands; }
 
 protected:
+    void resizeEvent(QResizeEvent* event) override;
     CKorvexCommandMap m_commands;
 
 private:
