@@ -4,6 +4,7 @@
 
 #include "Korvex/gui/KorvexView.h"
 #include "Volleyball/app/PlixResource.h"
+#include "Volleyball/app/PlixViewBox.h"
 
 namespace {
 
@@ -18,6 +19,9 @@ CPlixViewFactory::CPlixViewFactory() { RegisterViews(); }
 
 void CPlixViewFactory::RegisterViews() {
     // The play-by-play and box-score views register here as they are built.
+    // A class registered already (a stand-in of the tests) stays.
+    if (!IsViewClassRegistered("CPlixViewBox"))
+        RegisterViewClass("CPlixViewBox", [] { return std::make_unique<CPlixViewBox>(); });
 }
 
 const char* CPlixViewFactory::GetViewClassName(int entryMode) {

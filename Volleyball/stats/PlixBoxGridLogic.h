@@ -83,6 +83,11 @@ public:
     int64_t StoredValue(TPlrID player, const std::string& field) const;
     // The lower bound of a computed total for the player; 0 for others.
     int64_t LowerBound(TPlrID player, const std::string& field) const;
+    // Shows the team row's total attacks ("%2d") and hitting percentage.
+    void ShowTeamAttackTotals() {
+        UpdateTeamAttackTotals();
+        Flush();
+    }
 
 private:
     // The cells set by the running action, shown once it commits.

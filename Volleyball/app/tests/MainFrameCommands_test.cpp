@@ -168,6 +168,8 @@ protected:
             Start({});
             return;
         }
+        // The frame's own rules, with stand-ins for the in-game views.
+        UseTestViews();
         Start();
         if (state == kNoMatch) return;
         unsigned long match = state == kMode2 ? ids.compId
