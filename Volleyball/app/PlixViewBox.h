@@ -60,6 +60,7 @@ public:
     QPushButton& PlusButton() { return *m_plus; }
     QPushButton& MinusButton() { return *m_minus; }
     CKorvexTabListGroup& TeamTabs() { return *m_teamTabs; }
+    CKorvexTabListGroup& HomeTabs() { return *m_homeTabs; }
     CKorvexStatisticsList* CurrentGrid() const { return m_currentGrid; }
     CPlixRemoteStatsPortEx& RemoteStatsPort() { return *m_remoteStatsPort; }
     // How many times the button icons were made.
