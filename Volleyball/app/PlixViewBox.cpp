@@ -102,6 +102,12 @@ CPlixViewBox::CPlixViewBox(QWidget* parent) : CPlixView(IDD_FORM_BOX_SCORE, pare
     m_initialUpdatePending = 1;
     m_gameLabel->hide();
     m_gameSelector->hide();
+    // The form's sizes; the layout moves them.
+    m_gameLabel->setGeometry(0, 8, 80, 22);
+    m_gameSelector->setGeometry(0, 8, 80, 22);
+    m_playerDisplay->setGeometry(0, 34, 200, 18);
+    m_plus->resize(80, 26);
+    m_minus->resize(80, 26);
 
     for (CKorvexStatisticsList* list : std::initializer_list<CKorvexStatisticsList*>{
              m_homeStats, m_visitorStats, m_lineScore, m_homePass, m_visitorPass})

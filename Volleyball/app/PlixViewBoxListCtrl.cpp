@@ -46,7 +46,7 @@ CPlixViewBoxListCtrl::CPlixViewBoxListCtrl(QWidget* parent) : CKorvexStatisticsL
     setItemDelegate(new CDigitsDelegate(this));
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                     QAbstractItemView::AnyKeyPressed);
-    connect(this, &QTableWidget::currentCellChanged, this, [this] { ShowCurrentPlayer(); });
+    connect(this, &QTableWidget::currentCellChanged, this, [this](int row) { ShowCurrentPlayer(row); });
 }
 
 CPlixViewBoxListCtrl::~CPlixViewBoxListCtrl() = default;
@@ -187,9 +187,8 @@ void CPlixViewBoxListCtrl::UpdateFieldCell(int row, const std::string& field, co
     if (col >= 0 && row >= 0 && row < GetItemCount()) SetItemText(row, col, text);
 }
 
-void CPlixViewBoxListCtrl::ShowCurrentPlayer() {
+void CPlixViewBoxListCtrl::ShowCurrentPlayer(int row) {
     if (!m_playerStatic) return;
-    const int row = GetSelectedRow();
     const TPlrID player = row >= 0 && row < GetPlayerRowCount() ? GetRowPlayer(row) : TPlrID();
     m_playerStatic->setText(QString::fromStdString(
         player.IsValid() ? Trim(player.GetFirstName() + " " + player.GetLastName()) : std::string()));

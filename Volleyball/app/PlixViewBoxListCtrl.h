@@ -77,7 +77,7 @@ protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
 
 private:
-    void ShowCurrentPlayer();
+    void ShowCurrentPlayer(int row);
 
     CKorvexRosterController m_rosterController;
     CKorvexStatsController m_statsController;

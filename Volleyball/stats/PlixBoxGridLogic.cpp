@@ -159,10 +159,22 @@ bool CPlixBoxGridLogic::StoreAndFollow(int row, int col, int64_t value) {
 }
 
 bool CPlixBoxGridLogic::Follow(int row, int col, const std::string& field) {
-    // The team row's cell of the column is the sum of the players' cells.
-    int64_t sum = 0;
-    for (int r = 0; r < TeamRow(); ++r) sum += CellNumber(Text(r, col));
-    Set(TeamRow(), col, Format("%lld", static_cast<long long>(sum)));
+    // The team row's cell of the column is the sum of the players' cells;
+    // a total made of the field shows its new value in the row and the
+    // team row too.
+    const auto sumColumn = [&](int c) {
+        int64_t sum = 0;
+        for (int r = 0; r < TeamRow(); ++r) sum += CellNumber(Text(r, c));
+        Set(TeamRow(), c, Format("%lld", static_cast<long long>(sum)));
+    };
+    sumColumn(col);
+    for (const SComputedTotal& t : kTotals) {
+        const int totalCol = m_cells.GetColFromStat(t.field);
+        if (totalCol < 0 || totalCol == col) continue;
+        if (!Is(field, t.freePart) && !Is(field, t.bound1) && !Is(field, t.bound2)) continue;
+        Set(row, totalCol, Format("%lld", static_cast<long long>(StoredValue(m_cells.GetRowPlayer(row), t.field))));
+        sumColumn(totalCol);
+    }
 
     if (Is(field, "K") || Is(field, "E") || Is(field, "OA") || Is(field, "TotAttacks")) {
         UpdateRowPercentage(row);

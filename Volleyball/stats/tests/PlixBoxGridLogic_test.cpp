@@ -173,6 +173,7 @@ TEST_F(PlixBoxGridLogicTest, HittingPercentageTeamRowAndGameRowFollowEveryStep) 
     }
     Put(Player(ids.homeTeam, 1), {{"K", 4}, {"E", 0}, {"OA", 3}});
     ASSERT_EQ(1, logic.CommitEdit(1, stats->Col(" K "), "4"));
+    EXPECT_EQ("7", stats->At(1, "TA "));   // the player's total follows the kills
     EXPECT_EQ(" 7", stats->At(2, "TA "));  // team row "%2d"
     EXPECT_EQ("0.571", stats->At(2, " PCT "));
     EXPECT_EQ("4", stats->At(2, " K "));
