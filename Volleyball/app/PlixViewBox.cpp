@@ -328,12 +328,35 @@ bool CPlixViewBox::eventFilter(QObject* watched, QEvent* event) {
 
 void CPlixViewBox::OnPlus() {
     if (auto* grid = dynamic_cast<CPlixViewBoxListCtrl*>(m_currentGrid)) grid->IncrementStat(1);
+    if (m_currentGrid == m_lineScore) StepLineScore(1);
     if (m_currentGrid) m_currentGrid->setFocus();
 }
 
 void CPlixViewBox::OnMinus() {
     if (auto* grid = dynamic_cast<CPlixViewBoxListCtrl*>(m_currentGrid)) grid->DecrementStat();
+    if (m_currentGrid == m_lineScore) StepLineScore(-1);
     if (m_currentGrid) m_currentGrid->setFocus();
+}
+
+int CPlixViewBox::StepLineScore(int amount) {
+    // The selected game cell of a team, in the view of the match's own
+    // entry mode while the match is open.
+    if (!GKorvexActiveCompClient::IsCompOpen() || GKorvexActiveCompClient::IsCompFinished() ||
+        GetViewMode() != GKorvexActiveCompClient::GetEntryMode())
+        return 0;
+    const int row = m_lineScore->currentRow(), col = m_lineScore->currentColumn();
+    const int games = m_lineScore->GetDisplayedPeriodCount();
+    int game = 0;
+    for (int g = 1; g <= games; ++g)
+        if (m_lineScore->PeriodToColumn(g) == col) game = g;
+    if (game == 0 || (row != CKorvexLineScoreListCtrl::kVisitorRow && row != CKorvexLineScoreListCtrl::kHomeRow))
+        return 0;
+    const TTmID team =
+        row == CKorvexLineScoreListCtrl::kHomeRow ? GActiveTeam::GetHomeTMID() : GActiveTeam::GetVisitorTMID();
+    if (!PlixStepGameScore(team, game, amount)) return 0;
+    m_lineScore->UpdateStatsList();
+    m_lineScore->SetSelectedRow(row, col);
+    return 1;
 }
 
 void CPlixViewBox::OnViewBothTeams() {

@@ -44,6 +44,8 @@ public:
     void OnSelchangeGame();
     void OnPlus();
     void OnMinus();
+    // Steps the line score's selected game score. 1 when changed.
+    int StepLineScore(int amount);
     void OnViewBothTeams();
     void OnViewHomeTeamOnly();
     void OnViewVisitingTeamOnly();

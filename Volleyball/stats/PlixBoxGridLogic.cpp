@@ -364,3 +364,26 @@ int CPlixBoxGridLogic::GameRowAction(int row, int col, bool typed, int64_t value
     }
     return 1;
 }
+
+int PlixStepGameScore(TTmID team, int game, int amount) {
+    if (!team.IsValid() || game < 1) return 0;
+    const unsigned long comp = GKorvexActiveCompClient::GetOpenCompIDValue();
+    bool changed = false;
+    const int done = KorvexWrite([&] {
+        CKorvexDatabase& db = GKorvexSeasonDBClient::RequireDatabase();
+        int64_t score = 0;
+        {
+            CKorvexStatement st(db, "SELECT SCORE FROM PERIODS WHERE COMPID = ? AND TMID = ? AND PERIODNUM = ?");
+            st.Bind(1, static_cast<int64_t>(comp)).Bind(2, static_cast<int64_t>(team.GetValue())).Bind(3, game);
+            if (st.Step()) score = st.ColumnInt(0);
+        }
+        const int64_t next = score + amount;
+        if (next < 0 || next > INT16_MAX || next == score) return 1;
+        CKorvexStatement st(db, "INSERT OR REPLACE INTO PERIODS (COMPID, TMID, PERIODNUM, SCORE) VALUES (?, ?, ?, ?)");
+        st.Bind(1, static_cast<int64_t>(comp)).Bind(2, static_cast<int64_t>(team.GetValue())).Bind(3, game);
+        st.Bind(4, next).Run();
+        changed = true;
+        return 1;
+    });
+    return done && changed ? 1 : 0;
+}

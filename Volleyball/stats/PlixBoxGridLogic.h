@@ -120,3 +120,8 @@ private:
     };
     std::vector<SSibling> m_pendingSiblings;
 };
+
+// Steps a team's score of one game of the open match (PERIODS) by amount,
+// never below 0; a game without a score row gets one. One action; 1 when
+// the score changed, 0 when it would go below 0 or the write failed (shown).
+[[nodiscard]] int PlixStepGameScore(TTmID team, int game, int amount);

@@ -183,10 +183,21 @@ TEST_F(PlixViewBoxTest, PlusAndMinusStepTheGridThatHadTheFocusLast) {
     EXPECT_EQ("1.000", stats.GetItemText(0, stats.GetColFromHeader(" PCT ")));
     EXPECT_EQ("1", stats.GetItemText(12 + 1, stats.GetColFromStat("K")));  // game 1 row
 
-    view.LineScore().setFocus(Qt::OtherFocusReason);
-    ASSERT_TRUE(Until([&] { return view.CurrentGrid() == &view.LineScore(); }));
-    view.PlusButton().click();  // the line score takes no steps here
-    EXPECT_EQ(1, Stat(p, 1, "K"));
+    // The line score steps the selected team's game score, never below 0.
+    CPlixGameScoreListCtrl& line = view.LineScore();
+    line.SetSelectedRow(CKorvexLineScoreListCtrl::kHomeRow, line.PeriodToColumn(2));
+    line.setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(Until([&] { return view.CurrentGrid() == &line; }));
+    const std::string score =
+        "SELECT COALESCE(MAX(SCORE), -1) FROM PERIODS WHERE PERIODNUM = 2 AND COMPID = " + std::to_string(match) +
+        " AND TMID = " + std::to_string(ids.homeTeam);
+    view.PlusButton().click();
+    view.PlusButton().click();
+    EXPECT_EQ(2, Scalar(score));
+    EXPECT_EQ("2", line.GetItemText(CKorvexLineScoreListCtrl::kHomeRow, line.PeriodToColumn(2)));
+    for (int i = 0; i < 3; ++i) view.MinusButton().click();
+    EXPECT_EQ(0, Scalar(score));
+    EXPECT_EQ(1, Stat(p, 1, "K"));  // the grids are left alone
 }
 
 TEST_F(PlixViewBoxTest, APlayByPlayMatchByGameShowsItsPlaysAndOnlyPassRatingsChange) {
