@@ -169,6 +169,7 @@ void CKorvexDBTeamRec::Reset() {
     NICKNAME.clear();
     ABBREV.clear();
     TEAMSHORT.clear();
+    HEADCOACH.clear();
 }
 
 int CKorvexDBTeamRec::GetFields(const CKorvexDBRow& rs) {
@@ -177,6 +178,7 @@ int CKorvexDBTeamRec::GetFields(const CKorvexDBRow& rs) {
     NICKNAME = rs.GetString("NICKNAME");
     ABBREV = rs.GetString("ABBREV");
     TEAMSHORT = rs.GetString("TEAMSHORT");
+    HEADCOACH = rs.GetString("HEADCOACH");
     return 1;
 }
 
@@ -186,6 +188,7 @@ int CKorvexDBTeamRec::SetFields(CKorvexDBRow& rs) const {
     rs.Set("NICKNAME", NICKNAME);
     rs.Set("ABBREV", ABBREV);
     rs.Set("TEAMSHORT", TEAMSHORT);
+    rs.Set("HEADCOACH", HEADCOACH);
     return 1;
 }
 

@@ -108,6 +108,7 @@ public:
     explicit CKorvexDBTeamRec(TTmID team) { SetAutoNumber(team.GetValue()); }
 
     std::string LOCATION, NICKNAME, ABBREV, TEAMSHORT;
+    std::string HEADCOACH;  // the head coach's name, empty when not known
 
     TTmID GetTMID() const { return TTmID(GetAutoNumber()); }
     std::string GetAutoNumberField() const override { return "TMID"; }
