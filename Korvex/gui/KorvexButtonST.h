@@ -5,7 +5,6 @@
 #include <QPushButton>
 
 class CKorvexButtonST : public QPushButton {
-    Q_OBJECT
 public:
     explicit CKorvexButtonST(const QString& text = QString(), QWidget* parent = nullptr) : QPushButton(text, parent) {
         setFocusPolicy(Qt::NoFocus);

@@ -39,6 +39,8 @@ int64_t ScoreOf(unsigned long compId, TTmID team, int game, bool& found) {
 
 CKorvexLineScoreListCtrl::CKorvexLineScoreListCtrl(QWidget* parent) : CKorvexStatisticsList(parent) {
     setSelectionMode(QAbstractItemView::NoSelection);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
 CKorvexLineScoreListCtrl::~CKorvexLineScoreListCtrl() = default;

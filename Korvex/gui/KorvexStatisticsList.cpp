@@ -20,8 +20,18 @@ void CKorvexRosterController::PopulateList() {
     list->DeleteAllItems();
     const TTmID team = GetTMID();
     if (!team.IsValid()) return;
-    for (const CKorvexDBPlayerRec& player : CKorvexDBPlayerRec::GetArray(team, 1, {"NUMBER"}, 1))
-        AddRowItem(player.GetPLRID());
+    // By jersey number as a number ("2" before "10"); other numbers after,
+    // as text.
+    std::vector<CKorvexDBPlayerRec> players = CKorvexDBPlayerRec::GetArray(team, 1, {"NUMBER"}, 1);
+    auto numeric = [](const std::string& n) {
+        return !n.empty() && n.size() < 9 && n.find_first_not_of("0123456789") == std::string::npos;
+    };
+    std::stable_sort(players.begin(), players.end(), [&](const CKorvexDBPlayerRec& a, const CKorvexDBPlayerRec& b) {
+        const bool na = numeric(a.NUMBER), nb = numeric(b.NUMBER);
+        if (na != nb) return na;
+        return na && std::stol(a.NUMBER) < std::stol(b.NUMBER);
+    });
+    for (const CKorvexDBPlayerRec& player : players) AddRowItem(player.GetPLRID());
     const TPlrID teamPlayer = team.GetTeamPlayer();
     list->SetTeamRowPlayer(teamPlayer);
     const int row = list->InsertItem(list->GetItemCount(), "");
@@ -269,7 +279,7 @@ void CKorvexInGameList::InitializeList(TTmID team) {
     SetTeam(team);
     DeleteAllItems();
     DeleteAllColumns();
-    InsertColumn(0, "#", fontMetrics().horizontalAdvance("000") + 30);
+    InsertColumn(0, "#", fontMetrics().horizontalAdvance("000") + 34);
     InsertColumn(1, "Player", 90);
     for (int r = 0; r < kRows; ++r) {
         InsertItem(r, "");

@@ -56,8 +56,8 @@ const SCommand kCommands[] = {
     {ID_EDIT_REBUILD_STATS, "&Rebuild Stats", "", ""},
     {ID_EDIT_CHECK_ERRORS, "Check For &Errors", "", ""},
     {ID_EDIT_INCLUDE_SUBS, "Include Subs in Check for Errors", "", ""},
-    {ID_EDIT_REMOVE_LAST_PLAY, "Remove Last Play", "", "Deletes the last play in the play by play. (Ctrl + X)"},
-    {ID_EDIT_EDIT_LAST_PLAY, "Edit Last Play", "", "Edits the last play in the play by play. (Ctrl + L)"},
+    {ID_EDIT_REMOVE_LAST_PLAY, "Remove Last Play", "Ctrl+X", "Deletes the last play in the play by play. (Ctrl + X)"},
+    {ID_EDIT_EDIT_LAST_PLAY, "Edit Last Play", "Ctrl+L", "Edits the last play in the play by play. (Ctrl + L)"},
 
     {ID_VIEW_TOOLBAR, "&Toolbar", "", "Show or hide the toolbar"},
     {ID_VIEW_QUICK_DISPLAY, "&Quick Display Toolbar", "", "Show or hide the quick display toolbar"},

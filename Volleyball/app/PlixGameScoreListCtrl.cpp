@@ -5,10 +5,10 @@
 
 #include "Korvex/core/pbp/KorvexPlaybyPlayMediator.h"
 #include "Korvex/core/records/KorvexActiveComp.h"
+#include "Korvex/core/records/KorvexDBRecord.h"
 #include "Korvex/core/settings/KorvexRules.h"
 #include "Korvex/core/webcast/KorvexWebCastClient.h"
 #include "Platform/Format.h"
-#include "Volleyball/stats/PlixCompRec.h"
 
 CPlixGameScoreListCtrl::CPlixGameScoreListCtrl(QWidget* parent) : CKorvexLineScoreListCtrl(parent) {}
 CPlixGameScoreListCtrl::~CPlixGameScoreListCtrl() = default;
@@ -22,9 +22,18 @@ int CPlixGameScoreListCtrl::GetDisplayedPeriodCount() const {
 }
 
 std::string CPlixGameScoreListCtrl::GetExtraColumnText(TTmID team) const {
-    CPlixCompRec comp;
-    comp.SetAutoNumber(GKorvexActiveCompClient::GetOpenCompIDValue());
-    return Format("%d", comp.GetGamesWon(team));
+    // While a match is scored play by play, the game being played is won
+    // by nobody yet, whoever leads it.
+    const bool live = GKorvexActiveCompClient::GetEntryMode() >= 2 && !GKorvexActiveCompClient::IsCompFinished();
+    const int open = GKorvexActiveCompClient::GetOpenPeriod();
+    const unsigned long comp = GKorvexActiveCompClient::GetOpenCompIDValue();
+    int won = 0;
+    for (int g = 1; g <= GetPeriodCount(); ++g) {
+        if (live && g >= open) break;
+        CKorvexDBPeriodScoreRec score(comp, g);
+        if (score.GetRecord() && score.GetWinTeam() == team) ++won;
+    }
+    return Format("%d", won);
 }
 
 CPlixPbpLineScoreListCtrl::CPlixPbpLineScoreListCtrl(QWidget* parent) : CPlixGameScoreListCtrl(parent) {
@@ -49,7 +58,8 @@ void CPlixPbpLineScoreListCtrl::UpdateStatsList() {
     const int home = metrics.horizontalAdvance(QString::fromStdString(GActiveTeam::GetHomeTMID().GetAbbr()));
     const int visitor = metrics.horizontalAdvance(QString::fromStdString(GActiveTeam::GetVisitorTMID().GetAbbr()));
     SetColumnWidth(0, std::max(home, visitor) + 30);
-    SetActiveTeam(GetActiveTeam());
+    // Before any team was marked there is nothing to mark again.
+    if (GetActiveTeam() != 0) SetActiveTeam(GetActiveTeam());
 }
 
 void CPlixPbpLineScoreListCtrl::focusInEvent(QFocusEvent* event) {

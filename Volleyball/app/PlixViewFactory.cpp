@@ -5,6 +5,7 @@
 #include "Korvex/gui/KorvexView.h"
 #include "Volleyball/app/PlixResource.h"
 #include "Volleyball/app/PlixViewBox.h"
+#include "Volleyball/app/PlixViewPbp.h"
 
 namespace {
 
@@ -18,8 +19,9 @@ std::map<std::string, CPlixViewFactory::Creator>& Creators() {
 CPlixViewFactory::CPlixViewFactory() { RegisterViews(); }
 
 void CPlixViewFactory::RegisterViews() {
-    // The play-by-play and box-score views register here as they are built.
-    // A class registered already (a stand-in of the tests) stays.
+    // The play-by-play and box-score views register here as they are built;
+    // a registration made before (a test's stand-in) is kept.
+    if (!IsViewClassRegistered("CPlixViewPbp")) CPlixViewPbp::Register();
     if (!IsViewClassRegistered("CPlixViewBox"))
         RegisterViewClass("CPlixViewBox", [] { return std::make_unique<CPlixViewBox>(); });
 }

@@ -165,13 +165,13 @@ const SRule kRules[] = {
 
 class MainFrameCommands : public AppFixture {
 protected:
+    // The frame's own rules: the in-game views are stand-ins.
     void Enter(EState state) {
+        UseTestViews();
         if (state == kNoSeason) {
             Start({});
             return;
         }
-        // The frame's own rules, with stand-ins for the in-game views.
-        UseTestViews();
         Start();
         if (state == kNoMatch) return;
         unsigned long match = state == kMode2 ? ids.compId
@@ -196,6 +196,8 @@ TEST_F(MainFrameCommands, TextsAndKeysAreTheMenusAndTheAcceleratorTable) {
               "Automatically Starts the Interface Program when you start or open a game.");
     EXPECT_EQ(frame.GetCommandAction(32859)->statusTip(), "Deletes the last play in the play by play. (Ctrl + X)");
     EXPECT_EQ(frame.GetCommandAction(32855)->statusTip(), "Edits the last play in the play by play. (Ctrl + L)");
+    EXPECT_EQ(frame.GetCommandAction(32859)->shortcut(), QKeySequence("Ctrl+X"));
+    EXPECT_EQ(frame.GetCommandAction(32855)->shortcut(), QKeySequence("Ctrl+L"));
 }
 
 TEST_F(MainFrameCommands, ToolbarHoldsItsButtonsInOrder) {

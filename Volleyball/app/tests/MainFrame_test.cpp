@@ -36,6 +36,7 @@ using MainFrameTest = AppFixture;
 std::string Title(const CMainFrame& frame) { return frame.windowTitle().toStdString(); }
 
 TEST_F(MainFrameTest, TitleFollowsTheGameStatusAndTheWebcastIsTold) {
+    UseTestViews();  // the frame's options alone
     CRecordingWebCast webcast;
     CWebCastScope scope(webcast);
     CMainFrame& frame = Start();

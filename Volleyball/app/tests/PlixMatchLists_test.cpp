@@ -122,8 +122,19 @@ TEST_F(MatchListsTest, LineScoreShowsTheRulesGamesInPlayByPlayAndOnlyTheMatchsIn
     EXPECT_EQ(box.GetItemText(CKorvexLineScoreListCtrl::kVisitorRow, 1), "20");
     EXPECT_EQ(box.GetItemText(CKorvexLineScoreListCtrl::kVisitorRow, 2), "25");
     EXPECT_EQ(box.GetItemText(CKorvexLineScoreListCtrl::kHomeRow, 3), "");
-    EXPECT_EQ(box.GetItemText(CKorvexLineScoreListCtrl::kHomeRow, 6), "1");
-    EXPECT_EQ(box.GetItemText(CKorvexLineScoreListCtrl::kVisitorRow, 6), "1");
+    // "GW": in play by play the game being played is nobody's yet.
+    struct {
+        int mode, openGame;
+        const char *home, *visitor;
+    } won[] = {{2, 2, "1", "0"}, {2, 3, "1", "1"}, {1, 2, "1", "1"}};
+    for (auto w : won) {
+        GKorvexActiveCompClient::SetEntryMode(w.mode);
+        GKorvexActiveCompClient::SetOpenPeriod(w.openGame);
+        box.UpdateStatsList();
+        const int gw = box.GetColumnCount() - 1;
+        EXPECT_EQ(box.GetItemText(CKorvexLineScoreListCtrl::kHomeRow, gw), w.home) << w.mode << w.openGame;
+        EXPECT_EQ(box.GetItemText(CKorvexLineScoreListCtrl::kVisitorRow, gw), w.visitor) << w.mode << w.openGame;
+    }
 }
 
 TEST_F(MatchListsTest, PbpLineScoreMarksTheServingTeamAndPublishesItAgainAfterEveryRefill) {
@@ -135,7 +146,7 @@ TEST_F(MatchListsTest, PbpLineScoreMarksTheServingTeamAndPublishesItAgainAfterEv
         TTmID team;
         int visitorImage, homeImage;
         const char* poss;
-    } cases[] = {{home, 1, 0, "H"}, {visitor, 0, 1, "V"}, {TTmID(), 1, 1, "V"}};
+    } cases[] = {{home, 1, 0, "H"}, {visitor, 0, 1, "V"}, {TTmID(999999), 1, 1, "V"}};
     for (auto c : cases) {
         cast.options.clear();
         line.SetActiveTeam(c.team.GetValue());

@@ -2,6 +2,7 @@
 // core's base view for what nobody serves.
 
 #include "Volleyball/app/PlixViewFactory.h"
+#include "Volleyball/app/PlixViewPbp.h"
 
 #include <gtest/gtest.h>
 
@@ -34,10 +35,14 @@ TEST(PlixViewFactory, ModesAskForTheirViewClassAndFormAndFallBackToTheBaseView) 
     for (const SCase& c : cases) {
         EXPECT_STREQ(CPlixViewFactory::GetViewClassName(c.mode), c.className) << c.mode;
         EXPECT_EQ(factory.GetWndResource(c.mode), c.form) << c.mode;
-        // Nothing registered: the core's base view, which says so.
+        // The play-by-play view is registered; for the others the core's
+        // base view says there is none yet.
         std::unique_ptr<CKorvexView> view = factory.CreateView(c.mode);
         ASSERT_NE(view, nullptr);
-        EXPECT_NE(view->findChild<QLabel*>("baseViewText"), nullptr) << c.mode;
+        if (std::string(c.className) == "CPlixViewPbp")
+            EXPECT_NE(dynamic_cast<CPlixViewPbp*>(view.get()), nullptr) << c.mode;
+        else
+            EXPECT_NE(view->findChild<QLabel*>("baseViewText"), nullptr) << c.mode;
         EXPECT_EQ(view->GetWndResource(), c.form);
     }
 
