@@ -16,25 +16,14 @@
 #include "Volleyball/app/PlixGameScoreListCtrl.h"
 #include "Volleyball/app/PlixRemoteStatsPortEx.h"
 #include "Volleyball/app/PlixResource.h"
+#include "Volleyball/stats/PlixColumnTable.h"
 #include "Volleyball/stats/PlixCompRec.h"
 #include "Volleyball/stats/PlixRemoteStatsData.h"
-#include "Volleyball/stats/PlixStatFormulas.h"
 
 namespace {
 
-struct SColumnDef {
-    const char* header;
-    const char* field;
-    unsigned flags;
-    const char* tip;
-    int aggregate;
-    int width;
-    bool computed;
-    int decimals;
-};
-
 // The statistics columns; " K " and " E " take other flags game by game.
-const SColumnDef kStatsColumns[] = {
+const SPlixColumnDef kStatsColumns[] = {
     {" # ", "NUMBER", 0x0872, "Player's Jersey Number", 0, 0, false, 0},
     {"Player", "LASTNAME", 0x1074, "Player's Name", 0, 80, false, 0},
     {"GP ", "PLAYED", 0x2102, "Game Played", 1, 0, false, 0},
@@ -63,7 +52,7 @@ const SColumnDef kStatsColumns[] = {
     {"UD3", "USERDEF3", 0x2142, "User Defined Stat #3", 1, 0, false, 0},
 };
 
-const SColumnDef kPassColumns[] = {
+const SPlixColumnDef kPassColumns[] = {
     {" # ", "NUMBER", 0x0872, "Player's Jersey Number", 0, 0, false, 0},
     {"Player", "LASTNAME", 0x1074, "Player's Name", 0, 80, false, 0},
     {"PO ", "RE", 0x2142,
@@ -151,16 +140,15 @@ void CPlixViewBox::AddCommands() {
 
 void CPlixViewBox::BuildColumns(CKorvexColumnArray& columns, bool passRatings) const {
     const bool gameByGame = GetViewMode() == 1;
-    const auto add = [&](const SColumnDef& c) {
-        unsigned flags = c.flags;
-        if (gameByGame && (std::string(c.field) == "K" || std::string(c.field) == "E")) flags = 0x2162;
-        columns.AddColumn(c.header, c.field, flags, c.tip, c.aggregate, c.width,
-                          c.computed ? GetStatFormula(c.field) : std::string(), c.decimals, 0);
-    };
-    if (passRatings)
-        for (const SColumnDef& c : kPassColumns) add(c);
-    else
-        for (const SColumnDef& c : kStatsColumns) add(c);
+    if (passRatings) {
+        PlixAddColumns(columns, kPassColumns);
+        return;
+    }
+    // Kills and errors are flagged otherwise game by game.
+    for (const SPlixColumnDef& c : kStatsColumns) {
+        const bool attack = std::string(c.field) == "K" || std::string(c.field) == "E";
+        PlixAddColumn(columns, c, gameByGame && attack ? 0x2162u : c.flags);
+    }
 }
 
 void CPlixViewBox::OnInitialUpdate() {

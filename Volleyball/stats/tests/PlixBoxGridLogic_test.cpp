@@ -72,13 +72,10 @@ private:
     int m_games;
 };
 
-class PlixBoxGridLogicTest : public PlixSeasonFixture {
+class PlixBoxGridLogicTest : public PlixOpenMatchFixture {
 protected:
     void SetUp() override {
-        PlixSeasonFixture::SetUp();
-        ASSERT_EQ(1, GKorvexActiveCompClient::OpenComp(ids.compId));
-        GKorvexActiveCompClient::SetEntryMode(1);
-        GKorvexActiveCompClient::SetOpenPeriod(1);
+        PlixOpenMatchFixture::SetUp();
         const std::vector<TPlrID> players = {Player(ids.homeTeam, 0), Player(ids.homeTeam, 1)};
         stats = std::make_unique<CFakeGrid>(kStatsCols, players, TTmID(ids.homeTeam), 3);
         pass = std::make_unique<CFakeGrid>(kPassCols, players, TTmID(ids.homeTeam), 3);

@@ -55,13 +55,10 @@ TEST(PlixRemoteStatsSplit, GameBitsCountGamesOneToFive) {
     for (const auto& [game, bit] : bits) EXPECT_EQ(bit, PlixRemoteGameBit(game)) << game;
 }
 
-class PlixRemoteStatsTest : public PlixSeasonFixture {
+class PlixRemoteStatsTest : public PlixOpenMatchFixture {
 protected:
     void SetUp() override {
-        PlixSeasonFixture::SetUp();
-        ASSERT_EQ(1, GKorvexActiveCompClient::OpenComp(ids.compId));
-        GKorvexActiveCompClient::SetEntryMode(1);
-        GKorvexActiveCompClient::SetOpenPeriod(1);
+        PlixOpenMatchFixture::SetUp();
         home = Player(ids.homeTeam, 2);
         visitor = Player(ids.visitorTeam, 3);
     }
