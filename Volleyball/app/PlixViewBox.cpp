@@ -107,6 +107,9 @@ CPlixViewBox::CPlixViewBox(QWidget* parent) : CPlixView(IDD_FORM_BOX_SCORE, pare
     connect(m_plus, &QPushButton::clicked, this, [this] { OnPlus(); });
     connect(m_minus, &QPushButton::clicked, this, [this] { OnMinus(); });
     connect(m_gameSelector, &QComboBox::activated, this, [this] { OnSelchangeGame(); });
+    // A chosen tab shows its list (or its team's lists).
+    for (CKorvexTabListGroup* tabs : {m_teamTabs, m_homeTabs, m_visitorTabs})
+        connect(tabs, &CKorvexTabListGroup::SelectionChanged, this, [tabs](int index) { tabs->ShowList(index); });
     AddCommands();
 }
 

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTest>
 #include <QThread>
 
 #include "Korvex/core/records/KorvexStatCells.h"
@@ -136,6 +137,14 @@ TEST_F(PlixViewBoxTest, TeamDisplayCommandsAndTheirChecks) {
     EXPECT_FALSE(frame.QueryCommand(ID_VIEW_HOME_ONLY).IsChecked());
     ASSERT_TRUE(frame.RunCommand(ID_VIEW_BOTH_TEAMS));
     EXPECT_TRUE(view.TeamTabs().ShowsAllLists());
+
+    // A click on a team's "Pass Rating" tab shows that grid instead.
+    frame.show();
+    QTabBar* tabs = view.HomeTabs().GetTabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    EXPECT_EQ(1, view.HomeTabs().GetCurSel());
+    EXPECT_FALSE(view.HomePass().isHidden());
+    EXPECT_TRUE(view.HomeStats().isHidden());
 }
 
 TEST_F(PlixViewBoxTest, MatchFinishedFinishesAndReopensOnlyInItsOwnViewMode) {
