@@ -184,7 +184,12 @@ void CPlixViewBoxListCtrl::SyncSiblingCell(int row, const std::string& field, co
 
 void CPlixViewBoxListCtrl::UpdateFieldCell(int row, const std::string& field, const std::string& text) {
     const int col = m_columns.GetColFromStat(field);
-    if (col >= 0 && row >= 0 && row < GetItemCount()) SetItemText(row, col, text);
+    if (col < 0 || row < 0 || row >= m_playerRows) return;
+    SetItemText(row, col, text);
+    // The team row holds the players' sum.
+    long long sum = 0;
+    for (int r = 0; r < m_playerRows; ++r) sum += std::atoll(GetItemText(r, col).c_str());
+    SetItemText(m_playerRows, col, Format("%lld", sum));
 }
 
 void CPlixViewBoxListCtrl::ShowCurrentPlayer(int row) {

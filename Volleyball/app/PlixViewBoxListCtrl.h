@@ -69,6 +69,7 @@ public:
     int GetColFromHeader(const std::string& header) const override { return m_columns.GetColFromHeader(header); }
     std::string GetColumnField(int col) const override;
     std::string GetColumnHeader(int col) const override;
+    int GetColumnCount() const override { return CKorvexStatisticsList::GetColumnCount(); }
     std::string GetCellText(int row, int col) const override { return GetItemText(row, col); }
     void SetCellText(int row, int col, const std::string& text) override { SetItemText(row, col, text); }
     void SyncSiblingCell(int row, const std::string& field, const std::string& text) override;

@@ -159,37 +159,42 @@ bool CPlixBoxGridLogic::StoreAndFollow(int row, int col, int64_t value) {
 }
 
 bool CPlixBoxGridLogic::Follow(int row, int col, const std::string& field) {
-    // The team row's cell of the column is the sum of the players' cells;
-    // a total made of the field shows its new value in the row and the
-    // team row too.
-    const auto sumColumn = [&](int c) {
-        int64_t sum = 0;
-        for (int r = 0; r < TeamRow(); ++r) sum += CellNumber(Text(r, c));
-        Set(TeamRow(), c, Format("%lld", static_cast<long long>(sum)));
-    };
-    sumColumn(col);
+    // A total made of the field shows its new value in the row.
     for (const SComputedTotal& t : kTotals) {
         const int totalCol = m_cells.GetColFromStat(t.field);
         if (totalCol < 0 || totalCol == col) continue;
         if (!Is(field, t.freePart) && !Is(field, t.bound1) && !Is(field, t.bound2)) continue;
         Set(row, totalCol, Format("%lld", static_cast<long long>(StoredValue(m_cells.GetRowPlayer(row), t.field))));
-        sumColumn(totalCol);
     }
-
-    if (Is(field, "K") || Is(field, "E") || Is(field, "OA") || Is(field, "TotAttacks")) {
+    bool done = true;
+    const bool attack = Is(field, "K") || Is(field, "E") || Is(field, "OA") || Is(field, "TotAttacks");
+    if (attack) {
         UpdateRowPercentage(row);
-        UpdateTeamAttackTotals();
         if (GKorvexActiveCompClient::GetEntryMode() == 1) UpdateGameRow(-1);
-        return true;
-    }
-    if (Is(field, "RE")) {
+    } else if (Is(field, "RE")) {
         Sibling(row, "RE", Text(row, col));
-        return UpdatePassRatings(row, true);
+        done = UpdatePassRatings(row, true);
+    } else if (Is(field, "P1") || Is(field, "P2") || Is(field, "P3")) {
+        done = UpdatePassRatings(row, true);
+    } else if (Is(field, "PATT") || Is(field, "PTOT")) {
+        done = UpdatePassRatings(row, false);
+    } else if (Is(field, "REC")) {
+        done = UpdateReceptionAttempts(row);
     }
-    if (Is(field, "P1") || Is(field, "P2") || Is(field, "P3")) return UpdatePassRatings(row, true);
-    if (Is(field, "PATT") || Is(field, "PTOT")) return UpdatePassRatings(row, false);
-    if (Is(field, "REC")) return UpdateReceptionAttempts(row);
-    return true;
+    // The team row of every stored column is the sum of its players' cells.
+    SumTeamRow();
+    if (attack) UpdateTeamAttackTotals();
+    return done;
+}
+
+void CPlixBoxGridLogic::SumTeamRow() {
+    for (int c = 0; c < m_cells.GetColumnCount(); ++c) {
+        const std::string field = m_cells.GetColumnField(c);
+        if (!FindTotal(field) && !IsSeasonStatColumn(field)) continue;
+        int64_t sum = 0;
+        for (int r = 0; r < TeamRow(); ++r) sum += CellNumber(Text(r, c));
+        Set(TeamRow(), c, Format("%lld", static_cast<long long>(sum)));
+    }
 }
 
 void CPlixBoxGridLogic::UpdateRowPercentage(int row) {
@@ -201,6 +206,8 @@ void CPlixBoxGridLogic::UpdateRowPercentage(int row) {
 }
 
 void CPlixBoxGridLogic::UpdateTeamAttackTotals() {
+    // A pass-rating grid's "TA " is its reception attempts.
+    if (m_cells.GetColFromStat("TotAttacks") < 0) return;
     int64_t k = 0, e = 0, oa = 0;
     for (int r = 0; r < TeamRow(); ++r) {
         const TPlrID p = m_cells.GetRowPlayer(r);

@@ -35,6 +35,7 @@ public:
     virtual int GetColFromHeader(const std::string& header) const = 0;
     virtual std::string GetColumnField(int col) const = 0;
     virtual std::string GetColumnHeader(int col) const = 0;
+    virtual int GetColumnCount() const = 0;
     virtual std::string GetCellText(int row, int col) const = 0;
     virtual void SetCellText(int row, int col, const std::string& text) = 0;
     // The same cell in the other grid of the team (statistics and pass
@@ -83,7 +84,8 @@ public:
     int64_t StoredValue(TPlrID player, const std::string& field) const;
     // The lower bound of a computed total for the player; 0 for others.
     int64_t LowerBound(TPlrID player, const std::string& field) const;
-    // Shows the team row's total attacks ("%2d") and hitting percentage.
+    // Shows the team row's total attacks ("%2d") and hitting percentage
+    // (statistics grids only).
     void ShowTeamAttackTotals() {
         UpdateTeamAttackTotals();
         Flush();
@@ -107,6 +109,7 @@ private:
     void RestoreCell(int row, int col);
 
     void UpdateRowPercentage(int row);
+    void SumTeamRow();
     void UpdateTeamAttackTotals();
     bool UpdatePassRatings(int row, bool force);
     bool UpdateReceptionAttempts(int row);

@@ -48,6 +48,7 @@ public:
     }
     std::string GetColumnField(int col) const override { return m_cols.at(static_cast<size_t>(col)).field; }
     std::string GetColumnHeader(int col) const override { return m_cols.at(static_cast<size_t>(col)).header; }
+    int GetColumnCount() const override { return static_cast<int>(m_cols.size()); }
     std::string GetCellText(int row, int col) const override {
         const auto it = cells.find({row, col});
         return it == cells.end() ? "" : it->second;
@@ -261,6 +262,9 @@ TEST_F(PlixBoxGridLogicTest, PassRatingsKeepTheirTotalsInStep) {
     EXPECT_EQ("20", pass->At(0, "Pts "));
     EXPECT_EQ("9", stats->At(0, "REC"));
     EXPECT_EQ("1", stats->At(0, "RE "));  // the sibling's reception errors
+    EXPECT_EQ("10", pass->At(2, "TA "));  // the team row follows every total
+    EXPECT_EQ("20", pass->At(2, "Pts "));
+    EXPECT_EQ("4", pass->At(2, "P3 "));
 
     // A larger typed attempt count stays; receptions follow it.
     ASSERT_EQ(1, logic.CommitEdit(0, pass->Col("TA "), "12"));
