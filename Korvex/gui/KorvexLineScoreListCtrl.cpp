@@ -3,7 +3,10 @@
 #include <QBrush>
 #include <QPainter>
 #include <QPixmap>
+#include <algorithm>
+#include <map>
 
+#include "Korvex/core/db/KorvexDatabase.h"
 #include "Korvex/core/db/KorvexSeasonDB.h"
 #include "Korvex/core/records/KorvexActiveComp.h"
 #include "Korvex/core/records/KorvexDBRecord.h"
@@ -26,13 +29,20 @@ std::vector<QIcon> ServeImages() {
     return {QIcon(ball), QIcon(blank)};
 }
 
-int64_t ScoreOf(unsigned long compId, TTmID team, int game, bool& found) {
-    CKorvexDBPeriodRec rec;
-    rec.COMPID = compId;
-    rec.TMID = team.GetValue();
-    rec.PERIODNUM = game;
-    found = rec.GetRecord() != 0;
-    return found ? rec.SCORE : 0;
+// Every score row of the match, by (team, game), in one read.
+std::map<std::pair<unsigned long, int>, int64_t> Scores(unsigned long compId) {
+    std::map<std::pair<unsigned long, int>, int64_t> out;
+    CKorvexDatabase* db = GKorvexSeasonDBClient::GetDatabase();
+    if (!db || compId == 0) return out;
+    try {
+        CKorvexStatement st(*db, "SELECT TMID, PERIODNUM, SCORE FROM PERIODS WHERE COMPID = ?");
+        st.Bind(1, static_cast<int64_t>(compId));
+        while (st.Step())
+            out[{static_cast<unsigned long>(st.ColumnInt(0)), static_cast<int>(st.ColumnInt(1))}] = st.ColumnInt(2);
+    } catch (const std::exception&) {
+        out.clear();  // an unreadable season shows no scores
+    }
+    return out;
 }
 
 }  // namespace
@@ -68,12 +78,7 @@ int CKorvexLineScoreListCtrl::GetPeriodCount() const {
     if (!comp.IsValid() || !GKorvexSeasonDBClient::IsSeasonOpen()) return 0;
     int games = comp.NumberOfPeriods();
     // A score row beyond NUMPERIODS still has its column.
-    for (int g = games + 1; g <= 9; ++g) {
-        bool found = false;
-        (void)ScoreOf(comp.GetValue(), GActiveTeam::GetHomeTMID(), g, found);
-        if (!found) break;
-        games = g;
-    }
+    for (const auto& [key, score] : Scores(comp.GetValue())) games = std::max(games, key.second);
     return games;
 }
 
@@ -105,15 +110,15 @@ void CKorvexLineScoreListCtrl::UpdateStatsList() {
     const unsigned long comp = GKorvexActiveCompClient::GetOpenCompIDValue();
     const bool open = comp != 0 && GKorvexSeasonDBClient::IsSeasonOpen();
     const int current = GKorvexActiveCompClient::GetOpenPeriod();
+    const auto scores = open ? Scores(comp) : std::map<std::pair<unsigned long, int>, int64_t>();
     m_highlightedColumn = m_highlight && current >= 1 && current <= games ? PeriodToColumn(current) : -1;
     for (int row = 0; row < 2; ++row) {
         SetItemData(row, teams[row].GetValue());
         SetItemText(row, 0, open ? teams[row].GetAbbr() : "");
         for (int g = 1; g <= games; ++g) {
-            bool found = false;
-            const int64_t score = open ? ScoreOf(comp, teams[row], g, found) : 0;
+            const auto it = scores.find({teams[row].GetValue(), g});
             const int col = PeriodToColumn(g);
-            SetItemText(row, col, found ? Format("%lld", static_cast<long long>(score)) : "");
+            SetItemText(row, col, it != scores.end() ? Format("%lld", static_cast<long long>(it->second)) : "");
             if (QTableWidgetItem* cell = item(row, col)) {
                 cell->setBackground(col == m_highlightedColumn ? QBrush(QColor(0xFF, 0xF4, 0xB8)) : QBrush());
                 cell->setTextAlignment(Qt::AlignCenter);

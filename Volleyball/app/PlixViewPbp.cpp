@@ -66,6 +66,7 @@ public:
 
 private:
     CPlixViewPbp* m_view;
+    bool m_pending = false;
 };
 
 }  // namespace
