@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -91,7 +93,8 @@ TEST(KvCommPort, OpenRefusesWithThePortAndTheReason) {
     };
     const int taken = first.GetBoundPort();
     const std::vector<SCase> cases = {
-        {"port in use", [&](CRecordingPort& p) { p.SetPort(taken); }, "Address already in use"},
+        // The system's own text, in the user's language.
+        {"port in use", [&](CRecordingPort& p) { p.SetPort(taken); }, std::strerror(EADDRINUSE)},
         {"bad sender", [](CRecordingPort& p) { p.SetAllowedSenders("127.0.0.1,nobody"); }, "\"nobody\""},
         {"bad address", [](CRecordingPort& p) { p.SetAddress("localhost"); }, "\"localhost\""},
         {"other type", [](CRecordingPort& p) { p.SetType(2); }, "not supported"},

@@ -6,6 +6,8 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QThread>
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -123,7 +125,7 @@ TEST_F(PlixRemoteStatsPortTest, APortInUseIsReportedWithThePortAndTheReason) {
     EXPECT_EQ(0, second.IsOpen());
     ASSERT_EQ(1u, ui.messages.size());
     EXPECT_NE(std::string::npos, ui.messages[0].text.find(std::to_string(first.GetBoundPort())));
-    EXPECT_NE(std::string::npos, ui.messages[0].text.find("Address already in use"));
+    EXPECT_NE(std::string::npos, ui.messages[0].text.find(std::strerror(EADDRINUSE)));
 }
 
 TEST_F(PlixRemoteStatsPortTest, OnlyAllowedSendersAreHeard) {
