@@ -50,9 +50,17 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::KeyRelease || event->type() == QEvent::MouseButtonRelease) {
             auto* w = qobject_cast<QWidget*>(watched);
-            if (w && m_view->isAncestorOf(w))
+            // One follow-up for a burst of keys.
+            if (w && m_view->isAncestorOf(w) && !m_pending) {
+                m_pending = true;
                 QMetaObject::invokeMethod(
-                    m_view, [v = m_view] { v->FollowEntry(); }, Qt::QueuedConnection);
+                    m_view,
+                    [this] {
+                        m_pending = false;
+                        m_view->FollowEntry();
+                    },
+                    Qt::QueuedConnection);
+            }
             return false;
         }
         if (event->type() != QEvent::ShortcutOverride) return false;
@@ -355,6 +363,12 @@ void CPlixViewPbp::OnQuickSub(TPlrID player, const QPoint& point) {
 
 CKorvexSegment* CPlixViewPbp::ShownPlay() const { return m_panel ? m_panel->GetDisplayedPlay() : nullptr; }
 
+CKorvexSegment* CPlixViewPbp::ShownPlayOrDisable(CKorvexCmdUI& ui) const {
+    CKorvexSegment* shown = ShownPlay();
+    if (!shown) ui.Enable(false);
+    return shown;
+}
+
 IKorvexEditableObject* CPlixViewPbp::SelectedObject() const {
     IKorvexPbpEditor* editor = const_cast<CPlixPbpMediator&>(m_mediator).GetEditor();
     return editor ? editor->GetSelectedObject() : nullptr;
@@ -399,7 +413,7 @@ void CPlixViewPbp::ShowTeams(int mode, int list) {
 }
 
 void CPlixViewPbp::OnMatchFinished() {
-    CKorvexEvent* end = m_mediator.CreateEvent(6, 0);
+    CKorvexEvent* end = m_mediator.CreateEvent(eEventEndOfComp, 0);
     (void)m_mediator.AddEvent(end);  // a refusal has told the scorer why
     AfterChange();
 }
@@ -507,14 +521,12 @@ void CPlixViewPbp::AddCommands() {
     plays(ID_EDIT_ADD_PLAY, &CPlixPbpMediator::AddPlay);
     for (int id : {ID_EDIT_INSERT_PLAY, ID_EDIT_ADD_PLAY})
         c.OnUpdate(id, [this, id](CKorvexCmdUI& ui) {
-            CKorvexSegment* shown = ShownPlay();
-            if (!shown) {
-                ui.Enable(false);
-                return;
-            }
+            CKorvexSegment* shown = ShownPlayOrDisable(ui);
+            if (!shown) return;
             auto* event = dynamic_cast<CPlixEvent*>(shown->GetEvent());
             const int kind = event ? event->GetEventType() : 0;
-            if (kind == 8 || kind == 9 || kind == 5 || kind == 6 || kind == 4 || kind == 2) {
+            if (kind == eEventHomeStarters || kind == eEventVisitorStarters || kind == eEventEndOfPeriod ||
+                kind == eEventEndOfComp || kind == eEventRallyScoring || kind == eEventTimeOut) {
                 ui.Enable(!EditFlag());
                 return;
             }
@@ -589,11 +601,8 @@ void CPlixViewPbp::AddCommands() {
     plays(ID_EDIT_INSERT_SERVE, &CPlixPbpMediator::InsertServe);
     for (int id : {ID_EDIT_ADD_SERVE, ID_EDIT_INSERT_SERVE})
         c.OnUpdate(id, [this, id](CKorvexCmdUI& ui) {
-            CKorvexSegment* shown = ShownPlay();
-            if (!shown) {
-                ui.Enable(false);
-                return;
-            }
+            CKorvexSegment* shown = ShownPlayOrDisable(ui);
+            if (!shown) return;
             auto* event = dynamic_cast<CPlixEvent*>(shown->GetEvent());
             const bool allowed =
                 event && (id == ID_EDIT_ADD_SERVE ? event->CanAddPlayAfter() : event->CanInsertBefore());

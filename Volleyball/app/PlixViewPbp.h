@@ -94,6 +94,8 @@ private:
     void EnterNewPlay(int type, int sub);
     // The play shown in the panel, when the shown object is one.
     CKorvexSegment* ShownPlay() const;
+    // The same; without one the command is disabled.
+    CKorvexSegment* ShownPlayOrDisable(CKorvexCmdUI& ui) const;
     IKorvexEditableObject* SelectedObject() const;
     int EntryState() const;
     bool EditFlag() const { return m_mediator.GetEditFlag() != 0; }

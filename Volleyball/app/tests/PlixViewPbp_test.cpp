@@ -5,12 +5,14 @@
 #include "Volleyball/app/PlixViewPbp.h"
 
 #include <QApplication>
+#include <QTabWidget>
 #include <QTest>
 #include <map>
 
 #include "Korvex/core/db/KorvexDatabase.h"
 #include "Korvex/core/pbp/KorvexCompetition.h"
 #include "Korvex/core/pbp/KorvexEvent.h"
+#include "Korvex/core/pbp/KorvexPbpEditor.h"
 #include "Korvex/core/pbp/KorvexPeriod.h"
 #include "Korvex/core/testkit/RecordingWebCast.h"
 #include "Volleyball/app/PlixPlayEntryDialog.h"
@@ -536,6 +538,60 @@ TEST_F(PbpCrashTest, AKilledProgramReopensTheMatchWithItsLastPlay) {
     ASSERT_TRUE(Frame().RunCommand(ID_EDIT_REBUILD_STATS));
     EXPECT_EQ(totals(), before);
     EXPECT_TRUE(ui.messages.empty()) << ui.messages.front().text;
+}
+
+}  // namespace
+
+#include "Volleyball/app/PlixDlgPrintSelect.h"
+
+namespace {
+
+// Ctrl+I runs the report selection of the open match and F4 the Balance
+// sheet (home first); closing either changes nothing.
+TEST_F(PbpViewTest, PrintInGameAndBalanceOpenTheirDialogs) {
+    bool printShown = false;
+    WhenShown<CPlixDlgPrintSelect>([&](CPlixDlgPrintSelect* dlg) {
+        printShown = true;
+        dlg->reject();
+    });
+    const std::string before = SeasonRows();
+    ASSERT_TRUE(Run(ID_FILE_PRINT_IN_GAME));
+    EXPECT_TRUE(printShown);
+    std::string firstTab;
+    WhenShown<QDialog>([&](QDialog* sheet) {
+        if (auto* tabs = sheet->findChild<QTabWidget*>()) firstTab = tabs->tabText(0).toStdString();
+        sheet->reject();
+    });
+    ASSERT_TRUE(Run(ID_GAME_BALANCE));
+    EXPECT_EQ(firstTab, home.GetAbbr());
+    EXPECT_EQ(SeasonRows(), before);
+}
+
+}  // namespace
+
+namespace {
+
+// The tree follows entries item by item; choosing a play selects it in the
+// editor and shows it in the panel for editing.
+TEST_F(PbpViewTest, TheTreeAddsEachPlayAndChoosingOneShowsItInThePanel) {
+    Lineups();
+    CKorvexPbpTreeCtrl& tree = view->GetTree();
+    ASSERT_EQ(tree.topLevelItemCount(), 1);
+    QTreeWidgetItem* lineupItem = tree.FindItem(GetDocumentGame(1)->GetHeadEvent());
+    ASSERT_NE(lineupItem, nullptr);
+    view->GetTeamButton(true).click();
+    ASSERT_TRUE(Run(ID_GAME_POINT));
+    CPlixSegment* point = Last();
+    ASSERT_NE(point, nullptr);
+    QTreeWidgetItem* item = tree.FindItem(point);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(0).toStdString(), point->GetPlayText());
+    // The lineup's item is the same object: nothing was rebuilt.
+    EXPECT_EQ(tree.FindItem(GetDocumentGame(1)->GetHeadEvent()), lineupItem);
+    tree.setCurrentItem(item);
+    EXPECT_EQ(Med().GetEditor()->GetSelectedObject(), point);
+    EXPECT_EQ(Panel().GetDisplayedPlay(), point);
+    EXPECT_TRUE(Panel().GetEditMode());
 }
 
 }  // namespace
