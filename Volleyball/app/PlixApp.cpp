@@ -17,12 +17,13 @@
 #include "Volleyball/app/PlixRegistry.h"
 #include "Volleyball/app/PlixResource.h"
 #include "Volleyball/model/PlixCompleteMatchScore.h"
+#include "Volleyball/stats/PlixColumnTable.h"
+#include "Volleyball/stats/PlixStatFormulas.h"
 #include "Korvex/gui/KorvexDlgConferences.h"
 #include "Volleyball/reports/PlixMatchReports.h"
 #include "Volleyball/reports/conference/PlixConferenceReports.h"
 #include "Volleyball/reports/season/PlixSeasonReports.h"
 #include "Volleyball/stats/PlixConstants.h"
-#include "Volleyball/stats/PlixStatFormulas.h"
 
 CPlixApp::CPlixApp() {
     m_commands.OnCommand(ID_APP_ABOUT, [this] { DoAbout(); });
@@ -129,17 +130,7 @@ int CPlixApp::CompleteMatchScore(int winnerCode, int resultKind, std::vector<uin
 }
 
 void CPlixApp::GetDefaultStatColumns(CKorvexColumnArray& columns) {
-    struct SColumn {
-        const char* header;
-        const char* field;
-        unsigned flags;
-        const char* description;
-        int aggregate;
-        int width;
-        bool formula;
-        int decimals;
-    };
-    static const SColumn kColumns[] = {
+    static const SPlixColumnDef kColumns[] = {
         {" # ", "NUMBER", 0x872, "Player's Jersey Number", 0, 0, false, 0},
         {"Player Name", "LASTNAME", 0x1074, "Player's Name", 0, 80, false, 0},
         {"MP ", "COMPPLAYED", 0x2102, "Matches Played", 1, 0, false, 0},
@@ -166,7 +157,5 @@ void CPlixApp::GetDefaultStatColumns(CKorvexColumnArray& columns) {
         {"BE ", "BE", 0x2142, "Block Errors", 1, 0, false, 0},
     };
     columns.RemoveAll();
-    for (const SColumn& c : kColumns)
-        columns.AddColumn(c.header, c.field, c.flags, c.description, c.aggregate, c.width,
-                          c.formula ? GetStatFormula(c.field) : std::string(), c.decimals, 0);
+    PlixAddColumns(columns, kColumns);
 }

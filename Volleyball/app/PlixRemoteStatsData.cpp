@@ -2,15 +2,6 @@
 
 #include <QCoreApplication>
 
-void CPlixRemoteStatsData::Clear() {
-    Team.clear();
-    Command.clear();
-    Game.clear();
-    PlayerId.clear();
-    StatCode.clear();
-    Amount.clear();
-}
-
 QEvent::Type CPlixRemoteStatsEvent::EventType() {
     // Registered once, like a named window message.
     static const QEvent::Type type = static_cast<QEvent::Type>(QEvent::registerEventType());

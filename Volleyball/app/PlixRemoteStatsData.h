@@ -1,6 +1,6 @@
 #pragma once
-// One line received from a remote entry station, split into its six fields,
-// and the event that carries it to the main window. The receiving thread
+// The event that carries one line received from a remote entry station to
+// the main window. The receiving thread
 // makes the data and posts the event; from then on the event owns it, and
 // the main window frees it after handling (an event never handled frees it
 // with itself). Any thread may post; the main window handles it on the
@@ -10,22 +10,9 @@
 #include <memory>
 #include <string>
 
+#include "Volleyball/stats/PlixRemoteStatsData.h"
+
 class QObject;
-
-class CPlixRemoteStatsData {
-public:
-    CPlixRemoteStatsData() = default;
-    virtual ~CPlixRemoteStatsData() = default;
-    // Empties all six fields.
-    void Clear();
-
-    std::string Team;      // the team's short name
-    std::string Command;   // "SET", "INCREMENT", "PERIOD", "SUBIN", "SUBOUT"
-    std::string Game;      // game number
-    std::string PlayerId;  // PLRID
-    std::string StatCode;  // statistic code
-    std::string Amount;    // signed amount
-};
 
 class CPlixRemoteStatsEvent : public QEvent {
 public:

@@ -4,6 +4,7 @@
 
 #include "Korvex/gui/KorvexView.h"
 #include "Volleyball/app/PlixResource.h"
+#include "Volleyball/app/PlixViewBox.h"
 #include "Volleyball/app/PlixViewPbp.h"
 
 namespace {
@@ -21,6 +22,8 @@ void CPlixViewFactory::RegisterViews() {
     // The play-by-play and box-score views register here as they are built;
     // a registration made before (a test's stand-in) is kept.
     if (!IsViewClassRegistered("CPlixViewPbp")) CPlixViewPbp::Register();
+    if (!IsViewClassRegistered("CPlixViewBox"))
+        RegisterViewClass("CPlixViewBox", [] { return std::make_unique<CPlixViewBox>(); });
 }
 
 const char* CPlixViewFactory::GetViewClassName(int entryMode) {

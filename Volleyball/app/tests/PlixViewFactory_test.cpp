@@ -19,6 +19,9 @@ class CMarkedView : public CKorvexView {};
 TEST(PlixViewFactory, ModesAskForTheirViewClassAndFormAndFallBackToTheBaseView) {
     QtTestApp();
     CPlixViewFactory factory;
+    // The views of the program register with the factory; here the
+    // modes fall back to the base view when nothing is registered.
+    CPlixViewFactory::RegisterViewClass("CPlixViewBox", nullptr);
     struct SCase {
         int mode;
         const char* className;

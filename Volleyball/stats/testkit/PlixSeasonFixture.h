@@ -26,3 +26,14 @@ protected:
         return rec;
     }
 };
+
+// The sample match open for box-score entry game by game, game 1 open.
+class PlixOpenMatchFixture : public PlixSeasonFixture {
+protected:
+    void SetUp() override {
+        PlixSeasonFixture::SetUp();
+        ASSERT_EQ(1, GKorvexActiveCompClient::OpenComp(ids.compId));
+        GKorvexActiveCompClient::SetEntryMode(1);
+        GKorvexActiveCompClient::SetOpenPeriod(1);
+    }
+};

@@ -1,0 +1,200 @@
+#include "Volleyball/app/PlixViewBoxListCtrl.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+#include <QStyledItemDelegate>
+#include <cstdlib>
+
+#include "Korvex/core/records/KorvexActiveComp.h"
+#include "Korvex/core/records/KorvexStatCells.h"
+#include "Platform/Ascii.h"
+#include "Platform/Format.h"
+#include "Volleyball/stats/PlixRemoteStatsData.h"
+
+namespace {
+
+// The in-place editor: digits only; the typed text goes to the grid's
+// commit, never straight into the cell.
+class CDigitsDelegate : public QStyledItemDelegate {
+public:
+    explicit CDigitsDelegate(CPlixViewBoxListCtrl* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
+        auto* edit = new QLineEdit(parent);
+        edit->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,9}"), edit));
+        return edit;
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex&) const override {
+        if (auto* edit = qobject_cast<QLineEdit*>(editor)) m_grid->SetEditCell(edit->text().toStdString());
+    }
+
+private:
+    CPlixViewBoxListCtrl* m_grid;
+};
+
+bool IsOneOf(const std::string& field, std::initializer_list<const char*> names) {
+    for (const char* n : names)
+        if (EqualsNoCase(field, n)) return true;
+    return false;
+}
+
+}  // namespace
+
+CPlixViewBoxListCtrl::CPlixViewBoxListCtrl(QWidget* parent) : CKorvexStatisticsList(parent) {
+    SetRosterController(&m_rosterController);
+    SetStatsController(&m_statsController);
+    setItemDelegate(new CDigitsDelegate(this));
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                    QAbstractItemView::AnyKeyPressed);
+    connect(this, &QTableWidget::currentCellChanged, this, [this](int row) { ShowCurrentPlayer(row); });
+}
+
+CPlixViewBoxListCtrl::~CPlixViewBoxListCtrl() = default;
+
+void CPlixViewBoxListCtrl::InitializeList(TTmID team, int games, const CKorvexColumnArray& columns, int option) {
+    (void)option;
+    SetTeam(team);
+    m_games = games;
+    m_columns = columns;
+    // The number and the name are the roster's; the rest the statistics'.
+    CKorvexColumnArray stats;
+    for (const SKorvexColumn& c : columns.GetColumns())
+        if (!EqualsNoCase(c.field, "NUMBER") && !EqualsNoCase(c.field, "LASTNAME"))
+            stats.AddColumn(c.header, c.field, c.flags, c.description, c.aggregate, c.width, c.formula, c.decimals,
+                            c.noWindow);
+    m_statsController.GetColumns() = stats;
+    m_statsController.GetPlayerRecord() = stats;
+    m_statsController.GetTeamRecord() = stats;
+    DeleteAllItems();
+    DeleteAllColumns();
+    for (const SKorvexColumn& c : columns.GetColumns()) {
+        const int width =
+            c.width > 0 ? c.width : fontMetrics().horizontalAdvance(QString::fromStdString(c.header)) + 14;
+        InsertColumn(GetColumnCount(), c.header, width);
+    }
+    UpdateStatsList();
+}
+
+std::string CPlixViewBoxListCtrl::GetColumnField(int col) const {
+    return col >= 0 && col < m_columns.GetSize() ? m_columns.GetAt(col).field : "";
+}
+
+std::string CPlixViewBoxListCtrl::GetColumnHeader(int col) const {
+    return col >= 0 && col < m_columns.GetSize() ? m_columns.GetAt(col).header : "";
+}
+
+void CPlixViewBoxListCtrl::UpdateStatsList() {
+    const int row = GetSelectedRow(), col = GetSelectedColumn();
+    // A play-by-play match seen by match shows its totals; otherwise the
+    // open game.
+    SetShowCompTotals(m_viewMode == 0 && GKorvexActiveCompClient::GetEntryMode() >= 2 ? 1 : 0);
+    DeleteAllItems();
+    UpdateRoster();
+    if (GetTeamRow() < 0) {
+        // Every team has its team player; without one the row stays empty.
+        SetItemText(InsertItem(GetItemCount(), ""), kNameColumn, "Team");
+    }
+    m_playerRows = GetItemCount() - 1;
+    m_statsController.UpdateStats();
+    // Counters and percentages as the grid shows them after a change.
+    for (int r = 0; r <= m_playerRows; ++r) {
+        const int pct = m_columns.GetColFromHeader(" PCT ");
+        if (pct >= 0 && GetItemText(r, pct).empty()) SetItemText(r, pct, "0.000");
+    }
+    m_logic.ShowTeamAttackTotals();
+    for (int game = 1; game <= m_games; ++game) SetItemData(InsertItem(GetItemCount(), ""), kGameRowData);
+    m_logic.FillGameRows();
+    if (row >= 0 && row < GetItemCount()) SetSelectedRow(row, col);
+}
+
+int CPlixViewBoxListCtrl::CheckEntryMode(int option) const {
+    (void)option;
+    return GKorvexActiveCompClient::IsCompOpen() && !GKorvexActiveCompClient::IsCompFinished() ? 1 : 0;
+}
+
+int CPlixViewBoxListCtrl::CheckFieldEntryMode() const {
+    const std::string field = GetColumnField(GetSelectedColumn());
+    const int entryMode = GKorvexActiveCompClient::GetEntryMode();
+    // A play-by-play match seen game by game: only the pass ratings and
+    // receptions may change.
+    if (entryMode >= 2 && m_viewMode == 1 && IsOneOf(field, {"RE", "REC", "P1", "P2", "P3", "PTOT", "PATT"})) return 1;
+    if (m_viewMode != entryMode) return 0;
+    return IsSeasonStatColumn(field) || IsOneOf(field, {"TotAttacks", "TotServes", "TotAssAtt"}) ? 1 : 0;
+}
+
+bool CPlixViewBoxListCtrl::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    if (trigger != QAbstractItemView::AllEditTriggers && trigger != QAbstractItemView::NoEditTriggers) {
+        if (currentIndex() != index) return false;
+        if (!CheckEntryMode(1) || !CheckFieldEntryMode()) return false;
+    }
+    return CKorvexStatisticsList::edit(index, trigger, event);
+}
+
+int CPlixViewBoxListCtrl::SetEditCell(const std::string& text) {
+    if (!CheckEntryMode(1) || !CheckFieldEntryMode()) return 0;
+    const int row = GetSelectedRow(), col = GetSelectedColumn();
+    if (row < 0 || col < 0) return 0;
+    if (m_logic.IsGameRow(row)) return m_logic.CommitGameRowEdit(row, col, text);
+    return m_logic.CommitEdit(row, col, text);
+}
+
+int CPlixViewBoxListCtrl::IncrementStat(int amount) {
+    if (!CheckEntryMode(1) || !CheckFieldEntryMode()) return 0;
+    const int row = GetSelectedRow(), col = GetSelectedColumn();
+    if (row < 0 || col < 0) return 0;
+    if (m_logic.IsGameRow(row)) return m_logic.StepGameRow(row, col, amount);
+    return m_logic.Step(row, col, amount);
+}
+
+int CPlixViewBoxListCtrl::DecrementStat() { return IncrementStat(-1); }
+
+void CPlixViewBoxListCtrl::SetBufferToCell() {
+    if (state() != QAbstractItemView::EditingState) return;
+    if (QWidget* editor = indexWidget(currentIndex())) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
+int CPlixViewBoxListCtrl::ApplyRemoteStat(const CPlixRemoteStatsData* data) {
+    if (!data) return 0;
+    const std::string field = data->GetStatField();
+    long long amount = 0;
+    if (!PlixReadRemoteNumber(data->Amount, true, 999999999, amount)) return 0;
+    const unsigned long player = std::strtoul(data->PlayerId.c_str(), nullptr, 10);
+    for (int row = 0; row < GetPlayerRowCount(); ++row) {
+        if (GetItemData(row) != player) continue;
+        const int col = m_columns.GetColFromStat(field);
+        if (col < 0) continue;
+        SetSelectedRow(row, col);
+        if (data->Command == "INCREMENT") {
+            if (amount >= 0)
+                IncrementStat(static_cast<int>(amount));
+            else
+                DecrementStat();
+        }
+        return 1;
+    }
+    return 0;
+}
+
+void CPlixViewBoxListCtrl::SyncSiblingCell(int row, const std::string& field, const std::string& text) {
+    if (m_siblingSync) m_siblingSync(this, row, field, text);
+}
+
+void CPlixViewBoxListCtrl::UpdateFieldCell(int row, const std::string& field, const std::string& text) {
+    const int col = m_columns.GetColFromStat(field);
+    if (col < 0 || row < 0 || row >= m_playerRows) return;
+    SetItemText(row, col, text);
+    // The team row holds the players' sum.
+    long long sum = 0;
+    for (int r = 0; r < m_playerRows; ++r) sum += std::atoll(GetItemText(r, col).c_str());
+    SetItemText(m_playerRows, col, Format("%lld", sum));
+}
+
+void CPlixViewBoxListCtrl::ShowCurrentPlayer(int row) {
+    if (!m_playerStatic) return;
+    const TPlrID player = row >= 0 && row < GetPlayerRowCount() ? GetRowPlayer(row) : TPlrID();
+    m_playerStatic->setText(QString::fromStdString(
+        player.IsValid() ? Trim(player.GetFirstName() + " " + player.GetLastName()) : std::string()));
+}
