@@ -13,6 +13,9 @@
 
 #include "Korvex/core/exchange/KorvexImportExportFile.h"
 
+class CKorvexRecordSet;
+class TPlrID;
+
 class CPlixImportExportFile : public CKorvexImportExportFile {
 public:
     CPlixImportExportFile();
@@ -41,6 +44,26 @@ public:
     // and saves it as the new match's play-by-play file when the import
     // commits (removed again when it rolls back). 1 on success.
     int RemapPbpFileIds() override;
+
+    // ---- MaxPreps
+    // The team's players of the match as a MaxPreps text file: a heading
+    // line ("Jersey" and the MaxPreps names, "|" between) and one line per
+    // player of the team's roster with statistics in the match (the team
+    // player left out): jersey number and sixteen per-match sums. 1 once the
+    // whole file is in place; 0 after a message (the old file unchanged).
+    int ExportMaxPrepsCompetitionFile(const std::string& path, TCompID match, TTmID team) override;
+    // "|" and each of the player's sixteen values in the match; empty when
+    // the query fails (the user has been told).
+    std::string BuildMaxPrepsPlayerValues(TPlrID player, TCompID match);
+
+    // ---- season to date
+    // Adds the per-match sums query to query: own side 1 gives one row per
+    // player of the team (or, with no team, of the conference
+    // m_dwConferenceId) and match, own side 0 one row per match summing
+    // every other player under the first one's id. The matches are the
+    // given one, else m_CompIdArray. The caller opens it. 1; 0 after a
+    // message.
+    int BuildSeasonSumsSection(CKorvexRecordSet& query, TTmID team, int ownSide, TCompID match);
 
     // ---- game XML
     // Imports the game file at path when it comes from an accepted source.

@@ -46,6 +46,7 @@
 class CKorvexDBGenericRecordset;
 class CKorvexPbpDoc;
 class CKorvexPOColumnArray;
+class CKorvexRecordSet;
 
 // A team of an import as the season knows it.
 struct SKorvexImportTeam {
@@ -70,12 +71,21 @@ public:
     // that the game XML import reads back.
     virtual int ExportKorvexCompetitionFileXML(const std::string& path, const std::string& season,
                                                unsigned long compId);
+    // One team's players in one match in the MaxPreps layout: checks the
+    // match and the team (one of its two) and opens m_OutputFile on path;
+    // writes nothing. 1; 0 after a message.
+    virtual int ExportMaxPrepsCompetitionFile(const std::string& path, TCompID match, TTmID team);
 
     // A section's heading line ("{TABLE<TAB>COLUMN...}" and a line end) from
     // the columns of an open record set.
     std::string BuildExportTableHeader(const CKorvexDBGenericRecordset& rs, const std::string& table) const;
     // One line per row of the record set, from where it stands to its end.
     std::string BuildExportRecordsetData(CKorvexDBGenericRecordset& rs) const;
+    // The same from a query built in parts: each field is headed by its own
+    // name without its table ("SEASON.PLRID" → "PLRID", SUM(K) → "K").
+    std::string BuildExportTableHeader(const CKorvexRecordSet& rs, const std::string& table) const;
+    // The rows of such a query from where it stands to its end.
+    std::string BuildExportRecordsetData(CKorvexRecordSet& rs) const;
     std::string BuildExportRosterHeader(const CKorvexDBGenericRecordset& rs) const {
         return BuildExportTableHeader(rs, "ROSTERS");
     }

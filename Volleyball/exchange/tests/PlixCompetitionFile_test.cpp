@@ -169,6 +169,10 @@ TEST_P(PlixExportFailure, AnswersZeroWithTheMessageAndKeepsTheOldFile) {
          }},
         {"game xml", [&](CPlixImportExportFile& x,
                          const std::string& p) { return x.ExportKorvexCompetitionFileXML(p, "Test", ids.compId); }},
+        {"maxpreps",
+         [&](CPlixImportExportFile& x, const std::string& p) {
+             return x.ExportMaxPrepsCompetitionFile(p, TCompID(ids.compId), home);
+         }},
     };
     for (const auto& [what, run] : exports) {
         SCOPED_TRACE(what);
