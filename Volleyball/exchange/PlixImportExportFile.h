@@ -65,6 +65,16 @@ public:
     // message.
     int BuildSeasonSumsSection(CKorvexRecordSet& query, TTmID team, int ownSide, TCompID match);
 
+    // ---- cross-database statistics queries
+    // text holds "TEAMID LIST" (the list with the blank before it, whole
+    // numbers separated by commas) and receives the Jet text of one query
+    // over those matches: type 2 the team per game, 3 its players per match,
+    // 4 its opponents per game, 5 the opponents' players per match. Tables of
+    // the open season are named through its file; the rest are read from the
+    // database the caller runs it on. 1; 0 with empty text for another type
+    // or a request that is not a team id and a list of ids.
+    int BuildCareerAggregateSql(int type, std::string& text);
+
     // ---- game XML
     // Imports the game file at path when it comes from an accepted source.
     // 1 when its match was imported; 0 after a message.
