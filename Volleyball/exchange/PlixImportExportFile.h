@@ -57,6 +57,16 @@ public:
     std::string BuildMaxPrepsPlayerValues(TPlrID player, TCompID match);
 
     // ---- season to date
+    // The team's matches so far as a season-to-date file (the competition
+    // file's sections, SEASON summed per player and match, the opponents'
+    // per-match totals as "Opponents.SEASON"), or with asXml 1 the season
+    // statistics XML. Once the whole file is in place the user is asked
+    // whether to view it (opened through the UI service); quiet leaves the
+    // question out. 1 on success; 0 after a message saying what failed.
+    int ExportTeamSeasonToDate(const std::string& path, TTmID team, int asXml, int quiet);
+    // The same for every team of a conference (the opponents being the
+    // non-conference players); success is only reported. No XML form.
+    int ExportConfSeasonToDate(const std::string& path, uint32_t conferenceId, int asXml);
     // Adds the per-match sums query to query: own side 1 gives one row per
     // player of the team (or, with no team, of the conference
     // m_dwConferenceId) and match, own side 0 one row per match summing
@@ -100,4 +110,9 @@ public:
     // The packed file built in memory, and its length in bytes.
     std::unique_ptr<uint8_t[]> m_pPackedBuffer;
     int32_t m_nPackedLength = 0;
+
+private:
+    // The sections after the core's opening; closes the output file. 1 once
+    // the file is in place.
+    int FinishSeasonToDate(TTmID team);
 };

@@ -5,12 +5,14 @@
 
 #include "Korvex/core/db/KorvexRecordSet.h"
 #include "Korvex/core/db/KorvexSeasonDB.h"
+#include "Korvex/core/exchange/KorvexCompetitionText.h"
 #include "Korvex/core/exchange/KorvexDBImportExportRecordset.h"
 #include "Korvex/core/records/KorvexIds.h"
 #include "Korvex/core/report/KorvexConference.h"
 #include "Korvex/core/report/KorvexReportText.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Platform/Format.h"
+#include "Platform/UIService.h"
 #include "Volleyball/exchange/PlixImportExportFile.h"
 #include "Volleyball/stats/PlixConstants.h"
 
@@ -67,6 +69,53 @@ int CPlixImportExportFile::BuildSeasonSumsSection(CKorvexRecordSet& query, TTmID
     if (ownSide) query.AddGroupByField("PLRID", "SEASON");
     query.AddGroupByField(TCompID::GetDBField(), "SEASON");
     return 1;
+}
+
+// ---------------------------------------------------------------- season to date
+
+int CPlixImportExportFile::ExportTeamSeasonToDate(const std::string& path, TTmID team, int asXml, int quiet) {
+    if (asXml == 1) {
+        GetUIService().MessageBox("The season statistics XML cannot be written yet.", "", MB_OK | MB_ICONERROR);
+        return 0;
+    }
+    if (!ExportKorvexTeamSeasonToDateFile(path, team)) return 0;
+    if (!FinishSeasonToDate(team)) return 0;
+    if (!quiet && GetUIService().MessageBox("Successfully exported file!!!\n\nWould you like to view the file?", "",
+                                            MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES)
+        GetUIService().OpenWithDesktop(path);
+    return 1;
+}
+
+int CPlixImportExportFile::ExportConfSeasonToDate(const std::string& path, uint32_t conferenceId, int asXml) {
+    if (asXml == 1) return 0;
+    if (!ExportKorvexConfSeasonToDateFile(path, conferenceId)) return 0;
+    if (!FinishSeasonToDate(TTmID())) return 0;
+    GetUIService().MessageBox("Successfully exported file!!!", "", MB_OK);
+    return 1;
+}
+
+int CPlixImportExportFile::FinishSeasonToDate(TTmID team) {
+    const std::string matches = IdList(m_CompIdArray);
+    for (const char* table : {"COMPETITIONS", "PERIODS", "PERIODTOTALS"}) {
+        std::string text;
+        if (!AppendQuerySection(text, table,
+                                Format("SELECT * FROM %s WHERE [%s] IN (%s)", table, "COMPID", matches.c_str()))) {
+            m_OutputFile.Abandon();
+            return 0;
+        }
+        m_OutputFile.WriteString(text);
+    }
+    for (int ownSide : {1, 0}) {
+        CKorvexRecordSet query(GKorvexSeasonDBClient::GetOpenSeasonName(),
+                               GKorvexNameGenerator::GetCommonKorvexAppPath());
+        if (!BuildSeasonSumsSection(query, team, ownSide, TCompID()) || !query.OpenBuildString(4, 0)) {
+            m_OutputFile.Abandon();
+            return 0;
+        }
+        m_OutputFile.WriteString(BuildExportTableHeader(query, ownSide ? "SEASON" : kKorvexOpponentsSeason) +
+                                 BuildExportRecordsetData(query));
+    }
+    return CloseOutputFile();
 }
 
 // ---------------------------------------------------------------- MaxPreps

@@ -75,6 +75,15 @@ public:
     // match and the team (one of its two) and opens m_OutputFile on path;
     // writes nothing. 1; 0 after a message.
     virtual int ExportMaxPrepsCompetitionFile(const std::string& path, TCompID match, TTmID team);
+    // A team's (or a conference's teams') season so far: puts the final
+    // matches (STATUS 0) of the team, or of any conference team, into
+    // m_CompIdArray by DATE then COMPID, opens m_OutputFile on path and
+    // writes the signature, TEAMS (every team of those matches and the own
+    // side) and ROSTERS (own-side players with statistics in them, every
+    // team player). The conference part sets m_dwConferenceId. 1; 0 after a
+    // message (unknown team or conference, a failed query).
+    virtual int ExportKorvexTeamSeasonToDateFile(const std::string& path, TTmID team);
+    virtual int ExportKorvexConfSeasonToDateFile(const std::string& path, uint32_t conferenceId);
 
     // A section's heading line ("{TABLE<TAB>COLUMN...}" and a line end) from
     // the columns of an open record set.
@@ -209,6 +218,8 @@ protected:
     virtual std::unique_ptr<CKorvexPbpDoc> CreatePbpDocument();
     // The kinds of competition text this driver reads.
     virtual bool IsAcceptedKind(const std::string& kind) const;
+    // The season-to-date opening for the own-side teams (see above).
+    int BeginSeasonToDate(const std::string& path, const char* kind, const std::vector<unsigned long>& ownTeams);
     // Shows an export failure: "The file X could not be written: reason."
     static void ReportExportFailure(const std::string& path, const std::string& reason);
 

@@ -6,6 +6,8 @@
 #include "Korvex/core/db/KorvexSeasonDB.h"
 #include "Korvex/core/exchange/KorvexCompetitionText.h"
 #include "Korvex/core/exchange/KorvexImportExportFile.h"
+#include "Korvex/core/report/KorvexConference.h"
+#include "Korvex/core/report/KorvexReportText.h"
 #include "Platform/Format.h"
 #include "Platform/UIService.h"
 
@@ -62,4 +64,72 @@ int CKorvexImportExportFile::ExportMaxPrepsCompetitionFile(const std::string& pa
         return 0;
     }
     return BeginExport(path, match, 1);
+}
+
+// ---------------------------------------------------------------- season to date
+
+int CKorvexImportExportFile::ExportKorvexTeamSeasonToDateFile(const std::string& path, TTmID team) {
+    const int known = KorvexGuard([&] {
+        CKorvexStatement st(GKorvexSeasonDBClient::RequireDatabase(), "SELECT 1 FROM TEAMS WHERE TMID = ?");
+        st.Bind(1, static_cast<int64_t>(team.GetValue()));
+        return st.Step() ? 1 : 0;
+    });
+    if (!team.IsValid() || !known) {
+        ShowError(
+            Format("The team %lu is not in the open season: its season to date cannot be exported.", team.GetValue()));
+        return 0;
+    }
+    m_dwConferenceId = 0;
+    return BeginSeasonToDate(path, kKorvexKindSeasonToDate, {team.GetValue()});
+}
+
+int CKorvexImportExportFile::ExportKorvexConfSeasonToDateFile(const std::string& path, uint32_t conferenceId) {
+    CKorvexConference conference(0, std::string());
+    if (!GKorvexSeasonDBClient::IsSeasonOpen() ||
+        !conference.Set(conferenceId, GKorvexSeasonDBClient::GetOpenSeasonName())) {
+        ShowError(Format("The conference %u is not in the open season: its season to date cannot be exported.",
+                         conferenceId));
+        return 0;
+    }
+    std::vector<unsigned long> teams;
+    conference.GetTeamIdArray(teams);
+    m_dwConferenceId = conferenceId;
+    return BeginSeasonToDate(path, kKorvexKindConfSeasonToDate, teams);
+}
+
+int CKorvexImportExportFile::BeginSeasonToDate(const std::string& path, const char* kind,
+                                               const std::vector<unsigned long>& ownTeams) {
+    const std::string own = ownTeams.empty() ? std::string("0") : BuildCompIdArrayString(ownTeams, ",");
+    m_CompIdArray.clear();
+    m_TeamIdArray.assign(ownTeams.begin(), ownTeams.end());
+    const int ok = KorvexGuard([&] {
+        CKorvexStatement st(GKorvexSeasonDBClient::RequireDatabase(),
+                            "SELECT COMPID FROM COMPETITIONS WHERE STATUS = 0 AND (V_TMID IN (" + own +
+                                ") OR H_TMID IN (" + own + ")) ORDER BY DATE, COMPID");
+        while (st.Step()) m_CompIdArray.push_back(static_cast<unsigned long>(st.ColumnInt(0)));
+        return 1;
+    });
+    if (!ok) return 0;
+    std::string error;
+    if (!m_OutputFile.OpenForWrite(path, &error)) {
+        ReportExportFailure(path, error);
+        return 0;
+    }
+    const std::string matches = m_CompIdArray.empty() ? std::string("0") : BuildCompIdArrayString(m_CompIdArray, ",");
+    const std::string teams = "SELECT V_TMID FROM COMPETITIONS WHERE COMPID IN (" + matches +
+                              ") UNION SELECT H_TMID FROM COMPETITIONS WHERE COMPID IN (" + matches + ")";
+    std::string text = KorvexTextSignature(kind);
+    if (!AppendQuerySection(
+            text, "TEAMS",
+            "SELECT * FROM TEAMS WHERE TMID IN (" + own + ") OR TMID IN (" + teams + ") ORDER BY TMID") ||
+        !AppendQuerySection(text, "ROSTERS",
+                            "SELECT * FROM ROSTERS WHERE (TMID IN (" + own +
+                                ") AND PLRID IN (SELECT PLRID FROM SEASON WHERE COMPID IN (" + matches +
+                                "))) OR (TRIM(NUMBER) = 'TM' AND (TMID IN (" + own + ") OR TMID IN (" + teams +
+                                "))) ORDER BY TMID, PLRID")) {
+        m_OutputFile.Abandon();
+        return 0;
+    }
+    m_OutputFile.WriteString(text);
+    return 1;
 }
