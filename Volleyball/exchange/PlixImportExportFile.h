@@ -75,6 +75,24 @@ public:
     // message.
     int BuildSeasonSumsSection(CKorvexRecordSet& query, TTmID team, int ownSide, TCompID match);
 
+    // ---- season statistics XML
+    // The team's season so far as NCAA-style season statistics: a totals,
+    // an opponent and one player record per player with statistics, each
+    // with its six groups. Once the file is in place the user is asked
+    // whether to view it unless quiet. 1; 0 when a step failed (the query
+    // or the file write is reported; other steps too unless quiet).
+    int ExportTeamSeasonToDateXml(const std::string& path, TTmID team, int quiet);
+    int AddSeasonXmlTeamRecord(int isTeam);
+    int AddSeasonXmlPlayers();
+    virtual int AddSeasonXmlPlayerRecords(CKorvexRecordSet* rs);
+    int AddSeasonXmlRecordGroups(xmlNode* node, CKorvexRecordSet* rs);
+    // Fills the seven column lists and builds and opens the two-level
+    // query (one inner row per match, or per player and match) in outer.
+    int BuildSeasonXmlColumns(CKorvexRecordSet& outer, int isTeam, int isPlayer);
+
+    // The season XML's groups, in order (with m_ColumnArray first).
+    CKorvexPOColumnArray m_AttackColumns, m_SetColumns, m_ServeColumns, m_DefenseColumns, m_BlockColumns, m_MiscColumns;
+
     // ---- cross-database statistics queries
     // text holds "TEAMID LIST" (the list with the blank before it, whole
     // numbers separated by commas) and receives the Jet text of one query

@@ -74,10 +74,7 @@ int CPlixImportExportFile::BuildSeasonSumsSection(CKorvexRecordSet& query, TTmID
 // ---------------------------------------------------------------- season to date
 
 int CPlixImportExportFile::ExportTeamSeasonToDate(const std::string& path, TTmID team, int asXml, int quiet) {
-    if (asXml == 1) {
-        GetUIService().MessageBox("The season statistics XML cannot be written yet.", "", MB_OK | MB_ICONERROR);
-        return 0;
-    }
+    if (asXml == 1) return ExportTeamSeasonToDateXml(path, team, quiet);
     if (!ExportKorvexTeamSeasonToDateFile(path, team)) return 0;
     if (!FinishSeasonToDate(team)) return 0;
     if (!quiet && GetUIService().MessageBox("Successfully exported file!!!\n\nWould you like to view the file?", "",

@@ -42,6 +42,7 @@
 #include "Korvex/core/exchange/KorvexImportExportFileSections.h"
 #include "Korvex/core/exchange/KorvexOutputFile.h"
 #include "Korvex/core/records/KorvexIds.h"
+#include "Korvex/core/report/KorvexPOColumnArray.h"
 
 class CKorvexDBGenericRecordset;
 class CKorvexPbpDoc;
@@ -84,6 +85,24 @@ public:
     // message (unknown team or conference, a failed query).
     virtual int ExportKorvexTeamSeasonToDateFile(const std::string& path, TTmID team);
     virtual int ExportKorvexConfSeasonToDateFile(const std::string& path, uint32_t conferenceId);
+    // The season statistics XML of a team: m_CompIdArray as for the text
+    // file, m_TeamIdArray = {team}, and m_pGameDocument made with the root
+    // "vbseason" and, at GetNcaaSeasonXmlRootText() ("/vbseason/team"), the
+    // team's element (id, name, code) holding "totals", "opponent" and a
+    // "player" template. 1; 0 after a message unless quiet.
+    virtual int ExportKorvexTeamSeasonToDateFileXml(TTmID team, int quiet);
+    std::string GetNcaaSeasonXmlRootText() const { return "/vbseason/team"; }
+    // Writes the record set's row as attributes named by the columns'
+    // headings (INNER_ONLY columns left out): on the element itself for an
+    // empty group, else on its child of that name (made when missing).
+    // Numbers in the C locale with the column's decimals, the leading zero
+    // kept ("0.333"); a sum of nothing is 0, a first of nothing empty. Names
+    // are checked before anything is made. 1; 0 for a name that is not an
+    // XML name or a missing element.
+    int AddRecordToXml(xmlNode* element, const CKorvexRecordSet& rs, const CKorvexPOColumnArray& columns,
+                       const std::string& group, int reserved);
+    // Writes m_pGameDocument (UTF-8) as a whole file. 1; 0 after a message.
+    int SaveXmlToFile(const std::string& path);
 
     // A section's heading line ("{TABLE<TAB>COLUMN...}" and a line end) from
     // the columns of an open record set.
@@ -197,6 +216,9 @@ public:
     uint32_t m_dwConferenceId = 0;
     std::vector<uint32_t> m_TeamIdArray;
     bool m_bImportAborted = false;
+    // The columns of a season XML record's own attributes (the driver keeps
+    // those of its groups).
+    CKorvexPOColumnArray m_ColumnArray;
     // The play-by-play of a packed file being imported, loaded from its bytes.
     std::unique_ptr<CKorvexPbpDoc> m_pImportedPbp;
 

@@ -7,6 +7,7 @@
 #include "Korvex/core/exchange/KorvexCompetitionText.h"
 #include "Korvex/core/exchange/KorvexImportExportFile.h"
 #include "Korvex/core/report/KorvexConference.h"
+#include "Korvex/core/report/KorvexPOColumnArray.h"
 #include "Korvex/core/report/KorvexReportText.h"
 #include "Platform/Format.h"
 #include "Platform/UIService.h"
@@ -132,4 +133,93 @@ int CKorvexImportExportFile::BeginSeasonToDate(const std::string& path, const ch
     }
     m_OutputFile.WriteString(text);
     return 1;
+}
+
+// ---------------------------------------------------------------- season XML
+
+int CKorvexImportExportFile::ExportKorvexTeamSeasonToDateFileXml(TTmID team, int quiet) {
+    std::string name, code;
+    const int known = KorvexGuard([&] {
+        CKorvexStatement st(GKorvexSeasonDBClient::RequireDatabase(),
+                            "SELECT LOCATION, NICKNAME, TEAMCODE FROM TEAMS WHERE TMID = ?");
+        st.Bind(1, static_cast<int64_t>(team.GetValue()));
+        if (!st.Step()) return 0;
+        name = st.ColumnText(0).empty() ? st.ColumnText(1) : st.ColumnText(0);
+        code = st.ColumnText(2);
+        return 1;
+    });
+    if (!team.IsValid() || !known) {
+        if (!quiet)
+            ShowError(Format("The team %lu is not in the open season: its season statistics cannot be exported.",
+                             team.GetValue()));
+        return 0;
+    }
+    m_CompIdArray.clear();
+    m_TeamIdArray.assign(1, static_cast<uint32_t>(team.GetValue()));
+    if (!KorvexGuard([&] {
+            CKorvexStatement st(GKorvexSeasonDBClient::RequireDatabase(),
+                                "SELECT COMPID FROM COMPETITIONS WHERE STATUS = 0 AND (V_TMID = ? OR H_TMID = ?) "
+                                "ORDER BY DATE, COMPID");
+            st.Bind(1, static_cast<int64_t>(team.GetValue()));
+            st.Bind(2, static_cast<int64_t>(team.GetValue()));
+            while (st.Step()) m_CompIdArray.push_back(static_cast<unsigned long>(st.ColumnInt(0)));
+            return 1;
+        }))
+        return 0;
+    m_pGameDocument.reset(xmlNewDoc(BAD_CAST "1.0"));
+    xmlNode* root = xmlNewDocNode(m_pGameDocument.get(), nullptr, BAD_CAST "vbseason", nullptr);
+    xmlDocSetRootElement(m_pGameDocument.get(), root);
+    xmlNode* element = xmlNewChild(root, nullptr, BAD_CAST "team", nullptr);
+    xmlNewProp(element, BAD_CAST "id", BAD_CAST std::to_string(team.GetValue()).c_str());
+    xmlNewProp(element, BAD_CAST "name", BAD_CAST name.c_str());
+    xmlNewProp(element, BAD_CAST "code", BAD_CAST code.c_str());
+    for (const char* child : {"totals", "opponent", "player"}) xmlNewChild(element, nullptr, BAD_CAST child, nullptr);
+    return 1;
+}
+
+int CKorvexImportExportFile::AddRecordToXml(xmlNode* element, const CKorvexRecordSet& rs,
+                                            const CKorvexPOColumnArray& columns, const std::string& group, int) {
+    if (!element) return 0;
+    for (int i = 0; i < columns.GetSize(); ++i)
+        if (!columns.GetAt(i).IsInnerOnly() && xmlValidateNameValue(BAD_CAST columns.GetAt(i).heading.c_str()) == 0)
+            return 0;
+    xmlNode* target = element;
+    if (!group.empty()) {
+        if (xmlValidateNameValue(BAD_CAST group.c_str()) == 0) return 0;
+        target = nullptr;
+        for (xmlNode* c = element->children; c && !target; c = c->next)
+            if (c->type == XML_ELEMENT_NODE && group == reinterpret_cast<const char*>(c->name)) target = c;
+        if (!target) target = xmlNewChild(element, nullptr, BAD_CAST group.c_str(), nullptr);
+        if (!target) return 0;
+    }
+    for (int i = 0; i < columns.GetSize(); ++i) {
+        const SKorvexPOColumn& c = columns.GetAt(i);
+        if (c.IsInnerOnly()) continue;
+        std::string value;
+        if (rs.GetFieldValue(c.field).IsNull())
+            value = c.aggregate == eSQLFirst ? std::string()
+                    : c.decimals > 0         ? Format("%.*f", c.decimals, 0.0)
+                                             : std::string("0");
+        else
+            value = rs.GetFieldValueAsString(c.field, c.decimals);
+        xmlSetProp(target, BAD_CAST c.heading.c_str(), BAD_CAST value.c_str());
+    }
+    return 1;
+}
+
+int CKorvexImportExportFile::SaveXmlToFile(const std::string& path) {
+    if (!m_pGameDocument) {
+        ReportExportFailure(path, "there is no document to write");
+        return 0;
+    }
+    xmlChar* bytes = nullptr;
+    int size = 0;
+    xmlDocDumpFormatMemoryEnc(m_pGameDocument.get(), &bytes, &size, "UTF-8", 1);
+    if (!bytes) {
+        ReportExportFailure(path, "the document could not be written out");
+        return 0;
+    }
+    const std::string text(reinterpret_cast<const char*>(bytes), static_cast<size_t>(size));
+    xmlFree(bytes);
+    return WriteWholeFile(path, text);
 }

@@ -176,6 +176,8 @@ TEST_P(PlixExportFailure, AnswersZeroWithTheMessageAndKeepsTheOldFile) {
         // Asks nothing on failure: the one message is the failure's.
         {"season to date",
          [&](CPlixImportExportFile& x, const std::string& p) { return x.ExportTeamSeasonToDate(p, home, 0, 0); }},
+        {"season xml",
+         [&](CPlixImportExportFile& x, const std::string& p) { return x.ExportTeamSeasonToDate(p, home, 1, 0); }},
         {"conference season to date",
          [&](CPlixImportExportFile& x, const std::string& p) {
              db->ExecuteRaw("INSERT OR IGNORE INTO CONFERENCES (CONFID, NAME) VALUES (5, 'C')");
