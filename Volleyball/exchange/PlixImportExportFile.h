@@ -93,6 +93,18 @@ public:
     // The season XML's groups, in order (with m_ColumnArray first).
     CKorvexPOColumnArray m_AttackColumns, m_SetColumns, m_ServeColumns, m_DefenseColumns, m_BlockColumns, m_MiscColumns;
 
+    // ---- career
+    // The team's career over every season that has it: the core's two
+    // career steps ("VB_career.xml" in the season's folder), then the
+    // report pages rendered beside it and the index opened through the UI
+    // service. 1 when the career file is written (a page that fails is
+    // reported); 0 after a message.
+    int ExportKorvexTeamCareerFile(const std::string& season, TTmID team) override;
+    // One block of career rows: the players' (isPlayer) or the team's sums
+    // of the entry's season, or the career total row (isTotal).
+    int ExportCareerXml(const SKorvexCareerSeason& entry, int unused, int isPlayer, const std::string& criteria,
+                        int isTotal) override;
+
     // ---- cross-database statistics queries
     // text holds "TEAMID LIST" (the list with the blank before it, whole
     // numbers separated by commas) and receives the Jet text of one query

@@ -49,6 +49,12 @@ class CKorvexPbpDoc;
 class CKorvexPOColumnArray;
 class CKorvexRecordSet;
 
+// One season of a career export: its label (the row's year) and its name.
+struct SKorvexCareerSeason {
+    std::string label;
+    std::string season;
+};
+
 // A team of an import as the season knows it.
 struct SKorvexImportTeam {
     TTmID team;
@@ -193,6 +199,47 @@ public:
     // after telling the user which file failed and why.
     static int WriteWholeFile(const std::string& path, const std::string& bytes);
 
+    // ---- career
+    // The first career step: the seasons are every season whose database
+    // has the team of the given season (the same TEAMCODE when both have
+    // one, else the same LOCATION and NICKNAME, ASCII case folded), in name
+    // order, labelled by name; for each, the driver's ExportCareerXml gives
+    // the players' and the team's rows (criteria "ROSTERS.TMID = " the
+    // team's id there). A season that cannot be read stops it with a
+    // message naming the season. 1; 0 after a message.
+    virtual int ExportKorvexTeamCareerFile(const std::string& season, TTmID team);
+    // The second: the total rows (the season rows summed, the "@" formulas
+    // evaluated) and "VB_career.xml" in the season's folder, written whole.
+    virtual int ExportKorvexTeamCareerFile2(const std::string& season, TTmID team);
+    // One block of career rows: season rows of the entry's season, or the
+    // career total (isTotal). The core has no rows of its own: 1.
+    virtual int ExportCareerXml(const SKorvexCareerSeason& entry, int unused, int isPlayer, const std::string& criteria,
+                                int isTotal);
+    // Place the rows of the record set (season rows) or the total rows
+    // (isTotal: the record set is not read) of the players (one per
+    // NameLastFirst) or of the team. lists are the seven column lists with
+    // the groups' names and flags (0 for the season element itself).
+    int AddSeasonToCareerXml(CKorvexRecordSet* const rs[7], const CKorvexPOColumnArray* const lists[7],
+                             const std::vector<std::string>& groups, const std::vector<uint8_t>& flags, int isTotal);
+    int AddSeasonTotalsToCareerXml(CKorvexRecordSet* const rs[7], const CKorvexPOColumnArray* const lists[7],
+                                   const std::vector<std::string>& groups, const std::vector<uint8_t>& flags,
+                                   int isTotal);
+    // The career as the last export built it: player keys in order.
+    struct SCareerCell {
+        std::string group;   // empty: the season element itself
+        std::string header;  // "atk.k", "pct", "main.gp"
+        std::string value;
+    };
+    using CareerRow = std::vector<SCareerCell>;
+    struct SCareerPlayer {
+        std::string number, lastName, firstName;
+        std::vector<CareerRow> rows;
+    };
+    // Evaluates a total row's formula: "@" and a heading stands for that
+    // cell's value in the row; + - * / and parentheses; division by 0 gives
+    // 0; anything it cannot read gives 0.
+    static double EvaluateCareerFormula(const std::string& formula, const CareerRow& row);
+
     // ---- two-level statistics queries (the reports and the season exports)
     // Appends to outer one column for each inner column not headed
     // "INNER_ONLY": named by the inner result name ("sumSA" for SA summed,
@@ -246,6 +293,15 @@ protected:
     static void ReportExportFailure(const std::string& path, const std::string& reason);
 
 private:
+    int AddCareerRows(bool players, CKorvexRecordSet* rs, const CKorvexPOColumnArray* const lists[7],
+                      const std::vector<std::string>& groups, int isTotal);
+    std::vector<std::pair<SKorvexCareerSeason, unsigned long>> m_careerSeasons;  // with the team's id there
+    const std::pair<SKorvexCareerSeason, unsigned long>* m_careerCurrent = nullptr;
+    std::vector<std::string> m_careerOrder;
+    std::map<std::string, SCareerPlayer> m_careerPlayers;
+    std::vector<CareerRow> m_careerTeam;
+    std::string m_careerTeamName;
+
     // Reads the game file's sides: their team elements and player names.
     bool LoadXmlSides();
 
