@@ -9,19 +9,13 @@
 #include "Platform/UIService.h"
 #include "Volleyball/exchange/PlixCareerPages.h"
 #include "Volleyball/exchange/PlixImportExportFile.h"
+#include "Volleyball/exchange/PlixSeasonColumns.h"
 #include "Volleyball/stats/PlixStatFormulas.h"
 
 namespace {
 
 namespace K = PlixStatKey;
 
-void Sum(CKorvexPOColumnArray& list, const char* field, const char* heading) {
-    list.AddColumnSubQry(eSQLSum, "", field, heading, eSQLSum, "", ePOJustifyRight, 0, 1, 0, -100, "");
-}
-void Formula(CKorvexPOColumnArray& list, const char* key, const char* heading, int decimals = 0) {
-    list.AddColumnSubQry(eSQLSum, "", key, heading, eSQLNone, GetStatFormula(key), ePOJustifyRight, decimals, 1, 0,
-                         -100, "");
-}
 void Average(CKorvexPOColumnArray& list, const char* heading, const std::string& formula, int decimals, int flag = 0) {
     list.AddColumn(heading, heading, eSQLNone, formula, ePOJustifyRight, decimals, 1, flag, -100, "");
 }
@@ -57,10 +51,10 @@ int CPlixImportExportFile::ExportCareerXml(const SKorvexCareerSeason& entry, int
                            isTotal ? std::string("'TOTAL'") : QuoteJetText(entry.label), right, 0, 1, 0, -100, "");
     record.AddColumnSubQry(eSQLFirst, "", "rt", "rt", eSQLNone, "'13'", right, 0, 1, 0, -100, "");
     if (isPlayer) {
-        Sum(record, "PLAYED", "main.gp");
-        Sum(record, "STARTED", "main.gs");
-        Sum(record, "COMPPLAYED", "main.mp");
-        Sum(record, "COMPSTARTED", "main.ms");
+        PlixAddSumColumn(record, "PLAYED", "main.gp");
+        PlixAddSumColumn(record, "STARTED", "main.gs");
+        PlixAddSumColumn(record, "COMPPLAYED", "main.mp");
+        PlixAddSumColumn(record, "COMPSTARTED", "main.ms");
     } else {
         record.AddColumn("TMID", kKorvexInnerOnly, eSQLNone, "", right, 0, 1, 0, -100, "");
         record.AddColumnSubQry(eSQLSum, "", "PLAYED", "main.gp", eSQLNone,
@@ -70,30 +64,8 @@ int CPlixImportExportFile::ExportCareerXml(const SKorvexCareerSeason& entry, int
                                "sum(IIF(compplayed > 0 and lastname='team' and number='tm', compplayed, 0))", right, 0,
                                1, 0, -100, "");
     }
-    Sum(attack, "K", "atk.k");
-    Sum(attack, "E", "atk.e");
-    attack.AddColumn("OA", kKorvexInnerOnly, eSQLSum, "", right, 0, 1, 0, -100, "");
-    Formula(attack, K::TotAttacks, "atk.ta");
-    Sum(set, "ASSIST", "set.a");
-    Sum(set, "EASSIST", "set.e");
-    Formula(set, K::TotAssAtt, "set.ta");
-    Sum(serve, "SA", "srv.sa");
-    Sum(serve, "SE", "srv.se");
-    Formula(serve, K::TotServes, "srv.ta");
-    Sum(defense, "DIG", "def.dig");
-    Formula(defense, K::TotReceptions, "def.ta");
-    Sum(defense, "RE", "def.re");
-    Sum(defense, "PTOT", "def.ptot");
-    Sum(defense, "PATT", "def.patt");
-    Sum(block, "BS", "blk.bs");
-    Sum(block, "BA", "blk.ba");
-    Sum(block, "BE", "blk.be");
-    if (isPlayer)
-        Formula(block, K::TotBlocksInd, "blk.tb");
-    else
-        Formula(block, K::TotBlocksTeam, "blk.tb", 1);
-    Sum(misc, "BHE", "bhe");
-    Formula(misc, K::TotRallyPoints, "pts", 1);
+    CKorvexPOColumnArray* const statGroups[6] = {&attack, &set, &serve, &defense, &block, &misc};
+    PlixAddStatGroups(statGroups, true, isPlayer != 0);
 
     CKorvexRecordSet inner(entry.season, GKorvexNameGenerator::GetCommonKorvexAppPath());
     record.FormatSQLBasic(inner, 1);
@@ -104,25 +76,16 @@ int CPlixImportExportFile::ExportCareerXml(const SKorvexCareerSeason& entry, int
     if (!criteria.empty()) inner.AddWhereCriteria(criteria, 1);
     inner.AddGroupByField(isPlayer ? "PLRID" : "TMID", "ROSTERS");
 
-    CKorvexPOColumnArray* mine[] = {&m_ColumnArray,    &m_AttackColumns, &m_SetColumns, &m_ServeColumns,
-                                    &m_DefenseColumns, &m_BlockColumns,  &m_MiscColumns};
     const CKorvexPOColumnArray* local[] = {&record, &attack, &set, &serve, &defense, &block, &misc};
-    for (size_t g = 0; g < 7; ++g) {
-        mine[g]->RemoveAll();
-        AddPoColumnsToOuter(*mine[g], *local[g]);
-    }
+    RebuildSeasonColumnLists(local);
+    const auto mine = SeasonColumnLists();
     // The averages: of the season's sums, or of the total row's values.
     auto perGame = [&](const char* key, const char* field, const CKorvexPOColumnArray& list) {
         return list.ReplaceStatFieldInFormula(record.ReplaceStatFieldInFormula(GetStatFormula(key), "PLAYED", 0), field,
                                               0);
     };
     if (!isTotal) {
-        const std::string k = CKorvexRecordSet::BuildAggrName("K", eSQLSum);
-        const std::string e = CKorvexRecordSet::BuildAggrName("E", eSQLSum);
-        const std::string oa = CKorvexRecordSet::BuildAggrName("OA", eSQLSum);
-        const std::string attempts = "sum(" + k + ") + sum(" + e + ") + sum(" + oa + ")";
-        Average(m_AttackColumns, "pct",
-                "IIf((" + attempts + ")=0,0,((sum(" + k + ") - sum(" + e + "))/(" + attempts + ")))", 3, 1);
+        Average(m_AttackColumns, "pct", PlixAttackPctOuterFormula(), 3, 1);
         Average(m_AttackColumns, "kavg", perGame(K::KillsPerGame, "K", attack), 2);
         Average(m_SetColumns, "aavg", perGame(K::AssPerGame, "ASSIST", set), 2);
         Average(m_ServeColumns, "saavg", perGame(K::AcesPerGame, "SA", serve), 2);

@@ -6,6 +6,7 @@
 // driver is built on the stack for one import or export; user-interface
 // thread.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -142,6 +143,10 @@ public:
     int32_t m_nPackedLength = 0;
 
 private:
+    // The seven column lists of the season and career XML, in order.
+    std::array<CKorvexPOColumnArray*, 7> SeasonColumnLists();
+    // Empties them and derives each from its inner list.
+    void RebuildSeasonColumnLists(const CKorvexPOColumnArray* const inner[7]);
     // The sections after the core's opening; closes the output file. 1 once
     // the file is in place.
     int FinishSeasonToDate(TTmID team);

@@ -11,6 +11,7 @@
 #include "Platform/Format.h"
 #include "Platform/UIService.h"
 #include "Volleyball/exchange/PlixImportExportFile.h"
+#include "Volleyball/exchange/PlixSeasonColumns.h"
 #include "Volleyball/stats/PlixStatFormulas.h"
 
 namespace {
@@ -18,18 +19,6 @@ namespace {
 namespace K = PlixStatKey;
 
 const char* const kGroups[] = {"", "attack", "set", "serve", "defense", "block", "misc"};
-
-// A group column: the inner column summed (or a formula), totalled by SUM.
-void Sum(CKorvexPOColumnArray& list, const char* field, const char* heading, int decimals = 0) {
-    list.AddColumnSubQry(eSQLSum, "", field, heading, eSQLSum, "", ePOJustifyRight, decimals, 1, 0, -100, "");
-}
-void Formula(CKorvexPOColumnArray& list, const char* key, const char* heading, int decimals = 0) {
-    list.AddColumnSubQry(eSQLSum, "", key, heading, eSQLNone, GetStatFormula(key), ePOJustifyRight, decimals, 1, 0,
-                         -100, "");
-}
-void InnerOnly(CKorvexPOColumnArray& list, const char* field, int aggregate) {
-    list.AddColumn(field, kKorvexInnerOnly, aggregate, "", ePOJustifyRight, 0, 1, 0, -100, "");
-}
 
 xmlNode* FindNode(xmlDoc* doc, const std::string& path) {
     if (!doc) return nullptr;
@@ -64,6 +53,19 @@ int CPlixImportExportFile::ExportTeamSeasonToDateXml(const std::string& path, TT
     return 1;
 }
 
+std::array<CKorvexPOColumnArray*, 7> CPlixImportExportFile::SeasonColumnLists() {
+    return {&m_ColumnArray,    &m_AttackColumns, &m_SetColumns, &m_ServeColumns,
+            &m_DefenseColumns, &m_BlockColumns,  &m_MiscColumns};
+}
+
+void CPlixImportExportFile::RebuildSeasonColumnLists(const CKorvexPOColumnArray* const inner[7]) {
+    const auto lists = SeasonColumnLists();
+    for (size_t g = 0; g < 7; ++g) {
+        lists[g]->RemoveAll();
+        AddPoColumnsToOuter(*lists[g], *inner[g]);
+    }
+}
+
 int CPlixImportExportFile::AddSeasonXmlTeamRecord(int isTeam) {
     const std::string root = GetNcaaSeasonXmlRootText();
     CKorvexRecordSet rs(GKorvexSeasonDBClient::GetOpenSeasonName(), GKorvexNameGenerator::GetCommonKorvexAppPath());
@@ -76,8 +78,7 @@ int CPlixImportExportFile::AddSeasonXmlTeamRecord(int isTeam) {
 
 int CPlixImportExportFile::AddSeasonXmlRecordGroups(xmlNode* node, CKorvexRecordSet* rs) {
     if (!node || !rs) return 0;
-    const CKorvexPOColumnArray* lists[] = {&m_ColumnArray,    &m_AttackColumns, &m_SetColumns, &m_ServeColumns,
-                                           &m_DefenseColumns, &m_BlockColumns,  &m_MiscColumns};
+    const auto lists = SeasonColumnLists();
     for (; !rs->IsEOF(); rs->MoveNext())
         for (size_t g = 0; g < 7; ++g)
             if (!AddRecordToXml(node, *rs, *lists[g], kGroups[g], 1)) return 0;
@@ -96,8 +97,7 @@ int CPlixImportExportFile::AddSeasonXmlPlayerRecords(CKorvexRecordSet* rs) {
     xmlNode* templ = FindNode(m_pGameDocument.get(), root + "/player");
     xmlNode* parent = FindNode(m_pGameDocument.get(), root);
     if (!templ || !parent) return 0;
-    const CKorvexPOColumnArray* lists[] = {&m_ColumnArray,    &m_AttackColumns, &m_SetColumns, &m_ServeColumns,
-                                           &m_DefenseColumns, &m_BlockColumns,  &m_MiscColumns};
+    const auto lists = SeasonColumnLists();
     for (; !rs->IsEOF(); rs->MoveNext()) {
         xmlNode* player = xmlNewDocNode(m_pGameDocument.get(), nullptr, BAD_CAST "player", nullptr);
         if (!player) continue;
@@ -140,37 +140,10 @@ int CPlixImportExportFile::BuildSeasonXmlColumns(CKorvexRecordSet& outer, int is
         record.AddColumnSubQry(eSQLSum, "", "COMPPLAYED", "mp", eSQLNone, "(IIF(sum(played) > 0, 1, 0))", right, 0, 1,
                                0, -100, "");
     }
-    Sum(attack, "K", "k");
-    Sum(attack, "E", "e");
-    InnerOnly(attack, "OA", eSQLSum);
-    Formula(attack, K::TotAttacks, "ta");
-    const std::string k = CKorvexRecordSet::BuildAggrName("K", eSQLSum);
-    const std::string e = CKorvexRecordSet::BuildAggrName("E", eSQLSum);
-    const std::string oa = CKorvexRecordSet::BuildAggrName("OA", eSQLSum);
-    const std::string attempts = "sum(" + k + ") + sum(" + e + ") + sum(" + oa + ")";
-    attack.AddColumnSubQry(eSQLNone,
-                           "IIf((" + attempts + ")=0,0,((sum(" + k + ") - sum(" + e + "))/(" + attempts + ")))",
-                           K::AttacksPct, "pct", eSQLNone, GetStatFormula(K::AttacksPct), right, 3, 1, 1, -100, "");
-    Sum(set, "ASSIST", "a");
-    Sum(set, "EASSIST", "e");
-    Formula(set, K::TotAssAtt, "ta");
-    Sum(serve, "SA", "sa");
-    Sum(serve, "SE", "se");
-    Formula(serve, K::TotServes, "ta");
-    Sum(defense, "DIG", "dig");
-    Formula(defense, K::TotReceptions, "ta");
-    Sum(defense, "RE", "re");
-    Sum(block, "BS", "bs");
-    Sum(block, "BA", "ba");
-    Sum(block, "BE", "be");
-    if (isPlayer)
-        Formula(block, K::TotBlocksInd, "tb");
-    else
-        Formula(block, K::TotBlocksTeam, "tb", 1);
-    Sum(misc, "BHE", "bhe");
-    Formula(misc, K::TotRallyPoints, "pts", 1);
-    Sum(misc, "PTOT", "ptot");
-    Sum(misc, "PATT", "patt");
+    CKorvexPOColumnArray* const groups[6] = {&attack, &set, &serve, &defense, &block, &misc};
+    PlixAddStatGroups(groups, false, isPlayer != 0);
+    attack.AddColumnSubQry(eSQLNone, PlixAttackPctOuterFormula(), K::AttacksPct, "pct", eSQLNone,
+                           GetStatFormula(K::AttacksPct), right, 3, 1, 1, -100, "");
 
     CKorvexRecordSet inner(GKorvexSeasonDBClient::GetOpenSeasonName(), GKorvexNameGenerator::GetCommonKorvexAppPath());
     record.FormatSQLBasic(inner, 1);
@@ -186,14 +159,10 @@ int CPlixImportExportFile::BuildSeasonXmlColumns(CKorvexRecordSet& outer, int is
     if (isPlayer) inner.AddGroupByField("PLRID", "ROSTERS");
     inner.AddGroupByField("COMPID");
 
-    CKorvexPOColumnArray* mine[] = {&m_ColumnArray,    &m_AttackColumns, &m_SetColumns, &m_ServeColumns,
-                                    &m_DefenseColumns, &m_BlockColumns,  &m_MiscColumns};
     const CKorvexPOColumnArray* local[] = {&record, &attack, &set, &serve, &defense, &block, &misc};
-    for (size_t g = 0; g < 7; ++g) {
-        mine[g]->RemoveAll();
-        AddPoColumnsToOuter(*mine[g], *local[g]);
-        mine[g]->FormatSQLBasic(outer, g == 0 ? 1 : 0);
-    }
+    RebuildSeasonColumnLists(local);
+    const auto mine = SeasonColumnLists();
+    for (size_t g = 0; g < 7; ++g) mine[g]->FormatSQLBasic(outer, g == 0 ? 1 : 0);
     const std::string sql = inner.DebugSQLString(0);
     if (sql.empty() || !outer.AddTableSubQuery(sql)) return 0;
     if (isPlayer) {
