@@ -169,6 +169,7 @@ void CKorvexDBTeamRec::Reset() {
     NICKNAME.clear();
     ABBREV.clear();
     TEAMSHORT.clear();
+    HEADCOACH.clear();
     LM = 0;
 }
 
@@ -178,6 +179,7 @@ int CKorvexDBTeamRec::GetFields(const CKorvexDBRow& rs) {
     NICKNAME = rs.GetString("NICKNAME");
     ABBREV = rs.GetString("ABBREV");
     TEAMSHORT = rs.GetString("TEAMSHORT");
+    HEADCOACH = rs.GetString("HEADCOACH");
     LM = static_cast<unsigned long>(rs.GetInt("LEAGUEID"));
     return 1;
 }
@@ -188,6 +190,7 @@ int CKorvexDBTeamRec::SetFields(CKorvexDBRow& rs) const {
     rs.Set("NICKNAME", NICKNAME);
     rs.Set("ABBREV", ABBREV);
     rs.Set("TEAMSHORT", TEAMSHORT);
+    rs.Set("HEADCOACH", HEADCOACH);
     return 1;
 }
 
