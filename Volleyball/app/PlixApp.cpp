@@ -9,17 +9,18 @@
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Korvex/core/settings/KvRegistry.h"
 #include "Korvex/core/shell/KorvexColumnArray.h"
+#include "Korvex/gui/KorvexDlgConferences.h"
 #include "Korvex/gui/KorvexMainFrame.h"
 #include "Volleyball/app/MainFrame.h"
 #include "Volleyball/app/PlixAppLinks.h"
 #include "Volleyball/app/PlixDlgMatchFull.h"
 #include "Volleyball/app/PlixDlgPrintOuts.h"
+#include "Volleyball/app/PlixDlgSeasonExport.h"
 #include "Volleyball/app/PlixRegistry.h"
 #include "Volleyball/app/PlixResource.h"
 #include "Volleyball/model/PlixCompleteMatchScore.h"
 #include "Volleyball/stats/PlixColumnTable.h"
 #include "Volleyball/stats/PlixStatFormulas.h"
-#include "Korvex/gui/KorvexDlgConferences.h"
 #include "Volleyball/reports/PlixMatchReports.h"
 #include "Volleyball/reports/conference/PlixConferenceReports.h"
 #include "Volleyball/reports/season/PlixSeasonReports.h"
@@ -57,6 +58,16 @@ int CPlixApp::InitInstance() {
         CKorvexDlgConferences dlg(QApplication::activeWindow());
         dlg.exec();
     };
+    auto seasonExport = [](CPlixDlgSeasonExport::EKind kind) {
+        if (!GKorvexSeasonDBClient::IsSeasonOpen()) {
+            GKorvexSeasonDBClient::ReportNoSeason();
+            return;
+        }
+        CPlixDlgSeasonExport dlg(kind, QApplication::activeWindow());
+        dlg.exec();
+    };
+    PlixAppLinks().fileExportSeasonToDate = [seasonExport] { seasonExport(CPlixDlgSeasonExport::eSeasonToDate); };
+    PlixAppLinks().careerReports = [seasonExport] { seasonExport(CPlixDlgSeasonExport::eCareer); };
     const int iniWrite = SetupIniWrite();
     LoadStdProfileSettings(8);
     AddDocTemplate({IDR_MAINFRAME, kDocTemplate, [] { return std::make_unique<CKorvexPbpDoc>(); },

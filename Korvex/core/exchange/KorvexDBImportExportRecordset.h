@@ -27,6 +27,8 @@ public:
     CKorvexVariant GetFieldValue(const std::string& name) const { return m_rs.GetFieldValue(name); }
 
     const std::string& GetSeason() const { return m_rs.GetSeason(); }
+    // The query underneath, at the same row.
+    CKorvexRecordSet& GetRecordSet() { return m_rs; }
 
 protected:
     CKorvexRecordSet m_rs;

@@ -88,17 +88,7 @@ std::string CKorvexImportExportFile::BuildExportTableHeader(const CKorvexDBGener
 }
 
 std::string CKorvexImportExportFile::BuildExportRecordsetData(CKorvexDBGenericRecordset& rs) const {
-    std::string out;
-    const int columns = rs.GetColumnCount();
-    for (; !rs.IsEOF(); rs.MoveNext()) {
-        out += '[';
-        for (int c = 0; c < columns; ++c) {
-            if (c) out += '\t';
-            KorvexAppendValue(out, rs.GetColumnValue(c));
-        }
-        out += "]\r\n";
-    }
-    return out;
+    return BuildExportRecordsetData(rs.GetRecordSet());
 }
 
 int CKorvexImportExportFile::AppendTableSection(std::string& out, const std::string& table, const std::string& key,
@@ -176,5 +166,6 @@ std::unique_ptr<CKorvexPbpDoc> CKorvexImportExportFile::CreatePbpDocument() {
 }
 
 bool CKorvexImportExportFile::IsAcceptedKind(const std::string& kind) const {
-    return kind == kKorvexKindCompetition || kind == kKorvexKindPacked;
+    return kind == kKorvexKindCompetition || kind == kKorvexKindPacked || kind == kKorvexKindSeasonToDate ||
+           kind == kKorvexKindConfSeasonToDate;
 }

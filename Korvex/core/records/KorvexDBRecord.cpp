@@ -170,6 +170,7 @@ void CKorvexDBTeamRec::Reset() {
     ABBREV.clear();
     TEAMSHORT.clear();
     HEADCOACH.clear();
+    LM = 0;
 }
 
 int CKorvexDBTeamRec::GetFields(const CKorvexDBRow& rs) {
@@ -179,6 +180,7 @@ int CKorvexDBTeamRec::GetFields(const CKorvexDBRow& rs) {
     ABBREV = rs.GetString("ABBREV");
     TEAMSHORT = rs.GetString("TEAMSHORT");
     HEADCOACH = rs.GetString("HEADCOACH");
+    LM = static_cast<unsigned long>(rs.GetInt("LEAGUEID"));
     return 1;
 }
 

@@ -109,6 +109,9 @@ public:
 
     std::string LOCATION, NICKNAME, ABBREV, TEAMSHORT;
     std::string HEADCOACH;  // the head coach's name, empty when not known
+    // The team's league (LEAGUEID), read only: saving the record leaves the
+    // stored league as it is.
+    unsigned long LM = 0;
 
     TTmID GetTMID() const { return TTmID(GetAutoNumber()); }
     std::string GetAutoNumberField() const override { return "TMID"; }
