@@ -29,6 +29,8 @@ IUIService& GetUIService() { return g_service ? *g_service : g_console; }
 
 void SetUIService(IUIService* service) { g_service = service; }
 
+bool HasUIService() { return g_service != nullptr; }
+
 std::unique_ptr<IProgress> IUIService::BeginProgress(const std::string& title, long long total) {
     auto progress = std::make_unique<CProgress>();
     progress->Begin(title, total);

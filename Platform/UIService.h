@@ -86,6 +86,14 @@ public:
     // Shows the progress of long work, begun with its first stage, until the
     // object returned goes. This default shows nothing and is never cancelled.
     virtual std::unique_ptr<IProgress> BeginProgress(const std::string& title, long long total);
+    // Asks for an existing file to open. `filter` names the kinds offered,
+    // as "XML (*.xml)"; `path` may hold a file to start from. 1 with the
+    // chosen path in `path`; 0 with `path` unchanged when cancelled. This
+    // default answers as a cancel.
+    virtual int PromptOpenFile(const std::string& caption, const std::string& filter, std::string& path) {
+        (void)caption, (void)filter, (void)path;
+        return 0;
+    }
     // Shows a choice (answered "closed" by a service that cannot ask); returns the index of the action chosen, or -1
     // when the window was closed without one. *selected is the candidate picked (-1 for none).
     virtual int ChooseResolution(const SUIChoice& choice, int* selected);
@@ -99,6 +107,8 @@ public:
 IUIService& GetUIService();
 // Installs a service (not owned); nullptr restores the console service.
 void SetUIService(IUIService* service);
+// Whether a service is installed (else the console one answers).
+bool HasUIService();
 
 // The default button of a button set: OK, or No when MB_DEFBUTTON2 is given
 // with Yes/No, Cancel when given with OK/Cancel.

@@ -16,6 +16,7 @@
 #include "Korvex/gui/KorvexDlgBarTwitter.h"
 #include "Korvex/gui/KorvexStatusBar.h"
 #include "Korvex/gui/KorvexView.h"
+#include "Korvex/gui/KorvexWebCastSettings.h"
 
 namespace {
 
@@ -60,6 +61,7 @@ CKorvexMainFrame::CKorvexMainFrame(QWidget* parent)
         ui.Enable(m_webCast->IsOpen() && GKorvexActiveCompClient::IsCompOpen());
     });
     m_commands.OnCommand(kIdWebCastSettings, [this] { m_webCast->EditSettings(); });
+    InstallWebCastScreens(this);
 }
 
 CKorvexMainFrame::~CKorvexMainFrame() {

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -12,26 +14,12 @@
 #include <QUrl>
 #include <climits>
 
+#include "Common/Lib/gui/QtUIService.h"
 #include "Korvex/gui/KorvexQtChoiceDialog.h"
 
 const char* const CKorvexQtUIService::kProgramCaption = "Plix";
 
 namespace {
-
-QMessageBox::Icon IconOf(unsigned type) {
-    switch (type & 0xF0) {
-        case MB_ICONERROR:
-            return QMessageBox::Critical;
-        case MB_ICONQUESTION:
-            return QMessageBox::Question;
-        case MB_ICONWARNING:
-            return QMessageBox::Warning;
-        case MB_ICONINFORMATION:
-            return QMessageBox::Information;
-        default:
-            return QMessageBox::NoIcon;
-    }
-}
 
 // Fills a menu; the chosen action carries its item's id.
 void FillMenu(QMenu& menu, const std::vector<SUIMenuItem>& items) {
@@ -110,7 +98,7 @@ private:
 };
 
 int CKorvexQtUIService::MessageBox(const std::string& text, const std::string& caption, unsigned type) {
-    QMessageBox box(IconOf(type), QString::fromStdString(caption.empty() ? kProgramCaption : caption),
+    QMessageBox box(MessageBoxIconOf(type), QString::fromStdString(caption.empty() ? kProgramCaption : caption),
                     QString::fromStdString(text), QMessageBox::NoButton, m_parent);
     box.setTextFormat(Qt::PlainText);
     const bool second = (type & MB_DEFBUTTON2) != 0;
@@ -198,6 +186,19 @@ std::unique_ptr<IProgress> CKorvexQtUIService::BeginProgress(const std::string& 
     auto progress = std::make_unique<CKorvexQtProgress>(m_parent, m_waitDepth > 0);
     progress->Begin(title, total);
     return progress;
+}
+
+int CKorvexQtUIService::PromptOpenFile(const std::string& caption, const std::string& filter, std::string& path) {
+    const QString start = path.empty() ? QString() : QFileInfo(QString::fromStdString(path)).absolutePath();
+    QString chosen;
+    {
+        CArrowCursor arrow(*this);
+        chosen = QFileDialog::getOpenFileName(m_parent ? m_parent : QApplication::activeWindow(),
+                                              QString::fromStdString(caption), start, QString::fromStdString(filter));
+    }
+    if (chosen.isEmpty()) return 0;
+    path = chosen.toStdString();
+    return 1;
 }
 
 int CKorvexQtUIService::ChooseResolution(const SUIChoice& choice, int* selected) {

@@ -26,6 +26,7 @@ public:
     // A progress dialog with a Cancel button, shown once the work has taken
     // a moment; the screen stays alive at every report.
     std::unique_ptr<IProgress> BeginProgress(const std::string& title, long long total) override;
+    int PromptOpenFile(const std::string& caption, const std::string& filter, std::string& path) override;
     // The choice window (CKorvexQtChoiceDialog).
     int ChooseResolution(const SUIChoice& choice, int* selected) override;
     // The desktop's program for the file's kind.

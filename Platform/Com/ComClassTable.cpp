@@ -226,6 +226,17 @@ void UnregisterKey(CComClassTable& table, const std::string& parent, const SComR
 
 }  // namespace
 
+ComRegistryScript ComProgIdScript(const std::string& progId, const std::string& description, const std::string& clsid) {
+    using K = SComRegistryKey;
+    return {
+        {progId + ".1", K::kNormal, {{"", description}}, {{"CLSID", K::kNormal, {{"", clsid}}, {}}}},
+        {progId,
+         K::kNormal,
+         {{"", description}},
+         {{"CLSID", K::kNormal, {{"", clsid}}, {}}, {"CurVer", K::kNormal, {{"", progId + ".1"}}, {}}}},
+    };
+}
+
 void ComRegisterScript(CComClassTable& table, const ComRegistryScript& script, const std::string& module) {
     for (const auto& key : script) RegisterKey(table, std::string(), key, module);
 }

@@ -72,6 +72,11 @@ struct SComRegistryKey {
 };
 using ComRegistryScript = std::vector<SComRegistryKey>;
 
+// The keys of a class's versioned program id ("<progId>.1") and of its
+// version-independent one, each with the description and the class id,
+// the latter with "CurVer" naming the former.
+ComRegistryScript ComProgIdScript(const std::string& progId, const std::string& description, const std::string& clsid);
+
 void ComRegisterScript(CComClassTable& table, const ComRegistryScript& script, const std::string& module);
 // Removes the keys of a script (with everything below them), except the
 // kNoRemove ones, whose own script keys are removed instead.

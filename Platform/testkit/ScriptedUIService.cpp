@@ -84,3 +84,13 @@ std::unique_ptr<IProgress> CScriptedUIService::BeginProgress(const std::string& 
     p->Begin(title, total);
     return p;
 }
+
+int CScriptedUIService::PromptOpenFile(const std::string&, const std::string& filter, std::string& path) {
+    fileFilters.push_back(filter);
+    if (fileAnswers.empty()) return 0;
+    std::string answer = fileAnswers.front();
+    fileAnswers.pop_front();
+    if (answer.empty()) return 0;
+    path = answer;
+    return 1;
+}

@@ -46,6 +46,9 @@ public:
     // `cancelProgressAt` (when that is not negative), as if the user pressed
     // Cancel after that many steps.
     std::unique_ptr<IProgress> BeginProgress(const std::string& title, long long total) override;
+    // Answered from `fileAnswers` (an empty answer or none: cancelled);
+    // the filters asked for are recorded.
+    int PromptOpenFile(const std::string& caption, const std::string& filter, std::string& path) override;
 
     std::deque<int> answers;
     std::vector<Shown> messages;
@@ -68,4 +71,6 @@ public:
     std::vector<std::string> opened;
     std::deque<ShownProgress> progress;
     long long cancelProgressAt = -1;
+    std::deque<std::string> fileAnswers;
+    std::vector<std::string> fileFilters;
 };

@@ -15,6 +15,7 @@
 #include "Volleyball/app/PlixAppLinks.h"
 #include "Volleyball/app/PlixDlgMatchFull.h"
 #include "Volleyball/app/PlixDlgPrintOuts.h"
+#include "Volleyball/app/PlixDlgSeasonExport.h"
 #include "Volleyball/app/PlixImportExport.h"
 #include "Volleyball/app/PlixRegistry.h"
 #include "Volleyball/app/PlixResource.h"
@@ -66,6 +67,16 @@ int CPlixApp::InitInstance() {
         CKorvexDlgConferences dlg(QApplication::activeWindow());
         dlg.exec();
     };
+    auto seasonExport = [](CPlixDlgSeasonExport::EKind kind) {
+        if (!GKorvexSeasonDBClient::IsSeasonOpen()) {
+            GKorvexSeasonDBClient::ReportNoSeason();
+            return;
+        }
+        CPlixDlgSeasonExport dlg(kind, QApplication::activeWindow());
+        dlg.exec();
+    };
+    PlixAppLinks().fileExportSeasonToDate = [seasonExport] { seasonExport(CPlixDlgSeasonExport::eSeasonToDate); };
+    PlixAppLinks().careerReports = [seasonExport] { seasonExport(CPlixDlgSeasonExport::eCareer); };
     const int iniWrite = SetupIniWrite();
     LoadStdProfileSettings(8);
     AddDocTemplate({IDR_MAINFRAME, kDocTemplate, [] { return std::make_unique<CKorvexPbpDoc>(); },
@@ -193,8 +204,8 @@ int CPlixApp::ExportKorvexPackedCompetitionFile(const std::string& path, TCompID
 }
 
 int CPlixApp::ExportMaxPrepsCompetitionFile(const std::string& path, TCompID match, TTmID team) {
-    CPlixFF format("txt2");
-    return format.ExportToFile(path, match.GetValue(), "", team.GetValue());
+    CPlixImportExportFile driver;
+    return driver.ExportMaxPrepsCompetitionFile(path, match, team);
 }
 
 int CPlixApp::ImportCompetitionFile(const std::string& path) {

@@ -1171,9 +1171,8 @@ int CPlixFF::ExportToFile(const std::string& path, unsigned long match, const st
         return driver.ExportKorvexCompetitionFileXML(path, seasonName, match);
     }
     if (m_strFormatName == "MaxPreps" && !m_isDefinition) {
-        (void)team;
-        Message("The MaxPreps export is not available in this version.");
-        return 0;
+        CPlixImportExportFile driver;
+        return driver.ExportMaxPrepsCompetitionFile(path, TCompID(match), TTmID(team));
     }
     if (m_strFormatName == "Korvex Pbp" && !m_isDefinition) {
         CPlixImportExportFile driver;

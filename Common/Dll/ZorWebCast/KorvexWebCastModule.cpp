@@ -1,7 +1,8 @@
 // The library's classes, their registration and its four exports. The
-// engine is the one class it makes; its four settings pages are registered
-// with it (the host finds them through the engine's ISpecifyPropertyPages)
-// but are made by the settings pages' own code, not here yet.
+// engine is the one class it serves; its four settings pages (which the
+// host finds through the engine's ISpecifyPropertyPages) are served and
+// registered by the pages' own library, ZorWebCastPages, so that the engine
+// stays free of the user interface.
 #include "Common/Dll/ZorWebCast/KorvexWebCast.h"
 
 #define ZOR_EXPORT extern "C" __attribute__((visibility("default")))
@@ -15,20 +16,9 @@ namespace {
 
 using K = SComRegistryKey;
 
-// A versioned and a version-independent program id of a class.
-ComRegistryScript ProgIds(const std::string& progId, const std::string& description, const std::string& clsid) {
-    return {
-        {progId + ".1", K::kNormal, {{"", description}}, {{"CLSID", K::kNormal, {{"", clsid}}, {}}}},
-        {progId,
-         K::kNormal,
-         {{"", description}},
-         {{"CLSID", K::kNormal, {{"", clsid}}, {}}, {"CurVer", K::kNormal, {{"", progId + ".1"}}, {}}}},
-    };
-}
-
 ComRegistryScript EngineScript() {
     const std::string clsid = GuidToString(CLSID_KorvexWebCast);
-    ComRegistryScript script = ProgIds(kKorvexWebCastProgID, "KorvexWebCast Class", clsid);
+    ComRegistryScript script = ComProgIdScript(kKorvexWebCastProgID, "KorvexWebCast Class", clsid);
     script.push_back({"CLSID",
                       K::kNoRemove,
                       {},
@@ -40,21 +30,6 @@ ComRegistryScript EngineScript() {
                          {"Programmable", K::kForceRemove, {}, {}},
                          {"InprocServer32", K::kNormal, {{"", "%MODULE%"}, {"ThreadingModel", "Both"}}, {}},
                          {"TypeLib", K::kNormal, {{"", GuidToString(LIBID_ZORWEBCASTLib)}}, {}}}}}});
-    return script;
-}
-
-// A settings page: "" as threading model writes none.
-ComRegistryScript PageScript(const char* name, const CLSID& id, const char* threading) {
-    const std::string clsid = GuidToString(id);
-    const std::string description = std::string(name) + " Class";
-    ComRegistryScript script = ProgIds(std::string("ZorWebCast.") + name, description, clsid);
-    SComRegistryKey server{"InprocServer32", K::kNormal, {{"", "%MODULE%"}}, {}};
-    if (*threading) server.values.emplace_back("ThreadingModel", threading);
-    script.push_back(
-        {"CLSID",
-         K::kNoRemove,
-         {},
-         {{clsid, K::kForceRemove, {{"", description}}, {{"Programmable", K::kForceRemove, {}, {}}, server}}}});
     return script;
 }
 
@@ -99,10 +74,6 @@ CComModule& ZorWebCastModule() {
     static CComModule module(
         {
             {CLSID_KorvexWebCast, CreateEngine, EngineScript()},
-            {CLSID_PPKorvexWebCast, nullptr, PageScript("PPKorvexWebCast", CLSID_PPKorvexWebCast, "Apartment")},
-            {CLSID_PPWebCastCSTV, nullptr, PageScript("PPWebCastCSTV", CLSID_PPWebCastCSTV, "Apartment")},
-            {CLSID_PPKorvexTidelink, nullptr, PageScript("PPKorvexTidelink", CLSID_PPKorvexTidelink, "Both")},
-            {CLSID_PPPlaywire, nullptr, PageScript("PPPlaywire", CLSID_PPPlaywire, "")},
         },
         reinterpret_cast<const void*>(&DllGetClassObject), TypeLibraryScript());
     return module;

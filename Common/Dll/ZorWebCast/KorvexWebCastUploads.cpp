@@ -1,6 +1,7 @@
 // Where the outputs go: the web folder of UploadURL (pages, XML, index page,
 // logo), the CSTV server, the game file, the sports-results service and the
 // synchronisation service. Each operation logs why it sent nothing.
+#include "Common/Dll/ZorWebCast/ClientUrl.h"
 #include "Common/Dll/ZorWebCast/EngineFormat.h"
 #include "Common/Dll/ZorWebCast/KorvexWebCast.h"
 #include "Common/Dll/ZorWebCast/WebCastResources.h"
@@ -229,33 +230,14 @@ int CKorvexWebCast::UploadLiveScoreToTTServer(IXMLDOMNode* doc) {
 
 int CKorvexWebCast::GetClientUrl(const std::string& code, std::string& url) {
     url.clear();
-    try {
-        std::string file;
-        {
-            CVnCriticalSectionLock lock(m_lock);
-            file = m_settings.ClientUrlFile();
-        }
-        if (file.empty()) return 1;  // only the configured host is asked
-        char buffer[1000] = {};
-        uint32_t length = 0;
-        CVnInetFile inet = NewInetFile();
-        if (!inet.DownloadBuffer(file, buffer, sizeof buffer, length)) return 1;
-        const std::string text(buffer, length);
-        const size_t open = text.find("[" + code);
-        if (open == std::string::npos) return 1;
-        const size_t close = text.find(']', open);
-        const size_t from = open + 1 + code.size() + 1;  // past the separator
-        if (close == std::string::npos || from > close) return 1;
-        const std::string found = text.substr(from, close - from);
-        CVnInetFile::CVnUrlComponents parts;
-        if (parts.SetUrl(found) && (parts.Scheme() == CVnInetFile::CVnUrlComponents::kHttp ||
-                                    parts.Scheme() == CVnInetFile::CVnUrlComponents::kHttps))
-            url = found;
-        return 1;
-    } catch (...) {
-        url.clear();
-        return 0;
+    std::string file;
+    {
+        CVnCriticalSectionLock lock(m_lock);
+        file = m_settings.ClientUrlFile();
     }
+    if (file.empty()) return 1;  // only the configured host is asked
+    CVnInetFile inet = NewInetFile();
+    return LookupClientUrl(inet, file, code, url);
 }
 
 bool CKorvexWebCast::PostMsg(IXMLDOMNode* doc, bool final) {

@@ -78,6 +78,8 @@ SWebCastSettings LoadWebCastSettings(std::vector<std::string>& problems, const s
     host("SyncHost", s.syncHost);
     host("ResultsHost", s.resultsHost);
     host("ConfigHost", s.configHost);
+    s.defaultSyncUser = ini.GetString(kSection, "DefaultSyncUser", s.defaultSyncUser);
+    s.defaultSyncPassword = ini.GetString(kSection, "DefaultSyncPassword", s.defaultSyncPassword);
     return s;
 }
 

@@ -18,6 +18,10 @@ struct SWebCastSettings {
     std::string syncHost;       // "SyncHost"
     std::string resultsHost;    // "ResultsHost": the sports-results service
     std::string configHost;     // "ConfigHost": the one host asked for the sync client URL
+    // The account the sync settings page shows ("DefaultSyncUser",
+    // "DefaultSyncPassword"); the sync post itself sends none.
+    std::string defaultSyncUser = "vantorix";
+    std::string defaultSyncPassword = "mup407";
 
     // ftp://HOST/<CSTVSG>/<CSTVTM>/<CSTVGAME>.xml, or empty without a host.
     std::string DefaultCstvUrl() const;

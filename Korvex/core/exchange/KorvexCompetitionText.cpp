@@ -9,6 +9,9 @@ const char* const kKorvexTextMagic = "KORVEX";
 const char* const kKorvexTextVersion = "1";
 const char* const kKorvexKindCompetition = "COMPETITION";
 const char* const kKorvexKindPacked = "PACKED";
+const char* const kKorvexKindSeasonToDate = "SEASONTODATE";
+const char* const kKorvexKindConfSeasonToDate = "CONFSEASONTODATE";
+const char* const kKorvexOpponentsSeason = "Opponents.SEASON";
 
 namespace {
 

@@ -43,6 +43,12 @@ extern const char* const kKorvexTextVersion;
 // Kinds of text.
 extern const char* const kKorvexKindCompetition;
 extern const char* const kKorvexKindPacked;
+// A team's or a conference's season so far: per-match player sums and an
+// "Opponents.SEASON" section of the opponents' per-match totals.
+extern const char* const kKorvexKindSeasonToDate;
+extern const char* const kKorvexKindConfSeasonToDate;
+// The section of the opponents' per-match totals.
+extern const char* const kKorvexOpponentsSeason;
 // The byte that ends the text part of a packed file.
 constexpr char kKorvexPackedSeparator = '\x07';
 

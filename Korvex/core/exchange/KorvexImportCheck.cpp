@@ -21,6 +21,9 @@ struct STableRule {
     std::vector<const char*> key;  // unique within the file
     // Columns that name a row of another table of the file (by its key).
     std::vector<std::pair<const char*, const char*>> refs;
+    // The season table whose columns the section has (the table itself
+    // when not given).
+    const char* columnsOf = nullptr;
 };
 
 const std::vector<STableRule>& Rules() {
@@ -40,6 +43,9 @@ const std::vector<STableRule>& Rules() {
          {"COMPID", "PERIODNUM", "PLRID"},
          {"COMPID", "PERIODNUM", "PLRID"},
          {{"COMPID", "COMPETITIONS"}, {"PLRID", "ROSTERS"}}},
+        // One row per match: the opponents' totals, kept under the id of
+        // one of their players, who need not be a row of the file.
+        {kKorvexOpponentsSeason, {"COMPID", "PERIODNUM"}, {"COMPID"}, {{"COMPID", "COMPETITIONS"}}, "SEASON"},
     };
     return rules;
 }
@@ -108,6 +114,7 @@ public:
         for (int sec = 0; sec < m_s.GetNumSections(); ++sec) CheckSection(sec);
         CollectKeys();
         CheckReferences();
+        for (int sec : m_s.GetSectionNums(kKorvexOpponentsSeason)) KorvexOpponentsTeams(m_s, sec);
         if (m_rules.oneMatch && m_keys["COMPETITIONS"].size() != 1)
             throw CKorvexTextError(
                 1, Format("it holds %zu matches where a packed file holds one", m_keys["COMPETITIONS"].size()));
@@ -130,7 +137,7 @@ private:
         std::vector<SColumn> columns;
         std::set<std::string> seen;
         for (auto& f : section.fields) {
-            const SKorvexColumnDef* def = FindSeasonColumn(rule->table, f);
+            const SKorvexColumnDef* def = FindSeasonColumn(rule->columnsOf ? rule->columnsOf : rule->table, f);
             if (!def) throw CKorvexTextError(section.line, "unknown column \"" + f + "\" of " + rule->table);
             f = def->name;
             if (!seen.insert(f).second)
@@ -293,4 +300,45 @@ bool KorvexIsIsoDateTime(const std::string& text) {
     if (text.size() > 11 && (text[10] == ' ' || text[10] == 'T'))
         return IsDate(text.substr(0, 10)) && IsTime(text.substr(11));
     return false;
+}
+
+std::vector<int64_t> KorvexOpponentsTeams(const CKorvexImportExportFileSections& s, int section) {
+    auto id = [&](int sec, const char* field, int record) {
+        int64_t v = 0;
+        KorvexParseWhole(s.GetSectionData(sec, field, record), v);
+        return v;
+    };
+    // The own side: the teams of the players with SEASON rows.
+    std::map<int64_t, int64_t> teamOfPlayer;
+    for (int sec : s.GetSectionNums("ROSTERS"))
+        for (int r = 0; r < s.GetNumDataRecords(sec); ++r) teamOfPlayer[id(sec, "PLRID", r)] = id(sec, "TMID", r);
+    std::set<int64_t> own;
+    for (int sec : s.GetSectionNums("SEASON"))
+        for (int r = 0; r < s.GetNumDataRecords(sec); ++r) own.insert(teamOfPlayer[id(sec, "PLRID", r)]);
+    std::map<int64_t, std::pair<int64_t, int64_t>> sides;
+    for (int sec : s.GetSectionNums("COMPETITIONS"))
+        for (int r = 0; r < s.GetNumDataRecords(sec); ++r)
+            sides[id(sec, "COMPID", r)] = {id(sec, "V_TMID", r), id(sec, "H_TMID", r)};
+    std::vector<int64_t> teams;
+    const auto& records = s.GetSection(section).records;
+    for (int r = 0; r < static_cast<int>(records.size()); ++r) {
+        const int64_t comp = id(section, "COMPID", r);
+        const auto it = sides.find(comp);
+        if (it == sides.end())
+            throw CKorvexTextError(records[static_cast<size_t>(r)].line,
+                                   Format("the opponents' row of the match %lld names a match that is not a row of "
+                                          "COMPETITIONS in the file",
+                                          static_cast<long long>(comp)));
+        const auto [visitor, home] = it->second;
+        const bool visitorOut = !own.count(visitor), homeOut = !own.count(home);
+        if (visitorOut == homeOut)
+            throw CKorvexTextError(records[static_cast<size_t>(r)].line,
+                                   Format(visitorOut ? "the opponents' row of the match %lld cannot be placed: "
+                                                       "neither of its teams has player rows in the file"
+                                                     : "the opponents' row of the match %lld cannot be placed: "
+                                                       "the match has no team outside the own side",
+                                          static_cast<long long>(comp)));
+        teams.push_back(visitorOut ? visitor : home);
+    }
+    return teams;
 }

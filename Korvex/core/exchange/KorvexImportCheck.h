@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CKorvexImportExportFileSections;
 
@@ -18,6 +19,12 @@ struct SKorvexImportRules {
 };
 
 void KorvexCheckImportSections(CKorvexImportExportFileSections& sections, const SKorvexImportRules& rules);
+
+// The team (file id) that each row of an "Opponents.SEASON" section stands
+// for: the one team of the row's match outside the own side (the teams of
+// the file's SEASON players). Throws CKorvexTextError naming the row's line
+// when the match is not in the file or has no such single team.
+std::vector<int64_t> KorvexOpponentsTeams(const CKorvexImportExportFileSections& sections, int section);
 
 // A whole number in decimal digits with an optional "-", in range; false
 // for anything else (blanks, "+", a fraction, an empty text).

@@ -176,5 +176,6 @@ std::unique_ptr<CKorvexPbpDoc> CKorvexImportExportFile::CreatePbpDocument() {
 }
 
 bool CKorvexImportExportFile::IsAcceptedKind(const std::string& kind) const {
-    return kind == kKorvexKindCompetition || kind == kKorvexKindPacked;
+    return kind == kKorvexKindCompetition || kind == kKorvexKindPacked || kind == kKorvexKindSeasonToDate ||
+           kind == kKorvexKindConfSeasonToDate;
 }

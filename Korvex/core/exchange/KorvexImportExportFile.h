@@ -42,10 +42,18 @@
 #include "Korvex/core/exchange/KorvexImportExportFileSections.h"
 #include "Korvex/core/exchange/KorvexOutputFile.h"
 #include "Korvex/core/records/KorvexIds.h"
+#include "Korvex/core/report/KorvexPOColumnArray.h"
 
 class CKorvexDBGenericRecordset;
 class CKorvexPbpDoc;
 class CKorvexPOColumnArray;
+class CKorvexRecordSet;
+
+// One season of a career export: its label (the row's year) and its name.
+struct SKorvexCareerSeason {
+    std::string label;
+    std::string season;
+};
 
 // A team of an import as the season knows it.
 struct SKorvexImportTeam {
@@ -70,12 +78,48 @@ public:
     // that the game XML import reads back.
     virtual int ExportKorvexCompetitionFileXML(const std::string& path, const std::string& season,
                                                unsigned long compId);
+    // One team's players in one match in the MaxPreps layout: checks the
+    // match and the team (one of its two) and opens m_OutputFile on path;
+    // writes nothing. 1; 0 after a message.
+    virtual int ExportMaxPrepsCompetitionFile(const std::string& path, TCompID match, TTmID team);
+    // A team's (or a conference's teams') season so far: puts the final
+    // matches (STATUS 0) of the team, or of any conference team, into
+    // m_CompIdArray by DATE then COMPID, opens m_OutputFile on path and
+    // writes the signature, TEAMS (every team of those matches and the own
+    // side) and ROSTERS (own-side players with statistics in them, every
+    // team player). The conference part sets m_dwConferenceId. 1; 0 after a
+    // message (unknown team or conference, a failed query).
+    virtual int ExportKorvexTeamSeasonToDateFile(const std::string& path, TTmID team);
+    virtual int ExportKorvexConfSeasonToDateFile(const std::string& path, uint32_t conferenceId);
+    // The season statistics XML of a team: m_CompIdArray as for the text
+    // file, m_TeamIdArray = {team}, and m_pGameDocument made with the root
+    // "vbseason" and, at GetNcaaSeasonXmlRootText() ("/vbseason/team"), the
+    // team's element (id, name, code) holding "totals", "opponent" and a
+    // "player" template. 1; 0 after a message unless quiet.
+    virtual int ExportKorvexTeamSeasonToDateFileXml(TTmID team, int quiet);
+    std::string GetNcaaSeasonXmlRootText() const { return "/vbseason/team"; }
+    // Writes the record set's row as attributes named by the columns'
+    // headings (INNER_ONLY columns left out): on the element itself for an
+    // empty group, else on its child of that name (made when missing).
+    // Numbers in the C locale with the column's decimals, the leading zero
+    // kept ("0.333"); a sum of nothing is 0, a first of nothing empty. Names
+    // are checked before anything is made. 1; 0 for a name that is not an
+    // XML name or a missing element.
+    int AddRecordToXml(xmlNode* element, const CKorvexRecordSet& rs, const CKorvexPOColumnArray& columns,
+                       const std::string& group, int reserved);
+    // Writes m_pGameDocument (UTF-8) as a whole file. 1; 0 after a message.
+    int SaveXmlToFile(const std::string& path);
 
     // A section's heading line ("{TABLE<TAB>COLUMN...}" and a line end) from
     // the columns of an open record set.
     std::string BuildExportTableHeader(const CKorvexDBGenericRecordset& rs, const std::string& table) const;
     // One line per row of the record set, from where it stands to its end.
     std::string BuildExportRecordsetData(CKorvexDBGenericRecordset& rs) const;
+    // The same from a query built in parts: each field is headed by its own
+    // name without its table ("SEASON.PLRID" → "PLRID", SUM(K) → "K").
+    std::string BuildExportTableHeader(const CKorvexRecordSet& rs, const std::string& table) const;
+    // The rows of such a query from where it stands to its end.
+    std::string BuildExportRecordsetData(CKorvexRecordSet& rs) const;
     std::string BuildExportRosterHeader(const CKorvexDBGenericRecordset& rs) const {
         return BuildExportTableHeader(rs, "ROSTERS");
     }
@@ -155,6 +199,47 @@ public:
     // after telling the user which file failed and why.
     static int WriteWholeFile(const std::string& path, const std::string& bytes);
 
+    // ---- career
+    // The first career step: the seasons are every season whose database
+    // has the team of the given season (the same TEAMCODE when both have
+    // one, else the same LOCATION and NICKNAME, ASCII case folded), in name
+    // order, labelled by name; for each, the driver's ExportCareerXml gives
+    // the players' and the team's rows (criteria "ROSTERS.TMID = " the
+    // team's id there). A season that cannot be read stops it with a
+    // message naming the season. 1; 0 after a message.
+    virtual int ExportKorvexTeamCareerFile(const std::string& season, TTmID team);
+    // The second: the total rows (the season rows summed, the "@" formulas
+    // evaluated) and "VB_career.xml" in the season's folder, written whole.
+    virtual int ExportKorvexTeamCareerFile2(const std::string& season, TTmID team);
+    // One block of career rows: season rows of the entry's season, or the
+    // career total (isTotal). The core has no rows of its own: 1.
+    virtual int ExportCareerXml(const SKorvexCareerSeason& entry, int unused, int isPlayer, const std::string& criteria,
+                                int isTotal);
+    // Place the rows of the record set (season rows) or the total rows
+    // (isTotal: the record set is not read) of the players (one per
+    // NameLastFirst) or of the team. lists are the seven column lists with
+    // the groups' names and flags (0 for the season element itself).
+    int AddSeasonToCareerXml(CKorvexRecordSet* const rs[7], const CKorvexPOColumnArray* const lists[7],
+                             const std::vector<std::string>& groups, const std::vector<uint8_t>& flags, int isTotal);
+    int AddSeasonTotalsToCareerXml(CKorvexRecordSet* const rs[7], const CKorvexPOColumnArray* const lists[7],
+                                   const std::vector<std::string>& groups, const std::vector<uint8_t>& flags,
+                                   int isTotal);
+    // The career as the last export built it: player keys in order.
+    struct SCareerCell {
+        std::string group;   // empty: the season element itself
+        std::string header;  // "atk.k", "pct", "main.gp"
+        std::string value;
+    };
+    using CareerRow = std::vector<SCareerCell>;
+    struct SCareerPlayer {
+        std::string number, lastName, firstName;
+        std::vector<CareerRow> rows;
+    };
+    // Evaluates a total row's formula: "@" and a heading stands for that
+    // cell's value in the row; + - * / and parentheses; division by 0 gives
+    // 0; anything it cannot read gives 0.
+    static double EvaluateCareerFormula(const std::string& formula, const CareerRow& row);
+
     // ---- two-level statistics queries (the reports and the season exports)
     // Appends to outer one column for each inner column not headed
     // "INNER_ONLY": named by the inner result name ("sumSA" for SA summed,
@@ -178,6 +263,9 @@ public:
     uint32_t m_dwConferenceId = 0;
     std::vector<uint32_t> m_TeamIdArray;
     bool m_bImportAborted = false;
+    // The columns of a season XML record's own attributes (the driver keeps
+    // those of its groups).
+    CKorvexPOColumnArray m_ColumnArray;
     // The play-by-play of a packed file being imported, loaded from its bytes.
     std::unique_ptr<CKorvexPbpDoc> m_pImportedPbp;
 
@@ -199,10 +287,21 @@ protected:
     virtual std::unique_ptr<CKorvexPbpDoc> CreatePbpDocument();
     // The kinds of competition text this driver reads.
     virtual bool IsAcceptedKind(const std::string& kind) const;
+    // The season-to-date opening for the own-side teams (see above).
+    int BeginSeasonToDate(const std::string& path, const char* kind, const std::vector<unsigned long>& ownTeams);
     // Shows an export failure: "The file X could not be written: reason."
     static void ReportExportFailure(const std::string& path, const std::string& reason);
 
 private:
+    int AddCareerRows(bool players, CKorvexRecordSet* rs, const CKorvexPOColumnArray* const lists[7],
+                      const std::vector<std::string>& groups, int isTotal);
+    std::vector<std::pair<SKorvexCareerSeason, unsigned long>> m_careerSeasons;  // with the team's id there
+    const std::pair<SKorvexCareerSeason, unsigned long>* m_careerCurrent = nullptr;
+    std::vector<std::string> m_careerOrder;
+    std::map<std::string, SCareerPlayer> m_careerPlayers;
+    std::vector<CareerRow> m_careerTeam;
+    std::string m_careerTeamName;
+
     // Reads the game file's sides: their team elements and player names.
     bool LoadXmlSides();
 

@@ -36,13 +36,14 @@ int64_t IdOf(const CKorvexImportExportFileSections& s, int section, const char* 
 class CSectionsImport {
 public:
     CSectionsImport(CKorvexImportExportFile& file, CKorvexDatabase& db, IProgress& progress)
-        : m_file(file), m_s(file.m_Sections), m_writer(db), m_matcher(db, m_writer), m_progress(progress) {}
+        : m_file(file), m_s(file.m_Sections), m_db(db), m_writer(db), m_matcher(db, m_writer), m_progress(progress) {}
 
     int Run() {
         long long rows = 0;
         for (int sec = 0; sec < m_s.GetNumSections(); ++sec) rows += m_s.GetNumDataRecords(sec);
         m_progress.Begin("Importing", rows);
-        if (!Teams() || !Rosters() || !Matches() || !Rows("PERIODS") || !Rows("PERIODTOTALS") || !Rows("SEASON"))
+        if (!Teams() || !Rosters() || !Matches() || !Rows("PERIODS") || !Rows("PERIODTOTALS") || !Rows("SEASON") ||
+            !Opponents())
             return 0;
         if (m_file.m_pImportedPbp && !m_file.RemapPbpFileIds()) return 0;
         return 1;
@@ -142,6 +143,40 @@ private:
         return 1;
     }
 
+    // A season-to-date file's opponents' totals: each row becomes the
+    // team-player row, game 1, of its match's team outside the own side,
+    // with the games of that team with a score as its games played.
+    int Opponents() {
+        for (int sec : m_s.GetSectionNums(kKorvexOpponentsSeason)) {
+            const std::vector<int64_t> teams = KorvexOpponentsTeams(m_s, sec);
+            auto& section = m_s.GetSection(sec);
+            section.table = "SEASON";
+            CKorvexStatement games(m_db,
+                                   "SELECT COUNT(*) FROM PERIODS WHERE COMPID = ? AND TMID = ? AND SCORE IS NOT NULL");
+            for (int r = 0; r < m_s.GetNumDataRecords(sec); ++r) {
+                if (!Step()) return 0;
+                const unsigned long comp = m_comps.at(IdOf(m_s, sec, "COMPID", r));
+                const unsigned long team = m_teams.at(teams[static_cast<size_t>(r)]);
+                const TPlrID teamPlayer = TTmID(team).GetTeamPlayer();
+                if (!teamPlayer.IsValid())
+                    throw std::runtime_error(
+                        Format("The opponents' row on line %d has no team player to go to. "
+                               "Nothing was imported.",
+                               section.records[static_cast<size_t>(r)].line));
+                games.Reset();
+                games.Bind(1, static_cast<int64_t>(comp));
+                games.Bind(2, static_cast<int64_t>(team));
+                const int64_t played = games.Step() ? games.ColumnInt(0) : 0;
+                m_writer.Insert(m_s, sec, r,
+                                {{"COMPID", CKorvexVariant(comp)},
+                                 {"PLRID", CKorvexVariant(teamPlayer.GetValue())},
+                                 {"PERIODNUM", CKorvexVariant(1)},
+                                 {"PLAYED", CKorvexVariant(played)}});
+            }
+        }
+        return 1;
+    }
+
     // A checked id of a record.
     static int64_t Id(const std::vector<CKorvexImportExportFileSections::Value>& values, int field) {
         int64_t id = 0;
@@ -151,6 +186,7 @@ private:
 
     CKorvexImportExportFile& m_file;
     CKorvexImportExportFileSections& m_s;
+    CKorvexDatabase& m_db;
     CKorvexSectionWriter m_writer;
     CKorvexImportMatcher m_matcher;
     std::unordered_map<int64_t, unsigned long> m_teams, m_players, m_comps;

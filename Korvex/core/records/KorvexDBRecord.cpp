@@ -169,6 +169,7 @@ void CKorvexDBTeamRec::Reset() {
     NICKNAME.clear();
     ABBREV.clear();
     TEAMSHORT.clear();
+    LM = 0;
 }
 
 int CKorvexDBTeamRec::GetFields(const CKorvexDBRow& rs) {
@@ -177,6 +178,7 @@ int CKorvexDBTeamRec::GetFields(const CKorvexDBRow& rs) {
     NICKNAME = rs.GetString("NICKNAME");
     ABBREV = rs.GetString("ABBREV");
     TEAMSHORT = rs.GetString("TEAMSHORT");
+    LM = static_cast<unsigned long>(rs.GetInt("LEAGUEID"));
     return 1;
 }
 

@@ -108,6 +108,9 @@ public:
     explicit CKorvexDBTeamRec(TTmID team) { SetAutoNumber(team.GetValue()); }
 
     std::string LOCATION, NICKNAME, ABBREV, TEAMSHORT;
+    // The team's league (LEAGUEID), read only: saving the record leaves the
+    // stored league as it is.
+    unsigned long LM = 0;
 
     TTmID GetTMID() const { return TTmID(GetAutoNumber()); }
     std::string GetAutoNumberField() const override { return "TMID"; }

@@ -1,5 +1,7 @@
 #include "Korvex/core/report/KorvexPOColumnArray.h"
 
+#include <cctype>
+
 #include "Korvex/core/db/KorvexRecordSet.h"
 #include "Platform/Format.h"
 
@@ -112,4 +114,40 @@ std::string CKorvexPOColumnArray::JustificationText(int justification) {
 std::string CKorvexPOColumnArray::GetJustificationAsString(int i) const {
     if (i < 0 || i >= GetSize()) return "LEFT";
     return JustificationText(m_columns[static_cast<size_t>(i)].justification);
+}
+
+std::string CKorvexPOColumnArray::ReplaceStatFieldInFormula(const std::string& formula, const std::string& field,
+                                                            int) const {
+    const int i = FindColumn(field);
+    if (i < 0) return formula;
+    const SKorvexPOColumn& c = m_columns[static_cast<size_t>(i)];
+    const std::string inner = CKorvexRecordSet::BuildAggrName(c.field, c.aggregate);
+    // The outer aggregate that totals the inner column.
+    const int outer = c.hasOuter                                                                  ? c.outerAggregate
+                      : c.aggregate == eSQLSum || (c.aggregate == eSQLNone && !c.formula.empty()) ? eSQLSum
+                      : c.aggregate == eSQLMax                                                    ? eSQLMax
+                                                                                                  : eSQLFirst;
+    const char* name = outer == eSQLSum ? "SUM" : outer == eSQLMax ? "MAX" : "FIRST";
+    const std::string replacement = std::string(name) + "(" + inner + ")";
+    const std::string wanted = WithoutTable(Trim(field));
+    std::string out;
+    size_t pos = 0;
+    while (pos < formula.size()) {
+        const bool start =
+            pos == 0 || !(std::isalnum(static_cast<unsigned char>(formula[pos - 1])) || formula[pos - 1] == '_');
+        if (start && formula.size() - pos >= 4 && EqualsNoCase(formula.substr(pos, 3), "SUM")) {
+            size_t p = pos + 3;
+            while (p < formula.size() && formula[p] == ' ') ++p;
+            if (p < formula.size() && formula[p] == '(') {
+                const size_t close = formula.find(')', p);
+                if (close != std::string::npos && EqualsNoCase(Trim(formula.substr(p + 1, close - p - 1)), wanted)) {
+                    out += replacement;
+                    pos = close + 1;
+                    continue;
+                }
+            }
+        }
+        out += formula[pos++];
+    }
+    return out;
 }

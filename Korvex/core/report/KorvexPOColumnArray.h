@@ -70,6 +70,12 @@ public:
     int GetColumnIndexFromString(const std::string& name, int printableOnly) const;
     // The aggregate of the column of that field; 0 when there is none.
     int GetSQLType(const std::string& field) const;
+    // Rewrites every "SUM(field)" of the formula (any case, blanks inside
+    // the parentheses allowed) into the outer aggregate of that field as
+    // this inner list defines it: "SUM(K)" becomes "SUM(sumK)" when K is
+    // summed, "SUM(TotRallyPoints)" becomes "SUM(noTotRallyPoints)" for a
+    // formula column. A field the list lacks leaves the formula as it is.
+    std::string ReplaceStatFieldInFormula(const std::string& formula, const std::string& field, int reserved) const;
     // "LEFT", "CENTER" or "RIGHT".
     std::string GetJustificationAsString(int i) const;
     static std::string JustificationText(int justification);

@@ -8,8 +8,10 @@
 #include <QTest>
 #include <QToolBar>
 
+#include "Common/Lib/gui/PropertyFrame.h"
 #include "Korvex/core/testkit/WebCastServerHost.h"
 #include "Korvex/core/webcast/clients/KorvexWebCastServerClient.h"
+#include "Platform/Com/ComRuntime.h"
 #include "Volleyball/app/PlixResource.h"
 #include "Volleyball/app/tests/AppFixture.h"
 
@@ -123,11 +125,11 @@ const SRule kRules[] = {
     {32831, "001111", ""},
     {32832, "111111", ""},
     {32834, "111111", ""},
-    {32835, "000000", ""},
+    {32835, "111111", ""},  // says when no season is open
     {32836, "111111", ""},
     {32837, "111111", ""},
     {32838, "001111", ""},
-    {32842, "000000", ""},
+    {32842, "111111", ""},  // says when no season is open
     {32847, "001111", ""},
     {32848, "000000", ""},
     {32849, "000000", ""},
@@ -240,6 +242,25 @@ TEST_F(MainFrameCommands, WebcastMenuCastsTheOpenMatch) {
     EXPECT_EQ(GKorvexWebCast::GetWebCast(), nullptr);
     EXPECT_TRUE(std::filesystem::exists(CKorvexWebCastServerClient::SettingsPath()));
     EXPECT_EQ(ui.messages.size(), 1u) << ui.messages.back().text;
+}
+
+// Webcast Settings shows the server engine's pages in the frame.
+TEST_F(MainFrameCommands, WebcastSettingsShowTheEnginesPages) {
+    CWebCastServerHost host;
+    std::string why;
+    ASSERT_TRUE(host.Register(&why)) << why;
+    ASSERT_EQ(ComRegisterServer(PLIX_ZORWEBCASTPAGES_LIBRARY, false, &why), S_OK) << why;
+    CMainFrame& frame = Start();
+    ASSERT_EQ(frame.OpenCompetitionById(ids.compId), 1);
+    ASSERT_TRUE(frame.RunCommand(CKorvexMainFrame::kIdWebCastStart));
+    int pages = 0;
+    WhenShown<CPropertyFrame>([&pages](CPropertyFrame* shown) {
+        pages = shown->PageCount();
+        shown->reject();
+    });
+    EXPECT_TRUE(frame.RunCommand(CKorvexMainFrame::kIdWebCastSettings));
+    EXPECT_EQ(pages, 4);
+    frame.CloseCompetition();
 }
 
 TEST_F(MainFrameCommands, WebcastMenuEndsInGameStatus) {

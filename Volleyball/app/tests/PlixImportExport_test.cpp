@@ -21,6 +21,7 @@ protected:
         };
         p.pick = [this](const std::string& title, const std::vector<std::string>& items) {
             offered[title] = items;
+            if (picks[title] == "#first" && !items.empty()) return 0;
             for (size_t i = 0; i < items.size(); ++i)
                 if (items[i] == picks[title]) return static_cast<int>(i);
             return -1;
@@ -75,8 +76,13 @@ TEST_F(PlixImportExport, ExportedMatchesImportBackThroughTheirFormats) {
         ASSERT_EQ(PlixFileImport(*factory, Pickers()), 1) << (ui.messages.empty() ? "" : ui.messages.back().text);
         EXPECT_EQ(Matches(), before + 1);
     }
-    // MaxPreps files are written only.
+    // MaxPreps files are written for one team, and only written.
     picks["File format"] = "MaxPreps";
+    picks["Team"] = "#first";
+    savePath = dir.File("maxpreps.txt");
+    ASSERT_EQ(PlixFileExport(*factory, Pickers()), 1) << (ui.messages.empty() ? "" : ui.messages.back().text);
+    EXPECT_EQ(offered["Team"].size(), 2u);
+    EXPECT_TRUE(std::filesystem::exists(savePath));
     EXPECT_EQ(PlixFileImport(*factory, Pickers()), 0);
     EXPECT_NE(ui.messages.back().text.find("can only be exported"), std::string::npos);
 }

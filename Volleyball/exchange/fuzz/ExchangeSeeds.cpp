@@ -78,6 +78,10 @@ int main(int argc, char** argv) {
     CPlixImportExportFile file;
     if (kind == "text") {
         ok = file.ExportKorvexCompetitionFile(folder + "/match.txt", TCompID(comp), 1);
+        // The season-to-date file of a team that has played the match.
+        GKorvexSeasonDBClient::GetDatabase()->ExecuteRaw("UPDATE COMPETITIONS SET STATUS = 0");
+        CPlixImportExportFile season;
+        ok = ok && season.ExportTeamSeasonToDate(folder + "/season.txt", TCompID(comp).GetHomeTeam(), 0, 1);
     } else if (kind == "packed") {
         ok = file.ExportKorvexPackedCompetitionFile(folder + "/match.pbx", TCompID(comp), 1) &&
              Write(folder + "/match.plx", Read(GKorvexNameGenerator::GetPbpFilePath("Fuzz", comp)));

@@ -169,6 +169,20 @@ TEST_P(PlixExportFailure, AnswersZeroWithTheMessageAndKeepsTheOldFile) {
          }},
         {"game xml", [&](CPlixImportExportFile& x,
                          const std::string& p) { return x.ExportKorvexCompetitionFileXML(p, "Test", ids.compId); }},
+        {"maxpreps",
+         [&](CPlixImportExportFile& x, const std::string& p) {
+             return x.ExportMaxPrepsCompetitionFile(p, TCompID(ids.compId), home);
+         }},
+        // Asks nothing on failure: the one message is the failure's.
+        {"season to date",
+         [&](CPlixImportExportFile& x, const std::string& p) { return x.ExportTeamSeasonToDate(p, home, 0, 0); }},
+        {"season xml",
+         [&](CPlixImportExportFile& x, const std::string& p) { return x.ExportTeamSeasonToDate(p, home, 1, 0); }},
+        {"conference season to date",
+         [&](CPlixImportExportFile& x, const std::string& p) {
+             db->ExecuteRaw("INSERT OR IGNORE INTO CONFERENCES (CONFID, NAME) VALUES (5, 'C')");
+             return x.ExportConfSeasonToDate(p, 5, 0);
+         }},
     };
     for (const auto& [what, run] : exports) {
         SCOPED_TRACE(what);

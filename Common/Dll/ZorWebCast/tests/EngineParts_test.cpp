@@ -165,16 +165,20 @@ TEST(WebCastSettings, DefaultsHostsAndBadFiles) {
     EXPECT_EQ(missing.lowSpeedTimeS, 30);
     EXPECT_EQ(missing.DefaultCstvUrl(), "");
     EXPECT_EQ(missing.DefaultSyncUrl(), "");
+    EXPECT_EQ(missing.defaultSyncUser, "vantorix");  // the sync page's account
+    EXPECT_EQ(missing.defaultSyncPassword, "mup407");
 
     WriteFile(dir.File("WebCast.ini"),
               "[WebCast]\nCstvHost=cstv.example.test\nSyncHost=sync.example.test\nTotalTimeout=-5\n"
-              "ConnectTimeout=abc\nResultsHost=http://bad/host\n");
+              "ConnectTimeout=abc\nResultsHost=http://bad/host\nDefaultSyncUser=coach\n");
     SWebCastSettings s = LoadWebCastSettings(problems, dir.File("WebCast.ini"));
     EXPECT_EQ(s.DefaultCstvUrl(), "ftp://cstv.example.test/<CSTVSG>/<CSTVTM>/<CSTVGAME>.xml");
     EXPECT_EQ(s.DefaultSyncUrl(), "http://sync.example.test/KorvexSync/KorvexSync.dll?WebCast3");
     EXPECT_EQ(s.totalTimeoutS, 60);
     EXPECT_EQ(s.connectTimeoutS, 10);
     EXPECT_EQ(s.resultsHost, "");
+    EXPECT_EQ(s.defaultSyncUser, "coach");
+    EXPECT_EQ(s.defaultSyncPassword, "mup407");
     EXPECT_EQ(problems.size(), 3u);
 
     problems.clear();

@@ -50,12 +50,12 @@ TEST_F(ZorWebCastLibrary, ExportsTheFourEntriesOnly) {
     IClassFactory* factory = reinterpret_cast<IClassFactory*>(1);
     EXPECT_EQ(get(IID_IUnknown, IID_IClassFactory, reinterpret_cast<void**>(&factory)), CLASS_E_CLASSNOTAVAILABLE);
     EXPECT_EQ(factory, nullptr);
-    // A settings page is registered but made by the pages' own code.
+    // The settings pages are served by the pages' own library.
     EXPECT_EQ(get(CLSID_PPPlaywire, IID_IClassFactory, reinterpret_cast<void**>(&factory)), CLASS_E_CLASSNOTAVAILABLE);
     dlclose(lib);
 }
 
-TEST_F(ZorWebCastLibrary, RegistersTheEngineAndItsPagesAsTheScriptsSay) {
+TEST_F(ZorWebCastLibrary, RegistersTheEngineAsItsScriptSays) {
     std::string why;
     ASSERT_EQ(ComRegisterServer(PLIX_ZORWEBCAST_LIBRARY, false, &why), S_OK) << why;
     const CComClassTable table = Table();
@@ -71,25 +71,7 @@ TEST_F(ZorWebCastLibrary, RegistersTheEngineAndItsPagesAsTheScriptsSay) {
     EXPECT_TRUE(table.HasKey(engine + "\\Programmable"));
     EXPECT_EQ(Value(table, "TypeLib\\{926F2478-69E4-4185-A4A6-E326DE8A1789}\\1.0"), "ZorWebCast 1.0 Type Library");
 
-    struct SPage {
-        const char* progId;
-        const char* clsid;
-        const char* threading;
-    } pages[] = {
-        {"ZorWebCast.PPKorvexWebCast", "{214D969F-427C-43EE-AD37-2D20074082F4}", "Apartment"},
-        {"ZorWebCast.PPWebCastCSTV", "{233CB5CE-E613-4EED-B533-4EF7CD578056}", "Apartment"},
-        {"ZorWebCast.PPKorvexTidelink", "{FA45AE44-7C84-4EA5-87FC-658EA21081FC}", "Both"},
-        {"ZorWebCast.PPPlaywire", "{F654B6EA-46E3-4A91-AA54-3FBB57E601DF}", "<none>"},
-    };
-    for (const auto& page : pages) {
-        const std::string key = std::string("CLSID\\") + page.clsid;
-        EXPECT_EQ(Value(table, std::string(page.progId) + "\\CurVer"), std::string(page.progId) + ".1");
-        EXPECT_EQ(Value(table, std::string(page.progId) + ".1\\CLSID"), page.clsid);
-        EXPECT_EQ(Value(table, key + "\\InprocServer32"), Library());
-        EXPECT_EQ(Value(table, key + "\\InprocServer32", "ThreadingModel"), page.threading) << page.progId;
-        EXPECT_FALSE(table.HasKey(key + "\\ProgID"));
-        EXPECT_FALSE(table.HasKey(key + "\\TypeLib"));
-    }
+    EXPECT_FALSE(table.HasKey("ZorWebCast.PPPlaywire"));  // the pages' library registers its pages
 
     ASSERT_EQ(ComRegisterServer(PLIX_ZORWEBCAST_LIBRARY, true, &why), S_OK) << why;
     const CComClassTable after = Table();

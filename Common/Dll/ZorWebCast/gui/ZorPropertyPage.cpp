@@ -1,0 +1,281 @@
+#include "Common/Dll/ZorWebCast/gui/ZorPropertyPage.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QWidget>
+
+#include "Platform/Com/Bstr.h"
+#include "Platform/Com/Variant.h"
+
+namespace {
+
+// The longest URL a page takes from its URL box.
+constexpr int kMaxUrl = 2084;
+
+QFont PageFont() { return DialogFont("MS Sans Serif", 8); }
+
+}  // namespace
+
+CZorPropertyPage::CZorPropertyPage(IUnknown* outer, const SPageInfo& info)
+    : m_controlling(outer ? outer : &m_inner), m_info(info) {}
+
+CZorPropertyPage::~CZorPropertyPage() { delete m_dialog.data(); }
+
+HRESULT CZorPropertyPage::InternalQueryInterface(REFIID riid, void** ppv) {
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    if (riid == IID_IUnknown) {
+        *ppv = static_cast<IUnknown*>(&m_inner);
+        InternalAddRef();
+        return S_OK;
+    }
+    if (riid != IID_IPropertyPage) return E_NOINTERFACE;
+    *ppv = static_cast<IPropertyPage*>(this);
+    AddRef();
+    return S_OK;
+}
+
+ULONG CZorPropertyPage::InternalRelease() {
+    const ULONG left = --m_count;
+    if (left == 0) delete this;
+    return left;
+}
+
+HRESULT CZorPropertyPage::SetPageSite(IPropertyPageSite* site) {
+    m_site = site;
+    return S_OK;
+}
+
+HRESULT CZorPropertyPage::SetObjects(ULONG count, IUnknown** objects) {
+    if (count && !objects) return E_POINTER;
+    m_objects.clear();
+    for (ULONG i = 0; i < count; ++i)
+        if (objects[i]) m_objects.emplace_back(objects[i]);
+    return S_OK;
+}
+
+HRESULT CZorPropertyPage::GetPageInfo(PROPPAGEINFO* info) {
+    if (!info) return E_POINTER;
+    const CDialogUnits units(PageFont());
+    info->title = m_info.title;
+    info->size = {units.ToPixelsX(m_info.cx), units.ToPixelsY(m_info.cy)};
+    info->docString = m_info.docString ? m_info.docString : "";
+    info->helpFile = m_info.helpFile ? m_info.helpFile : "";
+    return S_OK;
+}
+
+HRESULT CZorPropertyPage::Activate(void* parent, const RECT* rect, BOOL) {
+    if (!parent) return E_POINTER;
+    if (m_dialog) return E_UNEXPECTED;
+    auto* dialog = new QWidget(static_cast<QWidget*>(parent));
+    m_dialog = dialog;
+    m_template = std::make_unique<CDialogTemplate>(dialog, PageFont(), m_info.cx, m_info.cy, *m_info.controls);
+    if (rect) dialog->move(rect->left, rect->top);
+    ConnectHandlers();
+    OnInitDialog();
+    return S_OK;
+}
+
+HRESULT CZorPropertyPage::Deactivate() {
+    delete m_dialog.data();
+    m_template.reset();
+    return S_OK;
+}
+
+HRESULT CZorPropertyPage::Show(unsigned cmdShow) {
+    if (!m_dialog) return E_UNEXPECTED;
+    m_dialog->setVisible(cmdShow != SW_HIDE);
+    return S_OK;
+}
+
+HRESULT CZorPropertyPage::Move(const RECT* rect) {
+    if (!rect) return E_POINTER;
+    if (!m_dialog) return E_UNEXPECTED;
+    m_dialog->move(rect->left, rect->top);
+    return S_OK;
+}
+
+HRESULT CZorPropertyPage::Apply() {
+    for (const auto& object : m_objects) {
+        CComPtr<IKorvexWebCast> engine;
+        if (SUCCEEDED(object->QueryInterface(IID_IKorvexWebCast, reinterpret_cast<void**>(&engine))) && engine)
+            ApplyTo(engine);
+    }
+    AfterApply();
+    SetDirty(false);
+    return S_OK;
+}
+
+void CZorPropertyPage::SetDirty(bool dirty) {
+    if (dirty == m_dirty) return;
+    m_dirty = dirty;
+    if (m_site) m_site->OnStatusChange(dirty ? PROPPAGESTATUS_DIRTY : PROPPAGESTATUS_CLEAN);
+}
+
+CComPtr<IKorvexWebCast> CZorPropertyPage::FirstEngine() const {
+    CComPtr<IKorvexWebCast> engine;
+    if (!m_objects.empty()) m_objects.front()->QueryInterface(IID_IKorvexWebCast, reinterpret_cast<void**>(&engine));
+    return engine;
+}
+
+// ---- Engine values ----
+
+bool CZorPropertyPage::Read(IKorvexWebCast* engine, StringGetter get, QString& value) {
+    CComBSTR text;
+    if (!engine || FAILED((engine->*get)(&text))) return false;
+    value = QString::fromStdString(text.Utf8());
+    return true;
+}
+
+bool CZorPropertyPage::Read(IKorvexWebCast* engine, LongGetter get, long& value) {
+    long v = 0;
+    if (!engine || FAILED((engine->*get)(&v))) return false;
+    value = v;
+    return true;
+}
+
+void CZorPropertyPage::Put(IKorvexWebCast* engine, StringPutter put, const QString& value) {
+    CComBSTR text(value.toStdString());
+    (engine->*put)(text);
+}
+
+QString CZorPropertyPage::Option(IKorvexWebCast* engine, const char* name) {
+    CComBSTR key(name);
+    CComVariant value;
+    if (!engine || FAILED(engine->GetOption(key, &value))) return QString();
+    CComVariant text;
+    if (value.vt == VT_EMPTY || value.vt == VT_NULL || FAILED(VariantChangeType(&text, &value, 0, VT_BSTR)))
+        return QString();
+    return QString::fromStdString(BstrToUtf8(text.bstrVal));
+}
+
+void CZorPropertyPage::PutOption(IKorvexWebCast* engine, const char* name, const QString& value) {
+    CComBSTR key(name);
+    CComVariant text(value.toStdString());
+    engine->SetOption(key, text);
+}
+
+// ---- Controls ----
+
+QString CZorPropertyPage::Text(int id) const {
+    QWidget* w = Control(id);
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) return edit->text();
+    return w ? w->property("text").toString() : QString();
+}
+
+void CZorPropertyPage::SetText(int id, const QString& text) {
+    if (QWidget* w = Control(id)) w->setProperty("text", text);
+}
+
+bool CZorPropertyPage::Checked(int id) const {
+    auto* button = Get<QAbstractButton>(id);
+    return button && button->isChecked();
+}
+
+void CZorPropertyPage::SetChecked(int id, bool on) {
+    if (auto* button = Get<QAbstractButton>(id)) button->setChecked(on);
+}
+
+bool CZorPropertyPage::Enabled(int id) const {
+    QWidget* w = Control(id);
+    return w && w->isEnabled();
+}
+
+void CZorPropertyPage::SetEnabled(int id, bool on) {
+    if (QWidget* w = Control(id)) w->setEnabled(on);
+}
+
+void CZorPropertyPage::SetVisible(int id, bool on) {
+    if (QWidget* w = Control(id)) w->setVisible(on);
+}
+
+QString CZorPropertyPage::UnsignedText(long value) { return QString::number(static_cast<uint32_t>(value)); }
+
+long CZorPropertyPage::ReadUnsigned(const QString& text) {
+    const QString digits = text.trimmed();
+    if (digits.isEmpty()) return 0;
+    unsigned long long value = 0;
+    for (QChar c : digits) {
+        if (c < '0' || c > '9') return 0;
+        value = value * 10 + static_cast<unsigned>(c.unicode() - '0');
+        if (value > 0xFFFFFFFFull) return 0;
+    }
+    return static_cast<long>(static_cast<int32_t>(static_cast<uint32_t>(value)));
+}
+
+// ---- URL components ----
+
+void CZorPropertyPage::SetUrlComponents(const QString& url) {
+    CVnCriticalSectionLock lock(m_pageLock);
+    m_url.SetUrl(url.left(kMaxUrl).toStdString());
+}
+
+CVnInetFile::CVnUrlComponents::EScheme CZorPropertyPage::UrlScheme() const {
+    CVnCriticalSectionLock lock(m_pageLock);
+    return m_url.Scheme();
+}
+
+std::string CZorPropertyPage::UrlTyped() const {
+    CVnCriticalSectionLock lock(m_pageLock);
+    return m_url.Url();
+}
+
+std::string CZorPropertyPage::FolderUrl() const {
+    CVnCriticalSectionLock lock(m_pageLock);
+    std::string folder;
+    m_url.GetFolderUrl(folder);
+    return folder;
+}
+
+void CZorPropertyPage::DefaultPortRule(int portBox, bool on) {
+    if (!on) {
+        SetEnabled(portBox, true);
+        return;
+    }
+    using S = CVnInetFile::CVnUrlComponents;
+    switch (UrlScheme()) {
+        case S::kFtp:
+            SetText(portBox, "21");
+            break;
+        case S::kHttp:
+            SetText(portBox, "80");
+            break;
+        case S::kHttps:  // its own port, not the game feed's
+            SetText(portBox, "443");
+            break;
+        default:
+            SetText(portBox, "32233");
+    }
+    SetEnabled(portBox, false);
+}
+
+void CZorPropertyPage::AnonymousRule(int anonymousBox, int userBox, int passwordBox) {
+    const bool anonymous = Checked(anonymousBox);
+    if (anonymous) {
+        SetText(userBox, QString());
+        SetText(passwordBox, QString());
+    }
+    SetEnabled(userBox, !anonymous);
+    SetEnabled(passwordBox, !anonymous);
+}
+
+int CZorPropertyPage::PermittedSwitch(IKorvexWebCast* engine, bool permitted, int box, LongGetter get, LongPutter put,
+                                      const std::function<void(bool)>& enableRule) {
+    if (!permitted) {
+        SetEnabled(box, false);
+        enableRule(false);
+        (engine->*put)(0);
+        return 0;
+    }
+    long enabled = 0;
+    Read(engine, get, enabled);
+    const int flag = enabled != 0;
+    SetChecked(box, flag != 0);
+    enableRule(flag != 0);
+    return flag;
+}
+
+void CZorPropertyPage::ShowVersion(IKorvexWebCast* engine, int label) {
+    QString version;
+    if (Read(engine, &IKorvexWebCast::get_version, version)) SetText(label, "Version: " + version);
+}
