@@ -1,5 +1,7 @@
 #include "Platform/Archive.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "Platform/Format.h"
@@ -15,10 +17,15 @@ constexpr uint32_t kMaxIndex = 0x7FFFFFFEu;
 constexpr size_t kMaxClassName = 64;
 
 template <typename T>
-void PutLittle(std::vector<uint8_t>& out, T v) {
+void PutLittle(uint8_t* out, T v) {
     using U = std::make_unsigned_t<T>;
     U u = static_cast<U>(v);
-    for (size_t i = 0; i < sizeof(T); ++i) out.push_back(static_cast<uint8_t>(u >> (8 * i)));
+    for (size_t i = 0; i < sizeof(T); ++i) out[i] = static_cast<uint8_t>(u >> (8 * i));
+}
+
+size_t SlotOf(const void* obj, size_t mask) {
+    // Fibonacci hashing of the address; objects are at least 8 bytes apart.
+    return static_cast<size_t>((reinterpret_cast<uintptr_t>(obj) >> 3) * 0x9E3779B97F4A7C15ull >> 20) & mask;
 }
 
 template <typename T>
@@ -64,8 +71,13 @@ void CArchive::Need(size_t size) const {
 }
 
 void CArchive::Write(const void* data, size_t size) {
-    const auto* p = static_cast<const uint8_t*>(data);
-    m_buffer.insert(m_buffer.end(), p, p + size);
+    if (size == 0) return;
+    // Grown ahead, a doubling at a time: a match file is written a few
+    // bytes at a time, tens of thousands of objects long.
+    if (m_buffer.size() - m_used < size)
+        m_buffer.resize(std::max({m_buffer.size() * 2, m_used + size, static_cast<size_t>(4096)}));
+    std::memcpy(m_buffer.data() + m_used, data, size);
+    m_used += size;
 }
 
 void CArchive::Read(void* data, size_t size) {
@@ -76,7 +88,9 @@ void CArchive::Read(void* data, size_t size) {
 
 #define KX_ARCHIVE_INT(T)                  \
     CArchive& CArchive::operator<<(T v) {  \
-        PutLittle<T>(m_buffer, v);         \
+        uint8_t bytes[sizeof(T)];          \
+        PutLittle<T>(bytes, v);            \
+        Write(bytes, sizeof(T));           \
         return *this;                      \
     }                                      \
     CArchive& CArchive::operator>>(T& v) { \
@@ -179,17 +193,44 @@ void CArchive::WriteItemTag(uint32_t index, bool isClass) {
 }
 
 void CArchive::WriteClassRecord(const CRuntimeClass* cls) {
-    auto it = m_storedClasses.find(cls);
-    if (it != m_storedClasses.end()) {
-        WriteItemTag(it->second, true);
-        return;
-    }
+    for (const auto& [stored, index] : m_storedClasses)
+        if (stored == cls) {
+            WriteItemTag(index, true);
+            return;
+        }
     size_t len = std::strlen(cls->name);
     if (len == 0 || len > kMaxClassName) ThrowFormat(Format("the class name \"%s\" cannot be stored", cls->name));
     if (m_nextIndex > kMaxIndex) ThrowFormat("too many objects to store");
     *this << kNewClassTag << static_cast<uint16_t>(cls->schema) << static_cast<uint16_t>(len);
     Write(cls->name, len);
-    m_storedClasses[cls] = m_nextIndex++;
+    m_storedClasses.emplace_back(cls, m_nextIndex++);
+}
+
+void CArchive::BeginPart(CStoredPart& part) {
+    if (!m_storing) ThrowFormat("a part was kept of an archive that loads");
+    part.m_complete = false;
+    part.m_begin = m_used;
+    part.m_firstIndex = m_nextIndex;
+    part.m_classesBefore = m_storedClasses;
+}
+
+void CArchive::EndPart(CStoredPart& part) {
+    part.m_bytes.assign(m_buffer.data() + part.m_begin, m_buffer.data() + m_used);
+    part.m_classesAdded.assign(m_storedClasses.begin() + static_cast<std::ptrdiff_t>(part.m_classesBefore.size()),
+                               m_storedClasses.end());
+    part.m_items = m_nextIndex - part.m_firstIndex;
+    part.m_complete = true;
+}
+
+bool CArchive::PutPart(const CStoredPart& part) {
+    if (!m_storing || !part.m_complete || m_storedClasses != part.m_classesBefore) return false;
+    // Its own classes carry the item numbers they had: only where they fall again.
+    if (!part.m_classesAdded.empty() && m_nextIndex != part.m_firstIndex) return false;
+    if (part.m_items > kMaxIndex + 1 - m_nextIndex) return false;
+    Write(part.m_bytes.data(), part.m_bytes.size());
+    m_storedClasses.insert(m_storedClasses.end(), part.m_classesAdded.begin(), part.m_classesAdded.end());
+    m_nextIndex += part.m_items;
+    return true;
 }
 
 void CArchive::WriteObject(const CObject* obj) {
@@ -198,17 +239,45 @@ void CArchive::WriteObject(const CObject* obj) {
         *this << kNullTag;
         return;
     }
-    auto it = m_storedObjects.find(obj);
-    if (it != m_storedObjects.end()) {
-        WriteItemTag(it->second, false);
+    if (uint32_t stored = FindStored(obj)) {
+        WriteItemTag(stored, false);
         return;
     }
     const CRuntimeClass* cls = obj->GetRuntimeClass();
     if (!cls->factory) ThrowFormat(Format("objects of class %s cannot be stored", cls->name));
     WriteClassRecord(cls);
     if (m_nextIndex > kMaxIndex) ThrowFormat("too many objects to store");
-    m_storedObjects[obj] = m_nextIndex++;
+    RememberStored(obj, m_nextIndex++);
     const_cast<CObject*>(obj)->Serialize(*this);
+}
+
+uint32_t CArchive::FindStored(const CObject* obj) const {
+    if (m_storedObjects.empty()) return 0;
+    const size_t mask = m_storedObjects.size() - 1;
+    for (size_t i = SlotOf(obj, mask);; i = (i + 1) & mask) {
+        if (m_storedObjects[i].obj == obj) return m_storedObjects[i].index;
+        if (!m_storedObjects[i].obj) return 0;
+    }
+}
+
+void CArchive::RememberStored(const CObject* obj, uint32_t index) {
+    // Kept at most half full, so that every probe ends at an empty slot.
+    if ((m_storedObjectCount + 1) * 2 > m_storedObjects.size()) {
+        std::vector<StoredObject> old(std::max<size_t>(64, m_storedObjects.size() * 2), StoredObject{nullptr, 0});
+        old.swap(m_storedObjects);
+        const size_t mask = m_storedObjects.size() - 1;
+        for (const StoredObject& o : old) {
+            if (!o.obj) continue;
+            size_t i = SlotOf(o.obj, mask);
+            while (m_storedObjects[i].obj) i = (i + 1) & mask;
+            m_storedObjects[i] = o;
+        }
+    }
+    const size_t mask = m_storedObjects.size() - 1;
+    size_t i = SlotOf(obj, mask);
+    while (m_storedObjects[i].obj) i = (i + 1) & mask;
+    m_storedObjects[i] = {obj, index};
+    ++m_storedObjectCount;
 }
 
 // ---- class records and objects: loading ----

@@ -20,7 +20,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "Platform/RuntimeClass.h"
@@ -60,8 +60,15 @@ public:
     bool IsLoading() const { return !m_storing; }
 
     // The bytes stored so far.
-    const std::vector<uint8_t>& GetBuffer() const { return m_buffer; }
-    std::vector<uint8_t> TakeBuffer() { return std::move(m_buffer); }
+    const std::vector<uint8_t>& GetBuffer() const {
+        m_buffer.resize(m_used);
+        return m_buffer;
+    }
+    std::vector<uint8_t> TakeBuffer() {
+        m_buffer.resize(m_used);
+        m_used = 0;
+        return std::move(m_buffer);
+    }
     // Bytes not yet read.
     size_t BytesLeft() const { return m_size - m_pos; }
 
@@ -108,6 +115,36 @@ public:
     // references back are refused. For trees, where each object has one owner.
     std::unique_ptr<CObject> ReadNewObject(const CRuntimeClass* required);
 
+    // Storing, for a writer that keeps the bytes of a part (an object
+    // written with WriteObject, with all it holds) and puts them back while
+    // the part is unchanged, instead of writing it again. A part's bytes
+    // depend on the classes written before it (their item numbers) and,
+    // when the part writes the first object of a class, on the item number
+    // it starts at: PutPart refuses a part whose surroundings differ from
+    // those it was written in. The objects of a part put back are not known
+    // to the archive: a part is only for objects written once (a tree).
+    class CStoredPart {
+        friend class CArchive;
+
+    public:
+        bool IsComplete() const { return m_complete; }
+        size_t Size() const { return m_bytes.size(); }
+
+    private:
+        std::vector<uint8_t> m_bytes;
+        std::vector<std::pair<const CRuntimeClass*, uint32_t>> m_classesBefore, m_classesAdded;
+        uint32_t m_firstIndex = 0;
+        uint32_t m_items = 0;
+        size_t m_begin = 0;
+        bool m_complete = false;
+    };
+    // The part begins here / ends here: its bytes and surroundings are kept.
+    void BeginPart(CStoredPart& part);
+    void EndPart(CStoredPart& part);
+    // Writes a part's bytes again, as if its objects were written here;
+    // false (nothing written) when the part cannot stand here.
+    bool PutPart(const CStoredPart& part);
+
     // Writes or reads the class record of a base class, so that the base
     // part can learn its schema from GetObjectSchema.
     void SerializeClass(const CRuntimeClass* cls);
@@ -140,14 +177,28 @@ private:
     void Need(size_t size) const;
 
     bool m_storing;
-    std::vector<uint8_t> m_buffer;
+    // Storing: the bytes, in a buffer grown ahead (m_used of them stored).
+    mutable std::vector<uint8_t> m_buffer;
+    size_t m_used = 0;
     const uint8_t* m_data = nullptr;
     size_t m_size = 0;
     size_t m_pos = 0;
 
     // Storing: item numbers of classes and objects written so far.
-    std::unordered_map<const CRuntimeClass*, uint32_t> m_storedClasses;
-    std::unordered_map<const CObject*, uint32_t> m_storedObjects;
+    // The classes written so far with their item numbers, in the order
+    // written (a match file has a handful).
+    std::vector<std::pair<const CRuntimeClass*, uint32_t>> m_storedClasses;
+    // The objects written so far, by address: an open-addressed table (a
+    // match file holds tens of thousands of objects, each looked up once).
+    struct StoredObject {
+        const CObject* obj;
+        uint32_t index;
+    };
+    std::vector<StoredObject> m_storedObjects;
+    size_t m_storedObjectCount = 0;
+    // The item number of an object written before, or 0; Remember adds one.
+    uint32_t FindStored(const CObject* obj) const;
+    void RememberStored(const CObject* obj, uint32_t index);
     // Loading: items read so far; item 0 is "no object".
     std::vector<LoadedItem> m_loaded;
     uint32_t m_nextIndex = 1;

@@ -1,54 +1,27 @@
-// Loading and saving the play-by-play file of a full match (5 games, 1,000
-// plays), beside the raw baseline: the same number of bytes written to a
-// temporary file, flushed and renamed (the folder flushed too), and read
-// back, with plain POSIX calls.
+// Loading and saving the play-by-play file of a realistic five-game match at
+// 500, 2,000 and 10,000 plays, with the volleyball classes (loading gives
+// every event its running score again), beside the raw baselines measured in
+// the same run: the same bytes read back, and written to a temporary file,
+// synced and renamed (the folder synced too), with plain POSIX calls. Then a
+// file of one game of 64,000 rallies, near the largest a match file may be.
+// Freeing the match loaded is left out of the timing.
+
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "Korvex/core/pbp/KorvexCompetition.h"
-#include "Korvex/core/pbp/KorvexEvent.h"
-#include "Korvex/core/pbp/KorvexPbpDoc.h"
-#include "Korvex/core/pbp/KorvexPeriod.h"
-#include "Korvex/core/pbp/KorvexSegment.h"
-#include "Platform/TempFolder.h"
+#include "Volleyball/model/PlixEvent.h"
+#include "Volleyball/model/PlixGame.h"
+#include "Volleyball/model/PlixSegment.h"
+#include "bench/BenchMatch.h"
 #include "bench/RawFileSave.h"
 
 namespace {
 
-constexpr int kGames = 5;
-constexpr int kPlays = 1000;
-
-// Rallies of one to four plays, a time-out now and then, commentary on
-// some plays, everything credited.
-void BuildMatch(CKorvexPbpDoc& doc) {
-    doc.NewDocument(77);
-    CKorvexCompetition* comp = doc.GetCompetition();
-    int plays = 0;
-    for (int g = 0; g < kGames; ++g) {
-        auto* game = new CKorvexPeriod;
-        game->SetStatsFlag(1);
-        comp->AddObject(game, comp->GetTailPeriod());
-        for (int e = 0; plays < kPlays * (g + 1) / kGames; ++e) {
-            auto* event = new CKorvexEvent(e % 17 == 16 ? eEventTimeOut : eEventRally, 1 + e % 2);
-            game->AddEvent(event, nullptr);
-            for (int p = 0; p < 1 + e % 4 && plays < kPlays * (g + 1) / kGames; ++p, ++plays) {
-                auto* play = new CKorvexSegment(1 + (e + p) % 2, 1 + p, p * 5);
-                play->FillPlayerArray();
-                for (int s = 0; s < 5; ++s) play->SetPlayer(s, 100 + static_cast<unsigned long>((plays + s) % 24));
-                play->SetPlayHours(19), play->SetPlayMinutes(plays % 60), play->SetPlaySeconds(plays % 59);
-                if (plays % 10 == 0) play->SetCommentary("great dig by the libero, ball kept alive");
-                play->SetStatsFlag(1);
-                event->AddSegment(play, nullptr);
-            }
-        }
-    }
-}
+constexpr int kLongGameRallies = 64000;
 
 std::vector<uint8_t> RawLoad(const std::string& path) {
     std::vector<uint8_t> bytes;
@@ -61,70 +34,157 @@ std::vector<uint8_t> RawLoad(const std::string& path) {
     return bytes;
 }
 
-void SetCounters(benchmark::State& state, size_t bytes) {
-    state.counters["plays"] = kPlays;
-    state.counters["bytes"] = static_cast<double>(bytes);
+// The bench match's file, saved beside it under a name of its own, once.
+std::string SavedMatch(CBenchMatch& m) {
+    const std::string path = m.Folder() + "/load.plx";
+    if (m.Doc().GetCompetition()->HasChildren() && !m.Doc().SaveDocumentAs(path)) return std::string();
+    return path;
 }
 
-void BM_PbpDocSave(benchmark::State& state) {
-    TempFolder dir;
-    CKorvexPbpDoc doc;
-    BuildMatch(doc);
-    std::string path = dir.File("77.plx");
-    for (auto _ : state)
-        if (!doc.SaveDocumentAs(path)) state.SkipWithError("save failed");
-    SetCounters(state, doc.SaveToBytes().size());
-}
-
-void BM_RawSave(benchmark::State& state) {
-    TempFolder dir;
-    CKorvexPbpDoc doc;
-    BuildMatch(doc);
-    auto bytes = doc.SaveToBytes();
-    std::string path = dir.File("77.raw");
-    for (auto _ : state)
-        if (!RawSaveFile(path, bytes)) state.SkipWithError("write failed");
-    SetCounters(state, bytes.size());
-}
-
-void BM_PbpDocLoad(benchmark::State& state) {
-    TempFolder dir;
-    std::string path = dir.File("77.plx");
-    size_t size;
-    {
-        CKorvexPbpDoc doc;
-        BuildMatch(doc);
-        doc.SaveDocumentAs(path);
-        size = doc.SaveToBytes().size();
-    }
+// The match's file saved, and the match in memory let go of: loading meets
+// the heap as a program opening a match would, not beside a second copy.
+void Load(benchmark::State& state, int plays) {
+    CBenchMatch& m = CBenchMatch::Get(plays);
+    const std::string path = SavedMatch(m);
+    m.Doc().NewDocument(m.CompId());
+    const size_t size = RawLoad(path).size();
     for (auto _ : state) {
-        CKorvexPbpDoc doc;
-        if (!doc.OpenDocument(path)) state.SkipWithError("open failed");
-        benchmark::DoNotOptimize(doc.GetCompetition());
+        auto doc = std::make_unique<CKorvexPbpDoc>();
+        if (!doc->OpenDocument(path)) state.SkipWithError("open failed");
+        benchmark::DoNotOptimize(doc->GetCompetition());
+        state.PauseTiming();  // freeing the match is not loading it
+        doc.reset();
+        state.ResumeTiming();
     }
-    SetCounters(state, size);
+    state.counters["plays"] = m.Plays();
+    state.counters["bytes"] = static_cast<double>(size);
 }
 
-void BM_RawLoad(benchmark::State& state) {
-    TempFolder dir;
-    std::string path = dir.File("77.plx");
-    {
-        CKorvexPbpDoc doc;
-        BuildMatch(doc);
-        doc.SaveDocumentAs(path);
-    }
-    size_t size = 0;
+void LoadRaw(benchmark::State& state, int plays) {
+    CBenchMatch& m = CBenchMatch::Get(plays);
+    const std::string path = SavedMatch(m);
+    const size_t size = RawLoad(path).size();
     for (auto _ : state) {
-        auto bytes = RawLoad(path);
-        size = bytes.size();
+        std::vector<uint8_t> bytes = RawLoad(path);
         benchmark::DoNotOptimize(bytes.data());
     }
-    SetCounters(state, size);
+    state.counters["plays"] = m.Plays();
+    state.counters["bytes"] = static_cast<double>(size);
 }
 
-}  // namespace
+void Save(benchmark::State& state, int plays) {
+    CBenchMatch& m = CBenchMatch::Get(plays);
+    const std::string path = m.Folder() + "/save.plx";
+    for (auto _ : state)
+        if (!m.Doc().SaveDocumentAs(path)) state.SkipWithError("save failed");
+    state.counters["plays"] = m.Plays();
+    state.counters["bytes"] = static_cast<double>(m.FileBytes().size());
+}
 
-BENCHMARK(BM_PbpDocSave)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RawSave)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PbpDocLoad)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RawLoad)->Unit(benchmark::kMillisecond);
+void SaveRaw(benchmark::State& state, int plays) {
+    CBenchMatch& m = CBenchMatch::Get(plays);
+    const std::vector<uint8_t> bytes = m.FileBytes();
+    const std::string path = m.Folder() + "/save.raw";
+    for (auto _ : state)
+        if (!RawSaveFile(path, bytes)) state.SkipWithError("write failed");
+    state.counters["plays"] = m.Plays();
+    state.counters["bytes"] = static_cast<double>(bytes.size());
+}
+
+// One game: both starting lineups, then rallies of an ace, or a serve and
+// a kill by either side, the serve following the rally's winner.
+std::string SaveLongGame(CBenchMatch& m, int& plays, size_t& size) {
+    const TTmID home = GActiveTeam::GetHomeTMID(), visitor = GActiveTeam::GetVisitorTMID();
+    const std::vector<TPlrID> homePlayers = SampleRoster(home.GetValue());
+    const std::vector<TPlrID> visitorPlayers = SampleRoster(visitor.GetValue());
+    CKorvexPbpDoc doc;
+    doc.NewDocument(m.CompId());
+    auto* game = new CPlixGame(1);
+    if (!doc.GetCompetition()->AddObject(game, nullptr)) return std::string();
+    plays = 0;
+    auto add = [&](CKorvexEvent* event, std::initializer_list<CPlixSegment*> list) {
+        if (!game->AddEvent(event, game->GetTailEvent())) return false;
+        for (CPlixSegment* p : list)
+            if (!event->AddSegment(p, nullptr)) return false;
+        plays += static_cast<int>(list.size());
+        return true;
+    };
+    for (TTmID team : {home, visitor}) {
+        const std::vector<TPlrID>& roster = team == home ? homePlayers : visitorPlayers;
+        auto* lineup = new CPlixEvent(team == home ? eEventHomeStarters : eEventVisitorStarters, team);
+        if (!game->AddEvent(lineup, game->GetTailEvent())) return std::string();
+        for (int i = 0; i < 6; ++i)
+            if (!lineup->AddSegment(
+                    MakePlixPlay(team, CPlixSegment::kSubOrStarter, CPlixSegment::kSubStarter,
+                                 {TPlrID(), roster[static_cast<size_t>(i)], TPlrID(static_cast<unsigned long>(i))}),
+                    nullptr))
+                return std::string();
+        plays += 6;
+    }
+    TTmID serving = home;
+    for (int r = 0; r < kLongGameRallies; ++r) {
+        const TTmID other = serving == home ? visitor : home;
+        const std::vector<TPlrID>& ours = serving == home ? homePlayers : visitorPlayers;
+        const std::vector<TPlrID>& theirs = serving == home ? visitorPlayers : homePlayers;
+        const TPlrID server = ours[static_cast<size_t>(r % 6)];
+        bool ok;
+        if (r % 5 == 0) {
+            ok = add(new CPlixEvent(eEventRally, serving),
+                     {MakePlixPlay(serving, CPlixSegment::kServiceAce, CPlixSegment::kSubAceReceptionError,
+                                   {TPlrID(), server, theirs[1]})});
+        } else {
+            const bool theyWin = r % 3 == 0;
+            const TTmID killer = theyWin ? other : serving;
+            const std::vector<TPlrID>& side = theyWin ? theirs : ours;
+            ok = add(new CPlixEvent(eEventRally, serving),
+                     {MakePlixPlay(serving, CPlixSegment::kServe, CPlixSegment::kSubServeReceived,
+                                   {TPlrID(), server, theirs[2]}),
+                      MakePlixPlay(killer, CPlixSegment::kKill, CPlixSegment::kSubKillAssisted, {side[3], side[4]})});
+            if (theyWin) serving = other;
+        }
+        if (!ok) return std::string();
+    }
+    const std::string path = m.Folder() + "/long.plx";
+    if (!doc.SaveDocumentAs(path)) return std::string();
+    size = doc.SaveToBytes().size();
+    return path;
+}
+
+void LoadLongGame(benchmark::State& state, bool raw) {
+    CBenchMatch& m = CBenchMatch::Get(BenchMatchSizes().front());
+    int plays = 0;
+    size_t size = 0;
+    const std::string path = SaveLongGame(m, plays, size);
+    if (path.empty()) state.SkipWithError("the long game could not be made");
+    for (auto _ : state) {
+        if (raw) {
+            std::vector<uint8_t> bytes = RawLoad(path);
+            benchmark::DoNotOptimize(bytes.data());
+            continue;
+        }
+        auto doc = std::make_unique<CKorvexPbpDoc>();
+        if (!doc->OpenDocument(path)) state.SkipWithError("open failed");
+        benchmark::DoNotOptimize(doc->GetCompetition());
+        state.PauseTiming();
+        doc.reset();
+        state.ResumeTiming();
+    }
+    state.counters["rallies"] = kLongGameRallies;
+    state.counters["plays"] = plays;
+    state.counters["bytes"] = static_cast<double>(size);
+}
+
+const int kRegistered = [] {
+    for (int plays : BenchMatchSizes()) {
+        const std::string n = "/" + std::to_string(plays);
+        benchmark::RegisterBenchmark(("SaveMatch" + n).c_str(), Save, plays)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("SaveMatch_Raw" + n).c_str(), SaveRaw, plays)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("LoadMatch" + n).c_str(), Load, plays)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("LoadMatch_Raw" + n).c_str(), LoadRaw, plays)->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RegisterBenchmark("LoadOneGameOf64000Rallies", LoadLongGame, false)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("LoadOneGameOf64000Rallies_Raw", LoadLongGame, true)->Unit(benchmark::kMillisecond);
+    return 0;
+}();
+
+}  // namespace

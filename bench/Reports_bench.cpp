@@ -3,7 +3,8 @@
 // - the team sums (SUM_TEAM) rebuilt for all 40 matches;
 // - a table of 40 rows and 28 columns drawn from its query;
 // - every report of the catalogue that is registered, written once for one
-//   team (the families add theirs to RegisterFamilies and RawReport); the
+//   team (the families add theirs to RegisterFamilies and RawReport; the
+//   one-player reports take the first player they offer); the
 //   match reports for a 5-set match, the play-by-play pages for the open
 //   match entered play by play.
 // The season lives in /dev/shm when there is one, so that the disk's sync
@@ -68,6 +69,8 @@ public:
         return DefaultAnswer(type);
     }
     void ShowExceptionMessage(const std::string& text) override { std::fprintf(stderr, "bench: %s\n", text.c_str()); }
+    // A one-player report takes the first player it offers.
+    int TrackPopupMenu(const std::vector<SUIMenuItem>& items) override { return items.empty() ? 0 : items[0].id; }
 };
 
 // The reports of the families built so far, as the program registers them
@@ -113,6 +116,15 @@ public:
         }
         db = GKorvexSeasonDBClient::GetDatabase();
         RegisterFamilies();
+        // The player of the one-player reports for the team of BM_Catalogue,
+        // as the print-outs dialog keeps it (the others pick one).
+        {
+            CKorvexStatement first(*db,
+                                   "SELECT PLRID FROM ROSTERS WHERE TMID = ? AND TRIM(NUMBER) <> 'TM' ORDER BY "
+                                   "LASTNAME, FIRSTNAME, PLRID LIMIT 1");
+            first.Bind(1, static_cast<int64_t>(ids.teams[3]));
+            if (first.Step()) options.PoSetSelPlayer(static_cast<unsigned long>(first.ColumnInt(0)));
+        }
         // The team sums the conference team reports read, as the print-outs
         // dialog rebuilds them before those reports.
         CKorvexSeasonBinding run(kSeason);
@@ -446,11 +458,149 @@ std::vector<std::string> RawConferenceReport(int id, const std::string& matches)
     return sql;
 }
 
+// The leaders, the state sheet, the match-by-match reports and the match
+// highs (305, 308, 400 to 408, 500 to 502): one statement per table, or per
+// list or section of one where the page ranks its rows several ways.
+std::vector<std::string> RawLeadersReport(int id, unsigned long team, const std::string& matches) {
+    const std::string t = Format("%lu", team);
+    const std::string own =
+        "(SELECT COMPID FROM COMPETITIONS WHERE COMPID IN (" + matches + ") AND " + t + " IN (H_TMID, V_TMID))";
+    const std::string roster = " FROM ROSTERS r JOIN SEASON s ON s.PLRID = r.PLRID ";
+    const std::string opponent =
+        "JOIN COMPETITIONS c ON c.COMPID = s.COMPID JOIN TEAMS o ON o.TMID = CASE WHEN c.H_TMID = " + t +
+        " THEN c.V_TMID ELSE c.H_TMID END ";
+    // The one player of 403 and 502: the first the report offers.
+    const std::string player = "(SELECT PLRID FROM ROSTERS WHERE TMID = " + t +
+                               " AND TRIM(NUMBER) <> 'TM' ORDER BY LASTNAME, FIRSTNAME, PLRID LIMIT 1)";
+    const std::string pct = "1.0 * (SUM(s.K) - SUM(s.E)) / NULLIF(SUM(s.OA + s.K + s.E), 0)";
+    auto per = [](const std::string& sum) { return "1.0 * " + sum + " / NULLIF(SUM(s.PLAYED), 0)"; };
+    const std::string mbm = "SUM(s.PLAYED), SUM(s.K), SUM(s.E), SUM(s.OA + s.K + s.E), " + pct +
+                            ", SUM(s.ASSIST), SUM(s.SA), SUM(s.SE), SUM(s.RE), SUM(s.DIG), SUM(s.BS), SUM(s.BA), "
+                            "SUM(s.BE), SUM(s.BS) + SUM(s.BA) / 2.0, SUM(s.BHE)";
+    const std::string sets =
+        "SELECT a.COMPID, SUM(a.SCORE > b.SCORE), SUM(a.SCORE < b.SCORE) FROM PERIODS a JOIN COMPETITIONS c ON "
+        "c.COMPID = a.COMPID JOIN PERIODS b ON b.COMPID = a.COMPID AND b.PERIODNUM = a.PERIODNUM AND b.TMID = CASE "
+        "WHEN c.H_TMID = " +
+        t + " THEN c.V_TMID ELSE c.H_TMID END WHERE a.TMID = " + t + " AND a.COMPID IN " + own + " GROUP BY a.COMPID";
+    const std::string record = "SELECT c.LOCATION, c.COMPTYPEID, c.FORFEIT, c.H_TMID, x.* FROM COMPETITIONS c JOIN (" +
+                               sets + ") x ON x.COMPID = c.COMPID";
+    const std::string pass =
+        "SUM(s.PLAYED), SUM(s.PATT) - SUM(s.RE), SUM(s.RE), 1.0 * SUM(s.REC) / NULLIF(SUM(s.REC + s.RE), 0), "
+        "SUM(s.P1), SUM(s.P2), SUM(s.P3), SUM(s.PATT), SUM(s.PTOT), 1.0 * SUM(s.PTOT) / NULLIF(SUM(s.PATT), 0), "
+        "100.0 * SUM(s.P3) / NULLIF(SUM(s.PATT), 0)";
+    const std::string teamSets = "SUM(CASE WHEN r.NUMBER = 'TM' THEN s.PLAYED ELSE 0 END)";
+    auto serve = [](const std::string& played) {
+        return played +
+               ", SUM(s.SA), SUM(s.SE), SUM(s.SA + s.SE + s.SO), 1.0 * SUM(s.SA + s.SO) / NULLIF(SUM(s.SA + s.SE + "
+               "s.SO), 0), 1.0 * SUM(s.SA) / NULLIF(SUM(s.SE), 0), 1.0 * SUM(s.SA) / NULLIF(SUM(s.SA + s.SE + s.SO), "
+               "0), 1.0 * SUM(s.SE) / NULLIF(SUM(s.SA + s.SE + s.SO), 0)";
+    };
+    const std::string teamRows = "WHERE r.TMID = " + t + " AND s.COMPID IN (" + matches + ")";
+    std::vector<std::string> sql;
+    switch (id) {
+        case 305: {
+            const std::pair<std::string, std::string> sections[] = {
+                {"SUM(s.K), " + per("SUM(s.K)") + ", SUM(s.E), SUM(s.OA + s.K + s.E), " + pct, pct},
+                {"SUM(s.K), " + per("SUM(s.K)"), per("SUM(s.K)")},
+                {"SUM(s.ASSIST), " + per("SUM(s.ASSIST)"), per("SUM(s.ASSIST)")},
+                {"SUM(s.SA), SUM(s.SE), " + per("SUM(s.SA)"), per("SUM(s.SA)")},
+                {"SUM(s.BS), SUM(s.BA), SUM(s.BS + s.BA), " + per("SUM(s.BS + s.BA)") + ", SUM(s.BE)",
+                 per("SUM(s.BS + s.BA)")},
+                {"SUM(s.DIG), " + per("SUM(s.DIG)") + ", SUM(s.BHE)", per("SUM(s.DIG)")},
+                {"SUM(s.RE), " + per("SUM(s.RE)"), per("SUM(s.RE)")},
+            };
+            for (const auto& [values, rate] : sections)
+                sql.push_back("SELECT MIN(r.NUMBER), MIN(r.FIRSTNAME), MIN(r.LASTNAME), SUM(s.PLAYED), " + values +
+                              roster + teamRows + " AND r.NUMBER <> 'TM' GROUP BY s.PLRID ORDER BY " + rate +
+                              " DESC, s.PLRID");
+            break;
+        }
+        case 308: {
+            const std::string sheet =
+                "SUM(s.SA + s.SO), SUM(s.SO + s.SE + s.SA), 100.0 * SUM(s.SA + s.SO) / NULLIF(SUM(s.SO + s.SE + "
+                "s.SA), 0), SUM(s.SA), SUM(s.K + s.OA), SUM(s.OA + s.K + s.E), " +
+                pct +
+                ", SUM(s.K), SUM(s.ASSIST + s.OASSIST), SUM(s.OASSIST + s.EASSIST + s.ASSIST), 100.0 * "
+                "SUM(s.ASSIST + s.OASSIST) / NULLIF(SUM(s.OASSIST + s.EASSIST + s.ASSIST), 0), SUM(s.ASSIST), "
+                "SUM(s.BS), SUM(s.BA), SUM(s.DIG)";
+            sql.push_back("SELECT MIN(r.FIRSTNAME) || ' ' || MIN(r.LASTNAME), " + sheet + roster + teamRows +
+                          " AND r.NUMBER <> 'TM' GROUP BY s.PLRID ORDER BY MIN(r.LASTNAME), s.PLRID");
+            sql.push_back("SELECT " + sheet + roster + teamRows);
+            sql.push_back(record);
+            break;
+        }
+        case 400:
+        case 401:
+            sql.push_back("SELECT c.DATE, o.TEAMSHORT, " + mbm + roster + opponent + "WHERE r.TMID " +
+                          (id == 400 ? "=" : "<>") + " " + t + " AND s.COMPID IN " + own +
+                          " GROUP BY c.COMPID ORDER BY c.DATE, c.COMPID");
+            sql.push_back(sets);
+            sql.push_back(record);
+            break;
+        case 402:
+        case 403:
+            sql.push_back("SELECT s.PLRID, MIN(r.NUMBER), c.DATE, o.TEAMSHORT, " + mbm + roster + opponent +
+                          "WHERE r.TMID = " + t + " AND s.COMPID IN " + own +
+                          (id == 403 ? " AND s.PLRID = " + player : std::string(" AND r.NUMBER <> 'TM'")) +
+                          " GROUP BY s.PLRID, c.COMPID ORDER BY 2, 1, c.DATE, c.COMPID");
+            if (id == 403)  // the player's name over the table
+                sql.push_back("SELECT NUMBER, LASTNAME, FIRSTNAME FROM ROSTERS WHERE PLRID = " + player);
+            break;
+        case 404:
+            for (const char* side : {"=", "<>"})
+                sql.push_back("SELECT c.COMPID, o.TEAMSHORT, " + mbm + roster + opponent + "WHERE r.TMID " + side +
+                              " " + t + " AND s.COMPID IN " + own + " GROUP BY c.COMPID ORDER BY c.DATE, c.COMPID");
+            sql.push_back(sets);
+            break;
+        case 405:
+        case 408: {
+            const std::string played = id == 408 ? teamSets + ", " + pass : pass;
+            const std::string who = id == 405 ? " AND r.NUMBER <> 'TM'" : "";
+            const std::string by = id == 405 ? "s.PLRID, " : "";
+            sql.push_back("SELECT MIN(r.NUMBER), c.DATE, o.TEAMSHORT, " + played + roster + opponent + teamRows + who +
+                          " GROUP BY " + by + "c.COMPID ORDER BY " + by + "c.DATE");
+            sql.push_back("SELECT MIN(r.NUMBER), " + played + roster + teamRows + who +
+                          (id == 405 ? " GROUP BY s.PLRID" : ""));
+            break;
+        }
+        case 406:
+        case 407: {
+            const std::string values = serve(id == 407 ? teamSets : "SUM(s.PLAYED)");
+            const std::string who = id == 406 ? " AND r.NUMBER <> 'TM'" : "";
+            const std::string by = id == 406 ? "s.PLRID, " : "";
+            sql.push_back("SELECT MIN(r.NUMBER), c.DATE, o.TEAMSHORT, " + values + roster + opponent + teamRows + who +
+                          " GROUP BY " + by + "c.COMPID ORDER BY " + by + "c.DATE");
+            sql.push_back("SELECT MIN(r.NUMBER), " + values + roster + teamRows + who +
+                          (id == 406 ? " GROUP BY s.PLRID" : ""));
+            break;
+        }
+        case 500:
+        case 501:
+        case 502: {
+            // The per-match sums every list ranks.
+            const std::string blocks = id == 500 ? "SUM(s.BS) + SUM(s.BA) / 2.0" : "SUM(s.BS + s.BA)";
+            const std::string who = id == 502 ? " AND s.PLRID = " + player : "";
+            sql.push_back(
+                "SELECT c.COMPID, c.DATE, c.H_TMID, c.NUMPERIODS, o.TEAMSHORT, MIN(r.LASTNAME), "
+                "MIN(r.FIRSTNAME), SUM(s.K), SUM(s.E), SUM(s.OA + s.K + s.E), " +
+                pct + ", SUM(s.ASSIST), SUM(s.DIG), SUM(s.SA), " + blocks + roster + opponent + teamRows + who +
+                " GROUP BY c.COMPID" + (id == 500 ? "" : ", s.PLRID") + " ORDER BY c.DATE");
+            if (id == 502)  // the player's name over the lists
+                sql.push_back("SELECT NUMBER, LASTNAME, FIRSTNAME FROM ROSTERS WHERE PLRID = " + player);
+            break;
+        }
+        default:
+            break;
+    }
+    return sql;
+}
+
 // The numbers of each registered report, by raw statements prepared once
 // (one per table the report shows).
 std::vector<std::string> RawReport(int id, unsigned long team, const std::string& matches, unsigned long match) {
     if (id >= 1000) return RawConferenceReport(id, matches);
-    if (id >= 300 && id <= 307) return RawSeasonReport(id, team, matches);
+    if (id >= 300 && id <= 307 && id != 305) return RawSeasonReport(id, team, matches);
+    if (id >= 305) return RawLeadersReport(id, team, matches);
     std::vector<std::string> sql;
     const std::string m = Format("%lu", match);
     const std::string from = " FROM SEASON s JOIN ROSTERS r ON r.PLRID = s.PLRID WHERE s.COMPID = " + m;

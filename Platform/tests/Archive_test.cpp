@@ -351,3 +351,69 @@ TEST(Archive, CountsAreCheckedAgainstTheDataLeft) {
     EXPECT_THROW(in.CheckCount(6, 2), CArchiveException);
     EXPECT_THROW(in.CheckCount(0xFFFFFFFFFFFFFFFFull, 8), CArchiveException);
 }
+
+// A part kept from one write and put back in another gives the bytes and
+// the item numbers of writing it again, and only where its surroundings
+// (the classes written before it, and for a part that records a class, the
+// item number it starts at) are those it was written in.
+TEST(Archive, AKeptPartIsPutBackOnlyWhereItStandsAsWritten) {
+    CArcNode a, b, extra;
+    a.value = 1;
+    b.value = 2;
+    extra.value = 3;
+    CArcPlay play;
+    play.commentary = "kept";
+
+    // Writes `before`, then `kept` as a part, then `after` (when given).
+    auto keep = [](CArchive& ar, CObject* before, CObject* kept, CArchive::CStoredPart& part, CObject* after) {
+        ar.WriteObject(before);
+        ar.BeginPart(part);
+        ar.WriteObject(kept);
+        ar.EndPart(part);
+        if (after) ar.WriteObject(after);
+    };
+    // The part records two classes of its own (the play's and its base part's).
+    CArchive first;
+    CArchive::CStoredPart withClasses;
+    keep(first, &a, &play, withClasses, &b);
+    ASSERT_TRUE(withClasses.IsComplete());
+
+    CArchive again;
+    again.WriteObject(&a);
+    ASSERT_TRUE(again.PutPart(withClasses));
+    again.WriteObject(&b);  // its class tag and item number follow the part's
+    EXPECT_EQ(again.GetBuffer(), first.GetBuffer());
+
+    CArchive shifted;  // one more object first: its classes would fall elsewhere
+    shifted.WriteObject(&a);
+    shifted.WriteObject(&extra);
+    const size_t size = shifted.GetBuffer().size();
+    EXPECT_FALSE(shifted.PutPart(withClasses));
+    EXPECT_EQ(shifted.GetBuffer().size(), size);
+    CArchive bare;  // without the class written before it
+    EXPECT_FALSE(bare.PutPart(withClasses));
+
+    // A part of known classes stands after any number of objects.
+    CArchive second;
+    CArchive::CStoredPart plain;
+    keep(second, &a, &b, plain, nullptr);
+    CArchive later, written;
+    for (CArchive* ar : {&later, &written}) {
+        ar->WriteObject(&a);
+        ar->WriteObject(&extra);
+    }
+    ASSERT_TRUE(later.PutPart(plain));
+    written.WriteObject(&b);
+    for (CArchive* ar : {&later, &written}) {
+        ar->WriteObject(&play);  // new classes after the part
+        ar->WriteObject(&a);     // and a reference back
+    }
+    EXPECT_EQ(later.GetBuffer(), written.GetBuffer());
+    CArchive open(later.GetBuffer().data(), later.GetBuffer().size());
+    std::vector<std::unique_ptr<CObject>> back;
+    for (int i = 0; i < 4; ++i) back.emplace_back(open.ReadObject(RUNTIME_CLASS(CObject)));
+    EXPECT_EQ(static_cast<CArcNode*>(back[2].get())->value, 2);
+    EXPECT_EQ(static_cast<CArcPlay*>(back[3].get())->commentary, "kept");
+    EXPECT_EQ(open.ReadObject(RUNTIME_CLASS(CArcNode)), back[0].get());
+    EXPECT_EQ(open.BytesLeft(), 0u);
+}

@@ -10,6 +10,7 @@
 #include "Korvex/core/exchange/KorvexDlgResolveImport.h"
 #include "Korvex/core/exchange/KorvexImportCheck.h"
 #include "Korvex/core/exchange/KorvexImportResolve.h"
+#include "Korvex/core/report/XZorDlgGetString.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Platform/Ascii.h"
 #include "Platform/Format.h"

@@ -58,14 +58,18 @@ CPlixDocumentParser::CPlixDocumentParser(CKorvexPbpDoc* doc) : IKorvexDocumentPa
 bool CPlixDocumentParser::ParseDocument(UKorvexObjectErrorArray& errors, CKorvexPbpDoc* doc) {
     if (!doc) doc = GetDocument();
     if (!doc) return false;
+    m_includeSubs = IncludeSubsInCheck() ? 1 : 0;
     bool found = false;
     for (CKorvexPeriod* game = doc->GetCompetition()->GetHeadPeriod(); game; game = game->GetNextPeriod()) {
         found = CheckObject(errors, game) || found;
         for (CKorvexEvent* event = game->GetHeadEvent(); event; event = event->GetNextEvent())
             found = CheckObject(errors, event) || found;
     }
+    m_includeSubs = -1;
     return found;
 }
+
+bool CPlixDocumentParser::IncludeSubs() const { return m_includeSubs >= 0 ? m_includeSubs != 0 : IncludeSubsInCheck(); }
 
 bool CPlixDocumentParser::CheckObject(UKorvexObjectErrorArray& errors, IKorvexEditableObject* obj) {
     if (!obj) return false;
@@ -81,7 +85,7 @@ bool CPlixDocumentParser::CheckEvent(UKorvexObjectErrorArray& errors, CKorvexEve
             if (!event->HasChildren()) break;
             if (!IsRallyStartPlay(event->GetHeadSegment()))
                 errors.emplace_back(kMissingServe, event, kMissingServeText);
-            if (IncludeSubsInCheck()) CheckOnCourt(errors, event);
+            if (IncludeSubs()) CheckOnCourt(errors, event);
             break;
         case eEventCard:
         case eEventSubs:

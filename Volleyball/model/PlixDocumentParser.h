@@ -56,6 +56,10 @@ private:
     bool CheckEvent(UKorvexObjectErrorArray& errors, CKorvexEvent* event);
     bool CheckPlay(UKorvexObjectErrorArray& errors, CKorvexSegment* play);
     bool CheckOnCourt(UKorvexObjectErrorArray& errors, CKorvexEvent* event);
+    // Whether the on-court check is asked for: the setting, read once for
+    // the whole match while ParseDocument runs (-1 outside it).
+    bool IncludeSubs() const;
+    int m_includeSubs = -1;
 };
 
 // True for a play that opens a rally: a serve, service ace or service error,

@@ -4,6 +4,7 @@
 #include "Korvex/core/db/KorvexSeasonDB.h"
 #include "Korvex/core/pbp/KorvexPeriod.h"
 #include "Korvex/core/pbp/KorvexSegment.h"
+#include "Korvex/core/pbp/KorvexStatBatch.h"
 #include "Korvex/core/records/KorvexActiveComp.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Platform/Archive.h"
@@ -25,11 +26,15 @@ constexpr int kSlotOut = CPlixSegment::kSlotOut;
 
 CPlixEvent::CPlixEvent() : CPlixEvent(eEventDummy, TTmID()) {}
 
-CPlixEvent::CPlixEvent(int kind, TTmID team) : CKorvexEvent(kind, team.GetValue()) {
-    // Every event reads the open season's rules; the core keeps an unchanged
-    // file cached, so this costs a look at the file's time stamp.
+CPlixEvent::CPlixEvent(int kind, TTmID team) : CKorvexEvent(kind, team.GetValue()) {}
+
+CPlixRules CPlixEvent::GetRules() const {
+    // Read when asked, not when the event is made: a match holds thousands
+    // of events and only a report's game heading asks.
+    CPlixRules rules;
     const std::string& season = GKorvexSeasonDBClient::GetOpenSeasonName();
-    if (!season.empty()) m_rules.LoadRulesCollection(GKorvexNameGenerator::GetSeasonPath(season) + "\\Rules.ini", 0);
+    if (!season.empty()) rules.LoadRulesCollection(GKorvexNameGenerator::GetSeasonPath(season) + "\\Rules.ini", 0);
+    return rules;
 }
 
 CPlixEvent::~CPlixEvent() = default;
@@ -128,11 +133,7 @@ bool CPlixEvent::CanInsertBefore() const {
     return kind != eEventEndOfComp && kind != eEventHomeStarters && kind != eEventVisitorStarters;
 }
 
-int CPlixEvent::GetEventNumber() const {
-    int n = 1;
-    for (const IZorLibEditableObject* e = GetPrev(); e; e = e->GetPrev()) ++n;
-    return n;
-}
+int CPlixEvent::GetEventNumber() const { return GetIndex() + 1; }
 
 std::string CPlixEvent::GetPlayText() const {
     SEventTextParts p;
@@ -150,7 +151,7 @@ std::string CPlixEvent::GetPlayText() const {
 // ---------------------------------------------------------------- crediting
 
 int CPlixEvent::SetStats(int n) {
-    return KorvexWrite([&] {
+    return KorvexCredit([&] {
         if (n > 0 && (HasSubs() || IsSideOut())) {
             CPlixPlrIDArray lineup;
             GetLineup(Team(), lineup);

@@ -3,9 +3,12 @@
 // mode, the end of a game or of the match, a group of substitutions or a
 // team's starting lineup. It holds the running state in force when it
 // begins, and answers for the volleyball rules around it: who won the rally,
-// who serves next, who is on court. Scores, lineups and servers are
-// recomputed by walking back through the game's events; only a starting
-// lineup keeps its lineup. User-interface thread.
+// who serves next, who is on court. Scores, lineups and servers follow from
+// the game's events before it. The scoring mode and the lineups of each
+// event are kept once worked out, beside the tree's change stamp
+// (IZorLibEditableObject::GetChangeStamp), so that asking them of every
+// event of a game walks it once; any change to the match, or to the rules'
+// games in rally scoring, has them worked out afresh. User-interface thread.
 
 #include <memory>
 #include <string>
@@ -85,19 +88,25 @@ public:
     TPlrID FindNextServerOfTeam(TTmID team, TPlrID hint) const;
     TPlrID GetServerAfter(TPlrID server) const;
 
-    // Lineups.
+    // Lineups. Each fills the lineup given whole: what it held before is not
+    // looked at.
     // The team's lineup at this event, the rotation index on its server when
     // this is a rally of the team; false when no lineup is known.
     bool GetLineup(TTmID team, CPlixPlrIDArray& lineup) const;
     // The team's lineup from its latest starting lineup at or before here.
     bool GetStartingLineup(TTmID team, CPlixPlrIDArray& lineup) const;
-    // The team's lineup after this substitution event.
+    // The team's lineup after this substitution event: the lineup before it
+    // (six empty slots for a game's first event) with its substitutions.
     bool ApplySubstitutions(TTmID team, CPlixPlrIDArray& lineup) const;
     // The team's lineup for the next rally: turned one place when the team
     // gains the serve here.
     void GetLineupForNextRally(TTmID team, CPlixPlrIDArray& lineup) const;
     // Forgets the cached starting lineup here (and in every later event).
     void ClearStartersCache(bool later);
+    // The state after this event given the state it begins with (the state
+    // after the event before it): what a pass through the game hands on
+    // from one event to the next, without walking back.
+    void ComputeGIPAfter(const IKorvexGIPRec& before, IKorvexGIPRec& out) const override;
 
     // A replay voids the plays of its rally before it; removing the replay
     // credits them again. 1 when every play's statistics were written.
@@ -110,7 +119,8 @@ public:
     void AddPbpPlayCells(TPlixPbpCellRow& cells) const;
     void AddPbpScoreCells(TPlixPbpCellRow& cells) const;
 
-    const CPlixRules& GetRules() const { return m_rules; }
+    // The open season's rules ("Rules.ini" in its folder), read when asked.
+    CPlixRules GetRules() const;
 
     // The running state follows the copy; rules and lineup cache do not.
     void Assign(const IZorLibEditableObject& other) override;
@@ -125,10 +135,41 @@ private:
     TTmID Team() const { return TTmID(GetTeamid()); }
     // The rally's winner under the given scoring mode.
     TTmID RallyWinnerUnder(bool rallyScoring) const;
+    // The state after this event from the state r it starts from, when it
+    // decides the state itself (it does not hand on the state before it).
+    void AddOutcome(GIPRec& r) const;
+    // Whether the event hands on the state after the event before it.
+    bool HandsOnStateBefore() const;
     int AddStarterPlay(CKorvexSegment* play, IZorLibEditableObject* after);
     int AddSubstitutionPlay(CKorvexSegment* play, IZorLibEditableObject* after);
 
+    // A team's lineup at the event, as worked out from the event before it.
+    struct SLineupAt {
+        uint64_t stamp = 0;  // the change stamp it holds for; 0 none
+        TPbpTeamID team = 0;
+        bool known = false;
+        CPlixPlrIDArray lineup;
+        // The team's latest starting lineup at or before the event.
+        const CPlixEvent* starters = nullptr;
+    };
+    // The team's lineup here, worked out (with every event before it whose
+    // lineup is not known) when the stamp has moved.
+    const SLineupAt& LineupAt(TTmID team) const;
+    // The kept lineup of the team when it holds for the stamp, else null.
+    const SLineupAt* KeptLineup(TTmID team, uint64_t stamp) const;
+    // Works out this event's lineup of the team from the one before it
+    // (null for a game's first event).
+    void WorkOutLineup(TTmID team, const SLineupAt* before, SLineupAt& out) const;
+    // The lineup of the starting-lineup event `starters`, for the team.
+    static void StartersOf(const CPlixEvent* starters, TTmID team, CPlixPlrIDArray& lineup);
+    // The latest rally event at or before this one, or null.
+    const CPlixEvent* LatestRally() const;
+
     mutable std::unique_ptr<CPlixPlrIDArray> m_pStartersCache;
     GIPRec m_gip;
-    CPlixRules m_rules;
+    // The scoring mode at the event, and the stamp it holds for.
+    mutable uint64_t m_modeStamp = 0;
+    mutable bool m_rallyScoring = false;
+    // The lineups of the two teams asked for last; made when first asked.
+    mutable std::unique_ptr<SLineupAt[]> m_lineups;
 };

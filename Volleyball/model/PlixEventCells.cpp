@@ -19,7 +19,7 @@ void CPlixEvent::AddPbpGameHeadingCells(TPlixPbpCellRow& cells) const {
     cells.push_back(cell);
     const CKorvexPeriod* game = GetPeriod();
     if (!game) return;
-    cell.text = m_rules.GetShowSetsRule() == 1 ? Format("Set %d", game->GetPeriodNum()) : game->GetPlayText();
+    cell.text = GetRules().GetShowSetsRule() == 1 ? Format("Set %d", game->GetPeriodNum()) : game->GetPlayText();
     cells.push_back(cell);
     cell.text = "Play by Play";
     cell.hAlign = "CENTER";

@@ -1,61 +1,138 @@
 // Who is on court at an event: the latest starting lineup of the team, the
 // substitutions since, and the rotation when the team gains the serve.
+//
+// An event's lineup follows from the lineup at the event before it and the
+// event itself, so each event keeps the lineups it was asked for (with the
+// change stamp they hold for) and works out a missing one from the nearest
+// event before it that knows its own: asking every event of a game walks
+// the game once.
 
 #include "Korvex/core/pbp/KorvexSegment.h"
 #include "Volleyball/model/PlixEvent.h"
 #include "Volleyball/model/PlixPlayFacts.h"
 
-bool CPlixEvent::GetLineup(TTmID team, CPlixPlrIDArray& lineup) const {
+namespace {
+
+// The event's substitutions of the team, made on the lineup before it.
+void Substitute(const CKorvexEvent& event, TTmID team, CPlixPlrIDArray& lineup) {
+    for (const CKorvexSegment* p = event.GetHeadSegment(); p; p = p->GetNextSegment()) {
+        TPlrID in(p->GetPlayer(PlixPlay::kSlotIn));
+        if (in.GetTeam() == team) lineup.SubstitutePlayer(in, TPlrID(p->GetPlayer(PlixPlay::kSlotOut)));
+    }
+}
+
+}  // namespace
+
+const CPlixEvent::SLineupAt* CPlixEvent::KeptLineup(TTmID team, uint64_t stamp) const {
+    if (!m_lineups) return nullptr;
+    for (int i = 0; i < 2; ++i)
+        if (m_lineups[i].stamp == stamp && m_lineups[i].team == team.GetValue()) return &m_lineups[i];
+    return nullptr;
+}
+
+const CPlixEvent::SLineupAt& CPlixEvent::LineupAt(TTmID team) const {
+    const uint64_t stamp = GetChangeStamp();
+    if (const SLineupAt* kept = KeptLineup(team, stamp)) return *kept;
+    // Back to the game's first event, or to one that knows its lineup.
+    const CPlixEvent* e = this;
+    const SLineupAt* before = nullptr;
+    for (const CPlixEvent* prev = e->PrevEvent(); prev; prev = e->PrevEvent()) {
+        if ((before = prev->KeptLineup(team, stamp))) break;
+        e = prev;
+    }
+    // Then forward, each event working out its own from the one before.
+    for (;;) {
+        if (!e->m_lineups) e->m_lineups = std::make_unique<SLineupAt[]>(2);
+        SLineupAt* slot = &e->m_lineups[0];
+        if (slot->team != team.GetValue() && (e->m_lineups[1].team == team.GetValue() || slot->stamp == stamp))
+            slot = &e->m_lineups[1];
+        e->WorkOutLineup(team, before, *slot);
+        slot->team = team.GetValue();
+        slot->stamp = stamp;
+        if (e == this) return *slot;
+        before = slot;
+        e = static_cast<const CPlixEvent*>(e->GetNext());
+    }
+}
+
+void CPlixEvent::WorkOutLineup(TTmID team, const SLineupAt* before, SLineupAt& out) const {
+    out.starters = IsStartingLineup() && Team() == team ? this : before ? before->starters : nullptr;
     if (GetEventType() == eEventEndOfPeriod) {
-        lineup.RemoveAll();
-        lineup.SetSize(CPlixPlrIDArray::kCourtPlayers);
-        return true;
+        // Nobody is on court after the end of a game.
+        out.lineup = CPlixPlrIDArray();
+        out.known = true;
+        return;
     }
-    if (CanAcceptSub()) return IsStartingLineup() ? GetStartingLineup(team, lineup) : ApplySubstitutions(team, lineup);
-    const CPlixEvent* prev = PrevEvent();
-    if (!prev || !prev->GetLineup(team, lineup)) return false;
-    if (team == Team()) {
+    if (IsStartingLineup()) {
+        // The team's latest starting lineup, whichever team's this one is.
+        out.known = out.starters != nullptr;
+        if (out.known)
+            StartersOf(out.starters, team, out.lineup);
+        else
+            out.lineup = CPlixPlrIDArray();
+        return;
+    }
+    if (CanAcceptSub()) {
+        out.lineup = before ? before->lineup : CPlixPlrIDArray();
+        Substitute(*this, team, out.lineup);
+        out.known = true;
+        return;
+    }
+    // Anything else has the lineup before it, on its server when this is a
+    // rally of the team.
+    out.lineup = before ? before->lineup : CPlixPlrIDArray();
+    out.known = before && before->known;
+    if (out.known && team == Team()) {
         TPlrID server = GetRallyServer();
-        if (server.IsValid()) lineup.SetRotationTo(server);
+        if (server.IsValid()) out.lineup.SetRotationTo(server);
     }
-    return true;
+}
+
+void CPlixEvent::StartersOf(const CPlixEvent* starters, TTmID team, CPlixPlrIDArray& lineup) {
+    std::unique_ptr<CPlixPlrIDArray>& cache = starters->m_pStartersCache;
+    if (!cache || !cache->IsComplete()) {
+        if (!cache) cache = std::make_unique<CPlixPlrIDArray>();
+        cache->RemoveAll();
+        cache->SetSize(CPlixPlrIDArray::kCourtPlayers);
+        for (const CKorvexSegment* p = starters->GetHeadSegment(); p; p = p->GetNextSegment()) {
+            TPlrID player(p->GetPlayer(PlixPlay::kSlotIn));
+            if (player.GetTeam() != team) continue;
+            const unsigned long position = p->GetPlayer(PlixPlay::kSlotPosition);  // from 0
+            if (position < static_cast<unsigned long>(CPlixPlrIDArray::kCourtPlayers))
+                cache->SetAt(static_cast<int>(position), player);
+        }
+    }
+    lineup.AssignIds(*cache);
+    lineup.SetRotationIndex(0);
+}
+
+bool CPlixEvent::GetLineup(TTmID team, CPlixPlrIDArray& lineup) const {
+    const SLineupAt& at = LineupAt(team);
+    lineup = at.lineup;
+    return at.known;
 }
 
 bool CPlixEvent::GetStartingLineup(TTmID team, CPlixPlrIDArray& lineup) const {
-    const CPlixEvent* e = this;
-    while (!e->IsStartingLineup() || e->Team() != team) {
-        e = e->PrevEvent();
-        if (!e) {
-            lineup.ZeroPlayers();
-            return false;
-        }
+    const CPlixEvent* starters = LineupAt(team).starters;
+    if (!starters) {
+        lineup = CPlixPlrIDArray();
+        return false;
     }
-    std::unique_ptr<CPlixPlrIDArray>& cache = e->m_pStartersCache;
-    if (cache && cache->IsComplete()) {
-        lineup.AssignIds(*cache);
-        return true;
-    }
-    if (!cache) cache = std::make_unique<CPlixPlrIDArray>();
-    cache->RemoveAll();
-    cache->SetSize(CPlixPlrIDArray::kCourtPlayers);
-    for (const CKorvexSegment* p = e->GetHeadSegment(); p; p = p->GetNextSegment()) {
-        TPlrID player(p->GetPlayer(PlixPlay::kSlotIn));
-        if (player.GetTeam() != team) continue;
-        const unsigned long position = p->GetPlayer(PlixPlay::kSlotPosition);  // from 0
-        if (position < static_cast<unsigned long>(CPlixPlrIDArray::kCourtPlayers))
-            cache->SetAt(static_cast<int>(position), player);
-    }
-    lineup.AssignIds(*cache);
+    StartersOf(starters, team, lineup);
     return true;
 }
 
 bool CPlixEvent::ApplySubstitutions(TTmID team, CPlixPlrIDArray& lineup) const {
-    if (const CPlixEvent* prev = PrevEvent()) prev->GetLineup(team, lineup);
-    for (const CKorvexSegment* p = GetHeadSegment(); p; p = p->GetNextSegment()) {
-        TPlrID in(p->GetPlayer(PlixPlay::kSlotIn));
-        if (in.GetTeam() == team) lineup.SubstitutePlayer(in, TPlrID(p->GetPlayer(PlixPlay::kSlotOut)));
-    }
+    const CPlixEvent* prev = PrevEvent();
+    lineup = prev ? prev->LineupAt(team).lineup : CPlixPlrIDArray();
+    Substitute(*this, team, lineup);
     return true;
+}
+
+const CPlixEvent* CPlixEvent::LatestRally() const {
+    const CPlixEvent* rally = this;
+    while (rally && !rally->IsRallyEvent()) rally = rally->PrevEvent();
+    return rally;
 }
 
 void CPlixEvent::GetLineupForNextRally(TTmID team, CPlixPlrIDArray& lineup) const {
@@ -64,8 +141,7 @@ void CPlixEvent::GetLineupForNextRally(TTmID team, CPlixPlrIDArray& lineup) cons
     // rally is over and passed the serve to it, however it ended (a kill of
     // the receiving side as much as an error of the serving side). A
     // replayed rally passes nothing: nobody turns.
-    const CPlixEvent* rally = this;
-    while (rally && !rally->IsRallyEvent()) rally = rally->PrevEvent();
+    const CPlixEvent* rally = LatestRally();
     if (!rally) return;
     const CKorvexSegment* last = rally->GetTailSegment();
     if (!last || last->ContinuesRally() || !rally->IsSideOut() || team == rally->Team()) return;
@@ -79,4 +155,6 @@ void CPlixEvent::GetLineupForNextRally(TTmID team, CPlixPlrIDArray& lineup) cons
 void CPlixEvent::ClearStartersCache(bool later) {
     for (CPlixEvent* e = this; e; e = later ? e->NextPlixEvent() : nullptr)
         if (e->m_pStartersCache) e->m_pStartersCache->RemoveAll();
+    // The lineups worked out from the starters are read afresh too.
+    NoteChange();
 }

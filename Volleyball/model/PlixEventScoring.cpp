@@ -8,6 +8,7 @@
 #include "Korvex/core/db/KorvexSeasonDB.h"
 #include "Korvex/core/pbp/KorvexPbpEditor.h"
 #include "Korvex/core/pbp/KorvexSegment.h"
+#include "Korvex/core/pbp/KorvexStatBatch.h"
 #include "Korvex/core/records/KorvexActiveComp.h"
 #include "Volleyball/model/PlixEvent.h"
 #include "Volleyball/model/PlixRallyScoring.h"
@@ -76,14 +77,38 @@ TTmID CPlixEvent::RallyWinnerUnder(bool rallyScoring) const {
 
 bool CPlixEvent::IsRallyScoring() const {
     // The latest switch of the game decides; without one, the rules for the
-    // game. Walked on the core's events, which is all it needs.
+    // game. Walked on the core's events back to one whose mode is known,
+    // then forward again, each volleyball event keeping its mode.
+    const uint64_t stamp = GetChangeStamp();
+    if (m_modeStamp == stamp) return m_rallyScoring;
+    auto switchMode = [](const CKorvexEvent* e, bool& mode) {
+        if (e->GetEventType() != eEventRallyScoring || !e->GetHeadSegment()) return false;
+        mode = e->GetHeadSegment()->GetSubPlayType() == CPlixSegment::kSubRallyScoringOn;
+        return true;
+    };
     const CKorvexEvent* e = this;
+    bool mode = false;
     for (;;) {
-        if (e->GetEventType() == eEventRallyScoring && e->GetHeadSegment())
-            return e->GetHeadSegment()->GetSubPlayType() == CPlixSegment::kSubRallyScoringOn;
+        auto* known = dynamic_cast<const CPlixEvent*>(e);
+        if (known && known != this && known->m_modeStamp == stamp) {
+            mode = known->m_rallyScoring;
+            break;
+        }
+        if (switchMode(e, mode)) break;
         const CKorvexEvent* prev = e->GetPrevEvent();
-        if (!prev) return GPlixRulesClient::IsRallyModeGame(e->GetPeriodNum()) != 0;
+        if (!prev) {
+            mode = GPlixRulesClient::IsRallyModeGame(e->GetPeriodNum()) != 0;
+            break;
+        }
         e = prev;
+    }
+    for (;; e = e->GetNextEvent()) {
+        switchMode(e, mode);
+        if (auto* plix = dynamic_cast<const CPlixEvent*>(e)) {
+            plix->m_rallyScoring = mode;
+            plix->m_modeStamp = stamp;
+        }
+        if (e == this) return mode;
     }
 }
 
@@ -93,39 +118,52 @@ bool CPlixEvent::IsSideOut() const {
     return RallyPassesServe(RallyWinnerUnder(rallyScoring), Team(), LastPlayType(*this), rallyScoring);
 }
 
-void CPlixEvent::ComputeGIP(IKorvexGIPRec& out) const {
-    // An event that leaves the state alone hands on the state after the
-    // event before it; walk back to the event that decides.
-    const CPlixEvent* e = this;
-    GIPRec r;
-    for (;;) {
-        if (e->GetEventType() == eEventEndOfPeriod) {
-            const CPlixEvent* next = e->NextPlixEvent();
-            if (next && next->GetEventType() == eEventEndOfComp) {
-                e = e->PrevEvent();
-                if (!e) return;
-                continue;
-            }
-            r = GIPRec(0, 0, 0, 1);
-        } else {
-            r = e->m_gip;
-        }
-        if (e->GetHeadSegment() && LeavesStateAlone(*e)) {
-            e = e->PrevEvent();
-            if (!e) return;
-            continue;
-        }
-        break;
+bool CPlixEvent::HandsOnStateBefore() const {
+    // The end of a game right before the end of the match, and an event
+    // whose last play is a replay, a card or a time-out.
+    if (GetEventType() == eEventEndOfPeriod) {
+        const CPlixEvent* next = NextPlixEvent();
+        if (next && next->GetEventType() == eEventEndOfComp) return true;
     }
-    const bool rallyScoring = e->IsRallyScoring();
-    const TTmID winner = e->RallyWinnerUnder(rallyScoring);
+    return GetHeadSegment() && LeavesStateAlone(*this);
+}
+
+void CPlixEvent::AddOutcome(GIPRec& r) const {
+    const bool rallyScoring = IsRallyScoring();
+    const TTmID winner = RallyWinnerUnder(rallyScoring);
     if (winner.IsValid() && winner == GActiveTeam::GetHomeTMID()) ++r.m_nHomePoints;
     if (winner.IsValid() && winner == GActiveTeam::GetVisitorTMID()) ++r.m_nVisitorPoints;
-    if (e->GetEventType() == eEventRally)
+    if (GetEventType() == eEventRally)
         ++r.m_nRallyCount;
-    else if (e->IsStartingLineup())
+    else if (IsStartingLineup())
         r.m_nRallyCount = 0;
     r.m_nRallyScoring = rallyScoring ? 1 : 0;
+}
+
+void CPlixEvent::ComputeGIP(IKorvexGIPRec& out) const {
+    // An event that leaves the state alone hands on the state after the
+    // event before it; walk back to the event that decides (nothing is
+    // written when none does).
+    const CPlixEvent* e = this;
+    while (e->HandsOnStateBefore()) {
+        e = e->PrevEvent();
+        if (!e) return;
+    }
+    GIPRec r = e->GetEventType() == eEventEndOfPeriod ? GIPRec(0, 0, 0, 1) : e->m_gip;
+    e->AddOutcome(r);
+    out.CopyFrom(r);
+}
+
+void CPlixEvent::ComputeGIPAfter(const IKorvexGIPRec& before, IKorvexGIPRec& out) const {
+    // As ComputeGIP, with the state after the event before it known.
+    if (HandsOnStateBefore()) {
+        // The state before it is the state after the event before it (or,
+        // for a game's first event, what the caller holds: left as it is).
+        if (PrevEvent()) out.CopyFrom(before);
+        return;
+    }
+    GIPRec r = GetEventType() == eEventEndOfPeriod ? GIPRec(0, 0, 0, 1) : m_gip;
+    AddOutcome(r);
     out.CopyFrom(r);
 }
 
@@ -157,7 +195,8 @@ void CPlixEvent::PropagateGIP(const IKorvexGIPRec& before) {
             UpdatePbpDisplay(e->GetHeadSegment());  // its text shows the score
         IZorLibEditableObject* next = e->GetNext();
         if (!next) return;
-        e->ComputeGIP(state);
+        // The state it began with is now stored: it hands on from there.
+        e->ComputeGIPAfter(GIPRec(state), state);
         CPlixEvent* nextEvent = dynamic_cast<CPlixEvent*>(next);
         if (!nextEvent) {
             if (auto* other = dynamic_cast<CKorvexEvent*>(next)) other->PropagateGIP(state);
@@ -168,6 +207,12 @@ void CPlixEvent::PropagateGIP(const IKorvexGIPRec& before) {
 }
 
 int CPlixEvent::WriteGameScore() const {
+    // A rebuild writes each game's score once, from the game's last event
+    // as it finally stands.
+    if (CKorvexStatBatch* batch = CKorvexStatBatch::Active()) {
+        batch->Once(this, [this] { return WriteGameScore(); });
+        return 1;
+    }
     GIPRec state;
     if (GetRallyWinner().IsValid())
         ComputeGIP(state);

@@ -60,11 +60,7 @@ void CPlixGame::Serialize(CArchive& ar) {
     CKorvexPeriod::Serialize(ar);
 }
 
-int CPlixGame::GetPeriodNum() const {
-    int n = 1;
-    for (const IZorLibEditableObject* g = GetPrev(); g; g = g->GetPrev()) ++n;
-    return n;
-}
+int CPlixGame::GetPeriodNum() const { return GetIndex() + 1; }
 
 std::string CPlixGame::GetPlayText() const { return Format("Game %d", GetPeriodNum()); }
 
@@ -106,7 +102,7 @@ void CPlixGame::RecomputeGIP() {
     GIPRec state(0, 0, 0, 0);
     for (CKorvexEvent* e = GetHeadEvent(); e; e = e->GetNextEvent()) {
         e->PropagateGIP(state);
-        if (e->GetNextEvent()) e->ComputeGIP(state);
+        if (e->GetNextEvent()) e->ComputeGIPAfter(GIPRec(state), state);
     }
 }
 

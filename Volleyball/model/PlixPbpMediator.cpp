@@ -77,34 +77,16 @@ int CPlixPbpMediator::EnterNow(std::unique_ptr<CKorvexSegment>& owned) {
     if (plixPlay && plixPlay->NeedsEntryPlayer()) play->SetPlayer(kSlotIn, TeamPlayerOf(GActiveTeam::GetActiveTMID()));
     const int type = play->GetPlayType();
     const SPlixPlayFacts& facts = PlixPlayFactsOf(type);
-    if (facts.entry == EPlixEntry::SubOrStarter) return AddSubOrStarter(owned.release());
+    const EPlixPlacement where = PlixPlacementOf(type, CurrentEventFacts(), InEditMode());
+    if (where == EPlixPlacement::kSubOrStarterEvent) return AddSubOrStarter(owned.release());
 
-    const TTmID team(play->GetTMID());
-    CKorvexEvent* current = GetCurrentEvent();
     bool placed = false;
-    switch (facts.entry) {
-        case EPlixEntry::JoinsOpenRally: {
-            const int choice = AddPointOrSideOut(play);
-            if (choice < 0) return 0;
-            placed = choice > 0;
-            break;
-        }
-        case EPlixEntry::OpensEvent:
-            if (!OpenEvent(facts.eventKind, team)) return 0;
-            break;
-        case EPlixEntry::JoinsOrOpensEvent: {
-            // A rally play joins the current rally; with none to join (before
-            // the first event, after a lineup, time-out, card, switch,
-            // substitution or the end of a game) it opens one, where it counts
-            // as a rally play. A card joins a card event the same way.
-            const bool joins = current && (facts.eventKind == eEventRally ? current->IsRallyEvent()
-                                                                          : current->GetEventType() == facts.eventKind);
-            if (!joins && !OpenEvent(facts.eventKind, team)) return 0;
-            break;
-        }
-        case EPlixEntry::JoinsPreparedEvent:
-        case EPlixEntry::SubOrStarter:
-            break;  // the ends of a game and match join the event made for them
+    if (facts.entry == EPlixEntry::JoinsOpenRally) {
+        const int choice = AddPointOrSideOut(play);
+        if (choice < 0) return 0;
+        placed = choice > 0;
+    } else if (where == EPlixPlacement::kNewEvent && !OpenEvent(facts.eventKind, TTmID(play->GetTMID()))) {
+        return 0;
     }
 
     // Placed is checked: a play the editor refuses is never credited.
@@ -137,20 +119,34 @@ int CPlixPbpMediator::AddPointOrSideOut(CKorvexSegment* play) {
     auto* plixPlay = dynamic_cast<CPlixSegment*>(play);
     if (plixPlay && plixPlay->NeedsEntryPlayer())
         play->SetPlayer(kSlotSetter, TeamPlayerOf(GActiveTeam::GetActiveTMID()));
-    IKorvexPlayEntryPanel* panel = GetDialog();
-    if (panel && panel->InEditMode()) {
-        auto* selected = dynamic_cast<CPlixSegment*>(GetEditor()->GetSelectedObject());
-        if (!selected || !GetEditor()->AddSegment(play, selected, nullptr)) return 0;
-        play->SetPlayer(kSlotSetter, TeamPlayerOf(TTmID(selected->GetEvent()->GetTeamid())));
-        return 1;
+    switch (PlixPlacementOf(CPlixSegment::kPoint, CurrentEventFacts(), InEditMode())) {
+        case EPlixPlacement::kAfterSelectedPlay: {
+            auto* selected = dynamic_cast<CPlixSegment*>(GetEditor()->GetSelectedObject());
+            if (!selected || !GetEditor()->AddSegment(play, selected, nullptr)) return 0;
+            play->SetPlayer(kSlotSetter, TeamPlayerOf(TTmID(selected->GetEvent()->GetTeamid())));
+            return 1;
+        }
+        case EPlixPlacement::kCurrentEvent:
+            return 0;
+        default:
+            return OpenEvent(eEventRally, TTmID(play->GetTMID())) ? 0 : -1;
     }
-    // A point or side out only scores in a rally: it joins the current
-    // event while that is a rally still open for plays, and otherwise opens
-    // a rally of its own (never joining a time-out, card, switch,
-    // substitution or lineup event, where it would count for nothing).
-    CKorvexEvent* current = GetCurrentEvent();
-    if (current && current->IsRallyEvent() && current->IsOpenForPlays()) return 0;
-    return OpenEvent(eEventRally, TTmID(play->GetTMID())) ? 0 : -1;
+}
+
+SPlixCurrentEvent CPlixPbpMediator::CurrentEventFacts() const {
+    SPlixCurrentEvent facts;
+    if (CKorvexEvent* current = GetCurrentEvent()) {
+        facts.exists = true;
+        facts.kind = current->GetEventType();
+        facts.isRally = current->IsRallyEvent();
+        facts.openForPlays = current->IsOpenForPlays();
+    }
+    return facts;
+}
+
+bool CPlixPbpMediator::InEditMode() const {
+    IKorvexPlayEntryPanel* panel = GetDialog();
+    return panel && panel->InEditMode();
 }
 
 int CPlixPbpMediator::EnsureGame() {
@@ -287,13 +283,7 @@ int CPlixPbpMediator::AddSub(CKorvexSegment* play) {
         if (CPlixEvent* current = CurrentPlixEvent()) current->GetLineupForNextRally(team, lineup);
         ShowLineup(team, lineup);
 
-        // After a substitution the incoming player's quick button offers the
-        // player who went out.
-        m_quickSubs[out.GetValue()] = in.GetValue();
-        bool offered = m_quickSubs.count(in.GetValue()) == 0;
-        for (const auto& [key, value] : m_quickSubs)
-            if (key != out.GetValue() && value == in.GetValue()) offered = true;
-        if (offered) m_quickSubs[in.GetValue()] = out.GetValue();
+        PlixNoteSubstitution(m_quickSubs, in, out);
 
         if (out.IsValid() && out == m_server) {
             m_server = in;

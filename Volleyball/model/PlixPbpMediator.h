@@ -17,6 +17,7 @@
 #include "Korvex/core/records/KorvexIds.h"
 #include "Volleyball/model/GIPRec.h"
 #include "Volleyball/model/PlixCreditTable.h"
+#include "Volleyball/model/PlixEntryRules.h"
 #include "Volleyball/model/PlixPbpScreens.h"
 
 class CPlixEvent;
@@ -174,6 +175,10 @@ private:
     int CopyStartersNow(CKorvexEvent* event);
     int PlaceFiller(CKorvexSegment* anchor, TTmID team, bool before, CKorvexSegment*& placed);
     int PlaceServeRally(CKorvexEvent* next, TTmID team, const GIPRec& state, bool before, CKorvexSegment*& serve);
+    // What placing a play needs to know of the current event, and whether
+    // the panel is editing.
+    SPlixCurrentEvent CurrentEventFacts() const;
+    bool InEditMode() const;
     int RemoveEventNow(CKorvexEvent* event);
     IPlixPlayEntryPanel* PlixPanel() const;
     CPlixEvent* CurrentPlixEvent() const;

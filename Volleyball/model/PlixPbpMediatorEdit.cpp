@@ -38,8 +38,6 @@ bool StartsRally(const CKorvexSegment* play) {
     return PlixStartsRally(play->GetPlayType(), play->GetPrevSegment() == nullptr);
 }
 
-bool IsCard(int type) { return PlixPlayFactsOf(type).eventKind == eEventCard; }
-
 int Ask(const char* text, unsigned type) { return GetUIService().MessageBox(text, "", type); }
 
 }  // namespace
@@ -346,8 +344,11 @@ int CPlixPbpMediator::ObjectChanged(IKorvexEditableObject* object) {
     } else if (CPlixSegment* play = AsPlay(object)) {
         if (auto* event = dynamic_cast<CPlixEvent*>(play->GetEvent())) {
             const TTmID team(play->GetTMID());
-            if (StartsRally(play) && play->GetTMID() != event->GetTeamid()) event->SetTeamid(play->GetTMID());
-            if (IsCard(play->GetPlayType()) && !GActiveTeam::TeamIsActive(team)) {
+            const SPlixEditFollowUp follow =
+                PlixEditFollowUp(play->GetPlayType(), play->GetPrevSegment() == nullptr, team,
+                                 TTmID(event->GetTeamid()), GActiveTeam::TeamIsActive(team));
+            if (follow.eventTeamFollowsPlay) event->SetTeamid(play->GetTMID());
+            if (follow.cardOnOtherTeam) {
                 play->SetPlayer(kSlotIn, GActiveTeam::GetCompetitor(team).GetTeamPlayer().GetValue());
                 GetEditor()->UpdateObject(play);
             }

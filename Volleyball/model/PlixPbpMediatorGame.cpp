@@ -34,9 +34,14 @@ bool IsEmptyLineup(const CPlixPlrIDArray& lineup) { return !lineup.GetLineupTeam
 
 CPlixPbpMediator::EEmptyGame CPlixPbpMediator::DecideOnEmptyGame() {
     CKorvexPeriod* game = GetCurrentPeriod();
-    if (!game) return EEmptyGame::kStop;
-    if (game->HasChildren()) return EEmptyGame::kGoOn;
-    if (!game->GetPrevPeriod()) return EEmptyGame::kStop;
+    switch (PlixEmptyGameStep(game != nullptr, game && game->HasChildren(), game && game->GetPrevPeriod())) {
+        case EPlixEmptyGame::kStop:
+            return EEmptyGame::kStop;
+        case EPlixEmptyGame::kGoOn:
+            return EEmptyGame::kGoOn;
+        case EPlixEmptyGame::kAsk:
+            break;
+    }
     if (GetUIService().MessageBox(kEmptyGameQuestion, "", MB_OKCANCEL) != IDOK) return EEmptyGame::kStop;
     return EEmptyGame::kRemove;
 }
@@ -122,10 +127,8 @@ int CPlixPbpMediator::AddMatchEndEvent(CKorvexEvent* event) {
         if (empty != EEmptyGame::kStop && GetCurrentEvent() && !GetCurrentEvent()->IsEndOfPeriod() && !EndGameNow())
             return 0;
         CPlixCompRec comp;
-        const int home = comp.GetGamesWon(GActiveTeam::GetHomeTMID());
-        const int visitor = comp.GetGamesWon(GActiveTeam::GetVisitorTMID());
-        TTmID winner;
-        if (home != visitor) winner = home > visitor ? GActiveTeam::GetHomeTMID() : GActiveTeam::GetVisitorTMID();
+        const TTmID home = GActiveTeam::GetHomeTMID(), visitor = GActiveTeam::GetVisitorTMID();
+        const TTmID winner = PlixMatchWinner(comp.GetGamesWon(home), comp.GetGamesWon(visitor), home, visitor);
         event->SetTeamid(winner.GetValue());
 
         UKorvexDocIterator it(GetDocument());

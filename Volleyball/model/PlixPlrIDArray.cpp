@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "Korvex/core/pbp/KorvexStatBatch.h"
 #include "Korvex/core/records/KorvexActiveComp.h"
-#include "Korvex/core/records/KorvexStatCells.h"
 #include "Platform/UIService.h"
 #include "Volleyball/model/PlixCreditTable.h"
 
@@ -171,6 +171,6 @@ int CPlixPlrIDArray::MarkInGame(int game) const {
     // The first write that fails ends it (and has told the user): the
     // action it belongs to rolls back.
     for (int i = 0; i < order.GetSize() && i < kCourtPlayers; ++i)
-        if (order.GetAt(i).IsValid() && !KorvexSetStat(match, game, order.GetAt(i), kPlixInGameColumn, 1)) return 0;
+        if (order.GetAt(i).IsValid() && !KorvexCreditSet(match, game, order.GetAt(i), kPlixInGameColumn, 1)) return 0;
     return 1;
 }

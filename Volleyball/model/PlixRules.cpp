@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Korvex/core/db/KorvexSeasonDB.h"
+#include "Korvex/core/pbp/ZorLibEditableObject.h"
 #include "Korvex/core/records/KorvexActiveComp.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Korvex/core/webcast/KorvexWebCastClient.h"
@@ -72,8 +73,20 @@ const std::string& OpenSeason() {
 }
 
 // A season is known by its folder: the same name under another data folder
-// is another season with its own rules.
-std::string OpenSeasonKey() { return GKorvexNameGenerator::GetSeasonPath(OpenSeason()); }
+// is another season with its own rules. The folder is worked out again only
+// when the name or the data folder changes: the cache is asked its question
+// at every game's first event.
+const std::string& OpenSeasonKey() {
+    static std::string name, root, key;
+    const std::string& season = OpenSeason();
+    std::string dataRoot = GKorvexNameGenerator::GetDataRoot();
+    if (season != name || dataRoot != root || key.empty()) {
+        name = season;
+        root = std::move(dataRoot);
+        key = GKorvexNameGenerator::GetSeasonPath(season);
+    }
+    return key;
+}
 
 }  // namespace
 
@@ -96,6 +109,7 @@ int GPlixRulesClient::IsRallyModeGame(int game) {
 
 void GPlixRulesClient::RebuildRallyModeCache() {
     SRulesClientState& s = State();
+    const std::vector<int> before = s.rallyModeCache;
     s.cacheMatch = TCompID(GKorvexActiveCompClient::GetOpenCompIDValue());
     s.cacheBuilt = true;
     s.rallyModeCache.clear();
@@ -104,6 +118,8 @@ void GPlixRulesClient::RebuildRallyModeCache() {
     // cached, so a huge game count in the file cannot grow the cache.
     for (int n = 1; n <= std::min(GetRules().GetNumberOfPeriodsRule(), CPlixRules::kRallyModeGames); ++n)
         s.rallyModeCache.push_back(GetRules().GetStartInRallyMode(n));
+    // The events keep the scoring mode they worked out from the cache.
+    if (s.rallyModeCache != before) IZorLibEditableObject::NoteChange();
 }
 
 const std::vector<int>& GPlixRulesClient::GetRallyModeCache() { return State().rallyModeCache; }

@@ -6,6 +6,7 @@
 #include "Korvex/core/db/KorvexDatabase.h"
 #include "Korvex/core/db/KorvexSeasonDB.h"
 #include "Korvex/core/pbp/KorvexEvent.h"
+#include "Korvex/core/pbp/KorvexStatBatch.h"
 #include "Korvex/core/records/KorvexActiveComp.h"
 #include "Platform/UIService.h"
 #include "Volleyball/model/PlixCreditTable.h"
@@ -82,8 +83,10 @@ int CPlixSegment::SetStats(int amount) {
         if (credit == EPlixPlayCredit::EndsMatch && match) match->GetComp().STATUS = matchStatus;
     };
     try {
+        // A play credited into a rebuild's batch needs no savepoint of its
+        // own: the rebuild lands whole or not at all.
         std::optional<CKorvexTransaction> tx;
-        if (db) tx.emplace(*db);
+        if (db && !CKorvexStatBatch::Active()) tx.emplace(*db);
         int ok = 1;
         switch (credit) {
             case EPlixPlayCredit::VoidsRally:

@@ -24,13 +24,6 @@ TTmID OtherTeam(TTmID team) {
     return team == GActiveTeam::GetVisitorTMID() ? GActiveTeam::GetHomeTMID() : GActiveTeam::GetVisitorTMID();
 }
 
-// The object's place among its siblings, from 0.
-int OrdinalIndex(const IZorLibEditableObject* obj) {
-    int index = 0;
-    for (const IZorLibEditableObject* o = obj->GetPrev(); o; o = o->GetPrev()) ++index;
-    return index;
-}
-
 }  // namespace
 
 int CPlixSegment::GetWebCastPlayNumber(const CKorvexEvent* event) const {
@@ -38,9 +31,9 @@ int CPlixSegment::GetWebCastPlayNumber(const CKorvexEvent* event) const {
     int number = 0;
     if (const CKorvexPeriod* game = event->GetPeriod()) {
         for (const CKorvexPeriod* g = game->GetPrevPeriod(); g; g = g->GetPrevPeriod())
-            if (const CKorvexEvent* last = g->GetTailEvent()) number += OrdinalIndex(last);
+            if (const CKorvexEvent* last = g->GetTailEvent()) number += last->GetIndex();
     }
-    return number + OrdinalIndex(event) + 1;
+    return number + event->GetIndex() + 1;
 }
 
 int CPlixSegment::SetPlayNodeAttributes(TPlrID lead, TTmID pointTeam, const std::string& number,

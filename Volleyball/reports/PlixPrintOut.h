@@ -62,6 +62,12 @@ public:
     // page, or -1.
     template <class Body>
     int RunExport(int mode, TTmID team, int second, int third, Body&& body);
+    // The export flow of a one-player report: the base export step, then the
+    // report's player (GetPlayerForReport: none ends the export with 0 and
+    // no file), then as RunExport; the file is keyed by the player's id
+    // when keyByPlayer, else by the team's.
+    template <class Body>
+    int RunPlayerExport(int mode, TTmID team, bool keyByPlayer, Body&& body);
 
     // ----- sets played and set scores
     // The sets the team played over the selected matches: its team player's
@@ -116,6 +122,14 @@ protected:
     int m_oppMatchWins = 0;
 
 private:
+    // The wait cursor for the length of an export.
+    struct SWaitCursor {
+        SWaitCursor() { GetUIService().SetWaitCursor(true); }
+        ~SWaitCursor() { GetUIService().SetWaitCursor(false); }
+        SWaitCursor(const SWaitCursor&) = delete;
+        SWaitCursor& operator=(const SWaitCursor&) = delete;
+    };
+
     CPlixSelectedMatches m_selected;
 };
 
@@ -128,11 +142,18 @@ int AdjustForfeitScores(const CPlixCompRec& match, TPlixGameScores& home, TPlixG
 
 template <class Body>
 int CPlixPrintOut::RunExport(int mode, TTmID team, int second, int third, Body&& body) {
-    struct SWait {
-        SWait() { GetUIService().SetWaitCursor(true); }
-        ~SWait() { GetUIService().SetWaitCursor(false); }
-    } wait;
+    SWaitCursor wait;
     if (!CPlixPrintOut::ExportFile(mode, team)) return 0;
     return WriteReport(m_factory.GetReportFileName(GetReportID(), second, third, std::string()),
+                       std::forward<Body>(body));
+}
+
+template <class Body>
+int CPlixPrintOut::RunPlayerExport(int mode, TTmID team, bool keyByPlayer, Body&& body) {
+    SWaitCursor wait;
+    if (!CPlixPrintOut::ExportFile(mode, team)) return 0;
+    if (!GetPlayerForReport()) return 0;
+    const unsigned long key = keyByPlayer ? GetPlayer().GetValue() : team.GetValue();
+    return WriteReport(m_factory.GetReportFileName(GetReportID(), static_cast<int>(key), -1, std::string()),
                        std::forward<Body>(body));
 }

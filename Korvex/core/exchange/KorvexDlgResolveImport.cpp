@@ -55,9 +55,3 @@ int CKorvexDlgResolvePlayer::ResolvePlayer(const std::vector<SKorvexPlayerChoice
     return Ask(choice, ids, &m_choice, &m_selected);
 }
 
-int CXZorDlgGetString::DoGetString2(const std::string& title, const std::string& prompt, std::string& value, int) {
-    std::string answer = value;
-    if (GetUIService().PromptString(title, prompt, answer) != 1) return 0;
-    value = answer;
-    return 1;
-}

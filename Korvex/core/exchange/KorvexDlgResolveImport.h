@@ -53,12 +53,3 @@ private:
     int m_choice = eStop;
     unsigned long m_selected = 0;
 };
-
-// One line of text typed by the user.
-class CXZorDlgGetString {
-public:
-    // value comes in as the proposed text and goes out as the answer.
-    // 1 for OK, 0 for Cancel (value unchanged). The last argument is kept
-    // for the callers' sake and not used.
-    static int DoGetString2(const std::string& title, const std::string& prompt, std::string& value, int reserved = 1);
-};

@@ -11,6 +11,7 @@
 #include "Korvex/core/exchange/KorvexImportExportFile.h"
 #include "Korvex/core/exchange/KorvexImportResolve.h"
 #include "Korvex/core/pbp/KorvexPbpDoc.h"
+#include "Korvex/core/report/XZorDlgGetString.h"
 #include "Platform/Format.h"
 #include "Platform/UIService.h"
 

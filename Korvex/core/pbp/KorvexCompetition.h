@@ -12,7 +12,7 @@ public:
     explicit CKorvexCompetition(TPbpCompID compId = 0) : m_compId(compId) {}
 
     TPbpCompID GetCOMPID() const { return m_compId; }
-    void SetCOMPID(TPbpCompID compId) { m_compId = compId; }
+    void SetCOMPID(TPbpCompID compId) { m_compId = compId, NoteDataChange(); }
 
     CKorvexPeriod* GetHeadPeriod() const;
     CKorvexPeriod* GetTailPeriod() const;

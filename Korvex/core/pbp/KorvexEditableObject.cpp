@@ -1,5 +1,9 @@
 #include "Korvex/core/pbp/KorvexEditableObject.h"
 
+#include <utility>
+#include <vector>
+
+#include "Korvex/core/db/KorvexDatabase.h"
 #include "Korvex/core/db/KorvexSeasonDB.h"
 #include "Korvex/core/pbp/KorvexCompetition.h"
 #include "Korvex/core/pbp/KorvexPeriod.h"
@@ -19,11 +23,48 @@ void IKorvexEditableObject::RememberUndo(std::function<void()> undo) const {
     if (db && db->TransactionDepth() > 0) db->OnRollback(std::move(undo));
 }
 
+namespace {
+// The root of the objects whose flags a CFlagsKept has kept, or null.
+const IKorvexEditableObject* g_flagsKept = nullptr;
+}  // namespace
+
+IKorvexEditableObject::CFlagsKept::CFlagsKept(const IKorvexEditableObject& root,
+                                              const std::vector<IKorvexEditableObject*>& objects)
+    : m_previous(g_flagsKept) {
+    CKorvexDatabase* db = GKorvexSeasonDBClient::GetDatabase();
+    if (!db || db->TransactionDepth() == 0 || (m_previous && m_previous->Contains(&root))) return;
+    m_flags = std::make_shared<std::vector<std::pair<IKorvexEditableObject*, int>>>();
+    m_flags->reserve(objects.size());
+    for (IKorvexEditableObject* object : objects) m_flags->emplace_back(object, object->m_statsSet);
+    db->OnRollback([flags = m_flags] {
+        for (const auto& [object, flag] : *flags) {
+            if (object->m_statsSet == flag) continue;
+            object->m_statsSet = flag;
+            object->NoteFileChange();
+        }
+    });
+    g_flagsKept = &root;
+}
+
+IKorvexEditableObject::CFlagsKept::~CFlagsKept() {
+    g_flagsKept = m_previous;
+    if (!m_flags) return;
+    for (const auto& [object, flag] : *m_flags)
+        if (object->m_statsSet != flag) object->NoteFileChange();
+}
+
 void IKorvexEditableObject::SetStatsFlag(int credited) {
     const int flag = credited ? 1 : 0;
     if (flag == m_statsSet) return;
-    RememberUndo([this, was = m_statsSet] { m_statsSet = was; });
+    // Under a CFlagsKept, it undoes the change and marks the object.
+    const bool kept = g_flagsKept && g_flagsKept->Contains(this);
+    if (!kept)
+        RememberUndo([this, was = m_statsSet] {
+            m_statsSet = was;
+            NoteFileChange();
+        });
     m_statsSet = flag;
+    if (!kept) NoteFileChange();
 }
 
 int IKorvexEditableObject::SetStats(int amount) {
@@ -74,6 +115,7 @@ void IKorvexEditableObject::Serialize(CArchive& ar) {
         ar << kVersion << static_cast<int32_t>(m_statsSet);
         return;
     }
+    NoteDataChange();
     CheckVersion(ar, "IKorvexEditableObject", kVersion);
     int32_t credited;
     ar >> credited;

@@ -16,6 +16,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "Korvex/core/pbp/KorvexPbpIds.h"
 #include "Korvex/core/pbp/ZorLibEditableObject.h"
@@ -31,6 +34,25 @@ public:
     int GetStatsSet() const { return m_statsSet; }
     // Sets the flag without writing anything: for the rebuild.
     void SetStatsFlag(int credited);
+
+    // While one lives (inside an action on the open season), the credited
+    // flags of the objects under root are put back, when the action rolls
+    // back, by the one undo it registered for them all, not by one undo per
+    // change: a rebuild changes every flag of the match twice. When it goes,
+    // only the objects whose flag ended up changed are to be written afresh
+    // to the match file. `objects` are all the objects under root, root
+    // among them.
+    class CFlagsKept {
+    public:
+        CFlagsKept(const IKorvexEditableObject& root, const std::vector<IKorvexEditableObject*>& objects);
+        ~CFlagsKept();
+        CFlagsKept(const CFlagsKept&) = delete;
+        CFlagsKept& operator=(const CFlagsKept&) = delete;
+
+    private:
+        const IKorvexEditableObject* m_previous;
+        std::shared_ptr<std::vector<std::pair<IKorvexEditableObject*, int>>> m_flags;
+    };
 
     // Records the credited state: credited after a positive amount, not
     // credited after a negative one. Returns 1.

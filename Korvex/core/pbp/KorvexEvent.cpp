@@ -16,14 +16,22 @@ constexpr int32_t kVersion = 1;
 
 void CKorvexEvent::SetEventType(int kind) {
     if (kind == m_kind) return;
-    RememberUndo([this, was = m_kind] { m_kind = was; });
+    RememberUndo([this, was = m_kind] {
+        m_kind = was;
+        NoteDataChange();
+    });
     m_kind = kind;
+    NoteDataChange();
 }
 
 void CKorvexEvent::SetTeamid(TPbpTeamID team) {
     if (team == m_team) return;
-    RememberUndo([this, was = m_team] { m_team = was; });
+    RememberUndo([this, was = m_team] {
+        m_team = was;
+        NoteDataChange();
+    });
     m_team = team;
+    NoteDataChange();
 }
 
 CKorvexSegment* CKorvexEvent::GetHeadSegment() const { return static_cast<CKorvexSegment*>(GetFirstChild()); }
@@ -55,16 +63,14 @@ void CKorvexEvent::TakeRunningState() {
     if (CKorvexEvent* prev = GetPrevEvent()) prev->ComputeGIP(*state);
     PropagateGIP(*state);
     if (CKorvexEvent* next = GetNextEvent()) {
-        ComputeGIP(*state);
-        next->PropagateGIP(*state);
+        std::unique_ptr<IKorvexGIPRec> after(CreateGIPRec());
+        after->CopyFrom(*state);
+        ComputeGIPAfter(*state, *after);
+        next->PropagateGIP(*after);
     }
 }
 
-std::string CKorvexEvent::GetPlayText() const {
-    int n = 1;
-    for (const IZorLibEditableObject* e = GetPrev(); e; e = e->GetPrev()) ++n;
-    return Format("Event %d", n);
-}
+std::string CKorvexEvent::GetPlayText() const { return Format("Event %d", GetIndex() + 1); }
 
 void CKorvexEvent::Serialize(CArchive& ar) {
     IKorvexEditableObject::Serialize(ar);

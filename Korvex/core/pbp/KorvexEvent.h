@@ -62,6 +62,13 @@ public:
     virtual IKorvexGIPRec* CreateGIPRec() const { return nullptr; }
     // The state after this event, into out.
     virtual void ComputeGIP(IKorvexGIPRec& out) const { (void)out; }
+    // The same, given the state this event begins with (the state after the
+    // event before it): what a pass through the events of a period hands on
+    // from one to the next. The sport may answer without walking back.
+    virtual void ComputeGIPAfter(const IKorvexGIPRec& before, IKorvexGIPRec& out) const {
+        (void)before;
+        ComputeGIP(out);
+    }
     // The state stored in this event (in force when it begins), into out.
     virtual void GetGIPRec(IKorvexGIPRec& out) const { (void)out; }
     // Stores the state in force when this event begins and carries a change

@@ -176,10 +176,9 @@ void CKorvexPbpDoc::SaveChange(const std::string& path, uint64_t change) {
 // and then renamed over the old file: a crash at any point leaves either the
 // old file or the new one, never a part of one.
 int CKorvexPbpDoc::WriteFile(const std::string& path, uint64_t change, std::string& why) const {
-    std::string bytes;
+    std::vector<uint8_t> bytes;
     try {
-        std::vector<uint8_t> data = MatchBytes(m_competition.get(), change);
-        bytes.assign(data.begin(), data.end());
+        bytes = MatchBytes(m_competition.get(), change);
     } catch (const std::exception& e) {
         why = e.what();
         return 0;
@@ -192,7 +191,12 @@ int CKorvexPbpDoc::WriteFile(const std::string& path, uint64_t change, std::stri
         return 0;
     }
     std::string error;
-    if (WriteFileAtomic(path, bytes, &error)) return 1;
+    // Written from the buffer as it is: a match file may be megabytes.
+    auto write = [&bytes](std::ostream& out) {
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return true;
+    };
+    if (WriteFileAtomic(path, write, &error)) return 1;
     why = error;
     return 0;
 }

@@ -23,11 +23,7 @@ int CKorvexPeriod::AddEvent(CKorvexEvent* event, CKorvexEvent* after) {
     return AddObject(event, after ? after : GetTailEvent());
 }
 
-int CKorvexPeriod::GetPeriodNum() const {
-    int n = 1;
-    for (const IZorLibEditableObject* p = GetPrev(); p; p = p->GetPrev()) ++n;
-    return n;
-}
+int CKorvexPeriod::GetPeriodNum() const { return GetIndex() + 1; }
 
 std::string CKorvexPeriod::GetPlayText() const { return Format("Period %d", GetPeriodNum()); }
 
@@ -36,9 +32,13 @@ void CKorvexPeriod::RecomputeGIP() {
     if (!event) return;
     std::unique_ptr<IKorvexGIPRec> state(event->CreateGIPRec());
     if (!state) return;
+    std::unique_ptr<IKorvexGIPRec> after(event->CreateGIPRec());
     for (; event; event = event->GetNextEvent()) {
         event->PropagateGIP(*state);
-        if (event->GetNextEvent()) event->ComputeGIP(*state);
+        if (!event->GetNextEvent()) break;
+        after->CopyFrom(*state);
+        event->ComputeGIPAfter(*state, *after);
+        state.swap(after);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "Korvex/core/pbp/KorvexPbpScreens.h"
 #include "Korvex/core/pbp/KorvexPeriod.h"
 #include "Korvex/core/pbp/KorvexSegment.h"
+#include "Korvex/core/pbp/KorvexStatBatch.h"
 #include "Korvex/core/records/KorvexActiveComp.h"
 #include "Korvex/core/records/KorvexMatchFiles.h"
 #include "Korvex/core/records/KorvexStatCells.h"
@@ -26,6 +27,7 @@ constexpr size_t kMaxActions = 100;
 // The objects of a subtree in document order (each before what it holds).
 std::vector<IKorvexEditableObject*> Subtree(IKorvexEditableObject* root) {
     std::vector<IKorvexEditableObject*> out;
+    out.reserve(1024);
     IZorLibEditableObject* o = root;
     while (o) {
         out.push_back(static_cast<IKorvexEditableObject*>(o));
@@ -416,12 +418,19 @@ int CKorvexPlaybyPlayMediator::RebuildComp(int) {
     if (!m_doc) return 0;
     CKorvexCompetition* comp = m_doc->GetCompetition();
     const int rebuilt = Write([&] {
-        if (!ClearCompTables(comp->GetCOMPID())) return 0;
+        // Every cell written once, at the end; every flag put back by one undo.
         const std::vector<IKorvexEditableObject*> all = Subtree(comp);
-        for (IKorvexEditableObject* o : all) o->SetStatsFlag(0);
-        for (IKorvexEditableObject* o : all)
+        CKorvexStatBatch batch;
+        IKorvexEditableObject::CFlagsKept flags(*comp, all);
+        if (!ClearCompTables(comp->GetCOMPID())) return 0;
+        // Crediting looks only at objects before it (a replay at the plays
+        // of its rally before it), so each flag is cleared as its object
+        // comes.
+        for (IKorvexEditableObject* o : all) {
+            o->SetStatsFlag(0);
             if (!o->SetStats(1)) return 0;
-        return 1;
+        }
+        return batch.Write();
     });
     if (!rebuilt) ShowError("The statistics of this match could not be rebuilt. Nothing was changed.");
     return rebuilt;

@@ -2,8 +2,8 @@
 
 #include "Korvex/core/db/KorvexSeasonDB.h"
 #include "Korvex/core/pbp/KorvexEvent.h"
+#include "Korvex/core/pbp/KorvexStatBatch.h"
 #include "Korvex/core/records/KorvexActiveComp.h"
-#include "Korvex/core/records/KorvexStatCells.h"
 #include "Platform/Archive.h"
 
 IMPLEMENT_RUNTIME_CLASS(CKorvexSegment, IKorvexEditableObject, 1, false)
@@ -19,7 +19,10 @@ CKorvexSegment::CKorvexSegment(const TPbpPlayerArray* players, int playType, int
     if (players) m_players = *players;
 }
 
-void CKorvexSegment::FillPlayerArray() { m_players.assign(static_cast<size_t>(GetPlayerSlotCount()), 0); }
+void CKorvexSegment::FillPlayerArray() {
+    m_players.assign(static_cast<size_t>(GetPlayerSlotCount()), 0);
+    NoteDataChange();
+}
 
 TPbpPlayerID CKorvexSegment::GetPlayer(int slot) const {
     return slot >= 0 && slot < GetSlotCount() ? m_players[static_cast<size_t>(slot)] : 0;
@@ -28,8 +31,13 @@ TPbpPlayerID CKorvexSegment::GetPlayer(int slot) const {
 int CKorvexSegment::SetPlayer(int slot, TPbpPlayerID player) {
     if (slot < 0 || slot >= GetSlotCount()) return 0;
     TPbpPlayerID& held = m_players[static_cast<size_t>(slot)];
-    if (held != player) RememberUndo([this, slot, was = held] { m_players[static_cast<size_t>(slot)] = was; });
+    if (held == player) return 1;
+    RememberUndo([this, slot, was = held] {
+        m_players[static_cast<size_t>(slot)] = was;
+        NoteDataChange();
+    });
     held = player;
+    NoteDataChange();
     return 1;
 }
 
@@ -76,11 +84,11 @@ int CKorvexSegment::GetStatGame() const {
 }
 
 int CKorvexSegment::AddToStat(TPbpPlayerID player, const std::string& column, int amount) {
-    return KorvexAddToStat(GetStatMatch(), GetStatGame(), TPlrID(player), column, amount);
+    return KorvexCreditAdd(GetStatMatch(), GetStatGame(), TPlrID(player), column, amount);
 }
 
 int CKorvexSegment::SetStat(TPbpPlayerID player, const std::string& column, int value) {
-    return KorvexSetStat(GetStatMatch(), GetStatGame(), TPlrID(player), column, value);
+    return KorvexCreditSet(GetStatMatch(), GetStatGame(), TPlrID(player), column, value);
 }
 
 void CKorvexSegment::Serialize(CArchive& ar) {

@@ -21,11 +21,11 @@ public:
     CKorvexSegment(const TPbpPlayerArray* players, int playType, int subPlayType);
 
     virtual TPbpTeamID GetTMID() const { return m_team; }
-    void SetTMID(TPbpTeamID team) { m_team = team; }
+    void SetTMID(TPbpTeamID team) { m_team = team, NoteDataChange(); }
     int GetPlayType() const { return m_playType; }
-    void SetPlayType(int type) { m_playType = type; }
+    void SetPlayType(int type) { m_playType = type, NoteDataChange(); }
     int GetSubPlayType() const { return m_subPlayType; }
-    void SetSubPlayType(int type) { m_subPlayType = type; }
+    void SetSubPlayType(int type) { m_subPlayType = type, NoteDataChange(); }
 
     // Player slots; a slot may hold 0 (nobody), and for some plays a number
     // that is not a player id (a rotation position, say), kept as it is.
@@ -40,18 +40,18 @@ public:
     const TPbpPlayerArray& GetPlridArray() const { return m_players; }
     // Copies the slots into out; 1 when the play has any.
     int GetPlridArray(TPbpPlayerArray& out) const;
-    void SetPlridArray(const TPbpPlayerArray& players) { m_players = players; }
+    void SetPlridArray(const TPbpPlayerArray& players) { m_players = players, NoteDataChange(); }
 
     void GetCoordinates(int& x, int& y) const { x = m_x, y = m_y; }
-    void SetCoordinates(int x, int y) { m_x = x, m_y = y; }
+    void SetCoordinates(int x, int y) { m_x = x, m_y = y, NoteDataChange(); }
     int GetPlayHours() const { return m_hours; }
     int GetPlayMinutes() const { return m_minutes; }
     int GetPlaySeconds() const { return m_seconds; }
-    void SetPlayHours(int h) { m_hours = h; }
-    void SetPlayMinutes(int m) { m_minutes = m; }
-    void SetPlaySeconds(int s) { m_seconds = s; }
+    void SetPlayHours(int h) { m_hours = h, NoteDataChange(); }
+    void SetPlayMinutes(int m) { m_minutes = m, NoteDataChange(); }
+    void SetPlaySeconds(int s) { m_seconds = s, NoteDataChange(); }
     const std::string& GetCommentary() const { return m_commentary; }
-    void SetCommentary(const std::string& text) { m_commentary = text; }
+    void SetCommentary(const std::string& text) { m_commentary = text, NoteDataChange(); }
 
     CKorvexEvent* GetEvent() const;
     // The plays before and after this one in its event.

@@ -1,10 +1,77 @@
 #include "Korvex/core/pbp/ZorLibEditableObject.h"
 
+#include <atomic>
 #include <memory>
 
 #include "Platform/Archive.h"
 
 IMPLEMENT_ABSTRACT_RUNTIME_CLASS(IZorLibEditableObject, CObject)
+
+namespace {
+std::atomic<uint64_t> g_changeStamp{1};
+// The marks of changes to what objects write, and the generation of kept
+// bytes (ForgetKeptBytes starts a new one).
+std::atomic<uint64_t> g_writeStamp{1};
+std::atomic<uint64_t> g_keptGeneration{1};
+}  // namespace
+
+struct IZorLibEditableObject::SKeptBytes {
+    uint64_t writeStamp = 0;
+    uint64_t generation = 0;
+    CArchive::CStoredPart part;
+};
+
+uint64_t IZorLibEditableObject::GetChangeStamp() { return g_changeStamp.load(std::memory_order_relaxed); }
+
+void IZorLibEditableObject::NoteChange() { g_changeStamp.fetch_add(1, std::memory_order_relaxed); }
+
+void IZorLibEditableObject::NoteFileChange() const {
+    const uint64_t mark = g_writeStamp.fetch_add(1, std::memory_order_relaxed) + 1;
+    for (const IZorLibEditableObject* o = this; o; o = o->m_parent) o->m_writeStamp = mark;
+}
+
+void IZorLibEditableObject::NoteDataChange() const {
+    NoteChange();
+    NoteFileChange();
+}
+
+void IZorLibEditableObject::ForgetKeptBytes() { g_keptGeneration.fetch_add(1, std::memory_order_relaxed); }
+
+void IZorLibEditableObject::WriteKept(CArchive& ar, const IZorLibEditableObject* child) {
+    const uint64_t generation = g_keptGeneration.load(std::memory_order_relaxed);
+    SKeptBytes* kept = child->m_kept.get();
+    if (kept && kept->writeStamp == child->m_writeStamp && kept->generation == generation && ar.PutPart(kept->part))
+        return;
+    if (!kept) {
+        child->m_kept = std::make_unique<SKeptBytes>();
+        kept = child->m_kept.get();
+    }
+    kept->generation = 0;  // until the part is complete
+    ar.BeginPart(kept->part);
+    ar.WriteObject(child);
+    ar.EndPart(kept->part);
+    kept->writeStamp = child->m_writeStamp;
+    kept->generation = generation;
+}
+
+int IZorLibEditableObject::GetIndex() const {
+    const uint64_t stamp = GetChangeStamp();
+    if (m_indexStamp == stamp) return m_index;
+    // Back to the first sibling, or to one whose number is known; then
+    // forward again, numbering each.
+    const IZorLibEditableObject* o = this;
+    while (o->m_prev && o->m_prev->m_indexStamp != stamp) o = o->m_prev;
+    int index = o->m_prev ? o->m_prev->m_index + 1 : 0;
+    for (;; o = o->m_next, ++index) {
+        o->m_index = index;
+        o->m_indexStamp = stamp;
+        if (o == this) return index;
+    }
+}
+
+IZorLibEditableObject::IZorLibEditableObject() = default;
+
+IZorLibEditableObject::IZorLibEditableObject(const IZorLibEditableObject&) : CObject() {}
 
 IZorLibEditableObject::~IZorLibEditableObject() { DeleteChildren(); }
 
@@ -41,6 +108,7 @@ bool IZorLibEditableObject::Contains(const IZorLibEditableObject* obj) const {
 }
 
 void IZorLibEditableObject::Link(IZorLibEditableObject* obj, IZorLibEditableObject* after) {
+    NoteDataChange();
     obj->m_parent = this;
     obj->m_prev = after;
     obj->m_next = after ? after->m_next : m_firstChild;
@@ -56,6 +124,7 @@ void IZorLibEditableObject::Link(IZorLibEditableObject* obj, IZorLibEditableObje
 }
 
 void IZorLibEditableObject::Unlink(IZorLibEditableObject* child) {
+    NoteDataChange();
     if (child->m_prev)
         child->m_prev->m_next = child->m_next;
     else
@@ -108,7 +177,7 @@ IZorLibEditableObject* IZorLibEditableObject::Clone() const {
     return copy;
 }
 
-void IZorLibEditableObject::Assign(const IZorLibEditableObject&) {}
+void IZorLibEditableObject::Assign(const IZorLibEditableObject&) { NoteDataChange(); }
 
 bool IZorLibEditableObject::IsEqual(const IZorLibEditableObject& other) const {
     return GetRuntimeClass() == other.GetRuntimeClass();
@@ -117,7 +186,12 @@ bool IZorLibEditableObject::IsEqual(const IZorLibEditableObject& other) const {
 void IZorLibEditableObject::SerializeChildren(CArchive& ar) {
     if (ar.IsStoring()) {
         ar << static_cast<uint32_t>(m_childCount);
-        for (IZorLibEditableObject* c = m_firstChild; c; c = c->m_next) ar.WriteObject(c);
+        for (IZorLibEditableObject* c = m_firstChild; c; c = c->m_next) {
+            if (c->m_firstChild)
+                WriteKept(ar, c);
+            else
+                ar.WriteObject(c);
+        }
         return;
     }
     uint32_t count;

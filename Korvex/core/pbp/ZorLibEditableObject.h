@@ -3,7 +3,23 @@
 // its children, and ownership of the children. Once an object is placed under
 // another (AddObject returns 1) the parent owns it and frees it with itself;
 // an object that was refused still belongs to the caller.
+//
+// What an object works out from the tree around it (its number among its
+// siblings here; a sport's running lineups and scoring mode) may be kept
+// beside the change stamp it was worked out at, and holds while the stamp
+// stays: every link and unlink, every change of an object's data through
+// its class's setters or Assign (NoteDataChange), and every change of what
+// the sport derives its answers from (NoteChange) moves the stamp on.
+//
+// An object that holds others keeps the bytes it was last written to the
+// match file with, and writes them again while nothing under it changed:
+// an entry at the end of a long match writes its last event afresh, not
+// the whole match. Every change of what an object writes marks it and the
+// objects above it (NoteDataChange; NoteFileChange for the credited flag).
+// User-interface thread; the stamp itself may be moved from any thread.
 
+#include <cstdint>
+#include <memory>
 #include <string>
 
 #include "Platform/RuntimeClass.h"
@@ -29,6 +45,24 @@ public:
     IZorLibEditableObject* GetLastChildLeaf() const;
     // True when obj is this object or lies in its subtree.
     bool Contains(const IZorLibEditableObject* obj) const;
+    // The object's place among its siblings: 0 for the first. Kept, so that
+    // numbering every object of a list costs one walk.
+    int GetIndex() const;
+
+    // The change stamp (see above): never 0, and never the same again once
+    // it has moved on.
+    static uint64_t GetChangeStamp();
+    // Moves the stamp on: what anything derived from the tree is no longer
+    // known to hold.
+    static void NoteChange();
+    // A change of this object's data: moves the stamp on, and marks the
+    // object and those above it as to be written afresh.
+    void NoteDataChange() const;
+    // A change of what the object writes that nothing derives from (the
+    // credited flag): marks it and those above it as to be written afresh.
+    void NoteFileChange() const;
+    // Every object writes itself afresh at the next save (for checks).
+    static void ForgetKeptBytes();
 
     // Places obj (linked nowhere) among the children right after `after`
     // (one of them), or first when after is null. 1 when placed: this object
@@ -60,15 +94,17 @@ public:
     virtual std::string GetPlayText() const { return std::string(); }
 
 protected:
-    IZorLibEditableObject() = default;
+    IZorLibEditableObject();
     // Copies data only: a copy is linked nowhere and has no children.
-    IZorLibEditableObject(const IZorLibEditableObject&) : CObject() {}
+    IZorLibEditableObject(const IZorLibEditableObject&);
     IZorLibEditableObject& operator=(const IZorLibEditableObject&) { return *this; }
 
     // The class every child must be of; nullptr for an object without children.
     virtual const CRuntimeClass* GetChildClass() const { return nullptr; }
-    // Writes the children, or reads them back as new objects of the child
-    // class, each placed as it is read so a failure frees what was read.
+    // Writes the children (each that holds others from the bytes it keeps,
+    // when nothing under it changed), or reads them back as new objects of
+    // the child class, each placed as it is read so a failure frees what
+    // was read.
     void SerializeChildren(CArchive& ar);
 
 private:
@@ -81,4 +117,14 @@ private:
     IZorLibEditableObject* m_firstChild = nullptr;
     IZorLibEditableObject* m_lastChild = nullptr;
     int m_childCount = 0;
+    // GetIndex's answer and the stamp it holds for (0: none yet).
+    mutable uint64_t m_indexStamp = 0;
+    mutable int m_index = 0;
+    // Marked anew whenever something this object or its subtree writes
+    // changes; the bytes kept hold while it stays.
+    mutable uint64_t m_writeStamp = 0;
+    struct SKeptBytes;
+    mutable std::unique_ptr<SKeptBytes> m_kept;
+    // Writes a child from its kept bytes, or writes it and keeps them.
+    static void WriteKept(CArchive& ar, const IZorLibEditableObject* child);
 };

@@ -170,6 +170,7 @@ void CKorvexDBTeamRec::Reset() {
     ABBREV.clear();
     TEAMSHORT.clear();
     LM = 0;
+    HEADCOACH.clear();
 }
 
 int CKorvexDBTeamRec::GetFields(const CKorvexDBRow& rs) {
@@ -179,6 +180,7 @@ int CKorvexDBTeamRec::GetFields(const CKorvexDBRow& rs) {
     ABBREV = rs.GetString("ABBREV");
     TEAMSHORT = rs.GetString("TEAMSHORT");
     LM = static_cast<unsigned long>(rs.GetInt("LEAGUEID"));
+    HEADCOACH = rs.GetString("HEADCOACH");
     return 1;
 }
 
@@ -188,6 +190,7 @@ int CKorvexDBTeamRec::SetFields(CKorvexDBRow& rs) const {
     rs.Set("NICKNAME", NICKNAME);
     rs.Set("ABBREV", ABBREV);
     rs.Set("TEAMSHORT", TEAMSHORT);
+    rs.Set("HEADCOACH", HEADCOACH);
     return 1;
 }
 

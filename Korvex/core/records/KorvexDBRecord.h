@@ -108,6 +108,7 @@ public:
     explicit CKorvexDBTeamRec(TTmID team) { SetAutoNumber(team.GetValue()); }
 
     std::string LOCATION, NICKNAME, ABBREV, TEAMSHORT;
+    std::string HEADCOACH;  // the head coach's name, empty when not known
     // The team's league (LEAGUEID), read only: saving the record leaves the
     // stored league as it is.
     unsigned long LM = 0;

@@ -8,6 +8,7 @@
 #include "Korvex/core/db/KorvexSeasonBinding.h"
 #include "Korvex/core/db/KorvexSeasonDB.h"
 #include "Korvex/core/records/KorvexActiveComp.h"
+#include "Korvex/core/records/KorvexDBRecord.h"
 #include "Korvex/core/report/KorvexPOColumnArray.h"
 #include "Korvex/core/report/KorvexReportText.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
@@ -115,6 +116,12 @@ public:
     std::unique_ptr<IProgress> BeginProgress(const std::string& title, long long total) override {
         return m_inner.BeginProgress(title, total);
     }
+    // A report may ask the user while it writes (the state sheet's questions).
+    int PromptString(const std::string& caption, const std::string& prompt, std::string& text,
+                     size_t maxLength) override {
+        return m_inner.PromptString(caption, prompt, text, maxLength);
+    }
+    int TrackPopupMenu(const std::vector<SUIMenuItem>& items) override { return m_inner.TrackPopupMenu(items); }
 
 private:
     CKorvexPrint& m_report;
@@ -147,6 +154,43 @@ void CKorvexPrint::InitializeFromInGame(int on) {
     m_compId = GKorvexActiveCompClient::GetOpenCompID();
     m_compIds.clear();
     if (m_compId.IsValid()) m_compIds.push_back(m_compId.GetValue());
+}
+
+int CKorvexPrint::GetPlayerForReport() {
+    if (!GKorvexSeasonDBClient::GetDatabase()) return 0;
+    auto onTeam = [&](TPlrID player) {
+        if (!player.IsValid()) return false;
+        CKorvexDBPlayerRec rec(player);
+        return rec.GetRecord() && rec.TMID == m_team.GetValue() && Trim(rec.NUMBER) != "TM";
+    };
+    if (onTeam(m_player)) return 1;
+    unsigned long selected = 0;
+    CKvRegistry().PoGetSelPlayer(&selected);
+    if (onTeam(TPlrID(selected))) {
+        m_player = TPlrID(selected);
+        return 1;
+    }
+    m_player = TPlrID();
+    const std::vector<CKorvexDBPlayerRec> players =
+        CKorvexDBPlayerRec::GetArray(m_team, 0, {"LASTNAME", "FIRSTNAME"}, 1);
+    if (players.empty()) {
+        GetUIService().MessageBox(GetErrorPrefix() + "\nThe team has no player to report on.", "",
+                                  MB_OK | MB_ICONERROR);
+        return 0;
+    }
+    // The choice: a menu of the team's players (ids 1, 2, ...; 0 closes it).
+    std::vector<SUIMenuItem> menu;
+    for (size_t i = 0; i < players.size(); ++i) {
+        const CKorvexDBPlayerRec& p = players[i];
+        std::string text;  // a menu takes "&" as the mark of a shortcut key: "&&" is one "&"
+        for (char c : Trim(Trim(p.NUMBER) + " " + p.FIRSTNAME + " " + p.LASTNAME))
+            text += c == '&' ? "&&" : std::string(1, c);
+        menu.emplace_back(static_cast<int>(i + 1), text);
+    }
+    const int picked = GetUIService().TrackPopupMenu(menu) - 1;
+    if (picked < 0 || picked >= static_cast<int>(players.size())) return 0;
+    m_player = players[static_cast<size_t>(picked)].GetPLRID();
+    return 1;
 }
 
 std::string CKorvexPrint::GetCompIDString() const {
@@ -389,6 +433,19 @@ std::string CKorvexPrint::ExtractLeadingZero(const std::string& number) {
     return number;
 }
 
+std::string CKorvexPrint::FormatString(const std::string& text, int width, int justification) {
+    size_t length = 0;  // characters, not bytes
+    for (unsigned char c : text)
+        if ((c & 0xC0) != 0x80) ++length;
+    const size_t fill = width > 0 && static_cast<size_t>(width) > length ? static_cast<size_t>(width) - length : 0;
+    const size_t before = justification == 2 ? fill : (justification == 1 ? fill / 2 : 0);
+    std::string out;
+    for (size_t i = 0; i < before; ++i) out += "&nbsp;";
+    out += HtmlEscape(text);
+    for (size_t i = before; i < fill; ++i) out += "&nbsp;";
+    return out;
+}
+
 void CKorvexPrint::DrawTableStart(const CKorvexPOColumnArray& columns, int, const std::string& width, int, int) {
     StartTable(width);
     StartRow();
@@ -474,6 +531,12 @@ void CKorvexPrint::ConfFormatSQLStanding(CKorvexRecordSet& set, const std::strin
 
 int CKorvexPrint::DrawTable(const CKorvexPOColumnArray& columns, CKorvexRecordSet& set, int totals,
                             const std::string& label, int position) {
+    return DrawTable(columns, set, totals, label, position, [](const CKorvexRecordSet&) { return true; });
+}
+
+int CKorvexPrint::DrawTable(const CKorvexPOColumnArray& columns, CKorvexRecordSet& set, int totals,
+                            const std::string& label, int position,
+                            const std::function<bool(const CKorvexRecordSet&)>& take) {
     if (!set.IsOpen()) {
         FailReport("A table's query did not run.");
         return 0;
@@ -490,7 +553,7 @@ int CKorvexPrint::DrawTable(const CKorvexPOColumnArray& columns, CKorvexRecordSe
         }
     }
     int rows = 0;
-    for (; !set.IsEOF(); set.MoveNext(), ++rows) {
+    for (; !set.IsEOF() && take(set); set.MoveNext(), ++rows) {
         StartRow();
         int printed = 0;
         for (int i = 0; i < columns.GetSize(); ++i) {

@@ -88,6 +88,16 @@ public:
     // A selection given by the caller instead of the report options (the
     // report index's pages, tools).
     void SetSelection(const std::string& season, TCompID compId, const std::vector<unsigned long>& compIds);
+    // The player of a one-player report (invalid until one is set or chosen).
+    TPlrID GetPlayer() const { return m_player; }
+    void SetPlayer(TPlrID player) { m_player = player; }
+    // Finds the player of a one-player report, once the export step has
+    // bound the season: the report's player when it plays for the report's
+    // team; else the player selected in the report options ("Selected
+    // Player") when it does; else the one the user picks among the team's
+    // players (a menu of the UI service). 1 with the player set; 0 when the
+    // user closes the menu or the team has no player (which is said).
+    int GetPlayerForReport();
     // Sets played by the report's team (0 until a report loads it).
     int GetSetsPlayed() const { return m_setsPlayed; }
     void SetSetsPlayed(int sets) { m_setsPlayed = sets; }
@@ -160,6 +170,10 @@ public:
     void PrintRow(double own, double opponent, int form);
     // A formatted number without its leading zero ("0.250" to ".250").
     static std::string ExtractLeadingZero(const std::string& number);
+    // Plain text (escaped) filled with non-breaking blanks to width
+    // characters: justification 0 on the left, 1 centred, 2 on the right.
+    // Blanks of the text stay blanks on the page; a longer text stays whole.
+    static std::string FormatString(const std::string& text, int width, int justification);
 
     // The heading row of a column list, in a new table of that width.
     void DrawTableStart(const CKorvexPOColumnArray& columns, int reserved, const std::string& width, int a = 0,
@@ -172,6 +186,10 @@ public:
     // is not open fails the report. The number of rows written.
     int DrawTable(const CKorvexPOColumnArray& columns, CKorvexRecordSet& set, int totals, const std::string& label,
                   int position);
+    // The same for a block of the set's rows: from the current row while
+    // take holds (one player's rows of a query over the whole team, say).
+    int DrawTable(const CKorvexPOColumnArray& columns, CKorvexRecordSet& set, int totals, const std::string& label,
+                  int position, const std::function<bool(const CKorvexRecordSet&)>& take);
     // A conference sub-report's table: the heading row, then at most
     // recordsToShow rows of the set (below 1: one). With a games-played
     // field, a row whose games played are below ConfRepGetMinPercentPlayed
@@ -206,6 +224,7 @@ private:
 
     int m_reportId;
     TTmID m_team;
+    TPlrID m_player;
     int m_setsPlayed = 0;
     std::string m_season;
     TCompID m_compId;

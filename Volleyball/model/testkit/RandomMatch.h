@@ -28,6 +28,10 @@ public:
         bool endLastGame = true;  // false leaves the last game open for more plays
         // The chance (in percent) that a game opens without starting lineups.
         int noLineupsPercent = 0;
+        // Whether the scorer now and then switches the scoring mode; without
+        // switches every game keeps the mode the rules give it, as real
+        // matches do.
+        bool scoringSwitches = true;
     };
 
     CRandomMatch(CPlixPbpMediator& med, TTmID home, TTmID visitor, std::vector<TPlrID> homePlayers,
@@ -140,7 +144,7 @@ private:
                   CPlixSegment::kSubNoDetail, {});
         if (Chance(4))
             Enter(team, CPlixSegment::kYellowCard, CPlixSegment::kSubCardPlayer, {TPlrID(), Pick(OnCourt(team))});
-        if (Chance(3))
+        if (Chance(3) && m_shape.scoringSwitches)
             Enter(team, CPlixSegment::kRallyScoringSwitch,
                   Chance(50) ? CPlixSegment::kSubRallyScoringOn : CPlixSegment::kSubRallyScoringOff, {});
         if (Chance(8) && m_lineups) {

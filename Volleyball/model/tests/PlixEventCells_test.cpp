@@ -25,7 +25,7 @@ TEST_F(EventCells, GameHeading) {
     EXPECT_EQ(row[1].hAlign, "");
 
     SetRule("ShowSets", 0);
-    CPlixEvent reloaded(eEventRally, home);  // an event reads the rules when made
+    CPlixEvent reloaded(eEventRally, home);  // the heading follows the season's rules
     ASSERT_EQ(g2->AddEvent(&reloaded, nullptr), 1);
     row.clear();
     reloaded.AddPbpGameHeadingCells(row);

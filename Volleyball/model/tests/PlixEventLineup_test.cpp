@@ -177,8 +177,12 @@ TEST_F(EventLineup, StartersCacheFollowsTheLineupEvent) {
     static_cast<CPlixSegment*>(starters->GetHeadSegment())->SetPlayer(CPlixSegment::kSlotIn, homePlayers[9].GetValue());
     starters->GetStartingLineup(home, a);
     EXPECT_EQ(a.GetAt(0), homePlayers[0]);
+    ASSERT_TRUE(starters->GetLineup(home, a));
+    EXPECT_EQ(a.GetAt(0), homePlayers[0]);
     starters->ClearStartersCache(true);
     starters->GetStartingLineup(home, a);
+    EXPECT_EQ(a.GetAt(0), homePlayers[9]);
+    ASSERT_TRUE(starters->GetLineup(home, a));  // the lineups kept are worked out again
     EXPECT_EQ(a.GetAt(0), homePlayers[9]);
 
     CPlixGame* g2 = AddGame();

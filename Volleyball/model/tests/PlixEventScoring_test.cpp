@@ -108,6 +108,11 @@ TEST_F(RunningScore, GamesStartInTheModeTheRulesSay) {
     // Beyond the games the rules have, side-out scoring.
     SetRule("NumberOfPeriods", 2);
     EXPECT_FALSE(e3->IsRallyScoring());
+    // The mode an event keeps follows the rules, with nothing else changed.
+    EXPECT_FALSE(e1->IsRallyScoring());
+    SetRule("StartInRallyModeGame1", 1);
+    EXPECT_TRUE(e1->IsRallyScoring());
+    EXPECT_EQ(e1->GetRallyWinner(), visitor);
 }
 
 TEST_F(RunningScore, ScoresAboveAByteAreKept) {

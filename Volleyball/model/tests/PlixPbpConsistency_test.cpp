@@ -4,12 +4,15 @@
 // And the running score and texts of a match entered live are those of the
 // same match opened again or re-scored.
 
+#include <optional>
 #include <random>
 
 #include "Korvex/core/pbp/KorvexPbpEditor.h"
 #include "Platform/Format.h"
 
+#include "Korvex/core/testkit/FailingWrites.h"
 #include "Volleyball/model/PlixDocumentChecker.h"
+#include "Volleyball/model/testkit/KeptAnswers.h"
 #include "Volleyball/model/testkit/MediatorFixture.h"
 #include "Volleyball/model/testkit/RandomMatch.h"
 
@@ -22,12 +25,19 @@ protected:
         med->SetCheckerFactory(PlixDocumentCheckerFactory());
     }
     std::map<std::string, std::string> Stats() { return SnapshotMatchStats(*db, ids.compId); }
-    void EnterMatch(uint32_t seed, CRandomMatch::SShape shape) {
+    // With checkKept, after every step the answers and file bytes the match
+    // keeps are those worked out afresh.
+    void EnterMatch(uint32_t seed, CRandomMatch::SShape shape, bool checkKept = false) {
         CRandomMatch match(*med, home, visitor, h, v, seed, shape);
         while (match.Step()) {
+            if (checkKept) ExpectKeptHold("step " + std::to_string(match.Steps()));
         }
         entered = Stats();
         ASSERT_FALSE(entered.empty());
+    }
+    void ExpectKeptHold(const std::string& when) {
+        EXPECT_EQ(StaleAnswers(Match()), "") << when;
+        EXPECT_TRUE(KeptBytesHold(doc)) << when;
     }
     // Every play of the match, in document order.
     std::vector<CPlixSegment*> Plays() const {
@@ -67,6 +77,25 @@ std::vector<std::string> Narrative(const CKorvexCompetition* match) {
     return out;
 }
 
+// The first event whose stored state is not the state after the event
+// before it worked out on its own (ComputeGIP walks back past the events
+// that hand on the state before them; entry, loading and re-scoring carry
+// the state forward instead); empty when every event agrees.
+std::string BrokenStateChain(const CKorvexCompetition* match) {
+    for (CKorvexPeriod* g = match->GetHeadPeriod(); g; g = g->GetNextPeriod())
+        for (CKorvexEvent* e = g->GetHeadEvent(); e && e->GetNextEvent(); e = e->GetNextEvent()) {
+            GIPRec after(0, 0, 0, 0);  // what a game's first event hands on when it decides nothing
+            e->ComputeGIP(after);
+            const GIPRec& next = static_cast<CPlixEvent*>(e->GetNextEvent())->GetStoredGIPRec();
+            if (!(after == next))
+                return Format("game %d event %d: %d-%d #%d, the next event holds %d-%d #%d", g->GetPeriodNum(),
+                              static_cast<CPlixEvent*>(e)->GetEventNumber(), after.m_nHomePoints,
+                              after.m_nVisitorPoints, after.m_nRallyCount, next.m_nHomePoints, next.m_nVisitorPoints,
+                              next.m_nRallyCount);
+        }
+    return "";
+}
+
 // The first line where two narratives part; empty when they agree.
 std::string FirstDifference(const std::vector<std::string>& want, const std::vector<std::string>& got) {
     for (size_t i = 0; i < want.size() || i < got.size(); ++i) {
@@ -81,19 +110,59 @@ TEST_P(PbpConsistency, LiveRunningScoreAndTextsAreThoseOfTheMatchOpenedAgainOrRe
     shape.noLineupsPercent = 40;
     EnterMatch(GetParam(), shape);
     const std::vector<std::string> live = Narrative(Match());
+    EXPECT_EQ(BrokenStateChain(Match()), "") << "live";
 
     const auto bytes = doc.SaveToBytes();
     CKorvexPbpDoc reopened;
     ASSERT_EQ(reopened.LoadFromBytes(bytes.data(), bytes.size(), nullptr), 1);
     EXPECT_EQ(FirstDifference(live, Narrative(reopened.GetCompetition())), "") << "opened again";
+    EXPECT_EQ(BrokenStateChain(reopened.GetCompetition()), "") << "opened again";
 
     for (CKorvexPeriod* g = Match()->GetHeadPeriod(); g; g = g->GetNextPeriod()) g->RecomputeGIP();
     EXPECT_EQ(FirstDifference(live, Narrative(Match())), "") << "re-scored";
 }
 
+// Counts the writes of each SEASON row and PERIODS score row of the
+// season while it lives.
+class CRowWrites {
+public:
+    explicit CRowWrites(CKorvexDatabase& db) : m_db(db) {
+        m_db.ExecuteRaw(
+            "CREATE TEMP TABLE row_writes (tbl TEXT, game INTEGER, who INTEGER);"
+            "CREATE TEMP TRIGGER season_insert AFTER INSERT ON main.SEASON BEGIN "
+            "INSERT INTO row_writes VALUES ('SEASON', NEW.PERIODNUM, NEW.PLRID); END;"
+            "CREATE TEMP TRIGGER season_update AFTER UPDATE ON main.SEASON BEGIN "
+            "INSERT INTO row_writes VALUES ('SEASON', NEW.PERIODNUM, NEW.PLRID); END;"
+            "CREATE TEMP TRIGGER periods_update AFTER UPDATE ON main.PERIODS BEGIN "
+            "INSERT INTO row_writes VALUES ('PERIODS', NEW.PERIODNUM, NEW.TMID); END;");
+    }
+    ~CRowWrites() {
+        m_db.ExecuteRaw(
+            "DROP TRIGGER temp.season_insert; DROP TRIGGER temp.season_update; DROP TRIGGER temp.periods_update;"
+            "DROP TABLE temp.row_writes;");
+    }
+    CRowWrites(const CRowWrites&) = delete;
+    CRowWrites& operator=(const CRowWrites&) = delete;
+    // The most writes any one row had.
+    int64_t Most() {
+        CKorvexStatement st(m_db, "SELECT MAX(n) FROM (SELECT COUNT(*) AS n FROM row_writes GROUP BY tbl, game, who)");
+        return st.Step() ? st.ColumnInt(0) : -1;
+    }
+
+private:
+    CKorvexDatabase& m_db;
+};
+
+// A rebuild gives what entry gave, writing each row at most twice: once
+// zeroed and once with what the match credits (every play credits PLAYED,
+// every side out INGAME, every rally the score: not a write each).
 TEST_P(PbpConsistency, EnteringGivesWhatRebuildGives) {
     EnterMatch(GetParam(), {2, 18});
-    ExpectRebuildKeeps("after entering");
+    {
+        CRowWrites writes(*db);
+        ExpectRebuildKeeps("after entering");
+        EXPECT_LE(writes.Most(), 2);
+    }
     EXPECT_TRUE(ui.exceptions.empty());
 }
 
@@ -152,6 +221,48 @@ TEST_P(PbpConsistency, InsertingAndDeletingAPlayLeavesNoTrace) {
     }
     EXPECT_EQ(DiffSnapshots(entered, Stats()), "");
     ExpectRebuildKeeps("at the end");
+}
+
+// The scoring modes and lineups the events keep, and the bytes each game and
+// event keeps for the match file, follow every change: entering (with the
+// scorer's scoring switches), the editing commands, removals, and actions
+// refused by a failing write, whose undo puts the match back.
+TEST_P(PbpConsistency, KeptAnswersAndFileBytesFollowEveryChange) {
+    CRandomMatch::SShape shape{2, 10};
+    shape.noLineupsPercent = 30;
+    EnterMatch(GetParam(), shape, true);
+    std::mt19937 rng(GetParam() * 104729u + 3);
+    for (int trial = 0; trial < 8; ++trial) {
+        const std::vector<CPlixSegment*> plays = Plays();
+        CPlixSegment* at = plays[rng() % plays.size()];
+        const std::string where = "trial " + std::to_string(trial) + " at " + at->GetPlayText();
+        // Every other trial is refused at its last write, the match file's
+        // change number.
+        std::optional<CFailingWrites> failing;
+        if (trial % 2) failing.emplace(*db, "MATCHFILES");
+        CPlixSegment edited(*at);
+        edited.SetPlayer(CPlixSegment::kSlotLead, h[rng() % h.size()].GetValue());
+        switch (rng() % 4) {
+            case 0:
+                (void)med->InsertServe(at->GetEvent());
+                break;
+            case 1:
+                (void)med->InsertPlay(at);
+                break;
+            case 2:
+                (void)med->ChangeObject(at, edited);
+                break;
+            default:
+                (void)med->RemovePlay(at);
+                break;
+        }
+        failing.reset();
+        ExpectKeptHold(where);
+    }
+    // (The edits above leave players marked in game that a rebuild does not
+    // mark: only the kept answers and bytes are looked at.)
+    ASSERT_EQ(med->RebuildComp(0), 1);
+    ExpectKeptHold("after the rebuild");
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, PbpConsistency, ::testing::Range(1u, 9u));

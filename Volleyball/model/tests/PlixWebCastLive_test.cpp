@@ -143,6 +143,16 @@ protected:
         return out;
     }
 
+    template <class F>
+    static void EachNode(IXMLDOMNodeList* list, F&& f) {
+        long count = 0;
+        list->get_length(&count);
+        for (long i = 0; i < count; ++i) {
+            CComPtr<IXMLDOMNode> node;
+            list->get_item(i, &node);
+            f(node.Get());
+        }
+    }
     // Each game's play nodes in a document (the games are the nodes the
     // XPath selects), by the game's id, and the games' numbers in order.
     static std::map<std::string, std::vector<Attributes>> PlaysIn(IXMLDOMDocument2* doc, const std::string& games,
@@ -150,25 +160,15 @@ protected:
         std::map<std::string, std::vector<Attributes>> out;
         CComPtr<IXMLDOMNodeList> list;
         EXPECT_EQ(doc->selectNodes(games, &list), S_OK);
-        long count = 0;
-        list->get_length(&count);
-        for (long i = 0; i < count; ++i) {
-            CComPtr<IXMLDOMNode> game;
-            list->get_item(i, &game);
+        EachNode(list, [&](IXMLDOMNode* game) {
             std::string id, number;
             game->getAttribute("ID", &id);
             game->getAttribute("number", &number);
             if (numbers) numbers->push_back(number);
             CComPtr<IXMLDOMNodeList> plays;
             game->selectNodes("play", &plays);
-            long n = 0;
-            plays->get_length(&n);
-            for (long k = 0; k < n; ++k) {
-                CComPtr<IXMLDOMNode> play;
-                plays->get_item(k, &play);
-                out[id].push_back(AttributesOf(play));
-            }
-        }
+            EachNode(plays, [&](IXMLDOMNode* play) { out[id].push_back(AttributesOf(play)); });
+        });
         return out;
     }
     // The same of the uploaded game XML.
@@ -206,6 +206,18 @@ protected:
             }
         }
         std::erase_if(lines, [](const std::string& l) { return l.find_first_not_of(' ') == std::string::npos; });
+        return lines;
+    }
+    // The display lines of the library engine's own play-by-play tree.
+    static std::vector<std::string> DisplayLines(IXMLDOMDocument2* doc) {
+        std::vector<std::string> lines;
+        CComPtr<IXMLDOMNodeList> shown;
+        doc->selectNodes("/Webcast/PlayByPlay//DisplayString", &shown);
+        EachNode(shown, [&](IXMLDOMNode* line) {
+            std::string text;
+            line->get_text(&text);
+            if (text.find_first_not_of(' ') != std::string::npos) lines.push_back(text);
+        });
         return lines;
     }
     std::vector<std::string> PageLines() {
@@ -363,19 +375,7 @@ TEST_F(PlixWebCastLive, TheLibraryEngineHoldsTheMatchsNodesAndRows) {
     EXPECT_EQ(PlaysIn(doc, "/Webcast/PlayByPlayCstv/plays/game", &numbers), RecordedPlays(recorded));
     EXPECT_EQ(numbers, (std::vector<std::string>{"1", "2", "3", "4", "5"}));
 
-    std::vector<std::string> lines;
-    CComPtr<IXMLDOMNodeList> shown;
-    doc->selectNodes("/Webcast/PlayByPlay//DisplayString", &shown);
-    long count = 0;
-    shown->get_length(&count);
-    for (long i = 0; i < count; ++i) {
-        CComPtr<IXMLDOMNode> line;
-        shown->get_item(i, &line);
-        std::string text;
-        line->get_text(&text);
-        if (text.find_first_not_of(' ') != std::string::npos) lines.push_back(text);
-    }
-    EXPECT_EQ(lines, MatchLines());
+    EXPECT_EQ(DisplayLines(doc), MatchLines());
 
     // The match's rows: its games' scores as the season has them.
     for (const auto& team : {home, visitor}) {
@@ -394,6 +394,39 @@ TEST_F(PlixWebCastLive, TheLibraryEngineHoldsTheMatchsNodesAndRows) {
     std::string version;
     library.Engine()->GetOption("xmlversion", version);
     EXPECT_EQ(version, "1");
+    library.Close();
+    EXPECT_TRUE(Messages().empty()) << Messages().front();
+}
+
+// A cast started in the middle of the match, and started again after a
+// stop, shows the whole match so far: the plays' nodes as they were entered,
+// each under its game in the match's order, and the match's tree, with
+// nothing twice.
+TEST_F(PlixWebCastLive, ACastStartedDuringTheMatchShowsTheMatchSoFar) {
+    CRecordingWebCast recorded;
+    GKorvexWebCast::SetWebCast(&recorded);
+    CRandomMatch match(*med, home, visitor, h, v, 41, {5, 12, true});
+    while (!med->GetCurrentPeriod() || med->GetCurrentPeriod()->GetPeriodNum() < 3) ASSERT_TRUE(match.Step());
+
+    CKorvexWebCastLibraryClient library;
+    ASSERT_EQ(library.Open(), 1) << Messages().back();
+    ASSERT_EQ(library.Start(), 1) << Messages().back();
+    CTeeWebCast both{library, recorded};
+    GKorvexWebCast::SetWebCast(&both);
+    const auto expectTheMatch = [&](const std::string& when) {
+        ASSERT_EQ(library.Engine()->RebuildNow(), 1) << when;
+        CComPtr<IXMLDOMDocument2> doc = library.Engine()->CopyDocument();
+        EXPECT_EQ(PlaysIn(doc, "/Webcast/PlayByPlayCstv/plays/game"), RecordedPlays(recorded)) << when;
+        EXPECT_EQ(DisplayLines(doc), MatchLines()) << when;
+    };
+    expectTheMatch("after a start in game 3");
+
+    while (match.Step()) {
+    }
+    ASSERT_EQ(library.Stop(), 1);
+    ASSERT_EQ(library.Start(), 1) << Messages().back();
+    expectTheMatch("after a stop and a start at the end");
+    GKorvexWebCast::SetWebCast(nullptr);
     library.Close();
     EXPECT_TRUE(Messages().empty()) << Messages().front();
 }

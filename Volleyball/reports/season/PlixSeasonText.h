@@ -8,8 +8,12 @@
 
 #include "Korvex/core/report/KorvexReportText.h"
 
-// A count ("%.0f").
-inline std::string PlixSeasonCount(double value) { return KorvexFormatValue("%.0f", value); }
+// A count ("%.0f"); whole numbers, the usual case, without printf.
+inline std::string PlixSeasonCount(double value) {
+    if (value == static_cast<double>(static_cast<long long>(value)) && value != 0 && value > -1e15 && value < 1e15)
+        return std::to_string(static_cast<long long>(value));
+    return KorvexFormatValue("%.0f", value);
+}
 
 // value per set; 0 when no set was played.
 inline double PlixSeasonPerSet(double value, double sets) { return sets == 0 ? 0 : value / sets; }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 
 #include "Korvex/core/db/KorvexSeasonDB.h"
@@ -192,6 +193,57 @@ TEST_F(PbpDocTest, TheChangeNumberTravelsWithTheFileAndOlderFilesStillOpen) {
     CKorvexPbpDoc again;
     ASSERT_EQ(again.OpenDocument(path), 1);
     EXPECT_EQ(again.GetChangeNumber(), 5000000000ULL);
+}
+
+// Games and events keep the bytes they were written with and write them
+// again while nothing under them changed: a change anywhere below (every
+// setter of what the file holds, the credited flag, a copy's data, an object
+// placed or taken out) is written, and the file is the one written afresh.
+TEST_F(PbpDocTest, EveryChangeIsWrittenWhileTheRestIsKept) {
+    using Change = std::function<void(CKorvexCompetition*)>;
+    auto kill = [](CKorvexCompetition* m) {  // game 1, second event, second play
+        return m->GetHeadPeriod()->GetHeadEvent()->GetNextEvent()->GetTailSegment();
+    };
+    auto rally = [](CKorvexCompetition* m) { return m->GetHeadPeriod()->GetHeadEvent()->GetNextEvent(); };
+    const std::vector<std::pair<const char*, Change>> changes = {
+        {"team", [&](auto* m) { kill(m)->SetTMID(kHome); }},
+        {"play type", [&](auto* m) { kill(m)->SetPlayType(kPoint); }},
+        {"sub-play type", [&](auto* m) { kill(m)->SetSubPlayType(6); }},
+        {"player", [&](auto* m) { EXPECT_EQ(kill(m)->SetPlayer(1, 303), 1); }},
+        {"player slots",
+         [&](auto* m) {
+             kill(m)->SetPlridArray({1, 2, 3});
+         }},
+        {"empty slots", [&](auto* m) { kill(m)->FillPlayerArray(); }},
+        {"coordinates", [&](auto* m) { kill(m)->SetCoordinates(5, 6); }},
+        {"hours", [&](auto* m) { kill(m)->SetPlayHours(21); }},
+        {"minutes", [&](auto* m) { kill(m)->SetPlayMinutes(7); }},
+        {"seconds", [&](auto* m) { kill(m)->SetPlaySeconds(8); }},
+        {"commentary", [&](auto* m) { kill(m)->SetCommentary("block!"); }},
+        {"credited flag", [&](auto* m) { kill(m)->SetStatsFlag(1); }},
+        {"copy of another play", [&](auto* m) { kill(m)->Assign(*rally(m)->GetHeadSegment()); }},
+        {"event kind", [&](auto* m) { rally(m)->SetEventType(eEventCard); }},
+        {"event team", [&](auto* m) { rally(m)->SetTeamid(kVisitor); }},
+        {"event flag", [&](auto* m) { rally(m)->SetStatsFlag(1); }},
+        {"game flag", [&](auto* m) { m->GetHeadPeriod()->SetStatsFlag(0); }},
+        {"play placed", [&](auto* m) { EXPECT_EQ(rally(m)->AddSegment(new CFakePlay(kHome, kKill, 9), nullptr), 1); }},
+        {"play taken out", [&](auto* m) { EXPECT_EQ(rally(m)->DeleteObject(kill(m)), 1); }},
+        {"event taken out", [&](auto* m) { EXPECT_EQ(m->GetHeadPeriod()->DeleteObject(rally(m)), 1); }},
+        {"game taken out", [&](auto* m) { EXPECT_EQ(m->DeleteObject(m->GetHeadPeriod()), 1); }},
+    };
+    for (const auto& [what, change] : changes) {
+        CKorvexPbpDoc doc;
+        BuildMatch(doc);
+        const std::vector<uint8_t> before = doc.SaveToBytes();
+        change(doc.GetCompetition());
+        const std::vector<uint8_t> kept = doc.SaveToBytes();
+        IZorLibEditableObject::ForgetKeptBytes();
+        EXPECT_EQ(kept, doc.SaveToBytes()) << what;
+        EXPECT_NE(kept, before) << what;
+        CKorvexPbpDoc back;
+        ASSERT_EQ(back.LoadFromBytes(kept.data(), kept.size(), nullptr), 1) << what;
+        EXPECT_TRUE(SameTree(doc.GetCompetition(), back.GetCompetition())) << what;
+    }
 }
 
 TEST_F(PbpDocTest, RunningScoreIsRecomputedAfterLoading) {

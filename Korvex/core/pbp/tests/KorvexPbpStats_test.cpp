@@ -9,6 +9,7 @@
 #include "Korvex/core/db/KorvexSeasonDB.h"
 #include "Korvex/core/pbp/KorvexCompetition.h"
 #include "Korvex/core/pbp/KorvexPbpEditor.h"
+#include "Korvex/core/pbp/KorvexStatBatch.h"
 #include "Korvex/core/records/KorvexActiveComp.h"
 #include "Korvex/core/records/KorvexMatchFiles.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
@@ -100,6 +101,95 @@ TEST_F(SeasonStatsTest, RebuildZeroesWhatPlaysCreditAndCreditsAgainOrChangesNoth
     EXPECT_EQ(doc.GetCompetition()->GetHeadPeriod()->GetHeadEvent()->GetHeadSegment()->GetStatsSet(), 1);
     EXPECT_FALSE(ui.exceptions.empty());
     EXPECT_EQ(db->TransactionDepth(), 0);
+}
+
+// A batch gathers cell writes and writes each row once, as if every write
+// had gone in one by one in order; what is not written is dropped.
+TEST_F(SeasonStatsTest, ABatchWritesWhatTheWritesOneByOneWouldHave) {
+    Enter(kServe, 11);  // K of player 11 is 1
+    const int wrote = KorvexWrite([&] {
+        CKorvexStatBatch batch;
+        EXPECT_EQ(CKorvexStatBatch::Active(), &batch);
+        EXPECT_EQ(KorvexCreditAdd(9, 1, TPlrID(11), "K", 2), 1);  // moves on from what the season holds
+        EXPECT_EQ(KorvexCreditSet(9, 1, TPlrID(11), "E", 4), 1);
+        EXPECT_EQ(KorvexCreditAdd(9, 1, TPlrID(11), "E", 1), 1);  // after the value given
+        EXPECT_EQ(KorvexCreditAdd(9, 1, TPlrID(12), "k", 3), 1);  // the schema's spelling
+        EXPECT_EQ(KorvexCreditSet(9, 1, TPlrID(12), "K", 7), 1);  // a later value wins
+        {
+            CKorvexStatBatch joined;  // joins the one gathering
+            EXPECT_EQ(CKorvexStatBatch::Active(), &batch);
+            EXPECT_EQ(KorvexCreditAdd(9, 2, TPlrID(12), "DIG", 1), 1);
+            EXPECT_EQ(joined.Write(), 1);  // the batch it joined writes
+        }
+        int runs = 0;
+        batch.Once(&runs, [&] { return ++runs; });
+        batch.Once(&runs, [&] { return ++runs; });
+        EXPECT_EQ(Cell(9, 11, "K"), 1);  // nothing written yet
+        EXPECT_EQ(batch.RowCount(), 3u);
+        EXPECT_EQ(batch.Write(), 1);
+        EXPECT_EQ(runs, 1);
+        EXPECT_EQ(CKorvexStatBatch::Active(), nullptr);
+        return 1;
+    });
+    ASSERT_EQ(wrote, 1);
+    EXPECT_EQ(Cell(9, 11, "K"), 3);
+    EXPECT_EQ(Cell(9, 11, "E"), 5);
+    EXPECT_EQ(Cell(9, 12, "K"), 7);
+    CKorvexStatement dig(*db, "SELECT DIG FROM SEASON WHERE COMPID = 9 AND PERIODNUM = 2 AND PLRID = 12");
+    ASSERT_TRUE(dig.Step());
+    EXPECT_EQ(dig.ColumnInt(0), 1);
+
+    // Refused as the season would refuse them, with a message; a batch not
+    // written leaves the season as it was.
+    {
+        CKorvexStatBatch batch;
+        EXPECT_EQ(KorvexCreditAdd(9, 1, TPlrID(11), "NOSUCH", 1), 0);
+        EXPECT_EQ(KorvexCreditAdd(9, 1, TPlrID(11), "PLRID", 1), 0);
+        EXPECT_EQ(KorvexCreditAdd(0, 1, TPlrID(11), "K", 1), 0);
+        EXPECT_EQ(KorvexCreditAdd(9, 0, TPlrID(11), "K", 1), 0);
+        EXPECT_EQ(KorvexCreditAdd(9, 1, TPlrID(), "K", 1), 0);
+        EXPECT_EQ(ui.exceptions.size(), 5u);
+        EXPECT_EQ(KorvexCreditAdd(9, 1, TPlrID(11), "K", 100), 1);
+    }
+    EXPECT_EQ(Cell(9, 11, "K"), 3);
+    // Without a batch the writes go straight in.
+    ASSERT_EQ(KorvexCreditAdd(9, 1, TPlrID(11), "K", 1), 1);
+    EXPECT_EQ(Cell(9, 11, "K"), 4);
+}
+
+// The rebuild changes every credited flag twice and undoes them all at once
+// when it fails; the match file it saves holds the flags as they end up,
+// while what did not change is written from the bytes kept.
+TEST_F(SeasonStatsTest, TheFileOfARebuildHoldsTheFlagsItLeaves) {
+    Enter(kServe, 11);
+    auto* uncredited = new CFakePlay(kHome, kKill, 12);
+    ASSERT_EQ(mediator.AddSegment(uncredited, nullptr), 1);  // placed, not credited
+    ASSERT_EQ(uncredited->GetStatsSet(), 0);
+    ASSERT_EQ(mediator.RebuildComp(0), 1);
+    EXPECT_EQ(uncredited->GetStatsSet(), 1);
+    EXPECT_EQ(Cell(9, 12, "K"), 1);
+    auto flagsInFile = [&] {
+        CKorvexPbpDoc saved;
+        EXPECT_EQ(saved.OpenDocument(GKorvexNameGenerator::GetPbpFilePath("T", 9)), 1);
+        std::string flags;
+        for (CKorvexSegment* p = saved.GetCompetition()->GetHeadPeriod()->GetHeadEvent()->GetHeadSegment(); p;
+             p = p->GetNextSegment())
+            flags += std::to_string(p->GetStatsSet());
+        return flags;
+    };
+    EXPECT_EQ(flagsInFile(), "11");
+
+    // A rebuild that fails puts every flag back, and the file with them.
+    auto* bad = new CFakePlay(kHome, kBadColumn, 11);
+    ASSERT_EQ(mediator.AddSegment(bad, nullptr), 1);
+    ASSERT_EQ(mediator.AddSegment(new CFakePlay(kHome, kKill, 13), bad), 1);
+    EXPECT_EQ(flagsInFile(), "1100");
+    EXPECT_EQ(mediator.RebuildComp(0), 0);
+    std::string flags;
+    for (CKorvexSegment* p = uncredited->GetEvent()->GetHeadSegment(); p; p = p->GetNextSegment())
+        flags += std::to_string(p->GetStatsSet());
+    EXPECT_EQ(flags, "1100");
+    EXPECT_EQ(flagsInFile(), "1100");
 }
 
 // Entering is placing and crediting, as one action: a play that cannot be

@@ -65,9 +65,13 @@ TEST_F(Records, SetRecordNeedsARecordThatWasReadOrAdded) {
 TEST_F(Records, AddAssignsTheAutonumberAndDeleteRemoves) {
     CKorvexDBTeamRec team;
     team.LOCATION = "Lakeside";
+    team.HEADCOACH = "Pat O'Neil";
     ASSERT_EQ(team.AddRecord(), 1);
     EXPECT_GT(team.GetAutoNumber(), ids.visitorTeam);
     EXPECT_EQ(TTmID(team.GetAutoNumber()).GetName(), "Lakeside");
+    CKorvexDBTeamRec read(team.GetTMID());
+    ASSERT_EQ(read.GetRecord(), 1);
+    EXPECT_EQ(read.HEADCOACH, "Pat O'Neil");
     EXPECT_EQ(team.DeleteRecord(), 1);
     EXPECT_EQ(team.HasRecord(), 0);
 }

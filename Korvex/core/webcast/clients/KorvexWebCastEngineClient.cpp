@@ -137,16 +137,6 @@ int CKorvexWebCastEngineClient::FinalUpload() {
 
 bool CKorvexWebCastEngineClient::IsRunning() { return m_open && EngineRunning(); }
 
-int CKorvexWebCastEngineClient::MatchChanged() {
-    if (!m_open) return 0;
-    const bool running = m_running;
-    if (running) Stop();
-    const std::string& season = GKorvexActiveCompClient::GetOpenSeason();
-    EngineSetMatch(season.empty() ? std::string() : GKorvexNameGenerator::GetSeasonDBPath(season),
-                   GKorvexActiveCompClient::GetOpenCompIDValue());
-    return running ? Start() : 1;
-}
-
 // ---- Options and the plays' nodes ----
 
 int CKorvexWebCastEngineClient::SetOption(const std::string& name, const std::string& value) {

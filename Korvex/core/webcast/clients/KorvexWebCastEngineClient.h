@@ -58,9 +58,6 @@ public:
     // confirmed. 1 when they were changed and saved.
     virtual int EditSettings() = 0;
     bool IsRunning();
-    // The open match changed (or the season): the engine is told, and a
-    // running cast starts again with the new match's play-by-play.
-    int MatchChanged();
     // The rules that hand their options to the webcast after each start
     // (the sport's rules; not owned, may be null).
     void SetRules(CKorvexRules* rules) { m_rules = rules; }

@@ -9,10 +9,22 @@
 
 namespace {
 
-const int kReports[] = {300, 301, 302, 303, 304, 306, 307};
+const int kReports[] = {300, 301, 302, 303, 304, 305, 306, 307, 308, 400, 401,
+                        402, 403, 404, 405, 406, 407, 408, 500, 501, 502};
 
 class SeasonPagesTest : public SeasonReportTest {
 protected:
+    // The one-player reports (403, 502) take the team's first player when
+    // it has one.
+    int ExportFor(int id, unsigned long team) {
+        const auto player =
+            Rows("SELECT PLRID FROM ROSTERS WHERE TMID = " + std::to_string(team) + " AND NUMBER <> 'TM' LIMIT 1");
+        CKvRegistry().PoSetSelPlayer(player.empty() ? 0 : static_cast<unsigned long>(player[0][0].AsInt64()));
+        m_player = player.empty() ? 0 : static_cast<unsigned long>(player[0][0].AsInt64());
+        return Export(id, team);
+    }
+    std::string PageFor(int id, unsigned long team) { return Page(id, id == 403 ? m_player : team); }
+    unsigned long m_player = 0;
     std::string Read(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         std::ostringstream s;
@@ -30,8 +42,8 @@ TEST_F(SeasonPagesTest, PagesOpenInChromiumWithTheirNumbersAndEscapedNames) {
     std::vector<std::string> pages;
     for (unsigned long team : {ids.markupTeam, ids.teams[11]})
         for (int id : kReports) {
-            ASSERT_EQ(Export(id, team), 1) << id;
-            pages.push_back(Page(id, team));
+            ASSERT_EQ(ExportFor(id, team), 1) << id;
+            pages.push_back(PageFor(id, team));
             ASSERT_TRUE(ParsesCleanly(pages.back()));
         }
     const auto doms = CChromium::DumpBodies(pages);
@@ -41,8 +53,13 @@ TEST_F(SeasonPagesTest, PagesOpenInChromiumWithTheirNumbersAndEscapedNames) {
         SCOPED_TRACE(pages[i]);
         const CHtmlPage dom = CHtmlPage::Parse(doms[i]);
         EXPECT_EQ(dom.Count("script"), 0);
-        EXPECT_EQ(dom.Count("i") + dom.Count("u"), 0);  // "<i>Ivy</i>", "<u>Under</u>" are names
+        // "<i>Ivy</i>", "<u>Under</u>" are names; the state sheet underlines its six answers.
+        EXPECT_EQ(dom.Count("i") + dom.Count("u"), kReports[i % std::size(kReports)] == 308 ? 6 : 0);
     }
+    auto dom = [&](int id) {
+        return CHtmlPage::Parse(
+            doms[static_cast<size_t>(std::find(std::begin(kReports), std::end(kReports), id) - std::begin(kReports))]);
+    };
     // The markup team's season box: its kills total, and a player named with markup.
     const std::string t = std::to_string(ids.markupTeam);
     const std::string kills =
@@ -57,6 +74,14 @@ TEST_F(SeasonPagesTest, PagesOpenInChromiumWithTheirNumbersAndEscapedNames) {
     ASSERT_FALSE(stats.empty());
     ASSERT_NE(stats[0].FindRow("TEAM STATISTICS"), nullptr);
     EXPECT_EQ(stats[0].FindRow("TEAM STATISTICS")->at(1), "T&C");
+    // Its match by match: the same kills; its players' highs and its sheet
+    // name the players and the school as they are.
+    const auto mbm = dom(400).Tables();
+    ASSERT_GE(mbm.size(), 2u);
+    ASSERT_NE(mbm[1].FindRow("TOTALS"), nullptr);
+    EXPECT_EQ(mbm[1].FindRow("TOTALS")->at(3), kills);
+    EXPECT_NE(dom(501).Text().find(",<i>Ivy</i> "), std::string::npos);
+    EXPECT_NE(dom(308).Text().find("School <script>alert(1)</script> & \"Co\""), std::string::npos);
 }
 
 // A team that has played nothing yet gets every report, with zeros.
@@ -69,6 +94,11 @@ TEST_F(SeasonPagesTest, TeamWithoutMatchesGetsEveryReportWithZeros) {
                     std::to_string(team) + ", 'TM', '', 'TEAM', 1)");
     for (int id : kReports) {
         SCOPED_TRACE(id);
+        if (id == 403 || id == 502) {  // no player to report on: said, and no page
+            EXPECT_EQ(ExportFor(id, team), 0);
+            EXPECT_FALSE(std::filesystem::exists(Page(id, team)));
+            continue;
+        }
         const auto tables = Tables(id, team);
         ASSERT_FALSE(tables.empty());
         const std::string text = CHtmlPage::Load(Page(id, team)).Text();
@@ -85,6 +115,15 @@ TEST_F(SeasonPagesTest, TeamWithoutMatchesGetsEveryReportWithZeros) {
             ASSERT_NE(tables[0].FindRow("Team Totals:"), nullptr);
             EXPECT_EQ(tables[0].FindRow("Team Totals:")->at(2), "0");
         }
+        if (id == 400 || id == 401) {
+            ASSERT_NE(tables[1].FindRow("TOTALS"), nullptr);
+            EXPECT_EQ(tables[1].FindRow("TOTALS")->at(2), "0");
+            EXPECT_EQ(tables[1].FindRow("TOTALS")->at(6), ".000");
+        }
+        if (id == 407 || id == 408) {
+            ASSERT_NE(tables[1].FindRow("Totals:"), nullptr);
+            EXPECT_EQ(tables[1].FindRow("Totals:")->at(1), "0");
+        }
         EXPECT_EQ(text.find("nan"), std::string::npos);
         EXPECT_EQ(text.find("inf"), std::string::npos);
     }
@@ -93,14 +132,14 @@ TEST_F(SeasonPagesTest, TeamWithoutMatchesGetsEveryReportWithZeros) {
 TEST_F(SeasonPagesTest, PagesAreTheSameUnderADecimalCommaLocale) {
     std::vector<std::string> c;
     for (int id : kReports) {
-        ASSERT_EQ(Export(id, ids.teams[1]), 1);
-        c.push_back(Read(Page(id, ids.teams[1])));
+        ASSERT_EQ(ExportFor(id, ids.teams[1]), 1);
+        c.push_back(Read(PageFor(id, ids.teams[1])));
     }
     const std::string saved = std::setlocale(LC_ALL, nullptr);
     ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
     for (size_t i = 0; i < std::size(kReports); ++i) {
-        EXPECT_EQ(Export(kReports[i], ids.teams[1]), 1);
-        EXPECT_EQ(Read(Page(kReports[i], ids.teams[1])), c[i]) << kReports[i];
+        EXPECT_EQ(ExportFor(kReports[i], ids.teams[1]), 1);
+        EXPECT_EQ(Read(PageFor(kReports[i], ids.teams[1])), c[i]) << kReports[i];
     }
     std::setlocale(LC_ALL, saved.c_str());
 }

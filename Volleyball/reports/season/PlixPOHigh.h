@@ -1,0 +1,123 @@
+#pragma once
+// The match highs: the best single matches over the selected matches in
+// seven categories (attack percentage, kills, total attempts, assists,
+// digs, aces, blocks), the middle four also for 3-, 4- and 5-set matches:
+// nineteen lists of at most five rows. Report 500 lists the team's own
+// match totals, 501 every player's matches in one list, 502 the matches of
+// one player (the report options' player, else the user's pick).
+//
+// A row's statistics are summed over the games of its match; the kills
+// minimum of the attack percentage (players only) is a minimum of the
+// match's kills. The lists read one query: each list orders and filters
+// its rows.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Volleyball/reports/PlixPrintOut.h"
+
+class CKorvexRecordSet;
+
+class CPlixPOHigh : public CPlixPrintOut {
+public:
+    explicit CPlixPOHigh(int reportId);
+    ~CPlixPOHigh() override;
+    // The base export step only; each report writes its own page.
+    int ExportFile(int mode, TTmID team) override;
+
+    int IsPlayerMode() const { return PlayerMode; }
+    int IsIndividualMode() const { return IndividualMode; }
+    void SetPlayerMode(int on) { PlayerMode = on; }
+    void SetIndividualMode(int on) { IndividualMode = on; }
+
+protected:
+    // One row of the query: a match of the team, or of one player.
+    struct SRow {
+        unsigned long compId = 0, teamId = 0, homeTeam = 0;
+        double k = 0, e = 0, attempts = 0, assists = 0, digs = 0, aces = 0, blocks = 0, periods = 0, pct = 0;
+        std::string lastName, firstName, opponent, date;
+    };
+
+    // The nineteen lists into the open table.
+    void PrintCategories(TTmID team);
+    void PrintAttackPercent(TTmID team);
+    void PrintKills(TTmID team);
+    void PrintTotalAttempts(TTmID team);
+    void PrintAssists(TTmID team);
+    void PrintDigs(TTmID team);
+    void PrintAces(TTmID team);
+    void PrintBlocks(TTmID team);
+    void PrintKillsAllSetCounts(TTmID team);
+    void PrintTotalAttemptsAllSetCounts(TTmID team);
+    void PrintAssistsAllSetCounts(TTmID team);
+    void PrintDigsAllSetCounts(TTmID team);
+
+    // The common query of the lists: a row per match (and player, in player
+    // and individual modes) of the team over the selected matches.
+    void BuildQuery(CKorvexRecordSet& set, TTmID team);
+    // The row's label: the player's or team's name, " vs " or " at " the
+    // opponent, and the match's date (HTML).
+    std::string GetRowLabel(const SRow& row);
+
+    // Each mode's body between the page head and foot.
+    virtual void PrintBody(TTmID team) = 0;
+
+    int PlayerMode = 0;
+    int IndividualMode = 0;
+    int SetCountFilter = 0;
+    int RowLimit = 5;
+    int MinimumKills = 5;
+
+private:
+    // The query's rows, read once per export.
+    const std::vector<SRow>& QueryRows(TTmID team);
+    // One list: the heading row, at most RowLimit rows by the ordering
+    // value (highest first) that pass the test, and the closing row.
+    // setCounts: the rows are those of the set-count filter.
+    void PrintList(TTmID team, const std::string& heading, int span, bool setCounts,
+                   const std::function<double(const SRow&)>& order, const std::function<bool(const SRow&)>& shown,
+                   const std::function<std::string(const SRow&)>& value);
+    // "%.0fset" or "%.0fg" of the row's games when no set count is
+    // filtered (in brackets with brackets), else empty.
+    std::string Suffix(const SRow& row, bool brackets) const;
+    std::string Caption() const;
+
+    bool m_read = false;
+    std::vector<SRow> m_rows;
+    std::string m_teamShort;
+    std::string m_rowStart, m_valueStart, m_labelStart;  // markup made once
+};
+
+// 500: the team's match totals.
+class CPlixPOHighTeam : public CPlixPOHigh {
+public:
+    explicit CPlixPOHighTeam(int reportId) : CPlixPOHigh(reportId) {}
+    ~CPlixPOHighTeam() override;
+    int ExportFile(int mode, TTmID team) override;
+
+protected:
+    void PrintBody(TTmID team) override;
+};
+
+// 501: the matches of every player of the team, named by the player.
+class CPlixPOHighPlayer : public CPlixPOHigh {
+public:
+    explicit CPlixPOHighPlayer(int reportId) : CPlixPOHigh(reportId) {}
+    ~CPlixPOHighPlayer() override;
+    int ExportFile(int mode, TTmID team) override;
+
+protected:
+    void PrintBody(TTmID team) override;
+};
+
+// 502: the matches of the report's player.
+class CPlixPOHighIndividual : public CPlixPOHigh {
+public:
+    explicit CPlixPOHighIndividual(int reportId) : CPlixPOHigh(reportId) {}
+    ~CPlixPOHighIndividual() override;
+    int ExportFile(int mode, TTmID team) override;
+
+protected:
+    void PrintBody(TTmID team) override;
+};

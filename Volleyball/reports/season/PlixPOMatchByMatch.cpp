@@ -1,0 +1,350 @@
+#include "Volleyball/reports/season/PlixPOMatchByMatch.h"
+
+#include <set>
+#include <string_view>
+
+#include "Korvex/core/db/KorvexRecordSet.h"
+#include "Korvex/core/report/KorvexReportText.h"
+#include "Korvex/core/settings/KorvexNameGenerator.h"
+#include "Platform/Format.h"
+#include "Platform/HtmlEscape.h"
+#include "Volleyball/reports/season/PlixSeasonBlocks.h"
+#include "Volleyball/reports/season/PlixSeasonText.h"
+#include "Volleyball/stats/PlixStatFormulas.h"
+
+namespace {
+
+constexpr int kColumns = 17;
+
+// The statistics of a row after the sets, in column order; "Pct" stands
+// between TA and A.
+const char* const kStats[] = {"K",  "E",  PlixStatKey::TotAttacks,    "ASSIST", "SA", "SE", "RE", "DIG", "BS",
+                              "BA", "BE", PlixStatKey::TotBlocksTeam, "BHE"};
+constexpr size_t kStatCount = std::size(kStats);
+constexpr size_t kK = 0, kE = 1, kTA = 2, kBlocks = 11;
+
+}  // namespace
+
+CPlixPOMatchByMatch::CPlixPOMatchByMatch(int reportId)
+    : CPlixPrintOut(reportId), IsComparison(reportId == 404 ? 1 : 0) {}
+
+CPlixPOMatchByMatch::~CPlixPOMatchByMatch() = default;
+
+std::string CPlixPOMatchByMatch::GetPlayerNote(CKorvexDBPlayerRec) { return " "; }
+
+bool CPlixPOMatchByMatch::TeamBlocks() const {
+    const int id = GetReportID();
+    return id == 400 || id == 401 || id == 404;
+}
+
+void CPlixPOMatchByMatch::Value(const std::string& html, const char* align) {
+    std::string cell;
+    AppendValue(cell, html, align);
+    Write(cell);
+}
+
+void CPlixPOMatchByMatch::AppendValue(std::string& out, const std::string& html, const char* align) {
+    // The tables hold thousands of these cells: their start is made once per
+    // alignment (the markup AddCell writes).
+    const bool left = std::string_view(align) == "LEFT";
+    std::string& start = left ? m_leftValueStart : m_centerValueStart;
+    if (start.empty()) start = Html().CellStart(left ? "LEFT" : "CENTER", "TOP", 1, 1, 2, 1, 0, "");
+    out += start;
+    out += html;
+    out += Html().CellEnd();
+}
+
+void CPlixPOMatchByMatch::Bold(const std::string& html, const char* align, int span) {
+    AddBoldCell(html, align, 1, span, "TOP", "");
+}
+
+void CPlixPOMatchByMatch::Rule() { AddHorizontalRule(kColumns, 1, 1, 0); }
+
+void CPlixPOMatchByMatch::PrintTitleTable(const std::string& html) {
+    Write(Html().TableStart("100%", 0, 0, 0));
+    Write(Html().RowStart("", "", 0));
+    Bold(html, "CENTER", 1);
+    Write(Html().RowEnd());
+    Write(Html().TableEnd());
+}
+
+void CPlixPOMatchByMatch::PrintHeadings(int scoreVariant, const CKorvexDBPlayerRec& player) {
+    // The player report writes them over every block: made once, the same
+    // markup as heading cells written one by one.
+    const std::string note = GetPlayerNote(player);
+    std::string& made = m_headings[scoreVariant ? 1 : 0];
+    std::string& madeFor = m_headingsNote[scoreVariant ? 1 : 0];
+    if (made.empty() || madeFor != note) {
+        const CKorvexStringGeneratorHTML& html = Html();
+        auto heading = [&](const std::string& text, const char* align, int span) {
+            made += html.CellStart(align, "", 1, span, 2, 1, 1) + text + html.CellEnd(1);
+        };
+        made = html.RowStart("", "", 0);
+        heading(note, "LEFT", 1);
+        heading(" ", "LEFT", 2);
+        const std::pair<const char*, int> groups[] = {{"ATTACK", 4}, {"SET", 1},   {"SERVE", 2}, {"PASS", 1},
+                                                      {"DEF", 1},    {"BLOCK", 4}, {"GEN", 1}};
+        for (const auto& [text, span] : groups) heading(text, "CENTER", span);
+        made += html.RowEnd() + html.RowStart("", "", 0);
+        if (!scoreVariant) heading("Date", "LEFT", 1);
+        heading("Opponent", "LEFT", 1);
+        if (scoreVariant) heading("Score", "CENTER", 1);
+        heading(GetShowSetsRule() == 1 ? "SP" : "GP", "CENTER", 1);
+        for (const char* text : {"K", "E", "TA", "Pct", "A", "SA", "SE", "RE", "DIG", "BS", "BA", "BE", "Total", "BHE"})
+            heading(text, "CENTER", 1);
+        made += html.RowEnd() + html.Rule(kColumns);
+        madeFor = note;
+    }
+    Write(made);
+}
+
+void CPlixPOMatchByMatch::BuildQuery(CKorvexRecordSet& set, TTmID team, int ownSide, TPlrID player) {
+    set.AddField(Format("%s.%s", "SEASON", "COMPID"), eSQLFirst);
+    set.AddField("PLAYED", eSQLSum);
+    set.AddField("DATE", eSQLFirst);
+    set.AddField("K", eSQLSum);
+    set.AddField("E", eSQLSum);
+    set.AddField(PlixStatKey::TotAttacks, eSQLNone, GetStatFormula(PlixStatKey::TotAttacks));
+    set.AddField(PlixStatKey::AttacksPct, eSQLNone, GetStatFormula(PlixStatKey::AttacksPct));
+    for (const char* field : {"ASSIST", "SA", "SE", "RE", "DIG", "BS", "BA"}) set.AddField(field, eSQLSum);
+    set.AddField(PlixStatKey::TotBlocksTeam, eSQLNone,
+                 GetStatFormula(TeamBlocks() ? PlixStatKey::TotBlocksTeam : PlixStatKey::TotBlocksInd));
+    set.AddField("BE", eSQLSum);
+    set.AddField("BHE", eSQLSum);
+    if (player.IsValid() || m_allPlayers)
+        for (const char* field : {"FIRSTNAME", "LASTNAME", "NUMBER"}) set.AddField(field, eSQLFirst);
+    if (m_allPlayers) set.AddField(Format("%s.%s", "SEASON", "PLRID"), eSQLFirst);
+
+    const std::string db = GKorvexNameGenerator::GetSeasonDBPath(GetSelSeason());
+    set.AddTable(db, "ROSTERS");
+    set.AddTable(db, "SEASON", "PLRID", "ROSTERS", "PLRID");
+    set.AddTableOpponents(team.GetValue());
+
+    // The team's own matches: the opponents are the players who faced it.
+    // Players' rows are in their team's matches only: their report reads no
+    // match beforehand (the team's reports count the sets of the matches
+    // read here).
+    const bool onlyTeamRows = player.IsValid() || m_allPlayers;
+    set.AddWhereCriteria(Format("%s.%s in (%s)", "SEASON", "COMPID",
+                                (onlyTeamRows ? GetCompIDString() : GetTeamCompIDString(team)).c_str()),
+                         1);
+    if (player.IsValid())
+        set.AddWhereCriteria(Format("%s.%s = %lu", "ROSTERS", "PLRID", player.GetValue()), 1);
+    else
+        set.AddWhereCriteria(Format("%s.%s %s %lu", "ROSTERS", "TMID", ownSide ? "=" : "<>", team.GetValue()), 1);
+    if (m_allPlayers) {
+        set.AddWhereCriteria(Format("%s.%s <> 0", "ROSTERS", "PLRACTIVE"), 1);
+        set.AddWhereCriteria(Format("Trim(%s.%s) <> 'TM'", "ROSTERS", "NUMBER"), 1);
+    }
+
+    if (player.IsValid() || m_allPlayers) set.AddGroupByField("PLRID", "SEASON");
+    set.AddGroupByField("DATE");
+    set.AddGroupByField("COMPID", "SEASON");
+    if (m_allPlayers) {
+        set.AddOrderByField("NUMBER", 1);
+        set.AddOrderByField(Format("%s.%s", "SEASON", "PLRID"), 1);
+    }
+    set.AddOrderByField("DATE", 1);
+    set.AddOrderByField(Format("%s.%s", "SEASON", "COMPID"), 1);
+}
+
+void CPlixPOMatchByMatch::PrintSetsCells(std::string& scratch, TTmID team) {
+    int won = 0, lost = 0;
+    if (const CPlixSelectedMatches::SMatch* m = SelectedMatches().Find(m_compRec.GetAutoNumber())) {
+        std::set<int> games;
+        for (const CPlixSelectedMatches::SGameScore& s : m->scores) games.insert(s.game);
+        for (int game : games) {
+            int64_t own = 0, other = 0;
+            if (!m->GetGame(team, game, own, other)) continue;
+            if (own > other) ++won;
+            if (own < other) ++lost;
+        }
+    }
+    SetsWon += won;
+    SetsLost += lost;
+    if (IsComparison) {
+        scratch = Format("%d-%d", won, lost);
+        Value(scratch, "CENTER");
+    }
+    scratch = Format("%d", won + lost);
+    Value(scratch, "CENTER");
+    TotalSets += won + lost;
+}
+
+void CPlixPOMatchByMatch::PrintBody(CKorvexRecordSet& set, int setCount, TTmID team) {
+    set.OpenBuildString(4, 256);
+    PrintRows(set, setCount, team, [](const CKorvexRecordSet&) { return true; });
+}
+
+void CPlixPOMatchByMatch::PrintRows(CKorvexRecordSet& set, int setCount, TTmID team,
+                                    const std::function<bool(const CKorvexRecordSet&)>& take) {
+    const bool teamBlocks = TeamBlocks();
+    const char* blockForm = teamBlocks ? "%.1f" : "%.0f";
+    double totals[kStatCount] = {};
+    double played = 0;
+    std::string scratch;
+    for (; !set.IsEOF() && take(set); set.MoveNext()) {
+        // The match's record (its scores count the sets in set-count mode).
+        if (setCount) {
+            const unsigned long id = static_cast<unsigned long>(set.GetFieldValueAsInt("SEASON.COMPID"));
+            if (const CPlixSelectedMatches::SMatch* m = SelectedMatches().Find(id)) {
+                m_compRec = m->rec;
+            } else {
+                m_compRec.SetAutoNumber(id);
+                m_compRec.GetRecord();
+            }
+        }
+        // A row is written whole (the set cells of set-count mode between).
+        std::string row = Html().RowStart("", "", 0);
+        AppendValue(row, HtmlEscape(set.GetFieldValueAsString("DATE", 0, kKorvexShortDate)), "LEFT");
+        AppendValue(row, HtmlEscape(set.GetFieldValueAsString("OPPTEAMSHORT", 0)), "LEFT");
+        if (setCount) {
+            Write(row);
+            row.clear();
+            PrintSetsCells(scratch, team);
+        } else {
+            const double sets = set.GetFieldValueAsDouble("PLAYED");
+            played += sets;
+            AppendValue(row, PlixSeasonCount(sets), "CENTER");
+        }
+        for (size_t i = 0; i < kStatCount; ++i) {
+            const double v = set.GetFieldValueAsDouble(kStats[i]);
+            totals[i] += v;
+            AppendValue(row, i == kBlocks ? KorvexFormatValue(blockForm, v) : PlixSeasonCount(v), "CENTER");
+            if (i == kTA)
+                AppendValue(row, PlixSeasonCut("%.3f", set.GetFieldValueAsDouble(PlixStatKey::AttacksPct)), "CENTER");
+        }
+        Write(row + Html().RowEnd());
+    }
+
+    const double divisor = setCount ? TotalSets : played;
+    Rule();
+    std::string row = Html().RowStart("", "", 0);
+    AppendValue(row, "TOTALS", "LEFT");
+    AppendValue(row, " ", "CENTER");
+    AppendValue(row, PlixSeasonCount(divisor), "CENTER");
+    for (size_t i = 0; i < kStatCount; ++i) {
+        AppendValue(row, i == kBlocks ? KorvexFormatValue(blockForm, totals[i]) : PlixSeasonCount(totals[i]), "CENTER");
+        if (i == kTA)
+            AppendValue(
+                row,
+                totals[kTA] == 0 ? std::string(".000") : PlixSeasonCut("%.3f", (totals[kK] - totals[kE]) / totals[kTA]),
+                "CENTER");
+    }
+    Write(row + Html().RowEnd());
+
+    // Averages per set: one decimal; the set-count reports drop the leading 0.
+    row = Html().RowStart("", "", 0);
+    AppendValue(row, GetShowSetsRule() == 1 ? "AVG / SET" : "AVG / GM", "LEFT");
+    AppendValue(row, " ", "CENTER");
+    AppendValue(row, "", "CENTER");
+    for (size_t i = 0; i < kStatCount; ++i) {
+        const std::string average = divisor == 0 ? std::string(".000")
+                                    : setCount   ? PlixSeasonCut("%.1f", totals[i] / divisor)
+                                                 : KorvexFormatValue("%.1f", totals[i] / divisor);
+        AppendValue(row, average, "CENTER");
+        if (i == kTA) AppendValue(row, "", "CENTER");
+    }
+    Write(row + Html().RowEnd());
+    Rule();
+    if (setCount) {
+        // The record block across the table's columns.
+        Write(Html().RowStart("", "", 0));
+        StartCell("LEFT", kColumns);
+        PrintTeamRecord(1, team);
+        EndCell();
+        Write(Html().RowEnd());
+    }
+}
+
+// ---------------------------------------------------------------- the reports
+
+namespace {
+
+std::string CommonPath() { return GKorvexNameGenerator::GetCommonKorvexAppPath(); }
+
+}  // namespace
+
+CPlixPOMbmTeam::~CPlixPOMbmTeam() = default;
+
+int CPlixPOMbmTeam::ExportFile(int mode, TTmID team) {
+    return RunExport(mode, team, static_cast<int>(team.GetValue()), -1, [&] {
+        PrintTitleTable(HtmlEscape(team.GetAbbr()));
+        Write(Html().TableStart("100%", 0, 0, 0));
+        PrintHeadings(0, CKorvexDBPlayerRec());
+        CKorvexRecordSet set(GetSelSeason(), CommonPath());
+        BuildQuery(set, team, 1, TPlrID());
+        PrintBody(set, 1, team);
+        Write(Html().TableEnd());
+    });
+}
+
+CPlixPOMbmOpponents::~CPlixPOMbmOpponents() = default;
+
+int CPlixPOMbmOpponents::ExportFile(int mode, TTmID team) {
+    return RunExport(mode, team, static_cast<int>(team.GetValue()), -1, [&] {
+        PrintTitleTable(HtmlEscape(team.GetAbbr()) + "&nbsp;&nbsp;&nbsp;&nbsp;OPPONENTS");
+        Write(Html().TableStart("100%", 0, 0, 0));
+        PrintHeadings(0, CKorvexDBPlayerRec());
+        CKorvexRecordSet set(GetSelSeason(), CommonPath());
+        BuildQuery(set, team, 0, TPlrID());
+        PrintBody(set, 1, team);
+        Write(Html().TableEnd());
+    });
+}
+
+CPlixPOMbmPlayer::~CPlixPOMbmPlayer() = default;
+
+int CPlixPOMbmPlayer::ExportFile(int mode, TTmID team) {
+    return RunExport(mode, team, static_cast<int>(team.GetValue()), -1, [&] { PrintTable(team); });
+}
+
+void CPlixPOMbmPlayer::PrintTable(TTmID team) {
+    Write(Html().TableStart("100%", 0, 0, 0));
+    CKorvexRecordSet rows(GetSelSeason(), CommonPath());
+    m_allPlayers = true;
+    BuildQuery(rows, team, 1, TPlrID());
+    m_allPlayers = false;
+    rows.OpenBuildString(4, 256);
+    for (const CKorvexDBPlayerRec& player : CKorvexDBPlayerRec::GetArray(team, 1, {"NUMBER"}, 1))
+        PrintPlayerBlock(player, team, rows);
+    Write(Html().TableEnd());
+}
+
+void CPlixPOMbmPlayer::PrintPlayerBlock(CKorvexDBPlayerRec player, TTmID team, CKorvexRecordSet& rows) {
+    StartRow("LEFT", "", 0);
+    Value("&nbsp;", "LEFT");
+    EndRow();
+    if (player.LASTNAME == "TEAM") return;
+    Write(Html().RowStart("", "", 0));
+    Bold(HtmlEscape(player.NUMBER + " " + player.FIRSTNAME + " " + player.LASTNAME), "LEFT", 3);
+    Write(Html().RowEnd());
+    PrintHeadings(0, player);
+    const int64_t id = static_cast<int64_t>(player.GetAutoNumber());
+    const std::string field = Format("%s.%s", "SEASON", "PLRID");
+    PlixSeekBlock(rows, field, id);
+    PrintRows(rows, 0, team, [&](const CKorvexRecordSet& set) { return set.GetFieldValueAsInt(field) == id; });
+}
+
+CPlixPOMbmIndividual::~CPlixPOMbmIndividual() = default;
+
+int CPlixPOMbmIndividual::ExportFile(int mode, TTmID team) {
+    return RunPlayerExport(mode, team, true, [&] { PrintTable(team); });
+}
+
+void CPlixPOMbmIndividual::PrintTable(TTmID team) {
+    CKorvexDBPlayerRec player(GetPlayer());
+    player.GetRecord();
+    Write(Html().TableStart("100%", 0, 0, 0));
+    Write(Html().RowStart("", "", 0));
+    Bold(HtmlEscape("# " + player.NUMBER + " " + player.LASTNAME + " , " + player.FIRSTNAME), "CENTER", 1);
+    Write(Html().RowEnd());
+    Write(Html().TableEnd());
+    Write(Html().Break());
+    Write(Html().TableStart("100%", 0, 0, 0));
+    PrintHeadings(0, CKorvexDBPlayerRec());
+    CKorvexRecordSet set(GetSelSeason(), CommonPath());
+    BuildQuery(set, team, 0, player.GetPLRID());
+    PrintBody(set, 0, team);
+    Write(Html().TableEnd());
+}

@@ -1,0 +1,293 @@
+#include "Volleyball/reports/season/PlixPOMbyM.h"
+
+#include "Korvex/core/db/KorvexRecordSet.h"
+#include "Korvex/core/exchange/KorvexImportExportFile.h"
+#include "Korvex/core/report/KorvexReportText.h"
+#include "Korvex/core/settings/KorvexNameGenerator.h"
+#include "Platform/Format.h"
+#include "Platform/HtmlEscape.h"
+#include "Volleyball/reports/PlixPassRatingColumns.h"
+#include "Volleyball/reports/season/PlixSeasonBlocks.h"
+#include "Volleyball/stats/PlixStatFormulas.h"
+
+namespace {
+
+// A team's sets in a match: its team player's sets played.
+const char kTeamSets[] = "sum(IIF(played > 0 and lastname='team' and number='tm', played, 0))";
+
+std::string CommonPath() { return GKorvexNameGenerator::GetCommonKorvexAppPath(); }
+
+// The player of a row of the player reports' team-wide queries.
+const char kPlayerField[] = "ROSTERS.PLRID";
+
+// The team-wide query of a player report: the players it lists (active, not
+// the team player), ordered by jersey number and player.
+void AddPlayerReportParts(CKorvexRecordSet& set) {
+    set.AddField(kPlayerField, eSQLFirst);
+    set.AddField("NUMBER", eSQLFirst);
+    set.AddWhereCriteria(Format("%s.%s <> 0", "ROSTERS", "PLRACTIVE"), 1);
+    set.AddWhereCriteria(Format("Trim(%s.%s) <> 'TM'", "ROSTERS", "NUMBER"), 1);
+    set.AddGroupByField("PLRID", "ROSTERS");
+    set.AddOrderByField("NUMBER", 1);
+    set.AddOrderByField(kPlayerField, 1);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- both
+
+CPlixPOMbyMTables::CPlixPOMbyMTables(int reportId) : CPlixPrintOut(reportId) {}
+
+CPlixPOMbyMTables::~CPlixPOMbyMTables() = default;
+
+int CPlixPOMbyMTables::ExportFile(int mode, TTmID team) {
+    return RunExport(mode, team, static_cast<int>(team.GetValue()), -1, [&] { PrintBody(); });
+}
+
+void CPlixPOMbyMTables::PrintBody() {
+    PrepareBody();
+    StartTable("100%", 0, 0, 0, 0);
+    if (IsPlayerReport()) {
+        CKorvexRecordSet rows(GetSelSeason(), CommonPath()), totals(GetSelSeason(), CommonPath());
+        BuildPlayerQueries(rows, totals);
+        m_playerRows = &rows;
+        m_playerTotals = &totals;
+        for (const CKorvexDBPlayerRec& player : CKorvexDBPlayerRec::GetArray(GetTeam(), 1, {"NUMBER"}, 1))
+            PrintPlayerBlock(player);
+        m_playerRows = m_playerTotals = nullptr;
+    } else {
+        PrintTeamBlock();
+    }
+    EndTable();
+}
+
+void CPlixPOMbyMTables::PrintPlayerBlock(const CKorvexDBPlayerRec& player) {
+    StartRow("LEFT", "", 0);
+    AddCell("&nbsp;", "LEFT", 1, 1, "TOP", 2, 1, "");
+    EndRow();
+    if (player.LASTNAME == "TEAM") return;
+    StartRow();
+    AddBoldCell(HtmlEscape(player.NUMBER + " " + player.FIRSTNAME + " " + player.LASTNAME), "LEFT", 1, 1, "TOP", "");
+    EndRow();
+    StartRow();
+    StartCell();
+    PrintMatchTable(player);
+    EndCell();
+    EndRow();
+}
+
+void CPlixPOMbyMTables::PrintTeamBlock() {
+    StartRow("LEFT", "", 0);
+    AddCell("&nbsp;", "LEFT", 1, 1, "TOP", 2, 1, "");
+    EndRow();
+    StartRow();
+    PrintMatchTable(CKorvexDBPlayerRec());
+    EndRow();
+}
+
+CPlixPOMbyMTables::SSources CPlixPOMbyMTables::FindSources(int64_t player, const std::string& field,
+                                                           CKorvexRecordSet& ownRows, CKorvexRecordSet& ownTotals) {
+    SSources s;
+    const bool block = m_playerRows && player > 0;
+    if (block) {
+        PlixSeekBlock(*m_playerRows, field, player);
+        PlixSeekBlock(*m_playerTotals, field, player);
+    }
+    s.ownRows = !block;
+    s.ownTotals = !block || m_playerTotals->IsEOF();
+    s.rows = s.ownRows ? &ownRows : m_playerRows;
+    s.totals = s.ownTotals ? &ownTotals : m_playerTotals;
+    s.take = [block, field, player](const CKorvexRecordSet& set) {
+        return !block || set.GetFieldValueAsInt(field) == player;
+    };
+    s.takeTotals = [take = s.take, own = s.ownTotals](const CKorvexRecordSet& set) { return own || take(set); };
+    return s;
+}
+
+// ---------------------------------------------------------------- pass ratings
+
+CPlixPOMbyMPassRating::CPlixPOMbyMPassRating(int reportId) : CPlixPOMbyMTables(reportId) {}
+
+CPlixPOMbyMPassRating::~CPlixPOMbyMPassRating() = default;
+
+void CPlixPOMbyMPassRating::BuildColumns() {
+    QueryColumns.RemoveAll();
+    DisplayColumns.RemoveAll();
+    const int showSets = GetShowSetsRule();
+    for (CKorvexPOColumnArray* columns : {&QueryColumns, &DisplayColumns}) {
+        columns->AddColumn("DATE", "Date", eSQLFirst, "", ePOJustifyLeft, 0, 1, 0, -100, "");
+        if (columns == &DisplayColumns)
+            columns->AddColumn("OPPTEAMSHORT", "Opponent", eSQLFirst, "", ePOJustifyLeft, 0, 1, 0, -100, "");
+        // The team's sets are its team player's.
+        const bool teamSets = columns == &QueryColumns && !IsPlayerReport();
+        PlixAddPassRatingPlayedColumn(*columns, showSets, teamSets ? kTeamSets : "");
+        PlixAddPassRatingStatColumns(*columns);
+    }
+}
+
+void CPlixPOMbyMPassRating::BuildQueries(CKorvexRecordSet& rows, CKorvexRecordSet& totals, unsigned long player,
+                                         bool allPlayers) {
+    const std::string db = GKorvexNameGenerator::GetSeasonDBPath(GetSelSeason());
+    const unsigned long team = GetTeam().GetValue();
+    QueryColumns.FormatSQLBasic(rows, 1);
+    rows.AddField(Format("%s.%s", "SEASON", "COMPID"), eSQLFirst);
+    rows.AddTable(db, "SEASON");
+    rows.AddTable(db, "ROSTERS", "PLRID", "SEASON", "PLRID");
+    rows.AddTableOpponents(team);
+    rows.AddWhereCriteria(Format("%s.%s in (%s)", "SEASON", "COMPID", GetCompIDString().c_str()), 1);
+    if (player > 0) rows.AddWhereCriteria(Format("%s.%s = %lu", "ROSTERS", "PLRID", player), 1);
+    rows.AddWhereCriteria(Format("%s.%s = %lu", "ROSTERS", "TMID", team), 1);
+    if (allPlayers) AddPlayerReportParts(rows);
+    totals = rows;
+    rows.AddGroupByField("COMPID", "SEASON");
+    rows.AddOrderByField("DATE", 1);
+    rows.OpenBuildString(4, 256);
+    totals.OpenBuildString(4, 256);
+}
+
+void CPlixPOMbyMPassRating::PrintMatchTable(const CKorvexDBPlayerRec& player) {
+    CKorvexRecordSet rows(GetSelSeason(), CommonPath()), totals(GetSelSeason(), CommonPath());
+    const SSources from = FindSources(static_cast<int64_t>(player.GetAutoNumber()), kPlayerField, rows, totals);
+    if (from.ownRows || from.ownTotals) BuildQueries(rows, totals, player.GetAutoNumber(), false);
+    CKorvexRecordSet& r = *from.rows;
+    CKorvexRecordSet& t = *from.totals;
+
+    const int sets = DisplayColumns.GetColumnIndexFromString("PLAYED", 0);
+    DrawTableStart(DisplayColumns, 0, "95%", 0, 0);
+    DrawTable(DisplayColumns, r, 0, "", -1, from.take);
+    AddHorizontalRule(DisplayColumns.GetPrintableColumns(), 1, 1, 0);
+    DrawTable(DisplayColumns, t, 0, "<b>Totals:</b>", sets, from.takeTotals);
+    EndTable();
+    Write(Html().Break());
+}
+
+// ---------------------------------------------------------------- serving
+
+CPlixPOMbyMServe::CPlixPOMbyMServe(int reportId) : CPlixPOMbyMTables(reportId) {}
+
+CPlixPOMbyMServe::~CPlixPOMbyMServe() = default;
+
+void CPlixPOMbyMServe::BuildQuery(CKorvexRecordSet& outer, unsigned long player, int totals, bool allPlayers) {
+    const bool setWord = GetShowSetsRule() == 1;
+    CKorvexPOColumnArray inner;
+    auto both = [&](int outerAggregate, const std::string& outerFormula, const std::string& field,
+                    const std::string& heading, int innerAggregate, const std::string& innerFormula, int justification,
+                    int decimals, int flag) {
+        inner.AddColumnSubQry(outerAggregate, outerFormula, field, heading, innerAggregate, innerFormula, justification,
+                              decimals, 1, flag, -100, "");
+    };
+    if (!totals)
+        inner.AddColumn(Format("%s.%s", "SEASON", "COMPID"), kKorvexInnerOnly, eSQLNone, "", ePOJustifyRight, 0, 1, 0,
+                        -100, "");
+    both(eSQLFirst, "", "DATE", "Date", eSQLFirst, "", ePOJustifyLeft, 0, 0);
+    // A player's own sets; the team's are its team player's.
+    const bool players = player > 0 || allPlayers;
+    both(eSQLSum, "", "PLAYED", setWord ? "SP" : "GP", players ? eSQLSum : eSQLNone, players ? "" : kTeamSets,
+         ePOJustifyRight, 0, 0);
+    inner.AddColumn("SO", kKorvexInnerOnly, eSQLSum, "", ePOJustifyRight, 0, 1, 0, -100, "");
+    both(eSQLSum, "", "SA", "SA", eSQLSum, "", ePOJustifyRight, 0, 0);
+    both(eSQLSum, "", "SE", "SE", eSQLSum, "", ePOJustifyRight, 0, 0);
+    both(eSQLSum, "", PlixStatKey::TotServes, "TA", eSQLNone, GetStatFormula(PlixStatKey::TotServes), ePOJustifyRight,
+         0, 0);
+    both(eSQLNone, GetOuterFormula(PlixOuterFormula::ServePctOuter), PlixStatKey::ServePct, "Pct", eSQLNone,
+         GetStatFormula(PlixStatKey::ServePct), ePOJustifyRight, 3, 1);
+    both(eSQLNone, GetOuterFormula(PlixOuterFormula::AcesPerErrOuter), PlixStatKey::AcesPerErr, "SA/SE", eSQLNone,
+         GetStatFormula(PlixStatKey::AcesPerErr), ePOJustifyRight, 2, 0);
+    both(eSQLNone, GetOuterFormula(PlixOuterFormula::AcesPerAttOuter), "AcePerAtt", "SA/TA", eSQLNone, "1",
+         ePOJustifyRight, 2, 0);
+    both(eSQLNone, GetOuterFormula(PlixOuterFormula::SerrPerAttOuter), "SErPerAtt", "SE/TA", eSQLNone, "1",
+         ePOJustifyRight, 2, 0);
+    if (allPlayers)  // the player of each row and its number, not drawn
+        for (const char* field : {kPlayerField, "NUMBER"})
+            inner.AddColumnSubQry(eSQLFirst, "", field, field, eSQLFirst, "", ePOJustifyLeft, 0, 0, 0, -100, "");
+
+    const std::string db = GKorvexNameGenerator::GetSeasonDBPath(GetSelSeason());
+    CKorvexRecordSet in(GetSelSeason(), CommonPath());
+    inner.FormatSQLBasic(in, 1);
+    in.AddTable(db, "ROSTERS");
+    in.AddTable(db, "SEASON", "PLRID", "ROSTERS", "PLRID");
+    in.AddTableOpponents(GetTeam().GetValue());
+    if (player > 0)
+        in.AddWhereCriteria(Format("%s.%s = %lu", "ROSTERS", "PLRID", player), 1);
+    else
+        in.AddWhereCriteria(Format("%s.%s", "ROSTERS", "TMID"), "=", static_cast<double>(GetTeam().GetValue()), 1, 0);
+    if (allPlayers) {
+        in.AddWhereCriteria(Format("%s.%s <> 0", "ROSTERS", "PLRACTIVE"), 1);
+        in.AddWhereCriteria(Format("Trim(%s.%s) <> 'TM'", "ROSTERS", "NUMBER"), 1);
+        in.AddGroupByField(kPlayerField);
+    }
+    if (!totals) in.AddGroupByField(Format("%s.%s", "SEASON", "COMPID"));
+    in.AddWhereCriteria(Format("%s.%s in (%s)", "SEASON", "COMPID", GetCompIDString().c_str()), 1);
+
+    ReportColumns.RemoveAll();
+    ReportColumns.AddColumn("noOPPTEAMSHORT", "Opponent", eSQLFirst, "", ePOJustifyLeft, 0, 1, 0, -100, "");
+    CKorvexImportExportFile::AddPoColumnsToOuter(ReportColumns, inner);
+    ReportColumns.FormatSQLBasic(outer, 1);
+    outer.AddTableSubQuery(in.DebugSQLString(0));
+    const std::string playerColumn = CKorvexRecordSet::BuildAggrName(kPlayerField, eSQLFirst);
+    if (allPlayers) {
+        outer.AddOrderByField(CKorvexRecordSet::BuildAggrName("NUMBER", eSQLFirst), 1);
+        outer.AddOrderByField(playerColumn, 1);
+        outer.AddGroupByField(playerColumn);
+    }
+    outer.AddOrderByField(CKorvexRecordSet::BuildAggrName("DATE", inner.GetSQLType("DATE")), 1);
+    if (!totals) outer.AddGroupByField(CKorvexRecordSet::BuildAggrName("COMPID", inner.GetSQLType("COMPID")));
+    outer.OpenBuildString(4, 8);
+}
+
+void CPlixPOMbyMServe::PrintMatchTable(const CKorvexDBPlayerRec& player) {
+    CKorvexRecordSet rows(GetSelSeason(), CommonPath()), totals(GetSelSeason(), CommonPath());
+    const std::string playerColumn = CKorvexRecordSet::BuildAggrName(kPlayerField, eSQLFirst);
+    const int64_t id = static_cast<int64_t>(player.GetAutoNumber());
+    const SSources from = FindSources(id, playerColumn, rows, totals);
+    if (from.ownRows) BuildQuery(rows, player.GetAutoNumber(), 0);
+    if (from.ownTotals) BuildQuery(totals, player.GetAutoNumber(), 1);
+    CKorvexRecordSet& r = *from.rows;
+    CKorvexRecordSet& t = *from.totals;
+
+    const std::string sets = std::string(IsPlayerReport() ? "sum" : "no") + "PLAYED";
+    const int setsIndex = ReportColumns.GetColumnIndexFromString(sets, 0);
+    DrawTableStart(ReportColumns, 0, "100%", 0, 0);
+    DrawTable(ReportColumns, r, 0, "", -1, from.take);
+    AddHorizontalRule(ReportColumns.GetPrintableColumns(), 1, 1, 0);
+    DrawTable(ReportColumns, t, 0, "<b>Totals:</b>", setsIndex, from.takeTotals);
+    const std::vector<std::string> names = {"sumSA", "sumSE", std::string("no") + PlixStatKey::TotServes};
+    if (from.ownTotals)
+        t.MoveFirst();
+    else
+        PlixSeekBlock(t, playerColumn, id);
+    PrintAverageRow(ReportColumns, t, GetShowSetsRule() == 1 ? "<b>Avg/Set</b>" : "<b>Avg/Gm</b>", setsIndex, names,
+                    static_cast<double>(t.GetFieldValueAsInt(sets)));
+    AddHorizontalRule(ReportColumns.GetPrintableColumns(), 1, 1, 0);
+    EndTable();
+    Write(Html().Break());
+}
+
+void CPlixPOMbyMServe::PrintAverageRow(const CKorvexPOColumnArray& columns, CKorvexRecordSet& totals,
+                                       const std::string& label, int setsIndex, const std::vector<std::string>& names,
+                                       double divisor) {
+    if (divisor == 0 || totals.IsEOF()) return;
+    int span = 1;
+    if (setsIndex > 0 && setsIndex < columns.GetSize()) {
+        span = columns.GetColumnIndexFromString(columns.GetAt(setsIndex).field, 1);
+        if (span < 1) span = 1;
+    }
+    StartRow();
+    bool first = true;
+    for (int i = 0; i < columns.GetSize(); ++i) {
+        const SKorvexPOColumn& c = columns.GetAt(i);
+        if (!c.printable) continue;
+        if (first) {
+            AddCell(label, "LEFT", 1, span, "TOP", 2, 1, "");
+            first = false;
+            continue;
+        }
+        if (i < setsIndex) continue;
+        const std::string text =
+            CKorvexImportExportFile::ContainsValue(names, c.field)
+                ? KorvexFormatValue("%.2f", static_cast<double>(totals.GetFieldValueAsInt(c.field)) / divisor)
+                : std::string(" ");
+        AddCell(text, columns.GetJustificationAsString(i), 1, 1, "TOP", 2, 1, "");
+    }
+    EndRow();
+}
