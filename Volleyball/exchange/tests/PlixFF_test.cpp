@@ -403,3 +403,35 @@ TEST_F(PlixFF, RetypedDatesAndTimesAreStoredAsTyped) {
     EXPECT_EQ(st.ColumnText(1), "19:20:00");
     EXPECT_EQ(ui.prompts.size(), 2u);
 }
+
+// Games of a 0-0 score and games past the fifth do not count for the team
+// players' PLAYED; their rows go; a file's "Team" player is the team player.
+TEST_F(PlixFF, PlayedGamesAndTheFilesTeamPlayer) {
+    // The layout's games are positions: game 5 ends 0-0 and a sixth row follows.
+    const unsigned long comp = AddBoxScoreMatch(1, 5, 21);
+    Run(Format("UPDATE PERIODS SET SCORE = 0 WHERE COMPID = %lu AND PERIODNUM = 5", comp));
+    Run(Format("INSERT INTO PERIODS (COMPID, TMID, PERIODNUM, SCORE) VALUES (%lu, %lu, 6, 25)", comp, ids.homeTeam));
+    Run(Format("UPDATE ROSTERS SET FIRSTNAME = 'Team', NUMBER = '99' WHERE PLRID = %lu",
+               home.GetTeamPlayer().GetValue()));
+    const std::string path = dir.File("m.dat");
+    ASSERT_EQ(Export(kSample, comp, path), 1) << LastMessage();
+    SwitchSeason("Other");
+    ui.resolutions.assign(2, {CKorvexDlgResolveImport::eAddNew});
+    CPlixFF ff(kSample);
+    ASSERT_EQ(ff.ImportFromFile(path, ""), 1) << LastMessage();
+    const auto c = static_cast<int64_t>(ff.m_nImportedCompId);
+    EXPECT_EQ(Scalar(Format("SELECT MAX(PERIODNUM) FROM PERIODS WHERE COMPID = %lld", static_cast<long long>(c))), 4);
+    EXPECT_EQ(Scalar(Format("SELECT MAX(PERIODNUM) FROM SEASON WHERE COMPID = %lld", static_cast<long long>(c))), 4);
+    // Each new team has one team player ("TM", "TEAM"), and the file's
+    // "Team" row landed on it with the match counted on game 1: 4 games.
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM ROSTERS WHERE LASTNAME = 'TEAM'"), 2);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM ROSTERS WHERE FIRSTNAME = 'Team'"), 0);
+    EXPECT_EQ(Scalar(Format("SELECT SUM(PLAYED) FROM SEASON JOIN ROSTERS USING (PLRID) WHERE COMPID = %lld AND "
+                            "NUMBER = 'TM' AND PERIODNUM = 1",
+                            static_cast<long long>(c))),
+              8);
+    EXPECT_EQ(Scalar(Format("SELECT COUNT(*) FROM SEASON JOIN ROSTERS USING (PLRID) WHERE COMPID = %lld AND "
+                            "NUMBER = 'TM'",
+                            static_cast<long long>(c))),
+              8);
+}
