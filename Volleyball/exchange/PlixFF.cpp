@@ -279,6 +279,15 @@ int CPlixFF::SetRecordCounts(const std::string& mode) {
 
 // ---------------------------------------------------------------- import: reading
 
+void CPlixFF::CreateImportSections() {
+    m_ImportSections.clear();
+    for (auto* r : m_recordItems) {
+        const size_t order = static_cast<size_t>(r->GetRecOrderNum());
+        if (m_ImportSections.size() < order) m_ImportSections.resize(order);
+        m_ImportSections[order - 1] = std::make_unique<CKorvexImportExportFileSections>();
+    }
+}
+
 int CPlixFF::SetRepeatCounts(const std::string& data) {
     size_t offset = 0;
     for (auto* section : m_sectionItems) {
@@ -833,11 +842,7 @@ int CPlixFF::ImportFromFile(const std::string& path, const std::string& season) 
         data.resize(static_cast<size_t>(size));
         in.read(data.data(), size);
         if (!in) Refuse("it cannot be read");
-        for (size_t i = 0; i < m_recordItems.size(); ++i) {
-            const size_t order = static_cast<size_t>(m_recordItems[i]->GetRecOrderNum());
-            if (m_ImportSections.size() < order) m_ImportSections.resize(order);
-            m_ImportSections[order - 1] = std::make_unique<CKorvexImportExportFileSections>();
-        }
+        CreateImportSections();
         // The record counts first: a section's length depends on them.
         SetRecordCounts("IMP");
         if (!SetRepeatCounts(data)) {

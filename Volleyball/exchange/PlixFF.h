@@ -55,6 +55,8 @@ public:
     // the file, the item and the reason.
     int ReadDefinitionFile(unsigned long match, const std::string& season);
     int SetRecordCounts(const std::string& mode);
+    // One empty import sections object per record, by record order number.
+    void CreateImportSections();
     int SetRepeatCounts(const std::string& data);
     int BuildSectionHeaders();
     // Reads the data into the import sections; throws CKorvexFFError.
