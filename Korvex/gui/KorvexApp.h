@@ -37,6 +37,7 @@ struct SKorvexDocTemplate {
     std::function<std::unique_ptr<CKorvexMainFrame>()> newFrame;
 };
 
+class CKorvexFFFactory;
 class CKorvexApp : public IKorvexCommandTarget {
 public:
     CKorvexApp();
@@ -163,6 +164,10 @@ public:
         (void)path, (void)value;
         return 0;
     }
+    // The file formats of the import and export commands; the program
+    // hands its factory over at start-up and keeps it alive.
+    void SetFactoryPtr(CKorvexFFFactory* factory) { m_factory = factory; }
+    CKorvexFFFactory* GetFactoryPtr() const { return m_factory; }
 
 protected:
     CKorvexCommandMap m_commands;
@@ -170,6 +175,7 @@ protected:
     CKorvexQtUIService m_ui;
 
 private:
+    CKorvexFFFactory* m_factory = nullptr;
     std::vector<std::string> m_args;
     std::string m_registryKey;
     int m_recentFiles = 4;

@@ -15,6 +15,7 @@
 #include "Volleyball/app/PlixAppLinks.h"
 #include "Volleyball/app/PlixDlgMatchFull.h"
 #include "Volleyball/app/PlixDlgRulesCfg.h"
+#include "Volleyball/app/PlixImportExport.h"
 #include "Volleyball/app/PlixResource.h"
 #include "Volleyball/stats/PlixConstants.h"
 
@@ -258,9 +259,10 @@ void CMainFrame::MapCommands() {
     m.OnUpdate(ID_CONFIG_QUICK_DISPLAY, [matchOpen](CKorvexCmdUI& ui) { ui.Enable(matchOpen()); });
     m.OnCommand(ID_FILE_CAREER_REPORTS, [] { PlixAppLinks().careerReports(); });
     m.OnUpdate(ID_FILE_CAREER_REPORTS, [](CKorvexCmdUI& ui) { ui.Enable(PlixAppLinks().careerReports != nullptr); });
-    // The game XML export comes with the import/export part, which sets the switch.
-    m.OnCommand(ID_GAME_EXPORT_XML, [] {});
-    m.OnUpdate(ID_GAME_EXPORT_XML, [this](CKorvexCmdUI& ui) { ui.Enable(GetAllowGameXmlExport()); });
+    // The open match as a game XML file, while the switch is set.
+    m.OnCommand(ID_GAME_EXPORT_XML, [this] { PlixExportOpenMatchXml(PlixQtPickers(this)); });
+    m.OnUpdate(ID_GAME_EXPORT_XML,
+               [this, matchOpen](CKorvexCmdUI& ui) { ui.Enable(GetAllowGameXmlExport() && matchOpen()); });
 
     // The synchronisation service is not part of this version: its rules
     // disable its commands; the one without a rule says so.

@@ -16,8 +16,11 @@
 #include "Volleyball/app/PlixDlgMatchFull.h"
 #include "Volleyball/app/PlixDlgPrintOuts.h"
 #include "Volleyball/app/PlixDlgSeasonExport.h"
+#include "Volleyball/app/PlixImportExport.h"
 #include "Volleyball/app/PlixRegistry.h"
 #include "Volleyball/app/PlixResource.h"
+#include "Volleyball/exchange/PlixFF.h"
+#include "Volleyball/exchange/PlixImportExportFile.h"
 #include "Volleyball/model/PlixCompleteMatchScore.h"
 #include "Volleyball/stats/PlixColumnTable.h"
 #include "Volleyball/stats/PlixStatFormulas.h"
@@ -38,7 +41,14 @@ CPlixApp::CPlixApp() {
     m_commands.OnCommand(ID_FILE_PRINT_SETUP, [] { CKorvexMainFrame::ShowNotAvailable(); });
 }
 
+CPlixApp::~CPlixApp() { SetFactoryPtr(nullptr); }
+
 int CPlixApp::InitInstance() {
+    // The file formats of Import and Export, before anything else.
+    m_factory = std::make_unique<CPlixFFFactory>();
+    SetFactoryPtr(m_factory.get());
+    PlixAppLinks().fileImport = [this] { PlixFileImport(*m_factory, PlixQtPickers(QApplication::activeWindow())); };
+    PlixAppLinks().fileExport = [this] { PlixFileExport(*m_factory, PlixQtPickers(QApplication::activeWindow())); };
     // The parts built apart from the main window, and the report families
     // the print-outs dialog offers.
     PlixRegisterMatchReports();
@@ -91,6 +101,7 @@ int CPlixApp::InitInstance() {
     LoadWhiteBrandingIni();
     if (!ProcessShellCommand(cmdInfo)) return 0;
     if (!CKorvexApp::InitInstance()) return 0;
+    GetMainFrame()->SetAllowGameXmlExport(true);
     GetMainFrame()->resize(1100, 720);
     GetMainFrame()->show();
     return 1;
@@ -169,4 +180,29 @@ void CPlixApp::GetDefaultStatColumns(CKorvexColumnArray& columns) {
     };
     columns.RemoveAll();
     PlixAddColumns(columns, kColumns);
+}
+
+int CPlixApp::ExportKorvexCompetitionFile(const std::string& path, TCompID match) {
+    CPlixImportExportFile driver;
+    return driver.ExportKorvexCompetitionFile(path, match, 1);
+}
+
+int CPlixApp::ExportKorvexPackedCompetitionFile(const std::string& path, TCompID match) {
+    CPlixImportExportFile driver;
+    return driver.ExportKorvexPackedCompetitionFile(path, match, 1);
+}
+
+int CPlixApp::ExportMaxPrepsCompetitionFile(const std::string& path, TCompID match, TTmID team) {
+    CPlixImportExportFile driver;
+    return driver.ExportMaxPrepsCompetitionFile(path, match, team);
+}
+
+int CPlixApp::ImportCompetitionFile(const std::string& path) {
+    CPlixImportExportFile driver;
+    return driver.ImportCompetitionFile(path);
+}
+
+int CPlixApp::ImportVbgameFile(const std::string& path, int value) {
+    CPlixImportExportFile driver;
+    return driver.ImportVbgameFileAtPath(path, value);
 }

@@ -7,7 +7,11 @@
 // (PlixAppLinks); until a part is there, its commands are disabled.
 // User-interface thread.
 
+#include <memory>
+
 #include "Korvex/gui/KorvexApp.h"
+
+class CPlixFFFactory;
 
 class CPlixApp : public CKorvexApp {
 public:
@@ -15,7 +19,7 @@ public:
     static constexpr const char* kDocTemplate = "Plix\n\nPlix\nPlix Files (*.plx)\n.plx\nPlix.Document\nPlix Document";
 
     CPlixApp();
-    ~CPlixApp() override = default;
+    ~CPlixApp() override;
 
     int InitInstance() override;
 
@@ -30,4 +34,14 @@ public:
     void DoPrintOutsDialog() override;
     void DoEditMatchDialog(const std::string& season, unsigned long compId) override;
     void DoNewMatchDialog(const std::string& season) override;
+
+    // The import and export hooks: each runs one driver built for the call.
+    int ExportKorvexCompetitionFile(const std::string& path, TCompID match) override;
+    int ExportKorvexPackedCompetitionFile(const std::string& path, TCompID match) override;
+    int ExportMaxPrepsCompetitionFile(const std::string& path, TCompID match, TTmID team) override;
+    int ImportCompetitionFile(const std::string& path) override;
+    int ImportVbgameFile(const std::string& path, int value) override;
+
+private:
+    std::unique_ptr<CPlixFFFactory> m_factory;
 };

@@ -105,7 +105,9 @@ CKorvexSectionWriter::SPlan& CKorvexSectionWriter::Plan(const CKorvexImportExpor
 int64_t CKorvexSectionWriter::Insert(const CKorvexImportExportFileSections& s, int section, int record,
                                      const Overrides& overrides, const std::vector<std::string>& skip) {
     // The plan of a section holds for every record with the same overrides.
-    std::string key = std::to_string(section);
+    // Keyed by the store and the section's table too: several stores (one
+    // per record of a fixed layout) each have their own section 0.
+    std::string key = Format("%p/%d/", static_cast<const void*>(&s), section) + s.GetSection(section).table;
     for (const auto& [name, value] : overrides) key += "|" + name;
     key += "#";
     for (const auto& name : skip) key += "|" + name;

@@ -1,0 +1,526 @@
+#include "Korvex/core/exchange/KorvexFF.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "Korvex/core/db/KorvexDatabase.h"
+#include "Korvex/core/db/KorvexSeasonDB.h"
+#include "Korvex/core/db/SeasonSchema.h"
+#include "Korvex/core/exchange/KorvexImportCheck.h"
+#include "Korvex/core/exchange/KorvexImportExportFile.h"
+#include "Korvex/core/exchange/KorvexImportResolve.h"
+#include "Platform/Ascii.h"
+#include "Platform/Format.h"
+#include "Platform/KorvexIniFile.h"
+
+namespace {
+
+std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
+
+std::vector<std::string> SplitList(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(separator, start);
+        if (end == std::string::npos) end = text.size();
+        std::string part = Trim(text.substr(start, end - start));
+        if (!part.empty()) parts.push_back(part);
+        start = end + 1;
+    }
+    return parts;
+}
+
+bool ParseInt(const std::string& text, int& value) {
+    int64_t n = 0;
+    if (!KorvexParseWhole(Trim(text), n) || n < INT32_MIN || n > INT32_MAX) return false;
+    value = static_cast<int>(n);
+    return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- record set
+
+int CKorvexFFRecordSet::Find(const std::string& column) const {
+    const size_t dot = column.rfind('.');
+    const std::string bare = dot == std::string::npos ? column : column.substr(dot + 1);
+    for (size_t c = 0; c < columns.size(); ++c)
+        if (EqualsNoCase(columns[c], bare)) return static_cast<int>(c);
+    return -1;
+}
+
+std::string CKorvexFFRecordSet::GetText(const std::string& column) const {
+    const int c = Find(column);
+    if (c < 0 || IsEOF()) return {};
+    const auto& v = rows[pos][static_cast<size_t>(c)];
+    return v ? *v : std::string();
+}
+
+int64_t CKorvexFFRecordSet::GetInt(const std::string& column) const {
+    int64_t n = 0;
+    KorvexParseWhole(GetText(column), n);
+    return n;
+}
+
+// ---------------------------------------------------------------- items
+
+std::string CKorvexFFItem::SectionName(int itemNum) { return Format("ITEM %4.4d", itemNum); }
+
+int CKorvexFFItem::ParseString(std::vector<int>& tokens, const std::string& text, char separator) {
+    tokens.clear();
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(separator, start);
+        if (end == std::string::npos) end = text.size();
+        if (end > start) {
+            int n = 0;
+            if (!ParseInt(text.substr(start, end - start), n)) return -1;
+            tokens.push_back(n);
+        }
+        start = end + 1;
+    }
+    return static_cast<int>(tokens.size());
+}
+
+void CKorvexFFItem::FieldWrite(std::string& bytes, const std::string& value, int length) {
+    if (length <= 0) return;
+    std::string v = value.substr(0, static_cast<size_t>(length));
+    v.resize(static_cast<size_t>(length), ' ');
+    bytes += v;
+}
+
+void CKorvexFFItem::FieldWrite(std::string& bytes, int64_t value, int length) {
+    // Two's complement, least significant byte first: what the reader reads back.
+    auto u = static_cast<uint64_t>(value);
+    for (int i = 0; i < length; ++i) {
+        bytes += static_cast<char>(u & 0xFF);
+        u >>= 8;
+    }
+}
+
+int64_t CKorvexFFItem::FieldReadNumber(const std::string& bytes) {
+    if (bytes.empty()) return 0;
+    uint64_t u = 0;
+    for (size_t i = bytes.size(); i-- > 0;) u = (u << 8) | static_cast<uint8_t>(bytes[i]);
+    const unsigned bits = static_cast<unsigned>(bytes.size()) * 8;
+    if (bits < 64 && (u >> (bits - 1)) & 1) u |= ~uint64_t{0} << bits;  // sign
+    return static_cast<int64_t>(u);
+}
+
+std::string CKorvexFFItem::Padded(const std::string& text, const std::vector<int>& bytes, int length, bool zeroEnd) {
+    std::string out;
+    if (length < 1) return out;
+    if (!text.empty()) {
+        out = text.substr(0, static_cast<size_t>(length));
+        const bool shortText = out.size() < static_cast<size_t>(length);
+        out.resize(static_cast<size_t>(length), ' ');
+        if (zeroEnd && shortText) out.back() = '\0';
+    } else if (!bytes.empty()) {
+        for (size_t i = 0; i < bytes.size() && out.size() < static_cast<size_t>(length); ++i)
+            out += static_cast<char>(bytes[i]);
+        out.resize(static_cast<size_t>(length), '\0');
+    }
+    return out;
+}
+
+std::string CKorvexFFItem::DefaultBytes() const {
+    std::string out;
+    if (!m_defaultText.empty())
+        FieldWrite(out, m_defaultText, m_length);
+    else
+        out = Padded("", m_defaultBytes.empty() ? std::vector<int>{0} : m_defaultBytes, m_length, false);
+    return out;
+}
+
+namespace {
+
+// The item's section of the definition, read with checks that name the item.
+class CItemKeys {
+public:
+    CItemKeys(const CKorvexIniFile* ini, int itemNum) : m_ini(ini), m_section(CKorvexFFItem::SectionName(itemNum)) {}
+
+    [[noreturn]] void Fail(const std::string& why) const { throw CKorvexFFError(m_section + ": " + why); }
+    bool Has(const std::string& key) const {
+        std::string v;
+        return m_ini && m_ini->GetValue(m_section, key, v);
+    }
+    std::string Text(const std::string& key) const {
+        return m_ini ? m_ini->GetString(m_section, key, "") : std::string();
+    }
+    int Int(const std::string& key, int def, int low, int high) const {
+        if (!Has(key)) return def;
+        int n = 0;
+        if (!ParseInt(Text(key), n)) Fail(key + " is not a whole number");
+        if (n < low || n > high) Fail(Format("%s %d is out of range (%d to %d)", key.c_str(), n, low, high));
+        return n;
+    }
+    std::vector<int> Bytes(const std::string& key) const {
+        std::vector<int> tokens;
+        const std::string text = Text(key);
+        if (CKorvexFFItem::ParseString(tokens, text, ' ') < 0) Fail(key + " is not a list of byte values");
+        for (int b : tokens)
+            if (b < 0 || b > 255) Fail(key + " holds a value that is not a byte");
+        return tokens;
+    }
+    const std::string& Section() const { return m_section; }
+
+private:
+    const CKorvexIniFile* m_ini;
+    std::string m_section;
+};
+
+std::string CheckedTable(const CItemKeys& keys, const std::string& table) {
+    const SKorvexTableDef* t = FindSeasonTable(table);
+    if (!t || !t->viewSelect.empty()) keys.Fail("unknown table \"" + table + "\"");
+    return t->name;
+}
+
+// A column of one of the query's tables ("T.C" or "C"), checked; quoted.
+std::string CheckedColumn(const CItemKeys& keys, const std::vector<std::string>& tables, const std::string& column) {
+    const size_t dot = column.find('.');
+    if (dot != std::string::npos) {
+        const std::string table = column.substr(0, dot), name = column.substr(dot + 1);
+        bool listed = false;
+        for (const auto& t : tables) listed = listed || EqualsNoCase(t, table);
+        const SKorvexColumnDef* c = listed ? FindSeasonColumn(table, name) : nullptr;
+        if (!c) keys.Fail("unknown column \"" + column + "\"");
+        return Quoted(CheckedTable(keys, table)) + "." + Quoted(c->name);
+    }
+    for (const auto& t : tables)
+        if (const SKorvexColumnDef* c = FindSeasonColumn(t, column)) return Quoted(c->name);
+    keys.Fail("unknown column \"" + column + "\"");
+}
+
+}  // namespace
+
+CKorvexFFItem::CKorvexFFItem(int itemNum, const std::vector<int>& tokens, const std::string& definitionPath,
+                             const std::string& season, const CKorvexIniFile* ini)
+    : m_seq(itemNum), m_path(definitionPath), m_season(season) {
+    if (itemNum == 0) return;  // the format item
+    CItemKeys keys(ini, itemNum);
+    const size_t n = tokens.size();
+    if (n != 2 && n != 4 && n != 6) keys.Fail(Format("%zu tokens (2, 4 or 6 expected)", n));
+    const int type = tokens[0];
+    const bool typeOk = (n == 2 && (type == 2 || type == 3)) || (n == 4 && (type == 4 || type == 5)) ||
+                        (n == 6 && (type == 6 || type == 7));
+    if (!typeOk) keys.Fail(Format("item type %d does not fit %zu tokens", type, n));
+    m_type = static_cast<eItemType>(type);
+    m_secOrder = tokens[1];
+    if (n == 4) {
+        if (tokens[2] < 0 || tokens[2] > 8 || tokens[2] == 3) keys.Fail(Format("unknown table type %d", tokens[2]));
+        m_tableType = static_cast<eTableType>(tokens[2]);
+        m_recOrder = tokens[3];
+        if (m_recOrder < 1 || m_recOrder > 1000) keys.Fail(Format("record order number %d out of range", m_recOrder));
+    }
+    if (n == 6) {
+        if (tokens[2] != 0 && tokens[2] != 1) keys.Fail(Format("unknown data type %d", tokens[2]));
+        m_dataType = static_cast<eDataType>(tokens[2]);
+        m_recOrder = tokens[3];
+        m_length = tokens[4];
+        if (tokens[5] != 0 && tokens[5] != 1) keys.Fail(Format("query flag %d is not 0 or 1", tokens[5]));
+        m_queryFlag = tokens[5] == 1;
+    }
+    // Own values of repeat-count items and valued records.
+    if (n != 6) {
+        m_length = keys.Int("nLength", 0, 0, 255);
+        m_dataType = static_cast<eDataType>(keys.Int("nDataType", 1, 0, 1));
+    }
+    m_column = keys.Text("sColumn");
+    if (m_length < 0 || m_length > 255) keys.Fail(Format("length %d is out of range (0 to 255)", m_length));
+    if (m_dataType == eDataNumber && m_length > 4)
+        keys.Fail(Format("a number of %d bytes does not fit (at most 4)", m_length));
+    m_repNum = keys.Int("nRepNum", 1, 0, 100000);
+    m_recNum = keys.Int("nRecNum", 1, 0, 100000);
+    m_dsEntryMode = keys.Int("nEntryMode", 0, 0, 3);
+    m_headerLen = keys.Int("nHeaderLen", 0, 0, 255);
+    m_tailLen = keys.Int("nTailLen", 0, 0, 255);
+    m_headerText = keys.Text("sHeader");
+    m_tailText = keys.Text("sTail");
+    m_headerBytes = keys.Bytes("sHeaderBytes");
+    m_tailBytes = keys.Bytes("sTailBytes");
+    m_headerZeroEnd = m_type == eItemSection || m_type == eItemRepeatCount;
+    m_impFunNum = keys.Int("nIMPFUN", 0, 0, 100);
+    m_expFunNum = keys.Int("nEXPFUN", 0, 0, 100);
+    m_periodNum = keys.Int("nPERIODNUM", 0, 0, 100);
+    m_separator = keys.Text("sSeparator");
+    m_defaultText = keys.Text("sDefault");
+    m_defaultBytes = keys.Bytes("sDefaultBytes");
+    if (keys.Has("nDefault")) {
+        m_hasImportDefault = true;
+        m_importDefault = std::to_string(keys.Int("nDefault", 0, INT32_MIN, INT32_MAX));
+    } else if (!m_defaultText.empty()) {
+        m_hasImportDefault = true;
+        m_importDefault = m_defaultText;
+    }
+    for (int i = 1; i <= std::max(m_impFunNum, m_expFunNum) + 1; ++i)
+        for (const char* k : {"IMPFUN%d", "EXPFUN%d", "TABLE%d", "TEAM%d"}) {
+            const std::string key = Format(k, i);
+            if (keys.Has(key)) m_keys[key] = keys.Text(key);
+        }
+    if (keys.Has("sTable")) {
+        m_dsTable = CheckedTable(keys, keys.Text("sTable"));
+        for (const auto& c : SplitList(keys.Text("sColumns"), ',')) {
+            const SKorvexColumnDef* def = FindSeasonColumn(m_dsTable, c);
+            if (!def) keys.Fail("unknown column \"" + c + "\" of " + m_dsTable);
+            m_dsIds.push_back(def->name);
+        }
+        if (m_dsIds.empty()) keys.Fail("the table " + m_dsTable + " is given without columns");
+    }
+    // Table lists of SETSTRUCTURE.
+    for (const auto& [key, value] : m_keys)
+        if (key.rfind("TABLE", 0) == 0)
+            for (const auto& t : SplitList(value, ','))
+                if (t != "VISITOR_TEAMS" && t != "HOME_TEAMS") CheckedTable(keys, t);
+    // Queries.
+    for (int q = 1; q <= std::max(m_expFunNum, 1); ++q) {
+        if (!keys.Has(Format("QTABLE%d", q))) continue;
+        SKorvexFFQuery query;
+        query.table = CheckedTable(keys, keys.Text(Format("QTABLE%d", q)));
+        std::vector<std::string> tables = {query.table};
+        for (const auto& j : SplitList(keys.Text(Format("QJOIN%d", q)), ';')) {
+            const auto parts = SplitList(j, ' ');
+            if (parts.size() != 2) keys.Fail("QJOIN" + std::to_string(q) + " \"" + j + "\" is not TABLE COLUMN");
+            const std::string t = CheckedTable(keys, parts[0]);
+            if (!FindSeasonColumn(t, parts[1]) || !FindSeasonColumn(query.table, parts[1]))
+                keys.Fail("the tables cannot be joined on \"" + parts[1] + "\"");
+            query.joins.emplace_back(t, FindSeasonColumn(t, parts[1])->name);
+            tables.push_back(t);
+        }
+        for (const auto& f : SplitList(keys.Text(Format("QFIELDS%d", q)), ','))
+            query.fields.push_back(CheckedColumn(keys, tables, f));
+        query.distinct = keys.Int(Format("QDISTINCT%d", q), 0, 0, 1) == 1;
+        for (const auto& o : SplitList(keys.Text(Format("QORDER%d", q)), ','))
+            query.order.push_back(CheckedColumn(keys, tables, o));
+        for (const auto& w : SplitList(keys.Text(Format("QWHERE%d", q)), ';')) {
+            const auto parts = SplitList(w, ' ');
+            if (parts.size() != 3) keys.Fail("condition \"" + w + "\" is not COLUMN OP VALUE");
+            SKorvexFFCondition c;
+            c.column = CheckedColumn(keys, tables, parts[0]);
+            c.op = parts[1];
+            if (c.op != "=" && c.op != "<>" && c.op != "<" && c.op != ">" && c.op != "<=" && c.op != ">=")
+                keys.Fail("unknown operator \"" + c.op + "\"");
+            const std::string& v = parts[2];
+            int number = 0;
+            if (v == "#MATCH")
+                c.kind = SKorvexFFCondition::eMatch;
+            else if (v == "#HOME")
+                c.kind = SKorvexFFCondition::eHome;
+            else if (v == "#VISITOR")
+                c.kind = SKorvexFFCondition::eVisitor;
+            else if (v.size() > 1 && v[0] == '@') {
+                c.kind = SKorvexFFCondition::eRowColumn;
+                c.operand = v.substr(1);
+            } else if (v.size() >= 2 && v.front() == '\'' && v.back() == '\'') {
+                c.operand = v.substr(1, v.size() - 2);
+                c.isText = true;
+            } else if (ParseInt(v, number)) {
+                c.operand = v;
+            } else {
+                keys.Fail("value \"" + v +
+                          "\" is neither a number, a quoted text, #MATCH, #HOME, #VISITOR nor @COLUMN");
+            }
+            query.where.push_back(c);
+        }
+        m_queries[q] = std::move(query);
+    }
+}
+
+bool CKorvexFFItem::GetKey(const std::string& key, std::string& value) const {
+    auto it = m_keys.find(key);
+    if (it == m_keys.end() || it->second.empty()) return false;
+    value = it->second;
+    return true;
+}
+
+const SKorvexFFQuery* CKorvexFFItem::GetQuery(int number) const {
+    auto it = m_queries.find(number);
+    return it == m_queries.end() ? nullptr : &it->second;
+}
+
+int CKorvexFFItem::GetEntryMode() const { return m_format ? m_format->m_entryMode : 0; }
+
+void CKorvexFFItem::SetEntryMode(int mode) {
+    if (m_format) m_format->m_entryMode = mode;
+}
+
+SKorvexFFRecordData CKorvexFFItem::SaveQuery(const SKorvexFFQuery& q, const CKorvexFFRecordSet* sectionRow) const {
+    SKorvexFFRecordData d;
+    std::string fields;
+    for (const auto& f : q.fields) fields += (fields.empty() ? "" : ", ") + f;
+    if (fields.empty()) fields = Quoted(q.table) + ".*";
+    d.sql = std::string("SELECT ") + (q.distinct ? "DISTINCT " : "") + fields + " FROM " + Quoted(q.table);
+    for (const auto& [table, column] : q.joins) d.sql += " JOIN " + Quoted(table) + " USING (" + Quoted(column) + ")";
+    const CKorvexFFFormatItem* format = m_format ? m_format : dynamic_cast<const CKorvexFFFormatItem*>(this);
+    for (size_t i = 0; i < q.where.size(); ++i) {
+        const auto& c = q.where[i];
+        d.sql += (i ? " AND " : " WHERE ") + c.column + " " + c.op + " ?";
+        switch (c.kind) {
+            case SKorvexFFCondition::eMatch:
+                d.values.emplace_back(static_cast<long long>(format ? format->GetCompID() : 0));
+                break;
+            case SKorvexFFCondition::eHome:
+                d.values.emplace_back(static_cast<long long>(format ? format->GetHomeTeam() : 0));
+                break;
+            case SKorvexFFCondition::eVisitor:
+                d.values.emplace_back(static_cast<long long>(format ? format->GetVisitorTeam() : 0));
+                break;
+            case SKorvexFFCondition::eRowColumn: {
+                const std::string text = sectionRow ? sectionRow->GetText(c.operand) : std::string();
+                int64_t n = 0;
+                if (KorvexParseWhole(text, n))
+                    d.values.emplace_back(static_cast<long long>(n));
+                else
+                    d.values.emplace_back(text);
+                break;
+            }
+            case SKorvexFFCondition::eLiteral:
+                if (c.isText)
+                    d.values.emplace_back(c.operand);
+                else
+                    d.values.emplace_back(std::stoll(c.operand));
+                break;
+        }
+    }
+    for (size_t i = 0; i < q.order.size(); ++i) d.sql += (i ? ", " : " ORDER BY ") + q.order[i];
+    return d;
+}
+
+void CKorvexFFItem::BuildRecordSet(const SKorvexFFRecordData& parts, CKorvexFFRecordSet& rs) {
+    rs = CKorvexFFRecordSet();
+    CKorvexDatabase* db = GKorvexSeasonDBClient::GetDatabase();
+    if (!db) throw CKorvexFFError("no season is open");
+    // The text is built from checked names only and is a SELECT.
+    CKorvexStatement st(*db, parts.sql);
+    for (size_t i = 0; i < parts.values.size(); ++i) st.Bind(static_cast<int>(i + 1), parts.values[i]);
+    bool first = true;
+    while (st.Step()) {
+        if (first) {
+            for (int c = 0; c < st.ColumnCount(); ++c) rs.columns.push_back(st.ColumnName(c));
+            first = false;
+        }
+        std::vector<std::optional<std::string>> row;
+        for (int c = 0; c < st.ColumnCount(); ++c)
+            row.push_back(st.ColumnIsNull(c) ? std::nullopt : std::optional<std::string>(st.ColumnText(c)));
+        rs.rows.push_back(std::move(row));
+    }
+    if (first)
+        for (int c = 0; c < st.ColumnCount(); ++c) rs.columns.push_back(st.ColumnName(c));
+}
+
+// ---------------------------------------------------------------- format item
+
+CKorvexFFFormatItem::CKorvexFFFormatItem(int itemNum, const std::string& definitionPath, const CKorvexIniFile* ini)
+    : CKorvexFFItem(itemNum, {}, definitionPath, "", nullptr) {
+    m_format = this;  // the shared values live here
+    if (ini) {
+        CItemKeys keys(ini, 0);
+        int n = 5;
+        std::string text = ini->GetString("Item 0000", "nTotalPeriodNum", "5");
+        if (!ParseInt(text, n) || n < 0 || n > 100)
+            throw CKorvexFFError("Item 0000: nTotalPeriodNum \"" + text + "\" is not a game count");
+        m_totalPeriods = n;
+    }
+}
+
+void CKorvexFFFormatItem::SetCommonKey() {
+    m_starters.clear();
+    CKorvexDatabase* db = GKorvexSeasonDBClient::GetDatabase();
+    if (!db || !m_compId) return;
+    {
+        CKorvexStatement st(
+            *db,
+            "SELECT H_TMID, V_TMID, COMPTYPEID, ENTRYMODE, NIGHTGAME, LOCATION FROM COMPETITIONS WHERE COMPID = ?");
+        st.Bind(1, static_cast<int64_t>(m_compId));
+        if (st.Step()) {
+            m_home = static_cast<unsigned long>(st.ColumnInt(0));
+            m_visitor = static_cast<unsigned long>(st.ColumnInt(1));
+            m_compType = static_cast<int>(st.ColumnInt(2));
+            m_entryMode = static_cast<int>(st.ColumnInt(3));
+            m_nightGame = static_cast<int>(st.ColumnInt(4));
+            m_neutral = st.ColumnText(5);
+        }
+    }
+    CKorvexStatement st(*db, "SELECT DISTINCT PLRID FROM SEASON WHERE COMPID = ? AND STARTED > 0 ORDER BY PLRID");
+    st.Bind(1, static_cast<int64_t>(m_compId));
+    while (st.Step()) m_starters.push_back(static_cast<unsigned long>(st.ColumnInt(0)));
+}
+
+// ---------------------------------------------------------------- format
+
+CKorvexFF::~CKorvexFF() = default;
+
+unsigned long CKorvexFF::SaveNewPlayer(const CKorvexImportExportFileSections& s, int section, int record,
+                                       unsigned long team) {
+    return m_pMatcher->SaveNewPlayer(s, section, record, team);
+}
+
+void CKorvexFF::UpdateTeamFields(unsigned long team, const CKorvexImportExportFileSections& s, int section) {
+    m_pWriter->Update(s, section, 0, "TMID", static_cast<int64_t>(team));
+}
+
+void CKorvexFF::UpdateSingleDBRecord(const std::string& table, const std::string& key, int64_t id,
+                                     const CKorvexImportExportFileSections& s, int section, int record) {
+    if (!EqualsNoCase(s.GetSectionTableName(section), table)) return;
+    m_pWriter->Update(s, section, record, key, id);
+}
+
+unsigned long CKorvexFF::ResolveRosterPlayersDialog(const CKorvexImportExportFileSections& s, int section, int record,
+                                                    unsigned long team, bool teamIsNew) {
+    return m_pMatcher->ResolvePlayer(s, section, record, team, teamIsNew);
+}
+
+int CKorvexFF::SaveGenericSection() {
+    for (const auto& sections : m_ImportSections) {
+        if (!sections) continue;
+        for (int sec = 0; sec < sections->GetNumSections(); ++sec) {
+            const std::string& table = sections->GetSectionTableName(sec);
+            if (table == "NO" || EqualsNoCase(table, "TEAMS") || EqualsNoCase(table, "ROSTERS") ||
+                EqualsNoCase(table, "COMPETITIONS"))
+                continue;
+            if (!EqualsNoCase(table, "SEASON") && !EqualsNoCase(table, "PERIODS") &&
+                !EqualsNoCase(table, "PERIODTOTALS"))
+                throw CKorvexFFError("the definition fills the table " + table +
+                                     ", which an import of a match does not write");
+            const auto& s = sections->GetSection(sec);
+            for (int r = 0; r < static_cast<int>(s.records.size()); ++r) {
+                // Every value must fit its column before it is written.
+                for (size_t f = 0; f < s.fields.size(); ++f) {
+                    try {
+                        CKorvexSectionWriter::TypedValue(table, s.fields[f],
+                                                         s.records[static_cast<size_t>(r)].values[f]);
+                    } catch (const std::exception&) {
+                        throw CKorvexFFError(Format("the value \"%s\" of %s.%s does not fit its column",
+                                                    s.records[static_cast<size_t>(r)].values[f].value_or("").c_str(),
+                                                    table.c_str(), s.fields[f].c_str()));
+                    }
+                }
+                m_pWriter->Insert(*sections, sec, r,
+                                  {{"COMPID", CKorvexVariant(static_cast<long long>(m_nImportedCompId))}});
+            }
+        }
+    }
+    return 1;
+}
+
+int CKorvexFF::WriteFile(const std::string& bytes) {
+    return CKorvexImportExportFile::WriteWholeFile(m_strOutputPath, bytes);
+}
+
+// ---------------------------------------------------------------- factory
+
+CKorvexFFFactory::~CKorvexFFFactory() = default;
+
+std::vector<std::string> CKorvexFFFactory::FindDefinitionFiles(const std::string& filter) const {
+    std::vector<std::string> files;
+    if (m_folder.empty() || filter.size() < 2 || filter.compare(0, 2, "*.") != 0) return files;
+    const std::string ext = filter.substr(1);
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(m_folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() > ext.size() && EqualsNoCase(name.substr(name.size() - ext.size()), ext) &&
+            it->is_regular_file(ec))
+            files.push_back(it->path().string());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}

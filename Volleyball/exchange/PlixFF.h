@@ -1,0 +1,131 @@
+#pragma once
+// The program's file formats: the format list of the import and export
+// commands (five built-in formats, then one per definition file of the
+// definitions folder) and the import and export of one match through a
+// format definition (the grammar is in Korvex/core/exchange/KorvexFF.h).
+//
+// Import: the definition and the data file are read and checked first (a
+// file that does not fit the layout is refused naming the byte offset);
+// then the teams and players are settled, the match is created and its
+// games, attack totals and statistics are written, all in one transaction:
+// a refusal or a "stop" at any question leaves the season as it was.
+// Export: the match is written through the layout into memory and lands as
+// a whole file (temporary file, sync, rename). User-interface thread.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Korvex/core/exchange/KorvexFF.h"
+
+class CPlixFFFormatItem : public CKorvexFFFormatItem {
+public:
+    using CKorvexFFFormatItem::CKorvexFFFormatItem;
+    ~CPlixFFFormatItem() override = default;
+};
+
+class CPlixFFSecItem : public CKorvexFFSecItem {
+public:
+    using CKorvexFFSecItem::CKorvexFFSecItem;
+};
+
+class CPlixFFRecItem : public CKorvexFFRecItem {
+public:
+    using CKorvexFFRecItem::CKorvexFFRecItem;
+};
+
+class CPlixFFFieldItem : public CKorvexFFFieldItem {
+public:
+    using CKorvexFFFieldItem::CKorvexFFFieldItem;
+};
+
+class CPlixFF : public CKorvexFF {
+public:
+    // The construction text: "", "txt", "xml", "txt2", "pack" for the
+    // built-in formats; anything else is a definition file's path.
+    explicit CPlixFF(const std::string& text);
+    ~CPlixFF() override;
+
+    int ExportToFile(const std::string& path, unsigned long match, const std::string& season,
+                     unsigned long team) override;
+    int ImportFromFile(const std::string& path, const std::string& season) override;
+
+    // ---- the steps (public for the tests)
+    // Reads the definition into the item tree. 1; 0 after a message naming
+    // the file, the item and the reason.
+    int ReadDefinitionFile(unsigned long match, const std::string& season);
+    int SetRecordCounts(const std::string& mode);
+    // One empty import sections object per record, by record order number.
+    void CreateImportSections();
+    int SetRepeatCounts(const std::string& data);
+    int BuildSectionHeaders();
+    // Reads the data into the import sections; throws CKorvexFFError.
+    int ReadDataFile(const std::string& data);
+    int ResolveImportTeam(int tableType);
+    int ImportTeamIds();
+    int ImportRosters();
+    int ImportPlayerIds();
+    int ImportPeriodNumbers();
+    int ImportPlayedValues(CKorvexFFItem& setPlayed);
+    int DetectEntryMode();
+    int CreateImportedMatch();
+    int SelectSeasonSections();
+    // The games counted, the team players' PLAYED, negative receptions and
+    // the rows of games not played.
+    void CorrectImportedMatch();
+    int BuildSectionQueries();
+    // The data file's bytes; throws CKorvexFFError.
+    std::string WriteDataFile();
+    void ClearItems();
+
+    // The item tree.
+    const std::vector<std::unique_ptr<CKorvexFFItem>>& GetItems() const { return m_items; }
+    CPlixFFFormatItem* GetFormatItem() const { return m_pFormatItem; }
+    // The length of a section's bytes (repetitions as known).
+    size_t CountLength(const CKorvexFFItem& section) const;
+
+private:
+    // The items after an item up to the next section.
+    std::vector<CKorvexFFItem*> Group(const CKorvexFFItem& section) const;
+    std::vector<CKorvexFFItem*> Fields(const CKorvexFFItem& record) const;
+    std::vector<CKorvexFFItem*> Children(const CKorvexFFItem& section) const;
+    size_t RecordLength(const CKorvexFFItem& record) const;
+    CKorvexImportExportFileSections* SectionsOf(const CKorvexFFItem& record) const;
+    // The import function words of a record; false (after the message) when
+    // a key is missing.
+    bool Words(const CKorvexFFItem& item, const char* prefix, int count, std::vector<std::string>& words) const;
+    void ReadRecordGroup(const std::string& data, size_t& pos, CKorvexFFItem& record);
+    void ReadField(const std::string& data, size_t& pos, CKorvexFFItem& field, std::vector<std::string>* line,
+                   const std::string& table);
+    std::string ImportTextValue(const CKorvexFFItem& field, const std::string& value, size_t column);
+    void RunFieldImportFunctions(CKorvexFFItem& field, const std::string& raw);
+    void RunSectionExportFunctions(CKorvexFFItem& section);
+    void RunRecordExportFunctions(CKorvexFFItem& record);
+    void WriteRecord(std::string& out, size_t row, CKorvexFFItem& record);
+    void WriteRecordInstance(std::string& out, CKorvexFFItem& record, const CKorvexFFRecordSet* rs, size_t row,
+                             bool withValue);
+    void WriteFieldValue(std::string& out, CKorvexFFItem& field, const CKorvexFFRecordSet* rs);
+    void WriteFieldDefault(std::string& out, const CKorvexFFItem& field);
+    void WriteFieldDefault(std::string& out, const CKorvexFFItem& field, const CKorvexFFRecordSet* context);
+    std::string FormatRowValue(const CKorvexFFItem& field, const CKorvexFFRecordSet& rs);
+    std::string GameFlags() const;
+    int ImportSteps();
+    void Refuse(const std::string& why) const;
+
+    std::vector<std::unique_ptr<CKorvexFFItem>> m_items;
+    std::vector<CKorvexFFItem*> m_sectionItems;
+    std::vector<CKorvexFFItem*> m_recordItems;
+    CPlixFFFormatItem* m_pFormatItem = nullptr;
+    std::unique_ptr<CKorvexIniFile> m_ini;
+    std::string m_dataPath;
+};
+
+class CPlixFFFactory : public CKorvexFFFactory {
+public:
+    // The definitions folder: the common application folder's "formats".
+    CPlixFFFactory();
+    ~CPlixFFFactory() override;
+    // Filter "*.ffc": the four competition formats, then one per definition
+    // file; any other filter: the roster format, then the files. The size.
+    int CreateFileFormats(const std::string& filter) override;
+};
