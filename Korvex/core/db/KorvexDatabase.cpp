@@ -462,3 +462,24 @@ void CKorvexTransaction::Commit() {
         }
     }
 }
+
+namespace {
+int ReadsOnly(void*, int action, const char*, const char*, const char*, const char*) {
+    switch (action) {
+        case SQLITE_SELECT:
+        case SQLITE_READ:
+        case SQLITE_FUNCTION:
+            return SQLITE_OK;
+        default:
+            return SQLITE_DENY;
+    }
+}
+}  // namespace
+
+CKorvexReadOnlyScope::CKorvexReadOnlyScope(sqlite3* db) : m_db(db) {
+    if (m_db) sqlite3_set_authorizer(m_db, ReadsOnly, nullptr);
+}
+
+CKorvexReadOnlyScope::~CKorvexReadOnlyScope() {
+    if (m_db) sqlite3_set_authorizer(m_db, nullptr, nullptr);
+}

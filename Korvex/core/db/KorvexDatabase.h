@@ -80,6 +80,22 @@ private:
     sqlite3_stmt* m_stmt = nullptr;
 };
 
+// While one lives, statements prepared on the connection may only read:
+// SQL whose text outside input shaped (a format definition's names, however
+// checked) can then never write, attach or change a setting. Statements
+// already prepared keep running; the connection's prepared statements are
+// prepared again on their next use.
+class CKorvexReadOnlyScope {
+public:
+    explicit CKorvexReadOnlyScope(sqlite3* db);
+    ~CKorvexReadOnlyScope();
+    CKorvexReadOnlyScope(const CKorvexReadOnlyScope&) = delete;
+    CKorvexReadOnlyScope& operator=(const CKorvexReadOnlyScope&) = delete;
+
+private:
+    sqlite3* m_db;
+};
+
 class CKorvexDatabase {
 public:
     CKorvexDatabase() = default;

@@ -389,7 +389,9 @@ void CKorvexFFItem::BuildRecordSet(const SKorvexFFRecordData& parts, CKorvexFFRe
     rs = CKorvexFFRecordSet();
     CKorvexDatabase* db = GKorvexSeasonDBClient::GetDatabase();
     if (!db) throw CKorvexFFError("no season is open");
-    // The text is built from checked names only and is a SELECT.
+    // The text is built from checked names only and is a SELECT; the
+    // connection refuses anything else while it is prepared and run.
+    CKorvexReadOnlyScope readsOnly(db->Handle());
     CKorvexStatement st(*db, parts.sql);
     for (size_t i = 0; i < parts.values.size(); ++i) st.Bind(static_cast<int>(i + 1), parts.values[i]);
     bool first = true;

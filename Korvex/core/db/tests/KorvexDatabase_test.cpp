@@ -88,3 +88,24 @@ TEST(KorvexDatabase, AttachesOtherFilesUnderOneAliasEach) {
     EXPECT_THROW(db.AttachAlias(dir.File("missing.sqlite")), CKorvexSqlError);
     EXPECT_FALSE(std::filesystem::exists(dir.File("missing.sqlite")));
 }
+
+TEST(KorvexDatabase, AReadOnlyScopeLetsStatementsReadAndNothingElse) {
+    TempFolder dir;
+    CKorvexDatabase db;
+    db.Open(dir.File("s.sqlite"));
+    db.ExecuteRaw("CREATE TABLE T (A INTEGER); INSERT INTO T VALUES (1); CREATE VIEW V AS SELECT A FROM T");
+    {
+        CKorvexReadOnlyScope readsOnly(db.Handle());
+        CKorvexStatement read(db, "SELECT MAX(A) FROM V JOIN T USING (A)");
+        ASSERT_TRUE(read.Step());
+        EXPECT_EQ(read.ColumnInt(0), 1);
+        for (const char* sql : {"DELETE FROM T", "INSERT INTO T VALUES (2)", "UPDATE T SET A = 3", "DROP TABLE T",
+                                "PRAGMA journal_mode = DELETE", "ATTACH DATABASE ':memory:' AS X"})
+            EXPECT_THROW(CKorvexStatement(db, sql), CKorvexSqlError) << sql;
+    }
+    // Gone with its scope.
+    db.ExecuteRaw("INSERT INTO T VALUES (2)");
+    CKorvexStatement count(db, "SELECT COUNT(*) FROM T");
+    ASSERT_TRUE(count.Step());
+    EXPECT_EQ(count.ColumnInt(0), 2);
+}
