@@ -10,6 +10,7 @@
 
 #include "Common/Dll/KorvexWebCast/TextNumbers.h"
 #include "Platform/AtomicFile.h"
+#include "Platform/Base64.h"
 
 namespace MqXml {
 
@@ -17,49 +18,6 @@ namespace {
 
 std::string QualifiedName(const std::string& name, const std::string& prefix) {
     return prefix.empty() ? name : prefix + ":" + name;
-}
-
-const char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-int Base64Value(char c) {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
-}
-
-// The bytes of Base64 text (blanks between the characters ignored); false
-// when it is not Base64.
-bool DecodeBase64(const std::string& text, std::string& out) {
-    out.clear();
-    unsigned bits = 0;
-    int count = 0, padding = 0;
-    for (char c : text) {
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
-        if (c == '=') {
-            ++padding;
-            continue;
-        }
-        const int v = Base64Value(c);
-        if (v < 0 || padding > 0) return false;
-        bits = (bits << 6) | static_cast<unsigned>(v);
-        if (++count == 4) {
-            out += static_cast<char>((bits >> 16) & 0xFF);
-            out += static_cast<char>((bits >> 8) & 0xFF);
-            out += static_cast<char>(bits & 0xFF);
-            bits = 0;
-            count = 0;
-        }
-    }
-    if (count == 1 || padding > 2 || (padding > 0 && count + padding != 4)) return false;
-    if (count == 2) out += static_cast<char>((bits >> 4) & 0xFF);
-    if (count == 3) {
-        out += static_cast<char>((bits >> 10) & 0xFF);
-        out += static_cast<char>((bits >> 2) & 0xFF);
-    }
-    return true;
 }
 
 }  // namespace
@@ -305,22 +263,12 @@ std::unique_ptr<CXmlNodes> CXml::SelectNodes(const char* xpath) const {
 
 std::string CXml::Base64Encode(const unsigned char* data, DWORD length) const {
     if (!m_doc || (!data && length)) return std::string();
-    std::string out;
-    out.reserve((length + 2) / 3 * 4);
-    for (DWORD i = 0; i < length; i += 3) {
-        const unsigned b0 = data[i], b1 = i + 1 < length ? data[i + 1] : 0, b2 = i + 2 < length ? data[i + 2] : 0;
-        const unsigned bits = (b0 << 16) | (b1 << 8) | b2;
-        out += kBase64[(bits >> 18) & 63];
-        out += kBase64[(bits >> 12) & 63];
-        out += i + 1 < length ? kBase64[(bits >> 6) & 63] : '=';
-        out += i + 2 < length ? kBase64[bits & 63] : '=';
-    }
-    return out;
+    return ::Base64Encode(data, length);
 }
 
 BOOL CXml::Base64Decode(const std::string& text, unsigned char* buffer, long& length) const {
     std::string bytes;
-    if (!m_doc || !DecodeBase64(text, bytes)) return FALSE;
+    if (!m_doc || !::Base64Decode(text, bytes, EBase64Text::eXmlContent)) return FALSE;
     length = static_cast<long>(bytes.size());
     if (buffer) std::memcpy(buffer, bytes.data(), bytes.size());
     return TRUE;
