@@ -10,6 +10,17 @@
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Platform/Format.h"
 
+void KorvexSortByJerseyNumber(std::vector<CKorvexDBPlayerRec>& players) {
+    auto numeric = [](const std::string& n) {
+        return !n.empty() && n.size() < 9 && n.find_first_not_of("0123456789") == std::string::npos;
+    };
+    std::stable_sort(players.begin(), players.end(), [&](const CKorvexDBPlayerRec& a, const CKorvexDBPlayerRec& b) {
+        const bool na = numeric(a.NUMBER), nb = numeric(b.NUMBER);
+        if (na != nb) return na;
+        return na && std::stol(a.NUMBER) < std::stol(b.NUMBER);
+    });
+}
+
 TTmID IKorvexListController::GetTMID() const { return m_list ? m_list->GetTeam() : TTmID(); }
 
 // ----- roster controller
@@ -20,17 +31,8 @@ void CKorvexRosterController::PopulateList() {
     list->DeleteAllItems();
     const TTmID team = GetTMID();
     if (!team.IsValid()) return;
-    // By jersey number as a number ("2" before "10"); other numbers after,
-    // as text.
     std::vector<CKorvexDBPlayerRec> players = CKorvexDBPlayerRec::GetArray(team, 1, {"NUMBER"}, 1);
-    auto numeric = [](const std::string& n) {
-        return !n.empty() && n.size() < 9 && n.find_first_not_of("0123456789") == std::string::npos;
-    };
-    std::stable_sort(players.begin(), players.end(), [&](const CKorvexDBPlayerRec& a, const CKorvexDBPlayerRec& b) {
-        const bool na = numeric(a.NUMBER), nb = numeric(b.NUMBER);
-        if (na != nb) return na;
-        return na && std::stol(a.NUMBER) < std::stol(b.NUMBER);
-    });
+    KorvexSortByJerseyNumber(players);
     for (const CKorvexDBPlayerRec& player : players) AddRowItem(player.GetPLRID());
     const TPlrID teamPlayer = team.GetTeamPlayer();
     list->SetTeamRowPlayer(teamPlayer);

@@ -22,6 +22,11 @@
 #include "Korvex/gui/KorvexStatRecord.h"
 
 class CKorvexStatisticsList;
+class CKorvexDBPlayerRec;
+
+// Players by jersey number as a number ("2" before "10"); other numbers
+// after them, in the order given. The stored numbers sort as text.
+void KorvexSortByJerseyNumber(std::vector<CKorvexDBPlayerRec>& players);
 
 // What a list's controllers share: the list they fill and its team.
 class IKorvexListController {

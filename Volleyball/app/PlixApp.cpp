@@ -13,6 +13,7 @@
 #include "Korvex/gui/KorvexMainFrame.h"
 #include "Volleyball/app/MainFrame.h"
 #include "Volleyball/app/PlixAppLinks.h"
+#include "Volleyball/app/PlixDlgConfigurations.h"
 #include "Volleyball/app/PlixDlgMatchFull.h"
 #include "Volleyball/app/PlixDlgPrintOuts.h"
 #include "Volleyball/app/PlixDlgSeasonExport.h"
@@ -22,12 +23,12 @@
 #include "Volleyball/exchange/PlixFF.h"
 #include "Volleyball/exchange/PlixImportExportFile.h"
 #include "Volleyball/model/PlixCompleteMatchScore.h"
-#include "Volleyball/stats/PlixColumnTable.h"
-#include "Volleyball/stats/PlixStatFormulas.h"
 #include "Volleyball/reports/PlixMatchReports.h"
 #include "Volleyball/reports/conference/PlixConferenceReports.h"
 #include "Volleyball/reports/season/PlixSeasonReports.h"
+#include "Volleyball/stats/PlixColumnTable.h"
 #include "Volleyball/stats/PlixConstants.h"
+#include "Volleyball/stats/PlixStatFormulas.h"
 
 CPlixApp::CPlixApp() {
     m_commands.OnCommand(ID_APP_ABOUT, [this] { DoAbout(); });
@@ -57,6 +58,10 @@ int CPlixApp::InitInstance() {
     PlixAppLinks().printOutsDialog = [] {
         CPlixDlgPrintOuts dlg(nullptr);
         dlg.exec();
+    };
+    PlixAppLinks().configurationsDialog = [](QWidget* parent) {
+        CPlixDlgConfigurations dlg(parent);
+        return dlg.exec() == QDialog::Accepted ? 1 : 0;
     };
     PlixAppLinks().conferencesDialog = [] {
         // As Teams and Rosters: the command is always offered and says when
