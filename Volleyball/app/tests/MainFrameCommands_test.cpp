@@ -105,7 +105,7 @@ const SRule kRules[] = {
     {6745, "001111", "000000"},
     {6747, "001111", "000000"},
     {32797, "000011", "000011"},
-    {32816, "000000", ""},  // the configurations dialog is not linked here
+    {32816, "000011", ""},  // the configurations dialog: play-by-play entry only
     {32830, "111111", ""},
     {32781, "111111", ""},
     {32779, "111111", ""},
