@@ -29,6 +29,7 @@
 #include "Platform/UIService.h"
 #include "Platform/testkit/ScriptedUIService.h"
 #include "Volleyball/exchange/PlixFF.h"
+#include "bench/RawInserts.h"
 #include "tools/SampleSeason.h"
 
 namespace {
@@ -42,12 +43,6 @@ const std::string kDefinition =
 
 // The tables an import adds rows to, in the order their keys need.
 const char* const kImportTables[] = {"TEAMS", "ROSTERS", "COMPETITIONS", "PERIODS", "PERIODTOTALS", "SEASON"};
-
-struct SRows {
-    std::string table;
-    std::vector<std::string> columns;
-    std::vector<std::vector<CKorvexVariant>> rows;
-};
 
 class CFixedBenchSeason {
 public:
@@ -383,32 +378,7 @@ void BM_ImportOneDataFile_RawInsertsAndCommit(benchmark::State& state) {
         state.PauseTiming();
         sqlite3* db = s.OpenEmptySeason().Handle();
         state.ResumeTiming();
-        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        for (const SRows& t : s.ImportRows()) {
-            std::string sql = "INSERT INTO " + t.table + " (", marks;
-            for (size_t c = 0; c < t.columns.size(); ++c) {
-                sql += (c ? ", " : "") + t.columns[c];
-                marks += c ? ", ?" : "?";
-            }
-            sql += ") VALUES (" + marks + ")";
-            sqlite3_stmt* st = nullptr;
-            sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
-            for (const auto& row : t.rows) {
-                for (size_t c = 0; c < row.size(); ++c) {
-                    const int i = static_cast<int>(c + 1);
-                    if (row[c].IsNull())
-                        sqlite3_bind_null(st, i);
-                    else if (row[c].IsInt())
-                        sqlite3_bind_int64(st, i, row[c].AsInt64());
-                    else
-                        sqlite3_bind_text(st, i, row[c].AsString().c_str(), -1, SQLITE_TRANSIENT);
-                }
-                if (sqlite3_step(st) != SQLITE_DONE) state.SkipWithError("raw insert failed");
-                sqlite3_reset(st);
-            }
-            sqlite3_finalize(st);
-        }
-        if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) state.SkipWithError("no commit");
+        if (!RawInsert(db, s.ImportRows())) state.SkipWithError("raw insert failed");
     }
 }
 BENCHMARK(BM_ImportOneDataFile_RawInsertsAndCommit)->Unit(benchmark::kMillisecond);
