@@ -1,6 +1,7 @@
 #include "Volleyball/app/PlixGameScoreListCtrl.h"
 
 #include <QFocusEvent>
+#include <QHeaderView>
 #include <algorithm>
 
 #include "Korvex/core/pbp/KorvexPlaybyPlayMediator.h"
@@ -134,4 +135,9 @@ void CPlixPbpLineScoreListCtrl::focusInEvent(QFocusEvent* event) {
     // The scorer types into the panel, never into the line score.
     if (CKorvexPlaybyPlayMediator* med = GKorvexPlaybyPlayMediatorClient::GetMediator())
         if (auto* panel = dynamic_cast<QWidget*>(med->GetDialog())) panel->setFocus();
+}
+
+int CPlixGameScoreListCtrl::TwoRowHeight() const {
+    return std::max(50, horizontalHeader()->sizeHint().height() + 2 * verticalHeader()->defaultSectionSize() +
+                            2 * frameWidth() + 2);
 }

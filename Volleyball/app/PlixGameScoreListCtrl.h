@@ -19,6 +19,9 @@ public:
     ~CPlixGameScoreListCtrl() override;
 
     std::string GetExtraColumnHeader() const override { return "GW"; }
+    // The height that shows the header and both teams' rows, whatever the
+    // font (and never less than 50).
+    int TwoRowHeight() const;
     // Box-score entry: the games the match holds; play by play: at least
     // the rules' "NumberOfPeriods" (5 when missing).
     int GetDisplayedPeriodCount() const override;

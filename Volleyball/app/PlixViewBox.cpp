@@ -242,7 +242,7 @@ long CPlixViewBox::OnRecalc(long wParam, long lParam) {
     if (lParam != kRecalcLayout) return 0;
     const int w = width(), h = height();
     m_lineScore->hide();
-    m_lineScore->setGeometry(5, 5, w / 3 + 1, 50);
+    m_lineScore->setGeometry(5, 5, w / 3 + 1, m_lineScore->TwoRowHeight());
     const QRect l = m_lineScore->geometry();
     m_lineScore->show();
     m_gameLabel->move(l.right() + 5, m_gameLabel->y());
