@@ -36,6 +36,7 @@
 #include "Volleyball/exchange/PlixImportExportFile.h"
 #include "Volleyball/model/PlixDocumentChecker.h"
 #include "Volleyball/model/testkit/RandomMatch.h"
+#include "bench/RawInserts.h"
 #include "tools/SampleSeason.h"
 
 namespace {
@@ -43,13 +44,6 @@ namespace {
 constexpr int kMatches = 1000;
 constexpr int kGames = 5;
 const char* const kTables[] = {"TEAMS", "ROSTERS", "COMPETITIONS", "PERIODS", "PERIODTOTALS", "SEASON"};
-
-// A table's rows as values, for the raw inserts.
-struct SRows {
-    std::string table;
-    std::vector<std::string> columns;
-    std::vector<std::vector<CKorvexVariant>> rows;
-};
 
 class CBenchSeason {
 public:
@@ -208,38 +202,6 @@ private:
 CBenchSeason& Season() {
     static CBenchSeason season;
     return season;
-}
-
-// The rows inserted with plain sqlite3 calls in one transaction (ids as
-// they were: an empty season takes them as given).
-void RawInsert(sqlite3* db, const std::vector<SRows>& tables) {
-    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    for (const SRows& t : tables) {
-        std::string sql = "INSERT INTO " + t.table + " (";
-        std::string marks;
-        for (size_t c = 0; c < t.columns.size(); ++c) {
-            sql += (c ? ", " : "") + t.columns[c];
-            marks += c ? ", ?" : "?";
-        }
-        sql += ") VALUES (" + marks + ")";
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
-        for (const auto& row : t.rows) {
-            for (size_t c = 0; c < row.size(); ++c) {
-                const int i = static_cast<int>(c + 1);
-                if (row[c].IsNull())
-                    sqlite3_bind_null(st, i);
-                else if (row[c].IsInt())
-                    sqlite3_bind_int64(st, i, row[c].AsInt64());
-                else
-                    sqlite3_bind_text(st, i, row[c].AsString().c_str(), -1, SQLITE_TRANSIENT);
-            }
-            sqlite3_step(st);
-            sqlite3_reset(st);
-        }
-        sqlite3_finalize(st);
-    }
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
 }
 
 void BM_CompetitionTextOfEveryMatch(benchmark::State& state) {

@@ -1,6 +1,7 @@
 #include "Volleyball/app/PlixGameScoreListCtrl.h"
 
 #include <QFocusEvent>
+#include <QHeaderView>
 #include <algorithm>
 
 #include "Korvex/core/pbp/KorvexPlaybyPlayMediator.h"
@@ -9,8 +10,14 @@
 #include "Korvex/core/settings/KorvexRules.h"
 #include "Korvex/core/webcast/KorvexWebCastClient.h"
 #include "Platform/Format.h"
+#include "Volleyball/app/PlixDigitsDelegate.h"
+#include "Volleyball/stats/PlixBoxGridLogic.h"
 
-CPlixGameScoreListCtrl::CPlixGameScoreListCtrl(QWidget* parent) : CKorvexLineScoreListCtrl(parent) {}
+CPlixGameScoreListCtrl::CPlixGameScoreListCtrl(QWidget* parent) : CKorvexLineScoreListCtrl(parent) {
+    setItemDelegate(new CPlixDigitsDelegate(this, [this](const std::string& text) { SetEditCell(text); }));
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                    QAbstractItemView::AnyKeyPressed);
+}
 CPlixGameScoreListCtrl::~CPlixGameScoreListCtrl() = default;
 
 int CPlixGameScoreListCtrl::GetDisplayedPeriodCount() const {
@@ -36,7 +43,68 @@ std::string CPlixGameScoreListCtrl::GetExtraColumnText(TTmID team) const {
     return Format("%d", won);
 }
 
+int CPlixGameScoreListCtrl::CheckEntryMode() const {
+    const int entryMode = GKorvexActiveCompClient::GetEntryMode();
+    if (!GKorvexActiveCompClient::IsCompOpen() || GKorvexActiveCompClient::IsCompFinished()) return 0;
+    return (entryMode == 0 || entryMode == 1) && m_viewMode == entryMode ? 1 : 0;
+}
+
+bool CPlixGameScoreListCtrl::SelectedGameCell(TTmID& team, int& game) const {
+    const int row = currentRow(), col = currentColumn();
+    if (row != kVisitorRow && row != kHomeRow) return false;
+    game = 0;
+    for (int g = 1; g <= GetDisplayedPeriodCount(); ++g)
+        if (PeriodToColumn(g) == col) game = g;
+    team = row == kHomeRow ? GActiveTeam::GetHomeTMID() : GActiveTeam::GetVisitorTMID();
+    return game > 0;
+}
+
+void CPlixGameScoreListCtrl::Refresh() {
+    const int row = currentRow(), col = currentColumn();
+    UpdateStatsList();
+    SetSelectedRow(row, col);
+}
+
+int CPlixGameScoreListCtrl::IncrementTeamScore(int amount) {
+    TTmID team;
+    int game = 0;
+    if (!CheckEntryMode() || !SelectedGameCell(team, game)) return 0;
+    if (!PlixStepGameScore(team, game, amount)) return 0;
+    Refresh();
+    return 1;
+}
+
+int CPlixGameScoreListCtrl::DecrementTeamScore() { return IncrementTeamScore(-1); }
+
+int CPlixGameScoreListCtrl::SetEditCell(const std::string& text) {
+    TTmID team;
+    int game = 0;
+    if (!CheckEntryMode() || !SelectedGameCell(team, game)) return 0;
+    const int stored = PlixSetGameScore(team, game, text);
+    // Stored or not, the cell shows what the season holds.
+    Refresh();
+    return stored;
+}
+
+void CPlixGameScoreListCtrl::SetBufferToCell() {
+    if (state() != QAbstractItemView::EditingState) return;
+    if (QWidget* editor = indexWidget(currentIndex())) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
+bool CPlixGameScoreListCtrl::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    if (trigger != QAbstractItemView::AllEditTriggers && trigger != QAbstractItemView::NoEditTriggers) {
+        TTmID team;
+        int game = 0;
+        if (currentIndex() != index || !CheckEntryMode() || !SelectedGameCell(team, game)) return false;
+    }
+    return CKorvexLineScoreListCtrl::edit(index, trigger, event);
+}
+
 CPlixPbpLineScoreListCtrl::CPlixPbpLineScoreListCtrl(QWidget* parent) : CPlixGameScoreListCtrl(parent) {
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
     SetUseImageList(1);
     SetHighlightCurrentPeriod(1);
 }
@@ -67,4 +135,9 @@ void CPlixPbpLineScoreListCtrl::focusInEvent(QFocusEvent* event) {
     // The scorer types into the panel, never into the line score.
     if (CKorvexPlaybyPlayMediator* med = GKorvexPlaybyPlayMediatorClient::GetMediator())
         if (auto* panel = dynamic_cast<QWidget*>(med->GetDialog())) panel->setFocus();
+}
+
+int CPlixGameScoreListCtrl::TwoRowHeight() const {
+    return std::max(50, horizontalHeader()->sizeHint().height() + 2 * verticalHeader()->defaultSectionSize() +
+                            2 * frameWidth() + 2);
 }

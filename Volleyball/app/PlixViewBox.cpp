@@ -170,6 +170,7 @@ void CPlixViewBox::OnInitialUpdate() {
     const TTmID visitor(comp.V_TMID), home(comp.H_TMID);
     const int games = comp.NUMPERIODS;
 
+    m_lineScore->SetViewMode(GetViewMode());
     m_lineScore->InitializeList(1, 0);
     if (GetViewMode() == 1) m_lineScore->SetHighlightCurrentPeriod(1);
 
@@ -241,7 +242,7 @@ long CPlixViewBox::OnRecalc(long wParam, long lParam) {
     if (lParam != kRecalcLayout) return 0;
     const int w = width(), h = height();
     m_lineScore->hide();
-    m_lineScore->setGeometry(5, 5, w / 3 + 1, 50);
+    m_lineScore->setGeometry(5, 5, w / 3 + 1, m_lineScore->TwoRowHeight());
     const QRect l = m_lineScore->geometry();
     m_lineScore->show();
     m_gameLabel->move(l.right() + 5, m_gameLabel->y());
@@ -286,6 +287,7 @@ void CPlixViewBox::UpdateViewPlayerControls(TTmID team) {
 }
 
 void CPlixViewBox::GetLastEdit() {
+    m_lineScore->SetBufferToCell();
     for (CPlixViewBoxListCtrl* grid : {m_homeStats, m_homePass, m_visitorStats, m_visitorPass}) grid->SetBufferToCell();
 }
 
@@ -330,24 +332,7 @@ void CPlixViewBox::OnMinus() {
 }
 
 int CPlixViewBox::StepLineScore(int amount) {
-    // The selected game cell of a team, in the view of the match's own
-    // entry mode while the match is open.
-    if (!GKorvexActiveCompClient::IsCompOpen() || GKorvexActiveCompClient::IsCompFinished() ||
-        GetViewMode() != GKorvexActiveCompClient::GetEntryMode())
-        return 0;
-    const int row = m_lineScore->currentRow(), col = m_lineScore->currentColumn();
-    const int games = m_lineScore->GetDisplayedPeriodCount();
-    int game = 0;
-    for (int g = 1; g <= games; ++g)
-        if (m_lineScore->PeriodToColumn(g) == col) game = g;
-    if (game == 0 || (row != CKorvexLineScoreListCtrl::kVisitorRow && row != CKorvexLineScoreListCtrl::kHomeRow))
-        return 0;
-    const TTmID team =
-        row == CKorvexLineScoreListCtrl::kHomeRow ? GActiveTeam::GetHomeTMID() : GActiveTeam::GetVisitorTMID();
-    if (!PlixStepGameScore(team, game, amount)) return 0;
-    m_lineScore->UpdateStatsList();
-    m_lineScore->SetSelectedRow(row, col);
-    return 1;
+    return amount < 0 ? m_lineScore->DecrementTeamScore() : m_lineScore->IncrementTeamScore(amount);
 }
 
 void CPlixViewBox::OnViewBothTeams() {

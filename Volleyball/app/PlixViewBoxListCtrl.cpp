@@ -1,36 +1,16 @@
 #include "Volleyball/app/PlixViewBoxListCtrl.h"
 
 #include <QLabel>
-#include <QLineEdit>
-#include <QRegularExpressionValidator>
-#include <QStyledItemDelegate>
 #include <cstdlib>
 
 #include "Korvex/core/records/KorvexActiveComp.h"
 #include "Korvex/core/records/KorvexStatCells.h"
 #include "Platform/Ascii.h"
 #include "Platform/Format.h"
+#include "Volleyball/app/PlixDigitsDelegate.h"
 #include "Volleyball/stats/PlixRemoteStatsData.h"
 
 namespace {
-
-// The in-place editor: digits only; the typed text goes to the grid's
-// commit, never straight into the cell.
-class CDigitsDelegate : public QStyledItemDelegate {
-public:
-    explicit CDigitsDelegate(CPlixViewBoxListCtrl* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
-        auto* edit = new QLineEdit(parent);
-        edit->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,9}"), edit));
-        return edit;
-    }
-    void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex&) const override {
-        if (auto* edit = qobject_cast<QLineEdit*>(editor)) m_grid->SetEditCell(edit->text().toStdString());
-    }
-
-private:
-    CPlixViewBoxListCtrl* m_grid;
-};
 
 bool IsOneOf(const std::string& field, std::initializer_list<const char*> names) {
     for (const char* n : names)
@@ -43,7 +23,7 @@ bool IsOneOf(const std::string& field, std::initializer_list<const char*> names)
 CPlixViewBoxListCtrl::CPlixViewBoxListCtrl(QWidget* parent) : CKorvexStatisticsList(parent) {
     SetRosterController(&m_rosterController);
     SetStatsController(&m_statsController);
-    setItemDelegate(new CDigitsDelegate(this));
+    setItemDelegate(new CPlixDigitsDelegate(this, [this](const std::string& text) { SetEditCell(text); }));
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                     QAbstractItemView::AnyKeyPressed);
     connect(this, &QTableWidget::currentCellChanged, this, [this](int row) { ShowCurrentPlayer(row); });

@@ -241,10 +241,7 @@ long CPlixViewPbp::OnRecalc(long wParam, long lParam) {
     QRect u = m_visitorCourt.geometry().united(m_homeCourt.geometry());
     u = u.united(m_quickSub[6]->geometry()).united(m_quickSub[0]->geometry());
     const int right = u.right() + 1, bottom = u.bottom() + 1;
-    // Two rows under the header, whatever the font.
-    const int lineHeight =
-        std::max(50, m_lineScore.horizontalHeader()->sizeHint().height() +
-                         2 * m_lineScore.verticalHeader()->defaultSectionSize() + 2 * m_lineScore.frameWidth() + 2);
+    const int lineHeight = m_lineScore.TwoRowHeight();
     m_lineScore.setGeometry(right + 5, 5, std::max(40, client.width() - right - 10), lineHeight);
     m_lineScore.show();
     m_tree.setGeometry(4, bottom + 4, right - 4, std::max(20, client.height() - bottom - 8));

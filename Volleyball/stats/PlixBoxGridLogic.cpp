@@ -372,7 +372,11 @@ int CPlixBoxGridLogic::GameRowAction(int row, int col, bool typed, int64_t value
     return 1;
 }
 
-int PlixStepGameScore(TTmID team, int game, int amount) {
+namespace {
+
+// The one write of a team's game score: typed replaces it, otherwise value
+// steps it. 1 when the score changed.
+int ChangeGameScore(TTmID team, int game, bool typed, int64_t value) {
     if (!team.IsValid() || game < 1) return 0;
     const unsigned long comp = GKorvexActiveCompClient::GetOpenCompIDValue();
     bool changed = false;
@@ -384,7 +388,7 @@ int PlixStepGameScore(TTmID team, int game, int amount) {
             st.Bind(1, static_cast<int64_t>(comp)).Bind(2, static_cast<int64_t>(team.GetValue())).Bind(3, game);
             if (st.Step()) score = st.ColumnInt(0);
         }
-        const int64_t next = score + amount;
+        const int64_t next = typed ? value : score + value;
         if (next < 0 || next > INT16_MAX || next == score) return 1;
         CKorvexStatement st(db, "INSERT OR REPLACE INTO PERIODS (COMPID, TMID, PERIODNUM, SCORE) VALUES (?, ?, ?, ?)");
         st.Bind(1, static_cast<int64_t>(comp)).Bind(2, static_cast<int64_t>(team.GetValue())).Bind(3, game);
@@ -393,4 +397,14 @@ int PlixStepGameScore(TTmID team, int game, int amount) {
         return 1;
     });
     return done && changed ? 1 : 0;
+}
+
+}  // namespace
+
+int PlixStepGameScore(TTmID team, int game, int amount) { return ChangeGameScore(team, game, false, amount); }
+
+int PlixSetGameScore(TTmID team, int game, const std::string& text) {
+    long long value = 0;
+    if (!PlixReadRemoteNumber(text, false, INT16_MAX, value)) return 0;
+    return ChangeGameScore(team, game, true, value);
 }

@@ -128,3 +128,7 @@ private:
 // never below 0; a game without a score row gets one. One action; 1 when
 // the score changed, 0 when it would go below 0 or the write failed (shown).
 [[nodiscard]] int PlixStepGameScore(TTmID team, int game, int amount);
+// Stores a typed score (digits only, at most 32767) as that team's score of
+// the game, through the same write as the step. 1 when the score changed;
+// 0 for refused text, the same score or a failed write (shown).
+[[nodiscard]] int PlixSetGameScore(TTmID team, int game, const std::string& text);

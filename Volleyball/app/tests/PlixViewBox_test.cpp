@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
@@ -45,6 +46,14 @@ protected:
         return v;
     }
     TPlrID HomePlayer(int index = 0) { return TPlrID(SampleSeasonRoster(ids.homeTeam).at(static_cast<size_t>(index))); }
+    // Types text into the list's current cell as a scorer would: the first
+    // key opens the in-place editor, the rest go to it. The editor, if any.
+    static QLineEdit* TypeInto(QAbstractItemView& list, const std::string& text) {
+        QTest::keyClick(&list, text.at(0));
+        auto* editor = qobject_cast<QLineEdit*>(list.indexWidget(list.currentIndex()));
+        if (editor) QTest::keyClicks(editor, QString::fromStdString(text.substr(1)));
+        return editor;
+    }
     // Runs the event loop until done() holds (at most two seconds).
     template <class Done>
     bool Until(Done done) {
@@ -207,6 +216,98 @@ TEST_F(PlixViewBoxTest, PlusAndMinusStepTheGridThatHadTheFocusLast) {
     for (int i = 0; i < 3; ++i) view.MinusButton().click();
     EXPECT_EQ(0, Scalar(score));
     EXPECT_EQ(1, Stat(p, 1, "K"));  // the grids are left alone
+}
+
+TEST_F(PlixViewBoxTest, ATypedGameScoreIsStoredAndShownAndRefusedTextKeepsTheStoredOne) {
+    CPlixViewBox& view = Open(0);
+    Frame().show();
+    CPlixGameScoreListCtrl& line = view.LineScore();
+    const int home = CKorvexLineScoreListCtrl::kHomeRow, visitor = CKorvexLineScoreListCtrl::kVisitorRow;
+    const int col = line.PeriodToColumn(1);
+    auto score = [&](unsigned long team) {
+        return Scalar("SELECT COALESCE(MAX(SCORE), -1) FROM PERIODS WHERE PERIODNUM = 1 AND COMPID = " +
+                      std::to_string(match) + " AND TMID = " + std::to_string(team));
+    };
+    const int gw = line.GetColumnCount() - 1;
+
+    // Typed through the in-place editor: letters never reach the cell.
+    line.SetSelectedRow(home, col);
+    line.setFocus(Qt::OtherFocusReason);
+    QLineEdit* editor = TypeInto(line, "2x5");
+    ASSERT_NE(nullptr, editor);
+    EXPECT_EQ("25", editor->text().toStdString());
+    QTest::keyClick(editor, Qt::Key_Return);  // the editor commits from the event loop
+    ASSERT_TRUE(Until([&] { return score(ids.homeTeam) == 25; }));
+    EXPECT_EQ("25", line.GetItemText(home, col));
+    EXPECT_EQ("1", line.GetItemText(home, gw));  // games won follow
+
+    // An editor still open is committed when the view collects its edits.
+    line.SetSelectedRow(visitor, col);
+    ASSERT_NE(nullptr, TypeInto(line, "27"));
+    view.GetLastEdit();
+    EXPECT_EQ(27, score(ids.visitorTeam));
+    EXPECT_EQ("0", line.GetItemText(home, gw));
+    EXPECT_EQ("1", line.GetItemText(visitor, gw));
+
+    // Refused text stores nothing and shows the stored score again.
+    line.SetSelectedRow(home, col);
+    for (const char* text : {"", "abc", "-3", "1 2", "+4", "32768", "9999999999"}) {
+        line.SetItemText(home, col, text);
+        EXPECT_EQ(0, line.SetEditCell(text)) << text;
+        EXPECT_EQ(25, score(ids.homeTeam)) << text;
+        EXPECT_EQ("25", line.GetItemText(home, col)) << text;
+    }
+    EXPECT_EQ(1, line.SetEditCell("0"));
+    EXPECT_EQ(0, score(ids.homeTeam));
+    EXPECT_EQ(0, line.DecrementTeamScore());  // never below 0
+    EXPECT_EQ(1, line.IncrementTeamScore());
+    EXPECT_EQ(1, score(ids.homeTeam));
+
+    // The team column and the games-won column take nothing.
+    for (int c : {0, gw}) {
+        line.SetSelectedRow(home, c);
+        EXPECT_EQ(0, line.SetEditCell("7")) << c;
+        EXPECT_EQ(0, line.IncrementTeamScore()) << c;
+    }
+    EXPECT_EQ(1, score(ids.homeTeam));
+}
+
+TEST_F(PlixViewBoxTest, GameScoresAreTypedOnlyInTheViewOfTheMatchsOwnEntryModeWhileItIsOpen) {
+    struct Case {
+        const char* name;
+        int entryMode, status, viewCommand;
+        bool takes;
+    };
+    const Case cases[] = {
+        {"match totals", 0, 1, 0, true},
+        {"game by game", 1, 1, 0, true},
+        {"game by game seen by match", 1, 1, ID_VIEW_BOX_BY_MATCH, false},
+        {"finished match", 1, 0, 0, false},
+        {"play by play seen by game", 2, 1, ID_VIEW_BOX_BY_GAME, false},
+    };
+    for (const Case& c : cases) {
+        CMainFrame& frame = Start();
+        match = AddMatch(c.entryMode, c.status);
+        ASSERT_EQ(frame.OpenCompetitionById(match), 1) << c.name;
+        if (c.viewCommand) {
+            ASSERT_TRUE(frame.RunCommand(c.viewCommand)) << c.name;
+        }
+        auto* view = dynamic_cast<CPlixViewBox*>(frame.GetView());
+        ASSERT_NE(nullptr, view) << c.name;
+        CPlixGameScoreListCtrl& line = view->LineScore();
+        line.SetSelectedRow(CKorvexLineScoreListCtrl::kHomeRow, line.PeriodToColumn(2));
+        EXPECT_EQ(c.takes ? 1 : 0, line.SetEditCell("9")) << c.name;
+        EXPECT_EQ(c.takes ? 1 : 0, line.IncrementTeamScore()) << c.name;
+        EXPECT_EQ(c.takes ? 10 : -1,
+                  Scalar("SELECT COALESCE(MAX(SCORE), -1) FROM PERIODS WHERE PERIODNUM = 2 AND COMPID = " +
+                         std::to_string(match) + " AND TMID = " + std::to_string(ids.homeTeam)))
+            << c.name;
+        // The editor opens only where a score may be typed.
+        frame.show();
+        line.setFocus(Qt::OtherFocusReason);
+        EXPECT_EQ(c.takes, TypeInto(line, "4") != nullptr) << c.name;
+        Stop();
+    }
 }
 
 TEST_F(PlixViewBoxTest, APlayByPlayMatchByGameShowsItsPlaysAndOnlyPassRatingsChange) {

@@ -313,6 +313,12 @@ TEST_F(PlixBoxGridLogicTest, AFailingWriteLeavesEveryCellAndRowAsItWas) {
         CFailingWrites fail(*db, "SEASON", CFailingWrites::kUpdate, "PTOT");
         EXPECT_EQ(0, CPlixBoxGridLogic(*pass).CommitEdit(0, pass->Col("P2 "), "3"));
     }
+    {
+        // A game score, typed or stepped, stores nothing when its write fails.
+        CFailingWrites fail(*db, "PERIODS");
+        EXPECT_EQ(0, PlixSetGameScore(TTmID(ids.homeTeam), 1, "25"));
+        EXPECT_EQ(0, PlixStepGameScore(TTmID(ids.homeTeam), 1, 1));
+    }
     EXPECT_EQ(cellsBefore, stats->cells);
     EXPECT_EQ(passBefore, pass->cells);
     EXPECT_EQ(seasonBefore, SeasonTablesText(*db));
