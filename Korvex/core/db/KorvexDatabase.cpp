@@ -184,6 +184,7 @@ void CKorvexDatabase::Open(const std::string& path, bool create, bool readOnly) 
     m_path = path;
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, m_busyTimeout);
+    sqlite3_set_authorizer(m_db, &CKorvexDatabase::Authorize, this);
     if (!readOnly && sqlite3_db_readonly(m_db, "main") == 1) {
         Close();
         throw CKorvexSqlError(KorvexReadOnlyMessage("The season file " + path + " could only be opened read-only."), "",
@@ -463,8 +464,8 @@ void CKorvexTransaction::Commit() {
     }
 }
 
-namespace {
-int ReadsOnly(void*, int action, const char*, const char*, const char*, const char*) {
+int CKorvexDatabase::Authorize(void* self, int action, const char*, const char*, const char*, const char*) {
+    if (static_cast<CKorvexDatabase*>(self)->m_readsOnly == 0) return SQLITE_OK;
     switch (action) {
         case SQLITE_SELECT:
         case SQLITE_READ:
@@ -473,13 +474,4 @@ int ReadsOnly(void*, int action, const char*, const char*, const char*, const ch
         default:
             return SQLITE_DENY;
     }
-}
-}  // namespace
-
-CKorvexReadOnlyScope::CKorvexReadOnlyScope(sqlite3* db) : m_db(db) {
-    if (m_db) sqlite3_set_authorizer(m_db, ReadsOnly, nullptr);
-}
-
-CKorvexReadOnlyScope::~CKorvexReadOnlyScope() {
-    if (m_db) sqlite3_set_authorizer(m_db, nullptr, nullptr);
 }

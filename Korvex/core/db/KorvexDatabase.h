@@ -80,21 +80,7 @@ private:
     sqlite3_stmt* m_stmt = nullptr;
 };
 
-// While one lives, statements prepared on the connection may only read:
-// SQL whose text outside input shaped (a format definition's names, however
-// checked) can then never write, attach or change a setting. Statements
-// already prepared keep running; the connection's prepared statements are
-// prepared again on their next use.
-class CKorvexReadOnlyScope {
-public:
-    explicit CKorvexReadOnlyScope(sqlite3* db);
-    ~CKorvexReadOnlyScope();
-    CKorvexReadOnlyScope(const CKorvexReadOnlyScope&) = delete;
-    CKorvexReadOnlyScope& operator=(const CKorvexReadOnlyScope&) = delete;
-
-private:
-    sqlite3* m_db;
-};
+class CKorvexReadOnlyScope;
 
 class CKorvexDatabase {
 public:
@@ -171,6 +157,12 @@ public:
 private:
     friend class CKorvexTransaction;
     friend class CKorvexStatement;
+    friend class CKorvexReadOnlyScope;
+
+    // The connection's authorizer, installed once: it lets everything
+    // through unless a CKorvexReadOnlyScope lives. Switching authorizers
+    // instead would expire every statement the connection has prepared.
+    static int Authorize(void* self, int action, const char*, const char*, const char*, const char*);
 
     // The statements that open, end and undo a transaction at one depth:
     // BEGIN IMMEDIATE, COMMIT and ROLLBACK for the outermost; SAVEPOINT,
@@ -195,6 +187,7 @@ private:
     uint64_t m_jetUse = 0;
     std::vector<STransactionStatements> m_txStatements;  // by depth, outermost first
     int m_depth = 0;
+    int m_readsOnly = 0;  // live CKorvexReadOnlyScopes
     int m_busyTimeout = 5000;
     // A rollback inside the running action failed: nothing of it may commit.
     bool m_rollbackFailed = false;
@@ -202,6 +195,21 @@ private:
     std::vector<std::function<void()>> m_beforeCommit;
     std::vector<std::function<void()>> m_afterCommit;
     std::vector<std::function<void()>> m_onRollback;
+};
+
+// While one lives, statements prepared on the connection may only read:
+// SQL whose text outside input shaped (a format definition's names, however
+// checked) can then never write, attach or change a setting. Statements
+// prepared before keep running. Scopes nest.
+class CKorvexReadOnlyScope {
+public:
+    explicit CKorvexReadOnlyScope(CKorvexDatabase& db) : m_db(db) { ++m_db.m_readsOnly; }
+    ~CKorvexReadOnlyScope() { --m_db.m_readsOnly; }
+    CKorvexReadOnlyScope(const CKorvexReadOnlyScope&) = delete;
+    CKorvexReadOnlyScope& operator=(const CKorvexReadOnlyScope&) = delete;
+
+private:
+    CKorvexDatabase& m_db;
 };
 
 // One user action that writes: lands whole or not at all. Rolls back unless

@@ -391,7 +391,7 @@ void CKorvexFFItem::BuildRecordSet(const SKorvexFFRecordData& parts, CKorvexFFRe
     if (!db) throw CKorvexFFError("no season is open");
     // The text is built from checked names only and is a SELECT; the
     // connection refuses anything else while it is prepared and run.
-    CKorvexReadOnlyScope readsOnly(db->Handle());
+    CKorvexReadOnlyScope readsOnly(*db);
     CKorvexStatement st(*db, parts.sql);
     for (size_t i = 0; i < parts.values.size(); ++i) st.Bind(static_cast<int>(i + 1), parts.values[i]);
     bool first = true;

@@ -95,13 +95,15 @@ TEST(KorvexDatabase, AReadOnlyScopeLetsStatementsReadAndNothingElse) {
     db.Open(dir.File("s.sqlite"));
     db.ExecuteRaw("CREATE TABLE T (A INTEGER); INSERT INTO T VALUES (1); CREATE VIEW V AS SELECT A FROM T");
     {
-        CKorvexReadOnlyScope readsOnly(db.Handle());
+        CKorvexReadOnlyScope readsOnly(db);
         CKorvexStatement read(db, "SELECT MAX(A) FROM V JOIN T USING (A)");
         ASSERT_TRUE(read.Step());
         EXPECT_EQ(read.ColumnInt(0), 1);
         for (const char* sql : {"DELETE FROM T", "INSERT INTO T VALUES (2)", "UPDATE T SET A = 3", "DROP TABLE T",
                                 "PRAGMA journal_mode = DELETE", "ATTACH DATABASE ':memory:' AS X"})
             EXPECT_THROW(CKorvexStatement(db, sql), CKorvexSqlError) << sql;
+        { CKorvexReadOnlyScope inner(db); }
+        EXPECT_THROW(CKorvexStatement(db, "DELETE FROM T"), CKorvexSqlError) << "an inner scope's end";
     }
     // Gone with its scope.
     db.ExecuteRaw("INSERT INTO T VALUES (2)");
