@@ -9,6 +9,7 @@
 #include <charconv>
 #include <climits>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -79,7 +80,9 @@ int CKorvexIniFile::Load(const std::string& path) {
 }
 
 int CKorvexIniFile::Load() {
+    m_text.clear();
     m_lines.clear();
+    m_sections.clear();
     m_lastError.clear();
     m_stamp = SStamp();
     m_crlf = m_bom = false;
@@ -118,6 +121,7 @@ int CKorvexIniFile::Load() {
     ++g_diskReads;
     m_stamp = StampFromStat(st);
     Parse(text);
+    m_text = std::move(text);
     return 1;
 }
 
@@ -156,13 +160,18 @@ void CKorvexIniFile::Parse(const std::string& text) {
         }
         m_lines.push_back(std::move(line));
     }
+    IndexSections();
+}
+
+void CKorvexIniFile::IndexSections() {
+    m_sections.clear();
+    for (size_t i = 0; i < m_lines.size(); ++i)
+        if (m_lines[i].kind == ELine::Section) m_sections.emplace(ToLowerAscii(m_lines[i].name), i);
 }
 
 size_t CKorvexIniFile::FindSection(const std::string& section) const {
-    std::string want = Trim(section);
-    for (size_t i = 0; i < m_lines.size(); ++i)
-        if (m_lines[i].kind == ELine::Section && EqualsNoCase(m_lines[i].name, want)) return i;
-    return std::string::npos;
+    auto it = m_sections.find(ToLowerAscii(Trim(section)));
+    return it == m_sections.end() ? std::string::npos : it->second;
 }
 
 size_t CKorvexIniFile::SectionEnd(size_t header) const {
@@ -234,6 +243,19 @@ std::vector<std::string> CKorvexIniFile::GetKeyNames(const std::string& section)
     return names;
 }
 
+std::vector<std::pair<std::string, std::string>> CKorvexIniFile::GetSectionValues(const std::string& section) const {
+    std::vector<std::pair<std::string, std::string>> values;
+    size_t header = FindSection(section);
+    if (header == std::string::npos) return values;
+    for (size_t i = header + 1, end = SectionEnd(header); i < end; ++i) {
+        if (m_lines[i].kind != ELine::Key) continue;
+        bool seen = false;
+        for (const auto& [name, value] : values) seen = seen || EqualsNoCase(name, m_lines[i].name);
+        if (!seen) values.emplace_back(m_lines[i].name, m_lines[i].value);
+    }
+    return values;
+}
+
 int CKorvexIniFile::SetString(const std::string& section, const std::string& key, const std::string& value) {
     bool sectionOk = !section.empty() && Trim(section) == section && section.find(']') == std::string::npos &&
                      !HasLineBreak(section);
@@ -259,6 +281,7 @@ int CKorvexIniFile::SetString(const std::string& section, const std::string& key
     if (header == std::string::npos) {
         if (!m_lines.empty() && m_lines.back().kind != ELine::Blank) m_lines.push_back(SLine{ELine::Blank, "", "", ""});
         m_lines.push_back(SLine{ELine::Section, section, "", "[" + section + "]"});
+        m_sections.emplace(ToLowerAscii(section), m_lines.size() - 1);
         m_lines.push_back(std::move(line));
         return 1;
     }
@@ -268,6 +291,8 @@ int CKorvexIniFile::SetString(const std::string& section, const std::string& key
     for (size_t i = header + 1, end = SectionEnd(header); i < end; ++i)
         if (m_lines[i].kind == ELine::Key || m_lines[i].kind == ELine::Other) at = i + 1;
     m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
+    for (auto& [name, header] : m_sections)
+        if (header >= at) ++header;
     return 1;
 }
 
@@ -276,8 +301,11 @@ int CKorvexIniFile::SetInt(const std::string& section, const std::string& key, i
 }
 
 int CKorvexIniFile::DeleteKey(const std::string& section, const std::string& key) {
-    if (size_t i = FindKey(section, key); i != std::string::npos)
+    if (size_t i = FindKey(section, key); i != std::string::npos) {
         m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(i));
+        for (auto& [name, header] : m_sections)
+            if (header > i) --header;
+    }
     return 1;
 }
 
@@ -285,6 +313,7 @@ int CKorvexIniFile::DeleteSection(const std::string& section) {
     if (size_t header = FindSection(section); header != std::string::npos)
         m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(header),
                       m_lines.begin() + static_cast<std::ptrdiff_t>(SectionEnd(header)));
+    IndexSections();
     return 1;
 }
 
@@ -352,21 +381,42 @@ CKorvexIniFile::SStamp CKorvexIniFile::StampOf(const std::string& path) {
 }
 
 std::shared_ptr<const CKorvexIniFile> CKorvexIniFile::LoadShared(const std::string& path, std::string* error) {
+    struct SEntry {
+        std::shared_ptr<const CKorvexIniFile> file;
+        int64_t readNs = 0;  // when its bytes were last read
+    };
     static std::mutex cacheMutex;
-    static std::map<std::string, std::shared_ptr<const CKorvexIniFile>> cache;
+    static std::map<std::string, SEntry> cache;
+    // Wider than any file system's time stamps are coarse (FAT's are 2 s).
+    constexpr int64_t kGranularityNs = 3'000'000'000;
+    const auto clockNs = [] {
+        struct timespec ts;
+        ::clock_gettime(CLOCK_REALTIME, &ts);
+        return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+    };
 
     SStamp now = StampOf(path);
     std::lock_guard<std::mutex> lock(cacheMutex);
     auto it = cache.find(path);
-    if (it != cache.end() && it->second->GetStamp() == now) return it->second;
+    if (it != cache.end() && it->second.file->GetStamp() == now) {
+        // Changed after it was read, the file would show a later time, unless
+        // both fell within one tick of its clock.
+        if (!now.exists || now.mtimeNs < it->second.readNs - kGranularityNs)
+            return it->second.file;
+    }
 
+    const int64_t readNs = clockNs();
     auto file = std::make_shared<CKorvexIniFile>(path);
     if (!file->Load()) {
         if (error) *error = file->GetLastError();
         if (it != cache.end()) cache.erase(it);
         return nullptr;
     }
-    cache[path] = file;
+    if (it != cache.end() && it->second.file->m_text == file->m_text && it->second.file->m_stamp == file->m_stamp) {
+        it->second.readNs = readNs;
+        return it->second.file;
+    }
+    cache[path] = {file, readNs};
     return file;
 }
 

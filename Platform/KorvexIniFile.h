@@ -22,6 +22,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 class CKorvexIniFile {
@@ -65,6 +67,10 @@ public:
     // Names in file order, as spelt in the file; each name once.
     std::vector<std::string> GetSectionNames() const;
     std::vector<std::string> GetKeyNames(const std::string& section) const;
+    // A section's keys (as spelt in the file) with their values, in file
+    // order; each key once, with the value GetValue gives. For callers that
+    // read most keys of a section.
+    std::vector<std::pair<std::string, std::string>> GetSectionValues(const std::string& section) const;
 
     // Change the lines in memory; Save writes them. A name or value that the
     // file cannot hold (a line break, '=' or a leading '[' or ';' in a key, ']'
@@ -92,7 +98,10 @@ public:
 
     // The file's contents from the read cache, read again only when its stamp
     // has changed; a missing file gives an empty one. Null when it cannot be
-    // read (`error` says why).
+    // read (`error` says why). A file rewritten in place within its clock's
+    // granularity keeps its stamp: while its times are that close to when it
+    // was read, its bytes are compared too. The same object comes back for
+    // as long as the contents are the same.
     static std::shared_ptr<const CKorvexIniFile> LoadShared(const std::string& path, std::string* error = nullptr);
     static SStamp StampOf(const std::string& path);
     // How many times any file was read from disk in this process.
@@ -119,9 +128,17 @@ private:
     // End of a section's lines: index of the next header, or the line count.
     size_t SectionEnd(size_t header) const;
     size_t FindKey(const std::string& section, const std::string& key) const;
+    // Rebuilds m_sections from the lines; every change that inserts or
+    // removes lines calls it, so lookups on a shared, const file never write.
+    void IndexSections();
 
     std::string m_path;
+    std::string m_text;  // the bytes Load read
     std::vector<SLine> m_lines;
+    // Folded section name -> index of its first header. A definition file is
+    // asked for thousands of keys over hundreds of sections; scanning every
+    // line for each made reading one quadratic.
+    std::unordered_map<std::string, size_t> m_sections;
     std::string m_lastError;
     SStamp m_stamp;
     bool m_crlf = false;

@@ -69,6 +69,12 @@ TEST(KorvexIniFile, ReadsWithProfileSemantics) {
         EXPECT_EQ(ini.GetInt(c.section, c.key, 99), c.number);
     }
     EXPECT_EQ(ini.GetKeyNames("PREFERENCES").size(), 8u);
+    // The whole section at once gives what the single reads give.
+    const auto values = ini.GetSectionValues("preferences");
+    ASSERT_EQ(values.size(), 8u);
+    for (const auto& [key, value] : values) EXPECT_EQ(ini.GetString("Preferences", key, "?"), value) << key;
+    EXPECT_EQ(values.front(), (std::pair<std::string, std::string>{"Start With Attacker", "1"}));
+    EXPECT_TRUE(ini.GetSectionValues("Missing").empty());
     EXPECT_EQ(ini.GetSectionNames(), (std::vector<std::string>{"Preferences", "Other"}));
 }
 
@@ -152,6 +158,50 @@ TEST(KorvexIniFile, RewriteKeepsOtherSectionsAndComments) {
     EXPECT_EQ(ReadFileText(path).find("Added"), std::string::npos);
     EXPECT_EQ(ReadFileText(path).find("[Fresh]"), std::string::npos);
     EXPECT_NE(ReadFileText(path).find("[Colors]"), std::string::npos);
+}
+
+// Sections are found through an index: every change that moves lines must
+// leave each name pointing at its own header, the first of duplicates.
+TEST(KorvexIniFile, LookupsFollowEveryChangeToTheLines) {
+    TempFolder dir;
+    const std::string path = dir.File("dup.ini");
+    WriteFileText(path,
+                  "[A]\nX=a1\n"
+                  "[B]\nX=b\n"
+                  "[a]\nX=a2\nY=only in the second\n"
+                  "[C]\nX=c\n");
+    CKorvexIniFile ini(path);
+    ASSERT_EQ(ini.Load(), 1);
+    auto expect = [&](const char* step, std::vector<std::pair<const char*, const char*>> want) {
+        SCOPED_TRACE(step);
+        for (const auto& [section, value] : want) EXPECT_EQ(ini.GetString(section, "X", "-"), value) << section;
+    };
+    expect("as read", {{"a", "a1"}, {"B", "b"}, {"c", "c"}});
+    EXPECT_EQ(ini.GetString("A", "Y", "-"), "-");  // the first [A] only
+
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(ini.SetString("A", "K" + std::to_string(i), "v"), 1);
+    expect("keys added to the first section", {{"A", "a1"}, {"b", "b"}, {"C", "c"}});
+    ASSERT_EQ(ini.SetString("D", "X", "d"), 1);
+    ASSERT_EQ(ini.SetString("d", "Z", "z"), 1);
+    expect("a section appended", {{"A", "a1"}, {"B", "b"}, {"C", "c"}, {"D", "d"}});
+    EXPECT_EQ(ini.GetString("D", "Z", "-"), "z");
+
+    ASSERT_EQ(ini.DeleteKey("a", "K1"), 1);
+    ASSERT_EQ(ini.DeleteKey("B", "X"), 1);
+    expect("keys deleted", {{"A", "a1"}, {"B", "-"}, {"C", "c"}, {"D", "d"}});
+
+    ASSERT_EQ(ini.DeleteSection("A"), 1);  // the second [a] now answers
+    expect("first of the duplicates deleted", {{"A", "a2"}, {"B", "-"}, {"C", "c"}, {"D", "d"}});
+    EXPECT_EQ(ini.GetString("A", "Y", "-"), "only in the second");
+    ASSERT_EQ(ini.DeleteSection("A"), 1);
+    expect("both deleted", {{"A", "-"}, {"C", "c"}, {"D", "d"}});
+    EXPECT_EQ(ini.GetSectionNames(), (std::vector<std::string>{"B", "C", "D"}));
+
+    ASSERT_EQ(ini.Save(), 1);
+    CKorvexIniFile back(path);
+    ASSERT_EQ(back.Load(), 1);
+    EXPECT_EQ(back.GetString("c", "X", "-"), "c");
+    EXPECT_EQ(back.GetString("D", "Z", "-"), "z");
 }
 
 TEST(KorvexIniFile, KeepsWindowsLineEndsAndByteOrderMark) {
@@ -241,6 +291,8 @@ TEST(KorvexIniFile, SharedReadsComeFromTheCacheUntilTheFileChanges) {
     TempFolder dir;
     const std::string path = dir.File("c.ini");
     ASSERT_EQ(CKorvexIniFile::WriteInt(path, "A", "X", 1), 1);
+    // Written long enough ago that a later change would show a later time.
+    ASSERT_TRUE(BackdateFile(path));
     auto first = CKorvexIniFile::LoadShared(path);
     ASSERT_TRUE(first);
     unsigned long reads = CKorvexIniFile::GetDiskReadCount();
@@ -250,6 +302,16 @@ TEST(KorvexIniFile, SharedReadsComeFromTheCacheUntilTheFileChanges) {
 
     ASSERT_EQ(CKorvexIniFile::WriteInt(path, "A", "X", 2), 1);  // same size, new file
     EXPECT_EQ(CKorvexIniFile::ReadInt(path, "A", "X", 0), 2);
+
+    // Rewritten in place, same size, right after it was read: its time
+    // stamps may not have moved, yet the new contents are read.
+    WriteFileText(path, "[A]\nX=3\n");
+    auto fresh = CKorvexIniFile::LoadShared(path);
+    ASSERT_TRUE(fresh);
+    WriteFileText(path, "[A]\nX=4\n");
+    EXPECT_EQ(CKorvexIniFile::ReadInt(path, "A", "X", 0), 4);
+    // Read again with the same bytes, the same object comes back.
+    EXPECT_EQ(CKorvexIniFile::LoadShared(path), CKorvexIniFile::LoadShared(path));
 }
 
 TEST(KorvexIniFile, ParsesBooleansAndWholeNumbers) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <sstream>
 
 #include "Korvex/core/db/KorvexDatabase.h"
@@ -114,6 +116,7 @@ void CPlixFF::ClearItems() {
     m_items.clear();
     m_ImportSections.clear();
     m_ini.reset();
+    m_queries.End();
 }
 
 void CPlixFF::Refuse(const std::string& why) const {
@@ -123,17 +126,54 @@ void CPlixFF::Refuse(const std::string& why) const {
 
 // ---------------------------------------------------------------- definition
 
+namespace {
+
+// The items of definitions read before, as read and never used. Exporting
+// match after match (or importing file after file) reads the definition
+// each time; copying these is much cheaper than checking every item again.
+// The shared read of the file is part of the key: it is a new object as
+// soon as the file changes, so a changed definition is read anew.
+struct SDefinitionItems {
+    std::shared_ptr<const CKorvexIniFile> ini;
+    std::string season;
+    std::vector<std::vector<int>> tokens;               // by item number, from 1
+    std::vector<std::unique_ptr<CKorvexFFItem>> items;  // the same
+};
+
+std::mutex g_definitionsMutex;
+std::map<std::string, std::shared_ptr<const SDefinitionItems>> g_definitions;  // by path
+
+std::shared_ptr<const SDefinitionItems> KnownDefinition(const std::string& path,
+                                                        const std::shared_ptr<const CKorvexIniFile>& ini,
+                                                        const std::string& season) {
+    std::lock_guard<std::mutex> lock(g_definitionsMutex);
+    auto it = g_definitions.find(path);
+    if (it == g_definitions.end() || it->second->ini != ini || it->second->season != season) return nullptr;
+    return it->second;
+}
+
+}  // namespace
+
+std::unique_ptr<CKorvexFFItem> CPlixFF::CopyItem(const CKorvexFFItem& item) {
+    if (auto* s = dynamic_cast<const CPlixFFSecItem*>(&item)) return std::unique_ptr<CKorvexFFItem>(new CPlixFFSecItem(*s));
+    if (auto* r = dynamic_cast<const CPlixFFRecItem*>(&item)) return std::unique_ptr<CKorvexFFItem>(new CPlixFFRecItem(*r));
+    if (auto* f = dynamic_cast<const CPlixFFFieldItem*>(&item))
+        return std::unique_ptr<CKorvexFFItem>(new CPlixFFFieldItem(*f));
+    return nullptr;
+}
+
 int CPlixFF::ReadDefinitionFile(unsigned long match, const std::string& season) {
     ClearItems();
-    m_ini = std::make_unique<CKorvexIniFile>(m_strDefinitionPath);
     const auto fail = [&](const std::string& why) {
         Message("The format definition \"" + m_strDefinitionPath + "\" cannot be used: " + why);
         ClearItems();
         return 0;
     };
-    std::ifstream probe(m_strDefinitionPath, std::ios::binary);
-    if (!probe) return fail("it cannot be read.");
-    if (!m_ini->Load()) return fail(m_ini->GetLastError().empty() ? "it cannot be read." : m_ini->GetLastError());
+    std::string error;
+    m_ini = CKorvexIniFile::LoadShared(m_strDefinitionPath, &error);
+    if (!m_ini) return fail(error.empty() ? "it cannot be read." : error);
+    // A missing file reads as an empty one there; here it is refused.
+    if (!m_ini->GetStamp().exists) return fail("it cannot be read.");
     try {
         const std::string countText = m_ini->GetString("Item 0000", "nItemNum", "0");
         int64_t count = 0;
@@ -144,22 +184,34 @@ int CPlixFF::ReadDefinitionFile(unsigned long match, const std::string& season) 
         m_items.push_back(std::move(format));
         m_pFormatItem->SetCompID(match);
         if (match) m_pFormatItem->SetCommonKey();
+        const auto known = KnownDefinition(m_strDefinitionPath, m_ini, season);
+        auto fresh = known ? nullptr : std::make_shared<SDefinitionItems>();
+        if (fresh) {
+            fresh->ini = m_ini;
+            fresh->season = season;
+        }
         for (int n = 1; n < count; ++n) {
-            const std::string section = CKorvexFFItem::SectionName(n);
-            const std::string text = m_ini->GetString(section, "sItem", "");
-            if (text.empty()) {
-                // A missing item is not replaced by a copy of the one before.
-                Message("Unable to find the item: " + section);
-                ClearItems();
-                return 0;
-            }
             std::vector<int> tokens;
-            const int t = CKorvexFFItem::ParseString(tokens, text, ' ');
-            if (t != 2 && t != 4 && t != 6) {
-                Message("A item with wrong number field: " + section);
-                ClearItems();
-                return 0;
+            if (known && static_cast<size_t>(n) <= known->tokens.size()) {
+                // Read, and found sound, before.
+                tokens = known->tokens[static_cast<size_t>(n) - 1];
+            } else {
+                const std::string section = CKorvexFFItem::SectionName(n);
+                const std::string text = m_ini->GetString(section, "sItem", "");
+                if (text.empty()) {
+                    // A missing item is not replaced by a copy of the one before.
+                    Message("Unable to find the item: " + section);
+                    ClearItems();
+                    return 0;
+                }
+                const int t = CKorvexFFItem::ParseString(tokens, text, ' ');
+                if (t != 2 && t != 4 && t != 6) {
+                    Message("A item with wrong number field: " + section);
+                    ClearItems();
+                    return 0;
+                }
             }
+            const int t = static_cast<int>(tokens.size());
             CKorvexFFItem* sectionLink = nullptr;
             CKorvexFFItem* recordLink = nullptr;
             for (auto* s : m_sectionItems)
@@ -168,12 +220,18 @@ int CPlixFF::ReadDefinitionFile(unsigned long match, const std::string& season) 
                 for (auto* r : m_recordItems)
                     if (r->GetRecOrderNum() == tokens[3]) recordLink = r;
             std::unique_ptr<CKorvexFFItem> item;
-            if (t == 2)
+            if (known && static_cast<size_t>(n) <= known->items.size())
+                item = CopyItem(*known->items[static_cast<size_t>(n) - 1]);
+            else if (t == 2)
                 item = std::make_unique<CPlixFFSecItem>(n, tokens, m_strDefinitionPath, season, m_ini.get());
             else if (t == 4)
                 item = std::make_unique<CPlixFFRecItem>(n, tokens, m_strDefinitionPath, season, m_ini.get());
             else
                 item = std::make_unique<CPlixFFFieldItem>(n, tokens, m_strDefinitionPath, season, m_ini.get());
+            if (fresh) {
+                fresh->tokens.push_back(tokens);
+                fresh->items.push_back(CopyItem(*item));
+            }
             if (t == 2) {
                 item->SetParent(m_pFormatItem, item->GetItemType() == eItemRepeatCount ? sectionLink : nullptr,
                                 nullptr);
@@ -181,7 +239,7 @@ int CPlixFF::ReadDefinitionFile(unsigned long match, const std::string& season) 
             } else if (t == 4) {
                 for (auto* r : m_recordItems)
                     if (r->GetRecOrderNum() == tokens[3])
-                        throw CKorvexFFError(section + ": a second record of record order number " +
+                        throw CKorvexFFError(CKorvexFFItem::SectionName(n) + ": a second record of record order number " +
                                              std::to_string(tokens[3]));
                 item->SetParent(m_pFormatItem, sectionLink, nullptr);
                 m_recordItems.push_back(item.get());
@@ -189,6 +247,10 @@ int CPlixFF::ReadDefinitionFile(unsigned long match, const std::string& season) 
                 item->SetParent(m_pFormatItem, sectionLink, recordLink);
             }
             m_items.push_back(std::move(item));
+        }
+        if (fresh) {
+            std::lock_guard<std::mutex> lock(g_definitionsMutex);
+            g_definitions[m_strDefinitionPath] = std::move(fresh);
         }
     } catch (const CKorvexFFError& e) {
         return fail(std::string(e.what()) + ".");
@@ -381,10 +443,10 @@ int CPlixFF::ReadDataFile(const std::string& data) {
 }
 
 void CPlixFF::ReadRecordGroup(const std::string& data, size_t& pos, CKorvexFFItem& record) {
-    const std::string name = CKorvexFFItem::SectionName(record.GetSeqNum());
+    const auto name = [&] { return CKorvexFFItem::SectionName(record.GetSeqNum()); };
     auto take = [&](size_t n) {
         if (pos + n > data.size())
-            Refuse(Format("it ends at byte %zu, inside %s (read from byte %zu)", data.size(), name.c_str(), pos));
+            Refuse(Format("it ends at byte %zu, inside %s (read from byte %zu)", data.size(), name().c_str(), pos));
         std::string bytes = data.substr(pos, n);
         pos += n;
         return bytes;
@@ -393,6 +455,7 @@ void CPlixFF::ReadRecordGroup(const std::string& data, size_t& pos, CKorvexFFIte
     const int section = s && s->GetNumSections() > 0 ? 0 : -1;
     const std::string table = section >= 0 ? s->GetSectionTableName(0) : std::string();
     const int limit = record.GetRecNum();
+    const auto fields = Fields(record);
     for (int inst = 0; inst < limit; ++inst) {
         if (record.GetItemType() == eItemRecord) {
             if (inst == 0) take(static_cast<size_t>(record.GetHeaderLen()));
@@ -402,19 +465,19 @@ void CPlixFF::ReadRecordGroup(const std::string& data, size_t& pos, CKorvexFFIte
             std::replace(value.begin(), value.end(), '\0', ' ');
             record.m_valueList.push_back(value);
         }
-        std::vector<std::string> line;
-        for (auto* f : Fields(record)) ReadField(data, pos, *f, section >= 0 ? &line : nullptr, table);
+        std::vector<CKorvexImportExportFileSections::Value> line;
+        if (section >= 0) line.reserve(s->GetSection(section).fields.size());
+        for (auto* f : fields) ReadField(data, pos, *f, section >= 0 ? &line : nullptr, table);
         if (section >= 0) {
-            std::vector<CKorvexImportExportFileSections::Value> values(line.begin(), line.end());
-            if (s->AddRecord(section, values) < 0)
-                Refuse(name + "'s fields do not fill the columns of its table " + table);
+            if (s->AddRecord(section, std::move(line)) < 0)
+                Refuse(name() + "'s fields do not fill the columns of its table " + table);
         }
     }
     take(static_cast<size_t>(record.GetTailLen()));
 }
 
-void CPlixFF::ReadField(const std::string& data, size_t& pos, CKorvexFFItem& field, std::vector<std::string>* line,
-                        const std::string& table) {
+void CPlixFF::ReadField(const std::string& data, size_t& pos, CKorvexFFItem& field,
+                        std::vector<CKorvexImportExportFileSections::Value>* line, const std::string& table) {
     field.m_values.clear();
     const size_t len = static_cast<size_t>(field.GetLength());
     if (pos + len > data.size())
@@ -780,28 +843,52 @@ int CPlixFF::SelectSeasonSections() {
 void CPlixFF::CorrectImportedMatch() {
     CKorvexDatabase& db = *GKorvexSeasonDBClient::GetDatabase();
     const auto comp = static_cast<int64_t>(m_nImportedCompId);
-    int played = 0;
-    for (int g = 1; g <= 5; ++g) {
-        CKorvexStatement st(db, "SELECT MAX(SCORE) FROM PERIODS WHERE COMPID = ? AND PERIODNUM = ?");
-        st.Bind(1, comp).Bind(2, g);
-        if (st.Step() && !st.ColumnIsNull(0) && st.ColumnInt(0) > 0) ++played;
-    }
+    // Games played: the first five with a score above zero.
+    CKorvexStatement& games = db.Cached(
+        "SELECT COUNT(*) FROM (SELECT PERIODNUM FROM PERIODS WHERE COMPID = ? AND PERIODNUM BETWEEN 1 AND 5 "
+        "GROUP BY PERIODNUM HAVING MAX(SCORE) > 0)");
+    games.Bind(1, comp);
+    const int played = games.Step() ? static_cast<int>(games.ColumnInt(0)) : 0;
+    games.Reset();
     for (int32_t team : {m_nHomeTeamId, m_nVisitorTeamId}) {
         const unsigned long tp = m_pMatcher->GetTeamPlayer(static_cast<unsigned long>(team));
         if (!tp) continue;
         // The match counts once: on the team player's first game.
-        CKorvexStatement first(db, "UPDATE SEASON SET PLAYED = ? WHERE COMPID = ? AND PLRID = ? AND PERIODNUM <= 1");
-        first.Bind(1, played).Bind(2, comp).Bind(3, static_cast<int64_t>(tp));
-        first.Run();
-        CKorvexStatement later(db, "UPDATE SEASON SET PLAYED = 0 WHERE COMPID = ? AND PLRID = ? AND PERIODNUM > 1");
-        later.Bind(1, comp).Bind(2, static_cast<int64_t>(tp));
-        later.Run();
+        CKorvexStatement& flags = db.Cached(
+            "UPDATE SEASON SET PLAYED = CASE WHEN PERIODNUM <= 1 THEN ? ELSE 0 END "
+            "WHERE COMPID = ? AND PLRID = ? AND PERIODNUM IS NOT NULL");
+        flags.Bind(1, played).Bind(2, comp).Bind(3, static_cast<int64_t>(tp));
+        flags.Run();
     }
-    CKorvexStatement rec(db, "UPDATE SEASON SET REC = 0 WHERE COMPID = ? AND REC < 0");
-    rec.Bind(1, comp);
-    rec.Run();
+    // Most files need neither correction below; each statement costs more
+    // to prepare than to run, so they run only when the rows written call
+    // for them (a value that does not read as a number counts as needing it).
+    int64_t lastGame = 0;
+    bool negativeRec = false;
+    for (const auto& sections : m_ImportSections) {
+        if (!sections) continue;
+        for (int k = 0; k < sections->GetNumSections(); ++k) {
+            const std::string& table = sections->GetSectionTableName(k);
+            const bool season = EqualsNoCase(table, "SEASON");
+            if (!season && !EqualsNoCase(table, "PERIODS") && !EqualsNoCase(table, "PERIODTOTALS")) continue;
+            for (int r = 0; r < sections->GetNumDataRecords(k); ++r) {
+                int64_t n = 0;
+                const std::string game = sections->GetSectionData(k, "PERIODNUM", r);
+                lastGame = !KorvexParseWhole(game, n) ? INT64_MAX : std::max(lastGame, n);
+                if (!season) continue;
+                const std::string value = sections->GetSectionData(k, "REC", r);
+                if (!value.empty() && (!KorvexParseWhole(value, n) || n < 0)) negativeRec = true;
+            }
+        }
+    }
+    if (negativeRec) {
+        CKorvexStatement& rec = db.Cached("UPDATE SEASON SET REC = 0 WHERE COMPID = ? AND REC < 0");
+        rec.Bind(1, comp);
+        rec.Run();
+    }
+    if (lastGame <= std::max(played, 1)) return;
     for (const char* table : {"PERIODS", "PERIODTOTALS", "SEASON"}) {
-        CKorvexStatement del(db, std::string("DELETE FROM ") + table + " WHERE COMPID = ? AND PERIODNUM > ?");
+        CKorvexStatement& del = db.Cached(std::string("DELETE FROM ") + table + " WHERE COMPID = ? AND PERIODNUM > ?");
         del.Bind(1, comp).Bind(2, std::max(played, 1));
         del.Run();
     }
@@ -896,7 +983,7 @@ void CPlixFF::RunSectionExportFunctions(CKorvexFFItem& section) {
                 Refuse(Format("%s runs SETRECORDSET %zu without a query (QTABLE%zu)",
                               CKorvexFFItem::SectionName(section.GetSeqNum()).c_str(), n + 1, n + 1));
             section.m_recordSet = std::make_unique<CKorvexFFRecordSet>();
-            CKorvexFFItem::BuildRecordSet(section.SaveQuery(*q, nullptr), *section.m_recordSet);
+            CKorvexFFItem::BuildRecordSet(section.SaveQuery(*q, nullptr), *section.m_recordSet, m_queries);
         }
     }
     if (section.GetItemType() == eItemSection)
@@ -937,7 +1024,7 @@ void CPlixFF::RunRecordExportFunctions(CKorvexFFItem& record) {
             if (!q || !srs) continue;
             for (srs->MoveFirst(); !srs->IsEOF(); srs->MoveNext()) {
                 CKorvexFFRecordSet rs;
-                CKorvexFFItem::BuildRecordSet(record.SaveQuery(*q, srs), rs);
+                CKorvexFFItem::BuildRecordSet(record.SaveQuery(*q, srs), rs, m_queries);
                 record.m_valueList.push_back(std::string(1, !rs.IsEOF() && rs.GetInt("PLAYED") != 0 ? '\1' : '\0'));
             }
             srs->MoveFirst();
@@ -1013,7 +1100,7 @@ void CPlixFF::WriteRecord(std::string& out, size_t row, CKorvexFFItem& record) {
     CKorvexFFRecordSet rs;
     const bool query = row < record.m_recordData.size();
     if (query) {
-        CKorvexFFItem::BuildRecordSet(record.m_recordData[row], rs);
+        CKorvexFFItem::BuildRecordSet(record.m_recordData[row], rs, m_queries);
         if (record.GetTableType() == eTableSeason && record.GetDsEntryMode() == 1 && record.GetEntryMode() == 0)
             rs.MovePastEnd();
         if (!rs.IsEOF() && rs.rows.size() > count)
@@ -1120,7 +1207,7 @@ void CPlixFF::WriteFieldDefault(std::string& out, const CKorvexFFItem& field, co
     if (field.GetQueryFlag()) {
         if (const SKorvexFFQuery* q = field.GetQuery(1)) {
             CKorvexFFRecordSet rs;
-            CKorvexFFItem::BuildRecordSet(field.SaveQuery(*q, context), rs);
+            CKorvexFFItem::BuildRecordSet(field.SaveQuery(*q, context), rs, m_queries);
             const std::string column =
                 field.GetColumn().empty() && field.GetDsIDNum() > 0 ? field.GetDsID(0) : field.GetColumn();
             if (!rs.IsEOF()) {

@@ -27,16 +27,28 @@ public:
 class CPlixFFSecItem : public CKorvexFFSecItem {
 public:
     using CKorvexFFSecItem::CKorvexFFSecItem;
+
+private:
+    friend class CPlixFF;
+    CPlixFFSecItem(const CPlixFFSecItem&) = default;
 };
 
 class CPlixFFRecItem : public CKorvexFFRecItem {
 public:
     using CKorvexFFRecItem::CKorvexFFRecItem;
+
+private:
+    friend class CPlixFF;
+    CPlixFFRecItem(const CPlixFFRecItem&) = default;
 };
 
 class CPlixFFFieldItem : public CKorvexFFFieldItem {
 public:
     using CKorvexFFFieldItem::CKorvexFFFieldItem;
+
+private:
+    friend class CPlixFF;
+    CPlixFFFieldItem(const CPlixFFFieldItem&) = default;
 };
 
 class CPlixFF : public CKorvexFF {
@@ -95,8 +107,8 @@ private:
     // a key is missing.
     bool Words(const CKorvexFFItem& item, const char* prefix, int count, std::vector<std::string>& words) const;
     void ReadRecordGroup(const std::string& data, size_t& pos, CKorvexFFItem& record);
-    void ReadField(const std::string& data, size_t& pos, CKorvexFFItem& field, std::vector<std::string>* line,
-                   const std::string& table);
+    void ReadField(const std::string& data, size_t& pos, CKorvexFFItem& field,
+                   std::vector<CKorvexImportExportFileSections::Value>* line, const std::string& table);
     std::string ImportTextValue(const CKorvexFFItem& field, const std::string& value, size_t column);
     void RunFieldImportFunctions(CKorvexFFItem& field, const std::string& raw);
     void RunSectionExportFunctions(CKorvexFFItem& section);
@@ -111,12 +123,16 @@ private:
     std::string GameFlags() const;
     int ImportSteps();
     void Refuse(const std::string& why) const;
+    // A fresh item of the same kind and layout as an item read before.
+    static std::unique_ptr<CKorvexFFItem> CopyItem(const CKorvexFFItem& item);
 
     std::vector<std::unique_ptr<CKorvexFFItem>> m_items;
     std::vector<CKorvexFFItem*> m_sectionItems;
     std::vector<CKorvexFFItem*> m_recordItems;
     CPlixFFFormatItem* m_pFormatItem = nullptr;
-    std::unique_ptr<CKorvexIniFile> m_ini;
+    // Shared with the read cache: exporting match after match reads the
+    // file again only when it has changed.
+    std::shared_ptr<const CKorvexIniFile> m_ini;
     std::string m_dataPath;
 };
 

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "Korvex/core/db/JetSql.h"
 #include "Platform/Format.h"
@@ -203,6 +204,7 @@ void CKorvexDatabase::Open(const std::string& path, bool create, bool readOnly) 
 void CKorvexDatabase::Close() {
     m_cache.clear();
     m_jetCache.clear();
+    m_readCache.clear();
     m_txStatements.clear();
     if (m_db) sqlite3_close_v2(m_db);
     m_db = nullptr;
@@ -255,26 +257,47 @@ CKorvexStatement& CKorvexDatabase::Cached(const std::string& sql) {
     return *m_cache.back();
 }
 
-CKorvexStatement& CKorvexDatabase::CachedJet(const std::string& jetSql) {
+namespace {
+
+using TStatementCache = std::unordered_map<std::string, std::pair<std::unique_ptr<CKorvexStatement>, uint64_t>>;
+
+// The cached statement for `key`, reset; made by `prepare` when missing. At
+// most a few hundred are kept: past that the least recently used half goes,
+// as reports and exports come back to few queries.
+CKorvexStatement& FromCache(TStatementCache& cache, uint64_t& use, const std::string& key,
+                            const std::function<std::unique_ptr<CKorvexStatement>()>& prepare) {
     constexpr size_t kKeep = 256;
-    auto it = m_jetCache.find(jetSql);
-    if (it != m_jetCache.end()) {
-        it->second.second = ++m_jetUse;
+    auto it = cache.find(key);
+    if (it != cache.end()) {
+        it->second.second = ++use;
         it->second.first->Reset();
         return *it->second.first;
     }
-    if (m_jetCache.size() >= kKeep) {
-        // Forget the least recently used half; reports come back to few queries.
+    if (cache.size() >= kKeep) {
         std::vector<uint64_t> uses;
-        for (const auto& [sql, entry] : m_jetCache) uses.push_back(entry.second);
+        for (const auto& [sql, entry] : cache) uses.push_back(entry.second);
         std::nth_element(uses.begin(), uses.begin() + static_cast<long>(uses.size() / 2), uses.end());
         const uint64_t cut = uses[uses.size() / 2];
-        std::erase_if(m_jetCache, [cut](const auto& item) { return item.second.second < cut; });
+        std::erase_if(cache, [cut](const auto& item) { return item.second.second < cut; });
     }
-    auto st = std::make_unique<CKorvexStatement>(*this, Translate(jetSql));
-    auto& entry = m_jetCache[jetSql];
-    entry = {std::move(st), ++m_jetUse};
+    auto st = prepare();
+    auto& entry = cache[key];
+    entry = {std::move(st), ++use};
     return *entry.first;
+}
+
+}  // namespace
+
+CKorvexStatement& CKorvexDatabase::CachedJet(const std::string& jetSql) {
+    return FromCache(m_jetCache, m_jetUse, jetSql,
+                     [&] { return std::make_unique<CKorvexStatement>(*this, Translate(jetSql)); });
+}
+
+CKorvexStatement& CKorvexDatabase::CachedRead(const std::string& sql) {
+    return FromCache(m_readCache, m_jetUse, sql, [&] {
+        CKorvexReadOnlyScope readsOnly(*this);
+        return std::make_unique<CKorvexStatement>(*this, sql);
+    });
 }
 
 int CKorvexDatabase::Changes() const { return m_db ? sqlite3_changes(m_db) : 0; }
@@ -346,8 +369,9 @@ CKorvexDatabase::STransactionStatements& CKorvexDatabase::TransactionStatements(
 void CKorvexDatabase::ResetRunning(bool allWrites) {
     for (auto& st : m_cache)
         if (sqlite3_stmt_busy(st->Handle())) sqlite3_reset(st->Handle());
-    for (auto& [sql, entry] : m_jetCache)
-        if (sqlite3_stmt_busy(entry.first->Handle())) sqlite3_reset(entry.first->Handle());
+    for (auto* cache : {&m_jetCache, &m_readCache})
+        for (auto& [sql, entry] : *cache)
+            if (sqlite3_stmt_busy(entry.first->Handle())) sqlite3_reset(entry.first->Handle());
     if (!allWrites) return;
     for (sqlite3_stmt* st = sqlite3_next_stmt(m_db, nullptr); st; st = sqlite3_next_stmt(m_db, st))
         if (sqlite3_stmt_busy(st) && !sqlite3_stmt_readonly(st)) sqlite3_reset(st);

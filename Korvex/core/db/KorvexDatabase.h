@@ -125,6 +125,10 @@ public:
     // queries for every team and match): translated and prepared once, kept
     // while the connection is open (the most recent few hundred).
     CKorvexStatement& CachedJet(const std::string& jetSql);
+    // The same for SQL built from outside names (a format definition's
+    // queries): prepared under a read-only scope, so it can only read, and
+    // kept apart from the statements our own code writes with.
+    CKorvexStatement& CachedRead(const std::string& sql);
 
     // Nesting depth of open transactions (savepoints).
     int TransactionDepth() const { return m_depth; }
@@ -185,6 +189,8 @@ private:
     // Jet text -> its prepared translation, with the order of last use.
     std::unordered_map<std::string, std::pair<std::unique_ptr<CKorvexStatement>, uint64_t>> m_jetCache;
     uint64_t m_jetUse = 0;
+    // SQL text -> its read-only statement, with the order of last use.
+    std::unordered_map<std::string, std::pair<std::unique_ptr<CKorvexStatement>, uint64_t>> m_readCache;
     std::vector<STransactionStatements> m_txStatements;  // by depth, outermost first
     int m_depth = 0;
     int m_readsOnly = 0;  // live CKorvexReadOnlyScopes

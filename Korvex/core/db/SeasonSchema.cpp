@@ -22,8 +22,10 @@
 #include "Korvex/core/db/SeasonSchema.h"
 
 #include <iterator>
+#include <unordered_map>
 
 #include "Korvex/core/db/KorvexDatabase.h"
+#include "Platform/Ascii.h"
 #include "Platform/Format.h"
 
 namespace {
@@ -391,18 +393,40 @@ const std::vector<SKorvexTableDef>& SeasonTables() {
     return tables;
 }
 
+namespace {
+
+// Folded "TABLE" and "TABLE.COLUMN" -> their definitions. Imports and
+// format definitions look names up for every value they write or read.
+struct SSchemaIndex {
+    std::unordered_map<std::string, const SKorvexTableDef*> tables;
+    std::unordered_map<std::string, const SKorvexColumnDef*> columns;
+};
+
+const SSchemaIndex& SchemaIndex() {
+    static const SSchemaIndex index = [] {
+        SSchemaIndex i;
+        for (const auto& t : SeasonTables()) {
+            const std::string table = ToLowerAscii(t.name);
+            i.tables.emplace(table, &t);
+            for (const auto& c : t.columns) i.columns.emplace(table + "." + ToLowerAscii(c.name), &c);
+        }
+        return i;
+    }();
+    return index;
+}
+
+}  // namespace
+
 const SKorvexTableDef* FindSeasonTable(const std::string& table) {
-    for (const auto& t : SeasonTables())
-        if (EqualsNoCase(t.name, table)) return &t;
-    return nullptr;
+    const auto& tables = SchemaIndex().tables;
+    auto it = tables.find(ToLowerAscii(table));
+    return it == tables.end() ? nullptr : it->second;
 }
 
 const SKorvexColumnDef* FindSeasonColumn(const std::string& table, const std::string& column) {
-    const SKorvexTableDef* t = FindSeasonTable(table);
-    if (!t) return nullptr;
-    for (const auto& c : t->columns)
-        if (EqualsNoCase(c.name, column)) return &c;
-    return nullptr;
+    const auto& columns = SchemaIndex().columns;
+    auto it = columns.find(ToLowerAscii(table + "." + column));
+    return it == columns.end() ? nullptr : it->second;
 }
 
 std::string SeasonTableSql(const SKorvexTableDef& table) {

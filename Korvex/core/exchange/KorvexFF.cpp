@@ -1,6 +1,11 @@
 #include "Korvex/core/exchange/KorvexFF.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <charconv>
+#include <string_view>
+#include <utility>
 #include <filesystem>
 
 #include "Korvex/core/db/KorvexDatabase.h"
@@ -42,10 +47,18 @@ bool ParseInt(const std::string& text, int& value) {
 // ---------------------------------------------------------------- record set
 
 int CKorvexFFRecordSet::Find(const std::string& column) const {
+    if (!columns) return -1;
     const size_t dot = column.rfind('.');
-    const std::string bare = dot == std::string::npos ? column : column.substr(dot + 1);
-    for (size_t c = 0; c < columns.size(); ++c)
-        if (EqualsNoCase(columns[c], bare)) return static_cast<int>(c);
+    const std::string_view bare = dot == std::string::npos ? std::string_view(column)
+                                                            : std::string_view(column).substr(dot + 1);
+    const auto same = [&](const std::string& name) {
+        if (name.size() != bare.size()) return false;
+        for (size_t i = 0; i < name.size(); ++i)
+            if (AsciiLower(name[i]) != AsciiLower(bare[i])) return false;
+        return true;
+    };
+    for (size_t c = 0; c < columns->size(); ++c)
+        if (same((*columns)[c])) return static_cast<int>(c);
     return -1;
 }
 
@@ -137,20 +150,23 @@ namespace {
 // The item's section of the definition, read with checks that name the item.
 class CItemKeys {
 public:
-    CItemKeys(const CKorvexIniFile* ini, int itemNum) : m_ini(ini), m_section(CKorvexFFItem::SectionName(itemNum)) {}
+    // The section is read once: an item asks for some forty keys, most of
+    // them absent.
+    CItemKeys(const CKorvexIniFile* ini, int itemNum) : m_section(CKorvexFFItem::SectionName(itemNum)) {
+        if (ini) m_values = ini->GetSectionValues(m_section);
+    }
 
     [[noreturn]] void Fail(const std::string& why) const { throw CKorvexFFError(m_section + ": " + why); }
-    bool Has(const std::string& key) const {
-        std::string v;
-        return m_ini && m_ini->GetValue(m_section, key, v);
-    }
+    bool Has(const std::string& key) const { return Find(key) != nullptr; }
     std::string Text(const std::string& key) const {
-        return m_ini ? m_ini->GetString(m_section, key, "") : std::string();
+        const std::string* v = Find(key);
+        return v ? *v : std::string();
     }
     int Int(const std::string& key, int def, int low, int high) const {
-        if (!Has(key)) return def;
+        const std::string* v = Find(key);
+        if (!v) return def;
         int n = 0;
-        if (!ParseInt(Text(key), n)) Fail(key + " is not a whole number");
+        if (!ParseInt(*v, n)) Fail(key + " is not a whole number");
         if (n < low || n > high) Fail(Format("%s %d is out of range (%d to %d)", key.c_str(), n, low, high));
         return n;
     }
@@ -165,8 +181,14 @@ public:
     const std::string& Section() const { return m_section; }
 
 private:
-    const CKorvexIniFile* m_ini;
+    const std::string* Find(const std::string& key) const {
+        for (const auto& [name, value] : m_values)
+            if (EqualsNoCase(name, key)) return &value;
+        return nullptr;
+    }
+
     std::string m_section;
+    std::vector<std::pair<std::string, std::string>> m_values;
 };
 
 std::string CheckedTable(const CItemKeys& keys, const std::string& table) {
@@ -253,8 +275,8 @@ CKorvexFFItem::CKorvexFFItem(int itemNum, const std::vector<int>& tokens, const 
         m_importDefault = m_defaultText;
     }
     for (int i = 1; i <= std::max(m_impFunNum, m_expFunNum) + 1; ++i)
-        for (const char* k : {"IMPFUN%d", "EXPFUN%d", "TABLE%d", "TEAM%d"}) {
-            const std::string key = Format(k, i);
+        for (const char* k : {"IMPFUN", "EXPFUN", "TABLE", "TEAM"}) {
+            const std::string key = k + std::to_string(i);
             if (keys.Has(key)) m_keys[key] = keys.Text(key);
         }
     if (keys.Has("sTable")) {
@@ -385,28 +407,83 @@ SKorvexFFRecordData CKorvexFFItem::SaveQuery(const SKorvexFFQuery& q, const CKor
     return d;
 }
 
-void CKorvexFFItem::BuildRecordSet(const SKorvexFFRecordData& parts, CKorvexFFRecordSet& rs) {
-    rs = CKorvexFFRecordSet();
+CKorvexFFQueries::~CKorvexFFQueries() { End(); }
+
+void CKorvexFFQueries::End() {
+    m_columns.clear();
+    CKorvexDatabase* db = std::exchange(m_db, nullptr);
+    // The transaction is ours only while that connection is still the open
+    // season's and nothing else ended it.
+    if (!db || db != GKorvexSeasonDBClient::GetDatabase() || !db->IsOpen() || sqlite3_get_autocommit(db->Handle()))
+        return;
+    // Only reads ran: ending the transaction cannot lose anything, and a
+    // failure to end it is not the export's.
+    try {
+        db->ExecuteRaw("COMMIT");
+    } catch (const CKorvexSqlError&) {
+    }
+}
+
+std::shared_ptr<const std::vector<std::string>> CKorvexFFQueries::Columns(const std::string& sql,
+                                                                         CKorvexStatement& st) {
+    auto& names = m_columns[sql];
+    if (!names) {
+        std::vector<std::string> list;
+        for (int c = 0; c < st.ColumnCount(); ++c) list.push_back(st.ColumnName(c));
+        names = std::make_shared<const std::vector<std::string>>(std::move(list));
+    }
+    return names;
+}
+
+CKorvexStatement& CKorvexFFQueries::Get(const std::string& sql) {
     CKorvexDatabase* db = GKorvexSeasonDBClient::GetDatabase();
     if (!db) throw CKorvexFFError("no season is open");
-    // The text is built from checked names only and is a SELECT; the
-    // connection refuses anything else while it is prepared and run.
-    CKorvexReadOnlyScope readsOnly(*db);
-    CKorvexStatement st(*db, parts.sql);
-    for (size_t i = 0; i < parts.values.size(); ++i) st.Bind(static_cast<int>(i + 1), parts.values[i]);
-    bool first = true;
-    while (st.Step()) {
-        if (first) {
-            for (int c = 0; c < st.ColumnCount(); ++c) rs.columns.push_back(st.ColumnName(c));
-            first = false;
+    if (m_db != db) {
+        End();
+        if (db->TransactionDepth() == 0 && sqlite3_get_autocommit(db->Handle())) {
+            db->ExecuteRaw("BEGIN");
+            m_db = db;
         }
+    }
+    return db->CachedRead(sql);
+}
+
+namespace {
+
+// A value as the record set keeps it: whole numbers written out here rather
+// than by SQLite, which would allocate a text copy inside every row.
+std::optional<std::string> ColumnValue(sqlite3_stmt* st, int c) {
+    switch (sqlite3_column_type(st, c)) {
+        case SQLITE_NULL:
+            return std::nullopt;
+        case SQLITE_INTEGER: {
+            char buf[24];
+            const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, sqlite3_column_int64(st, c));
+            return std::string(buf, ec == std::errc() ? end : buf);
+        }
+        default: {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+            return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(st, c))) : std::string();
+        }
+    }
+}
+
+}  // namespace
+
+void CKorvexFFItem::BuildRecordSet(const SKorvexFFRecordData& parts, CKorvexFFRecordSet& rs,
+                                   CKorvexFFQueries& queries) {
+    rs = CKorvexFFRecordSet();
+    CKorvexStatement& st = queries.Get(parts.sql);
+    for (size_t i = 0; i < parts.values.size(); ++i) st.Bind(static_cast<int>(i + 1), parts.values[i]);
+    rs.columns = queries.Columns(parts.sql, st);
+    const int columns = static_cast<int>(rs.columns->size());
+    while (st.Step()) {
         std::vector<std::optional<std::string>> row;
-        for (int c = 0; c < st.ColumnCount(); ++c)
-            row.push_back(st.ColumnIsNull(c) ? std::nullopt : std::optional<std::string>(st.ColumnText(c)));
+        row.reserve(static_cast<size_t>(columns));
+        for (int c = 0; c < columns; ++c) row.push_back(ColumnValue(st.Handle(), c));
         rs.rows.push_back(std::move(row));
     }
-    if (first)
-        for (int c = 0; c < st.ColumnCount(); ++c) rs.columns.push_back(st.ColumnName(c));
+    st.Reset();
 }
 
 // ---------------------------------------------------------------- format item
@@ -429,9 +506,8 @@ void CKorvexFFFormatItem::SetCommonKey() {
     CKorvexDatabase* db = GKorvexSeasonDBClient::GetDatabase();
     if (!db || !m_compId) return;
     {
-        CKorvexStatement st(
-            *db,
-            "SELECT H_TMID, V_TMID, COMPTYPEID, ENTRYMODE, NIGHTGAME, LOCATION FROM COMPETITIONS WHERE COMPID = ?");
+        CKorvexStatement& st =
+            db->Cached("SELECT H_TMID, V_TMID, COMPTYPEID, ENTRYMODE, NIGHTGAME, LOCATION FROM COMPETITIONS WHERE COMPID = ?");
         st.Bind(1, static_cast<int64_t>(m_compId));
         if (st.Step()) {
             m_home = static_cast<unsigned long>(st.ColumnInt(0));
@@ -441,8 +517,9 @@ void CKorvexFFFormatItem::SetCommonKey() {
             m_nightGame = static_cast<int>(st.ColumnInt(4));
             m_neutral = st.ColumnText(5);
         }
+        st.Reset();
     }
-    CKorvexStatement st(*db, "SELECT DISTINCT PLRID FROM SEASON WHERE COMPID = ? AND STARTED > 0 ORDER BY PLRID");
+    CKorvexStatement& st = db->Cached("SELECT DISTINCT PLRID FROM SEASON WHERE COMPID = ? AND STARTED > 0 ORDER BY PLRID");
     st.Bind(1, static_cast<int64_t>(m_compId));
     while (st.Step()) m_starters.push_back(static_cast<unsigned long>(st.ColumnInt(0)));
 }
@@ -484,16 +561,19 @@ int CKorvexFF::SaveGenericSection() {
                 throw CKorvexFFError("the definition fills the table " + table +
                                      ", which an import of a match does not write");
             const auto& s = sections->GetSection(sec);
+            // Each column looked up once, not for every value.
+            std::vector<const SKorvexColumnDef*> columns;
+            for (const auto& field : s.fields) columns.push_back(FindSeasonColumn(table, field));
             for (int r = 0; r < static_cast<int>(s.records.size()); ++r) {
                 // Every value must fit its column before it is written.
                 for (size_t f = 0; f < s.fields.size(); ++f) {
+                    const auto& value = s.records[static_cast<size_t>(r)].values[f];
                     try {
-                        CKorvexSectionWriter::TypedValue(table, s.fields[f],
-                                                         s.records[static_cast<size_t>(r)].values[f]);
+                        if (!columns[f]) throw std::runtime_error("unknown column");
+                        CKorvexSectionWriter::TypedValue(*columns[f], value);
                     } catch (const std::exception&) {
                         throw CKorvexFFError(Format("the value \"%s\" of %s.%s does not fit its column",
-                                                    s.records[static_cast<size_t>(r)].values[f].value_or("").c_str(),
-                                                    table.c_str(), s.fields[f].c_str()));
+                                                    value.value_or("").c_str(), table.c_str(), s.fields[f].c_str()));
                     }
                 }
                 m_pWriter->Insert(*sections, sec, r,

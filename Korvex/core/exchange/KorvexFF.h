@@ -83,6 +83,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Korvex/core/db/KorvexVariant.h"
@@ -123,7 +124,8 @@ public:
 // The rows of one export query, read at once.
 class CKorvexFFRecordSet {
 public:
-    std::vector<std::string> columns;
+    // Shared by every record set of one query text.
+    std::shared_ptr<const std::vector<std::string>> columns;
     std::vector<std::vector<std::optional<std::string>>> rows;
     size_t pos = 0;
 
@@ -136,6 +138,34 @@ public:
     // The current row's value as text ("" for NULL, an unknown column or no row).
     std::string GetText(const std::string& column) const;
     int64_t GetInt(const std::string& column) const;
+};
+
+class CKorvexDatabase;
+class CKorvexStatement;
+
+// The read-only queries of one export. Each is prepared once for the
+// connection (CKorvexDatabase::CachedRead) and run again for every row: a
+// match asks the same few queries hundreds of times. The first query opens a
+// read transaction (when none is open), so the whole file comes from one
+// state of the season and the queries do not each take the database's read
+// lock; nothing may write on the connection until End, which ends it (so
+// does destruction).
+class CKorvexFFQueries {
+public:
+    CKorvexFFQueries() = default;
+    ~CKorvexFFQueries();
+    CKorvexFFQueries(const CKorvexFFQueries&) = delete;
+    CKorvexFFQueries& operator=(const CKorvexFFQueries&) = delete;
+
+    void End();
+    // The statement for a settled query's text on the open season, reset.
+    CKorvexStatement& Get(const std::string& sql);
+    // Its column names, read once per text.
+    std::shared_ptr<const std::vector<std::string>> Columns(const std::string& sql, CKorvexStatement& st);
+
+private:
+    CKorvexDatabase* m_db = nullptr;  // set while our read transaction is open
+    std::unordered_map<std::string, std::shared_ptr<const std::vector<std::string>>> m_columns;
 };
 
 // One condition of a query.
@@ -169,7 +199,6 @@ public:
     CKorvexFFItem(int itemNum, const std::vector<int>& tokens, const std::string& definitionPath,
                   const std::string& season, const CKorvexIniFile* ini);
     virtual ~CKorvexFFItem() = default;
-    CKorvexFFItem(const CKorvexFFItem&) = delete;
     CKorvexFFItem& operator=(const CKorvexFFItem&) = delete;
 
     // Splits text at the separator into integer tokens; their number, or -1
@@ -245,7 +274,7 @@ public:
     // bound, identifiers quoted.
     SKorvexFFRecordData SaveQuery(const SKorvexFFQuery& q, const CKorvexFFRecordSet* sectionRow) const;
     // Runs a settled query on the open season (read only).
-    static void BuildRecordSet(const SKorvexFFRecordData& parts, CKorvexFFRecordSet& rs);
+    static void BuildRecordSet(const SKorvexFFRecordData& parts, CKorvexFFRecordSet& rs, CKorvexFFQueries& queries);
 
     const std::string& GetSeason() const { return m_season; }
     const std::string& GetDefinitionPath() const { return m_path; }
@@ -253,7 +282,7 @@ public:
     // Export state.
     std::vector<SKorvexFFRecordData> m_recordData;  // per section row
     std::vector<std::string> m_valueList;           // computed values
-    std::unique_ptr<CKorvexFFRecordSet> m_recordSet;
+    std::shared_ptr<CKorvexFFRecordSet> m_recordSet;
     bool m_firstTime = true;
 
     // Import state of a field: values read and played structures.
@@ -266,6 +295,11 @@ public:
     int m_matchType = 0;  // SETLEAGUE: 3 league, 2 not, 0 not read
 
 protected:
+    // A copy of an item as read, not yet used, is the item a second read of
+    // the same definition would make (a definition read for every match
+    // exported is copied from the first read). Its links are set again.
+    CKorvexFFItem(const CKorvexFFItem&) = default;
+
     static std::string Padded(const std::string& text, const std::vector<int>& bytes, int length, bool zeroEnd);
 
     eItemType m_type = eItemFormat;
@@ -340,14 +374,23 @@ private:
 class CKorvexFFSecItem : public CKorvexFFItem {
 public:
     using CKorvexFFItem::CKorvexFFItem;
+
+protected:
+    CKorvexFFSecItem(const CKorvexFFSecItem&) = default;
 };
 class CKorvexFFRecItem : public CKorvexFFItem {
 public:
     using CKorvexFFItem::CKorvexFFItem;
+
+protected:
+    CKorvexFFRecItem(const CKorvexFFRecItem&) = default;
 };
 class CKorvexFFFieldItem : public CKorvexFFItem {
 public:
     using CKorvexFFItem::CKorvexFFItem;
+
+protected:
+    CKorvexFFFieldItem(const CKorvexFFFieldItem&) = default;
 };
 
 class CKorvexImportMatcher;
@@ -413,6 +456,8 @@ protected:
     // Set while an import writes (its transaction).
     CKorvexSectionWriter* m_pWriter = nullptr;
     CKorvexImportMatcher* m_pMatcher = nullptr;
+    // The export's prepared queries; cleared with its items.
+    CKorvexFFQueries m_queries;
 };
 
 // The list of formats the import and export commands offer.

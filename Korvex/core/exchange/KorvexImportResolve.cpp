@@ -30,14 +30,7 @@ const SKorvexColumnDef& Column(const std::string& table, const std::string& colu
 
 CKorvexSectionWriter::~CKorvexSectionWriter() = default;
 
-CKorvexStatement& CKorvexSectionWriter::Statement(const std::string& sql) {
-    auto& st = m_statements[sql];
-    if (!st)
-        st = std::make_unique<CKorvexStatement>(m_db, sql);
-    else
-        st->Reset();
-    return *st;
-}
+CKorvexStatement& CKorvexSectionWriter::Statement(const std::string& sql) { return m_db.Cached(sql); }
 
 namespace {
 
@@ -69,6 +62,11 @@ CKorvexVariant CKorvexSectionWriter::TypedValue(const std::string& table, const 
     return Typed(Column(table, column).type, value);
 }
 
+CKorvexVariant CKorvexSectionWriter::TypedValue(const SKorvexColumnDef& column,
+                                                const std::optional<std::string>& value) {
+    return Typed(column.type, value);
+}
+
 CKorvexSectionWriter::SPlan& CKorvexSectionWriter::Plan(const CKorvexImportExportFileSections& s, int section,
                                                         const Overrides& overrides,
                                                         const std::vector<std::string>& skip, const std::string& key) {
@@ -98,7 +96,9 @@ CKorvexSectionWriter::SPlan& CKorvexSectionWriter::Plan(const CKorvexImportExpor
     }
     sql += ") VALUES (" + marks + ")";
     if (columns.empty()) sql = "INSERT INTO " + Quoted(def->name) + " DEFAULT VALUES";
-    plan.statement = std::make_unique<CKorvexStatement>(m_db, sql);
+    // Kept with the connection: the next import into the season writes the
+    // same few tables.
+    plan.statement = &m_db.Cached(sql);
     return plan;
 }
 
@@ -107,7 +107,8 @@ int64_t CKorvexSectionWriter::Insert(const CKorvexImportExportFileSections& s, i
     // The plan of a section holds for every record with the same overrides.
     // Keyed by the store and the section's table too: several stores (one
     // per record of a fixed layout) each have their own section 0.
-    std::string key = Format("%p/%d/", static_cast<const void*>(&s), section) + s.GetSection(section).table;
+    std::string key = std::to_string(reinterpret_cast<uintptr_t>(&s)) + "/" + std::to_string(section) + "/" +
+                      s.GetSection(section).table;
     for (const auto& [name, value] : overrides) key += "|" + name;
     key += "#";
     for (const auto& name : skip) key += "|" + name;
@@ -157,7 +158,7 @@ CKorvexImportMatcher::CKorvexImportMatcher(CKorvexDatabase& db, CKorvexSectionWr
 
 std::vector<SKorvexTeamChoice> CKorvexImportMatcher::SeasonTeams() {
     std::vector<SKorvexTeamChoice> teams;
-    CKorvexStatement st(m_db, "SELECT TMID, LOCATION, NICKNAME, ABBREV FROM TEAMS ORDER BY LOCATION, TMID");
+    CKorvexStatement& st = m_db.Cached("SELECT TMID, LOCATION, NICKNAME, ABBREV FROM TEAMS ORDER BY LOCATION, TMID");
     while (st.Step())
         teams.push_back(
             {static_cast<unsigned long>(st.ColumnInt(0)), st.ColumnText(1), st.ColumnText(2), st.ColumnText(3)});
@@ -168,9 +169,8 @@ const std::vector<SKorvexPlayerChoice>& CKorvexImportMatcher::Players(unsigned l
     auto it = m_players.find(team);
     if (it != m_players.end()) return it->second;
     std::vector<SKorvexPlayerChoice> players;
-    CKorvexStatement st(m_db,
-                        "SELECT PLRID, NUMBER, FIRSTNAME, LASTNAME, PLRCODE FROM ROSTERS WHERE TMID = ? "
-                        "ORDER BY NUMBER, PLRID");
+    CKorvexStatement& st = m_db.Cached(
+        "SELECT PLRID, NUMBER, FIRSTNAME, LASTNAME, PLRCODE FROM ROSTERS WHERE TMID = ? ORDER BY NUMBER, PLRID");
     st.Bind(1, static_cast<int64_t>(team));
     while (st.Step())
         players.push_back({static_cast<unsigned long>(st.ColumnInt(0)), st.ColumnText(1), st.ColumnText(2),
@@ -179,9 +179,11 @@ const std::vector<SKorvexPlayerChoice>& CKorvexImportMatcher::Players(unsigned l
 }
 
 unsigned long CKorvexImportMatcher::GetTeamPlayer(unsigned long team) {
-    CKorvexStatement st(m_db, "SELECT PLRID FROM ROSTERS WHERE TMID = ? AND TRIM(NUMBER) = 'TM' ORDER BY PLRID");
+    CKorvexStatement& st = m_db.Cached("SELECT PLRID FROM ROSTERS WHERE TMID = ? AND TRIM(NUMBER) = 'TM' ORDER BY PLRID");
     st.Bind(1, static_cast<int64_t>(team));
-    return st.Step() ? static_cast<unsigned long>(st.ColumnInt(0)) : 0;
+    const unsigned long player = st.Step() ? static_cast<unsigned long>(st.ColumnInt(0)) : 0;
+    st.Reset();
+    return player;
 }
 
 unsigned long CKorvexImportMatcher::ResolveTeam(const CKorvexImportExportFileSections& s, int section, int record,
@@ -203,9 +205,8 @@ unsigned long CKorvexImportMatcher::ResolveTeam(const CKorvexImportExportFileSec
     switch (dlg.GetResolveChoice()) {
         case CKorvexDlgResolveImport::eAddNew: {
             auto team = static_cast<unsigned long>(m_writer.Insert(s, section, record, {}, {"TMID"}));
-            CKorvexStatement st(m_db,
-                                "INSERT INTO ROSTERS (TMID, NUMBER, FIRSTNAME, LASTNAME, PLRACTIVE) "
-                                "VALUES (?, 'TM', '', 'TEAM', 1)");
+            CKorvexStatement& st = m_db.Cached(
+                "INSERT INTO ROSTERS (TMID, NUMBER, FIRSTNAME, LASTNAME, PLRACTIVE) VALUES (?, 'TM', '', 'TEAM', 1)");
             st.Bind(1, static_cast<int64_t>(team));
             st.Run();
             *isNew = true;

@@ -16,6 +16,8 @@
 #include "Korvex/core/db/KorvexVariant.h"
 #include "Korvex/core/exchange/KorvexDlgResolveImport.h"
 
+struct SKorvexColumnDef;
+
 class CKorvexDatabase;
 class CKorvexImportExportFileSections;
 class CKorvexStatement;
@@ -41,12 +43,13 @@ public:
     // A record's value for binding, typed by its column.
     static CKorvexVariant TypedValue(const std::string& table, const std::string& column,
                                      const std::optional<std::string>& value);
+    static CKorvexVariant TypedValue(const SKorvexColumnDef& column, const std::optional<std::string>& value);
 
 private:
     // How the records of one section go into one statement: which field
     // fills each parameter (-1: the next override) and how it is typed.
     struct SPlan {
-        std::unique_ptr<CKorvexStatement> statement;
+        CKorvexStatement* statement = nullptr;  // the connection's cached one
         std::vector<int> fields;
         std::vector<int> types;  // EKorvexColumnType
     };
@@ -55,7 +58,6 @@ private:
     CKorvexStatement& Statement(const std::string& sql);
 
     CKorvexDatabase& m_db;
-    std::map<std::string, std::unique_ptr<CKorvexStatement>> m_statements;
     std::map<std::string, SPlan> m_plans;
 };
 

@@ -280,6 +280,27 @@ TEST_F(PlixFF, AQueryOfThreeRowsInARecordOfSixWritesThreeEmptyInstances) {
     EXPECT_EQ(ReadBytes(dir.File("r.dat")), std::string("\x15\x16\x17\0\0\0X\0", 8));
 }
 
+// A definition read before is not parsed again, but one changed on disk is,
+// even when rewritten in place with the same size; and an export leaves no
+// transaction behind that would keep the next action from writing.
+TEST_F(PlixFF, AChangedDefinitionIsReadAgainAndAnExportLeavesTheSeasonWritable) {
+    const char* layout =
+        "[Item 0000]\nnItemNum=4\n[ITEM 0001]\nsItem=2 1\n[ITEM 0002]\nsItem=4 1 6 1\nnEXPFUN=1\n"
+        "EXPFUN1=SETRECORDSET\nQTABLE1=COMPETITIONS\nQWHERE1=COMPID = #MATCH\n[ITEM 0003]\nsItem=6 1 1 1 %d 0\n"
+        "sTable=COMPETITIONS\nsColumns=CITY\n";
+    Run(Format("UPDATE COMPETITIONS SET CITY = 'Springfield' WHERE COMPID = %lu", ids.compId));
+    const std::string def = DefinitionWith("city.ffc", Format(layout, 4));
+    std::vector<std::string> files;
+    for (int length : {4, 4, 6, 8}) {
+        WriteBytes(def, Format(layout, length));  // in place, and always the same size
+        ASSERT_EQ(Export(def, ids.compId, dir.File("c.dat")), 1) << LastMessage();
+        files.push_back(ReadBytes(dir.File("c.dat")));
+        EXPECT_TRUE(sqlite3_get_autocommit(db->Handle())) << "a transaction was left open";
+        Run(Format("UPDATE COMPETITIONS SET ATTENDANCE = %d WHERE COMPID = %lu", length, ids.compId));
+    }
+    EXPECT_EQ(files, (std::vector<std::string>{"Spri", "Spri", "Spring", "Springfi"}));
+}
+
 TEST_F(PlixFF, DefinitionsWithoutItemsExportNothingAndImportNothing) {
     for (int count : {0, 1}) {
         SCOPED_TRACE(count);

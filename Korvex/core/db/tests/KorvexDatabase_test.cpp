@@ -111,3 +111,28 @@ TEST(KorvexDatabase, AReadOnlyScopeLetsStatementsReadAndNothingElse) {
     ASSERT_TRUE(count.Step());
     EXPECT_EQ(count.ColumnInt(0), 2);
 }
+
+// Kept statements for SQL built from outside names: read-only whenever they
+// are asked for, prepared once, reset each time they are handed out.
+TEST(KorvexDatabase, CachedReadsAreKeptAndCanOnlyRead) {
+    TempFolder dir;
+    CKorvexDatabase db;
+    db.Open(dir.File("s.sqlite"));
+    db.ExecuteRaw("CREATE TABLE T (A INTEGER); INSERT INTO T VALUES (1); INSERT INTO T VALUES (2)");
+    CKorvexStatement& first = db.CachedRead("SELECT A FROM T ORDER BY A");
+    ASSERT_TRUE(first.Step());  // left half read
+    CKorvexStatement& again = db.CachedRead("SELECT A FROM T ORDER BY A");
+    EXPECT_EQ(&again, &first);
+    ASSERT_TRUE(again.Step());
+    EXPECT_EQ(again.ColumnInt(0), 1) << "handed out reset";
+    for (const char* sql : {"DELETE FROM T", "UPDATE T SET A = 3", "PRAGMA journal_mode = DELETE"})
+        EXPECT_THROW(db.CachedRead(sql), CKorvexSqlError) << sql;
+    // A write transaction is not kept from starting by a kept read left open.
+    ASSERT_TRUE(db.CachedRead("SELECT A FROM T ORDER BY A").Step());
+    CKorvexTransaction tx(db);
+    db.ExecuteRaw("INSERT INTO T VALUES (3)");
+    tx.Commit();
+    CKorvexStatement count(db, "SELECT COUNT(*) FROM T");
+    ASSERT_TRUE(count.Step());
+    EXPECT_EQ(count.ColumnInt(0), 3);
+}

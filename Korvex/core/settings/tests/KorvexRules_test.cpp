@@ -11,6 +11,7 @@
 #include "Platform/KorvexIniFile.h"
 #include "Platform/TempFolder.h"
 #include "Platform/testkit/ChildProcess.h"
+#include "Platform/testkit/FileText.h"
 
 namespace fs = std::filesystem;
 
@@ -176,6 +177,7 @@ TEST_F(KorvexRulesTest, TakesTheWindowsFormOfThePath) {
 
 TEST_F(KorvexRulesTest, CacheSkipsUnchangedFilesAndSeesChangedOnes) {
     std::string path = WriteRules("S", "[Rules]\nNumberOfPeriods=3\n");
+    ASSERT_TRUE(BackdateFile(path));
     CKorvexRules a, b;
     ASSERT_EQ(a.LoadRules("S"), 1);
     unsigned long reads = CKorvexIniFile::GetDiskReadCount();
