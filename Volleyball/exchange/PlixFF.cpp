@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -314,7 +315,7 @@ CKorvexImportExportFileSections* CPlixFF::SectionsOf(const CKorvexFFItem& record
 bool CPlixFF::Words(const CKorvexFFItem& item, const char* prefix, int count, std::vector<std::string>& words) const {
     words.clear();
     for (int n = 1; n <= count; ++n) {
-        std::string key = Format("%s%d", prefix, n), word;
+        std::string key = prefix + std::to_string(n), word;
         if (!item.GetKey(key, word)) {
             Message("Unable to find the funciton item: " + key);
             return false;
@@ -500,10 +501,14 @@ void CPlixFF::ReadField(const std::string& data, size_t& pos, CKorvexFFItem& fie
         return;
     }
     const std::string text = TextOf(raw);
-    std::vector<std::string> parts;
     if (field.GetDsIDNum() == 1) {
-        parts.push_back(text);
-    } else {
+        std::string v = ImportTextValue(field, text, 0);
+        field.m_values.push_back(v);
+        line->push_back(std::move(v));
+        return;
+    }
+    std::vector<std::string> parts;
+    {
         const std::string sep = field.GetSeparator().empty() ? "," : field.GetSeparator();
         size_t start = 0;
         while (parts.size() < static_cast<size_t>(field.GetDsIDNum())) {
@@ -553,7 +558,7 @@ void CPlixFF::RunFieldImportFunctions(CKorvexFFItem& field, const std::string& r
     const int b = FirstByte(raw);
     for (int n = 1; n <= field.GetImpFunNum(); ++n) {
         std::string word;
-        field.GetKey(Format("IMPFUN%d", n), word);  // a missing key reads as empty
+        field.GetKey("IMPFUN" + std::to_string(n), word);  // a missing key reads as empty
         if (word == "SETFIELD" || word == "SETPLRIDFIELD")
             field.m_values.push_back(
                 field.GetCompDataType() == eDataNumber ? std::to_string(CKorvexFFItem::FieldReadNumber(raw)) : text);
@@ -843,13 +848,37 @@ int CPlixFF::SelectSeasonSections() {
 void CPlixFF::CorrectImportedMatch() {
     CKorvexDatabase& db = *GKorvexSeasonDBClient::GetDatabase();
     const auto comp = static_cast<int64_t>(m_nImportedCompId);
+    // What the corrections need is read from the rows just written, as they
+    // stand in the sections: each statement costs more to prepare than to
+    // run, and most files need few of them. A value that does not read as a
+    // number counts as needing the correction.
+    static const char* const kGameTables[] = {"PERIODS", "PERIODTOTALS", "SEASON"};
+    int64_t lastGame[std::size(kGameTables)] = {};
+    int64_t bestScore[5] = {};  // games 1 to 5: the highest score, 0 for none
+    bool negativeRec = false;
+    for (const auto& sections : m_ImportSections) {
+        if (!sections) continue;
+        for (int k = 0; k < sections->GetNumSections(); ++k) {
+            const std::string& table = sections->GetSectionTableName(k);
+            size_t t = 0;
+            while (t < std::size(kGameTables) && !EqualsNoCase(table, kGameTables[t])) ++t;
+            if (t == std::size(kGameTables)) continue;
+            for (int r = 0; r < sections->GetNumDataRecords(k); ++r) {
+                int64_t game = 0, n = 0;
+                const bool known = KorvexParseWhole(sections->GetSectionData(k, "PERIODNUM", r), game);
+                lastGame[t] = !known ? INT64_MAX : std::max(lastGame[t], game);
+                if (t == 0 && known && game >= 1 && game <= 5 &&
+                    KorvexParseWhole(sections->GetSectionData(k, "SCORE", r), n))
+                    bestScore[game - 1] = std::max(bestScore[game - 1], n);
+                if (t != 2) continue;
+                const std::string value = sections->GetSectionData(k, "REC", r);
+                if (!value.empty() && (!KorvexParseWhole(value, n) || n < 0)) negativeRec = true;
+            }
+        }
+    }
     // Games played: the first five with a score above zero.
-    CKorvexStatement& games = db.Cached(
-        "SELECT COUNT(*) FROM (SELECT PERIODNUM FROM PERIODS WHERE COMPID = ? AND PERIODNUM BETWEEN 1 AND 5 "
-        "GROUP BY PERIODNUM HAVING MAX(SCORE) > 0)");
-    games.Bind(1, comp);
-    const int played = games.Step() ? static_cast<int>(games.ColumnInt(0)) : 0;
-    games.Reset();
+    int played = 0;
+    for (int64_t score : bestScore) played += score > 0 ? 1 : 0;
     for (int32_t team : {m_nHomeTeamId, m_nVisitorTeamId}) {
         const unsigned long tp = m_pMatcher->GetTeamPlayer(static_cast<unsigned long>(team));
         if (!tp) continue;
@@ -860,35 +889,15 @@ void CPlixFF::CorrectImportedMatch() {
         flags.Bind(1, played).Bind(2, comp).Bind(3, static_cast<int64_t>(tp));
         flags.Run();
     }
-    // Most files need neither correction below; each statement costs more
-    // to prepare than to run, so they run only when the rows written call
-    // for them (a value that does not read as a number counts as needing it).
-    int64_t lastGame = 0;
-    bool negativeRec = false;
-    for (const auto& sections : m_ImportSections) {
-        if (!sections) continue;
-        for (int k = 0; k < sections->GetNumSections(); ++k) {
-            const std::string& table = sections->GetSectionTableName(k);
-            const bool season = EqualsNoCase(table, "SEASON");
-            if (!season && !EqualsNoCase(table, "PERIODS") && !EqualsNoCase(table, "PERIODTOTALS")) continue;
-            for (int r = 0; r < sections->GetNumDataRecords(k); ++r) {
-                int64_t n = 0;
-                const std::string game = sections->GetSectionData(k, "PERIODNUM", r);
-                lastGame = !KorvexParseWhole(game, n) ? INT64_MAX : std::max(lastGame, n);
-                if (!season) continue;
-                const std::string value = sections->GetSectionData(k, "REC", r);
-                if (!value.empty() && (!KorvexParseWhole(value, n) || n < 0)) negativeRec = true;
-            }
-        }
-    }
     if (negativeRec) {
         CKorvexStatement& rec = db.Cached("UPDATE SEASON SET REC = 0 WHERE COMPID = ? AND REC < 0");
         rec.Bind(1, comp);
         rec.Run();
     }
-    if (lastGame <= std::max(played, 1)) return;
-    for (const char* table : {"PERIODS", "PERIODTOTALS", "SEASON"}) {
-        CKorvexStatement& del = db.Cached(std::string("DELETE FROM ") + table + " WHERE COMPID = ? AND PERIODNUM > ?");
+    for (size_t t = 0; t < std::size(kGameTables); ++t) {
+        if (lastGame[t] <= std::max(played, 1)) continue;
+        CKorvexStatement& del =
+            db.Cached(std::string("DELETE FROM ") + kGameTables[t] + " WHERE COMPID = ? AND PERIODNUM > ?");
         del.Bind(1, comp).Bind(2, std::max(played, 1));
         del.Run();
     }

@@ -274,10 +274,11 @@ CKorvexFFItem::CKorvexFFItem(int itemNum, const std::vector<int>& tokens, const 
         m_hasImportDefault = true;
         m_importDefault = m_defaultText;
     }
+    std::map<std::string, std::string> words;
     for (int i = 1; i <= std::max(m_impFunNum, m_expFunNum) + 1; ++i)
         for (const char* k : {"IMPFUN", "EXPFUN", "TABLE", "TEAM"}) {
             const std::string key = k + std::to_string(i);
-            if (keys.Has(key)) m_keys[key] = keys.Text(key);
+            if (keys.Has(key)) words[key] = keys.Text(key);
         }
     if (keys.Has("sTable")) {
         m_dsTable = CheckedTable(keys, keys.Text("sTable"));
@@ -289,11 +290,12 @@ CKorvexFFItem::CKorvexFFItem(int itemNum, const std::vector<int>& tokens, const 
         if (m_dsIds.empty()) keys.Fail("the table " + m_dsTable + " is given without columns");
     }
     // Table lists of SETSTRUCTURE.
-    for (const auto& [key, value] : m_keys)
+    for (const auto& [key, value] : words)
         if (key.rfind("TABLE", 0) == 0)
             for (const auto& t : SplitList(value, ','))
                 if (t != "VISITOR_TEAMS" && t != "HOME_TEAMS") CheckedTable(keys, t);
     // Queries.
+    std::map<int, SKorvexFFQuery> queries;
     for (int q = 1; q <= std::max(m_expFunNum, 1); ++q) {
         if (!keys.Has(Format("QTABLE%d", q))) continue;
         SKorvexFFQuery query;
@@ -343,20 +345,24 @@ CKorvexFFItem::CKorvexFFItem(int itemNum, const std::vector<int>& tokens, const 
             }
             query.where.push_back(c);
         }
-        m_queries[q] = std::move(query);
+        queries[q] = std::move(query);
     }
+    m_keys = std::make_shared<const std::map<std::string, std::string>>(std::move(words));
+    m_queries = std::make_shared<const std::map<int, SKorvexFFQuery>>(std::move(queries));
 }
 
 bool CKorvexFFItem::GetKey(const std::string& key, std::string& value) const {
-    auto it = m_keys.find(key);
-    if (it == m_keys.end() || it->second.empty()) return false;
+    if (!m_keys) return false;
+    auto it = m_keys->find(key);
+    if (it == m_keys->end() || it->second.empty()) return false;
     value = it->second;
     return true;
 }
 
 const SKorvexFFQuery* CKorvexFFItem::GetQuery(int number) const {
-    auto it = m_queries.find(number);
-    return it == m_queries.end() ? nullptr : &it->second;
+    if (!m_queries) return nullptr;
+    auto it = m_queries->find(number);
+    return it == m_queries->end() ? nullptr : &it->second;
 }
 
 int CKorvexFFItem::GetEntryMode() const { return m_format ? m_format->m_entryMode : 0; }

@@ -328,8 +328,10 @@ protected:
     bool m_hasImportDefault = false;
     std::string m_importDefault;
     int m_periodNum = 0;
-    std::map<std::string, std::string> m_keys;  // function words and their keys
-    std::map<int, SKorvexFFQuery> m_queries;
+    // Function words and their keys, and the queries: settled when the item
+    // is read and shared by its copies.
+    std::shared_ptr<const std::map<std::string, std::string>> m_keys;
+    std::shared_ptr<const std::map<int, SKorvexFFQuery>> m_queries;
     std::string m_path, m_season;
     CKorvexFFFormatItem* m_format = nullptr;
     CKorvexFFItem* m_section = nullptr;
