@@ -79,39 +79,36 @@ int CKorvexIniFile::Load(const std::string& path) {
     return Load();
 }
 
-int CKorvexIniFile::Load() {
-    m_text.clear();
-    m_lines.clear();
-    m_sections.clear();
-    m_lastError.clear();
-    m_stamp = SStamp();
-    m_crlf = m_bom = false;
-    if (m_path.empty()) {
-        m_lastError = "No file name was given.";
+int CKorvexIniFile::ReadFile(const std::string& path, std::string& text, SStamp& stamp, std::string& error) {
+    text.clear();
+    stamp = SStamp();
+    error.clear();
+    if (path.empty()) {
+        error = "No file name was given.";
         return 0;
     }
     // Without blocking: opening a named pipe put in the file's place would
     // otherwise wait for a writer that never comes.
-    int fd = ::open(m_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT || errno == ENOTDIR) return 1;  // a missing file is an empty one
-        m_lastError = ErrnoText("Cannot open", m_path, errno);
+        error = ErrnoText("Cannot open", path, errno);
         return 0;
     }
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        m_lastError = Format("%s is not a readable file.", m_path.c_str());
+        error = Format("%s is not a readable file.", path.c_str());
         ::close(fd);
         return 0;
     }
-    std::string text;
     char buf[8192];
     for (;;) {
         ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0) {
             if (errno == EINTR) continue;
-            m_lastError = ErrnoText("Cannot read", m_path, errno);
+            error = ErrnoText("Cannot read", path, errno);
             ::close(fd);
+            text.clear();
             return 0;
         }
         if (n == 0) break;
@@ -119,10 +116,25 @@ int CKorvexIniFile::Load() {
     }
     ::close(fd);
     ++g_diskReads;
-    m_stamp = StampFromStat(st);
+    stamp = StampFromStat(st);
+    return 1;
+}
+
+void CKorvexIniFile::Take(std::string text, const SStamp& stamp) {
+    m_lines.clear();
+    m_sections.clear();
+    m_crlf = m_bom = false;
+    m_stamp = stamp;
     Parse(text);
     m_text = std::move(text);
-    return 1;
+}
+
+int CKorvexIniFile::Load() {
+    std::string text;
+    SStamp stamp;
+    const int ok = ReadFile(m_path, text, stamp, m_lastError);
+    Take(ok ? std::move(text) : std::string(), ok ? stamp : SStamp());
+    return ok;
 }
 
 void CKorvexIniFile::Parse(const std::string& text) {
@@ -406,16 +418,19 @@ std::shared_ptr<const CKorvexIniFile> CKorvexIniFile::LoadShared(const std::stri
     }
 
     const int64_t readNs = clockNs();
-    auto file = std::make_shared<CKorvexIniFile>(path);
-    if (!file->Load()) {
-        if (error) *error = file->GetLastError();
+    std::string text, why;
+    SStamp stamp;
+    if (!ReadFile(path, text, stamp, why)) {
+        if (error) *error = why;
         if (it != cache.end()) cache.erase(it);
         return nullptr;
     }
-    if (it != cache.end() && it->second.file->m_text == file->m_text && it->second.file->m_stamp == file->m_stamp) {
+    if (it != cache.end() && it->second.file->m_stamp == stamp && it->second.file->m_text == text) {
         it->second.readNs = readNs;
         return it->second.file;
     }
+    auto file = std::make_shared<CKorvexIniFile>(path);
+    file->Take(std::move(text), stamp);
     cache[path] = {file, readNs};
     return file;
 }

@@ -122,6 +122,10 @@ private:
         std::string raw;    // the text as read or written, without line end
     };
 
+    // The bytes and stamp of a file; a missing file gives 1 with no bytes.
+    static int ReadFile(const std::string& path, std::string& text, SStamp& stamp, std::string& error);
+    // Becomes the file read as `text`.
+    void Take(std::string text, const SStamp& stamp);
     void Parse(const std::string& text);
     // Index of the section header, or npos.
     size_t FindSection(const std::string& section) const;

@@ -248,13 +248,18 @@ void CKorvexDatabase::Execute(const std::string& jetSql) {
 }
 
 CKorvexStatement& CKorvexDatabase::Cached(const std::string& sql) {
-    for (auto& st : m_cache)
-        if (st->Sql() == sql) {
-            st->Reset();
-            return *st;
-        }
-    m_cache.push_back(std::make_unique<CKorvexStatement>(*this, sql));
-    return *m_cache.back();
+    auto& st = m_cache[sql];
+    if (st) {
+        st->Reset();
+        return *st;
+    }
+    try {
+        st = std::make_unique<CKorvexStatement>(*this, sql);
+    } catch (...) {
+        m_cache.erase(sql);
+        throw;
+    }
+    return *st;
 }
 
 namespace {
@@ -367,7 +372,7 @@ CKorvexDatabase::STransactionStatements& CKorvexDatabase::TransactionStatements(
 }
 
 void CKorvexDatabase::ResetRunning(bool allWrites) {
-    for (auto& st : m_cache)
+    for (auto& [sql, st] : m_cache)
         if (sqlite3_stmt_busy(st->Handle())) sqlite3_reset(st->Handle());
     for (auto* cache : {&m_jetCache, &m_readCache})
         for (auto& [sql, entry] : *cache)

@@ -185,7 +185,7 @@ private:
     sqlite3* m_db = nullptr;
     std::string m_path;
     std::vector<std::pair<std::string, std::string>> m_attached;  // path, alias
-    std::vector<std::unique_ptr<CKorvexStatement>> m_cache;
+    std::unordered_map<std::string, std::unique_ptr<CKorvexStatement>> m_cache;  // SQL text -> statement
     // Jet text -> its prepared translation, with the order of last use.
     std::unordered_map<std::string, std::pair<std::unique_ptr<CKorvexStatement>, uint64_t>> m_jetCache;
     uint64_t m_jetUse = 0;
