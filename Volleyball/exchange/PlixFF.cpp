@@ -855,7 +855,6 @@ void CPlixFF::CorrectImportedMatch() {
     static const char* const kGameTables[] = {"PERIODS", "PERIODTOTALS", "SEASON"};
     int64_t lastGame[std::size(kGameTables)] = {};
     int64_t bestScore[5] = {};  // games 1 to 5: the highest score, 0 for none
-    bool negativeRec = false;
     for (const auto& sections : m_ImportSections) {
         if (!sections) continue;
         for (int k = 0; k < sections->GetNumSections(); ++k) {
@@ -870,9 +869,6 @@ void CPlixFF::CorrectImportedMatch() {
                 if (t == 0 && known && game >= 1 && game <= 5 &&
                     KorvexParseWhole(sections->GetSectionData(k, "SCORE", r), n))
                     bestScore[game - 1] = std::max(bestScore[game - 1], n);
-                if (t != 2) continue;
-                const std::string value = sections->GetSectionData(k, "REC", r);
-                if (!value.empty() && (!KorvexParseWhole(value, n) || n < 0)) negativeRec = true;
             }
         }
     }
@@ -889,17 +885,27 @@ void CPlixFF::CorrectImportedMatch() {
         flags.Bind(1, played).Bind(2, comp).Bind(3, static_cast<int64_t>(tp));
         flags.Run();
     }
-    if (negativeRec) {
-        CKorvexStatement& rec = db.Cached("UPDATE SEASON SET REC = 0 WHERE COMPID = ? AND REC < 0");
-        rec.Bind(1, comp);
-        rec.Run();
-    }
     for (size_t t = 0; t < std::size(kGameTables); ++t) {
         if (lastGame[t] <= std::max(played, 1)) continue;
         CKorvexStatement& del =
             db.Cached(std::string("DELETE FROM ") + kGameTables[t] + " WHERE COMPID = ? AND PERIODNUM > ?");
         del.Bind(1, comp).Bind(2, std::max(played, 1));
         del.Run();
+    }
+}
+
+void CPlixFF::ZeroNegativeReceptions() {
+    for (const auto& sections : m_ImportSections) {
+        if (!sections) continue;
+        for (int k = 0; k < sections->GetNumSections(); ++k) {
+            if (!EqualsNoCase(sections->GetSectionTableName(k), "SEASON")) continue;
+            for (int r = 0; r < sections->GetNumDataRecords(k); ++r) {
+                int64_t n = 0;
+                // A value that is no number is refused when the rows are written.
+                if (KorvexParseWhole(sections->GetSectionData(k, "REC", r), n) && n < 0)
+                    sections->SetSectionData(k, "REC", r, std::string("0"));
+            }
+        }
     }
 }
 
@@ -911,6 +917,7 @@ int CPlixFF::ImportSteps() {
     DetectEntryMode();
     if (!CreateImportedMatch()) return 0;
     if (!SelectSeasonSections()) return 0;
+    ZeroNegativeReceptions();
     if (!SaveGenericSection()) return 0;
     CorrectImportedMatch();
     return 1;

@@ -82,9 +82,12 @@ public:
     int DetectEntryMode();
     int CreateImportedMatch();
     int SelectSeasonSections();
-    // The games counted, the team players' PLAYED, negative receptions and
-    // the rows of games not played.
+    // The games counted, the team players' PLAYED and the rows of games not
+    // played.
     void CorrectImportedMatch();
+    // Negative receptions are stored as 0: set so in the rows before they
+    // are written.
+    void ZeroNegativeReceptions();
     int BuildSectionQueries();
     // The data file's bytes; throws CKorvexFFError.
     std::string WriteDataFile();

@@ -34,25 +34,39 @@ CKorvexStatement& CKorvexSectionWriter::Statement(const std::string& sql) { retu
 
 namespace {
 
+bool IsWhole(EKorvexColumnType type) {
+    return type == EKorvexColumnType::Key || type == EKorvexColumnType::Counter ||
+           type == EKorvexColumnType::Integer || type == EKorvexColumnType::Boolean;
+}
+
+int64_t WholeNumber(const std::string& value) {
+    int64_t n = 0;
+    if (!KorvexParseWhole(value, n)) throw std::runtime_error("Not a whole number: " + value);
+    return n;
+}
+
 CKorvexVariant Typed(EKorvexColumnType type, const std::optional<std::string>& value) {
     if (!value) return CKorvexVariant();
-    switch (type) {
-        case EKorvexColumnType::Key:
-        case EKorvexColumnType::Counter:
-        case EKorvexColumnType::Integer:
-        case EKorvexColumnType::Boolean: {
-            int64_t n = 0;
-            if (!KorvexParseWhole(*value, n)) throw std::runtime_error("Not a whole number: " + *value);
-            return CKorvexVariant(static_cast<long long>(n));
-        }
-        case EKorvexColumnType::Real: {
-            double d = 0;
-            if (!KorvexParseReal(*value, d)) throw std::runtime_error("Not a number: " + *value);
-            return CKorvexVariant(d);
-        }
-        default:
-            return CKorvexVariant(*value);
+    if (IsWhole(type)) return CKorvexVariant(static_cast<long long>(WholeNumber(*value)));
+    if (type == EKorvexColumnType::Real) {
+        double d = 0;
+        if (!KorvexParseReal(*value, d)) throw std::runtime_error("Not a number: " + *value);
+        return CKorvexVariant(d);
     }
+    return CKorvexVariant(*value);
+}
+
+// Binds a record's value as Typed gives it, without the variant between:
+// an import binds every value of every row.
+void BindTyped(CKorvexStatement& st, int index, EKorvexColumnType type, const std::optional<std::string>& value) {
+    if (!value)
+        st.BindNull(index);
+    else if (IsWhole(type))
+        st.Bind(index, WholeNumber(*value));
+    else if (type == EKorvexColumnType::Real)
+        st.Bind(index, Typed(type, value));
+    else
+        st.Bind(index, *value);
 }
 
 }  // namespace
@@ -122,8 +136,8 @@ int64_t CKorvexSectionWriter::Insert(const CKorvexImportExportFileSections& s, i
         if (plan.fields[i] < 0)
             st.Bind(p, (next++)->second);
         else
-            st.Bind(p, Typed(static_cast<EKorvexColumnType>(plan.types[i]),
-                             rec.values[static_cast<size_t>(plan.fields[i])]));
+            BindTyped(st, p, static_cast<EKorvexColumnType>(plan.types[i]),
+                      rec.values[static_cast<size_t>(plan.fields[i])]);
     }
     st.Run();
     return m_db.LastInsertRowId();
@@ -179,10 +193,12 @@ const std::vector<SKorvexPlayerChoice>& CKorvexImportMatcher::Players(unsigned l
 }
 
 unsigned long CKorvexImportMatcher::GetTeamPlayer(unsigned long team) {
+    if (auto it = m_teamPlayers.find(team); it != m_teamPlayers.end()) return it->second;
     CKorvexStatement& st = m_db.Cached("SELECT PLRID FROM ROSTERS WHERE TMID = ? AND TRIM(NUMBER) = 'TM' ORDER BY PLRID");
     st.Bind(1, static_cast<int64_t>(team));
     const unsigned long player = st.Step() ? static_cast<unsigned long>(st.ColumnInt(0)) : 0;
     st.Reset();
+    if (player) m_teamPlayers[team] = player;
     return player;
 }
 
@@ -209,6 +225,7 @@ unsigned long CKorvexImportMatcher::ResolveTeam(const CKorvexImportExportFileSec
                 "INSERT INTO ROSTERS (TMID, NUMBER, FIRSTNAME, LASTNAME, PLRACTIVE) VALUES (?, 'TM', '', 'TEAM', 1)");
             st.Bind(1, static_cast<int64_t>(team));
             st.Run();
+            m_teamPlayers[team] = static_cast<unsigned long>(m_db.LastInsertRowId());
             *isNew = true;
             return team;
         }

@@ -93,4 +93,7 @@ private:
     CKorvexDatabase& m_db;
     CKorvexSectionWriter& m_writer;
     std::map<unsigned long, std::vector<SKorvexPlayerChoice>> m_players;
+    // Team -> its team player once found: players added later get higher
+    // ids, so the lowest "TM" row stays the same for the whole import.
+    std::map<unsigned long, unsigned long> m_teamPlayers;
 };

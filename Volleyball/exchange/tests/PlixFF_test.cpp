@@ -434,6 +434,9 @@ TEST_F(PlixFF, PlayedGamesAndTheFilesTeamPlayer) {
     Run(Format("INSERT INTO PERIODS (COMPID, TMID, PERIODNUM, SCORE) VALUES (%lu, %lu, 6, 25)", comp, ids.homeTeam));
     Run(Format("UPDATE ROSTERS SET FIRSTNAME = 'Team', NUMBER = '99' WHERE PLRID = %lu",
                home.GetTeamPlayer().GetValue()));
+    // Negative receptions are stored as 0; other values as they are.
+    Run(Format("UPDATE SEASON SET REC = CASE WHEN PLRID = %lu THEN -4 ELSE 2 END WHERE COMPID = %lu",
+               h[0].GetValue(), comp));
     const std::string path = dir.File("m.dat");
     ASSERT_EQ(Export(kSample, comp, path), 1) << LastMessage();
     SwitchSeason("Other");
@@ -443,6 +446,12 @@ TEST_F(PlixFF, PlayedGamesAndTheFilesTeamPlayer) {
     const auto c = static_cast<int64_t>(ff.m_nImportedCompId);
     EXPECT_EQ(Scalar(Format("SELECT MAX(PERIODNUM) FROM PERIODS WHERE COMPID = %lld", static_cast<long long>(c))), 4);
     EXPECT_EQ(Scalar(Format("SELECT MAX(PERIODNUM) FROM SEASON WHERE COMPID = %lld", static_cast<long long>(c))), 4);
+    EXPECT_EQ(Scalar(Format("SELECT COUNT(*) FROM SEASON WHERE COMPID = %lld AND REC < 0", static_cast<long long>(c))),
+              0);
+    EXPECT_EQ(Scalar(Format("SELECT COUNT(DISTINCT PLRID) FROM SEASON WHERE COMPID = %lld AND REC = 0",
+                            static_cast<long long>(c))),
+              1);
+    EXPECT_EQ(Scalar(Format("SELECT MAX(REC) FROM SEASON WHERE COMPID = %lld", static_cast<long long>(c))), 2);
     // Each new team has one team player ("TM", "TEAM"), and the file's
     // "Team" row landed on it with the match counted on game 1: 4 games.
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM ROSTERS WHERE LASTNAME = 'TEAM'"), 2);
