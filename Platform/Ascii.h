@@ -6,6 +6,7 @@
 // differ. Name handling uses these and nothing else.
 
 #include <string>
+#include <string_view>
 
 constexpr char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 constexpr char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -18,6 +19,6 @@ constexpr bool IsAsciiAlnum(char c) { return IsAsciiAlpha(c) || IsAsciiDigit(c);
 
 // Equal when only the case of ASCII letters differs; other bytes compare as
 // they are.
-bool EqualsNoCase(const std::string& a, const std::string& b);
+bool EqualsNoCase(std::string_view a, std::string_view b);
 std::string ToUpperAscii(std::string s);
 std::string ToLowerAscii(std::string s);

@@ -2,18 +2,9 @@
 
 #include <cstdlib>
 
-namespace {
+#include "Platform/Ascii.h"
 
-bool EqualsNoCaseAscii(const std::string& a, const char* b) {
-    size_t i = 0;
-    for (; i < a.size() && b[i]; ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return i == a.size() && !b[i];
-}
+namespace {
 
 const char* const kLevels[][2] = {
     {"PlayByPlay", "Competition"},
@@ -52,7 +43,7 @@ int CPbpWebCastEditor::CreatePbpChildNodeName(IXMLDOMNode* parent, std::string* 
     std::string base;
     parent->get_baseName(&base);
     for (const auto& level : kLevels) {
-        if (EqualsNoCaseAscii(base, level[0])) {
+        if (EqualsNoCase(base, level[0])) {
             *name = level[1];
             return 1;
         }
@@ -67,7 +58,7 @@ int CPbpWebCastEditor::GetContainerNodeName(IXMLDOMNode* node, IXMLDOMNode* pare
     std::string base;
     node->get_baseName(&base);
     for (const char* level : {"Period", "Event", "Segment"})
-        if (EqualsNoCaseAscii(base, level)) *name = base + "s";
+        if (EqualsNoCase(base, level)) *name = base + "s";
     return 1;
 }
 

@@ -51,14 +51,8 @@ int CKorvexFFRecordSet::Find(const std::string& column) const {
     const size_t dot = column.rfind('.');
     const std::string_view bare = dot == std::string::npos ? std::string_view(column)
                                                             : std::string_view(column).substr(dot + 1);
-    const auto same = [&](const std::string& name) {
-        if (name.size() != bare.size()) return false;
-        for (size_t i = 0; i < name.size(); ++i)
-            if (AsciiLower(name[i]) != AsciiLower(bare[i])) return false;
-        return true;
-    };
     for (size_t c = 0; c < columns->size(); ++c)
-        if (same((*columns)[c])) return static_cast<int>(c);
+        if (EqualsNoCase((*columns)[c], bare)) return static_cast<int>(c);
     return -1;
 }
 
