@@ -244,14 +244,7 @@ std::vector<std::string> CKorvexIniFile::GetSectionNames() const {
 
 std::vector<std::string> CKorvexIniFile::GetKeyNames(const std::string& section) const {
     std::vector<std::string> names;
-    size_t header = FindSection(section);
-    if (header == std::string::npos) return names;
-    for (size_t i = header + 1, end = SectionEnd(header); i < end; ++i) {
-        if (m_lines[i].kind != ELine::Key) continue;
-        bool seen = false;
-        for (const std::string& n : names) seen = seen || EqualsNoCase(n, m_lines[i].name);
-        if (!seen) names.push_back(m_lines[i].name);
-    }
+    for (auto& [name, value] : GetSectionValues(section)) names.push_back(std::move(name));
     return names;
 }
 
