@@ -294,12 +294,12 @@ CKorvexStatement& FromCache(TStatementCache& cache, uint64_t& use, const std::st
 }  // namespace
 
 CKorvexStatement& CKorvexDatabase::CachedJet(const std::string& jetSql) {
-    return FromCache(m_jetCache, m_jetUse, jetSql,
+    return FromCache(m_jetCache, m_lastUse, jetSql,
                      [&] { return std::make_unique<CKorvexStatement>(*this, Translate(jetSql)); });
 }
 
 CKorvexStatement& CKorvexDatabase::CachedRead(const std::string& sql) {
-    return FromCache(m_readCache, m_jetUse, sql, [&] {
+    return FromCache(m_readCache, m_lastUse, sql, [&] {
         CKorvexReadOnlyScope readsOnly(*this);
         return std::make_unique<CKorvexStatement>(*this, sql);
     });

@@ -188,7 +188,7 @@ private:
     std::unordered_map<std::string, std::unique_ptr<CKorvexStatement>> m_cache;  // SQL text -> statement
     // Jet text -> its prepared translation, with the order of last use.
     std::unordered_map<std::string, std::pair<std::unique_ptr<CKorvexStatement>, uint64_t>> m_jetCache;
-    uint64_t m_jetUse = 0;
+    uint64_t m_lastUse = 0;  // counts the uses of the Jet and read caches, to order them
     // SQL text -> its read-only statement, with the order of last use.
     std::unordered_map<std::string, std::pair<std::unique_ptr<CKorvexStatement>, uint64_t>> m_readCache;
     std::vector<STransactionStatements> m_txStatements;  // by depth, outermost first
