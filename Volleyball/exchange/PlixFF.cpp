@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <sstream>
+#include <string_view>
 
 #include "Korvex/core/db/KorvexDatabase.h"
 #include "Korvex/core/db/KorvexSeasonDB.h"
@@ -775,6 +776,29 @@ int CPlixFF::DetectEntryMode() {
     return 1;
 }
 
+namespace {
+
+// The games tables a match's import writes, in the order the corrections
+// keep their figures.
+const char* const kGameTables[] = {"PERIODS", "PERIODTOTALS", "SEASON"};
+
+// Calls `visit(sections, section, table)` for every section of the import
+// that fills one of the games tables (case ignored), `table` its index in
+// kGameTables. Sections renamed "NO" are not written and are left out.
+template <class Visit>
+void ForEachGamesSection(const std::vector<std::unique_ptr<CKorvexImportExportFileSections>>& all, Visit&& visit) {
+    for (const auto& sections : all) {
+        if (!sections) continue;
+        for (int k = 0; k < sections->GetNumSections(); ++k) {
+            const std::string& table = sections->GetSectionTableName(k);
+            for (size_t t = 0; t < std::size(kGameTables); ++t)
+                if (EqualsNoCase(table, kGameTables[t])) visit(*sections, k, t);
+        }
+    }
+}
+
+}  // namespace
+
 int CPlixFF::CreateImportedMatch() {
     for (auto* r : m_recordItems) {
         CKorvexImportExportFileSections* s = SectionsOf(*r);
@@ -799,15 +823,10 @@ int CPlixFF::CreateImportedMatch() {
         if (m_pFormatItem->m_league) values["COMPTYPEID"] = CKorvexVariant(m_pFormatItem->m_league);
         m_nImportedCompId = static_cast<int32_t>(m_pWriter->Insert(*s, sec, 0, values, {"COMPID"}));
         s->SetMasterValue(sec, 0, static_cast<unsigned long>(m_nImportedCompId));
-        for (const auto& other : m_ImportSections) {
-            if (!other) continue;
-            for (int k = 0; k < other->GetNumSections(); ++k) {
-                const std::string& t = other->GetSectionTableName(k);
-                if (t != "SEASON" && t != "PERIODS" && t != "PERIODTOTALS") continue;
-                for (int rec = 0; rec < other->GetNumDataRecords(k); ++rec)
-                    other->SetSectionData(k, "COMPID", rec, std::to_string(m_nImportedCompId));
-            }
-        }
+        ForEachGamesSection(m_ImportSections, [&](CKorvexImportExportFileSections& other, int k, size_t) {
+            for (int rec = 0; rec < other.GetNumDataRecords(k); ++rec)
+                other.SetSectionData(k, "COMPID", rec, std::to_string(m_nImportedCompId));
+        });
         return 1;
     }
     Refuse("it holds no match (no COMPETITIONS row)");
@@ -852,26 +871,18 @@ void CPlixFF::CorrectImportedMatch() {
     // stand in the sections: each statement costs more to prepare than to
     // run, and most files need few of them. A value that does not read as a
     // number counts as needing the correction.
-    static const char* const kGameTables[] = {"PERIODS", "PERIODTOTALS", "SEASON"};
     int64_t lastGame[std::size(kGameTables)] = {};
     int64_t bestScore[5] = {};  // games 1 to 5: the highest score, 0 for none
-    for (const auto& sections : m_ImportSections) {
-        if (!sections) continue;
-        for (int k = 0; k < sections->GetNumSections(); ++k) {
-            const std::string& table = sections->GetSectionTableName(k);
-            size_t t = 0;
-            while (t < std::size(kGameTables) && !EqualsNoCase(table, kGameTables[t])) ++t;
-            if (t == std::size(kGameTables)) continue;
-            for (int r = 0; r < sections->GetNumDataRecords(k); ++r) {
-                int64_t game = 0, n = 0;
-                const bool known = KorvexParseWhole(sections->GetSectionData(k, "PERIODNUM", r), game);
-                lastGame[t] = !known ? INT64_MAX : std::max(lastGame[t], game);
-                if (t == 0 && known && game >= 1 && game <= 5 &&
-                    KorvexParseWhole(sections->GetSectionData(k, "SCORE", r), n))
-                    bestScore[game - 1] = std::max(bestScore[game - 1], n);
-            }
+    ForEachGamesSection(m_ImportSections, [&](const CKorvexImportExportFileSections& sections, int k, size_t t) {
+        for (int r = 0; r < sections.GetNumDataRecords(k); ++r) {
+            int64_t game = 0, n = 0;
+            const bool known = KorvexParseWhole(sections.GetSectionData(k, "PERIODNUM", r), game);
+            lastGame[t] = !known ? INT64_MAX : std::max(lastGame[t], game);
+            if (t == 0 && known && game >= 1 && game <= 5 &&
+                KorvexParseWhole(sections.GetSectionData(k, "SCORE", r), n))
+                bestScore[game - 1] = std::max(bestScore[game - 1], n);
         }
-    }
+    });
     // Games played: the first five with a score above zero.
     int played = 0;
     for (int64_t score : bestScore) played += score > 0 ? 1 : 0;
@@ -895,18 +906,15 @@ void CPlixFF::CorrectImportedMatch() {
 }
 
 void CPlixFF::ZeroNegativeReceptions() {
-    for (const auto& sections : m_ImportSections) {
-        if (!sections) continue;
-        for (int k = 0; k < sections->GetNumSections(); ++k) {
-            if (!EqualsNoCase(sections->GetSectionTableName(k), "SEASON")) continue;
-            for (int r = 0; r < sections->GetNumDataRecords(k); ++r) {
-                int64_t n = 0;
-                // A value that is no number is refused when the rows are written.
-                if (KorvexParseWhole(sections->GetSectionData(k, "REC", r), n) && n < 0)
-                    sections->SetSectionData(k, "REC", r, std::string("0"));
-            }
+    ForEachGamesSection(m_ImportSections, [](CKorvexImportExportFileSections& sections, int k, size_t t) {
+        if (std::string_view(kGameTables[t]) != "SEASON") return;
+        for (int r = 0; r < sections.GetNumDataRecords(k); ++r) {
+            int64_t n = 0;
+            // A value that is no number is refused when the rows are written.
+            if (KorvexParseWhole(sections.GetSectionData(k, "REC", r), n) && n < 0)
+                sections.SetSectionData(k, "REC", r, std::string("0"));
         }
-    }
+    });
 }
 
 // ---------------------------------------------------------------- import
