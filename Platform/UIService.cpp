@@ -44,6 +44,8 @@ int DefaultAnswer(unsigned type) {
             return second ? IDCANCEL : IDOK;
         case MB_YESNO:
             return second ? IDNO : IDYES;
+        case MB_YESNOCANCEL:
+            return (type & MB_DEFBUTTON3) != 0 ? IDCANCEL : second ? IDNO : IDYES;
         default:
             return IDOK;
     }

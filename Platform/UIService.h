@@ -15,12 +15,14 @@
 enum : unsigned {
     MB_OK = 0x0,
     MB_OKCANCEL = 0x1,
+    MB_YESNOCANCEL = 0x3,
     MB_YESNO = 0x4,
     MB_ICONERROR = 0x10,
     MB_ICONQUESTION = 0x20,
     MB_ICONWARNING = 0x30,
     MB_ICONINFORMATION = 0x40,
     MB_DEFBUTTON2 = 0x100,
+    MB_DEFBUTTON3 = 0x200,
 };
 
 // Answers.
@@ -111,7 +113,8 @@ void SetUIService(IUIService* service);
 bool HasUIService();
 
 // The default button of a button set: OK, or No when MB_DEFBUTTON2 is given
-// with Yes/No, Cancel when given with OK/Cancel.
+// with Yes/No, Cancel when given with OK/Cancel; of Yes/No/Cancel, Yes, No
+// with MB_DEFBUTTON2 and Cancel with MB_DEFBUTTON3.
 int DefaultAnswer(unsigned type);
 
 // Installs a service for the lifetime of the scope.

@@ -139,19 +139,27 @@ void CKorvexApp::DoAbout() {
                               "About " + GetAppTitle(), MB_OK | MB_ICONINFORMATION);
 }
 
+std::vector<std::string> CKorvexApp::GetManualFolders() {
+    const fs::path exe(GetExePath());
+    // Beside the program in the build tree; under share/ once installed.
+    return {(exe / "doc").string(), (exe.parent_path() / "share" / "plix" / "doc").string(), exe.string()};
+}
+
 void CKorvexApp::ViewHelpPdf(const std::string& file) {
     const std::string name = file.empty() ? kUsersManual : file;
-    const fs::path exe(GetExePath());
     std::error_code ec;
-    for (const fs::path& p : {exe / name, exe / "doc" / name}) {
+    std::string folders;
+    for (const std::string& folder : GetManualFolders()) {
+        const fs::path p = fs::path(folder) / name;
         if (fs::is_regular_file(p, ec)) {
-            if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(p.string()))))
-                GetUIService().MessageBox("The manual \"" + p.string() + "\" could not be shown.", "",
-                                          MB_OK | MB_ICONERROR);
+            if (!GetUIService().OpenWithDesktop(p.string()))
+                GetUIService().MessageBox(
+                    "The manual \"" + p.string() + "\" could not be shown: no web browser could be started for it.", "",
+                    MB_OK | MB_ICONERROR);
             return;
         }
+        folders += (folders.empty() ? "\"" : ", \"") + folder + "\"";
     }
-    GetUIService().MessageBox(
-        "The manual \"" + name + "\" is missing. It is looked for in \"" + exe.string() + "\" and its \"doc\" folder.",
-        "", MB_OK | MB_ICONERROR);
+    GetUIService().MessageBox("The manual \"" + name + "\" is missing. It is looked for in " + folders + ".", "",
+                              MB_OK | MB_ICONERROR);
 }

@@ -92,10 +92,16 @@ public:
 
     // --- Commands.
     void DoAbout();
-    // Opens a manual (empty: the users manual) from the program's folder or
-    // its "doc" folder; a missing manual is named.
+    // Opens a manual (empty: the user's guide) in the web browser, from the
+    // first of the manual folders that holds it; a missing manual is named
+    // with the folders looked in.
     void ViewHelpPdf(const std::string& file);
-    static constexpr const char* kUsersManual = "Korvex_Volleyball_Users_Manual.pdf";
+    static constexpr const char* kUsersManual = "users-guide.html";
+    static constexpr const char* kQuickReference = "quick-reference.html";
+    // Where the manuals are looked for: the program's "doc" folder (the
+    // build tree), "share/plix/doc" beside the program's folder (installed),
+    // the program's folder.
+    static std::vector<std::string> GetManualFolders();
     const CKorvexCommandMap& GetCommandMap() const override { return m_commands; }
 
     // --- Sport hooks.

@@ -372,14 +372,12 @@ int CKorvexDlgGameFull::OnButtonSaveGame() {
         return 0;
     }
     const unsigned long compId = GetSelectedMatch();
-    // The games as stored: an earlier save that was refused may have left
+    // The match as stored: an earlier save that was refused may have left
     // its edits in the record.
-    int oldPeriods = 0;
-    if (compId) {
-        auto stored = GKorvexActiveCompClient::CreateCompRec();
-        stored->SetAutoNumber(compId);
-        if (stored->GetRecord()) oldPeriods = stored->NUMPERIODS;
-    }
+    auto stored = GKorvexActiveCompClient::CreateCompRec();
+    stored->SetAutoNumber(compId);
+    const bool isStored = compId != 0 && stored->GetRecord();
+    const int oldPeriods = isStored ? stored->NUMPERIODS : 0;
     std::string why = TakeFields();
     if (!why.empty()) {
         Tell(why);
@@ -391,6 +389,8 @@ int CKorvexDlgGameFull::OnButtonSaveGame() {
         GetUIService().MessageBox(Format("The match has statistics in games after game %d. Delete them?", r.NUMPERIODS),
                                   "", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         return 0;
+    SStatsPlan plan;
+    if (isStored && !PlanStatistics(*stored, r, plan)) return 0;
     const int64_t tickets = m_tickets->text().isEmpty() ? 0 : m_tickets->text().toLongLong();
     const bool isOpenMatch = compId != 0 && compId == GKorvexActiveCompClient::GetOpenCompIDValue();
     int ok = KorvexWrite([&] {
@@ -403,9 +403,10 @@ int CKorvexDlgGameFull::OnButtonSaveGame() {
         CKorvexStatement st(*GKorvexSeasonDBClient::GetDatabase(),
                             "UPDATE COMPETITIONS SET TICKETSSOLD = ? WHERE COMPID = ?");
         st.Bind(1, tickets).Bind(2, static_cast<int64_t>(r.GetAutoNumber())).Run();
-        if (!r.AddPeriodRecs() || !r.AddPeriodTotalRecs()) return 0;
         if (fewer && !r.DeleteStatsBeyond(r.NUMPERIODS)) return 0;
-        return 1;
+        if (!CarryOutStatistics(r, plan)) return 0;
+        if (!r.AddPeriodRecs() || !r.AddPeriodTotalRecs()) return 0;
+        return SaveSportColumns(r);
     });
     if (!ok) {
         // The record as stored again, for another try.

@@ -8,7 +8,14 @@
 //
 // Save checks the match (two different teams, a date, numbers in range) and
 // writes the record with its score rows as one action; when the match loses
-// periods that hold statistics it asks first. Delete asks, refuses the open
+// periods that hold statistics it asks first. When a team of the match is
+// replaced, its statistics in the match go to the new team (each player's to
+// the player with the same number) or are deleted, as the user answers;
+// when the entry mode changes to or from match totals, the statistics are
+// folded into the first period, or the totals are kept in the first period
+// as played there: both asked first, and done in the same action as the
+// save. The open match, and a match whose plays name the players of a team
+// that leaves it, keep their teams and entry mode. Delete asks, refuses the open
 // match, and removes the match with its rows and its match file as one
 // action. Text fields take at most their column's characters; number fields
 // take digits only. Run it with DoModal. User-interface thread.
@@ -16,6 +23,8 @@
 #include <QDialog>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 class CKorvexDBCompRec;
 class QCheckBox;
@@ -92,6 +101,13 @@ public:
     static constexpr int kMaxPeriods = 5;
 
 protected:
+    // The sport's columns that have operations of their own, saved in the
+    // save's action once the record is stored. 1 on success.
+    virtual int SaveSportColumns(CKorvexDBCompRec& record) {
+        (void)record;
+        return 1;
+    }
+
     // The record being edited, made by the record factory.
     std::unique_ptr<CKorvexDBCompRec> m_record;
     unsigned long m_compId;
@@ -100,6 +116,20 @@ protected:
     bool m_resetting = false;
 
 private:
+    // What a save does to the match's statistics besides its periods.
+    struct SStatsPlan {
+        std::vector<std::pair<unsigned long, unsigned long>> moves;  // team a's statistics become b's
+        std::vector<unsigned long> deletes;                          // teams whose statistics go
+        bool foldPeriods = false;                                    // into the first period
+        bool unfoldPeriods = false;                                  // match totals kept in the first period
+    };
+    // Works out, and asks, what changing the teams or the entry mode does to
+    // the statistics. 0 when the save must not go on (refused or answered
+    // so; the user has been told).
+    int PlanStatistics(const CKorvexDBCompRec& stored, const CKorvexDBCompRec& edited, SStatsPlan& plan);
+    // Carries the plan out inside the save's action. 1 on success.
+    static int CarryOutStatistics(CKorvexDBCompRec& record, const SStatsPlan& plan);
+
     // Checks the fields and copies them into m_record; "" when sound, else
     // what to correct.
     std::string TakeFields();

@@ -116,6 +116,13 @@ int CKorvexQtUIService::MessageBox(const std::string& text, const std::string& c
             def = second ? no : yes;
             break;
         }
+        case MB_YESNOCANCEL: {
+            auto* yes = box.addButton(QMessageBox::Yes);
+            auto* no = box.addButton(QMessageBox::No);
+            auto* cancel = box.addButton(QMessageBox::Cancel);
+            def = (type & MB_DEFBUTTON3) != 0 ? cancel : second ? no : yes;
+            break;
+        }
         default:
             def = box.addButton(QMessageBox::Ok);
     }
@@ -134,7 +141,15 @@ int CKorvexQtUIService::MessageBox(const std::string& text, const std::string& c
         case QMessageBox::No:
             return IDNO;
         default:  // closed without a button: the answer that changes nothing
-            return (type & 0xF) == MB_OKCANCEL ? IDCANCEL : (type & 0xF) == MB_YESNO ? IDNO : IDOK;
+            switch (type & 0xF) {
+                case MB_OKCANCEL:
+                case MB_YESNOCANCEL:
+                    return IDCANCEL;
+                case MB_YESNO:
+                    return IDNO;
+                default:
+                    return IDOK;
+            }
     }
 }
 

@@ -13,6 +13,7 @@
 #include "Korvex/core/shell/KorvexSeasonCatalog.h"
 #include "Korvex/gui/KorvexApp.h"
 #include "Korvex/gui/KorvexMainFrame.h"
+#include "Korvex/gui/KorvexSeasonStats.h"
 
 namespace {
 
@@ -30,7 +31,8 @@ CKorvexViewWelcome::CKorvexViewWelcome(QWidget* parent)
       m_matches(new QTableWidget(0, kColumns)),
       m_open(new QPushButton(tr("&Open Match"))),
       m_new(new QPushButton(tr("&New Match..."))),
-      m_edit(new QPushButton(tr("&Edit Match..."))) {
+      m_edit(new QPushButton(tr("&Edit Match..."))),
+      m_seasonStats(new CKorvexSeasonStats) {
     setObjectName("welcomeView");
     m_season->setObjectName("seasonChooser");
     m_newSeason->setObjectName("newSeason");
@@ -76,6 +78,7 @@ CKorvexViewWelcome::CKorvexViewWelcome(QWidget* parent)
     layout->addWidget(m_hint);
     layout->addWidget(m_matches, 1);
     layout->addLayout(buttons);
+    layout->addWidget(m_seasonStats, 1);
 
     connect(m_season, &QComboBox::currentIndexChanged, this, &CKorvexViewWelcome::OnSeasonChosen);
     connect(m_newSeason, &QPushButton::clicked, this, [this] {
@@ -124,6 +127,7 @@ void CKorvexViewWelcome::Refresh() {
         m_hint->setText(tr("Open a match to enter it, or add a new one."));
     SelectMatch(selected ? selected : (rows.empty() ? 0 : rows.front().compId));
     UpdateButtons();
+    m_seasonStats->Refresh();
 }
 
 unsigned long CKorvexViewWelcome::GetSelectedMatch() const {

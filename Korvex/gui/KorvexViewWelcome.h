@@ -1,11 +1,13 @@
 #pragma once
 // The start screen, shown while no match is open: the season to work in
-// (every season with a database, or a new one by name) and the season's
+// (every season with a database, or a new one by name), the season's
 // matches with their date, teams, status and entry mode, to open, edit or
-// add. User-interface thread.
+// add, and the season statistics of a team's players. User-interface
+// thread.
 
 #include "Korvex/gui/KorvexView.h"
 
+class CKorvexSeasonStats;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -21,6 +23,7 @@ public:
     // The match of the selected row; 0 for none.
     unsigned long GetSelectedMatch() const;
     void SelectMatch(unsigned long compId);
+    CKorvexSeasonStats* GetSeasonStats() const { return m_seasonStats; }
 
     void OnInitialUpdate() override { Refresh(); }
 
@@ -38,5 +41,6 @@ private:
     QPushButton* m_open;
     QPushButton* m_new;
     QPushButton* m_edit;
+    CKorvexSeasonStats* m_seasonStats;
     bool m_filling = false;
 };

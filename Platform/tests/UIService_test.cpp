@@ -8,6 +8,9 @@ TEST(UIService, DefaultAnswersFollowTheButtonSet) {
     EXPECT_EQ(DefaultAnswer(MB_YESNO), IDYES);
     EXPECT_EQ(DefaultAnswer(MB_YESNO | MB_DEFBUTTON2), IDNO);
     EXPECT_EQ(DefaultAnswer(MB_OKCANCEL | MB_DEFBUTTON2), IDCANCEL);
+    EXPECT_EQ(DefaultAnswer(MB_YESNOCANCEL), IDYES);
+    EXPECT_EQ(DefaultAnswer(MB_YESNOCANCEL | MB_DEFBUTTON2), IDNO);
+    EXPECT_EQ(DefaultAnswer(MB_YESNOCANCEL | MB_DEFBUTTON3), IDCANCEL);
 }
 
 TEST(UIService, ScriptedServiceAnswersInOrderAndRecords) {

@@ -122,6 +122,8 @@ int CMainFrame::OnCreate() {
     setStatusBar(m_statusBar);
 
     m_twitter.SetTwitterBar(GetTwitterBar());
+    // Its disabled items say why they are.
+    if (QMenu* tideLink = GetMenu(tr("&Tide-link"))) tideLink->setToolTipsVisible(true);
     UpdateAutoStartInterfaceCheck();
     UpdateCommandUI();
     return 0;

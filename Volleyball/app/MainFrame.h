@@ -57,6 +57,9 @@ public:
     IPlixFrameView* GetFrameView() const;
     const CPlixRules& GetRules() const { return m_rules; }
 
+    // Why the Tide-link menu's items stay disabled (their tool tip).
+    static const char* const kTideLinkUnavailable;
+
 protected:
     bool event(QEvent* e) override;
     void CloseOpenMatch() override { OnFileCloseMatch(); }

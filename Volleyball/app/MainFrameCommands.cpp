@@ -6,6 +6,7 @@
 #include <QKeySequence>
 #include <QToolBar>
 
+#include "Korvex/core/db/KorvexSeasonDB.h"
 #include "Korvex/core/records/KorvexActiveComp.h"
 #include "Korvex/core/settings/KvRegistry.h"
 #include "Korvex/gui/KorvexApp.h"
@@ -15,6 +16,7 @@
 #include "Volleyball/app/PlixAppLinks.h"
 #include "Volleyball/app/PlixDlgMatchFull.h"
 #include "Volleyball/app/PlixDlgRulesCfg.h"
+#include "Volleyball/app/PlixDlgTweetTemplates.h"
 #include "Volleyball/app/PlixImportExport.h"
 #include "Volleyball/app/PlixResource.h"
 #include "Volleyball/stats/PlixConstants.h"
@@ -91,6 +93,7 @@ const SCommand kCommands[] = {
     {ID_CONFIG_ROSTERS, "&Rosters...", "", "Edit the teams' rosters"},
     {ID_CONFIG_CONFERENCES, "C&onferences...", "", "Edit the conferences"},
     {ID_CONFIG_RULES, "Rules &Configuration...", "", "Edit a season's rules"},
+    {ID_CONFIG_TWEET_TEMPLATES, "T&weet Templates...", "", "Edit the season's tweet templates"},
     {ID_CONFIG_TEAM_BUTTON_COLORS, "Team &Button Colors...", "", "Colors of the team buttons"},
     {ID_CONFIG_PLAY_BUTTON_COLORS, "Play &Entry Button Colors...", "", "Colors of the play entry buttons"},
     {ID_CONFIG_QUICK_DISPLAY, "Quick Display...", "Ctrl+Q", ""},
@@ -118,14 +121,29 @@ const SCommand kCommands[] = {
     {ID_TIDELINK_RETRIEVE_REPORT, "Retrieve report", "", ""},
 
     {ID_APP_ABOUT, "&About Korvex Volleyball...", "", "Program information and version"},
-    {ID_HELP_USERS_MANUAL, "View Users Manual\tPDF File", "", "Open the users manual"},
-    {ID_HELP_QUICK_START, "View Quick Start Guide\tPDF File", "", "Open the quick start guide"},
+    {ID_HELP_USERS_MANUAL, "View Users Manual\tWeb Page", "", "Open the user's guide in the web browser"},
+    {ID_HELP_QUICK_START, "View Quick Start Guide\tWeb Page", "", "Open the quick reference card of the keys"},
     {ID_HELP, "Help", "F1", ""},
     {ID_CONTEXT_HELP, "Help on the item clicked", "Shift+F1", ""},
     {ID_HELP_FINDER, "Help Topics", "", ""},
 };
 
+const int kTideLinkCommands[] = {ID_TIDELINK_SYNC_GAME,
+                                 ID_TIDELINK_AUTO_DOWNLOAD_ROSTER,
+                                 ID_TIDELINK_DOWNLOAD_VIS_ROSTER,
+                                 ID_TIDELINK_DOWNLOAD_HOME_ROSTER,
+                                 ID_TIDELINK_CONFIGURE,
+                                 ID_TIDELINK_SUBMIT_GAME_FILE,
+                                 ID_TIDELINK_RETRIEVE_GAME_FILE,
+                                 ID_TIDELINK_MESSAGE_CENTER,
+                                 ID_TIDELINK_REPORTS,
+                                 ID_TIDELINK_SUBMIT_REPORT,
+                                 ID_TIDELINK_RETRIEVE_REPORT};
+
 }  // namespace
+
+const char* const CMainFrame::kTideLinkUnavailable =
+    "Not available in this version: Plix does not connect to the Tide-link service.";
 
 void CMainFrame::AddCommands() {
     for (const SCommand& c : kCommands)
@@ -150,9 +168,9 @@ void CMainFrame::AddCommands() {
           ID_GAME_PREVIOUS_STARTERS, 0, ID_GAME_EXPORT_XML}},
         {tr("&Configure"),
          {ID_CONFIG_CONFIGURATIONS, 0, ID_CONFIG_SEASON, ID_CONFIG_MATCHES, ID_CONFIG_TEAMS, ID_CONFIG_ROSTERS,
-          ID_CONFIG_CONFERENCES, ID_CONFIG_RULES, 0, ID_CONFIG_TEAM_BUTTON_COLORS, ID_CONFIG_PLAY_BUTTON_COLORS, 0,
-          ID_CONFIG_QUICK_DISPLAY, ID_CONFIG_MESSAGING, 0, ID_CONFIG_AUTO_START_INTERFACE, ID_CONFIG_ALLOW_REMOTE_STATS,
-          ID_CONFIG_OUTPUT_SEASON_XML}},
+          ID_CONFIG_CONFERENCES, ID_CONFIG_RULES, ID_CONFIG_TWEET_TEMPLATES, 0, ID_CONFIG_TEAM_BUTTON_COLORS,
+          ID_CONFIG_PLAY_BUTTON_COLORS, 0, ID_CONFIG_QUICK_DISPLAY, ID_CONFIG_MESSAGING, 0,
+          ID_CONFIG_AUTO_START_INTERFACE, ID_CONFIG_ALLOW_REMOTE_STATS, ID_CONFIG_OUTPUT_SEASON_XML}},
         {tr("&Tide-link"),
          {ID_TIDELINK_SYNC_GAME, ID_TIDELINK_AUTO_DOWNLOAD_ROSTER, ID_TIDELINK_DOWNLOAD_VIS_ROSTER,
           ID_TIDELINK_DOWNLOAD_HOME_ROSTER, ID_TIDELINK_CONFIGURE, 0, ID_TIDELINK_SUBMIT_GAME_FILE,
@@ -160,6 +178,10 @@ void CMainFrame::AddCommands() {
           ID_TIDELINK_RETRIEVE_REPORT}},
         {tr("&Help"), {ID_HELP_USERS_MANUAL, ID_HELP_QUICK_START, 0, ID_APP_ABOUT}},
     });
+    for (int id : kTideLinkCommands) {
+        GetCommandAction(id)->setToolTip(QString::fromUtf8(kTideLinkUnavailable));
+        GetCommandAction(id)->setStatusTip(QString::fromUtf8(kTideLinkUnavailable));
+    }
     // "In Progress" starts checked: no status is chosen yet.
     GetCommandAction(ID_GAME_STATUS_IN_PROGRESS)->setCheckable(true);
     GetCommandAction(ID_GAME_STATUS_IN_PROGRESS)->setChecked(true);
@@ -249,6 +271,11 @@ void CMainFrame::MapCommands() {
         CPlixDlgRulesCfg dlg(nullptr);
         dlg.DoModal();
     });
+    m.OnCommand(ID_CONFIG_TWEET_TEMPLATES, [this] {
+        CPlixDlgTweetTemplates dlg(m_twitter, GKorvexSeasonDBClient::GetOpenSeasonName(), this);
+        dlg.exec();
+    });
+    m.OnUpdate(ID_CONFIG_TWEET_TEMPLATES, [](CKorvexCmdUI& ui) { ui.Enable(GKorvexSeasonDBClient::IsSeasonOpen()); });
     m.OnCommand(ID_CONFIG_PLAY_BUTTON_COLORS, [this] { ConfigBtnColors(); });
     m.OnCommand(ID_FILE_EXPORT_SEASON_TO_DATE, [] { PlixAppLinks().fileExportSeasonToDate(); });
     m.OnUpdate(ID_FILE_EXPORT_SEASON_TO_DATE,
@@ -264,16 +291,12 @@ void CMainFrame::MapCommands() {
     m.OnUpdate(ID_GAME_EXPORT_XML,
                [this, matchOpen](CKorvexCmdUI& ui) { ui.Enable(GetAllowGameXmlExport() && matchOpen()); });
 
-    // The synchronisation service is not part of this version: its rules
-    // disable its commands; the one without a rule says so.
-    for (int id : {ID_TIDELINK_SYNC_GAME, ID_TIDELINK_AUTO_DOWNLOAD_ROSTER, ID_TIDELINK_DOWNLOAD_VIS_ROSTER,
-                   ID_TIDELINK_DOWNLOAD_HOME_ROSTER, ID_TIDELINK_CONFIGURE, ID_TIDELINK_SUBMIT_GAME_FILE,
-                   ID_TIDELINK_RETRIEVE_GAME_FILE, ID_TIDELINK_MESSAGE_CENTER, ID_TIDELINK_SUBMIT_REPORT,
-                   ID_TIDELINK_RETRIEVE_REPORT}) {
+    // The synchronisation service is not part of this version: every item of
+    // its menu stays disabled, its tool tip saying why.
+    for (int id : kTideLinkCommands) {
         m.OnCommand(id, [] { ShowNotAvailable(); });
         m.OnUpdate(id, [](CKorvexCmdUI& ui) { ui.Enable(false); });
     }
-    m.OnCommand(ID_TIDELINK_REPORTS, [] { ShowNotAvailable(); });
 
     m.OnCommand(ID_CONFIG_OUTPUT_SEASON_XML, [] {
         CKvRegistry settings;

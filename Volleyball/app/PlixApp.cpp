@@ -33,7 +33,7 @@
 CPlixApp::CPlixApp() {
     m_commands.OnCommand(ID_APP_ABOUT, [this] { DoAbout(); });
     m_commands.OnCommand(ID_HELP_USERS_MANUAL, [this] { ViewHelpPdf(""); });
-    m_commands.OnCommand(ID_HELP_QUICK_START, [this] { ViewHelpPdf("Korvex_Volleyball_Quick_Start_Guide.pdf"); });
+    m_commands.OnCommand(ID_HELP_QUICK_START, [this] { ViewHelpPdf(kQuickReference); });
     // The class library's own new, open and print set-up.
     m_commands.OnCommand(ID_FILE_NEW, [this] { DoNewMatchDialog(""); });
     m_commands.OnCommand(ID_FILE_OPEN, [this] {

@@ -84,7 +84,13 @@ int CPlixDlgMatchFull::OnButtonSaveGame() {
         rec->ARENA = m_arena->text().toStdString();
         rec->REFEREE1 = m_referee1->text().toStdString();
         rec->REFEREE2 = m_referee2->text().toStdString();
-        rec->TOURNID = m_tournament->currentIndex() < 0 ? 0 : m_tournament->currentData().toInt();
     }
     return CKorvexDlgGameFull::OnButtonSaveGame();
+}
+
+int CPlixDlgMatchFull::SaveSportColumns(CKorvexDBCompRec& record) {
+    auto* rec = dynamic_cast<CPlixCompRec*>(&record);
+    if (!rec) return 1;
+    // No tournament chosen stores 0.
+    return rec->SetTournamentID(m_tournament->currentIndex() < 0 ? 0 : m_tournament->currentData().toInt());
 }

@@ -17,4 +17,8 @@ public:
     void LimitTextLength() override;
     void ResetFields(EFieldSet set) override;
     int OnButtonSaveGame() override;
+
+protected:
+    // The tournament, stored through the match record's own operation.
+    int SaveSportColumns(CKorvexDBCompRec& record) override;
 };

@@ -1,5 +1,6 @@
 #include "Volleyball/app/PlixDlgPrintOuts.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -8,6 +9,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "Korvex/core/settings/KvRegistry.h"
 #include "Platform/Format.h"
 #include "Volleyball/reports/PlixPOReportFactory.h"
 #include "Volleyball/reports/PlixPrintOutsModel.h"
@@ -36,6 +38,16 @@ CPlixDlgPrintOuts::CPlixDlgPrintOuts(QWidget* parent)
     m_confTable->horizontalHeader()->setSectionResizeMode(eColStatistic, QHeaderView::Stretch);
     m_confTable->verticalHeader()->hide();
     layout->addWidget(m_confTable);
+    // One order for the statistics of every conference statistics report.
+    m_sortByTotals = new QCheckBox("Sort By &Totals", box);
+    m_sortByTotals->setObjectName("sortByTotals");
+    m_sortByTotals->setToolTip(
+        "Orders the conference team, opponents' and individual statistics by their totals instead of their "
+        "averages per set");
+    unsigned long byTotals = 0;
+    if (!CKvRegistry().PoGetConfSortByTotal(&byTotals, "")) byTotals = 0;
+    m_sortByTotals->setChecked(byTotals != 0);
+    layout->addWidget(m_sortByTotals);
     ExtraArea()->addWidget(box);
 
     CPlixPOReportFactory catalogue;
@@ -111,5 +123,6 @@ int CPlixDlgPrintOuts::SaveExtraOptions() {
     OnMinPlayedEdited();
     for (const CKorvexPOConfMainReport& main : Model().GetConfMainReports())
         if (!main.SaveSettings()) return 0;
-    return 1;
+    // A failed write has shown why.
+    return CKvRegistry().PoSetConfSortByTotal(m_sortByTotals->isChecked() ? 1 : 0, "");
 }

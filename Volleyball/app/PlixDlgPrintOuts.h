@@ -1,11 +1,14 @@
 #pragma once
 // The program's print-outs dialog: the core's dialog on the program's part
 // (CPlixPrintOutsModel), with the conference reports' options: for each
-// conference report, each statistic's inclusion, rows and minimums, and the
-// share of games a player must have played. User-interface thread.
+// conference report, each statistic's inclusion, rows and minimums, the
+// share of games a player must have played, and whether the statistics are
+// ordered by their totals rather than by per-set rates. User-interface
+// thread.
 
 #include "Korvex/gui/KorvexDlgPrintOuts.h"
 
+class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QTableWidget;
@@ -22,9 +25,11 @@ public:
     QComboBox* GetConferenceReportBox() const { return m_confReport; }
     QTableWidget* GetConferenceTable() const { return m_confTable; }
     QLineEdit* GetMinPlayedEdit() const { return m_minPlayed; }
+    QCheckBox* GetSortByTotalsBox() const { return m_sortByTotals; }
 
 protected:
-    // Saves every conference report's options.
+    // Saves every conference report's options and the order of their
+    // statistics.
     int SaveExtraOptions() override;
 
 private slots:
@@ -38,5 +43,6 @@ private:
     QComboBox* m_confReport = nullptr;
     QTableWidget* m_confTable = nullptr;
     QLineEdit* m_minPlayed = nullptr;
+    QCheckBox* m_sortByTotals = nullptr;
     bool m_showing = false;
 };

@@ -14,12 +14,14 @@ std::string SeasonFile(const std::string& season) {
     return season.empty() ? std::string() : GKorvexNameGenerator::GetConfigIniSeasonPath(season);
 }
 
-// Writes the section as one write of the file; a failure is told.
-void WriteSection(const std::string& path, const std::function<bool(CKorvexIniFile&)>& change) {
+// Writes the section as one write of the file; a failure is told. 1 when
+// written.
+int WriteSection(const std::string& path, const std::function<bool(CKorvexIniFile&)>& change) {
     std::string error;
-    if (!CKorvexIniFile::Update(path, change, &error))
-        GetUIService().MessageBox("The tweet templates could not be saved to \"" + path + "\": " + error, "",
-                                  MB_OK | MB_ICONERROR);
+    if (CKorvexIniFile::Update(path, change, &error)) return 1;
+    GetUIService().MessageBox("The tweet templates could not be saved to \"" + path + "\": " + error, "",
+                              MB_OK | MB_ICONERROR);
+    return 0;
 }
 
 }  // namespace
@@ -102,10 +104,10 @@ void CPlixTwitter::LoadTemplates(const std::string& season) {
     }
 }
 
-void CPlixTwitter::SaveTemplates(const std::string& season) {
+int CPlixTwitter::SaveTemplates(const std::string& season) {
     const std::string path = SeasonFile(season);
-    if (path.empty()) return;
-    WriteSection(path, [this](CKorvexIniFile& ini) {
+    if (path.empty()) return 1;
+    return WriteSection(path, [this](CKorvexIniFile& ini) {
         for (const SSituation& s : Situations())
             if (const SKorvexTwitterTemplate* t = GetTwitterTemplate(s.situation))
                 if (!ini.SetString(kSection, s.caption, t->caption) || !ini.SetString(kSection, s.textKey, t->text) ||

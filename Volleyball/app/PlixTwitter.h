@@ -37,7 +37,7 @@ public:
     // puts the whole section in one write of the file.
     void WriteDefaultTemplates(const std::string& season) override;
     void LoadTemplates(const std::string& season) override;
-    void SaveTemplates(const std::string& season) override;
+    int SaveTemplates(const std::string& season) override;
     void ReplaceMarkups(std::string& text, const IKorvexEditableObject* object) override;
 
     // "1st" to "5th"; "" for any other game.

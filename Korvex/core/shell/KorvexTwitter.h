@@ -47,10 +47,15 @@ public:
     // Whether there is a match to tell of: 1 while a match is open. A sport's
     // override puts its text into the tweet bar after this check.
     virtual int UpdateTweetText(const IKorvexEditableObject* object, int situation);
-    // The season's template store; the core keeps none of its own.
+    // The season's template store; the core keeps none of its own. Saving
+    // gives 1 when the templates are in the file (or there is no file to
+    // write), 0 when the write failed (after telling the user).
     virtual void WriteDefaultTemplates(const std::string& season) { (void)season; }
     virtual void LoadTemplates(const std::string& season) { (void)season; }
-    virtual void SaveTemplates(const std::string& season) { (void)season; }
+    virtual int SaveTemplates(const std::string& season) {
+        (void)season;
+        return 1;
+    }
     // Replaces the core's markups (see above) with the open match's facts.
     virtual void ReplaceMarkups(std::string& text, const IKorvexEditableObject* object);
 

@@ -52,7 +52,10 @@ INSTANTIATE_TEST_SUITE_P(Answers, QtUIService,
                                          SCase{MB_OKCANCEL, Qt::Key_Escape, IDCANCEL},
                                          SCase{MB_YESNO, Qt::Key_Return, IDYES},
                                          SCase{MB_YESNO | MB_DEFBUTTON2, Qt::Key_Return, IDNO},
-                                         SCase{MB_YESNO | MB_ICONQUESTION, Qt::Key_Escape, IDNO}));
+                                         SCase{MB_YESNO | MB_ICONQUESTION, Qt::Key_Escape, IDNO},
+                                         SCase{MB_YESNOCANCEL | MB_DEFBUTTON3, Qt::Key_Return, IDCANCEL},
+                                         SCase{MB_YESNOCANCEL | MB_DEFBUTTON2, Qt::Key_Return, IDNO},
+                                         SCase{MB_YESNOCANCEL, Qt::Key_Escape, IDCANCEL}));
 
 TEST_F(QtUIService, AnExceptionIsShownUnderTheProgramsCaptionAsPlainText) {
     CKorvexQtUIService ui;

@@ -7,6 +7,8 @@
 #include <QMenuBar>
 #include <QTest>
 #include <QToolBar>
+#include <fstream>
+#include <sstream>
 
 #include "Common/Lib/gui/PropertyFrame.h"
 #include "Korvex/core/testkit/WebCastServerHost.h"
@@ -48,6 +50,7 @@ const SText kTexts[] = {
     {32811, "&Auto Start Interface", ""},
     {32831, "Close Match", ""},
     {32832, "Rules &Configuration...", ""},
+    {32890, "T&weet Templates...", ""},
     {32834, "Play &Entry Button Colors...", ""},
     {32835, "Export &Season To Date...", ""},
     {32836, "M&essaging...", ""},
@@ -70,8 +73,8 @@ const SText kTexts[] = {
     {32795, "&New Match...", "Ctrl+N"},
     {32772, "&Open Match...", "Ctrl+O"},
     {57664, "&About Korvex Volleyball...", ""},
-    {32833, "View Users Manual\tPDF File", ""},
-    {32841, "View Quick Start Guide\tPDF File", ""},
+    {32833, "View Users Manual\tWeb Page", ""},
+    {32841, "View Quick Start Guide\tWeb Page", ""},
     {57607, "Print &In Game...\tCtrl+I", "Ctrl+I"},
     {57670, "Help", "F1"},
     {32785, "&Substitutions\tF2", "F2"},
@@ -124,6 +127,7 @@ const SRule kRules[] = {
     {32811, "111111", ""},
     {32831, "001111", ""},
     {32832, "111111", ""},
+    {32890, "011111", ""},  // the open season's tweet templates
     {32834, "111111", ""},
     {32835, "111111", ""},  // says when no season is open
     {32836, "111111", ""},
@@ -140,7 +144,7 @@ const SRule kRules[] = {
     {32844, "000000", ""},
     {32857, "000000", ""},
     {32856, "111111", "000000"},
-    {32854, "111111", ""},
+    {32854, "000000", ""},
     {32860, "000000", ""},
     {32861, "000000", ""},
     {32863, "111111", "000000"},
@@ -362,6 +366,44 @@ TEST_F(MainFrameCommands, ViewCommandsSwitchToTheViewOfTheirMode) {
     EXPECT_FALSE(frame.QueryCommand(ID_VIEW_PLAY_BY_PLAY).IsChecked());
     ASSERT_TRUE(frame.RunCommand(ID_VIEW_PLAY_BY_PLAY));
     EXPECT_EQ(frame.GetViewMode(), 2);
+}
+
+// What this version leaves out: the commands that remain say so, the
+// Tide-link menu's items are disabled with a tool tip that says why, and
+// the README names the same things.
+TEST_F(MainFrameCommands, WhatIsLeftOutSaysSoAndTheReadmeAgrees) {
+    Enter(kMode2);
+    CMainFrame& frame = Frame();
+    for (int id : {ID_CONFIG_MESSAGING, ID_FILE_NJCAA_SYNC, ID_CONFIG_QUICK_DISPLAY, ID_FILE_PRINT_SETUP}) {
+        ui.messages.clear();
+        EXPECT_TRUE(frame.RunCommand(id)) << id;
+        ASSERT_EQ(ui.messages.size(), 1u) << id;
+        EXPECT_EQ(ui.messages[0].text, "This feature is not available in this version.") << id;
+    }
+    QMenu* tideLink = frame.GetMenu("&Tide-link");
+    ASSERT_NE(tideLink, nullptr);
+    EXPECT_TRUE(tideLink->toolTipsVisible());
+    emit tideLink->aboutToShow();
+    int items = 0;
+    for (QAction* a : tideLink->actions()) {
+        if (a->isSeparator()) continue;
+        ++items;
+        EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+        EXPECT_EQ(a->toolTip().toStdString(), CMainFrame::kTideLinkUnavailable) << a->text().toStdString();
+        EXPECT_FALSE(frame.RunCommand(a->data().toInt())) << a->text().toStdString();
+    }
+    EXPECT_EQ(items, 11);
+
+    std::ifstream in(std::string(PLIX_TEST_DATA) + "/../../../../README.md");
+    std::stringstream readme;
+    readme << in.rdbuf();
+    std::string text = readme.str();
+    for (char& c : text)
+        if (c == '\n') c = ' ';
+    for (const char* said :
+         {"Messaging", "Quick Display settings", "NJCAA synchronisation", "Tide-link", "printer set-up",
+          "This feature is not available in this version.", "its menu shows its items disabled"})
+        EXPECT_NE(text.find(said), std::string::npos) << said;
 }
 
 }  // namespace

@@ -210,10 +210,11 @@ TEST_F(PlixAppTest, ReportTitlesPositionsAndHelp) {
     EXPECT_EQ(positions, (std::vector<std::string>{"Setter", "OH", "MH", "Opposite", "Passer", "Libero", "DS", "LSH",
                                                    "RSH", "MB"}));
 
-    plix.ViewHelpPdf("");
+    plix.ViewHelpPdf("no-such-manual.html");
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_NE(ui.messages[0].text.find("The manual \"Korvex_Volleyball_Users_Manual.pdf\" is missing."),
-              std::string::npos);
+    EXPECT_EQ(ui.messages[0].text.rfind("The manual \"no-such-manual.html\" is missing. It is looked for in \"", 0),
+              0u);
+    EXPECT_TRUE(ui.opened.empty());
     plix.DoAbout();
     EXPECT_EQ(ui.messages[1].caption, "About Korvex Volleyball");
     EXPECT_EQ(ui.messages[1].text.rfind("Korvex Volleyball\nVersion ", 0), 0u);

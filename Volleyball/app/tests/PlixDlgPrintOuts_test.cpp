@@ -7,11 +7,20 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTableWidget>
+#include <QTest>
+#include <algorithm>
+#include <charconv>
 #include <filesystem>
 
 #include "Korvex/core/db/KorvexDatabase.h"
+#include "Korvex/core/db/KorvexSeasonDB.h"
+#include "Korvex/core/report/testkit/ReportHtml.h"
+#include "Korvex/core/settings/KvRegistry.h"
 #include "Korvex/gui/testkit/QtTestApp.h"
 #include "Platform/Format.h"
+#include "Volleyball/app/MainFrame.h"
+#include "Volleyball/app/PlixApp.h"
+#include "Volleyball/app/PlixResource.h"
 #include "Volleyball/reports/PlixPOReportFactory.h"
 #include "Volleyball/reports/testkit/PlixPOSectionsReport.h"
 #include "Volleyball/reports/testkit/PlixReportSeason.h"
@@ -79,6 +88,87 @@ TEST_F(PlixDlgPrintOutsTest, OptionsAreSavedAsNumbersWhenReportsArePrinted) {
     EXPECT_EQ(saved.GetMinAvgValue(2), 0.0);
     EXPECT_EQ(saved.GetIncludeInOverallReport(3), 0);
     EXPECT_EQ(saved.GetMinPercentPlayed(), 0.25);
+}
+
+// Print Season... from the main window: the conference options' "Sort By
+// Totals" orders the statistics of the conference team report by their
+// totals, and without it by their averages per set.
+class PrintSeasonWindow : public PlixReportSeason {
+protected:
+    void SetUp() override {
+        QtTestApp();
+        PlixReportSeason::SetUp();
+        GKorvexSeasonDBClient::CloseSeason();
+        app = std::make_unique<CPlixApp>();
+        app->SetCommandLine({"--season", kSeason});
+        ASSERT_EQ(app->InitInstance(), 1);
+    }
+    void TearDown() override {
+        app->ExitInstance();
+        app.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        CPlixPOReportFactory::UnregisterAll();
+        PlixReportSeason::TearDown();
+    }
+    // Prints the conference team report of the first conference with the
+    // box as given; the rows of its "Kills" table.
+    std::vector<std::vector<std::string>> PrintKills(bool byTotals) {
+        bool shown = false;
+        WhenShown<CPlixDlgPrintOuts>([&](CPlixDlgPrintOuts* dlg) {
+            shown = true;
+            QComboBox* conference = dlg->GetConferenceBox();
+            conference->setCurrentIndex(conference->findData(static_cast<qulonglong>(ids.conferences[0])));
+            QListWidget* list = dlg->GetReportList(CKorvexPrintOutsModel::eConference);
+            for (int i = 0; i < list->count(); ++i) list->item(i)->setSelected(list->item(i)->text() == "Team Stats");
+            QCheckBox* box = dlg->GetSortByTotalsBox();
+            if (box->isChecked() != byTotals) QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+            QTest::mouseClick(dlg->GetPrintButton(), Qt::LeftButton);
+            if (dlg->isVisible()) dlg->reject();
+        });
+        EXPECT_TRUE(static_cast<CMainFrame*>(app->GetMainFrame())->RunCommand(ID_FILE_PRINT_SEASON));
+        EXPECT_TRUE(shown);
+        const std::string page = InFolder(std::string(CPlixPOReportFactory::FindReport(1000)->stem) + ".html");
+        const auto tables = CHtmlPage::Load(page).Tables();
+        // The outer table, then one table per statistic: Hitting Percentage, Kills, ...
+        return tables.size() > 2 ? tables[2].rows : std::vector<std::vector<std::string>>{};
+    }
+    static std::vector<double> Column(const std::vector<std::vector<std::string>>& rows, size_t column) {
+        std::vector<double> values;
+        for (size_t r = 1; r < rows.size(); ++r) {
+            const std::string& text = rows[r].at(column);
+            double v = -1;
+            std::from_chars(text.data(), text.data() + text.size(), v);
+            values.push_back(v);
+        }
+        return values;
+    }
+    std::unique_ptr<CPlixApp> app;
+};
+
+TEST_F(PrintSeasonWindow, SortByTotalsChangesTheOrderOfTheConferenceTeamReport) {
+    const auto byTotals = PrintKills(true);
+    ASSERT_GT(byTotals.size(), 3u);
+    EXPECT_EQ(byTotals[0], (std::vector<std::string>{"Team", "Set", "No", "Avg/S"}));
+    unsigned long saved = 0;
+    CKvRegistry().PoGetConfSortByTotal(&saved, "");
+    EXPECT_EQ(saved, 1u);
+    const auto byRates = PrintKills(false);
+    ASSERT_EQ(byRates.size(), byTotals.size());
+    const std::vector<double> totals = Column(byTotals, 2), rates = Column(byRates, 3);
+    EXPECT_TRUE(std::is_sorted(totals.rbegin(), totals.rend())) << testing::PrintToString(totals);
+    EXPECT_TRUE(std::is_sorted(rates.rbegin(), rates.rend())) << testing::PrintToString(rates);
+    std::vector<std::string> teamsByTotals, teamsByRates;
+    for (size_t r = 1; r < byTotals.size(); ++r) {
+        teamsByTotals.push_back(byTotals[r][0]);
+        teamsByRates.push_back(byRates[r][0]);
+    }
+    EXPECT_NE(teamsByTotals, teamsByRates);
+    // The box shows the order kept in the settings.
+    WhenShown<CPlixDlgPrintOuts>([](CPlixDlgPrintOuts* dlg) {
+        EXPECT_FALSE(dlg->GetSortByTotalsBox()->isChecked());
+        dlg->reject();
+    });
+    static_cast<CMainFrame*>(app->GetMainFrame())->RunCommand(ID_FILE_PRINT_SEASON);
 }
 
 }  // namespace

@@ -1,0 +1,80 @@
+// The manuals from the Help menu: each command opens its page from the doc
+// folder beside the program, every picture a page shows is there, and every
+// key of the window a page lists is that command's key.
+
+#include <QAction>
+#include <QKeySequence>
+#include <filesystem>
+#include <regex>
+
+#include "Volleyball/app/PlixResource.h"
+#include "Volleyball/app/tests/AppFixture.h"
+#include "Volleyball/app/tests/ManualPages.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Manual : public AppFixture {};
+
+TEST_F(Manual, HelpOpensTheUsersGuideAndTheQuickReference) {
+    CMainFrame& frame = Start();
+    const std::pair<int, const char*> commands[] = {{ID_HELP_USERS_MANUAL, "users-guide.html"},
+                                                    {ID_HELP_QUICK_START, "quick-reference.html"}};
+    for (const auto& [id, page] : commands) {
+        ui.opened.clear();
+        ASSERT_TRUE(frame.RunCommand(id)) << page;
+        EXPECT_TRUE(ui.messages.empty()) << ui.messages.back().text;
+        ASSERT_EQ(ui.opened.size(), 1u) << page;
+        EXPECT_EQ(fs::path(ui.opened[0]).filename(), page);
+        EXPECT_TRUE(fs::is_regular_file(ui.opened[0])) << ui.opened[0];
+        // The page as built is the page kept with the program's sources.
+        std::ifstream built(ui.opened[0], std::ios::binary);
+        std::stringstream text;
+        text << built.rdbuf();
+        EXPECT_EQ(text.str(), ManualSource(page)) << page;
+
+        // Its pictures and style sheet are beside it.
+        static const std::regex linked(R"re((?:src|href)="([^"#:]+)")re");
+        const std::string html = text.str();
+        int pictures = 0;
+        for (auto it = std::sregex_iterator(html.begin(), html.end(), linked); it != std::sregex_iterator(); ++it) {
+            const fs::path file = fs::path(ui.opened[0]).parent_path() / std::string((*it)[1]);
+            EXPECT_TRUE(fs::is_regular_file(file)) << file;
+            if (file.extension() == ".png") {
+                ++pictures;
+                EXPECT_GT(fs::file_size(file), 1000u) << file;
+            }
+        }
+        if (id == ID_HELP_USERS_MANUAL) EXPECT_GE(pictures, 8);
+    }
+}
+
+// Every key of the window a page lists is the key of the command it names,
+// and every key a page shows is one its tables list.
+TEST_F(Manual, TheKeysOfTheWindowAreTheCommandsKeys) {
+    CMainFrame& frame = Start();
+    int checked = 0;
+    for (const char* page : kManualPages) {
+        std::set<std::string> listed;
+        for (const SManualKey& k : ManualKeys(page)) {
+            listed.insert(k.key);
+            if (k.kind != "command") continue;
+            int found = 0;
+            for (int id : frame.GetCommandIds()) {
+                QAction* a = frame.GetCommandAction(id);
+                QString text = a->text().section('\t', 0, 0);
+                text.remove('&');
+                if (a->shortcut() == QKeySequence(QString::fromStdString(k.key)) && text.toStdString() == k.text)
+                    ++found;
+            }
+            EXPECT_EQ(found, 1) << page << ": " << k.key << " " << k.text;
+            ++checked;
+        }
+        for (const std::string& shown : ManualShownKeys(page))
+            EXPECT_TRUE(listed.count(shown)) << page << " shows " << shown << ", which no key table lists";
+    }
+    EXPECT_GT(checked, 0);
+}
+
+}  // namespace
