@@ -133,6 +133,7 @@ void CKorvexSeasonStats::ShowTeam() {
                                  c.noWindow);
     const TTmID team(m_team->currentIndex() < 0 ? 0 : static_cast<unsigned long>(m_team->currentData().toULongLong()));
     m_list->InitializeList(team, &statistics, 120);
+    m_list->resizeColumnsToContents();
     const int number = columns.GetColFromStat("NUMBER"), name = columns.GetColFromStat("LASTNAME");
     auto header = [&](int listColumn, int at) {
         if (at < 0) return;

@@ -78,7 +78,7 @@ CKorvexViewWelcome::CKorvexViewWelcome(QWidget* parent)
     layout->addWidget(m_hint);
     layout->addWidget(m_matches, 1);
     layout->addLayout(buttons);
-    layout->addWidget(m_seasonStats, 1);
+    layout->addWidget(m_seasonStats, 2);
 
     connect(m_season, &QComboBox::currentIndexChanged, this, &CKorvexViewWelcome::OnSeasonChosen);
     connect(m_newSeason, &QPushButton::clicked, this, [this] {

@@ -47,6 +47,7 @@ CPlixDlgTweetTemplates::CPlixDlgTweetTemplates(CKorvexTwitter& twitter, std::str
 
     for (const SKorvexTwitterTemplate& t : m_edits) m_situations->addItem(Q(t.caption));
     m_situations->setMaximumWidth(180);
+    m_text->setMaximumHeight(110);
     m_markups->setColumnCount(2);
     m_markups->setHeaderLabels({tr("Markup"), tr("Stands for")});
     m_markups->setRootIsDecorated(false);
@@ -83,7 +84,7 @@ CPlixDlgTweetTemplates::CPlixDlgTweetTemplates(CKorvexTwitter& twitter, std::str
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(body);
     layout->addWidget(buttons);
-    resize(640, 420);
+    resize(680, 460);
 
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -51,13 +51,12 @@ void Save(QWidget* w, const char* name) {
 void ShotOfDialog(CMainFrame& frame, int command, const char* name,
                   const std::function<void(QDialog*)>& before = nullptr) {
     bool taken = false;
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [&, poll] {
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
         for (QWidget* w : QApplication::topLevelWidgets()) {
             auto* dlg = qobject_cast<QDialog*>(w);
             if (!dlg || !dlg->isVisible()) continue;
-            poll->stop();
-            poll->deleteLater();
+            poll.stop();
             if (before) before(dlg);
             Save(dlg, name);
             taken = true;
@@ -65,7 +64,7 @@ void ShotOfDialog(CMainFrame& frame, int command, const char* name,
             return;
         }
     });
-    poll->start(20);
+    poll.start(20);
     if (!frame.RunCommand(command)) Fail(std::string("the command for ") + name + " did not run");
     if (!taken) Fail(std::string("no window for ") + name);
 }
@@ -93,25 +92,21 @@ void EnterOpening(CMainFrame& frame, const SSampleSeason& ids) {
         Keys(Number(visitor[static_cast<size_t>(i)]));
         Key(Qt::Key_Tab);
     }
-    // A serve received; the receivers attack and the servers dig.
-    Keys(Number(home[0]));
+    // The team that serves first, and its opponents.
+    const bool homeServes = GActiveTeam::GetActiveTMID().GetValue() == ids.homeTeam;
+    const std::vector<unsigned long>& serving = homeServes ? home : visitor;
+    const std::vector<unsigned long>& receiving = homeServes ? visitor : home;
+    // A serve received; rally entry starts in the attack field (the
+    // program's default): the receivers kill it.
+    Keys(Number(serving[0]));
     Key(Qt::Key_Tab);
-    Keys(Number(visitor[1]));
+    Keys(Number(receiving[1]));
     Key(Qt::Key_Return);
-    Key(Qt::Key_Tab);
-    Keys(Number(visitor[3]));
-    Key(Qt::Key_Tab);
-    Keys(Number(home[2]));
-    Key(Qt::Key_Return);
-    // The servers set and kill.
-    Keys(Number(home[3]));
-    Key(Qt::Key_Tab);
-    Keys(Number(home[4]));
+    Keys(Number(receiving[3]));
     Key(Qt::Key_K);
     Key(Qt::Key_Return);
-    // An ace.
-    Keys(Number(home[0]));
-    Key(Qt::Key_A);
+    // The receivers' first server misses: a side out.
+    Key(Qt::Key_E);
     Key(Qt::Key_Return);
 }
 
@@ -159,7 +154,7 @@ int main(int argc, char** argv) {
         // The match, entered play by play.
         if (!frame.OpenCompetitionById(ids.compId)) Fail("the sample match did not open");
         frame.activateWindow();
-        QTest::qWaitForWindowActive(&frame);
+        if (!QTest::qWaitForWindowActive(&frame)) Fail("the main window lost the keyboard");
         EnterOpening(frame, ids);
         Save(&frame, "play-by-play.png");
         ShotOfDialog(frame, ID_FILE_PRINT_IN_GAME, "print-in-game.png");
@@ -181,7 +176,8 @@ int main(int argc, char** argv) {
         if (auto* welcome = dynamic_cast<CKorvexViewWelcome*>(frame.GetView())) welcome->Refresh();
         Save(&frame, "start-screen.png");
         ShotOfDialog(frame, ID_CONFIG_TWEET_TEMPLATES, "tweet-templates.png");
-        ShotOfDialog(frame, ID_FILE_PRINT_SEASON, "print-season.png");
+        // Room for the report lists.
+        ShotOfDialog(frame, ID_FILE_PRINT_SEASON, "print-season.png", [](QDialog* dlg) { dlg->resize(900, 780); });
         app.ExitInstance();
     }
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

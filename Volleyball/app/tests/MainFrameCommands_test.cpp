@@ -394,12 +394,15 @@ TEST_F(MainFrameCommands, WhatIsLeftOutSaysSoAndTheReadmeAgrees) {
     }
     EXPECT_EQ(items, 11);
 
-    std::ifstream in(std::string(PLIX_TEST_DATA) + "/../../../../README.md");
+    std::ifstream in(std::string(PLIX_SOURCE_ROOT) + "/README.md");
     std::stringstream readme;
     readme << in.rdbuf();
-    std::string text = readme.str();
-    for (char& c : text)
-        if (c == '\n') c = ' ';
+    // The README's lines wrap: its words with one blank between them.
+    std::string text;
+    for (char c : readme.str()) {
+        const bool blank = c == ' ' || c == '\n';
+        if (!blank || (!text.empty() && text.back() != ' ')) text += blank ? ' ' : c;
+    }
     for (const char* said :
          {"Messaging", "Quick Display settings", "NJCAA synchronisation", "Tide-link", "printer set-up",
           "This feature is not available in this version.", "its menu shows its items disabled"})

@@ -21,7 +21,7 @@ struct SManualKey {
 inline const char* const kManualPages[] = {"users-guide.html", "quick-reference.html"};
 
 inline std::string ManualSource(const std::string& page) {
-    std::ifstream in(std::string(PLIX_TEST_DATA) + "/../../manual/" + page, std::ios::binary);
+    std::ifstream in(std::string(PLIX_MANUAL_SOURCE) + "/" + page, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();

@@ -30,7 +30,7 @@ Qt::Key QtKeyOf(const std::string& key) {
     return Qt::Key_unknown;
 }
 
-class ManualKeys : public PanelFixture {
+class ManualPanelKeys : public PanelFixture {
 protected:
     std::vector<CKorvexPlayEntryButton*> Buttons() const {
         std::vector<CKorvexPlayEntryButton*> all;
@@ -41,7 +41,7 @@ protected:
     }
 };
 
-TEST_F(ManualKeys, EveryPanelKeyTheManualsListIsThePanels) {
+TEST_F(ManualPanelKeys, EveryPanelKeyTheManualsListIsThePanels) {
     int checked = 0;
     for (const char* page : kManualPages) {
         const std::vector<SManualKey> keys = ManualKeys(page);

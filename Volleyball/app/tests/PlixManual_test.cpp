@@ -46,7 +46,9 @@ TEST_F(Manual, HelpOpensTheUsersGuideAndTheQuickReference) {
                 EXPECT_GT(fs::file_size(file), 1000u) << file;
             }
         }
-        if (id == ID_HELP_USERS_MANUAL) EXPECT_GE(pictures, 8);
+        if (id == ID_HELP_USERS_MANUAL) {
+            EXPECT_GE(pictures, 8);
+        }
     }
 }
 

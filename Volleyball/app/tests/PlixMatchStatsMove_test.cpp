@@ -3,6 +3,7 @@
 // and the match's reports follow.
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -158,9 +159,10 @@ TEST_F(MatchStatsMove, ReplacingATeamMovesItsStatisticsAndTheBoxScoreFollows) {
     std::ifstream in(shown[0]);
     std::stringstream page;
     page << in.rdbuf();
-    EXPECT_NE(page.str().find("Eastport"), std::string::npos);
-    EXPECT_NE(page.str().find("East2"), std::string::npos);
-    EXPECT_EQ(page.str().find("Ridgeview"), std::string::npos);
+    // The new team by its abbreviation, its player with the kills moved.
+    EXPECT_NE(page.str().find("Team: EPE"), std::string::npos);
+    EXPECT_NE(page.str().find("East2, Eve"), std::string::npos);
+    EXPECT_EQ(page.str().find("RVR"), std::string::npos);
     EXPECT_EQ(page.str().find("Bennett"), std::string::npos);
 }
 

@@ -3,6 +3,7 @@
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <algorithm>
 
 #include "Korvex/core/settings/KvRegistry.h"
 #include "Korvex/core/shell/KorvexColumnArray.h"
