@@ -12,6 +12,7 @@
 #include "Korvex/core/settings/KvRegistry.h"
 #include "Korvex/gui/KorvexMainFrame.h"
 #include "Platform/KorvexIniFile.h"
+#include "Platform/ProgramFolder.h"
 #include "Platform/UIService.h"
 
 namespace fs = std::filesystem;
@@ -140,9 +141,9 @@ void CKorvexApp::DoAbout() {
 }
 
 std::vector<std::string> CKorvexApp::GetManualFolders() {
-    const fs::path exe(GetExePath());
-    // Beside the program in the build tree; under share/ once installed.
-    return {(exe / "doc").string(), (exe.parent_path() / "share" / "plix" / "doc").string(), exe.string()};
+    // share/plix/doc beside the program's folder, installed or in the build
+    // tree; then the program's own folder.
+    return {(fs::path(GetProgramDataFolder()) / "doc").string(), GetProgramFolder()};
 }
 
 void CKorvexApp::ViewHelpPdf(const std::string& file) {

@@ -98,9 +98,9 @@ public:
     void ViewHelpPdf(const std::string& file);
     static constexpr const char* kUsersManual = "users-guide.html";
     static constexpr const char* kQuickReference = "quick-reference.html";
-    // Where the manuals are looked for: the program's "doc" folder (the
-    // build tree), "share/plix/doc" beside the program's folder (installed),
-    // the program's folder.
+    // Where the manuals are looked for: "share/plix/doc" beside the
+    // program's folder (installed, and in the build tree), then the
+    // program's folder.
     static std::vector<std::string> GetManualFolders();
     const CKorvexCommandMap& GetCommandMap() const override { return m_commands; }
 

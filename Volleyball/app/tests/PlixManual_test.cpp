@@ -1,5 +1,5 @@
-// The manuals from the Help menu: each command opens its page from the doc
-// folder beside the program, every picture a page shows is there, and every
+// The manuals from the Help menu: each command opens its page from the
+// share/plix/doc folder beside the program's, every picture a page shows is there, and every
 // key of the window a page lists is that command's key.
 
 #include <QAction>
@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <regex>
 
+#include "Platform/ProgramFolder.h"
 #include "Volleyball/app/PlixResource.h"
 #include "Volleyball/app/tests/AppFixture.h"
 #include "Volleyball/app/tests/ManualPages.h"
@@ -15,7 +16,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class Manual : public AppFixture {};
+// The program's folder is the built program's, whose share/plix/doc holds
+// the manuals as the build made them.
+class Manual : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        SetProgramFolder(PLIX_PROGRAM_FOLDER);
+    }
+    void TearDown() override {
+        SetProgramFolder("");
+        AppFixture::TearDown();
+    }
+};
 
 TEST_F(Manual, HelpOpensTheUsersGuideAndTheQuickReference) {
     CMainFrame& frame = Start();
