@@ -19,6 +19,7 @@
 #include "Korvex/gui/KorvexStatusBar.h"
 #include "Korvex/gui/KorvexViewWelcome.h"
 #include "Platform/KorvexIniFile.h"
+#include "Platform/testkit/Slowness.h"
 #include "Volleyball/app/PlixDlgMatchFull.h"
 #include "Volleyball/app/PlixDlgPrintOuts.h"
 #include "Volleyball/app/PlixRecordFactory.h"
@@ -203,7 +204,7 @@ TEST_F(MainFrameTest, TheTweetBarKeepsEveryKeyOfTheWindow) {
     EXPECT_EQ(frame.GetTwitterBar()->GetTwitterText(),
               "Match starting at 7:00 PM.  Follow live stats of HCH vs RVR at . # #Volleyball");
     frame.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame, TestBoundMs(30000)));
     QPlainTextEdit* text = frame.GetTwitterBar()->findChild<QPlainTextEdit*>("tweetText");
     text->setFocus();
     bool shown = false;
@@ -214,7 +215,7 @@ TEST_F(MainFrameTest, TheTweetBarKeepsEveryKeyOfTheWindow) {
     QTest::keyClick(text, Qt::Key_N, Qt::ControlModifier);
     EXPECT_TRUE(shown);
     frame.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame, TestBoundMs(30000)));
     text->setFocus();
     QTest::keyClick(text, Qt::Key_Q, Qt::ControlModifier);  // Quick Display: not in this version
     ASSERT_FALSE(ui.messages.empty());
