@@ -68,8 +68,33 @@ function(plix_tests name)
     if(count GREATER_EQUAL 8)
       target_precompile_headers(${name}_tests PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
     endif()
+    # The tests of a suite whose name ends in "InChromium" share what one
+    # headless Chromium start built: they run as one ctest test, in one
+    # process, instead of a process (and a Chromium) each. (Read when CMake
+    # configures: a suite added to an existing file is grouped from the next
+    # configure on.)
+    set(chromium_suites "")
+    foreach(t ${tests})
+      file(STRINGS ${t} lines REGEX "^TEST(_F)?\\([A-Za-z0-9_]*InChromium,")
+      foreach(l ${lines})
+        string(REGEX REPLACE "^TEST(_F)?\\(([A-Za-z0-9_]*InChromium),.*" "\\2" suite "${l}")
+        list(APPEND chromium_suites ${suite})
+      endforeach()
+    endforeach()
+    set(filter "")
+    if(chromium_suites)
+      list(REMOVE_DUPLICATES chromium_suites)
+      set(apart "")
+      foreach(suite ${chromium_suites})
+        list(APPEND apart "${suite}.*")
+        add_test(NAME ${suite} COMMAND ${name}_tests --gtest_filter=${suite}.*)
+        set_tests_properties(${suite} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+      endforeach()
+      list(JOIN apart ":" apart)
+      set(filter TEST_FILTER "-${apart}")
+    endif()
     # Qt tests need no display.
-    gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 120
+    gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 120 ${filter}
                          PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endif()
 endfunction()

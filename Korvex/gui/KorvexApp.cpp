@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QUrl>
 #include <filesystem>
+#include <utility>
 
 #include "Korvex/core/db/KorvexSeasonDB.h"
 #include "Korvex/core/pbp/KorvexPbpDoc.h"
@@ -11,6 +12,7 @@
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Korvex/core/settings/KvRegistry.h"
 #include "Korvex/gui/KorvexMainFrame.h"
+#include "Korvex/gui/KorvexViewWelcome.h"
 #include "Platform/KorvexIniFile.h"
 #include "Platform/UIService.h"
 
@@ -63,8 +65,24 @@ int CKorvexApp::InitInstance() {
         if (!last.empty() && std::find(seasons.begin(), seasons.end(), last) != seasons.end())
             m_mainFrame->OpenSeason(last);
     }
+    if (!m_packedFile.empty()) ImportPackedFile();
     m_mainFrame->UpdateCommandUI();
     return 1;
+}
+
+void CKorvexApp::ImportPackedFile() {
+    const std::string path = std::exchange(m_packedFile, std::string());
+    if (!GKorvexSeasonDBClient::IsSeasonOpen()) {
+        GetUIService().MessageBox("The packed match file \"" + path +
+                                      "\" is imported into a season, and no season is open. Open or make a season, "
+                                      "then import it with File > Import Match.",
+                                  "", MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    // The import names what went wrong itself; the match list shows the
+    // imported match.
+    if (ImportCompetitionFile(path))
+        if (auto* welcome = dynamic_cast<CKorvexViewWelcome*>(m_mainFrame->GetView())) welcome->Refresh();
 }
 
 int CKorvexApp::ExitInstance() {
@@ -123,6 +141,9 @@ int CKorvexApp::ProcessShellCommand(const CKorvexCommandLineInfo& info) {
     m_seasonAsked = !info.m_strSeason.empty() || info.m_nShellCommand == CKorvexCommandLineInfo::FileOpen;
     if (!info.m_strSeason.empty()) m_mainFrame->OpenSeason(info.m_strSeason);
     if (info.m_nShellCommand == CKorvexCommandLineInfo::FileOpen) m_mainFrame->OpenCompetitionFile(info.m_strFileName);
+    // A packed match file (opened from a file manager) goes into the season
+    // the program opens: the one named, else the one last worked in.
+    if (info.m_nShellCommand == CKorvexCommandLineInfo::FileImport) m_packedFile = info.m_strFileName;
     return 1;
 }
 

@@ -181,5 +181,9 @@ private:
     int m_recentFiles = 4;
     // The command line named a season or match file: nothing else opens.
     bool m_seasonAsked = false;
+    // A packed match file from the command line, imported once the season
+    // is open.
+    std::string m_packedFile;
+    void ImportPackedFile();
     SKorvexDocTemplate m_template;
 };

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <thread>
 
+#include "Platform/testkit/Slowness.h"
+
 pid_t StartChild(const std::function<int()>& body) {
     pid_t pid = ::fork();
     if (pid != 0) return pid;
@@ -21,7 +23,7 @@ pid_t StartChild(const std::function<int()>& body) {
 SChildEnd WaitForChild(pid_t pid, int timeoutMs) {
     SChildEnd end;
     if (pid < 0) return end;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto deadline = std::chrono::steady_clock::now() + TestBound(std::chrono::milliseconds(timeoutMs));
     int status = 0;
     for (;;) {
         pid_t r = ::waitpid(pid, &status, WNOHANG);

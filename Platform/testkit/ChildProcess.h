@@ -18,7 +18,8 @@ struct SChildEnd {
 // (an exception gives 99). The child leaves with _exit: no test teardown runs
 // in it.
 pid_t StartChild(const std::function<int()>& body);
-// Waits for a child for at most `timeoutMs`; one still running then is killed.
+// Waits for a child for at most `timeoutMs` (times the tests' slowness
+// factor, Slowness.h); one still running then is killed.
 SChildEnd WaitForChild(pid_t pid, int timeoutMs);
 // StartChild then WaitForChild.
 SChildEnd RunInChild(const std::function<int()>& body, int timeoutMs);

@@ -1,11 +1,17 @@
 #include "Platform/testkit/HeadlessChromium.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 #include "Platform/TempFolder.h"
+#include "Platform/testkit/Slowness.h"
 
 namespace {
 
@@ -16,6 +22,27 @@ std::string ChromiumCommand() {
 }
 
 const char* Isolate() { return ::geteuid() == 0 ? "unshare -n " : "unshare -rn "; }
+
+// One Chromium at a time on the machine: held while a run lasts.
+class CTurn {
+public:
+    CTurn() {
+        const char* tmp = std::getenv("TMPDIR");
+        const std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/plix-test-chromium.lock";
+        m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (m_fd >= 0)
+            while (::flock(m_fd, LOCK_EX) != 0) {
+            }
+    }
+    ~CTurn() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    CTurn(const CTurn&) = delete;
+    CTurn& operator=(const CTurn&) = delete;
+
+private:
+    int m_fd = -1;
+};
 
 }  // namespace
 
@@ -35,23 +62,45 @@ bool HeadlessChromiumAvailable() {
     return available;
 }
 
-std::string RunHeadlessChromium(const std::string& arguments, bool* ok) {
+std::string RunHeadlessChromium(const std::string& arguments, bool* ok, int seconds, std::string* why) {
     *ok = false;
     const std::string chromium = ChromiumCommand();
-    if (chromium.empty()) return std::string();
+    if (chromium.empty()) {
+        if (why) *why = "Chromium is not installed";
+        return std::string();
+    }
     TempFolder profile;
-    const std::string command =
-        "timeout 60 " + std::string(Isolate()) + ShellQuote(chromium) +
-        " --headless --no-sandbox --disable-gpu --no-first-run --user-data-dir=" + ShellQuote(profile.Path().string()) +
-        " --disable-background-networking --disable-sync --disable-component-update"
-        " --disable-extensions --disable-default-apps --hide-scrollbars " +
-        arguments + " 2>/dev/null";
+    const std::string errors = profile.File("chromium-errors.txt");
+    const long long limit = TestBound(std::chrono::seconds(seconds)).count() / 1000;
+    const std::string command = "timeout -k 10 " + std::to_string(limit) + " " + std::string(Isolate()) +
+                                ShellQuote(chromium) +
+                                " --headless --no-sandbox --disable-gpu --no-first-run --user-data-dir=" +
+                                ShellQuote((profile.Path() / "profile").string()) +
+                                " --disable-background-networking --disable-sync --disable-component-update"
+                                " --disable-extensions --disable-default-apps --hide-scrollbars " +
+                                arguments + " 2>" + ShellQuote(errors);
+    CTurn turn;
     FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return std::string();
+    if (!pipe) {
+        if (why) *why = "Chromium could not be started";
+        return std::string();
+    }
     std::string out;
     char buffer[65536];
     size_t n;
     while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    *ok = ::pclose(pipe) == 0;
+    const int status = ::pclose(pipe);
+    *ok = status == 0;
+    if (!*ok && why) {
+        std::ifstream in(errors, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        std::string printed = text.str();
+        if (printed.size() > 4000) printed = "..." + printed.substr(printed.size() - 4000);
+        const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        *why = (code == 124 ? "Chromium did not finish within " + std::to_string(limit) + " s"
+                            : "Chromium ended with status " + std::to_string(code)) +
+               "; on its error output: \"" + printed + "\"";
+    }
     return out;
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/testkit/Slowness.h"
 #include "Platform/testkit/UdpSender.h"
 
 namespace {
@@ -26,10 +27,11 @@ public:
     }
     ~CRecordingPort() override { Close(); }
 
-    // Waits until n lines have arrived (at most two seconds).
+    // Waits until n lines have arrived (long enough to tell a lost line from
+    // a slow machine).
     std::vector<std::string> WaitFor(size_t n) {
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_arrived.wait_for(lock, std::chrono::seconds(2), [&] { return m_lines.size() >= n; });
+        m_arrived.wait_for(lock, TestBound(std::chrono::seconds(20)), [&] { return m_lines.size() >= n; });
         return m_lines;
     }
 

@@ -19,6 +19,7 @@
 #include "Platform/Ascii.h"
 #include "Platform/Format.h"
 #include "Platform/KorvexIniFile.h"
+#include "Platform/ProgramFolder.h"
 #include "Platform/UIService.h"
 #include "Volleyball/exchange/PlixImportExportFile.h"
 
@@ -1338,6 +1339,7 @@ int CPlixFF::ExportToFile(const std::string& path, unsigned long match, const st
 
 CPlixFFFactory::CPlixFFFactory() {
     SetDefinitionFolder((std::filesystem::path(GKorvexNameGenerator::GetCommonKorvexAppPath()) / "formats").string());
+    SetShippedDefinitionFolder((std::filesystem::path(GetProgramDataFolder()) / "formats").string());
 }
 
 CPlixFFFactory::~CPlixFFFactory() = default;

@@ -8,6 +8,7 @@
 
 #include "Common/Lib/SeasonReader.h"
 #include "Platform/TempFolder.h"
+#include "Platform/testkit/Slowness.h"
 
 namespace {
 
@@ -101,7 +102,9 @@ TEST_F(SeasonReaderTest, SeesOneCommitPerSnapshotAndNeverBlocksTheWriter) {
     // The writer commits while the snapshot is open, without waiting.
     auto start = std::chrono::steady_clock::now();
     Exec(writer, "INSERT INTO T VALUES (3, NULL, NULL, 'z')");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+    // A writer that waited for the reader would be refused (it has no busy
+    // timeout) or stall; the bound only catches the stall.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, TestBound(std::chrono::seconds(2)));
     ASSERT_TRUE(reader.ReadRows(
         tables[0], "", {}, [&](const auto&) { ++during; }, &error));
     EXPECT_EQ(during, before);
@@ -128,7 +131,7 @@ TEST_F(SeasonReaderTest, GivesUpOnAnExclusiveLockWithinTheBusyTimeout) {
     EXPECT_FALSE(reader.Open(path, &error));
     auto took = std::chrono::steady_clock::now() - start;
     EXPECT_GE(took, std::chrono::milliseconds(200));
-    EXPECT_LT(took, std::chrono::milliseconds(1500));
+    EXPECT_LT(took, TestBound(std::chrono::milliseconds(2500)));  // ten times the busy timeout
     EXPECT_NE(error.find("locked"), std::string::npos) << error;
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <set>
 #include <string_view>
 #include <utility>
 #include <filesystem>
@@ -594,15 +595,22 @@ CKorvexFFFactory::~CKorvexFFFactory() = default;
 
 std::vector<std::string> CKorvexFFFactory::FindDefinitionFiles(const std::string& filter) const {
     std::vector<std::string> files;
-    if (m_folder.empty() || filter.size() < 2 || filter.compare(0, 2, "*.") != 0) return files;
+    if (filter.size() < 2 || filter.compare(0, 2, "*.") != 0) return files;
     const std::string ext = filter.substr(1);
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(m_folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.size() > ext.size() && EqualsNoCase(name.substr(name.size() - ext.size()), ext) &&
-            it->is_regular_file(ec))
-            files.push_back(it->path().string());
+    std::set<std::string> names;
+    for (const std::string& folder : {m_folder, m_shippedFolder}) {
+        if (folder.empty()) continue;
+        std::vector<std::filesystem::path> found;
+        std::error_code ec;
+        for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            if (name.size() > ext.size() && EqualsNoCase(name.substr(name.size() - ext.size()), ext) &&
+                it->is_regular_file(ec))
+                found.push_back(it->path());
+        }
+        std::sort(found.begin(), found.end());
+        for (const auto& path : found)
+            if (names.insert(path.filename().string()).second) files.push_back(path.string());
     }
-    std::sort(files.begin(), files.end());
     return files;
 }

@@ -474,11 +474,16 @@ public:
     // Where definition files are looked up.
     void SetDefinitionFolder(std::string folder) { m_folder = std::move(folder); }
     const std::string& GetDefinitionFolder() const { return m_folder; }
-    // The files of the definition folder matching a "*.ext" filter (the
-    // extension compared without case), full paths sorted by name.
+    // The definition files shipped with the program, listed after the
+    // user's own; a user's file of the same name takes the place of one.
+    void SetShippedDefinitionFolder(std::string folder) { m_shippedFolder = std::move(folder); }
+    // The files of the definition folder, then those of the shipped folder,
+    // matching a "*.ext" filter (the extension compared without case), full
+    // paths sorted by name within each folder.
     std::vector<std::string> FindDefinitionFiles(const std::string& filter) const;
 
 protected:
     std::vector<std::unique_ptr<CKorvexFF>> m_formats;
     std::string m_folder;
+    std::string m_shippedFolder;
 };

@@ -4,7 +4,9 @@
 
 namespace {
 
-bool IsMatchFile(const std::string& arg) { return arg.size() > 4 && EqualsNoCase(arg.substr(arg.size() - 4), ".plx"); }
+bool HasExtension(const std::string& arg, const char* extension) {
+    return arg.size() > 4 && EqualsNoCase(arg.substr(arg.size() - 4), extension);
+}
 
 }  // namespace
 
@@ -30,12 +32,12 @@ int CKorvexCommandLineInfo::ParseCommandLine(const std::vector<std::string>& arg
             m_strSeason = name;
         } else if (arg.rfind("-", 0) == 0 && arg.size() > 1) {
             return fail("Unknown option \"" + arg + "\". Give a match file (.plx) or --season NAME.");
-        } else if (!IsMatchFile(arg)) {
-            return fail("\"" + arg + "\" is not a match file (.plx).");
-        } else if (m_nShellCommand == FileOpen) {
+        } else if (!HasExtension(arg, ".plx") && !HasExtension(arg, ".pbx")) {
+            return fail("\"" + arg + "\" is not a match file (.plx) or packed match file (.pbx).");
+        } else if (m_nShellCommand != FileNew) {
             return fail("Only one match file can be opened.");
         } else {
-            m_nShellCommand = FileOpen;
+            m_nShellCommand = HasExtension(arg, ".pbx") ? FileImport : FileOpen;
             m_strFileName = arg;
         }
     }

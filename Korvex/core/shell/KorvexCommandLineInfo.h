@@ -1,22 +1,23 @@
 #pragma once
-// What the program was started with: a match file (".plx") to open, or a
-// season to open by name ("--season NAME" or "--season=NAME"). Anything
-// else is refused with a reason, so a mistyped start does not silently
-// open nothing.
+// What the program was started with: a match file (".plx") to open, a
+// packed match file (".pbx") to import into the season, or a season to
+// open by name ("--season NAME" or "--season=NAME"). Anything else is
+// refused with a reason, so a mistyped start does not silently open
+// nothing.
 
 #include <string>
 #include <vector>
 
 class CKorvexCommandLineInfo {
 public:
-    enum EShellCommand { FileNew, FileOpen };
+    enum EShellCommand { FileNew, FileOpen, FileImport };
 
     // Reads the arguments after the program's name. 1 when they are sound;
     // 0 with the reason in m_strError.
     int ParseCommandLine(const std::vector<std::string>& args);
 
     EShellCommand m_nShellCommand = FileNew;
-    std::string m_strFileName;  // the match file of FileOpen
+    std::string m_strFileName;  // the match file of FileOpen, the packed file of FileImport
     std::string m_strSeason;    // the season asked for; empty when none
     std::string m_strError;
 };

@@ -6,8 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
+
+#include "Platform/testkit/ReadyLine.h"
 
 extern char** environ;
 
@@ -57,8 +60,13 @@ CSeasonLockHolder::CSeasonLockHolder(const std::string& path, int holdMs, int pe
         return;
     }
     // The first line says the lock is held.
-    m_holds = ReadLines(m_output, 10000);
-    if (m_holds == 0) ADD_FAILURE() << "the lock holder never took the lock of " << path;
+    const SReadyLine ready = WaitForReadyLine(m_output, m_pid, "the lock holder's \"held\" line for " + path);
+    if (ready.reaped) m_pid = -1;
+    if (!ready.ready) {
+        ADD_FAILURE() << ready.error;
+        return;
+    }
+    m_holds = 1 + static_cast<int>(std::count(ready.rest.begin(), ready.rest.end(), '\n'));
 }
 
 CSeasonLockHolder::CSeasonLockHolder(CSeasonLockHolder&& other) noexcept

@@ -16,6 +16,7 @@
 #include "Korvex/core/records/KorvexDBRecord.h"
 #include "Korvex/core/testkit/SeasonFixture.h"
 #include "Korvex/gui/testkit/QtTestApp.h"
+#include "Platform/testkit/Slowness.h"
 
 namespace {
 
@@ -149,7 +150,7 @@ protected:
         panel.InitializeEntryItems();
         panel.show();
         panel.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&panel, TestBoundMs(30000)));
         panel.SwitchState(1);
         panel.lead.SetItemFocus();
     }

@@ -12,6 +12,7 @@
 #include "Korvex/core/testkit/WebCastServerHost.h"
 #include "Korvex/core/webcast/clients/KorvexWebCastServerClient.h"
 #include "Platform/Com/ComRuntime.h"
+#include "Platform/testkit/Slowness.h"
 #include "Volleyball/app/PlixResource.h"
 #include "Volleyball/app/tests/AppFixture.h"
 
@@ -313,7 +314,7 @@ INSTANTIATE_TEST_SUITE_P(States, CommandRules, testing::Values(kNoSeason, kNoMat
 TEST_F(MainFrameCommands, ADisabledCommandsKeyDoesNothing) {
     CMainFrame& frame = Start();
     frame.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame, TestBoundMs(30000)));
     bool ran = false;
     PlixAppLinks().printOutsDialog = [&] { ran = true; };
     PlixAppLinks().configurationsDialog = [&](QWidget*) {

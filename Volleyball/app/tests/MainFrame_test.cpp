@@ -13,17 +13,20 @@
 
 #include "Korvex/core/pbp/KorvexPbpDoc.h"
 #include "Korvex/core/settings/KvRegistry.h"
+#include "Korvex/core/shell/KorvexSeasonCatalog.h"
 #include "Korvex/core/testkit/RecordingWebCast.h"
 #include "Korvex/core/testkit/SeasonRows.h"
 #include "Korvex/gui/KorvexDlgBarTwitter.h"
 #include "Korvex/gui/KorvexStatusBar.h"
 #include "Korvex/gui/KorvexViewWelcome.h"
 #include "Platform/KorvexIniFile.h"
+#include "Platform/testkit/Slowness.h"
 #include "Volleyball/app/PlixDlgMatchFull.h"
 #include "Volleyball/app/PlixDlgPrintOuts.h"
 #include "Volleyball/app/PlixRecordFactory.h"
 #include "Volleyball/app/PlixResource.h"
 #include "Volleyball/app/tests/AppFixture.h"
+#include "Volleyball/exchange/PlixImportExportFile.h"
 #include "Volleyball/reports/PlixPOReportFactory.h"
 #include "Volleyball/stats/PlixCompRec.h"
 
@@ -203,7 +206,7 @@ TEST_F(MainFrameTest, TheTweetBarKeepsEveryKeyOfTheWindow) {
     EXPECT_EQ(frame.GetTwitterBar()->GetTwitterText(),
               "Match starting at 7:00 PM.  Follow live stats of HCH vs RVR at . # #Volleyball");
     frame.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame, TestBoundMs(30000)));
     QPlainTextEdit* text = frame.GetTwitterBar()->findChild<QPlainTextEdit*>("tweetText");
     text->setFocus();
     bool shown = false;
@@ -214,7 +217,7 @@ TEST_F(MainFrameTest, TheTweetBarKeepsEveryKeyOfTheWindow) {
     QTest::keyClick(text, Qt::Key_N, Qt::ControlModifier);
     EXPECT_TRUE(shown);
     frame.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame, TestBoundMs(30000)));
     text->setFocus();
     QTest::keyClick(text, Qt::Key_Q, Qt::ControlModifier);  // Quick Display: not in this version
     ASSERT_FALSE(ui.messages.empty());
@@ -282,7 +285,36 @@ TEST_F(MainFrameTest, CommandLineOpensASeasonsMatchFileOrNamesWhatItCannotOpen) 
     app = std::make_unique<CPlixApp>();
     app->SetCommandLine({"report.txt"});
     EXPECT_EQ(app->InitInstance(), 0);
-    EXPECT_EQ(ui.messages.back().text, "\"report.txt\" is not a match file (.plx).");
+    EXPECT_EQ(ui.messages.back().text, "\"report.txt\" is not a match file (.plx) or packed match file (.pbx).");
+}
+
+// A packed match file given to the program (opened from a file manager) is
+// imported into the season the program opens and shows in its match list;
+// with no season to open, the user is told how to import it.
+TEST_F(MainFrameTest, CommandLineImportsAPackedMatchFileIntoTheSeasonItOpens) {
+    ASSERT_EQ(GKorvexSeasonDBClient::OpenSeason(kSeason), 1);
+    CKorvexPbpDoc doc;
+    doc.NewDocument(ids.compId);
+    ASSERT_EQ(doc.SaveDocument(), 1);
+    const std::string packed = (dir.Path() / "Final.PBX").string();
+    ASSERT_EQ(CPlixImportExportFile().ExportKorvexPackedCompetitionFile(packed, TCompID(ids.compId), 1), 1)
+        << (ui.messages.empty() ? "" : ui.messages.back().text);
+    const size_t before = CKorvexSeasonCatalog::ListMatches().size();
+    GKorvexSeasonDBClient::CloseSeason();
+
+    CMainFrame& frame = Start({"--season", kSeason, packed});
+    EXPECT_EQ(GKorvexSeasonDBClient::GetOpenSeasonName(), kSeason);
+    EXPECT_EQ(CKorvexSeasonCatalog::ListMatches().size(), before + 1);
+    EXPECT_FALSE(GKorvexActiveCompClient::IsCompOpen());
+    EXPECT_NE(dynamic_cast<CKorvexViewWelcome*>(frame.centralWidget()), nullptr);
+    for (const auto& m : ui.messages) ADD_FAILURE() << m.text;
+    Stop();
+
+    GKorvexNameGenerator::SetConfigRoot((dir.Path() / "fresh-config").string());  // no season last worked in
+    Start({packed});
+    EXPECT_FALSE(GKorvexSeasonDBClient::IsSeasonOpen());
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_NE(ui.messages.back().text.find("no season is open"), std::string::npos) << ui.messages.back().text;
 }
 
 TEST_F(MainFrameTest, ANewSeasonGetsTheDefaultTweetsAndIsOpenedNextTime) {

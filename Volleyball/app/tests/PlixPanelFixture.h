@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "Korvex/gui/testkit/QtTestApp.h"
+#include "Platform/testkit/Slowness.h"
 #include "Volleyball/app/PlixPlayEntryDialog.h"
 
 class PanelFixture : public MediatorFixture {
@@ -24,7 +25,7 @@ protected:
         entry->InitializeEntryItems();
         entry->show();
         entry->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(entry.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(entry.get(), TestBoundMs(30000)));
         // The view starts the mediator, which puts the panel in its state.
         med->RestoreState();
     }

@@ -17,6 +17,7 @@
 #include "Platform/TempFolder.h"
 #include "Platform/UIService.h"
 #include "Platform/testkit/ScriptedUIService.h"
+#include "Platform/testkit/Slowness.h"
 #include "Platform/testkit/UdpSender.h"
 #include "Volleyball/app/PlixRemoteStatsData.h"
 
@@ -45,11 +46,13 @@ protected:
     }
     void TearDown() override { GKorvexNameGenerator::SetConfigRoot(""); }
 
-    // Runs the event loop until n lines have arrived (at most two seconds).
+    // Runs the event loop until n lines have arrived (long enough to tell a
+    // lost line from a slow machine).
     void WaitFor(CLineReceiver& r, size_t n) {
         QElapsedTimer t;
         t.start();
-        while (r.lines.size() < n && t.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        while (r.lines.size() < n && t.elapsed() < TestBoundMs(20000))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
 
     TempFolder dir;
@@ -94,7 +97,8 @@ TEST_F(PlixRemoteStatsPortTest, AtMostTheLimitWaitsAndEveryLineIsFreed) {
     // Nothing is handled yet: the port stops at the limit.
     QElapsedTimer t;
     t.start();
-    while (port->GetWaiting() < CPlixRemoteStatsPortEx::kMaxWaiting && t.elapsed() < 2000) QThread::msleep(5);
+    while (port->GetWaiting() < CPlixRemoteStatsPortEx::kMaxWaiting && t.elapsed() < TestBoundMs(20000))
+        QThread::msleep(5);
     port->Close();
     EXPECT_EQ(CPlixRemoteStatsPortEx::kMaxWaiting, port->GetWaiting());
     // The port may go before its lines: they free themselves all the same.
@@ -110,7 +114,7 @@ TEST_F(PlixRemoteStatsPortTest, AtMostTheLimitWaitsAndEveryLineIsFreed) {
     again.SetTargetThread(gone.get());
     sender.Send(again.GetBoundPort(), "HCH\tSET");
     t.restart();
-    while (again.GetWaiting() < 1 && t.elapsed() < 2000) QThread::msleep(5);
+    while (again.GetWaiting() < 1 && t.elapsed() < TestBoundMs(20000)) QThread::msleep(5);
     again.Close();
     gone.reset();
     EXPECT_EQ(0, again.GetWaiting());

@@ -18,6 +18,7 @@
 #include "Volleyball/app/PlixPlayEntryDialog.h"
 #include "Volleyball/app/PlixResource.h"
 #include "Volleyball/app/tests/AppFixture.h"
+#include "Platform/testkit/Slowness.h"
 #include "Volleyball/model/PlixSegment.h"
 
 namespace {
@@ -34,7 +35,7 @@ protected:
         ASSERT_NE(view, nullptr);
         Frame().show();
         Frame().activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame(), TestBoundMs(30000)));
         home = TTmID(ids.homeTeam);
         visitor = TTmID(ids.visitorTeam);
         for (unsigned long p : SampleSeasonRoster(ids.homeTeam)) h.emplace_back(p);

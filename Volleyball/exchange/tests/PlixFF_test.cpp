@@ -82,18 +82,23 @@ protected:
     }
 };
 
+// The user's definition files by name, then those shipped with the program
+// (a user's file takes the place of a shipped one of the same name).
 TEST_F(PlixFF, FormatListPutsTheBuiltInFormatsFirstAndDefinitionFilesByName) {
-    const auto folder = dir.Path() / "formats";
+    const auto folder = dir.Path() / "formats", shipped = dir.Path() / "share" / "formats";
     std::filesystem::create_directories(folder);
+    std::filesystem::create_directories(shipped);
     for (const char* f : {"zeta.ffc", "Alpha.FFC", "beta.ffc", "notes.txt"}) WriteBytes((folder / f).string(), "");
+    for (const char* f : {"beta.ffc", "Layout.ffc"}) WriteBytes((shipped / f).string(), "");
     std::filesystem::create_directories(folder / "dir.ffc");
     CPlixFFFactory factory;
     factory.SetDefinitionFolder(folder.string());
+    factory.SetShippedDefinitionFolder(shipped.string());
     struct {
         std::string filter;
         std::vector<std::string> names;
     } cases[] = {
-        {"*.ffc", {"Korvex", "KX XML", "MaxPreps", "Korvex Pbp", "Alpha", "beta", "zeta"}},
+        {"*.ffc", {"Korvex", "KX XML", "MaxPreps", "Korvex Pbp", "Alpha", "beta", "zeta", "Layout"}},
         {"*.ros", {"Korvex"}},
     };
     for (const auto& c : cases) {
@@ -105,6 +110,8 @@ TEST_F(PlixFF, FormatListPutsTheBuiltInFormatsFirstAndDefinitionFilesByName) {
     EXPECT_EQ(factory.GetFormat(0)->GetFileExtension(), "txt");
     EXPECT_EQ(factory.GetFormat(3)->GetFileExtension(), "pbx");
     EXPECT_EQ(factory.GetFormat(4)->GetDefinitionPath(), (folder / "Alpha.FFC").string());
+    EXPECT_EQ(factory.GetFormat(5)->GetDefinitionPath(), (folder / "beta.ffc").string());
+    EXPECT_EQ(factory.GetFormat(7)->GetDefinitionPath(), (shipped / "Layout.ffc").string());
     EXPECT_TRUE(factory.GetFormat(4)->IsDefinitionFormat());
     EXPECT_FALSE(factory.GetFormat(0)->IsDefinitionFormat());
 }

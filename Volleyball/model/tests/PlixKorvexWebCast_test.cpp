@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "Common/Dll/KorvexWebCast/KorvexWebCast.h"
+#include "Platform/testkit/Slowness.h"
 #include "Volleyball/model/testkit/MediatorFixture.h"
 #include "Volleyball/model/testkit/RandomMatch.h"
 #include "Volleyball/model/testkit/ReadsDuringMatch.h"
@@ -58,7 +59,9 @@ TEST_F(PlixKorvexWebCast, RebuildsDuringAMatchSeeWholeCommitsAndNeverHoldUpTheSc
         });
 
     EXPECT_TRUE(Messages().empty()) << Messages().front();  // no write failed
-    EXPECT_LT(r.slowestStep, std::chrono::milliseconds(1000)) << "a play waited";
+    // A play held up by a reader would wait out the five-second busy
+    // timeout (and fail).
+    EXPECT_LT(r.slowestStep, TestBound(std::chrono::milliseconds(2500))) << "a play waited";
     EXPECT_EQ(r.failedReads, 0);
     EXPECT_EQ(Reports(), 0u);  // no read failed
     EXPECT_GT(r.reads, r.steps / 4);

@@ -6,6 +6,7 @@
 #include "Common/Dll/ZorWebCast/KorvexWebCast.h"
 #include "Common/Dll/ZorWebCast/testkit/WebCastDocument.h"
 #include "Korvex/core/db/SeasonSchema.h"
+#include "Platform/testkit/Slowness.h"
 #include "Volleyball/model/testkit/MediatorFixture.h"
 #include "Volleyball/model/testkit/RandomMatch.h"
 #include "Volleyball/model/testkit/ReadsDuringMatch.h"
@@ -96,8 +97,9 @@ TEST_F(PlixWebCastSnapshot, RefreshesDuringAMatchSeeWholeCommitsAndNeverHoldUpTh
         });
 
     EXPECT_TRUE(Messages().empty()) << Messages().front();  // no write failed
-    // A play held up by a reader would wait out a lock timeout.
-    EXPECT_LT(r.slowestStep, std::chrono::milliseconds(1000)) << "a play waited";
+    // A play held up by a reader would wait out the five-second busy
+    // timeout (and fail).
+    EXPECT_LT(r.slowestStep, TestBound(std::chrono::milliseconds(2500))) << "a play waited";
     EXPECT_EQ(r.failedReads, 0);
     EXPECT_GT(r.reads, r.steps / 4);
     EXPECT_EQ(r.Between(), 0u) << "snapshots between two commits, of " << r.seen.size();

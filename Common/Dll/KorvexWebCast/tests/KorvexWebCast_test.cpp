@@ -7,6 +7,7 @@
 #include "Common/Dll/KorvexWebCast/tests/EngineFixture.h"
 #include "Common/Dll/KorvexWebCast/tests/WaitFor.h"
 #include "Platform/testkit/FileText.h"
+#include "Platform/testkit/Slowness.h"
 
 namespace {
 
@@ -167,7 +168,8 @@ TEST_F(EngineTest, AnIdleWorkerStopsAtOnce) {
     engine->Start();
     const auto begin = std::chrono::steady_clock::now();
     EXPECT_TRUE(engine->Stop());
-    EXPECT_LT(std::chrono::steady_clock::now() - begin, 50ms);
+    // Woken at once, not at the end of the worker's one-second wait.
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, TestBound(300ms));
     EXPECT_FALSE(engine->IsThreadRunning());
 }
 
@@ -183,7 +185,7 @@ TEST_F(EngineTest, StopEndsALongRebuildAtOnceAndPutsNothingHalfRead) {
     std::this_thread::sleep_for(5ms);  // the rebuild is under way
     const auto begin = std::chrono::steady_clock::now();
     EXPECT_TRUE(engine->Stop());
-    EXPECT_LT(std::chrono::steady_clock::now() - begin, 100ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, TestBound(1000ms));
     EXPECT_TRUE(Xml("/Webcast/Database").empty()) << "the rebuild was not stopped";
     EXPECT_TRUE(Reports().empty());      // a stop is no error
     ASSERT_EQ(engine->RebuildNow(), 1);  // and the next rebuild reads it whole

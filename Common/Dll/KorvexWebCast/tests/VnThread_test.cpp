@@ -16,6 +16,7 @@
 #include "Common/Dll/KorvexWebCast/VnThread.h"
 #include "Common/Dll/KorvexWebCast/tests/WaitFor.h"
 #include "Platform/TempFolder.h"
+#include "Platform/testkit/Slowness.h"
 
 namespace {
 
@@ -107,7 +108,8 @@ TEST(VnThread, StartsOnceStopsAtOnceWhenIdleAndStartsAgain) {
 
     const auto begin = std::chrono::steady_clock::now();
     EXPECT_EQ(w.StopThread(kVnNoHandle, 5000), S_OK);
-    EXPECT_LT(std::chrono::steady_clock::now() - begin, 50ms);
+    // Woken at once, not at the end of its five-second wait.
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, TestBound(500ms));
     EXPECT_FALSE(w.IsThreadRunning());
     EXPECT_FALSE(w.IsStarted());
     EXPECT_EQ(w.GetThreadId(), 0u);

@@ -73,8 +73,13 @@ std::string ChromiumUnavailable() {
                                          "namespace can be made for it here";
 }
 
-std::string ChromiumDom(const std::string& pagePath) {
-    bool ok = false;
-    std::string dom = RunHeadlessChromium("--dump-dom " + ShellQuote("file://" + pagePath), &ok);
-    return ok ? dom : std::string();
+std::string ChromiumDom(const std::string& pagePath, std::string* why) {
+    // A page that gave no DOM (Chromium starved on a loaded machine) is tried
+    // once more.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        bool ok = false;
+        std::string dom = RunHeadlessChromium("--dump-dom " + ShellQuote("file://" + pagePath), &ok, 60, why);
+        if (ok && !dom.empty()) return dom;
+    }
+    return std::string();
 }

@@ -30,5 +30,6 @@ private:
 // the test that asked.
 std::string ChromiumUnavailable();
 // The DOM Chromium built from the page file, serialized as UTF-8 (whatever
-// charset the page declares); "" when it failed.
-std::string ChromiumDom(const std::string& pagePath);
+// charset the page declares); "" when it failed twice, and then *why (if
+// given) says how the last run ended.
+std::string ChromiumDom(const std::string& pagePath, std::string* why = nullptr);

@@ -11,18 +11,28 @@
 #include <cstring>
 #include <fstream>
 
+#include "Platform/testkit/ReadyLine.h"
+
 extern char** environ;
 
 bool CTestServer::Start(const std::string& script, const std::vector<std::string>& args) {
     Kill();
+    m_error.clear();
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0) {
         m_error = "pipe failed";
         return false;
     }
+    // Its error output goes to a file, quoted when it does not start.
+    char errorFile[] = "/tmp/plix-test-server-XXXXXX";
+    const int errorFd = mkstemp(errorFile);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    if (errorFd >= 0) {
+        m_errorFile = errorFile;
+        posix_spawn_file_actions_adddup2(&actions, errorFd, 2);
+    }
     const std::string path = std::string(PLIX_WEBCAST_SERVERS_DIR) + "/" + script;
     std::vector<std::string> argv = {"/usr/bin/python3", path};
     argv.insert(argv.end(), args.begin(), args.end());
@@ -32,6 +42,7 @@ bool CTestServer::Start(const std::string& script, const std::vector<std::string
     int rc = posix_spawn(&m_pid, "/usr/bin/python3", &actions, nullptr, raw.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
+    if (errorFd >= 0) close(errorFd);
     if (rc != 0) {
         m_pid = -1;
         close(out[0]);
@@ -39,29 +50,28 @@ bool CTestServer::Start(const std::string& script, const std::vector<std::string
         return false;
     }
     // The first line is "PORT <n>".
-    std::string line;
-    char c;
-    pollfd p{out[0], POLLIN, 0};
-    while (line.find('\n') == std::string::npos) {
-        if (poll(&p, 1, 10000) <= 0 || read(out[0], &c, 1) != 1) break;
-        line += c;
-    }
+    const SReadyLine ready = WaitForReadyLine(out[0], m_pid, script + "'s \"PORT <n>\" line", m_errorFile);
     close(out[0]);
-    if (line.rfind("PORT ", 0) != 0) {
-        m_error = "the server did not start (is python3-pyftpdlib installed?): " + line;
+    if (ready.reaped) m_pid = -1;
+    if (!ready.ready || ready.line.rfind("PORT ", 0) != 0) {
+        m_error = ready.ready ? "waited for " + script + "'s \"PORT <n>\" line; it printed \"" + ready.line + "\""
+                              : ready.error;
         Kill();
         return false;
     }
-    m_port = std::atoi(line.c_str() + 5);
+    m_port = std::atoi(ready.line.c_str() + 5);
     return m_port > 0;
 }
 
 void CTestServer::Kill() {
-    if (m_pid <= 0) return;
-    kill(m_pid, SIGKILL);
-    waitpid(m_pid, nullptr, 0);
+    if (m_pid > 0) {
+        kill(m_pid, SIGKILL);
+        waitpid(m_pid, nullptr, 0);
+    }
     m_pid = -1;
     m_port = 0;
+    if (!m_errorFile.empty()) unlink(m_errorFile.c_str());
+    m_errorFile.clear();
 }
 
 bool CTestServer::StartFtp(CTestServer& server, const std::string& root, const std::string& user,

@@ -17,7 +17,9 @@ public:
     CTestServer& operator=(const CTestServer&) = delete;
 
     // Starts a script of this kit with /usr/bin/python3 and waits for the
-    // port it prints. False (with the reason in Error) when it cannot start.
+    // port it prints (a slow start is waited for; one that ends first is
+    // reported at once). False (with the reason and what the script printed
+    // in Error) when it cannot start.
     bool Start(const std::string& script, const std::vector<std::string>& args);
     void Kill();
     int Port() const { return m_port; }
@@ -36,6 +38,7 @@ private:
     pid_t m_pid = -1;
     int m_port = 0;
     std::string m_error;
+    std::string m_errorFile;  // the script's error output
 };
 
 // The lines of a file (the HTTP request log).

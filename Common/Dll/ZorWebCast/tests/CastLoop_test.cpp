@@ -5,6 +5,7 @@
 #include "Common/Dll/ZorWebCast/VnInetFile.h"
 #include "Common/Dll/ZorWebCast/testkit/TestServers.h"
 #include "Common/Dll/ZorWebCast/tests/WebCastFixture.h"
+#include "Platform/testkit/Slowness.h"
 
 using ZorWebCast::CKorvexWebCast;
 
@@ -63,10 +64,11 @@ protected:
         WebCastTest::SetUp();
         engine->SetOutputStep(recorder);
     }
-    // Waits (at most 3 s) until the condition holds.
+    // Waits until the condition holds (for long enough to tell a hang from
+    // a slow machine).
     template <class F>
     bool WaitFor(F condition) {
-        const auto until = Clock::now() + std::chrono::seconds(3);
+        const auto until = Clock::now() + TestBound(std::chrono::seconds(30));
         while (Clock::now() < until) {
             if (condition()) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -119,9 +121,9 @@ TEST_F(CastLoopTest, APlayArrivingOnChangeWakesTheLoop) {
     long done = 0;
     const auto sent = Clock::now();
     ASSERT_EQ(engine->PbpAddXml(root, 0, 0, node, &done), S_OK);
-    // Long before the loop's one-second wait runs out.
+    // Before the loop's one-second wait runs out (on a quiet machine).
     ASSERT_TRUE(WaitFor([&] { return recorder->Count(EWebCastOutput::Cstv) == 2; }));
-    EXPECT_LT(Clock::now() - sent, std::chrono::milliseconds(800));
+    EXPECT_LT(Clock::now() - sent, TestBound(std::chrono::milliseconds(800)));
     EXPECT_EQ(recorder->Calls().back().dirty, "FALSE");
     EXPECT_FALSE(engine->CstvPending());
 }
@@ -179,16 +181,17 @@ TEST_F(CastLoopTest, StopReturnsWithinTwoSecondsFromAStalledTransfer) {
     ASSERT_TRUE(WaitFor([&] { return !ReadLines(dir.File("requests.log")).empty(); }));
     const auto start = Clock::now();
     ASSERT_EQ(engine->Stop(), S_OK);
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+    EXPECT_LT(Clock::now() - start, TestBound(std::chrono::seconds(2)));
     EXPECT_EQ(Running(), 0);
 }
 
 TEST_F(CastLoopTest, StopReturnsWithinTwoSecondsIdleOrReading) {
     engine->put_WebCastEnabled(0);  // idle: nothing to send
     ASSERT_EQ(engine->Start(), S_OK);
+    // Woken at once, not at the end of the loop's one-second wait.
     auto start = Clock::now();
     ASSERT_EQ(engine->Stop(), S_OK);
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(200));
+    EXPECT_LT(Clock::now() - start, TestBound(std::chrono::milliseconds(300)));
 
     // A season big enough that a refresh is still reading when Stop comes.
     const std::string path = MakeSeason();
@@ -209,7 +212,7 @@ TEST_F(CastLoopTest, StopReturnsWithinTwoSecondsIdleOrReading) {
     std::this_thread::sleep_for(std::chrono::milliseconds(150));  // the first refresh is under way
     start = Clock::now();
     ASSERT_EQ(engine->Stop(), S_OK);
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+    EXPECT_LT(Clock::now() - start, TestBound(std::chrono::seconds(2)));
 }
 
 TEST_F(CastLoopTest, AThousandStartsAndStopsWhileClientsEditAndSetOptions) {

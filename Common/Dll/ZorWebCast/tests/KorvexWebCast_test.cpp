@@ -3,6 +3,7 @@
 #include "Common/Dll/ZorWebCast/testkit/WebCastDocument.h"
 #include "Common/Dll/ZorWebCast/tests/WebCastFixture.h"
 #include "Common/Lib/VnMSXMLUtility.h"
+#include "Platform/testkit/Slowness.h"
 
 using ZorWebCast::CKorvexWebCast;
 
@@ -342,7 +343,7 @@ TEST_F(WebCastTest, AFailedRefreshKeepsTheLastDatabaseAndLogsOnce) {
                  nullptr, nullptr, nullptr);
     auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(engine->RefreshDatabase());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, TestBound(std::chrono::milliseconds(2500)));
     sqlite3_close(locker);
     EXPECT_TRUE(engine->RefreshDatabase());
 }

@@ -7,6 +7,7 @@
 
 #include "Common/Dll/ZorWebCast/testkit/TestServers.h"
 #include "Common/Dll/ZorWebCast/tests/OutputFixture.h"
+#include "Platform/testkit/Slowness.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -20,8 +21,8 @@ protected:
         LoadMatch(1);
     }
     template <class F>
-    bool WaitFor(F condition, std::chrono::milliseconds limit = std::chrono::milliseconds(5000)) {
-        const auto until = Clock::now() + limit;
+    bool WaitFor(F condition, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
+        const auto until = Clock::now() + TestBound(limit);
         while (Clock::now() < until) {
             if (condition()) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -159,7 +160,7 @@ TEST_F(LiveCastTest, AnOutputThatFailedArrivesWholeOnceTheServerIsBack) {
     EXPECT_TRUE(WaitFor([&] { return !engine->CstvPending(); }));
     const auto start = Clock::now();
     ASSERT_EQ(engine->Stop(), S_OK);
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+    EXPECT_LT(Clock::now() - start, TestBound(std::chrono::seconds(2)));
 }
 
 }  // namespace

@@ -242,7 +242,10 @@ TEST_F(StylesheetTest, PagesParseCleanlyAndShowInChromium) {
     if (const std::string why = ChromiumUnavailable(); !why.empty()) GTEST_SKIP() << why;
     std::ofstream(dir.File("game.htm"), std::ios::binary) << page;
     std::ofstream(dir.File("game_pbp.htm"), std::ios::binary) << pbp;
-    CHtmlDom shown(ChromiumDom(dir.File("game.htm")), "UTF-8");
+    std::string why;
+    const std::string dom = ChromiumDom(dir.File("game.htm"), &why);
+    ASSERT_FALSE(dom.empty()) << "Chromium gave no DOM, twice: " << why;
+    CHtmlDom shown(dom, "UTF-8");
     EXPECT_EQ(shown.Count("//script"), 1);  // the page's own, none from a name
     const std::string lineScore = "(//table[@class='stats'])[1]/tbody/tr";
     EXPECT_EQ(shown.Texts(lineScore), (std::vector<std::string>{"Score 1 2 3", "HCH 25 18 12", "RVR 20 25 14"}));
@@ -257,7 +260,9 @@ TEST_F(StylesheetTest, PagesParseCleanlyAndShowInChromium) {
     EXPECT_EQ(shown.Texts("//tr[@class='alt']/td[1]"), (std::vector<std::string>{"12", "4", "10", "21"}));
     EXPECT_EQ(shown.Text("//h1"), "Hillcrest A&M vs. Riverton");
 
-    CHtmlDom shownPbp(ChromiumDom(dir.File("game_pbp.htm")), "UTF-8");
+    const std::string pbpDom = ChromiumDom(dir.File("game_pbp.htm"), &why);
+    ASSERT_FALSE(pbpDom.empty()) << "Chromium gave no DOM, twice: " << why;
+    CHtmlDom shownPbp(pbpDom, "UTF-8");
     EXPECT_EQ(shownPbp.Count("//script"), 1);
     EXPECT_EQ(shownPbp.Texts("//li[not(ul)]"),
               (std::vector<std::string>{"Kill by #3 <script>alert(1)</script> Quinn",

@@ -11,6 +11,7 @@
 #include "Common/Dll/ZorWebCast/VnInetFile.h"
 #include "Common/Dll/ZorWebCast/testkit/TestServers.h"
 #include "Platform/TempFolder.h"
+#include "Platform/testkit/Slowness.h"
 
 namespace fs = std::filesystem;
 
@@ -165,7 +166,8 @@ TEST_F(HttpTest, TheStopFlagEndsAStalledTransfer) {
     auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(Upload(inet, Url("/slow"), "data"));
     raiser.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    // A flag that is not looked at leaves the transfer to its total timeout.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, TestBound(std::chrono::seconds(5)));
 }
 
 TEST_F(HttpTest, ALowSpeedTransferIsAbandoned) {
@@ -179,7 +181,8 @@ TEST_F(HttpTest, ALowSpeedTransferIsAbandoned) {
     uint32_t got = 0;
     auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(inet.DownloadBuffer(Url("/bytes/50"), buf, sizeof(buf), got));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    // Trickled to its end, the transfer would take 50 s.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, TestBound(std::chrono::seconds(10)));
 }
 
 TEST(VnInetFileLocal, FileUrlsAreAbsolutePathsWrittenAtomically) {

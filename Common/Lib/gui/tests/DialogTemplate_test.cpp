@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "Korvex/gui/testkit/QtTestApp.h"
+#include "Platform/testkit/Slowness.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ TEST(DialogTemplate, PlacesControlsInTemplateOrderWithTheirStylesAndMnemonics) {
 
     owner.show();
     owner.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&owner));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&owner, TestBoundMs(30000)));
     // Tab: the controls that take the focus by Tab, in template order.
     t.Control(11)->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

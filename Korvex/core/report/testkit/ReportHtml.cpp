@@ -218,23 +218,40 @@ std::vector<std::string> CHtmlPage::Attributes(const std::string& element, const
 
 bool CChromium::Available() { return HeadlessChromiumAvailable(); }
 
-std::vector<std::string> CChromium::DumpBodies(const std::vector<std::string>& pagePaths) {
-    std::vector<std::string> out(pagePaths.size());
-    if (pagePaths.empty() || !Available()) return out;
+namespace {
+
+std::string& LastChromiumProblem() {
+    static std::string problem;
+    return problem;
+}
+
+// Lays the pages' bodies side by side in one page, has Chromium build it,
+// and puts each page's part of the DOM into out at its index.
+void DumpInto(const std::vector<std::string>& pagePaths, const std::vector<size_t>& which,
+              std::vector<std::string>& out) {
     TempFolder dir;
     std::string batch = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>batch</title></head><body>";
-    for (size_t i = 0; i < pagePaths.size(); ++i)
+    for (size_t i : which)
         batch += "<div id=\"plix-page-" + std::to_string(i) + "\">" + Body(ReadFile(pagePaths[i])) + "</div>";
     batch += "</body></html>";
     const std::string path = dir.File("batch.html");
     std::ofstream(path, std::ios::binary) << batch;
     bool ok = false;
-    const std::string dom = RunHeadlessChromium("--dump-dom " + ShellQuote("file://" + path), &ok);
-    if (!ok) return out;
+    std::string why;
+    // Time for Chromium to start, and for each page.
+    const int seconds = 60 + 5 * static_cast<int>(which.size());
+    const std::string dom = RunHeadlessChromium("--dump-dom " + ShellQuote("file://" + path), &ok, seconds, &why);
+    if (!ok) {
+        LastChromiumProblem() = why;
+        return;
+    }
     // Each page's part of the DOM, as serialized markup of its own.
     std::vector<std::string> errors;
     xmlDocPtr doc = ParseHtml(dom, errors);
-    if (!doc) return out;
+    if (!doc) {
+        LastChromiumProblem() = "Chromium's DOM could not be read";
+        return;
+    }
     Walk(xmlDocGetRootElement(doc), [&](const xmlNode* n) {
         const std::string id = Attribute(n, "id");
         if (Name(n) != "div" || id.rfind("plix-page-", 0) != 0) return;
@@ -251,16 +268,40 @@ std::vector<std::string> CChromium::DumpBodies(const std::vector<std::string>& p
         xmlOutputBufferClose(buffer);
     });
     xmlFreeDoc(doc);
+}
+
+}  // namespace
+
+std::vector<std::string> CChromium::DumpBodies(const std::vector<std::string>& pagePaths) {
+    std::vector<std::string> out(pagePaths.size());
+    if (pagePaths.empty() || !Available()) return out;
+    std::vector<size_t> all(pagePaths.size());
+    for (size_t i = 0; i < all.size(); ++i) all[i] = i;
+    DumpInto(pagePaths, all, out);
+    // A page that gave no DOM (Chromium starved on a loaded machine, or
+    // killed) is tried once more, with the others that gave none.
+    std::vector<size_t> missing;
+    for (size_t i = 0; i < out.size(); ++i)
+        if (out[i].empty()) missing.push_back(i);
+    if (!missing.empty()) DumpInto(pagePaths, missing, out);
     return out;
 }
 
+const std::string& CChromium::LastProblem() { return LastChromiumProblem(); }
+
 bool CChromium::Screenshot(const std::string& pagePath, const std::string& pngPath, int width, int height) {
-    bool ok = false;
-    RunHeadlessChromium("--screenshot=" + ShellQuote(pngPath) + " --window-size=" + std::to_string(width) + "," +
-                            std::to_string(height) + " " + ShellQuote("file://" + pagePath),
-                        &ok);
-    std::error_code ec;
-    return ok && fs::file_size(pngPath, ec) > 0;
+    // Tried twice, as a DOM is.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        bool ok = false;
+        std::string why;
+        RunHeadlessChromium("--screenshot=" + ShellQuote(pngPath) + " --window-size=" + std::to_string(width) + "," +
+                                std::to_string(height) + " " + ShellQuote("file://" + pagePath),
+                            &ok, 60, &why);
+        std::error_code ec;
+        if (ok && fs::file_size(pngPath, ec) > 0) return true;
+        LastChromiumProblem() = why;
+    }
+    return false;
 }
 
 ::testing::AssertionResult SameTablesAsChromium(const std::vector<std::string>& pagePaths) {
@@ -271,7 +312,9 @@ bool CChromium::Screenshot(const std::string& pagePath, const std::string& pngPa
                                                 const std::vector<std::string>& doms) {
     if (doms.size() != pagePaths.size()) return ::testing::AssertionFailure() << "not one DOM per page";
     for (size_t i = 0; i < pagePaths.size(); ++i) {
-        if (doms[i].empty()) return ::testing::AssertionFailure() << "Chromium gave no DOM for " << pagePaths[i];
+        if (doms[i].empty())
+            return ::testing::AssertionFailure()
+                   << "Chromium gave no DOM for " << pagePaths[i] << ", twice (" << CChromium::LastProblem() << ")";
         const auto ours = CHtmlPage::Load(pagePaths[i]).Tables();
         const auto theirs = CHtmlPage::Parse(doms[i]).Tables();
         if (ours.size() != theirs.size())

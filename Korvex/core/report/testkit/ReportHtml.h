@@ -57,11 +57,15 @@ public:
     // that asked fail.
     static bool Available();
     // The DOM of each page as Chromium builds it, serialized; one Chromium
-    // start for all of them (their bodies are laid side by side in one page).
-    // Empty texts when Chromium cannot run.
+    // start for all of them (their bodies are laid side by side in one page),
+    // its time limit growing with their number. Pages that gave no DOM are
+    // tried once more together. Empty texts when Chromium cannot run.
     static std::vector<std::string> DumpBodies(const std::vector<std::string>& pagePaths);
-    // A screenshot of the page as PNG. True when the file was written.
+    // A screenshot of the page as PNG (tried twice). True when the file was
+    // written.
     static bool Screenshot(const std::string& pagePath, const std::string& pngPath, int width, int height);
+    // How the last run that failed ended, and what Chromium printed.
+    static const std::string& LastProblem();
 };
 
 // Each page's tables as libxml2 reads the file equal its tables in

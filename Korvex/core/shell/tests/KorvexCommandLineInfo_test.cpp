@@ -36,14 +36,16 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(SCase{{}, 1, E::FileNew, "", "", ""},
                     SCase{{"/data/seasons/2026/pbp/4.plx"}, 1, E::FileOpen, "/data/seasons/2026/pbp/4.plx", "", ""},
                     SCase{{"MATCH.PLX"}, 1, E::FileOpen, "MATCH.PLX", "", ""},
+                    SCase{{"Final.PBX", "--season", "Fall"}, 1, E::FileImport, "Final.PBX", "Fall", ""},
                     SCase{{"--season", "Fall 2026"}, 1, E::FileNew, "", "Fall 2026", ""},
                     SCase{{"--season=Fall 2026", "a.plx"}, 1, E::FileOpen, "a.plx", "Fall 2026", ""},
                     SCase{{"--season"}, 0, E::FileNew, "", "", "needs the name"},
                     SCase{{"--season="}, 0, E::FileNew, "", "", "needs the name"},
                     SCase{{"--season", "a", "--season", "b"}, 0, E::FileNew, "", "", "Only one season"},
                     SCase{{"-x"}, 0, E::FileNew, "", "", "Unknown option \"-x\""},
-                    SCase{{"notes.txt"}, 0, E::FileNew, "", "", "\"notes.txt\" is not a match file"},
+                    SCase{{"notes.txt"}, 0, E::FileNew, "", "", "\"notes.txt\" is not a match file (.plx) or packed"},
                     SCase{{".plx"}, 0, E::FileNew, "", "", "is not a match file"},
-                    SCase{{"a.plx", "b.plx"}, 0, E::FileNew, "", "", "Only one match file"}));
+                    SCase{{"a.plx", "b.plx"}, 0, E::FileNew, "", "", "Only one match file"},
+                    SCase{{"a.pbx", "b.plx"}, 0, E::FileNew, "", "", "Only one match file"}));
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "Common/Dll/KorvexWebCast/gui/InPlaceEditors.h"
 #include "Common/Dll/KorvexWebCast/gui/VnGridListCtrl.h"
 #include "Common/Lib/gui/testkit/GuiTestApp.h"
+#include "Platform/testkit/Slowness.h"
 
 class CRecordingGrid : public CVnGridListCtrl {
 public:
@@ -48,7 +49,7 @@ protected:
         grid.resize(400, 200);
         grid.show();
         grid.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&grid));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&grid, TestBoundMs(30000)));
         grid.setFocus();
     }
 
