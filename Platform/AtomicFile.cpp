@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -41,8 +42,13 @@ unsigned ProcessUmask() {
         std::ifstream status("/proc/self/status");
         std::string line;
         while (std::getline(status, line))
-            if (line.compare(0, 6, "Umask:") == 0)
-                return static_cast<unsigned>(std::strtoul(line.c_str() + 6, nullptr, 8));
+            if (line.compare(0, 6, "Umask:") == 0) {
+                size_t at = 6;
+                while (at < line.size() && IsAsciiSpace(line[at])) ++at;
+                unsigned mask = 022u;
+                std::from_chars(line.data() + at, line.data() + line.size(), mask, 8);
+                return mask;
+            }
         return 022u;
     }();
     return mask;

@@ -3,6 +3,7 @@
 #include <locale.h>
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -54,9 +55,70 @@ std::string FormatNumber(double value) {
     return std::string(buf, res.ptr);
 }
 
-std::string Trim(const std::string& s) {
+namespace {
+
+std::string_view TrimView(std::string_view s) {
     size_t b = 0, e = s.size();
     while (b < e && IsAsciiSpace(s[b])) ++b;
     while (e > b && IsAsciiSpace(s[e - 1])) --e;
     return s.substr(b, e - b);
 }
+
+// Past a leading '+', which from_chars does not take, unless a '-' or
+// another sign follows it.
+std::string_view SkipPlus(std::string_view s) {
+    if (s.size() > 1 && s[0] == '+' && s[1] != '-' && s[1] != '+') s.remove_prefix(1);
+    return s;
+}
+
+}  // namespace
+
+bool ParseWholeInteger(std::string_view text, long long& value) {
+    const std::string_view t = SkipPlus(TrimView(text));
+    long long v = 0;
+    const auto res = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (t.empty() || res.ec != std::errc() || res.ptr != t.data() + t.size()) return false;
+    value = v;
+    return true;
+}
+
+bool ParseWholeNumber(std::string_view text, double& value) {
+    const std::string_view t = SkipPlus(TrimView(text));
+    double v = 0;
+    const auto res = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (t.empty() || res.ec != std::errc() || res.ptr != t.data() + t.size() || !std::isfinite(v)) return false;
+    value = v;
+    return true;
+}
+
+long long ParseLeadingInteger(std::string_view text, long long low, long long high) {
+    size_t i = 0;
+    while (i < text.size() && IsAsciiSpace(text[i])) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    long long value = 0;
+    for (; i < text.size() && IsAsciiDigit(text[i]); ++i) {
+        const int digit = text[i] - '0';
+        if (!negative && value > (high - digit) / 10) return high;
+        if (negative && -value < (low + digit) / 10) return low;
+        value = value * 10 + digit;
+    }
+    value = negative ? -value : value;
+    return value < low ? low : value > high ? high : value;
+}
+
+int ParseLeadingInt(std::string_view text) {
+    return static_cast<int>(
+        ParseLeadingInteger(text, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+double ParseLeadingDouble(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size() && IsAsciiSpace(text[i])) ++i;
+    const std::string_view t = SkipPlus(text.substr(i));
+    double value = 0;
+    const auto res = std::from_chars(t.data(), t.data() + t.size(), value);
+    return res.ec == std::errc() && std::isfinite(value) ? value : 0.0;
+}
+
+std::string Trim(const std::string& s) { return std::string(TrimView(s)); }

@@ -3,7 +3,9 @@
 // written into SQL, files and reports must not pick up a user's decimal comma.
 
 #include <cstdarg>
+#include <limits>
 #include <string>
+#include <string_view>
 
 #include "Platform/Ascii.h"
 
@@ -12,6 +14,24 @@ std::string FormatV(const char* fmt, va_list args);
 
 // Shortest round-trip text of a double in the C locale ("12.5", "3", "-0.25").
 std::string FormatNumber(double value);
+
+// Numbers read from text, always in the C locale. Inside the running program
+// the C library's strtod, atof, atoi and sscanf follow the user's locale (a
+// decimal comma under a German one), so every number the program reads goes
+// through these instead.
+//
+// The whole text, ASCII blanks around it and a leading '+' allowed, as one
+// number; false (value unchanged) when anything else is there, when there is
+// no number, or when it does not fit.
+bool ParseWholeInteger(std::string_view text, long long& value);
+bool ParseWholeNumber(std::string_view text, double& value);  // finite values only
+// The number at the start of a text, read as atol and atof read it (leading
+// blanks, a sign, then as much as forms a number; 0 when there is none), but
+// clamped to [low, high] instead of overflowing.
+long long ParseLeadingInteger(std::string_view text, long long low = std::numeric_limits<long long>::min(),
+                              long long high = std::numeric_limits<long long>::max());
+int ParseLeadingInt(std::string_view text);
+double ParseLeadingDouble(std::string_view text);  // 0 for what is not finite
 
 // Without ASCII blanks at either end (never the locale's idea of a blank).
 std::string Trim(const std::string& s);

@@ -88,7 +88,9 @@ function(plix_tests name)
       foreach(suite ${chromium_suites})
         list(APPEND apart "${suite}.*")
         add_test(NAME ${suite} COMMAND ${name}_tests --gtest_filter=${suite}.*)
-        set_tests_properties(${suite} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+        # Chromium's time limit grows with the pages, and a run that gave
+        # no DOM is tried again: more than the suite's usual limit.
+        set_tests_properties(${suite} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 1800)
       endforeach()
       list(JOIN apart ":" apart)
       set(filter TEST_FILTER "-${apart}")

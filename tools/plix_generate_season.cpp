@@ -7,11 +7,12 @@
 
 #include "Korvex/core/db/KorvexSeasonDB.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
+#include "Platform/Format.h"
 #include "tools/GenerateSeason.h"
 
 int main(int argc, char** argv) {
     const std::string season = argc > 1 ? argv[1] : "Generated Season";
-    const uint32_t seed = argc > 2 ? static_cast<uint32_t>(std::strtoul(argv[2], nullptr, 10)) : 1;
+    const uint32_t seed = argc > 2 ? static_cast<uint32_t>(ParseLeadingInteger(argv[2], 0, UINT32_MAX)) : 1;
     SGeneratedSeason ids;
     std::string error;
     if (!GenerateSeason(season, seed, &ids, &error)) {

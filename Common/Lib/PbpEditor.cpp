@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "Platform/Ascii.h"
+#include "Platform/Format.h"
 
 namespace {
 
@@ -294,9 +295,8 @@ int CPbpWebCastEditor::MakePbpCstvSearchString(IXMLDOMDocument2* doc, const std:
         cstv->selectSingleNode(".//" + root + "/@ID", &idAttr) == S_OK) {
         std::string text;
         idAttr->get_text(&text);
-        char* end = nullptr;
-        long v = std::strtol(text.c_str(), &end, 10);
-        if (!text.empty() && end && *end == '\0') rootId = v;
+        long long v = 0;
+        if (ParseWholeInteger(text, v)) rootId = static_cast<long>(v);
     }
     *path = root.empty() ? std::string() : "//" + root;
     if (parent != rootId) *path += "//*[@ID = '" + std::to_string(parent) + "']";

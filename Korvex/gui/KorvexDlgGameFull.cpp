@@ -54,9 +54,11 @@ bool StoreTime(const std::string& typed, std::string& stored) {
         stored.clear();
         return true;
     }
-    int h = 0, m = 0;
-    if (typed.size() != 5 || std::sscanf(typed.c_str(), "%2d:%2d", &h, &m) != 2 || h > 23 || m > 59) return false;
-    stored = Format("%02d:%02d:00", h, m);
+    long long h = 0, m = 0;
+    if (typed.size() != 5 || typed[2] != ':' || !IsAsciiDigit(typed[0]) || !IsAsciiDigit(typed[3]) ||
+        !ParseWholeInteger(typed.substr(0, 2), h) || !ParseWholeInteger(typed.substr(3, 2), m) || h > 23 || m > 59)
+        return false;
+    stored = Format("%02lld:%02lld:00", h, m);
     return true;
 }
 
@@ -342,7 +344,7 @@ std::string CKorvexDlgGameFull::TakeFields() {
     if (!StoreTime(S(m_endTime), end)) return "End time: please enter the time as HH:MM (24-hour clock).";
     const std::string periods = S(m_numPeriods);
     const std::string periodsName = Trim(m_numPeriodsLabel->text().remove('&').toStdString());
-    if (periods.empty() || periods.size() > 1 || std::stoi(periods) > kMaxPeriods)
+    if (periods.empty() || periods.size() > 1 || !IsAsciiDigit(periods[0]) || ParseLeadingInt(periods) > kMaxPeriods)
         return Format("%s: please enter a number from 0 to %d.", periodsName.c_str(), kMaxPeriods);
     CKorvexDBCompRec& r = *m_record;
     r.V_TMID = visitor;
@@ -358,7 +360,7 @@ std::string CKorvexDlgGameFull::TakeFields() {
         r.COMPTYPEID = 0;
     r.NIGHTGAME = m_nightGame->isChecked() ? 1 : 0;
     r.ENTRYMODE = m_entryMode->currentData().toInt();
-    r.NUMPERIODS = std::stoi(periods);
+    r.NUMPERIODS = ParseLeadingInt(periods);
     r.NOTES = m_notes->toPlainText().toStdString();
     if (KorvexColumnSize("COMPETITIONS", "NOTES") > 0 &&
         KorvexTextLength(r.NOTES) > static_cast<size_t>(KorvexColumnSize("COMPETITIONS", "NOTES")))

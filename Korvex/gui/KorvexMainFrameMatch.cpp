@@ -19,6 +19,7 @@
 #include "Korvex/gui/KorvexMainFrame.h"
 #include "Korvex/gui/KorvexViewFactory.h"
 #include "Korvex/gui/KorvexViewWelcome.h"
+#include "Platform/Format.h"
 #include "Platform/KorvexIniFile.h"
 #include "Platform/UIService.h"
 
@@ -172,7 +173,7 @@ int CKorvexMainFrame::OpenCompetitionFile(const std::string& path) {
         const std::string stem = file.stem().string();
         if (file.extension() == ".plx" && !stem.empty() && stem.size() < 10 &&
             stem.find_first_not_of("0123456789") == std::string::npos)
-            compId = std::stoul(stem);
+            compId = static_cast<unsigned long>(ParseLeadingInteger(stem));
         if (compId == 0) {
             Tell(what + "there is no such file.");
             return 0;

@@ -17,7 +17,7 @@ void KorvexSortByJerseyNumber(std::vector<CKorvexDBPlayerRec>& players) {
     std::stable_sort(players.begin(), players.end(), [&](const CKorvexDBPlayerRec& a, const CKorvexDBPlayerRec& b) {
         const bool na = numeric(a.NUMBER), nb = numeric(b.NUMBER);
         if (na != nb) return na;
-        return na && std::stol(a.NUMBER) < std::stol(b.NUMBER);
+        return na && ParseLeadingInteger(a.NUMBER) < ParseLeadingInteger(b.NUMBER);
     });
 }
 

@@ -23,13 +23,23 @@ std::string ChromiumCommand() {
 
 const char* Isolate() { return ::geteuid() == 0 ? "unshare -n " : "unshare -rn "; }
 
-// One Chromium at a time on the machine: held while a run lasts.
+// At most two Chromium runs at a time among the test programs of one build
+// tree (one lock file per slot in the tree): held while a run lasts. Another
+// build tree's runs (another checkout's suite) do not hold these up.
 class CTurn {
 public:
     CTurn() {
-        const char* tmp = std::getenv("TMPDIR");
-        const std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/plix-test-chromium.lock";
-        m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        const std::string base = std::string(PLIX_TEST_LOCK_DIR) + "/plix-test-chromium-";
+        for (int slot = 0; slot < 2 && m_fd < 0; ++slot) {
+            const int fd = Open(base + std::to_string(slot) + ".lock");
+            if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+                m_fd = fd;
+            else if (fd >= 0)
+                ::close(fd);
+        }
+        if (m_fd >= 0) return;
+        // Both taken: wait for one of them.
+        m_fd = Open(base + std::to_string(::getpid() % 2) + ".lock");
         if (m_fd >= 0)
             while (::flock(m_fd, LOCK_EX) != 0) {
             }
@@ -41,6 +51,8 @@ public:
     CTurn& operator=(const CTurn&) = delete;
 
 private:
+    static int Open(const std::string& path) { return ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666); }
+
     int m_fd = -1;
 };
 

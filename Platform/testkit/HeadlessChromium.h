@@ -2,10 +2,10 @@
 // Headless Chromium for tests that look at pages as a browser builds them:
 // always run cut off from the network (in a network namespace of its own:
 // as root, or inside a user namespace) and in a temporary profile, with
-// background networking, sync and updates off. Runs take turns (one
-// Chromium at a time on the machine, for every test program), so that a
-// loaded machine slows each run down less; the time limit counts from the
-// run's turn.
+// background networking, sync and updates off. Runs take turns (at most
+// two at a time among the test programs of a build tree), so that a loaded
+// machine slows each run down less; the time limit counts from the run's
+// turn.
 
 #include <string>
 

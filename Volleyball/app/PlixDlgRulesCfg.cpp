@@ -26,7 +26,7 @@ public:
 
 const char kUnableToSave[] = "Unable to save changes";
 
-int NumberOf(const QLineEdit* edit) { return std::atoi(edit->text().toStdString().c_str()); }
+int NumberOf(const QLineEdit* edit) { return ParseLeadingInt(edit->text().toStdString()); }
 
 }  // namespace
 

@@ -141,7 +141,7 @@ int CPlixViewBoxListCtrl::ApplyRemoteStat(const CPlixRemoteStatsData* data) {
     const std::string field = data->GetStatField();
     long long amount = 0;
     if (!PlixReadRemoteNumber(data->Amount, true, 999999999, amount)) return 0;
-    const unsigned long player = std::strtoul(data->PlayerId.c_str(), nullptr, 10);
+    const unsigned long player = static_cast<unsigned long>(ParseLeadingInteger(data->PlayerId, 0, UINT32_MAX));
     for (int row = 0; row < GetPlayerRowCount(); ++row) {
         if (GetItemData(row) != player) continue;
         const int col = m_columns.GetColFromStat(field);
@@ -168,7 +168,7 @@ void CPlixViewBoxListCtrl::UpdateFieldCell(int row, const std::string& field, co
     SetItemText(row, col, text);
     // The team row holds the players' sum.
     long long sum = 0;
-    for (int r = 0; r < m_playerRows; ++r) sum += std::atoll(GetItemText(r, col).c_str());
+    for (int r = 0; r < m_playerRows; ++r) sum += ParseLeadingInteger(GetItemText(r, col), -999999999, 999999999);
     SetItemText(m_playerRows, col, Format("%lld", sum));
 }
 

@@ -17,7 +17,7 @@ bool IsWholeNumber(const std::string& text) {
     if (text.empty() || text.size() > 10) return false;
     for (char c : text)
         if (c < '0' || c > '9') return false;
-    return std::stoull(text) <= 4294967295ull;
+    return ParseLeadingInteger(text) <= 4294967295ll;
 }
 
 // Whole numbers separated by commas, blanks around each allowed.
@@ -46,7 +46,7 @@ int CPlixImportExportFile::BuildCareerAggregateSql(int type, std::string& text) 
     // The request is pasted into SQL: only a team id and a list of ids pass.
     if (!IsWholeNumber(team) || !IsIdList(list)) return 0;
 
-    CKorvexDBTeamRec record{TTmID(std::stoul(team))};
+    CKorvexDBTeamRec record{TTmID(static_cast<unsigned long>(ParseLeadingInteger(team)))};
     record.GetRecord();  // LM as built when the team is not found
     const unsigned long lm = record.LM;
     const std::string path = GKorvexNameGenerator::GetSeasonDBPath(GKorvexSeasonDBClient::GetOpenSeasonName());

@@ -91,8 +91,9 @@ void CPlixPOBox::PrintScoreBySet() {
         const size_t comma = scores.find(',', at);
         const std::string piece = scores.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
         const size_t dash = piece.find('-');
-        homeScores.push_back(std::atol(piece.c_str()));
-        visitorScores.push_back(dash == std::string::npos ? 0 : std::atol(piece.c_str() + dash + 1));
+        homeScores.push_back(static_cast<long>(ParseLeadingInteger(piece)));
+        visitorScores.push_back(
+            dash == std::string::npos ? 0 : static_cast<long>(ParseLeadingInteger(piece.substr(dash + 1))));
         if (comma == std::string::npos) break;
         at = comma + 1;
     }

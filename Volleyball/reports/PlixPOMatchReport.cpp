@@ -58,16 +58,18 @@ std::string CPlixPOMatchReport::ShortDate(const std::string& stored) {
     const std::string ymd = KorvexFormatDate(stored, "%Y %m %d");
     int y = 0, m = 0, d = 0;
     if (ymd.size() != 10) return std::string();
-    y = std::stoi(ymd.substr(0, 4));
-    m = std::stoi(ymd.substr(5, 2));
-    d = std::stoi(ymd.substr(8, 2));
+    y = ParseLeadingInt(ymd.substr(0, 4));
+    m = ParseLeadingInt(ymd.substr(5, 2));
+    d = ParseLeadingInt(ymd.substr(8, 2));
     return Format("%d/%d/%d", m, d, y);
 }
 
 std::string CPlixPOMatchReport::MatchLength(const std::string& start, const std::string& end) {
     const std::string a = KorvexFormatDate(start, "%H %M"), b = KorvexFormatDate(end, "%H %M");
     if (a.size() != 5 || b.size() != 5) return std::string();
-    auto minutes = [](const std::string& hm) { return std::stoi(hm.substr(0, 2)) * 60 + std::stoi(hm.substr(3, 2)); };
+    auto minutes = [](const std::string& hm) {
+        return ParseLeadingInt(hm.substr(0, 2)) * 60 + ParseLeadingInt(hm.substr(3, 2));
+    };
     int length = minutes(b) - minutes(a);
     if (length < 0) length += 24 * 60;
     int hours = length / 60;

@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "Common/Dll/KorvexWebCast/PbpWebCastXml.h"
-#include "Common/Dll/KorvexWebCast/TextNumbers.h"
 #include "Platform/Com/Bstr.h"
 #include "Platform/Format.h"
 

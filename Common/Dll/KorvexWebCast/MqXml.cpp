@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "Common/Dll/KorvexWebCast/TextNumbers.h"
 #include "Platform/AtomicFile.h"
 #include "Platform/Base64.h"
+#include "Platform/Format.h"
 
 namespace MqXml {
 

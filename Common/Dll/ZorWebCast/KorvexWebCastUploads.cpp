@@ -286,7 +286,7 @@ bool CKorvexWebCast::PostMsg(IXMLDOMNode* doc, bool final) {
         const std::string vsc = Selected(summary, "//Param/VSC", &found);
         if (!found) return true;
         const auto value = [](const std::string& utf8) { return FormEncode(Utf8ToCodePage(utf8)); };
-        const std::string scores = "SPORTCODE=VB&PER=" + value(FormatPeriodName(std::atoi(per.c_str()), false)) +
+        const std::string scores = "SPORTCODE=VB&PER=" + value(FormatPeriodName(ParseLeadingInt(per), false)) +
                                    "&COMP=" + value(comp) + "&TIME=" + value(time) + "&HSC=" + value(hsc) +
                                    "&VSC=" + value(vsc);
         std::string webcast;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include "Platform/Format.h"
 
 namespace fs = std::filesystem;
 
@@ -181,7 +182,7 @@ bool CVnInetFile::CVnUrlComponents::SetUrl(const std::string& url) {
         m_password = Part(u, CURLUPART_PASSWORD, CURLU_URLDECODE);
         m_path = Part(u, CURLUPART_PATH, m_scheme == kFile ? CURLU_URLDECODE : 0);
         const std::string port = Part(u, CURLUPART_PORT, CURLU_DEFAULT_PORT);
-        m_port = port.empty() ? 0 : std::atoi(port.c_str());
+        m_port = port.empty() ? 0 : ParseLeadingInt(port);
         const std::string query = Part(u, CURLUPART_QUERY), fragment = Part(u, CURLUPART_FRAGMENT);
         if (!query.empty()) m_extra += "?" + query;
         if (!fragment.empty()) m_extra += "#" + fragment;

@@ -6,9 +6,10 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "Platform/ConfigFolder.h"
-#include "Platform/KorvexIniFile.h"
 #include "Platform/Ascii.h"
+#include "Platform/ConfigFolder.h"
+#include "Platform/Format.h"
+#include "Platform/KorvexIniFile.h"
 
 namespace fs = std::filesystem;
 
@@ -20,8 +21,7 @@ const char kSection[] = "WebCast";
 bool IsHostName(const std::string& host) {
     if (host.empty() || host.size() > 253) return false;
     for (char c : host)
-        if (!(IsAsciiAlnum(c) || c == '.' || c == '-' || c == ':' || c == '[' || c == ']'))
-            return false;
+        if (!(IsAsciiAlnum(c) || c == '.' || c == '-' || c == ':' || c == '[' || c == ']')) return false;
     return true;
 }
 
@@ -56,9 +56,8 @@ SWebCastSettings LoadWebCastSettings(std::vector<std::string>& problems, const s
     const auto number = [&](const char* key, long& value, long lowest, long highest) {
         std::string text;
         if (!ini.GetValue(kSection, key, text) || text.empty()) return;
-        char* end = nullptr;
-        long v = std::strtol(text.c_str(), &end, 10);
-        if (end && *end == '\0' && v >= lowest && v <= highest)
+        long long v = 0;
+        if (ParseWholeInteger(text, v) && v >= lowest && v <= highest)
             value = v;
         else
             problems.push_back(std::string("CKorvexWebCsat(LoadSettings): bad ") + key + " " + text +

@@ -100,6 +100,24 @@ std::optional<double> ParseNumber(const std::string& text) {
     return d;
 }
 
+// The year, month and day at the start of a stored date ("2026-09-12",
+// perhaps followed by a time): up to four digits, then up to two and two,
+// joined by '-'.
+bool ReadStoredDate(const std::string& text, long long& y, long long& m, long long& d) {
+    size_t at = 0;
+    while (at < text.size() && IsAsciiSpace(text[at])) ++at;
+    auto part = [&](size_t most, long long& into) {
+        size_t end = at;
+        while (end < text.size() && end - at < most && IsAsciiDigit(text[end])) ++end;
+        if (end == at) return false;
+        into = ParseLeadingInteger(std::string_view(text).substr(at, end - at));
+        at = end;
+        return true;
+    };
+    auto dash = [&] { return at < text.size() && text[at++] == '-'; };
+    return part(4, y) && dash() && part(2, m) && dash() && part(2, d);
+}
+
 // A value as a Jet literal: a number as a number, anything else as text.
 std::string Literal(const std::string& value) {
     if (auto d = ParseNumber(value)) return FormatNumber(*d);
@@ -145,7 +163,7 @@ std::string FormatValue(const std::string& form, const CKorvexVariant& v) {
         auto digits = [&](std::string& into) {
             size_t k = j;
             while (j < form.size() && IsAsciiDigit(form[j])) ++j;
-            if (j > k) into = std::to_string(std::min(64, std::atoi(form.substr(k, j - k).c_str())));
+            if (j > k) into = std::to_string(ParseLeadingInteger(form.substr(k, j - k), 0, 64));
         };
         std::string width, precision;
         digits(width);
@@ -737,9 +755,8 @@ std::string CKorvexRecordSet::GetFieldValueAsString(const std::string& name, int
     const CKorvexVariant& v = m_rows.Value(m_rows.FindColumn(name));
     if (v.IsNull()) return std::string();
     if (dateFormat == kKorvexShortDate && v.IsString()) {
-        int y = 0, m = 0, d = 0;
-        if (std::sscanf(v.AsString().c_str(), "%4d-%2d-%2d", &y, &m, &d) == 3)
-            return ::Format("%02d/%02d/%04d", m, d, y);
+        long long y = 0, m = 0, d = 0;
+        if (ReadStoredDate(v.AsString(), y, m, d)) return ::Format("%02lld/%02lld/%04lld", m, d, y);
     }
     if ((v.IsInt() || v.IsDouble()) && decimals > 0) return ::Format("%.*f", std::min(decimals, 20), v.AsDouble());
     return v.AsString();

@@ -9,7 +9,7 @@
 int64_t CKorvexVariant::AsInt64() const {
     if (auto p = std::get_if<int64_t>(&m_value)) return *p;
     if (auto p = std::get_if<double>(&m_value)) return std::isfinite(*p) ? static_cast<int64_t>(std::llround(*p)) : 0;
-    if (auto p = std::get_if<std::string>(&m_value)) return std::strtoll(p->c_str(), nullptr, 10);
+    if (auto p = std::get_if<std::string>(&m_value)) return ParseLeadingInteger(*p);
     return 0;
 }
 
@@ -17,11 +17,8 @@ double CKorvexVariant::AsDouble() const {
     if (auto p = std::get_if<int64_t>(&m_value)) return static_cast<double>(*p);
     if (auto p = std::get_if<double>(&m_value)) return *p;
     if (auto p = std::get_if<std::string>(&m_value)) {
-        // strtod follows the locale; the database text is always C locale.
-        std::string t = Trim(*p);
-        double d = 0;
-        auto res = std::from_chars(t.data(), t.data() + t.size(), d);
-        return (res.ec == std::errc() && std::isfinite(d)) ? d : 0;
+        // The database text is always in the C locale.
+        return ParseLeadingDouble(Trim(*p));
     }
     return 0;
 }

@@ -77,19 +77,17 @@ private:
         }
         if (m_t[m_p] == '@') {
             size_t e = ++m_p;
-            while (e < m_t.size() &&
-                   (std::isalnum(static_cast<unsigned char>(m_t[e])) || m_t[e] == '.' || m_t[e] == '_'))
-                ++e;
+            while (e < m_t.size() && (IsAsciiAlnum(m_t[e]) || m_t[e] == '.' || m_t[e] == '_')) ++e;
             const std::string name = m_t.substr(m_p, e - m_p);
             m_p = e;
             for (const auto& c : m_row)
-                if (c.header == name) return std::strtod(c.value.c_str(), nullptr);
+                if (c.header == name) return ParseLeadingDouble(c.value);
             return Fail();
         }
         size_t e = m_p;
-        while (e < m_t.size() && (std::isdigit(static_cast<unsigned char>(m_t[e])) || m_t[e] == '.')) ++e;
+        while (e < m_t.size() && (IsAsciiDigit(m_t[e]) || m_t[e] == '.')) ++e;
         if (e == m_p) return Fail();
-        const double v = std::strtod(m_t.substr(m_p, e - m_p).c_str(), nullptr);
+        const double v = ParseLeadingDouble(std::string_view(m_t).substr(m_p, e - m_p));
         m_p = e;
         return v;
     }
@@ -284,7 +282,7 @@ int CKorvexImportExportFile::AddCareerRows(bool players, CKorvexRecordSet* rs,
                         for (const auto& r : rows)
                             for (const auto& rc : r)
                                 if (rc.header == c.heading && rc.group == cell.group)
-                                    sum += std::strtod(rc.value.c_str(), nullptr);
+                                    sum += ParseLeadingDouble(rc.value);
                         cell.value = FormatNumber(sum, c.decimals);
                     }
                     t.push_back(cell);
@@ -320,7 +318,7 @@ int CKorvexImportExportFile::AddCareerRows(bool players, CKorvexRecordSet* rs,
                                     ? (c.aggregate == eSQLFirst ? std::string() : FormatNumber(0, c.decimals))
                                     : rs->GetFieldValueAsString(c.field, c.decimals);
                 if (c.decimals == 0 && !v.empty() && v.find('.') != std::string::npos)
-                    v = FormatNumber(std::strtod(v.c_str(), nullptr), 0);
+                    v = FormatNumber(ParseLeadingDouble(v), 0);
                 row.push_back({groups[g], c.heading, v});
             }
         if (!players) {

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <filesystem>
 #include <set>
 #include <string_view>
 #include <utility>
-#include <filesystem>
 
 #include "Korvex/core/db/KorvexDatabase.h"
 #include "Korvex/core/db/KorvexSeasonDB.h"
@@ -50,8 +50,8 @@ bool ParseInt(const std::string& text, int& value) {
 int CKorvexFFRecordSet::Find(const std::string& column) const {
     if (!columns) return -1;
     const size_t dot = column.rfind('.');
-    const std::string_view bare = dot == std::string::npos ? std::string_view(column)
-                                                            : std::string_view(column).substr(dot + 1);
+    const std::string_view bare =
+        dot == std::string::npos ? std::string_view(column) : std::string_view(column).substr(dot + 1);
     for (size_t c = 0; c < columns->size(); ++c)
         if (EqualsNoCase((*columns)[c], bare)) return static_cast<int>(c);
     return -1;
@@ -400,7 +400,7 @@ SKorvexFFRecordData CKorvexFFItem::SaveQuery(const SKorvexFFQuery& q, const CKor
                 if (c.isText)
                     d.values.emplace_back(c.operand);
                 else
-                    d.values.emplace_back(std::stoll(c.operand));
+                    d.values.emplace_back(static_cast<int64_t>(ParseLeadingInteger(c.operand)));
                 break;
         }
     }
@@ -426,7 +426,7 @@ void CKorvexFFQueries::End() {
 }
 
 std::shared_ptr<const std::vector<std::string>> CKorvexFFQueries::Columns(const std::string& sql,
-                                                                         CKorvexStatement& st) {
+                                                                          CKorvexStatement& st) {
     auto& names = m_columns[sql];
     if (!names) {
         std::vector<std::string> list;
@@ -507,8 +507,8 @@ void CKorvexFFFormatItem::SetCommonKey() {
     CKorvexDatabase* db = GKorvexSeasonDBClient::GetDatabase();
     if (!db || !m_compId) return;
     {
-        CKorvexStatement& st =
-            db->Cached("SELECT H_TMID, V_TMID, COMPTYPEID, ENTRYMODE, NIGHTGAME, LOCATION FROM COMPETITIONS WHERE COMPID = ?");
+        CKorvexStatement& st = db->Cached(
+            "SELECT H_TMID, V_TMID, COMPTYPEID, ENTRYMODE, NIGHTGAME, LOCATION FROM COMPETITIONS WHERE COMPID = ?");
         st.Bind(1, static_cast<int64_t>(m_compId));
         if (st.Step()) {
             m_home = static_cast<unsigned long>(st.ColumnInt(0));
@@ -520,7 +520,8 @@ void CKorvexFFFormatItem::SetCommonKey() {
         }
         st.Reset();
     }
-    CKorvexStatement& st = db->Cached("SELECT DISTINCT PLRID FROM SEASON WHERE COMPID = ? AND STARTED > 0 ORDER BY PLRID");
+    CKorvexStatement& st =
+        db->Cached("SELECT DISTINCT PLRID FROM SEASON WHERE COMPID = ? AND STARTED > 0 ORDER BY PLRID");
     st.Bind(1, static_cast<int64_t>(m_compId));
     while (st.Step()) m_starters.push_back(static_cast<unsigned long>(st.ColumnInt(0)));
 }

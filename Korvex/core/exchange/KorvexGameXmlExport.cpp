@@ -35,8 +35,8 @@ std::string UsDate(const std::string& stored) {
 std::string ClockTime(const std::string& stored) {
     std::string t = stored.size() > 11 && (stored[10] == ' ' || stored[10] == 'T') ? stored.substr(11) : stored;
     if ((t.size() != 5 && t.size() != 8) || !KorvexIsIsoDateTime(t)) return std::string();
-    int h = std::stoi(t.substr(0, 2));
-    int m = std::stoi(t.substr(3, 2));
+    const int h = ParseLeadingInt(t.substr(0, 2));
+    const int m = ParseLeadingInt(t.substr(3, 2));
     return Format("%d:%02d %s", h % 12 == 0 ? 12 : h % 12, m, h < 12 ? "AM" : "PM");
 }
 

@@ -81,7 +81,7 @@ bool Digits(const std::string& t, size_t from, size_t count) {
     return true;
 }
 
-int Number(const std::string& t, size_t from, size_t count) { return std::stoi(t.substr(from, count)); }
+int Number(const std::string& t, size_t from, size_t count) { return ParseLeadingInt(t.substr(from, count)); }
 
 bool IsDate(const std::string& t) {
     if (t.size() != 10 || !Digits(t, 0, 4) || t[4] != '-' || !Digits(t, 5, 2) || t[7] != '-' || !Digits(t, 8, 2))

@@ -148,7 +148,7 @@ std::vector<SKorvexPlayerRow> CKorvexRosterTable::Load(unsigned long team) {
         return 1;
     });
     std::stable_sort(rows.begin(), rows.end(), [](const SKorvexPlayerRow& a, const SKorvexPlayerRow& b) {
-        return std::atol(a.number.c_str()) < std::atol(b.number.c_str());
+        return ParseLeadingInteger(a.number) < ParseLeadingInteger(b.number);
     });
     return rows;
 }

@@ -48,8 +48,17 @@ SKorvexTwitterTemplate* CKorvexTwitter::GetTwitterTemplate(int situation) {
 }
 
 std::string CKorvexTwitter::FormatStartTime(const std::string& time) {
-    int h = 0, m = 0;
-    if (std::sscanf(time.c_str(), "%d:%d", &h, &m) != 2 || h < 0 || h > 23 || m < 0 || m > 59) return std::string();
+    // Hours, a colon and minutes; what follows the minutes (seconds) is not read.
+    const size_t colon = time.find(':');
+    if (colon == std::string::npos) return std::string();
+    const std::string_view hours = std::string_view(time).substr(0, colon);
+    const std::string_view rest = std::string_view(time).substr(colon + 1);
+    size_t digits = 0;
+    while (digits < rest.size() && IsAsciiDigit(rest[digits])) ++digits;
+    long long h = 0, m = 0;
+    if (!ParseWholeInteger(hours, h) || digits == 0 || !ParseWholeInteger(rest.substr(0, digits), m) || h < 0 ||
+        h > 23 || m > 59)
+        return std::string();
     return Format("%d:%02d %s", h % 12 == 0 ? 12 : h % 12, m, h < 12 ? "AM" : "PM");
 }
 

@@ -149,11 +149,17 @@ TEST_F(PlixCareer, BlocksAveragesAndGamesWithoutPlay) {
     const double tbs = std::stod(Value(teamTotal + "/block/@bs")), tba = std::stod(Value(teamTotal + "/block/@ba"));
     const double tgp = std::stod(Value(teamTotal + "/@gp"));
     EXPECT_EQ(Value(teamTotal + "/block/@tbavg"), Format("%.2f", tgp == 0 ? 0.0 : (tbs + tba / 2) / tgp));
+    // The team's total adds up its seasons' halves of blocks (under a locale
+    // with a decimal comma too).
+    EXPECT_EQ(Value(teamTotal + "/block/@tb"), Format("%.1f", tbs + tba / 2));
 }
 
 TEST_F(PlixCareer, TotalRowFormulas) {
-    const CKorvexImportExportFile::CareerRow row = {
-        {"", "main.gp", "4"}, {"block", "blk.bs", "3"}, {"block", "blk.ba", "3"}, {"", "zero", "0"}};
+    const CKorvexImportExportFile::CareerRow row = {{"", "main.gp", "4"},
+                                                    {"block", "blk.bs", "3"},
+                                                    {"block", "blk.ba", "3"},
+                                                    {"", "zero", "0"},
+                                                    {"misc", "pts", "104.5"}};
     const struct {
         const char* formula;
         double value;
@@ -161,6 +167,8 @@ TEST_F(PlixCareer, TotalRowFormulas) {
                  {"(@blk.bs+(@blk.ba/2))/@main.gp", 1.125},
                  {"@blk.bs/@zero", 0},
                  {"@main.gp*2-1", 7},
+                 {"@pts/@main.gp", 26.125},
+                 {"@pts-0.25", 104.25},
                  {"-(@blk.bs)", -3},
                  {"@unknown+1", 0},
                  {"(@blk.bs", 0}};

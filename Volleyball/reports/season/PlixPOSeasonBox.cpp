@@ -247,8 +247,8 @@ void CPlixPOSeasonBox::PrintRows(CKorvexRecordSet& set) {
             for (size_t i = 0; i < std::size(kCounted); ++i) sums[i] += value(kCounted[i]);
             const std::string number = set.GetFieldValueAsString("NUMBER");
             if (number == "TM") {
-                teamPlayed = PlixSeasonCount(std::atof(played.c_str()));
-                teamMatches = PlixSeasonCount(std::atof(matches.c_str()));
+                teamPlayed = PlixSeasonCount(ParseLeadingDouble(played));
+                teamMatches = PlixSeasonCount(ParseLeadingDouble(matches));
                 teamReceptionErrors += value("RE");
                 continue;
             }
@@ -257,7 +257,7 @@ void CPlixPOSeasonBox::PrintRows(CKorvexRecordSet& set) {
                                        set.GetFieldValueAsString("LASTNAME").c_str()));
             l.played = PlixSeasonCount(value("PLAYED"));
             l.matchesPlayed = PlixSeasonCount(value("COMPPLAYED"));
-            l.sets = std::atoi(played.c_str());
+            l.sets = ParseLeadingInt(played);
             FillCounts(l, value);
             l.attackPct = value(PlixStatKey::AttacksPct);
             l.assistPct = value(PlixStatKey::AssPct);
@@ -289,7 +289,7 @@ void CPlixPOSeasonBox::PrintRows(CKorvexRecordSet& set) {
     t.name = "TOTALS";
     t.played = teamPlayed;
     t.matchesPlayed = teamMatches;
-    t.sets = std::atof(teamPlayed.c_str());
+    t.sets = ParseLeadingDouble(teamPlayed);
     FillCounts(t, total);
     t.attackPct = Ratio(t.k - t.e, t.attacks);
     t.assistPct = Ratio(t.assists, t.assistAttempts);

@@ -39,7 +39,7 @@ std::string CPlixPOSeasonResults::FormatStartTime(const std::string& stored) {
     const std::string hour = KorvexFormatDate(stored, "%H");
     const std::string minutes = KorvexFormatDate(stored, "%M");
     if (hour.empty() || minutes.empty()) return std::string();
-    const int h = std::atoi(hour.c_str());
+    const int h = ParseLeadingInt(hour);
     if (h == 0) return "12:" + minutes + " am";
     if (h < 12) return Format("%d:%s am", h, minutes.c_str());
     return (h == 12 ? std::string("12:") : Format("%d:", h - 12)) + minutes + " pm";

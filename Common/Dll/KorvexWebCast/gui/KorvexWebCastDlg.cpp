@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "Common/Dll/KorvexWebCast/gui/KorvexHTMLWebCast.h"
+#include "Platform/Format.h"
 #include "Platform/UIService.h"
 
 using namespace KorvexWebCast2;
@@ -53,12 +54,8 @@ const char kIntegerMessage[] = "Please enter an integer.";
 
 // A whole int, blanks around it allowed, as the boxes are read.
 bool ReadInt(const QString& text, int& value) {
-    const std::string s = text.trimmed().toStdString();
-    if (s.empty()) return false;
-    errno = 0;
-    char* end = nullptr;
-    const long long v = std::strtoll(s.c_str(), &end, 10);
-    if (errno != 0 || !end || *end != '\0' || v < INT_MIN || v > INT_MAX) return false;
+    long long v = 0;
+    if (!ParseWholeInteger(text.trimmed().toStdString(), v) || v < INT_MIN || v > INT_MAX) return false;
     value = static_cast<int>(v);
     return true;
 }
