@@ -59,7 +59,7 @@ std::string CKorvexTwitter::FormatStartTime(const std::string& time) {
     if (!ParseWholeInteger(hours, h) || digits == 0 || !ParseWholeInteger(rest.substr(0, digits), m) || h < 0 ||
         h > 23 || m > 59)
         return std::string();
-    return Format("%d:%02d %s", h % 12 == 0 ? 12 : h % 12, m, h < 12 ? "AM" : "PM");
+    return Format("%d:%02d %s", static_cast<int>(h % 12 == 0 ? 12 : h % 12), static_cast<int>(m), h < 12 ? "AM" : "PM");
 }
 
 void CKorvexTwitter::ReplaceMarkups(std::string& text, const IKorvexEditableObject* object) {
