@@ -35,7 +35,8 @@ int CPlixImportExportFile::ExportKorvexTeamCareerFile(const std::string& season,
                                   MB_OK | MB_ICONERROR);
         return 1;
     }
-    GetUIService().OpenWithDesktop(GKorvexNameGenerator::GetSeasonPath(season) + "/KorvexCareerReportIndex.html");
+    m_bPagesShown = GetUIService().OpenWithDesktop(GKorvexNameGenerator::GetSeasonPath(season) +
+                                                   "/KorvexCareerReportIndex.html") != 0;
     return 1;
 }
 

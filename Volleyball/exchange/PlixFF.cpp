@@ -158,8 +158,10 @@ std::shared_ptr<const SDefinitionItems> KnownDefinition(const std::string& path,
 }  // namespace
 
 std::unique_ptr<CKorvexFFItem> CPlixFF::CopyItem(const CKorvexFFItem& item) {
-    if (auto* s = dynamic_cast<const CPlixFFSecItem*>(&item)) return std::unique_ptr<CKorvexFFItem>(new CPlixFFSecItem(*s));
-    if (auto* r = dynamic_cast<const CPlixFFRecItem*>(&item)) return std::unique_ptr<CKorvexFFItem>(new CPlixFFRecItem(*r));
+    if (auto* s = dynamic_cast<const CPlixFFSecItem*>(&item))
+        return std::unique_ptr<CKorvexFFItem>(new CPlixFFSecItem(*s));
+    if (auto* r = dynamic_cast<const CPlixFFRecItem*>(&item))
+        return std::unique_ptr<CKorvexFFItem>(new CPlixFFRecItem(*r));
     if (auto* f = dynamic_cast<const CPlixFFFieldItem*>(&item))
         return std::unique_ptr<CKorvexFFItem>(new CPlixFFFieldItem(*f));
     return nullptr;
@@ -242,8 +244,8 @@ int CPlixFF::ReadDefinitionFile(unsigned long match, const std::string& season) 
             } else if (t == 4) {
                 for (auto* r : m_recordItems)
                     if (r->GetRecOrderNum() == tokens[3])
-                        throw CKorvexFFError(CKorvexFFItem::SectionName(n) + ": a second record of record order number " +
-                                             std::to_string(tokens[3]));
+                        throw CKorvexFFError(CKorvexFFItem::SectionName(n) +
+                                             ": a second record of record order number " + std::to_string(tokens[3]));
                 item->SetParent(m_pFormatItem, sectionLink, nullptr);
                 m_recordItems.push_back(item.get());
             } else {
@@ -884,9 +886,17 @@ void CPlixFF::CorrectImportedMatch() {
                 bestScore[game - 1] = std::max(bestScore[game - 1], n);
         }
     });
-    // Games played: the first five with a score above zero.
-    int played = 0;
-    for (int64_t score : bestScore) played += score > 0 ? 1 : 0;
+    // Games played: those of the first five with a score above zero. The
+    // rows kept: every game up to the last one with a score; a 0-0 game
+    // between played games stays as a game played 0-0 (it does not count
+    // as played), and only the 0-0 games after the last played one, and
+    // games past the fifth, go.
+    int played = 0, lastPlayed = 0;
+    for (int g = 0; g < 5; ++g)
+        if (bestScore[g] > 0) {
+            ++played;
+            lastPlayed = g + 1;
+        }
     for (int32_t team : {m_nHomeTeamId, m_nVisitorTeamId}) {
         const unsigned long tp = m_pMatcher->GetTeamPlayer(static_cast<unsigned long>(team));
         if (!tp) continue;
@@ -897,11 +907,12 @@ void CPlixFF::CorrectImportedMatch() {
         flags.Bind(1, played).Bind(2, comp).Bind(3, static_cast<int64_t>(tp));
         flags.Run();
     }
+    const int keep = std::max(lastPlayed, 1);
     for (size_t t = 0; t < std::size(kGameTables); ++t) {
-        if (lastGame[t] <= std::max(played, 1)) continue;
+        if (lastGame[t] <= keep) continue;
         CKorvexStatement& del =
             db.Cached(std::string("DELETE FROM ") + kGameTables[t] + " WHERE COMPID = ? AND PERIODNUM > ?");
-        del.Bind(1, comp).Bind(2, std::max(played, 1));
+        del.Bind(1, comp).Bind(2, keep);
         del.Run();
     }
 }
@@ -1280,6 +1291,12 @@ int CPlixFF::ExportToFile(const std::string& path, unsigned long match, const st
     m_strSeasonName = season;
     m_strOutputPath = path;
     const std::string seasonName = season.empty() ? GKorvexSeasonDBClient::GetOpenSeasonName() : season;
+    // The roster format moves a team's roster without a match: the team is
+    // what it exports.
+    if (m_strFormatName == "Korvex" && !m_isDefinition && m_strFileExtension == "ros") {
+        CPlixImportExportFile driver;
+        return driver.ExportKorvexRosterFile(path, TTmID(team));
+    }
     if (m_strFormatName == "Korvex" && !m_isDefinition) {
         CPlixImportExportFile driver;
         return driver.ExportKorvexCompetitionFile(path, TCompID(match), 1);

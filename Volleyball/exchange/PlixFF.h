@@ -58,6 +58,8 @@ public:
     explicit CPlixFF(const std::string& text);
     ~CPlixFF() override;
 
+    // The team is the one MaxPreps writes, and the one whose roster the
+    // roster format writes (which needs no match).
     int ExportToFile(const std::string& path, unsigned long match, const std::string& season,
                      unsigned long team) override;
     int ImportFromFile(const std::string& path, const std::string& season) override;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Korvex/core/exchange/KorvexImportExportFile.h"
+#include "Platform/GameXmlStats.h"
 
 class CKorvexRecordSet;
 class TPlrID;
@@ -132,12 +133,14 @@ public:
     std::string BuildVbgamePlayerRows(int side);
     // "\t" and a value for each of a group's three columns; empty (and the
     // import aborted) when a value is not a count.
-    std::string BuildVbgameGroupValues(xmlNode* player, const std::string& group,
-                                       const std::vector<std::string>& attributes);
+    std::string BuildVbgameGroupValues(xmlNode* player, const SGameXmlGroup& group);
     int ReadVbgameGameCount();
 
     // Games of the game file being imported.
     int32_t m_nGameCount = 0;
+    // Whether the career export's report pages could be shown (a program
+    // of the desktop was started for them).
+    bool m_bPagesShown = false;
     // The packed file built in memory, and its length in bytes.
     std::unique_ptr<uint8_t[]> m_pPackedBuffer;
     int32_t m_nPackedLength = 0;
@@ -151,3 +154,6 @@ private:
     // the file is in place.
     int FinishSeasonToDate(TTmID team);
 };
+
+// The city and the state of a game file's location (the rule is beside it).
+void PlixSplitVbgameLocation(const std::string& location, std::string& city, std::string& state);

@@ -3,6 +3,10 @@
 
 #include <libxml/tree.h>
 
+#include <algorithm>
+#include <iterator>
+#include <map>
+
 #include "Korvex/core/exchange/KorvexCompetitionText.h"
 #include "Platform/Format.h"
 #include "Platform/UIService.h"
@@ -109,9 +113,11 @@ std::string CPlixImportExportFile::BuildVbgameText() {
         BuildKxXmlHeader({"PERIODTOTALS", "COMPID", "PERIODNUM", "TMID", "TEAM_KILLS", "TEAM_ERRORS", "TEAM_ATTEMPTS"});
     text += "\r\n" + BuildVbgamePeriodTotalsRows(1) + "\r\n" + BuildVbgamePeriodTotalsRows(2);
     if (m_bImportAborted) return std::string();
-    text += BuildKxXmlHeader({"SEASON", "COMPID", "PERIODNUM", "PLRID",   "PLAYED", "STARTED", "K",    "E",
-                              "OA",     "ASSIST", "EASSIST",   "OASSIST", "SA",     "SE",      "SO",   "DIG",
-                              "RE",     "REC",    "BS",        "BA",      "BE",     "BHE",     "PTOT", "PATT"});
+    std::vector<std::string> season = {"SEASON", "COMPID", "PERIODNUM", "PLRID", "PLAYED", "STARTED"};
+    for (const SGameXmlGroup& group : kGameXmlGroups)
+        for (const SGameXmlStat& stat : group.stats)
+            season.push_back(stat.ColumnCount() == 1 ? stat.columns[0] : GameXmlRestColumn(group, stat));
+    text += BuildKxXmlHeader(season);
     text += "\r\n" + BuildVbgamePlayerRows(1) + "\r\n" + BuildVbgamePlayerRows(2);
     if (m_bImportAborted) return std::string();
     return text;
@@ -127,28 +133,19 @@ std::string CPlixImportExportFile::BuildVbgameCompetitionRow() {
     }
     xmlNode* venue = venues.front();
     std::string date = KvGetAttributeFromMap(venue, "date", "10/10/2000");
-    std::string start = KvGetAttributeFromMap(venue, "start", "8:00 PM");
-    std::string end = KvGetAttributeFromMap(venue, "end", "8:00 PM");
+    // A time the file does not carry stays unknown: one made up here would
+    // show as the match's start, and as its length beside the other time.
+    std::string start = KvGetAttributeFromMap(venue, "start", "");
+    std::string end = KvGetAttributeFromMap(venue, "end", "");
     long long attend = 0;
-    if (!KvGetCountAttribute(venue, "attend", 0, attend) || !XmlDateToIso(date) || !XmlTimeToIso(start, "start time") ||
-        !XmlTimeToIso(end, "end time"))
+    if (!KvGetCountAttribute(venue, "attend", 0, attend) || !XmlDateToIso(date) ||
+        (!start.empty() && !XmlTimeToIso(start, "start time")) || (!end.empty() && !XmlTimeToIso(end, "end time")))
         return std::string();
     const bool league = EqualsNoCase(KvGetAttributeFromMap(venue, "leaguegame", "N"), "Y");
     const bool neutral = EqualsNoCase(KvGetAttributeFromMap(venue, "neutralgame", "N"), "Y");
 
-    std::string city = " ", state = " ";
-    const std::string location = KvGetAttributeFromMap(venue, "location", "");
-    if (!location.empty()) {
-        size_t comma = location.find(',');
-        if (comma == std::string::npos || comma == 0) {
-            city = location;
-        } else {
-            city = location.substr(0, comma);
-            state.clear();
-            for (char c : location.substr(comma))
-                if (c != ',' && c != ' ') state += c;
-        }
-    }
+    std::string city, state;
+    PlixSplitVbgameLocation(KvGetAttributeFromMap(venue, "location", ""), city, state);
     std::vector<std::string> referees;
     for (xmlNode* o : SelectNodes("/vbgame/venue/officials/official[@title='1st Referee' or @title='2nd Referee']")) {
         if (referees.size() == 2) break;
@@ -157,7 +154,13 @@ std::string CPlixImportExportFile::BuildVbgameCompetitionRow() {
     while (referees.size() < 2) referees.push_back(" ");
 
     std::string row = "[1\t1\t2";
-    for (const std::string& v : {date, start, end}) AppendValue(row, v);
+    AppendValue(row, date);
+    for (const std::string& v : {start, end}) {
+        if (v.empty())
+            row += "\t\\N";
+        else
+            AppendValue(row, v);
+    }
     row += Format("\t%lld\t0\t0\t%d", attend, league ? 3 : 2);
     AppendValue(row, neutral ? "N" : "H");
     AppendValue(row, KvGetAttributeFromMap(venue, "arena", " "));
@@ -191,48 +194,64 @@ std::string CPlixImportExportFile::BuildVbgamePeriodTotalsRows(int side) {
     return rows;
 }
 
-std::string CPlixImportExportFile::BuildVbgameGroupValues(xmlNode* player, const std::string& group,
-                                                          const std::vector<std::string>& attributes) {
-    xmlNode* node = Group(player, group);
-    long long v[3] = {0, 0, 0};
-    for (size_t i = 0; i < 3 && node; ++i)
-        if (!KvGetCountAttribute(node, attributes[i], 0, v[i])) return std::string();
-    // The files give totals; the season keeps the attempts that were
-    // neither of the first two (defense: receptions without an error).
-    if (EqualsNoCase(group, "attack") || EqualsNoCase(group, "set") || EqualsNoCase(group, "serve"))
-        v[2] = std::max(0LL, v[2] - v[0] - v[1]);
-    else if (EqualsNoCase(group, "defense"))
-        v[2] = std::max(0LL, v[2] - v[1]);
-    return Format("\t%lld\t%lld\t%lld", v[0], v[1], v[2]);
+std::string CPlixImportExportFile::BuildVbgameGroupValues(xmlNode* player, const SGameXmlGroup& group) {
+    xmlNode* node = Group(player, group.element);
+    std::map<std::string, long long> value;
+    for (const SGameXmlStat& stat : group.stats) {
+        long long v = 0;
+        if (node && !KvGetCountAttribute(node, stat.attribute, 0, v)) return std::string();
+        value[stat.attribute] = v;
+    }
+    std::string out;
+    for (const SGameXmlStat& stat : group.stats) {
+        long long v = value[stat.attribute];
+        // A total gives the column that the group's other figures leave.
+        if (GameXmlRestColumn(group, stat)) {
+            for (const SGameXmlStat& other : group.stats)
+                if (&other != &stat && other.ColumnCount() == 1 && stat.Counts(other.columns[0]))
+                    v -= value[other.attribute];
+            v = std::max(0LL, v);
+        }
+        out += Format("\t%lld", v);
+    }
+    return out;
 }
 
 std::string CPlixImportExportFile::BuildVbgamePlayerRows(int side) {
-    std::vector<xmlNode*> players = SelectNodes(std::string(kSideTeamXPath[side]) + "/player[@gp!=0]");
+    std::vector<xmlNode*> players;
+    for (xmlNode* p : SelectNodes(std::string(kSideTeamXPath[side]) + "/player")) {
+        long long gp = 0;
+        if (!KvGetCountAttribute(p, kGameXmlPlayed, 0, gp)) return std::string();
+        if (gp != 0) players.push_back(p);
+    }
     if (players.empty()) {
         Plain(side == 1 ? "No Visiting team stats data found!" : "No Home team stats data found!");
         return std::string();
     }
-    static const std::vector<std::pair<const char*, std::vector<std::string>>> kGroups = {
-        {"attack", {"k", "e", "ta"}},     {"set", {"a", "e", "ta"}},     {"serve", {"sa", "se", "ta"}},
-        {"defense", {"dig", "re", "ta"}}, {"block", {"bs", "ba", "be"}}, {"misc", {"bhe", "ptot", "patt"}}};
     std::string rows;
     bool hasTeam = false;
     for (xmlNode* p : players) {
         long long gp = 0, gs = 0;
-        if (!KvGetCountAttribute(p, "gp", 0, gp) || !KvGetCountAttribute(p, "gs", 0, gs)) return std::string();
-        const std::string name = KvGetAttributeFromMap(p, "name", "Default");
+        if (!KvGetCountAttribute(p, kGameXmlPlayed, 0, gp)) return std::string();
+        // Games started, or the mark of a starter where a file has only that.
+        for (const char* started : kGameXmlStarted)
+            if (KvHasAttribute(p, started)) {
+                if (!KvGetCountAttribute(p, started, 0, gs)) return std::string();
+                break;
+            }
+        const std::string name = XmlPlayerKey(p);
         const long id = GetPlayerId(side, name);
         if (id < 0) {
             RefuseXml(p, "the player \"" + name + "\" is not on the team's roster in the file");
             return std::string();
         }
-        if (name == "TEAM") {
+        if (IsXmlTeamPlayer(p)) {
             hasTeam = true;
             gp = std::max<long long>(gp, m_nGameCount);
         }
         std::string row = Format("[1\t1\t%ld\t%lld\t%lld", id, gp, gs);
-        for (const auto& [group, attributes] : kGroups) {
-            std::string values = BuildVbgameGroupValues(p, group, attributes);
+        for (const SGameXmlGroup& group : kGameXmlGroups) {
+            std::string values = BuildVbgameGroupValues(p, group);
             if (m_bImportAborted) return std::string();
             row += values;
         }
@@ -242,9 +261,54 @@ std::string CPlixImportExportFile::BuildVbgamePlayerRows(int side) {
         const long id = GetPlayerId(side, "TEAM");
         if (id != -1) {
             rows += Format("[1\t1\t%ld\t%d\t0", id, m_nGameCount);
-            for (int i = 0; i < 18; ++i) rows += "\t0";
+            for (size_t i = 0; i < 3 * std::size(kGameXmlGroups); ++i) rows += "\t0";
             rows += "]";
         }
     }
     return rows;
+}
+
+void PlixSplitVbgameLocation(const std::string& location, std::string& city, std::string& state) {
+    // The parts between commas, blanks around them dropped, empty ones left
+    // out; a last part that is a postal code (digits, perhaps "-" and more
+    // digits) goes too, as does such a code after the state ("IA 57049").
+    // Of what remains the last part is the state (its blanks removed) and
+    // the one before it the city; anything before that is the street. One
+    // part is the city alone; none leaves both blank.
+    //   "Ames, IA" -> Ames / IA; "Ames" -> Ames / " ";
+    //   "300 Centennial Dr,, North Sioux City, IA, 57049" -> North Sioux City / IA.
+    std::vector<std::string> parts;
+    for (size_t at = 0; at <= location.size();) {
+        size_t comma = location.find(',', at);
+        if (comma == std::string::npos) comma = location.size();
+        std::string part = Trim(location.substr(at, comma - at));
+        if (!part.empty()) parts.push_back(part);
+        at = comma + 1;
+    }
+    auto postalCode = [](const std::string& part) {
+        bool digits = false;
+        for (char c : part) {
+            if (c >= '0' && c <= '9')
+                digits = true;
+            else if (c != '-' && c != ' ')
+                return false;
+        }
+        return digits;
+    };
+    if (parts.size() > 1 && postalCode(parts.back())) parts.pop_back();
+    // "ST 57049" as one part: the state with its code after it.
+    if (!parts.empty()) {
+        const size_t blank = parts.back().rfind(' ');
+        if (blank != std::string::npos && postalCode(parts.back().substr(blank + 1)))
+            parts.back() = Trim(parts.back().substr(0, blank));
+    }
+    city = " ";
+    state = " ";
+    if (parts.size() == 1) city = parts.front();
+    if (parts.size() >= 2) {
+        city = parts[parts.size() - 2];
+        state.clear();
+        for (char c : parts.back())
+            if (c != ' ') state += c;
+    }
 }

@@ -133,6 +133,8 @@ void CPlixPOBox::BuildCommonQueries() {
 
     // 3. The players: one row each, those who started game 1 first.
     for (const char* f : {"NUMBER", "LASTNAME", "FIRSTNAME"}) m_playersHome.AddField(f, eSQLFirst, "", "%s");
+    // Jersey numbers are text: the order is theirs as numbers (2 before 10).
+    m_playersHome.AddField("NumberOrder", eSQLNone, "Val(FIRST(ROSTERS.NUMBER))");
     AddStat(m_playersHome, K::FullName, "%s");
     AddSum(m_playersHome, "PLAYED");
     AddStat(m_playersHome, K::StartedGame, "");
@@ -150,6 +152,7 @@ void CPlixPOBox::BuildCommonQueries() {
     m_totalsHome = m_playersHome;
     m_playersHome.AddGroupByField("PLRID", "ROSTERS");
     m_playersHome.AddOrderByField(K::StartedGame, 0);
+    m_playersHome.AddOrderByField("NumberOrder", 1);
     m_playersHome.AddOrderByField("NUMBER", 1);
     split(m_playersHome, m_playersVisitor);
 

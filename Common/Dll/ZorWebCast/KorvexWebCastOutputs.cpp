@@ -96,8 +96,8 @@ bool CKorvexWebCast::LoadXSLT() {
         Empty(sheet);
         const SWebCastResource* resource = FindWebCastResource("XSLT", GetXSLT_ID(kind));
         // The files are ISO-8859-1 text.
-        loaded = resource && SetStylesheet(kind, CodePageToUtf8(std::string(
-                                                     reinterpret_cast<const char*>(resource->data), resource->size)));
+        loaded = resource && SetStylesheet(kind, WithGameXmlGroups(CodePageToUtf8(std::string(
+                                                     reinterpret_cast<const char*>(resource->data), resource->size))));
     }
     return loaded;
 }

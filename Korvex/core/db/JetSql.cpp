@@ -1,6 +1,8 @@
 #include "Korvex/core/db/JetSql.h"
 
+#include <charconv>
 #include <cstring>
+#include <string_view>
 
 #include "Korvex/core/db/KorvexDatabase.h"
 #include "Platform/Ascii.h"
@@ -282,6 +284,35 @@ void FirstFinal(sqlite3_context* ctx) {
     state->value = nullptr;
 }
 
+// Val(text): the number at the start of a text, as Jet's Val reads it
+// (leading blanks skipped; a sign, digits and one decimal point; 0 when the
+// text does not start with a number; NULL stays NULL). Jersey numbers are
+// text: "10" comes after "2" only as a number.
+void ValFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) {
+        sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]));
+        return;
+    }
+    const auto* raw = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    std::string_view text = raw ? raw : "";
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    size_t end = 0;
+    if (end < text.size() && (text[end] == '+' || text[end] == '-')) ++end;
+    bool point = false;
+    while (end < text.size() && (IsAsciiDigit(text[end]) || (text[end] == '.' && !point))) {
+        point = point || text[end] == '.';
+        ++end;
+    }
+    double value = 0;
+    const size_t start = !text.empty() && text[0] == '+' ? 1 : 0;
+    std::from_chars(text.data() + start, text.data() + end, value);
+    sqlite3_result_double(ctx, value);
+}
+
 }  // namespace
 
 std::string TranslateJetSql(const std::string& jet, const JetAttachResolver& attach) {
@@ -479,4 +510,7 @@ std::string JetCrossDatabaseName(const std::string& path, const std::string& tab
 void RegisterJetFunctions(sqlite3* db) {
     int rc = sqlite3_create_function_v2(db, "FIRST", 1, SQLITE_UTF8, nullptr, nullptr, FirstStep, FirstFinal, nullptr);
     if (rc != SQLITE_OK) throw CKorvexSqlError(std::string("Cannot add FIRST: ") + sqlite3_errstr(rc), "", rc);
+    rc = sqlite3_create_function_v2(db, "VAL", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, ValFunction, nullptr,
+                                    nullptr, nullptr);
+    if (rc != SQLITE_OK) throw CKorvexSqlError(std::string("Cannot add VAL: ") + sqlite3_errstr(rc), "", rc);
 }

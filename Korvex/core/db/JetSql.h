@@ -10,7 +10,8 @@
 //   - [name] and [T.F] are quoted names; "[; database=PATH].TABLE" names a
 //     table of another file, attached through the resolver (path bound);
 //   - "DELETE * FROM" loses its "*"; FIRST() is an aggregate added by
-//     RegisterJetFunctions, IIf() is SQLite's own iif().
+//     RegisterJetFunctions, and so is Val() (the number a text starts with);
+//     IIf() is SQLite's own iif().
 
 #include <sqlite3.h>
 

@@ -5,6 +5,9 @@
 #include <libxml/parser.h>
 #include <libxml/xpath.h>
 
+#include <algorithm>
+#include <string>
+
 #include "Korvex/core/exchange/KorvexCompetitionText.h"
 #include "Korvex/core/exchange/KorvexImportCheck.h"
 #include "Korvex/core/exchange/KorvexImportExportFile.h"
@@ -22,6 +25,115 @@ const xmlChar* X(const char* s) { return reinterpret_cast<const xmlChar*>(s); }
 // The teams of a game file: 1 the visitors, 2 the home team.
 const char* const kSideXPath[3] = {"", "/vbgame/team[@vh='V']", "/vbgame/team[@vh='H']"};
 const char* const kSideName[3] = {"", "visiting team", "home team"};
+
+// A player's first and last name from its element. The name attribute
+// keeps the letter case; the check name ("LAST,FIRST", often in capitals
+// and without blanks) only says where the last name begins: the name's
+// last words whose letters are the check name's last name (any case, blanks
+// left out), else as many last words as that last name has. Without a check
+// name the first word is the first name and the rest the last name; a name
+// too short to split takes the check name's parts.
+void SplitPlayerName(const std::string& name, const std::string& check, std::string& first, std::string& last) {
+    std::vector<std::string> words;
+    for (size_t at = 0; at < name.size();) {
+        const size_t start = name.find_first_not_of(" \t", at);
+        if (start == std::string::npos) break;
+        const size_t end = std::min(name.find_first_of(" \t", start), name.size());
+        words.push_back(name.substr(start, end - start));
+        at = end;
+    }
+    auto join = [&](size_t from, size_t to) {
+        std::string out;
+        for (size_t i = from; i < to; ++i) out += (i > from ? " " : "") + words[i];
+        return out;
+    };
+    auto letters = [](const std::string& text) {
+        std::string out;
+        for (char c : text)
+            if (c != ' ' && c != '\t') out += c;
+        return out;
+    };
+    const size_t comma = check.find(',');
+    if (comma == std::string::npos) {
+        first = words.size() > 1 ? words.front() : std::string();
+        last = words.empty() ? std::string() : join(words.size() > 1 ? 1 : 0, words.size());
+        return;
+    }
+    const std::string checkLast = Trim(check.substr(0, comma)), checkFirst = Trim(check.substr(comma + 1));
+    for (size_t split = 1; split < words.size(); ++split)
+        if (EqualsNoCase(letters(join(split, words.size())), letters(checkLast))) {
+            first = join(0, split);
+            last = join(split, words.size());
+            return;
+        }
+    size_t lastWords = 0;
+    for (size_t i = 0; i < checkLast.size(); ++i)
+        if (checkLast[i] != ' ' && (i == 0 || checkLast[i - 1] == ' ')) ++lastWords;
+    if (lastWords > 0 && words.size() > lastWords) {
+        first = join(0, words.size() - lastWords);
+        last = join(words.size() - lastWords, words.size());
+    } else if (words.size() == 1 && EqualsNoCase(words.front(), checkLast)) {
+        first = checkFirst;
+        last = words.front();
+    } else {
+        first = checkFirst;
+        last = checkLast;
+    }
+}
+
+// Bounds that no game file of a real match comes near (a five-game match
+// with its play-by-play has a few thousand elements, and its largest element
+// a few dozen attributes), checked on the bytes before the parser sees them:
+// the parser's time grows with the square of one element's attributes, and
+// a file far past them is no match.
+constexpr size_t kMaxXmlElements = 20000;
+constexpr size_t kMaxXmlAttributes = 50000;
+constexpr size_t kMaxXmlElementAttributes = 100;
+
+struct SXmlCounts {
+    size_t elements = 0;
+    size_t attributes = 0;
+    size_t mostOnOne = 0;
+};
+
+// The start tags and attributes of an XML text, counted without parsing it:
+// comments, CDATA sections, declarations and end tags are passed over, and
+// so are quoted values (an attribute is an "=" of a start tag).
+SXmlCounts CountXml(const std::string& text) {
+    SXmlCounts counts;
+    auto skipTo = [&](size_t from, const char* end) {
+        const size_t at = text.find(end, from);
+        return at == std::string::npos ? text.size() : at + std::char_traits<char>::length(end);
+    };
+    for (size_t i = text.find('<'); i < text.size(); i = text.find('<', i)) {
+        if (text.compare(i, 4, "<!--") == 0) {
+            i = skipTo(i + 4, "-->");
+        } else if (text.compare(i, 9, "<![CDATA[") == 0) {
+            i = skipTo(i + 9, "]]>");
+        } else if (i + 1 < text.size() && (text[i + 1] == '?' || text[i + 1] == '!' || text[i + 1] == '/')) {
+            i = skipTo(i + 1, ">");
+        } else {
+            ++counts.elements;
+            size_t attributes = 0;
+            char quote = 0;
+            for (++i; i < text.size(); ++i) {
+                const char c = text[i];
+                if (quote) {
+                    if (c == quote) quote = 0;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '=') {
+                    ++attributes;
+                } else if (c == '>') {
+                    break;
+                }
+            }
+            counts.attributes += attributes;
+            counts.mostOnOne = std::max(counts.mostOnOne, attributes);
+        }
+    }
+    return counts;
+}
 
 std::string RosterRow(long id, int side, const std::string& number, const std::string& first, const std::string& last,
                       const std::string& code) {
@@ -45,7 +157,21 @@ std::string CKorvexImportExportFile::KvGetAttributeFromMap(const xmlNode* node, 
     if (!value) return defaultValue;
     std::string out = Text(value);
     xmlFree(value);
-    return out;
+    // Programs write attributes they have no value for as end="": missing.
+    return Trim(out).empty() ? defaultValue : out;
+}
+
+bool CKorvexImportExportFile::KvHasAttribute(const xmlNode* node, const std::string& name) {
+    return !KvGetAttributeFromMap(node, name, "").empty();
+}
+
+bool CKorvexImportExportFile::IsXmlTeamPlayer(const xmlNode* player) {
+    return EqualsNoCase(Trim(KvGetAttributeFromMap(player, "name", "")), "TEAM") ||
+           EqualsNoCase(Trim(KvGetAttributeFromMap(player, "uni", "")), "TM");
+}
+
+std::string CKorvexImportExportFile::XmlPlayerKey(const xmlNode* player) {
+    return IsXmlTeamPlayer(player) ? "TEAM" : KvGetAttributeFromMap(player, "name", "Default");
 }
 
 void CKorvexImportExportFile::RefuseXml(const xmlNode* node, const std::string& reason) {
@@ -60,10 +186,8 @@ void CKorvexImportExportFile::RefuseXml(const xmlNode* node, const std::string& 
 bool CKorvexImportExportFile::KvGetCountAttribute(const xmlNode* node, const std::string& name, long long defaultValue,
                                                   long long& value) {
     value = defaultValue;
-    xmlChar* raw = node ? xmlGetProp(node, X(name.c_str())) : nullptr;
-    if (!raw) return true;
-    std::string text = Text(raw);
-    xmlFree(raw);
+    const std::string text = KvGetAttributeFromMap(node, name, "");
+    if (text.empty()) return true;
     int64_t n = 0;
     if (!KorvexParseWhole(text, n) || n < 0) {
         RefuseXml(node, "the attribute " + name + " (\"" + text + "\") is not a whole number of at least 0");
@@ -166,9 +290,12 @@ bool CKorvexImportExportFile::LoadXmlSides() {
         }
         for (xmlNode* p = teams.front()->children; p; p = p->next) {
             if (p->type != XML_ELEMENT_NODE || Text(p->name) != "player") continue;
-            std::string name = KvGetAttributeFromMap(p, "name", "Default");
+            const std::string name = XmlPlayerKey(p);
             if (!m_xmlPlayerIds.emplace(std::make_pair(side, name), next).second) {
-                RefuseXml(p, "the player \"" + name + "\" comes twice in the " + kSideName[side]);
+                RefuseXml(p, IsXmlTeamPlayer(p) ? std::string("the ") + kSideName[side] +
+                                                      " has two team players "
+                                                      "(players named \"TEAM\" or numbered \"TM\")"
+                                                : "the player \"" + name + "\" comes twice in the " + kSideName[side]);
                 return false;
             }
             ++next;
@@ -187,6 +314,15 @@ std::string CKorvexImportExportFile::ImportKorvexXMLCompetitionFile1() {
         return std::string();
     }
     const std::string& bytes = in.GetContents();
+    const SXmlCounts counts = CountXml(bytes);
+    if (counts.elements > kMaxXmlElements || counts.attributes > kMaxXmlAttributes ||
+        counts.mostOnOne > kMaxXmlElementAttributes) {
+        RefuseXml(nullptr, Format("it has %zu elements and %zu attributes, %zu of them on one element; a game file "
+                                  "has at most %zu elements, %zu attributes and %zu on one element",
+                                  counts.elements, counts.attributes, counts.mostOnOne, kMaxXmlElements,
+                                  kMaxXmlAttributes, kMaxXmlElementAttributes));
+        return std::string();
+    }
     xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
     if (!ctxt) {
         RefuseXml(nullptr, "there is not enough memory to read it");
@@ -233,31 +369,16 @@ std::string CKorvexImportExportFile::ImportKorvexXMLCompetitionFile1() {
         xmlNode* team = SelectNodes(kSideXPath[side]).front();
         for (xmlNode* p = team->children; p; p = p->next) {
             if (p->type != XML_ELEMENT_NODE || Text(p->name) != "player") continue;
-            const std::string name = KvGetAttributeFromMap(p, "name", "Default");
-            std::string first, last;
-            if (name == "TEAM") {
-                last = "TEAM";
-            } else {
-                std::string check = KvGetAttributeFromMap(p, "checkname", "");
-                size_t comma = check.find(',');
-                if (comma != std::string::npos) {
-                    last = Trim(check.substr(0, comma));
-                    first = Trim(check.substr(comma + 1));
-                } else {
-                    std::string full = Trim(name);
-                    size_t blank = full.find(' ');
-                    if (blank == std::string::npos) {
-                        last = full;
-                    } else {
-                        first = full.substr(0, blank);
-                        last = Trim(full.substr(blank + 1));
-                    }
-                }
+            const bool teamPlayer = IsXmlTeamPlayer(p);
+            std::string first, last = "TEAM", number = "TM";
+            if (!teamPlayer) {
+                SplitPlayerName(KvGetAttributeFromMap(p, "name", "Default"), KvGetAttributeFromMap(p, "checkname", ""),
+                                first, last);
+                number = KvGetAttributeFromMap(p, "uni", "");
             }
-            text +=
-                RosterRow(GetPlayerId(side, name), side, KvGetAttributeFromMap(p, "uni", name == "TEAM" ? "TM" : ""),
-                          first, last, KvGetAttributeFromMap(p, "code", "")) +
-                "\r\n";
+            text += RosterRow(GetPlayerId(side, XmlPlayerKey(p)), side, number, first, last,
+                              KvGetAttributeFromMap(p, "code", "")) +
+                    "\r\n";
         }
         // Every side has its team player, which carries the team's own figures.
         if (GetPlayerId(side, "TEAM") < 0) {

@@ -3,12 +3,15 @@
 
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <map>
+#include <vector>
 
 #include "Korvex/core/exchange/KorvexDBImportExportRecordset.h"
 #include "Korvex/core/exchange/KorvexImportCheck.h"
 #include "Korvex/core/exchange/KorvexImportExportFile.h"
 #include "Platform/Format.h"
+#include "Platform/GameXmlStats.h"
 #include "Platform/UIService.h"
 
 namespace {
@@ -45,9 +48,17 @@ long long Get(const Sums& s, const char* column) {
     return it == s.end() ? 0 : it->second;
 }
 
-const char* const kSumColumns[] = {"PLAYED",  "STARTED", "K",  "E",   "OA",   "ASSIST", "EASSIST",
-                                   "OASSIST", "SA",      "SE", "SO",  "DIG",  "REC",    "RE",
-                                   "BS",      "BA",      "BE", "BHE", "PTOT", "PATT"};
+// The SEASON columns a player element carries: games played and started,
+// and every column the statistics groups are made of.
+std::vector<std::string> SumColumns() {
+    std::vector<std::string> columns = {"PLAYED", "STARTED"};
+    for (const SGameXmlGroup& group : kGameXmlGroups)
+        for (const SGameXmlStat& stat : group.stats)
+            for (size_t c = 0; c < stat.ColumnCount(); ++c)
+                if (std::find(columns.begin(), columns.end(), stat.columns[c]) == columns.end())
+                    columns.push_back(stat.columns[c]);
+    return columns;
+}
 
 }  // namespace
 
@@ -96,13 +107,14 @@ int CKorvexImportExportFile::ExportKorvexCompetitionFileXML(const std::string& p
     std::map<unsigned long, Sums> players;
     {
         std::string sql = "SELECT PLRID";
-        for (const char* c : kSumColumns) sql += Format(", SUM(%s) AS s%s", c, c);
+        const std::vector<std::string> columns = SumColumns();
+        for (const std::string& c : columns) sql += Format(", SUM(%s) AS s%s", c.c_str(), c.c_str());
         sql += Format(" FROM SEASON WHERE COMPID = %lu GROUP BY PLRID", compId);
         CKorvexDBGenericRecordset rs(season);
         if (!rs.Open(sql)) return 0;
         for (; !rs.IsEOF(); rs.MoveNext()) {
             Sums& s = players[static_cast<unsigned long>(rs.GetFieldValue("PLRID").AsInt64())];
-            for (const char* c : kSumColumns) s[c] = rs.GetFieldValue(std::string("s") + c).AsInt64();
+            for (const std::string& c : columns) s[c] = rs.GetFieldValue("s" + c).AsInt64();
         }
     }
 
@@ -158,9 +170,11 @@ int CKorvexImportExportFile::ExportKorvexCompetitionFileXML(const std::string& p
             Attr(ag, "ta", Get(s, "K") + Get(s, "E") + Get(s, "OA"));
         }
 
+        // The team's roster: its active players (those who did not play
+        // too), its team player and anybody of it with rows in the match.
         CKorvexDBGenericRecordset roster(season);
-        if (!roster.Open(Format("SELECT * FROM ROSTERS WHERE TMID = %lu AND (TRIM(NUMBER) = 'TM' OR PLRID IN "
-                                "(SELECT PLRID FROM SEASON WHERE COMPID = %lu)) ORDER BY PLRID",
+        if (!roster.Open(Format("SELECT * FROM ROSTERS WHERE TMID = %lu AND (TRIM(NUMBER) = 'TM' OR PLRACTIVE <> 0 OR "
+                                "PLRID IN (SELECT PLRID FROM SEASON WHERE COMPID = %lu)) ORDER BY PLRID",
                                 team, compId)))
             return 0;
         for (; !roster.IsEOF(); roster.MoveNext()) {
@@ -169,38 +183,24 @@ int CKorvexImportExportFile::ExportKorvexCompetitionFileXML(const std::string& p
             const std::string first = roster.GetFieldValue("FIRSTNAME").AsString();
             const std::string last = roster.GetFieldValue("LASTNAME").AsString();
             const bool teamPlayer = Trim(number) == "TM";
-            const Sums& s = players[id];
+            const Sums& s = players.count(id) ? players.at(id) : Sums();
             xmlNode* p = Child(node, "player");
             Attr(p, "name", teamPlayer ? std::string("TEAM") : Trim(first + " " + last));
             Attr(p, "checkname", teamPlayer ? std::string("TEAM") : last + "," + first);
             Attr(p, "uni", number);
             Attr(p, "code", roster.GetFieldValue("PLRCODE").AsString());
-            Attr(p, "gp", Get(s, "PLAYED"));
-            Attr(p, "gs", Get(s, "STARTED"));
-            xmlNode* g = Child(p, "attack");
-            Attr(g, "k", Get(s, "K"));
-            Attr(g, "e", Get(s, "E"));
-            Attr(g, "ta", Get(s, "K") + Get(s, "E") + Get(s, "OA"));
-            g = Child(p, "set");
-            Attr(g, "a", Get(s, "ASSIST"));
-            Attr(g, "e", Get(s, "EASSIST"));
-            Attr(g, "ta", Get(s, "ASSIST") + Get(s, "EASSIST") + Get(s, "OASSIST"));
-            g = Child(p, "serve");
-            Attr(g, "sa", Get(s, "SA"));
-            Attr(g, "se", Get(s, "SE"));
-            Attr(g, "ta", Get(s, "SA") + Get(s, "SE") + Get(s, "SO"));
-            g = Child(p, "defense");
-            Attr(g, "dig", Get(s, "DIG"));
-            Attr(g, "re", Get(s, "RE"));
-            Attr(g, "ta", Get(s, "REC") + Get(s, "RE"));
-            g = Child(p, "block");
-            Attr(g, "bs", Get(s, "BS"));
-            Attr(g, "ba", Get(s, "BA"));
-            Attr(g, "be", Get(s, "BE"));
-            g = Child(p, "misc");
-            Attr(g, "bhe", Get(s, "BHE"));
-            Attr(g, "ptot", Get(s, "PTOT"));
-            Attr(g, "patt", Get(s, "PATT"));
+            Attr(p, kGameXmlPlayed, Get(s, "PLAYED"));
+            Attr(p, kGameXmlStarted[0], Get(s, "STARTED"));
+            // A player who did not play is on the roster, without figures.
+            if (!players.count(id) && !teamPlayer) continue;
+            for (const SGameXmlGroup& group : kGameXmlGroups) {
+                xmlNode* g = Child(p, group.element);
+                for (const SGameXmlStat& stat : group.stats) {
+                    long long sum = 0;
+                    for (size_t c = 0; c < stat.ColumnCount(); ++c) sum += Get(s, stat.columns[c]);
+                    Attr(g, stat.attribute, sum);
+                }
+            }
         }
     }
 

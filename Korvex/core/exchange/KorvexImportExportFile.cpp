@@ -157,6 +157,24 @@ int CKorvexImportExportFile::ExportKorvexPackedCompetitionFile(const std::string
     return 1;
 }
 
+int CKorvexImportExportFile::ExportKorvexRosterFile(const std::string& path, TTmID team) {
+    const int known = KorvexGuard([&] {
+        CKorvexStatement st(GKorvexSeasonDBClient::RequireDatabase(), "SELECT 1 FROM TEAMS WHERE TMID = ?");
+        st.Bind(1, static_cast<int64_t>(team.GetValue()));
+        return st.Step() ? 1 : 0;
+    });
+    if (!team.IsValid() || !known) {
+        ShowError(Format("The team %lu is not in the open season: its roster cannot be exported.", team.GetValue()));
+        return 0;
+    }
+    std::string text = KorvexTextSignature(kKorvexKindCompetition);
+    if (!AppendTableSection(text, "TEAMS", "TMID", team.GetValue()) ||
+        !AppendQuerySection(text, "ROSTERS",
+                            Format("SELECT * FROM ROSTERS WHERE TMID = %lu ORDER BY PLRID", team.GetValue())))
+        return 0;
+    return WriteWholeFile(path, text);
+}
+
 // ---------------------------------------------------------------- sport's part
 
 int CKorvexImportExportFile::RemapPbpFileIds() { return 0; }

@@ -74,6 +74,11 @@ public:
     // ---- exports (the opening parts; see above)
     virtual int ExportKorvexCompetitionFile(const std::string& path, TCompID match, int toFile);
     virtual int ExportKorvexPackedCompetitionFile(const std::string& path, TCompID match, int toFile);
+    // A team's roster without a match: competition text of the team's TEAMS
+    // row and every ROSTERS row of it (its team player included), written
+    // whole at path; the competition import reads it back as a roster. 1; 0
+    // after a message.
+    int ExportKorvexRosterFile(const std::string& path, TTmID team);
     // The match of a season (the open season when empty) as a game XML file
     // that the game XML import reads back.
     virtual int ExportKorvexCompetitionFileXML(const std::string& path, const std::string& season,
@@ -131,6 +136,9 @@ public:
     int ImportKorvexCompetitionFile(int showMessages, const std::string& text);
     // Why the last import was refused (empty when it was not).
     const std::string& GetLastError() const { return m_lastError; }
+    // Whether the user cancelled the last import at its progress (it was
+    // rolled back whole, and the user told so).
+    bool WasImportCancelled() const { return m_bImportCancelled; }
 
     // Has the user retype a date (what "date") or a time (what ending in
     // "time") that could not be read; value comes in as given and goes out
@@ -167,12 +175,21 @@ public:
     // The match's original values OC, OFT, OE: the root's "oc", "of", "oe".
     std::vector<std::string> BuildKxXmlOriginalValues();
     // The value of an attribute of the node, or the default when it has none.
+    // An attribute written empty (or blank) is one the file does not carry.
     static std::string KvGetAttributeFromMap(const xmlNode* node, const std::string& name,
                                              const std::string& defaultValue);
+    // Whether the node has the attribute with a value that is not blank.
+    static bool KvHasAttribute(const xmlNode* node, const std::string& name);
     // A count attribute: a whole number of at least 0, the default when
-    // missing. Anything else refuses the file (message naming the element
-    // and line; m_bImportAborted set) and answers false.
+    // missing or blank. Anything else refuses the file (message naming the
+    // element and line; m_bImportAborted set) and answers false.
     bool KvGetCountAttribute(const xmlNode* node, const std::string& name, long long defaultValue, long long& value);
+    // A player element that stands for the team itself (its team player):
+    // named "TEAM" in any letter case, or numbered "TM". Such an element is
+    // known to GetPlayerId by the name "TEAM" whatever it is called.
+    static bool IsXmlTeamPlayer(const xmlNode* player);
+    // The name GetPlayerId knows a player element by.
+    static std::string XmlPlayerKey(const xmlNode* player);
     // The text of the first node an XPath selects (an attribute's value or an
     // element's text), or the default, after showing message when not empty.
     std::string KvGetTextFromNode(const std::string& xpath, const std::string& defaultValue,
@@ -263,6 +280,7 @@ public:
     uint32_t m_dwConferenceId = 0;
     std::vector<uint32_t> m_TeamIdArray;
     bool m_bImportAborted = false;
+    bool m_bImportCancelled = false;
     // The columns of a season XML record's own attributes (the driver keeps
     // those of its groups).
     CKorvexPOColumnArray m_ColumnArray;

@@ -49,6 +49,8 @@ public:
         if (m_file.m_pImportedPbp && !m_file.RemapPbpFileIds()) return 0;
         return 1;
     }
+    // Whether Run stopped because the user cancelled at the progress.
+    bool IsCancelled() const { return m_cancelled; }
 
 private:
     int Teams() {
@@ -213,6 +215,7 @@ int CKorvexImportExportFile::ImportCompetitionFile(const std::string& path) {
 
 int CKorvexImportExportFile::ImportKorvexCompetitionFile(int showMessages, const std::string& text) {
     m_lastError.clear();
+    m_bImportCancelled = false;
     m_Sections.Clear();
     m_CompIdArray.clear();
     m_TeamList.clear();
@@ -254,13 +257,23 @@ int CKorvexImportExportFile::ImportKorvexCompetitionFile(int showMessages, const
     std::unique_ptr<IProgress> progress = GetUIService().BeginProgress("Importing", 0);
     int ok = KorvexWrite([&] {
         CSectionsImport import(*this, *GKorvexSeasonDBClient::GetDatabase(), *progress);
-        return import.Run();
+        const int done = import.Run();
+        m_bImportCancelled = import.IsCancelled();
+        return done;
     });
+    progress.reset();
     if (!ok) {
         m_CompIdArray.clear();
         m_TeamList.clear();
     }
     m_pImportedPbp.reset();
+    if (m_bImportCancelled) {
+        // Rolled back whole: the user is told nothing of the file was kept.
+        m_lastError =
+            (m_strFilePath.empty() ? std::string("The competition text") : "The file \"" + m_strFilePath + "\"") +
+            " was not imported: the import was cancelled, and nothing of it was kept.";
+        if (showMessages) GetUIService().MessageBox(m_lastError, "", MB_OK | MB_ICONINFORMATION);
+    }
     return ok;
 }
 

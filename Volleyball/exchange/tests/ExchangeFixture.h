@@ -107,7 +107,16 @@ protected:
     std::string TeamKey(int64_t team) {
         CKorvexStatement st(*db, "SELECT LOCATION, NICKNAME, ABBREV FROM TEAMS WHERE TMID = ?");
         st.Bind(1, team);
-        return st.Step() ? st.ColumnText(0) + "|" + st.ColumnText(1) + "|" + st.ColumnText(2) : "?";
+        if (!st.Step()) return "?";
+        return teamsByAbbrev ? st.ColumnText(2) : st.ColumnText(0) + "|" + st.ColumnText(1) + "|" + st.ColumnText(2);
+    }
+    // Teams known by their abbreviation alone in TeamKey.
+    bool teamsByAbbrev = false;
+
+    // The first value of a query as text; "<null>", or "<none>" without a row.
+    std::string Value(const std::string& sql) {
+        CKorvexStatement st(*db, sql);
+        return st.Step() ? (st.ColumnIsNull(0) ? "<null>" : st.ColumnText(0)) : "<none>";
     }
     std::string PlayerKey(int64_t player) {
         CKorvexStatement st(*db, "SELECT TMID, NUMBER, FIRSTNAME, LASTNAME FROM ROSTERS WHERE PLRID = ?");
@@ -154,6 +163,70 @@ protected:
             }
         }
         return rows;
+    }
+
+    // The match as a game file carries it: per-player sums of the carried
+    // columns (players who played, and the teams' team players, who carry
+    // at least one game per game of the match), scores and attack totals
+    // per game, and the match's columns; teams and players by name. Games
+    // started are the sum over the games, or (startedFirstGame) whether the
+    // player started game 1, which is what the webcast's file tells.
+    std::map<std::string, std::string> GameXmlFacts(unsigned long match, bool startedFirstGame) {
+        std::map<std::string, std::string> facts;
+        const std::string id = std::to_string(match);
+        auto each = [&](const std::string& sql, const std::string& prefix) {
+            CKorvexStatement st(*db, sql);
+            while (st.Step()) {
+                std::string key = prefix, value;
+                for (int c = 0; c < st.ColumnCount(); ++c) {
+                    const std::string name = st.ColumnName(c);
+                    const std::string text = st.ColumnIsNull(c) ? "<null>" : st.ColumnText(c);
+                    if (name == "team" || name == "home")
+                        key += " " + TeamKey(st.ColumnInt(c));
+                    else if (name == "player")
+                        key += " " + PlayerKey(st.ColumnInt(c));
+                    else if (name == "game")
+                        key += " game " + text;
+                    else
+                        value += name + "=" + text + " ";
+                }
+                facts[key] = value;
+            }
+        };
+        const std::string games = "(SELECT NUMPERIODS FROM COMPETITIONS WHERE COMPID = " + id + ")";
+        const std::string mode = "(SELECT ENTRYMODE FROM COMPETITIONS WHERE COMPID = " + id + ")";
+        std::string sums = startedFirstGame
+                               ? ", COALESCE(MAX(CASE WHEN S.PERIODNUM = 1 THEN S.STARTED END), 0) AS STARTED"
+                               : ", COALESCE(SUM(S.STARTED), 0) AS STARTED";
+        for (const char* c : {"K", "E", "OA", "ASSIST", "EASSIST", "OASSIST", "SA", "SE", "SO", "DIG", "RE", "REC",
+                              "BS", "BA", "BE", "BHE", "PTOT", "PATT"})
+            sums += std::string(", COALESCE(SUM(S.") + c + "), 0) AS " + c;
+        each("SELECT R.PLRID AS player, CASE WHEN TRIM(R.NUMBER) = 'TM' THEN MAX(COALESCE(SUM(S.PLAYED), 0), " + games +
+                 ") ELSE SUM(S.PLAYED) END AS gp" + sums +
+                 " FROM ROSTERS R LEFT JOIN SEASON S ON S.PLRID = R.PLRID AND S.COMPID = " + id +
+                 " WHERE R.PLRID IN (SELECT PLRID FROM SEASON WHERE COMPID = " + id +
+                 " GROUP BY PLRID HAVING SUM(PLAYED) > 0) OR (TRIM(R.NUMBER) = 'TM' AND R.TMID IN (SELECT V_TMID FROM "
+                 "COMPETITIONS WHERE COMPID = " +
+                 id + " UNION SELECT H_TMID FROM COMPETITIONS WHERE COMPID = " + id + ")) GROUP BY R.PLRID",
+             "player");
+        each("SELECT TMID AS team, PERIODNUM AS game, SCORE FROM PERIODS WHERE COMPID = " + id, "score");
+        each(
+            "SELECT TMID AS team, PERIODNUM AS game, TEAM_KILLS AS k, TEAM_ERRORS AS e, TEAM_KILLS + TEAM_ERRORS + "
+            "TEAM_ATTEMPTS AS ta FROM PERIODTOTALS WHERE COMPID = " +
+                id + " AND " + mode + " = 0",
+            "attack");
+        each(
+            "SELECT R.TMID AS team, S.PERIODNUM AS game, SUM(K) AS k, SUM(E) AS e, SUM(K + E + OA) AS ta FROM SEASON S "
+            "JOIN ROSTERS R ON R.PLRID = S.PLRID WHERE COMPID = " +
+                id + " AND " + mode + " <> 0 GROUP BY R.TMID, S.PERIODNUM",
+            "attack");
+        each(
+            "SELECT V_TMID AS team, H_TMID AS home, DATE, STARTTIME, ENDTIME, ATTENDANCE, CASE COMPTYPEID WHEN 3 THEN "
+            "3 ELSE 2 END AS kind, LOCATION, ARENA, CITY, STATE, HOMERECORD, VISITORRECORD, NUMPERIODS, REFEREE1, "
+            "REFEREE2, OC, OFT, OE FROM COMPETITIONS WHERE COMPID = " +
+                id,
+            "match");
+        return facts;
     }
 
     // Every team, player, match and row of the open season as one

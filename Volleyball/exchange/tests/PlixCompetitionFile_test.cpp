@@ -89,8 +89,13 @@ TEST_F(PlixCompetitionFile, AnImportStoppedFromItsProgressLeavesTheSeasonAsItWas
     EXPECT_TRUE(ui.progress[0].cancelled);
     EXPECT_FALSE(ui.progress[0].open);
     EXPECT_GT(ui.progress[0].total, 129);
-    // Stopping is the user's wish, not a failure: nothing is said.
-    EXPECT_TRUE(ui.messages.empty());
+    // Stopping is the user's wish, not a failure: the user is told that
+    // nothing was kept, without an error.
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].text.find("the import was cancelled, and nothing of it was kept"), std::string::npos)
+        << ui.messages[0].text;
+    EXPECT_EQ(ui.messages[0].type & MB_ICONERROR, 0u);
+    EXPECT_TRUE(file.WasImportCancelled());
     EXPECT_TRUE(ui.exceptions.empty());
     EXPECT_EQ(SeasonTablesText(*db), before);
     EXPECT_TRUE(file.m_CompIdArray.empty());

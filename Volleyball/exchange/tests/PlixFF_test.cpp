@@ -432,6 +432,31 @@ TEST_F(PlixFF, RetypedDatesAndTimesAreStoredAsTyped) {
     EXPECT_EQ(ui.prompts.size(), 2u);
 }
 
+// A 0-0 game between played games (25-20, 25-22, 0-0, 25-23) stays, scores
+// and statistics, as a game played 0-0; only the 0-0 games after the last
+// game with a score go. The team players' games played count the games with
+// a score.
+TEST_F(PlixFF, AScorelessGameBetweenPlayedGamesIsKept) {
+    const unsigned long comp = AddBoxScoreMatch(1, 5, 23);
+    Run(Format("UPDATE PERIODS SET SCORE = 0 WHERE COMPID = %lu AND PERIODNUM IN (3, 5)", comp));
+    auto expected = CarriedRows(comp);
+    for (auto it = expected.begin(); it != expected.end();)
+        it = it->first.size() > 2 && (it->first.compare(it->first.size() - 2, 2, " 5") == 0) ? expected.erase(it)
+                                                                                             : std::next(it);
+    const std::string path = dir.File("m.dat");
+    ASSERT_EQ(Export(kSample, comp, path), 1) << LastMessage();
+    SwitchSeason("Other");
+    ui.resolutions.assign(2, {CKorvexDlgResolveImport::eAddNew});
+    CPlixFF ff(kSample);
+    ASSERT_EQ(ff.ImportFromFile(path, ""), 1) << LastMessage();
+    const auto c = static_cast<unsigned long>(ff.m_nImportedCompId);
+    EXPECT_EQ(DiffSnapshots(expected, CarriedRows(c)), "");
+    EXPECT_EQ(Scalar(Format("SELECT SUM(PLAYED) FROM SEASON JOIN ROSTERS USING (PLRID) WHERE COMPID = %lu AND "
+                            "NUMBER = 'TM'",
+                            c)),
+              2 * 3);
+}
+
 // Games of a 0-0 score and games past the fifth do not count for the team
 // players' PLAYED; their rows go; a file's "Team" player is the team player.
 TEST_F(PlixFF, PlayedGamesAndTheFilesTeamPlayer) {
@@ -442,8 +467,8 @@ TEST_F(PlixFF, PlayedGamesAndTheFilesTeamPlayer) {
     Run(Format("UPDATE ROSTERS SET FIRSTNAME = 'Team', NUMBER = '99' WHERE PLRID = %lu",
                home.GetTeamPlayer().GetValue()));
     // Negative receptions are stored as 0; other values as they are.
-    Run(Format("UPDATE SEASON SET REC = CASE WHEN PLRID = %lu THEN -4 ELSE 2 END WHERE COMPID = %lu",
-               h[0].GetValue(), comp));
+    Run(Format("UPDATE SEASON SET REC = CASE WHEN PLRID = %lu THEN -4 ELSE 2 END WHERE COMPID = %lu", h[0].GetValue(),
+               comp));
     const std::string path = dir.File("m.dat");
     ASSERT_EQ(Export(kSample, comp, path), 1) << LastMessage();
     SwitchSeason("Other");

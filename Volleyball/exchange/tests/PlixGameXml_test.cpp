@@ -1,4 +1,9 @@
+#include "Korvex/core/report/KorvexPrint.h"
+#include "Korvex/core/report/testkit/ReportHtml.h"
+#include "Korvex/core/settings/KvRegistry.h"
 #include "Volleyball/exchange/tests/ExchangeFixture.h"
+#include "Volleyball/reports/PlixMatchReports.h"
+#include "Volleyball/reports/PlixPOReportFactory.h"
 
 namespace {
 
@@ -14,10 +19,6 @@ protected:
         int ok = file.ImportVbgameFileAtPath(path, 0);
         comp = ok ? file.m_CompIdArray.at(0) : 0;
         return ok;
-    }
-    std::string Value(const std::string& sql) {
-        CKorvexStatement st(*db, sql);
-        return st.Step() ? (st.ColumnIsNull(0) ? "<null>" : st.ColumnText(0)) : "<none>";
     }
     std::string Match(const std::string& column) {
         return Value("SELECT " + column + " FROM COMPETITIONS WHERE COMPID = " + std::to_string(comp));
@@ -80,16 +81,16 @@ TEST_F(PlixGameXml, AGameFileBecomesAMatchAsItsValuesSay) {
               "14:5:21,12:9:-3,8:2:10");
     // A player's totals all go to game 1; ta below k + e gives OA 0; the
     // defense subtracts only re; group names in any case.
-    EXPECT_EQ(PlayerRow("SMITH", "PERIODNUM || ' ' || PLAYED || ' ' || STARTED"), "1 3 3");
-    EXPECT_EQ(PlayerRow("SMITH", "K || ' ' || E || ' ' || OA"), "10 4 0");
-    EXPECT_EQ(PlayerRow("SMITH", "ASSIST || ' ' || EASSIST || ' ' || OASSIST"), "1 0 2");
-    EXPECT_EQ(PlayerRow("SMITH", "SA || ' ' || SE || ' ' || SO"), "2 1 12");
-    EXPECT_EQ(PlayerRow("SMITH", "DIG || ' ' || RE || ' ' || REC"), "9 2 9");
-    EXPECT_EQ(PlayerRow("SMITH", "BS || ' ' || BA || ' ' || BE || ' ' || BHE || ' ' || PTOT || ' ' || PATT"),
+    EXPECT_EQ(PlayerRow("Smith", "PERIODNUM || ' ' || PLAYED || ' ' || STARTED"), "1 3 3");
+    EXPECT_EQ(PlayerRow("Smith", "K || ' ' || E || ' ' || OA"), "10 4 0");
+    EXPECT_EQ(PlayerRow("Smith", "ASSIST || ' ' || EASSIST || ' ' || OASSIST"), "1 0 2");
+    EXPECT_EQ(PlayerRow("Smith", "SA || ' ' || SE || ' ' || SO"), "2 1 12");
+    EXPECT_EQ(PlayerRow("Smith", "DIG || ' ' || RE || ' ' || REC"), "9 2 9");
+    EXPECT_EQ(PlayerRow("Smith", "BS || ' ' || BA || ' ' || BE || ' ' || BHE || ' ' || PTOT || ' ' || PATT"),
               "1 2 0 1 20 10");
-    EXPECT_EQ(PlayerRow("ORTIZ", "DIG || ' ' || RE || ' ' || REC"), "12 0 6");
+    EXPECT_EQ(PlayerRow("Ortiz", "DIG || ' ' || RE || ' ' || REC"), "12 0 6");
     // A player without groups has zeros; one with gp 0 has no row.
-    EXPECT_EQ(PlayerRow("LONG", "PLAYED || ' ' || K || ' ' || DIG"), "1 0 0");
+    EXPECT_EQ(PlayerRow("Long", "PLAYED || ' ' || K || ' ' || DIG"), "1 0 0");
     EXPECT_EQ(PlayerRow("Lee", "COUNT(*)"), "0");
     // The team player named in the file: its gp raised to the game count,
     // no second team row; the home team's team player is added.
@@ -100,9 +101,10 @@ TEST_F(PlixGameXml, AGameFileBecomesAMatchAsItsValuesSay) {
                     "JOIN TEAMS T ON T.TMID = R.TMID WHERE T.ABBREV = 'HAM' AND R.NUMBER = 'TM'"),
               "3:0");
     EXPECT_EQ(Value("SELECT COUNT(*) FROM ROSTERS R JOIN TEAMS T ON T.TMID = R.TMID WHERE T.ABBREV = 'AMS'"), "3");
+    // Names keep the letter case of the name; the check name only splits it.
     EXPECT_EQ(Value("SELECT FIRSTNAME || ' ' || LASTNAME || ' ' || NUMBER || ' ' || PLRCODE FROM ROSTERS WHERE "
-                    "LASTNAME = 'ORTIZ'"),
-              "MIA ORTIZ 12 H12");
+                    "LASTNAME = 'Ortiz'"),
+              "Mia Ortiz 12 H12");
     EXPECT_EQ(Value("SELECT LOCATION || ' ' || NICKNAME || ' ' || TEAMCODE FROM TEAMS WHERE ABBREV = 'HAM'"),
               "Hamline Pipers 202");
 }
@@ -112,13 +114,138 @@ TEST_F(PlixGameXml, MissingPartsTakeTheirDefaults) {
     // No comma: the whole location is the city, the state one blank; the
     // home team's attack totals are missing (said, and no rows).
     EXPECT_EQ(Match("CITY || '|' || STATE || '|' || ARENA || '|'"), "Ames| | |");
-    EXPECT_EQ(Match("DATE || ' ' || STARTTIME || ' ' || ENDTIME"), "2025-09-06 19:30:00 20:00:00");
+    // No end time in the file: none is made up.
+    EXPECT_EQ(Match("DATE || ' ' || STARTTIME || ' ' || COALESCE(ENDTIME, 'none')"), "2025-09-06 19:30:00 none");
     EXPECT_EQ(Match("REFEREE1 || '|' || REFEREE2 || '|' || COMPTYPEID || LOCATION || '|' || HOMERECORD || '|'"),
               "Only Second| |2H| |");
     EXPECT_NE(Messages().find("No Home team attacks by game data found!"), std::string::npos) << Messages();
     EXPECT_EQ(Value("SELECT COUNT(*) FROM PERIODTOTALS WHERE COMPID = " + std::to_string(comp)), "2");
-    EXPECT_EQ(PlayerRow("SMITH", "K || ' ' || E || ' ' || OA || ' ' || SA"), "7 1 9 0");
+    EXPECT_EQ(PlayerRow("Smith", "K || ' ' || E || ' ' || OA || ' ' || SA"), "7 1 9 0");
     EXPECT_EQ(PlayerRow("Ortiz", "PLAYED || ' ' || STARTED"), "2 2");
+}
+
+// A game file in the shapes other programs write imports whole: every
+// figure of its SEASON, PERIODS and PERIODTOTALS rows is the file's.
+TEST_F(PlixGameXml, OtherProgramsShapesImportWithEveryFigure) {
+    ASSERT_EQ(ImportIntoOther(Data("game_other_shapes.xml")), 1) << Messages();
+    EXPECT_TRUE(ui.prompts.empty());  // an empty end time is no time to ask for
+    EXPECT_EQ(Match("DATE || '|' || STARTTIME || '|' || COALESCE(ENDTIME, 'none') || '|' || ATTENDANCE"),
+              "2025-11-02|14:00:00|none|0");
+    EXPECT_EQ(Match("CITY || '|' || STATE || '|' || LOCATION || '|' || REFEREE1 || '|' || REFEREE2 || '|'"),
+              "North Sioux City|IA|H|Pat Ref| |");
+    auto teamRows = [&](const std::string& columns, const std::string& table, const std::string& abbrev) {
+        return Value("SELECT group_concat(v, ',') FROM (SELECT " + columns + " AS v FROM " + table +
+                     " X JOIN TEAMS T ON T.TMID = X.TMID WHERE T.ABBREV = '" + abbrev +
+                     "' AND X.COMPID = " + std::to_string(comp) + " ORDER BY X.PERIODNUM)");
+    };
+    EXPECT_EQ(teamRows("SCORE", "PERIODS", "DAK"), "25,20,25,25");
+    EXPECT_EQ(teamRows("SCORE", "PERIODS", "MOR"), "22,25,19,21");
+    const std::string attack = "TEAM_KILLS || ':' || TEAM_ERRORS || ':' || TEAM_ATTEMPTS";
+    EXPECT_EQ(teamRows(attack, "PERIODTOTALS", "DAK"), "15:4:19,10:8:17,14:3:16,13:5:18");
+    EXPECT_EQ(teamRows(attack, "PERIODTOTALS", "MOR"), "12:6:17,16:4:20,9:7:14,11:6:16");
+
+    // Every player's row, by team and number; names as the file writes them.
+    std::string columns = "R.FIRSTNAME || ' ' || R.LASTNAME || ' ' || S.PERIODNUM";
+    for (const char* c : {"PLAYED", "STARTED", "K",  "E",   "OA", "ASSIST", "EASSIST", "OASSIST", "SA",   "SE",
+                          "SO",     "DIG",     "RE", "REC", "BS", "BA",     "BE",      "BHE",     "PTOT", "PATT"})
+        columns += std::string(" || ' ' || S.") + c;
+    std::map<std::string, std::string> rows;
+    CKorvexStatement st(*db, "SELECT T.ABBREV || ' #' || R.NUMBER, " + columns +
+                                 " FROM SEASON S JOIN ROSTERS R ON R.PLRID = S.PLRID JOIN TEAMS T ON T.TMID = "
+                                 "R.TMID WHERE S.COMPID = " +
+                                 std::to_string(comp));
+    while (st.Step()) rows[st.ColumnText(0)] = st.ColumnText(1);
+    const std::map<std::string, std::string> expected = {
+        //               name         game gp gs  K  E OA  A AE OAS SA SE SO DIG RE REC BS BA BE BHE PTOT PATT
+        {"DAK #10", "Ava Lind 1 4 1 12 3 15 2 0 3 3 2 15 8 1 8 1 2 0 0 18 9"},
+        {"DAK #2", "Bea McKay 1 4 1 4 1 5 40 2 48 1 1 16 12 0 4 0 1 1 1 7 4"},
+        {"DAK #11", "Cora Van Dyke 1 3 0 9 4 12 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0"},
+        {"DAK #TM", " TEAM 1 4 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 1 2 0 0"},
+        {"MOR #1", "Ella One 1 4 0 8 2 10 0 0 0 0 0 0 5 1 5 0 0 0 0 0 0"},
+        {"MOR #10", "Fay Ten 1 4 0 0 0 0 0 0 0 2 3 14 0 0 0 0 0 0 0 0 0"},
+        {"MOR #2", "Gwen Two 1 4 0 0 0 0 30 1 39 0 0 0 0 0 0 0 0 0 0 0 0"},
+        {"MOR #11", "Hope Eleven 1 2 0 0 0 0 0 0 0 0 0 0 0 0 0 2 1 0 0 0 0"},
+        {"MOR #3", "Ivy Three 1 3 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 1 10 6"},
+        {"MOR #TM", " TEAM 1 4 0 0 0 0 0 0 0 0 0 0 0 2 0 0 0 0 0 0 0"},
+    };
+    EXPECT_EQ(rows, expected);
+    // One team player a side; the player who did not play is on the roster.
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM ROSTERS WHERE NUMBER = 'TM'"), "2");
+    EXPECT_EQ(Value("SELECT NUMBER || ' ' || FIRSTNAME || ' ' || LASTNAME FROM ROSTERS WHERE LASTNAME = 'Ross'"),
+              "7 Dee Ross");
+
+    // The box score lists each side's starters, then the others, by number
+    // as numbers: 2 before 10.
+    PlixRegisterMatchReports();
+    CKvRegistry options;
+    options.PoSetSelSeason("Other");
+    options.PoSetSelCompIdArray({comp});
+    options.PoSetSelComp(comp);
+    std::unique_ptr<CKorvexPrint> box = CPlixPOReportFactory().CreateNewReport(100);
+    ASSERT_TRUE(box && box->ExportFile(0, TTmID())) << Messages();
+    std::vector<std::string> numbers;
+    for (const SHtmlTable& table : CHtmlPage::Load(box->GetFilePath()).Tables())
+        for (const auto& row : table.rows)
+            if (row.size() > 2 && row[1].find(", ") != std::string::npos && !row[0].empty() &&
+                row[0].find_first_not_of("0123456789") == std::string::npos)
+                numbers.push_back(row[0]);
+    CPlixPOReportFactory::UnregisterAll();
+    EXPECT_EQ(numbers, (std::vector<std::string>{"2", "10", "11", "1", "2", "3", "10", "11"}));
+}
+
+// Files far past any match's size in elements or attributes are refused
+// with the reason before the parser sees them (100,000 attributes on one
+// element keep the parser busy for most of a minute).
+TEST_F(PlixGameXml, AFileFarPastAnyMatchIsRefusedBeforeItIsParsed) {
+    const struct {
+        const char* what;
+        int count;
+        const char* said;
+    } cases[] = {
+        {"attributes on the root", 100000, "100001 of them on one element"},
+        {"attributes on many elements", 60000, "60002 attributes"},
+        {"elements", 30000, "30003 elements"},
+    };
+    SwitchSeason("Other");
+    const auto tables = SeasonTablesText(*db);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string xml = "<vbgame source=\"Presto\"";
+        if (c.what == cases[0].what)
+            for (int i = 0; i < c.count; ++i) xml += Format(" a%d=\"%d\"", i, i);
+        xml += "><venue/>";
+        if (c.what == cases[1].what)
+            for (int i = 0; i < c.count / 10; ++i)
+                xml += "<x a=\"1\" b=\"2\" c=\"3\" d=\"4\" e=\"5\" f=\"6\" g=\"7\" h=\"8\" i=\"9\" j=\"0\"/>";
+        if (c.what == cases[2].what)
+            for (int i = 0; i < c.count; ++i) xml += "<x/>";
+        xml += "<team vh=\"V\"/></vbgame>";
+        WriteFileText(dir.File("big.xml"), xml);
+        ui.messages.clear();
+        CPlixImportExportFile file;
+        EXPECT_EQ(file.ImportVbgameFileAtPath(dir.File("big.xml"), 0), 0);
+        EXPECT_NE(Messages().find(c.said), std::string::npos) << Messages();
+        EXPECT_EQ(SeasonTablesText(*db), tables);
+    }
+}
+
+TEST(PlixVbgameLocation, CityAndStateOfTheShapesFilesWrite) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Ames, IA", "Ames|IA"},
+        {"St. Paul, MN", "St. Paul|MN"},
+        {"Ames", "Ames| "},
+        {"", " | "},
+        {"300 Centennial Dr,, North Sioux City, IA, 57049", "North Sioux City|IA"},
+        {"300 Centennial Dr, North Sioux City, IA 57049", "North Sioux City|IA"},
+        {"North Sioux City, IA, 57049-1234", "North Sioux City|IA"},
+        {", IA", "IA| "},
+        {"Ames, I A", "Ames|IA"},
+    };
+    for (auto [location, expected] : cases) {
+        std::string city, state;
+        PlixSplitVbgameLocation(location, city, state);
+        EXPECT_EQ(city + "|" + state, expected) << location;
+    }
 }
 
 struct SBadGame {
@@ -186,68 +313,7 @@ TEST_F(PlixGameXml, ADocumentTypeIsRefusedEvenPastTheSourceCheck) {
     EXPECT_NE(Messages().find("document type"), std::string::npos) << Messages();
 }
 
-class PlixKxXml : public PlixGameXml {
-protected:
-    // The match as a game file carries it: per-player sums of the carried
-    // columns (players who played, and the teams' team players, who carry
-    // at least one game per game of the match), scores and attack totals
-    // per game, and the match's columns; teams and players by name.
-    std::map<std::string, std::string> GameFacts(unsigned long match) {
-        std::map<std::string, std::string> facts;
-        const std::string id = std::to_string(match);
-        auto each = [&](const std::string& sql, const std::string& prefix) {
-            CKorvexStatement st(*db, sql);
-            while (st.Step()) {
-                std::string key = prefix, value;
-                for (int c = 0; c < st.ColumnCount(); ++c) {
-                    const std::string name = st.ColumnName(c);
-                    const std::string text = st.ColumnIsNull(c) ? "<null>" : st.ColumnText(c);
-                    if (name == "team" || name == "home")
-                        key += " " + TeamKey(st.ColumnInt(c));
-                    else if (name == "player")
-                        key += " " + PlayerKey(st.ColumnInt(c));
-                    else if (name == "game")
-                        key += " game " + text;
-                    else
-                        value += name + "=" + text + " ";
-                }
-                facts[key] = value;
-            }
-        };
-        const std::string games = "(SELECT NUMPERIODS FROM COMPETITIONS WHERE COMPID = " + id + ")";
-        const std::string mode = "(SELECT ENTRYMODE FROM COMPETITIONS WHERE COMPID = " + id + ")";
-        std::string sums;
-        for (const char* c : {"STARTED", "K", "E", "OA", "ASSIST", "EASSIST", "OASSIST", "SA", "SE", "SO", "DIG", "RE",
-                              "REC", "BS", "BA", "BE", "BHE", "PTOT", "PATT"})
-            sums += std::string(", COALESCE(SUM(S.") + c + "), 0) AS " + c;
-        each("SELECT R.PLRID AS player, CASE WHEN TRIM(R.NUMBER) = 'TM' THEN MAX(COALESCE(SUM(S.PLAYED), 0), " + games +
-                 ") ELSE SUM(S.PLAYED) END AS gp" + sums +
-                 " FROM ROSTERS R LEFT JOIN SEASON S ON S.PLRID = R.PLRID AND S.COMPID = " + id +
-                 " WHERE R.PLRID IN (SELECT PLRID FROM SEASON WHERE COMPID = " + id +
-                 " GROUP BY PLRID HAVING SUM(PLAYED) > 0) OR (TRIM(R.NUMBER) = 'TM' AND R.TMID IN (SELECT V_TMID FROM "
-                 "COMPETITIONS WHERE COMPID = " +
-                 id + " UNION SELECT H_TMID FROM COMPETITIONS WHERE COMPID = " + id + ")) GROUP BY R.PLRID",
-             "player");
-        each("SELECT TMID AS team, PERIODNUM AS game, SCORE FROM PERIODS WHERE COMPID = " + id, "score");
-        each(
-            "SELECT TMID AS team, PERIODNUM AS game, TEAM_KILLS AS k, TEAM_ERRORS AS e, TEAM_KILLS + TEAM_ERRORS + "
-            "TEAM_ATTEMPTS AS ta FROM PERIODTOTALS WHERE COMPID = " +
-                id + " AND " + mode + " = 0",
-            "attack");
-        each(
-            "SELECT R.TMID AS team, S.PERIODNUM AS game, SUM(K) AS k, SUM(E) AS e, SUM(K + E + OA) AS ta FROM SEASON S "
-            "JOIN ROSTERS R ON R.PLRID = S.PLRID WHERE COMPID = " +
-                id + " AND " + mode + " <> 0 GROUP BY R.TMID, S.PERIODNUM",
-            "attack");
-        each(
-            "SELECT V_TMID AS team, H_TMID AS home, DATE, STARTTIME, ENDTIME, ATTENDANCE, CASE COMPTYPEID WHEN 3 THEN "
-            "3 ELSE 2 END AS kind, LOCATION, ARENA, CITY, STATE, HOMERECORD, VISITORRECORD, NUMPERIODS, REFEREE1, "
-            "REFEREE2, OC, OFT, OE FROM COMPETITIONS WHERE COMPID = " +
-                id,
-            "match");
-        return facts;
-    }
-};
+using PlixKxXml = PlixGameXml;
 
 TEST_F(PlixKxXml, ReadsBackAsTheSameMatch) {
     db->ExecuteRaw(
@@ -263,7 +329,7 @@ TEST_F(PlixKxXml, ReadsBackAsTheSameMatch) {
         CPlixImportExportFile file;
         ASSERT_EQ(file.ExportKorvexCompetitionFileXML(dir.File("g" + std::to_string(i) + ".xml"), "Test", matches[i]),
                   1);
-        facts.push_back(GameFacts(matches[i]));
+        facts.push_back(GameXmlFacts(matches[i], false));
     }
     const std::string xml = ReadFileText(dir.File("g0.xml"));
     EXPECT_NE(xml.find("<vbgame source=\"Korvex\""), std::string::npos);
@@ -274,7 +340,7 @@ TEST_F(PlixKxXml, ReadsBackAsTheSameMatch) {
         ui.resolutions.assign(40, {CKorvexDlgResolveImport::eAddNew});
         CPlixImportExportFile file;
         ASSERT_EQ(file.ImportVbgameFileAtPath(dir.File("g" + std::to_string(i) + ".xml"), 0), 1) << Messages();
-        EXPECT_EQ(DiffSnapshots(facts[i], GameFacts(file.m_CompIdArray.at(0))), "");
+        EXPECT_EQ(DiffSnapshots(facts[i], GameXmlFacts(file.m_CompIdArray.at(0), false)), "");
     }
 }
 

@@ -115,7 +115,7 @@ protected:
         const std::string from = " FROM SEASON s JOIN ROSTERS r ON r.PLRID = s.PLRID WHERE " + where;
         const TRows players = Rows("SELECT " + select + from +
                                    " GROUP BY r.PLRID ORDER BY SUM(CASE WHEN s.STARTED > 0 AND s.PERIODNUM = 1 THEN 1 "
-                                   "ELSE 0 END) DESC, r.NUMBER");
+                                   "ELSE 0 END) DESC, CAST(r.NUMBER AS REAL), r.NUMBER");
         const TRows totals = Rows("SELECT " + select + from);
         if (players.empty()) return {};
         auto value = [&](const std::vector<std::string>& row, const std::string& field) {

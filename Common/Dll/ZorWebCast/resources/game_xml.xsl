@@ -283,47 +283,51 @@
   </xsl:template>
 
   <!-- The six statistics groups over some SEASON rows: a team's sums, or a
-       player's (whose total blocks count each assist whole). -->
+       player's. Their elements and attributes come from the table the
+       program's import reads them by: the engine puts them in place of the
+       mark below when it loads this stylesheet. Each group element then
+       gets its derived figures from "group-extras". -->
   <xsl:template name="groups">
     <xsl:param name="rows"/>
     <xsl:param name="player" select="false()"/>
+    <!--@GAME-XML-GROUPS@-->
+  </xsl:template>
+
+  <!-- The derived figures of a group, as attributes of its element: the
+       attack percentage, total blocks (a player's count each assist whole)
+       and points. -->
+  <xsl:template name="group-extras">
+    <xsl:param name="group"/>
+    <xsl:param name="rows"/>
+    <xsl:param name="player"/>
     <xsl:variable name="K" select="number(translate(sum($rows/@K), 'Na', '00'))"/>
-    <xsl:variable name="E" select="number(translate(sum($rows/@E), 'Na', '00'))"/>
-    <xsl:variable name="OA" select="number(translate(sum($rows/@OA), 'Na', '00'))"/>
-    <xsl:variable name="ASSIST" select="number(translate(sum($rows/@ASSIST), 'Na', '00'))"/>
-    <xsl:variable name="EASSIST" select="number(translate(sum($rows/@EASSIST), 'Na', '00'))"/>
-    <xsl:variable name="OASSIST" select="number(translate(sum($rows/@OASSIST), 'Na', '00'))"/>
     <xsl:variable name="SA" select="number(translate(sum($rows/@SA), 'Na', '00'))"/>
-    <xsl:variable name="SE" select="number(translate(sum($rows/@SE), 'Na', '00'))"/>
-    <xsl:variable name="SO" select="number(translate(sum($rows/@SO), 'Na', '00'))"/>
-    <xsl:variable name="DIG" select="number(translate(sum($rows/@DIG), 'Na', '00'))"/>
-    <xsl:variable name="RE" select="number(translate(sum($rows/@RE), 'Na', '00'))"/>
-    <xsl:variable name="REC" select="number(translate(sum($rows/@REC), 'Na', '00'))"/>
     <xsl:variable name="BS" select="number(translate(sum($rows/@BS), 'Na', '00'))"/>
     <xsl:variable name="BA" select="number(translate(sum($rows/@BA), 'Na', '00'))"/>
-    <xsl:variable name="BE" select="number(translate(sum($rows/@BE), 'Na', '00'))"/>
-    <xsl:variable name="BHE" select="number(translate(sum($rows/@BHE), 'Na', '00'))"/>
-    <attack k="{$K}" e="{$E}" ta="{$K + $E + $OA}">
-      <xsl:attribute name="pct">
-        <xsl:call-template name="pct">
-          <xsl:with-param name="k" select="$K"/>
-          <xsl:with-param name="e" select="$E"/>
-          <xsl:with-param name="ta" select="$K + $E + $OA"/>
-        </xsl:call-template>
-      </xsl:attribute>
-    </attack>
-    <set a="{$ASSIST}" e="{$EASSIST}" ta="{$ASSIST + $EASSIST + $OASSIST}"/>
-    <serve sa="{$SA}" se="{$SE}" ta="{$SA + $SE + $SO}"/>
-    <defense dig="{$DIG}" re="{$RE}" ta="{$RE + $REC}"/>
-    <block bs="{$BS}" ba="{$BA}" be="{$BE}">
-      <xsl:attribute name="tb">
-        <xsl:choose>
-          <xsl:when test="$player"><xsl:value-of select="$BS + $BA"/></xsl:when>
-          <xsl:otherwise><xsl:value-of select="format-number($BS + $BA div 2, '#0.0')"/></xsl:otherwise>
-        </xsl:choose>
-      </xsl:attribute>
-    </block>
-    <misc bhe="{$BHE}" pts="{format-number($K + $SA + $BS + $BA div 2, '#0.0')}"/>
+    <xsl:choose>
+      <xsl:when test="$group = 'attack'">
+        <xsl:variable name="E" select="number(translate(sum($rows/@E), 'Na', '00'))"/>
+        <xsl:variable name="OA" select="number(translate(sum($rows/@OA), 'Na', '00'))"/>
+        <xsl:attribute name="pct">
+          <xsl:call-template name="pct">
+            <xsl:with-param name="k" select="$K"/>
+            <xsl:with-param name="e" select="$E"/>
+            <xsl:with-param name="ta" select="$K + $E + $OA"/>
+          </xsl:call-template>
+        </xsl:attribute>
+      </xsl:when>
+      <xsl:when test="$group = 'block'">
+        <xsl:attribute name="tb">
+          <xsl:choose>
+            <xsl:when test="$player"><xsl:value-of select="$BS + $BA"/></xsl:when>
+            <xsl:otherwise><xsl:value-of select="format-number($BS + $BA div 2, '#0.0')"/></xsl:otherwise>
+          </xsl:choose>
+        </xsl:attribute>
+      </xsl:when>
+      <xsl:when test="$group = 'misc'">
+        <xsl:attribute name="pts"><xsl:value-of select="format-number($K + $SA + $BS + $BA div 2, '#0.0')"/></xsl:attribute>
+      </xsl:when>
+    </xsl:choose>
   </xsl:template>
 
   <xsl:template name="breakdowns">

@@ -85,6 +85,9 @@ INSTANTIATE_TEST_SUITE_P(
         SCase{"IIf(FALSE, 1, 2) + IIf(NO, 10, 20)", 22, nullptr},
         // Names in brackets, also table and column in one pair.
         SCase{"SUM([K])", 3, nullptr}, SCase{"SUM([SEASON].[K])", 3, nullptr}, SCase{"SUM([SEASON.K])", 3, nullptr},
+        // Val reads the number a text starts with: jersey numbers sort as numbers.
+        SCase{"Val(FIRST(ROSTERS.NUMBER)) + Val(\" 10x\") + Val(\"TM\") + Val(\"-2.5.1\")", 14.5, nullptr},
+        SCase{"IIf(Val(\"10\") > Val(\"9\"), 1, 0) + IIf(\"10\" > \"9\", 10, 0)", 1, nullptr},
         // Texts compare without regard to case, as in Jet.
         SCase{"SUM(IIf(ROSTERS.LASTNAME = 'SMITH', 1, 0))", 2, nullptr}));
 
