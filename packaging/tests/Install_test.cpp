@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Common/Dll/ZorWebCast/testkit/TestServers.h"
 #include "Platform/TempFolder.h"
 #include "Platform/testkit/FileText.h"
 #include "Platform/testkit/HeadlessChromium.h"
@@ -194,19 +195,105 @@ TEST_F(Installed, TheProgramStartsOnAFreshDataFolderWithAMatchFileAndFindsItsFor
     ExpectStartsWithTheMatchAndItsFormats(s_prefix);
 }
 
-// The Debian package, built by CPack as scripts/package does, unpacked into
-// a scratch root: its files under /usr, its dependencies Debian packages
-// (each one known to this Debian system), and the program in it starts.
-TEST(Packaged, TheDebianPackageHoldsTheProgramUnderUsrAndDependsOnDebianPackagesOnly) {
-    TempFolder folder;
-    const std::string out = folder.File("package");
-    const SRun cpack = Shell(ShellQuote(PLIX_CPACK) + " --config " +
-                           ShellQuote(std::string(PLIX_BUILD_DIR) + "/CPackConfig.cmake") + " -B " + ShellQuote(out));
-    ASSERT_EQ(cpack.status, 0) << cpack.output;
-    std::string deb;
-    for (const auto& e : fs::directory_iterator(out))
-        if (e.path().extension() == ".deb") deb = e.path().string();
-    ASSERT_FALSE(deb.empty()) << cpack.output;
+// The installed program, on a fresh data and settings folder with no class
+// table, finds its own webcast engine: the user types an FTP server into
+// Webcast > Webcast Settings, starts the webcast, and the match's page
+// arrives on the server. Nothing is registered or set up beforehand.
+void ExpectPublishesAWebcastWithNoSetUp(const fs::path& prefix) {
+    TempFolder home, served;
+    fs::create_directories(served.Path() / "live");
+    CTestServer ftp;
+    ASSERT_TRUE(CTestServer::StartFtp(ftp, served.Path().string(), "cast", "ftp secret")) << ftp.Error();
+    const std::string data = home.File("data/plix");
+    fs::create_directories(data + "/seasons");
+    fs::copy((prefix / "share/plix/sample/seasons").string(), data + "/seasons", fs::copy_options::recursive);
+    const std::string match = data + "/seasons/Sample Season/pbp/1.plx";
+    const std::string report = home.File("report.txt"), h = home.Path().string();
+    const fs::path page = served.Path() / "live" / "game.htm";
+    // Typed into the first page of the settings, as a user fills it in.
+    const std::string steps = "menu:Webcast>Webcast Settings...;page:Local Webcast;check:Enable Webcast;"
+                              "uncheck:Output in xml format;set:URL=ftp://127.0.0.1/live/game.htm;"
+                              "uncheck:Default Port;set:Port=" +
+                              std::to_string(ftp.Port()) +
+                              ";uncheck:Use Anonymous Access;set:Username=cast;set:Password=ftp secret;click:OK;"
+                              "wait:500;menu:Webcast>Start Webcast;waitfor:" +
+                              std::to_string(TestBound(std::chrono::seconds(150)).count()) + ":" + page.string() +
+                              ";report;menu:Webcast>Stop Webcast;wait:500";
+    const std::string command =
+        "env -i PATH=/usr/bin:/bin HOME=" + ShellQuote(h) + " XDG_DATA_HOME=" + ShellQuote(h + "/data") +
+        " XDG_CONFIG_HOME=" + ShellQuote(h + "/config") +
+        " QT_QPA_PLATFORM=offscreen LD_PRELOAD=" + ShellQuote(PLIX_DRIVE_LIBRARY) +
+        " PLIX_DRIVE_REPORT=" + ShellQuote(report) + " PLIX_DRIVE_STEPS=" + ShellQuote(steps) + " timeout " +
+        std::to_string(TestBound(std::chrono::seconds(240)).count() / 1000) + " " +
+        ShellQuote((prefix / "bin/Plix").string()) + " " + ShellQuote(match);
+    const SRun plix = Shell(command);
+    EXPECT_EQ(plix.status, 0) << plix.output;
+    const auto r = ReadReport(report);
+    std::string seen = ReadFileText(report) + plix.output;
+    // The engine's log, wherever in the user's folders it went.
+    for (const auto& e : fs::recursive_directory_iterator(home.Path()))
+        if (e.path().filename() == "WebCast.log") seen += "\n" + e.path().string() + ":\n" + ReadFileText(e.path().string());
+    EXPECT_EQ(Values(r, "done"), std::vector<std::string>{"yes"}) << seen;
+    // Every field and box was there and could be changed.
+    EXPECT_EQ(Values(r, "missing"), std::vector<std::string>{}) << seen;
+    EXPECT_EQ(Values(r, "disabled"), std::vector<std::string>{}) << seen;
+    EXPECT_EQ(Values(r, "message"), std::vector<std::string>{}) << seen;
+    ASSERT_TRUE(fs::is_regular_file(page)) << seen;
+    EXPECT_EQ(Values(r, "waited"), std::vector<std::string>{page.string()}) << seen;
+    // While it ran, the status bar said that it ran.
+    bool running = false;
+    for (const std::string& pane : Values(r, "pane")) running = running || pane.rfind("Webcast: ", 0) == 0;
+    EXPECT_TRUE(running) << seen;
+    const std::string html = ReadFileText(page.string());
+    // The sample match's page: both teams are on it.
+    for (const char* team : {"HCH", "RVR"}) EXPECT_NE(html.find(team), std::string::npos) << team << "\n" << html;
+    // Nothing is written beside the installed libraries.
+    EXPECT_FALSE(fs::exists(prefix / "lib/plix/WebCast.log"));
+}
+
+TEST_F(Installed, TheInstalledProgramPublishesAWebcastWithNoOtherSetUp) { ExpectPublishesAWebcastWithNoSetUp(s_prefix); }
+
+// The Debian package, built by CPack as scripts/package does (once for each
+// test program that runs these tests) and unpacked into a scratch root.
+class Packaged : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_folder = new TempFolder;
+        const std::string out = s_folder->File("package");
+        const SRun cpack = Shell(ShellQuote(PLIX_CPACK) + " --config " +
+                               ShellQuote(std::string(PLIX_BUILD_DIR) + "/CPackConfig.cmake") + " -B " +
+                               ShellQuote(out));
+        s_output = cpack.output;
+        if (cpack.status != 0) return;
+        for (const auto& e : fs::directory_iterator(out))
+            if (e.path().extension() == ".deb") s_deb = e.path().string();
+        if (s_deb.empty()) return;
+        s_root = s_folder->Path() / "root";
+        const SRun unpack = Shell("dpkg-deb -x " + ShellQuote(s_deb) + " " + ShellQuote(s_root.string()));
+        s_output += unpack.output;
+        s_unpacked = unpack.status == 0;
+    }
+    static void TearDownTestSuite() {
+        delete s_folder;
+        s_folder = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(s_unpacked) << "the package was not built and unpacked:\n" << s_output; }
+
+    static TempFolder* s_folder;
+    static std::string s_deb, s_output;
+    static fs::path s_root;
+    static bool s_unpacked;
+};
+
+TempFolder* Packaged::s_folder = nullptr;
+std::string Packaged::s_deb, Packaged::s_output;
+fs::path Packaged::s_root;
+bool Packaged::s_unpacked = false;
+
+// Its files under /usr, its dependencies Debian packages (each one known to
+// this Debian system), and the program in it starts.
+TEST_F(Packaged, TheDebianPackageHoldsTheProgramUnderUsrAndDependsOnDebianPackagesOnly) {
+    const std::string& deb = s_deb;
     EXPECT_EQ(fs::path(deb).filename().string().rfind("plix_", 0), 0u) << deb;
 
     const SRun fields = Shell("dpkg-deb -f " + ShellQuote(deb) + " Package Depends");
@@ -231,13 +318,14 @@ TEST(Packaged, TheDebianPackageHoldsTheProgramUnderUsrAndDependsOnDebianPackages
         EXPECT_NE(known.output.find("install ok installed"), std::string::npos) << name << ": " << known.output;
     }
 
-    const fs::path root = folder.Path() / "root";
-    const SRun unpack = Shell("dpkg-deb -x " + ShellQuote(deb) + " " + ShellQuote(root.string()));
-    ASSERT_EQ(unpack.status, 0) << unpack.output;
     for (const char* file : {"usr/bin/Plix", "usr/lib/plix/libZorWebCast.so", "usr/share/applications/plix.desktop",
                              "usr/share/mime/packages/plix.xml", "usr/share/plix/formats/Sample Layout.ffc"})
-        EXPECT_TRUE(fs::is_regular_file(root / file)) << file;
-    ExpectStartsWithTheMatchAndItsFormats(root / "usr");
+        EXPECT_TRUE(fs::is_regular_file(s_root / file)) << file;
+    ExpectStartsWithTheMatchAndItsFormats(s_root / "usr");
+}
+
+TEST_F(Packaged, TheProgramFromThePackagePublishesAWebcastWithNoOtherSetUp) {
+    ExpectPublishesAWebcastWithNoSetUp(s_root / "usr");
 }
 
 }  // namespace
