@@ -22,6 +22,18 @@ CKorvexRecordSet Query(const std::string& season) {
 
 bool IsSingleCharacter(const std::string& text, char c) { return text.size() == 1 && text[0] == c; }
 
+std::string PlixSiteHtml(const CPlixCompRec& match, const std::string& afterArena, const std::string& afterCity) {
+    std::string html, separator;
+    for (const auto& [text, after] : {std::pair<std::string, const std::string&>{Trim(match.ARENA), afterArena},
+                                      {Trim(match.CITY), afterCity},
+                                      {Trim(match.STATE), std::string()}}) {
+        if (text.empty()) continue;
+        html += separator + HtmlEscape(text);
+        separator = after;
+    }
+    return html;
+}
+
 CPlixPrintOut::CPlixPrintOut(int reportId) : CKorvexPrint(reportId), m_errorPrefix(kDefaultErrorPrefix) {
     m_rules.LoadRules(GKorvexSeasonDBClient::GetOpenSeasonName());
 }

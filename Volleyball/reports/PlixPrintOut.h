@@ -31,6 +31,12 @@
 // True exactly when text is the one character c (case-sensitive).
 bool IsSingleCharacter(const std::string& text, char c);
 
+// A match's site as HTML: its arena, city and state, each escaped, those
+// left empty left out with the separator that would have followed them
+// (a match with no city prints "Arena, State", not "Arena, , State").
+std::string PlixSiteHtml(const CPlixCompRec& match, const std::string& afterArena = ", ",
+                         const std::string& afterCity = ", ");
+
 class CPlixPrintOut : public CKorvexPrint {
 public:
     // The program's version as its reports name it.
