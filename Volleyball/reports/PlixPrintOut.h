@@ -42,6 +42,8 @@ public:
     // The program's version as its reports name it.
     static const char* const kVersion;
     static const char* const kDefaultErrorPrefix;  // "Unknown Report Type!"
+    // Under a team's record when a match of it is still being played.
+    static const char* const kInProgressNote;
 
     explicit CPlixPrintOut(int reportId);
     ~CPlixPrintOut() override;
@@ -77,8 +79,11 @@ public:
 
     // ----- sets played and set scores
     // The sets the team played over the selected matches: its team player's
-    // PLAYED. 0 when it has none.
+    // PLAYED, and the finished games of a match still in progress (whose
+    // games the team player gets when it ends). 0 when it has none.
     int GetSetsPlayed(TTmID team);
+    // The selected matches the team played in, counted the same way.
+    int GetMatchesPlayed(TTmID team);
     using CKorvexPrint::GetSetsPlayed;  // the value the report loaded
     // The set scores of a match from the team's side ("25-20, 22-25, 15-10");
     // a forfeit's scores are completed first.
