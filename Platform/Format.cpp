@@ -1,21 +1,14 @@
 #include "Platform/Format.h"
 
-#include <locale.h>
+#include "Platform/CLocaleScope.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
-CCLocaleScope::CCLocaleScope() {
-    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
-    m_previous = uselocale(cLocale);
-}
-
-CCLocaleScope::~CCLocaleScope() { uselocale(static_cast<locale_t>(m_previous)); }
-
 std::string FormatV(const char* fmt, va_list args) {
-    CCLocaleScope scope;
+    CCLocaleScope scope;  // printf in the C locale, whatever the user's is
     char small[256];
     va_list copy;
     va_copy(copy, args);

@@ -9,20 +9,6 @@
 
 #include "Platform/Ascii.h"
 
-// The C locale for the calling thread while it lives (other threads keep
-// theirs): for a library that writes numbers with the C library's printf,
-// such as libxml2 turning an XPath number into text inside a stylesheet.
-class CCLocaleScope {
-public:
-    CCLocaleScope();
-    ~CCLocaleScope();
-    CCLocaleScope(const CCLocaleScope&) = delete;
-    CCLocaleScope& operator=(const CCLocaleScope&) = delete;
-
-private:
-    void* m_previous;  // the thread's locale_t before
-};
-
 std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string FormatV(const char* fmt, va_list args);
 

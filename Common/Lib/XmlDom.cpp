@@ -17,7 +17,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "Platform/Format.h"
+#include "Platform/CLocaleScope.h"
 
 namespace {
 

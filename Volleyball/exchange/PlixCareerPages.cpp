@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "Platform/AtomicFile.h"
+#include "Platform/CLocaleScope.h"
 #include "Platform/Format.h"
 
 namespace {
