@@ -168,6 +168,10 @@ public:
 
     // Writes one line to "WebCast.log" when the Log property is on.
     HRESULT Log(const std::string& text);
+    // Puts an upload that arrived (or a failure, with its text) into the
+    // status document: <Status LastUpload="hh:mm:ss" LastErrorTime="..."
+    // LastError="..."/>, times local.
+    void NoteStatus(bool delivered, const std::string& error = std::string());
     // The webcast document (a new reference), or null.
     CComPtr<IXMLDOMDocument2> GetWebCastDocument();
     // A deep copy of the webcast document taken under the engine lock.
@@ -366,6 +370,10 @@ private:
     // A copy of the filters, the match and its teams, taken under the lock.
     void FiltersNow(std::vector<SFilter>& filters, long& compId, long& home, long& visitor);
     std::string m_lastFailure;
+    // What the status document shows (GetStatus): the time of the last
+    // delivered upload, and the last failure with its time.
+    std::string m_lastUpload;
+    std::pair<std::string, std::string> m_lastError;
     std::atomic<long long> m_lastSwapNs{0};
     // The file's commit counter and the match when the rows in the document
     // were read (-1: none): an unchanged file needs no new rows.

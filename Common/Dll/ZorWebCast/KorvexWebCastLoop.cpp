@@ -52,6 +52,9 @@ HRESULT CKorvexWebCast::Stop() {
     m_stopFlag = true;
     m_reader.Interrupt();
     if (m_thread.joinable()) m_thread.join();
+    // A final upload on another thread ends its transfer at the flag, which
+    // stays up until it has.
+    { std::lock_guard<std::mutex> outputs(m_outputMutex); }
     {
         std::lock_guard<std::mutex> read(m_readMutex);
         m_reader.Close();
@@ -174,6 +177,11 @@ HRESULT CKorvexWebCast::FinalUpload(long* pVal) {
     // Success only when every enabled output arrived; each failure is logged
     // by its output.
     bool all = true;
+    // A Stop meanwhile ends the upload: what is left is not sent.
+    if (m_stopFlag) {
+        outType = 0;
+        all = false;
+    }
     if (outType & kOutCstv) {
         m_cstvPending = false;
         SetOptionText("Dirty", "FALSE");
@@ -182,11 +190,11 @@ HRESULT CKorvexWebCast::FinalUpload(long* pVal) {
             all = false;
         }
     }
-    if (outType & kOutXml) all = ProduceOutput(EWebCastOutput::Xml, true) && all;
-    if (outType & kOutHtml) all = ProduceOutput(EWebCastOutput::Html, true) && all;
-    if (outType & kOutSync) all = ProduceOutput(EWebCastOutput::Sync, true) && all;
-    if (outType & kOutLiveScore) all = ProduceOutput(EWebCastOutput::LiveScore, true) && all;
-    *pVal = all ? 1 : 0;
+    if ((outType & kOutXml) && !m_stopFlag) all = ProduceOutput(EWebCastOutput::Xml, true) && all;
+    if ((outType & kOutHtml) && !m_stopFlag) all = ProduceOutput(EWebCastOutput::Html, true) && all;
+    if ((outType & kOutSync) && !m_stopFlag) all = ProduceOutput(EWebCastOutput::Sync, true) && all;
+    if ((outType & kOutLiveScore) && !m_stopFlag) all = ProduceOutput(EWebCastOutput::LiveScore, true) && all;
+    *pVal = all && !m_stopFlag ? 1 : 0;
     return S_OK;
 }
 
