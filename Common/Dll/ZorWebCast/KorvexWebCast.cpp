@@ -188,6 +188,7 @@ CComPtr<IXMLDOMDocument2> CKorvexWebCast::GetWebCastDocument() {
 }
 
 CComPtr<IXMLDOMDocument2> CKorvexWebCast::CopyWebCastDocument() {
+    ++m_documentCopies;
     CVnCriticalSectionLock lock(m_lock);
     CComPtr<IXMLDOMDocument2> doc = GetWebCastDocument();
     CComPtr<IXMLDOMNode> copy;

@@ -258,19 +258,21 @@ TEST_F(WebCastWindow, AMatchEnteredOnScreenIsPublishedToTheServerTheUserTypedIn)
             node->get_text(&points);
         return points;
     };
+    // Each play is a line of the play-by-play page.
+    const auto pbpLines = [&] {
+        return CHtmlDom(ReadFileText(pbpPage.string()), "ISO-8859-1").Texts("//li/text()[normalize-space()]").size();
+    };
+    // (A file is read again until it is whole: the server may be writing it.)
     EXPECT_TRUE(WaitFor(
         [&] {
             return pageScore(2) == std::to_string(visitorScore) && pageScore(3) == std::to_string(homeScore) &&
-                   xmlScore("V") == std::to_string(visitorScore) && xmlScore("H") == std::to_string(homeScore);
+                   xmlScore("V") == std::to_string(visitorScore) && xmlScore("H") == std::to_string(homeScore) &&
+                   pbpLines() >= 30;
         },
         std::chrono::seconds(30)))
         << "season " << visitorScore << "-" << homeScore << ", page " << pageScore(2) << "-" << pageScore(3) << ", XML "
-        << xmlScore("V") << "-" << xmlScore("H") << "\n"
+        << xmlScore("V") << "-" << xmlScore("H") << ", play-by-play lines " << pbpLines() << "\n"
         << ReadFileText(host->LogPath());
-    // Each play is a line of the play-by-play page.
-    const std::vector<std::string> lines =
-        CHtmlDom(ReadFileText(pbpPage.string()), "ISO-8859-1").Texts("//li/text()[normalize-space()]");
-    EXPECT_GE(lines.size(), 30u);
 
     // Stop, then the final upload sends every output once more.
     ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastStop));
