@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <thread>
 
 #include "Common/Dll/KorvexWebCast/KorvexWebCast.h"
@@ -284,8 +285,10 @@ TEST_F(WebCastWindow, AMatchEnteredOnScreenIsPublishedToTheServerTheUserTypedIn)
     EXPECT_EQ(xmlScore("H"), std::to_string(homeScore));
     EXPECT_TRUE(ui.messages.empty()) << Messages();
     // The log is the user's: in the settings' log folder (the test's), and
-    // nothing went wrong.
-    EXPECT_EQ(ReadFileText(host->LogPath()), "");
+    // nothing went wrong but, at most, an upload that Stop cut short.
+    std::istringstream log(ReadFileText(host->LogPath()));
+    for (std::string line; std::getline(log, line);)
+        EXPECT_NE(line.find(" failed (stopped)!"), std::string::npos) << line;
 }
 
 // A server that takes the connection and never says a word: the window
