@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -192,6 +193,49 @@ void BM_WebCastOutputCycle(benchmark::State& state) {
     state.counters["play_nodes"] = static_cast<double>(n);
 }
 BENCHMARK(BM_WebCastOutputCycle)->Unit(benchmark::kMillisecond);
+
+// One pass as the final upload runs it, writes included: the refresh after
+// a play, one copy of the document, and every output the pass makes built
+// and written (the pages, the game XML for CSTV, the sync post's text and
+// the sports-results update are built; the pages and the game XML are
+// written as files). Reports the CPU time of the pass, the copies it took
+// and the longest hold of the engine lock, beside BM_RawXsltAndSqlite.
+void BM_WebCastPassWithWrites(benchmark::State& state) {
+    COutputSeason& season = Season();
+    CKorvexWebCast& engine = season.Engine();
+    TempFolder out;
+    std::filesystem::create_directories(out.Path() / "live");
+    CComBSTR page(("file://" + (out.Path() / "live" / "game.htm").string()).c_str());
+    CComBSTR cstv(("file://" + (out.Path() / "cstv.xml").string()).c_str());
+    engine.put_UploadURL(page);
+    engine.put_CstvUrl(cstv);
+    engine.put_CstvEnabled(1);
+    sqlite3* writer = nullptr;
+    sqlite3_open(season.Path().c_str(), &writer);
+    int kills = 100;
+    long long lockNs = 0, copies = 0;
+    long delivered = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ScorePlay(writer, ++kills);
+        const long long before = engine.DocumentCopies();
+        state.ResumeTiming();
+        engine.FinalUpload(&delivered);
+        state.PauseTiming();
+        copies = std::max(copies, engine.DocumentCopies() - before);
+        lockNs = std::max(lockNs, engine.LastSwapNanoseconds());
+        if (!delivered) state.SkipWithError("an output was not delivered");
+        state.ResumeTiming();
+    }
+    sqlite3_close(writer);
+    engine.put_CstvEnabled(0);
+    CComBSTR ftp("ftp://127.0.0.1/live/game.htm");
+    engine.put_UploadURL(ftp);
+    state.counters["copies_per_pass"] = static_cast<double>(copies);
+    state.counters["lock_ms_max"] = static_cast<double>(lockNs) / 1e6;
+    state.counters["page_bytes"] = static_cast<double>(std::filesystem::file_size(out.Path() / "live" / "game.htm"));
+}
+BENCHMARK(BM_WebCastPassWithWrites)->Unit(benchmark::kMillisecond);
 
 // The raw baseline: libxslt's own transform of the same document (parsed
 // once) with the same five stylesheets, and the same rows read with sqlite3.

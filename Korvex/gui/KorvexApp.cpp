@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QUrl>
 #include <filesystem>
+#include <iostream>
 #include <utility>
 
 #include "Korvex/core/db/KorvexSeasonDB.h"
@@ -11,6 +12,7 @@
 #include "Korvex/core/records/KorvexActiveComp.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Korvex/core/settings/KvRegistry.h"
+#include "Korvex/core/webcast/clients/KorvexWebCastServerClient.h"
 #include "Korvex/gui/KorvexMainFrame.h"
 #include "Korvex/gui/KorvexViewWelcome.h"
 #include "Platform/KorvexIniFile.h"
@@ -59,6 +61,11 @@ int CKorvexApp::Run(int argc, char** argv) {
 
 int CKorvexApp::InitInstance() {
     if (!m_mainFrame) return 0;
+    // The webcast engines installed beside the program (or built in its
+    // build tree) are found without a separate registration step. What is
+    // wrong is said here once; a webcast that cannot open repeats it.
+    const std::string engines = CKorvexWebCastServerClient::RegisterInstalledEngine();
+    if (!engines.empty()) std::cerr << "Plix: the webcast server engine is not available.\n" << engines << "\n";
     // Without a season on the command line, the season last worked in.
     if (!GKorvexSeasonDBClient::IsSeasonOpen() && !m_seasonAsked) {
         std::string last = CKvRegistry().GetString(kProgramSection, kLastSeasonKey, "");

@@ -5,12 +5,16 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressDialog>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QToolBar>
 
 #include "Korvex/core/pbp/KorvexPbpDoc.h"
 #include "Korvex/core/records/KorvexActiveComp.h"
+#include "Korvex/core/settings/KvRegistry.h"
 #include "Korvex/core/shell/KorvexSeasonCatalog.h"
+#include "Korvex/core/webcast/clients/KorvexWebCastLibraryClient.h"
 #include "Korvex/core/webcast/clients/KorvexWebCastServerClient.h"
 #include "Korvex/gui/KorvexApp.h"
 #include "Korvex/gui/KorvexDlgBarTwitter.h"
@@ -19,6 +23,9 @@
 #include "Korvex/gui/KorvexWebCastSettings.h"
 
 namespace {
+
+const char kWebCastSection[] = "Webcast";
+const char kWebCastEngineKey[] = "Engine";
 
 // A menu text without its mnemonic and key part: the tool tip.
 QString PlainText(const QString& text) {
@@ -33,6 +40,10 @@ CKorvexMainFrame::CKorvexMainFrame(QWidget* parent)
     : QMainWindow(parent),
       m_document(std::make_unique<CKorvexPbpDoc>()),
       m_webCast(std::make_unique<CKorvexWebCastServerClient>()) {
+    if (CKvRegistry().GetInt(kWebCastSection, kWebCastEngineKey, kServerEngine) == kLibraryEngine) {
+        m_webCast = std::make_unique<CKorvexWebCastLibraryClient>();
+        m_webCastEngine = kLibraryEngine;
+    }
     setObjectName("mainFrame");
     // The window's own commands.
     AddCommand(kIdAppExit, tr("E&xit"), {}, tr("Quit the program"));
@@ -43,25 +54,125 @@ CKorvexMainFrame::CKorvexMainFrame(QWidget* parent)
     AddCommand(kIdWebCastStop, tr("S&top Webcast"), {}, tr("Stop the live webcast"));
     AddCommand(kIdWebCastFinalUpload, tr("&Final Upload"), {}, tr("Send the webcast's outputs one last time"));
     AddCommand(kIdWebCastSettings, tr("Webcast Se&ttings..."), {}, tr("Change where the webcast goes"));
+    // While a cancelled final upload winds down (a second at most) the
+    // engine is left to it.
     m_commands.OnCommand(kIdWebCastStart, [this] {
         m_webCast->SetRules(m_rules);
         m_webCast->Start();
+        UpdateWebCastStatus();
         UpdateCommandUI();
     });
     m_commands.OnUpdate(kIdWebCastStart, [this](CKorvexCmdUI& ui) {
-        ui.Enable(GKorvexActiveCompClient::IsCompOpen() && !m_webCast->IsRunning());
+        ui.Enable(GKorvexActiveCompClient::IsCompOpen() && !m_webCast->FinalUploadBusy() && !m_webCast->IsRunning());
     });
     m_commands.OnCommand(kIdWebCastStop, [this] {
         m_webCast->Stop();
+        UpdateWebCastStatus();
         UpdateCommandUI();
     });
-    m_commands.OnUpdate(kIdWebCastStop, [this](CKorvexCmdUI& ui) { ui.Enable(m_webCast->IsRunning()); });
-    m_commands.OnCommand(kIdWebCastFinalUpload, [this] { m_webCast->FinalUpload(); });
-    m_commands.OnUpdate(kIdWebCastFinalUpload, [this](CKorvexCmdUI& ui) {
-        ui.Enable(m_webCast->IsOpen() && GKorvexActiveCompClient::IsCompOpen());
+    m_commands.OnUpdate(kIdWebCastStop, [this](CKorvexCmdUI& ui) {
+        ui.Enable(!m_webCast->FinalUploadBusy() && m_webCast->IsRunning());
     });
+    m_commands.OnCommand(kIdWebCastFinalUpload, [this] { RunFinalUpload(); });
+    m_commands.OnUpdate(kIdWebCastFinalUpload, [this](CKorvexCmdUI& ui) {
+        ui.Enable(m_webCast->IsOpen() && !m_webCast->FinalUploadBusy() && GKorvexActiveCompClient::IsCompOpen());
+    });
+    AddCommand(kIdWebCastEngineServer, tr("&Server Engine"), {},
+               tr("The webcast sends its pages, XML and feeds to the servers set in its settings"));
+    AddCommand(kIdWebCastEngineLibrary, tr("&Library Engine"), {},
+               tr("The webcast keeps its document of the match, configured in its own dialog, and sends nothing"));
+    for (auto [id, engine] : {std::pair{int(kIdWebCastEngineServer), kServerEngine},
+                              std::pair{int(kIdWebCastEngineLibrary), kLibraryEngine}}) {
+        m_commands.OnCommand(id, [this, engine] { SetWebCastEngine(engine); });
+        m_commands.OnUpdate(id, [this, engine](CKorvexCmdUI& ui) {
+            // Not while a cast runs or an upload is on its way.
+            ui.Enable(!m_webCast->FinalUploadBusy() && !m_webCast->IsRunning());
+            ui.SetCheck(m_webCastEngine == engine);
+        });
+    }
     m_commands.OnCommand(kIdWebCastSettings, [this] { m_webCast->EditSettings(); });
+    m_commands.OnUpdate(kIdWebCastSettings, [this](CKorvexCmdUI& ui) { ui.Enable(!m_webCast->FinalUploadBusy()); });
     InstallWebCastScreens(this);
+    m_webCastTimer = new QTimer(this);
+    m_webCastTimer->setInterval(1000);
+    connect(m_webCastTimer, &QTimer::timeout, this, [this] { UpdateWebCastStatus(); });
+}
+
+void CKorvexMainFrame::SetWebCastEngine(EWebCastEngine engine) {
+    if (engine == m_webCastEngine) return;
+    m_webCast->Close();
+    if (engine == kLibraryEngine)
+        m_webCast = std::make_unique<CKorvexWebCastLibraryClient>();
+    else
+        m_webCast = std::make_unique<CKorvexWebCastServerClient>();
+    m_webCastEngine = engine;
+    CKvRegistry().SetIniInt(kWebCastSection, kWebCastEngineKey, engine);
+    UpdateWebCastStatus();
+    UpdateCommandUI();
+}
+
+void CKorvexMainFrame::RunFinalUpload() {
+    if (!m_webCast->BeginFinalUpload()) return;
+    UpdateCommandUI();
+    QProgressDialog progress(tr("Sending the webcast's outputs one last time..."), tr("Cancel"), 0, 0, this);
+    progress.setObjectName("finalUploadProgress");
+    progress.setWindowTitle(tr("Final Upload"));
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    progress.setMinimumDuration(0);
+    QTimer poll;
+    poll.setInterval(20);
+    connect(&poll, &QTimer::timeout, &progress, [this, &progress] {
+        if (!m_webCast->FinalUploadBusy()) progress.accept();
+    });
+    poll.start();
+    progress.exec();
+    poll.stop();
+    if (m_webCast->FinalUploadBusy()) {
+        // Cancelled: the engine ends its transfers; the window goes on.
+        m_webCast->CancelFinalUpload();
+        SetWebCastStatusText(tr("Webcast: final upload cancelled"));
+        auto* wait = new QTimer(this);
+        wait->setInterval(20);
+        connect(wait, &QTimer::timeout, this, [this, wait] {
+            if (m_webCast->FinalUploadBusy()) return;
+            wait->deleteLater();
+            m_webCast->EndFinalUpload();
+            UpdateWebCastStatus();
+            UpdateCommandUI();
+        });
+        wait->start();
+        return;
+    }
+    if (m_webCast->EndFinalUpload()) SetWebCastStatusText(tr("Webcast: final upload delivered"));
+    UpdateCommandUI();
+}
+
+void CKorvexMainFrame::SetWebCastStatusText(const QString& text) {
+    if (!m_statusBar) return;
+    if (!m_webCastStatus) {
+        m_webCastStatus = new QLabel(m_statusBar);
+        m_webCastStatus->setObjectName("webcastStatus");
+        m_statusBar->addPermanentWidget(m_webCastStatus);
+    }
+    m_webCastStatus->setText(text);
+    m_webCastStatus->setToolTip(text);
+}
+
+void CKorvexMainFrame::UpdateWebCastStatus() {
+    if (!m_webCast->IsOpen() || !m_webCast->IsRunning()) {
+        m_webCastTimer->stop();
+        if (m_webCastStatus && !m_webCast->FinalUploadBusy()) SetWebCastStatusText(QString());
+        return;
+    }
+    if (!m_webCastTimer->isActive()) m_webCastTimer->start();
+    std::string upload, errorTime, error;
+    m_webCast->GetUploadStatus(upload, errorTime, error);
+    QString text = upload.empty() ? tr("Webcast: running, nothing uploaded yet")
+                                  : tr("Webcast: last upload %1").arg(QString::fromStdString(upload));
+    if (!error.empty())
+        text += tr("; last error %1: %2").arg(QString::fromStdString(errorTime), QString::fromStdString(error));
+    SetWebCastStatusText(text);
 }
 
 CKorvexMainFrame::~CKorvexMainFrame() {
@@ -209,6 +320,10 @@ int CKorvexMainFrame::AddWebCastMenu() {
         connect(m_webCastMenu, &QMenu::aboutToShow, this, [this] { UpdateCommandUI(); });
         for (int id : {kIdWebCastStart, kIdWebCastStop, kIdWebCastFinalUpload, kIdWebCastSettings})
             m_webCastMenu->addAction(GetCommandAction(id));
+        QMenu* engine = m_webCastMenu->addMenu(tr("Webcast &Engine"));
+        engine->setObjectName("webcastEngineMenu");
+        for (int id : {kIdWebCastEngineServer, kIdWebCastEngineLibrary}) engine->addAction(GetCommandAction(id));
+        connect(engine, &QMenu::aboutToShow, this, [this] { UpdateCommandUI(); });
     }
     return 1;
 }

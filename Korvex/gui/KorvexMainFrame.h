@@ -21,7 +21,7 @@
 #include "Korvex/gui/KorvexCommand.h"
 
 class CKorvexApp;
-class CKorvexWebCastServerClient;
+class CKorvexWebCastEngineClient;
 class CKorvexDlgBarTwitter;
 class CKorvexPbpDoc;
 class CKorvexRules;
@@ -33,6 +33,7 @@ class QAction;
 class QDockWidget;
 class QLabel;
 class QMenu;
+class QTimer;
 class QToolBar;
 
 // The frame's menus: titles with their command ids (0 a separator).
@@ -55,7 +56,13 @@ public:
         kIdWebCastStop = 6739,
         kIdWebCastFinalUpload = 6740,
         kIdWebCastSettings = 6741,
+        // Which engine runs the webcast (the setting "Engine" of section
+        // "Webcast"): the server engine, which sends, or the library
+        // engine, which keeps the webcast document only.
+        kIdWebCastEngineServer = 6748,
+        kIdWebCastEngineLibrary = 6749,
     };
+    enum EWebCastEngine : int { kServerEngine = 0, kLibraryEngine = 1 };
 
     explicit CKorvexMainFrame(QWidget* parent = nullptr);
     ~CKorvexMainFrame() override;
@@ -128,9 +135,20 @@ public:
     // Makes the webcast menu (start, stop, final upload, settings); 1 when
     // it exists.
     virtual int AddWebCastMenu();
-    // The window's webcast client: the server engine's, opened by the first
-    // start and closed with the match or the window.
-    CKorvexWebCastServerClient& GetWebCast() { return *m_webCast; }
+    // The window's webcast client, of the engine the user chose: opened by
+    // the first start or settings, closed with the match or the window.
+    CKorvexWebCastEngineClient& GetWebCast() { return *m_webCast; }
+    EWebCastEngine GetWebCastEngine() const { return m_webCastEngine; }
+    // Closes the client of the other engine and makes the chosen one's;
+    // the choice is saved.
+    void SetWebCastEngine(EWebCastEngine engine);
+    // Final Upload: the engine sends off this thread while a progress
+    // dialog offers Cancel.
+    void RunFinalUpload();
+    // The webcast's text in the status bar (made on first use).
+    void SetWebCastStatusText(const QString& text);
+    void UpdateWebCastStatus();
+    QLabel* GetWebCastStatusLabel() const { return m_webCastStatus; }
     const std::string& GetGameStatusText() const { return m_gameStatus; }
     void SetGameStatusText(const std::string& text) { m_gameStatus = text; }
     // Whether the match may be exported as game XML from the Game Control
@@ -205,7 +223,12 @@ private:
     CKorvexDlgBarTwitter* m_twitterBar = nullptr;
     QDockWidget* m_twitterDock = nullptr;
     QMenu* m_webCastMenu = nullptr;
-    std::unique_ptr<CKorvexWebCastServerClient> m_webCast;
+    std::unique_ptr<CKorvexWebCastEngineClient> m_webCast;
+    EWebCastEngine m_webCastEngine = kServerEngine;
+    // The webcast's part of the status bar: the last upload and the last
+    // error while the cast runs, refreshed every second.
+    QLabel* m_webCastStatus = nullptr;
+    QTimer* m_webCastTimer = nullptr;
     std::string m_gameStatus;
     bool m_allowGameXml = false;
 };

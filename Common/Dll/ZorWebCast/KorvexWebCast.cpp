@@ -14,15 +14,11 @@
 #include "Common/Dll/ZorWebCast/VnInetFile.h"
 #include "Common/Dll/ZorWebCast/VnLogFile.h"
 #include "Platform/Format.h"
+#include "Platform/HtmlEscape.h"
 
 using namespace ZorWebCast;
 
 namespace {
-
-std::string LibraryFolder() {
-    const std::string path = ZorWebCastModule().ModulePath();
-    return path.empty() ? std::string() : std::filesystem::path(path).parent_path().string();
-}
 
 // The program that loaded the library, which picks the stylesheets. Tests
 // that stand for a program other than their own runner name it in
@@ -76,7 +72,7 @@ HRESULT CKorvexWebCast::FinalConstruct() {
     m_hostPath = ReadHostPath();
     std::vector<std::string> problems;
     m_settings = LoadWebCastSettings(problems);
-    const std::string folder = ChooseLogFolder(m_settings, LibraryFolder());
+    const std::string folder = ChooseLogFolder(m_settings);
     CVnLogFile::Instance().Open((std::filesystem::path(folder) / "WebCast.log").string(),
                                 CVnLogFile::kFullPath | CVnLogFile::kAppend, 0xFF, 1, 0, 1000000);
     for (const auto& p : problems) Log(p);
@@ -170,6 +166,8 @@ HRESULT CKorvexWebCast::Log(const std::string& text) {
         on = m_log;
         if (m_logSink) m_logSink(text);
     }
+    // Every line is a failure: the status shows the last one.
+    NoteStatus(false, text);
     if (on) CVnLogFile::Instance().WriteLine(text, 1);
     return S_OK;
 }
@@ -190,6 +188,7 @@ CComPtr<IXMLDOMDocument2> CKorvexWebCast::GetWebCastDocument() {
 }
 
 CComPtr<IXMLDOMDocument2> CKorvexWebCast::CopyWebCastDocument() {
+    ++m_documentCopies;
     CVnCriticalSectionLock lock(m_lock);
     CComPtr<IXMLDOMDocument2> doc = GetWebCastDocument();
     CComPtr<IXMLDOMNode> copy;
@@ -371,6 +370,32 @@ HRESULT CKorvexWebCast::GetStatus(IXMLDOMNode** ppNode) {
     if (!m_statusCookie || !Git().Get(m_statusCookie, IID_IXMLDOMDocument2, reinterpret_cast<void**>(&status)))
         return E_FAIL;
     return status->cloneNode(true, ppNode);
+}
+
+void CKorvexWebCast::NoteStatus(bool delivered, const std::string& error) {
+    std::function<time_t()> clock;
+    {
+        CVnCriticalSectionLock lock(m_lock);
+        clock = m_clock;
+    }
+    const time_t now = clock ? clock() : std::time(nullptr);
+    tm local{};
+    localtime_r(&now, &local);
+    const std::string when = Format("%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
+    CVnCriticalSectionLock lock(m_lock);
+    if (delivered)
+        m_lastUpload = when;
+    else
+        m_lastError = {when, error};
+    CComPtr<IXMLDOMDocument2> status;
+    if (!m_statusCookie || !Git().Get(m_statusCookie, IID_IXMLDOMDocument2, reinterpret_cast<void**>(&status))) return;
+    std::string xml = "<Status";
+    if (!m_lastUpload.empty()) xml += " LastUpload=\"" + m_lastUpload + "\"";
+    if (!m_lastError.first.empty())
+        xml += " LastErrorTime=\"" + m_lastError.first + "\" LastError=\"" + HtmlEscape(m_lastError.second) + "\"";
+    xml += "/>";
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    status->loadXML(xml, &ok);
 }
 
 int CKorvexWebCast::SetFileGenOptions() {

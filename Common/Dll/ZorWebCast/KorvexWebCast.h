@@ -168,10 +168,16 @@ public:
 
     // Writes one line to "WebCast.log" when the Log property is on.
     HRESULT Log(const std::string& text);
+    // Puts an upload that arrived (or a failure, with its text) into the
+    // status document: <Status LastUpload="hh:mm:ss" LastErrorTime="..."
+    // LastError="..."/>, times local.
+    void NoteStatus(bool delivered, const std::string& error = std::string());
     // The webcast document (a new reference), or null.
     CComPtr<IXMLDOMDocument2> GetWebCastDocument();
     // A deep copy of the webcast document taken under the engine lock.
     CComPtr<IXMLDOMDocument2> CopyWebCastDocument();
+    // How many copies were taken so far (a pass of the outputs takes one).
+    long long DocumentCopies() const { return m_documentCopies.load(); }
 
     int CleanDocument(IXMLDOMDocument2* doc);
     int ClearOptions(IXMLDOMDocument2* doc);
@@ -309,7 +315,9 @@ private:
     void LogOnce(const std::string& text);
     void ThreadUpdate();
     bool RunPass(bool byTimeout, bool byRefresh, bool first);
-    bool ProduceOutput(EWebCastOutput what, bool final);
+    // One output from `copy`, the pass's copy of the document (made here
+    // when still null).
+    bool ProduceOutput(EWebCastOutput what, bool final, CComPtr<IXMLDOMDocument2>& copy);
     bool HostIsPlix() const;
     // The UploadURL getter's text in the code page, with the web output's
     // credentials and port given to `inet`.
@@ -366,6 +374,11 @@ private:
     // A copy of the filters, the match and its teams, taken under the lock.
     void FiltersNow(std::vector<SFilter>& filters, long& compId, long& home, long& visitor);
     std::string m_lastFailure;
+    std::atomic<long long> m_documentCopies{0};
+    // What the status document shows (GetStatus): the time of the last
+    // delivered upload, and the last failure with its time.
+    std::string m_lastUpload;
+    std::pair<std::string, std::string> m_lastError;
     std::atomic<long long> m_lastSwapNs{0};
     // The file's commit counter and the match when the rows in the document
     // were read (-1: none): an unchanged file needs no new rows.

@@ -52,6 +52,9 @@ HRESULT CKorvexWebCast::Stop() {
     m_stopFlag = true;
     m_reader.Interrupt();
     if (m_thread.joinable()) m_thread.join();
+    // A final upload on another thread ends its transfer at the flag, which
+    // stays up until it has.
+    { std::lock_guard<std::mutex> outputs(m_outputMutex); }
     {
         std::lock_guard<std::mutex> read(m_readMutex);
         m_reader.Close();
@@ -117,14 +120,15 @@ void CKorvexWebCast::ThreadUpdate() {
     SetOptionText("Process", "FALSE");
 }
 
-bool CKorvexWebCast::ProduceOutput(EWebCastOutput what, bool final) {
+bool CKorvexWebCast::ProduceOutput(EWebCastOutput what, bool final, CComPtr<IXMLDOMDocument2>& copy) {
     std::shared_ptr<IWebCastOutputStep> step;
     {
         CVnCriticalSectionLock lock(m_lock);
         step = m_outputs;
         SetOptionText("Process", "TRUE");
     }
-    CComPtr<IXMLDOMDocument2> copy = CopyWebCastDocument();
+    // The outputs only read the document: one copy serves a whole pass.
+    if (!copy) copy = CopyWebCastDocument();
     bool ok = copy && step->Produce(*this, what, copy, final);
     SetOptionText("Process", "FALSE");
     return ok;
@@ -146,18 +150,20 @@ bool CKorvexWebCast::RunPass(bool byTimeout, bool byRefresh, bool first) {
                                                       GetCstvRefreshInterval(cstvChoice), m_cstvPending.load());
     std::lock_guard<std::mutex> outputs(m_outputMutex);
     if (m_stopFlag) return false;
-    if (startUploads) ProduceOutput(EWebCastOutput::StartUploads, false);
-    if (pass.feed) ProduceOutput(EWebCastOutput::GameFeed, false);
     if (pass.cstv) {
-        // A play that arrives during the upload sets the flag again; a failed
-        // upload sets it, so the next pass sends the match again.
+        // Before the pass's copy: a play that arrives after it sets the flag
+        // again; a failed upload sets it, so the next pass sends the match
+        // again.
         m_cstvPending = false;
         SetOptionText("Dirty", "FALSE");
-        if (!ProduceOutput(EWebCastOutput::Cstv, false)) m_cstvPending = true;
     }
-    if (pass.xml) ProduceOutput(EWebCastOutput::Xml, false);
-    if (pass.html) ProduceOutput(EWebCastOutput::Html, false);
-    if (pass.sync) ProduceOutput(EWebCastOutput::Sync, false);
+    CComPtr<IXMLDOMDocument2> copy;
+    if (startUploads) ProduceOutput(EWebCastOutput::StartUploads, false, copy);
+    if (pass.feed) ProduceOutput(EWebCastOutput::GameFeed, false, copy);
+    if (pass.cstv && !ProduceOutput(EWebCastOutput::Cstv, false, copy)) m_cstvPending = true;
+    if (pass.xml) ProduceOutput(EWebCastOutput::Xml, false, copy);
+    if (pass.html) ProduceOutput(EWebCastOutput::Html, false, copy);
+    if (pass.sync) ProduceOutput(EWebCastOutput::Sync, false, copy);
     return true;
 }
 
@@ -174,19 +180,28 @@ HRESULT CKorvexWebCast::FinalUpload(long* pVal) {
     // Success only when every enabled output arrived; each failure is logged
     // by its output.
     bool all = true;
+    // A Stop meanwhile ends the upload: what is left is not sent.
+    if (m_stopFlag) {
+        outType = 0;
+        all = false;
+    }
+    CComPtr<IXMLDOMDocument2> copy;
     if (outType & kOutCstv) {
         m_cstvPending = false;
         SetOptionText("Dirty", "FALSE");
-        if (!ProduceOutput(EWebCastOutput::Cstv, true)) {
+        if (!ProduceOutput(EWebCastOutput::Cstv, true, copy)) {
             m_cstvPending = true;
             all = false;
         }
     }
-    if (outType & kOutXml) all = ProduceOutput(EWebCastOutput::Xml, true) && all;
-    if (outType & kOutHtml) all = ProduceOutput(EWebCastOutput::Html, true) && all;
-    if (outType & kOutSync) all = ProduceOutput(EWebCastOutput::Sync, true) && all;
-    if (outType & kOutLiveScore) all = ProduceOutput(EWebCastOutput::LiveScore, true) && all;
-    *pVal = all ? 1 : 0;
+    const auto produce = [&](unsigned long bit, EWebCastOutput what) {
+        if ((outType & bit) && !m_stopFlag) all = ProduceOutput(what, true, copy) && all;
+    };
+    produce(kOutXml, EWebCastOutput::Xml);
+    produce(kOutHtml, EWebCastOutput::Html);
+    produce(kOutSync, EWebCastOutput::Sync);
+    produce(kOutLiveScore, EWebCastOutput::LiveScore);
+    *pVal = all && !m_stopFlag ? 1 : 0;
     return S_OK;
 }
 

@@ -53,7 +53,10 @@ CVnInetFile CKorvexWebCast::NewInetFile() {
 
 bool CKorvexWebCast::Send(const char* prefix, CVnInetFile& inet, const std::string& url, const std::string& data) {
     uint32_t length = static_cast<uint32_t>(data.size());
-    if (inet.UploadBuffer(url, data.data(), length)) return true;
+    if (inet.UploadBuffer(url, data.data(), length)) {
+        NoteStatus(true);
+        return true;
+    }
     Log(Format("%supload to %s failed (%s)!", prefix, url.c_str(), inet.LastError().c_str()));
     return false;
 }

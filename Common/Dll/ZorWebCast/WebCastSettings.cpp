@@ -83,18 +83,21 @@ SWebCastSettings LoadWebCastSettings(std::vector<std::string>& problems, const s
     return s;
 }
 
-std::string ChooseLogFolder(const SWebCastSettings& settings, const std::string& libraryFolder) {
+std::string ChooseLogFolder(const SWebCastSettings& settings) {
     std::error_code ec;
     if (!settings.logFolder.empty()) {
         fs::create_directories(settings.logFolder, ec);
         return settings.logFolder;
     }
-    if (!libraryFolder.empty() && ::access(libraryFolder.c_str(), W_OK) == 0) return libraryFolder;
-    fs::path state;
-    if (const char* p = std::getenv("XDG_STATE_HOME"); p && *p)
-        state = fs::path(p) / "plix";
+    // The user's data folder, as the program finds it: the log is the
+    // user's to read, and the program's own folder is not theirs to write.
+    fs::path data;
+    if (const char* p = std::getenv("PLIX_DATA_DIR"); p && *p)
+        data = p;
+    else if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x)
+        data = fs::path(x) / "plix";
     else
-        state = fs::path(std::getenv("HOME") ? std::getenv("HOME") : "/tmp") / ".local" / "state" / "plix";
-    fs::create_directories(state, ec);
-    return state.string();
+        data = fs::path(std::getenv("HOME") ? std::getenv("HOME") : "/tmp") / ".local" / "share" / "plix";
+    fs::create_directories(data, ec);
+    return data.string();
 }

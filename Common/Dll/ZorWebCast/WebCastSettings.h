@@ -37,7 +37,7 @@ struct SWebCastSettings {
 SWebCastSettings LoadWebCastSettings(std::vector<std::string>& problems, const std::string& path = std::string());
 std::string GetWebCastIniPath();
 
-// The folder of "WebCast.log": the setting when given, else the folder of
-// the library file when it is writable, else $XDG_STATE_HOME/plix (or
-// ~/.local/state/plix), created when missing.
-std::string ChooseLogFolder(const SWebCastSettings& settings, const std::string& libraryFolder);
+// The folder of "WebCast.log": the setting when given, else the user's
+// data folder ($PLIX_DATA_DIR, else $XDG_DATA_HOME/plix, else
+// ~/.local/share/plix), created when missing.
+std::string ChooseLogFolder(const SWebCastSettings& settings);

@@ -3,17 +3,24 @@
 
 #include <QAction>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "Common/Lib/gui/PropertyFrame.h"
 #include "Korvex/core/testkit/WebCastServerHost.h"
 #include "Korvex/core/webcast/clients/KorvexWebCastServerClient.h"
+#include "Platform/Com/ComClassTable.h"
 #include "Platform/Com/ComRuntime.h"
+#include "Platform/ProgramFolder.h"
 #include "Platform/testkit/Slowness.h"
 #include "Volleyball/app/PlixResource.h"
 #include "Volleyball/app/tests/AppFixture.h"
@@ -100,10 +107,12 @@ struct SRule {
 };
 
 const SRule kRules[] = {
-    {6738, "001111", ""},  // start the webcast: with a match open
-    {6739, "000000", ""},  // stop it: while it runs
-    {6740, "000000", ""},  // final upload: while a webcast is open
-    {6741, "111111", ""},  // its settings
+    {6738, "001111", ""},        // start the webcast: with a match open
+    {6739, "000000", ""},        // stop it: while it runs
+    {6740, "000000", ""},        // final upload: while a webcast is open
+    {6741, "111111", ""},        // its settings
+    {6748, "111111", "111111"},  // the server engine runs it (the default)
+    {6749, "111111", "000000"},  // or the library engine
     {6743, "001111", "111111"},
     {6744, "001111", "000000"},
     {6745, "001111", "000000"},
@@ -237,6 +246,18 @@ TEST_F(MainFrameCommands, WebcastMenuCastsTheOpenMatch) {
 
     std::string why;
     ASSERT_TRUE(host.Register(&why)) << why;
+    ASSERT_EQ(ComRegisterServer(PLIX_ZORWEBCASTPAGES_LIBRARY, false, &why), S_OK) << why;
+    // The web output is on, but goes nowhere yet: nothing would be sent.
+    EXPECT_TRUE(frame.RunCommand(CKorvexMainFrame::kIdWebCastStart));
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_NE(ui.messages.back().text.find("No webcast output is switched on"), std::string::npos)
+        << ui.messages.back().text;
+    EXPECT_FALSE(frame.GetWebCast().IsRunning());
+    WhenShown<CPropertyFrame>([](CPropertyFrame* shown) {
+        QTest::keyClicks(shown->Tabs()->widget(0)->findChild<QLineEdit*>("1003"), "ftp://127.0.0.1:1/live/game.htm");
+        shown->OkButton()->click();
+    });
+    EXPECT_TRUE(frame.RunCommand(CKorvexMainFrame::kIdWebCastSettings));
     EXPECT_TRUE(frame.RunCommand(CKorvexMainFrame::kIdWebCastStart));
     EXPECT_EQ(GKorvexWebCast::GetWebCast(), &frame.GetWebCast());
     EXPECT_TRUE(frame.GetWebCast().IsRunning());
@@ -250,7 +271,7 @@ TEST_F(MainFrameCommands, WebcastMenuCastsTheOpenMatch) {
     EXPECT_FALSE(frame.GetWebCast().IsOpen());
     EXPECT_EQ(GKorvexWebCast::GetWebCast(), nullptr);
     EXPECT_TRUE(std::filesystem::exists(CKorvexWebCastServerClient::SettingsPath()));
-    EXPECT_EQ(ui.messages.size(), 1u) << ui.messages.back().text;
+    EXPECT_EQ(ui.messages.size(), 2u) << ui.messages.back().text;
 }
 
 // Webcast Settings shows the server engine's pages in the frame.
@@ -270,6 +291,59 @@ TEST_F(MainFrameCommands, WebcastSettingsShowTheEnginesPages) {
     EXPECT_TRUE(frame.RunCommand(CKorvexMainFrame::kIdWebCastSettings));
     EXPECT_EQ(pages, 4);
     frame.CloseCompetition();
+}
+
+// The program registers the engines of its own tree at start, whatever the
+// user's class table held: none, or one naming a library elsewhere. The
+// settings pages then let the user switch on every output.
+TEST_F(MainFrameCommands, AFirstStartFindsTheEnginesAndThePagesOfferEveryOutput) {
+    CWebCastServerHost host;
+    SetProgramFolder(PLIX_PROGRAM_FOLDER);
+    const std::string table = CComClassTable::DefaultPath();
+    const std::string stale =
+        "[Korvex.WebCast\\CLSID]\n@=\"{96DD7DC0-645A-4568-846C-5F3F755E2FA4}\"\n"
+        "[CLSID\\{96DD7DC0-645A-4568-846C-5F3F755E2FA4}\\InprocServer32]\n"
+        "@=\"/old/plix/lib/plix/libZorWebCast.so\"\n";
+    for (const char* before : {"", stale.c_str()}) {
+        std::filesystem::remove(table);
+        if (*before) std::ofstream(table) << before;
+        CMainFrame& frame = Start();
+        ASSERT_EQ(frame.OpenCompetitionById(ids.compId), 1);
+        std::map<std::string, bool> usable;
+        WhenShown<CPropertyFrame>([&usable](CPropertyFrame* shown) {
+            for (int i = 0; i < shown->Tabs()->count(); ++i) shown->Tabs()->setCurrentIndex(i);
+            // The web output and its XML form, CSTV, the sync post.
+            for (const char* id : {"10022", "10017", "10020", "10033"})
+                if (auto* box = shown->findChild<QWidget*>(id)) usable[id] = box->isEnabled();
+            shown->reject();
+        });
+        EXPECT_TRUE(frame.RunCommand(CKorvexMainFrame::kIdWebCastSettings));
+        EXPECT_EQ(usable,
+                  (std::map<std::string, bool>{{"10017", true}, {"10020", true}, {"10022", true}, {"10033", true}}))
+            << (*before ? "stale table" : "no table");
+        EXPECT_TRUE(ui.messages.empty()) << ui.messages.back().text;
+        Stop();
+    }
+    SetProgramFolder("");
+}
+
+// A program whose engine is not beside it says which file is missing when
+// the webcast is asked for.
+TEST_F(MainFrameCommands, AMissingEngineIsNamedWithItsFile) {
+    CWebCastServerHost host;
+    std::filesystem::create_directories(dir.Path() / "tree" / "bin");
+    SetProgramFolder((dir.Path() / "tree" / "bin").string());
+    CMainFrame& frame = Start();
+    ASSERT_EQ(frame.OpenCompetitionById(ids.compId), 1);
+    EXPECT_TRUE(frame.RunCommand(CKorvexMainFrame::kIdWebCastStart));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    const std::string& text = ui.messages.back().text;
+    EXPECT_NE(
+        text.find((dir.Path() / "tree" / "lib" / "plix" / "libZorWebCast.so").string() + "\": the file is missing"),
+        std::string::npos)
+        << text;
+    EXPECT_EQ(GKorvexWebCast::GetWebCast(), nullptr);
+    SetProgramFolder("");
 }
 
 TEST_F(MainFrameCommands, WebcastMenuEndsInGameStatus) {

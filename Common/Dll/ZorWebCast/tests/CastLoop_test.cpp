@@ -21,6 +21,7 @@ public:
         EWebCastOutput what;
         bool final;
         std::string process, dirty;
+        IXMLDOMDocument2* snapshot;  // which copy of the document it read
     };
     bool Produce(CKorvexWebCast& engine, EWebCastOutput what, IXMLDOMDocument2* snapshot, bool final) override {
         const auto text = [&](const char* xpath) {
@@ -31,7 +32,7 @@ public:
         };
         {
             std::lock_guard<std::mutex> lock(mutex);
-            calls.push_back({what, final, text("//Options/Process"), text("//Options/Dirty")});
+            calls.push_back({what, final, text("//Options/Process"), text("//Options/Dirty"), snapshot});
         }
         if (throwIt) throw std::runtime_error("broken output");
         if (!stallUrl.empty()) {
@@ -98,6 +99,7 @@ TEST_F(CastLoopTest, TheFirstPassSendsEveryEnabledOutputAtOnce) {
     for (const auto& c : calls) {
         EXPECT_EQ(c.process, "TRUE");  // set just before each output
         EXPECT_FALSE(c.final);
+        EXPECT_EQ(c.snapshot, calls[0].snapshot);  // one copy of the document for the pass
     }
     EXPECT_EQ(calls[2].dirty, "FALSE");
     ASSERT_EQ(engine->Stop(), S_OK);
@@ -162,7 +164,9 @@ TEST_F(CastLoopTest, FinalUploadSendsEachOutputButTheFeed) {
     engine->put_CstvEnabled(1);
     engine->put_TidelinkEnabled(1);
     engine->put_LiveScore(1);
+    const long long copies = engine->DocumentCopies();
     ASSERT_EQ(engine->FinalUpload(&ok), S_OK);
+    EXPECT_EQ(engine->DocumentCopies(), copies + 1);
     std::vector<EWebCastOutput> order;
     for (const auto& c : recorder->Calls()) {
         order.push_back(c.what);
@@ -171,6 +175,38 @@ TEST_F(CastLoopTest, FinalUploadSendsEachOutputButTheFeed) {
     EXPECT_EQ(order, (std::vector<EWebCastOutput>{EWebCastOutput::Cstv, EWebCastOutput::Xml, EWebCastOutput::Sync,
                                                   EWebCastOutput::LiveScore}));
     EXPECT_EQ(engine->FinalUpload(nullptr), E_POINTER);
+}
+
+// The program's Cancel of a final upload: a Stop from another thread ends
+// the stalled transfer, sends nothing after it, and returns once the upload
+// has let go.
+TEST_F(CastLoopTest, AStopEndsAFinalUploadStalledInItsTransfer) {
+    CTestServer server;
+    ASSERT_TRUE(CTestServer::StartHttp(server, dir.File("requests.log"), "stall")) << server.Error();
+    recorder->stallUrl = "http://127.0.0.1:" + std::to_string(server.Port()) + "/stall.htm";
+    engine->put_CstvEnabled(1);
+    engine->put_TidelinkEnabled(1);
+    long ok = -1;
+    std::atomic<bool> done{false};
+    std::thread upload([&] {
+        engine->FinalUpload(&ok);
+        done = true;
+    });
+    ASSERT_TRUE(WaitFor([&] { return recorder->Count(EWebCastOutput::Cstv) == 1; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(done);  // held by the silent server
+    const auto start = Clock::now();
+    ASSERT_EQ(engine->Stop(), S_OK);
+    upload.join();
+    EXPECT_LT(Clock::now() - start, TestBound(std::chrono::seconds(1)));
+    EXPECT_EQ(ok, 0);
+    EXPECT_EQ(recorder->Count(EWebCastOutput::Html), 0);
+    EXPECT_EQ(recorder->Count(EWebCastOutput::Sync), 0);
+    // The flag is down again: the next upload sends.
+    recorder->stallUrl.clear();
+    ASSERT_EQ(engine->FinalUpload(&ok), S_OK);
+    EXPECT_EQ(ok, 1);
+    EXPECT_EQ(recorder->Count(EWebCastOutput::Sync), 1);
 }
 
 TEST_F(CastLoopTest, StopReturnsWithinTwoSecondsFromAStalledTransfer) {

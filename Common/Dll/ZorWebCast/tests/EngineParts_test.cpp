@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -189,12 +191,20 @@ TEST(WebCastSettings, DefaultsHostsAndBadFiles) {
 
     SWebCastSettings chosen;
     chosen.logFolder = dir.File("logs");
-    EXPECT_EQ(ChooseLogFolder(chosen, "/"), dir.File("logs"));
+    EXPECT_EQ(ChooseLogFolder(chosen), dir.File("logs"));
     EXPECT_TRUE(std::filesystem::is_directory(dir.File("logs")));
-    EXPECT_EQ(ChooseLogFolder(SWebCastSettings(), dir.Path().string()), dir.Path().string());
-    setenv("XDG_STATE_HOME", dir.File("state").c_str(), 1);
-    EXPECT_EQ(ChooseLogFolder(SWebCastSettings(), dir.File("not/there")), dir.File("state") + "/plix");
-    unsetenv("XDG_STATE_HOME");
+    // Without the setting, the user's data folder, as the program finds it.
+    std::map<std::string, std::string> saved;
+    for (const char* name : {"PLIX_DATA_DIR", "XDG_DATA_HOME"})
+        if (const char* value = std::getenv(name)) saved[name] = value;
+    setenv("PLIX_DATA_DIR", dir.File("data").c_str(), 1);
+    EXPECT_EQ(ChooseLogFolder(SWebCastSettings()), dir.File("data"));
+    unsetenv("PLIX_DATA_DIR");
+    setenv("XDG_DATA_HOME", dir.File("xdg").c_str(), 1);
+    EXPECT_EQ(ChooseLogFolder(SWebCastSettings()), dir.File("xdg") + "/plix");
+    EXPECT_TRUE(std::filesystem::is_directory(dir.File("xdg") + "/plix"));
+    unsetenv("XDG_DATA_HOME");
+    for (const auto& [name, value] : saved) setenv(name.c_str(), value.c_str(), 1);
 }
 
 }  // namespace

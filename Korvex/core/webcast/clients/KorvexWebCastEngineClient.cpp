@@ -93,6 +93,8 @@ int CKorvexWebCastEngineClient::Open() {
 
 void CKorvexWebCastEngineClient::Close() {
     if (!m_open) return;
+    // An upload on its way ends before its engine goes.
+    JoinFinalUpload();
     if (GKorvexWebCast::GetWebCast() == this) GKorvexWebCast::SetWebCast(nullptr);
     if (m_running) EngineStop();
     m_running = false;
@@ -106,6 +108,12 @@ void CKorvexWebCastEngineClient::Close() {
 
 int CKorvexWebCastEngineClient::Start() {
     if (!m_open && !Open()) return 0;
+    if (!EngineHasOutput()) {
+        Tell(
+            "No webcast output is switched on, so the webcast was not started: nothing would be sent.\n"
+            "Choose where it goes in Webcast > Webcast Settings.");
+        return 0;
+    }
     std::string why;
     if (!EngineStart(why)) {
         Close();
@@ -128,14 +136,56 @@ int CKorvexWebCastEngineClient::Stop() {
     return 0;
 }
 
-int CKorvexWebCastEngineClient::FinalUpload() {
-    if (!m_open) return 0;
-    if (EngineFinalUpload()) return 1;
+int CKorvexWebCastEngineClient::FinalUpload() { return BeginFinalUpload() ? EndFinalUpload() : 0; }
+
+int CKorvexWebCastEngineClient::BeginFinalUpload() {
+    if (!m_open || m_upload.joinable()) return 0;
+    m_uploadCancelled = false;
+    m_runningBeforeUpload = m_running;
+    m_uploadBusy = true;
+    m_upload = std::thread([this] {
+        m_uploadDelivered = EngineFinalUpload();
+        m_uploadBusy = false;
+    });
+    return 1;
+}
+
+bool CKorvexWebCastEngineClient::FinalUploadBusy() const { return m_uploadBusy; }
+
+void CKorvexWebCastEngineClient::CancelFinalUpload() {
+    if (!m_uploadBusy || m_uploadCancelled) return;
+    m_uploadCancelled = true;
+    EngineCancelFinalUpload();
+}
+
+void CKorvexWebCastEngineClient::JoinFinalUpload() {
+    if (m_upload.joinable()) m_upload.join();
+    EngineCancelDone();
+}
+
+int CKorvexWebCastEngineClient::EndFinalUpload() {
+    if (!m_upload.joinable()) return 0;
+    JoinFinalUpload();
+    if (m_uploadCancelled) {
+        // The engine stopped to end the upload: a live cast goes on.
+        m_running = false;
+        if (m_runningBeforeUpload) Start();
+        return 0;
+    }
+    if (m_uploadDelivered) return 1;
     Tell("The final upload did not reach every webcast output; the webcast log says which one failed.");
     return 0;
 }
 
 bool CKorvexWebCastEngineClient::IsRunning() { return m_open && EngineRunning(); }
+
+bool CKorvexWebCastEngineClient::GetUploadStatus(std::string& lastUpload, std::string& lastErrorTime,
+                                                 std::string& lastError) {
+    lastUpload.clear();
+    lastErrorTime.clear();
+    lastError.clear();
+    return m_open && EngineUploadStatus(lastUpload, lastErrorTime, lastError);
+}
 
 // ---- Options and the plays' nodes ----
 

@@ -17,10 +17,12 @@
 // the library engine an exported class. A derived client implements the
 // protected Engine* operations. User-interface thread only.
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "Common/Lib/XmlDom.h"
 #include "Korvex/core/webcast/KorvexWebCastClient.h"
@@ -51,13 +53,29 @@ public:
     int Start();
     // Stops the cast; the client stays open. 1 on success.
     int Stop();
-    // The last upload of every enabled output. 1 when all arrived; 0 after a
-    // message.
+    // The last upload of every enabled output, waited for. 1 when all
+    // arrived; 0 after a message.
     int FinalUpload();
+    // The same off the user-interface thread, for a window that stays
+    // responsive meanwhile (a stalled server keeps a transfer for its
+    // time-outs): Begin starts it (1; 0 without an open client or while
+    // one runs); Busy until it has ended; Cancel asks the engine to stop
+    // sending and returns at once (the upload then ends within a second);
+    // End, once it is not busy, gives 1 when every output arrived and
+    // otherwise tells the user (not after a Cancel). A cast that was
+    // running before a Cancel runs again after End.
+    int BeginFinalUpload();
+    bool FinalUploadBusy() const;
+    void CancelFinalUpload();
+    int EndFinalUpload();
     // Lets the user edit the engine's settings and saves them when
     // confirmed. 1 when they were changed and saved.
     virtual int EditSettings() = 0;
     bool IsRunning();
+    // What the engine last reported of its uploads: the time of the last
+    // delivered one, and the time and text of the last failure ("" for
+    // none). False when the engine keeps no such record.
+    bool GetUploadStatus(std::string& lastUpload, std::string& lastErrorTime, std::string& lastError);
     // The rules that hand their options to the webcast after each start
     // (the sport's rules; not owned, may be null).
     void SetRules(CKorvexRules* rules) { m_rules = rules; }
@@ -84,9 +102,21 @@ protected:
     virtual bool EngineSetMatch(const std::string& seasonFile, unsigned long compId) = 0;
     virtual bool EngineStart(std::string& why) = 0;
     virtual bool EngineStop() = 0;
+    // False when no output that sends during the cast is switched on (with
+    // somewhere to go), so a start would send nothing.
+    virtual bool EngineHasOutput() { return true; }
+    virtual bool EngineUploadStatus(std::string& lastUpload, std::string& lastErrorTime, std::string& lastError) {
+        (void)lastUpload, (void)lastErrorTime, (void)lastError;
+        return false;
+    }
     virtual bool EngineRunning() = 0;
-    // True when every enabled output delivered.
+    // True when every enabled output delivered. Runs on a worker thread
+    // while the user-interface thread may call the engine too.
     virtual bool EngineFinalUpload() = 0;
+    // Makes a running EngineFinalUpload end soon, without waiting for it;
+    // EngineCancelDone waits for what it started (after the upload ended).
+    virtual void EngineCancelFinalUpload() {}
+    virtual void EngineCancelDone() {}
     virtual bool EngineSetOption(const std::string& name, const std::string& value) = 0;
     virtual bool EngineSetOption(const std::string& name, long value) = 0;
     // The "PlayByPlay" tree: a node by id below a parent (ZORCAST_ID_ROOT
@@ -122,8 +152,16 @@ private:
     // in the same game whose nodes are in the tree (0: at the end).
     uint32_t PresentSibling(CKorvexCompetition& match, uint32_t gameId, uint32_t siblingId) const;
 
+    // Waits for a final upload still on its way (Close).
+    void JoinFinalUpload();
+
     bool m_open = false;
     bool m_running = false;
+    std::thread m_upload;
+    std::atomic<bool> m_uploadBusy{false};
+    std::atomic<bool> m_uploadDelivered{false};
+    bool m_uploadCancelled = false;
+    bool m_runningBeforeUpload = false;
     CKorvexRules* m_rules = nullptr;
     // What the engine's trees hold, by id: the parent's id (0 at the top).
     std::map<uint32_t, uint32_t> m_mirrored;

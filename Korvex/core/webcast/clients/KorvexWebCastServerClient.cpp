@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "Platform/Com/ComClassTable.h"
 #include "Platform/Com/ComRuntime.h"
 #include "Platform/Com/Persist.h"
 #include "Platform/ConfigFolder.h"
+#include "Platform/ProgramFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -32,7 +34,59 @@ HRESULT CreateEngine(CComPtr<IKorvexWebCast>& engine, std::string& why) {
     return hr;
 }
 
+std::string& Problem() {
+    static std::string problem;
+    return problem;
+}
+
+// Whether the table names `library` as the server of the class.
+bool Serves(const CComClassTable& table, const CLSID& clsid, const fs::path& library) {
+    const std::string* server = table.GetValue("CLSID\\" + GuidToString(clsid) + "\\InprocServer32");
+    if (!server || server->empty()) return false;
+    std::error_code ec;
+    return fs::equivalent(*server, library, ec) && !ec;
+}
+
 }  // namespace
+
+std::string CKorvexWebCastServerClient::RegisterInstalledEngine(const std::string& folder) {
+    const fs::path where = folder.empty() ? fs::path(GetProgramLibraryFolder()) : fs::path(folder);
+    struct SLibrary {
+        const char* file;
+        CLSID served;  // a class it serves: registered when the table names the file for it
+        bool byProgId;
+        const char* missing;  // what a missing file means
+    } libraries[] = {{kEngineLibrary, CLSID_KorvexWebCast, true, "the file is missing, so the webcast cannot run."},
+                     {kPagesLibrary, CLSID_PPKorvexWebCast, false,
+                      "the file is missing, so the webcast settings cannot be edited."}};
+    std::string problems;
+    const auto problem = [&problems](const fs::path& file, const std::string& why) {
+        problems += (problems.empty() ? "" : "\n") + ("\"" + file.string() + "\": " + why);
+    };
+    CComClassTable table;
+    std::string error;
+    const bool readable = table.Load(CComClassTable::DefaultPath(), &error);
+    for (const SLibrary& library : libraries) {
+        const fs::path file = where / library.file;
+        std::error_code ec;
+        if (!fs::exists(file, ec)) {
+            problem(file, library.missing);
+            continue;
+        }
+        if (readable && Serves(table, library.served, file) &&
+            (!library.byProgId || table.GetValue(std::string(kKorvexWebCastProgID) + "\\CLSID")))
+            continue;
+        std::string why;
+        if (FAILED(ComRegisterServer(file.string(), false, &why)))
+            problem(file, why.empty() ? "it cannot be registered." : why);
+    }
+    // What was loaded only to register itself goes again.
+    CoFreeUnusedLibraries();
+    Problem() = problems;
+    return problems;
+}
+
+const std::string& CKorvexWebCastServerClient::InstallProblem() { return Problem(); }
 
 std::string CKorvexWebCastServerClient::SettingsPath() {
     return (fs::path(GetPlixConfigFolder()) / kSettingsFile).string();
@@ -44,7 +98,12 @@ CKorvexWebCastServerClient::~CKorvexWebCastServerClient() { Close(); }
 
 bool CKorvexWebCastServerClient::EngineLoad(std::string& why) {
     CComPtr<IKorvexWebCast> engine;
-    if (FAILED(CreateEngine(engine, why))) return false;
+    if (FAILED(CreateEngine(engine, why))) {
+        // Why the program's own engine is not there says more than the
+        // table's answer.
+        if (!Problem().empty()) why = Problem() + "\n" + why;
+        return false;
+    }
     const std::string path = SettingsPath();
     std::error_code ec;
     CComPtr<IPersistStreamInit> persist;
@@ -73,6 +132,12 @@ bool CKorvexWebCastServerClient::EngineLoad(std::string& why) {
         }
     } else {
         persist->InitNew();
+    }
+    // The program lets its user switch on every output the pages offer;
+    // the mask is not the user's to keep, so a saved one is overridden.
+    if (FAILED(engine->put_Enable(kPermissions))) {
+        why = "The webcast engine did not take the outputs the program allows.";
+        return false;
     }
     CComPtr<IKorvexWebCastPbp> pbp;
     if (FAILED(engine->QueryInterface(IID_IKorvexWebCastPbp, reinterpret_cast<void**>(&pbp)))) {
@@ -154,6 +219,33 @@ bool CKorvexWebCastServerClient::EngineStart(std::string& why) {
 
 bool CKorvexWebCastServerClient::EngineStop() { return SUCCEEDED(m_engine->Stop()); }
 
+bool CKorvexWebCastServerClient::EngineHasOutput() {
+    unsigned long outputs = 0;
+    if (FAILED(m_engine->get_OutType(&outputs))) return false;
+    // The sports-results update goes with the final upload only.
+    outputs &= ~0x10UL;
+    // The web output goes nowhere without its URL.
+    CComBSTR url;
+    if ((outputs & 0x03) && (FAILED(m_engine->get_UploadURL(&url)) || url.Utf8().empty())) outputs &= ~0x03UL;
+    return outputs != 0;
+}
+
+bool CKorvexWebCastServerClient::EngineUploadStatus(std::string& lastUpload, std::string& lastErrorTime,
+                                                    std::string& lastError) {
+    CComPtr<IXMLDOMNode> status;
+    if (FAILED(m_engine->GetStatus(&status)) || !status) return false;
+    CComPtr<IXMLDOMNode> element;
+    if (status->selectSingleNode("Status", &element) != S_OK || !element) return true;
+    const auto attribute = [&element](const char* name, std::string& value) {
+        CComPtr<IXMLDOMNode> node;
+        if (element->selectSingleNode(std::string("@") + name, &node) == S_OK && node) node->get_text(&value);
+    };
+    attribute("LastUpload", lastUpload);
+    attribute("LastErrorTime", lastErrorTime);
+    attribute("LastError", lastError);
+    return true;
+}
+
 bool CKorvexWebCastServerClient::EngineRunning() {
     long running = 0;
     return SUCCEEDED(m_engine->get_Running(&running)) && running;
@@ -162,6 +254,18 @@ bool CKorvexWebCastServerClient::EngineRunning() {
 bool CKorvexWebCastServerClient::EngineFinalUpload() {
     long delivered = 0;
     return SUCCEEDED(m_engine->FinalUpload(&delivered)) && delivered;
+}
+
+void CKorvexWebCastServerClient::EngineCancelFinalUpload() {
+    if (m_cancel.joinable()) return;
+    // The engine's Stop ends every transfer at once and waits for the
+    // upload to let go, so it runs beside the window.
+    CComPtr<IKorvexWebCast> engine = m_engine;
+    m_cancel = std::thread([engine] { engine->Stop(); });
+}
+
+void CKorvexWebCastServerClient::EngineCancelDone() {
+    if (m_cancel.joinable()) m_cancel.join();
 }
 
 bool CKorvexWebCastServerClient::SetVariantOption(const std::string& name, const VARIANT& value) {

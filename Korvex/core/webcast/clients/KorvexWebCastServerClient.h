@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Common/Dll/ZorWebCast/IKorvexWebCast.h"
@@ -16,6 +17,10 @@
 class CKorvexWebCastServerClient final : public CKorvexWebCastEngineClient {
 public:
     static constexpr const char* kSettingsFile = "WebCastSettings.dat";
+    // The outputs the settings pages let the user switch on, granted to
+    // the engine whenever it is made or loaded: 0x01 the web output and
+    // the sync post, 0x02 the web output's XML form and the CSTV upload.
+    static constexpr long kPermissions = 0x01 | 0x02;
     // The settings folder's kSettingsFile.
     static std::string SettingsPath();
 
@@ -24,6 +29,19 @@ public:
     // install it; without one the settings cannot be edited.
     using SettingsEditor = std::function<int(IUnknown* engine, const std::vector<CLSID>& pages)>;
     static void SetSettingsEditor(SettingsEditor editor);
+
+    // The libraries of the engine and of its settings pages, as the
+    // program's library folder holds them.
+    static constexpr const char* kEngineLibrary = "libZorWebCast.so";
+    static constexpr const char* kPagesLibrary = "libZorWebCastPages.so";
+    // Makes the user's class table name the engine and pages libraries of
+    // `folder` (the program's library folder when empty), registering each
+    // whose classes are missing from the table or served from another file.
+    // Returns what went wrong, naming each file and why ("" when all is
+    // well); the program's start calls it, and the text is kept for the
+    // message of a webcast that cannot open (InstallProblem).
+    static std::string RegisterInstalledEngine(const std::string& folder = std::string());
+    static const std::string& InstallProblem();
 
     CKorvexWebCastServerClient() = default;
     ~CKorvexWebCastServerClient() override;
@@ -41,8 +59,12 @@ protected:
     bool EngineSetMatch(const std::string& seasonFile, unsigned long compId) override;
     bool EngineStart(std::string& why) override;
     bool EngineStop() override;
+    bool EngineHasOutput() override;
+    bool EngineUploadStatus(std::string& lastUpload, std::string& lastErrorTime, std::string& lastError) override;
     bool EngineRunning() override;
     bool EngineFinalUpload() override;
+    void EngineCancelFinalUpload() override;
+    void EngineCancelDone() override;
     bool EngineSetOption(const std::string& name, const std::string& value) override;
     bool EngineSetOption(const std::string& name, long value) override;
     bool EngineAdd(long parentId, long childIndex, long id, long teamId, const std::string& text) override;
@@ -55,5 +77,7 @@ private:
     bool SetVariantOption(const std::string& name, const VARIANT& value);
 
     CComPtr<IKorvexWebCast> m_engine;
+    // Stops the engine for a Cancel: Stop returns once the upload ended.
+    std::thread m_cancel;
     CComPtr<IKorvexWebCastPbp> m_pbp;
 };

@@ -1,0 +1,425 @@
+// The live webcast as the user runs it from the main window, offscreen: the
+// outputs typed into the Webcast Settings pages, real servers on 127.0.0.1,
+// plays entered through the play-by-play screen, Stop and Final Upload, and
+// a server that takes the connection and never answers.
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <thread>
+
+#include "Common/Dll/KorvexWebCast/KorvexWebCast.h"
+#include "Common/Dll/ZorWebCast/testkit/HtmlPages.h"
+#include "Common/Dll/ZorWebCast/testkit/TestServers.h"
+#include "Common/Lib/XmlDom.h"
+#include "Common/Lib/gui/PropertyFrame.h"
+#include "Korvex/core/testkit/WebCastServerHost.h"
+#include "Korvex/core/webcast/clients/KorvexWebCastLibraryClient.h"
+#include "Korvex/core/webcast/clients/KorvexWebCastServerClient.h"
+#include "Platform/Com/Bstr.h"
+#include "Platform/ConfigFolder.h"
+#include "Platform/ProgramFolder.h"
+#include "Platform/testkit/FileText.h"
+#include "Platform/testkit/Slowness.h"
+#include "Volleyball/app/PlixPlayEntryDialog.h"
+#include "Volleyball/app/PlixResource.h"
+#include "Volleyball/app/PlixViewPbp.h"
+#include "Volleyball/app/tests/AppFixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class WebCastWindow : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        // The engine picks the stylesheets of the program that loads it.
+        setenv("PLIX_WEBCAST_HOST_PROGRAM", "/opt/plix/bin/Plix", 1);
+        host = std::make_unique<CWebCastServerHost>();
+        // The program as the build tree holds it, engines beside it.
+        SetProgramFolder(PLIX_PROGRAM_FOLDER);
+        Start();
+        ASSERT_EQ(Frame().OpenCompetitionById(ids.compId), 1);
+        view = dynamic_cast<CPlixViewPbp*>(Frame().GetView());
+        ASSERT_NE(view, nullptr);
+        Frame().show();
+        Frame().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame(), TestBoundMs(30000)));
+        for (unsigned long p : SampleSeasonRoster(ids.homeTeam)) h.emplace_back(p);
+        for (unsigned long p : SampleSeasonRoster(ids.visitorTeam)) v.emplace_back(p);
+    }
+    void TearDown() override {
+        AppFixture::Stop();
+        SetProgramFolder("");
+        host.reset();
+        unsetenv("PLIX_WEBCAST_HOST_PROGRAM");
+        AppFixture::TearDown();
+    }
+
+    bool Run(int id) { return Frame().RunCommand(id); }
+    // The scorer back at the play-by-play screen after a dialog.
+    void BackToTheWindow() {
+        Frame().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame(), TestBoundMs(30000)));
+        view->GetPanel().setFocus();
+    }
+    QWidget* Focus() {
+        QWidget* w = QApplication::focusWidget();
+        return w ? w : &view->GetPanel();
+    }
+
+    // Webcast > Webcast Settings: `fill` types into the pages, then OK.
+    void Settings(const std::function<void(CPropertyFrame&)>& fill) {
+        bool shown = false;
+        WhenShown<CPropertyFrame>([&](CPropertyFrame* frame) {
+            shown = true;
+            fill(*frame);
+            frame->OkButton()->click();
+        });
+        ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastSettings));
+        ASSERT_TRUE(shown);
+    }
+    // The page that holds a control, chosen as its tab would be.
+    static QWidget* PageWith(CPropertyFrame& frame, const char* id) {
+        for (int i = 0; i < frame.Tabs()->count(); ++i) {
+            frame.Tabs()->setCurrentIndex(i);
+            if (frame.Tabs()->widget(i)->findChild<QWidget*>(id)) return frame.Tabs()->widget(i);
+        }
+        ADD_FAILURE() << "no page has control " << id;
+        return &frame;
+    }
+    static void TypeInto(QWidget* page, const char* id, const QString& text) {
+        auto* edit = page->findChild<QLineEdit*>(id);
+        ASSERT_NE(edit, nullptr) << id;
+        ASSERT_TRUE(edit->isEnabled()) << id;
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, text);
+    }
+    static void Tick(QWidget* page, const char* id, bool on) {
+        auto* box = page->findChild<QAbstractButton*>(id);
+        ASSERT_NE(box, nullptr) << id;
+        ASSERT_TRUE(box->isEnabled()) << id;
+        if (box->isChecked() != on) QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+        ASSERT_EQ(box->isChecked(), on) << id;
+    }
+    // The web output (its pages) to an FTP folder, with an account.
+    static void WebOutput(CPropertyFrame& frame, const std::string& url, int port) {
+        QWidget* web = PageWith(frame, "10022");
+        Tick(web, "10022", true);
+        Tick(web, "10017", false);  // the pages, not the XML form
+        TypeInto(web, "1003", QString::fromStdString(url));
+        Tick(web, "1001", false);
+        TypeInto(web, "1000", QString::number(port));
+        Tick(web, "1007", false);
+        TypeInto(web, "1008", "cast");
+        TypeInto(web, "1009", "ftp secret");
+    }
+
+    // Waits, with the window running, for a condition.
+    template <class F>
+    static bool WaitFor(F condition, std::chrono::milliseconds limit) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < TestBoundMs(static_cast<int>(limit.count()))) {
+            if (condition()) return true;
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return condition();
+    }
+
+    int64_t GameScore(int game, unsigned long team) {
+        return Scalar("SELECT SCORE FROM PERIODS WHERE COMPID = " + std::to_string(ids.compId) +
+                      " AND PERIODNUM = " + std::to_string(game) + " AND TMID = " + std::to_string(team));
+    }
+    std::string Messages() const {
+        std::string all;
+        for (const auto& m : ui.messages) all += m.text + "\n";
+        return all;
+    }
+
+    std::unique_ptr<CWebCastServerHost> host;
+    CPlixViewPbp* view = nullptr;
+    std::vector<TPlrID> h, v;
+};
+
+// The whole of a live webcast, as a sports information director sets it up
+// and runs it during a match.
+TEST_F(WebCastWindow, AMatchEnteredOnScreenIsPublishedToTheServerTheUserTypedIn) {
+    TempFolder served;
+    fs::create_directories(served.Path() / "live");
+    fs::create_directories(served.Path() / "cstv");
+    CTestServer ftp;
+    ASSERT_TRUE(CTestServer::StartFtp(ftp, served.Path().string(), "cast", "ftp secret")) << ftp.Error();
+    const fs::path page = served.Path() / "live" / "game.htm", pbpPage = served.Path() / "live" / "game_pbp.htm",
+                   xml = served.Path() / "cstv" / "game.xml";
+
+    // Nothing switched on yet: Start says so and nothing runs.
+    Settings([](CPropertyFrame& frame) { Tick(PageWith(frame, "10022"), "10022", false); });
+    ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastStart));
+    ASSERT_EQ(ui.messages.size(), 1u) << Messages();
+    EXPECT_NE(ui.messages[0].text.find("No webcast output is switched on"), std::string::npos) << Messages();
+    EXPECT_FALSE(Frame().GetWebCast().IsRunning());
+    ui.messages.clear();
+
+    // The web pages and the game XML (the CSTV output, every 10 s)
+    // to the FTP server.
+    Settings([&](CPropertyFrame& frame) {
+        WebOutput(frame, "ftp://127.0.0.1/live/game.htm", ftp.Port());
+        QWidget* cstv = PageWith(frame, "10020");
+        Tick(cstv, "10020", true);
+        TypeInto(cstv, "10019", "ftp://127.0.0.1/cstv/game.xml");
+        Tick(cstv, "10024", false);
+        TypeInto(cstv, "10023", QString::number(ftp.Port()));
+        Tick(cstv, "10025", false);
+        TypeInto(cstv, "10026", "cast");
+        TypeInto(cstv, "10027", "ftp secret");
+        cstv->findChild<QComboBox*>("10021")->setCurrentIndex(2);  // "Network 10": every 10 s
+    });
+    ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastStart));
+    ASSERT_TRUE(Frame().GetWebCast().IsRunning()) << Messages();
+    EXPECT_TRUE(
+        WaitFor([&] { return fs::exists(page) && fs::exists(pbpPage) && fs::exists(xml); }, std::chrono::seconds(30)))
+        << ReadFileText(host->LogPath());
+    // The status bar tells when the last upload arrived.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            QLabel* label = Frame().GetWebCastStatusLabel();
+            return label && label->text().contains("last upload");
+        },
+        std::chrono::seconds(10)));
+
+    // 30 plays: a rally entered on the panel, then points for either team
+    // by their buttons and F8.
+    BackToTheWindow();
+    ASSERT_TRUE(Run(ID_GAME_SUBSTITUTIONS));
+    const auto focus = [this] { return Focus(); };
+    const auto typeTab = [&](TPlrID p) {
+        QTest::keyClicks(focus(), QString::fromStdString(p.GetTrimmedJerseyNumber()));
+        QTest::keyClick(focus(), Qt::Key_Tab);
+    };
+    for (int i = 0; i < 6; ++i) typeTab(h[static_cast<size_t>(i)]);
+    QTest::keyClick(focus(), Qt::Key_X);
+    for (int i = 0; i < 6; ++i) typeTab(v[static_cast<size_t>(i)]);
+    view->GetTeamButton(true).click();
+    view->GetPanel().GetOffensiveField().setFocus();
+    typeTab(h[0]);
+    QTest::keyClicks(focus(), QString::fromStdString(v[1].GetTrimmedJerseyNumber()));
+    QTest::keyClick(focus(), Qt::Key_Return);
+    typeTab(v[3]);
+    QTest::keyClicks(focus(), QString::fromStdString(h[2].GetTrimmedJerseyNumber()));
+    QTest::keyClick(focus(), Qt::Key_Return);
+    QTest::keyClicks(focus(), QString::fromStdString(h[4].GetTrimmedJerseyNumber()));
+    QTest::keyClick(focus(), Qt::Key_K);
+    QTest::keyClick(focus(), Qt::Key_Return);
+    ASSERT_EQ(GameScore(1, ids.homeTeam), 1);
+    for (int i = 0; i < 27; ++i) {
+        view->GetTeamButton(i % 5 >= 2).click();
+        QTest::keyClick(&Frame(), Qt::Key_F8);
+    }
+    const int64_t homeScore = GameScore(1, ids.homeTeam), visitorScore = GameScore(1, ids.visitorTeam);
+    ASSERT_GT(homeScore, 1);
+    ASSERT_GT(visitorScore, 0);
+
+    // The pages and the XML follow the season's score within two passes of
+    // the web output (10 s each).
+    const auto pageScore = [&](int row) {
+        return CHtmlDom(ReadFileText(page.string()), "ISO-8859-1")
+            .Text("(//table[@class='stats'])[1]/tr[" + std::to_string(row) + "]/td[2]");
+    };
+    const auto xmlScore = [&](const char* vh) {
+        CComPtr<IXMLDOMDocument2> doc;
+        std::string points;
+        VARIANT_BOOL ok = VARIANT_FALSE;
+        CComPtr<IXMLDOMNode> node;
+        if (SUCCEEDED(CreateXmlDocument(&doc)) &&
+            doc->loadXML(CodePageToUtf8(ReadFileText(xml.string())), &ok) == S_OK && ok &&
+            doc->selectSingleNode(std::string("/vbgame/team[@vh='") + vh + "']/linescore/linegame[@game='1']/@points",
+                                  &node) == S_OK)
+            node->get_text(&points);
+        return points;
+    };
+    // Each play is a line of the play-by-play page.
+    const auto pbpLines = [&] {
+        return CHtmlDom(ReadFileText(pbpPage.string()), "ISO-8859-1").Texts("//li/text()[normalize-space()]").size();
+    };
+    // (A file is read again until it is whole: the server may be writing it.)
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return pageScore(2) == std::to_string(visitorScore) && pageScore(3) == std::to_string(homeScore) &&
+                   xmlScore("V") == std::to_string(visitorScore) && xmlScore("H") == std::to_string(homeScore) &&
+                   pbpLines() >= 30;
+        },
+        std::chrono::seconds(30)))
+        << "season " << visitorScore << "-" << homeScore << ", page " << pageScore(2) << "-" << pageScore(3) << ", XML "
+        << xmlScore("V") << "-" << xmlScore("H") << ", play-by-play lines " << pbpLines() << "\n"
+        << ReadFileText(host->LogPath());
+
+    // Stop, then the final upload sends every output once more.
+    ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastStop));
+    EXPECT_FALSE(Frame().GetWebCast().IsRunning());
+    for (const fs::path& file : {page, pbpPage, xml}) fs::remove(file);
+    ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastFinalUpload));
+    EXPECT_TRUE(WaitFor([&] { return !Frame().GetWebCast().FinalUploadBusy(); }, std::chrono::seconds(60)));
+    for (const fs::path& file : {page, pbpPage, xml}) EXPECT_TRUE(fs::exists(file)) << file;
+    EXPECT_EQ(xmlScore("H"), std::to_string(homeScore));
+    EXPECT_TRUE(ui.messages.empty()) << Messages();
+    // The log is the user's: in the settings' log folder (the test's), and
+    // nothing went wrong but, at most, an upload that Stop cut short.
+    std::istringstream log(ReadFileText(host->LogPath()));
+    for (std::string line; std::getline(log, line);)
+        EXPECT_NE(line.find(" failed (stopped)!"), std::string::npos) << line;
+}
+
+// A server that takes the connection and never says a word: the window
+// answers throughout the final upload, and Cancel ends it at once.
+TEST_F(WebCastWindow, AFinalUploadToAServerThatNeverAnswersKeepsTheWindowAnsweringAndCancels) {
+    // A listening socket that is never accepted from: the connection is
+    // made, no greeting ever comes.
+    const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(silent, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(::listen(silent, 8), 0);
+    socklen_t length = sizeof(address);
+    ::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length);
+    // The transfer's own time-outs are far longer than the test.
+    const std::string settings = GetPlixConfigFolder();
+    std::ofstream(settings + "/WebCast.ini")
+        << "[WebCast]\nLogFolder=" << settings << "\nConnectTimeout=300\nTotalTimeout=300\nLowSpeedTime=300\n";
+
+    Settings(
+        [&](CPropertyFrame& frame) { WebOutput(frame, "ftp://127.0.0.1/live/game.htm", ntohs(address.sin_port)); });
+    Frame().UpdateCommandUI();
+    ASSERT_TRUE(Frame().QueryCommand(CKorvexMainFrame::kIdWebCastFinalUpload).IsEnabled());
+
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0, longest = 0, cancelledAt = -1;
+    bool busyAtCancel = false;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longest = std::max(longest, clock.elapsed() - last);
+        last = clock.elapsed();
+    });
+    WhenShown<QProgressDialog>([&](QProgressDialog* progress) {
+        last = clock.elapsed();
+        ticker.start(10);
+        QTimer::singleShot(1500, progress, [&, progress] {
+            busyAtCancel = Frame().GetWebCast().FinalUploadBusy();
+            cancelledAt = clock.elapsed();
+            auto* cancel = progress->findChild<QPushButton*>();
+            ASSERT_NE(cancel, nullptr);
+            cancel->click();
+        });
+    });
+    ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastFinalUpload));
+    ASSERT_GE(cancelledAt, 0);
+    EXPECT_TRUE(busyAtCancel);
+    // Cancel: the upload ends within a second, the window answering.
+    EXPECT_TRUE(WaitFor([&] { return !Frame().GetWebCast().FinalUploadBusy(); }, std::chrono::seconds(1)));
+    EXPECT_LT(clock.elapsed() - cancelledAt, TestBoundMs(1000));
+    ticker.stop();
+    EXPECT_LT(longest, TestBoundMs(100));
+    EXPECT_TRUE(ui.messages.empty()) << Messages();
+    EXPECT_TRUE(WaitFor([&] { return Frame().QueryCommand(CKorvexMainFrame::kIdWebCastFinalUpload).IsEnabled(); },
+                        std::chrono::seconds(1)));
+    ::close(silent);
+}
+
+// With the library engine chosen, Webcast Settings is its Configure dialog
+// and Start and Stop drive it: its document follows the match (it sends
+// nothing, so the final upload has nothing to deliver). The choice is kept.
+TEST_F(WebCastWindow, TheLibraryEngineChosenInTheMenuRunsTheWebcast) {
+    ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastEngineLibrary));
+    EXPECT_TRUE(Frame().QueryCommand(CKorvexMainFrame::kIdWebCastEngineLibrary).IsChecked());
+    EXPECT_FALSE(Frame().QueryCommand(CKorvexMainFrame::kIdWebCastEngineServer).IsChecked());
+    QString title;
+    WhenShown<QDialog>([&title](QDialog* dialog) {
+        title = dialog->windowTitle();
+        dialog->reject();
+    });
+    ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastSettings));
+    EXPECT_EQ(title, "Configure");
+
+    ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastStart));
+    ASSERT_TRUE(Frame().GetWebCast().IsRunning()) << Messages();
+    // The engine is not to be changed while it runs.
+    EXPECT_FALSE(Frame().QueryCommand(CKorvexMainFrame::kIdWebCastEngineServer).IsEnabled());
+    BackToTheWindow();
+    ASSERT_TRUE(Run(ID_GAME_SUBSTITUTIONS));
+    const auto focus = [this] { return Focus(); };
+    for (const auto* team : {&h, &v}) {
+        for (int i = 0; i < 6; ++i) {
+            QTest::keyClicks(focus(), QString::fromStdString((*team)[static_cast<size_t>(i)].GetTrimmedJerseyNumber()));
+            QTest::keyClick(focus(), Qt::Key_Tab);
+        }
+        if (team == &h) QTest::keyClick(focus(), Qt::Key_X);
+    }
+    for (int i = 0; i < 7; ++i) {
+        view->GetTeamButton(i % 5 >= 2).click();
+        QTest::keyClick(&Frame(), Qt::Key_F8);
+    }
+    const std::string homeScore = std::to_string(GameScore(1, ids.homeTeam)),
+                      visitorScore = std::to_string(GameScore(1, ids.visitorTeam));
+    ASSERT_NE(homeScore, "0");
+    auto& library = dynamic_cast<CKorvexWebCastLibraryClient&>(Frame().GetWebCast());
+    const auto score = [&library](unsigned long team) {
+        CComPtr<IXMLDOMDocument2> doc = library.Engine()->CopyDocument();
+        CComPtr<IXMLDOMNode> node;
+        std::string text;
+        if (doc && doc->selectSingleNode("/Webcast/Database/Tables/Table[@Name='PERIODS']/Data/row[@PERIODNUM='1' "
+                                         "and @TMID='" +
+                                             std::to_string(team) + "']/@SCORE",
+                                         &node) == S_OK)
+            node->get_text(&text);
+        return text;
+    };
+    // A team without a point may have no row yet.
+    const auto visitorShown = [&] {
+        const std::string shown = score(ids.visitorTeam);
+        return shown == visitorScore || (visitorScore == "0" && shown.empty());
+    };
+    EXPECT_TRUE(WaitFor([&] { return score(ids.homeTeam) == homeScore && visitorShown(); }, std::chrono::seconds(30)))
+        << score(ids.homeTeam) << "-" << score(ids.visitorTeam);
+    // Its play-by-play: a line for each play (the starters too).
+    CComPtr<IXMLDOMNodeList> lines;
+    CComPtr<IXMLDOMDocument2> doc = library.Engine()->CopyDocument();
+    ASSERT_EQ(doc->selectNodes("/Webcast/PlayByPlay//DisplayString", &lines), S_OK);
+    long count = 0;
+    lines->get_length(&count);
+    EXPECT_GE(count, 7 + 12);
+
+    ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastStop));
+    EXPECT_FALSE(Frame().GetWebCast().IsRunning());
+    ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastFinalUpload));
+    EXPECT_TRUE(WaitFor([&] { return !Frame().GetWebCast().FinalUploadBusy(); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(ui.messages.empty()) << Messages();
+
+    AppFixture::Stop();
+    EXPECT_EQ(Start().GetWebCastEngine(), CKorvexMainFrame::kLibraryEngine);
+}
+
+}  // namespace
