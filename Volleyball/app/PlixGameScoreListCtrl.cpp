@@ -4,6 +4,8 @@
 #include <QHeaderView>
 #include <algorithm>
 
+#include "Korvex/core/pbp/KorvexEvent.h"
+#include "Korvex/core/pbp/KorvexPeriod.h"
 #include "Korvex/core/pbp/KorvexPlaybyPlayMediator.h"
 #include "Korvex/core/records/KorvexActiveComp.h"
 #include "Korvex/core/records/KorvexDBRecord.h"
@@ -32,7 +34,11 @@ std::string CPlixGameScoreListCtrl::GetExtraColumnText(TTmID team) const {
     // While a match is scored play by play, the game being played is won
     // by nobody yet, whoever leads it.
     const bool live = GKorvexActiveCompClient::GetEntryMode() >= 2 && !GKorvexActiveCompClient::IsCompFinished();
-    const int open = GKorvexActiveCompClient::GetOpenPeriod();
+    int open = GKorvexActiveCompClient::GetOpenPeriod();
+    // A game whose end has been entered is won, the next one not begun yet.
+    if (CKorvexPlaybyPlayMediator* med = GKorvexPlaybyPlayMediatorClient::GetMediator())
+        if (CKorvexPeriod* game = med->GetCurrentPeriod(); game && game->GetPeriodNum() == open)
+            if (CKorvexEvent* last = game->GetTailEvent(); last && last->IsEndOfPeriod()) ++open;
     const unsigned long comp = GKorvexActiveCompClient::GetOpenCompIDValue();
     int won = 0;
     for (int g = 1; g <= GetPeriodCount(); ++g) {

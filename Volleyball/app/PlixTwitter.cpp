@@ -1,7 +1,13 @@
 #include "Volleyball/app/PlixTwitter.h"
 
+#include "Korvex/core/pbp/KorvexCompetition.h"
 #include "Korvex/core/pbp/KorvexEditableObject.h"
+#include "Korvex/core/pbp/KorvexEvent.h"
+#include "Korvex/core/pbp/KorvexPbpDoc.h"
 #include "Korvex/core/pbp/KorvexPbpScreens.h"
+#include "Korvex/core/pbp/KorvexPeriod.h"
+#include "Korvex/core/pbp/KorvexPlaybyPlayMediator.h"
+#include "Korvex/core/pbp/KorvexSegment.h"
 #include "Korvex/core/records/KorvexActiveComp.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Platform/Format.h"
@@ -22,6 +28,25 @@ int WriteSection(const std::string& path, const std::function<bool(CKorvexIniFil
     GetUIService().MessageBox("The tweet templates could not be saved to \"" + path + "\": " + error, "",
                               MB_OK | MB_ICONERROR);
     return 0;
+}
+
+// Where the play-by-play of the open match stands: the end-of-game play of
+// its last finished game (null when none), and whether play has begun.
+struct SPlayed {
+    const IKorvexEditableObject* lastGameEnd = nullptr;
+    bool begun = false;
+};
+SPlayed PlayedSoFar() {
+    SPlayed out;
+    CKorvexPlaybyPlayMediator* mediator = GKorvexPlaybyPlayMediatorClient::GetMediator();
+    const CKorvexPbpDoc* doc = mediator ? mediator->GetDocument() : nullptr;
+    if (!doc || !doc->GetCompetition()) return out;
+    for (CKorvexPeriod* g = doc->GetCompetition()->GetHeadPeriod(); g; g = g->GetNextPeriod())
+        for (CKorvexEvent* e = g->GetHeadEvent(); e; e = e->GetNextEvent()) {
+            out.begun = true;
+            if (e->IsEndOfPeriod() && e->GetTailSegment()) out.lastGameEnd = e->GetTailSegment();
+        }
+    return out;
 }
 
 }  // namespace
@@ -48,6 +73,21 @@ int CPlixTwitter::UpdateTweetText(const IKorvexEditableObject* object, int situa
     if (!CKorvexTwitter::UpdateTweetText(object, situation)) return 0;
     CKorvexDBActiveComp* active = GKorvexActiveCompClient::GetActiveComp();
     if (!active) return 0;
+    // A match opened again once play has begun is told where it stands, not
+    // that it is starting: finished, after its last finished game, or (in
+    // the first game) nothing yet.
+    if (situation == kPlixTweetMatchOpened && !object) {
+        const SPlayed played = PlayedSoFar();
+        if (GKorvexActiveCompClient::IsCompFinished()) {
+            situation = kPlixTweetMatchOver;
+        } else if (played.lastGameEnd) {
+            situation = kPlixTweetEndOfGame;
+            object = played.lastGameEnd;
+        } else if (played.begun) {
+            if (IKorvexTweetBar* bar = GetTwitterBar()) bar->SetTweetText("");
+            return 0;
+        }
+    }
     int won = 0, lost = 0;
     active->GetComp().GetScoreWinLoss(GActiveTeam::GetHomeTMID().GetValue(), &won, &lost);
     if (situation == kPlixTweetEndOfGame && won == lost) situation = kPlixTweetEndOfGameTied;
