@@ -13,6 +13,7 @@
 #include "Platform/Format.h"
 #include "Platform/KorvexIniFile.h"
 #include "Platform/UIService.h"
+#include "Volleyball/app/PlixGameScoreListCtrl.h"
 
 namespace {
 
@@ -89,7 +90,12 @@ int CPlixTwitter::UpdateTweetText(const IKorvexEditableObject* object, int situa
         }
     }
     int won = 0, lost = 0;
-    active->GetComp().GetScoreWinLoss(GActiveTeam::GetHomeTMID().GetValue(), &won, &lost);
+    if (GKorvexPlaybyPlayMediatorClient::GetMediator()) {
+        won = PlixGamesWon(GActiveTeam::GetHomeTMID(), active->GetComp().NUMPERIODS);
+        lost = PlixGamesWon(GActiveTeam::GetVisitorTMID(), active->GetComp().NUMPERIODS);
+    } else {
+        active->GetComp().GetScoreWinLoss(GActiveTeam::GetHomeTMID().GetValue(), &won, &lost);
+    }
     if (situation == kPlixTweetEndOfGame && won == lost) situation = kPlixTweetEndOfGameTied;
     const SKorvexTwitterTemplate* tweet = GetTwitterTemplate(situation);
     if (!tweet || !tweet->enabled) return 0;
@@ -100,6 +106,21 @@ int CPlixTwitter::UpdateTweetText(const IKorvexEditableObject* object, int situa
 }
 
 void CPlixTwitter::ReplaceMarkups(std::string& text, const IKorvexEditableObject* object) {
+    // While the match is scored play by play the games won are the decided
+    // ones: a game being played counts for nobody yet.
+    CKorvexDBActiveComp* active = GKorvexActiveCompClient::GetActiveComp();
+    if (active && GKorvexPlaybyPlayMediatorClient::GetMediator()) {
+        const TTmID home = GActiveTeam::GetHomeTMID(), visitor = GActiveTeam::GetVisitorTMID();
+        const int games = active->GetComp().NUMPERIODS;
+        const int homeGames = PlixGamesWon(home, games), visitorGames = PlixGamesWon(visitor, games);
+        const bool homeLeads = homeGames >= visitorGames;
+        Replace(text, "ScoreHome", Format("%d", homeGames));
+        Replace(text, "ScoreVisitor", Format("%d", visitorGames));
+        Replace(text, "AbbrWinning", (homeLeads ? home : visitor).GetAbbr());
+        Replace(text, "AbbrLosing", (homeLeads ? visitor : home).GetAbbr());
+        Replace(text, "ScoreWinning", Format("%d", homeLeads ? homeGames : visitorGames));
+        Replace(text, "ScoreLosing", Format("%d", homeLeads ? visitorGames : homeGames));
+    }
     CKorvexTwitter::ReplaceMarkups(text, object);
     const int game = object ? object->GetPeriodNum() : GKorvexActiveCompClient::GetOpenPeriod();
     Replace(text, "CurGameText", Ordinal(game));

@@ -244,8 +244,16 @@ TPlrID CPlixPbpMediator::RotationServer(TTmID team) const {
 }
 
 TTmID CPlixPbpMediator::GetServingTeam() const {
-    CKorvexEvent* event = GetCurrentEvent();
+    const CPlixEvent* event = CurrentPlixEvent();
     if (RallyIsOpen(event)) return TTmID(event->GetTeamid());
+    // Between rallies the serve is where the last rally of the game left
+    // it; before the first, with the team the scorer chose.
+    for (const CKorvexEvent* e = event; e; e = e->GetPrevEvent()) {
+        auto* rally = dynamic_cast<const CPlixEvent*>(e);
+        if (!rally || rally->GetEventType() != eEventRally || !rally->GetHeadSegment()) continue;
+        const TTmID team(rally->GetTeamid());
+        return rally->IsSideOut() ? GActiveTeam::GetCompetitor(team) : team;
+    }
     return GActiveTeam::GetActiveTMID();
 }
 

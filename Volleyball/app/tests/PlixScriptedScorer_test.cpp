@@ -19,6 +19,7 @@
 #include "Korvex/core/pbp/KorvexCompetition.h"
 #include "Korvex/core/pbp/KorvexEvent.h"
 #include "Korvex/core/pbp/KorvexPeriod.h"
+#include "Korvex/gui/KorvexDlgBarTwitter.h"
 #include "Korvex/gui/KorvexDlgOpenMatch.h"
 #include "Platform/testkit/Slowness.h"
 #include "Volleyball/app/PlixDlgRulesCfg.h"
@@ -374,6 +375,8 @@ TEST_F(ScriptedScorer, EveryWayIntoEntryLandsWhereTheMatchStands) {
         EXPECT_EQ(LineCell(visitor, 2), "2");
         EXPECT_EQ(LineCell(home, 6), "1");
         EXPECT_EQ(LineCell(visitor, 6), "0");
+        // Where the match stands, not that it starts.
+        EXPECT_EQ(Frame().GetTwitterBar()->GetTwitterText(), "End of 1st game, HCH leads 1 - 0.");
         EXPECT_EQ(Court(visitor), std::vector<TPlrID>(v.begin(), v.begin() + 6));
         ExpectListsShowGame(2);
         ExpectMatchFileHolds(2, kAttack);

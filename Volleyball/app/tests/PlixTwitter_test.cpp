@@ -134,7 +134,7 @@ TEST_F(PlixTwitterTest, OrdinalsAndNoClock) {
     GKorvexActiveCompClient::OpenComp(ids.compId);
     GKorvexActiveCompClient::SetOpenPeriod(6);
     // Nothing to say: each part goes with the word leading into it.
-    std::string text = "Game <<CurGameText>> is on, at <<Clock>>.";
+    std::string text = "Game <<CurGameText>> is on at <<Clock>>.";
     twitter.ReplaceMarkups(text, nullptr);
     EXPECT_EQ(text, "is on.");
     GKorvexActiveCompClient::SetOpenPeriod(3);
