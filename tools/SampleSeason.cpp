@@ -1,8 +1,11 @@
 #include "tools/SampleSeason.h"
 
+#include <filesystem>
+
 #include "Korvex/core/db/KorvexDatabase.h"
 #include "Korvex/core/db/KorvexSeasonDB.h"
 #include "Korvex/core/records/KorvexDBCompRec.h"
+#include "Korvex/core/settings/KorvexRules.h"
 
 namespace {
 
@@ -95,4 +98,21 @@ std::vector<unsigned long> SampleSeasonRoster(unsigned long team) {
     st.Bind(1, static_cast<int64_t>(team));
     while (st.Step()) players.push_back(static_cast<unsigned long>(st.ColumnInt(0)));
     return players;
+}
+
+int SetCollegeRules(const std::string& season) {
+    const std::string path = CKorvexRules::GetRulesFilePath(season);
+    std::error_code ec;
+    if (path.empty()) return 0;
+    if (std::filesystem::exists(path, ec)) return 1;  // the season's own rules stay
+    CKorvexRules rules;
+    if (!rules.LoadRules(season)) return 0;
+    std::vector<std::pair<std::string, std::string>> college = {
+        {"NumberOfPeriods", CKorvexRules::IntRuleText(5)},
+        {"PtsInNonDecingGame", CKorvexRules::IntRuleText(25)},
+        {"PtsInDecidingGame", CKorvexRules::IntRuleText(15)},
+    };
+    for (int game = 1; game <= 5; ++game)
+        college.emplace_back("StartInRallyModeGame" + std::to_string(game), CKorvexRules::BoolRuleText(1));
+    return rules.SetRules(college);
 }

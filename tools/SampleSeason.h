@@ -15,6 +15,12 @@ struct SSampleSeason {
 // teams yet. Returns the ids; 0 ids when the season could not be opened.
 SSampleSeason CreateSampleSeason(const std::string& season);
 
+// Gives the season the rules college matches are played under today when it
+// has no rules file yet: rally scoring in every game, 25 points a game, 15
+// in the deciding game, best of five. A season made otherwise keeps the
+// program's defaults. 1 when the rules are there.
+int SetCollegeRules(const std::string& season);
+
 // The players of a team of the open season in id order, its team player
 // aside: the twelve of a sample team's roster.
 std::vector<unsigned long> SampleSeasonRoster(unsigned long team);

@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
         std::cerr << "Could not create the sample season \"" << season << "\".\n";
         return 1;
     }
+    if (!SetCollegeRules(season)) std::cerr << "The sample season keeps the default rules.\n";
     if (matchFile) {
         std::cout << GKorvexNameGenerator::GetPbpFilePath(season, ids.compId) << "\n";
         GKorvexSeasonDBClient::CloseSeason();

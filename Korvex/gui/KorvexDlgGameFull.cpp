@@ -316,7 +316,9 @@ void CKorvexDlgGameFull::ResetFields(EFieldSet set) {
         m_record = GKorvexActiveCompClient::CreateCompRec();
         m_visitor->setCurrentIndex(-1);
         m_home->setCurrentIndex(-1);
-        m_date->setDate(kNoDate);
+        // A new match is most often played today: the picker opens there and
+        // a typed date replaces it section by section.
+        m_date->setDate(QDate::currentDate());
         for (QLineEdit* e :
              {m_startTime, m_endTime, m_attendance, m_tickets, m_numPeriods, m_referee1, m_referee2, m_arena})
             e->clear();

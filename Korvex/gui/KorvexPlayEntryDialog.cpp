@@ -108,6 +108,12 @@ void CKorvexPlayEntryDialog::resizeEvent(QResizeEvent* event) {
     CalculateLayout();
 }
 
+void CKorvexPlayEntryDialog::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    if (m_current && m_current->isVisibleTo(this) && m_current->isEnabled() && IsOffered(*m_current))
+        m_current->setFocus(Qt::OtherFocusReason);
+}
+
 // ---------------------------------------------------------------- states
 
 bool CKorvexPlayEntryDialog::IsOffered(const IKorvexPlayEntryItem& item) const {
@@ -133,6 +139,9 @@ int CKorvexPlayEntryDialog::SwitchState(int type, int sub) {
 void CKorvexPlayEntryDialog::SwitchStateAfterPlay(CKorvexSegment*) { SwitchState(m_state); }
 
 void CKorvexPlayEntryDialog::UpdateItems() {
+    // Asked before any field is hidden: hiding the focused field hands the
+    // focus to whatever widget comes next, in or out of the panel.
+    const bool hadFocus = HasEntryFocus();
     for (CKorvexPlayEntryButton* b : m_buttons) {
         const bool offered = IsOffered(*b);
         b->ShowItem(offered);
@@ -147,11 +156,15 @@ void CKorvexPlayEntryDialog::UpdateItems() {
     m_change->setVisible(m_editMode != 0);
     m_find->setVisible(m_findMode != 0);
     m_changeFind->setVisible(m_findMode != 0);
-    KeepFocusOnField();
+    KeepFocusOnField(hadFocus);
     CheckPlayFinished();
 }
 
-void CKorvexPlayEntryDialog::KeepFocusOnField() {
+bool CKorvexPlayEntryDialog::HasEntryFocus() const { return isAncestorOf(QApplication::focusWidget()) || hasFocus(); }
+
+void CKorvexPlayEntryDialog::KeepFocusOnField() { KeepFocusOnField(HasEntryFocus()); }
+
+void CKorvexPlayEntryDialog::KeepFocusOnField(bool hadFocus) {
     if (m_current && IsOffered(*m_current) && m_current->isEnabled()) return;
     CKorvexPlayEntryEdit* next = m_current ? m_current->TabNextItem() : nullptr;
     if (!next)
@@ -160,7 +173,6 @@ void CKorvexPlayEntryDialog::KeepFocusOnField() {
                 next = f;
                 break;
             }
-    const bool hadFocus = isAncestorOf(QApplication::focusWidget()) || hasFocus();
     if (next) {
         m_current = next;
         if (hadFocus) next->setFocus(Qt::OtherFocusReason);

@@ -155,6 +155,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void childEvent(QChildEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // The panel given the keyboard hands it to the field being entered.
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     struct SEntry {
@@ -169,6 +171,9 @@ private:
     void EndEditMode();
     // The focus stays on a field that takes part in the play.
     void KeepFocusOnField();
+    // The same, told whether the panel had the keyboard before the change.
+    void KeepFocusOnField(bool hadFocus);
+    bool HasEntryFocus() const;
     bool IsOffered(const IKorvexPlayEntryItem& item) const;
 
     int m_state = 0;

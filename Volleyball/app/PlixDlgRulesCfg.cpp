@@ -12,8 +12,12 @@
 #include <QVBoxLayout>
 #include <cstdlib>
 
+#include "Korvex/core/pbp/KorvexPlaybyPlayMediator.h"
+#include "Korvex/core/records/KorvexActiveComp.h"
 #include "Platform/Format.h"
 #include "Platform/UIService.h"
+#include "Volleyball/model/PlixPbpMediator.h"
+#include "Volleyball/model/PlixRules.h"
 
 namespace {
 
@@ -239,7 +243,30 @@ int CPlixDlgRulesCfg::Save() {
     // The controls as saved: games 4 and 5 of a three-game match show unchecked,
     // so closing does not ask about changes that are not there.
     ShowRules();
+    TellWhenRulesTakeEffect(path);
     return 1;
+}
+
+void CPlixDlgRulesCfg::TellWhenRulesTakeEffect(const std::string& path) {
+    // Only the open match's season has a match that could be played under
+    // the old rules.
+    if (!GKorvexActiveCompClient::IsCompOpen() ||
+        path != CKorvexRules::GetRulesFilePath(GKorvexActiveCompClient::GetOpenSeason()))
+        return;
+    auto* mediator = dynamic_cast<CPlixPbpMediator*>(GKorvexPlaybyPlayMediatorClient::GetMediator());
+    int game = 0;
+    if (mediator)
+        game = mediator->FollowSavedRules();
+    else
+        GPlixRulesClient::ReloadRules(0);
+    const std::string text =
+        game > 0 ? Format(
+                       "The rules are saved and the open match follows them from its next rally: game %d, "
+                       "being played, changes its scoring there if the new rules call for it, and the games "
+                       "after it start under them.",
+                       game)
+                 : std::string("The rules are saved. The open match is played under them from its first rally.");
+    GetUIService().MessageBox(text, "", MB_OK | MB_ICONINFORMATION);
 }
 
 void CPlixDlgRulesCfg::OnSelectionChanged() {

@@ -61,6 +61,9 @@ public:
 
 private:
     std::string SelectedPath() const;
+    // After a save: the open match of that season takes the rules, and the
+    // scorer is told from when.
+    void TellWhenRulesTakeEffect(const std::string& path);
 
     CPlixRules m_rules;
     std::vector<CKorvexRulesFileStruc> m_entries;

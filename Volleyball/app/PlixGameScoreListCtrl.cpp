@@ -4,6 +4,8 @@
 #include <QHeaderView>
 #include <algorithm>
 
+#include "Korvex/core/pbp/KorvexEvent.h"
+#include "Korvex/core/pbp/KorvexPeriod.h"
 #include "Korvex/core/pbp/KorvexPlaybyPlayMediator.h"
 #include "Korvex/core/records/KorvexActiveComp.h"
 #include "Korvex/core/records/KorvexDBRecord.h"
@@ -28,19 +30,26 @@ int CPlixGameScoreListCtrl::GetDisplayedPeriodCount() const {
     return std::max(games, rule);
 }
 
-std::string CPlixGameScoreListCtrl::GetExtraColumnText(TTmID team) const {
+int PlixGamesWon(TTmID team, int games) {
     // While a match is scored play by play, the game being played is won
-    // by nobody yet, whoever leads it.
+    // by nobody yet, whoever leads it; once its end is entered it is won.
     const bool live = GKorvexActiveCompClient::GetEntryMode() >= 2 && !GKorvexActiveCompClient::IsCompFinished();
-    const int open = GKorvexActiveCompClient::GetOpenPeriod();
+    int open = GKorvexActiveCompClient::GetOpenPeriod();
+    if (CKorvexPlaybyPlayMediator* med = GKorvexPlaybyPlayMediatorClient::GetMediator())
+        if (CKorvexPeriod* game = med->GetCurrentPeriod(); game && game->GetPeriodNum() == open)
+            if (CKorvexEvent* last = game->GetTailEvent(); last && last->IsEndOfPeriod()) ++open;
     const unsigned long comp = GKorvexActiveCompClient::GetOpenCompIDValue();
     int won = 0;
-    for (int g = 1; g <= GetPeriodCount(); ++g) {
+    for (int g = 1; g <= games; ++g) {
         if (live && g >= open) break;
         CKorvexDBPeriodScoreRec score(comp, g);
         if (score.GetRecord() && score.GetWinTeam() == team) ++won;
     }
-    return Format("%d", won);
+    return won;
+}
+
+std::string CPlixGameScoreListCtrl::GetExtraColumnText(TTmID team) const {
+    return Format("%d", PlixGamesWon(team, GetPeriodCount()));
 }
 
 int CPlixGameScoreListCtrl::CheckEntryMode() const {

@@ -12,6 +12,10 @@
 
 #include "Korvex/gui/KorvexLineScoreListCtrl.h"
 
+// The games of the open match a team has won, of its first `games`; while
+// the match is scored play by play only the games whose end was entered.
+int PlixGamesWon(TTmID team, int games);
+
 class CPlixGameScoreListCtrl : public CKorvexLineScoreListCtrl {
     Q_OBJECT
 public:

@@ -439,11 +439,7 @@ int CPlixPlayEntryDialog::SwitchState(int state) {
         case ePlixEntryServe: {
             SwitchState(kServe, kSubServeReceived);
             m_offensive.SetItemFocus();
-            const TPlrID server = mediator ? mediator->GetServer() : TPlrID();
-            if (server.IsValid()) {
-                mediator->ShowPlayer(server);
-                CheckPlayFinished();
-            }
+            OfferServer();
             break;
         }
         case ePlixEntryRally: {
@@ -593,7 +589,9 @@ void CPlixPlayEntryDialog::StartFindServe(int flag) {
 }
 
 void CPlixPlayEntryDialog::SetDefaultServer(const TPlrID& server) {
-    if (GetEntryState() == ePlixEntryServe && server.IsValid()) m_offensive.ShowPlayer(server, 1);
+    if (GetEntryState() != ePlixEntryServe || !server.IsValid()) return;
+    m_offensive.ShowPlayer(server, 1);
+    m_offensive.selectAll();
 }
 
 void CPlixPlayEntryDialog::ShowPlayer(const TPlrID& player) {
@@ -654,6 +652,10 @@ bool CPlixPlayEntryDialog::PreTranslateKey(QKeyEvent* event) {
         case Qt::Key_Enter:
             if (GetEnterButton()->isEnabled()) OnEnter();
             return true;
+        case Qt::Key_Escape:
+            // As the Cancel button: the play being entered is dropped.
+            OnCancel();
+            return true;
         case Qt::Key_T:
             if (GetEntryState() == ePlixEntryRally)
                 MoveSetterToAttack();
@@ -683,7 +685,21 @@ bool CPlixPlayEntryDialog::PreTranslateKey(QKeyEvent* event) {
 }
 
 void CPlixPlayEntryDialog::FollowActiveTeam() {
-    if (IsPlayEntryEnabled() && GetPlayType()) SwitchState(GetPlayType(), GetSubPlayType());
+    if (!IsPlayEntryEnabled() || !GetPlayType()) return;
+    SwitchState(GetPlayType(), GetSubPlayType());
+    if (GetEntryState() == ePlixEntryServe && !GetEditMode() && !GetFindMode()) OfferServer();
+}
+
+void CPlixPlayEntryDialog::OfferServer() {
+    CPlixPbpMediator* mediator = PlixMediator();
+    const TPlrID server = mediator ? mediator->GetServer() : TPlrID();
+    if (server.IsValid() && OnRoster(server, m_offensive.GetTeamID()))
+        m_offensive.ShowPlayer(server, 1);
+    else
+        m_offensive.EmptyItem();
+    // A number typed replaces the server offered.
+    m_offensive.selectAll();
+    CheckPlayFinished();
 }
 
 void CPlixPlayEntryDialog::EnterQuickPlayer(int number, QWidget* focus) {

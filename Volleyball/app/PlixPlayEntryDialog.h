@@ -177,6 +177,10 @@ public:
     QLabel& GetTimeOutByStatic() { return m_timeOutBy; }
     QLabel& GetToggleRallyScoreStatic() { return m_toggleRallyScore; }
 
+    // The other side was made active: the fields take its players, and at
+    // the serve its server is offered.
+    void FollowActiveTeam();
+
 private:
     static CPlixPbpMediator* PlixMediator();
     // Every play button, in the order of the members.
@@ -187,8 +191,8 @@ private:
     void FillRows();
     // A quick-player key in the focused field.
     void EnterQuickPlayer(int number, QWidget* focus);
-    // The other side was made active: the fields take its players.
-    void FollowActiveTeam();
+    // The player who serves next in the serve field, ready to be typed over.
+    void OfferServer();
     // The quick player of a team's number (0-2).
     TPlrID QuickPlayerOf(TTmID team, int number) const;
 

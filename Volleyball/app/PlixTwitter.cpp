@@ -1,12 +1,19 @@
 #include "Volleyball/app/PlixTwitter.h"
 
+#include "Korvex/core/pbp/KorvexCompetition.h"
 #include "Korvex/core/pbp/KorvexEditableObject.h"
+#include "Korvex/core/pbp/KorvexEvent.h"
+#include "Korvex/core/pbp/KorvexPbpDoc.h"
 #include "Korvex/core/pbp/KorvexPbpScreens.h"
+#include "Korvex/core/pbp/KorvexPeriod.h"
+#include "Korvex/core/pbp/KorvexPlaybyPlayMediator.h"
+#include "Korvex/core/pbp/KorvexSegment.h"
 #include "Korvex/core/records/KorvexActiveComp.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Platform/Format.h"
 #include "Platform/KorvexIniFile.h"
 #include "Platform/UIService.h"
+#include "Volleyball/app/PlixGameScoreListCtrl.h"
 
 namespace {
 
@@ -22,6 +29,25 @@ int WriteSection(const std::string& path, const std::function<bool(CKorvexIniFil
     GetUIService().MessageBox("The tweet templates could not be saved to \"" + path + "\": " + error, "",
                               MB_OK | MB_ICONERROR);
     return 0;
+}
+
+// Where the play-by-play of the open match stands: the end-of-game play of
+// its last finished game (null when none), and whether play has begun.
+struct SPlayed {
+    const IKorvexEditableObject* lastGameEnd = nullptr;
+    bool begun = false;
+};
+SPlayed PlayedSoFar() {
+    SPlayed out;
+    CKorvexPlaybyPlayMediator* mediator = GKorvexPlaybyPlayMediatorClient::GetMediator();
+    const CKorvexPbpDoc* doc = mediator ? mediator->GetDocument() : nullptr;
+    if (!doc || !doc->GetCompetition()) return out;
+    for (CKorvexPeriod* g = doc->GetCompetition()->GetHeadPeriod(); g; g = g->GetNextPeriod())
+        for (CKorvexEvent* e = g->GetHeadEvent(); e; e = e->GetNextEvent()) {
+            out.begun = true;
+            if (e->IsEndOfPeriod() && e->GetTailSegment()) out.lastGameEnd = e->GetTailSegment();
+        }
+    return out;
 }
 
 }  // namespace
@@ -48,8 +74,28 @@ int CPlixTwitter::UpdateTweetText(const IKorvexEditableObject* object, int situa
     if (!CKorvexTwitter::UpdateTweetText(object, situation)) return 0;
     CKorvexDBActiveComp* active = GKorvexActiveCompClient::GetActiveComp();
     if (!active) return 0;
+    // A match opened again once play has begun is told where it stands, not
+    // that it is starting: finished, after its last finished game, or (in
+    // the first game) nothing yet.
+    if (situation == kPlixTweetMatchOpened && !object) {
+        const SPlayed played = PlayedSoFar();
+        if (GKorvexActiveCompClient::IsCompFinished()) {
+            situation = kPlixTweetMatchOver;
+        } else if (played.lastGameEnd) {
+            situation = kPlixTweetEndOfGame;
+            object = played.lastGameEnd;
+        } else if (played.begun) {
+            if (IKorvexTweetBar* bar = GetTwitterBar()) bar->SetTweetText("");
+            return 0;
+        }
+    }
     int won = 0, lost = 0;
-    active->GetComp().GetScoreWinLoss(GActiveTeam::GetHomeTMID().GetValue(), &won, &lost);
+    if (GKorvexPlaybyPlayMediatorClient::GetMediator()) {
+        won = PlixGamesWon(GActiveTeam::GetHomeTMID(), active->GetComp().NUMPERIODS);
+        lost = PlixGamesWon(GActiveTeam::GetVisitorTMID(), active->GetComp().NUMPERIODS);
+    } else {
+        active->GetComp().GetScoreWinLoss(GActiveTeam::GetHomeTMID().GetValue(), &won, &lost);
+    }
     if (situation == kPlixTweetEndOfGame && won == lost) situation = kPlixTweetEndOfGameTied;
     const SKorvexTwitterTemplate* tweet = GetTwitterTemplate(situation);
     if (!tweet || !tweet->enabled) return 0;
@@ -60,6 +106,21 @@ int CPlixTwitter::UpdateTweetText(const IKorvexEditableObject* object, int situa
 }
 
 void CPlixTwitter::ReplaceMarkups(std::string& text, const IKorvexEditableObject* object) {
+    // While the match is scored play by play the games won are the decided
+    // ones: a game being played counts for nobody yet.
+    CKorvexDBActiveComp* active = GKorvexActiveCompClient::GetActiveComp();
+    if (active && GKorvexPlaybyPlayMediatorClient::GetMediator()) {
+        const TTmID home = GActiveTeam::GetHomeTMID(), visitor = GActiveTeam::GetVisitorTMID();
+        const int games = active->GetComp().NUMPERIODS;
+        const int homeGames = PlixGamesWon(home, games), visitorGames = PlixGamesWon(visitor, games);
+        const bool homeLeads = homeGames >= visitorGames;
+        Replace(text, "ScoreHome", Format("%d", homeGames));
+        Replace(text, "ScoreVisitor", Format("%d", visitorGames));
+        Replace(text, "AbbrWinning", (homeLeads ? home : visitor).GetAbbr());
+        Replace(text, "AbbrLosing", (homeLeads ? visitor : home).GetAbbr());
+        Replace(text, "ScoreWinning", Format("%d", homeLeads ? homeGames : visitorGames));
+        Replace(text, "ScoreLosing", Format("%d", homeLeads ? visitorGames : homeGames));
+    }
     CKorvexTwitter::ReplaceMarkups(text, object);
     const int game = object ? object->GetPeriodNum() : GKorvexActiveCompClient::GetOpenPeriod();
     Replace(text, "CurGameText", Ordinal(game));

@@ -124,6 +124,11 @@ void CPlixViewPbp::OnInitialUpdate() {
     m_visitorCourt.InitializeList(visitor);
     m_homeCourt.InitializeList(home);
     m_lineScore.InitializeList(0, 0);
+    // Where rally entry starts is known before the match puts the panel in
+    // its state.
+    int attacker = 1;
+    if (!CPlixRegistry().GetStartWithAttacker(&attacker)) attacker = 1;
+    m_panel->SetStartWithAttacker(attacker);
     // The match file, reconciled with the season's statistics.
     if (!m_mediator.OpenMatch(GKorvexActiveCompClient::GetOpenCompIDValue())) m_panel->EnablePlayEntry(0);
     m_tree.Reload();
@@ -135,13 +140,11 @@ void CPlixViewPbp::OnInitialUpdate() {
     m_homeStats.InitializeList(home, nullptr);
 
     CPlixRegistry settings;
-    int both = 0, attacker = 1, totals = 0;
+    int both = 0, totals = 0;
     if (settings.GetShowBothTeams(&both) && both)
         ShowTeams(2, 0);
     else
         ShowTeams(1, 0);
-    if (!settings.GetStartWithAttacker(&attacker)) attacker = 1;
-    m_panel->SetStartWithAttacker(attacker);
     if (!settings.GetShowCompTotals(&totals)) totals = 0;
     m_mediator.SetShowCompTotals(totals);
 
@@ -156,8 +159,9 @@ void CPlixViewPbp::OnInitialUpdate() {
     for (CKorvexButtonST* b : m_quickSub) b->SetFlat(0);
     m_mediator.SetActiveTeam(m_mediator.GetActiveTeam());
     SetActiveTeam(TTmID(m_mediator.GetActiveTeam()));
-    // The team to serve next is marked from the start.
-    m_lineScore.SetActiveTeam(m_mediator.GetActiveTeam());
+    // The team with the serve is marked from the start: the open rally's
+    // when the match was left in one.
+    m_lineScore.SetActiveTeam(m_mediator.GetServingTeam().GetValue());
     OnRecalc(0, kRecalcLayout);
     m_panel->setFocus();
 }
@@ -383,7 +387,9 @@ void CPlixViewPbp::FollowEntry() { AfterChange(); }
 void CPlixViewPbp::ChooseTeam(TTmID team) {
     m_mediator.SetActiveTeam(team.GetValue());
     // The panel's fields now resolve numbers for that team.
-    if (m_panel && m_panel->GetPlayType()) m_panel->SwitchState(m_panel->GetPlayType(), m_panel->GetSubPlayType());
+    if (m_panel) m_panel->FollowActiveTeam();
+    // Between rallies the team chosen is the team that serves.
+    m_lineScore.SetActiveTeam(m_mediator.GetServingTeam().GetValue());
     AfterChange();
 }
 

@@ -11,6 +11,7 @@
 #include "Volleyball/model/PlixEvent.h"
 #include "Volleyball/model/PlixGame.h"
 #include "Volleyball/model/PlixPlrIDArray.h"
+#include "Volleyball/model/PlixRules.h"
 #include "Volleyball/model/PlixSegment.h"
 
 namespace {
@@ -47,7 +48,8 @@ CKorvexEvent* CPlixPbpMediator::CreateEvent(int kind, TPbpTeamID team) { return 
 void CPlixPbpMediator::RememberState(CKorvexDatabase& db) {
     CKorvexPlaybyPlayMediator::RememberState(db);
     db.OnRollback([this, server = m_server, gip = m_gip, quickSubs = m_quickSubs,
-                   open = GKorvexActiveCompClient::GetOpenPeriod()] {
+                   open = GKorvexActiveCompClient::GetOpenPeriod(), followRules = m_followRules] {
+        m_followRules = followRules;
         m_server = server;
         m_gip = gip;
         m_quickSubs = quickSubs;
@@ -58,8 +60,37 @@ void CPlixPbpMediator::RememberState(CKorvexDatabase& db) {
 // ---------------------------------------------------------------- placing
 
 CKorvexEvent* CPlixPbpMediator::OpenEvent(int kind, TTmID team) {
+    if (kind == eEventRally && m_followRules && !SwitchToSavedRules(team)) return nullptr;
     auto* event = new CPlixEvent(kind, team);
     return AddEvent(event) ? event : nullptr;
+}
+
+int CPlixPbpMediator::FollowSavedRules() {
+    CKorvexPeriod* game = GetCurrentPeriod();
+    const int begun = game ? game->GetPeriodNum() : 0;
+    GPlixRulesClient::ReloadRules(begun);
+    m_followRules = begun > 0;
+    return begun;
+}
+
+int CPlixPbpMediator::SwitchToSavedRules(TTmID team) {
+    CKorvexPeriod* game = GetCurrentPeriod();
+    if (!game) return 1;
+    const bool wanted = GPlixRulesClient::GetRules().GetStartInRallyMode(game->GetPeriodNum()) != 0;
+    if ((IsRallyScoring() != 0) == wanted) {
+        m_followRules = false;
+        return 1;
+    }
+    // As the scorer's Rally button would: an event of its own, credited.
+    std::unique_ptr<CKorvexSegment> change(
+        new CPlixSegment(team, CPlixSegment::kRallyScoringSwitch,
+                         wanted ? CPlixSegment::kSubRallyScoringOn : CPlixSegment::kSubRallyScoringOff));
+    m_followRules = false;
+    // Put in on the program's own account: the side entering stays.
+    const TPbpTeamID entering = GetActiveTeam();
+    if (!EnterNow(change)) return 0;
+    SetActiveTeam(entering);
+    return 1;
 }
 
 // ---------------------------------------------------------------- entering
@@ -153,6 +184,11 @@ int CPlixPbpMediator::EnsureGame() {
     if (GetCurrentPeriod()) return 1;
     if (!AddPeriod(new CPlixGame(1))) return 0;
     SetOpenPeriod(1);
+    // Play has begun: the match lists show the match in progress.
+    CKorvexDBActiveComp* active = GKorvexActiveCompClient::GetActiveComp();
+    if (active && active->GetComp().STATUS != 0 && active->GetComp().STATUS != 1 &&
+        !GKorvexActiveCompClient::SetStatusAndSaveRecord(1))
+        return 0;
     return 1;
 }
 
@@ -186,6 +222,46 @@ TPlrID CPlixPbpMediator::FallbackServer(const CPlixEvent* event, bool sideOut) {
     else
         event->GetLineup(team, lineup);
     return ServerOfLineup(lineup);
+}
+
+namespace {
+
+// A rally whose last play leaves the ball in play.
+bool RallyIsOpen(const CKorvexEvent* event) {
+    if (!event || event->GetEventType() != eEventRally) return false;
+    const CKorvexSegment* last = event->GetTailSegment();
+    return last && last->ContinuesRally();
+}
+
+}  // namespace
+
+TPlrID CPlixPbpMediator::RotationServer(TTmID team) const {
+    const CPlixEvent* event = CurrentPlixEvent();
+    if (!event || !team.IsValid()) return TPlrID();
+    CPlixPlrIDArray lineup;
+    event->GetLineupForNextRally(team, lineup);
+    return lineup.GetLineupTeam() == team ? ServerOfLineup(lineup) : TPlrID();
+}
+
+TTmID CPlixPbpMediator::GetServingTeam() const {
+    const CPlixEvent* event = CurrentPlixEvent();
+    if (RallyIsOpen(event)) return TTmID(event->GetTeamid());
+    // Between rallies the serve is where the last rally of the game left
+    // it; before the first, with the team the scorer chose.
+    for (const CKorvexEvent* e = event; e; e = e->GetPrevEvent()) {
+        auto* rally = dynamic_cast<const CPlixEvent*>(e);
+        if (!rally || rally->GetEventType() != eEventRally || !rally->GetHeadSegment()) continue;
+        const TTmID team(rally->GetTeamid());
+        return rally->IsSideOut() ? GActiveTeam::GetCompetitor(team) : team;
+    }
+    return GActiveTeam::GetActiveTMID();
+}
+
+TPlrID CPlixPbpMediator::GetServer() const {
+    const TTmID team = GetServingTeam();
+    if (m_server.IsValid() && (!team.IsValid() || m_server.GetTeam() == team)) return m_server;
+    // Nothing names a server of this team yet: the rotation does.
+    return RotationServer(team);
 }
 
 void CPlixPbpMediator::ShowLineup(TTmID team, const CPlixPlrIDArray& lineup) {

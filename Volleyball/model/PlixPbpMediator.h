@@ -71,7 +71,13 @@ public:
     // action; 1 when its writes succeeded.
     [[nodiscard]] int EndRally(CKorvexEvent* event);
     int RefreshReplayEvent(CKorvexSegment* play);
-    TPlrID GetServer() const { return m_server; }
+    // The player who serves next: the one the rallies name, else the one
+    // the serving team's rotation puts at the service line (the first
+    // serve of a game, after a time-out or the rally-scoring switch).
+    TPlrID GetServer() const;
+    // The team with the serve: the open rally's, else the team entering
+    // next. The line score marks it.
+    TTmID GetServingTeam() const;
     // The running state after the current event, as of the last restore.
     const GIPRec& GetRunningState() const { return m_gip; }
     CKorvexSegment* GetCurrentPlay() const { return GetCurrentSegment(); }
@@ -79,6 +85,11 @@ public:
     // The game statistics are written to: the core's open game, kept here
     // and in the open match.
     void SetOpenPeriod(int game);
+    // The season's rules were saved. Games not yet begun start under them;
+    // the game being played follows them from its next rally, which opens
+    // with the switch of scoring the new rules call for (when they call for
+    // one). Returns the game being played, 0 when none has begun.
+    int FollowSavedRules();
 
     // ---- Editing the play-by-play (the object is usually the one selected
     // in the play-by-play list). Each is one action.
@@ -187,12 +198,21 @@ private:
     // Opens a new event of the kind for the team at the end of the current
     // game, made current; nullptr when it could not be placed.
     CKorvexEvent* OpenEvent(int kind, TTmID team);
+    // Before the next rally after the rules were saved: the switch of
+    // scoring that makes the game follow them. 1 when done or not needed.
+    int SwitchToSavedRules(TTmID team);
     // The server of the team that gains the serve when the events do not
     // tell: the player in the serving position of its lineup.
     static TPlrID ServerOfLineup(const CPlixPlrIDArray& lineup);
     // The same for the rally after a rally event: the serving position of
     // the team that serves it. Empty for any other event.
     static TPlrID FallbackServer(const CPlixEvent* event, bool sideOut);
+    // The serving position of the team's lineup for the rally after the
+    // current event; empty while the lineup is not complete.
+    TPlrID RotationServer(TTmID team) const;
+    // The game being scored is the game statistics are shown and written
+    // for; the lists follow when it changes.
+    void FollowCurrentGame();
     // Notices to the screens, sent once the action lands.
     void ShowLineup(TTmID team, const CPlixPlrIDArray& lineup);
     void UpdateStatLists(const IKorvexEditableObject* object);
@@ -212,4 +232,5 @@ private:
     std::unordered_map<unsigned long, unsigned long> m_quickSubs;
     IPlixPbpView* m_pView = nullptr;
     PlixPbpCheckerFactory m_checkerFactory;
+    bool m_followRules = false;
 };

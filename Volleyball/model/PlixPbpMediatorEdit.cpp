@@ -30,6 +30,8 @@ const char* const CPlixPbpMediator::kDeleteGameQuestion =
 namespace {
 
 constexpr int kSlotIn = CPlixSegment::kSlotIn;
+// The panel's entry states a restore leads to.
+constexpr int kServeState = 1, kRallyState = 2, kStartersState = 3;
 
 CPlixSegment* AsPlay(IZorLibEditableObject* object) { return dynamic_cast<CPlixSegment*>(object); }
 
@@ -396,23 +398,51 @@ void CPlixPbpMediator::ShowLineups(CKorvexEvent* event) {
     }
 }
 
+void CPlixPbpMediator::FollowCurrentGame() {
+    CKorvexPeriod* game = GetCurrentPeriod();
+    if (!game || game->GetPeriodNum() == GKorvexActiveCompClient::GetOpenPeriod()) return;
+    SetOpenPeriod(game->GetPeriodNum());
+    KorvexAfterCommit([home = m_pHomeStats, visitor = m_pVisitorStats] {
+        for (IKorvexStatisticsList* list : {home, visitor})
+            if (list) list->UpdateStats();
+    });
+}
+
 void CPlixPbpMediator::RestoreState() {
     CKorvexPlaybyPlayMediator::RestoreState();
     IPlixPlayEntryPanel* panel = PlixPanel();
     CPlixEvent* event = CurrentPlixEvent();
-    if (!GetCurrentSegment() || !event) {
-        SetActiveTeam(event ? event->GetTeamid() : GActiveTeam::GetHomeTMID().GetValue());
-        if (panel) KorvexAfterCommit([panel] { panel->SwitchState(1); });
-    }
+    CKorvexSegment* play = GetCurrentSegment();
+    FollowCurrentGame();
+    if (!play || !event) SetActiveTeam(event ? event->GetTeamid() : GActiveTeam::GetHomeTMID().GetValue());
+    // The rally in play, if any: its serving team keeps the serve.
+    const bool rallyOpen = event && event->GetEventType() == eEventRally && play && play->ContinuesRally();
     if (event) {
-        const bool sideOut = event->IsSideOut();
-        m_server = sideOut || event->CanAcceptSub() ? event->GetNextServer() : event->GetRallyServer();
-        if (!m_server.IsValid()) m_server = FallbackServer(event, sideOut);
-        if (panel) KorvexAfterCommit([panel, server = m_server] { panel->SetDefaultServer(server); });
+        m_server = rallyOpen ? event->GetRallyServer() : event->GetNextServer();
+        if (!m_server.IsValid()) m_server = FallbackServer(event, !rallyOpen && event->IsSideOut());
         event->ComputeGIP(m_gip);
         ShowLineups(event);
+    } else {
+        m_server = TPlrID();
     }
-    if (IKorvexLineScore* lineScore = GetGameScore()) KorvexAfterCommit([lineScore] { lineScore->UpdateStatsList(); });
+    // The panel is where the plays left it: in the rally, at the next serve,
+    // or at the starters of a game that has no event yet.
+    int state = kServeState;
+    if (!event && GetCurrentPeriod()) state = kStartersState;
+    if (rallyOpen) state = kRallyState;
+    if (panel)
+        KorvexAfterCommit([this, panel, play, state, afterPlay = event && play && !rallyOpen] {
+            if (afterPlay)
+                panel->SwitchStateAfterPlay(play);
+            else
+                panel->SwitchState(state);
+            panel->SetDefaultServer(GetServer());
+        });
+    if (IKorvexLineScore* lineScore = GetGameScore())
+        KorvexAfterCommit([lineScore, team = GetServingTeam().GetValue()] {
+            lineScore->SetActiveTeam(team);
+            lineScore->UpdateStatsList();
+        });
     if (event && event->GetEventType() == eEventEndOfPeriod) SetCurrentEvent(nullptr);
     if (IPlixPbpView* view = m_pView) KorvexAfterCommit([view] { view->UpdateQuickSubButtons(); });
 }

@@ -122,4 +122,18 @@ void GPlixRulesClient::RebuildRallyModeCache() {
     if (s.rallyModeCache != before) IZorLibEditableObject::NoteChange();
 }
 
+void GPlixRulesClient::ReloadRules(int begunGames) {
+    SRulesClientState& s = State();
+    const bool sameMatch =
+        s.cacheBuilt && s.cacheMatch == GKorvexActiveCompClient::GetOpenCompID() && OpenSeasonKey() == s.cacheSeason;
+    const std::vector<int> before = s.rallyModeCache;
+    s.rulesSeason = OpenSeasonKey();
+    s.rules.LoadRules(OpenSeason());
+    RebuildRallyModeCache();
+    if (!sameMatch) return;
+    for (size_t g = 0; g < static_cast<size_t>(std::max(begunGames, 0)); ++g)
+        if (g < before.size() && g < s.rallyModeCache.size()) s.rallyModeCache[g] = before[g];
+    IZorLibEditableObject::NoteChange();
+}
+
 const std::vector<int>& GPlixRulesClient::GetRallyModeCache() { return State().rallyModeCache; }

@@ -58,6 +58,10 @@ public:
     static int IsRallyModeGame(int game);
     // Rebuilds the cache for the open match and season.
     static void RebuildRallyModeCache();
+    // Reads the open season's rules file again after it was saved. The
+    // first `begunGames` games of the open match keep the scoring they
+    // started under; later games start under the new rules.
+    static void ReloadRules(int begunGames);
     // The cache as it stands (element n-1 is game n).
     static const std::vector<int>& GetRallyModeCache();
 };

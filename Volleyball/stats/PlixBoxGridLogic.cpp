@@ -7,6 +7,7 @@
 #include "Korvex/core/records/KorvexStatCells.h"
 #include "Platform/Ascii.h"
 #include "Platform/Format.h"
+#include "Platform/UIService.h"
 #include "Volleyball/stats/PlixDBPeriodTotRec.h"
 #include "Volleyball/stats/PlixRemoteStatsData.h"
 
@@ -91,8 +92,29 @@ int64_t CPlixBoxGridLogic::LowerBound(TPlrID player, const std::string& field) c
     return t ? Read(player, t->bound1) + Read(player, t->bound2) : 0;
 }
 
+// The pass-grid figures that entered plays count in a play-by-play match:
+// receptions (REC) and reception errors (RE, the grid's "PO ").
+static bool CountedFromPlays(const std::string& field) {
+    return GKorvexActiveCompClient::GetEntryMode() >= 2 && (Is(field, "REC") || Is(field, "RE"));
+}
+
+bool CPlixBoxGridLogic::AgreesToLower(TPlrID player, const std::string& field, int64_t value) {
+    if (!CountedFromPlays(field) || m_lowerAsked.count(ToUpperAscii(field))) return true;
+    const int64_t stored = Read(player, field);
+    if (value >= stored) return true;
+    m_lowerAsked.insert(ToUpperAscii(field));
+    const std::string text = Format(
+        "This change lowers %s of #%s %s by %lld, from %lld to %lld, below what the entered plays count.\n"
+        "Make the change all the same?",
+        ToUpperAscii(field).c_str(), player.GetTrimmedJerseyNumber().c_str(), player.GetLastName().c_str(),
+        static_cast<long long>(stored - value), static_cast<long long>(stored), static_cast<long long>(value));
+    return GetUIService().MessageBox(text, "", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+}
+
 bool CPlixBoxGridLogic::Store(TPlrID player, const std::string& field, int64_t value) {
     if (value < 0 || value > INT32_MAX) return false;
+    // Declined: the whole change is taken back.
+    if (!AgreesToLower(player, field, value)) return false;
     if (const SComputedTotal* t = FindTotal(field)) {
         const int64_t free = value - Read(player, t->bound1) - Read(player, t->bound2);
         return free >= 0 && CKorvexDBSeasonSingleStat(t->freePart, 1).SetStat(player, static_cast<int>(free));
@@ -114,6 +136,7 @@ void CPlixBoxGridLogic::RestoreCell(int row, int col) {
 
 int CPlixBoxGridLogic::RunAction(int row, int col, const std::function<bool()>& work) {
     Discard();
+    m_lowerAsked.clear();
     const int done = KorvexWrite([&] { return work() ? 1 : 0; });
     if (done) {
         Flush();
@@ -181,6 +204,7 @@ bool CPlixBoxGridLogic::Follow(int row, int col, const std::string& field) {
     } else if (Is(field, "REC")) {
         done = UpdateReceptionAttempts(row);
     }
+    if (done) UpdatePassAverages(row);
     // The team row of every stored column is the sum of its players' cells.
     SumTeamRow();
     if (attack) UpdateTeamAttackTotals();
@@ -260,6 +284,24 @@ bool CPlixBoxGridLogic::UpdatePassRatings(int row, bool force) {
         Sibling(row, "REC", Format("%lld", static_cast<long long>(a - p0)));
     }
     return true;
+}
+
+void CPlixBoxGridLogic::UpdatePassAverages(int row) {
+    const int col = m_cells.GetColFromStat("PassRateAvg");
+    if (col < 0) return;
+    // Rating points over reception attempts, the player's and the team's.
+    auto average = [](int64_t points, int64_t attempts) {
+        return Format("%.2f", attempts == 0 ? 0.0 : static_cast<double>(points) / static_cast<double>(attempts));
+    };
+    const TPlrID player = m_cells.GetRowPlayer(row);
+    Set(row, col, average(Read(player, "PTOT"), Read(player, "PATT")));
+    int64_t points = 0, attempts = 0;
+    for (int r = 0; r < TeamRow(); ++r) {
+        const TPlrID p = m_cells.GetRowPlayer(r);
+        points += Read(p, "PTOT");
+        attempts += Read(p, "PATT");
+    }
+    Set(TeamRow(), col, average(points, attempts));
 }
 
 bool CPlixBoxGridLogic::UpdateReceptionAttempts(int row) {

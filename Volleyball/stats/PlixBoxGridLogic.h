@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -113,6 +114,11 @@ private:
     void UpdateTeamAttackTotals();
     bool UpdatePassRatings(int row, bool force);
     bool UpdateReceptionAttempts(int row);
+    // The "Avg" cells of the row and the team row, from the stored ratings.
+    void UpdatePassAverages(int row);
+    // In a play-by-play match a figure the entered plays count is lowered
+    // only when the scorer says so (asked once per figure and action).
+    bool AgreesToLower(TPlrID player, const std::string& field, int64_t value);
     int GameRowAction(int row, int col, bool typed, int64_t value);
 
     IPlixBoxGridCells& m_cells;
@@ -122,6 +128,7 @@ private:
         std::string field, text;
     };
     std::vector<SSibling> m_pendingSiblings;
+    std::set<std::string> m_lowerAsked;
 };
 
 // Steps a team's score of one game of the open match (PERIODS) by amount,

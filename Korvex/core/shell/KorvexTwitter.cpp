@@ -37,8 +37,27 @@ void CKorvexTwitter::AddMarkup(const std::string& name, int number, const std::s
 
 void CKorvexTwitter::Replace(std::string& text, const std::string& markup, const std::string& value) {
     const std::string token = "<<" + markup + ">>";
-    for (size_t at = text.find(token); at != std::string::npos; at = text.find(token, at + value.size()))
-        text.replace(at, token.size(), value);
+    for (size_t at = text.find(token); at != std::string::npos; at = text.find(token, at + value.size())) {
+        if (!value.empty()) {
+            text.replace(at, token.size(), value);
+            continue;
+        }
+        // Nothing to say: the part goes, with the word that leads into it
+        // ("at <<LinkSchedule>>", "#<<League>>") and the blank before that.
+        size_t start = at;
+        if (start > 0 && text[start - 1] != ' ') {
+            while (start > 0 && text[start - 1] != ' ') --start;
+        } else {
+            while (start > 0 && text[start - 1] == ' ') --start;
+            while (start > 0 && text[start - 1] != ' ') --start;
+        }
+        while (start > 0 && text[start - 1] == ' ') --start;
+        size_t end = at + token.size();
+        if (start == 0)
+            while (end < text.size() && text[end] == ' ') ++end;
+        text.erase(start, end - start);
+        at = start;
+    }
 }
 
 SKorvexTwitterTemplate* CKorvexTwitter::GetTwitterTemplate(int situation) {

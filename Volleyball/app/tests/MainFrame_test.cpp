@@ -204,7 +204,7 @@ TEST_F(MainFrameTest, TheTweetBarKeepsEveryKeyOfTheWindow) {
     ASSERT_EQ(frame.OpenCompetitionById(ids.compId), 1);
     ASSERT_TRUE(frame.IsTwitterBarVisible());
     EXPECT_EQ(frame.GetTwitterBar()->GetTwitterText(),
-              "Match starting at 7:00 PM.  Follow live stats of HCH vs RVR at . # #Volleyball");
+              "Match starting at 7:00 PM.  Follow live stats of HCH vs RVR. #Volleyball");  // no link, no league
     frame.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&frame, TestBoundMs(30000)));
     QPlainTextEdit* text = frame.GetTwitterBar()->findChild<QPlainTextEdit*>("tweetText");

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -66,6 +67,23 @@ protected:
 
     CPlixRecordFactory factory;
 };
+
+// The date of a new match starts at today, where the calendar opens, and
+// takes a date typed over it.
+TEST_F(PlixDlgMatchFullTest, ANewMatchsDateOpensAtTodayAndTakesATypedDate) {
+    CPlixDlgMatchFull dlg(0, "", 0);
+    dlg.OnInitDialog();
+    dlg.show();
+    EXPECT_EQ(dlg.m_date->date(), QDate::currentDate());
+    ASSERT_NE(dlg.m_date->calendarWidget(), nullptr);
+    EXPECT_EQ(dlg.m_date->calendarWidget()->yearShown(), QDate::currentDate().year());
+    EXPECT_EQ(dlg.m_date->calendarWidget()->monthShown(), QDate::currentDate().month());
+    dlg.m_date->setFocus();
+    QTest::keyClick(dlg.m_date, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(dlg.m_date, "2026-10-03");
+    QTest::keyClick(dlg.m_date, Qt::Key_Tab);
+    EXPECT_EQ(dlg.m_date->date(), QDate(2026, 10, 3));
+}
 
 TEST_F(PlixDlgMatchFullTest, ANewMatchStartsWithFiveGamesAndSavesWithItsScoreRows) {
     CPlixDlgMatchFull dlg(0, "", 0);

@@ -133,9 +133,10 @@ TEST_F(PlixTwitterTest, OrdinalsAndNoClock) {
     CPlixTwitter twitter;
     GKorvexActiveCompClient::OpenComp(ids.compId);
     GKorvexActiveCompClient::SetOpenPeriod(6);
-    std::string text = "Game <<CurGameText>> at <<Clock>>, <<Clock>>.";
+    // Nothing to say: each part goes with the word leading into it.
+    std::string text = "Game <<CurGameText>> is on at <<Clock>>.";
     twitter.ReplaceMarkups(text, nullptr);
-    EXPECT_EQ(text, "Game  at , .");
+    EXPECT_EQ(text, "is on.");
     GKorvexActiveCompClient::SetOpenPeriod(3);
     text = "<<CurGameText>>";
     twitter.ReplaceMarkups(text, nullptr);

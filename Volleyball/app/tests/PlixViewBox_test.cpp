@@ -341,6 +341,85 @@ TEST_F(PlixViewBoxTest, APlayByPlayMatchByGameShowsItsPlaysAndOnlyPassRatingsCha
     EXPECT_EQ(3, Stat(p, 1, "PATT"));  // RE 1 + 2
 }
 
+// The pass-rating average follows what is typed: the player's rating
+// points over his attempts, and the team's over the team's.
+TEST_F(PlixViewBoxTest, TypedPassRatingsUpdateThePlayersAndTheTeamsAverage) {
+    CPlixViewBox& view = Open(1);
+    Frame().show();
+    view.TeamTabs().ShowAllLists();
+    view.HomeTabs().ShowAllLists();
+    CPlixViewBoxListCtrl& pass = view.HomePass();
+    const int avg = pass.GetColFromHeader("Avg");
+    ASSERT_GE(avg, 0);
+    const auto type = [&](int row, const char* field, const std::string& text) {
+        pass.SetSelectedRow(row, pass.GetColFromStat(field));
+        pass.setFocus(Qt::OtherFocusReason);
+        QLineEdit* editor = TypeInto(pass, text);
+        ASSERT_NE(editor, nullptr) << field;
+        QTest::keyClick(editor, Qt::Key_Return);  // the editor commits from the event loop
+        ASSERT_TRUE(Until([&] { return pass.indexWidget(pass.currentIndex()) == nullptr; })) << field;
+    };
+    type(0, "RE", "1");
+    type(0, "P3", "4");
+    EXPECT_EQ(5, Stat(HomePlayer(0), 1, "PATT"));
+    EXPECT_EQ(12, Stat(HomePlayer(0), 1, "PTOT"));
+    EXPECT_EQ("2.40", pass.GetItemText(0, avg));
+    EXPECT_EQ("2.40", pass.GetItemText(12, avg));
+    type(1, "P1", "2");
+    EXPECT_EQ("1.00", pass.GetItemText(1, avg));
+    EXPECT_EQ("2.00", pass.GetItemText(12, avg));  // 14 points, 7 attempts
+}
+
+// In a play-by-play match the receptions counted from the plays are not
+// lowered by a typed rating unless the scorer says so; No is the default.
+TEST_F(PlixViewBoxTest, ARatingThatLowersReceptionsCountedFromPlaysAsksFirst) {
+    CMainFrame& frame = Start();
+    match = ids.compId;  // entered play by play
+    const TPlrID p = HomePlayer(1);
+    ASSERT_EQ(1, KorvexSetStat(match, 1, p, "REC", 6));
+    ASSERT_EQ(frame.OpenCompetitionById(match), 1);
+    ASSERT_TRUE(frame.RunCommand(ID_VIEW_BOX_BY_GAME));
+    auto* view = dynamic_cast<CPlixViewBox*>(frame.GetView());
+    ASSERT_NE(view, nullptr);
+    frame.show();
+    view->TeamTabs().ShowAllLists();
+    view->HomeTabs().ShowAllLists();
+    CPlixViewBoxListCtrl& pass = view->HomePass();
+    const int row = pass.FindPlayer(p);
+    ASSERT_GE(row, 0);
+    const auto typeP3 = [&](const std::string& text) {
+        pass.SetSelectedRow(row, pass.GetColFromStat("P3"));
+        pass.setFocus(Qt::OtherFocusReason);
+        QLineEdit* editor = TypeInto(pass, text);
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(editor, Qt::Key_Return);  // the editor commits from the event loop
+        ASSERT_TRUE(Until([&] { return pass.indexWidget(pass.currentIndex()) == nullptr; }));
+    };
+    const int recCol = view->HomeStats().GetColFromStat("REC");
+    // Unanswered, the question takes its default: nothing changes.
+    typeP3("4");
+    ASSERT_EQ(ui.messages.size(), 1u);
+    const std::string asked = ui.messages.back().text;
+    EXPECT_NE(asked.find("REC"), std::string::npos) << asked;
+    EXPECT_NE(asked.find("by 2, from 6 to 4"), std::string::npos) << asked;
+    EXPECT_EQ(ui.messages.back().type & MB_DEFBUTTON2, static_cast<unsigned>(MB_DEFBUTTON2));
+    EXPECT_EQ(6, Stat(p, 1, "REC"));
+    EXPECT_EQ(0, Stat(p, 1, "P3"));
+    EXPECT_EQ("0", pass.GetItemText(row, pass.GetColFromStat("P3")));
+    EXPECT_EQ("6", view->HomeStats().GetItemText(row, recCol));
+    // Yes: the ratings decide.
+    ui.answers.push_back(IDYES);
+    typeP3("4");
+    EXPECT_EQ(4, Stat(p, 1, "REC"));
+    EXPECT_EQ(4, Stat(p, 1, "P3"));
+    EXPECT_EQ("4", view->HomeStats().GetItemText(row, recCol));
+    // Raising asks nothing.
+    const size_t asks = ui.messages.size();
+    typeP3("5");
+    EXPECT_EQ(ui.messages.size(), asks);
+    EXPECT_EQ(5, Stat(p, 1, "REC"));
+}
+
 // ----- remote stats, datagram to SEASON
 
 class PlixRemoteStatsLinkTest : public PlixViewBoxTest {

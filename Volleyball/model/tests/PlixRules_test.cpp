@@ -6,6 +6,7 @@
 #include "Korvex/core/records/KorvexDBCompRec.h"
 #include "Korvex/core/testkit/RecordingWebCast.h"
 #include "Korvex/core/testkit/SeasonFixture.h"
+#include "tools/SampleSeason.h"
 
 namespace fs = std::filesystem;
 
@@ -158,4 +159,22 @@ TEST_F(PlixRulesTest, WebCastOptionsGoToTheClientWhenThereIsOne) {
     ASSERT_EQ(webCast.options.size(), 1u);
     EXPECT_EQ(webCast.options[0].first, "xmlversion");
     EXPECT_EQ(webCast.options[0].second, "1");
+}
+
+// The sample season is set up with the rules college matches are played
+// under; a season that has its own rules file keeps it.
+TEST_F(PlixRulesTest, TheSampleSeasonGetsCollegeRulesUnlessItHasItsOwn) {
+    ASSERT_EQ(SetCollegeRules("Test"), 1);
+    CPlixRules college = Load("Test");
+    EXPECT_EQ(college.GetNumberOfPeriodsRule(), 5);
+    EXPECT_EQ(college.GetPtsInNonDecidingGameRule(), 25);
+    EXPECT_EQ(college.GetPtsInDecidingGameRule(), 15);
+    for (int game = 1; game <= 5; ++game) EXPECT_EQ(college.GetStartInRallyMode(game), 1) << game;
+
+    WriteRules("Other", "[Rules]\nNumberOfPeriods=3\nPtsInDecidingGame=11\n");
+    ASSERT_EQ(SetCollegeRules("Other"), 1);
+    CPlixRules own = Load("Other");
+    EXPECT_EQ(own.GetNumberOfPeriodsRule(), 3);
+    EXPECT_EQ(own.GetPtsInDecidingGameRule(), 11);
+    EXPECT_EQ(own.GetStartInRallyMode(1), 0);
 }

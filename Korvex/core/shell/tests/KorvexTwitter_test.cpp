@@ -13,8 +13,24 @@ TEST(KorvexTwitterText, ReplaceTakesEveryMarkupOnceEvenWhenTheValueHoldsIt) {
     std::string text = "<<A>> vs <<A>>, <<B>> <<A";
     CKorvexTwitter::Replace(text, "A", "<<A>>!");
     EXPECT_EQ(text, "<<A>>! vs <<A>>!, <<B>> <<A");
-    CKorvexTwitter::Replace(text, "B", "");
-    EXPECT_EQ(text, "<<A>>! vs <<A>>!,  <<A");
+}
+
+// A part with nothing to say is left out with the word that leads into it.
+TEST(KorvexTwitterText, AnEmptyPartGoesWithItsLeadingWord) {
+    const struct {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"Stats at <<X>>. #<<X>> #Volleyball", "Stats. #Volleyball"},
+        {"Match starting at <<X>>.  Follow", "Match starting.  Follow"},
+        {"<<X>> first", "first"},
+        {"no part here", "no part here"},
+    };
+    for (const auto& c : cases) {
+        std::string text = c.text;
+        CKorvexTwitter::Replace(text, "X", "");
+        EXPECT_EQ(text, c.expected) << c.text;
+    }
 }
 
 TEST(KorvexTwitterText, StartTimeReadsAsAClockTime) {
@@ -49,7 +65,7 @@ TEST_F(KorvexTwitterMatch, CoreMarkupsComeFromTheOpenMatch) {
         "<<AbbrWinning>> leads <<AbbrLosing>> <<ScoreWinning>>-<<ScoreLosing>> (<<AbbrHome>> <<ScoreHome>>, "
         "<<NameVisitor>> <<ScoreVisitor>>) at <<StartTime>> #<<League>> <<LinkSchedule>>.";
     twitter.ReplaceMarkups(text, nullptr);
-    EXPECT_EQ(text, "RVR leads HCH 2-1 (HCH 1, Ridgeview 2) at 7:00 PM #NCAA .");
+    EXPECT_EQ(text, "RVR leads HCH 2-1 (HCH 1, Ridgeview 2) at 7:00 PM.");  // no link: "#NCAA" led into it
 
     // Level: the home team reads as the leader.
     Score(4, 30, 10);

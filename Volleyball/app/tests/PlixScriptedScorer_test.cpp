@@ -1,0 +1,505 @@
+// A scorer at the real main window, offscreen: lineups and a game typed
+// from the keyboard, plays taken back, the match closed and opened again,
+// the program quit and started on the match file. After each step the
+// window must show the match as it really stands: the panel's state and
+// what it offers, the server, the serve mark, the line score, the
+// statistics list of the open game against the season's rows, and the
+// match file.
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <map>
+#include <set>
+
+#include "Korvex/core/db/KorvexDatabase.h"
+#include "Korvex/core/pbp/KorvexCompetition.h"
+#include "Korvex/core/pbp/KorvexEvent.h"
+#include "Korvex/core/pbp/KorvexPeriod.h"
+#include "Korvex/gui/KorvexDlgBarTwitter.h"
+#include "Korvex/gui/KorvexDlgOpenMatch.h"
+#include "Platform/testkit/Slowness.h"
+#include "Volleyball/app/PlixDlgRulesCfg.h"
+#include "Volleyball/app/PlixPlayEntryDialog.h"
+#include "Volleyball/app/PlixResource.h"
+#include "Volleyball/app/PlixViewPbp.h"
+#include "Volleyball/app/tests/AppFixture.h"
+#include "Volleyball/model/PlixSegment.h"
+
+namespace {
+
+using namespace PlixPlay;
+
+class ScriptedScorer : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        home = TTmID(ids.homeTeam);
+        visitor = TTmID(ids.visitorTeam);
+        Start();
+        OpenMatchFromMenu();
+        for (unsigned long p : SampleSeasonRoster(ids.homeTeam)) h.emplace_back(p);
+        for (unsigned long p : SampleSeasonRoster(ids.visitorTeam)) v.emplace_back(p);
+    }
+
+    // ---- The window.
+    void ShowWindow() {
+        Frame().show();
+        Frame().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame(), TestBoundMs(30000)));
+        view = dynamic_cast<CPlixViewPbp*>(Frame().GetView());
+        ASSERT_NE(view, nullptr);
+        view->GetPanel().setFocus();
+    }
+    // File > Open Match, the match chosen in its list.
+    void OpenMatchFromMenu() {
+        bool chosen = false;
+        WhenShown<CKorvexDlgOpenMatch>([&](CKorvexDlgOpenMatch* dlg) {
+            QTableWidget* list = dlg->GetList();
+            for (int r = 0; r < list->rowCount(); ++r)
+                if (list->item(r, 0)->data(Qt::UserRole).toULongLong() == ids.compId) {
+                    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                                      list->visualItemRect(list->item(r, 1)).center());
+                    chosen = true;
+                }
+            for (QPushButton* b : dlg->findChildren<QPushButton*>())
+                if (b->text().remove('&') == "Open") b->click();
+        });
+        Menu(ID_FILE_OPEN_MATCH);
+        ASSERT_TRUE(chosen);
+        ShowWindow();
+    }
+    // A menu item chosen: it must be offered.
+    void Menu(int id) {
+        Frame().UpdateCommandUI();
+        QAction* action = Frame().GetCommandAction(id);
+        ASSERT_NE(action, nullptr) << id;
+        ASSERT_TRUE(action->isEnabled()) << id;
+        action->trigger();
+        QCoreApplication::processEvents();
+    }
+    CPlixPlayEntryDialog& Panel() { return view->GetPanel(); }
+    QWidget* Focus() {
+        QWidget* w = QApplication::focusWidget();
+        return w ? w : &Panel();
+    }
+    void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QTest::keyClick(Focus(), key, mods);
+        QCoreApplication::processEvents();
+    }
+    void FrameKey(Qt::Key key) {
+        QTest::keyClick(&Frame(), key);
+        QCoreApplication::processEvents();
+    }
+    void Type(TPlrID p) { QTest::keyClicks(Focus(), QString::fromStdString(p.GetTrimmedJerseyNumber())); }
+    void TypeTab(TPlrID p) {
+        Type(p);
+        Key(Qt::Key_Tab);
+    }
+    // The scorer clicks the team that serves, then back into the serve field.
+    void ChooseServingTeam(bool homeTeam) {
+        view->GetTeamButton(homeTeam).click();
+        QTest::mouseClick(&Panel().GetOffensiveField(), Qt::LeftButton);
+    }
+    // Ctrl+X, Remove Last Play, answered Yes (and OK to removing the whole
+    // rally when the play opened it).
+    void RemoveLastPlay(bool wholeEvent) {
+        ui.answers.push_back(IDYES);
+        if (wholeEvent) ui.answers.push_back(IDOK);
+        Key(Qt::Key_X, Qt::ControlModifier);
+        EXPECT_TRUE(ui.answers.empty()) << "a question was not asked";
+        ui.answers.clear();
+    }
+
+    // ---- Plays, as typed. The server is already in the serve field.
+    void Ace(TPlrID receiver) {
+        Key(Qt::Key_A);
+        Key(Qt::Key_Tab);
+        Type(receiver);
+        Key(Qt::Key_Return);
+    }
+    void ServeReceived(TPlrID receiver) {
+        Key(Qt::Key_Tab);
+        Type(receiver);
+        Key(Qt::Key_Return);
+    }
+    void ServiceError() {
+        Key(Qt::Key_E);
+        Key(Qt::Key_Return);
+    }
+    // Rally entry starts in the attacker's field.
+    void AttackDug(TPlrID attacker, TPlrID digger) {
+        TypeTab(attacker);
+        Type(digger);
+        Key(Qt::Key_Return);
+    }
+    void Kill(TPlrID attacker) {
+        Type(attacker);
+        Key(Qt::Key_K);
+        Key(Qt::Key_Return);
+    }
+    void AttackError(TPlrID attacker) {
+        Type(attacker);
+        Key(Qt::Key_E);
+        Key(Qt::Key_Return);
+    }
+    void Blocked(TPlrID attacker, TPlrID blocker) {
+        Type(attacker);
+        Key(Qt::Key_B);
+        Key(Qt::Key_Tab);
+        Type(blocker);
+        Key(Qt::Key_Return);
+    }
+
+    // ---- What the window shows.
+    int State() { return Panel().GetEntryState(); }
+    std::pair<int, int> Play() { return {Panel().GetPlayType(), Panel().GetSubPlayType()}; }
+    TPlrID ServeField() { return Panel().GetOffensiveField().GetPlayerID(0); }
+    // The row the line score marks as serving.
+    TTmID ServeMark() {
+        CKorvexLineScoreListCtrl& ls = view->GetLineScore();
+        const bool homeMarked = ls.GetItemImage(CKorvexLineScoreListCtrl::kHomeRow) == 0;
+        const bool visitorMarked = ls.GetItemImage(CKorvexLineScoreListCtrl::kVisitorRow) == 0;
+        if (homeMarked == visitorMarked) return TTmID();
+        return homeMarked ? home : visitor;
+    }
+    std::string LineCell(TTmID team, int col) {
+        return view->GetLineScore().GetItemText(
+            team == home ? CKorvexLineScoreListCtrl::kHomeRow : CKorvexLineScoreListCtrl::kVisitorRow, col);
+    }
+    // The panel's buttons a scorer can press now.
+    std::set<int> Offered() {
+        std::set<int> out;
+        for (CKorvexPlayEntryButton* b : Panel().GetButtonList())
+            if (b->isVisibleTo(&Panel()) && b->isEnabled()) out.insert(b->GetControlID());
+        return out;
+    }
+    std::vector<TPlrID> Court(TTmID team) {
+        std::vector<TPlrID> out;
+        for (int r = 0; r < 6; ++r) out.emplace_back(view->GetCourtList(team == home).GetPlayer(r));
+        return out;
+    }
+    int64_t Stat(int game, TPlrID p, const char* column) {
+        return Scalar("SELECT COALESCE(SUM(" + std::string(column) +
+                      "), 0) FROM SEASON WHERE COMPID = " + std::to_string(ids.compId) +
+                      " AND PERIODNUM = " + std::to_string(game) + " AND PLRID = " + std::to_string(p.GetValue()));
+    }
+    int64_t Score(int game, TTmID t) {
+        return Scalar("SELECT SCORE FROM PERIODS WHERE COMPID = " + std::to_string(ids.compId) +
+                      " AND PERIODNUM = " + std::to_string(game) + " AND TMID = " + std::to_string(t.GetValue()));
+    }
+    // Kills, aces and digs of every player in the statistics lists are
+    // those of the game's SEASON rows.
+    void ExpectListsShowGame(int game) {
+        EXPECT_EQ(GKorvexActiveCompClient::GetOpenPeriod(), game);
+        for (TTmID team : {home, visitor}) {
+            CPlixPbpStatListCtrl& list = view->GetStatList(team == home);
+            for (TPlrID p : team == home ? h : v) {
+                const int row = list.FindPlayer(p);
+                ASSERT_GE(row, 0) << p.GetValue();
+                for (const auto& [col, column] : {std::pair{2, "K"}, std::pair{4, "SA"}, std::pair{6, "DIG"}}) {
+                    const std::string shown = list.GetItemText(row, col);
+                    const int64_t stored = Stat(game, p, column);
+                    EXPECT_EQ(shown.empty() ? 0 : std::stoll(shown), stored)
+                        << "game " << game << " player " << p.GetTrimmedJerseyNumber() << " " << column;
+                }
+            }
+        }
+    }
+    // The match file holds the plays the window has.
+    void ExpectMatchFileHolds(int games, int lastType) {
+        CKorvexPbpDoc reread;
+        ASSERT_TRUE(reread.OpenDocument(view->GetDocument()->GetPathName()));
+        CKorvexCompetition* match = reread.GetCompetition();
+        int count = 0;
+        CKorvexSegment* last = nullptr;
+        for (CKorvexPeriod* g = match->GetHeadPeriod(); g; g = g->GetNextPeriod(), ++count)
+            for (CKorvexEvent* e = g->GetHeadEvent(); e; e = e->GetNextEvent())
+                if (e->GetTailSegment()) last = e->GetTailSegment();
+        EXPECT_EQ(count, games);
+        ASSERT_NE(last, nullptr);
+        EXPECT_EQ(last->GetPlayType(), lastType);
+    }
+    void TypeLineups() {
+        FrameKey(Qt::Key_F2);
+        ASSERT_EQ(State(), ePlixEntrySubs);
+        for (int i = 0; i < 6; ++i) TypeTab(h[static_cast<size_t>(i)]);
+        Key(Qt::Key_X);
+        for (int i = 0; i < 6; ++i) TypeTab(v[static_cast<size_t>(i)]);
+    }
+
+    CPlixViewPbp* view = nullptr;
+    TTmID home, visitor;
+    std::vector<TPlrID> h, v;
+};
+
+TEST_F(ScriptedScorer, EveryWayIntoEntryLandsWhereTheMatchStands) {
+    // ---- Starting lineups; the home team serves first.
+    TypeLineups();
+    EXPECT_EQ(State(), ePlixEntryServe);
+    EXPECT_EQ(Court(home), std::vector<TPlrID>(h.begin(), h.begin() + 6));
+    ChooseServingTeam(true);
+    // The first serve of the game: the rotation names the server.
+    EXPECT_EQ(ServeField(), h[0]);
+    EXPECT_EQ(ServeMark(), home);
+
+    // ---- A serve received, the visitors' attack dug, the home kill.
+    ServeReceived(v[1]);
+    EXPECT_EQ(State(), ePlixEntryRally);
+    AttackDug(v[3], h[2]);
+    // The rally is open: taking back the dig leaves it open, with the
+    // visitors to play and the home serve.
+    RemoveLastPlay(false);
+    EXPECT_EQ(State(), ePlixEntryRally);
+    EXPECT_EQ(GActiveTeam::GetActiveTMID(), visitor);
+    EXPECT_EQ(ServeMark(), home);
+    EXPECT_EQ(Stat(1, h[2], "DIG"), 0);
+    AttackDug(v[3], h[2]);
+    Kill(h[4]);
+    EXPECT_EQ(Score(1, home), 1);
+    EXPECT_EQ(State(), ePlixEntryServe);
+    EXPECT_EQ(ServeField(), h[0]);
+    // The rally has just ended: taking back the kill opens it again, the
+    // home team still serving and attacking.
+    RemoveLastPlay(false);
+    EXPECT_EQ(Score(1, home), 0);
+    EXPECT_EQ(State(), ePlixEntryRally);
+    EXPECT_EQ(Play(), std::make_pair(int(kAttack), int(kSubAttackDug)));
+    EXPECT_EQ(GActiveTeam::GetActiveTMID(), home);
+    EXPECT_EQ(ServeMark(), home);
+    EXPECT_EQ(Stat(1, h[4], "K"), 0);
+    Kill(h[4]);
+    EXPECT_EQ(Score(1, home), 1);
+    EXPECT_EQ(ServeMark(), home);
+    ExpectListsShowGame(1);
+
+    // ---- Aces, a service error, the visitors' side of the game.
+    Ace(v[4]);
+    EXPECT_EQ(Stat(1, h[0], "SA"), 1);
+    ServiceError();
+    EXPECT_EQ(Score(1, home), 2);
+    EXPECT_EQ(ServeMark(), visitor);
+    EXPECT_EQ(State(), ePlixEntryServe);
+    // The visitors' first serve: the player the side out rotated to serve.
+    EXPECT_EQ(ServeField(), v[1]);
+    ServeReceived(h[1]);
+    AttackDug(h[3], v[5]);
+    AttackError(v[2]);  // the visitors' attack out: a side out
+    EXPECT_EQ(Score(1, visitor), 0);
+    EXPECT_EQ(ServeMark(), home);
+    EXPECT_EQ(ServeField(), h[1]);
+    ServeReceived(v[2]);
+    Blocked(v[3], h[5]);
+    EXPECT_EQ(Stat(1, h[5], "BS"), 1);
+    EXPECT_EQ(Score(1, home), 3);
+
+    // ---- A visitors' time-out and a home substitution.
+    FrameKey(Qt::Key_F6);
+    EXPECT_EQ(State(), ePlixEntryTimeOut);
+    Key(Qt::Key_T);
+    Key(Qt::Key_Return);
+    EXPECT_EQ(State(), ePlixEntryServe);
+    EXPECT_EQ(ServeField(), h[1]);
+    const TPlrID out = Court(home)[3];
+    FrameKey(Qt::Key_F2);
+    ASSERT_EQ(Play(), std::make_pair(int(kSubOrStarter), int(kSubSubstitution)));
+    TypeTab(h[6]);
+    Type(out);
+    Key(Qt::Key_Return);
+    EXPECT_EQ(view->GetCourtList(true).FindPlayer(out), -1);
+    EXPECT_GE(view->GetCourtList(true).FindPlayer(h[6]), 0);
+    if (State() == ePlixEntrySubs) FrameKey(Qt::Key_F2);
+    EXPECT_EQ(State(), ePlixEntryServe);
+    EXPECT_EQ(ServeField(), h[1]);
+
+    // ---- Aces to 25.
+    while (Score(1, home) < 25) {
+        const int before = static_cast<int>(Score(1, home));
+        Ace(Court(visitor)[2]);
+        ASSERT_EQ(Score(1, home), before + 1);
+    }
+    EXPECT_EQ(Stat(1, h[1], "SA"), 22);
+    ExpectListsShowGame(1);
+    EXPECT_EQ(LineCell(home, 6), "0");  // game 1 is still being played
+
+    // ---- Game 2: the previous lineups, the visitors to serve.
+    Menu(ID_GAME_START_NEXT_GAME);
+    EXPECT_EQ(LineCell(home, 1), "25");
+    EXPECT_EQ(LineCell(home, 6), "1");
+    EXPECT_EQ(LineCell(visitor, 6), "0");
+    ExpectListsShowGame(2);
+    Menu(ID_GAME_PREVIOUS_STARTERS);
+    EXPECT_EQ(Court(visitor), std::vector<TPlrID>(v.begin(), v.begin() + 6));
+    ChooseServingTeam(false);
+    EXPECT_EQ(State(), ePlixEntryServe);
+    EXPECT_EQ(ServeField(), v[0]);
+    EXPECT_EQ(ServeMark(), visitor);
+    // The first play of the game taken back: the serve is offered again.
+    Ace(h[3]);
+    EXPECT_EQ(Score(2, visitor), 1);
+    RemoveLastPlay(true);
+    EXPECT_EQ(Score(2, visitor), 0);
+    EXPECT_EQ(Stat(2, v[0], "SA"), 0);
+    EXPECT_EQ(State(), ePlixEntryServe);
+    EXPECT_EQ(ServeField(), v[0]);
+    EXPECT_EQ(ServeMark(), visitor);
+    EXPECT_EQ(GActiveTeam::GetActiveTMID(), visitor);
+
+    Ace(h[3]);
+    ServeReceived(h[2]);
+    AttackDug(h[4], v[3]);
+    Kill(v[2]);
+    EXPECT_EQ(Score(2, visitor), 2);
+    // Left in an open rally: the visitors serve and, the home attack dug,
+    // are to play the ball.
+    ServeReceived(h[2]);
+    AttackDug(h[4], v[3]);
+    ASSERT_EQ(State(), ePlixEntryRally);
+    const std::set<int> offered = Offered();
+    ExpectListsShowGame(2);
+    ExpectMatchFileHolds(2, kAttack);
+
+    // What a reopened window must show, whichever way it was opened.
+    const auto expectOpenRally = [&](const char* how) {
+        SCOPED_TRACE(how);
+        EXPECT_EQ(State(), ePlixEntryRally);
+        EXPECT_EQ(Play(), std::make_pair(int(kAttack), int(kSubAttackDug)));
+        EXPECT_EQ(Offered(), offered);
+        EXPECT_TRUE(Panel().GetButton(CPlixPlayEntryDialog::kIdKill)->isVisibleTo(&Panel()));
+        EXPECT_EQ(GActiveTeam::GetActiveTMID(), visitor);
+        EXPECT_EQ(ServeMark(), visitor);
+        EXPECT_EQ(LineCell(home, 1), "25");
+        EXPECT_EQ(LineCell(visitor, 2), "2");
+        EXPECT_EQ(LineCell(home, 6), "1");
+        EXPECT_EQ(LineCell(visitor, 6), "0");
+        // Where the match stands, not that it starts.
+        EXPECT_EQ(Frame().GetTwitterBar()->GetTwitterText(), "End of 1st game, HCH leads 1 - 0.");
+        EXPECT_EQ(Court(visitor), std::vector<TPlrID>(v.begin(), v.begin() + 6));
+        ExpectListsShowGame(2);
+        ExpectMatchFileHolds(2, kAttack);
+    };
+
+    // ---- File > Close Match, then Open Match.
+    Menu(ID_FILE_CLOSE_MATCH);
+    // The start screen lists the match as in progress.
+    auto* matches = Frame().GetView()->findChild<QTableWidget*>("matchList");
+    ASSERT_NE(matches, nullptr);
+    int listed = 0;
+    for (int r = 0; r < matches->rowCount(); ++r)
+        if (matches->item(r, 0)->data(Qt::UserRole).toULongLong() == ids.compId) {
+            ++listed;
+            EXPECT_EQ(matches->item(r, 4)->text().toStdString(), "In Progress");
+        }
+    EXPECT_EQ(listed, 1);
+    OpenMatchFromMenu();
+    expectOpenRally("closed and opened");
+    // Escape drops what was typed; the rally stays where it was.
+    Type(h[4]);
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(Panel().GetOffensiveField().text(), "");
+    EXPECT_EQ(State(), ePlixEntryRally);
+
+    // ---- The program quit and started on the match file.
+    const std::string file = view->GetDocument()->GetPathName();
+    Stop();
+    Start({"--season", kSeason, file});
+    ShowWindow();
+    expectOpenRally("started on the match file");
+
+    // Entry goes on from there: the visitors' attack goes out, the home
+    // team gains the serve and turns one place.
+    AttackError(v[2]);
+    EXPECT_EQ(Score(2, visitor), 2);
+    EXPECT_EQ(Score(2, home), 0);
+    EXPECT_EQ(State(), ePlixEntryServe);
+    EXPECT_EQ(ServeMark(), home);
+    EXPECT_EQ(ServeField(), h[1]);
+    ExpectMatchFileHolds(2, kAttackError);
+}
+
+// Escape drops what is being typed, as Cancel does, and leaves the panel in
+// its state with that state's first play.
+TEST_F(ScriptedScorer, EscapeDropsThePlayBeingEnteredInEveryState) {
+    TypeLineups();
+    ChooseServingTeam(true);
+    const auto expectDropped = [&](const char* state, int expected, std::pair<int, int> first) {
+        Key(Qt::Key_Escape);
+        EXPECT_EQ(State(), expected) << state;
+        EXPECT_EQ(Play(), first) << state;
+        EXPECT_EQ(Panel().GetDefensiveField().text(), "") << state;
+    };
+    Key(Qt::Key_A);
+    Key(Qt::Key_Tab);
+    Type(v[3]);
+    expectDropped("serve", ePlixEntryServe, {kServe, kSubServeReceived});
+    EXPECT_EQ(ServeField(), h[0]);  // the server is offered again
+
+    FrameKey(Qt::Key_F3);
+    Type(h[2]);
+    Key(Qt::Key_R);
+    expectDropped("card", ePlixEntryCard, {kYellowCard, kSubCardPlayer});
+    EXPECT_EQ(Panel().GetOffensiveField().text(), "");
+    FrameKey(Qt::Key_F3);
+
+    FrameKey(Qt::Key_F6);
+    Key(Qt::Key_T);
+    expectDropped("time-out", ePlixEntryTimeOut, {kHomeTimeOut, kSubNoDetail});
+    FrameKey(Qt::Key_F6);
+
+    FrameKey(Qt::Key_F2);
+    TypeTab(h[6]);
+    Type(h[2]);
+    expectDropped("substitution", ePlixEntrySubs, {kSubOrStarter, kSubSubstitution});
+    EXPECT_EQ(Panel().GetOffensiveField().text(), "");
+    FrameKey(Qt::Key_F2);
+
+    ServeReceived(v[1]);
+    Type(v[3]);
+    Key(Qt::Key_K);
+    expectDropped("rally", ePlixEntryRally, {kAttack, kSubAttackDug});
+    EXPECT_EQ(Panel().GetOffensiveField().text(), "");
+    EXPECT_EQ(Score(1, home), 0);  // nothing was entered
+}
+
+// Rally scoring for game 1 saved while it is being played side-out: the
+// scorer is told from when, and the next rally is played under it.
+TEST_F(ScriptedScorer, RulesSavedDuringAGameTakeEffectFromItsNextRally) {
+    TypeLineups();
+    ChooseServingTeam(true);
+    Ace(v[1]);
+    ServiceError();  // a side out: no point under side-out scoring
+    ASSERT_EQ(Score(1, home), 1);
+    ASSERT_EQ(Score(1, visitor), 0);
+    EXPECT_TRUE(Panel().GetRallyModeStatic().isHidden());
+
+    bool saved = false;
+    WhenShown<CPlixDlgRulesCfg>([&](CPlixDlgRulesCfg* dlg) {
+        dlg->m_files->setCurrentIndex(dlg->m_files->findText(kSeason));
+        dlg->m_game[0]->click();
+        dlg->m_save->click();
+        saved = true;
+        dlg->m_close->click();
+    });
+    Menu(ID_CONFIG_RULES);
+    ASSERT_TRUE(saved);
+    ShowWindow();  // the scorer is back at the window
+    CPlixRules rules;
+    ASSERT_EQ(rules.LoadRules(kSeason), 1);
+    ASSERT_EQ(rules.GetStartInRallyMode(1), 1);
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_NE(ui.messages.back().text.find("follows them from its next rally"), std::string::npos)
+        << ui.messages.back().text;
+    EXPECT_EQ(Score(1, home), 1);  // what was played stays as it was scored
+
+    // The visitors serve, the home team kills: a point for the receivers.
+    ServeReceived(h[1]);
+    Kill(h[3]);
+    EXPECT_EQ(Score(1, home), 2);
+    EXPECT_FALSE(Panel().GetRallyModeStatic().isHidden());
+    ExpectMatchFileHolds(1, kKill);
+}
+
+}  // namespace
