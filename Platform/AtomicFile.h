@@ -22,12 +22,12 @@
 #include <functional>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 
 // Writes `data` as the new contents of `path`, with permission bits `mode`
 // (less the process's umask). 1 on success; 0 on failure, with `error` (when
 // given) naming the file and the reason.
-int WriteFileAtomic(const std::string& path, const std::string& data, std::string* error = nullptr,
-                    unsigned mode = 0644);
+int WriteFileAtomic(const std::string& path, std::string_view data, std::string* error = nullptr, unsigned mode = 0644);
 // The same with the contents written to a stream by `write`, for files too
 // large to build in memory first. `write` returns false to abandon the write
 // (the target stays as it was); a failure of the stream itself is found and
