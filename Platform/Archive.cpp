@@ -56,7 +56,20 @@ void AppendUtf8(std::string& out, uint32_t cp) {
 
 }  // namespace
 
+void CArchiveBuffer::Grow(size_t size) {
+    // A doubling at a time: a match file is written a few bytes at a time,
+    // tens of thousands of objects long. The new block is not cleared: every
+    // byte of it is written before it is read.
+    const size_t capacity = std::max({m_capacity * 2, m_used + size, static_cast<size_t>(4096)});
+    std::unique_ptr<uint8_t[]> bytes = std::make_unique_for_overwrite<uint8_t[]>(capacity);
+    if (m_used) std::memcpy(bytes.get(), m_bytes.get(), m_used);
+    m_bytes = std::move(bytes);
+    m_capacity = capacity;
+}
+
 CArchive::CArchive() : m_storing(true) {}
+
+CArchive::CArchive(CArchiveBuffer& out) : m_storing(true), m_out(&out) { out.Clear(); }
 
 CArchive::CArchive(const uint8_t* data, size_t size) : m_storing(false), m_data(data), m_size(size) {
     m_loaded.push_back({nullptr, kNoSchema, nullptr});
@@ -72,12 +85,7 @@ void CArchive::Need(size_t size) const {
 
 void CArchive::Write(const void* data, size_t size) {
     if (size == 0) return;
-    // Grown ahead, a doubling at a time: a match file is written a few
-    // bytes at a time, tens of thousands of objects long.
-    if (m_buffer.size() - m_used < size)
-        m_buffer.resize(std::max({m_buffer.size() * 2, m_used + size, static_cast<size_t>(4096)}));
-    std::memcpy(m_buffer.data() + m_used, data, size);
-    m_used += size;
+    std::memcpy(m_out->Append(size), data, size);
 }
 
 void CArchive::Read(void* data, size_t size) {
@@ -209,13 +217,13 @@ void CArchive::WriteClassRecord(const CRuntimeClass* cls) {
 void CArchive::BeginPart(CStoredPart& part) {
     if (!m_storing) ThrowFormat("a part was kept of an archive that loads");
     part.m_complete = false;
-    part.m_begin = m_used;
+    part.m_begin = m_out->Size();
     part.m_firstIndex = m_nextIndex;
     part.m_classesBefore = m_storedClasses;
 }
 
 void CArchive::EndPart(CStoredPart& part) {
-    part.m_bytes.assign(m_buffer.data() + part.m_begin, m_buffer.data() + m_used);
+    part.m_bytes.assign(m_out->Data() + part.m_begin, m_out->Data() + m_out->Size());
     part.m_classesAdded.assign(m_storedClasses.begin() + static_cast<std::ptrdiff_t>(part.m_classesBefore.size()),
                                m_storedClasses.end());
     part.m_items = m_nextIndex - part.m_firstIndex;

@@ -42,6 +42,32 @@ private:
     Cause m_cause;
 };
 
+// The bytes an archive stores. Kept by its owner from one archive to the
+// next (a match saved after every action), it keeps its memory: growing
+// copies the bytes stored into a larger block, never clears memory first,
+// and nothing is given back until the buffer goes.
+class CArchiveBuffer {
+public:
+    const uint8_t* Data() const { return m_bytes.get(); }
+    size_t Size() const { return m_used; }
+    size_t Capacity() const { return m_capacity; }
+    void Clear() { m_used = 0; }
+    // Room for `size` more bytes after those stored, counted as stored.
+    uint8_t* Append(size_t size) {
+        if (m_capacity - m_used < size) Grow(size);
+        uint8_t* at = m_bytes.get() + m_used;
+        m_used += size;
+        return at;
+    }
+
+private:
+    void Grow(size_t size);
+
+    std::unique_ptr<uint8_t[]> m_bytes;
+    size_t m_capacity = 0;
+    size_t m_used = 0;
+};
+
 class CArchive {
 public:
     // The schema reported when none is pending.
@@ -59,15 +85,20 @@ public:
     bool IsStoring() const { return m_storing; }
     bool IsLoading() const { return !m_storing; }
 
-    // The bytes stored so far.
+    // An archive that stores into `out`, emptied first: a writer that keeps
+    // the buffer from one archive to the next writes into memory already
+    // there.
+    explicit CArchive(CArchiveBuffer& out);
+
+    // The bytes stored so far (copies).
     const std::vector<uint8_t>& GetBuffer() const {
-        m_buffer.resize(m_used);
-        return m_buffer;
+        m_copy.assign(m_out->Data(), m_out->Data() + m_out->Size());
+        return m_copy;
     }
     std::vector<uint8_t> TakeBuffer() {
-        m_buffer.resize(m_used);
-        m_used = 0;
-        return std::move(m_buffer);
+        std::vector<uint8_t> bytes(m_out->Data(), m_out->Data() + m_out->Size());
+        m_out->Clear();
+        return bytes;
     }
     // Bytes not yet read.
     size_t BytesLeft() const { return m_size - m_pos; }
@@ -177,9 +208,10 @@ private:
     void Need(size_t size) const;
 
     bool m_storing;
-    // Storing: the bytes, in a buffer grown ahead (m_used of them stored).
-    mutable std::vector<uint8_t> m_buffer;
-    size_t m_used = 0;
+    // Storing: the bytes, in the archive's own buffer or its writer's.
+    CArchiveBuffer m_ownBuffer;
+    CArchiveBuffer* m_out = &m_ownBuffer;
+    mutable std::vector<uint8_t> m_copy;
     const uint8_t* m_data = nullptr;
     size_t m_size = 0;
     size_t m_pos = 0;

@@ -12,10 +12,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <ostream>
 #include <streambuf>
+#include <vector>
 
 #include "Platform/Ascii.h"
 #include "Platform/Format.h"
@@ -258,7 +261,7 @@ int WriteThrough(const std::string& path, const std::function<bool(CSink&)>& fil
 
 }  // namespace
 
-int WriteFileAtomic(const std::string& path, const std::string& data, std::string* error, unsigned mode) {
+int WriteFileAtomic(const std::string& path, std::string_view data, std::string* error, unsigned mode) {
     return WriteThrough(
         path, [&](CSink& sink) { return sink.Write(data.data(), data.size()); }, error, mode);
 }
@@ -274,6 +277,132 @@ int WriteFileAtomic(const std::string& path, const std::function<bool(std::ostre
             return buf.Flush() && ok;
         },
         error, mode);
+}
+
+namespace {
+
+// A staging folder of one WriteFilesAtomic in the folder of some targets,
+// removed with whatever it still holds unless everything was renamed out.
+class CStagingFolder {
+public:
+    ~CStagingFolder() {
+        for (const std::string& f : m_files) ::unlink(f.c_str());
+        if (!m_path.empty()) ::rmdir(m_path.c_str());
+    }
+    bool Create(const fs::path& folder) {
+        std::string name = (folder / ".export.XXXXXX").string();
+        if (!::mkdtemp(name.data())) return false;
+        m_path = name;
+        return true;
+    }
+    const std::string& Path() const { return m_path; }
+    std::vector<std::string>& Files() { return m_files; }
+
+private:
+    std::string m_path;
+    std::vector<std::string> m_files;  // staged, not yet renamed
+};
+
+}  // namespace
+
+int WriteFilesAtomic(const std::vector<std::pair<std::string, std::string>>& files, std::string* error, unsigned mode) {
+    std::string ignored;
+    std::string& why = error ? *error : ignored;
+    why.clear();
+    const SAtomicFileFault fault = CurrentFault();
+    long long budget = fault.failAfterBytes;
+    // Every target is checked before anything is written.
+    std::vector<fs::path> targets;
+    for (const auto& file : files) {
+        if (file.first.empty()) {
+            why = "No file name was given.";
+            return 0;
+        }
+        const fs::path target = TargetOf(file.first);
+        struct stat st;
+        if (::stat(target.c_str(), &st) == 0) {
+            if (!S_ISREG(st.st_mode)) {
+                why = Format("%s is not a file.", target.c_str());
+                return 0;
+            }
+            if ((st.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0) {
+                why = Format("%s is read-only.", target.c_str());
+                return 0;
+            }
+        }
+        targets.push_back(target);
+    }
+    // One staging folder per target folder (a rename stays in its file system).
+    std::map<std::string, std::unique_ptr<CStagingFolder>> staging;
+    std::vector<std::string> staged;
+    for (size_t i = 0; i < files.size(); ++i) {
+        const std::string dir = FolderOf(targets[i]).string();
+        std::unique_ptr<CStagingFolder>& folder = staging[dir];
+        if (!folder) {
+            folder = std::make_unique<CStagingFolder>();
+            if (!folder->Create(dir)) {
+                why = ErrnoText("Cannot create a file in", dir, errno);
+                return 0;
+            }
+        }
+        const std::string path = folder->Path() + "/" + std::to_string(i);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            why = ErrnoText("Cannot create a file in", dir, errno);
+            return 0;
+        }
+        folder->Files().push_back(path);
+        staged.push_back(path);
+        CSink sink(fd, budget);
+        const bool written = sink.Write(files[i].second.data(), files[i].second.size()) &&
+                             ::fchmod(fd, mode & ~ProcessUmask() & 07777) == 0;
+        const int err = sink.Error() ? sink.Error() : errno;
+        ::close(fd);
+        if (!written) {
+            why = ErrnoText("Cannot write", targets[i].string(), err);
+            return 0;
+        }
+        if (budget >= 0) budget -= static_cast<long long>(files[i].second.size());
+    }
+    // One sync of the file system for all the files (of each file system,
+    // when the targets lie on several): their bytes are on the disk before
+    // any of them takes the place of its target.
+    std::vector<dev_t> synced;
+    for (const auto& entry : staging) {
+        const int d = ::open(entry.second->Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        struct stat st;
+        bool ok = d >= 0 && ::fstat(d, &st) == 0;
+        const bool again = ok && std::find(synced.begin(), synced.end(), st.st_dev) != synced.end();
+        if (ok && !again) {
+            ok = !fault.failSync && ::syncfs(d) == 0;
+            synced.push_back(st.st_dev);
+        }
+        const int err = fault.failSync ? EIO : errno;
+        if (d >= 0) ::close(d);
+        if (!ok) {
+            why = ErrnoText("Cannot write", targets.front().string(), err);
+            return 0;
+        }
+    }
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (fault.failRename || ::rename(staged[i].c_str(), targets[i].c_str()) != 0) {
+            why = ErrnoText("Cannot replace", targets[i].string(), fault.failRename ? EIO : errno);
+            return 0;
+        }
+    }
+    for (auto& entry : staging) entry.second->Files().clear();  // every one renamed
+    // The renames reach the disk with their folders.
+    for (const auto& [dir, folder] : staging) {
+        const int d = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int rc = d >= 0 ? ::fsync(d) : -1;
+        const int err = errno;
+        if (d >= 0) ::close(d);
+        if (rc != 0 && err != EINVAL) {
+            why = ErrnoText("Cannot write the folder", dir, err);
+            return 0;
+        }
+    }
+    return 1;
 }
 
 int RemoveStaleTemporaryFiles(const std::string& path) {

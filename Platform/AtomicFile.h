@@ -22,18 +22,34 @@
 #include <functional>
 #include <iosfwd>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 // Writes `data` as the new contents of `path`, with permission bits `mode`
 // (less the process's umask). 1 on success; 0 on failure, with `error` (when
 // given) naming the file and the reason.
-int WriteFileAtomic(const std::string& path, const std::string& data, std::string* error = nullptr,
-                    unsigned mode = 0644);
+int WriteFileAtomic(const std::string& path, std::string_view data, std::string* error = nullptr, unsigned mode = 0644);
 // The same with the contents written to a stream by `write`, for files too
 // large to build in memory first. `write` returns false to abandon the write
 // (the target stays as it was); a failure of the stream itself is found and
 // reported here, so `write` need not check every insertion.
 int WriteFileAtomic(const std::string& path, const std::function<bool(std::ostream&)>& write,
                     std::string* error = nullptr, unsigned mode = 0644);
+
+// Writes several files as one export, with one sync for all of them: every
+// file is first written whole into a staging folder beside its target
+// (".export.XXXXXX", a folder of this write alone), then the file system is
+// synced once, then each is renamed over its target and each target folder
+// is synced. After a crash every target holds its old contents or its new
+// ones, never a part of either (a staging folder may be left behind; it is
+// never read). A failure while writing or syncing leaves every target as it
+// was; a failed rename leaves the files renamed before it new. Targets that
+// are not regular files or are read-only are refused before anything is
+// written; links are written through. 1 on success; 0 with the file and the
+// reason in `error` (when given). The folders must exist.
+int WriteFilesAtomic(const std::vector<std::pair<std::string, std::string>>& files, std::string* error = nullptr,
+                     unsigned mode = 0644);
 
 // Removes the temporary files that crashed saves of `path` left in its
 // folder (never one a live save holds); returns how many. Every write calls it.

@@ -1,7 +1,7 @@
 #pragma once
 // A realistic match for the play-by-play benchmarks: a season of its own
-// (in a temporary folder, the sample teams and match) and a five-game match
-// of about the given number of plays, entered through the volleyball
+// (in a temporary folder, the sample teams and match) and a match of about
+// the given number of plays (five games from 250 plays, fewer below), entered through the volleyball
 // mediator by the random match generator as a scorer would enter it, every
 // game in the scoring mode the rules give it (no scoring switches). The last
 // game stays open for more plays. The rosters are read once, so that no
@@ -244,8 +244,10 @@ private:
         m_med.SetDocument(&m_doc);
         m_med.SetCheckerFactory(PlixDocumentCheckerFactory());
         GKorvexEditorClient::SetEditor(m_med.GetEditor());
-        // About three plays a rally and a dozen starters a game.
-        CRandomMatch::SShape shape{kGames, std::max(1, (plays / kGames - 12) / 3), false};
+        // About three plays a rally and a dozen starters a game; a small
+        // match has fewer games, so that its games are still played.
+        const int games = plays >= 250 ? kGames : std::max(1, plays / 50);
+        CRandomMatch::SShape shape{games, std::max(1, (plays / games - 12) / 3), false};
         shape.scoringSwitches = false;
         CRandomMatch match(m_med, TTmID(m_ids.homeTeam), TTmID(m_ids.visitorTeam), m_home, m_visitor, 450, shape);
         // Entered as one action, so that the match file is saved once.
@@ -282,6 +284,6 @@ private:
 
 // The sizes every cost is printed at.
 inline const std::vector<int>& BenchMatchSizes() {
-    static const std::vector<int> sizes = {500, 2000, 10000};
+    static const std::vector<int> sizes = {14, 100, 1000, 10000};
     return sizes;
 }

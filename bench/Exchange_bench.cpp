@@ -7,6 +7,10 @@
 //     empty season, beside raw prepared inserts of the same rows;
 //   - 1,000 game files to competition text, beside a raw libxml2 parse of
 //     them;
+//   - the game XML files of all 1,000 matches exported in one go (written,
+//     the file system synced once, renamed, the folder synced), beside raw
+//     reads of the rows every file carries and the same bytes written with
+//     the same one sync, renames and folder sync;
 //   - one packed import of a five-game match scored play by play, beside
 //     raw inserts of its rows, one commit and one synced file (its bytes
 //     and its folder entry, as every file of the program is written).
@@ -17,8 +21,12 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Korvex/core/db/KorvexSeasonDB.h"
@@ -308,6 +316,85 @@ void BM_GameFilesToCompetitionText_RawParse(benchmark::State& state) {
         }
 }
 BENCHMARK(BM_GameFilesToCompetitionText_RawParse)->Unit(benchmark::kMillisecond);
+
+void BM_GameXmlExportOfEveryMatch(benchmark::State& state) {
+    CBenchSeason& s = Season();
+    if (!s.OpenBench()) state.SkipWithError("the season did not open");
+    const std::filesystem::path folder = std::filesystem::path(s.GameFiles().front()).parent_path() / "export";
+    std::filesystem::create_directories(folder);
+    std::vector<std::pair<std::string, unsigned long>> files;
+    for (unsigned long comp : s.Matches()) files.emplace_back((folder / Format("%lu.xml", comp)).string(), comp);
+    for (auto _ : state) {
+        CPlixImportExportFile file;
+        if (!file.ExportKorvexCompetitionFilesXML(files, "Bench")) state.SkipWithError("the export failed");
+    }
+    state.counters["files"] = static_cast<double>(files.size());
+}
+BENCHMARK(BM_GameXmlExportOfEveryMatch)->Unit(benchmark::kMillisecond);
+
+// The rows a game file is made of, read raw for every match; then the
+// files' bytes written into a staging folder, the file system synced once,
+// each renamed into place and the folder synced.
+void BM_GameXmlExportOfEveryMatch_RawReadsAndWrites(benchmark::State& state) {
+    CBenchSeason& s = Season();
+    if (!s.OpenBench()) state.SkipWithError("the season did not open");
+    const std::filesystem::path folder = std::filesystem::path(s.GameFiles().front()).parent_path() / "raw";
+    std::filesystem::create_directories(folder);
+    std::vector<std::string> bytes;
+    for (const std::string& path : s.GameFiles()) {
+        std::ifstream in(path, std::ios::binary);
+        bytes.emplace_back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    sqlite3* db = GKorvexSeasonDBClient::GetDatabase()->Handle();
+    const char* const queries[] = {
+        "SELECT * FROM COMPETITIONS WHERE COMPID = ?1",
+        "SELECT PLRID, SUM(PLAYED), SUM(STARTED), SUM(K), SUM(E), SUM(OA), SUM(ASSIST), SUM(SA), SUM(SE), "
+        "SUM(RE), SUM(DIG), SUM(BS), SUM(BA), SUM(BE), SUM(BHE) FROM SEASON WHERE COMPID = ?1 GROUP BY PLRID",
+        "SELECT * FROM TEAMS WHERE TMID IN (SELECT V_TMID FROM COMPETITIONS WHERE COMPID = ?1 UNION SELECT H_TMID "
+        "FROM COMPETITIONS WHERE COMPID = ?1)",
+        "SELECT TMID, PERIODNUM, SCORE FROM PERIODS WHERE COMPID = ?1 ORDER BY TMID, PERIODNUM",
+        "SELECT r.TMID, s.PERIODNUM, SUM(s.K), SUM(s.E), SUM(s.OA) FROM SEASON s JOIN ROSTERS r ON r.PLRID = "
+        "s.PLRID WHERE s.COMPID = ?1 GROUP BY r.TMID, s.PERIODNUM",
+        "SELECT * FROM ROSTERS WHERE TMID IN (SELECT V_TMID FROM COMPETITIONS WHERE COMPID = ?1 UNION SELECT H_TMID "
+        "FROM COMPETITIONS WHERE COMPID = ?1) ORDER BY TMID, PLRID"};
+    std::vector<sqlite3_stmt*> statements;
+    for (const char* q : queries) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, q, -1, &st, nullptr) != SQLITE_OK) state.SkipWithError("a query failed");
+        statements.push_back(st);
+    }
+    for (auto _ : state) {
+        size_t cells = 0;
+        for (unsigned long comp : s.Matches())
+            for (sqlite3_stmt* st : statements) {
+                sqlite3_bind_int64(st, 1, static_cast<sqlite3_int64>(comp));
+                while (sqlite3_step(st) == SQLITE_ROW) cells += static_cast<size_t>(sqlite3_column_count(st));
+                sqlite3_reset(st);
+            }
+        benchmark::DoNotOptimize(cells);
+        const std::filesystem::path staging = folder / ".staging";
+        std::filesystem::create_directory(staging);
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            const std::string path = (staging / std::to_string(i)).string();
+            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fd < 0 || ::write(fd, bytes[i].data(), bytes[i].size()) != static_cast<ssize_t>(bytes[i].size()))
+                state.SkipWithError("file not written");
+            ::close(fd);
+        }
+        const int sync = ::open(staging.c_str(), O_RDONLY | O_DIRECTORY);
+        if (sync < 0 || ::syncfs(sync) != 0) state.SkipWithError("not synced");
+        ::close(sync);
+        for (size_t i = 0; i < bytes.size(); ++i)
+            ::rename((staging / std::to_string(i)).c_str(), (folder / Format("%zu.xml", i)).c_str());
+        const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+        ::fsync(dir);
+        ::close(dir);
+        ::rmdir(staging.c_str());
+    }
+    for (sqlite3_stmt* st : statements) sqlite3_finalize(st);
+    state.counters["files"] = static_cast<double>(bytes.size());
+}
+BENCHMARK(BM_GameXmlExportOfEveryMatch_RawReadsAndWrites)->Unit(benchmark::kMillisecond);
 
 void BM_PackedImportOfAPlayByPlayMatch(benchmark::State& state) {
     CBenchSeason& s = Season();

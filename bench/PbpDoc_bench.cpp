@@ -1,7 +1,7 @@
-// Loading and saving the play-by-play file of a realistic five-game match at
-// 500, 2,000 and 10,000 plays, with the volleyball classes (loading gives
-// every event its running score again), beside the raw baselines measured in
-// the same run: the same bytes read back, and written to a temporary file,
+// Loading and saving the play-by-play file of a realistic match at 14, 100,
+// 1,000 and 10,000 plays, with the volleyball classes (loading gives every
+// event its running score again), beside the raw baselines measured in the
+// same run: the same bytes read back, and written to a temporary file,
 // synced and renamed (the folder synced too), with plain POSIX calls. Then a
 // file of one game of 64,000 rallies, near the largest a match file may be.
 // Freeing the match loaded is left out of the timing.

@@ -1,11 +1,13 @@
-// Entering one play at the end of a five-game match and inserting one at the
-// start of game 1 (which re-scores the rest of the game), at 500, 2,000 and
-// 10,000 plays, each beside a raw baseline measured in the same run: the
-// SQLite writes of the same cells in one transaction, then the match file's
-// bytes written to a temporary file, synced, renamed over the file and the
-// folder synced, as every action saves the match file. The play is taken out
-// again between iterations, outside the timing, so every iteration meets the
-// same match.
+// Entering one play at the end of a match and inserting one at the start of
+// game 1 (which re-scores the rest of the game), at 14, 100, 1,000 and 10,000
+// plays, each beside a raw baseline measured in the same run: the SQLite
+// writes of the same cells in one transaction on the same connection (WAL,
+// its commit synced as the program's are), then the match file's bytes
+// written to a temporary file, synced, renamed over the file and the folder
+// synced, as every action saves the match file. The goal: the play costs at
+// most twice its baseline, in CPU time as well as in wall time. The play is
+// taken out again between iterations, outside the timing, so every iteration
+// meets the same match.
 //
 // Inserting is the scorer's two steps (Insert Serve, then the serve made an
 // ace), two actions: its baseline writes the cells of both and the file

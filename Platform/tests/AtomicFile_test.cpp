@@ -84,6 +84,55 @@ TEST(AtomicFile, AFailedWriteKeepsTheOldFile) {
     }
 }
 
+// Several files written as one: all land with their contents and modes and
+// the staging folder goes; a fault in writing or syncing leaves every
+// target as it was (and no staging folder); a target that is not a file
+// refuses the whole write before anything is written.
+TEST(AtomicFile, SeveralFilesLandTogetherOrLeaveEveryTargetAsItWas) {
+    TempFolder dir;
+    fs::create_directory(dir.Path() / "other");
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {dir.File("a.xml"), Contents('a', 100000)},
+        {dir.File("b.xml"), Contents('b', 10)},
+        {(dir.Path() / "other" / "c.xml").string(), std::string()},
+    };
+    WriteFileText(files[0].first, "old a\n");
+    std::string error;
+    const struct {
+        const char* name;
+        SAtomicFileFault fault;
+        int reason;
+    } faults[] = {
+        {"full disk part way", {50000, false, false}, ENOSPC},
+        {"full disk in the second file", {static_cast<long long>(files[0].second.size()) + 5, false, false}, ENOSPC},
+        {"sync", {-1, true, false}, EIO},
+    };
+    for (const auto& f : faults) {
+        SCOPED_TRACE(f.name);
+        CAtomicFileFaultScope scope(f.fault);
+        EXPECT_EQ(WriteFilesAtomic(files, &error), 0);
+        EXPECT_NE(error.find(std::strerror(f.reason)), std::string::npos) << error;
+        EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"a.xml", "other"}));
+        EXPECT_TRUE(fs::is_empty(dir.Path() / "other"));
+        EXPECT_EQ(ReadFileText(files[0].first), "old a\n");
+    }
+
+    ASSERT_EQ(WriteFilesAtomic(files, &error, 0640), 1) << error;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    for (const auto& [path, bytes] : files) {
+        EXPECT_EQ(ReadFileText(path), bytes) << path;
+        EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms(0640 & ~mask)) << path;
+    }
+    EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"a.xml", "b.xml", "other"}));
+    EXPECT_EQ(NamesIn(dir.Path() / "other"), std::vector<std::string>{"c.xml"});
+
+    fs::create_directory(dir.Path() / "d.xml");
+    EXPECT_EQ(WriteFilesAtomic({{dir.File("b.xml"), "new b"}, {dir.File("d.xml"), "x"}}, &error), 0);
+    EXPECT_NE(error.find("d.xml is not a file"), std::string::npos) << error;
+    EXPECT_EQ(ReadFileText(dir.File("b.xml")), files[1].second);
+}
+
 TEST(AtomicFile, WritesFromTextOrStream) {
     TempFolder dir;
     const std::string path = dir.File("export.txt");

@@ -10,6 +10,7 @@
 #include "Korvex/core/exchange/KorvexDBImportExportRecordset.h"
 #include "Korvex/core/exchange/KorvexImportCheck.h"
 #include "Korvex/core/exchange/KorvexImportExportFile.h"
+#include "Platform/AtomicFile.h"
 #include "Platform/Format.h"
 #include "Platform/GameXmlStats.h"
 #include "Platform/UIService.h"
@@ -64,6 +65,27 @@ std::vector<std::string> SumColumns() {
 
 int CKorvexImportExportFile::ExportKorvexCompetitionFileXML(const std::string& path, const std::string& season,
                                                             unsigned long compId) {
+    std::string bytes;
+    return BuildKorvexCompetitionXML(path, season, compId, bytes) && WriteWholeFile(path, bytes);
+}
+
+int CKorvexImportExportFile::ExportKorvexCompetitionFilesXML(
+    const std::vector<std::pair<std::string, unsigned long>>& files, const std::string& season) {
+    std::vector<std::pair<std::string, std::string>> built;
+    built.reserve(files.size());
+    for (const auto& [path, compId] : files) {
+        std::string bytes;
+        if (!BuildKorvexCompetitionXML(path, season, compId, bytes)) return 0;
+        built.emplace_back(path, std::move(bytes));
+    }
+    std::string error;
+    if (WriteFilesAtomic(built, &error)) return 1;
+    ReportExportFailure(files.empty() ? std::string() : files.front().first, error);
+    return 0;
+}
+
+int CKorvexImportExportFile::BuildKorvexCompetitionXML(const std::string& path, const std::string& season,
+                                                       unsigned long compId, std::string& bytes) {
     CKorvexDBGenericRecordset comp(season);
     if (!comp.Open(Format("SELECT * FROM COMPETITIONS WHERE COMPID = %lu", compId))) return 0;
     if (comp.IsEOF()) {
@@ -211,7 +233,7 @@ int CKorvexImportExportFile::ExportKorvexCompetitionFileXML(const std::string& p
         ReportExportFailure(path, "the game file could not be built");
         return 0;
     }
-    std::string bytes(reinterpret_cast<const char*>(out), static_cast<size_t>(size));
+    bytes.assign(reinterpret_cast<const char*>(out), static_cast<size_t>(size));
     xmlFree(out);
-    return WriteWholeFile(path, bytes);
+    return 1;
 }

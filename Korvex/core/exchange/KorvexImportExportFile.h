@@ -37,6 +37,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Korvex/core/exchange/KorvexImportExportFileSections.h"
@@ -83,6 +84,12 @@ public:
     // that the game XML import reads back.
     virtual int ExportKorvexCompetitionFileXML(const std::string& path, const std::string& season,
                                                unsigned long compId);
+    // Several matches of a season, each as its game XML file (path, match):
+    // every file is built first, then all are written with one sync for
+    // them all (WriteFilesAtomic), each whole or as it was. 1; 0 after a
+    // message, with no file written when a match cannot be exported.
+    int ExportKorvexCompetitionFilesXML(const std::vector<std::pair<std::string, unsigned long>>& files,
+                                        const std::string& season);
     // One team's players in one match in the MaxPreps layout: checks the
     // match and the team (one of its two) and opens m_OutputFile on path;
     // writes nothing. 1; 0 after a message.
@@ -309,6 +316,10 @@ protected:
     int BeginSeasonToDate(const std::string& path, const char* kind, const std::vector<unsigned long>& ownTeams);
     // Shows an export failure: "The file X could not be written: reason."
     static void ReportExportFailure(const std::string& path, const std::string& reason);
+    // The game XML of one match of the season in bytes; 0 after a message
+    // naming path.
+    int BuildKorvexCompetitionXML(const std::string& path, const std::string& season, unsigned long compId,
+                                  std::string& bytes);
 
 private:
     int AddCareerRows(bool players, CKorvexRecordSet* rs, const CKorvexPOColumnArray* const lists[7],

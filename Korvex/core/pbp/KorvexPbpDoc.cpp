@@ -75,17 +75,19 @@ void CKorvexPbpDoc::OnDocumentLoaded() {
 
 namespace {
 
-std::vector<uint8_t> MatchBytes(const CKorvexCompetition* competition, uint64_t change) {
-    CArchive ar;
+void WriteMatch(CArchive& ar, const CKorvexCompetition* competition, uint64_t change) {
     ar.Write(kMagic, sizeof kMagic);
     ar << CKorvexPbpDoc::kFormatVersion << change;
     ar.WriteObject(competition);
-    return ar.TakeBuffer();
 }
 
 }  // namespace
 
-std::vector<uint8_t> CKorvexPbpDoc::SaveToBytes() const { return MatchBytes(m_competition.get(), m_change); }
+std::vector<uint8_t> CKorvexPbpDoc::SaveToBytes() const {
+    CArchive ar(m_saveBuffer);
+    WriteMatch(ar, m_competition.get(), m_change);
+    return ar.TakeBuffer();
+}
 
 int CKorvexPbpDoc::LoadFromBytes(const uint8_t* data, size_t size, std::string* error) {
     auto fail = [error](const std::string& why) {
@@ -176,9 +178,9 @@ void CKorvexPbpDoc::SaveChange(const std::string& path, uint64_t change) {
 // and then renamed over the old file: a crash at any point leaves either the
 // old file or the new one, never a part of one.
 int CKorvexPbpDoc::WriteFile(const std::string& path, uint64_t change, std::string& why) const {
-    std::vector<uint8_t> bytes;
     try {
-        bytes = MatchBytes(m_competition.get(), change);
+        CArchive ar(m_saveBuffer);
+        WriteMatch(ar, m_competition.get(), change);
     } catch (const std::exception& e) {
         why = e.what();
         return 0;
@@ -191,12 +193,9 @@ int CKorvexPbpDoc::WriteFile(const std::string& path, uint64_t change, std::stri
         return 0;
     }
     std::string error;
-    // Written from the buffer as it is: a match file may be megabytes.
-    auto write = [&bytes](std::ostream& out) {
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        return true;
-    };
-    if (WriteFileAtomic(path, write, &error)) return 1;
+    // Written from the kept buffer as it is: a match file may be megabytes.
+    const std::string_view bytes(reinterpret_cast<const char*>(m_saveBuffer.Data()), m_saveBuffer.Size());
+    if (WriteFileAtomic(path, bytes, &error)) return 1;
     why = error;
     return 0;
 }

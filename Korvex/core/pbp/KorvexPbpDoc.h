@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "Korvex/core/pbp/KorvexPbpIds.h"
+#include "Platform/Archive.h"
 
-class CArchive;
 class CKorvexCompetition;
 class CKorvexPbpDoc;
 
@@ -93,6 +93,9 @@ private:
     int WriteFile(const std::string& path, uint64_t change, std::string& why) const;
 
     std::unique_ptr<CKorvexCompetition> m_competition;
+    // The bytes of the last save, kept so that the next save (after every
+    // action) writes into memory the document already has.
+    mutable CArchiveBuffer m_saveBuffer;
     std::string m_path;
     uint64_t m_change = 0;
     std::vector<IKorvexPbpDocObserver*> m_observers;

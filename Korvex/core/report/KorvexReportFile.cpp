@@ -12,6 +12,15 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The memory of the last page written, kept for the next report: a print run
+// writes hundreds of pages one after the other, and a page grown afresh each
+// time is allocated, copied as it doubles and given back again and again.
+thread_local std::string t_keptPage;
+
+}  // namespace
+
 int CKorvexReportFile::Open(const std::string& path) {
     Discard();
     m_path = path;
@@ -23,6 +32,8 @@ int CKorvexReportFile::Open(const std::string& path) {
                   (ec ? ec.message() : std::string("does not exist")) + ".";
         return 0;
     }
+    if (m_page.capacity() < t_keptPage.capacity()) m_page.swap(t_keptPage);
+    m_page.clear();
     m_open = true;
     return 1;
 }
@@ -45,7 +56,8 @@ int CKorvexReportFile::Commit() {
 
 void CKorvexReportFile::Discard() {
     m_page.clear();
-    m_page.shrink_to_fit();
+    if (m_page.capacity() > t_keptPage.capacity()) m_page.swap(t_keptPage);
+    std::string().swap(m_page);
     m_open = false;
 }
 

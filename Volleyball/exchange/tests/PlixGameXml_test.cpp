@@ -5,6 +5,10 @@
 #include "Volleyball/reports/PlixMatchReports.h"
 #include "Volleyball/reports/PlixPOReportFactory.h"
 
+#include <filesystem>
+#include <utility>
+#include <vector>
+
 namespace {
 
 std::string Data(const std::string& name) { return std::string(PLIX_EXCHANGE_TEST_DATA) + "/" + name; }
@@ -333,6 +337,19 @@ TEST_F(PlixKxXml, ReadsBackAsTheSameMatch) {
     }
     const std::string xml = ReadFileText(dir.File("g0.xml"));
     EXPECT_NE(xml.find("<vbgame source=\"Korvex\""), std::string::npos);
+    // The three written in one export (one sync for them all) are the same files.
+    std::vector<std::pair<std::string, unsigned long>> together;
+    for (size_t i = 0; i < matches.size(); ++i)
+        together.emplace_back(dir.File("t" + std::to_string(i) + ".xml"), matches[i]);
+    ASSERT_EQ(CPlixImportExportFile().ExportKorvexCompetitionFilesXML(together, "Test"), 1) << Messages();
+    for (size_t i = 0; i < matches.size(); ++i)
+        EXPECT_EQ(ReadFileText(together[i].first), ReadFileText(dir.File("g" + std::to_string(i) + ".xml"))) << i;
+    // A match that is not there: a message, and none of the files.
+    EXPECT_EQ(CPlixImportExportFile().ExportKorvexCompetitionFilesXML(
+                  {{dir.File("x0.xml"), matches[0]}, {dir.File("x1.xml"), 999999}}, "Test"),
+              0);
+    EXPECT_NE(Messages().find("999999"), std::string::npos) << Messages();
+    EXPECT_FALSE(std::filesystem::exists(dir.File("x0.xml")));
     SwitchSeason("Other");
     for (size_t i = 0; i < matches.size(); ++i) {
         SCOPED_TRACE(i);

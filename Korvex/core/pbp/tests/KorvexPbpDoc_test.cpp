@@ -379,6 +379,28 @@ TEST_F(PbpDocTest, SavesToTheMatchFileOfTheOpenSeason) {
         EXPECT_EQ(entry.path().filename(), "42.plx") << "left behind: " << entry.path();
 }
 
+// The document writes every save into the memory of the save before: a
+// smaller match saved after a larger one is written to its own length.
+TEST_F(PbpDocTest, ASaveAfterALargerOneWritesTheMatchAsItStands) {
+    const std::string path = dir.File("match.plx");
+    auto onDisk = [&] {
+        std::ifstream in(path, std::ios::binary);
+        return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), {});
+    };
+    CKorvexPbpDoc doc;
+    BuildMatch(doc);
+    ASSERT_EQ(doc.SaveDocumentAs(path), 1);
+    const size_t larger = onDisk().size();
+    ASSERT_EQ(doc.GetCompetition()->DeleteObject(doc.GetCompetition()->GetTailPeriod()), 1);  // its 70,000-byte play
+    ASSERT_EQ(doc.SaveDocumentAs(path), 1);
+    const std::vector<uint8_t> smaller = onDisk();
+    EXPECT_LT(smaller.size() + 70000, larger);
+    CKorvexPbpDoc fresh;
+    ASSERT_EQ(fresh.LoadFromBytes(smaller.data(), smaller.size(), nullptr), 1);
+    EXPECT_TRUE(SameTree(doc.GetCompetition(), fresh.GetCompetition()));
+    EXPECT_EQ(fresh.SaveToBytes(), smaller);
+}
+
 TEST_F(PbpDocTest, AFailedSaveLeavesTheOldFileWhole) {
     std::string path = dir.File("match.plx");
     CKorvexPbpDoc doc;
