@@ -30,7 +30,8 @@ int CPlixPOMatchReport::ReadSelectedMatch() {
     return 1;
 }
 
-int CPlixPOMatchReport::GetMatchSetsPlayed(TTmID team) {
+int CPlixPOMatchReport::GetMatchSetsPlayed(TTmID team, bool* inProgress) {
+    if (inProgress) *inProgress = false;
     const std::string db = GKorvexNameGenerator::GetSeasonDBPath(m_selSeason);
     CKorvexRecordSet rs(m_selSeason, GKorvexNameGenerator::GetCommonKorvexAppPath());
     if (m_periodFilter.empty()) {
@@ -38,8 +39,10 @@ int CPlixPOMatchReport::GetMatchSetsPlayed(TTmID team) {
         // players are credited with its games when it ends.
         if (m_compRec.STATUS == 1) {
             CPlixSelectedMatches::SMatch match;
-            if (CPlixSelectedMatches::ReadMatch(m_compRec.GetAutoNumber(), match) && match.InProgress())
+            if (CPlixSelectedMatches::ReadMatch(m_compRec.GetAutoNumber(), match) && match.InProgress()) {
+                if (inProgress) *inProgress = true;
                 return match.GamesPlayed();
+            }
         }
         rs.AddField("PLAYED", eSQLSum);
         rs.AddTable(db, "SEASON");

@@ -29,7 +29,9 @@ public:
     // The sets the team played in the games shown: its team player's PLAYED
     // in the match, or with a game filter the selected games in which any of
     // its players played.
-    int GetMatchSetsPlayed(TTmID team);
+    // inProgress (when given) tells whether the count is that of a match
+    // still being played.
+    int GetMatchSetsPlayed(TTmID team, bool* inProgress = nullptr);
 
     // A stored date as month/day/year without leading zeros ("9/5/2026");
     // empty when it cannot be read.

@@ -61,8 +61,11 @@ void CPlixPOPassRating::PrintTeamTable(TTmID team) {
     players.OpenBuildString(4, 0);
     totals.OpenBuildString(4, 0);
     // The totals row shows the sets of this table's team (the in-game print
-    // has no report team of its own).
-    SetSetsPlayed(GetMatchSetsPlayed(team));
+    // has no report team of its own); a match in progress with no game
+    // finished has played no set, whatever its players' rows say.
+    bool inProgress = false;
+    const int sets = GetMatchSetsPlayed(team, &inProgress);
+    SetSetsPlayed(sets, inProgress);
     const int played = m_columns.GetColumnIndexFromString("PLAYED", 0);
 
     Write("<b>Team: " + HtmlEscape(team.GetShortName()) + "</b>");

@@ -100,6 +100,17 @@ int CPlixPrintOut::GetMatchesPlayed(TTmID team) {
     return played;
 }
 
+std::string CPlixPrintOut::TeamSetsFormula(TTmID team) {
+    std::string formula = "sum(IIF(played > 0 and lastname='team' and number='tm', played, 0))";
+    // A match's term is its finished games once in any group that holds rows
+    // of it, whether the query groups by match or sums all matches at once.
+    for (const CPlixSelectedMatches::SMatch* m : SelectedMatches().TeamMatches(team))
+        if (m->InProgress() && m->GamesPlayed() > 0)
+            formula += Format(" + count(DISTINCT CASE WHEN SEASON.COMPID = %lu THEN 1 END) * %d", m->Id(),
+                              m->GamesPlayed());
+    return "(" + formula + ")";
+}
+
 int CPlixPrintOut::GetSetsPlayed(TTmID team) {
     // The team player carries a match's games once the match is finished; a
     // match still being played counts the games finished so far.

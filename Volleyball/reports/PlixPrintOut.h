@@ -84,6 +84,10 @@ public:
     int GetSetsPlayed(TTmID team);
     // The selected matches the team played in, counted the same way.
     int GetMatchesPlayed(TTmID team);
+    // The same sets inside a query over SEASON rows of the team's matches,
+    // grouped by match or not: its team player's PLAYED, and for each match
+    // in progress that has rows in the group the games finished so far.
+    std::string TeamSetsFormula(TTmID team);
     using CKorvexPrint::GetSetsPlayed;  // the value the report loaded
     // The set scores of a match from the team's side ("25-20, 22-25, 15-10");
     // a forfeit's scores are completed first.

@@ -570,7 +570,7 @@ int CKorvexPrint::DrawTable(const CKorvexPOColumnArray& columns, CKorvexRecordSe
                 continue;
             }
             ++printed;
-            if (totals && i == position && m_setsPlayed > 0)
+            if (totals && i == position && (m_setsPlayed > 0 || m_setsPlayedExact))
                 AddCell(KorvexFormatDecimals(m_setsPlayed, c.decimals), align);
             else
                 AddCell(FormatColumnValue(columns, i, set), align);

@@ -100,7 +100,12 @@ public:
     int GetPlayerForReport();
     // Sets played by the report's team (0 until a report loads it).
     int GetSetsPlayed() const { return m_setsPlayed; }
-    void SetSetsPlayed(int sets) { m_setsPlayed = sets; }
+    // The totals rows' sets; 0 leaves the column's own sum unless exact says
+    // the 0 is the count (a match with no set finished yet).
+    void SetSetsPlayed(int sets, bool exact = false) {
+        m_setsPlayed = sets;
+        m_setsPlayedExact = exact;
+    }
     const std::string& GetExportError() const { return m_exportError; }
 
     // ----- the output
@@ -226,6 +231,7 @@ private:
     TTmID m_team;
     TPlrID m_player;
     int m_setsPlayed = 0;
+    bool m_setsPlayedExact = false;
     std::string m_season;
     TCompID m_compId;
     std::vector<unsigned long> m_compIds;

@@ -12,9 +12,6 @@
 
 namespace {
 
-// A team's sets in a match: its team player's sets played.
-const char kTeamSets[] = "sum(IIF(played > 0 and lastname='team' and number='tm', played, 0))";
-
 std::string CommonPath() { return GKorvexNameGenerator::GetCommonKorvexAppPath(); }
 
 // The player of a row of the player reports' team-wide queries.
@@ -120,7 +117,7 @@ void CPlixPOMbyMPassRating::BuildColumns() {
             columns->AddColumn("OPPTEAMSHORT", "Opponent", eSQLFirst, "", ePOJustifyLeft, 0, 1, 0, -100, "");
         // The team's sets are its team player's.
         const bool teamSets = columns == &QueryColumns && !IsPlayerReport();
-        PlixAddPassRatingPlayedColumn(*columns, showSets, teamSets ? kTeamSets : "");
+        PlixAddPassRatingPlayedColumn(*columns, showSets, teamSets ? TeamSetsFormula(GetTeam()) : "");
         PlixAddPassRatingStatColumns(*columns);
     }
 }
@@ -182,7 +179,7 @@ void CPlixPOMbyMServe::BuildQuery(CKorvexRecordSet& outer, unsigned long player,
     both(eSQLFirst, "", "DATE", "Date", eSQLFirst, "", ePOJustifyLeft, 0, 0);
     // A player's own sets; the team's are its team player's.
     const bool players = player > 0 || allPlayers;
-    both(eSQLSum, "", "PLAYED", setWord ? "SP" : "GP", players ? eSQLSum : eSQLNone, players ? "" : kTeamSets,
+    both(eSQLSum, "", "PLAYED", setWord ? "SP" : "GP", players ? eSQLSum : eSQLNone, players ? "" : TeamSetsFormula(GetTeam()),
          ePOJustifyRight, 0, 0);
     inner.AddColumn("SO", kKorvexInnerOnly, eSQLSum, "", ePOJustifyRight, 0, 1, 0, -100, "");
     both(eSQLSum, "", "SA", "SA", eSQLSum, "", ePOJustifyRight, 0, 0);

@@ -15,9 +15,6 @@ std::string Guarded(const std::string& numerator, const std::string& denominator
     return "IIf((" + denominator + ")=0,0,((" + numerator + ")/(" + denominator + ")))";
 }
 
-// The team's sets in a match: its team player's sets played.
-const char kTeamSets[] = "sum(IIF(played > 0 and lastname='team' and number='tm', played, 0))";
-
 }  // namespace
 
 CPlixPOSeasonServe::CPlixPOSeasonServe(int reportId) : CPlixPrintOut(reportId) {}
@@ -69,7 +66,7 @@ void CPlixPOSeasonServe::BuildQuery(CKorvexRecordSet& outer, int ownTeam, int pe
         // In the totals rows the label stands over these two.
         stat("fld1", "na", eSQLNone, "1", "", 0);
         stat("fld2", "na", eSQLNone, "2", "", 0);
-        stat("PLAYED", setWord ? "SP" : "GP", eSQLNone, kTeamSets, "", 0);
+        stat("PLAYED", setWord ? "SP" : "GP", eSQLNone, TeamSetsFormula(GetTeam()), "", 0);
     }
     inner.AddColumn("SO", kKorvexInnerOnly, eSQLSum, "", ePOJustifyRight, 0, 1, 0, -100, "");
     stat("SA", "SA", eSQLSum, "", "", 0);

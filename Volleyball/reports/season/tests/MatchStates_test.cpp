@@ -103,6 +103,13 @@ protected:
                        "; DELETE FROM SEASON WHERE PLRID IN (SELECT PLRID FROM ROSTERS WHERE NUMBER = 'TM')");
     }
 
+    // The match with its first game under way, 20-18: in progress, no game
+    // finished yet.
+    void NoGameFinished() {
+        AfterOneGame();
+        db->ExecuteRaw(Format("UPDATE PERIODS SET SCORE = 18 WHERE COMPID = %lu AND TMID = %lu", ids.compId, visitor));
+    }
+
     // Exports a report for a team through the print-outs dialog's model and
     // gives its tables (the page must parse cleanly).
     std::vector<SHtmlTable> Tables(int id, unsigned long team, int second) {
@@ -251,6 +258,82 @@ TEST_F(MatchStates, SeasonBoxAndRecordOfAFinishedMatchAndAfterOneGame) {
     EXPECT_EQ(record(tables),
               (std::vector<std::string>{"", "", "(0-0)", "", "(0-0)", "", "(0-0)", "", "(0-0)", "", "(0-0)"}));
     EXPECT_NE(lastText.find(CPlixPrintOut::kInProgressNote), std::string::npos);
+}
+
+// A match in progress with no game finished has played no set: the match
+// pass ratings' team totals show 0, not the sum of the players' sets.
+TEST_F(MatchStates, PassRatingsTeamTotalsWithNoGameFinished) {
+    NoGameFinished();
+    const auto tables = Tables(105, home, static_cast<int>(ids.compId));
+    ASSERT_FALSE(tables.empty());
+    EXPECT_EQ(Row({tables.back()}, "Team Totals:"),  // the home team's table comes last
+              (std::vector<std::string>{"Team Totals:", "0", "3", "2", ".600", "2", "1", "1", "1", "4", "6", "1.50",
+                                        "25.0"}));
+}
+
+// Season serving (307) and the team's match-by-match serving (407) and pass
+// ratings (408) take the team's sets as the other reports do: the games
+// finished so far of a match in progress. Alvarez serves 2 aces, 1 error and
+// 3 other serves in game 1, 1 error and 1 other serve in each later game.
+TEST_F(MatchStates, TeamSetsOfServingAndMatchByMatchInEveryState) {
+    db->ExecuteRaw(Format("UPDATE SEASON SET SA = CASE PERIODNUM WHEN 1 THEN 2 ELSE 0 END, SE = 1, SO = CASE "
+                          "PERIODNUM WHEN 1 THEN 3 ELSE 1 END WHERE PLRID = %lu",
+                          Player(home, 0).GetValue()));
+    const int key = static_cast<int>(home);
+    auto report = [&](int id) {
+        TRows out;
+        for (const auto& t : Tables(id, home, key)) {
+            const TRows lines = Lines(t);
+            out.insert(out.end(), lines.begin(), lines.end());
+        }
+        return out;
+    };
+    struct SState {
+        const char* name;
+        TRows serving, matchServing, matchPassing;
+    } states[] = {
+        {"finished",
+         {{"Team Totals:", "4", "2", "4", "12", ".667", "3.00", "0.50", "1.00", "0.50", "0.17", "0.33"},
+          {"Opp Totals:", "4", "0", "0", "0", ".000", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00"}},
+         {{"RVR", "09/05/2026", "4", "2", "4", "12", ".667", "0.50", "0.17", "0.33"},
+          {"Totals:", "4", "2", "4", "12", ".667", "0.50", "0.17", "0.33"},
+          {"Avg/Set", "", "0.50", "1.00", "3.00", "", "", "", ""}},
+         {{"09/05/2026", "RVR", "4", "8", "3", ".727", "3", "2", "3", "3", "10", "17", "1.70", "30.0"},
+          {"Totals:", "4", "8", "3", ".727", "3", "2", "3", "3", "10", "17", "1.70", "30.0"}}},
+        {"after one game",
+         {{"Team Totals:", "1", "2", "1", "6", ".833", "6.00", "2.00", "1.00", "2.00", "0.33", "0.17"},
+          {"Opp Totals:", "1", "0", "0", "0", ".000", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00"}},
+         {{"RVR", "09/05/2026", "1", "2", "1", "6", ".833", "2.00", "0.33", "0.17"},
+          {"Totals:", "1", "2", "1", "6", ".833", "2.00", "0.33", "0.17"},
+          {"Avg/Set", "", "2.00", "1.00", "6.00", "", "", "", ""}},
+         {{"09/05/2026", "RVR", "1", "3", "2", ".600", "2", "1", "1", "1", "4", "6", "1.50", "25.0"},
+          {"Totals:", "1", "3", "2", ".600", "2", "1", "1", "1", "4", "6", "1.50", "25.0"}}},
+        // No set played: every per-set figure 0, and no averages per set.
+        {"no game finished",
+         {{"Team Totals:", "0", "2", "1", "6", ".833", "0.00", "0.00", "0.00", "2.00", "0.33", "0.17"},
+          {"Opp Totals:", "0", "0", "0", "0", ".000", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00"}},
+         {{"RVR", "09/05/2026", "0", "2", "1", "6", ".833", "2.00", "0.33", "0.17"},
+          {"Totals:", "0", "2", "1", "6", ".833", "2.00", "0.33", "0.17"}},
+         {{"09/05/2026", "RVR", "0", "3", "2", ".600", "2", "1", "1", "1", "4", "6", "1.50", "25.0"},
+          {"Totals:", "0", "3", "2", ".600", "2", "1", "1", "1", "4", "6", "1.50", "25.0"}}},
+    };
+    for (const SState& s : states) {
+        SCOPED_TRACE(s.name);
+        if (&s == states + 1) AfterOneGame();
+        if (&s == states + 2)
+            db->ExecuteRaw(
+                Format("UPDATE PERIODS SET SCORE = 18 WHERE COMPID = %lu AND TMID = %lu", ids.compId, visitor));
+        const TRows serving = report(307);
+        EXPECT_EQ(TRows(serving.end() - std::min<size_t>(serving.size(), 2), serving.end()), s.serving)
+            << Shown(serving);
+        const TRows matchServing = report(407);
+        EXPECT_EQ(TRows(matchServing.begin() + std::min<size_t>(matchServing.size(), 1), matchServing.end()),
+                  s.matchServing)
+            << Shown(matchServing);
+        const TRows passing = report(408);
+        EXPECT_EQ(TRows(passing.begin() + std::min<size_t>(passing.size(), 1), passing.end()), s.matchPassing)
+            << Shown(passing);
+    }
 }
 
 }  // namespace
