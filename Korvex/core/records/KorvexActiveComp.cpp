@@ -72,17 +72,24 @@ void GKorvexActiveCompClient::SetOpenPeriod(int game) { g_openPeriod = game; }
 int GKorvexActiveCompClient::SetStatusAndSaveRecord(int status) {
     if (!g_active) return 0;
     CKorvexDBCompRec& rec = g_active->GetComp();
-    int previous = rec.STATUS;
-    rec.STATUS = status;
-    if (!rec.SetRecord()) {
-        rec.STATUS = previous;
+    CKorvexDatabase* db = GKorvexSeasonDBClient::GetDatabase();
+    if (!db) return 0;
+    // Only the status: the rest of the row stays as stored (a whole-record
+    // save would write the record's in-memory forms of empty and missing
+    // values over the row's own).
+    const int previous = rec.STATUS;
+    const int64_t compId = static_cast<int64_t>(rec.GetAutoNumber());
+    if (!KorvexWriteOn(db, [&] {
+            CKorvexStatement st(*db, "UPDATE COMPETITIONS SET STATUS = ? WHERE COMPID = ?");
+            st.Bind(1, status).Bind(2, compId).Run();
+            return db->Changes() > 0 ? 1 : 0;
+        }))
         return 0;
-    }
+    rec.STATUS = status;
     // The record in memory follows the row when the action rolls back.
-    if (CKorvexDatabase* db = GKorvexSeasonDBClient::GetDatabase())
-        db->OnRollback([previous] {
-            if (g_active) g_active->GetComp().STATUS = previous;
-        });
+    db->OnRollback([previous] {
+        if (g_active) g_active->GetComp().STATUS = previous;
+    });
     return 1;
 }
 
