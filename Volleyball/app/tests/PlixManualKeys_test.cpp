@@ -6,6 +6,7 @@
 #include "Volleyball/app/tests/PlixPanelFixture.h"
 
 #include <map>
+#include <set>
 
 #include "Volleyball/app/tests/ManualPages.h"
 
@@ -74,6 +75,31 @@ TEST_F(ManualPanelKeys, EveryPanelKeyTheManualsListIsThePanels) {
         }
     }
     EXPECT_GT(checked, 0);
+}
+
+// The other way round: every hot key a button of the panel answers in an
+// entry state is in the user's guide's key table for that state, so no key
+// is missing from the guide.
+TEST_F(ManualPanelKeys, TheUsersGuideListsEveryHotKeyOfThePanel) {
+    std::set<std::string> listed;
+    for (const SManualKey& k : ManualKeys("users-guide.html"))
+        if (k.kind == "panel") listed.insert(k.state + " " + k.key + " " + k.text);
+    const std::pair<const char*, int> states[] = {{"serve", ePlixEntryServe},
+                                                  {"rally", ePlixEntryRally},
+                                                  {"subs", ePlixEntrySubs},
+                                                  {"card", ePlixEntryCard},
+                                                  {"timeout", ePlixEntryTimeOut}};
+    int keys = 0;
+    for (const auto& [name, state] : states)
+        for (const CKorvexPlayEntryButton* b : Buttons()) {
+            if (!b->GetChar() || b->IsDisabledEvent(state)) continue;
+            QString caption = b->GetCaption();
+            caption.remove('&');
+            const std::string entry = std::string(name) + " " + b->GetChar() + " " + caption.toStdString();
+            EXPECT_TRUE(listed.count(entry)) << "the guide does not list " << entry;
+            ++keys;
+        }
+    EXPECT_GT(keys, 0);
 }
 
 }  // namespace
