@@ -5,6 +5,7 @@
 
 #include "Volleyball/app/tests/PlixPanelFixture.h"
 
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -78,12 +79,13 @@ TEST_F(ManualPanelKeys, EveryPanelKeyTheManualsListIsThePanels) {
 }
 
 // The other way round: every hot key a button of the panel answers in an
-// entry state is in the user's guide's key table for that state, so no key
-// is missing from the guide.
-TEST_F(ManualPanelKeys, TheUsersGuideListsEveryHotKeyOfThePanel) {
-    std::set<std::string> listed;
-    for (const SManualKey& k : ManualKeys("users-guide.html"))
-        if (k.kind == "panel") listed.insert(k.state + " " + k.key + " " + k.text);
+// entry state is in each page's key table for that state, so neither the
+// guide nor the card misses a key.
+TEST_F(ManualPanelKeys, EachManualListsEveryHotKeyOfThePanel) {
+    std::set<std::string> listed[std::size(kManualPages)];
+    for (size_t p = 0; p < std::size(kManualPages); ++p)
+        for (const SManualKey& k : ManualKeys(kManualPages[p]))
+            if (k.kind == "panel") listed[p].insert(k.state + " " + k.key + " " + k.text);
     const std::pair<const char*, int> states[] = {{"serve", ePlixEntryServe},
                                                   {"rally", ePlixEntryRally},
                                                   {"subs", ePlixEntrySubs},
@@ -96,7 +98,8 @@ TEST_F(ManualPanelKeys, TheUsersGuideListsEveryHotKeyOfThePanel) {
             QString caption = b->GetCaption();
             caption.remove('&');
             const std::string entry = std::string(name) + " " + b->GetChar() + " " + caption.toStdString();
-            EXPECT_TRUE(listed.count(entry)) << "the guide does not list " << entry;
+            for (size_t p = 0; p < std::size(kManualPages); ++p)
+                EXPECT_TRUE(listed[p].count(entry)) << kManualPages[p] << " does not list " << entry;
             ++keys;
         }
     EXPECT_GT(keys, 0);
