@@ -18,6 +18,9 @@ namespace {
 
 // Larger than any datagram a remote station sends; a longer one is cut.
 constexpr size_t kReceiveBuffer = 65536;
+// The system's queue of datagrams not yet read: room for a burst while the
+// receive thread is not running (the system may grant less).
+constexpr int kSocketQueueBytes = 4 * 1024 * 1024;
 
 bool ParseIPv4(const std::string& text, uint32_t& address) {
     in_addr a{};
@@ -69,6 +72,11 @@ int CKvCommPort::Open() {
 
     m_socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (m_socket < 0) return Fail(std::strerror(errno));
+    // Both are best effort: a smaller queue loses more in a burst, and
+    // without the count the losses go uncounted.
+    const int queueBytes = kSocketQueueBytes, one = 1;
+    ::setsockopt(m_socket, SOL_SOCKET, SO_RCVBUF, &queueBytes, sizeof queueBytes);
+    ::setsockopt(m_socket, SOL_SOCKET, SO_RXQ_OVFL, &one, sizeof one);
     if (::bind(m_socket, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0)
         return Fail(std::strerror(errno));
     sockaddr_in bound{};
@@ -93,6 +101,7 @@ void CKvCommPort::Close() {
     while (::write(m_wake, &one, sizeof one) < 0 && errno == EINTR) {
     }
     m_thread.join();
+    m_lostBefore += m_lost.exchange(0);
     CloseFd(m_socket);
     CloseFd(m_wake);
     m_boundPort = 0;
@@ -107,6 +116,7 @@ bool CKvCommPort::SenderAllowed(uint32_t address) const {
 
 void CKvCommPort::ReceiveLoop() {
     std::vector<char> buffer(kReceiveBuffer);
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(uint32_t))];
     pollfd fds[2] = {{m_socket, POLLIN, 0}, {m_wake, POLLIN, 0}};
     for (;;) {
         if (::poll(fds, 2, -1) < 0) {
@@ -118,11 +128,27 @@ void CKvCommPort::ReceiveLoop() {
         // Take every datagram that is waiting, then poll again.
         for (;;) {
             sockaddr_in from{};
-            socklen_t fromLength = sizeof from;
-            const ssize_t n = ::recvfrom(m_socket, buffer.data(), buffer.size(), MSG_TRUNC,
-                                         reinterpret_cast<sockaddr*>(&from), &fromLength);
+            iovec data{buffer.data(), buffer.size()};
+            msghdr msg{};
+            msg.msg_name = &from;
+            msg.msg_namelen = sizeof from;
+            msg.msg_iov = &data;
+            msg.msg_iovlen = 1;
+            msg.msg_control = control;
+            msg.msg_controllen = sizeof control;
+            const ssize_t n = ::recvmsg(m_socket, &msg, MSG_TRUNC);
             if (n < 0) break;  // EAGAIN: nothing more now
-            if (from.sin_family != AF_INET || !SenderAllowed(from.sin_addr.s_addr)) continue;
+            // The system's running count of datagrams it had to drop.
+            for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c))
+                if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SO_RXQ_OVFL) {
+                    uint32_t dropped = 0;
+                    std::memcpy(&dropped, CMSG_DATA(c), sizeof dropped);
+                    m_lost.store(dropped);
+                }
+            if (from.sin_family != AF_INET || !SenderAllowed(from.sin_addr.s_addr)) {
+                ++m_refused;
+                continue;
+            }
             const size_t length = std::min(static_cast<size_t>(n), buffer.size());
             HandleReceivedData(buffer.data(), static_cast<int>(length));
         }

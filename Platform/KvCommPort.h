@@ -53,6 +53,11 @@ public:
     // The port the socket is bound to while open (0 when closed).
     int GetBoundPort() const { return m_boundPort; }
     const std::string& GetLastError() const { return m_lastError; }
+    // Datagrams dropped since the port was made: from senders not allowed,
+    // and lost before they could be read (the system's receive queue was
+    // full). Any thread.
+    long long GetRefusedCount() const { return m_refused.load(); }
+    long long GetLostCount() const { return m_lostBefore.load() + m_lost.load(); }
 
 protected:
     // One received datagram from an allowed sender, as received. Receive
@@ -78,6 +83,10 @@ private:
     int m_boundPort = 0;
     std::string m_lastError;
     std::thread m_thread;
+    std::atomic<long long> m_refused{0};
+    // The system's count of the open socket, and those of sockets before it.
+    std::atomic<long long> m_lost{0};
+    std::atomic<long long> m_lostBefore{0};
 };
 
 // The text-delivering port: a datagram becomes one line without its one

@@ -71,6 +71,9 @@ public:
     virtual void ShowExceptionMessage(const std::string& text) = 0;
     // Long work in progress: a busy indicator while it is on.
     virtual void SetWaitCursor(bool on) { (void)on; }
+    // A wait for something outside the program (another program's lock):
+    // a busy indicator and what it waits for until called with "".
+    virtual void ShowWaiting(const std::string& what) { (void)what; }
     // Asks for one line of text, starting from `text`; at most maxLength
     // characters when it is not 0. 1 with the entered text in `text` when
     // confirmed; 0 with `text` unchanged when cancelled.

@@ -271,16 +271,37 @@ CKorvexCommandRouter::Targets CKorvexMainFrame::GetCommandTargets() const {
 }
 
 CKorvexCmdUI CKorvexMainFrame::QueryCommand(int id) const {
-    return CKorvexCommandRouter::Update(GetCommandTargets(), id);
+    CKorvexCmdUI ui = CKorvexCommandRouter::Update(GetCommandTargets(), id);
+    if (GKorvexActiveCompClient::IsCompReadOnly() && IsEntryCommand(id)) ui.Enable(false);
+    return ui;
 }
 
 bool CKorvexMainFrame::RunCommand(int id) {
-    bool ran = CKorvexCommandRouter::Execute(GetCommandTargets(), id);
+    bool ran = false;
+    if (QueryCommand(id).IsEnabled()) ran = CKorvexCommandRouter::Execute(GetCommandTargets(), id);
     UpdateCommandUI();
     return ran;
 }
 
+namespace {
+
+// A command's own tip, or the reason it is disabled while there is one.
+void ShowReason(QAction* action, const QString& reason) {
+    const char* kOwnTip = "ownToolTip";
+    const char* kOwnStatus = "ownStatusTip";
+    if (!action->property(kOwnTip).isValid()) {
+        if (reason.isEmpty()) return;
+        action->setProperty(kOwnTip, action->toolTip());
+        action->setProperty(kOwnStatus, action->statusTip());
+    }
+    action->setToolTip(reason.isEmpty() ? action->property(kOwnTip).toString() : reason);
+    action->setStatusTip(reason.isEmpty() ? action->property(kOwnStatus).toString() : reason);
+}
+
+}  // namespace
+
 void CKorvexMainFrame::UpdateCommandUI() {
+    const QString reason = QString::fromStdString(GKorvexActiveCompClient::GetReadOnlyReason());
     for (const auto& [id, action] : m_actions) {
         CKorvexCmdUI ui = QueryCommand(id);
         action->setEnabled(ui.IsEnabled());
@@ -288,7 +309,9 @@ void CKorvexMainFrame::UpdateCommandUI() {
             action->setCheckable(true);
             action->setChecked(ui.IsChecked());
         }
+        if (IsEntryCommand(id)) ShowReason(action, reason);
     }
+    if (m_statusBar) m_statusBar->SetReadOnlyNotice(GKorvexActiveCompClient::GetReadOnlyReason());
     if (m_quickText) {
         std::string match = CKorvexSeasonCatalog::DescribeOpenMatch();
         m_quickText->setText(match.empty() ? tr("No match is open") : QString::fromStdString(match));

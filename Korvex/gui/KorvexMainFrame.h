@@ -95,7 +95,16 @@ public:
     // Every command's state is brought up to date afterwards.
     bool RunCommand(int id);
     // Applies every update rule to its action; after each state change.
+    // While the open match is read-only (held by another program), the
+    // entering and editing commands are disabled and their tips and the
+    // status bar say why.
     void UpdateCommandUI();
+    // Whether a command enters or changes something of the open match; the
+    // sport names its own.
+    virtual bool IsEntryCommand(int id) const {
+        (void)id;
+        return false;
+    }
     const CKorvexCommandMap& GetCommandMap() const override { return m_commands; }
 
     // --- Season, match and view.

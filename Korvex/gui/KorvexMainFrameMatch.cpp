@@ -104,7 +104,11 @@ int CKorvexMainFrame::OpenCompetitionById(unsigned long compId) {
         GKorvexSeasonDBClient::ReportNoSeason();
         return 0;
     }
-    if (GKorvexActiveCompClient::IsCompOpen() && GKorvexActiveCompClient::GetOpenCompIDValue() == compId) return 1;
+    // Open read-only, the match is opened again: the program that held it
+    // may have closed it (or died), and its file is read anew.
+    if (GKorvexActiveCompClient::IsCompOpen() && GKorvexActiveCompClient::GetOpenCompIDValue() == compId &&
+        !GKorvexActiveCompClient::IsCompReadOnly())
+        return 1;
     auto record = GKorvexActiveCompClient::CreateCompRec();
     record->SetAutoNumber(compId);
     if (compId == 0 || !record->GetRecord()) {

@@ -182,7 +182,8 @@ void CKorvexPlayEntryDialog::KeepFocusOnField(bool hadFocus) {
 }
 
 void CKorvexPlayEntryDialog::EnablePlayEntry(int enable) {
-    m_entryEnabled = enable ? 1 : 0;
+    // Nothing is entered into a match another program holds.
+    m_entryEnabled = enable && !GKorvexActiveCompClient::IsCompReadOnly() ? 1 : 0;
     UpdateItems();
 }
 

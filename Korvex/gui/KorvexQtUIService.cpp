@@ -7,10 +7,12 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QUrl>
 #include <climits>
 
@@ -164,6 +166,23 @@ void CKorvexQtUIService::SetWaitCursor(bool on) {
     } else if (m_waitDepth > 0) {
         --m_waitDepth;
         QApplication::restoreOverrideCursor();
+    }
+}
+
+void CKorvexQtUIService::ShowWaiting(const std::string& what) {
+    if (what.empty() != m_waiting) return;  // no change
+    m_waiting = !what.empty();
+    if (m_waiting)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+    // The wait blocks this thread: the bar is painted now, not by the loop.
+    if (auto* window = qobject_cast<QMainWindow*>(m_parent ? m_parent->window() : nullptr)) {
+        if (m_waiting)
+            window->statusBar()->showMessage(QString::fromStdString(what));
+        else
+            window->statusBar()->clearMessage();
+        window->statusBar()->repaint();
     }
 }
 

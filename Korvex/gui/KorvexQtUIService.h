@@ -18,6 +18,8 @@ public:
     int MessageBox(const std::string& text, const std::string& caption, unsigned type) override;
     void ShowExceptionMessage(const std::string& text) override;
     void SetWaitCursor(bool on) override;
+    // The busy cursor, and the text in the main window's status bar.
+    void ShowWaiting(const std::string& what) override;
     // A one-line text dialog (OK, Cancel) titled caption.
     int PromptString(const std::string& caption, const std::string& prompt, std::string& text,
                      size_t maxLength = 0) override;
@@ -40,5 +42,6 @@ private:
     class CArrowCursor;
 
     QWidget* m_parent;
+    bool m_waiting = false;
     int m_waitDepth = 0;
 };

@@ -53,3 +53,37 @@ void CKorvexStatusBar::SetPaneText(int pane, const std::string& text, int redraw
     label->setText(QString::fromStdString(text));
     if (redraw) label->repaint();
 }
+
+namespace {
+
+QLabel* Notice(QStatusBar* bar, QLabel*& label, const char* name) {
+    if (!label) {
+        label = new QLabel(bar);
+        label->setObjectName(name);
+        bar->addPermanentWidget(label);
+    }
+    return label;
+}
+
+}  // namespace
+
+void CKorvexStatusBar::SetReadOnlyNotice(const std::string& reason) {
+    QLabel* label = Notice(this, m_readOnly, "readOnlyNotice");
+    label->setText(reason.empty() ? QString() : tr("Read-only: held by another program"));
+    label->setToolTip(QString::fromStdString(reason));
+    label->setVisible(!reason.empty());
+}
+
+std::string CKorvexStatusBar::GetReadOnlyNotice() const {
+    return m_readOnly && m_readOnly->isVisibleTo(this) ? m_readOnly->toolTip().toStdString() : std::string();
+}
+
+void CKorvexStatusBar::SetDroppedNotice(const std::string& text) {
+    QLabel* label = Notice(this, m_dropped, "droppedNotice");
+    label->setText(QString::fromStdString(text));
+    label->setVisible(!text.empty());
+}
+
+std::string CKorvexStatusBar::GetDroppedNotice() const {
+    return m_dropped && m_dropped->isVisibleTo(this) ? m_dropped->text().toStdString() : std::string();
+}

@@ -28,6 +28,14 @@ public:
     // Sets a pane's text; redraws at once when redraw is nonzero.
     void SetPaneText(int pane, const std::string& text, int redraw) override;
 
+    // Notices kept at the right end while they apply (hidden when empty):
+    // why the open match is read-only (the whole reason in the tip), and how
+    // many remote-stats lines were dropped.
+    void SetReadOnlyNotice(const std::string& reason);
+    std::string GetReadOnlyNotice() const;
+    void SetDroppedNotice(const std::string& text);
+    std::string GetDroppedNotice() const;
+
 private:
     struct SPane {
         int id = 0;
@@ -36,4 +44,6 @@ private:
         QLabel* label = nullptr;
     };
     std::vector<SPane> m_panes;
+    QLabel* m_readOnly = nullptr;
+    QLabel* m_dropped = nullptr;
 };

@@ -42,6 +42,8 @@ public:
     int TrackPopupMenu(const std::vector<SUIMenuItem>& items) override;
     int ChooseResolution(const SUIChoice& choice, int* selected) override;
     int OpenWithDesktop(const std::string& path) override;
+    // Recorded in `waits` ("" when one ends).
+    void ShowWaiting(const std::string& what) override { waits.push_back(what); }
     // Recorded in `progress`; cancelled once its position reaches
     // `cancelProgressAt` (when that is not negative), as if the user pressed
     // Cancel after that many steps.
@@ -53,6 +55,7 @@ public:
     std::deque<int> answers;
     std::vector<Shown> messages;
     std::vector<std::string> exceptions;
+    std::vector<std::string> waits;
 
     struct Prompted {
         std::string caption, prompt, initial;

@@ -1,6 +1,7 @@
 #include "Volleyball/app/MainFrame.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDockWidget>
 #include <QMenu>
 #include <QToolBar>
@@ -15,6 +16,7 @@
 #include "Korvex/gui/KorvexIcons.h"
 #include "Korvex/gui/KorvexStatusBar.h"
 #include "Korvex/gui/KorvexView.h"
+#include "Platform/Format.h"
 #include "Volleyball/app/PlixAppLinks.h"
 #include "Volleyball/app/PlixFrameView.h"
 #include "Volleyball/app/PlixRemoteStatsData.h"
@@ -140,10 +142,48 @@ bool CMainFrame::event(QEvent* e) {
 }
 
 void CMainFrame::RouteRemoteStats(std::unique_ptr<CPlixRemoteStatsData> data) {
-    if (!data) return;
+    if (data) m_remotePending.push_back(std::move(data));
+    if (m_gatheringRemote) return;
+    // Every line already posted to the window joins this one, in order.
+    m_gatheringRemote = true;
+    QCoreApplication::sendPostedEvents(this, CPlixRemoteStatsEvent::EventType());
+    m_gatheringRemote = false;
+    ApplyRemoteSlice();
+}
+
+void CMainFrame::ApplyRemoteSlice() {
+    if (m_remotePending.empty()) return;
     IPlixFrameView* view = GetFrameView();
-    if (view && view->GetFrameViewKind() == IPlixFrameView::kBoxScoreView) view->ApplyRemoteStats(*data);
-    // data goes here, applied or not.
+    if (!view || view->GetFrameViewKind() != IPlixFrameView::kBoxScoreView || !GKorvexActiveCompClient::IsCompOpen()) {
+        CountRemoteDropped(static_cast<long long>(m_remotePending.size()));
+        m_remotePending.clear();
+        return;
+    }
+    const IPlixFrameView::SRemoteBatch batch =
+        view->ApplyRemoteStatsBatch(m_remotePending, std::chrono::steady_clock::now() + kRemoteSlice);
+    m_remoteApplied += batch.applied;
+    CountRemoteDropped(batch.dropped);
+    if (m_remotePending.empty() || m_remoteTurnPosted) return;
+    // The rest waits its turn behind whatever else the window has to do.
+    m_remoteTurnPosted = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_remoteTurnPosted = false;
+            RouteRemoteStats(nullptr);
+        },
+        Qt::QueuedConnection);
+}
+
+void CMainFrame::CountRemoteDropped(long long lines) {
+    if (lines <= 0) return;
+    m_remoteDropped += lines;
+    const std::string text = Format("Remote stats: %lld lines dropped", m_remoteDropped);
+    if (m_statusBar) m_statusBar->SetDroppedNotice(text);
+    qWarning(
+        "%s (%lld just now: over the waiting limit, failing a check, from a sender not allowed, or lost "
+        "before they were read)",
+        text.c_str(), lines);
 }
 
 void CMainFrame::OnUpdateFrameTitle() {
@@ -191,7 +231,8 @@ void CMainFrame::OnGameStatus(int id) {
 
 void CMainFrame::UpdateTeamGamesPlayed() {
     const unsigned long open = GKorvexActiveCompClient::GetOpenCompIDValue();
-    if (open == 0) return;
+    // A match held by another program is that program's to count.
+    if (open == 0 || GKorvexActiveCompClient::IsCompReadOnly()) return;
     CPlixCompRec rec;
     rec.SetAutoNumber(open);
     // A failed count has been reported to the user; the match closes all the same.
@@ -199,6 +240,9 @@ void CMainFrame::UpdateTeamGamesPlayed() {
 }
 
 void CMainFrame::OnFileCloseMatch() {
+    // Lines of the match that closes are not applied to another.
+    CountRemoteDropped(static_cast<long long>(m_remotePending.size()));
+    m_remotePending.clear();
     UpdateTeamGamesPlayed();
     ShowTwitterBar(0);
     GetTwitterBar()->SetTwitterText("");

@@ -13,13 +13,12 @@
 #include "Korvex/core/settings/KvRegistry.h"
 #include "Korvex/gui/KorvexMainFrame.h"
 #include "Volleyball/app/PlixFileManager.h"
+#include "Volleyball/app/PlixFrameView.h"
 #include "Volleyball/app/PlixRecordFactory.h"
 #include "Volleyball/app/PlixTwitter.h"
 #include "Volleyball/model/PlixRules.h"
 
-class CPlixRemoteStatsData;
 class CPlixViewFactory;
-class IPlixFrameView;
 
 class CMainFrame : public CKorvexMainFrame {
     Q_OBJECT
@@ -39,10 +38,23 @@ public:
     void FinishMatch() override;
     void OnUpdateFrameTitle() override;
     int AddWebCastMenu() override;
+    bool IsEntryCommand(int id) const override;
 
     // Hands a received remote-stats line to the box-score view when that is
-    // the active view; the data is freed in every case.
+    // the active view; the data is freed in every case. The lines already
+    // waiting for the window join it, and the box-score view applies them
+    // together, in the order they came (ApplyRemoteStatsBatch), in slices
+    // short enough to keep the window answering; what a slice leaves waits
+    // for the next turn of the event loop. Dropped lines are counted in the
+    // status bar and the log.
     void RouteRemoteStats(std::unique_ptr<CPlixRemoteStatsData> data);
+    // Remote-stats lines dropped since the window opened (by the port, the
+    // checks, or for want of a box-score view).
+    long long GetRemoteDropped() const { return m_remoteDropped; }
+    // Remote-stats lines applied since the window opened.
+    long long GetRemoteApplied() const { return m_remoteApplied; }
+    // How long one slice of remote lines may run.
+    static constexpr std::chrono::milliseconds kRemoteSlice{5};
     // The registered id of remote-stats events.
     int GetRemoteStatsMessage() const { return m_remoteStatsMessage; }
 
@@ -70,6 +82,9 @@ private:
     void MapCommands();
     // Step 1 of closing a match: the games played of its two team players.
     void UpdateTeamGamesPlayed();
+    // Applies a slice of the waiting remote lines (see RouteRemoteStats).
+    void ApplyRemoteSlice();
+    void CountRemoteDropped(long long lines);
     // Reads a switch of the settings, writes its negation and sets the
     // command's check mark to it; the new value.
     int ToggleSetting(int (CKvRegistry::*get)(int*) const, int (CKvRegistry::*set)(int) const, int id);
@@ -79,5 +94,10 @@ private:
     CPlixRules m_rules;
     CPlixTwitter m_twitter;
     int m_remoteStatsMessage;
+    IPlixFrameView::RemoteLines m_remotePending;
+    bool m_gatheringRemote = false;
+    bool m_remoteTurnPosted = false;
+    long long m_remoteDropped = 0;
+    long long m_remoteApplied = 0;
     std::unique_ptr<CPlixViewFactory> m_viewFactory;
 };

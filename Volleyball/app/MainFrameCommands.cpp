@@ -5,6 +5,8 @@
 #include <QAction>
 #include <QKeySequence>
 #include <QToolBar>
+#include <algorithm>
+#include <iterator>
 
 #include "Korvex/core/db/KorvexSeasonDB.h"
 #include "Korvex/core/records/KorvexActiveComp.h"
@@ -140,7 +142,37 @@ const int kTideLinkCommands[] = {ID_TIDELINK_SYNC_GAME,
                                  ID_TIDELINK_SUBMIT_REPORT,
                                  ID_TIDELINK_RETRIEVE_REPORT};
 
+// The commands that enter or change something of the open match: disabled
+// while another program holds it.
+const int kEntryCommands[] = {ID_EDIT_ADD_PLAY,
+                              ID_EDIT_INSERT_PLAY,
+                              ID_EDIT_ADD_SERVE,
+                              ID_EDIT_INSERT_SERVE,
+                              ID_EDIT_DELETE_PLAY,
+                              ID_EDIT_DELETE_GAME,
+                              ID_EDIT_COMMENTARY,
+                              ID_EDIT_REBUILD_STATS,
+                              ID_EDIT_REMOVE_LAST_PLAY,
+                              ID_EDIT_EDIT_LAST_PLAY,
+                              ID_GAME_START_NEXT_GAME,
+                              ID_GAME_MATCH_FINISHED,
+                              ID_GAME_SUBSTITUTIONS,
+                              ID_GAME_CARD,
+                              ID_GAME_BALANCE,
+                              ID_GAME_SWAP_TEAMS,
+                              ID_GAME_TIME_OUT,
+                              ID_GAME_SIDE_OUT,
+                              ID_GAME_POINT,
+                              ID_GAME_REPLAY,
+                              ID_GAME_RALLY_SCORE,
+                              ID_GAME_PREVIOUS_STARTERS,
+                              ID_CONFIG_ALLOW_REMOTE_STATS};
+
 }  // namespace
+
+bool CMainFrame::IsEntryCommand(int id) const {
+    return std::find(std::begin(kEntryCommands), std::end(kEntryCommands), id) != std::end(kEntryCommands);
+}
 
 const char* const CMainFrame::kTideLinkUnavailable =
     "Not available in this version: Plix does not connect to the Tide-link service.";

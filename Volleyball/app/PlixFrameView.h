@@ -5,7 +5,11 @@
 // nothing else of theirs. Every operation has a default that does nothing,
 // so a view implements what applies to it. User-interface thread.
 
-class CPlixRemoteStatsData;
+#include <chrono>
+#include <deque>
+#include <memory>
+
+#include "Volleyball/stats/PlixRemoteStatsData.h"
 
 class IPlixFrameView {
 public:
@@ -18,6 +22,29 @@ public:
     // Box-score view: a received remote-stats line, to check and apply. The
     // main window owns the data and frees it after the call.
     virtual void ApplyRemoteStats(CPlixRemoteStatsData& data) { (void)data; }
+    // Box-score view: applies received lines from the front of `lines`, in
+    // the order they came, until none is left or `until` has passed (one at
+    // least), as one action with one refresh of the screens. The lines taken
+    // are removed and freed. Returns how many of them were applied (a SET
+    // line is accepted as applied: it changes nothing) and how many lines
+    // were dropped since the last call: lines taken and not applied, and
+    // lines the view's port dropped. The default applies each with
+    // ApplyRemoteStats and counts it applied.
+    using RemoteLines = std::deque<std::unique_ptr<CPlixRemoteStatsData>>;
+    struct SRemoteBatch {
+        long long applied = 0;
+        long long dropped = 0;
+    };
+    virtual SRemoteBatch ApplyRemoteStatsBatch(RemoteLines& lines, std::chrono::steady_clock::time_point until) {
+        SRemoteBatch batch;
+        do {
+            std::unique_ptr<CPlixRemoteStatsData> line = std::move(lines.front());
+            lines.pop_front();
+            ApplyRemoteStats(*line);
+            ++batch.applied;
+        } while (!lines.empty() && std::chrono::steady_clock::now() < until);
+        return batch;
+    }
     // Box-score view: opens or closes the remote-stats port. 1 on success.
     virtual int EnableRemoteStats(int enable) {
         (void)enable;

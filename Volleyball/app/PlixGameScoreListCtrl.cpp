@@ -54,7 +54,9 @@ std::string CPlixGameScoreListCtrl::GetExtraColumnText(TTmID team) const {
 
 int CPlixGameScoreListCtrl::CheckEntryMode() const {
     const int entryMode = GKorvexActiveCompClient::GetEntryMode();
-    if (!GKorvexActiveCompClient::IsCompOpen() || GKorvexActiveCompClient::IsCompFinished()) return 0;
+    if (!GKorvexActiveCompClient::IsCompOpen() || GKorvexActiveCompClient::IsCompFinished() ||
+        GKorvexActiveCompClient::IsCompReadOnly())
+        return 0;
     return (entryMode == 0 || entryMode == 1) && m_viewMode == entryMode ? 1 : 0;
 }
 

@@ -66,9 +66,13 @@ int CPlixRemoteStatsPortEx::Open() {
 int CPlixRemoteStatsPortEx::HandleReceivedText(const char* text, int length) {
     QObject* receiver = m_target.load();
     if (!receiver) receiver = m_mainWindow.load();
-    if (!receiver || length < 0) return 1;
+    if (!receiver || length < 0) {
+        ++m_droppedHere;
+        return 1;
+    }
     if (m_waiting->fetch_add(1) >= kMaxWaiting) {
         m_waiting->fetch_sub(1);
+        ++m_droppedHere;
         return 1;
     }
     auto data = std::make_unique<CWaitingRemoteStatsData>(m_waiting);

@@ -4,8 +4,8 @@
 // CPlixRemoteStatsData and posts it, as the event that owns it, to the
 // target (the user-interface thread's receiver, else the main window); the
 // line is checked and applied there. At most kMaxWaiting lines wait at a
-// time: further lines are dropped until the user-interface thread catches
-// up.
+// time: further lines are dropped (and counted) until the user-interface
+// thread catches up.
 //
 // Settings, section "Remote Stats": "Address" (default "0.0.0.0"), "Port"
 // (default 32226; 0 takes a free port, which GetBoundPort tells) and
@@ -25,7 +25,7 @@ class CPlixRemoteStatsPortEx : public CKvCommPortEx {
 public:
     static constexpr int kDefaultPort = 32226;
     static constexpr int kMaxTransLength = 500;
-    static constexpr int kMaxWaiting = 256;
+    static constexpr int kMaxWaiting = 1024;
 
     CPlixRemoteStatsPortEx();
     ~CPlixRemoteStatsPortEx() override;
@@ -39,6 +39,9 @@ public:
     int GetMessageId() const { return m_messageId; }
     // Lines posted and not yet freed.
     int GetWaiting() const { return m_waiting->load(); }
+    // Lines dropped here since the port was made: over the waiting limit,
+    // from senders not allowed, lost before they were read. Any thread.
+    long long GetDroppedCount() const { return m_droppedHere.load() + GetRefusedCount() + GetLostCount(); }
 
 protected:
     int HandleReceivedText(const char* text, int length) override;
@@ -49,4 +52,5 @@ private:
     std::atomic<QObject*> m_mainWindow{nullptr};
     // Shared with the lines in flight, which may outlive the port.
     std::shared_ptr<std::atomic<int>> m_waiting = std::make_shared<std::atomic<int>>(0);
+    std::atomic<long long> m_droppedHere{0};
 };

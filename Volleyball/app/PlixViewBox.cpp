@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "Korvex/core/db/KorvexSeasonDB.h"
 #include "Korvex/core/records/KorvexActiveComp.h"
 #include "Korvex/core/settings/KvRegistry.h"
 #include "Korvex/core/webcast/KorvexWebCastClient.h"
@@ -372,7 +373,7 @@ void CPlixViewBox::OnMatchFinished() {
 void CPlixViewBox::ApplyRemoteStats(CPlixRemoteStatsData& data) { ApplyRemoteStats(&data); }
 
 int CPlixViewBox::ApplyRemoteStats(CPlixRemoteStatsData* data) {
-    if (!data || GKorvexActiveCompClient::IsCompFinished()) return 0;
+    if (!data || GKorvexActiveCompClient::IsCompFinished() || GKorvexActiveCompClient::IsCompReadOnly()) return 0;
     const int gameByGame = GKorvexActiveCompClient::GetEntryMode() == 1 ? 1 : 0;
     SPlixRemoteCommand command;
     if (!PlixReadRemoteCommand(*data, command)) return 0;
@@ -390,14 +391,46 @@ int CPlixViewBox::ApplyRemoteStats(CPlixRemoteStatsData* data) {
         case SPlixRemoteCommand::kSubIn: {
             SelectRemoteGame(*data, gameByGame, 0);
             const int done = PlixRemoteSubIn(command.player, command.game, gameByGame != 0);
-            m_homeStats->UpdateStatsList();
-            m_visitorStats->UpdateStatsList();
+            if (!m_inRemoteBatch) {
+                m_homeStats->UpdateStatsList();
+                m_visitorStats->UpdateStatsList();
+            }
             return done;
         }
         case SPlixRemoteCommand::kSet:
             break;
     }
     return 0;
+}
+
+IPlixFrameView::SRemoteBatch CPlixViewBox::ApplyRemoteStatsBatch(RemoteLines& lines,
+                                                                 std::chrono::steady_clock::time_point until) {
+    long long taken = 0, failed = 0;
+    m_inRemoteBatch = true;
+    // One action: each line's own action joins it, so a line that fails
+    // leaves the others standing.
+    const int done = KorvexWrite([&] {
+        do {
+            const std::unique_ptr<CPlixRemoteStatsData> line = std::move(lines.front());
+            lines.pop_front();
+            ++taken;
+            SPlixRemoteCommand command;
+            const bool readable = PlixReadRemoteCommand(*line, command);
+            // SET is a line to accept that changes nothing.
+            if (!ApplyRemoteStats(line.get()) && !(readable && command.kind == SPlixRemoteCommand::kSet)) ++failed;
+        } while (!lines.empty() && std::chrono::steady_clock::now() < until);
+        return 1;
+    });
+    m_inRemoteBatch = false;
+    // One refresh, from the season as the batch left it.
+    m_homeStats->UpdateStatsList();
+    m_visitorStats->UpdateStatsList();
+    const long long atPort = m_remoteStatsPort->GetDroppedCount();
+    SRemoteBatch batch;
+    batch.applied = done ? taken - failed : 0;
+    batch.dropped = (taken - batch.applied) + (atPort - m_portDroppedReported);
+    m_portDroppedReported = atPort;
+    return batch;
 }
 
 int CPlixViewBox::SelectRemoteGame(const CPlixRemoteStatsData& data, int gameByGame, int notify) {
@@ -416,6 +449,8 @@ int CPlixViewBox::SelectRemoteGame(const CPlixRemoteStatsData& data, int gameByG
 
 int CPlixViewBox::EnableRemoteStats(int enable) {
     if (GKorvexActiveCompClient::GetEntryMode() > 1) return 0;
+    // A match another program holds takes no remote lines here.
+    if (enable && GKorvexActiveCompClient::IsCompReadOnly()) return 0;
     if (enable) {
         if (!m_remoteStatsPort->IsOpen() && !m_remoteStatsPort->Open()) return 0;  // shown
     } else if (m_remoteStatsPort->IsOpen()) {

@@ -36,6 +36,7 @@ public:
 
     void ApplyRemoteStats(CPlixRemoteStatsData& data) override;
     int ApplyRemoteStats(CPlixRemoteStatsData* data);
+    SRemoteBatch ApplyRemoteStatsBatch(RemoteLines& lines, std::chrono::steady_clock::time_point until) override;
     int SelectRemoteGame(const CPlixRemoteStatsData& data, int gameByGame, int notify);
     int EnableRemoteStats(int enable) override;
     void OnMatchFinished() override;
@@ -90,5 +91,9 @@ private:
     CKorvexTabListGroup* m_homeTabs = nullptr;
     CKorvexStatisticsList* m_currentGrid = nullptr;
     std::unique_ptr<CPlixRemoteStatsPortEx> m_remoteStatsPort;
+    // The port's dropped lines already reported by ApplyRemoteStatsBatch.
+    long long m_portDroppedReported = 0;
+    // Lines are being applied as a batch: the grids are refreshed once at its end.
+    bool m_inRemoteBatch = false;
     int m_iconBuilds = 0;
 };

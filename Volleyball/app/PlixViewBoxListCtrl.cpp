@@ -89,7 +89,10 @@ void CPlixViewBoxListCtrl::UpdateStatsList() {
 
 int CPlixViewBoxListCtrl::CheckEntryMode(int option) const {
     (void)option;
-    return GKorvexActiveCompClient::IsCompOpen() && !GKorvexActiveCompClient::IsCompFinished() ? 1 : 0;
+    return GKorvexActiveCompClient::IsCompOpen() && !GKorvexActiveCompClient::IsCompFinished() &&
+                   !GKorvexActiveCompClient::IsCompReadOnly()
+               ? 1
+               : 0;
 }
 
 int CPlixViewBoxListCtrl::CheckFieldEntryMode() const {
@@ -147,12 +150,9 @@ int CPlixViewBoxListCtrl::ApplyRemoteStat(const CPlixRemoteStatsData* data) {
         const int col = m_columns.GetColFromStat(field);
         if (col < 0) continue;
         SetSelectedRow(row, col);
-        if (data->Command == "INCREMENT") {
-            if (amount >= 0)
-                IncrementStat(static_cast<int>(amount));
-            else
-                DecrementStat();
-        }
+        // A step refused (below 0, or not written) leaves the line unapplied.
+        if (data->Command == "INCREMENT")
+            return amount >= 0 ? IncrementStat(static_cast<int>(amount)) : DecrementStat();
         return 1;
     }
     return 0;

@@ -2,16 +2,22 @@
 
 #include <fcntl.h>
 #include <malloc.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
+#include <thread>
 
 #include "Korvex/core/db/JetSql.h"
 #include "Platform/Format.h"
+#include "Platform/UIService.h"
 
 namespace {
 
@@ -45,7 +51,9 @@ namespace {
 }  // namespace
 
 std::string CKorvexSqlError::Describe() const {
-    if (m_sql.empty()) return what();
+    // A lock held elsewhere is no fault of the statement: the user hears
+    // what waited, not the SQL.
+    if (m_sql.empty() || (m_code & 0xff) == SQLITE_BUSY) return what();
     return std::string(what()) + " (SQL: " + m_sql + ")";
 }
 
@@ -95,6 +103,7 @@ CKorvexStatement& CKorvexStatement::BindNull(int index) {
 
 bool CKorvexStatement::Step() {
     int rc = sqlite3_step(m_stmt);
+    m_db.EndWait();
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
     // A statement refused for a lock stays running until reset, and a
@@ -208,7 +217,7 @@ void CKorvexDatabase::Open(const std::string& path, bool create, bool readOnly) 
     m_db = db;
     m_path = path;
     sqlite3_extended_result_codes(m_db, 1);
-    sqlite3_busy_timeout(m_db, m_busyTimeout);
+    sqlite3_busy_handler(m_db, &CKorvexDatabase::OnBusy, this);
     sqlite3_set_authorizer(m_db, &CKorvexDatabase::Authorize, this);
     if (!readOnly && sqlite3_db_readonly(m_db, "main") == 1) {
         Close();
@@ -238,9 +247,65 @@ void CKorvexDatabase::Close() {
     m_rollbackFailed = false;
 }
 
-void CKorvexDatabase::SetBusyTimeout(int milliseconds) {
-    m_busyTimeout = milliseconds;
-    if (m_db) sqlite3_busy_timeout(m_db, milliseconds);
+void CKorvexDatabase::SetBusyTimeout(int milliseconds) { m_busyTimeout = milliseconds; }
+
+int CKorvexDatabase::OnBusy(void* self, int count) {
+    auto* db = static_cast<CKorvexDatabase*>(self);
+    const auto now = std::chrono::steady_clock::now();
+    if (count == 0) db->m_busySince = now;
+    const auto left = std::chrono::milliseconds(db->m_busyTimeout) - (now - db->m_busySince);
+    if (left <= std::chrono::steady_clock::duration::zero()) return 0;
+    if (db->m_showWaits && !db->m_waitShown) {
+        db->m_waitShown = true;
+        const std::string holder = KorvexDescribeLockHolder(db->m_path);
+        GetUIService().ShowWaiting("Waiting for the season database " + db->m_path + ": another program" +
+                                   (holder.empty() ? std::string() : " (" + holder + ")") + " is writing to it.");
+    }
+    std::this_thread::sleep_for(
+        std::min<std::chrono::steady_clock::duration>(left, std::chrono::milliseconds(count < 10 ? 2 : 10)));
+    return 1;
+}
+
+void CKorvexDatabase::EndWait() {
+    if (!m_waitShown) return;
+    m_waitShown = false;
+    GetUIService().ShowWaiting("");
+}
+
+std::string KorvexDescribeLockHolder(const std::string& path) {
+    // The file and its journals, as /proc/locks names them (device, inode).
+    std::vector<std::string> files;
+    for (const char* suffix : {"", "-shm", "-wal", "-journal"}) {
+        struct stat st {};
+        if (::stat((path + suffix).c_str(), &st) != 0) continue;
+        files.push_back(
+            Format("%02x:%02x:%llu", major(st.st_dev), minor(st.st_dev), static_cast<unsigned long long>(st.st_ino)));
+    }
+    std::ifstream locks("/proc/locks");
+    std::string line;
+    // A writer is the one waited for; a reader is named only without one.
+    long writer = 0, reader = 0;
+    while (std::getline(locks, line)) {
+        // "1: POSIX  ADVISORY  WRITE 1234 08:01:5678 0 EOF"
+        std::istringstream in(line);
+        std::string number, kind, mode, access, file;
+        long pid = 0;
+        if (!(in >> number >> kind >> mode >> access >> pid >> file)) continue;
+        if (pid <= 0 || pid == static_cast<long>(::getpid())) continue;
+        if (std::find(files.begin(), files.end(), file) == files.end()) continue;
+        long& found = access == "WRITE" ? writer : reader;
+        if (!found) found = pid;
+    }
+    if (const long pid = writer ? writer : reader) {
+        std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+        std::string name;
+        std::getline(comm, name);
+        std::string shown;
+        for (char c : name)
+            if (c >= 0x20 && c < 0x7f) shown += c;
+        return (shown.empty() ? std::string() : shown + ", ") + "process " + std::to_string(pid);
+    }
+    return std::string();
 }
 
 std::vector<std::string> CKorvexDatabase::TakeUnreportedFailures() {
@@ -421,12 +486,16 @@ CKorvexTransaction::CKorvexTransaction(CKorvexDatabase& db) : m_db(db) {
         db.m_rollbackFailed = false;
         try {
             st.begin->Run();
+            db.EndWait();
         } catch (const CKorvexSqlError& e) {
+            db.EndWait();
             if ((e.Code() & 0xff) != SQLITE_BUSY) throw;
-            throw CKorvexSqlError(Format("The season database %s is in use by another program, which did not let "
-                                         "go of it within %d ms. Nothing was changed; try again.",
-                                         db.m_path.c_str(), db.m_busyTimeout),
-                                  e.Sql(), e.Code());
+            const std::string holder = KorvexDescribeLockHolder(db.m_path);
+            throw CKorvexSqlError(
+                Format("The season database %s is in use by another program%s, which did not let "
+                       "go of it within %d ms. Nothing was changed; try again.",
+                       db.m_path.c_str(), holder.empty() ? "" : (" (" + holder + ")").c_str(), db.m_busyTimeout),
+                "", e.Code());
         }
     } else {
         st.begin->Run();

@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -31,6 +32,11 @@ private:
 };
 
 class CKorvexDatabase;
+
+// The other program that holds a lock on the SQLite file at path (its
+// journal files included), as "name, process 1234"; empty when the system
+// does not tell.
+std::string KorvexDescribeLockHolder(const std::string& path);
 
 // The message for a season file that cannot be written: why (a sentence
 // naming the file or folder), what it means and what the user can do.
@@ -137,6 +143,9 @@ public:
     // it is refused (milliseconds).
     void SetBusyTimeout(int milliseconds);
     int GetBusyTimeout() const { return m_busyTimeout; }
+    // Whether the user sees such a wait (a busy cursor, and what it waits
+    // for, through the UI service): the open season's database does.
+    void SetShowWaits(bool on) { m_showWaits = on; }
 
     // Failures the user has not been told of yet: a rollback that failed (so
     // the action may not be wholly undone) or a notice that failed after its
@@ -181,10 +190,15 @@ private:
     // with allWrites every write of the connection.
     void ResetRunning(bool allWrites);
     void Fail(std::string message);
+    // SQLite's busy handler: waits in short steps up to the busy timeout,
+    // telling the user what it waits for.
+    static int OnBusy(void* self, int count);
+    // A wait shown to the user is over.
+    void EndWait();
 
     sqlite3* m_db = nullptr;
     std::string m_path;
-    std::vector<std::pair<std::string, std::string>> m_attached;  // path, alias
+    std::vector<std::pair<std::string, std::string>> m_attached;                 // path, alias
     std::unordered_map<std::string, std::unique_ptr<CKorvexStatement>> m_cache;  // SQL text -> statement
     // Jet text -> its prepared translation, with the order of last use.
     std::unordered_map<std::string, std::pair<std::unique_ptr<CKorvexStatement>, uint64_t>> m_jetCache;
@@ -195,6 +209,9 @@ private:
     int m_depth = 0;
     int m_readsOnly = 0;  // live CKorvexReadOnlyScopes
     int m_busyTimeout = 5000;
+    std::chrono::steady_clock::time_point m_busySince;
+    bool m_showWaits = false;
+    bool m_waitShown = false;
     // A rollback inside the running action failed: nothing of it may commit.
     bool m_rollbackFailed = false;
     std::vector<std::string> m_unreported;

@@ -34,6 +34,7 @@ int GKorvexSeasonDBClient::OpenSeason(const std::string& season) {
     try {
         auto db = std::make_unique<CKorvexDatabase>();
         db->Open(path, true);
+        db->SetShowWaits(true);
         // Brings the tables to this version; its transaction is also the
         // write that proves the file takes writes.
         UpgradeSeasonSchema(*db);

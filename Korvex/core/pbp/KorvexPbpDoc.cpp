@@ -117,6 +117,35 @@ int CKorvexPbpDoc::LoadFromBytes(const uint8_t* data, size_t size, std::string* 
     return 1;
 }
 
+int64_t CKorvexPbpDoc::ReadChangeNumber(const std::string& path, std::string* why) {
+    auto fail = [why](const std::string& reason) {
+        if (why) *why = reason;
+        return kUnreadable;
+    };
+    std::error_code ec;
+    if (!fs::exists(path, ec)) return ec ? fail(ec.message()) : kNoFile;
+    // The magic, the format and the change number.
+    uint8_t head[sizeof kMagic + sizeof(uint32_t) + sizeof(uint64_t)] = {};
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return fail("it cannot be read");
+    in.read(reinterpret_cast<char*>(head), sizeof head);
+    const size_t got = static_cast<size_t>(in.gcount());
+    if (got < sizeof kMagic + sizeof(uint32_t) || std::memcmp(head, kMagic, sizeof kMagic) != 0)
+        return fail("it is not a match file");
+    try {
+        CArchive ar(head + sizeof kMagic, got - sizeof kMagic);
+        uint32_t version = 0;
+        uint64_t change = 0;
+        ar >> version;
+        if (version < 1 || version > kFormatVersion) return fail("it is not a match file this program writes");
+        if (version >= 2) ar >> change;
+        if (change > static_cast<uint64_t>(INT64_MAX)) return fail("it is damaged (change number)");
+        return static_cast<int64_t>(change);
+    } catch (const CArchiveException& e) {
+        return fail(Reason(e));
+    }
+}
+
 int CKorvexPbpDoc::OpenDocument(const std::string& path) {
     std::string what = "The match file \"" + path + "\" cannot be opened: ";
     std::error_code ec;

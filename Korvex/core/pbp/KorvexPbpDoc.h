@@ -66,6 +66,15 @@ public:
     // The change number of that file (0 for a new match).
     uint64_t GetChangeNumber() const { return m_change; }
 
+    // What ReadChangeNumber gives for a missing file, and for one that cannot
+    // be read or is no match file.
+    static constexpr int64_t kNoFile = -1;
+    static constexpr int64_t kUnreadable = -2;
+    // The change number at the head of the match file at path (0 for a file
+    // of format 1), read without loading the match. kUnreadable with the
+    // reason in *why (when given).
+    static int64_t ReadChangeNumber(const std::string& path, std::string* why);
+
     // Saves to path as change number `change`, for an action that writes the
     // same number to the season: throws std::runtime_error, naming the file
     // and the reason, when the file cannot be written (the file that was

@@ -116,6 +116,11 @@ bool CKorvexPlaybyPlayMediator::ForgetPointersInto(const IZorLibEditableObject* 
 // ---- actions ----
 
 int CKorvexPlaybyPlayMediator::Write(const std::function<int()>& work) {
+    // Another program holds the match: nothing of it is written here.
+    if (m_actionDepth == 0 && GKorvexActiveCompClient::IsCompReadOnly()) {
+        ShowError(GKorvexActiveCompClient::GetReadOnlyReason());
+        return 0;
+    }
     return KorvexWrite([&] {
         CKorvexDatabase& db = *GKorvexSeasonDBClient::GetDatabase();
         if (m_actionDepth == 0 && m_doc) {
@@ -166,6 +171,20 @@ void CKorvexPlaybyPlayMediator::SaveMatchFile() {
         throw std::runtime_error("The match could not be saved to \"" + path +
                                  "\": the season's record of its saves cannot be read. The change was not made.");
     const uint64_t before = m_doc->GetChangeNumber();
+    // The file must still be the one this program wrote last: one written
+    // by anything else since is never overwritten.
+    std::string why;
+    const int64_t onDisk = CKorvexPbpDoc::ReadChangeNumber(path, &why);
+    if (onDisk == CKorvexPbpDoc::kUnreadable)
+        throw std::runtime_error("The match could not be saved to \"" + path + "\": " + why +
+                                 ". The change was not made.");
+    // No file is what a match never saved (change 0) has.
+    const int64_t expected = static_cast<int64_t>(before);
+    if (onDisk == CKorvexPbpDoc::kNoFile ? before != 0 : onDisk != expected)
+        throw std::runtime_error("The match file \"" + path +
+                                 "\" was changed by another program since this one saved it. The change was not "
+                                 "made and the file was left as it is. Close the match and open it again to see it "
+                                 "as it is now.");
     const uint64_t change = std::max(before, static_cast<uint64_t>(saved)) + 1;
     if (!SetMatchFileChange(compId, static_cast<int64_t>(change)))
         throw std::runtime_error("The match could not be saved to \"" + path +
@@ -207,6 +226,12 @@ int CKorvexPlaybyPlayMediator::OpenMatch(TPbpCompID compId) {
         }
     } else {
         m_doc->NewDocument(compId);
+    }
+    // Read-only, the match is the holder's: what it has half saved is its
+    // own to finish, and nothing is rebuilt here.
+    if (GKorvexActiveCompClient::IsCompReadOnly()) {
+        Initialize();
+        return 1;
     }
     const int64_t saved = GetMatchFileChange(compId);
     if (saved < 0) return 0;

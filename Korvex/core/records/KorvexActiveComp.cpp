@@ -1,6 +1,8 @@
 #include "Korvex/core/records/KorvexActiveComp.h"
 
 #include "Korvex/core/db/KorvexSeasonDB.h"
+#include "Korvex/core/records/KorvexMatchLock.h"
+#include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Platform/UIService.h"
 
 namespace {
@@ -9,6 +11,8 @@ GKorvexActiveCompClient::CompRecFactory g_factory;
 std::unique_ptr<CKorvexDBActiveComp> g_active;
 std::string g_season;
 int g_openPeriod = 0;
+CKorvexMatchLock g_lock;
+std::string g_readOnly;
 
 TTmID g_home, g_visitor, g_activeTeam;
 
@@ -37,10 +41,35 @@ int GKorvexActiveCompClient::OpenComp(unsigned long compId) {
     g_active = std::make_unique<CKorvexDBActiveComp>(std::move(rec));
     g_season = GKorvexSeasonDBClient::GetOpenSeasonName();
     g_openPeriod = 1;
+    TakeLock(compId);
     return 1;
 }
 
+void GKorvexActiveCompClient::TakeLock(unsigned long compId) {
+    const std::string file = GKorvexNameGenerator::GetPbpFilePath(g_season, compId);
+    if (file.empty()) return;
+    SKorvexMatchHolder holder;
+    std::string why;
+    switch (g_lock.Take(file, &holder, &why)) {
+        case CKorvexMatchLock::kHeld:
+            return;
+        case CKorvexMatchLock::kTakenByOther:
+            g_readOnly = "This match is being entered by another program (" + CKorvexMatchLock::Describe(holder) +
+                         "). It is open read-only here: you can view and print it, but not enter or change "
+                         "anything. Open it again once the other program has closed it.";
+            break;
+        case CKorvexMatchLock::kFailed:
+            g_readOnly = "This match cannot be reserved for entry: " + why +
+                         ". It is open read-only here: you can view and print it, but not enter or change "
+                         "anything.";
+            break;
+    }
+    GetUIService().MessageBox(g_readOnly, "", MB_OK | MB_ICONINFORMATION);
+}
+
 void GKorvexActiveCompClient::CloseComp() {
+    g_lock.Release();
+    g_readOnly.clear();
     g_active.reset();
     g_season.clear();
     g_openPeriod = 0;
@@ -50,6 +79,10 @@ void GKorvexActiveCompClient::CloseComp() {
 bool GKorvexActiveCompClient::IsCompOpen() { return g_active != nullptr; }
 
 bool GKorvexActiveCompClient::IsCompFinished() { return g_active && g_active->IsCompFinished(); }
+
+bool GKorvexActiveCompClient::IsCompReadOnly() { return g_active && !g_readOnly.empty(); }
+
+const std::string& GKorvexActiveCompClient::GetReadOnlyReason() { return g_readOnly; }
 
 unsigned long GKorvexActiveCompClient::GetOpenCompIDValue() {
     return g_active ? g_active->GetComp().GetAutoNumber() : 0;

@@ -32,10 +32,20 @@ public:
     // Opens a match of the open season: reads its record, sets the teams of
     // GActiveTeam (home active) and the open game (1). 1 on success; 0 after
     // telling the user why (no season open, no such match).
+    //
+    // One program enters a match at a time: opening takes the match's lock
+    // (CKorvexMatchLock). When another program holds it, or it cannot be
+    // taken, the match still opens, read-only, and the user is told once
+    // who holds it; IsCompReadOnly is then true and GetReadOnlyReason says
+    // why, for every entering or editing command to show.
     static int OpenComp(unsigned long compId);
+    // Closes the open match and lets go of its lock.
     static void CloseComp();
     static bool IsCompOpen();
     static bool IsCompFinished();
+    static bool IsCompReadOnly();
+    // Empty while the open match may be entered.
+    static const std::string& GetReadOnlyReason();
 
     static unsigned long GetOpenCompIDValue();
     static TCompID GetOpenCompID() { return TCompID(GetOpenCompIDValue()); }
@@ -52,6 +62,10 @@ public:
     // Sets the open match's STATUS (0 finished, 1 in progress) and saves
     // the record. 1 on success.
     [[nodiscard]] static int SetStatusAndSaveRecord(int status);
+
+private:
+    // Takes the open match's lock, or makes the match read-only and says why.
+    static void TakeLock(unsigned long compId);
 };
 
 // The two teams of the open match and which one the scorer is entering for.

@@ -24,6 +24,8 @@ public:
     CSeasonLockHolder& operator=(CSeasonLockHolder&&) = delete;
     ~CSeasonLockHolder();
 
+    // The other process.
+    pid_t Pid() const { return m_pid; }
     // True once the other process holds (or has held) the lock.
     bool Held() const { return m_holds > 0; }
     // Lets go of the lock and ends the other process; the number of times it

@@ -6,11 +6,13 @@
 #include <QApplication>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 
@@ -81,6 +83,25 @@ TEST_F(QtUIService, WaitCursorNests) {
     EXPECT_NE(QApplication::overrideCursor(), nullptr);
     ui.SetWaitCursor(false);
     ui.SetWaitCursor(false);  // one too many does no harm
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// A wait for another program: the busy cursor, and what it waits for in
+// the window's status bar, both gone when it ends.
+TEST_F(QtUIService, AWaitShowsTheBusyCursorAndSaysWhatItWaitsFor) {
+    QMainWindow window;
+    window.statusBar()->showMessage("before");
+    window.statusBar()->clearMessage();
+    CKorvexQtUIService ui(&window);
+    ui.ShowWaiting("Waiting for the season database s.sqlite: another program is writing to it.");
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    EXPECT_EQ(window.statusBar()->currentMessage(),
+              "Waiting for the season database s.sqlite: another program is writing to it.");
+    ui.ShowWaiting("");
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(window.statusBar()->currentMessage(), "");
+    ui.ShowWaiting("");  // nothing to end
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 

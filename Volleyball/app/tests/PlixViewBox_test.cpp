@@ -9,12 +9,19 @@
 #include <QTabBar>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
 
 #include "Korvex/core/records/KorvexStatCells.h"
 #include "Korvex/core/settings/KvRegistry.h"
 #include "Korvex/core/testkit/RecordingWebCast.h"
 #include "Korvex/core/testkit/SeasonHash.h"
+#include "Korvex/gui/KorvexStatusBar.h"
 #include "Korvex/gui/KorvexTabListGroup.h"
+#include "Platform/testkit/Slowness.h"
 #include "Platform/testkit/UdpSender.h"
 #include "Volleyball/app/PlixGameScoreListCtrl.h"
 #include "Volleyball/app/PlixRemoteStatsPortEx.h"
@@ -548,6 +555,120 @@ TEST_F(PlixRemoteStatsLinkTest, ThePortClosesWithTheSettingAndWithTheView) {
     late.Send(port, "HCH\tINCREMENT\t1\t" + Id(p) + "\tk\t1");
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_EQ(0, Stat(p, 1, "K"));
+}
+
+// A flood of lines sent back to back never holds the window for long;
+// every line applied is credited once, and every line that is not is
+// counted as dropped, in the status bar too.
+TEST_F(PlixRemoteStatsLinkTest, AFloodKeepsTheWindowAnsweringAndCountsEveryLineNotApplied) {
+    struct SFlood {
+        const char* name;
+        int entryMode;
+        int lines;
+        // The i-th line of the flood for player p.
+        std::function<std::string(int, const std::string&)> line;
+    };
+    const SFlood floods[] = {
+        {"kills", 1, 200000, [](int, const std::string& p) { return "HCH\tINCREMENT\t1\t" + p + "\tk\t1"; }},
+        {"substitutions", 0, 20000,
+         [](int i, const std::string& p) { return "HCH\tSUBIN\t" + std::to_string(1 + i % 5) + "\t" + p; }},
+    };
+    // The season in memory: what is measured is the window's work, not the
+    // disk's flushes (a loaded disk takes 100 ms and more for one).
+    TempFolder memory(TempFolder::MemoryBase());
+    GKorvexNameGenerator::SetDataRoot((memory.Path() / "data").string());
+    ids = CreateSampleSeason(kSeason);
+    ASSERT_NE(ids.compId, 0u);
+    GKorvexSeasonDBClient::CloseSeason();
+    for (const SFlood& flood : floods) {
+        SCOPED_TRACE(flood.name);
+        CPlixViewBox& view = OpenLinked(flood.entryMode);
+        CMainFrame& frame = Frame();
+        const TPlrID p = HomePlayer(1), probe = HomePlayer(2);
+        const long long appliedBefore = frame.GetRemoteApplied(), droppedBefore = frame.GetRemoteDropped();
+
+        // What the window waits to handle an event a clock posts every 2 ms:
+        // the longest a flood keeps it from input and painting. (A QTimer
+        // of the window would not tell: Qt runs timers only when no posted
+        // event is waiting, and a flood posts all the time.)
+        QCoreApplication::processEvents();
+        QObject window;
+        std::atomic<long long> longestUs{0};
+        std::atomic<bool> clockOn{true};
+        std::thread clock([&] {
+            while (clockOn) {
+                const auto posted = std::chrono::steady_clock::now();
+                QMetaObject::invokeMethod(
+                    &window,
+                    [&longestUs, posted] {
+                        const long long us = std::chrono::duration_cast<std::chrono::microseconds>(
+                                                 std::chrono::steady_clock::now() - posted)
+                                                 .count();
+                        if (us > longestUs) longestUs = us;
+                    },
+                    Qt::QueuedConnection);
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+
+        std::atomic<bool> sent{false};
+        std::thread sender([&] {
+            CUdpSender station;
+            for (int i = 0; i < flood.lines; ++i) station.Send(port, flood.line(i, Id(p)));
+            sent = true;
+        });
+        // Once the flood is sent, a dig now and then for another player: the
+        // system reports what it lost with the next line it delivers.
+        int probes = 0;
+        auto accounted = [&] {
+            return frame.GetRemoteApplied() - appliedBefore + frame.GetRemoteDropped() - droppedBefore ==
+                   flood.lines + probes;
+        };
+        QElapsedTimer waited;
+        waited.start();
+        auto lastProbe = std::chrono::steady_clock::now();
+        while (!(sent && accounted()) && waited.elapsed() < TestBoundMs(120000)) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            if (sent && std::chrono::steady_clock::now() - lastProbe > std::chrono::milliseconds(50)) {
+                if (sender.joinable()) sender.join();
+                Send("HCH\tINCREMENT\t1\t" + Id(probe) + "\tdig\t1");
+                ++probes;
+                lastProbe = std::chrono::steady_clock::now();
+            }
+        }
+        if (sender.joinable()) sender.join();
+        clockOn = false;
+        clock.join();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(accounted()) << "applied " << frame.GetRemoteApplied() - appliedBefore << ", dropped "
+                                 << frame.GetRemoteDropped() - droppedBefore << ", sent " << flood.lines + probes;
+        const long long applied = frame.GetRemoteApplied() - appliedBefore;
+        EXPECT_GT(applied, 0);
+        // Measured: 40 to 180 ms with the machine's cores three times over
+        // busy, most of it waiting for a core. The bound catches a window
+        // held by the flood, not a loaded machine; the figure is kept.
+        RecordProperty(std::string("longest wait ms ") + flood.name, static_cast<int>(longestUs / 1000));
+        EXPECT_LT(longestUs / 1000, TestBoundMs(300)) << "an event waited this long (ms) for the window";
+        if (flood.entryMode == 1) {
+            // Each applied line is one kill or one dig.
+            EXPECT_EQ(Stat(p, 1, "K") + Stat(probe, 1, "DIG"), applied);
+        } else {
+            // Every game came on at least once; each line sets only bits.
+            EXPECT_EQ(31, Stat(p, 1, "USERDEF2"));
+            EXPECT_EQ(5, Stat(p, 1, "PLAYED"));
+        }
+        const std::string dropped = frame.GetKorvexStatusBar()->GetDroppedNotice();
+        if (frame.GetRemoteDropped() > 0) {
+            EXPECT_EQ(dropped, "Remote stats: " + std::to_string(frame.GetRemoteDropped()) + " lines dropped");
+        }
+        // The screen shows what the season holds.
+        if (flood.entryMode == 1) {
+            const int row = view.HomeStats().FindPlayer(p);
+            EXPECT_EQ(std::to_string(Stat(p, 1, "K")),
+                      view.HomeStats().GetItemText(row, view.HomeStats().GetColFromStat("K")));
+        }
+        Stop();
+    }
 }
 
 }  // namespace

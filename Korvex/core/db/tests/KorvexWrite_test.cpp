@@ -149,7 +149,14 @@ TEST_F(WritePath, ASeasonLockedPastTheWaitRefusesTheActionAndTheNextOneGoesIn) {
         ASSERT_TRUE(other.Held());
         EXPECT_EQ(EnterPlay(p), 0);
         ASSERT_EQ(ui.exceptions.size(), 1u);
-        EXPECT_NE(ui.exceptions[0].find("in use by another program"), std::string::npos) << ui.exceptions[0];
+        // The refusal names the other program and shows no SQL.
+        const std::string who = "(korvex_lock_hol, process " + std::to_string(other.Pid()) + ")";
+        EXPECT_NE(ui.exceptions[0].find("in use by another program " + who), std::string::npos) << ui.exceptions[0];
+        EXPECT_EQ(ui.exceptions[0].find("SQL"), std::string::npos) << ui.exceptions[0];
+        // While it waited the user saw what for; the wait is over.
+        EXPECT_EQ(ui.waits, (std::vector<std::string>{"Waiting for the season database " + db->GetPath() +
+                                                          ": another program " + who + " is writing to it.",
+                                                      ""}));
         EXPECT_EQ(db->TransactionDepth(), 0);
         EXPECT_EQ(Cell(p, "K"), -1);  // reading goes on while the other program writes
 

@@ -1,0 +1,143 @@
+// Applying a batch of 1,000 remote-stats lines on the box-score screen (one
+// action, one refresh: ApplyRemoteStatsBatch), beside the same cells
+// stepped with plain SQLite UPDATEs in one transaction, in the same run.
+// Target: the batch within 5 times the raw writes.
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QApplication>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Korvex/core/db/KorvexSeasonDB.h"
+#include "Korvex/core/records/KorvexActiveComp.h"
+#include "Korvex/core/settings/KorvexNameGenerator.h"
+#include "Platform/ConfigFolder.h"
+#include "Platform/Format.h"
+#include "Platform/TempFolder.h"
+#include "Volleyball/app/PlixViewBox.h"
+#include "Volleyball/stats/PlixCompRec.h"
+#include "tools/SampleSeason.h"
+
+namespace {
+
+constexpr int kLines = 1000;
+const char* const kCodes[] = {"k", "dig", "a", "sa", "bs", "ba"};
+const char* const kColumns[] = {"K", "DIG", "ASSIST", "SA", "BS", "BA"};
+
+struct SRemoteSeason {
+    SRemoteSeason() {
+        GKorvexNameGenerator::SetDataRoot(dir.Path().string());
+        SetPlixConfigFolder(dir.File("config"));
+        GKorvexActiveCompClient::SetCompRecFactory([] { return std::make_unique<CPlixCompRec>(); });
+        ids = CreateSampleSeason("Bench");
+        CKorvexDatabase& db = *GKorvexSeasonDBClient::GetDatabase();
+        CKorvexStatement(db,
+                         Format("INSERT INTO COMPETITIONS (V_TMID, H_TMID, DATE, STATUS, ENTRYMODE, NUMPERIODS) VALUES "
+                                "(%lu, %lu, '2026-10-01', 1, 1, 5)",
+                                ids.visitorTeam, ids.homeTeam))
+            .Run();
+        match = static_cast<unsigned long>(db.LastInsertRowId());
+        players = SampleSeasonRoster(ids.homeTeam);
+        path = GKorvexNameGenerator::GetSeasonDBPath("Bench");
+    }
+    TempFolder dir;
+    SSampleSeason ids;
+    unsigned long match = 0;
+    std::vector<unsigned long> players;
+    std::string path;
+};
+
+SRemoteSeason& Season() {
+    static SRemoteSeason season;
+    return season;
+}
+
+QApplication& App() {
+    static int argc = 1;
+    static char name[] = "bench";
+    static char* argv[] = {name, nullptr};
+    static QApplication app(argc, argv);
+    return app;
+}
+
+// The i-th line: a step up of one of six statistics for one of the home
+// players, in game 1.
+std::string Line(const SRemoteSeason& season, int i) {
+    const size_t p = static_cast<size_t>(i) % season.players.size();
+    return Format("HCH\tINCREMENT\t1\t%lu\t%s\t1", season.players[p], kCodes[i % 6]);
+}
+
+void BM_RemoteStatsBatchOf1000(benchmark::State& state) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    App();
+    SRemoteSeason& season = Season();
+    if (!GKorvexActiveCompClient::OpenComp(season.match)) {
+        state.SkipWithError("match not opened");
+        return;
+    }
+    CPlixViewBox view;
+    view.Attach(nullptr, nullptr, 1);
+    view.resize(1200, 700);
+    view.OnInitialUpdate();
+    std::vector<std::string> texts;
+    for (int i = 0; i < kLines; ++i) texts.push_back(Line(season, i));
+    long long applied = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        IPlixFrameView::RemoteLines lines;
+        for (const std::string& t : texts) {
+            auto data = std::make_unique<CPlixRemoteStatsData>();
+            data->SetFromLine(t.data(), t.size());
+            lines.push_back(std::move(data));
+        }
+        state.ResumeTiming();
+        applied += view.ApplyRemoteStatsBatch(lines, std::chrono::steady_clock::time_point::max()).applied;
+    }
+    state.counters["applied per batch"] = static_cast<double>(applied) / static_cast<double>(state.iterations());
+    view.OnClose();
+    GKorvexActiveCompClient::CloseComp();
+}
+BENCHMARK(BM_RemoteStatsBatchOf1000)->Unit(benchmark::kMillisecond);
+
+// The same 1,000 cells stepped with plain SQLite: one UPDATE per line (an
+// INSERT for a player's first cell of the game), one transaction.
+void BM_RawSqliteSameRowsOneTransaction(benchmark::State& state) {
+    SRemoteSeason& season = Season();
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(season.path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    std::vector<sqlite3_stmt*> steps;
+    for (const char* column : kColumns) {
+        sqlite3_stmt* st = nullptr;
+        const std::string sql = std::string("INSERT INTO SEASON (COMPID, PERIODNUM, PLRID, ") + column +
+                                ") VALUES (?, 1, ?, 1) ON CONFLICT (COMPID, PERIODNUM, PLRID) DO UPDATE SET " + column +
+                                " = " + column + " + 1";
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+            state.SkipWithError(sqlite3_errmsg(db));
+            sqlite3_close(db);
+            return;
+        }
+        steps.push_back(st);
+    }
+    for (auto _ : state) {
+        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        for (int i = 0; i < kLines; ++i) {
+            sqlite3_stmt* st = steps[static_cast<size_t>(i % 6)];
+            sqlite3_bind_int64(st, 1, static_cast<sqlite3_int64>(season.match));
+            sqlite3_bind_int64(
+                st, 2, static_cast<sqlite3_int64>(season.players[static_cast<size_t>(i) % season.players.size()]));
+            sqlite3_step(st);
+            sqlite3_reset(st);
+        }
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    for (sqlite3_stmt* st : steps) sqlite3_finalize(st);
+    sqlite3_close(db);
+}
+BENCHMARK(BM_RawSqliteSameRowsOneTransaction)->Unit(benchmark::kMillisecond);
+
+}  // namespace
