@@ -42,6 +42,7 @@ public:
     int TrackPopupMenu(const std::vector<SUIMenuItem>& items) override;
     int ChooseResolution(const SUIChoice& choice, int* selected) override;
     int OpenWithDesktop(const std::string& path) override;
+    void ShowStatus(const std::string& text) override { statuses.push_back(text); }
     // Recorded in `progress`; cancelled once its position reaches
     // `cancelProgressAt` (when that is not negative), as if the user pressed
     // Cancel after that many steps.
@@ -67,8 +68,12 @@ public:
     // The answers to choices, in order; none left closes the choice.
     std::deque<Resolution> resolutions;
     std::vector<SUIChoice> choices;
-    // Files opened with the desktop.
+    // Files opened with the desktop, and what opening answers (0: no
+    // program could be started).
     std::vector<std::string> opened;
+    int openAnswer = 1;
+    // What the status bar was told, in order.
+    std::vector<std::string> statuses;
     std::deque<ShownProgress> progress;
     long long cancelProgressAt = -1;
     std::deque<std::string> fileAnswers;

@@ -17,6 +17,7 @@
 #include "Korvex/gui/KorvexView.h"
 #include "Volleyball/app/PlixAppLinks.h"
 #include "Volleyball/app/PlixFrameView.h"
+#include "Volleyball/app/PlixImportExport.h"
 #include "Volleyball/app/PlixRemoteStatsData.h"
 #include "Volleyball/app/PlixResource.h"
 #include "Volleyball/app/PlixViewFactory.h"
@@ -81,11 +82,18 @@ CMainFrame::CMainFrame()
     SetRules(&m_rules);
     m_recordFactory.Install();
     GPlixTweetSink::Set(&m_twitter);
+    // Configure > Output Season Xml: the season statistics follow each
+    // finished match.
+    GKorvexActiveCompClient::SetFinishedListener([](unsigned long compId) {
+        PlixOutputSeasonXml(compId);
+        GKorvexActiveCompClient::ResetChanges();
+    });
     AddCommands();
     MapCommands();
 }
 
 CMainFrame::~CMainFrame() {
+    GKorvexActiveCompClient::SetFinishedListener(nullptr);
     GPlixTweetSink::Set(nullptr);
     CKorvexDBRecordFactory::Uninstall();
     SetViewFactory(nullptr);
@@ -199,7 +207,9 @@ void CMainFrame::UpdateTeamGamesPlayed() {
 }
 
 void CMainFrame::OnFileCloseMatch() {
+    const bool changed = GKorvexActiveCompClient::ChangedSinceOpen();
     UpdateTeamGamesPlayed();
+    if (changed) PlixOutputSeasonXml(GKorvexActiveCompClient::GetOpenCompIDValue());
     ShowTwitterBar(0);
     GetTwitterBar()->SetTwitterText("");
     m_statusBar->SetPaneText(0, "", 1);
@@ -209,7 +219,9 @@ void CMainFrame::OnFileCloseMatch() {
 }
 
 void CMainFrame::OnClose() {
+    const bool changed = GKorvexActiveCompClient::ChangedSinceOpen();
     UpdateTeamGamesPlayed();
+    if (changed) PlixOutputSeasonXml(GKorvexActiveCompClient::GetOpenCompIDValue());
     CKorvexMainFrame::OnClose();
 }
 

@@ -108,6 +108,9 @@ public:
     std::string Translate(const std::string& jetSql);
     // Rows changed by the last statement.
     int Changes() const;
+    // Rows changed through this connection since it opened (a rollback
+    // does not take its rows back out of the count).
+    int64_t TotalChanges() const;
     int64_t LastInsertRowId() const;
 
     // The schema name under which the file at path is reachable from this
@@ -184,7 +187,7 @@ private:
 
     sqlite3* m_db = nullptr;
     std::string m_path;
-    std::vector<std::pair<std::string, std::string>> m_attached;  // path, alias
+    std::vector<std::pair<std::string, std::string>> m_attached;                 // path, alias
     std::unordered_map<std::string, std::unique_ptr<CKorvexStatement>> m_cache;  // SQL text -> statement
     // Jet text -> its prepared translation, with the order of last use.
     std::unordered_map<std::string, std::pair<std::unique_ptr<CKorvexStatement>, uint64_t>> m_jetCache;

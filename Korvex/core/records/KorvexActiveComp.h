@@ -52,6 +52,13 @@ public:
     // Sets the open match's STATUS (0 finished, 1 in progress) and saves
     // the record. 1 on success.
     [[nodiscard]] static int SetStatusAndSaveRecord(int status);
+    // Told of the match once its finishing (STATUS from in progress to 0)
+    // has landed in the season; an empty one is none.
+    static void SetFinishedListener(std::function<void(unsigned long compId)> listener);
+    // Whether the season was written since the match was opened, or since
+    // the last ResetChanges.
+    static bool ChangedSinceOpen();
+    static void ResetChanges();
 };
 
 // The two teams of the open match and which one the scorer is entering for.

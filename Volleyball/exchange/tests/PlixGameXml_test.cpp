@@ -323,6 +323,11 @@ TEST_F(PlixKxXml, ReadsBackAsTheSameMatch) {
                "COMPID = %lu",
                ids.compId));
     PlayRandomMatch(31, 3);
+    // A player of the roster who plays in none of the matches.
+    db->ExecuteRaw(
+        Format("INSERT INTO ROSTERS (TMID, NUMBER, FIRSTNAME, LASTNAME, PLRACTIVE) VALUES (%lu, '44', "
+               "'Nia', 'van Bench', 1)",
+               ids.homeTeam));
     const std::vector<unsigned long> matches = {ids.compId, AddBoxScoreMatch(0, 4, 5), AddBoxScoreMatch(1, 3, 6)};
     std::vector<std::map<std::string, std::string>> facts;
     for (size_t i = 0; i < matches.size(); ++i) {
@@ -333,6 +338,8 @@ TEST_F(PlixKxXml, ReadsBackAsTheSameMatch) {
     }
     const std::string xml = ReadFileText(dir.File("g0.xml"));
     EXPECT_NE(xml.find("<vbgame source=\"Korvex\""), std::string::npos);
+    // Players who never played travel with their rosters.
+    const std::string rostered = Value("SELECT COUNT(*) FROM ROSTERS");
     SwitchSeason("Other");
     for (size_t i = 0; i < matches.size(); ++i) {
         SCOPED_TRACE(i);
@@ -342,6 +349,9 @@ TEST_F(PlixKxXml, ReadsBackAsTheSameMatch) {
         ASSERT_EQ(file.ImportVbgameFileAtPath(dir.File("g" + std::to_string(i) + ".xml"), 0), 1) << Messages();
         EXPECT_EQ(DiffSnapshots(facts[i], GameXmlFacts(file.m_CompIdArray.at(0), false)), "");
     }
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM ROSTERS"), rostered);
+    EXPECT_EQ(Value("SELECT NUMBER || ' ' || FIRSTNAME || ' ' || LASTNAME FROM ROSTERS WHERE FIRSTNAME = 'Nia'"),
+              "44 Nia van Bench");
 }
 
 }  // namespace
