@@ -1,34 +1,14 @@
 #include "Platform/Format.h"
 
-#include <locale.h>
+#include "Platform/CLocaleScope.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
-namespace {
-
-// A C locale object for the calling thread while formatting; uselocale is
-// per-thread, so other threads keep whatever they had.
-class CLocaleScope {
-public:
-    CLocaleScope() {
-        static locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
-        m_previous = uselocale(cLocale);
-    }
-    ~CLocaleScope() { uselocale(m_previous); }
-    CLocaleScope(const CLocaleScope&) = delete;
-    CLocaleScope& operator=(const CLocaleScope&) = delete;
-
-private:
-    locale_t m_previous;
-};
-
-}  // namespace
-
 std::string FormatV(const char* fmt, va_list args) {
-    CLocaleScope scope;
+    CCLocaleScope scope;  // printf in the C locale, whatever the user's is
     char small[256];
     va_list copy;
     va_copy(copy, args);

@@ -6,4 +6,5 @@
 #include <string>
 
 // & < > " ' become entities; with breakLines a line break becomes <br>.
+// Control characters other than tab and line ends are dropped.
 std::string HtmlEscape(const std::string& text, bool breakLines = false);

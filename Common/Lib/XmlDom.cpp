@@ -17,6 +17,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "Platform/CLocaleScope.h"
+
 namespace {
 
 const xmlChar* X(const std::string& s) { return reinterpret_cast<const xmlChar*>(s.c_str()); }
@@ -918,7 +920,12 @@ HRESULT CNode::Transform(IXMLDOMNode* stylesheet, xmlDocPtr& result, StylePtr& s
     }
     xsltSetCtxtSecurityPrefs(g_prefs, ctx);
     xsltSetTransformErrorFunc(ctx, nullptr, SilentTransformError);
-    result = xsltApplyStylesheetUser(style.get(), source, nullptr, nullptr, nullptr, ctx);
+    {
+        // libxml2 writes a number that is not whole (a team's 7.5 blocks)
+        // with printf: in the user's locale it would be "7,5".
+        CCLocaleScope numbers;
+        result = xsltApplyStylesheetUser(style.get(), source, nullptr, nullptr, nullptr, ctx);
+    }
     const bool ok = result && ctx->state == XSLT_STATE_OK;
     xsltFreeTransformContext(ctx);
     if (temporary) xmlFreeDoc(temporary);

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "Platform/AtomicFile.h"
+#include "Platform/CLocaleScope.h"
 #include "Platform/Format.h"
 
 namespace {
@@ -170,8 +171,11 @@ std::string PlixWriteCareerPages(const std::string& folder) {
         xsltTransformContextPtr context = xsltNewTransformContext(sheet.get(), career.get());
         if (!context) return "no room to render " + out;
         xsltSetCtxtSecurityPrefs(prefs, context);
-        DocPtr result(xsltApplyStylesheetUser(sheet.get(), career.get(), params, nullptr, nullptr, context),
-                      xmlFreeDoc);
+        DocPtr result(nullptr, xmlFreeDoc);
+        {
+            CCLocaleScope numbers;  // libxml2 writes fractions with printf
+            result.reset(xsltApplyStylesheetUser(sheet.get(), career.get(), params, nullptr, nullptr, context));
+        }
         xsltFreeTransformContext(context);
         if (!result) return out + " could not be rendered";
         xmlChar* bytes = nullptr;

@@ -138,7 +138,7 @@ void CPlixPOBox::PrintMatchInfo() {
     auto cell = [&](const std::string& html, int span) { AddCell(html, "", 1, span, "", 2, 1, ""); };
     StartTable("95%", 0, 0, 0, 0);
     StartRow("LEFT", "", 0);
-    cell("Site:  " + HtmlEscape(m.ARENA) + ", " + HtmlEscape(m.CITY) + ", " + HtmlEscape(m.STATE), 3);
+    cell("Site:  " + PlixSiteHtml(m), 3);
     EndRow();
     StartRow("LEFT", "", 0);
     cell("Date:  " + ShortDate(m.DATE), 1);

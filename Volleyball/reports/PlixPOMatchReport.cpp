@@ -34,6 +34,13 @@ int CPlixPOMatchReport::GetMatchSetsPlayed(TTmID team) {
     const std::string db = GKorvexNameGenerator::GetSeasonDBPath(m_selSeason);
     CKorvexRecordSet rs(m_selSeason, GKorvexNameGenerator::GetCommonKorvexAppPath());
     if (m_periodFilter.empty()) {
+        // A match still being played has the games finished so far; its team
+        // players are credited with its games when it ends.
+        if (m_compRec.STATUS == 1) {
+            CPlixSelectedMatches::SMatch match;
+            if (CPlixSelectedMatches::ReadMatch(m_compRec.GetAutoNumber(), match) && match.InProgress())
+                return match.GamesPlayed();
+        }
         rs.AddField("PLAYED", eSQLSum);
         rs.AddTable(db, "SEASON");
         rs.AddWhereCriteria("COMPID", "=", static_cast<double>(m_compRec.GetAutoNumber()), 1, 0);

@@ -31,8 +31,7 @@ void CPlixPOPassRating::PrintHeading() {
     line("Serve Reception (Pass) Ratings");
     line(HtmlEscape(Visitor().GetShortName()) + " at " + HtmlEscape(Home().GetShortName()));
     line(" Date: " + KorvexFormatDate(m.DATE, "%m/%d/%Y") + kSpace4 +
-         " Time: " + KorvexFormatDate(m.STARTTIME, "%I:%M %p") + kSpace4 + " Site: " + HtmlEscape(m.ARENA) +
-         "&nbsp;&nbsp;" + HtmlEscape(m.CITY) + ", " + HtmlEscape(m.STATE));
+         " Time: " + KorvexFormatDate(m.STARTTIME, "%I:%M %p") + kSpace4 + " Site: " + PlixSiteHtml(m, "&nbsp;&nbsp;"));
     EndTable();
     Write(Html().Break());
 }

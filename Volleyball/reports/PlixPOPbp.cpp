@@ -127,9 +127,7 @@ void CPlixPOPbp::PrintSetHeading(int game) {
     const CPlixCompRec& m = Match();
     AddCell(html.Label("Date:", 0) + "  " + ShortDate(m.DATE), "LEFT", 1, 1, "TOP", 2, 1, "");
     std::string site = html.Label("Site:", 0) + kTwoSpaces;
-    if (!Trim(m.ARENA).empty()) site += HtmlEscape(Trim(m.ARENA)) + "&#44;&nbsp;";
-    if (!Trim(m.CITY).empty()) site += HtmlEscape(m.CITY) + "&#44;&nbsp;";
-    site += HtmlEscape(m.STATE);
+    site += PlixSiteHtml(m, "&#44;&nbsp;", "&#44;&nbsp;");
     AddCell(site, "RIGHT", 1, 1, "TOP", 2, 1, "");
     Write(html.RowEnd());
     Write(html.TableEnd());

@@ -102,7 +102,7 @@ void CPlixPOShortBox::PrintMatchInfo() {
     };
     Write(html.TableStart("60%"));
     Write(html.RowStart(""));
-    add("Site:  " + HtmlEscape(m.ARENA) + ", " + HtmlEscape(m.CITY) + ", " + HtmlEscape(m.STATE));
+    add("Site:  " + PlixSiteHtml(m));
     Write(html.RowEnd());
     Write(html.RowStart(""));
     add("Date:  " + ShortDate(m.DATE));

@@ -11,6 +11,8 @@
 
 const char* const CPlixPrintOut::kVersion = "5.12.0.0";
 const char* const CPlixPrintOut::kDefaultErrorPrefix = "Unknown Report Type!";
+const char* const CPlixPrintOut::kInProgressNote =
+    "A match in progress counts its finished games and is in no record until it is finished.";
 
 namespace {
 
@@ -21,6 +23,18 @@ CKorvexRecordSet Query(const std::string& season) {
 }  // namespace
 
 bool IsSingleCharacter(const std::string& text, char c) { return text.size() == 1 && text[0] == c; }
+
+std::string PlixSiteHtml(const CPlixCompRec& match, const std::string& afterArena, const std::string& afterCity) {
+    std::string html, separator;
+    for (const auto& [text, after] : {std::pair<std::string, const std::string&>{Trim(match.ARENA), afterArena},
+                                      {Trim(match.CITY), afterCity},
+                                      {Trim(match.STATE), std::string()}}) {
+        if (text.empty()) continue;
+        html += separator + HtmlEscape(text);
+        separator = after;
+    }
+    return html;
+}
 
 CPlixPrintOut::CPlixPrintOut(int reportId) : CKorvexPrint(reportId), m_errorPrefix(kDefaultErrorPrefix) {
     m_rules.LoadRules(GKorvexSeasonDBClient::GetOpenSeasonName());
@@ -62,15 +76,50 @@ std::string CPlixPrintOut::FormatLabel(const std::string& caption) const { retur
 
 // ---------------------------------------------------------------- sets and scores
 
-int CPlixPrintOut::GetSetsPlayed(TTmID team) {
+int CPlixPrintOut::GetMatchesPlayed(TTmID team) {
+    // The matches the team player played in, as GetSetsPlayed counts them.
+    int inProgress = 0;
+    for (const CPlixSelectedMatches::SMatch* m : SelectedMatches().TeamMatches(team))
+        if (m->InProgress() && m->GamesPlayed() > 0) ++inProgress;
+    std::vector<unsigned long> others;
+    for (unsigned long id : GetCompIdArray()) {
+        const CPlixSelectedMatches::SMatch* m = SelectedMatches().Find(id);
+        if (!m || !m->InProgress()) others.push_back(id);
+    }
+    if (others.empty()) return inProgress;
     CKorvexRecordSet rs = Query(m_selSeason);
     rs.AddField("PLAYED", eSQLSum);
     rs.AddTable(GKorvexNameGenerator::GetSeasonDBPath(m_selSeason), "SEASON");
-    rs.AddWhereCriteria(Format("%s in (%s)", "COMPID", GetCompIDString().c_str()), 1);
+    rs.AddWhereCriteria(Format("%s in (%s)", "COMPID", BuildCompIdArrayString(others).c_str()), 1);
+    rs.AddWhereCriteria("PLRID", " = ", static_cast<double>(team.GetTeamPlayer().GetValue()), 1, 0);
+    rs.AddGroupByField("COMPID");
+    if (!rs.OpenBuildString(4, 8)) return inProgress;
+    int played = inProgress;
+    for (; !rs.IsEOF(); rs.MoveNext())
+        if (rs.GetFieldValueAsInt("PLAYED") > 0) ++played;
+    return played;
+}
+
+int CPlixPrintOut::GetSetsPlayed(TTmID team) {
+    // The team player carries a match's games once the match is finished; a
+    // match still being played counts the games finished so far.
+    int inProgress = 0;
+    std::vector<unsigned long> others;
+    for (const CPlixSelectedMatches::SMatch* m : SelectedMatches().TeamMatches(team))
+        if (m->InProgress()) inProgress += m->GamesPlayed();
+    for (unsigned long id : GetCompIdArray()) {
+        const CPlixSelectedMatches::SMatch* m = SelectedMatches().Find(id);
+        if (!m || !m->InProgress()) others.push_back(id);
+    }
+    if (others.empty()) return inProgress;
+    CKorvexRecordSet rs = Query(m_selSeason);
+    rs.AddField("PLAYED", eSQLSum);
+    rs.AddTable(GKorvexNameGenerator::GetSeasonDBPath(m_selSeason), "SEASON");
+    rs.AddWhereCriteria(Format("%s in (%s)", "COMPID", BuildCompIdArrayString(others).c_str()), 1);
     rs.AddWhereCriteria("PLRID", " = ", static_cast<double>(team.GetTeamPlayer().GetValue()), 1, 0);
     rs.AddGroupByField("PLRID");
-    if (!rs.OpenBuildString(4, 8) || rs.IsEOF()) return 0;
-    return rs.GetFieldValueAsInt("PLAYED");
+    if (!rs.OpenBuildString(4, 8) || rs.IsEOF()) return inProgress;
+    return static_cast<int>(rs.GetFieldValueAsInt("PLAYED")) + inProgress;
 }
 
 std::string CPlixPrintOut::GetSetScoresString(TTmID& team, TCompID& match) {
@@ -122,9 +171,11 @@ CPlixSelectedMatches& CPlixPrintOut::SelectedMatches() {
 void CPlixPrintOut::PrintTeamRecord(int layout, TTmID team) {
     // Wins and losses by site (0 home, 1 away, 2 neutral), all and conference.
     double wins[2][3] = {}, losses[2][3] = {};
+    int inProgress = 0;
     // A match of other teams gives the team no result: only its own are read.
     for (const CPlixSelectedMatches::SMatch* m : SelectedMatches().TeamMatches(team)) {
         m_compRec = m->rec;
+        if (m->InProgress()) ++inProgress;
         const std::string site = m_compRec.GetGameLocation(team);
         const int s = IsSingleCharacter(site, 'h') ? 0 : (IsSingleCharacter(site, 'a') ? 1 : 2);
         std::string score;
@@ -199,6 +250,7 @@ void CPlixPrintOut::PrintTeamRecord(int layout, TTmID team) {
     }
     Write(html.RowEnd());
     EndTable();
+    if (inProgress) Write(html.Text(kInProgressNote, 0) + html.Break());
 }
 
 // ---------------------------------------------------------------- forfeits

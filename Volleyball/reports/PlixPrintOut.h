@@ -31,11 +31,19 @@
 // True exactly when text is the one character c (case-sensitive).
 bool IsSingleCharacter(const std::string& text, char c);
 
+// A match's site as HTML: its arena, city and state, each escaped, those
+// left empty left out with the separator that would have followed them
+// (a match with no city prints "Arena, State", not "Arena, , State").
+std::string PlixSiteHtml(const CPlixCompRec& match, const std::string& afterArena = ", ",
+                         const std::string& afterCity = ", ");
+
 class CPlixPrintOut : public CKorvexPrint {
 public:
     // The program's version as its reports name it.
     static const char* const kVersion;
     static const char* const kDefaultErrorPrefix;  // "Unknown Report Type!"
+    // Under a team's record when a match of it is still being played.
+    static const char* const kInProgressNote;
 
     explicit CPlixPrintOut(int reportId);
     ~CPlixPrintOut() override;
@@ -71,8 +79,11 @@ public:
 
     // ----- sets played and set scores
     // The sets the team played over the selected matches: its team player's
-    // PLAYED. 0 when it has none.
+    // PLAYED, and the finished games of a match still in progress (whose
+    // games the team player gets when it ends). 0 when it has none.
     int GetSetsPlayed(TTmID team);
+    // The selected matches the team played in, counted the same way.
+    int GetMatchesPlayed(TTmID team);
     using CKorvexPrint::GetSetsPlayed;  // the value the report loaded
     // The set scores of a match from the team's side ("25-20, 22-25, 15-10");
     // a forfeit's scores are completed first.

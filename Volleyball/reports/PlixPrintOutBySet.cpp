@@ -70,7 +70,8 @@ void CPlixPrintOut::CountMatchWinsBySets(TTmID team, int teamWins[6], int oppWin
     const CPlixSelectedMatches::SMatch* m = SelectedMatches().Find(m_compRec.GetAutoNumber());
     CPlixSelectedMatches::SMatch alone;
     if (!m && CPlixSelectedMatches::ReadMatch(m_compRec.GetAutoNumber(), alone)) m = &alone;
-    if (!m) return;
+    // A match still being played is nobody's win yet.
+    if (!m || m->InProgress()) return;
     int own = 0, other = 0;
     for (int g = 1; g <= kGames; ++g) {
         int64_t a = 0, b = 0;

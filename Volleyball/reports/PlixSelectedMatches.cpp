@@ -1,6 +1,7 @@
 #include "Volleyball/reports/PlixSelectedMatches.h"
 
 #include <algorithm>
+#include <set>
 
 #include "Korvex/core/db/KorvexDatabase.h"
 #include "Korvex/core/db/KorvexSeasonDB.h"
@@ -26,10 +27,11 @@ const char kScoresSql[] =
 // Reads the matches of the ids (those of the team, when one is given) that
 // are not in read yet, with their scores, into read; throws on a database
 // failure (nothing is kept then).
-void ReadInto(const std::vector<unsigned long>& ids, unsigned long team,
+void ReadInto(const std::string& season, const std::vector<unsigned long>& ids, unsigned long team,
               std::map<unsigned long, CPlixSelectedMatches::SMatch>& read) {
     if (ids.empty()) return;
     CKorvexDatabase& db = GKorvexSeasonDBClient::RequireDatabase();
+    const SPlixForfeitRules rules = PlixLoadForfeitRules(season);
     std::map<unsigned long, CPlixSelectedMatches::SMatch> fresh;
     {
         CKorvexStatement& st = db.Cached(kMatchesSql);
@@ -43,6 +45,7 @@ void ReadInto(const std::vector<unsigned long>& ids, unsigned long team,
             m.rec.GetFields(row);
             m.homeShort = row.GetString("PLIX_H_SHORT");
             m.visitorShort = row.GetString("PLIX_V_SHORT");
+            m.rules = rules;
             fresh.emplace(m.Id(), std::move(m));
         }
         st.Reset();
@@ -71,9 +74,28 @@ bool CPlixSelectedMatches::SMatch::Involves(TTmID team) const {
     return team.IsValid() && (team.GetValue() == rec.H_TMID || team.GetValue() == rec.V_TMID);
 }
 
+bool CPlixSelectedMatches::SMatch::Counts(int game, int64_t home, int64_t visitor) const {
+    if (!InProgress()) return true;
+    const int64_t high = std::max(home, visitor), low = std::min(home, visitor);
+    const int target = game >= rules.numberOfPeriods ? rules.ptsDeciding : rules.ptsNonDeciding;
+    return high >= target && high - low >= 2;
+}
+
+int CPlixSelectedMatches::SMatch::GamesPlayed() const {
+    int played = 0;
+    std::set<int> games;
+    for (const SGameScore& s : scores) games.insert(s.game);
+    for (int game : games) {
+        int64_t home = 0, visitor = 0;
+        if (GetGame(TTmID(rec.H_TMID), game, home, visitor)) ++played;
+    }
+    return played;
+}
+
 char CPlixSelectedMatches::SMatch::GetScoreWinLoss(TTmID team, std::string& score) const {
     // A game counts as the record counts it: games 1 to the match's number
-    // of games that have a row of either team, won by the higher score.
+    // of games that have a row of either team, won by the higher score; in
+    // a match in progress only its finished games.
     int home = 0, visitor = 0;
     bool any = false;
     for (int g = 1; g <= rec.NUMPERIODS; ++g) {
@@ -89,7 +111,7 @@ char CPlixSelectedMatches::SMatch::GetScoreWinLoss(TTmID team, std::string& scor
                 found = true;
             }
         }
-        if (!found) continue;
+        if (!found || !Counts(g, h, v)) continue;
         any = true;
         if (h > v) ++home;
         if (v > h) ++visitor;
@@ -97,7 +119,7 @@ char CPlixSelectedMatches::SMatch::GetScoreWinLoss(TTmID team, std::string& scor
     int own = 0, other = 0;
     const char result = rec.ScoreWinLossFromGames(team.GetValue(), home, visitor, any, &own, &other);
     score = result == ' ' ? std::string() : Format("%d-%d", own, other);
-    return result;
+    return InProgress() ? ' ' : result;
 }
 
 void CPlixSelectedMatches::SMatch::GetScoreLists(TTmID team, TPlixGameScores& own, TPlixGameScores& other) const {
@@ -127,7 +149,9 @@ bool CPlixSelectedMatches::SMatch::GetGame(TTmID team, int game, int64_t& own, i
             haveOther = true;
         }
     }
-    return haveOwn && haveOther;
+    if (!haveOwn || !haveOther) return false;
+    const bool home = team.GetValue() == rec.H_TMID;
+    return Counts(game, home ? own : other, home ? other : own);
 }
 
 void CPlixSelectedMatches::Select(const std::string& season, const std::vector<unsigned long>& ids) {
@@ -155,7 +179,7 @@ void CPlixSelectedMatches::Clear() {
 void CPlixSelectedMatches::Read(TTmID team) {
     if (m_allRead || (team.IsValid() && m_teamsRead.count(team.GetValue()))) return;
     const int ok = KorvexGuard([&] {
-        ReadInto(m_ids, team.GetValue(), m_read);
+        ReadInto(m_season, m_ids, team.GetValue(), m_read);
         return 1;
     });
     if (!ok) return;
@@ -196,7 +220,7 @@ const CPlixSelectedMatches::SMatch* CPlixSelectedMatches::Find(unsigned long com
 int CPlixSelectedMatches::ReadMatch(unsigned long compId, SMatch& match) {
     return KorvexGuard([&] {
         std::map<unsigned long, SMatch> read;
-        ReadInto({compId}, 0, read);
+        ReadInto(GKorvexSeasonDBClient::GetOpenSeasonName(), {compId}, 0, read);
         if (read.empty()) return 0;
         match = std::move(read.begin()->second);
         return 1;

@@ -44,17 +44,30 @@ public:
         CPlixCompRec rec;
         std::string homeShort, visitorShort;  // TEAMSHORT of H_TMID and V_TMID
         std::vector<SGameScore> scores;       // by game, then team
+        SPlixForfeitRules rules;              // the season's: when a game is over
 
         unsigned long Id() const { return rec.GetAutoNumber(); }
         bool Involves(TTmID team) const;
+        // Being played: entered in part, neither finished nor forfeited. Such
+        // a match counts only its finished games (a two-point lead at the
+        // game's target) and counts in no won-lost record until it ends.
+        bool InProgress() const { return rec.STATUS == 1 && rec.FORFEIT == 0; }
+        // Whether a game counts so far: every game of a match that is not
+        // in progress, the finished ones of one that is.
+        bool Counts(int game, int64_t home, int64_t visitor) const;
+        // The games of the match that count, played by both sides.
+        int GamesPlayed() const;
         // The team's result ('W', 'L', 'T', ' ') and score text ("3-1"), as
-        // the match record gives them (CKorvexDBCompRec::GetScoreWinLoss).
+        // the match record gives them (CKorvexDBCompRec::GetScoreWinLoss);
+        // a match in progress has no result (' ') and the score of its
+        // finished games.
         char GetScoreWinLoss(TTmID team, std::string& score) const;
         // The team's and the other side's score lists, entry k for game
         // k + 1 (games 1 to 5; a game one side has no row for reads 0).
         void GetScoreLists(TTmID team, TPlixGameScores& own, TPlixGameScores& other) const;
         // The team's and the other team's score of a game; false unless
-        // both have a row for it (and the team is one of the match's).
+        // both have a row for it (and the team is one of the match's) and
+        // the game counts (Counts).
         bool GetGame(TTmID team, int game, int64_t& own, int64_t& other) const;
     };
 

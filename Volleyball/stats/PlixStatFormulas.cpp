@@ -85,7 +85,12 @@ SFormulaTables BuildFormulas() {
     add(K::RecPct, Ratio(totReceptions, "SUM(REC)"));
     add(K::RecPerGame, Ratio(played, "SUM(REC)"));
     add(K::RecErrPerGame, Ratio(played, "SUM(RE)"));
-    add(K::TotReceptCalc, "SUM(PATT) - SUM(RE)");
+    // The rated receptions that were no error, game by game: a game whose
+    // errors were counted but not rated adds none rather than a negative
+    // count, and the share of good receptions beside it is taken of the
+    // same receptions.
+    const std::string ratedGood = add(K::TotReceptCalc, "SUM(IIf(PATT>RE,PATT-RE,0))");
+    add(K::PassRecPct, Ratio(ratedGood + " + SUM(RE)", ratedGood));
     add(K::PassRateAvg, Ratio("SUM(PATT)", "SUM(PTOT)"));
     add(K::PefectPass, "100*" + Ratio("SUM(PATT)", "SUM(P3)"));
 

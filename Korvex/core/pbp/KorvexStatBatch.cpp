@@ -98,6 +98,7 @@ int CKorvexStatBatch::WriteRows() {
         std::string names, marks, updates;
         for (const SCell& cell : row.cells) {
             const std::string& c = m_columns[static_cast<size_t>(cell.column)];
+            if (!cell.set) KorvexCheckStatAdd(db, row.compId, row.game, row.player, c, cell.value);
             names += ", \"" + c + "\"";
             marks += ", ?";
             updates += (updates.empty() ? "\"" : ", \"") + c +

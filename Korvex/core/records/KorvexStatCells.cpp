@@ -25,6 +25,7 @@ int Write(unsigned long compId, int game, TPlrID player, const std::string& colu
         if (compId == 0 || game < 1 || !player.IsValid())
             throw CKorvexSqlError("A statistic was written without its match, game or player.", "");
         CKorvexDatabase& db = GKorvexSeasonDBClient::RequireDatabase();
+        if (add) KorvexCheckStatAdd(db, compId, game, player.GetValue(), col, amount);
         std::string sql = "INSERT INTO SEASON (COMPID, PERIODNUM, PLRID, \"" + col +
                           "\") VALUES (?, ?, ?, ?) "
                           "ON CONFLICT (COMPID, PERIODNUM, PLRID) DO UPDATE SET \"" +
@@ -41,6 +42,23 @@ int Write(unsigned long compId, int game, TPlrID player, const std::string& colu
 }
 
 }  // namespace
+
+void KorvexCheckStatAdd(CKorvexDatabase& db, unsigned long compId, int game, unsigned long player,
+                        const std::string& column, int64_t amount) {
+    if (amount == 0) return;
+    CKorvexStatement& st =
+        db.Cached("SELECT \"" + StatColumn(column) + "\" FROM SEASON WHERE COMPID = ? AND PERIODNUM = ? AND PLRID = ?");
+    st.Bind(1, static_cast<int64_t>(compId)).Bind(2, game).Bind(3, static_cast<int64_t>(player));
+    const int64_t now = st.Step() ? st.ColumnInt(0) : 0;
+    st.Reset();
+    // SQLite would carry the sum on as a floating value, which reads back
+    // as the wrong count: the add is refused instead, and the action with it.
+    if ((amount > 0 && now > INT64_MAX - amount) || (amount < 0 && now < INT64_MIN - amount))
+        throw CKorvexSqlError(Format("The %s count %lld cannot change by %lld: it would leave the range of counts a "
+                                     "statistic can hold.",
+                                     column.c_str(), static_cast<long long>(now), static_cast<long long>(amount)),
+                              "");
+}
 
 bool IsSeasonStatColumn(const std::string& column) {
     try {

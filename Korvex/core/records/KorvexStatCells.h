@@ -23,6 +23,10 @@ int KorvexGetStat(unsigned long compId, int game, TPlrID player, const std::stri
 bool IsSeasonStatColumn(const std::string& column);
 
 class CKorvexDatabase;
+// Throws (a failed write) when moving the cell by amount would pass the
+// range of a 64-bit count; a missing row counts from 0.
+void KorvexCheckStatAdd(CKorvexDatabase& db, unsigned long compId, int game, unsigned long player,
+                        const std::string& column, int64_t amount);
 // Sets the given SEASON columns of every row of the match to 0, and the
 // SCORE of every PERIODS row of the match (the first step of a rebuild).
 [[nodiscard]] int KorvexZeroMatchStats(CKorvexDatabase* db, unsigned long compId,

@@ -188,7 +188,11 @@ int CKorvexPrint::GetPlayerForReport() {
         menu.emplace_back(static_cast<int>(i + 1), text);
     }
     const int picked = GetUIService().TrackPopupMenu(menu) - 1;
-    if (picked < 0 || picked >= static_cast<int>(players.size())) return 0;
+    if (picked < 0 || picked >= static_cast<int>(players.size())) {
+        GetUIService().MessageBox(GetErrorPrefix() + "\nA player must be chosen for this report.", "",
+                                  MB_OK | MB_ICONINFORMATION);
+        return 0;
+    }
     m_player = players[static_cast<size_t>(picked)].GetPLRID();
     return 1;
 }

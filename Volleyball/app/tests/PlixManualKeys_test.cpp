@@ -5,7 +5,9 @@
 
 #include "Volleyball/app/tests/PlixPanelFixture.h"
 
+#include <iterator>
 #include <map>
+#include <set>
 
 #include "Volleyball/app/tests/ManualPages.h"
 
@@ -74,6 +76,33 @@ TEST_F(ManualPanelKeys, EveryPanelKeyTheManualsListIsThePanels) {
         }
     }
     EXPECT_GT(checked, 0);
+}
+
+// The other way round: every hot key a button of the panel answers in an
+// entry state is in each page's key table for that state, so neither the
+// guide nor the card misses a key.
+TEST_F(ManualPanelKeys, EachManualListsEveryHotKeyOfThePanel) {
+    std::set<std::string> listed[std::size(kManualPages)];
+    for (size_t p = 0; p < std::size(kManualPages); ++p)
+        for (const SManualKey& k : ManualKeys(kManualPages[p]))
+            if (k.kind == "panel") listed[p].insert(k.state + " " + k.key + " " + k.text);
+    const std::pair<const char*, int> states[] = {{"serve", ePlixEntryServe},
+                                                  {"rally", ePlixEntryRally},
+                                                  {"subs", ePlixEntrySubs},
+                                                  {"card", ePlixEntryCard},
+                                                  {"timeout", ePlixEntryTimeOut}};
+    int keys = 0;
+    for (const auto& [name, state] : states)
+        for (const CKorvexPlayEntryButton* b : Buttons()) {
+            if (!b->GetChar() || b->IsDisabledEvent(state)) continue;
+            QString caption = b->GetCaption();
+            caption.remove('&');
+            const std::string entry = std::string(name) + " " + b->GetChar() + " " + caption.toStdString();
+            for (size_t p = 0; p < std::size(kManualPages); ++p)
+                EXPECT_TRUE(listed[p].count(entry)) << kManualPages[p] << " does not list " << entry;
+            ++keys;
+        }
+    EXPECT_GT(keys, 0);
 }
 
 }  // namespace

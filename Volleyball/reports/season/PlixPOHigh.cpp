@@ -300,6 +300,7 @@ void CPlixPOHighPlayer::PrintBody(TTmID team) {
 CPlixPOHighIndividual::~CPlixPOHighIndividual() = default;
 
 int CPlixPOHighIndividual::ExportFile(int mode, TTmID team) {
+    SetErrorPrefix("Unable To Create Individual High Report:");
     return RunPlayerExport(mode, team, false, [&] { PrintBody(team); });
 }
 

@@ -234,14 +234,14 @@ void CPlixPOMatchByMatch::PrintRows(CKorvexRecordSet& set, int setCount, TTmID t
     Write(row + Html().RowEnd());
 
     // Averages per set: one decimal; the set-count reports drop the leading 0.
+    // No sets averages to 0, written as any other 0 average of the report.
     row = Html().RowStart("", "", 0);
     AppendValue(row, GetShowSetsRule() == 1 ? "AVG / SET" : "AVG / GM", "LEFT");
     AppendValue(row, " ", "CENTER");
     AppendValue(row, "", "CENTER");
     for (size_t i = 0; i < kStatCount; ++i) {
-        const std::string average = divisor == 0 ? std::string(".000")
-                                    : setCount   ? PlixSeasonCut("%.1f", totals[i] / divisor)
-                                                 : KorvexFormatValue("%.1f", totals[i] / divisor);
+        const double value = divisor == 0 ? 0.0 : totals[i] / divisor;
+        const std::string average = setCount ? PlixSeasonCut("%.1f", value) : KorvexFormatValue("%.1f", value);
         AppendValue(row, average, "CENTER");
         if (i == kTA) AppendValue(row, "", "CENTER");
     }
@@ -329,6 +329,7 @@ void CPlixPOMbmPlayer::PrintPlayerBlock(CKorvexDBPlayerRec player, TTmID team, C
 CPlixPOMbmIndividual::~CPlixPOMbmIndividual() = default;
 
 int CPlixPOMbmIndividual::ExportFile(int mode, TTmID team) {
+    SetErrorPrefix("Unable To Create Individual Match by Match Report:");
     return RunPlayerExport(mode, team, true, [&] { PrintTable(team); });
 }
 

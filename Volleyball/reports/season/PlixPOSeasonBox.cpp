@@ -195,8 +195,7 @@ void CPlixPOSeasonBox::BuildQuery(CKorvexRecordSet& set) {
 void CPlixPOSeasonBox::PrintRows(CKorvexRecordSet& set) {
     std::vector<double> sums(std::size(kCounted), 0.0);
     double teamReceptionErrors = 0;
-    // The totals row's sets and matches are the team's: its team player's.
-    std::string teamPlayed = "0", teamMatches = "0";
+    std::string teamPlayed, teamMatches;
 
     auto print = [&](const SLine& l, bool totals) {
         StartRow();
@@ -242,13 +241,10 @@ void CPlixPOSeasonBox::PrintRows(CKorvexRecordSet& set) {
     if (set.OpenBuildString(4, 256)) {
         for (; !set.IsEOF(); set.MoveNext()) {
             const std::string played = set.GetFieldValueAsString("PLAYED", 0, kKorvexNoDateFormat);
-            const std::string matches = set.GetFieldValueAsString("COMPPLAYED", 0, kKorvexNoDateFormat);
             auto value = [&](const char* name) { return set.GetFieldValueAsDouble(name); };
             for (size_t i = 0; i < std::size(kCounted); ++i) sums[i] += value(kCounted[i]);
             const std::string number = set.GetFieldValueAsString("NUMBER");
             if (number == "TM") {
-                teamPlayed = PlixSeasonCount(ParseLeadingDouble(played));
-                teamMatches = PlixSeasonCount(ParseLeadingDouble(matches));
                 teamReceptionErrors += value("RE");
                 continue;
             }
@@ -285,6 +281,10 @@ void CPlixPOSeasonBox::PrintRows(CKorvexRecordSet& set) {
             if (std::string(kCounted[i]) == name) return sums[i];
         return 0.0;
     };
+    // The team's sets and matches, a match in progress counted so far.
+    const TTmID team(m_teamRec.GetAutoNumber());
+    teamPlayed = PlixSeasonCount(GetSetsPlayed(team));
+    teamMatches = PlixSeasonCount(GetMatchesPlayed(team));
     SLine t;
     t.name = "TOTALS";
     t.played = teamPlayed;

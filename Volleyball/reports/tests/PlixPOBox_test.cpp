@@ -397,18 +397,38 @@ TEST_F(BoxSideTest, SideTablesEqualRawSql) {
     EXPECT_EQ(tables[8].rows, (TRows{{Format("<b>Match %d</b> & \"notes\"Second line", 6)}}));
 }
 
-// Empty parts of the match record: the separators stay, a blank record
-// reads as nothing, no end time gives no length, one referee no comma.
-TEST_F(BoxSideTest, EmptyMatchFieldsKeepTheLayout) {
+// Empty parts of the match record: a site part left empty is left out with
+// its comma, a blank record reads as nothing, no end time gives no length,
+// one referee no comma.
+TEST_F(BoxSideTest, EmptyMatchFieldsAreLeftOut) {
     const unsigned long match = ids.matches[6];
-    Set(match, "CITY = '', HOMERECORD = '   ', ENDTIME = NULL, REFEREE2 = ' ', NOTES = ''");
+    Set(match, "HOMERECORD = '   ', ENDTIME = NULL, REFEREE2 = ' ', NOTES = ''");
+    const struct {
+        const char* arena;
+        const char* city;
+        const char* state;
+        const char* site;
+    } sites[] = {{"Field House", "", "OH", "Site: Field House, OH"},
+                 {"", "Akron", "OH", "Site: Akron, OH"},
+                 {"Field House", "Akron", " ", "Site: Field House, Akron"},
+                 {" ", "", "", "Site:"},
+                 {"", "", "OH", "Site: OH"}};
+    for (const auto& c : sites) {
+        Set(match, Format("ARENA = '%s', CITY = '%s', STATE = '%s'", c.arena, c.city, c.state));
+        const auto tables = CHtmlPage::Load(Page(100, match)).Tables();
+        ASSERT_EQ(tables.size(), 8u);  // no notes table
+        EXPECT_EQ(tables[7].rows[0][0], c.site);
+        EXPECT_EQ(tables[4].rows[2], std::vector<std::string>{""});
+        EXPECT_EQ(tables[7].rows[1][3], "Length of Match:");
+    }
     const auto tables = CHtmlPage::Load(Page(100, match)).Tables();
-    ASSERT_EQ(tables.size(), 8u);  // no notes table
-    EXPECT_EQ(tables[4].rows[2], std::vector<std::string>{""});
-    const auto m = Rows(Format("SELECT ARENA, STATE, REFEREE1 FROM COMPETITIONS WHERE COMPID = %lu", match))[0];
-    EXPECT_EQ(tables[7].rows[0][0], "Site: " + m[0] + ", , " + m[1]);
-    EXPECT_EQ(tables[7].rows[1][3], "Length of Match:");
-    EXPECT_EQ(tables[7].rows[2][0], "Referees: " + m[2]);
+    EXPECT_EQ(tables[7].rows[2][0],
+              "Referees: " + Rows(Format("SELECT REFEREE1 FROM COMPETITIONS WHERE COMPID = %lu", match))[0][0]);
+    // The short box score and the pass ratings leave them out the same way.
+    Set(match, "ARENA = 'Field House', CITY = '', STATE = 'OH'");
+    EXPECT_EQ(CHtmlPage::Load(Page(102, match)).Tables()[2].rows[0][0], "Site: Field House, OH");
+    const std::string passHeading = CHtmlPage::Load(Page(105, match)).Tables()[0].Cell(2, 0);
+    EXPECT_EQ(passHeading.substr(passHeading.find("Site:")), "Site: Field House OH");
 }
 
 // A forfeit: its cell after the scores of the side that forfeited; a match

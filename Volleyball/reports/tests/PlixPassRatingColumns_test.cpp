@@ -79,13 +79,13 @@ TEST_F(PassRatingColumnsSeason, EveryCellEqualsRawSqlOnAMatch) {
             std::map<std::string, std::vector<std::string>> expected;  // by jersey number
             CKorvexStatement raw(Db(),
                                  "SELECT r.NUMBER, r.LASTNAME || ', ' || r.FIRSTNAME, SUM(s.PLAYED), "
-                                 "SUM(s.PATT) - SUM(s.RE), SUM(s.RE), SUM(s.REC), SUM(s.P1), SUM(s.P2), SUM(s.P3), "
+                                 "SUM(MAX(s.PATT - s.RE, 0)), SUM(s.RE), SUM(s.REC), SUM(s.P1), SUM(s.P2), SUM(s.P3), "
                                  "SUM(s.PATT), SUM(s.PTOT) FROM SEASON s JOIN ROSTERS r ON r.PLRID = s.PLRID "
                                  "WHERE s.COMPID = ? AND r.TMID = ? GROUP BY r.PLRID");
             raw.Bind(1, static_cast<int64_t>(match)).Bind(2, static_cast<int64_t>(team));
             while (raw.Step()) {
                 auto n = [&](int c) { return static_cast<long long>(raw.ColumnInt(c)); };
-                const long long rec = n(5), re = n(4), patt = n(9), ptot = n(10), p3 = n(8);
+                const long long rec = n(3), re = n(4), patt = n(9), ptot = n(10), p3 = n(8);
                 if (patt == 0) ++withoutPasses;
                 expected[raw.ColumnText(0)] = {
                     raw.ColumnText(0),

@@ -11,7 +11,8 @@ namespace {
 class SelectedMatchesTest : public PlixReportSeason {};
 
 // Every match answers, for both sides and for a team not in it, what its
-// record read from the database answers.
+// record read from the database answers; the match in progress has no
+// result yet.
 TEST_F(SelectedMatchesTest, AnswersAsTheMatchRecordDoes) {
     CPlixSelectedMatches cache;
     cache.Select(kSeason, ids.matches);
@@ -31,7 +32,15 @@ TEST_F(SelectedMatchesTest, AnswersAsTheMatchRecordDoes) {
             rec.H_TMID == ids.teams[0] || rec.V_TMID == ids.teams[0] ? ids.teams[1] : ids.teams[0];
         for (unsigned long team : {rec.H_TMID, rec.V_TMID, outsider}) {
             std::string cached, read;
-            EXPECT_EQ(m->GetScoreWinLoss(TTmID(team), cached), rec.GetScoreWinLoss(team, read)) << m->Id();
+            const char result = m->GetScoreWinLoss(TTmID(team), cached);
+            if (m->InProgress()) {
+                // One set each, the third under way at 14-12: no result, the
+                // finished sets' score.
+                EXPECT_EQ(result, ' ');
+                EXPECT_EQ(cached, team == outsider ? "" : "1-1");
+                continue;
+            }
+            EXPECT_EQ(result, rec.GetScoreWinLoss(team, read)) << m->Id();
             EXPECT_EQ(cached, read) << m->Id();
             EXPECT_EQ(m->Involves(TTmID(team)), team != outsider);
         }
@@ -66,6 +75,36 @@ TEST_F(SelectedMatchesTest, TeamMatchesFirstThenTheRest) {
     EXPECT_EQ(cache.TeamMatches(TTmID(team)), own);
     // A match outside the selection is not one of them.
     EXPECT_EQ(cache.Find(ids.matches.back()), nullptr);
+}
+
+// A match in progress counts the games finished by the season's rules (a
+// two-point lead at the game's target), no result, and its sets so far.
+TEST(SelectedMatches, AMatchInProgressCountsItsFinishedGamesOnly) {
+    CPlixSelectedMatches::SMatch m;
+    m.rec.H_TMID = 1;
+    m.rec.V_TMID = 2;
+    m.rec.NUMPERIODS = 5;
+    m.rules.ptsNonDeciding = 25;
+    m.rules.ptsDeciding = 15;
+    m.scores = {{1, 1, 20}, {2, 1, 25}, {1, 2, 26}, {2, 2, 24}, {1, 3, 25}, {2, 3, 24}};
+    int64_t own = 0, other = 0;
+    std::string score;
+    for (int status : {0, 1}) {
+        SCOPED_TRACE(status);
+        m.rec.STATUS = status;
+        const bool playing = status == 1;
+        EXPECT_EQ(m.InProgress(), playing);
+        EXPECT_EQ(m.GetScoreWinLoss(TTmID(1), score), playing ? ' ' : 'W');
+        EXPECT_EQ(score, playing ? "1-1" : "2-1");
+        EXPECT_EQ(m.GamesPlayed(), playing ? 2 : 3);
+        EXPECT_EQ(m.GetGame(TTmID(1), 3, own, other), !playing);  // 25-24 is no finished game
+    }
+    // The deciding game is played to its own target; a forfeit decides.
+    m.scores.insert(m.scores.end(), {{1, 5, 15}, {2, 5, 13}});
+    EXPECT_TRUE(m.GetGame(TTmID(1), 5, own, other));
+    m.rec.FORFEIT = 2;
+    EXPECT_FALSE(m.InProgress());
+    EXPECT_EQ(m.GetScoreWinLoss(TTmID(1), score), 'W');
 }
 
 // Score lists place each game by its number and leave out games outside 1

@@ -30,7 +30,7 @@ struct SCase {
 
 // Home #1: a hitter with a positive percentage, a block solo and three block
 // assists, a start in game 1. Home #2: more errors than kills, block assists
-// only, the setter, starts in games 2 and 3 only. Home #3: attempts without
+// only, the setter, starts in games 2 and 3 only, a reception error unrated. Home #3: attempts without
 // kills or errors, aces without service errors. Home #4: a row of zeros.
 const std::vector<std::vector<SGameLine>> kPlayers = {
     {{1,
@@ -87,7 +87,15 @@ const std::vector<std::vector<SGameLine>> kPlayers = {
        {"ASSIST", 10},
        {"EASSIST", 1},
        {"OASSIST", 9}}},
-     {3, {{"PLAYED", 1}, {"STARTED", 1}, {"E", 1}, {"OA", 1}, {"BA", 1}, {"ASSIST", 8}, {"OASSIST", 12}}}},
+     {3,
+      {{"PLAYED", 1},
+       {"STARTED", 1},
+       {"E", 1},
+       {"OA", 1},
+       {"BA", 1},
+       {"ASSIST", 8},
+       {"OASSIST", 12},
+       {"RE", 1}}}},  // a reception error, passes not rated
     {{1, {{"PLAYED", 1}, {"OA", 5}, {"SA", 3}, {"SO", 2}}}},
     {{1, {{"PLAYED", 0}}}},
 };
@@ -132,6 +140,9 @@ const SCase kSeasonCases[] = {
     {0, "RecPerGame", 3},
     {0, "RecErrPerGame", 2.0 / 3},
     {0, "TotReceptCalc", 8},
+    {1, "TotReceptCalc", 0},  // not -1: the unrated error adds no reception
+    {0, "PassRecPct", 0.8},   // 8 of the 10 rated receptions
+    {1, "PassRecPct", 0},
     {0, "PassRateAvg", 2.1},
     {1, "PassRateAvg", 0},
     {0, "PefectPass", 40},

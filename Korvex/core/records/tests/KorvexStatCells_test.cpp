@@ -1,5 +1,9 @@
 #include "Korvex/core/records/KorvexStatCells.h"
 
+#include <cstdint>
+#include <string>
+
+#include "Korvex/core/pbp/KorvexStatBatch.h"
 #include "Korvex/core/records/KorvexDBCompRec.h"
 #include "Korvex/core/testkit/SeasonFixture.h"
 
@@ -44,6 +48,47 @@ TEST_F(StatCells, AFailedWriteRollsBackTheWholePlay) {
         // the caller sees the 0 and does not commit
     }
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM SEASON"), 0);
+    EXPECT_EQ(db->TransactionDepth(), 0);
+}
+
+// A counter at either end of its range is not moved past it: the add is
+// refused and reported like any failed write, written one by one or through
+// a play's batch, and the count keeps its value.
+TEST_F(StatCells, AnAddThatWouldOverflowIsRefused) {
+    const TPlrID p = Player(ids.homeTeam);
+    const unsigned long player = p.GetValue();
+    auto stored = [&] {
+        return Scalar("SELECT K FROM SEASON WHERE PERIODNUM = 1 AND PLRID = " + std::to_string(player));
+    };
+    ASSERT_EQ(KorvexSetStat(ids.compId, 1, p, "K", 0), 1);
+    const struct {
+        int64_t start;
+        int amount;
+    } cases[] = {{INT64_MAX, 1}, {INT64_MAX - 2, 3}, {INT64_MIN, -1}, {INT64_MIN + 1, -2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.start) + " + " + std::to_string(c.amount));
+        db->ExecuteRaw("UPDATE SEASON SET K = " +
+                       (c.start == INT64_MIN ? std::string("-9223372036854775807 - 1") : std::to_string(c.start)));
+        ui.exceptions.clear();
+        EXPECT_EQ(KorvexAddToStat(ids.compId, 1, p, "K", c.amount), 0);
+        EXPECT_EQ(stored(), c.start);
+        ASSERT_EQ(ui.exceptions.size(), 1u);
+        EXPECT_NE(ui.exceptions[0].find("K count"), std::string::npos) << ui.exceptions[0];
+
+        ui.exceptions.clear();
+        const int wrote = KorvexWrite([&] {
+            CKorvexStatBatch batch;
+            if (!KorvexCreditAdd(ids.compId, 1, p, "K", c.amount)) return 0;
+            return batch.Write();
+        });
+        EXPECT_EQ(wrote, 0);
+        EXPECT_EQ(stored(), c.start);
+        EXPECT_EQ(ui.exceptions.size(), 1u);
+    }
+    // Up to the end of the range is a count like any other.
+    db->ExecuteRaw("UPDATE SEASON SET K = 9223372036854775806");
+    EXPECT_EQ(KorvexAddToStat(ids.compId, 1, p, "K", 1), 1);
+    EXPECT_EQ(stored(), INT64_MAX);
     EXPECT_EQ(db->TransactionDepth(), 0);
 }
 

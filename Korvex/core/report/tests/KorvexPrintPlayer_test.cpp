@@ -16,7 +16,8 @@ using namespace report_test;
 
 // The report's player: the one of the report options when it plays for the
 // team, else the one the user picks in a menu of the team's players (by last
-// name), none when the user closes the menu or the team has nobody to pick.
+// name), none (and said) when the user closes the menu or the team has
+// nobody to pick.
 TEST_F(ReportTest, PlayerOfAOnePlayerReport) {
     GKorvexSeasonDBClient::GetDatabase()->ExecuteRaw(
         "INSERT INTO TEAMS (TMID, LOCATION) VALUES (3, 'Empty');"
@@ -40,6 +41,7 @@ TEST_F(ReportTest, PlayerOfAOnePlayerReport) {
         SCOPED_TRACE(c.name);
         ui.menus.clear();
         ui.menuAnswers.clear();
+        ui.messages.clear();
         if (c.answer) ui.menuAnswers.push_back(*c.answer);
         CKvRegistry().PoSetSelPlayer(c.optionPlayer);
         CTestReport report;
@@ -52,11 +54,18 @@ TEST_F(ReportTest, PlayerOfAOnePlayerReport) {
             EXPECT_EQ(ui.menus[0][0].text, "12 Bea Jones");
             EXPECT_EQ(ui.menus[0][1].text, "7 Ana Smith && Co");  // "&" shown as itself
         }
+        // No player chosen is said, not left for the user to guess.
+        if (c.result) {
+            EXPECT_TRUE(ui.messages.empty());
+        } else {
+            ASSERT_EQ(ui.messages.size(), 1u);
+            EXPECT_NE(ui.messages[0].text.find("A player must be chosen"), std::string::npos) << ui.messages[0].text;
+        }
     }
-    EXPECT_TRUE(ui.messages.empty());
 
     // A team with nobody but its team player: said, and no menu shown.
     ui.menus.clear();
+    ui.messages.clear();
     CTestReport report;
     ASSERT_EQ(report.ExportFile(0, TTmID(3)), 1);
     EXPECT_EQ(report.GetPlayerForReport(), 0);

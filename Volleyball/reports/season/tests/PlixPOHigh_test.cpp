@@ -183,7 +183,8 @@ TEST_F(HighTest, PlayerListsAndTheKillsMinimumOfTheMatch) {
     EXPECT_NE(Page(501, team), Page(501, ids.teams[9]));
 }
 
-// One player's matches, without a name in the labels; no player, no page.
+// One player's matches, without a name in the labels; no player, no page
+// and a message that one must be chosen.
 TEST_F(HighTest, IndividualListsOfTheReportPlayer) {
     const unsigned long team = ids.markupTeam;
     const auto player =
@@ -193,6 +194,8 @@ TEST_F(HighTest, IndividualListsOfTheReportPlayer) {
     CKvRegistry().PoSetSelPlayer(0);
     EXPECT_EQ(Export(502, team), 0);  // the pick is cancelled
     EXPECT_FALSE(std::filesystem::exists(Page(502, team)));
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0], "Unable To Create Individual High Report:\nA player must be chosen for this report.");
 
     CKvRegistry().PoSetSelPlayer(id);
     const auto tables = Tables(502, team);

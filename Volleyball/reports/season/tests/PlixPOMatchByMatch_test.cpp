@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Volleyball/reports/season/tests/SeasonReportTest.h"
 
 namespace {
@@ -74,9 +76,10 @@ protected:
         total.push_back(blocks(totals[8], totals[9]));
         total.push_back(Count(totals[11]));
         out.push_back(total);
+        // No sets average to 0, in the form of the report's other averages.
         auto avg = [&](double v) {
-            if (sets == 0) return std::string(".000");
-            return setCount ? Cut(v / sets, 1) : Fixed(v / sets, 1);
+            const double a = sets == 0 ? 0.0 : v / sets;
+            return setCount ? Cut(a, 1) : Fixed(a, 1);
         };
         std::vector<std::string> average = {
             GetShowSets() ? "AVG / SET" : "AVG / GM", "", "", avg(totals[0]), avg(totals[1]), avg(totals[2]), ""};
@@ -156,6 +159,15 @@ TEST_F(MatchByMatchTest, PlayerBlocksAndTheIndividualReport) {
         if (!expected[i].empty()) {
             EXPECT_EQ(shown[i], expected[i]) << i;
         }
+    // The player without a match averages 0.0 everywhere, as a player with
+    // matches and a zero count does, not ".000".
+    const auto comer = std::find(shown.begin(), shown.end(), std::vector<std::string>{"15 New Comer"});
+    ASSERT_NE(comer, shown.end());
+    const auto averages =
+        std::find_if(comer, shown.end(), [](const auto& r) { return !r.empty() && r[0] == "AVG / SET"; });
+    ASSERT_NE(averages, shown.end());
+    EXPECT_EQ(*averages, (std::vector<std::string>{"AVG / SET", "", "", "0.0", "0.0", "0.0", "", "0.0", "0.0", "0.0",
+                                                   "0.0", "0.0", "0.0", "0.0", "0.0", "0.0", "0.0"}));
 
     const auto player = players[3];
     CKvRegistry().PoSetSelPlayer(static_cast<unsigned long>(player[0].AsInt64()));
@@ -173,13 +185,16 @@ TEST_F(MatchByMatchTest, PlayerBlocksAndTheIndividualReport) {
 }
 
 // Without a player in the report options the user picks one; a cancelled
-// pick writes nothing.
+// pick writes nothing and says that a player must be chosen.
 TEST_F(MatchByMatchTest, IndividualReportAsksForItsPlayer) {
     const unsigned long team = ids.teams[4];
     CKvRegistry().PoSetSelPlayer(0);
     ui.menuAnswers.push_back(0);
     EXPECT_EQ(Export(403, team), 0);
     ASSERT_EQ(ui.menus.size(), 1u);
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0],
+              "Unable To Create Individual Match by Match Report:\nA player must be chosen for this report.");
     EXPECT_FALSE(std::filesystem::exists(ReportFolder()) && !std::filesystem::is_empty(ReportFolder()));
 
     ui.menuAnswers.push_back(3);
@@ -264,7 +279,7 @@ TEST_F(MatchByMatchTest, ComparisonPairsTheSidesByMatch) {
               std::string::npos);
 }
 
-// No selected match: the headings, a row of zeros and averages of ".000";
+// No selected match: the headings, a row of zeros and averages of ".0";
 // with the season saying "Game", the game words.
 TEST_F(MatchByMatchTest, NothingSelectedAndGameWords) {
     SetShowSets(false);
@@ -279,6 +294,7 @@ TEST_F(MatchByMatchTest, NothingSelectedAndGameWords) {
         EXPECT_EQ(Body(tables[1]), Expected(ids.teams[0], id == 400 ? eTeam : eOpponents));
         EXPECT_EQ(Body(tables[1]).back()[0], "AVG / GM");
         EXPECT_EQ(Body(tables[1])[0][6], ".000");
+        EXPECT_EQ(Body(tables[1]).back()[3], ".0");
     }
     const auto comparison = Tables(404, ids.teams[0]);
     ASSERT_GE(comparison.size(), 2u);

@@ -46,14 +46,14 @@ protected:
 
     TRows ExpectedPassRatings(unsigned long team) {
         const std::string sums =
-            "SUM(s.PLAYED), SUM(s.PATT) - SUM(s.RE), SUM(s.RE), SUM(s.REC), SUM(s.P1), SUM(s.P2), SUM(s.P3), "
+            "SUM(s.PLAYED), SUM(MAX(s.PATT - s.RE, 0)), SUM(s.RE), SUM(s.REC), SUM(s.P1), SUM(s.P2), SUM(s.P3), "
             "SUM(s.PATT), SUM(s.PTOT)";
         TRows rows;
         for (int kind = 0; kind < 3; ++kind)
             for (const auto& r : Sums(team, sums, kind)) {
                 auto d = [&](int i) { return r[static_cast<size_t>(i)].AsDouble(); };
                 const double sets = kind == 0 ? d(2) : TeamSets(team);
-                const double re = d(4), rec = d(5), patt = d(9);
+                const double re = d(4), rec = d(3), patt = d(9);  // the good receptions shown
                 rows.push_back({r[0].AsString(), r[1].AsString(), Count(sets), Count(d(3)), Count(re),
                                 Cut(Div(rec, rec + re)), Count(re), Count(d(6)), Count(d(7)), Count(d(8)), Count(patt),
                                 Count(d(10)), Fixed(Div(d(10), patt), 2), Fixed(100 * Div(d(8), patt), 1)});

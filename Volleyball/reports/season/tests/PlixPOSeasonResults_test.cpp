@@ -105,6 +105,13 @@ TEST_F(SeasonResultsTest, RowsEqualTheMatchesTheTeamPlayed) {
                 if (matches[i] == ids.forfeitInProgress)  // the second game is finished for the winner
                     want[id == 303 ? 10 : 9] = want[id == 303 ? 10 : 9].substr(0, 5) +
                                                (want[id == 303 ? 9 : 8] == "Lf" ? ", 14-25" : ", 25-14");
+                // The match being played (a set each, the third at 14-12):
+                // the sets finished so far, and no result yet.
+                if (matches[i] == ids.inProgress) {
+                    const size_t score = id == 303 ? 6 : 5;
+                    want[score] = "1-1";
+                    want[score + 2] = want[score + 3] = "";
+                }
                 EXPECT_EQ(lines[i + 1], want) << matches[i];
             }
         }

@@ -129,6 +129,41 @@ TEST_F(SeasonPagesTest, TeamWithoutMatchesGetsEveryReportWithZeros) {
     }
 }
 
+// Names holding control characters (a scorer's paste), quotes, markup and
+// right-to-left text: every page stays valid, the control characters are
+// dropped where the cells are built, the rest stays text, and no script
+// runs in Chromium.
+TEST_F(SeasonPagesTest, NamesWithControlCharactersKeepEveryPageValid) {
+    const std::string t = std::to_string(ids.markupTeam);
+    // char(133) is the C1 control NEL; 1488... are Hebrew letters.
+    Db().ExecuteRaw(
+        "UPDATE TEAMS SET ABBREV = 'T' || char(7) || '&C', TEAMSHORT = 'T' || char(27) || 'C' WHERE TMID = " + t +
+        "; UPDATE ROSTERS SET FIRSTNAME = char(1488, 1493, 1506, 1492), LASTNAME = 'O' || char(1) || "
+        "'''Bri\"en' || char(31) || char(127) || char(133) WHERE PLRID = (SELECT MIN(PLRID) FROM ROSTERS "
+        "WHERE TMID = " +
+        t + " AND NUMBER <> 'TM');");
+    const std::string name = "\u05D0\u05D5\u05E2\u05D4 O'Bri\"en";
+    std::vector<std::string> pages;
+    for (int id : kReports) {
+        SCOPED_TRACE(id);
+        ASSERT_EQ(ExportFor(id, ids.markupTeam), 1);
+        pages.push_back(PageFor(id, ids.markupTeam));
+        EXPECT_TRUE(ParsesCleanly(pages.back()));
+        const std::string bytes = Read(pages.back());
+        for (unsigned char c : bytes)
+            ASSERT_FALSE((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7F) << +c;
+        EXPECT_EQ(bytes.find("\xC2\x85"), std::string::npos);
+    }
+    // The season box names the player with the control characters left out.
+    EXPECT_NE(CHtmlPage::Load(pages[0]).Text().find(name), std::string::npos) << CHtmlPage::Load(pages[0]).Text();
+    if (!CChromium::Available()) return;  // the browser's half needs Chromium
+    const auto doms = CChromium::DumpBodies(pages);
+    ASSERT_EQ(doms.size(), pages.size());
+    EXPECT_TRUE(SameTablesAsChromium(pages, doms));
+    for (size_t i = 0; i < doms.size(); ++i) EXPECT_EQ(CHtmlPage::Parse(doms[i]).Count("script"), 0) << pages[i];
+    EXPECT_NE(CHtmlPage::Parse(doms[0]).Text().find(name), std::string::npos);
+}
+
 TEST_F(SeasonPagesTest, PagesAreTheSameUnderADecimalCommaLocale) {
     std::vector<std::string> c;
     for (int id : kReports) {
