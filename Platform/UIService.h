@@ -105,6 +105,10 @@ public:
     // Opens a file with the program the desktop uses for its kind. 1 when
     // that program was started (0 by a service without a desktop).
     virtual int OpenWithDesktop(const std::string& path);
+    // Says what a command did ("Imported match 12: RVR at HCH") where the
+    // user looks for it without a box to close: the main window's status
+    // bar. A service without a window keeps it to itself.
+    virtual void ShowStatus(const std::string& text) { (void)text; }
 };
 
 // The service in force. Without one installed, a console service is used

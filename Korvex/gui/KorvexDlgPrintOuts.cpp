@@ -265,5 +265,7 @@ int CKorvexDlgPrintOuts::Print() {
     m_lastRun = m_model.Run(ids);
     const std::string folder = GKorvexNameGenerator::GetReportPath(CurrentSelection().season);
     m_status->setText(Text(Format("%d report(s) written to %s", m_lastRun.written, folder.c_str())));
+    const std::string wrote = CKorvexPrintOutsModel::WrotePages(static_cast<size_t>(m_lastRun.written), folder);
+    GetUIService().ShowStatus(m_lastRun.cancelled ? wrote + " before the run was cancelled" : wrote);
     return m_lastRun.cancelled ? 0 : 1;
 }

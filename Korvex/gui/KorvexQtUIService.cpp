@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -14,7 +15,9 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QUrl>
+#include <algorithm>
 #include <climits>
+#include <vector>
 
 #include "Common/Lib/gui/QtUIService.h"
 #include "Korvex/gui/KorvexQtChoiceDialog.h"
@@ -45,25 +48,47 @@ void FillMenu(QMenu& menu, const std::vector<SUIMenuItem>& items) {
 }
 
 // The progress of long work in a dialog: title and current text, a bar
-// (moving without end while the total is unknown) and Cancel.
+// (moving without end while the total is unknown) and Cancel. It appears
+// once the work has taken a moment; the dialog's own timer is not used, for
+// it would show the bar over a question the work asks meanwhile.
 class CKorvexQtProgress : public CProgress {
 public:
     CKorvexQtProgress(QWidget* parent, bool arrow) : m_dialog(parent), m_arrow(arrow) {
         m_dialog.setObjectName("progress");
         m_dialog.setWindowModality(Qt::ApplicationModal);
-        m_dialog.setMinimumDuration(400);
+        // Restarts the dialog's own timer so that it never fires.
+        m_dialog.setMinimumDuration(INT_MAX);
+        m_dialog.setValue(0);
         m_dialog.setAutoClose(false);
         m_dialog.setAutoReset(false);
+        m_dialog.hide();
         QObject::connect(&m_dialog, &QProgressDialog::canceled, [this] { Cancel(); });
         // Cancel must be pressable under the wait cursor of the work.
         if (m_arrow) QApplication::setOverrideCursor(Qt::ArrowCursor);
+        m_started.start();
+        Live().push_back(this);
     }
     ~CKorvexQtProgress() override {
+        Live().erase(std::find(Live().begin(), Live().end(), this));
         if (m_arrow) QApplication::restoreOverrideCursor();
     }
 
     // Cancel pressed, or the dialog closed by its window or Escape.
     bool IsCancelled() override { return CProgress::IsCancelled() || m_dialog.wasCanceled(); }
+
+    // Every progress there is, oldest first.
+    static std::vector<CKorvexQtProgress*>& Live() {
+        static std::vector<CKorvexQtProgress*> live;
+        return live;
+    }
+    // A question is open: the bar steps aside, so that nothing modal lies
+    // over the question, until the question is answered.
+    void Suspend() {
+        if (m_suspended++ == 0) m_dialog.hide();
+    }
+    void Resume() {
+        if (m_suspended > 0 && --m_suspended == 0) ShowWhenDue();
+    }
 
 protected:
     void Changed() override {
@@ -74,29 +99,48 @@ protected:
         m_dialog.setLabelText(QString::fromStdString(GetText().empty() ? GetTitle() : GetTitle() + "\n" + GetText()));
         m_dialog.setMaximum(scaled ? 1000 : static_cast<int>(total));
         m_dialog.setValue(scaled ? static_cast<int>(position * 1000 / total) : static_cast<int>(position));
+        ShowWhenDue();
         QCoreApplication::processEvents();
     }
 
 private:
+    // Work shorter than this shows no bar.
+    static constexpr qint64 kShowAfterMs = 400;
+
+    void ShowWhenDue() {
+        if (m_suspended == 0 && !m_dialog.isVisible() && !m_dialog.wasCanceled() && m_started.elapsed() >= kShowAfterMs)
+            m_dialog.show();
+    }
+
     QProgressDialog m_dialog;
+    QElapsedTimer m_started;
+    int m_suspended = 0;
     bool m_arrow;
 };
 
 }  // namespace
 
 // Something the user must read or choose from gets the arrow, even while
-// long work shows the wait cursor.
-class CKorvexQtUIService::CArrowCursor {
+// long work shows the wait cursor, and no progress bar covers it.
+class CKorvexQtUIService::CQuestion {
 public:
-    explicit CArrowCursor(const CKorvexQtUIService& service) : m_on(service.m_waitDepth > 0) {
-        if (m_on) QApplication::setOverrideCursor(Qt::ArrowCursor);
+    explicit CQuestion(const CKorvexQtUIService& service)
+        : m_arrow(service.m_waitDepth > 0), m_progress(CKorvexQtProgress::Live()) {
+        for (CKorvexQtProgress* p : m_progress) p->Suspend();
+        if (m_arrow) QApplication::setOverrideCursor(Qt::ArrowCursor);
     }
-    ~CArrowCursor() {
-        if (m_on) QApplication::restoreOverrideCursor();
+    ~CQuestion() {
+        if (m_arrow) QApplication::restoreOverrideCursor();
+        // A bar that went while the question was open is not touched.
+        for (CKorvexQtProgress* p : m_progress) {
+            const auto& live = CKorvexQtProgress::Live();
+            if (std::find(live.begin(), live.end(), p) != live.end()) p->Resume();
+        }
     }
 
 private:
-    bool m_on;
+    bool m_arrow;
+    std::vector<CKorvexQtProgress*> m_progress;
 };
 
 int CKorvexQtUIService::MessageBox(const std::string& text, const std::string& caption, unsigned type) {
@@ -130,7 +174,7 @@ int CKorvexQtUIService::MessageBox(const std::string& text, const std::string& c
     }
     box.setDefaultButton(def);
     {
-        CArrowCursor arrow(*this);
+        CQuestion question(*this);
         box.exec();
     }
     switch (box.standardButton(box.clickedButton())) {
@@ -197,7 +241,7 @@ int CKorvexQtUIService::PromptString(const std::string& caption, const std::stri
         if (auto* edit = dlg.findChild<QLineEdit*>()) edit->setMaxLength(static_cast<int>(maxLength));
     int result;
     {
-        CArrowCursor arrow(*this);
+        CQuestion question(*this);
         result = dlg.exec();
     }
     if (result != QDialog::Accepted) return 0;
@@ -210,7 +254,7 @@ int CKorvexQtUIService::TrackPopupMenu(const std::vector<SUIMenuItem>& items) {
     FillMenu(menu, items);
     QAction* chosen;
     {
-        CArrowCursor arrow(*this);
+        CQuestion question(*this);
         chosen = menu.exec(QCursor::pos());
     }
     return chosen ? chosen->data().toInt() : 0;
@@ -226,7 +270,7 @@ int CKorvexQtUIService::PromptOpenFile(const std::string& caption, const std::st
     const QString start = path.empty() ? QString() : QFileInfo(QString::fromStdString(path)).absolutePath();
     QString chosen;
     {
-        CArrowCursor arrow(*this);
+        CQuestion question(*this);
         chosen = QFileDialog::getOpenFileName(m_parent ? m_parent : QApplication::activeWindow(),
                                               QString::fromStdString(caption), start, QString::fromStdString(filter));
     }
@@ -238,7 +282,7 @@ int CKorvexQtUIService::PromptOpenFile(const std::string& caption, const std::st
 int CKorvexQtUIService::ChooseResolution(const SUIChoice& choice, int* selected) {
     CKorvexQtChoiceDialog dialog(choice, m_parent);
     {
-        CArrowCursor arrow(*this);
+        CQuestion question(*this);
         dialog.exec();
     }
     const int action = dialog.GetAction();
@@ -248,4 +292,9 @@ int CKorvexQtUIService::ChooseResolution(const SUIChoice& choice, int* selected)
 
 int CKorvexQtUIService::OpenWithDesktop(const std::string& path) {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path))) ? 1 : 0;
+}
+
+void CKorvexQtUIService::ShowStatus(const std::string& text) {
+    if (auto* window = qobject_cast<QMainWindow*>(m_parent))
+        window->statusBar()->showMessage(QString::fromStdString(text));
 }

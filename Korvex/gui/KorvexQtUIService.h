@@ -26,20 +26,25 @@ public:
     // A QMenu run at the mouse pointer.
     int TrackPopupMenu(const std::vector<SUIMenuItem>& items) override;
     // A progress dialog with a Cancel button, shown once the work has taken
-    // a moment; the screen stays alive at every report.
+    // a moment; the screen stays alive at every report. While a question of
+    // this service is open the dialog is hidden.
     std::unique_ptr<IProgress> BeginProgress(const std::string& title, long long total) override;
     int PromptOpenFile(const std::string& caption, const std::string& filter, std::string& path) override;
     // The choice window (CKorvexQtChoiceDialog).
     int ChooseResolution(const SUIChoice& choice, int* selected) override;
     // The desktop's program for the file's kind.
     int OpenWithDesktop(const std::string& path) override;
+    // On the status bar of the parent when that is a main window; it stays
+    // until the bar shows something else.
+    void ShowStatus(const std::string& text) override;
 
     // The caption of boxes that name none.
     static const char* const kProgramCaption;
 
 private:
-    // The arrow cursor over a box or menu shown under the wait cursor.
-    class CArrowCursor;
+    // A box, menu or dialog open: the arrow cursor under the wait cursor,
+    // and every progress bar hidden.
+    class CQuestion;
 
     QWidget* m_parent;
     bool m_waiting = false;

@@ -50,6 +50,8 @@ std::string CKorvexStatusBar::GetPaneText(int pane) const {
 void CKorvexStatusBar::SetPaneText(int pane, const std::string& text, int redraw) {
     if (pane < 0 || pane >= GetPaneCount()) return;
     QLabel* label = m_panes[static_cast<size_t>(pane)].label;
+    // What a command said gives way to what the match shows next.
+    if (!text.empty()) clearMessage();
     label->setText(QString::fromStdString(text));
     if (redraw) label->repaint();
 }

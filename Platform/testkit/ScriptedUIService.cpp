@@ -75,7 +75,7 @@ int CScriptedUIService::ChooseResolution(const SUIChoice& choice, int* selected)
 
 int CScriptedUIService::OpenWithDesktop(const std::string& path) {
     opened.push_back(path);
-    return 1;
+    return openAnswer;
 }
 
 std::unique_ptr<IProgress> CScriptedUIService::BeginProgress(const std::string& title, long long total) {

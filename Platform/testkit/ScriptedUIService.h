@@ -44,6 +44,7 @@ public:
     int OpenWithDesktop(const std::string& path) override;
     // Recorded in `waits` ("" when one ends).
     void ShowWaiting(const std::string& what) override { waits.push_back(what); }
+    void ShowStatus(const std::string& text) override { statuses.push_back(text); }
     // Recorded in `progress`; cancelled once its position reaches
     // `cancelProgressAt` (when that is not negative), as if the user pressed
     // Cancel after that many steps.
@@ -70,8 +71,12 @@ public:
     // The answers to choices, in order; none left closes the choice.
     std::deque<Resolution> resolutions;
     std::vector<SUIChoice> choices;
-    // Files opened with the desktop.
+    // Files opened with the desktop, and what opening answers (0: no
+    // program could be started).
     std::vector<std::string> opened;
+    int openAnswer = 1;
+    // What the status bar was told, in order.
+    std::vector<std::string> statuses;
     std::deque<ShownProgress> progress;
     long long cancelProgressAt = -1;
     std::deque<std::string> fileAnswers;

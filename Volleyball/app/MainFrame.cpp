@@ -19,6 +19,7 @@
 #include "Platform/Format.h"
 #include "Volleyball/app/PlixAppLinks.h"
 #include "Volleyball/app/PlixFrameView.h"
+#include "Volleyball/app/PlixImportExport.h"
 #include "Volleyball/app/PlixRemoteStatsData.h"
 #include "Volleyball/app/PlixResource.h"
 #include "Volleyball/app/PlixViewFactory.h"
@@ -83,11 +84,18 @@ CMainFrame::CMainFrame()
     SetRules(&m_rules);
     m_recordFactory.Install();
     GPlixTweetSink::Set(&m_twitter);
+    // Configure > Output Season Xml: the season statistics follow each
+    // finished match.
+    GKorvexActiveCompClient::SetFinishedListener([](unsigned long compId) {
+        PlixOutputSeasonXml(compId);
+        GKorvexActiveCompClient::ResetChanges();
+    });
     AddCommands();
     MapCommands();
 }
 
 CMainFrame::~CMainFrame() {
+    GKorvexActiveCompClient::SetFinishedListener(nullptr);
     GPlixTweetSink::Set(nullptr);
     CKorvexDBRecordFactory::Uninstall();
     SetViewFactory(nullptr);
@@ -243,7 +251,9 @@ void CMainFrame::OnFileCloseMatch() {
     // Lines of the match that closes are not applied to another.
     CountRemoteDropped(static_cast<long long>(m_remotePending.size()));
     m_remotePending.clear();
+    const bool changed = GKorvexActiveCompClient::ChangedSinceOpen();
     UpdateTeamGamesPlayed();
+    if (changed) PlixOutputSeasonXml(GKorvexActiveCompClient::GetOpenCompIDValue());
     ShowTwitterBar(0);
     GetTwitterBar()->SetTwitterText("");
     m_statusBar->SetPaneText(0, "", 1);
@@ -253,7 +263,9 @@ void CMainFrame::OnFileCloseMatch() {
 }
 
 void CMainFrame::OnClose() {
+    const bool changed = GKorvexActiveCompClient::ChangedSinceOpen();
     UpdateTeamGamesPlayed();
+    if (changed) PlixOutputSeasonXml(GKorvexActiveCompClient::GetOpenCompIDValue());
     CKorvexMainFrame::OnClose();
 }
 

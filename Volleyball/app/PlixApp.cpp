@@ -9,8 +9,11 @@
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Korvex/core/settings/KvRegistry.h"
 #include "Korvex/core/shell/KorvexColumnArray.h"
+#include "Korvex/core/shell/KorvexSeasonCatalog.h"
 #include "Korvex/gui/KorvexDlgConferences.h"
 #include "Korvex/gui/KorvexMainFrame.h"
+#include "Korvex/gui/KorvexViewWelcome.h"
+#include "Platform/UIService.h"
 #include "Volleyball/app/MainFrame.h"
 #include "Volleyball/app/PlixAppLinks.h"
 #include "Volleyball/app/PlixDlgConfigurations.h"
@@ -48,7 +51,11 @@ int CPlixApp::InitInstance() {
     // The file formats of Import and Export, before anything else.
     m_factory = std::make_unique<CPlixFFFactory>();
     SetFactoryPtr(m_factory.get());
-    PlixAppLinks().fileImport = [this] { PlixFileImport(*m_factory, PlixQtPickers(QApplication::activeWindow())); };
+    PlixAppLinks().fileImport = [this] {
+        // The start screen lists what came in, in the season it shows.
+        if (PlixFileImport(*m_factory, PlixQtPickers(QApplication::activeWindow())) && GetMainFrame())
+            if (auto* welcome = dynamic_cast<CKorvexViewWelcome*>(GetMainFrame()->GetView())) welcome->Refresh();
+    };
     PlixAppLinks().fileExport = [this] { PlixFileExport(*m_factory, PlixQtPickers(QApplication::activeWindow())); };
     // The parts built apart from the main window, and the report families
     // the print-outs dialog offers.
@@ -204,7 +211,10 @@ int CPlixApp::ExportMaxPrepsCompetitionFile(const std::string& path, TCompID mat
 
 int CPlixApp::ImportCompetitionFile(const std::string& path) {
     CPlixImportExportFile driver;
-    return driver.ImportCompetitionFile(path);
+    if (!driver.ImportCompetitionFile(path)) return 0;
+    if (driver.m_CompIdArray.size() == 1)
+        GetUIService().ShowStatus("Imported " + CKorvexSeasonCatalog::NameMatch(driver.m_CompIdArray.front()));
+    return 1;
 }
 
 int CPlixApp::ImportVbgameFile(const std::string& path, int value) {

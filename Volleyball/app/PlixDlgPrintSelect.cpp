@@ -1,22 +1,23 @@
 #include "Volleyball/app/PlixDlgPrintSelect.h"
 
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QUrl>
 #include <QVBoxLayout>
+#include <filesystem>
 
+#include "Korvex/core/report/KorvexPrintOutsModel.h"
 #include "Korvex/gui/KorvexQtReportList.h"
+#include "Platform/UIService.h"
 
 namespace {
 
 QString Text(const std::string& s) { return QString::fromStdString(s); }
 
-void OpenInBrowser(const std::string& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(Text(path))); }
+bool OpenInBrowser(const std::string& path) { return GetUIService().OpenWithDesktop(path) != 0; }
 
 CPlixDlgPrintSelect::TPageOpener& Opener() {
     static CPlixDlgPrintSelect::TPageOpener opener = OpenInBrowser;
@@ -110,8 +111,15 @@ void CPlixDlgPrintSelect::OnView() {
     ToModel();
     const CPlixPrintSelectModel::EResult result = m_model.OnView();
     FromModel();
-    if (result == CPlixPrintSelectModel::eCloseOk && !m_model.GetPageToShow().empty())
-        Opener()(m_model.GetPageToShow());
+    if (result == CPlixPrintSelectModel::eCloseOk && !m_model.GetPageToShow().empty()) {
+        const std::string folder = std::filesystem::path(m_model.GetPageToShow()).parent_path().string();
+        const std::string wrote = CKorvexPrintOutsModel::WrotePages(m_model.GetWritten().size(), folder);
+        GetUIService().ShowStatus(wrote);
+        if (!Opener()(m_model.GetPageToShow()))
+            GetUIService().MessageBox(wrote + ", but no web browser could be started to show them. Open \"" +
+                                          m_model.GetPageToShow() + "\" from that folder.",
+                                      "", MB_OK | MB_ICONINFORMATION);
+    }
     Close(result);
 }
 

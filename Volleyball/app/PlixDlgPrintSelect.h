@@ -26,7 +26,7 @@ public:
     ~CPlixDlgPrintSelect() override;
 
     // What shows a written page: the desktop's browser unless replaced (tests).
-    using TPageOpener = std::function<void(const std::string& path)>;
+    using TPageOpener = std::function<bool(const std::string& path)>;
     static void SetPageOpener(TPageOpener opener);
 
     QListWidget* GetReportList() const { return m_reports; }

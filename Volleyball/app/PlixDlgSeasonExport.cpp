@@ -13,6 +13,7 @@
 
 #include "Korvex/core/db/KorvexDatabase.h"
 #include "Korvex/core/db/KorvexSeasonDB.h"
+#include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Platform/UIService.h"
 #include "Volleyball/exchange/PlixImportExportFile.h"
 
@@ -86,16 +87,37 @@ int CPlixDlgSeasonExport::Run() {
         return 0;
     }
     const auto id = static_cast<unsigned long>(m_choice->currentData().toLongLong());
+    const std::string name = m_choice->currentText().toStdString();
     CPlixImportExportFile file;
-    if (m_kind == eCareer)
-        return file.ExportKorvexTeamCareerFile(GKorvexSeasonDBClient::GetOpenSeasonName(), TTmID(id));
+    if (m_kind == eCareer) {
+        const std::string season = GKorvexSeasonDBClient::GetOpenSeasonName();
+        if (!file.ExportKorvexTeamCareerFile(season, TTmID(id))) return 0;
+        const std::string folder = GKorvexNameGenerator::GetSeasonPath(season);
+        GetUIService().ShowStatus("Exported the career of " + name + " to " + folder);
+        if (!file.m_bPagesShown)
+            GetUIService().MessageBox("The career of " + name +
+                                          " was exported, but no web browser could be started "
+                                          "to show it. Open \"KorvexCareerReportIndex.html\" in " +
+                                          folder + ".",
+                                      "", MB_OK | MB_ICONINFORMATION);
+        return 1;
+    }
     const std::string path = m_path->text().trimmed().toStdString();
     if (path.empty()) {
         GetUIService().MessageBox("Name the file to export to first.", "", MB_OK | MB_ICONWARNING);
         return 0;
     }
-    if (m_team->isChecked()) return file.ExportTeamSeasonToDate(path, TTmID(id), m_xml->isChecked() ? 1 : 0, 0);
-    return file.ExportConfSeasonToDate(path, static_cast<uint32_t>(id), 0);
+    if (m_team->isChecked()) {
+        const int xml = m_xml->isChecked() ? 1 : 0;
+        if (!file.ExportTeamSeasonToDate(path, TTmID(id), xml, 0)) return 0;
+        GetUIService().ShowStatus(
+            std::string(xml ? "Exported the season statistics XML of " : "Exported the season to date of ") + name +
+            " to " + path);
+        return 1;
+    }
+    if (!file.ExportConfSeasonToDate(path, static_cast<uint32_t>(id), 0)) return 0;
+    GetUIService().ShowStatus("Exported the season to date of the conference " + name + " to " + path);
+    return 1;
 }
 
 void CPlixDlgSeasonExport::OnOk() {

@@ -7,16 +7,42 @@
 #include "Korvex/core/db/KorvexSeasonDB.h"
 #include "Korvex/core/exchange/KorvexFF.h"
 #include "Korvex/core/records/KorvexActiveComp.h"
+#include "Korvex/core/records/KorvexIds.h"
+#include "Korvex/core/settings/KorvexNameGenerator.h"
+#include "Korvex/core/settings/KvRegistry.h"
 #include "Korvex/core/shell/KorvexSeasonCatalog.h"
+#include "Platform/Format.h"
 #include "Platform/UIService.h"
 #include "Volleyball/exchange/PlixImportExportFile.h"
+#include "Volleyball/stats/PlixCompRec.h"
 
 namespace {
 
-std::vector<std::string> FormatNames(const CKorvexFFFactory& factory) {
+// The roster format moves a team's players without a match; its format
+// name is the competition file's, so the list names it apart.
+const char kRosterEntry[] = "Korvex roster";
+
+// The formats offered: the match formats and definition files, then the
+// roster format.
+std::vector<std::string> FormatNames(CKorvexFFFactory& factory) {
+    factory.CreateFileFormats("*.ffc");
     std::vector<std::string> names;
     for (const auto& f : factory.GetFormats()) names.push_back(f->GetFormatName());
+    names.push_back(kRosterEntry);
     return names;
+}
+
+// The format of a chosen entry (the factory's list is rebuilt for the
+// roster format); null when none was chosen.
+CKorvexFF* ChosenFormat(CKorvexFFFactory& factory, int choice, bool& roster) {
+    roster = false;
+    if (choice < 0) return nullptr;
+    if (static_cast<size_t>(choice) < factory.GetFormats().size())
+        return factory.GetFormat(static_cast<size_t>(choice));
+    if (static_cast<size_t>(choice) > factory.GetFormats().size()) return nullptr;
+    roster = true;
+    factory.CreateFileFormats("");  // the roster format, alone (no definition files match)
+    return factory.GetFormat(0);
 }
 
 bool NeedSeason() {
@@ -53,47 +79,79 @@ int PlixFileImport(CKorvexFFFactory& factory, const SPlixExchangePickers& picker
     if (!NeedSeason()) return 0;
     const std::string path = pickers.openFile("Import");
     if (path.empty()) return 0;
-    factory.CreateFileFormats("*.ffc");
-    const int choice = pickers.pick("File format", FormatNames(factory));
-    CKorvexFF* format = choice < 0 ? nullptr : factory.GetFormat(static_cast<size_t>(choice));
+    bool roster = false;
+    CKorvexFF* format = ChosenFormat(factory, pickers.pick("File format", FormatNames(factory)), roster);
     if (!format) return 0;
-    if (format->IsDefinitionFormat()) return format->ImportFromFile(path, GKorvexSeasonDBClient::GetOpenSeasonName());
-    const std::string& name = format->GetFormatName();
-    CPlixImportExportFile driver;
-    if (name == "KX XML") return driver.ImportVbgameFileAtPath(path, 0);
-    if (name == "MaxPreps") {
-        GetUIService().MessageBox("The MaxPreps format can only be exported.", "", MB_OK);
-        return 0;
+    std::vector<unsigned long> matches;
+    std::vector<SKorvexImportTeam> teams;
+    if (format->IsDefinitionFormat()) {
+        if (!format->ImportFromFile(path, GKorvexSeasonDBClient::GetOpenSeasonName())) return 0;
+        matches.push_back(format->GetImportedCompId());
+    } else {
+        const std::string& name = format->GetFormatName();
+        if (name == "MaxPreps") {
+            GetUIService().MessageBox("The MaxPreps format can only be exported.", "", MB_OK);
+            return 0;
+        }
+        CPlixImportExportFile driver;
+        // The competition text, a roster and the packed file are told apart
+        // by their signature and sections.
+        if (!(name == "KX XML" ? driver.ImportVbgameFileAtPath(path, 0) : driver.ImportCompetitionFile(path))) return 0;
+        matches = driver.m_CompIdArray;
+        teams = driver.m_TeamList;
     }
-    // The competition text and the packed file are told apart by their signature.
-    return driver.ImportCompetitionFile(path);
+    if (matches.size() == 1) {
+        GetUIService().ShowStatus("Imported " + CKorvexSeasonCatalog::NameMatch(matches.front()));
+    } else if (!matches.empty()) {
+        GetUIService().ShowStatus(Format("Imported %zu matches from %s", matches.size(), path.c_str()));
+    } else {
+        std::string names;
+        for (const auto& t : teams) names += (names.empty() ? "" : ", ") + t.team.GetName();
+        GetUIService().ShowStatus("Imported the roster of " + (names.empty() ? path : names));
+    }
+    return 1;
 }
 
 int PlixFileExport(CKorvexFFFactory& factory, const SPlixExchangePickers& pickers) {
     if (!NeedSeason()) return 0;
-    const std::vector<SKorvexMatchRow> matches = CKorvexSeasonCatalog::ListMatches();
-    if (matches.empty()) {
-        GetUIService().MessageBox("The season has no match to export.", "", MB_OK);
-        return 0;
-    }
-    std::vector<std::string> lines;
-    for (const auto& m : matches) lines.push_back(CKorvexSeasonCatalog::Describe(m));
-    const int m = pickers.pick("Match", lines);
-    if (m < 0 || m >= static_cast<int>(matches.size())) return 0;
-    const SKorvexMatchRow& match = matches[static_cast<size_t>(m)];
-    factory.CreateFileFormats("*.ffc");
-    const int choice = pickers.pick("File format", FormatNames(factory));
-    CKorvexFF* format = choice < 0 ? nullptr : factory.GetFormat(static_cast<size_t>(choice));
+    bool roster = false;
+    CKorvexFF* format = ChosenFormat(factory, pickers.pick("File format", FormatNames(factory)), roster);
     if (!format) return 0;
-    unsigned long team = 0;
-    if (!format->IsDefinitionFormat() && format->GetFormatName() == "MaxPreps") {
-        const int t = pickers.pick("Team", {match.visitor, match.home});
-        if (t < 0) return 0;
-        team = t == 0 ? match.visitorTeam : match.homeTeam;
+    unsigned long compId = 0, team = 0;
+    std::string what;
+    if (roster) {
+        const auto teams = CKorvexSeasonCatalog::ListTeams();
+        std::vector<std::string> names;
+        for (const auto& t : teams) names.push_back(t.second);
+        const int t = names.empty() ? -1 : pickers.pick("Team", names);
+        if (t < 0 || t >= static_cast<int>(teams.size())) return 0;
+        team = teams[static_cast<size_t>(t)].first;
+        what = "the roster of " + teams[static_cast<size_t>(t)].second;
+    } else {
+        const std::vector<SKorvexMatchRow> matches = CKorvexSeasonCatalog::ListMatches();
+        if (matches.empty()) {
+            GetUIService().MessageBox("The season has no match to export.", "", MB_OK);
+            return 0;
+        }
+        std::vector<std::string> lines;
+        for (const auto& m : matches) lines.push_back(CKorvexSeasonCatalog::Describe(m));
+        const int m = pickers.pick("Match", lines);
+        if (m < 0 || m >= static_cast<int>(matches.size())) return 0;
+        const SKorvexMatchRow& match = matches[static_cast<size_t>(m)];
+        compId = match.compId;
+        what = CKorvexSeasonCatalog::NameMatch(compId);
+        if (!format->IsDefinitionFormat() && format->GetFormatName() == "MaxPreps") {
+            const int t = pickers.pick("Team", {match.visitor, match.home});
+            if (t < 0) return 0;
+            team = t == 0 ? match.visitorTeam : match.homeTeam;
+            what += " (" + TTmID(team).GetAbbr() + ")";
+        }
     }
     const std::string path = pickers.saveFile("Export", format->GetFileExtension());
     if (path.empty()) return 0;
-    return format->ExportToFile(path, match.compId, GKorvexSeasonDBClient::GetOpenSeasonName(), team);
+    if (!format->ExportToFile(path, compId, GKorvexSeasonDBClient::GetOpenSeasonName(), team)) return 0;
+    GetUIService().ShowStatus("Exported " + what + " to " + path);
+    return 1;
 }
 
 int PlixExportOpenMatchXml(const SPlixExchangePickers& pickers) {
@@ -102,5 +160,31 @@ int PlixExportOpenMatchXml(const SPlixExchangePickers& pickers) {
     const std::string path = pickers.saveFile("Export as XML file", "xml");
     if (path.empty()) return 0;
     CPlixImportExportFile driver;
-    return driver.ExportKorvexCompetitionFileXML(path, GKorvexSeasonDBClient::GetOpenSeasonName(), comp);
+    if (!driver.ExportKorvexCompetitionFileXML(path, GKorvexSeasonDBClient::GetOpenSeasonName(), comp)) return 0;
+    GetUIService().ShowStatus("Exported " + CKorvexSeasonCatalog::NameMatch(comp) + " to " + path);
+    return 1;
+}
+
+std::string PlixSeasonXmlPath(unsigned long team) {
+    return GKorvexNameGenerator::GetSeasonPath(GKorvexSeasonDBClient::GetOpenSeasonName()) +
+           Format("/vbseason_%lu.xml", team);
+}
+
+void PlixOutputSeasonXml(unsigned long compId) {
+    int on = 0;
+    if (!compId || !CKvRegistry().GetOutputSeasonXml(&on) || !on || !GKorvexSeasonDBClient::IsSeasonOpen()) return;
+    CPlixCompRec rec;
+    rec.SetAutoNumber(compId);
+    if (!rec.GetRecord()) return;
+    // The teams' games played are part of what the file says.
+    if (!rec.UpdateTeamGamesPlayed()) return;  // shown
+    std::string written;
+    for (unsigned long team : {static_cast<unsigned long>(rec.V_TMID), static_cast<unsigned long>(rec.H_TMID)}) {
+        CPlixImportExportFile driver;
+        if (driver.ExportTeamSeasonToDate(PlixSeasonXmlPath(team), TTmID(team), 1, 1))
+            written += (written.empty() ? "" : " and ") + TTmID(team).GetAbbr();
+    }
+    if (!written.empty())
+        GetUIService().ShowStatus("Wrote the season statistics XML of " + written + " to " +
+                                  GKorvexNameGenerator::GetSeasonPath(GKorvexSeasonDBClient::GetOpenSeasonName()));
 }

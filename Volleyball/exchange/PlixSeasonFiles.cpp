@@ -77,9 +77,12 @@ int CPlixImportExportFile::ExportTeamSeasonToDate(const std::string& path, TTmID
     if (asXml == 1) return ExportTeamSeasonToDateXml(path, team, quiet);
     if (!ExportKorvexTeamSeasonToDateFile(path, team)) return 0;
     if (!FinishSeasonToDate(team)) return 0;
-    if (!quiet && GetUIService().MessageBox("Successfully exported file!!!\n\nWould you like to view the file?", "",
-                                            MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES)
-        GetUIService().OpenWithDesktop(path);
+    if (!quiet &&
+        GetUIService().MessageBox("Successfully exported file!!!\n\nWould you like to view the file?", "",
+                                  MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES &&
+        !GetUIService().OpenWithDesktop(path))
+        GetUIService().MessageBox("No program could be started to show the file. It is \"" + path + "\".", "",
+                                  MB_OK | MB_ICONINFORMATION);
     return 1;
 }
 

@@ -47,9 +47,12 @@ int CPlixImportExportFile::ExportTeamSeasonToDateXml(const std::string& path, TT
     if (!AddSeasonXmlTeamRecord(0)) return failed("the opponents' totals could not be read");
     if (!AddSeasonXmlPlayers()) return failed("the players' statistics could not be read");
     if (!SaveXmlToFile(path)) return 0;
-    if (!quiet && GetUIService().MessageBox("Successfully exported file!!!\n\nWould you like to view the file?", "",
-                                            MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES)
-        GetUIService().OpenWithDesktop(path);
+    if (!quiet &&
+        GetUIService().MessageBox("Successfully exported file!!!\n\nWould you like to view the file?", "",
+                                  MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES &&
+        !GetUIService().OpenWithDesktop(path))
+        GetUIService().MessageBox("No program could be started to show the file. It is \"" + path + "\".", "",
+                                  MB_OK | MB_ICONINFORMATION);
     return 1;
 }
 

@@ -396,6 +396,8 @@ CKorvexStatement& CKorvexDatabase::CachedRead(const std::string& sql) {
 
 int CKorvexDatabase::Changes() const { return m_db ? sqlite3_changes(m_db) : 0; }
 
+int64_t CKorvexDatabase::TotalChanges() const { return m_db ? sqlite3_total_changes64(m_db) : 0; }
+
 int64_t CKorvexDatabase::LastInsertRowId() const { return m_db ? sqlite3_last_insert_rowid(m_db) : 0; }
 
 std::string CKorvexDatabase::AttachAlias(const std::string& path) {

@@ -114,6 +114,9 @@ public:
     std::string Translate(const std::string& jetSql);
     // Rows changed by the last statement.
     int Changes() const;
+    // Rows changed through this connection since it opened (a rollback
+    // does not take its rows back out of the count).
+    int64_t TotalChanges() const;
     int64_t LastInsertRowId() const;
 
     // The schema name under which the file at path is reachable from this

@@ -414,6 +414,8 @@ public:
     virtual void SetAuxText2(const std::string& text) { m_strAux2 = text; }
     // Whether the format is a definition format.
     bool IsDefinitionFormat() const { return m_isDefinition; }
+    // The match the last import made (0 before one has).
+    unsigned long GetImportedCompId() const { return static_cast<unsigned long>(m_nImportedCompId); }
 
     virtual int ExportToFile(const std::string& path, unsigned long match, const std::string& season,
                              unsigned long team) = 0;

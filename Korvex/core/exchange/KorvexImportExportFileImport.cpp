@@ -47,7 +47,11 @@ public:
             !Opponents())
             return 0;
         if (m_file.m_pImportedPbp && !m_file.RemapPbpFileIds()) return 0;
-        return 1;
+        // A Cancel pressed since the last look (or during the last question)
+        // still stops it: nothing is kept until this returns.
+        m_progress.SetPosition(m_done);
+        if (m_progress.IsCancelled()) m_cancelled = true;
+        return m_cancelled ? 0 : 1;
     }
     // Whether Run stopped because the user cancelled at the progress.
     bool IsCancelled() const { return m_cancelled; }

@@ -1,5 +1,6 @@
 #include "Korvex/core/records/KorvexActiveComp.h"
 
+#include "Korvex/core/db/KorvexDatabase.h"
 #include "Korvex/core/db/KorvexSeasonDB.h"
 #include "Korvex/core/records/KorvexMatchLock.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
@@ -13,6 +14,13 @@ std::string g_season;
 int g_openPeriod = 0;
 CKorvexMatchLock g_lock;
 std::string g_readOnly;
+int64_t g_changesAtOpen = 0;
+std::function<void(unsigned long)> g_finished;
+
+int64_t SeasonChanges() {
+    CKorvexDatabase* db = GKorvexSeasonDBClient::GetDatabase();
+    return db ? db->TotalChanges() : 0;
+}
 
 TTmID g_home, g_visitor, g_activeTeam;
 
@@ -42,6 +50,7 @@ int GKorvexActiveCompClient::OpenComp(unsigned long compId) {
     g_season = GKorvexSeasonDBClient::GetOpenSeasonName();
     g_openPeriod = 1;
     TakeLock(compId);
+    g_changesAtOpen = SeasonChanges();
     return 1;
 }
 
@@ -123,8 +132,20 @@ int GKorvexActiveCompClient::SetStatusAndSaveRecord(int status) {
     db->OnRollback([previous] {
         if (g_active) g_active->GetComp().STATUS = previous;
     });
+    if (status == 0 && previous != 0 && g_finished)
+        KorvexAfterCommit([compId = rec.GetAutoNumber()] {
+            if (g_finished) g_finished(compId);
+        });
     return 1;
 }
+
+void GKorvexActiveCompClient::SetFinishedListener(std::function<void(unsigned long compId)> listener) {
+    g_finished = std::move(listener);
+}
+
+bool GKorvexActiveCompClient::ChangedSinceOpen() { return g_active && SeasonChanges() != g_changesAtOpen; }
+
+void GKorvexActiveCompClient::ResetChanges() { g_changesAtOpen = SeasonChanges(); }
 
 void GActiveTeam::SetTeams(TTmID home, TTmID visitor) {
     g_home = home;

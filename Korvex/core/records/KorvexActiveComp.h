@@ -66,6 +66,13 @@ public:
 private:
     // Takes the open match's lock, or makes the match read-only and says why.
     static void TakeLock(unsigned long compId);
+    // Told of the match once its finishing (STATUS from in progress to 0)
+    // has landed in the season; an empty one is none.
+    static void SetFinishedListener(std::function<void(unsigned long compId)> listener);
+    // Whether the season was written since the match was opened, or since
+    // the last ResetChanges.
+    static bool ChangedSinceOpen();
+    static void ResetChanges();
 };
 
 // The two teams of the open match and which one the scorer is entering for.

@@ -6,6 +6,10 @@
 #include "Platform/Format.h"
 #include "Platform/UIService.h"
 
+std::string CKorvexPrintOutsModel::WrotePages(size_t pages, const std::string& folder) {
+    return Format("Wrote %zu %s to %s", pages, pages == 1 ? "page" : "pages", folder.c_str());
+}
+
 int CKorvexReportList::AddString(const std::string& title) {
     items.push_back({title, -1, false});
     return static_cast<int>(items.size()) - 1;

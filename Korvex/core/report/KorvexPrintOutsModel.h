@@ -63,6 +63,9 @@ public:
 
 class CKorvexPrintOutsModel {
 public:
+    // What a run tells the status bar: "Wrote 5 pages to FOLDER".
+    static std::string WrotePages(size_t pages, const std::string& folder);
+
     enum EList { eInGame = 0, eCumulative, eCbyC, eSuperlative, eConference, eNumLists };
 
     struct SSelection {

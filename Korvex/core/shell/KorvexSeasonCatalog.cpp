@@ -1,5 +1,6 @@
 #include "Korvex/core/shell/KorvexSeasonCatalog.h"
 
+#include "Korvex/core/db/KorvexDatabase.h"
 #include "Korvex/core/db/KorvexSeasonDB.h"
 #include "Korvex/core/records/KorvexActiveComp.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
@@ -87,6 +88,24 @@ std::string CKorvexSeasonCatalog::EntryModeText(int entryMode) {
 std::string CKorvexSeasonCatalog::Describe(const SKorvexMatchRow& match) {
     return Format("%s  %s at %s", match.date.empty() ? "(no date)" : match.date.c_str(), match.visitor.c_str(),
                   match.home.c_str());
+}
+
+std::string CKorvexSeasonCatalog::NameMatch(unsigned long compId) {
+    unsigned long visitor = 0, home = 0;
+    try {
+        CKorvexStatement st(GKorvexSeasonDBClient::RequireDatabase(),
+                            "SELECT V_TMID, H_TMID FROM COMPETITIONS WHERE COMPID = ?");
+        st.Bind(1, static_cast<int64_t>(compId));
+        if (st.Step()) {
+            visitor = static_cast<unsigned long>(st.ColumnInt(0));
+            home = static_cast<unsigned long>(st.ColumnInt(1));
+        }
+    } catch (const std::exception&) {
+        // The number alone says which match it was.
+    }
+    std::string text = Format("match %lu", compId);
+    if (visitor && home) text += ": " + TTmID(visitor).GetAbbr() + " at " + TTmID(home).GetAbbr();
+    return text;
 }
 
 std::string CKorvexSeasonCatalog::DescribeOpenMatch() {

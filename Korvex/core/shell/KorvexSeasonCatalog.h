@@ -34,6 +34,9 @@ public:
     static std::string EntryModeText(int entryMode);
     // A match as one line: "2026-09-05  Ridgeview at Harbor City".
     static std::string Describe(const SKorvexMatchRow& match);
+    // A match of the open season as "match 12: RVR at HCH" (the teams'
+    // abbreviations), or "match 12" when its teams cannot be read.
+    static std::string NameMatch(unsigned long compId);
     // The open match as "Ridgeview at Harbor City, 2026-09-05"; "" when none is open.
     static std::string DescribeOpenMatch();
 

@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Korvex/core/settings/KvRegistry.h"
 #include "Korvex/core/testkit/SeasonFixture.h"
 #include "Korvex/gui/testkit/QtTestApp.h"
@@ -22,7 +23,7 @@ public:
     void FillConferenceReports() override { Add(GetConferenceListBoxPointer(), "League Sheet", 8); }
     int ExportReport(int id, TTmID team) override {
         exports.push_back(Format("%d/%lu", id, team.GetValue()));
-        return 0;
+        return 1;
     }
     std::vector<std::string> exports;
 
@@ -82,6 +83,9 @@ TEST_F(DlgPrintOutsTest, PrintStoresTheChoicesAndRunsEachReportForItsTeams) {
     CKvRegistry().PoGetShowReportName(&show);
     EXPECT_EQ(show, 1);
     EXPECT_TRUE(ui.messages.empty());
+    // The status bar says what was written, and where.
+    EXPECT_EQ(ui.statuses,
+              std::vector<std::string>{"Wrote 3 pages to " + GKorvexNameGenerator::GetReportPath(stored.season)});
 }
 
 TEST_F(DlgPrintOutsTest, PrintWithoutAReportSaysSo) {

@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "Korvex/gui/KorvexQtChoiceDialog.h"
 #include "Korvex/gui/testkit/QtTestApp.h"
 
 namespace {
@@ -174,6 +175,49 @@ TEST_F(QtUIService, ProgressShowsTheWorkAndCancelStopsIt) {
     EXPECT_EQ(dlg->maximum(), 0);
     progress.reset();
     for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_EQ(qobject_cast<QProgressDialog*>(w), nullptr);
+}
+
+// A question asked while work shows its progress: the bar, application
+// modal, would lie over the question and block it. It steps aside while the
+// question is open, also when its time to appear comes meanwhile, and is
+// back once the question is answered.
+TEST_F(QtUIService, NoProgressCoversAQuestion) {
+    CKorvexQtUIService ui;
+    std::unique_ptr<IProgress> progress = ui.BeginProgress("Importing", 0);
+    QProgressDialog* dlg = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* p = qobject_cast<QProgressDialog*>(w); p && p->objectName() == "progress") dlg = p;
+    ASSERT_NE(dlg, nullptr);
+    progress->SetPosition(1);
+    EXPECT_FALSE(dlg->isVisible());  // short work shows no bar
+
+    // The question comes before the bar was due, and stays open past that.
+    bool shownDuringChoice = true;
+    WhenShown<CKorvexQtChoiceDialog>([&](CKorvexQtChoiceDialog* question) {
+        QTest::qWait(600);
+        shownDuringChoice = dlg->isVisible();
+        question->reject();
+    });
+    SUIChoice choice;
+    choice.title = "Resolve Team";
+    choice.text = "This team of the file is not in the season:\nRiver Vale";
+    choice.actions = {"Stop Import", "Add as New Team"};
+    choice.needsItem = {false, false};
+    int selected = 0;
+    EXPECT_EQ(ui.ChooseResolution(choice, &selected), -1);
+    EXPECT_FALSE(shownDuringChoice);
+    EXPECT_TRUE(dlg->isVisible());  // the work has taken its moment: the bar is back
+
+    // A bar already up steps aside for a message box too.
+    bool shownDuringBox = true;
+    WhenShown<QMessageBox>([&](QMessageBox* box) {
+        shownDuringBox = dlg->isVisible();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    ui.MessageBox("The time of the match is not in the file.", "", MB_OK);
+    EXPECT_FALSE(shownDuringBox);
+    EXPECT_TRUE(dlg->isVisible());
+    progress.reset();
 }
 
 }  // namespace

@@ -21,7 +21,10 @@ protected:
     void SetUp() override {
         QtTestApp();
         PlixMatchReportSeason::SetUp();
-        CPlixDlgPrintSelect::SetPageOpener([this](const std::string& path) { shown.push_back(path); });
+        CPlixDlgPrintSelect::SetPageOpener([this](const std::string& path) {
+            shown.push_back(path);
+            return browser;
+        });
     }
     void TearDown() override {
         CPlixDlgPrintSelect::SetPageOpener(nullptr);
@@ -29,6 +32,7 @@ protected:
         PlixMatchReportSeason::TearDown();
     }
     std::vector<std::string> shown;
+    bool browser = true;  // whether a browser starts for a page
 };
 
 // The dialog shows the model's choices, prints the selected reports over the
@@ -57,6 +61,19 @@ TEST_F(PlixDlgPrintSelectTest, PrintsTheSelectedReportsAndShowsThem) {
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_EQ(shown, std::vector<std::string>{InFolder(Format("box_%lu.html", match))});
     EXPECT_EQ(Messages(), std::vector<std::string>{});
+    const std::string folder = std::filesystem::path(shown[0]).parent_path().string();
+    EXPECT_EQ(ui.statuses, std::vector<std::string>{"Wrote 1 page to " + folder});
+
+    // No browser to show them: the user is told where the pages are.
+    browser = false;
+    CPlixDlgPrintSelect again;
+    again.GetReportList()->item(0)->setSelected(true);
+    again.GetReportList()->item(1)->setSelected(true);
+    again.GetViewButton()->click();
+    EXPECT_EQ(ui.statuses.back(), "Wrote 2 pages to " + folder);
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_NE(Messages()[0].find("no web browser could be started"), std::string::npos) << Messages()[0];
+    EXPECT_NE(Messages()[0].find(folder), std::string::npos) << Messages()[0];
 }
 
 // With no game checked the dialog says so and stays; Escape closes it and

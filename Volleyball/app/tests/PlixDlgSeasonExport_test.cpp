@@ -42,10 +42,13 @@ TEST_F(PlixDlgSeasonExportTest, ExportsTheChosenTeamOrConferenceToTheNamedFile) 
     dlg.GetPathEdit()->setText(QString::fromStdString(text));
     EXPECT_EQ(dlg.Run(), 1);
     EXPECT_EQ(ReadFileText(text).rfind("KORVEX\tSEASONTODATE\t1", 0), 0u);
+    const std::string team = dlg.GetChoiceBox()->currentText().toStdString();
+    EXPECT_EQ(ui.statuses.back(), "Exported the season to date of " + team + " to " + text);
     dlg.GetXmlBox()->setChecked(true);
     dlg.GetPathEdit()->setText(QString::fromStdString(xml));
     EXPECT_EQ(dlg.Run(), 1);
     EXPECT_NE(ReadFileText(xml).find("<vbseason>"), std::string::npos);
+    EXPECT_EQ(ui.statuses.back(), "Exported the season statistics XML of " + team + " to " + xml);
 
     // A conference: its list, and no XML form.
     dlg.GetConferenceButton()->setChecked(true);
@@ -65,6 +68,16 @@ TEST_F(PlixDlgSeasonExportTest, CareerReportsOfTheChosenTeamOpenTheIndex) {
     const std::string folder = GKorvexNameGenerator::GetSeasonPath("Test");
     EXPECT_TRUE(std::filesystem::exists(folder + "/VB_career.xml"));
     EXPECT_EQ(ui.opened, std::vector<std::string>{folder + "/KorvexCareerReportIndex.html"});
+    const std::string team = dlg.GetChoiceBox()->currentText().toStdString();
+    EXPECT_EQ(ui.statuses, std::vector<std::string>{"Exported the career of " + team + " to " + folder});
+    EXPECT_TRUE(ui.messages.empty());
+
+    // No browser to show the pages: the user is told where they are.
+    ui.openAnswer = 0;
+    EXPECT_EQ(dlg.Run(), 1);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].text.find("no web browser could be started"), std::string::npos);
+    EXPECT_NE(ui.messages[0].text.find(folder), std::string::npos) << ui.messages[0].text;
 }
 
 }  // namespace

@@ -1,13 +1,32 @@
 // The Import and Export commands and the game XML export: what the user
 // picks reaches the right format, and the files written read back.
 
+#include <QComboBox>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
+#include "Korvex/core/db/KorvexDatabase.h"
 #include "Korvex/core/exchange/KorvexFF.h"
+#include "Korvex/core/pbp/KorvexPbpDoc.h"
+#include "Korvex/core/shell/KorvexSeasonCatalog.h"
+#include "Korvex/gui/KorvexQtChoiceDialog.h"
+#include "Korvex/gui/KorvexQtUIService.h"
 #include "Volleyball/app/PlixImportExport.h"
 #include "Volleyball/app/PlixResource.h"
 #include "Volleyball/app/tests/AppFixture.h"
+#include "Volleyball/exchange/PlixImportExportFile.h"
 
 class PlixImportExport : public AppFixture {
 protected:
@@ -68,7 +87,7 @@ TEST_F(PlixImportExport, ExportedMatchesImportBackThroughTheirFormats) {
         ASSERT_EQ(PlixFileExport(*factory, Pickers()), 1) << (ui.messages.empty() ? "" : ui.messages.back().text);
         EXPECT_EQ(extensions.back(), c.extension);
         EXPECT_TRUE(std::filesystem::exists(savePath));
-        const std::vector<std::string> expected = {"Korvex", "KX XML", "MaxPreps", "Korvex Pbp", line};
+        const std::vector<std::string> expected = {"Korvex", "KX XML", "MaxPreps", "Korvex Pbp", line, "Korvex roster"};
         EXPECT_EQ(offered["File format"], expected);
 
         const int64_t before = Matches();
@@ -87,6 +106,37 @@ TEST_F(PlixImportExport, ExportedMatchesImportBackThroughTheirFormats) {
     EXPECT_NE(ui.messages.back().text.find("can only be exported"), std::string::npos);
 }
 
+// A roster moves without a match: File > Export writes a team's players
+// (those who never played too, names as typed), File > Import brings them
+// into a season that does not know the team.
+TEST_F(PlixImportExport, ARosterMovesThroughTheRosterFormat) {
+    Start();
+    CKorvexFFFactory* factory = app->GetFactoryPtr();
+    CKorvexStatement(*GKorvexSeasonDBClient::GetDatabase(),
+                     "UPDATE ROSTERS SET FIRSTNAME = 'Mary-Kate', LASTNAME = 'McDonald' WHERE PLRID = " +
+                         std::to_string(SampleSeasonRoster(ids.homeTeam).front()))
+        .Run();
+    const std::string team = TTmID(ids.homeTeam).GetName();
+    savePath = dir.File("home.ros");
+    picks = {{"File format", "Korvex roster"}, {"Team", team}};
+    ASSERT_EQ(PlixFileExport(*factory, Pickers()), 1) << (ui.messages.empty() ? "" : ui.messages.back().text);
+    EXPECT_EQ(extensions.back(), "ros");
+    EXPECT_EQ(offered.count("Match"), 0u);  // no match is asked for
+    EXPECT_EQ(ui.statuses.back(), "Exported the roster of " + team + " to " + savePath);
+
+    ASSERT_EQ(CKorvexSeasonCatalog::CreateSeason("Next Year"), 1);
+    ui.resolutions = {{1}};  // the team is added as a new team
+    openPath = savePath;
+    ASSERT_EQ(PlixFileImport(*factory, Pickers()), 1) << (ui.messages.empty() ? "" : ui.messages.back().text);
+    EXPECT_EQ(ui.choices.size(), 1u);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM TEAMS"), 1);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM ROSTERS WHERE NUMBER <> 'TM'"), 12);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM ROSTERS WHERE NUMBER = 'TM'"), 1);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM ROSTERS WHERE FIRSTNAME = 'Mary-Kate' AND LASTNAME = 'McDonald'"), 1);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM COMPETITIONS"), 0);
+    EXPECT_EQ(ui.statuses.back(), "Imported the roster of " + team);
+}
+
 TEST_F(PlixImportExport, CommandsAreWiredAtStartUp) {
     CMainFrame& frame = Start();
     EXPECT_NE(app->GetFactoryPtr(), nullptr);
@@ -98,4 +148,150 @@ TEST_F(PlixImportExport, CommandsAreWiredAtStartUp) {
     savePath = dir.File("none.xml");
     EXPECT_EQ(PlixExportOpenMatchXml(Pickers()), 0);
     EXPECT_FALSE(std::filesystem::exists(savePath));
+}
+
+// File > Import as the user meets it: the real dialogs of the program, each
+// answered on screen once it shows.
+class PlixImportThroughWindow : public AppFixture {
+protected:
+    // Runs act on the next visible top-level W not answered before (a box
+    // that is closing is still visible for a moment), once it shows.
+    template <class W>
+    static void Answer(std::function<void(W*)> act) {
+        auto* poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, [poll, act] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* found = qobject_cast<W*>(w);
+                    found && found->isVisible() && !found->property("answered").toBool()) {
+                    poll->stop();
+                    poll->deleteLater();
+                    found->setProperty("answered", true);
+                    act(found);
+                    return;
+                }
+        });
+        poll->start(5);
+    }
+    static QProgressDialog* VisibleProgress() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* p = qobject_cast<QProgressDialog*>(w); p && p->isVisible()) return p;
+        return nullptr;
+    }
+    static void Click(QWidget* dialog, const QString& text) {
+        for (QPushButton* b : dialog->findChildren<QPushButton*>())
+            if (b->text() == text) {
+                QTest::mouseClick(b, Qt::LeftButton);
+                return;
+            }
+        ADD_FAILURE() << "no button " << text.toStdString();
+    }
+
+    // The sample match as a packed file, and a new season (made on the start
+    // screen) that knows neither of its teams.
+    void PackedMatchAndNewSeason() {
+        ASSERT_EQ(GKorvexSeasonDBClient::OpenSeason(kSeason), 1);
+        CKorvexPbpDoc doc;
+        doc.NewDocument(ids.compId);
+        ASSERT_EQ(doc.SaveDocument(), 1);
+        ASSERT_EQ(CPlixImportExportFile().ExportKorvexPackedCompetitionFile(packed, TCompID(ids.compId), 1), 1);
+        GKorvexSeasonDBClient::CloseSeason();
+        Start();
+        qtUi.SetParent(&Frame());
+        SetUIService(&qtUi);
+        Answer<QInputDialog>([](QInputDialog* dlg) {
+            QLineEdit* edit = dlg->findChild<QLineEdit*>();
+            QTest::keyClicks(edit, "Away Games");
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        QTest::mouseClick(Frame().findChild<QPushButton*>("newSeason"), Qt::LeftButton);
+        ASSERT_EQ(GKorvexSeasonDBClient::GetOpenSeasonName(), "Away Games");
+    }
+    void TearDown() override {
+        SetUIService(&ui);
+        AppFixture::TearDown();
+    }
+
+    // File > Import on the packed file; each team of the file is added as a
+    // new team, and the bar must not be over the question even once it is
+    // due. atLastQuestion runs when the second question is answered.
+    void ImportAddingBothTeams(std::function<void()> atLastQuestion = {}) {
+        Answer<QFileDialog>([this](QFileDialog* dlg) {
+            QLineEdit* name = dlg->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_NE(name, nullptr);
+            name->setText(QString::fromStdString(packed));
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        Answer<QInputDialog>([](QInputDialog* dlg) {
+            dlg->findChild<QComboBox*>()->setCurrentText("Korvex Pbp");
+            QTest::keyClick(dlg, Qt::Key_Return);
+        });
+        auto question = [this](CKorvexQtChoiceDialog* dlg, bool last, std::function<void()> then) {
+            QTest::qWait(600);  // past the moment the bar would show
+            coveredQuestions += VisibleProgress() != nullptr;
+            questions.push_back(dlg->findChild<QLabel*>()->text().toStdString());
+            Click(dlg, "Add as New Team");
+            if (last && then) then();
+        };
+        Answer<CKorvexQtChoiceDialog>([question, atLastQuestion](CKorvexQtChoiceDialog* first) {
+            Answer<CKorvexQtChoiceDialog>(
+                [question, atLastQuestion](CKorvexQtChoiceDialog* second) { question(second, true, atLastQuestion); });
+            question(first, false, {});
+        });
+        Frame().GetCommandAction(ID_FILE_IMPORT)->trigger();
+    }
+    QTableWidget* MatchList() { return Frame().findChild<QTableWidget*>("matchList"); }
+
+    const std::string packed = dir.File("Final.pbx");
+    CKorvexQtUIService qtUi;
+    int coveredQuestions = 0;
+    std::vector<std::string> questions;
+};
+
+TEST_F(PlixImportThroughWindow, APackedMatchComesIntoANewSeasonWithItsTwoTeamsAndIsListed) {
+    PackedMatchAndNewSeason();
+    ASSERT_EQ(MatchList()->rowCount(), 0);
+    ImportAddingBothTeams();
+    ASSERT_EQ(questions.size(), 2u);
+    EXPECT_EQ(coveredQuestions, 0);
+    EXPECT_NE(questions[0].find("This team of the file is not in the season"), std::string::npos);
+    // Listed at once, in the season the start screen shows.
+    ASSERT_EQ(MatchList()->rowCount(), 1);
+    const std::vector<SKorvexMatchRow> matches = CKorvexSeasonCatalog::ListMatches();
+    ASSERT_EQ(matches.size(), 1u);
+    EXPECT_EQ(MatchList()->item(0, 2)->text().toStdString(), matches[0].visitor);
+    EXPECT_EQ(Frame().statusBar()->currentMessage().toStdString(),
+              "Imported match " + std::to_string(matches[0].compId) + ": " + TTmID(matches[0].visitorTeam).GetAbbr() +
+                  " at " + TTmID(matches[0].homeTeam).GetAbbr());
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM TEAMS"), 2);
+    EXPECT_EQ(VisibleProgress(), nullptr);
+}
+
+TEST_F(PlixImportThroughWindow, CancelAtTheProgressLeavesTheSeasonAsItWas) {
+    PackedMatchAndNewSeason();
+    std::string told;
+    // Once the questions are answered the bar is back, and Cancel is pressed on it.
+    ImportAddingBothTeams([&told] {
+        auto* poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, [poll] {
+            if (QProgressDialog* bar = VisibleProgress()) {
+                poll->stop();
+                poll->deleteLater();
+                Click(bar, "Cancel");
+            }
+        });
+        poll->start(0);
+        Answer<QMessageBox>([&told](QMessageBox* box) {
+            told = box->text().toStdString();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+    });
+    EXPECT_EQ(coveredQuestions, 0);
+    EXPECT_NE(told.find("the import was cancelled, and nothing of it was kept"), std::string::npos) << told;
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM TEAMS"), 0);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM ROSTERS"), 0);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM COMPETITIONS"), 0);
+    EXPECT_EQ(MatchList()->rowCount(), 0);
+    // Nor is the match's play-by-play file left behind.
+    const auto pbp = std::filesystem::path(GKorvexNameGenerator::GetPbpFilePath("Away Games", 1)).parent_path();
+    EXPECT_TRUE(!std::filesystem::exists(pbp) || std::filesystem::is_empty(pbp));
 }

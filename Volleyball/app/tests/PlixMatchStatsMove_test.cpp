@@ -148,7 +148,10 @@ TEST_F(MatchStatsMove, ReplacingATeamMovesItsStatisticsAndTheBoxScoreFollows) {
     QTest::mouseClick(welcome->findChild<QPushButton*>("openMatch"), Qt::LeftButton);
     ASSERT_EQ(GKorvexActiveCompClient::GetOpenCompIDValue(), match);
     std::vector<std::string> shown;
-    CPlixDlgPrintSelect::SetPageOpener([&](const std::string& path) { shown.push_back(path); });
+    CPlixDlgPrintSelect::SetPageOpener([&](const std::string& path) {
+        shown.push_back(path);
+        return true;
+    });
     WhenShown<CPlixDlgPrintSelect>([](CPlixDlgPrintSelect* dlg) {
         dlg->GetReportList()->item(0)->setSelected(true);
         dlg->GetViewButton()->click();

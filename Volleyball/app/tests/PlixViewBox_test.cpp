@@ -14,6 +14,8 @@
 #include <chrono>
 #include <functional>
 #include <thread>
+#include <filesystem>
+#include <fstream>
 
 #include "Korvex/core/records/KorvexStatCells.h"
 #include "Korvex/core/settings/KvRegistry.h"
@@ -24,6 +26,7 @@
 #include "Platform/testkit/Slowness.h"
 #include "Platform/testkit/UdpSender.h"
 #include "Volleyball/app/PlixGameScoreListCtrl.h"
+#include "Volleyball/app/PlixImportExport.h"
 #include "Volleyball/app/PlixRemoteStatsPortEx.h"
 #include "Volleyball/app/PlixResource.h"
 #include "Volleyball/app/PlixViewBox.h"
@@ -177,6 +180,51 @@ TEST_F(PlixViewBoxTest, MatchFinishedFinishesAndReopensOnlyInItsOwnViewMode) {
     ASSERT_TRUE(frame.RunCommand(ID_VIEW_BOX_BY_MATCH));
     ASSERT_NE(nullptr, dynamic_cast<CPlixViewBox*>(frame.GetView()));
     EXPECT_FALSE(frame.QueryCommand(ID_GAME_MATCH_FINISHED).IsEnabled());
+}
+
+// Configure > Output Season Xml: while it is on, each team of a match gets
+// its season statistics file when the match is finished, and again when it
+// is closed after changes; off, or closed unchanged, nothing is written.
+TEST_F(PlixViewBoxTest, OutputSeasonXmlFollowsFinishedAndChangedMatches) {
+    CPlixViewBox& view = Open(1);
+    CMainFrame& frame = Frame();
+    frame.show();
+    const std::string home = PlixSeasonXmlPath(ids.homeTeam), visitor = PlixSeasonXmlPath(ids.visitorTeam);
+    auto totals = [](const std::string& path) {
+        std::ifstream in(path);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const size_t from = text.find("<totals"), to = text.find("</totals>");
+        return from == std::string::npos || to == std::string::npos ? std::string() : text.substr(from, to - from);
+    };
+    ASSERT_TRUE(frame.RunCommand(ID_GAME_MATCH_FINISHED));
+    EXPECT_FALSE(std::filesystem::exists(home));
+    ASSERT_TRUE(frame.RunCommand(ID_GAME_MATCH_FINISHED));  // in progress again
+
+    ASSERT_TRUE(frame.RunCommand(ID_CONFIG_OUTPUT_SEASON_XML));
+    EXPECT_TRUE(frame.QueryCommand(ID_CONFIG_OUTPUT_SEASON_XML).IsChecked());
+    CPlixViewBoxListCtrl& stats = view.HomeStats();
+    stats.SetSelectedRow(0, stats.GetColFromStat("K"));
+    stats.setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(Until([&] { return view.CurrentGrid() == &stats; }));
+    view.PlusButton().click();
+    ASSERT_TRUE(frame.RunCommand(ID_GAME_MATCH_FINISHED));
+    ASSERT_TRUE(std::filesystem::exists(visitor));
+    EXPECT_NE(totals(home).find(" k=\"1\""), std::string::npos) << totals(home);
+    ASSERT_FALSE(ui.statuses.empty());
+    EXPECT_EQ(ui.statuses.back(),
+              "Wrote the season statistics XML of RVR and HCH to " + GKorvexNameGenerator::GetSeasonPath(kSeason));
+
+    // Reopened, changed and closed: written again.
+    ASSERT_TRUE(frame.RunCommand(ID_GAME_MATCH_FINISHED));
+    view.PlusButton().click();
+    std::filesystem::remove(home);
+    ASSERT_TRUE(frame.RunCommand(ID_FILE_CLOSE_MATCH));
+    EXPECT_TRUE(std::filesystem::exists(home));
+    // Opened and closed without a change: left alone.
+    std::filesystem::remove(home);
+    ASSERT_EQ(frame.OpenCompetitionById(match), 1);
+    ASSERT_TRUE(frame.RunCommand(ID_FILE_CLOSE_MATCH));
+    EXPECT_FALSE(std::filesystem::exists(home));
 }
 
 TEST_F(PlixViewBoxTest, PlusAndMinusStepTheGridThatHadTheFocusLast) {

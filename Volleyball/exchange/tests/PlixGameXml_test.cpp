@@ -327,6 +327,11 @@ TEST_F(PlixKxXml, ReadsBackAsTheSameMatch) {
                "COMPID = %lu",
                ids.compId));
     PlayRandomMatch(31, 3);
+    // A player of the roster who plays in none of the matches.
+    db->ExecuteRaw(
+        Format("INSERT INTO ROSTERS (TMID, NUMBER, FIRSTNAME, LASTNAME, PLRACTIVE) VALUES (%lu, '44', "
+               "'Nia', 'van Bench', 1)",
+               ids.homeTeam));
     const std::vector<unsigned long> matches = {ids.compId, AddBoxScoreMatch(0, 4, 5), AddBoxScoreMatch(1, 3, 6)};
     std::vector<std::map<std::string, std::string>> facts;
     for (size_t i = 0; i < matches.size(); ++i) {
@@ -350,6 +355,8 @@ TEST_F(PlixKxXml, ReadsBackAsTheSameMatch) {
               0);
     EXPECT_NE(Messages().find("999999"), std::string::npos) << Messages();
     EXPECT_FALSE(std::filesystem::exists(dir.File("x0.xml")));
+    // Players who never played travel with their rosters.
+    const std::string rostered = Value("SELECT COUNT(*) FROM ROSTERS");
     SwitchSeason("Other");
     for (size_t i = 0; i < matches.size(); ++i) {
         SCOPED_TRACE(i);
@@ -359,6 +366,9 @@ TEST_F(PlixKxXml, ReadsBackAsTheSameMatch) {
         ASSERT_EQ(file.ImportVbgameFileAtPath(dir.File("g" + std::to_string(i) + ".xml"), 0), 1) << Messages();
         EXPECT_EQ(DiffSnapshots(facts[i], GameXmlFacts(file.m_CompIdArray.at(0), false)), "");
     }
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM ROSTERS"), rostered);
+    EXPECT_EQ(Value("SELECT NUMBER || ' ' || FIRSTNAME || ' ' || LASTNAME FROM ROSTERS WHERE FIRSTNAME = 'Nia'"),
+              "44 Nia van Bench");
 }
 
 }  // namespace
