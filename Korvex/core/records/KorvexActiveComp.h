@@ -62,10 +62,6 @@ public:
     // Sets the open match's STATUS (0 finished, 1 in progress) and saves
     // the record. 1 on success.
     [[nodiscard]] static int SetStatusAndSaveRecord(int status);
-
-private:
-    // Takes the open match's lock, or makes the match read-only and says why.
-    static void TakeLock(unsigned long compId);
     // Told of the match once its finishing (STATUS from in progress to 0)
     // has landed in the season; an empty one is none.
     static void SetFinishedListener(std::function<void(unsigned long compId)> listener);
@@ -73,6 +69,10 @@ private:
     // the last ResetChanges.
     static bool ChangedSinceOpen();
     static void ResetChanges();
+
+private:
+    // Takes the open match's lock, or makes the match read-only and says why.
+    static void TakeLock(unsigned long compId);
 };
 
 // The two teams of the open match and which one the scorer is entering for.
