@@ -81,8 +81,11 @@ CKorvexMainFrame::CKorvexMainFrame(QWidget* parent)
                tr("The webcast sends its pages, XML and feeds to the servers set in its settings"));
     AddCommand(kIdWebCastEngineLibrary, tr("&Library Engine"), {},
                tr("The webcast keeps its document of the match, configured in its own dialog, and sends nothing"));
-    for (auto [id, engine] : {std::pair{int(kIdWebCastEngineServer), kServerEngine},
-                              std::pair{int(kIdWebCastEngineLibrary), kLibraryEngine}}) {
+    for (const auto& choice : {std::pair{int(kIdWebCastEngineServer), kServerEngine},
+                               std::pair{int(kIdWebCastEngineLibrary), kLibraryEngine}}) {
+        // Copied out of the pair: a lambda cannot capture a structured binding in every compiler we build with.
+        const int id = choice.first;
+        const auto engine = choice.second;
         m_commands.OnCommand(id, [this, engine] { SetWebCastEngine(engine); });
         m_commands.OnUpdate(id, [this, engine](CKorvexCmdUI& ui) {
             // Not while a cast runs or an upload is on its way.
