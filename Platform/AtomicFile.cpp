@@ -84,6 +84,22 @@ bool IsTemporaryOf(const std::string& entry, const std::string& name) {
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
+// Whether a file may be put in place at `target`: nothing there yet, or a
+// regular file that can be written; else the reason goes to `why`.
+bool MayReplace(const fs::path& target, std::string& why) {
+    struct stat st;
+    if (::stat(target.c_str(), &st) != 0) return true;
+    if (!S_ISREG(st.st_mode)) {
+        why = Format("%s is not a file.", target.c_str());
+        return false;
+    }
+    if ((st.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0) {
+        why = Format("%s is read-only.", target.c_str());
+        return false;
+    }
+    return true;
+}
+
 // Writes to the temporary file, counting bytes against the test fault.
 class CSink {
 public:
@@ -199,17 +215,7 @@ int WriteThrough(const std::string& path, const std::function<bool(CSink&)>& fil
     }
     const fs::path target = TargetOf(path);
     const fs::path dir = FolderOf(target);
-    struct stat st;
-    if (::stat(target.c_str(), &st) == 0) {
-        if (!S_ISREG(st.st_mode)) {
-            why = Format("%s is not a file.", target.c_str());
-            return 0;
-        }
-        if ((st.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0) {
-            why = Format("%s is read-only.", target.c_str());
-            return 0;
-        }
-    }
+    if (!MayReplace(target, why)) return 0;
     RemoveStaleTemporaryFiles(target.string());
 
     const SAtomicFileFault fault = CurrentFault();
@@ -319,17 +325,7 @@ int WriteFilesAtomic(const std::vector<std::pair<std::string, std::string>>& fil
             return 0;
         }
         const fs::path target = TargetOf(file.first);
-        struct stat st;
-        if (::stat(target.c_str(), &st) == 0) {
-            if (!S_ISREG(st.st_mode)) {
-                why = Format("%s is not a file.", target.c_str());
-                return 0;
-            }
-            if ((st.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0) {
-                why = Format("%s is read-only.", target.c_str());
-                return 0;
-            }
-        }
+        if (!MayReplace(target, why)) return 0;
         targets.push_back(target);
     }
     // One staging folder per target folder (a rename stays in its file system).
