@@ -26,9 +26,10 @@ bool IsSingleCharacter(const std::string& text, char c) { return text.size() == 
 
 std::string PlixSiteHtml(const CPlixCompRec& match, const std::string& afterArena, const std::string& afterCity) {
     std::string html, separator;
+    const std::string none;  // after the state: it is the last part
     for (const auto& [text, after] : {std::pair<std::string, const std::string&>{Trim(match.ARENA), afterArena},
                                       {Trim(match.CITY), afterCity},
-                                      {Trim(match.STATE), std::string()}}) {
+                                      {Trim(match.STATE), none}}) {
         if (text.empty()) continue;
         html += separator + HtmlEscape(text);
         separator = after;

@@ -64,12 +64,14 @@ protected:
         if (editor) QTest::keyClicks(editor, QString::fromStdString(text.substr(1)));
         return editor;
     }
-    // Runs the event loop until done() holds (at most two seconds).
+    // Runs the event loop until done() holds: a bound that only catches a
+    // hang (a sanitized build on a loaded machine takes seconds for what
+    // takes milliseconds otherwise).
     template <class Done>
     bool Until(Done done) {
         QElapsedTimer t;
         t.start();
-        while (!done() && t.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        while (!done() && t.elapsed() < TestBoundMs(20000)) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         return done();
     }
 
@@ -593,7 +595,7 @@ TEST_F(PlixRemoteStatsLinkTest, ThePortClosesWithTheSettingAndWithTheView) {
     Send("HCH\tINCREMENT\t1\t" + Id(p) + "\tk\t1");
     QElapsedTimer waited;
     waited.start();
-    while (view.RemoteStatsPort().GetWaiting() < 1 && waited.elapsed() < 2000) QThread::msleep(5);
+    while (view.RemoteStatsPort().GetWaiting() < 1 && waited.elapsed() < TestBoundMs(20000)) QThread::msleep(5);
     ASSERT_EQ(1, view.RemoteStatsPort().GetWaiting());
     frame.CloseCompetition();
     ASSERT_EQ(nullptr, dynamic_cast<CPlixViewBox*>(frame.GetView()));
