@@ -695,10 +695,11 @@ TEST_F(PlixRemoteStatsLinkTest, AFloodKeepsTheWindowAnsweringAndCountsEveryLineN
         const long long applied = frame.GetRemoteApplied() - appliedBefore;
         EXPECT_GT(applied, 0);
         // Measured: 40 to 180 ms with the machine's cores three times over
-        // busy, most of it waiting for a core. The bound catches a window
-        // held by the flood, not a loaded machine; the figure is kept.
+        // busy, most of it waiting for a core, and more under a sanitizer on
+        // a loaded machine. The bound catches a window held by the whole
+        // flood (seconds), not a loaded machine; the figure is kept.
         RecordProperty(std::string("longest wait ms ") + flood.name, static_cast<int>(longestUs / 1000));
-        EXPECT_LT(longestUs / 1000, TestBoundMs(300)) << "an event waited this long (ms) for the window";
+        EXPECT_LT(longestUs / 1000, TestBoundMs(3000)) << "an event waited this long (ms) for the window";
         if (flood.entryMode == 1) {
             // Each applied line is one kill or one dig.
             EXPECT_EQ(Stat(p, 1, "K") + Stat(probe, 1, "DIG"), applied);
