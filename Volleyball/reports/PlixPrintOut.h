@@ -84,8 +84,6 @@ public:
     int GetSetsPlayed(TTmID team);
     // The selected matches the team played in, counted the same way.
     int GetMatchesPlayed(TTmID team);
-    // The team player's PLAYED over the chosen matches not being played.
-    [[nodiscard]] bool OpenTeamPlayerPlayed(CKorvexRecordSet& rs, TTmID team, const char* groupBy);
     // The same sets inside a query over SEASON rows of the team's matches,
     // grouped by match or not: its team player's PLAYED, and for each match
     // in progress that has rows in the group the games finished so far.
