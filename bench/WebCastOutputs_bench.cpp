@@ -203,7 +203,8 @@ BENCHMARK(BM_WebCastOutputCycle)->Unit(benchmark::kMillisecond);
 // with the empty file that follows the game XML). Reports the CPU time of
 // the pass, the copies it took and the longest hold of the engine lock
 // (what a scorer's call into the engine may wait for), beside
-// BM_RawPassWithWrites.
+// BM_RawPassWithWrites. With the argument 1 the web output sends the game
+// XML instead of the pages: two outputs of the pass send the same game XML.
 void BM_WebCastPassWithWrites(benchmark::State& state) {
     COutputSeason& season = Season();
     CKorvexWebCast& engine = season.Engine();
@@ -214,32 +215,36 @@ void BM_WebCastPassWithWrites(benchmark::State& state) {
     engine.put_UploadURL(page);
     engine.put_CstvUrl(cstv);
     engine.put_CstvEnabled(1);
+    engine.put_OutputXML(state.range(0));
     sqlite3* writer = nullptr;
     sqlite3_open(season.Path().c_str(), &writer);
     int kills = 100;
-    long long lockNs = 0, copies = 0;
+    long long lockNs = 0, copies = 0, gameXmls = 0;
     long delivered = 0;
     for (auto _ : state) {
         state.PauseTiming();
         ScorePlay(writer, ++kills);
-        const long long before = engine.DocumentCopies();
+        const long long before = engine.DocumentCopies(), xmlsBefore = engine.GameXmlTransforms();
         state.ResumeTiming();
         engine.FinalUpload(&delivered);
         state.PauseTiming();
         copies = std::max(copies, engine.DocumentCopies() - before);
+        gameXmls = std::max(gameXmls, engine.GameXmlTransforms() - xmlsBefore);
         lockNs = std::max(lockNs, engine.LastSwapNanoseconds());
         if (!delivered) state.SkipWithError("an output was not delivered");
         state.ResumeTiming();
     }
     sqlite3_close(writer);
     engine.put_CstvEnabled(0);
+    engine.put_OutputXML(0);
     CComBSTR ftp("ftp://127.0.0.1/live/game.htm");
     engine.put_UploadURL(ftp);
     state.counters["copies_per_pass"] = static_cast<double>(copies);
+    state.counters["game_xmls_per_pass"] = static_cast<double>(gameXmls);
     state.counters["lock_ms_max"] = static_cast<double>(lockNs) / 1e6;
     state.counters["page_bytes"] = static_cast<double>(std::filesystem::file_size(out.Path() / "live" / "game.htm"));
 }
-BENCHMARK(BM_WebCastPassWithWrites)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WebCastPassWithWrites)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The library engine's pass on the same match, beside the server engine's:
 // its rebuild after the scorer's next play (the match's rows read, the
