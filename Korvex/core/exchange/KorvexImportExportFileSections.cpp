@@ -1,5 +1,7 @@
 #include "Korvex/core/exchange/KorvexImportExportFileSections.h"
 
+#include <cstring>
+
 #include "Platform/Format.h"
 
 namespace {
@@ -20,6 +22,68 @@ std::vector<std::string> Split(const std::string& text, char separator) {
 
 }  // namespace
 
+// ---------------------------------------------------------------- record values
+
+CKorvexRecordValues::CKorvexRecordValues(const std::vector<uint32_t>& ends, std::string_view bytes) {
+    const auto count = static_cast<uint32_t>(ends.size());
+    m_data.resize(sizeof(uint32_t) * (1 + ends.size()) + bytes.size());
+    std::memcpy(m_data.data(), &count, sizeof count);
+    if (count) std::memcpy(m_data.data() + sizeof count, ends.data(), sizeof(uint32_t) * ends.size());
+    if (!bytes.empty()) std::memcpy(m_data.data() + sizeof(uint32_t) * (1 + ends.size()), bytes.data(), bytes.size());
+}
+
+CKorvexRecordValues::CKorvexRecordValues(const std::vector<Value>& values) {
+    std::vector<uint32_t> ends;
+    std::string bytes;
+    for (const Value& v : values) {
+        if (v) bytes += *v;
+        ends.push_back(static_cast<uint32_t>(bytes.size()) | (v ? 0 : kNull));
+    }
+    *this = CKorvexRecordValues(ends, bytes);
+}
+
+uint32_t CKorvexRecordValues::Count() const {
+    uint32_t n;
+    std::memcpy(&n, m_data.data(), sizeof n);
+    return n;
+}
+
+uint32_t CKorvexRecordValues::End(size_t i) const {
+    uint32_t e;
+    std::memcpy(&e, m_data.data() + sizeof(uint32_t) * (1 + i), sizeof e);
+    return e;
+}
+
+CKorvexRecordValues::View CKorvexRecordValues::view(size_t i) const {
+    const uint32_t end = End(i);
+    if (end & kNull) return std::nullopt;
+    const uint32_t begin = i ? End(i - 1) & ~kNull : 0;
+    const size_t bytes = sizeof(uint32_t) * (1 + Count());
+    return std::string_view(m_data.data() + bytes + begin, end - begin);
+}
+
+std::vector<CKorvexRecordValues::Value> CKorvexRecordValues::ToVector() const {
+    std::vector<Value> out;
+    for (size_t i = 0; i < size(); ++i) out.push_back((*this)[i]);
+    return out;
+}
+
+// Values change one at a time and seldom (an id given, a field added): the
+// record is packed again.
+void CKorvexRecordValues::push_back(const Value& value) {
+    std::vector<Value> all = ToVector();
+    all.push_back(value);
+    *this = CKorvexRecordValues(all);
+}
+
+void CKorvexRecordValues::set(size_t i, const Value& value) {
+    std::vector<Value> all = ToVector();
+    all.at(i) = value;
+    *this = CKorvexRecordValues(all);
+}
+
+// ---------------------------------------------------------------- sections
+
 int CKorvexImportExportFileSections::AddSection(const std::string& table, std::vector<std::string> fields, int line) {
     SSection s;
     s.table = table;
@@ -29,7 +93,7 @@ int CKorvexImportExportFileSections::AddSection(const std::string& table, std::v
     return static_cast<int>(m_sections.size()) - 1;
 }
 
-int CKorvexImportExportFileSections::AddRecord(int section, std::vector<Value> values, int line) {
+int CKorvexImportExportFileSections::AddRecord(int section, CKorvexRecordValues values, int line) {
     if (section < 0 || section >= GetNumSections()) return -1;
     SSection& s = m_sections[static_cast<size_t>(section)];
     if (values.size() != s.fields.size()) return -1;
@@ -48,7 +112,7 @@ int CKorvexImportExportFileSections::AddSectionHeader(const std::string& header,
 int CKorvexImportExportFileSections::AddSectionData(int section, const std::string& line, char separator) {
     std::vector<Value> values;
     for (auto& part : Split(line, separator)) values.emplace_back(std::move(part));
-    return AddRecord(section, std::move(values));
+    return AddRecord(section, CKorvexRecordValues(values));
 }
 
 int CKorvexImportExportFileSections::GetSectionNumFromString(const std::string& table) const {
@@ -105,10 +169,10 @@ int CKorvexImportExportFileSections::SetSectionData(int section, const std::stri
     int f = GetFieldIndex(section, field);
     if (f < 0) {
         s.fields.push_back(field);
-        for (auto& r : s.records) r.values.emplace_back(std::string());
+        for (auto& r : s.records) r.values.push_back(std::string());
         f = static_cast<int>(s.fields.size()) - 1;
     }
-    s.records[static_cast<size_t>(record)].values[static_cast<size_t>(f)] = value;
+    s.records[static_cast<size_t>(record)].values.set(static_cast<size_t>(f), value);
     return 1;
 }
 
@@ -129,7 +193,7 @@ unsigned long CKorvexImportExportFileSections::GetMasterValueFromImportValue(con
         int f = GetFieldIndex(s, field);
         if (f < 0) continue;
         for (const SRecord& r : m_sections[static_cast<size_t>(s)].records) {
-            const Value& v = r.values[static_cast<size_t>(f)];
+            const auto v = r.values.view(static_cast<size_t>(f));
             if (v && *v == importId) return r.master;
         }
     }
