@@ -104,6 +104,13 @@ public:
     ZOR_LONG_PROPERTY(WhiteBrandPort)
     ZOR_STRING_PROPERTY(WhiteBrandDefaultUrl)
     ZOR_STRING_PROPERTY(WhiteBrandLocalUrl)
+    // The hosts of the sports-results service and of the configuration file
+    // that names the sync client's URL: a host name with an optional port
+    // (anything else is refused with E_INVALIDARG). Empty: the host of
+    // "WebCast.ini", when it names one. Added after the others, so callers
+    // built against the interface without them keep working.
+    ZOR_STRING_PROPERTY(ResultsHost)
+    ZOR_STRING_PROPERTY(ConfigHost)
 };
 
 #undef ZOR_STRING_PROPERTY

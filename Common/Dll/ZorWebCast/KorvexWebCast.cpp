@@ -630,6 +630,29 @@ HRESULT CKorvexWebCast::get_TidelinkURL(BSTR* pVal) {
 }
 HRESULT CKorvexWebCast::put_TidelinkURL(BSTR newVal) { return PutString(m_tidelinkURL, newVal); }
 
+// A host typed where a host name belongs would be put into a URL as it
+// stands: only a host name (or nothing) is taken.
+HRESULT CKorvexWebCast::get_ResultsHost(BSTR* pVal) { return GetString(m_resultsHost, pVal); }
+HRESULT CKorvexWebCast::put_ResultsHost(BSTR newVal) {
+    const std::string host = BstrToUtf8(newVal);
+    if (!host.empty() && !IsWebCastHostName(host)) return E_INVALIDARG;
+    return PutString(m_resultsHost, newVal);
+}
+HRESULT CKorvexWebCast::get_ConfigHost(BSTR* pVal) { return GetString(m_configHost, pVal); }
+HRESULT CKorvexWebCast::put_ConfigHost(BSTR newVal) {
+    const std::string host = BstrToUtf8(newVal);
+    if (!host.empty() && !IsWebCastHostName(host)) return E_INVALIDARG;
+    return PutString(m_configHost, newVal);
+}
+
+SWebCastSettings CKorvexWebCast::EffectiveSettings() const {
+    CVnCriticalSectionLock lock(m_lock);
+    SWebCastSettings settings = m_settings;
+    if (!m_resultsHost.empty()) settings.resultsHost = m_resultsHost;
+    if (!m_configHost.empty()) settings.configHost = m_configHost;
+    return settings;
+}
+
 HRESULT CKorvexWebCast::get_MAC(BSTR* pVal) { return GetString(m_mac, pVal); }
 HRESULT CKorvexWebCast::put_MAC(BSTR newVal) {
     const std::string value = BstrToUtf8(newVal);

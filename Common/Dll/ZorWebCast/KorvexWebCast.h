@@ -118,6 +118,8 @@ public:
     ZOR_LONG(WhiteBrandPort)
     ZOR_STRING(WhiteBrandDefaultUrl)
     ZOR_STRING(WhiteBrandLocalUrl)
+    ZOR_STRING(ResultsHost)
+    ZOR_STRING(ConfigHost)
 #undef ZOR_STRING
 #undef ZOR_LONG
 
@@ -251,6 +253,9 @@ public:
     CVnInetFile NewInetFile();
 
     const SWebCastSettings& Settings() const { return m_settings; }
+    // The settings with the engine's own hosts in place of the file's where
+    // it has them.
+    SWebCastSettings EffectiveSettings() const;
     // Raised by Stop; transfers and pauses of the outputs watch it.
     const std::atomic<bool>& StopFlag() const { return m_stopFlag; }
     // Waits up to ms for Stop; true when stopping. For the outputs' pauses.
@@ -339,7 +344,7 @@ private:
     // Properties.
     std::string m_seasonDBPath, m_uploadURL, m_cstvUrl, m_tidelinkURL, m_userName, m_cstvUsn, m_password, m_cstvPsw,
         m_indexPage, m_mac, m_gameFile, m_homeFile, m_vsrFile, m_whiteBrandUrl, m_whiteBrandDefaultUrl,
-        m_whiteBrandLocalUrl;
+        m_whiteBrandLocalUrl, m_resultsHost, m_configHost;
     long m_port = 0, m_cstvPort = 0, m_syncPort = 0, m_refreshTime = 10000, m_cstvRefreshTime = 0, m_enable = 0,
          m_udpPort = 32233, m_whiteBrandPort = 80, m_outputXML = 0, m_liveScore = 0, m_uploadWebIndex = 0, m_log = 1,
          m_defaultPort = 1, m_cstvDefaultPort = 1, m_syncDefaultPort = 1, m_defaultUdp = 1, m_webCastEnabled = 1,

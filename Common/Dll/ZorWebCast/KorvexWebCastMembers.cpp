@@ -26,7 +26,7 @@ const SStringAccessors kStrings[] = {
     ZOR_S(24, IndexPage),          ZOR_S(26, CstvUsn),     ZOR_S(27, CstvPsw),       ZOR_S(31, CstvUrl),
     ZOR_S(35, CstvUrlPath),        ZOR_S(38, TidelinkURL), ZOR_S(42, MAC),           ZOR_S(44, GameFile),
     ZOR_S(45, HomeFile),           ZOR_S(46, VsrFile),     ZOR_S(52, WhiteBrandUrl), ZOR_S(54, WhiteBrandDefaultUrl),
-    ZOR_S(55, WhiteBrandLocalUrl),
+    ZOR_S(55, WhiteBrandLocalUrl), ZOR_S(56, ResultsHost), ZOR_S(57, ConfigHost),
 };
 #undef ZOR_S
 #define ZOR_L(id, Name) \
@@ -171,6 +171,8 @@ const std::vector<SWebCastMember>& WebCastMembers() {
         {53, "WhiteBrandPort", VT_I4, A::kGetPut},
         {54, "WhiteBrandDefaultUrl", VT_BSTR, A::kPutGet},
         {55, "WhiteBrandLocalUrl", VT_BSTR, A::kPutGet},
+        {56, "ResultsHost", VT_BSTR, A::kGetPut},
+        {57, "ConfigHost", VT_BSTR, A::kGetPut},
     };
     return members;
 }

@@ -251,10 +251,31 @@ const std::vector<STrailingField>& TrailingFields() {
         ZOR_TEXT(WhiteBrandUrl),
         ZOR_NUMBER(WhiteBrandPort),
         ZOR_TEXT(MAC),
+        // Added later: a stream written before them ends at MAC and leaves
+        // them as they are.
+        ZOR_TEXT(ResultsHost),
+        ZOR_TEXT(ConfigHost),
     };
 #undef ZOR_TEXT
 #undef ZOR_NUMBER
     return fields;
+}
+
+// Properties a bag holds beside the mapped ones, by their names; a bag
+// without them leaves them as they are.
+struct SBagExtra {
+    const wchar_t* key;
+    HRESULT (CKorvexWebCast::*get)(BSTR*);
+    HRESULT (CKorvexWebCast::*put)(BSTR);
+};
+
+const std::vector<SBagExtra>& BagExtras() {
+    using E = CKorvexWebCast;
+    static const std::vector<SBagExtra> extras = {
+        {L"ResultsHost", &E::get_ResultsHost, &E::put_ResultsHost},
+        {L"ConfigHost", &E::get_ConfigHost, &E::put_ConfigHost},
+    };
+    return extras;
 }
 
 }  // namespace
@@ -460,6 +481,12 @@ HRESULT CKorvexWebCast::Save(IPropertyBag* bag, BOOL clearDirty, BOOL) {
         const std::wstring name = Utf8ToWide(entry.name);
         if (FAILED(hr = bag->Write(name.c_str(), &value))) return hr;
     }
+    for (const auto& extra : BagExtras()) {
+        CComBSTR text;
+        (this->*extra.get)(&text);
+        CComVariant value(text.Utf8());
+        if (FAILED(hr = bag->Write(extra.key, &value))) return hr;
+    }
     if (clearDirty) m_requiresSave = false;
     CComVariant names;
     {
@@ -493,6 +520,11 @@ HRESULT CKorvexWebCast::Load(IPropertyBag* bag, IErrorLog* log) {
         const std::wstring name = Utf8ToWide(entry.name);
         // A name the bag does not hold leaves the property as it is.
         if (SUCCEEDED(bag->Read(name.c_str(), &value, log))) PutMapped(entry.dispid, value);
+    }
+    for (const auto& extra : BagExtras()) {
+        CComVariant value;
+        if (SUCCEEDED(bag->Read(extra.key, &value, log)) && SUCCEEDED(value.ChangeType(VT_BSTR)))
+            (this->*extra.put)(value.bstrVal);
     }
     std::vector<std::string> names;
     CComVariant list;

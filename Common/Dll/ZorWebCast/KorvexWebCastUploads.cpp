@@ -206,14 +206,14 @@ int CKorvexWebCast::UploadLiveScoreToTTServer(IXMLDOMNode* doc) {
             Log("CKorvexWebCsat(UploadLiveScoreToTTServer): translation failed!");
             return 0;
         }
-        std::string url, mac;
+        const std::string url = EffectiveSettings().ResultsUrl();
+        std::string mac;
         {
             CVnCriticalSectionLock lock(m_lock);
-            url = m_settings.ResultsUrl();
             mac = m_mac;
         }
         if (url.empty()) {
-            Log("CKorvexWebCsat(UploadLiveScoreToTTServer): no sports-results host is set (ResultsHost)!");
+            Log("CKorvexWebCsat(UploadLiveScoreToTTServer): no sports-results host is set!");
             return 0;
         }
         const std::string body = FormEncodeFields(Utf8ToCodePage(query), {"SRC", "G_ID", "CLK", "H_SC", "G_SC", "PD"}) +
@@ -233,11 +233,7 @@ int CKorvexWebCast::UploadLiveScoreToTTServer(IXMLDOMNode* doc) {
 
 int CKorvexWebCast::GetClientUrl(const std::string& code, std::string& url) {
     url.clear();
-    std::string file;
-    {
-        CVnCriticalSectionLock lock(m_lock);
-        file = m_settings.ClientUrlFile();
-    }
+    const std::string file = EffectiveSettings().ClientUrlFile();
     if (file.empty()) return 1;  // only the configured host is asked
     CVnInetFile inet = NewInetFile();
     return LookupClientUrl(inet, file, code, url);

@@ -17,15 +17,14 @@ namespace {
 
 const char kSection[] = "WebCast";
 
-// A host name only: no scheme, path, credentials or blanks.
-bool IsHostName(const std::string& host) {
+}  // namespace
+
+bool IsWebCastHostName(const std::string& host) {
     if (host.empty() || host.size() > 253) return false;
     for (char c : host)
         if (!(IsAsciiAlnum(c) || c == '.' || c == '-' || c == ':' || c == '[' || c == ']')) return false;
     return true;
 }
-
-}  // namespace
 
 std::string SWebCastSettings::DefaultCstvUrl() const {
     return cstvHost.empty() ? std::string() : "ftp://" + cstvHost + "/<CSTVSG>/<CSTVTM>/<CSTVGAME>.xml";
@@ -69,7 +68,7 @@ SWebCastSettings LoadWebCastSettings(std::vector<std::string>& problems, const s
     number("LowSpeedLimit", s.lowSpeedLimit, 0, 1 << 30);
     const auto host = [&](const char* key, std::string& value) {
         std::string text = ini.GetString(kSection, key, "");
-        if (text.empty() || IsHostName(text))
+        if (text.empty() || IsWebCastHostName(text))
             value = text;
         else
             problems.push_back(std::string("CKorvexWebCsat(LoadSettings): bad ") + key + ", none used!");

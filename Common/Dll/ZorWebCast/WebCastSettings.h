@@ -33,6 +33,10 @@ struct SWebCastSettings {
     std::string ClientUrlFile() const;
 };
 
+// A host name as the settings take one (an optional port, no scheme, path,
+// credentials or blanks).
+bool IsWebCastHostName(const std::string& host);
+
 // Reads the file at path (GetWebCastIniPath() when empty).
 SWebCastSettings LoadWebCastSettings(std::vector<std::string>& problems, const std::string& path = std::string());
 std::string GetWebCastIniPath();

@@ -26,6 +26,7 @@
 #include <thread>
 
 #include "Common/Dll/KorvexWebCast/KorvexWebCast.h"
+#include "Common/Dll/ZorWebCast/VnInetFile.h"
 #include "Common/Dll/ZorWebCast/testkit/HtmlPages.h"
 #include "Common/Dll/ZorWebCast/testkit/TestServers.h"
 #include "Common/Lib/XmlDom.h"
@@ -347,6 +348,56 @@ TEST_F(WebCastWindow, AFinalUploadToAServerThatNeverAnswersKeepsTheWindowAnsweri
     EXPECT_TRUE(WaitFor([&] { return Frame().QueryCommand(CKorvexMainFrame::kIdWebCastFinalUpload).IsEnabled(); },
                         std::chrono::seconds(1)));
     ::close(silent);
+}
+
+// The hosts of the sports-results service and of the sync client's
+// configuration file, typed into the pages beside the outputs: Set Default
+// asks the configuration host at once, the final upload posts the results
+// to the results host, and both are there again after a restart.
+TEST_F(WebCastWindow, TheResultsAndConfigurationHostsTypedIntoThePagesAreUsedAndKept) {
+    TempFolder dir;
+    CTestServer http;
+    ASSERT_TRUE(CTestServer::StartHttp(http, dir.File("requests.log"), "normal")) << http.Error();
+    const std::string server = "127.0.0.1:" + std::to_string(http.Port());
+    // What the configuration host says of this program.
+    const std::string list = "[OTHER|http://a.example/][KVWEBCAST|http://client.example.org/post]";
+    CVnInetFile put;
+    uint32_t length = static_cast<uint32_t>(list.size());
+    ASSERT_TRUE(put.UploadBuffer("http://" + server + "/config/clienturl.txt", list.data(), length));
+
+    QString syncUrl;
+    Settings([&](CPropertyFrame& frame) {
+        WebOutput(frame, "http://" + server + "/live/game.htm", http.Port());
+        QWidget* web = PageWith(frame, "10060");
+        Tick(web, "10016", true);  // Live Score
+        TypeInto(web, "10060", QString::fromStdString(server));
+        QWidget* sync = PageWith(frame, "10062");
+        TypeInto(sync, "10062", QString::fromStdString(server));
+        sync->findChild<QPushButton*>("10029")->click();  // Set Default
+        syncUrl = sync->findChild<QLineEdit*>("10032")->text();
+    });
+    EXPECT_EQ(syncUrl, "http://client.example.org/post");
+
+    ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastFinalUpload));
+    EXPECT_TRUE(WaitFor([&] { return !Frame().GetWebCast().FinalUploadBusy(); }, std::chrono::seconds(60)));
+    EXPECT_TRUE(ui.messages.empty()) << Messages();
+    bool posted = false;
+    for (const std::string& line : ReadLines(dir.File("requests.log")))
+        posted = posted || (RequestField(line, "method") == "POST" &&
+                            RequestField(line, "path") == "/fenwire/fenwire.asmx/Update");
+    EXPECT_TRUE(posted) << ReadFileText(dir.File("requests.log")) << ReadFileText(host->LogPath());
+
+    // Kept with the other settings.
+    AppFixture::Stop();
+    Start();
+    ASSERT_EQ(Frame().OpenCompetitionById(ids.compId), 1);
+    QString resultsHost, configHost;
+    Settings([&](CPropertyFrame& frame) {
+        resultsHost = PageWith(frame, "10060")->findChild<QLineEdit*>("10060")->text();
+        configHost = PageWith(frame, "10062")->findChild<QLineEdit*>("10062")->text();
+    });
+    EXPECT_EQ(resultsHost.toStdString(), server);
+    EXPECT_EQ(configHost.toStdString(), server);
 }
 
 // With the library engine chosen, Webcast Settings is its Configure dialog

@@ -29,6 +29,8 @@ const std::vector<SDlgControl>& Template() {
          "Enabling this option will submit your scores and webcast to your team's Tide-link site.  ",
          9, 19, 286, 23},
         {C::IDC_VERSION, EDlgKind::Label, "Version: 0.0.0.0", 205, 146, 59, 8},
+        {10063, EDlgKind::Label, "&Config Host:", 9, 147, 44, 8},
+        {C::IDC_CONFIG_HOST, EDlgKind::Edit, "", 54, 145, 140, 13},
     };
     return controls;
 }
@@ -63,7 +65,8 @@ void CPPKorvexTidelink::ConnectHandlers() {
         DefaultPortRule(Checked(IDC_DEFAULT_PORT));
         SetDirty(true);
     });
-    for (int id : {IDC_PORT, IDC_USERNAME, IDC_PASSWORD})
+    TakeHostNamesOnly(IDC_CONFIG_HOST);
+    for (int id : {IDC_PORT, IDC_USERNAME, IDC_PASSWORD, IDC_CONFIG_HOST})
         QObject::connect(Get<QLineEdit>(id), &QLineEdit::textChanged, d, [this] { SetDirty(true); });
 }
 
@@ -87,6 +90,10 @@ void CPPKorvexTidelink::OnInitDialog() {
         const bool havePort = Read(engine, portOf, port);
         if (havePort) SetText(IDC_PORT, UnsignedText(port));
         ShowDefaultAccount();
+        QString configHost;
+        if (Read(engine, &IKorvexWebCast::get_ConfigHost, configHost)) SetText(IDC_CONFIG_HOST, configHost);
+        // An empty box leaves the host to "WebCast.ini": the box says which.
+        Get<QLineEdit>(IDC_CONFIG_HOST)->setPlaceholderText(QString::fromStdString(Settings().configHost));
         long defaultPort = 0;
         Read(engine, &IKorvexWebCast::get_SyncDefaultPort, defaultPort);
         if (defaultPort) {
@@ -126,8 +133,10 @@ void CPPKorvexTidelink::OnSetDefault() {
     if (whiteBrand) {
         Read(engine, &IKorvexWebCast::get_WhiteBrandDefaultUrl, url);
     } else {
-        // The service's own answer for this program, else its usual address.
-        const SWebCastSettings settings = Settings();
+        // The service's own answer for this program, from the host in the
+        // box (else the file's), else the service's usual address.
+        SWebCastSettings settings = Settings();
+        if (!Text(IDC_CONFIG_HOST).isEmpty()) settings.configHost = Text(IDC_CONFIG_HOST).toStdString();
         std::string found;
         if (!settings.ClientUrlFile().empty()) {
             CVnInetFile inet("Korvex Webcast", 4);
@@ -159,5 +168,6 @@ void CPPKorvexTidelink::ApplyTo(IKorvexWebCast* engine) {
     else
         engine->put_SyncPort(port);
     engine->put_SyncDefaultPort(Checked(IDC_DEFAULT_PORT) ? 1 : 0);
+    Put(engine, &IKorvexWebCast::put_ConfigHost, Text(IDC_CONFIG_HOST));
     engine->put_TidelinkEnabled(m_sync);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The sync page ("Tide-link"): the post of scores and the webcast to the
 // team's sync service, its URL and port (the brand's own under a client's
-// brand), and "Set Default" to go back to the service's address. The
+// brand), and "Set Default" to go back to the service's address, which the
+// configuration host's file names for this program. The
 // account shown is the settings' default sync account; the post itself
 // sends none, so it is never stored.
 
@@ -20,6 +21,7 @@ public:
         IDC_ANONYMOUS = 10035,
         IDC_PASSWORD = 10036,
         IDC_VERSION = 10014,
+        IDC_CONFIG_HOST = 10062,
     };
 
     explicit CPPKorvexTidelink(IUnknown* outer);

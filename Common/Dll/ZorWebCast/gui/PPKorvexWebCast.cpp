@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 
+#include "Common/Dll/ZorWebCast/WebCastSettings.h"
 #include "Platform/UIService.h"
 
 namespace {
@@ -30,6 +31,8 @@ const std::vector<SDlgControl>& Template() {
         {C::IDC_UPLOAD_WEB_INDEX, EDlgKind::CheckBox, "Upload Web Index", 205, 50, 76, 10},
         {C::IDC_ENABLE, EDlgKind::CheckBox, "Enable Webcast", 5, 4, 69, 10},
         {C::IDC_MAC, EDlgKind::LabelRight, "Static", 135, 6, 158, 8},
+        {10061, EDlgKind::Label, "&Results Host:", 5, 143, 46, 8},
+        {C::IDC_RESULTS_HOST, EDlgKind::Edit, "", 52, 141, 140, 13},
     };
     return controls;
 }
@@ -74,7 +77,8 @@ void CPPKorvexWebCast::ConnectHandlers() {
     clicked(IDC_UPLOAD_WEB_INDEX, [this] { SetDirty(true); });
 
     QObject::connect(Get<QLineEdit>(IDC_URL), &QLineEdit::textChanged, d, [this] { OnUrlChanged(); });
-    for (int id : {IDC_PORT, IDC_USERNAME, IDC_PASSWORD})
+    TakeHostNamesOnly(IDC_RESULTS_HOST);
+    for (int id : {IDC_PORT, IDC_USERNAME, IDC_PASSWORD, IDC_RESULTS_HOST})
         QObject::connect(Get<QLineEdit>(id), &QLineEdit::textChanged, d, [this] { SetDirty(true); });
 }
 
@@ -107,6 +111,12 @@ void CPPKorvexWebCast::OnInitDialog() {
         }
         Read(engine, &IKorvexWebCast::get_LiveScore, liveScore);
         SetChecked(IDC_LIVE_SCORE, liveScore != 0);
+        QString resultsHost;
+        if (Read(engine, &IKorvexWebCast::get_ResultsHost, resultsHost)) SetText(IDC_RESULTS_HOST, resultsHost);
+        // An empty box leaves the host to "WebCast.ini": the box says which.
+        std::vector<std::string> problems;
+        Get<QLineEdit>(IDC_RESULTS_HOST)
+            ->setPlaceholderText(QString::fromStdString(LoadWebCastSettings(problems).resultsHost));
 
         if (autoName) {
             SetUrlComponents(url);
@@ -153,7 +163,8 @@ void CPPKorvexWebCast::EnableRule(bool on) {
     long mask = 0;
     Read(engine, &IKorvexWebCast::get_Enable, mask);
     SetEnabled(IDC_OUTPUT_XML, on && (mask & 0x02));
-    for (int id : {IDC_AUTO_FILE_NAME, IDC_ANONYMOUS, IDC_LIVE_SCORE, IDC_DEFAULT_PORT, IDC_URL}) SetEnabled(id, on);
+    for (int id : {IDC_AUTO_FILE_NAME, IDC_ANONYMOUS, IDC_LIVE_SCORE, IDC_DEFAULT_PORT, IDC_URL, IDC_RESULTS_HOST})
+        SetEnabled(id, on);
     // The index page goes with automatic file names only, as the Auto File
     // Name box itself has it.
     SetEnabled(IDC_UPLOAD_WEB_INDEX, on && Checked(IDC_AUTO_FILE_NAME));
@@ -208,6 +219,7 @@ void CPPKorvexWebCast::ApplyTo(IKorvexWebCast* engine) {
     engine->put_AutoGenFileName(Checked(IDC_AUTO_FILE_NAME) ? 1 : 0);
     engine->put_OutputXML(Checked(IDC_OUTPUT_XML) ? 1 : 0);
     engine->put_LiveScore(Checked(IDC_LIVE_SCORE) && m_webOutput ? 1 : 0);
+    Put(engine, &IKorvexWebCast::put_ResultsHost, Text(IDC_RESULTS_HOST));
     Put(engine, &IKorvexWebCast::put_UploadURL, Text(IDC_URL));
     engine->put_Port(ReadUnsigned(Text(IDC_PORT)));
     engine->put_DefaultPort(Checked(IDC_DEFAULT_PORT) ? 1 : 0);

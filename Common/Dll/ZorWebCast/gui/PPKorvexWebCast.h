@@ -1,7 +1,8 @@
 #pragma once
 // The web output page ("Local &Webcast"): where the pages or the game XML
 // are uploaded, the port, the account, the automatic file name, and which
-// outputs are on. The host's permission mask decides what may be switched
+// outputs are on, and the host of the sports-results service that Live
+// Score posts to. The host's permission mask decides what may be switched
 // on.
 
 #include "Common/Dll/ZorWebCast/gui/ZorPropertyPage.h"
@@ -24,6 +25,7 @@ public:
         IDC_UPLOAD_WEB_INDEX = 10018,
         IDC_ENABLE = 10022,
         IDC_MAC = 10037,
+        IDC_RESULTS_HOST = 10060,
     };
 
     explicit CPPKorvexWebCast(IUnknown* outer);

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QRegularExpressionValidator>
 #include <QWidget>
 
 #include "Platform/Com/Bstr.h"
@@ -273,6 +274,15 @@ int CZorPropertyPage::PermittedSwitch(IKorvexWebCast* engine, bool permitted, in
     SetChecked(box, flag != 0);
     enableRule(flag != 0);
     return flag;
+}
+
+void CZorPropertyPage::TakeHostNamesOnly(int id) {
+    auto* edit = Get<QLineEdit>(id);
+    if (!edit) return;
+    // What the engine takes as a host: letters, digits, dots, dashes, and a
+    // port or an IPv6 address in brackets.
+    edit->setMaxLength(253);
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression("[A-Za-z0-9.:\\[\\]-]*"), edit));
 }
 
 void CZorPropertyPage::ShowVersion(IKorvexWebCast* engine, int label) {

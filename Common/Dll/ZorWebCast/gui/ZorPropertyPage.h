@@ -134,6 +134,8 @@ protected:
     // which is returned.
     int PermittedSwitch(IKorvexWebCast* engine, bool permitted, int box, LongGetter get, LongPutter put,
                         const std::function<void(bool)>& enableRule);
+    // An edit that takes the characters of a host name and port only.
+    void TakeHostNamesOnly(int id);
     // Shows the engine's version in the version label.
     void ShowVersion(IKorvexWebCast* engine, int label);
 

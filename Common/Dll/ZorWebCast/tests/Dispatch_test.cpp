@@ -38,8 +38,11 @@ TEST_F(WebCastTest, EveryPropertyIsReachedByItsDispid) {
     for (const auto& member : WebCastMembers()) {
         if (member.access == EWebCastAccess::kMethod || member.access == EWebCastAccess::kGet) continue;
         if (member.dispid == 35) continue;  // CstvUrlPath: put does nothing
-        CComVariant value = member.type == VT_BSTR ? CComVariant("the value of " + std::to_string(member.dispid))
-                                                   : CComVariant(int32_t(100 + member.dispid));
+        // The hosts take host names only.
+        const bool host = member.dispid == 56 || member.dispid == 57;
+        CComVariant value = member.type != VT_BSTR ? CComVariant(int32_t(100 + member.dispid))
+                            : host                 ? CComVariant("host" + std::to_string(member.dispid) + ".example")
+                                                   : CComVariant("the value of " + std::to_string(member.dispid));
         ASSERT_EQ(Put(face, member.dispid, value), S_OK) << member.name;
         DISPID id = 0;
         OLECHAR* names[1];

@@ -164,6 +164,28 @@ TEST_F(WebCastTest, PropertiesWithRulesOfTheirOwn) {
     engine->get_TidelinkURL(&sync);
     EXPECT_EQ(sync.Utf8(), "");  // no sync host set: no default, and no lookup
 
+    // The engine's hosts take host names only, and stand in for the file's.
+    SWebCastSettings file;
+    file.resultsHost = "results.file.test";
+    file.configHost = "config.file.test";
+    engine->SetSettings(file);
+    EXPECT_EQ(engine->EffectiveSettings().ResultsUrl(), "http://results.file.test/fenwire/fenwire.asmx/Update");
+    for (const char* bad : {"http://results.test", "results.test/x", "user@results.test", "a b"}) {
+        CComBSTR v(bad);
+        EXPECT_EQ(engine->put_ResultsHost(v), E_INVALIDARG) << bad;
+        EXPECT_EQ(engine->put_ConfigHost(v), E_INVALIDARG) << bad;
+    }
+    CComBSTR results("127.0.0.1:8080"), config("[::1]:81"), host;
+    ASSERT_EQ(engine->put_ResultsHost(results), S_OK);
+    ASSERT_EQ(engine->put_ConfigHost(config), S_OK);
+    engine->get_ResultsHost(&host);
+    EXPECT_EQ(host.Utf8(), "127.0.0.1:8080");
+    EXPECT_EQ(engine->EffectiveSettings().ResultsUrl(), "http://127.0.0.1:8080/fenwire/fenwire.asmx/Update");
+    EXPECT_EQ(engine->EffectiveSettings().ClientUrlFile(), "http://[::1]:81/config/clienturl.txt");
+    CComBSTR empty("");
+    ASSERT_EQ(engine->put_ConfigHost(empty), S_OK);
+    EXPECT_EQ(engine->EffectiveSettings().ClientUrlFile(), "http://config.file.test/config/clienturl.txt");
+
     engine->put_CompID(0);
     EXPECT_EQ(Get(engine, "PlayClock").vt, VT_EMPTY);  // the same id leaves it alone
     Set(engine, "PlayClock", CComVariant("12:34"));

@@ -100,6 +100,9 @@ void SetEverything(CKorvexWebCast* e) {
     e->put_UdpPort(40000);
     e->put_WhiteBrandPort(8080);
     e->put_UploadWebIndex(1);
+    CComBSTR results("results.example.test"), config("config.example.test:8080");
+    e->put_ResultsHost(results);
+    e->put_ConfigHost(config);
     SetOpt(e, "CurPoss", CComVariant("H"));
     SetOpt(e, "xmlversion", CComVariant(int32_t(1)));
 }
@@ -110,7 +113,9 @@ TEST_F(WebCastTest, ABagFromAFreshEngineHoldsEveryMappedPropertyAndNoOption) {
     std::vector<std::string> names = bag->Names();
     for (const auto& entry : WebCastPropertyMap())
         EXPECT_NE(std::find(names.begin(), names.end(), entry.name), names.end()) << entry.name;
-    EXPECT_EQ(names.size(), 34u - 1 + 1);  // 33 names (DefaultPort twice) and the option list
+    // 33 names (DefaultPort twice), the two hosts and the option list.
+    EXPECT_EQ(names.size(), 34u - 1 + 2 + 1);
+    EXPECT_EQ(BstrToUtf8(bag->Find("ResultsHost")->bstrVal), "");
     EXPECT_EQ(BstrToUtf8(bag->Find("HomeFile")->bstrVal), "home.xml");
     EXPECT_EQ(BstrToUtf8(bag->Find("VsrFile")->bstrVal), "visitor.xml");
     EXPECT_EQ(bag->Find("RefreshTime")->vt, VT_I4);
@@ -155,6 +160,8 @@ TEST_F(WebCastTest, ABagKeepsTheOptionsAndTheirNames) {
     EXPECT_EQ(other->GetOptionText("xmlversion"), "1");
     EXPECT_EQ(Text(other, &CKorvexWebCast::get_Password), "se cret");
     EXPECT_EQ(Number(other, &CKorvexWebCast::get_CompID), 42);
+    EXPECT_EQ(Text(other, &CKorvexWebCast::get_ResultsHost), "results.example.test");
+    EXPECT_EQ(Text(other, &CKorvexWebCast::get_ConfigHost), "config.example.test:8080");
 }
 
 // Everything the stream holds comes back, the trailing properties included.
@@ -169,7 +176,15 @@ TEST_F(WebCastTest, AStreamSavedAndLoadedRestoresEverySetting) {
     EXPECT_EQ(Text(other, &CKorvexWebCast::get_MAC), "00AA11BB22CC");
     EXPECT_EQ(Number(other, &CKorvexWebCast::get_UploadWebIndex), 1);
     EXPECT_EQ(Text(other, &CKorvexWebCast::get_CstvPsw), "cstv-secret");
+    EXPECT_EQ(Text(other, &CKorvexWebCast::get_ResultsHost), "results.example.test");
+    EXPECT_EQ(Text(other, &CKorvexWebCast::get_ConfigHost), "config.example.test:8080");
     EXPECT_EQ(other->GetOptionText("CurPoss"), "H");
+
+    // A stream saved before the engine kept the hosts loads, and leaves
+    // them as they were.
+    ASSERT_EQ(LoadStream(other, ReadFileText(std::string(PLIX_TEST_DATA) + "/golden/settings_before_hosts.dat")), S_OK);
+    EXPECT_EQ(other->GetOptionText("CurPoss"), "H");
+    EXPECT_EQ(Text(other, &CKorvexWebCast::get_ResultsHost), "results.example.test");
 
     // DefaultPort is written twice with the same value.
     SReader read{bytes};
