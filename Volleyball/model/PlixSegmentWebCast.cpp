@@ -1,6 +1,7 @@
 // The play's nodes in the webcast's play-by-play: the point-deciding plays
-// and substitutions with their short text and the score, and the starting
-// lineup before the first play after it.
+// (a point or side-out entered for a team too) and substitutions with their
+// short text and the score, and the starting lineup before the first play
+// after it.
 
 #include "Korvex/core/pbp/KorvexDocIterator.h"
 #include "Korvex/core/pbp/KorvexEvent.h"
@@ -9,6 +10,7 @@
 #include "Korvex/core/webcast/KorvexWebCastClient.h"
 #include "Platform/Format.h"
 #include "Volleyball/model/GIPRec.h"
+#include "Volleyball/model/PlixEvent.h"
 #include "Volleyball/model/PlixSegment.h"
 
 namespace {
@@ -148,6 +150,20 @@ void CPlixSegment::GetWebCastStringXml(CKorvexWebCast* client) const {
             pointTeam = OtherTeam(setter.GetTeam());
             text = serverTag + "Set error by " + FullName(setter);
             break;
+        case kPoint:
+        case kSideOut: {
+            // A point given to a team: without a node of its own the
+            // webcast would learn of the new score only at its next timed
+            // output. The rally's winner is the point team; a side-out that
+            // scores nothing (side-out scoring) carries no score.
+            const auto* rally = dynamic_cast<const CPlixEvent*>(event);
+            pointTeam = rally ? rally->GetRallyWinner() : TTmID();
+            if (!pointTeam.IsValid()) detail = 1;
+            const bool served = lead.IsValid() && !lead.IsTeamPlayer();
+            text = (served ? serverTag : std::string()) + (GetPlayType() == kPoint ? "Point" : "Side out");
+            if (pointTeam.IsValid()) text += " " + pointTeam.GetAbbr();
+            break;
+        }
         case kSubOrStarter:
             detail = 0;
             if (GetSubPlayType() == kSubSubstitution)

@@ -292,6 +292,79 @@ TEST_F(WebCastWindow, AMatchEnteredOnScreenIsPublishedToTheServerTheUserTypedIn)
         EXPECT_NE(line.find(" failed (stopped)!"), std::string::npos) << line;
 }
 
+// A point given to a team by its button and F8 reaches the CSTV game XML
+// at the next pass when it refreshes "On Change": the point is a play of the
+// XML with the score after it, as soon as it is entered.
+TEST_F(WebCastWindow, APointGivenToATeamReachesTheGameXmlAtTheNextPass) {
+    TempFolder served;
+    fs::create_directories(served.Path() / "live");
+    fs::create_directories(served.Path() / "cstv");
+    CTestServer ftp;
+    ASSERT_TRUE(CTestServer::StartFtp(ftp, served.Path().string(), "cast", "ftp secret")) << ftp.Error();
+    const fs::path xml = served.Path() / "cstv" / "game.xml";
+    // (The game XML goes out with the web output's URL set.)
+    Settings([&](CPropertyFrame& frame) {
+        WebOutput(frame, "ftp://127.0.0.1/live/game.htm", ftp.Port());
+        QWidget* cstv = PageWith(frame, "10020");
+        Tick(cstv, "10020", true);
+        TypeInto(cstv, "10019", "ftp://127.0.0.1/cstv/game.xml");
+        Tick(cstv, "10024", false);
+        TypeInto(cstv, "10023", QString::number(ftp.Port()));
+        Tick(cstv, "10025", false);
+        TypeInto(cstv, "10026", "cast");
+        TypeInto(cstv, "10027", "ftp secret");
+        auto* refresh = cstv->findChild<QComboBox*>("10021");
+        ASSERT_EQ(refresh->itemText(5), "On Change");
+        refresh->setCurrentIndex(5);
+    });
+    ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastStart));
+    ASSERT_TRUE(Frame().GetWebCast().IsRunning()) << Messages();
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(xml); }, std::chrono::seconds(30))) << ReadFileText(host->LogPath());
+
+    BackToTheWindow();
+    ASSERT_TRUE(Run(ID_GAME_SUBSTITUTIONS));
+    const auto focus = [this] { return Focus(); };
+    for (const auto* team : {&h, &v}) {
+        for (int i = 0; i < 6; ++i) {
+            QTest::keyClicks(focus(), QString::fromStdString((*team)[static_cast<size_t>(i)].GetTrimmedJerseyNumber()));
+            QTest::keyClick(focus(), Qt::Key_Tab);
+        }
+        if (team == &h) QTest::keyClick(focus(), Qt::Key_X);
+    }
+    // The game XML's last play (read again until whole: the server may be
+    // writing it).
+    const auto lastPlay = [&](const char* attribute) {
+        CComPtr<IXMLDOMDocument2> doc;
+        std::string text;
+        VARIANT_BOOL ok = VARIANT_FALSE;
+        CComPtr<IXMLDOMNode> node;
+        if (SUCCEEDED(CreateXmlDocument(&doc)) &&
+            doc->loadXML(CodePageToUtf8(ReadFileText(xml.string())), &ok) == S_OK && ok &&
+            doc->selectSingleNode(std::string("(/vbgame/plays//play)[last()]/@") + attribute, &node) == S_OK)
+            node->get_text(&text);
+        return text;
+    };
+    // The first point also publishes the lineup before it; the second is
+    // the point alone.
+    for (bool home : {true, false}) {
+        view->GetTeamButton(home).click();
+        QTest::keyClick(&Frame(), Qt::Key_F8);
+        const std::string homeScore = std::to_string(GameScore(1, ids.homeTeam)),
+                          visitorScore = std::to_string(GameScore(1, ids.visitorTeam));
+        ASSERT_EQ(home ? homeScore : visitorScore, "1");
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                return lastPlay("hscore") == homeScore && lastPlay("vscore") == visitorScore &&
+                       lastPlay("text").rfind("Point ", 0) == 0;
+            },
+            std::chrono::seconds(20)))
+            << "season " << visitorScore << "-" << homeScore << ", last play " << lastPlay("vscore") << "-"
+            << lastPlay("hscore") << " " << lastPlay("text") << "\n"
+            << ReadFileText(host->LogPath());
+    }
+    ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastStop));
+}
+
 // A server that takes the connection and never says a word: the window
 // answers throughout the final upload, and Cancel ends it at once.
 TEST_F(WebCastWindow, AFinalUploadToAServerThatNeverAnswersKeepsTheWindowAnsweringAndCancels) {

@@ -152,6 +152,51 @@ TEST_F(PlixWebCast, TextsAndPointTeamsOfThePointDecidingPlays) {
     }
 }
 
+// A point or side-out given to a team (its button, then the command) has a
+// node of its own with the score, under side-out scoring: the webcast learns
+// of the point at once. A side-out that scores nothing carries no score.
+TEST_F(PlixWebCast, APointOrSideOutGivenToATeamCarriesTheScore) {
+    const TPlrID maya = homePlayers[0], team = home.GetTeamPlayer();
+    struct SCase {
+        int type;
+        bool served;  // after a serve by #1 Maya Alvarez
+        Attrs expected;
+    };
+    const SCase cases[] = {
+        {kPoint,
+         false,
+         {{"number", "1"},
+          {"serveteam", "HCH"},
+          {"point", "HCH"},
+          {"vscore", "0"},
+          {"hscore", "1"},
+          {"text", "Point HCH"}}},
+        {kPoint,
+         true,
+         {{"number", "1"},
+          {"serveteam", "HCH"},
+          {"point", "HCH"},
+          {"vscore", "0"},
+          {"hscore", "1"},
+          {"text", "[#1 Maya Alvarez] Point HCH"}}},
+        {kSideOut, true, {{"number", "1"}, {"serveteam", "HCH"}, {"text", "[#1 Maya Alvarez] Side out"}}},
+    };
+    for (const SCase& c : cases) {
+        CPlixEvent* rally = AddEvent(eEventRally, home);
+        if (c.served) {
+            ASSERT_EQ(AddPlay(rally, MakePlay(home, kServe, 0, maya)), 1);
+        }
+        CPlixSegment* play = MakePlay(home, c.type, 0, team);
+        ASSERT_EQ(AddPlay(rally, play), 1);
+        auto nodes = Publish(play);
+        ASSERT_EQ(nodes.size(), 1u) << c.type;
+        Attrs expected{{"ID", Id(play)}};
+        expected.insert(expected.end(), c.expected.begin(), c.expected.end());
+        EXPECT_EQ(nodes[0].node.GetAttributes(), expected) << c.type;
+        EXPECT_EQ(game->DeleteObject(rally), 1);
+    }
+}
+
 TEST_F(PlixWebCast, ASubstitutionCarriesItsNumberAndText) {
     AddBothStarters();
     AddRally({{home, kServe, homePlayers[0]}, {home, kKill, homePlayers[2]}});
@@ -187,8 +232,6 @@ TEST_F(PlixWebCast, TheFirstPlayAfterAStartingLineupPublishesTheLineup) {
 TEST_F(PlixWebCast, PlaysThatPublishNothingOfTheirOwn) {
     const int types[] = {kServe,
                          kAttack,
-                         kPoint,
-                         kSideOut,
                          kReplay,
                          CPlixSegment::kYellowCard,
                          CPlixSegment::kRedCard,
