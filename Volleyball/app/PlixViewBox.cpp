@@ -380,18 +380,25 @@ int CPlixViewBox::ApplyRemoteStats(CPlixRemoteStatsData* data) {
     switch (command.kind) {
         case SPlixRemoteCommand::kIncrement: {
             SelectRemoteGame(*data, gameByGame, 0);
-            const int done = m_visitorStats->ApplyRemoteStat(data);
-            return done ? done : m_homeStats->ApplyRemoteStat(data);
+            for (CPlixViewBoxListCtrl* grid : {m_visitorStats, m_homeStats})
+                if (grid->ApplyRemoteStat(data)) {
+                    if (m_inRemoteBatch) m_remoteChanged.insert(grid);
+                    return 1;
+                }
+            return 0;
         }
         case SPlixRemoteCommand::kPeriod:
             SelectRemoteGame(*data, gameByGame, 1);
             return 1;
         case SPlixRemoteCommand::kSubOut:
+            if (m_inRemoteBatch) m_remoteChanged.insert({m_homeStats, m_visitorStats});
             return PlixRemoteSubOut(command.player);
         case SPlixRemoteCommand::kSubIn: {
             SelectRemoteGame(*data, gameByGame, 0);
             const int done = PlixRemoteSubIn(command.player, command.game, gameByGame != 0);
-            if (!m_inRemoteBatch) {
+            if (m_inRemoteBatch) {
+                m_remoteChanged.insert({m_homeStats, m_visitorStats});
+            } else {
                 m_homeStats->UpdateStatsList();
                 m_visitorStats->UpdateStatsList();
             }
@@ -407,6 +414,8 @@ IPlixFrameView::SRemoteBatch CPlixViewBox::ApplyRemoteStatsBatch(RemoteLines& li
                                                                  std::chrono::steady_clock::time_point until) {
     long long taken = 0, failed = 0;
     m_inRemoteBatch = true;
+    // The batch's one refresh below shows the derived cells of every line.
+    for (CPlixViewBoxListCtrl* grid : {m_homeStats, m_visitorStats}) grid->HoldDerivedCells(true);
     // One action: each line's own action joins it, so a line that fails
     // leaves the others standing.
     const int done = KorvexWrite([&] {
@@ -414,17 +423,19 @@ IPlixFrameView::SRemoteBatch CPlixViewBox::ApplyRemoteStatsBatch(RemoteLines& li
             const std::unique_ptr<CPlixRemoteStatsData> line = std::move(lines.front());
             lines.pop_front();
             ++taken;
-            SPlixRemoteCommand command;
-            const bool readable = PlixReadRemoteCommand(*line, command);
+            if (ApplyRemoteStats(line.get())) continue;
             // SET is a line to accept that changes nothing.
-            if (!ApplyRemoteStats(line.get()) && !(readable && command.kind == SPlixRemoteCommand::kSet)) ++failed;
+            SPlixRemoteCommand command;
+            if (!PlixReadRemoteCommand(*line, command) || command.kind != SPlixRemoteCommand::kSet) ++failed;
         } while (!lines.empty() && std::chrono::steady_clock::now() < until);
         return 1;
     });
     m_inRemoteBatch = false;
-    // One refresh, from the season as the batch left it.
-    m_homeStats->UpdateStatsList();
-    m_visitorStats->UpdateStatsList();
+    for (CPlixViewBoxListCtrl* grid : {m_homeStats, m_visitorStats}) grid->HoldDerivedCells(false);
+    // One refresh of each grid a line changed, from the season as the batch
+    // left it.
+    for (CPlixViewBoxListCtrl* grid : m_remoteChanged) grid->UpdateStatsList();
+    m_remoteChanged.clear();
     const long long atPort = m_remoteStatsPort->GetDroppedCount();
     SRemoteBatch batch;
     batch.applied = done ? taken - failed : 0;

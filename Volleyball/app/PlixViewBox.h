@@ -6,6 +6,7 @@
 // and applies the lines the main window hands it. User-interface thread.
 
 #include <memory>
+#include <set>
 
 #include "Volleyball/app/PlixView.h"
 #include "Volleyball/app/PlixViewBoxListCtrl.h"
@@ -95,5 +96,7 @@ private:
     long long m_portDroppedReported = 0;
     // Lines are being applied as a batch: the grids are refreshed once at its end.
     bool m_inRemoteBatch = false;
+    // The grids the lines of the running batch changed.
+    std::set<CPlixViewBoxListCtrl*> m_remoteChanged;
     int m_iconBuilds = 0;
 };

@@ -172,8 +172,21 @@ void CPlixViewBoxListCtrl::UpdateFieldCell(int row, const std::string& field, co
     SetItemText(m_playerRows, col, Format("%lld", sum));
 }
 
+void CPlixViewBoxListCtrl::HoldDerivedCells(bool hold) {
+    m_holdDerived = hold;
+    m_logic.HoldDerivedCells(hold);
+    if (!hold && m_playerLate) ShowCurrentPlayer(GetSelectedRow());
+    m_playerLate = false;
+}
+
 void CPlixViewBoxListCtrl::ShowCurrentPlayer(int row) {
     if (!m_playerStatic) return;
+    // Reading the name is left for the release: a batch moves the current
+    // row line after line.
+    if (m_holdDerived) {
+        m_playerLate = true;
+        return;
+    }
     const TPlrID player = row >= 0 && row < GetPlayerRowCount() ? GetRowPlayer(row) : TPlrID();
     m_playerStatic->setText(QString::fromStdString(
         player.IsValid() ? Trim(player.GetFirstName() + " " + player.GetLastName()) : std::string()));

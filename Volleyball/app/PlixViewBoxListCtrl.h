@@ -59,6 +59,9 @@ public:
     int ApplyRemoteStat(const CPlixRemoteStatsData* data);
     // Sets the cell of a field in a row (from the sibling grid).
     void UpdateFieldCell(int row, const std::string& field, const std::string& text);
+    // While held, steps leave the derived cells to the next UpdateStatsList,
+    // and the name of the current row's player waits for the release.
+    void HoldDerivedCells(bool hold);
 
     // IPlixBoxGridCells
     int GetPlayerRowCount() const override { return m_playerRows; }
@@ -89,4 +92,7 @@ private:
     int m_viewMode = 0;
     SiblingSync m_siblingSync;
     QLabel* m_playerStatic = nullptr;
+    bool m_holdDerived = false;
+    // The current row moved while held: its player is named on release.
+    bool m_playerLate = false;
 };

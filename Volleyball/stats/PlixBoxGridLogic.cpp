@@ -182,9 +182,10 @@ bool CPlixBoxGridLogic::StoreAndFollow(int row, int col, int64_t value) {
 }
 
 bool CPlixBoxGridLogic::Follow(int row, int col, const std::string& field) {
+    const bool show = !m_holdDerived;
     // A total made of the field shows its new value in the row.
     for (const SComputedTotal& t : kTotals) {
-        const int totalCol = m_cells.GetColFromStat(t.field);
+        const int totalCol = show ? m_cells.GetColFromStat(t.field) : -1;
         if (totalCol < 0 || totalCol == col) continue;
         if (!Is(field, t.freePart) && !Is(field, t.bound1) && !Is(field, t.bound2)) continue;
         Set(row, totalCol, Format("%lld", static_cast<long long>(StoredValue(m_cells.GetRowPlayer(row), t.field))));
@@ -192,8 +193,8 @@ bool CPlixBoxGridLogic::Follow(int row, int col, const std::string& field) {
     bool done = true;
     const bool attack = Is(field, "K") || Is(field, "E") || Is(field, "OA") || Is(field, "TotAttacks");
     if (attack) {
-        UpdateRowPercentage(row);
-        if (GKorvexActiveCompClient::GetEntryMode() == 1) UpdateGameRow(-1);
+        if (show) UpdateRowPercentage(row);
+        if (show && GKorvexActiveCompClient::GetEntryMode() == 1) UpdateGameRow(-1);
     } else if (Is(field, "RE")) {
         Sibling(row, "RE", Text(row, col));
         done = UpdatePassRatings(row, true);
@@ -204,6 +205,7 @@ bool CPlixBoxGridLogic::Follow(int row, int col, const std::string& field) {
     } else if (Is(field, "REC")) {
         done = UpdateReceptionAttempts(row);
     }
+    if (!show) return done;
     if (done) UpdatePassAverages(row);
     // The team row of every stored column is the sum of its players' cells.
     SumTeamRow();
@@ -324,25 +326,49 @@ bool CPlixBoxGridLogic::UpdateReceptionAttempts(int row) {
 void CPlixBoxGridLogic::FillGameRows() {
     const int numberCol = m_cells.GetColFromStat("NUMBER");
     const int nameCol = m_cells.GetColFromStat("LASTNAME");
+    // Outside match totals every game row is a sum of the players' cells:
+    // one read gives them all.
+    const bool sums = GKorvexActiveCompClient::GetEntryMode() != 0;
+    const std::map<int, SAttacks> games = sums ? ReadPlayerAttacksByGame() : std::map<int, SAttacks>();
     for (int game = 1; game <= m_cells.GetGameCount(); ++game) {
         Set(TeamRow() + game, numberCol, "+");
         Set(TeamRow() + game, nameCol, Format("Game %d", game));
-        UpdateGameRow(game);
+        if (sums) {
+            const auto it = games.find(game);
+            ShowGameRow(game, it != games.end() ? it->second : SAttacks());
+        } else {
+            UpdateGameRow(game);
+        }
     }
     Flush();
+}
+
+std::map<int, CPlixBoxGridLogic::SAttacks> CPlixBoxGridLogic::ReadPlayerAttacksByGame() const {
+    std::map<int, SAttacks> games;
+    if (TeamRow() < 1) return games;
+    std::string players;
+    for (int r = 0; r < TeamRow(); ++r) players += r == 0 ? "?" : ", ?";
+    KorvexGuard([&] {
+        CKorvexStatement st(GKorvexSeasonDBClient::RequireDatabase(),
+                            "SELECT PERIODNUM, SUM(MAX(0, K)), SUM(MAX(0, E)), SUM(MAX(0, OA)) FROM SEASON "
+                            "WHERE COMPID = ? AND PLRID IN (" +
+                                players + ") GROUP BY PERIODNUM");
+        st.Bind(1, static_cast<int64_t>(GKorvexActiveCompClient::GetOpenCompIDValue()));
+        for (int r = 0; r < TeamRow(); ++r) st.Bind(r + 2, static_cast<int64_t>(m_cells.GetRowPlayer(r).GetValue()));
+        while (st.Step())
+            games[static_cast<int>(st.ColumnInt(0))] = {st.ColumnInt(1), st.ColumnInt(2), st.ColumnInt(3)};
+        return 1;
+    });
+    return games;
 }
 
 void CPlixBoxGridLogic::UpdateGameRow(int game) {
     if (game < 0) game = GKorvexActiveCompClient::GetOpenPeriod();
     if (game < 1 || game > m_cells.GetGameCount()) return;
-    int64_t k = 0, e = 0, o = 0;
+    SAttacks a;
     if (GKorvexActiveCompClient::GetEntryMode() == 0) {
         CPlixDBPeriodTotRec rec(GKorvexActiveCompClient::GetOpenCompIDValue(), m_cells.GetGridTeam().GetValue(), game);
-        if (rec.GetRecord()) {
-            k = rec.TEAM_KILLS;
-            e = rec.TEAM_ERRORS;
-            o = rec.TEAM_ATTEMPTS;
-        }
+        if (rec.GetRecord()) a = {rec.TEAM_KILLS, rec.TEAM_ERRORS, rec.TEAM_ATTEMPTS};
     } else {
         // The players' cells of that game: the open game for the sums, and
         // back again.
@@ -350,12 +376,17 @@ void CPlixBoxGridLogic::UpdateGameRow(int game) {
         GKorvexActiveCompClient::SetOpenPeriod(game);
         for (int r = 0; r < TeamRow(); ++r) {
             const TPlrID p = m_cells.GetRowPlayer(r);
-            k += std::max<int64_t>(0, Read(p, "K"));
-            e += std::max<int64_t>(0, Read(p, "E"));
-            o += std::max<int64_t>(0, Read(p, "OA"));
+            a.kills += std::max<int64_t>(0, Read(p, "K"));
+            a.errors += std::max<int64_t>(0, Read(p, "E"));
+            a.others += std::max<int64_t>(0, Read(p, "OA"));
         }
         GKorvexActiveCompClient::SetOpenPeriod(open);
     }
+    ShowGameRow(game, a);
+}
+
+void CPlixBoxGridLogic::ShowGameRow(int game, const SAttacks& a) {
+    const int64_t k = a.kills, e = a.errors, o = a.others;
     const int row = TeamRow() + game;
     auto number = [](int64_t v) { return Format("%lld", static_cast<long long>(v)); };
     Set(row, m_cells.GetColFromStat("K"), number(k));

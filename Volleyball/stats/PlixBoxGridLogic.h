@@ -91,6 +91,13 @@ public:
         UpdateTeamAttackTotals();
         Flush();
     }
+    // While held, a change still stores everything that follows it and
+    // shows the cells it stored, but the cells only derived from the
+    // season (computed totals, percentages, averages, the team and game
+    // rows) are left for the caller, who refills the whole grid once a run
+    // of changes is over: remote lines applied as a batch would otherwise
+    // read the whole team again for every line.
+    void HoldDerivedCells(bool hold) { m_holdDerived = hold; }
 
 private:
     // The cells set by the running action, shown once it commits.
@@ -120,6 +127,14 @@ private:
     // only when the scorer says so (asked once per figure and action).
     bool AgreesToLower(TPlrID player, const std::string& field, int64_t value);
     int GameRowAction(int row, int col, bool typed, int64_t value);
+    // A game row's kills, errors and other attempts.
+    struct SAttacks {
+        int64_t kills = 0, errors = 0, others = 0;
+    };
+    void ShowGameRow(int game, const SAttacks& attacks);
+    // The sums of the players' cells of every game of the open match that
+    // has any (below 0 counts as 0), by game.
+    std::map<int, SAttacks> ReadPlayerAttacksByGame() const;
 
     IPlixBoxGridCells& m_cells;
     std::map<std::pair<int, int>, std::string> m_pending;
@@ -129,6 +144,7 @@ private:
     };
     std::vector<SSibling> m_pendingSiblings;
     std::set<std::string> m_lowerAsked;
+    bool m_holdDerived = false;
 };
 
 // Steps a team's score of one game of the open match (PERIODS) by amount,
