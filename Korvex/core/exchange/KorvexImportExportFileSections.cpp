@@ -1,6 +1,7 @@
 #include "Korvex/core/exchange/KorvexImportExportFileSections.h"
 
 #include <cstring>
+#include <stdexcept>
 
 #include "Platform/Format.h"
 
@@ -76,10 +77,23 @@ void CKorvexRecordValues::push_back(const Value& value) {
     *this = CKorvexRecordValues(all);
 }
 
+// A value set in place: its bytes replaced, the ends after it moved by the
+// difference (an import gives every row its season ids this way).
 void CKorvexRecordValues::set(size_t i, const Value& value) {
-    std::vector<Value> all = ToVector();
-    all.at(i) = value;
-    *this = CKorvexRecordValues(all);
+    const size_t count = size();
+    if (i >= count) throw std::out_of_range("no such value of the record");
+    const size_t header = sizeof(uint32_t) * (1 + count);
+    const uint32_t begin = i ? End(i - 1) & ~kNull : 0;
+    const uint32_t end = End(i) & ~kNull;
+    const size_t length = value ? value->size() : 0;
+    m_data.replace(header + begin, end - begin, value ? value->data() : "", length);
+    const auto shift = static_cast<uint32_t>(length - (end - begin));  // modulo 2^32, as the ends are
+    for (size_t j = i; j < count; ++j) {
+        uint32_t e = End(j);
+        const uint32_t null = j == i ? (value ? 0 : kNull) : e & kNull;
+        e = ((e & ~kNull) + shift) | null;
+        std::memcpy(m_data.data() + sizeof(uint32_t) * (1 + j), &e, sizeof e);
+    }
 }
 
 // ---------------------------------------------------------------- sections
