@@ -1,4 +1,4 @@
-// Rebuild Stats of a five-game match at 500, 2,000, 3,000 and 10,000 plays
+// Rebuild Stats of a five-game match at 1,000, 3,000 and 10,000 plays
 // (the volleyball mediator's command: every statistic of the match zeroed
 // and credited again from the play-by-play, the match file saved, the
 // play-by-play checked), beside raw baselines measured in the same run: the
@@ -38,7 +38,7 @@ void RebuildRaw(benchmark::State& state, int plays, bool withFile) {
 }
 
 const int kRegistered = [] {
-    for (int plays : {500, 2000, 3000, 10000}) {
+    for (int plays : {1000, 3000, 10000}) {
         const std::string n = "/" + std::to_string(plays);
         benchmark::RegisterBenchmark(("RebuildStats" + n).c_str(), Rebuild, plays)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("RebuildStats_RawFinalCells" + n).c_str(), RebuildRaw, plays, false)

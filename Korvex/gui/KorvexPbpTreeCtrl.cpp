@@ -9,8 +9,31 @@
 #include "Korvex/core/pbp/KorvexPlaybyPlayMediator.h"
 
 namespace {
-constexpr int kObjectRole = Qt::UserRole;
+
+// An item knows its object itself: a value stored under a role of its own
+// would cost every play of a long match a second entry in the item's data.
+class CObjectItem : public QTreeWidgetItem {
+public:
+    explicit CObjectItem(IZorLibEditableObject* obj) : m_obj(obj) {}
+    IZorLibEditableObject* Object() const { return m_obj; }
+
+private:
+    IZorLibEditableObject* m_obj;
+};
+
+IZorLibEditableObject* ObjectOf(const QTreeWidgetItem* item) {
+    return item ? static_cast<const CObjectItem*>(item)->Object() : nullptr;
 }
+
+// Opens the item and those under it that hold others. A play holds none:
+// opening it would only keep a persistent index for it in the view.
+void ExpandHolders(QTreeWidgetItem* item) {
+    if (item->childCount() == 0) return;
+    item->setExpanded(true);
+    for (int i = 0; i < item->childCount(); ++i) ExpandHolders(item->child(i));
+}
+
+}  // namespace
 
 CKorvexPbpTreeCtrl::CKorvexPbpTreeCtrl(QWidget* parent) : QTreeWidget(parent) {
     setHeaderHidden(true);
@@ -30,9 +53,15 @@ QTreeWidgetItem* CKorvexPbpTreeCtrl::FindItem(const IZorLibEditableObject* obj) 
 }
 
 IKorvexEditableObject* CKorvexPbpTreeCtrl::GetObject(const QTreeWidgetItem* item) const {
-    if (!item) return nullptr;
-    return static_cast<IKorvexEditableObject*>(reinterpret_cast<IZorLibEditableObject*>(
-        static_cast<quintptr>(item->data(0, kObjectRole).value<qulonglong>())));
+    return static_cast<IKorvexEditableObject*>(ObjectOf(item));
+}
+
+QTreeWidgetItem* CKorvexPbpTreeCtrl::MakeItems(IZorLibEditableObject* obj) {
+    auto* item = new CObjectItem(obj);
+    item->setText(0, QString::fromStdString(obj->GetPlayText()));
+    m_items[obj] = item;
+    for (IZorLibEditableObject* c = obj->GetFirstChild(); c; c = c->GetNext()) item->addChild(MakeItems(c));
+    return item;
 }
 
 QTreeWidgetItem* CKorvexPbpTreeCtrl::AddItem(IZorLibEditableObject* obj) {
@@ -50,16 +79,17 @@ QTreeWidgetItem* CKorvexPbpTreeCtrl::AddItem(IZorLibEditableObject* obj) {
     }
     int index = 0;
     for (IZorLibEditableObject* p = obj->GetPrev(); p; p = p->GetPrev()) ++index;
-    auto* item = new QTreeWidgetItem;
-    item->setText(0, QString::fromStdString(obj->GetPlayText()));
-    item->setData(0, kObjectRole, QVariant::fromValue<qulonglong>(reinterpret_cast<quintptr>(obj)));
-    if (parentItem)
+    // The object's items are made whole before they go into the tree, so
+    // that the view hears of them once.
+    QTreeWidgetItem* item = MakeItems(obj);
+    if (parentItem) {
+        // A parent that held nothing was never opened: its first child opens it.
+        const bool first = parentItem->childCount() == 0;
         parentItem->insertChild(std::min(index, parentItem->childCount()), item);
-    else
+        if (first) parentItem->setExpanded(true);
+    } else
         insertTopLevelItem(std::min(index, topLevelItemCount()), item);
-    m_items[obj] = item;
-    for (IZorLibEditableObject* c = obj->GetFirstChild(); c; c = c->GetNext()) AddItem(c);
-    item->setExpanded(true);
+    ExpandHolders(item);
     return item;
 }
 
@@ -73,8 +103,7 @@ void CKorvexPbpTreeCtrl::ObjectAdded(IKorvexEditableObject* obj) {
 
 void CKorvexPbpTreeCtrl::Forget(QTreeWidgetItem* item) {
     for (int i = 0; i < item->childCount(); ++i) Forget(item->child(i));
-    m_items.erase(reinterpret_cast<IZorLibEditableObject*>(
-        static_cast<quintptr>(item->data(0, kObjectRole).value<qulonglong>())));
+    m_items.erase(ObjectOf(item));
 }
 
 void CKorvexPbpTreeCtrl::ObjectRemoved(IKorvexEditableObject* obj, IKorvexEditableObject* parent) {

@@ -37,6 +37,8 @@ public:
 
 private:
     QTreeWidgetItem* AddItem(IZorLibEditableObject* obj);
+    // The items of an object and of everything under it, not in the tree yet.
+    QTreeWidgetItem* MakeItems(IZorLibEditableObject* obj);
     void Forget(QTreeWidgetItem* item);
     void OnUserSelection();
 

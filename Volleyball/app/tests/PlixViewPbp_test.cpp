@@ -15,10 +15,10 @@
 #include "Korvex/core/pbp/KorvexPbpEditor.h"
 #include "Korvex/core/pbp/KorvexPeriod.h"
 #include "Korvex/core/testkit/RecordingWebCast.h"
+#include "Platform/testkit/Slowness.h"
 #include "Volleyball/app/PlixPlayEntryDialog.h"
 #include "Volleyball/app/PlixResource.h"
 #include "Volleyball/app/tests/AppFixture.h"
-#include "Platform/testkit/Slowness.h"
 #include "Volleyball/model/PlixSegment.h"
 
 namespace {
@@ -587,6 +587,10 @@ TEST_F(PbpViewTest, TheTreeAddsEachPlayAndChoosingOneShowsItInThePanel) {
     QTreeWidgetItem* item = tree.FindItem(point);
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->text(0).toStdString(), point->GetPlayText());
+    // The play is in sight: the items above it are open, the rally's first
+    // play having opened its event.
+    for (QTreeWidgetItem* above = item->parent(); above; above = above->parent())
+        EXPECT_TRUE(above->isExpanded()) << above->text(0).toStdString();
     // The lineup's item is the same object: nothing was rebuilt.
     EXPECT_EQ(tree.FindItem(GetDocumentGame(1)->GetHeadEvent()), lineupItem);
     tree.setCurrentItem(item);
