@@ -18,6 +18,8 @@
 #include <mutex>
 #include <ostream>
 #include <streambuf>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "Platform/Ascii.h"
@@ -73,9 +75,11 @@ fs::path FolderOf(const fs::path& target) {
     return dir.empty() ? fs::path(".") : dir;
 }
 
-// ".NAME." followed by the six letters or digits mkstemp puts in.
-bool IsTemporaryOf(const std::string& entry, const std::string& name) {
-    const std::string head = "." + name + ".";
+// Whether the entry is a temporary file of the target whose head is
+// ".NAME.": the head followed by the six letters or digits mkstemp puts in.
+// A folder of thousands of files is read entry by entry: nothing is built
+// per entry.
+bool IsTemporaryOf(std::string_view entry, std::string_view head) {
     if (entry.size() != head.size() + 6 || entry.compare(0, head.size(), head) != 0) return false;
     for (size_t i = head.size(); i < entry.size(); ++i)
         if (!IsAsciiAlnum(entry[i])) return false;
@@ -404,12 +408,12 @@ int WriteFilesAtomic(const std::vector<std::pair<std::string, std::string>>& fil
 int RemoveStaleTemporaryFiles(const std::string& path) {
     const fs::path target = TargetOf(path);
     const fs::path dir = FolderOf(target);
-    const std::string name = target.filename().string();
+    const std::string head = "." + target.filename().string() + ".";
     int removed = 0;
     DIR* d = ::opendir(dir.c_str());
     if (!d) return 0;
     while (struct dirent* e = ::readdir(d)) {
-        if (!IsTemporaryOf(e->d_name, name)) continue;
+        if (!IsTemporaryOf(e->d_name, head)) continue;
         std::string candidate = (dir / e->d_name).string();
         int fd = ::open(candidate.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;

@@ -6,7 +6,10 @@
 //   team (the families add theirs to RegisterFamilies and RawReport; the
 //   one-player reports take the first player they offer); the
 //   match reports for a 5-set match, the play-by-play pages for the open
-//   match entered play by play.
+//   match entered play by play; each on the season of 40 matches and on
+//   one of 400 (a one-match report should cost the same on both);
+// - the print run of the whole catalogue on both seasons, scheduled by the
+//   print-outs dialog's own run, beside the raw reads of the same jobs.
 // The season lives in /dev/shm when there is one, so that the disk's sync
 // time does not hide the work.
 
@@ -54,6 +57,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const char kSeason[] = "Generated";
+const char kSeason400[] = "Generated400";
 const char* const kStats[] = {"PLAYED",   "STARTED",  "K",        "E",  "OA",  "OASSIST", "EASSIST", "ASSIST", "SA",
                               "SE",       "SO",       "REC",      "RE", "DIG", "BS",      "BA",      "BE",     "BHE",
                               "USERDEF1", "USERDEF2", "USERDEF3", "P1", "P2",  "P3",      "PTOT",    "PATT"};
@@ -81,6 +85,9 @@ void RegisterFamilies() {
     PlixRegisterMatchReports();
 }
 
+// The generated season of 40 matches and one of 400 (the same kinds of
+// matches, ten times as many), one open at a time: Season(n) opens the one
+// of n matches with the report options a print-outs dialog leaves for it.
 class CBenchSeason {
 public:
     CBenchSeason() {
@@ -92,30 +99,51 @@ public:
         GKorvexNameGenerator::SetDataRoot(m_root.string());
         GKorvexNameGenerator::SetConfigRoot((m_root / "config").string());
         const fs::path built = fs::path(PLIX_GENERATED_SEASON_DIR) / "seasons" / kSeason;
-        if (fs::exists(built / "season.sqlite", ec)) {
+        std::string error;
+        if (fs::exists(built / "season.sqlite", ec))
             fs::copy(built, m_root / "seasons" / kSeason, fs::copy_options::recursive);
-            if (GKorvexSeasonDBClient::OpenSeason(kSeason)) ids = ReadGeneratedSeason();
-        } else {
-            std::string error;
-            if (!GenerateSeason(kSeason, 1, &ids, &error)) std::fprintf(stderr, "bench: %s\n", error.c_str());
-        }
+        else if (!GenerateSeason(kSeason, 1, nullptr, &error))
+            std::fprintf(stderr, "bench: %s\n", error.c_str());
+        GKorvexSeasonDBClient::CloseSeason();
+        if (!GenerateSeason(kSeason400, 1, nullptr, &error, 400)) std::fprintf(stderr, "bench: %s\n", error.c_str());
+        GKorvexSeasonDBClient::CloseSeason();
         GKorvexActiveCompClient::SetCompRecFactory([] { return std::make_unique<CPlixCompRec>(); });
+        RegisterFamilies();
+        Use(40);
+    }
+    ~CBenchSeason() {
+        Leave();
+        SetUIService(nullptr);
+        std::error_code ec;
+        fs::remove_all(m_root, ec);
+    }
+    std::string File(const std::string& name) const { return (m_root / name).string(); }
+
+    // Opens the season of 40 or 400 matches unless it is the open one.
+    void Use(int matches) {
+        if (matches == size) return;
+        Leave();
+        season = matches == 400 ? kSeason400 : kSeason;
+        if (!GKorvexSeasonDBClient::OpenSeason(season)) std::fprintf(stderr, "bench: %s not open\n", season.c_str());
+        ids = ReadGeneratedSeason();
+        size = matches;
         CKvRegistry options;
-        options.PoSetSelSeason(kSeason);
+        options.PoSetSelSeason(season);
         options.PoSetSelCompIdArray(ids.matches);
+        options.PoSetSelTeamIdArray(ids.teams);
         options.PoSetSelConf(ids.conferences[0]);
         // The match reports print a 5-set match; the play-by-play pages the
         // open match, the second one entered play by play, with its document.
         match = ids.matches[5];
         options.PoSetSelComp(match);
+        doc = std::make_unique<CKorvexPbpDoc>();
         if (!ids.playByPlay.empty() && GKorvexActiveCompClient::OpenComp(ids.playByPlay.back()) &&
-            doc.OpenDocument(GKorvexNameGenerator::GetPbpFilePath(kSeason, ids.playByPlay.back()))) {
+            doc->OpenDocument(GKorvexNameGenerator::GetPbpFilePath(season, ids.playByPlay.back()))) {
             mediator = std::make_unique<CPlixPbpMediator>();
-            mediator->SetDocument(&doc);
+            mediator->SetDocument(doc.get());
             GKorvexPlaybyPlayMediatorClient::SetMediator(mediator.get());
         }
         db = GKorvexSeasonDBClient::GetDatabase();
-        RegisterFamilies();
         // The player of the one-player reports for the team of BM_Catalogue,
         // as the print-outs dialog keeps it (the others pick one).
         {
@@ -127,34 +155,42 @@ public:
         }
         // The team sums the conference team reports read, as the print-outs
         // dialog rebuilds them before those reports.
-        CKorvexSeasonBinding run(kSeason);
+        CKorvexSeasonBinding run(season);
         if (!CPlixPrintOutsModel().BuildSumTeamTable()) std::fprintf(stderr, "bench: no team sums\n");
     }
-    ~CBenchSeason() {
-        GKorvexPlaybyPlayMediatorClient::SetMediator(nullptr);
-        mediator.reset();
-        GKorvexActiveCompClient::CloseComp();
-        GKorvexSeasonDBClient::CloseSeason();
-        SetUIService(nullptr);
-        std::error_code ec;
-        fs::remove_all(m_root, ec);
-    }
-    std::string File(const std::string& name) const { return (m_root / name).string(); }
 
+    int size = 0;  // matches of the open season
+    std::string season;
     SGeneratedSeason ids;
     CKorvexDatabase* db = nullptr;
     unsigned long match = 0;
-    CKorvexPbpDoc doc;
+    std::unique_ptr<CKorvexPbpDoc> doc;
     std::unique_ptr<CPlixPbpMediator> mediator;
 
 private:
+    void Leave() {
+        GKorvexPlaybyPlayMediatorClient::SetMediator(nullptr);
+        mediator.reset();
+        doc.reset();
+        GKorvexActiveCompClient::CloseComp();
+        GKorvexSeasonDBClient::CloseSeason();
+        db = nullptr;
+        size = 0;
+    }
+
     fs::path m_root;
     CQuietUI m_ui;
 };
 
-CBenchSeason& Season() {
+CBenchSeason& Open() {
     static CBenchSeason season;
     return season;
+}
+
+// The season of that many matches (40 or 400), open.
+CBenchSeason& Season(int matches = 40) {
+    Open().Use(matches);
+    return Open();
 }
 
 // Steps a statement to its end, formatting every value as a report would.
@@ -178,8 +214,8 @@ size_t StepAll(sqlite3_stmt* st, std::string& out) {
 
 sqlite3_stmt* Prepare(const std::string& sql) {
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(Season().db->Handle(), sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
-        std::fprintf(stderr, "bench: %s\n", sqlite3_errmsg(Season().db->Handle()));
+    if (sqlite3_prepare_v2(Open().db->Handle(), sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
+        std::fprintf(stderr, "bench: %s\n", sqlite3_errmsg(Open().db->Handle()));
     return st;
 }
 
@@ -195,8 +231,8 @@ void BM_SumTeamRebuild(benchmark::State& state) {
 }
 BENCHMARK(BM_SumTeamRebuild)->Unit(benchmark::kMillisecond);
 
-void BM_SumTeamRaw(benchmark::State& state) {
-    CBenchSeason& s = Season();
+// The raw rebuild of the team sums: its four statements, prepared.
+void PrepareSumTeam(CBenchSeason& s, sqlite3_stmt* steps[4]) {
     const std::string in = "s.COMPID IN (" + BuildCompIdArrayString(s.ids.matches) + ")";
     std::string insert = "INSERT INTO SUM_TEAM (TMID", select = "SELECT r.TMID";
     for (const char* c : kSums) {
@@ -213,16 +249,26 @@ void BM_SumTeamRaw(benchmark::State& state) {
         "UPDATE SUM_TEAM SET PLAYED = COALESCE((SELECT SUM(s.PLAYED) FROM SEASON s JOIN ROSTERS r ON r.PLRID = "
         "s.PLRID WHERE " +
         in + " AND r.TMID = SUM_TEAM.TMID AND r.NUMBER = 'TM' AND r.LASTNAME = 'TEAM'), PLAYED)";
-    sqlite3_stmt* steps[] = {Prepare("DELETE FROM SUM_TEAM"), Prepare(insert), Prepare(opp), Prepare(played)};
-    sqlite3* h = s.db->Handle();
-    for (auto _ : state) {
-        sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
-        for (sqlite3_stmt* st : steps) {
-            sqlite3_step(st);
-            sqlite3_reset(st);
-        }
-        sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+    steps[0] = Prepare("DELETE FROM SUM_TEAM");
+    steps[1] = Prepare(insert);
+    steps[2] = Prepare(opp);
+    steps[3] = Prepare(played);
+}
+
+void RunSumTeam(sqlite3* h, sqlite3_stmt* const steps[4]) {
+    sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+    for (int i = 0; i < 4; ++i) {
+        sqlite3_step(steps[i]);
+        sqlite3_reset(steps[i]);
     }
+    sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+void BM_SumTeamRaw(benchmark::State& state) {
+    CBenchSeason& s = Season();
+    sqlite3_stmt* steps[4];
+    PrepareSumTeam(s, steps);
+    for (auto _ : state) RunSumTeam(s.db->Handle(), steps);
     for (sqlite3_stmt* st : steps) sqlite3_finalize(st);
 }
 BENCHMARK(BM_SumTeamRaw)->Unit(benchmark::kMillisecond);
@@ -382,7 +428,7 @@ std::vector<std::string> RawSeasonReport(int id, unsigned long team, const std::
 // The conference reports' numbers for the first conference.
 std::vector<std::string> RawConferenceReport(int id, const std::string& matches) {
     const std::string members =
-        "(SELECT TMID FROM CONFTEAMS WHERE CONFID = " + std::to_string(Season().ids.conferences[0]) + ")";
+        "(SELECT TMID FROM CONFTEAMS WHERE CONFID = " + std::to_string(Open().ids.conferences[0]) + ")";
     const std::string in = "s.COMPID IN (" + matches + ")";
     std::vector<std::string> sql;
     if (id == 1000 || id == 1002) {  // a statement per statistic over the team sums: its rate, its columns
@@ -678,8 +724,10 @@ void WalkDocument(const CKorvexPbpDoc& doc, bool full, std::string& out) {
     }
 }
 
+// Every report of the catalogue once, for the team (or the match) of the
+// season of range(1) matches.
 void BM_Catalogue(benchmark::State& state) {
-    CBenchSeason& s = Season();
+    CBenchSeason& s = Season(static_cast<int>(state.range(1)));
     const int id = static_cast<int>(state.range(0));
     const TTmID team(s.ids.teams[3]);
     CPlixPOReportFactory catalogue;
@@ -690,58 +738,117 @@ void BM_Catalogue(benchmark::State& state) {
     state.SetLabel(catalogue.GetReportTitleName(id));
 }
 
+// The raw reads of one report: its statements prepared once, then stepped
+// (and the play-by-play pages' walk of the document).
+class CRawReport {
+public:
+    CRawReport(int id, unsigned long team, unsigned long match) : m_id(id) {
+        CBenchSeason& s = Open();
+        for (const std::string& sql : RawReport(id, team, BuildCompIdArrayString(s.ids.matches), match))
+            m_statements.push_back(Prepare(sql));
+    }
+    ~CRawReport() {
+        for (sqlite3_stmt* st : m_statements) sqlite3_finalize(st);
+    }
+    CRawReport(const CRawReport&) = delete;
+    CRawReport& operator=(const CRawReport&) = delete;
+    void Run(std::string& out) {
+        for (sqlite3_stmt* st : m_statements) StepAll(st, out);
+        if ((m_id == 200 || m_id == 201) && Open().doc) WalkDocument(*Open().doc, m_id == 201, out);
+    }
+
+private:
+    int m_id;
+    std::vector<sqlite3_stmt*> m_statements;
+};
+
 void BM_CatalogueRaw(benchmark::State& state) {
-    CBenchSeason& s = Season();
+    CBenchSeason& s = Season(static_cast<int>(state.range(1)));
     const int id = static_cast<int>(state.range(0));
-    std::vector<sqlite3_stmt*> statements;
-    for (const std::string& sql : RawReport(id, s.ids.teams[3], BuildCompIdArrayString(s.ids.matches), s.match))
-        statements.push_back(Prepare(sql));
+    CRawReport raw(id, s.ids.teams[3], s.match);
     for (auto _ : state) {
         std::string out;
-        for (sqlite3_stmt* st : statements) StepAll(st, out);
-        if (id == 200 || id == 201) WalkDocument(s.doc, id == 201, out);
+        raw.Run(out);
         benchmark::DoNotOptimize(out);
     }
-    for (sqlite3_stmt* st : statements) sqlite3_finalize(st);
     state.SetLabel(CPlixPOReportFactory().GetReportTitleName(id));
 }
 
-// Every registered report of the catalogue.
-void CatalogueIds(benchmark::internal::Benchmark* b) {
+std::vector<int> RegisteredIds() {
     RegisterFamilies();
+    std::vector<int> ids;
     for (const SPlixReportInfo& r : CPlixPOReportFactory::GetCatalogue())
-        if (CPlixPOReportFactory::IsRegistered(r.id)) b->Arg(r.id);
+        if (CPlixPOReportFactory::IsRegistered(r.id)) ids.push_back(r.id);
+    return ids;
+}
+
+// Every registered report of the catalogue, on the season of 40 matches,
+// then on the one of 400.
+void CatalogueIds(benchmark::internal::Benchmark* b) {
+    for (int matches : {40, 400})
+        for (int id : RegisteredIds()) b->Args({id, matches});
 }
 BENCHMARK(BM_Catalogue)->Apply(CatalogueIds)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CatalogueRaw)->Apply(CatalogueIds)->Unit(benchmark::kMillisecond);
 
-// The whole catalogue as a print run makes it: every registered team report
-// for each of the season's 20 teams, every match report for each of its 40
-// matches, and the play-by-play pages of the open match.
-void BM_CatalogueWhole(benchmark::State& state) {
-    CBenchSeason& s = Season();
-    CPlixPOReportFactory catalogue;
-    CKvRegistry options;
-    int reports = 0;
+// The print run of the whole catalogue, as the print-outs dialog makes it
+// with every registered report chosen and the season's matches and teams
+// selected: the team sums rebuilt once, every match report once per match,
+// every team report once per team, the conference reports once, then the
+// index pages.
+void BM_PrintRun(benchmark::State& state) {
+    Season(static_cast<int>(state.range(0)));
+    const std::vector<int> ids = RegisteredIds();
+    CPlixPrintOutsModel::SRunResult result;
     for (auto _ : state) {
-        reports = 0;
-        for (const SPlixReportInfo& r : CPlixPOReportFactory::GetCatalogue()) {
-            if (!CPlixPOReportFactory::IsRegistered(r.id)) continue;
-            const bool matchReport = catalogue.IsInGameReport(r.id);
-            const bool pages = catalogue.IsPlayByPlayReport(r.id);
-            const std::vector<unsigned long>& runs = matchReport ? s.ids.matches : s.ids.teams;
-            for (size_t i = 0; i < (pages ? 1 : runs.size()); ++i) {
-                if (matchReport) options.PoSetSelComp(runs[i]);
-                std::unique_ptr<CKorvexPrint> report = catalogue.CreateNewReport(r.id);
-                const TTmID team(matchReport || pages ? 0 : runs[i]);
-                if (!report || !report->ExportFile(0, team)) state.SkipWithError("a report failed");
-                ++reports;
-            }
-        }
-        options.PoSetSelComp(s.match);
+        CPlixPrintOutsModel model;
+        model.FillInAllReports();
+        result = model.Run(ids);
+        if (result.written == 0) state.SkipWithError("no report written");
     }
-    state.SetLabel(Format("%d reports", reports));
+    state.SetLabel(Format("%d reports written, %d not", result.written, result.failed));
 }
-BENCHMARK(BM_CatalogueWhole)->Unit(benchmark::kMillisecond);
+
+// Its raw reads: the raw team sums, then each report's raw statements for
+// each team or match the run writes it for, as the run schedules them.
+void BM_PrintRunRaw(benchmark::State& state) {
+    CBenchSeason& s = Season(static_cast<int>(state.range(0)));
+    CPlixPrintOutsModel model;
+    model.FillInAllReports();
+    auto listed = [&](int id, std::initializer_list<CKorvexPrintOutsModel::EList> lists) {
+        for (auto l : lists)
+            for (int i = 0; i < model.GetList(l)->GetCount(); ++i)
+                if (model.GetList(l)->GetItemData(i) == id) return true;
+        return false;
+    };
+    std::vector<std::unique_ptr<CRawReport>> jobs;
+    for (int id : RegisteredIds()) {
+        if (model.IsPlayByPlayReportId(id)) {  // the open match's pages, once
+            jobs.push_back(std::make_unique<CRawReport>(id, 0, 0));
+        } else if (listed(id, {CKorvexPrintOutsModel::eInGame}) || model.IsInGameReportId(id)) {
+            for (unsigned long m : s.ids.matches) jobs.push_back(std::make_unique<CRawReport>(id, 0, m));
+        } else if (listed(id, {CKorvexPrintOutsModel::eCumulative, CKorvexPrintOutsModel::eCbyC,
+                               CKorvexPrintOutsModel::eSuperlative})) {
+            for (unsigned long t : s.ids.teams) jobs.push_back(std::make_unique<CRawReport>(id, t, 0));
+        } else {
+            jobs.push_back(std::make_unique<CRawReport>(id, 0, 0));
+        }
+    }
+    sqlite3_stmt* sums[4];
+    PrepareSumTeam(s, sums);
+    sqlite3* h = s.db->Handle();
+    for (auto _ : state) {
+        RunSumTeam(h, sums);
+        std::string out;
+        for (auto& job : jobs) {
+            job->Run(out);
+            out.clear();
+        }
+    }
+    for (sqlite3_stmt* st : sums) sqlite3_finalize(st);
+    state.SetLabel(Format("%zu reports", jobs.size()));
+}
+BENCHMARK(BM_PrintRun)->Arg(40)->Arg(400)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintRunRaw)->Arg(40)->Arg(400)->Unit(benchmark::kMillisecond);
 
 }  // namespace

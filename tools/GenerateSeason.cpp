@@ -24,7 +24,7 @@
 namespace {
 
 constexpr int kTeams = 20;
-constexpr int kMatches = 40;
+constexpr int kFewestMatches = 8;  // the four special matches and room for the play-by-play ones
 
 // The statistics written per player and set, in this order.
 enum EStat {
@@ -164,7 +164,8 @@ std::vector<SSet> FinishedSets(CRng& rng, bool homeWins, int n) {
 
 class CGenerator {
 public:
-    CGenerator(const std::string& season, uint32_t seed) : m_season(season), m_rng(seed) {}
+    CGenerator(const std::string& season, uint32_t seed, int matches)
+        : m_season(season), m_rng(seed), m_count(std::max(matches, kFewestMatches)) {}
     int Run(SGeneratedSeason* out, std::string* error);
 
 private:
@@ -178,6 +179,7 @@ private:
 
     std::string m_season;
     CRng m_rng;
+    int m_count;  // matches
     std::vector<STeam> m_teams;
     std::vector<SMatch> m_matches;
     unsigned long m_conf[2] = {0, 0};
@@ -243,7 +245,7 @@ void CGenerator::AddTeams(CKorvexDatabase& db) {
 }
 
 void CGenerator::PlanMatches() {
-    for (int i = 0; i < kMatches; ++i) {
+    for (int i = 0; i < m_count; ++i) {
         SMatch m;
         m.home = i % kTeams;
         m.visitor = (i * 7 + 5 + i / kTeams) % kTeams;
@@ -253,34 +255,41 @@ void CGenerator::PlanMatches() {
         m.location = i % 6 == 5 ? "N" : "H";
         m.entryMode = i < 2 ? 2 : (i < 4 ? 0 : 1);
         const bool homeWins = m_rng.Chance(55);
-        switch (i) {
-            case kMatches - 1:  // not played yet
-                m.status = 2;
-                break;
-            case kMatches - 2:  // in progress: one set each, the third under way
-                m.status = 1;
-                m.sets = {WonSet(m_rng, true, 1), WonSet(m_rng, false, 2), {14, 12}};
-                break;
-            case kMatches - 3:  // the home team forfeited before playing
-                m.status = 2;
-                m.forfeit = 1;
-                break;
-            case kMatches - 4:  // the visitor forfeited during the second set
-                m.status = 1;
-                m.forfeit = 2;
-                m.sets = {WonSet(m_rng, true, 1), {10, 14}};
-                break;
-            default:
-                m.status = 0;
-                m.sets = FinishedSets(m_rng, homeWins, i < 2 ? 3 + i : 3 + i % 3);
+        const int fromEnd = m_count - i;
+        if (fromEnd == 1) {  // not played yet
+            m.status = 2;
+        } else if (fromEnd == 2) {  // in progress: one set each, the third under way
+            m.status = 1;
+            m.sets = {WonSet(m_rng, true, 1), WonSet(m_rng, false, 2), {14, 12}};
+        } else if (fromEnd == 3) {  // the home team forfeited before playing
+            m.status = 2;
+            m.forfeit = 1;
+        } else if (fromEnd == 4) {  // the visitor forfeited during the second set
+            m.status = 1;
+            m.forfeit = 2;
+            m.sets = {WonSet(m_rng, true, 1), {10, 14}};
+        } else {
+            m.status = 0;
+            m.sets = FinishedSets(m_rng, homeWins, i < 2 ? 3 + i : 3 + i % 3);
         }
         m_matches.push_back(std::move(m));
     }
 }
 
 void CGenerator::AddMatch(CKorvexDatabase& db, SMatch& m, int i) {
-    const int day = 1 + i / 2;
-    const std::string date = Format("2026-%02d-%02d 00:00:00", day <= 30 ? 9 : 10, day <= 30 ? day : day - 30);
+    // Two matches a day from the first of September.
+    int year = 2026, month = 9, day = 1 + i / 2;
+    for (;;) {
+        static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+        const int length = kDays[month - 1] + (month == 2 && year % 4 == 0 ? 1 : 0);
+        if (day <= length) break;
+        day -= length;
+        if (++month > 12) {
+            month = 1;
+            ++year;
+        }
+    }
+    const std::string date = Format("%04d-%02d-%02d 00:00:00", year, month, day);
     const bool evening = i % 2 == 1;
     CKorvexStatement st(
         db,
@@ -631,7 +640,7 @@ int CGenerator::Run(SGeneratedSeason* out, std::string* error) {
         CKorvexTransaction tx(db);
         AddTeams(db);
         PlanMatches();
-        for (int i = 0; i < kMatches; ++i) {
+        for (int i = 0; i < m_count; ++i) {
             SMatch& m = m_matches[static_cast<size_t>(i)];
             AddMatch(db, m, i);
             if (m.entryMode != 2) AddStatistics(db, m);
@@ -654,10 +663,11 @@ int CGenerator::Run(SGeneratedSeason* out, std::string* error) {
     }
     ids.conferences[0] = m_conf[0];
     ids.conferences[1] = m_conf[1];
-    ids.unplayed = m_matches[kMatches - 1].compId;
-    ids.inProgress = m_matches[kMatches - 2].compId;
-    ids.forfeitUnplayed = m_matches[kMatches - 3].compId;
-    ids.forfeitInProgress = m_matches[kMatches - 4].compId;
+    const size_t n = m_matches.size();
+    ids.unplayed = m_matches[n - 1].compId;
+    ids.inProgress = m_matches[n - 2].compId;
+    ids.forfeitUnplayed = m_matches[n - 3].compId;
+    ids.forfeitInProgress = m_matches[n - 4].compId;
     ids.markupTeam = m_teams[2].tmid;
     if (out) *out = ids;
     // What is read back is what was made.
@@ -666,9 +676,9 @@ int CGenerator::Run(SGeneratedSeason* out, std::string* error) {
 
 }  // namespace
 
-int GenerateSeason(const std::string& season, uint32_t seed, SGeneratedSeason* out, std::string* error) {
+int GenerateSeason(const std::string& season, uint32_t seed, SGeneratedSeason* out, std::string* error, int matches) {
     std::string reason;
-    CGenerator generator(season, seed);
+    CGenerator generator(season, seed, matches);
     const int ok = generator.Run(out, &reason);
     if (!ok && error) *error = reason;
     return ok;

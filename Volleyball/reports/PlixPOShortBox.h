@@ -9,8 +9,8 @@
 
 class CPlixPOShortBox : public CPlixPOMatchReport {
 public:
-    // reserved: kept, of no use (the catalogue passes 0).
-    CPlixPOShortBox(int reserved, int reportId) : CPlixPOMatchReport(reportId), m_reserved(reserved) {}
+    // The first argument is of no use (the catalogue passes 0).
+    CPlixPOShortBox(int /*reserved*/, int reportId) : CPlixPOMatchReport(reportId) {}
     ~CPlixPOShortBox() override = default;
 
     int ExportFile(int mode, TTmID team) override;
@@ -21,6 +21,4 @@ private:
     void PrintTeamLine(bool home);
     void BuildPlayerQuery(CKorvexRecordSet& set, bool home);
     void PrintMatchInfo();
-
-    int m_reserved;
 };

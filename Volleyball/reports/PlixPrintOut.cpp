@@ -77,25 +77,28 @@ std::string CPlixPrintOut::FormatLabel(const std::string& caption) const { retur
 
 // ---------------------------------------------------------------- sets and scores
 
-int CPlixPrintOut::GetMatchesPlayed(TTmID team) {
-    // The matches the team player played in, as GetSetsPlayed counts them.
-    int inProgress = 0;
+bool CPlixPrintOut::OpenTeamPlayerPlayed(CKorvexRecordSet& rs, TTmID team, const char* groupBy) {
+    // The team player has rows in its team's matches only; a match in
+    // progress is left out: its team player has no games yet.
+    std::vector<unsigned long> finished;
     for (const CPlixSelectedMatches::SMatch* m : SelectedMatches().TeamMatches(team))
-        if (m->InProgress() && m->GamesPlayed() > 0) ++inProgress;
-    std::vector<unsigned long> others;
-    for (unsigned long id : GetCompIdArray()) {
-        const CPlixSelectedMatches::SMatch* m = SelectedMatches().Find(id);
-        if (!m || !m->InProgress()) others.push_back(id);
-    }
-    if (others.empty()) return inProgress;
-    CKorvexRecordSet rs = Query(m_selSeason);
+        if (!m->InProgress()) finished.push_back(m->Id());
+    if (finished.empty()) return false;
     rs.AddField("PLAYED", eSQLSum);
     rs.AddTable(GKorvexNameGenerator::GetSeasonDBPath(m_selSeason), "SEASON");
-    rs.AddWhereCriteria(Format("%s in (%s)", "COMPID", BuildCompIdArrayString(others).c_str()), 1);
+    rs.AddWhereCriteria(Format("%s in (%s)", "COMPID", BuildCompIdArrayString(finished).c_str()), 1);
     rs.AddWhereCriteria("PLRID", " = ", static_cast<double>(team.GetTeamPlayer().GetValue()), 1, 0);
-    rs.AddGroupByField("COMPID");
-    if (!rs.OpenBuildString(4, 8)) return inProgress;
-    int played = inProgress;
+    rs.AddGroupByField(groupBy);
+    return rs.OpenBuildString(4, 8);
+}
+
+int CPlixPrintOut::GetMatchesPlayed(TTmID team) {
+    // The matches the team player played in, as GetSetsPlayed counts them.
+    int played = 0;
+    for (const CPlixSelectedMatches::SMatch* m : SelectedMatches().TeamMatches(team))
+        if (m->InProgress() && m->GamesPlayed() > 0) ++played;
+    CKorvexRecordSet rs = Query(m_selSeason);
+    if (!OpenTeamPlayerPlayed(rs, team, "COMPID")) return played;
     for (; !rs.IsEOF(); rs.MoveNext())
         if (rs.GetFieldValueAsInt("PLAYED") > 0) ++played;
     return played;
@@ -107,8 +110,8 @@ std::string CPlixPrintOut::TeamSetsFormula(TTmID team) {
     // of it, whether the query groups by match or sums all matches at once.
     for (const CPlixSelectedMatches::SMatch* m : SelectedMatches().TeamMatches(team))
         if (m->InProgress() && m->GamesPlayed() > 0)
-            formula += Format(" + count(DISTINCT CASE WHEN SEASON.COMPID = %lu THEN 1 END) * %d", m->Id(),
-                              m->GamesPlayed());
+            formula +=
+                Format(" + count(DISTINCT CASE WHEN SEASON.COMPID = %lu THEN 1 END) * %d", m->Id(), m->GamesPlayed());
     return "(" + formula + ")";
 }
 
@@ -116,21 +119,10 @@ int CPlixPrintOut::GetSetsPlayed(TTmID team) {
     // The team player carries a match's games once the match is finished; a
     // match still being played counts the games finished so far.
     int inProgress = 0;
-    std::vector<unsigned long> others;
     for (const CPlixSelectedMatches::SMatch* m : SelectedMatches().TeamMatches(team))
         if (m->InProgress()) inProgress += m->GamesPlayed();
-    for (unsigned long id : GetCompIdArray()) {
-        const CPlixSelectedMatches::SMatch* m = SelectedMatches().Find(id);
-        if (!m || !m->InProgress()) others.push_back(id);
-    }
-    if (others.empty()) return inProgress;
     CKorvexRecordSet rs = Query(m_selSeason);
-    rs.AddField("PLAYED", eSQLSum);
-    rs.AddTable(GKorvexNameGenerator::GetSeasonDBPath(m_selSeason), "SEASON");
-    rs.AddWhereCriteria(Format("%s in (%s)", "COMPID", BuildCompIdArrayString(others).c_str()), 1);
-    rs.AddWhereCriteria("PLRID", " = ", static_cast<double>(team.GetTeamPlayer().GetValue()), 1, 0);
-    rs.AddGroupByField("PLRID");
-    if (!rs.OpenBuildString(4, 8) || rs.IsEOF()) return inProgress;
+    if (!OpenTeamPlayerPlayed(rs, team, "PLRID") || rs.IsEOF()) return inProgress;
     return static_cast<int>(rs.GetFieldValueAsInt("PLAYED")) + inProgress;
 }
 

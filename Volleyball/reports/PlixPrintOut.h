@@ -145,6 +145,12 @@ private:
         SWaitCursor& operator=(const SWaitCursor&) = delete;
     };
 
+    // Opens the team player's PLAYED over the selected matches of the team
+    // that are not in progress, summed per groupBy column (COMPID: a row per match;
+    // PLRID: one row), for both set counts. False when no such match is
+    // selected or the query fails.
+    bool OpenTeamPlayerPlayed(CKorvexRecordSet& rs, TTmID team, const char* groupBy);
+
     CPlixSelectedMatches m_selected;
 };
 

@@ -212,7 +212,13 @@ std::vector<const CPlixSelectedMatches::SMatch*> CPlixSelectedMatches::TeamMatch
 
 const CPlixSelectedMatches::SMatch* CPlixSelectedMatches::Find(unsigned long compId) {
     if (!m_idSet.count(compId)) return nullptr;
-    if (!m_read.count(compId)) Read(TTmID());
+    // A match not read yet is read alone: a report of one match reads that
+    // match, not the season's.
+    if (!m_allRead && !m_read.count(compId))
+        KorvexGuard([&] {
+            ReadInto(m_season, {compId}, 0, m_read);
+            return 1;
+        });
     const auto at = m_read.find(compId);
     return at == m_read.end() ? nullptr : &at->second;
 }

@@ -9,8 +9,9 @@
 //
 // Matches are read when first asked for: the matches of a team in one query
 // (a team's report reads only its own), all the selected ones in one query
-// when a section asks for all of them or for a match not read yet. A match
-// read stays at its address until the selection changes.
+// when a section asks for all of them, and a match asked for by its id
+// alone when it was not read yet (a report of one match reads only that
+// one). A match read stays at its address until the selection changes.
 //
 // The report base (CPlixPrintOut) keeps one: SelectedMatches() gives it for
 // the export's season and selection, and the base export step empties it,

@@ -211,7 +211,10 @@ std::string FormatValue(const std::string& form, const CKorvexVariant& v) {
 // Turns the parts into one Jet SELECT.
 class CKorvexRecordSet::CBuilder {
 public:
-    explicit CBuilder(const CKorvexRecordSet& rs) : m_rs(rs) {
+    // With params, a number compared in a WHERE criterion goes in as a
+    // parameter ("?") and its literal text is added to params, in order.
+    explicit CBuilder(const CKorvexRecordSet& rs, std::vector<std::string>* params = nullptr)
+        : m_rs(rs), m_params(params) {
         for (const auto& s : rs.m_sources)
             m_defs.push_back(FindSeasonTable(s.kind == ESource::Opponents ? std::string("TEAMS") : s.table));
     }
@@ -412,7 +415,12 @@ private:
                 int f = having ? m_rs.FindFieldIndex(c.field) : -1;
                 std::string lhs = f >= 0 ? FieldExpr(static_cast<size_t>(f), 0)
                                          : (having ? "SUM(" + ColumnRef(c.field) + ")" : ColumnRef(c.field));
-                term = lhs + " " + c.op + " " + c.value;
+                if (m_params && !having && c.op != "IN" && ParseNumber(c.value)) {
+                    term = lhs + " " + c.op + " ?";
+                    m_params->push_back(c.value);
+                } else {
+                    term = lhs + " " + c.op + " " + c.value;
+                }
             }
             sql += sql.empty() ? keyword : (c.andJoin ? " AND " : " OR ");
             sql += "(" + term + ")";
@@ -421,6 +429,7 @@ private:
     }
 
     const CKorvexRecordSet& m_rs;
+    std::vector<std::string>* m_params;
     std::vector<const SKorvexTableDef*> m_defs;  // per source, when a season table
 };
 
@@ -692,14 +701,47 @@ int CKorvexRecordSet::OpenJet(const std::string& jet, bool nameFields) {
 
 int CKorvexRecordSet::OpenBuildString(int, int) {
     Close();
-    std::string jet;
+    std::string jet, bound;
+    std::vector<std::string> params;
     try {
         jet = BuildSql();
+        bound = CBuilder(*this, &params).Sql();
     } catch (const std::exception& e) {
         GKorvexSeasonDBClient::ReportError(e);
         return 0;
     }
-    return OpenJet(jet, true);
+    if (params.empty()) return OpenJet(jet, true);
+    // The numbers of the criteria are bound: the same query for another
+    // match or team is the statement prepared before (a print run makes
+    // thousands of them). The literal text stays the open query's.
+    try {
+        Acquire();
+        CKorvexStatement& st = m_db->CachedJet(bound);
+        if (sqlite3_bind_parameter_count(st.Handle()) != static_cast<int>(params.size()))
+            return OpenJet(jet, true);  // a "?" of its own in the text: not ours to fill
+        for (size_t i = 0; i < params.size(); ++i) {
+            const std::string& p = params[i];
+            int64_t whole = 0;
+            const auto [end, ec] = std::from_chars(p.data(), p.data() + p.size(), whole);
+            if (ec == std::errc() && end == p.data() + p.size())
+                st.Bind(static_cast<int>(i + 1), whole);
+            else
+                st.Bind(static_cast<int>(i + 1), *ParseNumber(p));
+        }
+        m_rows.Load(st);
+        st.Reset();
+        for (size_t i = 0; i < m_fields.size() && static_cast<int>(i) < m_rows.ColumnCount(); ++i) {
+            m_rows.AddName(m_fields[i].name, static_cast<int>(i));
+            m_rows.AddName(Unqualified(m_fields[i].name), static_cast<int>(i));
+        }
+        m_openSql = jet;
+        m_open = true;
+        return 1;
+    } catch (const std::exception& e) {
+        GKorvexSeasonDBClient::ReportError(e);
+        Close();
+        return 0;
+    }
 }
 
 int CKorvexRecordSet::Open(int, const std::string& sql, int) {

@@ -71,11 +71,48 @@ void CKorvexDBRow::Set(const std::string& column, const CKorvexVariant& value) {
 
 CKorvexDatabase* IKorvexDBRecord::GetDatabaseObject() const { return GKorvexSeasonDBClient::GetDatabase(); }
 
+namespace {
+
+// The key of a record read by its autonumber: the column and the number.
+// A record that selects its row by other criteria keeps them.
+bool KeyOf(const IKorvexDBRecord& rec, std::string& column, int64_t& value) {
+    const auto* keyed = dynamic_cast<const IKorvexDBAutoNumberRecord*>(&rec);
+    if (!keyed || keyed->GetFilterString() != keyed->IKorvexDBAutoNumberRecord::GetFilterString()) return false;
+    column = keyed->GetAutoNumberField();
+    value = static_cast<int64_t>(keyed->GetAutoNumber());
+    return true;
+}
+
+// Steps a cached statement once and leaves it reset (no read stays open):
+// the row it gave, if any.
+bool StepOnce(CKorvexStatement& st, CKorvexDBRow* row) {
+    struct SReset {
+        CKorvexStatement& st;
+        ~SReset() { st.Reset(); }
+    } reset{st};
+    if (!st.Step()) return false;
+    if (row) *row = ReadRow(st);
+    return true;
+}
+
+}  // namespace
+
 int IKorvexDBRecord::GetRecord() {
     m_loaded = false;
     const int ok = KorvexGuard([&] {
         CKorvexDatabase& db = RequireDb(*this);
         const SKorvexTableDef& t = CheckedTable(GetTableName());
+        std::string column;
+        int64_t key = 0;
+        if (KeyOf(*this, column, key)) {
+            // A row by its key: one statement per table, prepared once, the
+            // key bound (reports read records by the thousand).
+            CKorvexStatement& st =
+                db.Cached("SELECT * FROM \"" + t.name + "\" WHERE " + CheckedColumn(t, column) + " = ? LIMIT 1");
+            st.Bind(1, key);
+            CKorvexDBRow row;
+            return StepOnce(st, &row) ? GetFields(row) : 0;
+        }
         CKorvexStatement st(db,
                             "SELECT * FROM \"" + t.name + "\" WHERE " + db.Translate(GetFilterString()) + " LIMIT 1");
         return st.Step() ? GetFields(ReadRow(st)) : 0;
@@ -88,6 +125,14 @@ int IKorvexDBRecord::HasRecord() const {
     return KorvexGuard([&] {
         CKorvexDatabase& db = RequireDb(*this);
         const SKorvexTableDef& t = CheckedTable(GetTableName());
+        std::string column;
+        int64_t key = 0;
+        if (KeyOf(*this, column, key)) {
+            CKorvexStatement& st =
+                db.Cached("SELECT 1 FROM \"" + t.name + "\" WHERE " + CheckedColumn(t, column) + " = ? LIMIT 1");
+            st.Bind(1, key);
+            return StepOnce(st, nullptr) ? 1 : 0;
+        }
         CKorvexStatement st(db,
                             "SELECT 1 FROM \"" + t.name + "\" WHERE " + db.Translate(GetFilterString()) + " LIMIT 1");
         return st.Step() ? 1 : 0;

@@ -121,7 +121,11 @@ CKorvexPrintOutsModel::SRunResult CKorvexPrintOutsModel::Run(const std::vector<i
     for (int id : reportIds) {
         const EList list = ListOf(id);
         sums = sums || ReadsTeamSums(id);
-        if (list == eInGame || IsInGameReportId(id) || IsPlayByPlayReportId(id)) {
+        if (IsPlayByPlayReportId(id)) {
+            // Its pages are the open match's whichever matches are selected:
+            // once per selected match would write the same files again.
+            jobs.push_back({id, 0, 0});
+        } else if (list == eInGame || IsInGameReportId(id)) {
             for (unsigned long m : selection.matches) jobs.push_back({id, 0, m});
         } else if (list == eCumulative || list == eCbyC || list == eSuperlative) {
             for (unsigned long t : selection.teams) jobs.push_back({id, t, 0});

@@ -9,7 +9,8 @@
 // A run binds the selected season for its whole length, rebuilds the team
 // sums once before the first report that reads them (a failed rebuild skips
 // those reports), exports each match report once per selected match, each
-// team report once per chosen team and every other report once, with
+// team report once per chosen team and every other report once (the
+// play-by-play pages too: they are the open match's), with
 // progress and a way to stop, and then writes the index pages or the
 // combined page. User-interface thread.
 

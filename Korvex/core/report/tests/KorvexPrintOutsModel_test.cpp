@@ -12,8 +12,9 @@ namespace {
 
 using namespace report_test;
 
-// A catalogue of four reports: 7 a team report of group 1, 8 a report read
-// once that needs the team sums, 101 and 102 match reports.
+// A catalogue of five reports: 7 a team report of group 1, 8 a report read
+// once that needs the team sums, 101 and 102 match reports, 200 the
+// play-by-play pages (of the open match, here of the selected one).
 class CTestCatalogue : public CKorvexPOReportFactory {
 public:
     std::string GetReportTitleName(int id) override {
@@ -26,12 +27,15 @@ public:
                 return "Match Box";
             case 102:
                 return "Match Short";
+            case 200:
+                return "Match Pages";
             default:
                 return CKorvexPOReportFactory::GetReportTitleName(id);
         }
     }
     std::unique_ptr<CKorvexPrint> CreateNewReport(int id) override;
     bool IsInGameReport(int id) override { return id >= 100 && id <= 105; }
+    bool IsPlayByPlayReport(int id) override { return id == 200; }
     int GetReportFilterMin(int group) override {
         return group == 1 ? 1 : CKorvexPOReportFactory::GetReportFilterMin(group);
     }
@@ -73,7 +77,7 @@ public:
 };
 
 std::unique_ptr<CKorvexPrint> CTestCatalogue::CreateNewReport(int id) {
-    if (id == 7 || id == 8 || id == 101 || id == 102) return std::make_unique<CCatalogueReport>(id);
+    if (id == 7 || id == 8 || id == 101 || id == 102 || id == 200) return std::make_unique<CCatalogueReport>(id);
     return nullptr;
 }
 
@@ -169,6 +173,17 @@ TEST_F(PrintOutsTest, RunExportsEachReportForItsSelectionThenTheIndex) {
               std::vector<std::string>{CKorvexPOReportIndex::kStylesheet});
     EXPECT_TRUE(fs::exists(InFolder(CKorvexPOReportIndex::kStylesheet)));
     for (const auto& l : CHtmlPage::Load(matches).Attributes("a", "href")) EXPECT_TRUE(fs::exists(InFolder(l))) << l;
+}
+
+// The play-by-play pages are the open match's whichever matches are
+// selected: a run writes them once, beside its match reports per match.
+TEST_F(PrintOutsTest, PlayByPlayPagesAreWrittenOnceWhateverMatchesAreSelected) {
+    Add(CKorvexPrintOutsModel::eInGame, 200);
+    const auto result = model.Run({200, 101});
+    EXPECT_EQ(model.events, (std::vector<std::string>{"200/0", "101/0", "101/0"}));
+    EXPECT_EQ(result.written, 3);
+    ASSERT_EQ(result.reports.size(), 3u);
+    EXPECT_EQ(result.reports[0].REPORTID, 200);
 }
 
 TEST_F(PrintOutsTest, FailedTeamSumsSkipTheReportsThatReadThem) {
