@@ -1,5 +1,5 @@
 // Applying a batch of 1,000 remote-stats lines on the box-score screen (one
-// action, one refresh: ApplyRemoteStatsBatch), beside the same cells
+// action, ApplyRemoteStatsBatch, and the one refresh it posts), beside the same cells
 // stepped with plain SQLite UPDATEs in one transaction, in the same run.
 // Target: the batch within 5 times the raw writes.
 
@@ -96,6 +96,8 @@ void BM_RemoteStatsBatchOf1000(benchmark::State& state) {
         }
         state.ResumeTiming();
         applied += view.ApplyRemoteStatsBatch(lines, std::chrono::steady_clock::time_point::max()).applied;
+        // The batch's refresh, posted for the next turn of the event loop.
+        QCoreApplication::sendPostedEvents(&view);
     }
     state.counters["applied per batch"] = static_cast<double>(applied) / static_cast<double>(state.iterations());
     view.OnClose();

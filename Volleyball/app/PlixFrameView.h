@@ -24,7 +24,9 @@ public:
     virtual void ApplyRemoteStats(CPlixRemoteStatsData& data) { (void)data; }
     // Box-score view: applies received lines from the front of `lines`, in
     // the order they came, until none is left or `until` has passed (one at
-    // least), as one action with one refresh of the screens. The lines taken
+    // least), as one action with one refresh of the screens (the box-score
+    // view refreshes at the next turn of the event loop, so that input and
+    // painting get their turn between the two). The lines taken
     // are removed and freed. Returns how many of them were applied (a SET
     // line is accepted as applied: it changes nothing) and how many lines
     // were dropped since the last call: lines taken and not applied, and

@@ -432,16 +432,29 @@ IPlixFrameView::SRemoteBatch CPlixViewBox::ApplyRemoteStatsBatch(RemoteLines& li
     });
     m_inRemoteBatch = false;
     for (CPlixViewBoxListCtrl* grid : {m_homeStats, m_visitorStats}) grid->HoldDerivedCells(false);
-    // One refresh of each grid a line changed, from the season as the batch
-    // left it.
-    for (CPlixViewBoxListCtrl* grid : m_remoteChanged) grid->UpdateStatsList();
-    m_remoteChanged.clear();
+    // The refresh waits for the next turn of the event loop: what the window
+    // has waiting meanwhile (input, painting) goes first, and batches that
+    // follow before it share it.
+    if (!m_remoteChanged.empty() && !m_remoteRefreshPosted) {
+        m_remoteRefreshPosted = true;
+        QMetaObject::invokeMethod(
+            this, [this] { RefreshRemoteChanged(); }, Qt::QueuedConnection);
+    }
     const long long atPort = m_remoteStatsPort->GetDroppedCount();
     SRemoteBatch batch;
     batch.applied = done ? taken - failed : 0;
     batch.dropped = (taken - batch.applied) + (atPort - m_portDroppedReported);
     m_portDroppedReported = atPort;
     return batch;
+}
+
+void CPlixViewBox::RefreshRemoteChanged() {
+    m_remoteRefreshPosted = false;
+    // Each grid a line changed, from the season as the batches left it.
+    const std::set<CPlixViewBoxListCtrl*> changed = std::move(m_remoteChanged);
+    m_remoteChanged.clear();
+    if (!GKorvexActiveCompClient::IsCompOpen()) return;
+    for (CPlixViewBoxListCtrl* grid : changed) grid->UpdateStatsList();
 }
 
 int CPlixViewBox::SelectRemoteGame(const CPlixRemoteStatsData& data, int gameByGame, int notify) {

@@ -38,6 +38,9 @@ public:
     void ApplyRemoteStats(CPlixRemoteStatsData& data) override;
     int ApplyRemoteStats(CPlixRemoteStatsData* data);
     SRemoteBatch ApplyRemoteStatsBatch(RemoteLines& lines, std::chrono::steady_clock::time_point until) override;
+    // Refreshes the grids the remote lines applied since the last refresh
+    // changed (posted by ApplyRemoteStatsBatch).
+    void RefreshRemoteChanged();
     int SelectRemoteGame(const CPlixRemoteStatsData& data, int gameByGame, int notify);
     int EnableRemoteStats(int enable) override;
     void OnMatchFinished() override;
@@ -96,7 +99,9 @@ private:
     long long m_portDroppedReported = 0;
     // Lines are being applied as a batch: the grids are refreshed once at its end.
     bool m_inRemoteBatch = false;
-    // The grids the lines of the running batch changed.
+    // The grids remote lines changed since the last refresh, and whether
+    // that refresh is posted.
     std::set<CPlixViewBoxListCtrl*> m_remoteChanged;
+    bool m_remoteRefreshPosted = false;
     int m_iconBuilds = 0;
 };

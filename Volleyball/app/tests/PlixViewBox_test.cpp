@@ -12,10 +12,11 @@
 #include <QTimer>
 #include <atomic>
 #include <chrono>
-#include <functional>
-#include <thread>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <thread>
 
 #include "Korvex/core/records/KorvexStatCells.h"
 #include "Korvex/core/settings/KvRegistry.h"
@@ -512,8 +513,11 @@ TEST_F(PlixRemoteStatsLinkTest, IncrementsFollowTheGameAndStepDownOnce) {
     EXPECT_EQ(2, GKorvexActiveCompClient::GetOpenPeriod());
     EXPECT_NE(cast.options.end(), std::find(cast.options.begin(), cast.options.end(),
                                             std::pair<std::string, std::string>("CurPeriod", "2")));
+    // The screen follows at the next turn of the event loop.
     const int row = view.HomeStats().FindPlayer(p);
-    EXPECT_EQ("1.000", view.HomeStats().GetItemText(row, view.HomeStats().GetColFromHeader(" PCT ")));
+    const int pct = view.HomeStats().GetColFromHeader(" PCT ");
+    EXPECT_TRUE(Until([&] { return view.HomeStats().GetItemText(row, pct) == "1.000"; }))
+        << view.HomeStats().GetItemText(row, pct);
     EXPECT_EQ("1", view.HomeStats().GetItemText(12 + 2, view.HomeStats().GetColFromStat("K")));
 
     Send("HCH\tINCREMENT\t2\t" + Id(p) + "\tk\t5");
@@ -545,8 +549,10 @@ TEST_F(PlixRemoteStatsLinkTest, PeriodSubstitutionsAndBadLinesInMatchTotals) {
     Send("HCH\tSUBIN\t4\t" + Id(p));
     ASSERT_TRUE(Until([&] { return Stat(p, 1, "USERDEF2") == 10; }));
     EXPECT_EQ(2, Stat(p, 1, "PLAYED"));
-    EXPECT_EQ("2",
-              view.HomeStats().GetItemText(view.HomeStats().FindPlayer(p), view.HomeStats().GetColFromStat("PLAYED")));
+    const auto shownPlayed = [&] {
+        return view.HomeStats().GetItemText(view.HomeStats().FindPlayer(p), view.HomeStats().GetColFromStat("PLAYED"));
+    };
+    EXPECT_TRUE(Until([&] { return shownPlayed() == "2"; })) << shownPlayed();
 
     // Lines that must change nothing, then a SUBOUT that shows they were seen.
     ASSERT_EQ(1, KorvexSetStat(match, 1, HomePlayer(5), "INGAME", 1));
@@ -694,11 +700,16 @@ TEST_F(PlixRemoteStatsLinkTest, AFloodKeepsTheWindowAnsweringAndCountsEveryLineN
                                  << frame.GetRemoteDropped() - droppedBefore << ", sent " << flood.lines + probes;
         const long long applied = frame.GetRemoteApplied() - appliedBefore;
         EXPECT_GT(applied, 0);
-        // Measured: 40 to 180 ms with the machine's cores three times over
-        // busy, most of it waiting for a core, and more under a sanitizer on
-        // a loaded machine. The bound catches a window held by the whole
-        // flood (seconds), not a loaded machine; the figure is kept.
+        // Measured: 62 to 92 ms for the kills and 27 to 62 ms for the
+        // substitutions with the machine's cores almost three times over busy
+        // (most of it waiting for a core), more under a sanitizer on a loaded
+        // machine. The bound catches a window held by the whole flood
+        // (seconds), not a loaded machine; the figure is printed and kept.
         RecordProperty(std::string("longest wait ms ") + flood.name, static_cast<int>(longestUs / 1000));
+        std::string load;
+        std::getline(std::ifstream("/proc/loadavg"), load);
+        std::printf("Longest wait of the window under a flood of %d %s: %lld ms (load %s)\n", flood.lines, flood.name,
+                    longestUs / 1000, load.c_str());
         EXPECT_LT(longestUs / 1000, TestBoundMs(3000)) << "an event waited this long (ms) for the window";
         if (flood.entryMode == 1) {
             // Each applied line is one kill or one dig.
