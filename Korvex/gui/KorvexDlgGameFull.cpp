@@ -90,6 +90,7 @@ CKorvexDlgGameFull::CKorvexDlgGameFull(int mode, const std::string& season, unsi
       m_notesLabel(new QLabel(tr("Notes"))),
       m_arenaLabel(new QLabel(tr("Site"))),
       m_numPeriodsLabel(new QLabel(tr("# of Periods"))),
+      m_heldNote(new QLabel),
       m_save(new QPushButton(tr("&Save"))),
       m_cancel(new QPushButton(tr("&Cancel"))),
       m_delete(new QPushButton(tr("&Delete"))),
@@ -119,6 +120,7 @@ CKorvexDlgGameFull::CKorvexDlgGameFull(int mode, const std::string& season, unsi
                                                       {m_referee2, "referee2"},
                                                       {m_arena, "arena"},
                                                       {m_notes, "notes"},
+                                                      {m_heldNote, "heldNote"},
                                                       {m_save, "save"},
                                                       {m_cancel, "cancel"},
                                                       {m_delete, "delete"},
@@ -137,6 +139,8 @@ CKorvexDlgGameFull::CKorvexDlgGameFull(int mode, const std::string& season, unsi
     m_notes->setFixedHeight(70);
     m_notes->hide();
     m_notesLabel->hide();
+    m_heldNote->setWordWrap(true);
+    m_heldNote->hide();
 
     auto* top = new QFormLayout;
     top->addRow(tr("Season"), m_season);
@@ -178,6 +182,7 @@ CKorvexDlgGameFull::CKorvexDlgGameFull(int mode, const std::string& season, unsi
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
+    layout->addWidget(m_heldNote);
     layout->addLayout(grid);
     layout->addLayout(buttons);
 
@@ -219,13 +224,27 @@ void CKorvexDlgGameFull::LimitTextLength() {
     }
 }
 
+std::string CKorvexDlgGameFull::HeldReason() const {
+    const unsigned long compId = GetSelectedMatch();
+    return compId != 0 && compId == GKorvexActiveCompClient::GetOpenCompIDValue() &&
+                   GKorvexActiveCompClient::IsCompReadOnly()
+               ? GKorvexActiveCompClient::GetReadOnlyReason()
+               : std::string();
+}
+
 void CKorvexDlgGameFull::EnableControls(bool on) {
+    // The program that holds the open match is the one that changes it.
+    const std::string held = HeldReason();
+    const bool edit = on && held.empty();
     for (QWidget* w :
          std::initializer_list<QWidget*>{m_visitor, m_home, m_date, m_startTime, m_endTime, m_attendance, m_tickets,
                                          m_site, m_conference, m_nightGame, m_entryMode, m_numPeriods, m_tournament,
                                          m_referee1, m_referee2, m_arena, m_notes, m_save, m_cancel})
-        w->setEnabled(on);
-    m_delete->setEnabled(on && GetSelectedMatch() != 0);
+        w->setEnabled(edit);
+    m_delete->setEnabled(edit && GetSelectedMatch() != 0);
+    for (QPushButton* b : {m_save, m_cancel, m_delete}) b->setToolTip(Q(held));
+    m_heldNote->setText(Q(held));
+    m_heldNote->setVisible(!held.empty());
 }
 
 void CKorvexDlgGameFull::OnSelchangeComboSeason() {
@@ -376,6 +395,10 @@ int CKorvexDlgGameFull::OnButtonSaveGame() {
         return 0;
     }
     const unsigned long compId = GetSelectedMatch();
+    if (const std::string held = HeldReason(); !held.empty()) {
+        Tell(held);
+        return 0;
+    }
     // The match as stored: an earlier save that was refused may have left
     // its edits in the record.
     auto stored = GKorvexActiveCompClient::CreateCompRec();

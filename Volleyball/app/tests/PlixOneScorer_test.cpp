@@ -9,8 +9,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "Korvex/core/db/KorvexDatabase.h"
@@ -20,7 +25,9 @@
 #include "Korvex/core/pbp/KorvexPeriod.h"
 #include "Korvex/core/records/KorvexMatchFiles.h"
 #include "Korvex/gui/KorvexStatusBar.h"
+#include "Platform/Format.h"
 #include "Platform/testkit/Slowness.h"
+#include "Volleyball/app/PlixDlgMatchFull.h"
 #include "Volleyball/app/PlixPlayEntryDialog.h"
 #include "Volleyball/app/PlixResource.h"
 #include "Volleyball/app/PlixViewPbp.h"
@@ -51,6 +58,46 @@ int CountPlays(const CKorvexCompetition& match) {
 
 class OneScorer : public AppFixture {
 protected:
+    // Another program, forked from this test, with the match open in its own
+    // main window once work has run there; killed with SIGKILL when it goes.
+    struct SOtherProgram {
+        pid_t pid = -1;
+        void Kill() {
+            if (pid <= 0) return;
+            kill(pid, SIGKILL);
+            int status = 0;
+            ASSERT_EQ(waitpid(pid, &status, 0), pid);
+            EXPECT_TRUE(WIFSIGNALED(status));
+            pid = -1;
+        }
+        ~SOtherProgram() {
+            if (pid > 0) {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
+        }
+    };
+    // pid -1 when the other program did not get the match open and worked.
+    void StartOtherProgram(SOtherProgram& other, const std::function<bool(CPlixViewPbp&)>& work) {
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(ready[0]);
+            Start();
+            if (Frame().OpenCompetitionById(ids.compId) != 1) _exit(3);
+            auto* view = dynamic_cast<CPlixViewPbp*>(Frame().GetView());
+            if (!view || !work(*view)) _exit(4);
+            if (write(ready[1], "r", 1) != 1) _exit(5);
+            for (;;) pause();
+        }
+        other.pid = pid;
+        close(ready[1]);
+        char c = 0;
+        ASSERT_EQ(read(ready[0], &c, 1), 1) << "the other program did not get its match open";
+        close(ready[0]);
+    }
     CPlixViewPbp* OpenMatch() {
         if (Frame().OpenCompetitionById(ids.compId) != 1) return nullptr;
         auto* view = dynamic_cast<CPlixViewPbp*>(Frame().GetView());
@@ -105,17 +152,9 @@ protected:
 // The first program enters both lineups and an ace and stays with the match
 // open until it is killed; the second (this one) opens the same match.
 TEST_F(OneScorer, TheSecondProgramGetsTheMatchReadOnlyAndTakesItOverOnceTheFirstIsKilled) {
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t first = fork();
-    ASSERT_GE(first, 0);
-    if (first == 0) {
-        close(ready[0]);
-        Start();
-        if (Frame().OpenCompetitionById(ids.compId) != 1) _exit(3);
-        auto* view = dynamic_cast<CPlixViewPbp*>(Frame().GetView());
-        if (!view) _exit(4);
-        CPlixPbpMediator& med = view->GetMediator();
+    SOtherProgram first;
+    StartOtherProgram(first, [this](CPlixViewPbp& view) {
+        CPlixPbpMediator& med = view.GetMediator();
         const std::vector<unsigned long> hp = SampleSeasonRoster(ids.homeTeam),
                                          vp = SampleSeasonRoster(ids.visitorTeam);
         for (const auto& [team, players] : {std::pair{ids.homeTeam, hp}, std::pair{ids.visitorTeam, vp}})
@@ -123,29 +162,15 @@ TEST_F(OneScorer, TheSecondProgramGetsTheMatchReadOnlyAndTakesItOverOnceTheFirst
                 auto* s = new CPlixSegment(TTmID(team), kSubOrStarter, kSubStarter);
                 s->SetPlayer(kSlotIn, players[i]);
                 s->SetPlayer(kSlotPosition, i);
-                if (!med.EnterPlay(s)) _exit(5);
+                if (!med.EnterPlay(s)) return false;
             }
         med.SetActiveTeam(ids.homeTeam);
         auto* ace = new CPlixSegment(TTmID(ids.homeTeam), kServiceAce, kSubAceReceptionError);
         ace->SetPlayer(kSlotLead, hp[0]);
         ace->SetPlayer(kSlotDefender, vp[1]);
-        if (!med.EnterPlay(ace)) _exit(6);
-        if (write(ready[1], "r", 1) != 1) _exit(7);
-        for (;;) pause();
-    }
-    close(ready[1]);
-    char c = 0;
-    ASSERT_EQ(read(ready[0], &c, 1), 1) << "the first program did not get its match entered";
-    close(ready[0]);
-    struct SKillFirst {
-        pid_t pid;
-        ~SKillFirst() {
-            if (pid > 0) {
-                kill(pid, SIGKILL);
-                waitpid(pid, nullptr, 0);
-            }
-        }
-    } killFirst{first};
+        return med.EnterPlay(ace) != 0;
+    });
+    ASSERT_GT(first.pid, 0);
 
     Start();
     CPlixViewPbp* view = OpenMatch();
@@ -153,7 +178,8 @@ TEST_F(OneScorer, TheSecondProgramGetsTheMatchReadOnlyAndTakesItOverOnceTheFirst
     // One message naming the holder.
     ASSERT_EQ(ui.messages.size(), 1u);
     const std::string reason = ui.messages[0].text;
-    EXPECT_NE(reason.find("host " + HostName() + ", process " + std::to_string(first) + ", since "), std::string::npos)
+    EXPECT_NE(reason.find("host " + HostName() + ", process " + std::to_string(first.pid) + ", since "),
+              std::string::npos)
         << reason;
     EXPECT_NE(reason.find("read-only"), std::string::npos) << reason;
 
@@ -186,11 +212,7 @@ TEST_F(OneScorer, TheSecondProgramGetsTheMatchReadOnlyAndTakesItOverOnceTheFirst
 
     // The first program dies; opening the match again takes it over, without
     // a word.
-    kill(first, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(waitpid(first, &status, 0), first);
-    killFirst.pid = -1;
-    ASSERT_TRUE(WIFSIGNALED(status));
+    first.Kill();
     view = OpenMatch();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(ui.messages.size(), 1u) << ui.messages.back().text;
@@ -210,6 +232,85 @@ TEST_F(OneScorer, TheSecondProgramGetsTheMatchReadOnlyAndTakesItOverOnceTheFirst
               2);
     EXPECT_TRUE(ui.exceptions.empty()) << ui.exceptions.front();
     ExpectFileAndSeasonAgree(14);
+    EXPECT_EQ(ui.messages.size(), 1u) << ui.messages.back().text;
+}
+
+// Configure > Matches and Games in the read-only program shows the open
+// match but cannot change it, saying why; other matches stay editable, and
+// once the match is taken over it can be edited there too.
+TEST_F(OneScorer, ConfigureMatchesCannotChangeTheOpenMatchAnotherProgramHolds) {
+    SOtherProgram holder;
+    StartOtherProgram(holder, [](CPlixViewPbp&) { return true; });
+    ASSERT_GT(holder.pid, 0);
+    Start();
+    ASSERT_NE(OpenMatch(), nullptr);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    const std::string reason = ui.messages[0].text;
+    // The dialog's fields, as a user finds them on choosing a match in it.
+    struct SSeen {
+        bool shown = false, saveEnabled = false, arenaEnabled = false, deleteEnabled = false, noteShown = false;
+        std::string saveTip, note;
+    };
+    // Opens Configure > Matches and Games..., chooses the match, types an
+    // arena and clicks Save when it can, and closes the dialog.
+    const auto editInDialog = [&](unsigned long match, const std::string& arena) {
+        SSeen seen;
+        WhenShown<CPlixDlgMatchFull>([&](CPlixDlgMatchFull* dlg) {
+            seen.shown = true;
+            dlg->m_matchSelect->setCurrentIndex(dlg->m_matchSelect->findData(static_cast<qulonglong>(match)));
+            seen.saveEnabled = dlg->m_save->isEnabled();
+            seen.arenaEnabled = dlg->m_arena->isEnabled();
+            seen.deleteEnabled = dlg->m_delete->isEnabled();
+            seen.saveTip = dlg->m_save->toolTip().toStdString();
+            auto* note = dlg->findChild<QLabel*>("heldNote");
+            seen.noteShown = note && note->isVisible();
+            seen.note = note ? note->text().toStdString() : "";
+            dlg->m_arena->selectAll();
+            QTest::keyClicks(dlg->m_arena, QString::fromStdString(arena));
+            QTest::mouseClick(dlg->m_save, Qt::LeftButton);
+            QTest::mouseClick(dlg->m_close, Qt::LeftButton);
+        });
+        Frame().UpdateCommandUI();
+        EXPECT_TRUE(Frame().QueryCommand(ID_CONFIG_MATCHES).IsEnabled());
+        EXPECT_TRUE(Frame().RunCommand(ID_CONFIG_MATCHES));
+        EXPECT_TRUE(seen.shown);
+        return seen;
+    };
+    const auto arenaOf = [&](unsigned long match) {
+        CKorvexStatement st(*GKorvexSeasonDBClient::GetDatabase(), "SELECT ARENA FROM COMPETITIONS WHERE COMPID = ?");
+        st.Bind(1, static_cast<int64_t>(match));
+        return st.Step() ? Trim(st.ColumnText(0)) : std::string("(no match)");
+    };
+
+    const std::string rows = MatchRows(), file = FileBytes(MatchFile()), arena = arenaOf(ids.compId);
+    SSeen held = editInDialog(ids.compId, "Hall B");
+    EXPECT_FALSE(held.saveEnabled);
+    EXPECT_FALSE(held.arenaEnabled);
+    EXPECT_FALSE(held.deleteEnabled);
+    EXPECT_EQ(held.saveTip, reason);
+    EXPECT_TRUE(held.noteShown);
+    EXPECT_EQ(held.note, reason);
+    EXPECT_EQ(arenaOf(ids.compId), arena);
+    EXPECT_EQ(MatchRows(), rows);
+    EXPECT_EQ(FileBytes(MatchFile()), file);
+    EXPECT_EQ(ui.messages.size(), 1u) << ui.messages.back().text;
+
+    // Another match of the season is this program's to edit.
+    const unsigned long other = AddMatch(1, 0);
+    SSeen free = editInDialog(other, "Hall C");
+    EXPECT_TRUE(free.saveEnabled);
+    EXPECT_EQ(free.saveTip, "");
+    EXPECT_FALSE(free.noteShown);
+    EXPECT_EQ(arenaOf(other), "Hall C");
+
+    // Taken over, the open match is this program's too.
+    holder.Kill();
+    ASSERT_NE(OpenMatch(), nullptr);
+    ASSERT_FALSE(GKorvexActiveCompClient::IsCompReadOnly());
+    SSeen taken = editInDialog(ids.compId, "Hall D");
+    EXPECT_TRUE(taken.saveEnabled);
+    EXPECT_FALSE(taken.noteShown);
+    EXPECT_EQ(arenaOf(ids.compId), "Hall D");
     EXPECT_EQ(ui.messages.size(), 1u) << ui.messages.back().text;
 }
 
