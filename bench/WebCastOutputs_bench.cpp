@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "Common/Dll/KorvexWebCast/KorvexWebCast.h"
+#include "Common/Dll/KorvexWebCast/PbpWebCastXml.h"
 #include "Common/Dll/ZorWebCast/KorvexWebCast.h"
 #include "Common/Dll/ZorWebCast/WebCastDatagram.h"
 #include "Common/Dll/ZorWebCast/WebCastResources.h"
@@ -27,6 +29,7 @@
 #include "Platform/ConfigFolder.h"
 #include "Platform/Format.h"
 #include "Platform/TempFolder.h"
+#include "bench/RawFileSave.h"
 #include "bench/RawSeasonRead.h"
 #include "tools/SampleSeason.h"
 
@@ -196,10 +199,12 @@ BENCHMARK(BM_WebCastOutputCycle)->Unit(benchmark::kMillisecond);
 
 // One pass as the final upload runs it, writes included: the refresh after
 // a play, one copy of the document, and every output the pass makes built
-// and written (the pages, the game XML for CSTV, the sync post's text and
-// the sports-results update are built; the pages and the game XML are
-// written as files). Reports the CPU time of the pass, the copies it took
-// and the longest hold of the engine lock, beside BM_RawXsltAndSqlite.
+// and written (the two pages and the game XML for CSTV, written as files,
+// with the empty file that follows the game XML). Reports the CPU time of
+// the pass, the copies it took and the longest hold of the engine lock
+// (what a scorer's call into the engine may wait for), beside
+// BM_RawPassWithWrites. With the argument 1 the web output sends the game
+// XML instead of the pages: two outputs of the pass send the same game XML.
 void BM_WebCastPassWithWrites(benchmark::State& state) {
     COutputSeason& season = Season();
     CKorvexWebCast& engine = season.Engine();
@@ -210,55 +215,108 @@ void BM_WebCastPassWithWrites(benchmark::State& state) {
     engine.put_UploadURL(page);
     engine.put_CstvUrl(cstv);
     engine.put_CstvEnabled(1);
+    engine.put_OutputXML(state.range(0));
     sqlite3* writer = nullptr;
     sqlite3_open(season.Path().c_str(), &writer);
     int kills = 100;
-    long long lockNs = 0, copies = 0;
+    long long lockNs = 0, copies = 0, gameXmls = 0;
     long delivered = 0;
     for (auto _ : state) {
         state.PauseTiming();
         ScorePlay(writer, ++kills);
-        const long long before = engine.DocumentCopies();
+        const long long before = engine.DocumentCopies(), xmlsBefore = engine.GameXmlTransforms();
         state.ResumeTiming();
         engine.FinalUpload(&delivered);
         state.PauseTiming();
         copies = std::max(copies, engine.DocumentCopies() - before);
+        gameXmls = std::max(gameXmls, engine.GameXmlTransforms() - xmlsBefore);
         lockNs = std::max(lockNs, engine.LastSwapNanoseconds());
         if (!delivered) state.SkipWithError("an output was not delivered");
         state.ResumeTiming();
     }
     sqlite3_close(writer);
     engine.put_CstvEnabled(0);
+    engine.put_OutputXML(0);
     CComBSTR ftp("ftp://127.0.0.1/live/game.htm");
     engine.put_UploadURL(ftp);
     state.counters["copies_per_pass"] = static_cast<double>(copies);
+    state.counters["game_xmls_per_pass"] = static_cast<double>(gameXmls);
     state.counters["lock_ms_max"] = static_cast<double>(lockNs) / 1e6;
     state.counters["page_bytes"] = static_cast<double>(std::filesystem::file_size(out.Path() / "live" / "game.htm"));
 }
-BENCHMARK(BM_WebCastPassWithWrites)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WebCastPassWithWrites)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// The raw baseline: libxslt's own transform of the same document (parsed
-// once) with the same five stylesheets, and the same rows read with sqlite3.
-void BM_RawXsltAndSqlite(benchmark::State& state) {
+// The library engine's pass on the same match, beside the server engine's:
+// its rebuild after the scorer's next play (the match's rows read, the
+// changed ones put in place) and its output timer's tick, with the same
+// play-by-play. Reports the longest and the mean hold of its engine lock
+// in a pass, what a scorer's call into it may wait for.
+void BM_LibraryEnginePass(benchmark::State& state) {
     COutputSeason& season = Season();
-    std::string text;
-    season.Engine().CopyWebCastDocument()->get_xml(&text);
-    xmlDocPtr doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), "webcast.xml", nullptr, XML_PARSE_NONET);
+    KorvexWebCast2::CKorvexWebCast engine;
+    engine.SetCurrentDB(season.Path());
+    engine.SetCompId(static_cast<int>(season.Ids().compId));
+    for (const char* name : {"CurPoss", "CurPeriod", "CurGameStatus", "xmlversion", "PlayClock"})
+        engine.SetOption(name, "1");
+    int ok = 0;
+    long id = 1;
+    engine.PlayByPlay().Add(ZORCAST_ID_ROOT, ZORCAST_ID_LAST, 1, 0, L"Visitors at Home", L"", &ok);
+    for (int g = 1; g <= 5; ++g) {
+        const long game = ++id;
+        engine.PlayByPlay().Add(1, ZORCAST_ID_LAST, game, 0, Utf8ToWide(Format("Game %d", g)).c_str(), L"", &ok);
+        for (int r = 1; r <= 45; ++r) {
+            const long rally = ++id;
+            engine.PlayByPlay().Add(game, ZORCAST_ID_LAST, rally, 0,
+                                    Utf8ToWide(Format("VIS %d - HOM %d", r / 2, (r + 1) / 2)).c_str(), L"", &ok);
+            for (const char* play : {"Serve by #%d", "Kill by #%d Player Name"})
+                engine.PlayByPlay().Add(rally, ZORCAST_ID_LAST, ++id, 0, Utf8ToWide(Format(play, r % 12 + 1)).c_str(),
+                                        L"", &ok);
+        }
+    }
+    if (engine.RebuildNow() != 1) state.SkipWithError("rebuild failed");
+    sqlite3* writer = nullptr;
+    sqlite3_open(season.Path().c_str(), &writer);
+    long long worst = 0, all = 0;
+    int kills = 1000;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ScorePlay(writer, ++kills);
+        state.ResumeTiming();
+        if (engine.RebuildNow() != 1) state.SkipWithError("rebuild failed");
+        long long held = engine.LastLockHoldNanoseconds();
+        const auto tick = std::chrono::steady_clock::now();
+        KorvexWebCast2::CKorvexWebCast::HtmlThread(0, reinterpret_cast<intptr_t>(&engine));
+        held += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - tick).count();
+        worst = std::max(worst, held);
+        all += held;
+    }
+    sqlite3_close(writer);
+    state.counters["lock_ms_max"] = static_cast<double>(worst) / 1e6;
+    state.counters["lock_ms_mean"] = static_cast<double>(all) / 1e6 / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_LibraryEnginePass)->Unit(benchmark::kMillisecond);
+
+// The stylesheets as the engine loads them (the game XML's with its
+// statistics groups filled in), compiled by libxslt.
+std::vector<xsltStylesheetPtr> EngineStylesheets(std::initializer_list<int> ids) {
     std::vector<xsltStylesheetPtr> sheets;
-    for (int id : {261, 218, 279, 276, 277}) {
+    for (int id : ids) {
         const SWebCastResource* r = FindWebCastResource("XSLT", id);
-        xmlDocPtr sheet = xmlReadMemory(reinterpret_cast<const char*>(r->data), static_cast<int>(r->size), "s.xsl",
-                                        nullptr, XML_PARSE_NONET);
+        const std::string text =
+            WithGameXmlGroups(CodePageToUtf8(std::string(reinterpret_cast<const char*>(r->data), r->size)));
+        xmlDocPtr sheet = xmlReadMemory(text.data(), static_cast<int>(text.size()), "s.xsl", nullptr, XML_PARSE_NONET);
         sheets.push_back(xsltParseStylesheetDoc(sheet));
     }
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(season.Path().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    // Every table the snapshot reads, filtered as it filters them.
+    return sheets;
+}
+
+// Every table the snapshot reads, filtered as it filters them.
+std::vector<std::string> SnapshotQueries(sqlite3* db) {
     std::vector<std::string> queries;
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite_%'", -1, &st,
                        nullptr);
-    const SSampleSeason& ids = season.Ids();
+    const SSampleSeason& ids = Season().Ids();
     while (sqlite3_step(st) == SQLITE_ROW) {
         const std::string table = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
         sqlite3_stmt* cols = nullptr;
@@ -277,18 +335,37 @@ void BM_RawXsltAndSqlite(benchmark::State& state) {
                 Format("SELECT * FROM \"%s\" WHERE TMID IN (%lu, %lu)", table.c_str(), ids.homeTeam, ids.visitorTeam));
     }
     sqlite3_finalize(st);
+    return queries;
+}
+
+// libxslt's transform of a document with a stylesheet, as text.
+std::string RawTransform(xsltStylesheetPtr sheet, xmlDocPtr doc) {
+    xmlDocPtr result = xsltApplyStylesheet(sheet, doc, nullptr);
+    xmlChar* out = nullptr;
+    int length = 0;
+    xsltSaveResultToString(&out, &length, result, sheet);
+    std::string text(out ? reinterpret_cast<const char*>(out) : "", static_cast<size_t>(length));
+    xmlFree(out);
+    xmlFreeDoc(result);
+    return text;
+}
+
+// The raw baseline of the output cycle: libxslt's own transform of the
+// same document (parsed once) with the same five stylesheets as the engine
+// loads them, and the same rows read with sqlite3.
+void BM_RawXsltAndSqlite(benchmark::State& state) {
+    COutputSeason& season = Season();
+    std::string text;
+    season.Engine().CopyWebCastDocument()->get_xml(&text);
+    xmlDocPtr doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), "webcast.xml", nullptr, XML_PARSE_NONET);
+    std::vector<xsltStylesheetPtr> sheets = EngineStylesheets({261, 218, 279, 276, 277});
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(season.Path().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    const std::vector<std::string> queries = SnapshotQueries(db);
     size_t bytes = 0;
     for (auto _ : state) {
         bytes += ReadEveryRow(db, queries);
-        for (xsltStylesheetPtr sheet : sheets) {
-            xmlDocPtr result = xsltApplyStylesheet(sheet, doc, nullptr);
-            xmlChar* out = nullptr;
-            int length = 0;
-            xsltSaveResultToString(&out, &length, result, sheet);
-            bytes += static_cast<size_t>(length);
-            xmlFree(out);
-            xmlFreeDoc(result);
-        }
+        for (xsltStylesheetPtr sheet : sheets) bytes += RawTransform(sheet, doc).size();
     }
     benchmark::DoNotOptimize(bytes);
     sqlite3_close(db);
@@ -296,5 +373,42 @@ void BM_RawXsltAndSqlite(benchmark::State& state) {
     xmlFreeDoc(doc);
 }
 BENCHMARK(BM_RawXsltAndSqlite)->Unit(benchmark::kMillisecond);
+
+// The raw baseline of BM_WebCastPassWithWrites, the same work with plain
+// calls: the match's rows read with sqlite3, one copy of the document, the
+// two pages and the game XML transformed by libxslt with the engine's
+// stylesheets, and the four files the pass writes (the pages, the game XML
+// and the empty file that follows it) saved whole with POSIX calls.
+void BM_RawPassWithWrites(benchmark::State& state) {
+    COutputSeason& season = Season();
+    std::string text;
+    season.Engine().CopyWebCastDocument()->get_xml(&text);
+    xmlDocPtr doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), "webcast.xml", nullptr, XML_PARSE_NONET);
+    std::vector<xsltStylesheetPtr> sheets = EngineStylesheets({261, 218, 279});
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(season.Path().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    const std::vector<std::string> queries = SnapshotQueries(db);
+    TempFolder out;
+    const std::string files[] = {out.File("game.htm"), out.File("game_pbp.htm"), out.File("cstv.xml")};
+    size_t bytes = 0;
+    for (auto _ : state) {
+        bytes += ReadEveryRow(db, queries);
+        xmlDocPtr copy = xmlCopyDoc(doc, 1);
+        for (size_t i = 0; i < sheets.size(); ++i) {
+            std::string result = RawTransform(sheets[i], copy);
+            if (i == 2) result = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n" + MarkupToLatin1(result);
+            bytes += result.size();
+            if (!RawSaveFile(files[i], std::vector<uint8_t>(result.begin(), result.end())))
+                state.SkipWithError("a write failed");
+        }
+        if (!RawSaveFile(out.File("cstv.zzz"), {})) state.SkipWithError("a write failed");
+        xmlFreeDoc(copy);
+    }
+    benchmark::DoNotOptimize(bytes);
+    sqlite3_close(db);
+    for (xsltStylesheetPtr sheet : sheets) xsltFreeStylesheet(sheet);
+    xmlFreeDoc(doc);
+}
+BENCHMARK(BM_RawPassWithWrites)->Unit(benchmark::kMillisecond);
 
 }  // namespace

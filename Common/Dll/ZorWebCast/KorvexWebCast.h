@@ -180,6 +180,9 @@ public:
     CComPtr<IXMLDOMDocument2> CopyWebCastDocument();
     // How many copies were taken so far (a pass of the outputs takes one).
     long long DocumentCopies() const { return m_documentCopies.load(); }
+    // How many times the game XML was made from a document so far: a pass
+    // makes it once, however many of its outputs send it.
+    long long GameXmlTransforms() const { return m_gameXmlTransforms.load(); }
 
     int CleanDocument(IXMLDOMDocument2* doc);
     int ClearOptions(IXMLDOMDocument2* doc);
@@ -323,6 +326,11 @@ private:
     // One output from `copy`, the pass's copy of the document (made here
     // when still null).
     bool ProduceOutput(EWebCastOutput what, bool final, CComPtr<IXMLDOMDocument2>& copy);
+    // The game XML of a document; made once for the pass's copy and kept
+    // for the pass's other outputs.
+    bool GameXmlText(IXMLDOMNode* doc, std::string& xml);
+    // The pass's copy is no longer used: what was made of it goes.
+    void EndPass();
     bool HostIsPlix() const;
     // The UploadURL getter's text in the code page, with the web output's
     // credentials and port given to `inet`.
@@ -380,6 +388,13 @@ private:
     void FiltersNow(std::vector<SFilter>& filters, long& compId, long& home, long& visitor);
     std::string m_lastFailure;
     std::atomic<long long> m_documentCopies{0};
+    // The copy of the running pass and its game XML (m_passMutex): the
+    // outputs only read the copy, so what one made serves the others.
+    std::mutex m_passMutex;
+    CComPtr<IXMLDOMDocument2> m_passCopy;
+    std::string m_passGameXml;
+    bool m_passGameXmlMade = false;
+    std::atomic<long long> m_gameXmlTransforms{0};
     // What the status document shows (GetStatus): the time of the last
     // delivered upload, and the last failure with its time.
     std::string m_lastUpload;

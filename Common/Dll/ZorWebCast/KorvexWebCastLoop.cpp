@@ -128,10 +128,42 @@ bool CKorvexWebCast::ProduceOutput(EWebCastOutput what, bool final, CComPtr<IXML
         SetOptionText("Process", "TRUE");
     }
     // The outputs only read the document: one copy serves a whole pass.
-    if (!copy) copy = CopyWebCastDocument();
+    if (!copy) {
+        copy = CopyWebCastDocument();
+        std::lock_guard<std::mutex> pass(m_passMutex);
+        m_passCopy = copy;
+        m_passGameXml.clear();
+        m_passGameXmlMade = false;
+    }
     bool ok = copy && step->Produce(*this, what, copy, final);
     SetOptionText("Process", "FALSE");
     return ok;
+}
+
+bool CKorvexWebCast::GameXmlText(IXMLDOMNode* doc, std::string& xml) {
+    const auto ofThePass = [&] { return m_passCopy && doc == static_cast<IXMLDOMNode*>(m_passCopy.Get()); };
+    {
+        std::lock_guard<std::mutex> pass(m_passMutex);
+        if (m_passGameXmlMade && ofThePass()) {
+            xml = m_passGameXml;
+            return true;
+        }
+    }
+    ++m_gameXmlTransforms;
+    if (!TransformToText(3, doc, &xml)) return false;
+    std::lock_guard<std::mutex> pass(m_passMutex);
+    if (ofThePass()) {
+        m_passGameXml = xml;
+        m_passGameXmlMade = true;
+    }
+    return true;
+}
+
+void CKorvexWebCast::EndPass() {
+    std::lock_guard<std::mutex> pass(m_passMutex);
+    m_passCopy.Release();
+    m_passGameXml.clear();
+    m_passGameXmlMade = false;
 }
 
 bool CKorvexWebCast::RunPass(bool byTimeout, bool byRefresh, bool first) {
@@ -158,6 +190,10 @@ bool CKorvexWebCast::RunPass(bool byTimeout, bool byRefresh, bool first) {
         SetOptionText("Dirty", "FALSE");
     }
     CComPtr<IXMLDOMDocument2> copy;
+    struct SEnd {
+        CKorvexWebCast& engine;
+        ~SEnd() { engine.EndPass(); }
+    } end{*this};
     if (startUploads) ProduceOutput(EWebCastOutput::StartUploads, false, copy);
     if (pass.feed) ProduceOutput(EWebCastOutput::GameFeed, false, copy);
     if (pass.cstv && !ProduceOutput(EWebCastOutput::Cstv, false, copy)) m_cstvPending = true;
@@ -186,6 +222,10 @@ HRESULT CKorvexWebCast::FinalUpload(long* pVal) {
         all = false;
     }
     CComPtr<IXMLDOMDocument2> copy;
+    struct SEnd {
+        CKorvexWebCast& engine;
+        ~SEnd() { engine.EndPass(); }
+    } end{*this};
     if (outType & kOutCstv) {
         m_cstvPending = false;
         SetOptionText("Dirty", "FALSE");

@@ -129,7 +129,7 @@ HRESULT CKorvexWebCast::OutputXML(IXMLDOMNode* doc, long kind, bool* delivered) 
         if (!doc) return E_FAIL;
         std::string xml;
         if (HostIsPlix()) {
-            if (!TransformToText(3, doc, &xml)) {
+            if (!GameXmlText(doc, xml)) {
                 Log("CKorvexWebCsat(OutputXML): translation failed!");
                 return E_FAIL;
             }

@@ -329,6 +329,30 @@ TEST_F(OutputsTest, CstvUploadThenItsEmptyZzzFile) {
     EXPECT_EQ(RequestField(requests[2], "path"), "/cstv/1234");
 }
 
+// The XML web output and the CSTV upload send the same game XML: a pass
+// makes it once for both, and the next pass makes it again.
+TEST_F(OutputsTest, APassMakesTheGameXmlOnceForEveryOutputThatSendsIt) {
+    StartHttp();
+    Put(&CKorvexWebCast::put_CstvUrl, Http("/cstv/<CSTVGAME>.xml"));
+    Put(&CKorvexWebCast::put_UploadURL, Http("/live/game.xml"));
+    engine->put_OutputXML(1);
+    engine->put_CstvEnabled(1);
+    for (int pass = 1; pass <= 2; ++pass) {
+        const long long before = engine->GameXmlTransforms();
+        long ok = 0;
+        ASSERT_EQ(engine->FinalUpload(&ok), S_OK);
+        EXPECT_EQ(ok, 1);
+        EXPECT_EQ(engine->GameXmlTransforms(), before + 1);
+    }
+    std::string cstv, web;
+    for (const auto& request : Requests()) {
+        if (RequestField(request, "path") == "/cstv/1234.xml") cstv = RequestField(request, "body");
+        if (RequestField(request, "path") == "/live/game.xml") web = RequestField(request, "body");
+    }
+    EXPECT_NE(cstv.find("<plays format=\"summary\" ID=\"500\""), std::string::npos);
+    EXPECT_EQ(web, cstv);
+}
+
 TEST_F(OutputsTest, TheGameFileIsAnAbsolutePathOrAUrl) {
     StartFtp();
     fs::create_directories(dir.File("feed dir"));
