@@ -9,7 +9,10 @@
 //     hand-written reader of the same layout (fixed offsets);
 //   - one data file imported into an empty season (teams, players, match,
 //     games, attack totals and statistics, one transaction), beside raw
-//     prepared inserts of the rows it adds and one commit.
+//     prepared inserts of the rows it adds and one commit;
+//   - the 1,000 data files imported one after the other into an empty
+//     season (a transaction each), beside each file read by hand and the
+//     rows its import adds inserted raw, with a commit each.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -17,6 +20,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -102,6 +106,11 @@ public:
         }
         m_importPath = (m_dir.Path() / "match.dat").string();
         std::ofstream(m_importPath, std::ios::binary) << m_files.front();
+        std::filesystem::create_directory(m_dir.Path() / "data");
+        for (size_t i = 0; i < m_files.size(); ++i) {
+            m_paths.push_back((m_dir.Path() / "data" / Format("%zu.dat", i)).string());
+            std::ofstream(m_paths.back(), std::ios::binary) << m_files[i];
+        }
         // The rows one import adds, read back from a season it went into.
         CKorvexDatabase& empty = OpenEmptySeason();
         CPlixFF ff(kDefinition);
@@ -116,6 +125,37 @@ public:
                 ++m_importedRows;
             }
             m_importRows.push_back(std::move(rows));
+        }
+        // The rows each of the 1,000 imports adds, read back from a season
+        // they all went into: the first file's teams and players, then
+        // every file's match, games and statistics.
+        OpenEmptySeason();
+        for (const std::string& path : m_paths) {
+            CPlixFF each(kDefinition);
+            if (!each.ImportFromFile(path, "")) std::abort();
+        }
+        CKorvexDatabase& all = *GKorvexSeasonDBClient::GetDatabase();
+        std::vector<int64_t> comps;
+        CKorvexStatement compIds(all, "SELECT COMPID FROM COMPETITIONS ORDER BY COMPID");
+        while (compIds.Step()) comps.push_back(compIds.ColumnInt(0));
+        for (int64_t comp : comps) {
+            std::vector<SRows> file;
+            for (const char* table : kImportTables) {
+                const bool shared = std::string(table) == "TEAMS" || std::string(table) == "ROSTERS";
+                if (shared && comp != comps.front()) continue;
+                SRows rows{table, {}, {}};
+                CKorvexStatement st(all,
+                                    std::string("SELECT * FROM ") + table +
+                                        (shared ? std::string() : Format(" WHERE COMPID = %lld", (long long)comp)));
+                for (int c = 0; c < st.ColumnCount(); ++c) rows.columns.push_back(st.ColumnName(c));
+                while (st.Step()) {
+                    rows.rows.emplace_back();
+                    for (int c = 0; c < st.ColumnCount(); ++c) rows.rows.back().push_back(st.Column(c));
+                    ++m_everyFileRows;
+                }
+                file.push_back(std::move(rows));
+            }
+            m_everyFileImportRows.push_back(std::move(file));
         }
     }
     ~CFixedBenchSeason() {
@@ -156,6 +196,9 @@ public:
     const std::string& ImportPath() const { return m_importPath; }
     const std::vector<SRows>& ImportRows() const { return m_importRows; }
     size_t ImportedRows() const { return m_importedRows; }
+    const std::vector<std::string>& Paths() const { return m_paths; }
+    const std::vector<std::vector<SRows>>& EveryFileImportRows() const { return m_everyFileImportRows; }
+    size_t EveryFileRows() const { return m_everyFileRows; }
 
 private:
     TempFolder m_dir;
@@ -167,6 +210,9 @@ private:
     std::string m_importPath;
     std::vector<SRows> m_importRows;
     size_t m_importedRows = 0;
+    std::vector<std::string> m_paths;
+    std::vector<std::vector<SRows>> m_everyFileImportRows;
+    size_t m_everyFileRows = 0;
     int m_empties = 0;
 };
 
@@ -382,5 +428,50 @@ void BM_ImportOneDataFile_RawInsertsAndCommit(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ImportOneDataFile_RawInsertsAndCommit)->Unit(benchmark::kMillisecond);
+
+// The 1,000 data files imported one after the other into one empty season,
+// as the user imports them: each read from its file, checked and written in
+// a transaction of its own (the first adds both teams and their players,
+// the others find them).
+void BM_ImportEveryDataFile(benchmark::State& state) {
+    CFixedBenchSeason& s = Season();
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.OpenEmptySeason();
+        state.ResumeTiming();
+        for (const std::string& path : s.Paths()) {
+            CPlixFF ff(kDefinition);
+            if (!ff.ImportFromFile(path, "")) {
+                state.SkipWithError("an import failed");
+                break;
+            }
+        }
+    }
+    state.counters["files"] = static_cast<double>(s.Paths().size());
+    state.counters["rows"] = static_cast<double>(s.EveryFileRows());
+}
+BENCHMARK(BM_ImportEveryDataFile)->Unit(benchmark::kMillisecond);
+
+// Each file read from disk and through the layout by hand, and the rows its
+// import adds inserted raw in a transaction of its own with its commit.
+void BM_ImportEveryDataFile_RawReadAndInserts(benchmark::State& state) {
+    CFixedBenchSeason& s = Season();
+    const SRawLayout layout;
+    for (auto _ : state) {
+        state.PauseTiming();
+        sqlite3* db = s.OpenEmptySeason().Handle();
+        state.ResumeTiming();
+        for (size_t i = 0; i < s.Paths().size(); ++i) {
+            std::ifstream in(s.Paths()[i], std::ios::binary);
+            const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::vector<std::vector<std::string>> rows;
+            if (!RawReadFile(layout, data, rows) || !RawInsert(db, s.EveryFileImportRows()[i])) {
+                state.SkipWithError("raw import failed");
+                break;
+            }
+        }
+    }
+}
+BENCHMARK(BM_ImportEveryDataFile_RawReadAndInserts)->Unit(benchmark::kMillisecond);
 
 }  // namespace

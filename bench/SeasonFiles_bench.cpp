@@ -227,8 +227,9 @@ void BM_ConfSeasonToDateImport_RawInserts(benchmark::State& state) {
             for (const auto& rec : section.records) {
                 sqlite3_reset(st);
                 for (size_t f = 0; f < rec.values.size(); ++f) {
-                    if (rec.values[f])
-                        sqlite3_bind_text(st, static_cast<int>(f + 1), rec.values[f]->c_str(), -1, SQLITE_STATIC);
+                    if (const auto v = rec.values.view(f))
+                        sqlite3_bind_text(st, static_cast<int>(f + 1), v->data(), static_cast<int>(v->size()),
+                                          SQLITE_STATIC);
                     else
                         sqlite3_bind_null(st, static_cast<int>(f + 1));
                 }

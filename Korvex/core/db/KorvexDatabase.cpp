@@ -89,7 +89,9 @@ CKorvexStatement& CKorvexStatement::Bind(int index, double value) {
     return *this;
 }
 
-CKorvexStatement& CKorvexStatement::Bind(int index, const std::string& value) {
+CKorvexStatement& CKorvexStatement::Bind(int index, const std::string& value) { return BindText(index, value); }
+
+CKorvexStatement& CKorvexStatement::BindText(int index, std::string_view value) {
     int rc = sqlite3_bind_text(m_stmt, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
     if (rc != SQLITE_OK) Throw(m_db.m_db, m_sql, rc);
     return *this;

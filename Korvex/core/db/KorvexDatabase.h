@@ -11,6 +11,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -56,6 +57,8 @@ public:
     CKorvexStatement& Bind(int index, unsigned value) { return Bind(index, static_cast<int64_t>(value)); }
     CKorvexStatement& Bind(int index, double value);
     CKorvexStatement& Bind(int index, const std::string& value);
+    // Text given as a view: bound as a copy, so it need not outlive the call.
+    CKorvexStatement& BindText(int index, std::string_view value);
     CKorvexStatement& Bind(int index, const char* value) { return Bind(index, std::string(value)); }
     CKorvexStatement& BindNull(int index);
 

@@ -104,7 +104,7 @@ std::string KorvexTextHeading(const std::string& table, const std::vector<std::s
 
 // ---------------------------------------------------------------- reading
 
-bool KorvexIsValidUtf8(const std::string& text) {
+bool KorvexIsValidUtf8(std::string_view text) {
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const auto* end = p + text.size();
     while (p < end) {
@@ -193,22 +193,25 @@ public:
 
 private:
     // Reads the values between an opening bracket (at m_pos) and its
-    // closing one. NULLs come back as nullopt.
-    std::vector<CKorvexImportExportFileSections::Value> ReadValues(char close) {
-        std::vector<CKorvexImportExportFileSections::Value> values;
-        ++m_pos;  // the opening bracket
-        std::string current;
+    // closing one into m_bytes and m_ends (as CKorvexRecordValues packs
+    // them). The two are kept from row to row: a large file's rows cost no
+    // allocation each but the packed record's own.
+    void ReadValues(char close) {
+        m_bytes.clear();
+        m_ends.clear();
+        ++m_pos;               // the opening bracket
+        size_t start = 0;      // where the current value begins in m_bytes
         bool escaped = false;  // the value holds an escape (so "\N" cannot be NULL by accident)
         bool isNull = false;
         auto finish = [&] {
             if (isNull) {
-                values.emplace_back(std::nullopt);
+                m_ends.push_back(static_cast<uint32_t>(m_bytes.size()) | CKorvexRecordValues::kNull);
             } else {
-                if (!KorvexIsValidUtf8(current))
-                    throw CKorvexTextError(m_line, Format("value %zu is not valid UTF-8 text", values.size() + 1));
-                values.emplace_back(std::move(current));
+                if (!KorvexIsValidUtf8(std::string_view(m_bytes).substr(start)))
+                    throw CKorvexTextError(m_line, Format("value %zu is not valid UTF-8 text", m_ends.size() + 1));
+                m_ends.push_back(static_cast<uint32_t>(m_bytes.size()));
             }
-            current.clear();
+            start = m_bytes.size();
             escaped = false;
             isNull = false;
         };
@@ -220,7 +223,7 @@ private:
             if (c == close) {
                 ++m_pos;
                 finish();
-                return values;
+                return;
             }
             if (c == '\t') {
                 ++m_pos;
@@ -237,19 +240,19 @@ private:
                     case ']':
                     case '{':
                     case '}':
-                        current += e;
+                        m_bytes += e;
                         break;
                     case 't':
-                        current += '\t';
+                        m_bytes += '\t';
                         break;
                     case 'r':
-                        current += '\r';
+                        m_bytes += '\r';
                         break;
                     case 'n':
-                        current += '\n';
+                        m_bytes += '\n';
                         break;
                     case 'N':
-                        if (!current.empty() || escaped)
+                        if (m_bytes.size() != start || escaped)
                             throw CKorvexTextError(m_line, "\"\\N\" must stand alone as a value");
                         isNull = true;
                         break;
@@ -258,7 +261,7 @@ private:
                         int lo = m_pos + 3 < n ? HexDigit(m_text[m_pos + 3]) : -1;
                         if (hi < 0 || lo < 0)
                             throw CKorvexTextError(m_line, "\"\\x\" must be followed by two hex digits");
-                        current += static_cast<char>(hi * 16 + lo);
+                        m_bytes += static_cast<char>(hi * 16 + lo);
                         m_pos += 2;
                         break;
                     }
@@ -283,18 +286,20 @@ private:
                 if (r < 0x20 || r == 0x7F || r == '\\' || r == '[' || r == ']' || r == '{' || r == '}') break;
                 ++run;
             }
-            current.append(m_text, m_pos, run - m_pos);
+            m_bytes.append(m_text, m_pos, run - m_pos);
             m_pos = run;
         }
     }
 
     void ReadHeading() {
         const int line = m_line;
-        auto values = ReadValues('}');
+        ReadValues('}');
+        const CKorvexRecordValues values(m_ends, m_bytes);
         std::vector<std::string> names;
-        for (auto& v : values) {
+        for (size_t i = 0; i < values.size(); ++i) {
+            const auto v = values.view(i);
             if (!v || v->empty()) throw CKorvexTextError(line, "a heading holds an empty name");
-            names.push_back(std::move(*v));
+            names.emplace_back(*v);
         }
         if (names.size() < 2) throw CKorvexTextError(line, "the heading of " + names[0] + " names no column");
         std::string table = names.front();
@@ -305,12 +310,12 @@ private:
     void ReadRow() {
         const int line = m_line;
         if (m_section < 0) throw CKorvexTextError(line, "a row comes before any heading");
-        auto values = ReadValues(']');
+        ReadValues(']');
         const size_t want = m_into.GetSection(m_section).fields.size();
-        if (values.size() != want)
+        if (m_ends.size() != want)
             throw CKorvexTextError(line, Format("a row of %s holds %zu values where its heading names %zu",
-                                                m_into.GetSection(m_section).table.c_str(), values.size(), want));
-        m_into.AddRecord(m_section, std::move(values), line);
+                                                m_into.GetSection(m_section).table.c_str(), m_ends.size(), want));
+        m_into.AddRecord(m_section, CKorvexRecordValues(m_ends, m_bytes), line);
     }
 
     const std::string& m_text;
@@ -319,6 +324,8 @@ private:
     CKorvexImportExportFileSections& m_into;
     int m_line = 1;
     int m_section = -1;
+    std::string m_bytes;
+    std::vector<uint32_t> m_ends;
 };
 
 }  // namespace

@@ -31,6 +31,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Korvex/core/db/KorvexVariant.h"
@@ -90,4 +91,4 @@ void KorvexParseText(const std::string& text, size_t bodyStart, CKorvexImportExp
                      size_t end = std::string::npos);
 
 // True when the bytes are valid UTF-8 (no overlong forms, no surrogates).
-bool KorvexIsValidUtf8(const std::string& text);
+bool KorvexIsValidUtf8(std::string_view text);

@@ -1,5 +1,6 @@
 #include "Korvex/core/exchange/KorvexImportCheck.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <map>
@@ -69,21 +70,25 @@ bool IsIdColumn(const STableRule& rule, const std::string& column) {
     return false;
 }
 
-std::string Quote(const std::string& value) {
-    std::string shown = value.size() > 40 ? value.substr(0, 40) + "..." : value;
+std::string Quote(std::string_view value) {
+    std::string shown = value.size() > 40 ? std::string(value.substr(0, 40)) + "..." : std::string(value);
     return "\"" + KorvexEscapeValue(shown) + "\"";
 }
 
-bool Digits(const std::string& t, size_t from, size_t count) {
+bool Digits(std::string_view t, size_t from, size_t count) {
     if (t.size() < from + count) return false;
     for (size_t i = from; i < from + count; ++i)
         if (t[i] < '0' || t[i] > '9') return false;
     return true;
 }
 
-int Number(const std::string& t, size_t from, size_t count) { return ParseLeadingInt(t.substr(from, count)); }
+int Number(std::string_view t, size_t from, size_t count) {
+    int n = 0;
+    for (char c : t.substr(from, count)) n = n * 10 + (c - '0');
+    return n;
+}
 
-bool IsDate(const std::string& t) {
+bool IsDate(std::string_view t) {
     if (t.size() != 10 || !Digits(t, 0, 4) || t[4] != '-' || !Digits(t, 5, 2) || t[7] != '-' || !Digits(t, 8, 2))
         return false;
     int y = Number(t, 0, 4), m = Number(t, 5, 2), d = Number(t, 8, 2);
@@ -93,7 +98,7 @@ bool IsDate(const std::string& t) {
     return d <= days[m - 1] + (m == 2 && leap ? 1 : 0);
 }
 
-bool IsTime(const std::string& t) {
+bool IsTime(std::string_view t) {
     if (t.size() != 5 && t.size() != 8) return false;
     if (!Digits(t, 0, 2) || t[2] != ':' || !Digits(t, 3, 2)) return false;
     if (Number(t, 0, 2) > 23 || Number(t, 3, 2) > 59) return false;
@@ -101,10 +106,18 @@ bool IsTime(const std::string& t) {
     return true;
 }
 
-// The key of a row as one text of its id values, for the sets of keys seen.
-std::string KeyText(const std::vector<int64_t>& ids) {
-    return std::string(reinterpret_cast<const char*>(ids.data()), ids.size() * sizeof(int64_t));
-}
+// The key of a row: its id values, the unused ones 0 (no key has more than
+// three columns). Held by value, so that a file of many rows does not cost
+// an allocated text per row.
+using TRowKey = std::array<int64_t, 3>;
+
+struct SRowKeyHash {
+    size_t operator()(const TRowKey& k) const {
+        size_t h = 0;
+        for (int64_t v : k) h = h * 1000003u ^ std::hash<int64_t>()(v);
+        return h;
+    }
+};
 
 class CChecker {
 public:
@@ -150,7 +163,7 @@ private:
                                        std::string("the heading of ") + rule->table + " has no column " + r);
         for (const auto& rec : section.records) {
             for (size_t c = 0; c < columns.size(); ++c) {
-                const auto& v = rec.values[c];
+                const auto v = rec.values.view(c);
                 const std::string& name = section.fields[c];
                 auto bad = [&](const std::string& why) {
                     throw CKorvexTextError(rec.line, "the value " + (v ? Quote(*v) : std::string("\\N")) + " of " +
@@ -197,7 +210,7 @@ private:
 
     int64_t Id(int sec, int field, const CKorvexImportExportFileSections::SRecord& rec) const {
         int64_t id = 0;
-        KorvexParseWhole(*rec.values[static_cast<size_t>(field)], id);
+        KorvexParseWhole(*rec.values.view(static_cast<size_t>(field)), id);
         (void)sec;
         return id;
     }
@@ -206,17 +219,18 @@ private:
     void CollectKeys() {
         std::map<int64_t, std::map<std::string, CKorvexImportExportFileSections::Value>> matches;
         for (const STableRule& rule : Rules()) {
-            std::unordered_set<std::string> keys;
+            std::unordered_set<TRowKey, SRowKeyHash> keys;
             for (int sec : m_s.GetSectionNums(rule.table)) {
                 auto& section = m_s.GetSection(sec);
                 std::vector<int> fields;
                 for (const char* k : rule.key) fields.push_back(m_s.GetFieldIndex(sec, k));
+                keys.reserve(keys.size() + section.records.size());
                 std::vector<size_t> dropped;
                 for (size_t r = 0; r < section.records.size(); ++r) {
                     const auto& rec = section.records[r];
-                    std::vector<int64_t> ids;
-                    for (int f : fields) ids.push_back(Id(sec, f, rec));
-                    if (keys.insert(KeyText(ids)).second) {
+                    TRowKey ids{};
+                    for (size_t i = 0; i < fields.size(); ++i) ids[i] = Id(sec, fields[i], rec);
+                    if (keys.insert(ids).second) {
                         if (fields.size() == 1) m_keys[rule.table].insert(ids[0]);
                         if (std::string(rule.table) == "COMPETITIONS") matches[ids[0]] = RowOf(section, rec);
                         continue;
@@ -226,7 +240,7 @@ private:
                         continue;
                     }
                     std::string what;
-                    for (size_t i = 0; i < ids.size(); ++i)
+                    for (size_t i = 0; i < fields.size(); ++i)
                         what += std::string(i ? ", " : "") + rule.key[i] + " " + std::to_string(ids[i]);
                     if (std::string(rule.table) == "COMPETITIONS")
                         throw CKorvexTextError(rec.line, "the match " + what + " comes twice with different values");
@@ -276,7 +290,7 @@ void KorvexCheckImportSections(CKorvexImportExportFileSections& sections, const 
     CChecker(sections, rules).Run();
 }
 
-bool KorvexParseWhole(const std::string& text, int64_t& value) {
+bool KorvexParseWhole(std::string_view text, int64_t& value) {
     if (text.empty()) return false;
     const char* begin = text.data();
     const char* end = begin + text.size();
@@ -285,7 +299,7 @@ bool KorvexParseWhole(const std::string& text, int64_t& value) {
     return ec == std::errc() && ptr == end;
 }
 
-bool KorvexParseReal(const std::string& text, double& value) {
+bool KorvexParseReal(std::string_view text, double& value) {
     if (text.empty() || text[0] == '+') return false;
     const char* begin = text.data();
     const char* end = begin + text.size();
@@ -293,7 +307,7 @@ bool KorvexParseReal(const std::string& text, double& value) {
     return ec == std::errc() && ptr == end && std::isfinite(value);
 }
 
-bool KorvexIsIsoDateTime(const std::string& text) {
+bool KorvexIsIsoDateTime(std::string_view text) {
     if (text.empty()) return true;
     if (text.size() == 10) return IsDate(text);
     if (text.size() == 5 || text.size() == 8) return IsTime(text);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CKorvexImportExportFileSections;
@@ -28,12 +29,12 @@ std::vector<int64_t> KorvexOpponentsTeams(const CKorvexImportExportFileSections&
 
 // A whole number in decimal digits with an optional "-", in range; false
 // for anything else (blanks, "+", a fraction, an empty text).
-bool KorvexParseWhole(const std::string& text, int64_t& value);
+bool KorvexParseWhole(std::string_view text, int64_t& value);
 // A finite number in the C locale; false for anything else.
-bool KorvexParseReal(const std::string& text, double& value);
+bool KorvexParseReal(std::string_view text, double& value);
 // A date or time as the season stores them: empty, "YYYY-MM-DD",
 // "HH:MM[:SS]", or the date and the time joined by a blank or "T".
-bool KorvexIsIsoDateTime(const std::string& text);
+bool KorvexIsIsoDateTime(std::string_view text);
 // A game file's date ("MM/DD/YYYY", "M/D/YYYY", or already ISO) as ISO
 // "YYYY-MM-DD"; false when it is none.
 bool KorvexUsDateToIso(const std::string& text, std::string& iso);

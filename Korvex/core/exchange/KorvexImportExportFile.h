@@ -45,6 +45,7 @@
 #include "Korvex/core/records/KorvexIds.h"
 #include "Korvex/core/report/KorvexPOColumnArray.h"
 
+class CKorvexDatabase;
 class CKorvexDBGenericRecordset;
 class CKorvexPbpDoc;
 class CKorvexPOColumnArray;
@@ -318,7 +319,8 @@ protected:
     static void ReportExportFailure(const std::string& path, const std::string& reason);
     // The game XML of one match of the season in bytes; 0 after a message
     // naming path.
-    int BuildKorvexCompetitionXML(const std::string& path, const std::string& season, unsigned long compId,
+    class CExportSeason;
+    int BuildKorvexCompetitionXML(const std::string& path, CKorvexDatabase& db, unsigned long compId,
                                   std::string& bytes);
 
 private:

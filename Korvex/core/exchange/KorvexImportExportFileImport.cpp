@@ -185,9 +185,9 @@ private:
     }
 
     // A checked id of a record.
-    static int64_t Id(const std::vector<CKorvexImportExportFileSections::Value>& values, int field) {
+    static int64_t Id(const CKorvexRecordValues& values, int field) {
         int64_t id = 0;
-        KorvexParseWhole(*values[static_cast<size_t>(field)], id);
+        KorvexParseWhole(*values.view(static_cast<size_t>(field)), id);
         return id;
     }
 

@@ -1,5 +1,8 @@
 #include "Korvex/core/exchange/KorvexImportExportFileSections.h"
 
+#include <cstring>
+#include <stdexcept>
+
 #include "Platform/Format.h"
 
 namespace {
@@ -20,6 +23,81 @@ std::vector<std::string> Split(const std::string& text, char separator) {
 
 }  // namespace
 
+// ---------------------------------------------------------------- record values
+
+CKorvexRecordValues::CKorvexRecordValues(const std::vector<uint32_t>& ends, std::string_view bytes) {
+    const auto count = static_cast<uint32_t>(ends.size());
+    m_data.resize(sizeof(uint32_t) * (1 + ends.size()) + bytes.size());
+    std::memcpy(m_data.data(), &count, sizeof count);
+    if (count) std::memcpy(m_data.data() + sizeof count, ends.data(), sizeof(uint32_t) * ends.size());
+    if (!bytes.empty()) std::memcpy(m_data.data() + sizeof(uint32_t) * (1 + ends.size()), bytes.data(), bytes.size());
+}
+
+CKorvexRecordValues::CKorvexRecordValues(const std::vector<Value>& values) {
+    std::vector<uint32_t> ends;
+    std::string bytes;
+    for (const Value& v : values) {
+        if (v) bytes += *v;
+        ends.push_back(static_cast<uint32_t>(bytes.size()) | (v ? 0 : kNull));
+    }
+    *this = CKorvexRecordValues(ends, bytes);
+}
+
+uint32_t CKorvexRecordValues::Count() const {
+    uint32_t n;
+    std::memcpy(&n, m_data.data(), sizeof n);
+    return n;
+}
+
+uint32_t CKorvexRecordValues::End(size_t i) const {
+    uint32_t e;
+    std::memcpy(&e, m_data.data() + sizeof(uint32_t) * (1 + i), sizeof e);
+    return e;
+}
+
+CKorvexRecordValues::View CKorvexRecordValues::view(size_t i) const {
+    const uint32_t end = End(i);
+    if (end & kNull) return std::nullopt;
+    const uint32_t begin = i ? End(i - 1) & ~kNull : 0;
+    const size_t bytes = sizeof(uint32_t) * (1 + Count());
+    return std::string_view(m_data.data() + bytes + begin, end - begin);
+}
+
+std::vector<CKorvexRecordValues::Value> CKorvexRecordValues::ToVector() const {
+    std::vector<Value> out;
+    for (size_t i = 0; i < size(); ++i) out.push_back((*this)[i]);
+    return out;
+}
+
+// Values change one at a time and seldom (an id given, a field added): the
+// record is packed again.
+void CKorvexRecordValues::push_back(const Value& value) {
+    std::vector<Value> all = ToVector();
+    all.push_back(value);
+    *this = CKorvexRecordValues(all);
+}
+
+// A value set in place: its bytes replaced, the ends after it moved by the
+// difference (an import gives every row its season ids this way).
+void CKorvexRecordValues::set(size_t i, const Value& value) {
+    const size_t count = size();
+    if (i >= count) throw std::out_of_range("no such value of the record");
+    const size_t header = sizeof(uint32_t) * (1 + count);
+    const uint32_t begin = i ? End(i - 1) & ~kNull : 0;
+    const uint32_t end = End(i) & ~kNull;
+    const size_t length = value ? value->size() : 0;
+    m_data.replace(header + begin, end - begin, value ? value->data() : "", length);
+    const auto shift = static_cast<uint32_t>(length - (end - begin));  // modulo 2^32, as the ends are
+    for (size_t j = i; j < count; ++j) {
+        uint32_t e = End(j);
+        const uint32_t null = j == i ? (value ? 0 : kNull) : e & kNull;
+        e = ((e & ~kNull) + shift) | null;
+        std::memcpy(m_data.data() + sizeof(uint32_t) * (1 + j), &e, sizeof e);
+    }
+}
+
+// ---------------------------------------------------------------- sections
+
 int CKorvexImportExportFileSections::AddSection(const std::string& table, std::vector<std::string> fields, int line) {
     SSection s;
     s.table = table;
@@ -29,7 +107,7 @@ int CKorvexImportExportFileSections::AddSection(const std::string& table, std::v
     return static_cast<int>(m_sections.size()) - 1;
 }
 
-int CKorvexImportExportFileSections::AddRecord(int section, std::vector<Value> values, int line) {
+int CKorvexImportExportFileSections::AddRecord(int section, CKorvexRecordValues values, int line) {
     if (section < 0 || section >= GetNumSections()) return -1;
     SSection& s = m_sections[static_cast<size_t>(section)];
     if (values.size() != s.fields.size()) return -1;
@@ -48,7 +126,7 @@ int CKorvexImportExportFileSections::AddSectionHeader(const std::string& header,
 int CKorvexImportExportFileSections::AddSectionData(int section, const std::string& line, char separator) {
     std::vector<Value> values;
     for (auto& part : Split(line, separator)) values.emplace_back(std::move(part));
-    return AddRecord(section, std::move(values));
+    return AddRecord(section, CKorvexRecordValues(values));
 }
 
 int CKorvexImportExportFileSections::GetSectionNumFromString(const std::string& table) const {
@@ -105,10 +183,10 @@ int CKorvexImportExportFileSections::SetSectionData(int section, const std::stri
     int f = GetFieldIndex(section, field);
     if (f < 0) {
         s.fields.push_back(field);
-        for (auto& r : s.records) r.values.emplace_back(std::string());
+        for (auto& r : s.records) r.values.push_back(std::string());
         f = static_cast<int>(s.fields.size()) - 1;
     }
-    s.records[static_cast<size_t>(record)].values[static_cast<size_t>(f)] = value;
+    s.records[static_cast<size_t>(record)].values.set(static_cast<size_t>(f), value);
     return 1;
 }
 
@@ -129,7 +207,7 @@ unsigned long CKorvexImportExportFileSections::GetMasterValueFromImportValue(con
         int f = GetFieldIndex(s, field);
         if (f < 0) continue;
         for (const SRecord& r : m_sections[static_cast<size_t>(s)].records) {
-            const Value& v = r.values[static_cast<size_t>(f)];
+            const auto v = r.values.view(static_cast<size_t>(f));
             if (v && *v == importId) return r.master;
         }
     }

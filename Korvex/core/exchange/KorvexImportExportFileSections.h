@@ -8,18 +8,57 @@
 // Sections of the same table may come more than once (the packed file holds
 // its match twice); lookups by table go through every one of them.
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+// The values of one record, packed into one block: the count, each value's
+// end (its top bit set for NULL), then the bytes of every value in turn. A
+// file of many rows of short values is read into a sixth of the memory that
+// one text per value takes, with one allocation per row.
+class CKorvexRecordValues {
+public:
+    using Value = std::optional<std::string>;
+    using View = std::optional<std::string_view>;
+
+    CKorvexRecordValues() = default;
+    CKorvexRecordValues(const std::vector<Value>& values);  // NOLINT(google-explicit-constructor): a row is its values
+    // Packs values whose bytes follow each other in bytes: ends[i] is where
+    // value i ends, kNull set for NULL.
+    CKorvexRecordValues(const std::vector<uint32_t>& ends, std::string_view bytes);
+
+    static constexpr uint32_t kNull = 0x80000000u;
+
+    size_t size() const { return m_data.empty() ? 0 : Count(); }
+    bool empty() const { return size() == 0; }
+    // Value i without a copy; valid until the record changes.
+    View view(size_t i) const;
+    // Value i as a text of its own.
+    Value operator[](size_t i) const {
+        const View v = view(i);
+        return v ? Value(std::string(*v)) : Value();
+    }
+    void push_back(const Value& value);
+    void set(size_t i, const Value& value);
+    std::vector<Value> ToVector() const;
+
+private:
+    uint32_t Count() const;
+    uint32_t End(size_t i) const;
+
+    std::string m_data;
+};
 
 class CKorvexImportExportFileSections {
 public:
     using Value = std::optional<std::string>;
 
     struct SRecord {
-        std::vector<Value> values;  // one per field of the section
-        unsigned long master = 0;   // the season's id of the row; 0 none yet
-        int line = 0;               // where the record was read (0 unknown)
+        CKorvexRecordValues values;  // one per field of the section
+        unsigned long master = 0;    // the season's id of the row; 0 none yet
+        int line = 0;                // where the record was read (0 unknown)
     };
     struct SSection {
         std::string table;
@@ -32,7 +71,7 @@ public:
     int AddSection(const std::string& table, std::vector<std::string> fields, int line = 0);
     // A record of a section (as many values as the section has fields); its
     // number, or -1 for a section that does not exist or a wrong count.
-    int AddRecord(int section, std::vector<Value> values, int line = 0);
+    int AddRecord(int section, CKorvexRecordValues values, int line = 0);
     // A heading "TABLE<sep>FIELD<sep>..." as a new section: its number, or
     // -1 when the heading names no field.
     int AddSectionHeader(const std::string& header, char separator);

@@ -35,13 +35,13 @@ CKorvexStatement& CKorvexSectionWriter::Statement(const std::string& sql) { retu
 namespace {
 
 bool IsWhole(EKorvexColumnType type) {
-    return type == EKorvexColumnType::Key || type == EKorvexColumnType::Counter ||
-           type == EKorvexColumnType::Integer || type == EKorvexColumnType::Boolean;
+    return type == EKorvexColumnType::Key || type == EKorvexColumnType::Counter || type == EKorvexColumnType::Integer ||
+           type == EKorvexColumnType::Boolean;
 }
 
-int64_t WholeNumber(const std::string& value) {
+int64_t WholeNumber(std::string_view value) {
     int64_t n = 0;
-    if (!KorvexParseWhole(value, n)) throw std::runtime_error("Not a whole number: " + value);
+    if (!KorvexParseWhole(value, n)) throw std::runtime_error("Not a whole number: " + std::string(value));
     return n;
 }
 
@@ -58,15 +58,15 @@ CKorvexVariant Typed(EKorvexColumnType type, const std::optional<std::string>& v
 
 // Binds a record's value as Typed gives it, without the variant between:
 // an import binds every value of every row.
-void BindTyped(CKorvexStatement& st, int index, EKorvexColumnType type, const std::optional<std::string>& value) {
+void BindTyped(CKorvexStatement& st, int index, EKorvexColumnType type, std::optional<std::string_view> value) {
     if (!value)
         st.BindNull(index);
     else if (IsWhole(type))
         st.Bind(index, WholeNumber(*value));
     else if (type == EKorvexColumnType::Real)
-        st.Bind(index, Typed(type, value));
+        st.Bind(index, Typed(type, std::string(*value)));
     else
-        st.Bind(index, *value);
+        st.BindText(index, *value);
 }
 
 }  // namespace
@@ -137,7 +137,7 @@ int64_t CKorvexSectionWriter::Insert(const CKorvexImportExportFileSections& s, i
             st.Bind(p, (next++)->second);
         else
             BindTyped(st, p, static_cast<EKorvexColumnType>(plan.types[i]),
-                      rec.values[static_cast<size_t>(plan.fields[i])]);
+                      rec.values.view(static_cast<size_t>(plan.fields[i])));
     }
     st.Run();
     return m_db.LastInsertRowId();
@@ -194,7 +194,8 @@ const std::vector<SKorvexPlayerChoice>& CKorvexImportMatcher::Players(unsigned l
 
 unsigned long CKorvexImportMatcher::GetTeamPlayer(unsigned long team) {
     if (auto it = m_teamPlayers.find(team); it != m_teamPlayers.end()) return it->second;
-    CKorvexStatement& st = m_db.Cached("SELECT PLRID FROM ROSTERS WHERE TMID = ? AND TRIM(NUMBER) = 'TM' ORDER BY PLRID");
+    CKorvexStatement& st =
+        m_db.Cached("SELECT PLRID FROM ROSTERS WHERE TMID = ? AND TRIM(NUMBER) = 'TM' ORDER BY PLRID");
     st.Bind(1, static_cast<int64_t>(team));
     const unsigned long player = st.Step() ? static_cast<unsigned long>(st.ColumnInt(0)) : 0;
     st.Reset();

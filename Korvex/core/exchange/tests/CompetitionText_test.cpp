@@ -60,6 +60,43 @@ TEST(CompetitionText, EveryEscapedCharacterAndNullRoundTrip) {
     }
 }
 
+// A record's values are packed together: one changed, NULLed, filled or
+// added leaves every other as it was.
+TEST(CompetitionText, AValueChangedInARecordLeavesTheOthersAsTheyWere) {
+    auto s =
+        Parse(KorvexTextSignature(kKorvexKindCompetition) + "{T\tA\tB\tC\tD}\r\n[1\t\\N\tthree\t]\r\n[5\t6\t7\t8]");
+    std::vector<Value> want = {"1", std::nullopt, "three", ""};
+    auto check = [&](const char* step) {
+        for (size_t f = 0; f < want.size(); ++f)
+            EXPECT_EQ(s.GetSectionValue(0, std::string(1, char('A' + f)), 0), want[f]) << step << ", field " << f;
+        EXPECT_EQ(s.GetSectionData(0, "D", 1), "8") << step << ": the other record";
+    };
+    check("as read");
+    const struct {
+        const char* field;
+        Value value;
+    } steps[] = {{"A", "a much longer first value"},
+                 {"B", "filled"},
+                 {"C", std::nullopt},
+                 {"D", "last"},
+                 {"A", ""},
+                 {"B", std::nullopt},
+                 {"C", "back"},
+                 {"D", std::nullopt},
+                 {"D", ""}};
+    for (const auto& step : steps) {
+        ASSERT_EQ(s.SetSectionData(0, step.field, 0, step.value), 1);
+        want[static_cast<size_t>(step.field[0] - 'A')] = step.value;
+        check(step.field);
+    }
+    // A field the section lacks is added, empty in the other records.
+    ASSERT_EQ(s.SetSectionData(0, "E", 1, Value("new")), 1);
+    EXPECT_EQ(s.GetSectionValue(0, "E", 0), Value(""));
+    EXPECT_EQ(s.GetSectionValue(0, "E", 1), Value("new"));
+    want.push_back("");
+    for (size_t f = 0; f < 4; ++f) EXPECT_EQ(s.GetSectionValue(0, std::string(1, char('A' + f)), 0), want[f]);
+}
+
 TEST(CompetitionText, RowsAdjacentOrOnePerLineReadAlike) {
     const std::string sig = KorvexTextSignature(kKorvexKindCompetition);
     auto a = Parse(sig + "{T\tA\tB}\r\n[1\tx][2\ty]\r\n[3\tz]\r\n");
