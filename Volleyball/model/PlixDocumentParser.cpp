@@ -60,11 +60,11 @@ bool CPlixDocumentParser::ParseDocument(UKorvexObjectErrorArray& errors, CKorvex
     if (!doc) return false;
     m_includeSubs = IncludeSubsInCheck() ? 1 : 0;
     bool found = false;
-    for (CKorvexPeriod* game = doc->GetCompetition()->GetHeadPeriod(); game; game = game->GetNextPeriod()) {
-        found = CheckObject(errors, game) || found;
+    // A game itself has nothing to check; its events are events and their
+    // plays plays, so each goes straight to its own check.
+    for (CKorvexPeriod* game = doc->GetCompetition()->GetHeadPeriod(); game; game = game->GetNextPeriod())
         for (CKorvexEvent* event = game->GetHeadEvent(); event; event = event->GetNextEvent())
-            found = CheckObject(errors, event) || found;
-    }
+            found = CheckEvent(errors, event) || found;
     m_includeSubs = -1;
     return found;
 }
@@ -98,7 +98,7 @@ bool CPlixDocumentParser::CheckEvent(UKorvexObjectErrorArray& errors, CKorvexEve
     }
     bool found = errors.size() > before;
     for (CKorvexSegment* play = event->GetHeadSegment(); play; play = play->GetNextSegment())
-        found = CheckObject(errors, play) || found;
+        found = CheckPlay(errors, play) || found;
     return found;
 }
 

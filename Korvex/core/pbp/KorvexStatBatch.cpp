@@ -92,13 +92,18 @@ void CKorvexStatBatch::Once(const void* key, std::function<int()> write) {
 int CKorvexStatBatch::WriteRows() {
     CKorvexDatabase& db = GKorvexSeasonDBClient::RequireDatabase();
     std::string sql;
+    std::vector<std::pair<std::string, int64_t>> adds;
     for (const SRow& row : m_rows) {
         // One upsert per row: a cell given a value takes it, a cell moved
-        // by an amount moves by it (a new row starts from 0).
+        // by an amount moves by it (a new row starts from 0). The cells
+        // moved are checked against the row as it stands, all at once.
+        adds.clear();
+        for (const SCell& cell : row.cells)
+            if (!cell.set) adds.emplace_back(m_columns[static_cast<size_t>(cell.column)], cell.value);
+        KorvexCheckStatAdds(db, row.compId, row.game, row.player, adds);
         std::string names, marks, updates;
         for (const SCell& cell : row.cells) {
             const std::string& c = m_columns[static_cast<size_t>(cell.column)];
-            if (!cell.set) KorvexCheckStatAdd(db, row.compId, row.game, row.player, c, cell.value);
             names += ", \"" + c + "\"";
             marks += ", ?";
             updates += (updates.empty() ? "\"" : ", \"") + c +

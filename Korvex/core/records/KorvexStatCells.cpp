@@ -43,6 +43,20 @@ int Write(unsigned long compId, int game, TPlrID player, const std::string& colu
 
 }  // namespace
 
+namespace {
+
+// SQLite would carry the sum on as a floating value, which reads back as
+// the wrong count: the add is refused instead, and the action with it.
+void CheckRange(const std::string& column, int64_t now, int64_t amount) {
+    if ((amount > 0 && now > INT64_MAX - amount) || (amount < 0 && now < INT64_MIN - amount))
+        throw CKorvexSqlError(Format("The %s count %lld cannot change by %lld: it would leave the range of counts a "
+                                     "statistic can hold.",
+                                     column.c_str(), static_cast<long long>(now), static_cast<long long>(amount)),
+                              "");
+}
+
+}  // namespace
+
 void KorvexCheckStatAdd(CKorvexDatabase& db, unsigned long compId, int game, unsigned long player,
                         const std::string& column, int64_t amount) {
     if (amount == 0) return;
@@ -51,13 +65,28 @@ void KorvexCheckStatAdd(CKorvexDatabase& db, unsigned long compId, int game, uns
     st.Bind(1, static_cast<int64_t>(compId)).Bind(2, game).Bind(3, static_cast<int64_t>(player));
     const int64_t now = st.Step() ? st.ColumnInt(0) : 0;
     st.Reset();
-    // SQLite would carry the sum on as a floating value, which reads back
-    // as the wrong count: the add is refused instead, and the action with it.
-    if ((amount > 0 && now > INT64_MAX - amount) || (amount < 0 && now < INT64_MIN - amount))
-        throw CKorvexSqlError(Format("The %s count %lld cannot change by %lld: it would leave the range of counts a "
-                                     "statistic can hold.",
-                                     column.c_str(), static_cast<long long>(now), static_cast<long long>(amount)),
-                              "");
+    CheckRange(column, now, amount);
+}
+
+void KorvexCheckStatAdds(CKorvexDatabase& db, unsigned long compId, int game, unsigned long player,
+                         const std::vector<std::pair<std::string, int64_t>>& adds) {
+    std::string columns;
+    for (const auto& [column, amount] : adds)
+        if (amount != 0) columns += (columns.empty() ? "\"" : ", \"") + StatColumn(column) + "\"";
+    if (columns.empty()) return;
+    CKorvexStatement& st =
+        db.Cached("SELECT " + columns + " FROM SEASON WHERE COMPID = ? AND PERIODNUM = ? AND PLRID = ?");
+    st.Bind(1, static_cast<int64_t>(compId)).Bind(2, game).Bind(3, static_cast<int64_t>(player));
+    const bool found = st.Step();
+    std::vector<int64_t> now;
+    for (int i = 0; found && i < st.ColumnCount(); ++i) now.push_back(st.ColumnInt(i));
+    st.Reset();
+    size_t i = 0;
+    for (const auto& [column, amount] : adds)
+        if (amount != 0) {
+            CheckRange(column, found ? now[i] : 0, amount);
+            ++i;
+        }
 }
 
 bool IsSeasonStatColumn(const std::string& column) {

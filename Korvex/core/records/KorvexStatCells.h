@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Korvex/core/records/KorvexIds.h"
@@ -27,6 +28,10 @@ class CKorvexDatabase;
 // range of a 64-bit count; a missing row counts from 0.
 void KorvexCheckStatAdd(CKorvexDatabase& db, unsigned long compId, int game, unsigned long player,
                         const std::string& column, int64_t amount);
+// The same for several cells of one row, read with one statement; the
+// first cell that would pass the range, in the order given, throws.
+void KorvexCheckStatAdds(CKorvexDatabase& db, unsigned long compId, int game, unsigned long player,
+                         const std::vector<std::pair<std::string, int64_t>>& adds);
 // Sets the given SEASON columns of every row of the match to 0, and the
 // SCORE of every PERIODS row of the match (the first step of a rebuild).
 [[nodiscard]] int KorvexZeroMatchStats(CKorvexDatabase* db, unsigned long compId,

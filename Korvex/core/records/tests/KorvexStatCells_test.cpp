@@ -76,14 +76,19 @@ TEST_F(StatCells, AnAddThatWouldOverflowIsRefused) {
         EXPECT_NE(ui.exceptions[0].find("K count"), std::string::npos) << ui.exceptions[0];
 
         ui.exceptions.clear();
+        // A batch checks the row's cells together: the cell that would
+        // leave the range is found among others of its row.
         const int wrote = KorvexWrite([&] {
             CKorvexStatBatch batch;
-            if (!KorvexCreditAdd(ids.compId, 1, p, "K", c.amount)) return 0;
+            if (!KorvexCreditAdd(ids.compId, 1, p, "E", 1) || !KorvexCreditAdd(ids.compId, 1, p, "K", c.amount) ||
+                !KorvexCreditAdd(ids.compId, 1, p, "DIG", 1))
+                return 0;
             return batch.Write();
         });
         EXPECT_EQ(wrote, 0);
         EXPECT_EQ(stored(), c.start);
-        EXPECT_EQ(ui.exceptions.size(), 1u);
+        ASSERT_EQ(ui.exceptions.size(), 1u);
+        EXPECT_NE(ui.exceptions[0].find("K count"), std::string::npos) << ui.exceptions[0];
     }
     // Up to the end of the range is a count like any other.
     db->ExecuteRaw("UPDATE SEASON SET K = 9223372036854775806");
