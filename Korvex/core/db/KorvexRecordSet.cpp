@@ -46,6 +46,18 @@ std::string Unqualified(const std::string& name) {
     return dot == std::string::npos ? t : t.substr(dot + 1);
 }
 
+// Reads a prepared query's rows into the set; with names, each column is also
+// found under its field's name, whole and unqualified.
+template <class Fields>
+void LoadRows(CKorvexRows& rows, CKorvexStatement& st, const Fields& fields, bool nameFields) {
+    rows.Load(st);
+    st.Reset();
+    for (size_t i = 0; nameFields && i < fields.size() && static_cast<int>(i) < rows.ColumnCount(); ++i) {
+        rows.AddName(fields[i].name, static_cast<int>(i));
+        rows.AddName(Unqualified(fields[i].name), static_cast<int>(i));
+    }
+}
+
 // ASCII names compared without regard to case (the builder compares many).
 bool SameName(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
@@ -682,13 +694,7 @@ int CKorvexRecordSet::Acquire() {
 int CKorvexRecordSet::OpenJet(const std::string& jet, bool nameFields) {
     try {
         Acquire();
-        CKorvexStatement& st = m_db->CachedJet(jet);
-        m_rows.Load(st);
-        st.Reset();
-        for (size_t i = 0; nameFields && i < m_fields.size() && static_cast<int>(i) < m_rows.ColumnCount(); ++i) {
-            m_rows.AddName(m_fields[i].name, static_cast<int>(i));
-            m_rows.AddName(Unqualified(m_fields[i].name), static_cast<int>(i));
-        }
+        LoadRows(m_rows, m_db->CachedJet(jet), m_fields, nameFields);
         m_openSql = jet;
         m_open = true;
         return 1;
@@ -728,12 +734,7 @@ int CKorvexRecordSet::OpenBuildString(int, int) {
             else
                 st.Bind(static_cast<int>(i + 1), *ParseNumber(p));
         }
-        m_rows.Load(st);
-        st.Reset();
-        for (size_t i = 0; i < m_fields.size() && static_cast<int>(i) < m_rows.ColumnCount(); ++i) {
-            m_rows.AddName(m_fields[i].name, static_cast<int>(i));
-            m_rows.AddName(Unqualified(m_fields[i].name), static_cast<int>(i));
-        }
+        LoadRows(m_rows, st, m_fields, true);
         m_openSql = jet;
         m_open = true;
         return 1;
