@@ -95,27 +95,34 @@ bool StepOnce(CKorvexStatement& st, CKorvexDBRow* row) {
     return true;
 }
 
+// The first row of the record's table that the record selects, its columns
+// as `what` names them. A row by its key is read through one statement per
+// table, prepared once with the key bound (reports read records by the
+// thousand); other criteria are prepared for the read.
+bool FirstRow(const IKorvexDBRecord& rec, CKorvexDatabase& db, const SKorvexTableDef& t, const char* what,
+              CKorvexDBRow* row) {
+    const std::string select = std::string("SELECT ") + what + " FROM \"" + t.name + "\" WHERE ";
+    std::string column;
+    int64_t key = 0;
+    if (KeyOf(rec, column, key)) {
+        CKorvexStatement& st = db.Cached(select + CheckedColumn(t, column) + " = ? LIMIT 1");
+        st.Bind(1, key);
+        return StepOnce(st, row);
+    }
+    CKorvexStatement st(db, select + db.Translate(rec.GetFilterString()) + " LIMIT 1");
+    if (!st.Step()) return false;
+    if (row) *row = ReadRow(st);
+    return true;
+}
+
 }  // namespace
 
 int IKorvexDBRecord::GetRecord() {
     m_loaded = false;
     const int ok = KorvexGuard([&] {
         CKorvexDatabase& db = RequireDb(*this);
-        const SKorvexTableDef& t = CheckedTable(GetTableName());
-        std::string column;
-        int64_t key = 0;
-        if (KeyOf(*this, column, key)) {
-            // A row by its key: one statement per table, prepared once, the
-            // key bound (reports read records by the thousand).
-            CKorvexStatement& st =
-                db.Cached("SELECT * FROM \"" + t.name + "\" WHERE " + CheckedColumn(t, column) + " = ? LIMIT 1");
-            st.Bind(1, key);
-            CKorvexDBRow row;
-            return StepOnce(st, &row) ? GetFields(row) : 0;
-        }
-        CKorvexStatement st(db,
-                            "SELECT * FROM \"" + t.name + "\" WHERE " + db.Translate(GetFilterString()) + " LIMIT 1");
-        return st.Step() ? GetFields(ReadRow(st)) : 0;
+        CKorvexDBRow row;
+        return FirstRow(*this, db, CheckedTable(GetTableName()), "*", &row) ? GetFields(row) : 0;
     });
     m_loaded = ok != 0;
     return ok;
@@ -124,18 +131,7 @@ int IKorvexDBRecord::GetRecord() {
 int IKorvexDBRecord::HasRecord() const {
     return KorvexGuard([&] {
         CKorvexDatabase& db = RequireDb(*this);
-        const SKorvexTableDef& t = CheckedTable(GetTableName());
-        std::string column;
-        int64_t key = 0;
-        if (KeyOf(*this, column, key)) {
-            CKorvexStatement& st =
-                db.Cached("SELECT 1 FROM \"" + t.name + "\" WHERE " + CheckedColumn(t, column) + " = ? LIMIT 1");
-            st.Bind(1, key);
-            return StepOnce(st, nullptr) ? 1 : 0;
-        }
-        CKorvexStatement st(db,
-                            "SELECT 1 FROM \"" + t.name + "\" WHERE " + db.Translate(GetFilterString()) + " LIMIT 1");
-        return st.Step() ? 1 : 0;
+        return FirstRow(*this, db, CheckedTable(GetTableName()), "1", nullptr) ? 1 : 0;
     });
 }
 
