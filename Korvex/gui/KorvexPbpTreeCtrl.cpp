@@ -1,6 +1,12 @@
 #include "Korvex/gui/KorvexPbpTreeCtrl.h"
 
+#include <QAbstractItemModel>
+#include <QBrush>
 #include <QHeaderView>
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "Korvex/core/pbp/KorvexCompetition.h"
 #include "Korvex/core/pbp/KorvexEditableObject.h"
@@ -10,143 +16,272 @@
 
 namespace {
 
-// An item knows its object itself: a value stored under a role of its own
-// would cost every play of a long match a second entry in the item's data.
-class CObjectItem : public QTreeWidgetItem {
-public:
-    explicit CObjectItem(IZorLibEditableObject* obj) : m_obj(obj) {}
-    IZorLibEditableObject* Object() const { return m_obj; }
-
-private:
-    IZorLibEditableObject* m_obj;
-};
-
-IZorLibEditableObject* ObjectOf(const QTreeWidgetItem* item) {
-    return item ? static_cast<const CObjectItem*>(item)->Object() : nullptr;
-}
-
-// Opens the item and those under it that hold others. A play holds none:
-// opening it would only keep a persistent index for it in the view.
-void ExpandHolders(QTreeWidgetItem* item) {
-    if (item->childCount() == 0) return;
-    item->setExpanded(true);
-    for (int i = 0; i < item->childCount(); ++i) ExpandHolders(item->child(i));
-}
+// The match itself is not a row: its games are the list's first level.
+bool IsMatch(const IZorLibEditableObject* obj) { return dynamic_cast<const CKorvexCompetition*>(obj) != nullptr; }
 
 }  // namespace
 
-CKorvexPbpTreeCtrl::CKorvexPbpTreeCtrl(QWidget* parent) : QTreeWidget(parent) {
+// The rows as the list was told of them. Only an object that holds others
+// shown in the list (a game, an event) has a node: the pointers of its
+// children in their order. A row's index carries the node of its parent, so
+// a play costs the list one pointer.
+class CKorvexPbpTreeCtrl::CModel : public QAbstractItemModel {
+public:
+    struct SNode {
+        IZorLibEditableObject* obj = nullptr;  // nullptr for the match
+        SNode* parent = nullptr;
+        std::vector<IZorLibEditableObject*> children;
+        int row = 0;  // where obj was last found among its parent's rows
+    };
+
+    // The node of the rows under obj (the match's for the match or no
+    // object); nullptr when obj holds no row.
+    SNode* NodeOf(const IZorLibEditableObject* obj) const {
+        if (!obj || IsMatch(obj)) return const_cast<SNode*>(&m_root);
+        auto it = m_nodes.find(obj);
+        return it == m_nodes.end() ? nullptr : it->second.get();
+    }
+
+    // Where obj stands among node's rows, -1 when it is not one of them.
+    static int RowIn(const SNode& node, const IZorLibEditableObject* obj, int hint) {
+        const int count = static_cast<int>(node.children.size());
+        if (hint >= 0 && hint < count && node.children[hint] == obj) return hint;
+        auto it = std::find(node.children.begin(), node.children.end(), obj);
+        return it == node.children.end() ? -1 : static_cast<int>(it - node.children.begin());
+    }
+
+    QModelIndex IndexOfNode(SNode* node) const {
+        if (!node || node == &m_root || !node->parent) return {};
+        node->row = RowIn(*node->parent, node->obj, node->row);
+        return node->row < 0 ? QModelIndex() : createIndex(node->row, 0, node->parent);
+    }
+
+    // The row of an object of the match, found under the parent it has now.
+    QModelIndex IndexOf(const IZorLibEditableObject* obj) const {
+        if (!obj || IsMatch(obj)) return {};
+        SNode* parent = NodeOf(obj->GetParent());
+        if (!parent) return {};
+        const int row = RowIn(*parent, obj, obj->GetIndex());
+        return row < 0 ? QModelIndex() : createIndex(row, 0, parent);
+    }
+
+    IZorLibEditableObject* ObjectAt(const QModelIndex& index) const {
+        if (!index.isValid() || index.model() != this) return nullptr;
+        const SNode* parent = static_cast<const SNode*>(index.internalPointer());
+        return index.row() < static_cast<int>(parent->children.size()) ? parent->children[index.row()] : nullptr;
+    }
+
+    // Places obj, and what it holds, among the rows of its parent (shown
+    // already) where it stands among its siblings.
+    void Insert(IZorLibEditableObject* obj) {
+        IZorLibEditableObject* parentObj = obj->GetParent();
+        SNode* parent = NodeOf(parentObj);
+        if (!parent) {
+            auto node = std::make_unique<SNode>();
+            node->obj = parentObj;
+            node->parent = NodeOf(parentObj->GetParent());
+            parent = node.get();
+            m_nodes.emplace(parentObj, std::move(node));
+        }
+        int index = 0;
+        for (IZorLibEditableObject* p = obj->GetPrev(); p; p = p->GetPrev()) ++index;
+        const int row = std::min(index, static_cast<int>(parent->children.size()));
+        beginInsertRows(IndexOfNode(parent), row, row);
+        parent->children.insert(parent->children.begin() + row, obj);
+        Build(obj, parent);
+        endInsertRows();
+    }
+
+    // Takes obj's row and those under it away; obj has already left parentObj.
+    void Remove(const IZorLibEditableObject* obj, const IZorLibEditableObject* parentObj) {
+        SNode* parent = NodeOf(parentObj);
+        const int row = parent ? RowIn(*parent, obj, -1) : -1;
+        if (row < 0) return;
+        beginRemoveRows(IndexOfNode(parent), row, row);
+        Forget(obj);
+        parent->children.erase(parent->children.begin() + row);
+        endRemoveRows();
+    }
+
+    // Every game of the match, or nothing.
+    void Reset(const IZorLibEditableObject* match) {
+        beginResetModel();
+        m_nodes.clear();
+        m_flagged.clear();
+        m_root.children.clear();
+        if (match)
+            for (IZorLibEditableObject* g = match->GetFirstChild(); g; g = g->GetNext())
+                if (!IsMatch(g)) {
+                    m_root.children.push_back(g);
+                    Build(g, &m_root);
+                }
+        endResetModel();
+    }
+
+    void Changed(const IZorLibEditableObject* obj) {
+        const QModelIndex index = IndexOf(obj);
+        if (index.isValid()) emit dataChanged(index, index);
+    }
+
+    // Only a row shown takes the mark: one shown later comes without it.
+    void SetFlag(const IZorLibEditableObject* obj, bool flagged) {
+        if (flagged ? IndexOf(obj).isValid() && m_flagged.insert(obj).second : m_flagged.erase(obj) > 0) Changed(obj);
+    }
+
+    QModelIndex index(int row, int column, const QModelIndex& parentIndex = {}) const override {
+        const SNode* parent = parentIndex.isValid() ? NodeOf(ObjectAt(parentIndex)) : &m_root;
+        if (!parent || column != 0 || row < 0 || row >= static_cast<int>(parent->children.size())) return {};
+        return createIndex(row, 0, const_cast<SNode*>(parent));
+    }
+    QModelIndex parent(const QModelIndex& index) const override {
+        return index.isValid() ? IndexOfNode(static_cast<SNode*>(index.internalPointer())) : QModelIndex();
+    }
+    int rowCount(const QModelIndex& parentIndex = {}) const override {
+        if (parentIndex.column() > 0) return 0;
+        const SNode* node = parentIndex.isValid() ? NodeOf(ObjectAt(parentIndex)) : &m_root;
+        return node ? static_cast<int>(node->children.size()) : 0;
+    }
+    int columnCount(const QModelIndex& = {}) const override { return 1; }
+    QVariant data(const QModelIndex& index, int role) const override {
+        const IZorLibEditableObject* obj = ObjectAt(index);
+        if (!obj) return {};
+        if (role == Qt::DisplayRole) return QString::fromStdString(obj->GetPlayText());
+        if (role == Qt::ForegroundRole && m_flagged.count(obj)) return QBrush(Qt::red);
+        return {};
+    }
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
+        return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    }
+
+private:
+    // The nodes of obj and of everything under it that holds others.
+    void Build(IZorLibEditableObject* obj, SNode* parent) {
+        if (!obj->GetFirstChild()) return;
+        auto node = std::make_unique<SNode>();
+        node->obj = obj;
+        node->parent = parent;
+        node->children.reserve(static_cast<size_t>(obj->GetChildCount()));
+        for (IZorLibEditableObject* c = obj->GetFirstChild(); c; c = c->GetNext()) node->children.push_back(c);
+        SNode* own = node.get();
+        m_nodes[obj] = std::move(node);
+        for (IZorLibEditableObject* c : own->children) Build(c, own);
+    }
+    void Forget(const IZorLibEditableObject* obj) {
+        m_flagged.erase(obj);
+        auto it = m_nodes.find(obj);
+        if (it == m_nodes.end()) return;
+        std::unique_ptr<SNode> node = std::move(it->second);
+        m_nodes.erase(it);
+        for (const IZorLibEditableObject* c : node->children) Forget(c);
+    }
+
+    SNode m_root;
+    std::unordered_map<const IZorLibEditableObject*, std::unique_ptr<SNode>> m_nodes;
+    std::unordered_set<const IZorLibEditableObject*> m_flagged;
+};
+
+CKorvexPbpTreeCtrl::CKorvexPbpTreeCtrl(QWidget* parent) : QTreeView(parent), m_model(std::make_unique<CModel>()) {
+    setModel(m_model.get());
     setHeaderHidden(true);
-    setColumnCount(1);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformRowHeights(true);
-    connect(this, &QTreeWidget::itemSelectionChanged, this, [this] {
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (!m_selecting) OnUserSelection();
     });
 }
 
-CKorvexPbpTreeCtrl::~CKorvexPbpTreeCtrl() = default;
-
-QTreeWidgetItem* CKorvexPbpTreeCtrl::FindItem(const IZorLibEditableObject* obj) const {
-    auto it = m_items.find(obj);
-    return it == m_items.end() ? nullptr : it->second;
-}
-
-IKorvexEditableObject* CKorvexPbpTreeCtrl::GetObject(const QTreeWidgetItem* item) const {
-    return static_cast<IKorvexEditableObject*>(ObjectOf(item));
-}
-
-QTreeWidgetItem* CKorvexPbpTreeCtrl::MakeItems(IZorLibEditableObject* obj) {
-    auto* item = new CObjectItem(obj);
-    item->setText(0, QString::fromStdString(obj->GetPlayText()));
-    m_items[obj] = item;
-    for (IZorLibEditableObject* c = obj->GetFirstChild(); c; c = c->GetNext()) item->addChild(MakeItems(c));
-    return item;
-}
-
-QTreeWidgetItem* CKorvexPbpTreeCtrl::AddItem(IZorLibEditableObject* obj) {
-    if (!obj || dynamic_cast<CKorvexCompetition*>(obj)) return nullptr;
-    if (QTreeWidgetItem* item = FindItem(obj)) return item;
-    IZorLibEditableObject* parent = obj->GetParent();
-    QTreeWidgetItem* parentItem = nullptr;
-    if (parent && !dynamic_cast<CKorvexCompetition*>(parent)) {
-        parentItem = FindItem(parent);
-        // A parent not shown yet brings its children, this one included.
-        if (!parentItem) {
-            AddItem(parent);
-            return FindItem(obj);
-        }
-    }
-    int index = 0;
-    for (IZorLibEditableObject* p = obj->GetPrev(); p; p = p->GetPrev()) ++index;
-    // The object's items are made whole before they go into the tree, so
-    // that the view hears of them once.
-    QTreeWidgetItem* item = MakeItems(obj);
-    if (parentItem) {
-        // A parent that held nothing was never opened: its first child opens it.
-        const bool first = parentItem->childCount() == 0;
-        parentItem->insertChild(std::min(index, parentItem->childCount()), item);
-        if (first) parentItem->setExpanded(true);
-    } else
-        insertTopLevelItem(std::min(index, topLevelItemCount()), item);
-    ExpandHolders(item);
-    return item;
-}
-
-void CKorvexPbpTreeCtrl::ObjectAdded(IKorvexEditableObject* obj) {
-    if (QTreeWidgetItem* item = FindItem(obj)) {
-        item->setText(0, QString::fromStdString(obj->GetPlayText()));
-        return;
-    }
-    if (QTreeWidgetItem* item = AddItem(obj)) scrollToItem(item);
-}
-
-void CKorvexPbpTreeCtrl::Forget(QTreeWidgetItem* item) {
-    for (int i = 0; i < item->childCount(); ++i) Forget(item->child(i));
-    m_items.erase(ObjectOf(item));
-}
-
-void CKorvexPbpTreeCtrl::ObjectRemoved(IKorvexEditableObject* obj, IKorvexEditableObject* parent) {
-    (void)parent;
-    QTreeWidgetItem* item = FindItem(obj);
-    if (!item) return;
+CKorvexPbpTreeCtrl::~CKorvexPbpTreeCtrl() {
+    // The view lets go of the model before the model goes, choosing nothing.
     m_selecting = true;
-    Forget(item);
-    delete item;
+    setModel(nullptr);
+}
+
+void CKorvexPbpTreeCtrl::SetDocument(CKorvexPbpDoc* doc) {
+    if (doc == m_doc) return;
+    m_doc = doc;
+    m_selecting = true;
+    m_model->Reset(nullptr);
     m_selecting = false;
 }
 
-void CKorvexPbpTreeCtrl::ObjectUpdated(IKorvexEditableObject* obj) {
-    if (QTreeWidgetItem* item = FindItem(obj)) item->setText(0, QString::fromStdString(obj->GetPlayText()));
+QModelIndex CKorvexPbpTreeCtrl::FindItem(const IZorLibEditableObject* obj) const { return m_model->IndexOf(obj); }
+
+IKorvexEditableObject* CKorvexPbpTreeCtrl::GetObject(const QModelIndex& index) const {
+    return static_cast<IKorvexEditableObject*>(m_model->ObjectAt(index));
 }
+
+namespace {
+
+// Opens the row and those under it that hold others. A play holds none:
+// opening it would only keep a persistent index for it in the view.
+void ExpandHolders(QTreeView& view, const QModelIndex& index) {
+    const QAbstractItemModel* model = view.model();
+    const int rows = model->rowCount(index);
+    if (rows == 0) return;
+    view.expand(index);
+    for (int i = 0; i < rows; ++i) ExpandHolders(view, model->index(i, 0, index));
+}
+
+}  // namespace
+
+void CKorvexPbpTreeCtrl::AddItem(IZorLibEditableObject* obj) {
+    if (!obj || IsMatch(obj) || FindItem(obj).isValid()) return;
+    IZorLibEditableObject* parent = obj->GetParent();
+    const bool topLevel = !parent || IsMatch(parent);
+    if (!topLevel && !FindItem(parent).isValid()) {
+        // A parent not shown yet brings its children, this one included.
+        AddItem(parent);
+        return;
+    }
+    // A parent that held nothing was never opened: its first child opens it.
+    const bool first = !topLevel && m_model->rowCount(FindItem(parent)) == 0;
+    m_model->Insert(obj);
+    ExpandHolders(*this, FindItem(obj));
+    if (first) expand(FindItem(parent));
+}
+
+void CKorvexPbpTreeCtrl::ObjectAdded(IKorvexEditableObject* obj) {
+    if (FindItem(obj).isValid()) {
+        m_model->Changed(obj);
+        return;
+    }
+    AddItem(obj);
+    const QModelIndex index = FindItem(obj);
+    if (index.isValid()) scrollTo(index);
+}
+
+void CKorvexPbpTreeCtrl::ObjectRemoved(IKorvexEditableObject* obj, IKorvexEditableObject* parent) {
+    m_selecting = true;
+    m_model->Remove(obj, parent);
+    m_selecting = false;
+}
+
+void CKorvexPbpTreeCtrl::ObjectUpdated(IKorvexEditableObject* obj) { m_model->Changed(obj); }
 
 void CKorvexPbpTreeCtrl::SelectObject(IKorvexEditableObject* obj) {
     m_selecting = true;
-    if (QTreeWidgetItem* item = FindItem(obj)) {
-        setCurrentItem(item);
-        scrollToItem(item);
+    const QModelIndex index = FindItem(obj);
+    if (index.isValid()) {
+        setCurrentIndex(index);
+        scrollTo(index);
     } else {
         clearSelection();
     }
     m_selecting = false;
 }
 
-void CKorvexPbpTreeCtrl::SetFlag(IKorvexEditableObject* obj, int flagged) {
-    if (QTreeWidgetItem* item = FindItem(obj)) item->setForeground(0, flagged ? QBrush(Qt::red) : QBrush());
-}
+void CKorvexPbpTreeCtrl::SetFlag(IKorvexEditableObject* obj, int flagged) { m_model->SetFlag(obj, flagged != 0); }
 
 void CKorvexPbpTreeCtrl::Reload() {
     m_selecting = true;
-    clear();
-    m_items.clear();
-    if (m_doc && m_doc->GetCompetition())
-        for (IZorLibEditableObject* g = m_doc->GetCompetition()->GetFirstChild(); g; g = g->GetNext()) AddItem(g);
+    m_model->Reset(m_doc ? m_doc->GetCompetition() : nullptr);
+    for (int i = 0; i < m_model->rowCount(); ++i) ExpandHolders(*this, m_model->index(i, 0));
     m_selecting = false;
 }
 
 void CKorvexPbpTreeCtrl::OnUserSelection() {
-    const QList<QTreeWidgetItem*> items = selectedItems();
-    IKorvexEditableObject* obj = items.isEmpty() ? nullptr : GetObject(items.front());
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    IKorvexEditableObject* obj = rows.isEmpty() ? nullptr : GetObject(rows.front());
     if (!obj || !m_mediator) return;
     if (IKorvexPbpEditor* editor = m_mediator->GetEditor()) editor->SelectObject(obj);
     m_mediator->ShowObject(obj);

@@ -1,13 +1,19 @@
 #pragma once
 // The play-by-play list of the play-by-play screen: the match's games, their
 // events and the events' plays as a tree, each with its narrative text. It
-// follows the editor's notices: an added object adds its items where it
-// stands, a removed one takes its items away, nothing is rebuilt unless the
+// follows the editor's notices: an added object adds its row where it
+// stands, a removed one takes its rows away, nothing is rebuilt unless the
 // whole match is shown again. Choosing a play shows it in the entry panel
 // through the mediator. User-interface thread.
+//
+// A long match has tens of thousands of plays, so the list keeps no item and
+// no text per play: a row's text is asked of its object when the row is
+// drawn. What it keeps is the order of the objects it was told of, one
+// pointer per row, so that a row stays where the view knows it between a
+// change of the match and the notice of it.
 
-#include <QTreeWidget>
-#include <unordered_map>
+#include <QTreeView>
+#include <memory>
 
 #include "Korvex/core/pbp/KorvexPbpScreens.h"
 
@@ -15,14 +21,15 @@ class CKorvexPbpDoc;
 class CKorvexPlaybyPlayMediator;
 class IZorLibEditableObject;
 
-class CKorvexPbpTreeCtrl : public QTreeWidget, public IKorvexPbpTreeScreen {
+class CKorvexPbpTreeCtrl : public QTreeView, public IKorvexPbpTreeScreen {
     Q_OBJECT
 public:
     explicit CKorvexPbpTreeCtrl(QWidget* parent = nullptr);
     ~CKorvexPbpTreeCtrl() override;
 
-    // The match shown and the mediator told of choices (not owned).
-    void SetDocument(CKorvexPbpDoc* doc) { m_doc = doc; }
+    // The match shown and the mediator told of choices (not owned). A
+    // document taken away empties the list: its objects are about to go.
+    void SetDocument(CKorvexPbpDoc* doc);
     void SetMediator(CKorvexPlaybyPlayMediator* mediator) { m_mediator = mediator; }
 
     void ObjectAdded(IKorvexEditableObject* obj) override;
@@ -32,18 +39,18 @@ public:
     void SetFlag(IKorvexEditableObject* obj, int flagged) override;
     void Reload() override;
 
-    QTreeWidgetItem* FindItem(const IZorLibEditableObject* obj) const;
-    IKorvexEditableObject* GetObject(const QTreeWidgetItem* item) const;
+    // The row of an object; invalid when the list does not show it.
+    QModelIndex FindItem(const IZorLibEditableObject* obj) const;
+    IKorvexEditableObject* GetObject(const QModelIndex& index) const;
+
+    class CModel;
 
 private:
-    QTreeWidgetItem* AddItem(IZorLibEditableObject* obj);
-    // The items of an object and of everything under it, not in the tree yet.
-    QTreeWidgetItem* MakeItems(IZorLibEditableObject* obj);
-    void Forget(QTreeWidgetItem* item);
+    void AddItem(IZorLibEditableObject* obj);
     void OnUserSelection();
 
     CKorvexPbpDoc* m_doc = nullptr;
     CKorvexPlaybyPlayMediator* m_mediator = nullptr;
-    std::unordered_map<const IZorLibEditableObject*, QTreeWidgetItem*> m_items;
+    std::unique_ptr<CModel> m_model;
     bool m_selecting = false;
 };

@@ -274,13 +274,13 @@ TEST_F(PbpViewTest, AMatchEnteredByKeysReachesEveryScreenTheSeasonAndTheMatchFil
 
     // The tree shows the three games and every event of game 1.
     CKorvexPbpTreeCtrl& tree = view->GetTree();
-    ASSERT_GE(tree.topLevelItemCount(), 3);
+    ASSERT_GE(tree.model()->rowCount(), 3);
     CKorvexPeriod* game1 = GetDocumentGame(1);
     ASSERT_NE(game1, nullptr);
-    QTreeWidgetItem* g1 = tree.FindItem(game1);
-    ASSERT_NE(g1, nullptr);
-    EXPECT_EQ(g1->text(0).toStdString(), game1->GetPlayText());
-    EXPECT_EQ(g1->childCount(), game1->GetChildCount());
+    const QModelIndex g1 = tree.FindItem(game1);
+    ASSERT_TRUE(g1.isValid());
+    EXPECT_EQ(g1.data().toString().toStdString(), game1->GetPlayText());
+    EXPECT_EQ(tree.model()->rowCount(g1), game1->GetChildCount());
 
     // The match file holds every play; Rebuild Stats leaves SEASON as it is.
     CKorvexPbpDoc reread;
@@ -577,23 +577,23 @@ namespace {
 TEST_F(PbpViewTest, TheTreeAddsEachPlayAndChoosingOneShowsItInThePanel) {
     Lineups();
     CKorvexPbpTreeCtrl& tree = view->GetTree();
-    ASSERT_EQ(tree.topLevelItemCount(), 1);
-    QTreeWidgetItem* lineupItem = tree.FindItem(GetDocumentGame(1)->GetHeadEvent());
-    ASSERT_NE(lineupItem, nullptr);
+    ASSERT_EQ(tree.model()->rowCount(), 1);
+    const QPersistentModelIndex lineupItem = tree.FindItem(GetDocumentGame(1)->GetHeadEvent());
+    ASSERT_TRUE(lineupItem.isValid());
     view->GetTeamButton(true).click();
     ASSERT_TRUE(Run(ID_GAME_POINT));
     CPlixSegment* point = Last();
     ASSERT_NE(point, nullptr);
-    QTreeWidgetItem* item = tree.FindItem(point);
-    ASSERT_NE(item, nullptr);
-    EXPECT_EQ(item->text(0).toStdString(), point->GetPlayText());
-    // The play is in sight: the items above it are open, the rally's first
+    const QModelIndex item = tree.FindItem(point);
+    ASSERT_TRUE(item.isValid());
+    EXPECT_EQ(item.data().toString().toStdString(), point->GetPlayText());
+    // The play is in sight: the rows above it are open, the rally's first
     // play having opened its event.
-    for (QTreeWidgetItem* above = item->parent(); above; above = above->parent())
-        EXPECT_TRUE(above->isExpanded()) << above->text(0).toStdString();
-    // The lineup's item is the same object: nothing was rebuilt.
-    EXPECT_EQ(tree.FindItem(GetDocumentGame(1)->GetHeadEvent()), lineupItem);
-    tree.setCurrentItem(item);
+    for (QModelIndex above = item.parent(); above.isValid(); above = above.parent())
+        EXPECT_TRUE(tree.isExpanded(above)) << above.data().toString().toStdString();
+    // The lineup's row is where it was: nothing was rebuilt.
+    EXPECT_EQ(tree.FindItem(GetDocumentGame(1)->GetHeadEvent()), QModelIndex(lineupItem));
+    tree.setCurrentIndex(item);
     EXPECT_EQ(Med().GetEditor()->GetSelectedObject(), point);
     EXPECT_EQ(Panel().GetDisplayedPlay(), point);
     EXPECT_TRUE(Panel().GetEditMode());
