@@ -69,6 +69,10 @@ function(plix_tests name)
     # A file that opens a namespace for all of its code would open it for the
     # files after it in the unit too: it is compiled alone.
     set_target_properties(${name}_tests PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 6)
+    # GCC takes an included file for a header, and a test's class deriving
+    # from a fixture of the file's unnamed namespace for one that would differ
+    # between units; each file is in one unit only.
+    target_compile_options(${name}_tests PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
     foreach(t ${tests})
       file(STRINGS ${t} opens REGEX "^using namespace ")
       list(FILTER opens EXCLUDE REGEX "^using namespace (std|testing)")
