@@ -13,7 +13,14 @@
 //     the same one sync, renames and folder sync;
 //   - one packed import of a five-game match scored play by play, beside
 //     raw inserts of its rows, one commit and one synced file (its bytes
-//     and its folder entry, as every file of the program is written).
+//     and its folder entry, as every file of the program is written);
+//   - the 1,000 game files, and the 1,000 matches' competition texts, each
+//     imported from disk by an import command of its own into one empty
+//     season, beside each file read and parsed raw and the rows its import
+//     adds inserted raw, a transaction and its commit each;
+//   - a team's career over the season (File > Print Career Reports: the
+//     career file and its report pages), beside raw sums of the same rows
+//     and the same files written whole one by one.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -21,11 +28,13 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -44,6 +53,7 @@
 #include "Volleyball/exchange/PlixImportExportFile.h"
 #include "Volleyball/model/PlixDocumentChecker.h"
 #include "Volleyball/model/testkit/RandomMatch.h"
+#include "bench/RawFileSave.h"
 #include "bench/RawInserts.h"
 #include "tools/SampleSeason.h"
 
@@ -125,6 +135,36 @@ public:
     const std::string& SeasonText() const { return m_seasonText; }
     const std::vector<SRows>& SeasonRows() const { return m_seasonRows; }
     const std::vector<std::string>& GameFiles() const { return m_gameFiles; }
+    const std::vector<std::string>& TextFiles() const { return m_textFiles; }
+    unsigned long HomeTeam() const { return m_ids.homeTeam; }
+    // The rows each file's import adds, read back once from a season they
+    // were all imported into (the first file's teams and players, then each
+    // file's match).
+    const std::vector<std::vector<SRows>>& RowsOfEachImport(bool gameFiles) {
+        auto& rows = gameFiles ? m_gameFileRows : m_textFileRows;
+        if (rows.empty()) {
+            OpenEmptySeason();
+            for (const std::string& path : gameFiles ? m_gameFiles : m_textFiles) {
+                CPlixImportExportFile file;
+                if (!(gameFiles ? file.ImportVbgameFileAtPath(path, 0) : file.ImportCompetitionFile(path)))
+                    std::abort();
+            }
+            size_t total = 0;
+            rows = RowsOfEachMatch(*GKorvexSeasonDBClient::GetDatabase(), {std::begin(kTables), std::end(kTables)},
+                                   &total);
+            if (rows.size() != m_compIds.size()) std::abort();
+        }
+        return rows;
+    }
+    // The seasons imports were made in are removed, so that a career finds
+    // the season's own team alone.
+    void RemoveEmptySeasons() {
+        if (!OpenBench()) std::abort();
+        for (int n = 1; n <= m_empties; ++n) {
+            std::error_code ec;
+            std::filesystem::remove_all(GKorvexNameGenerator::GetSeasonPath(Format("Empty%d", n)), ec);
+        }
+    }
     const std::string& PackedPath() const { return m_packedPath; }
     const std::vector<SRows>& PackedRows() const { return m_packedRows; }
     size_t PackedPlayByPlaySize() const { return m_pbpSize; }
@@ -192,6 +232,13 @@ private:
             file.ExportKorvexCompetitionFileXML(path, "Bench", comp);
             m_gameFiles.push_back(path);
         }
+        // Each match's competition text, as File > Export writes it.
+        std::filesystem::create_directory(m_dir.Path() / "texts");
+        for (unsigned long comp : m_compIds) {
+            CPlixImportExportFile text;
+            m_textFiles.push_back((m_dir.Path() / "texts" / Format("%lu.txt", comp)).string());
+            if (!text.ExportKorvexCompetitionFile(m_textFiles.back(), TCompID(comp), 1)) std::abort();
+        }
     }
 
     TempFolder m_dir;
@@ -201,7 +248,8 @@ private:
     std::vector<unsigned long> m_compIds;
     std::string m_seasonText;
     std::vector<SRows> m_seasonRows, m_packedRows;
-    std::vector<std::string> m_gameFiles;
+    std::vector<std::string> m_gameFiles, m_textFiles;
+    std::vector<std::vector<SRows>> m_gameFileRows, m_textFileRows;
     std::string m_packedPath;
     size_t m_pbpSize = 0;
     int m_empties = 0;
@@ -428,5 +476,150 @@ void BM_PackedImportOfAPlayByPlayMatch_RawInsertsCommitAndFile(benchmark::State&
     }
 }
 BENCHMARK(BM_PackedImportOfAPlayByPlayMatch_RawInsertsCommitAndFile)->Unit(benchmark::kMillisecond);
+
+// The files imported one import command each, as File > Import runs them,
+// into one empty season: the first adds both teams, the others find them.
+template <class Import>
+void ImportEachFile(benchmark::State& state, CBenchSeason& s, const std::vector<std::string>& paths, Import import) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.OpenEmptySeason();
+        state.ResumeTiming();
+        for (const std::string& path : paths) {
+            CPlixImportExportFile file;
+            if (!import(file, path)) {
+                state.SkipWithError("an import failed");
+                break;
+            }
+        }
+    }
+    state.counters["files"] = static_cast<double>(paths.size());
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Each file read from disk and parsed raw, and the rows its import adds
+// inserted raw, a transaction and its commit each, into one empty season.
+template <class Parse>
+void RawImportEachFile(benchmark::State& state, CBenchSeason& s, bool gameFiles, Parse parse) {
+    const std::vector<std::string>& paths = gameFiles ? s.GameFiles() : s.TextFiles();
+    const std::vector<std::vector<SRows>>& rows = s.RowsOfEachImport(gameFiles);
+    for (auto _ : state) {
+        state.PauseTiming();
+        sqlite3* db = s.OpenEmptySeason().Handle();
+        state.ResumeTiming();
+        for (size_t i = 0; i < paths.size(); ++i)
+            if (!parse(ReadFile(paths[i])) || !RawInsert(db, rows[i])) {
+                state.SkipWithError("raw import failed");
+                break;
+            }
+    }
+}
+
+void BM_ImportEveryGameFile(benchmark::State& state) {
+    CBenchSeason& s = Season();
+    ImportEachFile(state, s, s.GameFiles(),
+                   [](CPlixImportExportFile& file, const std::string& path) { return file.ImportVbgameFileAtPath(path, 0); });
+}
+BENCHMARK(BM_ImportEveryGameFile)->Unit(benchmark::kMillisecond);
+
+void BM_ImportEveryGameFile_RawParseAndInserts(benchmark::State& state) {
+    RawImportEachFile(state, Season(), true, [](const std::string& bytes) {
+        xmlDocPtr doc = xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, XML_PARSE_NONET);
+        xmlFreeDoc(doc);
+        return doc != nullptr;
+    });
+}
+BENCHMARK(BM_ImportEveryGameFile_RawParseAndInserts)->Unit(benchmark::kMillisecond);
+
+void BM_ImportEveryCompetitionTextFile(benchmark::State& state) {
+    CBenchSeason& s = Season();
+    ImportEachFile(state, s, s.TextFiles(),
+                   [](CPlixImportExportFile& file, const std::string& path) { return file.ImportCompetitionFile(path); });
+}
+BENCHMARK(BM_ImportEveryCompetitionTextFile)->Unit(benchmark::kMillisecond);
+
+// The text split raw into its lines and their tab-separated values.
+void BM_ImportEveryCompetitionTextFile_RawSplitAndInserts(benchmark::State& state) {
+    RawImportEachFile(state, Season(), false, [](const std::string& text) {
+        std::vector<std::string_view> values;
+        size_t start = 0;
+        for (size_t i = 0; i <= text.size(); ++i)
+            if (i == text.size() || text[i] == '\t' || text[i] == '\n') {
+                values.emplace_back(text.data() + start, i - start);
+                start = i + 1;
+            }
+        benchmark::DoNotOptimize(values.data());
+        return values.size() > 1;
+    });
+}
+BENCHMARK(BM_ImportEveryCompetitionTextFile_RawSplitAndInserts)->Unit(benchmark::kMillisecond);
+
+// File > Print Career Reports for the home team: its career over every
+// season that knows it (here the season alone), the career file and its
+// report pages, each written whole.
+void BM_CareerOfATeam(benchmark::State& state) {
+    CBenchSeason& s = Season();
+    s.RemoveEmptySeasons();
+    for (auto _ : state) {
+        CPlixImportExportFile file;
+        if (!file.ExportKorvexTeamCareerFile("Bench", TTmID(s.HomeTeam()))) state.SkipWithError("the career failed");
+    }
+    state.counters["matches"] = static_cast<double>(s.Matches().size());
+}
+BENCHMARK(BM_CareerOfATeam)->Unit(benchmark::kMillisecond);
+
+// Every counter of the team's players summed per player and per team over
+// the season's matches, and the files a career writes (their bytes as it
+// wrote them), each written whole on its own.
+void BM_CareerOfATeam_RawSumsAndFiles(benchmark::State& state) {
+    CBenchSeason& s = Season();
+    s.RemoveEmptySeasons();
+    const auto start = std::filesystem::file_time_type::clock::now() - std::chrono::seconds(1);
+    {
+        CPlixImportExportFile file;
+        if (!file.ExportKorvexTeamCareerFile("Bench", TTmID(s.HomeTeam()))) state.SkipWithError("the career failed");
+    }
+    const std::string folder = GKorvexNameGenerator::GetSeasonPath("Bench");
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        if (e.is_regular_file() && e.last_write_time() >= start && e.path().extension() != ".sqlite" &&
+            e.path().filename().string().find("season.sqlite") == std::string::npos) {
+            const std::string bytes = ReadFile(e.path().string());
+            files.emplace_back(folder + "/raw_" + e.path().filename().string(),
+                               std::vector<uint8_t>(bytes.begin(), bytes.end()));
+        }
+    sqlite3* db = GKorvexSeasonDBClient::GetDatabase()->Handle();
+    std::string sums;
+    {
+        CKorvexStatement columns(*GKorvexSeasonDBClient::GetDatabase(), "SELECT * FROM SEASON_TOTALS LIMIT 0");
+        for (int c = 0; c < columns.ColumnCount(); ++c)
+            if (columns.ColumnName(c) != "COMPID" && columns.ColumnName(c) != "PLRID")
+                sums += ", SUM(T." + columns.ColumnName(c) + ")";
+    }
+    const std::string players = "SELECT R.PLRID, R.NUMBER, R.LASTNAME, R.FIRSTNAME" + sums +
+                                " FROM ROSTERS R JOIN SEASON_TOTALS T ON T.PLRID = R.PLRID WHERE R.TMID = ?1 GROUP BY "
+                                "R.PLRID";
+    const std::string team =
+        "SELECT R.TMID" + sums + " FROM ROSTERS R JOIN SEASON_TOTALS T ON T.PLRID = R.PLRID WHERE R.TMID = ?1";
+    for (auto _ : state) {
+        size_t cells = 0;
+        for (const std::string& sql : {players, team}) {
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) state.SkipWithError("a query failed");
+            sqlite3_bind_int64(st, 1, static_cast<sqlite3_int64>(s.HomeTeam()));
+            while (sqlite3_step(st) == SQLITE_ROW) cells += static_cast<size_t>(sqlite3_column_count(st));
+            sqlite3_finalize(st);
+        }
+        benchmark::DoNotOptimize(cells);
+        for (const auto& [path, bytes] : files)
+            if (!RawSaveFile(path, bytes)) state.SkipWithError("a file was not written");
+    }
+    state.counters["files"] = static_cast<double>(files.size());
+}
+BENCHMARK(BM_CareerOfATeam_RawSumsAndFiles)->Unit(benchmark::kMillisecond);
 
 }  // namespace

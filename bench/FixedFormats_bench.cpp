@@ -134,29 +134,8 @@ public:
             CPlixFF each(kDefinition);
             if (!each.ImportFromFile(path, "")) std::abort();
         }
-        CKorvexDatabase& all = *GKorvexSeasonDBClient::GetDatabase();
-        std::vector<int64_t> comps;
-        CKorvexStatement compIds(all, "SELECT COMPID FROM COMPETITIONS ORDER BY COMPID");
-        while (compIds.Step()) comps.push_back(compIds.ColumnInt(0));
-        for (int64_t comp : comps) {
-            std::vector<SRows> file;
-            for (const char* table : kImportTables) {
-                const bool shared = std::string(table) == "TEAMS" || std::string(table) == "ROSTERS";
-                if (shared && comp != comps.front()) continue;
-                SRows rows{table, {}, {}};
-                CKorvexStatement st(all,
-                                    std::string("SELECT * FROM ") + table +
-                                        (shared ? std::string() : Format(" WHERE COMPID = %lld", (long long)comp)));
-                for (int c = 0; c < st.ColumnCount(); ++c) rows.columns.push_back(st.ColumnName(c));
-                while (st.Step()) {
-                    rows.rows.emplace_back();
-                    for (int c = 0; c < st.ColumnCount(); ++c) rows.rows.back().push_back(st.Column(c));
-                    ++m_everyFileRows;
-                }
-                file.push_back(std::move(rows));
-            }
-            m_everyFileImportRows.push_back(std::move(file));
-        }
+        m_everyFileImportRows = RowsOfEachMatch(*GKorvexSeasonDBClient::GetDatabase(),
+                                                {std::begin(kImportTables), std::end(kImportTables)}, &m_everyFileRows);
     }
     ~CFixedBenchSeason() {
         GKorvexSeasonDBClient::CloseSeason();

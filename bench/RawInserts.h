@@ -6,10 +6,12 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "Korvex/core/db/KorvexDatabase.h"
+#include "Platform/Format.h"
 
 // A table's rows as values.
 struct SRows {
@@ -47,4 +49,36 @@ inline bool RawInsert(sqlite3* db, const std::vector<SRows>& tables) {
         sqlite3_finalize(st);
     }
     return sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK && ok;
+}
+
+// The rows each of a run of one-match imports added, read back from the
+// season they all went into, match by match in the order of their ids: the
+// teams and players with the first match (the later imports found them),
+// the other tables' rows with their match. The rows read are counted into
+// *total.
+inline std::vector<std::vector<SRows>> RowsOfEachMatch(CKorvexDatabase& db, const std::vector<std::string>& tables,
+                                                       size_t* total) {
+    std::vector<int64_t> comps;
+    CKorvexStatement ids(db, "SELECT COMPID FROM COMPETITIONS ORDER BY COMPID");
+    while (ids.Step()) comps.push_back(ids.ColumnInt(0));
+    std::vector<std::vector<SRows>> out;
+    for (int64_t comp : comps) {
+        std::vector<SRows> match;
+        for (const std::string& table : tables) {
+            const bool shared = table == "TEAMS" || table == "ROSTERS";
+            if (shared && comp != comps.front()) continue;
+            SRows rows{table, {}, {}};
+            CKorvexStatement st(db, "SELECT * FROM " + table +
+                                        (shared ? std::string() : Format(" WHERE COMPID = %lld", (long long)comp)));
+            for (int c = 0; c < st.ColumnCount(); ++c) rows.columns.push_back(st.ColumnName(c));
+            while (st.Step()) {
+                rows.rows.emplace_back();
+                for (int c = 0; c < st.ColumnCount(); ++c) rows.rows.back().push_back(st.Column(c));
+                ++*total;
+            }
+            match.push_back(std::move(rows));
+        }
+        out.push_back(std::move(match));
+    }
+    return out;
 }

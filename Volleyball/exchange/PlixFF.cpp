@@ -1071,12 +1071,14 @@ void CPlixFF::RunRecordExportFunctions(CKorvexFFItem& record) {
             if (!record.GetKey(Format("TEAM%d", number), which)) continue;
             unsigned long first = m_pFormatItem->GetVisitorTeam(), second = m_pFormatItem->GetHomeTeam();
             if (which == "HOME_TEAM") std::swap(first, second);
-            CKorvexDatabase& db = *GKorvexSeasonDBClient::GetDatabase();
             auto scores = [&](unsigned long team) {
                 std::vector<int> s;
-                CKorvexStatement st(db, "SELECT SCORE FROM PERIODS WHERE COMPID = ? AND TMID = ? ORDER BY PERIODNUM");
+                // Prepared once per connection and read inside the export's read transaction.
+                CKorvexStatement& st =
+                    m_queries.Get("SELECT SCORE FROM PERIODS WHERE COMPID = ? AND TMID = ? ORDER BY PERIODNUM");
                 st.Bind(1, static_cast<int64_t>(m_pFormatItem->GetCompID())).Bind(2, static_cast<int64_t>(team));
                 while (st.Step()) s.push_back(static_cast<int>(st.ColumnInt(0) & 0xFF));
+                st.Reset();
                 return s;
             };
             const auto a = scores(first), b = scores(second);
@@ -1126,7 +1128,6 @@ std::string CPlixFF::WriteDataFile() {
                 if (IsRecord(i)) WriteRecord(out, row, *i);
         }
         out += section->TailBytes();
-        m_ByteBuffer = out;
     }
     return out;
 }

@@ -453,7 +453,6 @@ public:
     std::string m_strSeasonName;
     std::string m_strOutputPath;
     std::vector<std::unique_ptr<CKorvexImportExportFileSections>> m_ImportSections;
-    std::string m_ByteBuffer;
 
 protected:
     bool m_isDefinition = true;

@@ -178,6 +178,17 @@ TEST_F(PlixFF, ExportedBytesFollowTheLayout) {
     EXPECT_EQ(bytes[vt + 2 + 70], 'P');
     const size_t game6 = vt + 2 + 70 + 1 + 5 * 2;
     EXPECT_EQ(bytes.substr(game6, 2), std::string("\0\0", 2));
+    // After six attack totals (three numbers each), the games the side won;
+    // the home side's section follows the visitors' tail byte.
+    const size_t section = 2 + 70 + 1 + 6 * 2 + 6 * 6 + 1 + 1;
+    for (int side = 0; side < 2; ++side) {
+        CKorvexStatement st(*db,
+                            "SELECT COUNT(*) FROM PERIODS s JOIN PERIODS o ON o.COMPID = s.COMPID AND o.PERIODNUM = "
+                            "s.PERIODNUM AND o.TMID <> s.TMID WHERE s.COMPID = ? AND s.TMID = ? AND s.SCORE > o.SCORE");
+        st.Bind(1, static_cast<int64_t>(comp)).Bind(2, static_cast<int64_t>(side ? ids.homeTeam : ids.visitorTeam));
+        ASSERT_TRUE(st.Step());
+        EXPECT_EQ(static_cast<int>(bytes[vt + side * section + section - 2]), st.ColumnInt(0)) << "side " << side;
+    }
 }
 
 TEST_F(PlixFF, GameFlagsByteForEveryCombination) {
