@@ -209,64 +209,95 @@ private:
     std::string m_path;
 };
 
+}  // namespace
+
+// One write of a file: the checks and the temporary file (Begin), the bytes
+// (the sink), then the sync and the rename (Finish).
+class CAtomicWrite {
+public:
+    // 1 with the temporary file made; 0 with the reason in why.
+    int Begin(const std::string& path, unsigned mode, std::string& why) {
+        why.clear();
+        if (path.empty()) {
+            why = "No file name was given.";
+            return 0;
+        }
+        m_target = TargetOf(path);
+        m_dir = FolderOf(m_target);
+        if (!MayReplace(m_target, why)) return 0;
+        RemoveStaleTemporaryFiles(m_target.string());
+
+        m_fault = CurrentFault();
+        if (!m_tmp.Create(m_target)) {
+            why = ErrnoText("Cannot create a file in", m_dir.string(), errno);
+            return 0;
+        }
+        if (::fchmod(m_tmp.Fd(), mode & ~ProcessUmask() & 07777) != 0) {
+            why = ErrnoText("Cannot set the permissions of", m_target.string(), errno);
+            return 0;
+        }
+        m_sink = std::make_unique<CSink>(m_tmp.Fd(), m_fault.failAfterBytes);
+        return 1;
+    }
+    CSink& Sink() { return *m_sink; }
+    // The reason the bytes could not be written; empty when they were.
+    std::string WriteError() const {
+        return m_sink->Error() != 0 ? ErrnoText("Cannot write", m_target.string(), m_sink->Error()) : std::string();
+    }
+    const fs::path& Target() const { return m_target; }
+    // Puts the file in place: 1, or 0 with the reason in why.
+    int Finish(std::string& why) {
+        why = WriteError();
+        if (!why.empty()) return 0;
+        if (m_fault.failSync || ::fsync(m_tmp.Fd()) != 0) {
+            why = ErrnoText("Cannot write", m_target.string(), m_fault.failSync ? EIO : errno);
+            return 0;
+        }
+        // Renamed while still open: the lock on it keeps a writer in another
+        // process from taking it for the leftover of a crash meanwhile.
+        if (m_fault.failRename || ::rename(m_tmp.Path().c_str(), m_target.c_str()) != 0) {
+            why = ErrnoText("Cannot replace", m_target.string(), m_fault.failRename ? EIO : errno);
+            return 0;
+        }
+        m_tmp.Release();
+        // Make the rename itself durable. A file system that cannot sync a
+        // folder says EINVAL; any other failure means the new name may not
+        // survive a crash.
+        int d = ::open(m_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (d >= 0) {
+            int rc = ::fsync(d);
+            int err = errno;
+            ::close(d);
+            if (rc != 0 && err != EINVAL) {
+                why = ErrnoText("Cannot write the folder of", m_target.string(), err);
+                return 0;
+            }
+        }
+        return 1;
+    }
+
+private:
+    fs::path m_target, m_dir;
+    SAtomicFileFault m_fault;
+    CTemporary m_tmp;
+    std::unique_ptr<CSink> m_sink;
+};
+
+namespace {
+
 int WriteThrough(const std::string& path, const std::function<bool(CSink&)>& fill, std::string* error, unsigned mode) {
     std::string ignored;
     std::string& why = error ? *error : ignored;
-    why.clear();
-    if (path.empty()) {
-        why = "No file name was given.";
-        return 0;
-    }
-    const fs::path target = TargetOf(path);
-    const fs::path dir = FolderOf(target);
-    if (!MayReplace(target, why)) return 0;
-    RemoveStaleTemporaryFiles(target.string());
-
-    const SAtomicFileFault fault = CurrentFault();
-    CTemporary tmp;
-    if (!tmp.Create(target)) {
-        why = ErrnoText("Cannot create a file in", dir.string(), errno);
-        return 0;
-    }
-    if (::fchmod(tmp.Fd(), mode & ~ProcessUmask() & 07777) != 0) {
-        why = ErrnoText("Cannot set the permissions of", target.string(), errno);
-        return 0;
-    }
-    CSink sink(tmp.Fd(), fault.failAfterBytes);
-    bool filled = fill(sink);
-    if (sink.Error() != 0) {
-        why = ErrnoText("Cannot write", target.string(), sink.Error());
-        return 0;
-    }
+    CAtomicWrite write;
+    if (!write.Begin(path, mode, why)) return 0;
+    bool filled = fill(write.Sink());
+    why = write.WriteError();
+    if (!why.empty()) return 0;
     if (!filled) {
-        why = Format("%s was not written.", target.c_str());
+        why = Format("%s was not written.", write.Target().c_str());
         return 0;
     }
-    if (fault.failSync || ::fsync(tmp.Fd()) != 0) {
-        why = ErrnoText("Cannot write", target.string(), fault.failSync ? EIO : errno);
-        return 0;
-    }
-    // Renamed while still open: the lock on it keeps a writer in another
-    // process from taking it for the leftover of a crash meanwhile.
-    if (fault.failRename || ::rename(tmp.Path().c_str(), target.c_str()) != 0) {
-        why = ErrnoText("Cannot replace", target.string(), fault.failRename ? EIO : errno);
-        return 0;
-    }
-    tmp.Release();
-    // Make the rename itself durable. A file system that cannot sync a
-    // folder says EINVAL; any other failure means the new name may not
-    // survive a crash.
-    int d = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (d >= 0) {
-        int rc = ::fsync(d);
-        int err = errno;
-        ::close(d);
-        if (rc != 0 && err != EINVAL) {
-            why = ErrnoText("Cannot write the folder of", target.string(), err);
-            return 0;
-        }
-    }
-    return 1;
+    return write.Finish(why);
 }
 
 }  // namespace
@@ -288,6 +319,41 @@ int WriteFileAtomic(const std::string& path, const std::function<bool(std::ostre
         },
         error, mode);
 }
+
+CAtomicFileWriter::CAtomicFileWriter() = default;
+CAtomicFileWriter::~CAtomicFileWriter() = default;
+
+int CAtomicFileWriter::Open(const std::string& path, std::string* error, unsigned mode) {
+    std::string ignored;
+    m_write = std::make_unique<CAtomicWrite>();
+    if (m_write->Begin(path, mode, error ? *error : ignored)) return 1;
+    m_write.reset();
+    return 0;
+}
+
+int CAtomicFileWriter::Write(std::string_view data, std::string* error) {
+    if (!m_write) {
+        if (error) *error = "The file was not opened.";
+        return 0;
+    }
+    if (m_write->Sink().Write(data.data(), data.size())) return 1;
+    if (error) *error = m_write->WriteError();
+    return 0;
+}
+
+int CAtomicFileWriter::Commit(std::string* error) {
+    std::string ignored;
+    std::string& why = error ? *error : ignored;
+    if (!m_write) {
+        why = "The file was not opened.";
+        return 0;
+    }
+    const int ok = m_write->Finish(why);
+    m_write.reset();
+    return ok;
+}
+
+void CAtomicFileWriter::Discard() { m_write.reset(); }
 
 namespace {
 

@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -36,6 +37,32 @@ int WriteFileAtomic(const std::string& path, std::string_view data, std::string*
 // reported here, so `write` need not check every insertion.
 int WriteFileAtomic(const std::string& path, const std::function<bool(std::ostream&)>& write,
                     std::string* error = nullptr, unsigned mode = 0644);
+
+class CAtomicWrite;
+
+// The same for a file written piece by piece, whose whole need never be in
+// memory: Open makes the temporary file (with the checks of WriteFileAtomic),
+// each Write goes straight to it, and Commit syncs it and renames it over the
+// target. Until Commit the target stays as it was; Discard, a failed write or
+// destruction before Commit removes the temporary file. Each returns 1 on
+// success, or 0 with the file and the reason in `error` (when given); after
+// a failed write only Discard (or destruction) is left to do.
+class CAtomicFileWriter {
+public:
+    CAtomicFileWriter();
+    ~CAtomicFileWriter();
+    CAtomicFileWriter(const CAtomicFileWriter&) = delete;
+    CAtomicFileWriter& operator=(const CAtomicFileWriter&) = delete;
+
+    int Open(const std::string& path, std::string* error = nullptr, unsigned mode = 0644);
+    bool IsOpen() const { return m_write != nullptr; }
+    int Write(std::string_view data, std::string* error = nullptr);
+    int Commit(std::string* error = nullptr);
+    void Discard();
+
+private:
+    std::unique_ptr<CAtomicWrite> m_write;
+};
 
 // Writes several files as one export, with one sync for all of them: every
 // file is first written whole into a staging folder beside its target

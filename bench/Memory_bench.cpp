@@ -2,9 +2,9 @@
 // counts it for the process): the program started offscreen on a season
 // and left until its window has settled, beside the same start with a
 // 10,000-play match file on its command line, and beside a print run of a
-// 400-match season (every report of the print-outs lists, for one team, its
-// conference and all 400 matches, as the print-outs dialog's Print makes
-// it). Each run is a fresh process (this program started again with
+// 400-match season (the print-outs dialog's own run of every report of its
+// lists, with every match and every team selected: the job list of the
+// reports bench's BM_PrintRun, see PrintRunJobs.h). Each run is a fresh process (this program started again with
 // --child), so each pays for loading Qt and the season; a bare Qt program
 // showing an empty main window is the floor. The figures are the counters:
 // peak_MB, and over_season_MB for what the match or the print run adds to
@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "Korvex/core/db/KorvexDatabase.h"
 #include "Korvex/core/db/KorvexSeasonDB.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Korvex/core/settings/KvRegistry.h"
@@ -36,6 +37,7 @@
 #include "Volleyball/reports/PlixPrintOutsModel.h"
 #include "bench/BenchFixture.h"
 #include "bench/BenchMatch.h"
+#include "bench/PrintRunJobs.h"
 #include "tools/GenerateSeason.h"
 
 namespace {
@@ -64,7 +66,7 @@ public:
 
 private:
     // Every report of every list, as the dialog's Print runs them after the
-    // user selected them all.
+    // user chose them all.
     static bool PrintRun() {
         // The questions a report asks (a coach's name, say) are left
         // unanswered, as a user closing them would.
@@ -73,12 +75,7 @@ private:
         SetUIService(&unanswered);
         CPlixPrintOutsModel model;
         model.FillInAllReports();
-        std::vector<int> ids;
-        for (int l = 0; l < CKorvexPrintOutsModel::eNumLists; ++l)
-            if (IKorvexReportList* list = model.GetList(static_cast<CKorvexPrintOutsModel::EList>(l)))
-                for (int i = 0; i < list->GetCount(); ++i)
-                    if (list->GetItemData(i) >= 0) ids.push_back(list->GetItemData(i));
-        const CKorvexPrintOutsModel::SRunResult run = model.Run(ids);
+        const CKorvexPrintOutsModel::SRunResult run = model.Run(PrintRunReportIds());
         SetUIService(&shown);
         std::fprintf(stderr, "print run: %d written, %d failed\n", run.written, run.failed);
         return run.written > 0 && !run.cancelled;
@@ -189,75 +186,6 @@ BENCHMARK_CAPTURE(Measure, PrintRun400Matches, std::string("print"), std::string
     ->UseRealTime()
     ->Iterations(1);
 
-// Every row of the season's tables that names a match, copied for a new
-// match, until the season has `matches` matches: the reports then read as
-// many rows as a season of that many matches holds.
-bool GrowSeason(const std::string& path, int matches) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) return false;
-    auto exec = [db](const std::string& sql) {
-        return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
-    };
-    // The tables with a COMPID column, and their columns but an own row id.
-    std::map<std::string, std::vector<std::string>> tables;
-    std::vector<std::string> names;
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name <> 'COMPETITIONS'", -1, &st,
-                       nullptr);
-    while (sqlite3_step(st) == SQLITE_ROW)
-        names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-    sqlite3_finalize(st);
-    auto columns = [db](const std::string& table, bool* ownId) {
-        std::vector<std::string> out;
-        int keys = 0;
-        std::string key;
-        sqlite3_stmt* info = nullptr;
-        sqlite3_prepare_v2(db, ("PRAGMA table_info(\"" + table + "\")").c_str(), -1, &info, nullptr);
-        while (sqlite3_step(info) == SQLITE_ROW) {
-            const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(info, 1));
-            const std::string type = reinterpret_cast<const char*>(sqlite3_column_text(info, 2));
-            if (sqlite3_column_int(info, 5) > 0) {
-                ++keys;
-                if (type == "INTEGER") key = name;
-            }
-            out.push_back(name);
-        }
-        sqlite3_finalize(info);
-        *ownId = keys == 1 && !key.empty();
-        if (*ownId) out.erase(std::find(out.begin(), out.end(), key));
-        return out;
-    };
-    for (const std::string& t : names) {
-        bool ownId = false;
-        std::vector<std::string> c = columns(t, &ownId);
-        if (std::find(c.begin(), c.end(), "COMPID") != c.end()) tables[t] = c;
-    }
-    bool compOwnId = false;
-    const std::vector<std::string> compColumns = columns("COMPETITIONS", &compOwnId);
-    std::vector<long long> existing;
-    sqlite3_prepare_v2(db, "SELECT COMPID FROM COMPETITIONS ORDER BY COMPID", -1, &st, nullptr);
-    while (sqlite3_step(st) == SQLITE_ROW) existing.push_back(sqlite3_column_int64(st, 0));
-    sqlite3_finalize(st);
-    bool ok = compOwnId && !existing.empty() && exec("BEGIN");
-    auto join = [](const std::vector<std::string>& c, const std::string& compId) {
-        std::string out;
-        for (const std::string& name : c) out += (out.empty() ? "" : ", ") + (name == "COMPID" ? compId : name);
-        return out;
-    };
-    for (size_t i = 0; ok && existing.size() + i < static_cast<size_t>(matches); ++i) {
-        const long long from = existing[i % existing.size()];
-        ok = exec("INSERT INTO COMPETITIONS (" + join(compColumns, "COMPID") + ") SELECT " +
-                  join(compColumns, "COMPID") + " FROM COMPETITIONS WHERE COMPID = " + std::to_string(from));
-        const std::string to = std::to_string(sqlite3_last_insert_rowid(db));
-        for (const auto& [t, c] : tables)
-            ok = ok && exec("INSERT INTO \"" + t + "\" (" + join(c, "COMPID") + ") SELECT " + join(c, to) + " FROM \"" +
-                            t + "\" WHERE COMPID = " + std::to_string(from));
-    }
-    ok = exec(ok ? "COMMIT" : "ROLLBACK") && ok;
-    sqlite3_close(db);
-    return ok;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -279,57 +207,29 @@ int main(int argc, char** argv) {
     }
 
     // The sample season with a match of 10,000 plays entered through the
-    // mediator and saved, and a generated season grown to 400 matches, in
-    // the bench match's folders.
+    // mediator and saved, and a generated season of 400 matches, in the
+    // bench match's folders; the print run's selection stored as the dialog
+    // stores it, and its open match the one the program opens.
     CBenchMatch& match = CBenchMatch::Get(kMatchPlays);
     const std::string data = match.Folder(), config = match.Folder() + "/config";
     const std::string matchFile = match.FilePath();
     std::fprintf(stderr, "bench: a match of %d plays in %s\n", match.Plays(), matchFile.c_str());
     SGeneratedSeason ids;
     std::string error;
-    if (!GenerateSeason(kBigSeason, 1, &ids, &error)) {
+    if (!GenerateSeason(kBigSeason, 1, &ids, &error, kBigMatches)) {
         std::fprintf(stderr, "bench: %s\n", error.c_str());
         return 1;
     }
+    CKorvexDatabase* db = GKorvexSeasonDBClient::GetDatabase();
+    if (!db || !StorePrintRunSelection(db->Handle(), kBigSeason, ids)) return 1;
+    const std::string openMatch = GKorvexNameGenerator::GetPbpFilePath(kBigSeason, PrintRunOpenMatch(ids));
     GKorvexSeasonDBClient::CloseSeason();
-    if (!GrowSeason(GKorvexNameGenerator::GetSeasonDBPath(kBigSeason), kBigMatches)) {
-        std::fprintf(stderr, "bench: the season could not grow to %d matches\n", kBigMatches);
-        return 1;
-    }
-    // The print run's selection, as the dialog stores it before its run:
-    // every match, the first team and player, the first conference.
-    {
-        sqlite3* db = nullptr;
-        sqlite3_open(GKorvexNameGenerator::GetSeasonDBPath(kBigSeason).c_str(), &db);
-        std::vector<unsigned long> all;
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, "SELECT COMPID FROM COMPETITIONS ORDER BY DATE, STARTTIME, COMPID", -1, &st, nullptr);
-        while (sqlite3_step(st) == SQLITE_ROW) all.push_back(static_cast<unsigned long>(sqlite3_column_int64(st, 0)));
-        sqlite3_finalize(st);
-        unsigned long player = 0;
-        sqlite3_prepare_v2(db,
-                           "SELECT PLRID FROM ROSTERS WHERE TMID = ? AND TRIM(NUMBER) <> 'TM' ORDER BY LASTNAME, "
-                           "FIRSTNAME, PLRID LIMIT 1",
-                           -1, &st, nullptr);
-        sqlite3_bind_int64(st, 1, static_cast<sqlite3_int64>(ids.teams[0]));
-        if (sqlite3_step(st) == SQLITE_ROW) player = static_cast<unsigned long>(sqlite3_column_int64(st, 0));
-        sqlite3_finalize(st);
-        sqlite3_close(db);
-        std::fprintf(stderr, "bench: the season %s has %zu matches\n", kBigSeason, all.size());
-        CKorvexPrintOutsModel::SSelection selection;
-        selection.season = kBigSeason;
-        selection.matches = all;
-        selection.teams = {ids.teams[0]};
-        selection.player = player;
-        selection.conference = ids.conferences[0];
-        if (!CPlixPrintOutsModel().StoreSelection(selection)) return 1;
-        CKvRegistry().PoSetSelComp(all.front());
-    }
+    std::fprintf(stderr, "bench: the season %s has %zu matches\n", kBigSeason, ids.matches.size());
     Runs()["bare"] = {};
     Runs()["season"] = {"--season", kSeason};
     Runs()["match"] = {matchFile};
-    Runs()["bigseason"] = {"--season", kBigSeason};
-    Runs()["print"] = {"--season", kBigSeason};
+    Runs()["bigseason"] = {"--season", kBigSeason, openMatch};
+    Runs()["print"] = {"--season", kBigSeason, openMatch};
     ::setenv("PLIX_DATA_DIR", data.c_str(), 1);
     ::setenv("PLIX_CONFIG_DIR", config.c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);

@@ -50,6 +50,7 @@
 #include "Volleyball/reports/conference/PlixConferenceReports.h"
 #include "Volleyball/reports/season/PlixSeasonReports.h"
 #include "Volleyball/stats/PlixCompRec.h"
+#include "bench/PrintRunJobs.h"
 #include "tools/GenerateSeason.h"
 
 namespace fs = std::filesystem;
@@ -127,31 +128,20 @@ public:
         if (!GKorvexSeasonDBClient::OpenSeason(season)) std::fprintf(stderr, "bench: %s not open\n", season.c_str());
         ids = ReadGeneratedSeason();
         size = matches;
-        CKvRegistry options;
-        options.PoSetSelSeason(season);
-        options.PoSetSelCompIdArray(ids.matches);
-        options.PoSetSelTeamIdArray(ids.teams);
-        options.PoSetSelConf(ids.conferences[0]);
-        // The match reports print a 5-set match; the play-by-play pages the
-        // open match, the second one entered play by play, with its document.
+        // The print run's selection (the match reports print its 5-set
+        // match); the play-by-play pages are the open match's, with its
+        // document.
+        db = GKorvexSeasonDBClient::GetDatabase();
+        if (!db || !StorePrintRunSelection(db->Handle(), season, ids))
+            std::fprintf(stderr, "bench: no report options\n");
         match = ids.matches[5];
-        options.PoSetSelComp(match);
         doc = std::make_unique<CKorvexPbpDoc>();
-        if (!ids.playByPlay.empty() && GKorvexActiveCompClient::OpenComp(ids.playByPlay.back()) &&
-            doc->OpenDocument(GKorvexNameGenerator::GetPbpFilePath(season, ids.playByPlay.back()))) {
+        const unsigned long open = PrintRunOpenMatch(ids);
+        if (open && GKorvexActiveCompClient::OpenComp(open) &&
+            doc->OpenDocument(GKorvexNameGenerator::GetPbpFilePath(season, open))) {
             mediator = std::make_unique<CPlixPbpMediator>();
             mediator->SetDocument(doc.get());
             GKorvexPlaybyPlayMediatorClient::SetMediator(mediator.get());
-        }
-        db = GKorvexSeasonDBClient::GetDatabase();
-        // The player of the one-player reports for the team of BM_Catalogue,
-        // as the print-outs dialog keeps it (the others pick one).
-        {
-            CKorvexStatement first(*db,
-                                   "SELECT PLRID FROM ROSTERS WHERE TMID = ? AND TRIM(NUMBER) <> 'TM' ORDER BY "
-                                   "LASTNAME, FIRSTNAME, PLRID LIMIT 1");
-            first.Bind(1, static_cast<int64_t>(ids.teams[3]));
-            if (first.Step()) options.PoSetSelPlayer(static_cast<unsigned long>(first.ColumnInt(0)));
         }
         // The team sums the conference team reports read, as the print-outs
         // dialog rebuilds them before those reports.
@@ -792,13 +782,13 @@ BENCHMARK(BM_Catalogue)->Apply(CatalogueIds)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CatalogueRaw)->Apply(CatalogueIds)->Unit(benchmark::kMillisecond);
 
 // The print run of the whole catalogue, as the print-outs dialog makes it
-// with every registered report chosen and the season's matches and teams
-// selected: the team sums rebuilt once, every match report once per match,
+// with every report of its lists chosen and the selection of PrintRunJobs.h
+// (the one the memory bench's print run makes): the team sums rebuilt once, every match report once per match,
 // every team report once per team, the conference reports once, then the
 // index pages.
 void BM_PrintRun(benchmark::State& state) {
     Season(static_cast<int>(state.range(0)));
-    const std::vector<int> ids = RegisteredIds();
+    const std::vector<int> ids = PrintRunReportIds();
     CPlixPrintOutsModel::SRunResult result;
     for (auto _ : state) {
         CPlixPrintOutsModel model;
@@ -822,7 +812,7 @@ void BM_PrintRunRaw(benchmark::State& state) {
         return false;
     };
     std::vector<std::unique_ptr<CRawReport>> jobs;
-    for (int id : RegisteredIds()) {
+    for (int id : PrintRunReportIds()) {
         if (model.IsPlayByPlayReportId(id)) {  // the open match's pages, once
             jobs.push_back(std::make_unique<CRawReport>(id, 0, 0));
         } else if (listed(id, {CKorvexPrintOutsModel::eInGame}) || model.IsInGameReportId(id)) {

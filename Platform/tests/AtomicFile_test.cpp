@@ -28,6 +28,16 @@ std::vector<std::string> NamesIn(const fs::path& dir) {
     return names;
 }
 
+// Writes `bytes` piece by piece through a CAtomicFileWriter: 1, or 0 with
+// the first failure's reason.
+int WriteInPieces(const std::string& path, const std::string& bytes, std::string* error) {
+    CAtomicFileWriter writer;
+    if (!writer.Open(path, error)) return 0;
+    for (size_t at = 0; at < bytes.size(); at += 50000)
+        if (!writer.Write(std::string_view(bytes).substr(at, 50000), error)) return 0;
+    return writer.Commit(error);
+}
+
 // Text whose every part shows where it came from, larger than one buffer of
 // the stream writer.
 std::string Contents(char tag, size_t size) {
@@ -55,8 +65,9 @@ TEST(AtomicFile, AFailedWriteKeepsTheOldFile) {
     const std::string fresh = Contents('n', 200000);
     for (const auto& f : faults) {
         for (bool existing : {true, false}) {
-            for (bool stream : {false, true}) {
-                SCOPED_TRACE(std::string(f.name) + (existing ? ", existing" : ", new") + (stream ? ", stream" : ""));
+            for (const char* way : {"text", "stream", "pieces"}) {
+                SCOPED_TRACE(std::string(f.name) + (existing ? ", existing, " : ", new, ") + way);
+                const std::string how = way;
                 TempFolder dir;
                 const std::string path = dir.File("match.plx");
                 if (existing) WriteFileText(path, "old contents\n");
@@ -64,9 +75,13 @@ TEST(AtomicFile, AFailedWriteKeepsTheOldFile) {
                 int ok;
                 {
                     CAtomicFileFaultScope scope(f.fault);
-                    ok = stream ? WriteFileAtomic(
-                                      path, [&](std::ostream& out) { return static_cast<bool>(out << fresh); }, &error)
-                                : WriteFileAtomic(path, fresh, &error);
+                    if (how == "stream")
+                        ok = WriteFileAtomic(
+                            path, [&](std::ostream& out) { return static_cast<bool>(out << fresh); }, &error);
+                    else if (how == "pieces")
+                        ok = WriteInPieces(path, fresh, &error);
+                    else
+                        ok = WriteFileAtomic(path, fresh, &error);
                 }
                 EXPECT_EQ(ok, 0);
                 EXPECT_NE(error.find(path), std::string::npos) << error;
@@ -160,6 +175,26 @@ TEST(AtomicFile, WritesFromTextOrStream) {
     ASSERT_EQ(WriteFileAtomic(path, std::string(), &error), 1);
     EXPECT_EQ(ReadFileText(path), "");
     EXPECT_EQ(NamesIn(dir.Path()), std::vector<std::string>{"export.txt"});
+
+    // Piece by piece: the file keeps its old contents until the commit; one
+    // dropped (or abandoned) leaves it so and no temporary file behind.
+    for (bool commit : {true, false}) {
+        SCOPED_TRACE(commit ? "committed" : "dropped");
+        WriteFileText(path, "old\n");
+        CAtomicFileWriter writer;
+        ASSERT_EQ(writer.Open(path, &error), 1) << error;
+        ASSERT_EQ(writer.Write(big, &error), 1) << error;
+        ASSERT_EQ(writer.Write("tail\n", &error), 1) << error;
+        EXPECT_EQ(ReadFileText(path), "old\n");
+        if (commit) {
+            ASSERT_EQ(writer.Commit(&error), 1) << error;
+            EXPECT_FALSE(writer.IsOpen());
+        } else {
+            writer.Discard();
+        }
+        EXPECT_EQ(ReadFileText(path), commit ? big + "tail\n" : "old\n");
+        EXPECT_EQ(NamesIn(dir.Path()), std::vector<std::string>{"export.txt"});
+    }
 }
 
 TEST(AtomicFile, PermissionsLinksAndWhatIsNotAFile) {

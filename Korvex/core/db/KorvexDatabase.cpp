@@ -357,28 +357,46 @@ namespace {
 
 using TStatementCache = std::unordered_map<std::string, std::pair<std::unique_ptr<CKorvexStatement>, uint64_t>>;
 
-// The cached statement for `key`, reset; made by `prepare` when missing. At
-// most a few hundred are kept: past that the least recently used half goes,
-// as reports and exports come back to few queries.
+// What SQLite holds for a prepared statement: its program and expressions. A
+// report's statement over the 400 matches of a season runs to a megabyte.
+size_t StatementBytes(CKorvexStatement& st) {
+    return static_cast<size_t>(sqlite3_stmt_status(st.Handle(), SQLITE_STMTSTATUS_MEMUSED, 0));
+}
+
+// The cached statement for `key`, reset; made by `prepare` when missing.
+// Reports and exports come back to few queries in a row (the same report for
+// each team, the same lookups for each match), so the cache keeps the most
+// recently used ones up to a few hundred statements or a few megabytes,
+// whichever comes first: kept by number alone, a print run's statements took
+// 15 MB and kept them to its end. A statement still running (a caller reads
+// its rows) or among the last few handed out (a caller holds it, bound but
+// not yet stepped) is never dropped.
 CKorvexStatement& FromCache(TStatementCache& cache, uint64_t& use, const std::string& key,
                             const std::function<std::unique_ptr<CKorvexStatement>()>& prepare) {
     constexpr size_t kKeep = 256;
+    constexpr size_t kKeepBytes = 4 * 1024 * 1024;
+    constexpr uint64_t kHeld = 4;
     auto it = cache.find(key);
     if (it != cache.end()) {
         it->second.second = ++use;
         it->second.first->Reset();
         return *it->second.first;
     }
-    if (cache.size() >= kKeep) {
-        std::vector<uint64_t> uses;
-        for (const auto& [sql, entry] : cache) uses.push_back(entry.second);
-        std::nth_element(uses.begin(), uses.begin() + static_cast<long>(uses.size() / 2), uses.end());
-        const uint64_t cut = uses[uses.size() / 2];
-        std::erase_if(cache, [cut](const auto& item) { return item.second.second < cut; });
-    }
     auto st = prepare();
     auto& entry = cache[key];
     entry = {std::move(st), ++use};
+    size_t bytes = 0;
+    for (auto& [sql, e] : cache) bytes += StatementBytes(*e.first);
+    while (bytes > kKeepBytes || cache.size() > kKeep) {
+        auto oldest = cache.end();
+        for (auto i = cache.begin(); i != cache.end(); ++i)
+            if (i->second.second + kHeld <= use && !sqlite3_stmt_busy(i->second.first->Handle()) &&
+                (oldest == cache.end() || i->second.second < oldest->second.second))
+                oldest = i;
+        if (oldest == cache.end()) break;
+        bytes -= std::min(bytes, StatementBytes(*oldest->second.first));
+        cache.erase(oldest);
+    }
     return *entry.first;
 }
 

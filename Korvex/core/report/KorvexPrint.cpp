@@ -256,14 +256,14 @@ std::string CKorvexPrint::GetDirectoryPath(const std::string& fileName) {
     return m_filePath;
 }
 
-int CKorvexPrint::OpenOutput(const std::string& path) {
+int CKorvexPrint::OpenOutput(const std::string& path, bool whole) {
     m_nesting = CKorvexHtmlNesting();
     m_inBody = false;
     if (path.empty()) {
         FailReport("The report has no valid file name.");
         return 0;
     }
-    if (!m_file.Open(path)) {
+    if (!m_file.Open(path, whole)) {
         FailReport(m_file.GetError());
         return 0;
     }
@@ -348,7 +348,7 @@ int CKorvexPrint::WritePages(const std::vector<std::string>& fileNames, const st
     std::vector<std::pair<std::string, std::string>> pages;
     try {
         for (size_t i = 0; i < fileNames.size() && !HasFailed(); ++i) {
-            if (!OpenOutput(GetDirectoryPath(fileNames[i]))) break;
+            if (!OpenOutput(GetDirectoryPath(fileNames[i]), true)) break;
             PrintReportHeader(0, "VERDANA", 2);
             body(i);
             if (HasFailed()) break;

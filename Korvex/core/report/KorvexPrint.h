@@ -113,7 +113,9 @@ public:
     // empty for a name that is not a plain file name. Stored as the file path.
     std::string GetDirectoryPath(const std::string& fileName);
     const std::string& GetFilePath() const { return m_filePath; }
-    int OpenOutput(const std::string& path);
+    // Starts the page of path; a page of several (WritePages) is kept whole
+    // in memory until all are done.
+    int OpenOutput(const std::string& path, bool whole = false);
     // Writes markup into the page (through the nesting filter).
     void Write(const std::string& markup);
     const CKorvexStringGeneratorHTML& Html() const { return m_html; }

@@ -17,13 +17,18 @@ namespace {
 // The memory of the last page written, kept for the next report: a print run
 // writes hundreds of pages one after the other, and a page grown afresh each
 // time is allocated, copied as it doubles and given back again and again.
+// Only a page of the size a page is kept at is worth keeping: the memory of
+// a larger one (a page of several, kept whole) would stay taken for the
+// rest of the run.
 thread_local std::string t_keptPage;
+constexpr size_t kKeptPageMost = 2 * CKorvexReportFile::kKeptInMemory;
 
 }  // namespace
 
-int CKorvexReportFile::Open(const std::string& path) {
+int CKorvexReportFile::Open(const std::string& path, bool whole) {
     Discard();
     m_path = path;
+    m_whole = whole;
     m_error.clear();
     std::error_code ec;
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();
@@ -39,7 +44,26 @@ int CKorvexReportFile::Open(const std::string& path) {
 }
 
 void CKorvexReportFile::Write(const std::string& bytes) {
-    if (m_open && !Failed()) m_page += bytes;
+    if (!m_open || Failed()) return;
+    if (m_whole || m_page.size() + bytes.size() < kKeptInMemory)
+        m_page += bytes;
+    else
+        Spill(bytes);
+}
+
+void CKorvexReportFile::Spill(std::string_view more) {
+    if (!m_spill.IsOpen() && !m_spill.Open(m_path, &m_error, 0644)) return;
+    // A large piece (a whole table) goes on as it is, without a copy.
+    if (more.size() >= kKeptInMemory) {
+        if (!m_page.empty() && !m_spill.Write(m_page, &m_error)) return;
+        m_spilled += m_page.size();
+        m_page.clear();
+        if (m_spill.Write(more, &m_error)) m_spilled += more.size();
+        return;
+    }
+    m_page.append(more);
+    if (m_spill.Write(m_page, &m_error)) m_spilled += m_page.size();
+    m_page.clear();
 }
 
 int CKorvexReportFile::Commit() {
@@ -48,15 +72,21 @@ int CKorvexReportFile::Commit() {
         return 0;
     }
     std::string error;
-    const int ok = !Failed() && WriteFileAtomic(m_path, m_page, &error, 0644);
+    int ok = !Failed();
+    if (ok && m_spill.IsOpen())
+        ok = (m_page.empty() || m_spill.Write(m_page, &error)) && m_spill.Commit(&error);
+    else if (ok)
+        ok = WriteFileAtomic(m_path, m_page, &error, 0644);
     if (!ok && m_error.empty()) m_error = error;
     Discard();
     return ok;
 }
 
 void CKorvexReportFile::Discard() {
+    m_spill.Discard();
+    m_spilled = 0;
     m_page.clear();
-    if (m_page.capacity() > t_keptPage.capacity()) m_page.swap(t_keptPage);
+    if (m_page.capacity() > t_keptPage.capacity() && m_page.capacity() <= kKeptPageMost) m_page.swap(t_keptPage);
     std::string().swap(m_page);
     m_open = false;
 }
@@ -64,6 +94,8 @@ void CKorvexReportFile::Discard() {
 std::string CKorvexReportFile::TakePage() {
     std::string page;
     page.swap(m_page);
+    m_spill.Discard();
+    m_spilled = 0;
     m_open = false;
     return page;
 }

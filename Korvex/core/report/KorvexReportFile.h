@@ -1,21 +1,28 @@
 #pragma once
-// The output file of one report. The page is kept until the report is done
-// and then written whole (Platform/AtomicFile: a temporary file beside it,
-// synced, renamed into place): a report that fails on its way (a query
-// error, a full disk, an exception) leaves no file, and an older file of the
-// same name stays as it was. The first failure is kept with its reason.
+// The output file of one report. The page becomes the file only when the
+// report is done (Platform/AtomicFile: a temporary file beside it, synced,
+// renamed into place): a report that fails on its way (a query error, a full
+// disk, an exception) leaves no file, and an older file of the same name
+// stays as it was. A page is kept in memory while it is small; past that it
+// goes on into the temporary file as it is written, so that a large report
+// (a conference's lists over a whole season run to megabytes) never holds
+// its page whole. The first failure is kept with its reason.
 // User-interface thread.
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
+
+#include "Platform/AtomicFile.h"
 
 class CKorvexReportFile {
 public:
     // Starts the page that will become the file at path. 1 on success; 0
-    // with the reason (the report folder is not there).
-    int Open(const std::string& path);
+    // with the reason (the report folder is not there). A page opened
+    // `whole` stays in memory to the end, for TakePage.
+    int Open(const std::string& path, bool whole = false);
     bool IsOpen() const { return m_open; }
     // Appends to the page.
     void Write(const std::string& bytes);
@@ -24,7 +31,7 @@ public:
     // Drops the page; the report file is left as it was.
     void Discard();
     // Hands over the page made so far instead of writing it (a page of a
-    // report of several pages); the page is then closed.
+    // report of several pages, opened whole); the page is then closed.
     std::string TakePage();
 
     // Writes several pages (path, bytes) as one: each is first written whole
@@ -37,11 +44,20 @@ public:
     bool Failed() const { return !m_error.empty(); }
     const std::string& GetError() const { return m_error; }
     const std::string& GetPath() const { return m_path; }
-    size_t BytesWritten() const { return m_page.size(); }
+    size_t BytesWritten() const { return m_spilled + m_page.size(); }
+
+    // How much of a page is kept in memory before it goes on into its file.
+    static constexpr size_t kKeptInMemory = 256 * 1024;
 
 private:
+    // Moves the page so far (and `more`) into the temporary file.
+    void Spill(std::string_view more);
+
     std::string m_path;
     std::string m_page;
+    CAtomicFileWriter m_spill;  // the temporary file, once the page outgrew memory
+    size_t m_spilled = 0;       // bytes already in it
+    bool m_whole = false;
     bool m_open = false;
     std::string m_error;
 };

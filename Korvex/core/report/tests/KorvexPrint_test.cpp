@@ -17,6 +17,7 @@
 #include "Korvex/core/records/KorvexActiveComp.h"
 #include "Korvex/core/report/KorvexConference.h"
 #include "Korvex/core/report/KorvexPOColumnArray.h"
+#include "Korvex/core/report/KorvexReportFile.h"
 #include "Korvex/core/report/KorvexReportText.h"
 #include "Korvex/core/report/testkit/ReportHtml.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
@@ -149,6 +150,17 @@ struct SFailure {
 
 class ReportFailure : public ReportTest, public ::testing::WithParamInterface<SFailure> {};
 
+// Numbered cells until the page holds about `bytes`.
+void LongBody(CTestReport& r, size_t bytes) {
+    r.StartTable("95%");
+    for (int i = 0; i < static_cast<int>(bytes / 40); ++i) {
+        if (i % 8 == 0) r.StartRow();
+        r.AddCell("cell " + std::to_string(i));
+        if (i % 8 == 7) r.EndRow();
+    }
+    r.EndTable();
+}
+
 TEST_P(ReportFailure, LeavesNoFileAndOneMessage) {
     CTestReport first;
     ASSERT_EQ(first.Export([](CTestReport& r) { r.Write("old page"); }), 1);
@@ -199,7 +211,50 @@ INSTANTIATE_TEST_SUITE_P(
                      r.AddCell("x");
                      throw std::runtime_error("the roster could not be read");
                  },
-                 "the roster could not be read"}));
+                 "the roster could not be read"},
+        // A page larger than what is kept in memory goes on into its file
+        // as it is written: a failure after that leaves no more than before.
+        SFailure{"a disk that fills up once a long page went on into its file",
+                 [](CTestReport& r) { LongBody(r, 3 * CKorvexReportFile::kKeptInMemory); },
+                 "",
+                 {static_cast<long long>(CKorvexReportFile::kKeptInMemory) + 1000}},
+        SFailure{"an exception at the end of a long page",
+                 [](CTestReport& r) {
+                     LongBody(r, 3 * CKorvexReportFile::kKeptInMemory);
+                     throw std::runtime_error("the last match could not be read");
+                 },
+                 "the last match could not be read"},
+        SFailure{"a disk that fails to sync a long page",
+                 [](CTestReport& r) { LongBody(r, 3 * CKorvexReportFile::kKeptInMemory); },
+                 "",
+                 {-1, true}}));
+
+// A page far larger than what is kept in memory, in small cells and in one
+// whole table, is the page a report kept whole in memory writes, byte for
+// byte.
+TEST_F(ReportTest, ALongPageIsThePageWrittenWhole) {
+    auto body = [](CTestReport& r) {
+        LongBody(r, 3 * CKorvexReportFile::kKeptInMemory);
+        std::string table = "<table>";
+        for (int i = 0; table.size() < 2 * CKorvexReportFile::kKeptInMemory; ++i)
+            table += "<tr><td>row " + std::to_string(i) + "</td></tr>";
+        r.Write(table + "</table>");
+        r.AddCell("last");
+    };
+    CTestReport streamed;
+    ASSERT_EQ(streamed.Export(body), 1);
+    CTestReport whole;
+    ASSERT_EQ(whole.ExportFile(0, TTmID()), 1);
+    ASSERT_EQ(whole.WritePages(
+                  {"whole.html"}, [&](size_t) { body(whole); }, "none"),
+              1);
+    const std::string page = Read(Page());
+    EXPECT_GT(page.size(), 5 * CKorvexReportFile::kKeptInMemory);
+    EXPECT_TRUE(page == Read((fs::path(ReportFolder()) / "whole.html").string()));
+    EXPECT_NE(page.find("row 1000"), std::string::npos);
+    EXPECT_EQ(page.substr(page.size() - 8), "</html>\n");
+    EXPECT_EQ(Files(), (std::vector<std::string>{"report7.html", "whole.html"}));
+}
 
 // A report of several pages lands whole: every page, or on any failure
 // none of the new ones (older pages stay) and one message.
