@@ -20,24 +20,16 @@
 #include "Platform/TempFolder.h"
 #include "Volleyball/app/PlixViewBox.h"
 #include "Volleyball/stats/PlixCompRec.h"
+#include "bench/BenchFixture.h"
 #include "tools/SampleSeason.h"
 
 namespace {
 
-struct SBoxSeason {
+// The match's five games, entered game by game.
+struct SBoxSeason : SBenchMatchSeason {
     SBoxSeason() {
-        GKorvexNameGenerator::SetDataRoot(dir.Path().string());
-        SetPlixConfigFolder(dir.File("config"));
-        GKorvexActiveCompClient::SetCompRecFactory([] { return std::make_unique<CPlixCompRec>(); });
-        ids = CreateSampleSeason("Bench");
         CKorvexDatabase& db = *GKorvexSeasonDBClient::GetDatabase();
         CKorvexStatement(db, "BEGIN").Run();
-        CKorvexStatement(db,
-                         Format("INSERT INTO COMPETITIONS (V_TMID, H_TMID, DATE, STATUS, ENTRYMODE, NUMPERIODS) VALUES "
-                                "(%lu, %lu, '2026-10-01', 1, 1, 5)",
-                                ids.visitorTeam, ids.homeTeam))
-            .Run();
-        match = static_cast<unsigned long>(db.LastInsertRowId());
         int seed = 1;
         for (unsigned long team : {ids.homeTeam, ids.visitorTeam})
             for (unsigned long p : SampleSeasonRoster(team))
@@ -59,12 +51,7 @@ struct SBoxSeason {
                 st.Bind(4, team == ids.homeTeam ? 25 : 20 + game).Run();
             }
         CKorvexStatement(db, "COMMIT").Run();
-        path = GKorvexNameGenerator::GetSeasonDBPath("Bench");
     }
-    TempFolder dir;
-    SSampleSeason ids;
-    unsigned long match = 0;
-    std::string path;
 };
 
 SBoxSeason& Season() {
@@ -72,26 +59,14 @@ SBoxSeason& Season() {
     return season;
 }
 
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
-
 void BM_BoxScoreUpdateView(benchmark::State& state) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    App();
+    BenchQtApp();
     SBoxSeason& season = Season();
-    if (!GKorvexActiveCompClient::OpenComp(season.match)) {
+    CPlixViewBox view;
+    if (!season.OpenScreen(view)) {
         state.SkipWithError("match not opened");
         return;
     }
-    CPlixViewBox view;
-    view.Attach(nullptr, nullptr, 1);
-    view.resize(1200, 700);
-    view.OnInitialUpdate();
     GKorvexActiveCompClient::SetOpenPeriod(3);
     for (auto _ : state) view.UpdateView();
     state.counters["rows"] = view.HomeStats().GetItemCount() * 2.0;

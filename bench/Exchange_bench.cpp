@@ -54,6 +54,7 @@
 #include "Volleyball/model/PlixDocumentChecker.h"
 #include "Volleyball/model/testkit/RandomMatch.h"
 #include "bench/RawFileSave.h"
+#include "bench/BenchFixture.h"
 #include "bench/RawInserts.h"
 #include "tools/SampleSeason.h"
 
@@ -63,12 +64,9 @@ constexpr int kMatches = 1000;
 constexpr int kGames = 5;
 const char* const kTables[] = {"TEAMS", "ROSTERS", "COMPETITIONS", "PERIODS", "PERIODTOTALS", "SEASON"};
 
-class CBenchSeason {
+class CBenchSeason : public CBenchImportSeason {
 public:
-    CBenchSeason() : m_uiScope(m_ui) {
-        GKorvexNameGenerator::SetDataRoot(m_dir.Path().string());
-        GKorvexNameGenerator::SetConfigRoot((m_dir.Path() / "config").string());
-        m_ids = CreateSampleSeason("Bench");
+    CBenchSeason() {
         CKorvexDatabase& db = *GKorvexSeasonDBClient::GetDatabase();
         PlayPackedMatch();
         std::vector<int64_t> home, visitor;
@@ -115,22 +113,6 @@ public:
         tx.Commit();
         BuildFiles();
     }
-    ~CBenchSeason() {
-        GKorvexSeasonDBClient::CloseSeason();
-        GKorvexNameGenerator::SetDataRoot("");
-        GKorvexNameGenerator::SetConfigRoot("");
-    }
-
-    bool OpenBench() {
-        return GKorvexSeasonDBClient::GetOpenSeasonName() == "Bench" || GKorvexSeasonDBClient::OpenSeason("Bench");
-    }
-    // A new, empty season to import into, its teams added when asked.
-    CKorvexDatabase& OpenEmptySeason() {
-        if (!GKorvexSeasonDBClient::OpenSeason(Format("Empty%d", ++m_empties))) std::abort();
-        m_ui.resolutions.assign(4, {CKorvexDlgResolveImport::eAddNew});
-        return *GKorvexSeasonDBClient::GetDatabase();
-    }
-
     const std::vector<unsigned long>& Matches() const { return m_compIds; }
     const std::string& SeasonText() const { return m_seasonText; }
     const std::vector<SRows>& SeasonRows() const { return m_seasonRows; }
@@ -241,10 +223,6 @@ private:
         }
     }
 
-    TempFolder m_dir;
-    CScriptedUIService m_ui;
-    CUIServiceScope m_uiScope;
-    SSampleSeason m_ids;
     std::vector<unsigned long> m_compIds;
     std::string m_seasonText;
     std::vector<SRows> m_seasonRows, m_packedRows;
@@ -252,7 +230,6 @@ private:
     std::vector<std::vector<SRows>> m_gameFileRows, m_textFileRows;
     std::string m_packedPath;
     size_t m_pbpSize = 0;
-    int m_empties = 0;
 };
 
 CBenchSeason& Season() {

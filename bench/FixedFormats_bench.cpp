@@ -33,6 +33,7 @@
 #include "Platform/UIService.h"
 #include "Platform/testkit/ScriptedUIService.h"
 #include "Volleyball/exchange/PlixFF.h"
+#include "bench/BenchFixture.h"
 #include "bench/RawInserts.h"
 #include "tools/SampleSeason.h"
 
@@ -48,12 +49,10 @@ const std::string kDefinition =
 // The tables an import adds rows to, in the order their keys need.
 const char* const kImportTables[] = {"TEAMS", "ROSTERS", "COMPETITIONS", "PERIODS", "PERIODTOTALS", "SEASON"};
 
-class CFixedBenchSeason {
+class CFixedBenchSeason : public CBenchImportSeason {
 public:
-    CFixedBenchSeason() : m_uiScope(m_ui) {
-        GKorvexNameGenerator::SetDataRoot(m_dir.Path().string());
-        GKorvexNameGenerator::SetConfigRoot((m_dir.Path() / "config").string());
-        const SSampleSeason ids = CreateSampleSeason("Bench");
+    CFixedBenchSeason() {
+        const SSampleSeason& ids = m_ids;
         CKorvexDatabase& db = *GKorvexSeasonDBClient::GetDatabase();
         // The sample's own match is scheduled, with no rows: 1,000 finished
         // matches are added beside it.
@@ -137,12 +136,6 @@ public:
         m_everyFileImportRows = RowsOfEachMatch(*GKorvexSeasonDBClient::GetDatabase(),
                                                 {std::begin(kImportTables), std::end(kImportTables)}, &m_everyFileRows);
     }
-    ~CFixedBenchSeason() {
-        GKorvexSeasonDBClient::CloseSeason();
-        GKorvexNameGenerator::SetDataRoot("");
-        GKorvexNameGenerator::SetConfigRoot("");
-    }
-
     // The steps of an export, the file left in memory.
     static std::string ExportToMemory(CPlixFF& ff, unsigned long comp) {
         std::string bytes;
@@ -159,16 +152,6 @@ public:
         return bytes;
     }
 
-    bool OpenBench() {
-        return GKorvexSeasonDBClient::GetOpenSeasonName() == "Bench" || GKorvexSeasonDBClient::OpenSeason("Bench");
-    }
-    // A new, empty season; both teams are added when asked.
-    CKorvexDatabase& OpenEmptySeason() {
-        if (!GKorvexSeasonDBClient::OpenSeason(Format("Empty%d", ++m_empties))) std::abort();
-        m_ui.resolutions.assign(4, {CKorvexDlgResolveImport::eAddNew});
-        return *GKorvexSeasonDBClient::GetDatabase();
-    }
-
     const std::vector<unsigned long>& Matches() const { return m_matches; }
     const std::vector<std::string>& Files() const { return m_files; }
     size_t Bytes() const { return m_bytes; }
@@ -180,9 +163,6 @@ public:
     size_t EveryFileRows() const { return m_everyFileRows; }
 
 private:
-    TempFolder m_dir;
-    CScriptedUIService m_ui;
-    CUIServiceScope m_uiScope;
     std::vector<unsigned long> m_matches;
     std::vector<std::string> m_files;
     size_t m_bytes = 0;
@@ -192,7 +172,6 @@ private:
     std::vector<std::string> m_paths;
     std::vector<std::vector<SRows>> m_everyFileImportRows;
     size_t m_everyFileRows = 0;
-    int m_empties = 0;
 };
 
 CFixedBenchSeason& Season() {

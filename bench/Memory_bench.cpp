@@ -17,7 +17,6 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QMainWindow>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -36,6 +35,7 @@
 #include "Platform/testkit/ScriptedUIService.h"
 #include "Volleyball/app/PlixApp.h"
 #include "Volleyball/reports/PlixPrintOutsModel.h"
+#include "bench/BenchFixture.h"
 #include "bench/BenchMatch.h"
 #include "bench/PrintRunJobs.h"
 #include "tools/GenerateSeason.h"
@@ -86,18 +86,6 @@ private:
 int RunPlix(int argc, char** argv, bool printRun) {
     CMeasuredApp app(printRun);
     return app.Run(argc, argv);
-}
-
-int RunBare() {
-    int argc = 1;
-    char name[] = "bare";
-    char* argv[] = {name, nullptr};
-    QApplication qt(argc, argv);
-    QMainWindow window;
-    window.resize(1100, 720);
-    window.show();
-    QTimer::singleShot(kSettleMs, qApp, &QCoreApplication::quit);
-    return QApplication::exec();
 }
 
 // The runs, by name: the arguments the child gets after its mode.
@@ -205,7 +193,7 @@ int main(int argc, char** argv) {
         const std::string mode = argv[2];
         int result = 0;
         if (mode == "bare") {
-            result = RunBare();
+            result = RunBareQtWindow(kSettleMs);
         } else {
             // The program sees its name and what follows the mode.
             std::vector<char*> args = {argv[0]};

@@ -20,6 +20,7 @@
 #include "Platform/TempFolder.h"
 #include "Volleyball/app/PlixViewBox.h"
 #include "Volleyball/stats/PlixCompRec.h"
+#include "bench/BenchFixture.h"
 #include "tools/SampleSeason.h"
 
 namespace {
@@ -28,40 +29,14 @@ constexpr int kLines = 1000;
 const char* const kCodes[] = {"k", "dig", "a", "sa", "bs", "ba"};
 const char* const kColumns[] = {"K", "DIG", "ASSIST", "SA", "BS", "BA"};
 
-struct SRemoteSeason {
-    SRemoteSeason() {
-        GKorvexNameGenerator::SetDataRoot(dir.Path().string());
-        SetPlixConfigFolder(dir.File("config"));
-        GKorvexActiveCompClient::SetCompRecFactory([] { return std::make_unique<CPlixCompRec>(); });
-        ids = CreateSampleSeason("Bench");
-        CKorvexDatabase& db = *GKorvexSeasonDBClient::GetDatabase();
-        CKorvexStatement(db,
-                         Format("INSERT INTO COMPETITIONS (V_TMID, H_TMID, DATE, STATUS, ENTRYMODE, NUMPERIODS) VALUES "
-                                "(%lu, %lu, '2026-10-01', 1, 1, 5)",
-                                ids.visitorTeam, ids.homeTeam))
-            .Run();
-        match = static_cast<unsigned long>(db.LastInsertRowId());
-        players = SampleSeasonRoster(ids.homeTeam);
-        path = GKorvexNameGenerator::GetSeasonDBPath("Bench");
-    }
-    TempFolder dir;
-    SSampleSeason ids;
-    unsigned long match = 0;
+struct SRemoteSeason : SBenchMatchSeason {
+    SRemoteSeason() { players = SampleSeasonRoster(ids.homeTeam); }
     std::vector<unsigned long> players;
-    std::string path;
 };
 
 SRemoteSeason& Season() {
     static SRemoteSeason season;
     return season;
-}
-
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
 }
 
 // The i-th line: a step up of one of six statistics for one of the home
@@ -72,17 +47,13 @@ std::string Line(const SRemoteSeason& season, int i) {
 }
 
 void BM_RemoteStatsBatchOf1000(benchmark::State& state) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    App();
+    BenchQtApp();
     SRemoteSeason& season = Season();
-    if (!GKorvexActiveCompClient::OpenComp(season.match)) {
+    CPlixViewBox view;
+    if (!season.OpenScreen(view)) {
         state.SkipWithError("match not opened");
         return;
     }
-    CPlixViewBox view;
-    view.Attach(nullptr, nullptr, 1);
-    view.resize(1200, 700);
-    view.OnInitialUpdate();
     std::vector<std::string> texts;
     for (int i = 0; i < kLines; ++i) texts.push_back(Line(season, i));
     long long applied = 0;

@@ -29,6 +29,7 @@
 #include "Platform/UIService.h"
 #include "Platform/testkit/ScriptedUIService.h"
 #include "Volleyball/exchange/PlixImportExportFile.h"
+#include "bench/BenchFixture.h"
 #include "tools/SampleSeason.h"
 
 namespace {
@@ -46,12 +47,9 @@ std::string ReadAll(const std::string& path) {
     return s.str();
 }
 
-class CSeasonBench {
+class CSeasonBench : public CBenchImportSeason {
 public:
-    CSeasonBench() : m_uiScope(m_ui) {
-        GKorvexNameGenerator::SetDataRoot(m_dir.Path().string());
-        GKorvexNameGenerator::SetConfigRoot((m_dir.Path() / "config").string());
-        m_ids = CreateSampleSeason("Bench");
+    CSeasonBench() {
         CKorvexDatabase& db = *GKorvexSeasonDBClient::GetDatabase();
         std::vector<int64_t> players;
         CKorvexStatement list(db, "SELECT PLRID FROM ROSTERS ORDER BY PLRID");
@@ -98,25 +96,10 @@ public:
         m_confText = ReadAll(File("conf.txt"));
         m_matchList = BuildList(file.m_CompIdArray);
     }
-    ~CSeasonBench() {
-        GKorvexSeasonDBClient::CloseSeason();
-        GKorvexNameGenerator::SetDataRoot("");
-        GKorvexNameGenerator::SetConfigRoot("");
-    }
-
     static std::string BuildList(const std::vector<unsigned long>& ids) {
         std::string list;
         for (unsigned long id : ids) list += (list.empty() ? "" : ",") + std::to_string(id);
         return list;
-    }
-    bool OpenBench() {
-        return GKorvexSeasonDBClient::GetOpenSeasonName() == "Bench" || GKorvexSeasonDBClient::OpenSeason("Bench");
-    }
-    CKorvexDatabase& OpenEmptySeason() {
-        if (!GKorvexSeasonDBClient::OpenSeason(Format("Empty%d", ++m_empties))) std::abort();
-        m_ui.resolutions.assign(4, {CKorvexDlgResolveImport::eAddNew});
-        m_ui.messages.clear();
-        return *GKorvexSeasonDBClient::GetDatabase();
     }
     std::string File(const std::string& name) const { return (m_dir.Path() / name).string(); }
     const std::string& ConfText() const { return m_confText; }
@@ -125,12 +108,7 @@ public:
     CScriptedUIService& Ui() { return m_ui; }
 
 private:
-    TempFolder m_dir;
-    CScriptedUIService m_ui;
-    CUIServiceScope m_uiScope;
-    SSampleSeason m_ids;
     std::string m_confText, m_matchList;
-    int m_empties = 0;
 };
 
 CSeasonBench& Bench() {

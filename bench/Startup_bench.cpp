@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QMainWindow>
 #include <QTimer>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +18,7 @@
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Platform/TempFolder.h"
 #include "Volleyball/app/PlixApp.h"
+#include "bench/BenchFixture.h"
 #include "tools/SampleSeason.h"
 
 namespace {
@@ -40,18 +40,6 @@ int RunPlix() {
     char* argv[] = {name, season, seasonName, nullptr};
     CQuitWhenShownApp app;
     return app.Run(3, argv);
-}
-
-int RunBare() {
-    int argc = 1;
-    char name[] = "bare";
-    char* argv[] = {name, nullptr};
-    QApplication qt(argc, argv);
-    QMainWindow window;
-    window.resize(1100, 720);
-    window.show();
-    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-    return QApplication::exec();
 }
 
 // Starts this program again as the child and waits for it.
@@ -81,7 +69,7 @@ BENCHMARK(BM_PlixStartup)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterati
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--child") == 0)
-        return std::strcmp(argv[2], "plix") == 0 ? RunPlix() : RunBare();
+        return std::strcmp(argv[2], "plix") == 0 ? RunPlix() : RunBareQtWindow(0);
 
     // One sample season for every run, in folders of its own.
     TempFolder dir;

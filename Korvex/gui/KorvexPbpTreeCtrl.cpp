@@ -10,7 +10,6 @@
 
 #include "Korvex/core/pbp/KorvexCompetition.h"
 #include "Korvex/core/pbp/KorvexEditableObject.h"
-#include "Korvex/core/pbp/KorvexPbpDoc.h"
 #include "Korvex/core/pbp/KorvexPbpEditor.h"
 #include "Korvex/core/pbp/KorvexPlaybyPlayMediator.h"
 
@@ -191,6 +190,7 @@ CKorvexPbpTreeCtrl::CKorvexPbpTreeCtrl(QWidget* parent) : QTreeView(parent), m_m
 }
 
 CKorvexPbpTreeCtrl::~CKorvexPbpTreeCtrl() {
+    if (m_doc) m_doc->RemoveObserver(this);
     // The view lets go of the model before the model goes, choosing nothing.
     m_selecting = true;
     setModel(nullptr);
@@ -198,7 +198,20 @@ CKorvexPbpTreeCtrl::~CKorvexPbpTreeCtrl() {
 
 void CKorvexPbpTreeCtrl::SetDocument(CKorvexPbpDoc* doc) {
     if (doc == m_doc) return;
+    if (m_doc) m_doc->RemoveObserver(this);
     m_doc = doc;
+    if (m_doc) m_doc->AddObserver(this);
+    Empty();
+}
+
+void CKorvexPbpTreeCtrl::OnDocumentReplaced(CKorvexPbpDoc&) { Empty(); }
+
+void CKorvexPbpTreeCtrl::OnDocumentDestroyed(CKorvexPbpDoc&) {
+    m_doc = nullptr;
+    Empty();
+}
+
+void CKorvexPbpTreeCtrl::Empty() {
     m_selecting = true;
     m_model->Reset(nullptr);
     m_selecting = false;

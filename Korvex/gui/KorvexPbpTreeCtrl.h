@@ -10,18 +10,20 @@
 // no text per play: a row's text is asked of its object when the row is
 // drawn. What it keeps is the order of the objects it was told of, one
 // pointer per row, so that a row stays where the view knows it between a
-// change of the match and the notice of it.
+// change of the match and the notice of it. A match replaced in the
+// document empties the list until it is shown again: its rows would point
+// into the tree that goes.
 
 #include <QTreeView>
 #include <memory>
 
+#include "Korvex/core/pbp/KorvexPbpDoc.h"
 #include "Korvex/core/pbp/KorvexPbpScreens.h"
 
-class CKorvexPbpDoc;
 class CKorvexPlaybyPlayMediator;
 class IZorLibEditableObject;
 
-class CKorvexPbpTreeCtrl : public QTreeView, public IKorvexPbpTreeScreen {
+class CKorvexPbpTreeCtrl : public QTreeView, public IKorvexPbpTreeScreen, public IKorvexPbpDocObserver {
     Q_OBJECT
 public:
     explicit CKorvexPbpTreeCtrl(QWidget* parent = nullptr);
@@ -30,6 +32,8 @@ public:
     // The match shown and the mediator told of choices (not owned). A
     // document taken away empties the list: its objects are about to go.
     void SetDocument(CKorvexPbpDoc* doc);
+    void OnDocumentReplaced(CKorvexPbpDoc& doc) override;
+    void OnDocumentDestroyed(CKorvexPbpDoc& doc) override;
     void SetMediator(CKorvexPlaybyPlayMediator* mediator) { m_mediator = mediator; }
 
     void ObjectAdded(IKorvexEditableObject* obj) override;
@@ -48,6 +52,7 @@ public:
 private:
     void AddItem(IZorLibEditableObject* obj);
     void OnUserSelection();
+    void Empty();
 
     CKorvexPbpDoc* m_doc = nullptr;
     CKorvexPlaybyPlayMediator* m_mediator = nullptr;

@@ -4,10 +4,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <string_view>
+#include <sys/mman.h>
 
 #include "Korvex/core/db/KorvexSeasonDB.h"
 #include "Korvex/core/pbp/KorvexCompetition.h"
 #include "Korvex/core/pbp/KorvexPeriod.h"
+#include "Korvex/core/pbp/ZorLibEditableObject.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Platform/Archive.h"
 #include "Platform/AtomicFile.h"
@@ -37,6 +41,32 @@ std::string Reason(const CArchiveException& e) {
     }
 }
 
+// The bytes of a match file while it is read, in memory of their own that
+// goes back to the system whole when the match is read. Taken from the heap
+// (the program keeps blocks of this size there), they would leave a hole as
+// large as the file under the objects just read, and the heap keeps it.
+class CFileBytes {
+public:
+    explicit CFileBytes(size_t size) : m_size(size) {
+        if (size == 0) return;
+        void* at = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (at != MAP_FAILED) m_data = static_cast<uint8_t*>(at);
+    }
+    ~CFileBytes() {
+        if (m_data) ::munmap(m_data, m_size);
+    }
+    CFileBytes(const CFileBytes&) = delete;
+    CFileBytes& operator=(const CFileBytes&) = delete;
+    // False when the system had no memory for them.
+    bool IsHeld() const { return m_data || m_size == 0; }
+    uint8_t* Data() { return m_data; }
+    size_t Size() const { return m_size; }
+
+private:
+    uint8_t* m_data = nullptr;
+    size_t m_size;
+};
+
 }  // namespace
 
 CKorvexPbpDoc::CKorvexPbpDoc() : m_competition(std::make_unique<CKorvexCompetition>()) {}
@@ -57,6 +87,7 @@ void CKorvexPbpDoc::RemoveObserver(IKorvexPbpDocObserver* observer) {
 }
 
 void CKorvexPbpDoc::Replace(std::unique_ptr<CKorvexCompetition> competition) {
+    m_readStamp = 0;
     std::unique_ptr<CKorvexCompetition> old = std::move(m_competition);
     m_competition = std::move(competition);
     for (IKorvexPbpDocObserver* o : m_observers) o->OnDocumentReplaced(*this);
@@ -158,19 +189,41 @@ int CKorvexPbpDoc::OpenDocument(const std::string& path) {
         ShowError(what + "it is too large to be a match file.");
         return 0;
     }
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    CFileBytes bytes(static_cast<size_t>(size));
+    if (!bytes.IsHeld()) {
+        ShowError(what + "there is not enough memory.");
+        return 0;
+    }
     std::ifstream in(path, std::ios::binary);
-    if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())) ||
+    if (!in || !in.read(reinterpret_cast<char*>(bytes.Data()), static_cast<std::streamsize>(bytes.Size())) ||
         in.peek() != std::ifstream::traits_type::eof()) {
         ShowError(what + "it could not be read completely.");
         return 0;
     }
+    const uint64_t hash = std::hash<std::string_view>{}(
+        std::string_view(reinterpret_cast<const char*>(bytes.Data()), bytes.Size()));
+    if (m_readStamp != 0 && m_readStamp == IZorLibEditableObject::GetChangeStamp() && path == m_path &&
+        bytes.Size() == m_readSize && hash == m_readHash) {
+        // Nothing changed since the match was read from these same bytes: it
+        // is what reading them again would give, and a long match is not held
+        // twice while its copy is read. Whoever follows the document hears
+        // of it as of a match read anew, and its running state is worked out
+        // again as after a reading.
+        for (IKorvexPbpDocObserver* o : m_observers) o->OnDocumentReplaced(*this);
+        OnDocumentLoaded();
+        m_readStamp = IZorLibEditableObject::GetChangeStamp();
+        return 1;
+    }
     std::string error;
-    if (!LoadFromBytes(bytes.data(), bytes.size(), &error)) {
+    static const uint8_t kNone = 0;
+    if (!LoadFromBytes(bytes.Size() ? bytes.Data() : &kNone, bytes.Size(), &error)) {
         ShowError(what + error + ".");
         return 0;
     }
     m_path = path;
+    m_readSize = bytes.Size();
+    m_readHash = hash;
+    m_readStamp = IZorLibEditableObject::GetChangeStamp();
     return 1;
 }
 

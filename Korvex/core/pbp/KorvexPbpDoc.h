@@ -54,6 +54,9 @@ public:
     void NewDocument(TPbpCompID compId);
     // Opens a match file. 1 on success. 0 after a message when the file
     // cannot be read or is not a sound match file; the document is unchanged.
+    // The file the match was read from, unchanged, with nothing changed in
+    // memory since, leaves the match's tree as it is (observers are told as
+    // of a new one): a long match is not held twice while it is read again.
     int OpenDocument(const std::string& path);
     // Saves to the play-by-play file of the match (by its COMPID) in the
     // open season. 1 on success; 0 after a message.
@@ -107,5 +110,10 @@ private:
     mutable CArchiveBuffer m_saveBuffer;
     std::string m_path;
     uint64_t m_change = 0;
+    // What the tree was read from (the size and a hash of the file's bytes)
+    // and the change stamp right after; 0 once the tree came from elsewhere.
+    size_t m_readSize = 0;
+    uint64_t m_readHash = 0;
+    uint64_t m_readStamp = 0;
     std::vector<IKorvexPbpDocObserver*> m_observers;
 };

@@ -361,6 +361,57 @@ TEST_F(PbpDocTest, OpenRefusesUnreadableAndOversizedFilesWithAMessage) {
     EXPECT_NE(ui.messages[0].text.find("cannot be opened"), std::string::npos);
 }
 
+// Opening the file the document was read from again gives what the file
+// holds: a match changed in memory since, or a file changed on disk (even
+// to the same length), is read anew; an unchanged match from an unchanged
+// file is kept as it is rather than held twice while its copy is read.
+// Either way the document's followers hear of a match read anew.
+TEST_F(PbpDocTest, OpeningTheSameFileAgainGivesWhatTheFileHolds) {
+    const std::string path = dir.File("match.plx");
+    auto onDisk = [&] {
+        std::ifstream in(path, std::ios::binary);
+        return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), {});
+    };
+    struct SCase {
+        const char* name;
+        std::function<void(CKorvexPbpDoc&)> change;
+        bool kept;
+    };
+    const SCase cases[] = {
+        {"nothing changed", [](CKorvexPbpDoc&) {}, true},
+        {"a play changed in memory",
+         [](CKorvexPbpDoc& doc) {
+             static_cast<CKorvexSegment*>(doc.GetCompetition()->GetFirstChildLeaf())->SetCommentary("edited");
+         },
+         false},
+        {"the file changed to the same length",
+         [&](CKorvexPbpDoc&) {
+             std::vector<uint8_t> bytes = onDisk();
+             Replace(bytes, "short", "shirt");
+             std::ofstream(path, std::ios::binary | std::ios::trunc)
+                 .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+         },
+         false},
+    };
+    for (const SCase& c : cases) {
+        CKorvexPbpDoc built;
+        BuildMatch(built);
+        ASSERT_EQ(built.SaveDocumentAs(path), 1);
+        CKorvexPbpDoc doc;
+        ASSERT_EQ(doc.OpenDocument(path), 1);
+        const CKorvexCompetition* first = doc.GetCompetition();
+        CReplacedCounter counter;
+        doc.AddObserver(&counter);
+        c.change(doc);
+        ASSERT_EQ(doc.OpenDocument(path), 1) << c.name;
+        EXPECT_EQ(doc.SaveToBytes(), onDisk()) << c.name;
+        EXPECT_EQ(doc.GetCompetition() == first, c.kept) << c.name;
+        EXPECT_EQ(counter.count, 1) << c.name;
+        doc.RemoveObserver(&counter);
+    }
+    EXPECT_TRUE(ui.messages.empty());
+}
+
 TEST_F(PbpDocTest, SavesToTheMatchFileOfTheOpenSeason) {
     GKorvexNameGenerator::SetDataRoot(dir.Path().string());
     CKorvexPbpDoc doc;
