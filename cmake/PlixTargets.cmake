@@ -62,6 +62,24 @@ function(plix_tests name)
     # GoogleTest's templates costs most of the build, and the code under test
     # keeps the build's own optimisation.
     target_compile_options(${name}_tests PRIVATE -O0 -g1)
+    # Test files share most of their template instances (GoogleTest's, the
+    # fixtures', Qt's): compiled a few to a unit, each is instantiated once
+    # per unit instead of once per file, about a third of the CPU time, which
+    # is what a two-core machine waits for.
+    # A file that opens a namespace for all of its code would open it for the
+    # files after it in the unit too: it is compiled alone.
+    set_target_properties(${name}_tests PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 6)
+    # GCC takes an included file for a header, and a test's class deriving
+    # from a fixture of the file's unnamed namespace for one that would differ
+    # between units; each file is in one unit only.
+    target_compile_options(${name}_tests PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+    foreach(t ${tests})
+      file(STRINGS ${t} opens REGEX "^using namespace ")
+      list(FILTER opens EXCLUDE REGEX "^using namespace (std|testing)")
+      if(opens)
+        set_source_files_properties(${t} TARGET_DIRECTORY ${name}_tests PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endforeach()
     # GoogleTest's headers, parsed once per program rather than once per
     # file, where there are enough files to pay for it.
     list(LENGTH tests count)

@@ -4,7 +4,7 @@
 
 #include "Volleyball/reports/conference/tests/ConferenceFixture.h"
 
-namespace {
+namespace individual_test {
 
 // One statistic of the individual report as raw SQL over a player's SEASON
 // rows: its columns after the sets with their decimals, its rate and total.
@@ -184,4 +184,4 @@ TEST_F(Individual, MinimumsAndGamesWords) {
     EXPECT_GT(zeroes, 0);
 }
 
-}  // namespace
+}  // namespace individual_test

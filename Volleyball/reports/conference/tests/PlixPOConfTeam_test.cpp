@@ -2,7 +2,7 @@
 
 #include "Volleyball/reports/conference/tests/ConferenceFixture.h"
 
-namespace {
+namespace team_stats_test {
 
 // One statistic of the team reports, as raw SQL over SUM_TEAM (column
 // names without the opponents' prefix): its columns after the games with
@@ -182,4 +182,4 @@ TEST_F(TeamStats, ZeroGamesRowsAndSubReportsLeftOut) {
     EXPECT_TRUE(ParsesCleanly(Page(1000)));
 }
 
-}  // namespace
+}  // namespace team_stats_test
