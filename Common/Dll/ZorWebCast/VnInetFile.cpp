@@ -277,6 +277,9 @@ bool CVnInetFile::UploadBuffer(const std::string& url, const void* data, uint32_
     m_error = "not an ftp, http or https URL";
     CurlPtr curl(IsTransferScheme(parts) ? curl_easy_init() : nullptr);
     if (!curl) return false;
+    // Every attempt says why it failed; a stop that came before the first
+    // leaves no attempt to say it.
+    m_error = "stopped";
     const bool http = parts.Scheme() != CVnUrlComponents::kFtp;
     CURL* c = curl.get();
     SlistPtr headers(curl_slist_append(nullptr, "Expect:"));
@@ -325,6 +328,7 @@ bool CVnInetFile::DownloadBuffer(const std::string& url, void* buffer, uint32_t 
     m_error = "not an ftp, http or https URL";
     CurlPtr curl(IsTransferScheme(parts) ? curl_easy_init() : nullptr);
     if (!curl) return false;
+    m_error = "stopped";
     const bool http = parts.Scheme() != CVnUrlComponents::kFtp;
     CURL* c = curl.get();
     SlistPtr headers(curl_slist_append(nullptr, "Pragma: no-cache"));

@@ -26,11 +26,13 @@ namespace {
 
 using Snapshot = std::map<std::string, std::string>;
 
-// The plays of a match, event by event (credited flags aside: a rebuild
-// sets them afresh).
+// The games and plays of a match, event by event (credited flags aside: a
+// rebuild sets them afresh). A game just started has no event yet but is
+// the file's and the season's all the same (its score rows).
 std::vector<std::string> MatchPlays(const CKorvexPbpDoc& doc) {
     std::vector<std::string> out;
-    for (CKorvexPeriod* g = doc.GetCompetition()->GetHeadPeriod(); g; g = g->GetNextPeriod())
+    for (CKorvexPeriod* g = doc.GetCompetition()->GetHeadPeriod(); g; g = g->GetNextPeriod()) {
+        out.push_back("game " + std::to_string(g->GetPeriodNum()));
         for (CKorvexEvent* e = g->GetHeadEvent(); e; e = e->GetNextEvent()) {
             out.push_back(std::to_string(g->GetPeriodNum()) + " " + e->GetPlayText());
             for (CKorvexSegment* p = e->GetHeadSegment(); p; p = p->GetNextSegment()) {
@@ -39,6 +41,7 @@ std::vector<std::string> MatchPlays(const CKorvexPbpDoc& doc) {
                 out.push_back(line);
             }
         }
+    }
     return out;
 }
 
@@ -143,6 +146,13 @@ TEST_F(PbpCrash, AKilledEntryLeavesTheReturnedPlaysWholeInFileAndSeason) {
     }
     const int steps = static_cast<int>(expected.size()) - 1;
     ASSERT_GT(steps, 100);
+    // A killed step is told from the one before it by the file's listing: a
+    // step the listing cannot see must leave the season as it was too.
+    for (size_t i = 1; i < matches.size(); ++i) {
+        if (matches[i] == matches[i - 1]) {
+            EXPECT_EQ(DiffSnapshots(expected[i - 1], expected[i]), "") << "step " << i;
+        }
+    }
 
     std::mt19937 rng(kSeed);
     int killedMidStep = 0;

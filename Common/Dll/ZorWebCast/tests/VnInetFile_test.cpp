@@ -170,6 +170,24 @@ TEST_F(HttpTest, TheStopFlagEndsAStalledTransfer) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, TestBound(std::chrono::seconds(5)));
 }
 
+// Stop pressed while a transfer waited its turn: nothing is sent, and the
+// log says it was stopped, not that the URL was wrong.
+TEST_F(HttpTest, AStopBeforeTheFirstAttemptSaysStopped) {
+    ASSERT_TRUE(StartServer("normal")) << server.Error();
+    const size_t before = Requests().size();
+    std::atomic<bool> stop{true};
+    CVnInetFile inet;
+    inet.SetStopFlag(&stop);
+    EXPECT_FALSE(Upload(inet, Url("/live/game.htm"), "data"));
+    EXPECT_EQ(inet.LastError(), "stopped");
+    EXPECT_EQ(inet.LastAttempts(), 0);
+    char buf[16];
+    uint32_t got = 0;
+    EXPECT_FALSE(inet.DownloadBuffer(Url("/bytes/5"), buf, sizeof(buf), got));
+    EXPECT_EQ(inet.LastError(), "stopped");
+    EXPECT_EQ(Requests().size(), before);
+}
+
 TEST_F(HttpTest, ALowSpeedTransferIsAbandoned) {
     ASSERT_TRUE(StartServer("trickle")) << server.Error();
     CVnInetFile inet;
