@@ -297,7 +297,13 @@ int CKorvexPrint::OpenOutput(const std::string& path, bool whole) {
 
 void CKorvexPrint::Write(const std::string& markup) {
     if (!m_file.IsOpen()) return;
-    m_file.Write(m_inBody ? m_nesting.Feed(markup) : markup);
+    if (!m_inBody) {
+        m_file.Write(markup);
+        return;
+    }
+    m_fed.clear();
+    m_nesting.Feed(markup, m_fed);
+    m_file.Write(m_fed);
 }
 
 void CKorvexPrint::PrintReportHeader(int, const std::string& font, int size) {
