@@ -16,6 +16,7 @@
 
 #include "Platform/Ascii.h"
 #include "Platform/AtomicFile.h"
+#include "Platform/ErrnoText.h"
 #include "Platform/Format.h"
 
 namespace fs = std::filesystem;
@@ -28,10 +29,6 @@ std::atomic<unsigned long> g_diskReads{0};
 std::mutex& WriteMutex() {
     static std::mutex m;
     return m;
-}
-
-std::string ErrnoText(const std::string& what, const std::string& path, int err) {
-    return Format("%s %s: %s", what.c_str(), path.c_str(), std::strerror(err));
 }
 
 CKorvexIniFile::SStamp StampFromStat(const struct stat& st) {
@@ -406,8 +403,7 @@ std::shared_ptr<const CKorvexIniFile> CKorvexIniFile::LoadShared(const std::stri
     if (it != cache.end() && it->second.file->GetStamp() == now) {
         // Changed after it was read, the file would show a later time, unless
         // both fell within one tick of its clock.
-        if (!now.exists || now.mtimeNs < it->second.readNs - kGranularityNs)
-            return it->second.file;
+        if (!now.exists || now.mtimeNs < it->second.readNs - kGranularityNs) return it->second.file;
     }
 
     const int64_t readNs = clockNs();
