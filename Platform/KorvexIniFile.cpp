@@ -23,6 +23,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The files LoadShared gave this thread within its read-once scopes.
+struct SReadOnce {
+    int depth = 0;
+    std::map<std::string, std::shared_ptr<const CKorvexIniFile>> files;
+};
+thread_local SReadOnce t_readOnce;
+
+}  // namespace
+
+namespace {
+
 std::atomic<unsigned long> g_diskReads{0};
 
 // Serialises load-change-save cycles of the whole process.
@@ -330,6 +341,8 @@ int CKorvexIniFile::Save() {
     std::string text = m_bom ? "\xEF\xBB\xBF" : "";
     for (const SLine& l : m_lines) text += l.raw + eol;
     // Owner only: settings files may hold passwords.
+    // Whatever happens to the write, the file is looked at again.
+    t_readOnce.files.erase(m_path);
     if (!WriteFileAtomic(m_path, text, &m_lastError, 0600)) return 0;
     m_stamp = StampOf(m_path);
     return 1;
@@ -382,7 +395,24 @@ CKorvexIniFile::SStamp CKorvexIniFile::StampOf(const std::string& path) {
     return StampFromStat(st);
 }
 
+CKorvexIniFile::CReadOnceScope::CReadOnceScope() { ++t_readOnce.depth; }
+
+CKorvexIniFile::CReadOnceScope::~CReadOnceScope() {
+    if (--t_readOnce.depth == 0) t_readOnce.files.clear();
+}
+
 std::shared_ptr<const CKorvexIniFile> CKorvexIniFile::LoadShared(const std::string& path, std::string* error) {
+    if (t_readOnce.depth > 0) {
+        auto seen = t_readOnce.files.find(path);
+        if (seen != t_readOnce.files.end()) return seen->second;
+        auto file = LoadFromCache(path, error);
+        if (file) t_readOnce.files[path] = file;
+        return file;
+    }
+    return LoadFromCache(path, error);
+}
+
+std::shared_ptr<const CKorvexIniFile> CKorvexIniFile::LoadFromCache(const std::string& path, std::string* error) {
     struct SEntry {
         std::shared_ptr<const CKorvexIniFile> file;
         int64_t readNs = 0;  // when its bytes were last read

@@ -104,6 +104,19 @@ public:
     // as long as the contents are the same.
     static std::shared_ptr<const CKorvexIniFile> LoadShared(const std::string& path, std::string* error = nullptr);
     static SStamp StampOf(const std::string& path);
+
+    // While one lives on a thread, LoadShared on that thread looks at a file
+    // on disk once and then gives what it gave the first time: the work of
+    // one report reads its settings as they stood when it began, with one
+    // look at the file where it made a dozen. A file this process saves is
+    // looked at again. Scopes nest; the outermost ends the snapshot.
+    class CReadOnceScope {
+    public:
+        CReadOnceScope();
+        ~CReadOnceScope();
+        CReadOnceScope(const CReadOnceScope&) = delete;
+        CReadOnceScope& operator=(const CReadOnceScope&) = delete;
+    };
     // How many times any file was read from disk in this process.
     static unsigned long GetDiskReadCount();
 
@@ -114,6 +127,9 @@ public:
     static bool ParseWholeInt(const std::string& text, long long& value);
 
 private:
+    // LoadShared without the read-once scopes.
+    static std::shared_ptr<const CKorvexIniFile> LoadFromCache(const std::string& path, std::string* error);
+
     enum class ELine { Blank, Comment, Section, Key, Other };
     struct SLine {
         ELine kind = ELine::Other;

@@ -14,6 +14,7 @@
 #include "Platform/Format.h"
 #include "bench/BenchSeason.h"
 #include "bench/RawSeasonRead.h"
+#include "bench/SecondWriter.h"
 
 using KorvexWebCast2::CKorvexWebCast;
 
@@ -50,23 +51,20 @@ CBenchSeason& Season() {
 // in place.
 void BM_KorvexWebCastRebuild(benchmark::State& state) {
     CBenchSeason& season = Season();
-    sqlite3* writer = nullptr;
-    sqlite3_open(season.Path().c_str(), &writer);
+    CBenchSecondWriter writer(season.Path());
     long long worstLock = 0, allLock = 0;
     int kills = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        const std::string play = Format(
-            "UPDATE SEASON SET K = %d WHERE COMPID = %lld AND PERIODNUM = 5 AND PLRID = "
-            "(SELECT MIN(PLRID) FROM ROSTERS WHERE TMID = %lld)",
-            ++kills, season.CompId(), season.HomeTeam());
-        sqlite3_exec(writer, play.c_str(), nullptr, nullptr, nullptr);
+        writer.Write(
+            Format("UPDATE SEASON SET K = %d WHERE COMPID = %lld AND PERIODNUM = 5 AND PLRID = "
+                   "(SELECT MIN(PLRID) FROM ROSTERS WHERE TMID = %lld)",
+                   ++kills, season.CompId(), season.HomeTeam()));
         state.ResumeTiming();
         if (season.Engine().RebuildNow() != 1) state.SkipWithError("rebuild failed");
         worstLock = std::max(worstLock, season.Engine().LastLockHoldNanoseconds());
         allLock += season.Engine().LastLockHoldNanoseconds();
     }
-    sqlite3_close(writer);
     state.counters["lock_us_max"] = static_cast<double>(worstLock) / 1000.0;
     state.counters["lock_us_mean"] = static_cast<double>(allLock) / 1000.0 / static_cast<double>(state.iterations());
 }

@@ -31,6 +31,7 @@
 #include "Platform/TempFolder.h"
 #include "bench/RawFileSave.h"
 #include "bench/RawSeasonRead.h"
+#include "bench/SecondWriter.h"
 #include "tools/SampleSeason.h"
 
 using ZorWebCast::CKorvexWebCast;
@@ -150,17 +151,15 @@ COutputSeason& Season() {
 }
 
 // The scorer's next play, written by another connection outside the timing.
-void ScorePlay(sqlite3* writer, int kills) {
-    const std::string play = Format("UPDATE SEASON SET K = %d WHERE COMPID = %lu AND PERIODNUM = 5 AND PLRID = %d",
-                                    kills, Season().Ids().compId, 2);
-    sqlite3_exec(writer, play.c_str(), nullptr, nullptr, nullptr);
+void ScorePlay(CBenchSecondWriter& writer, int kills) {
+    writer.Write(Format("UPDATE SEASON SET K = %d WHERE COMPID = %lu AND PERIODNUM = 5 AND PLRID = %d", kills,
+                        Season().Ids().compId, 2));
 }
 
 void BM_WebCastOutputCycle(benchmark::State& state) {
     COutputSeason& season = Season();
     CKorvexWebCast& engine = season.Engine();
-    sqlite3* writer = nullptr;
-    sqlite3_open(season.Path().c_str(), &writer);
+    CBenchSecondWriter writer(season.Path());
     long long lockNs = 0;
     int kills = 0;
     size_t datagramCount = 0;
@@ -187,7 +186,6 @@ void BM_WebCastOutputCycle(benchmark::State& state) {
         datagramCount = datagrams.size();
         benchmark::DoNotOptimize(page.size() + pbp.size() + score.size());
     }
-    sqlite3_close(writer);
     state.counters["lock_ms_max"] = static_cast<double>(lockNs) / 1e6;
     state.counters["datagrams"] = static_cast<double>(datagramCount);
     CComPtr<IXMLDOMNodeList> plays;
@@ -216,8 +214,7 @@ void BM_WebCastPassWithWrites(benchmark::State& state) {
     engine.put_CstvUrl(cstv);
     engine.put_CstvEnabled(1);
     engine.put_OutputXML(state.range(0));
-    sqlite3* writer = nullptr;
-    sqlite3_open(season.Path().c_str(), &writer);
+    CBenchSecondWriter writer(season.Path());
     int kills = 100;
     long long lockNs = 0, copies = 0, gameXmls = 0;
     long delivered = 0;
@@ -234,7 +231,6 @@ void BM_WebCastPassWithWrites(benchmark::State& state) {
         if (!delivered) state.SkipWithError("an output was not delivered");
         state.ResumeTiming();
     }
-    sqlite3_close(writer);
     engine.put_CstvEnabled(0);
     engine.put_OutputXML(0);
     CComBSTR ftp("ftp://127.0.0.1/live/game.htm");
@@ -274,8 +270,7 @@ void BM_LibraryEnginePass(benchmark::State& state) {
         }
     }
     if (engine.RebuildNow() != 1) state.SkipWithError("rebuild failed");
-    sqlite3* writer = nullptr;
-    sqlite3_open(season.Path().c_str(), &writer);
+    CBenchSecondWriter writer(season.Path());
     long long worst = 0, all = 0;
     int kills = 1000;
     for (auto _ : state) {
@@ -290,7 +285,6 @@ void BM_LibraryEnginePass(benchmark::State& state) {
         worst = std::max(worst, held);
         all += held;
     }
-    sqlite3_close(writer);
     state.counters["lock_ms_max"] = static_cast<double>(worst) / 1e6;
     state.counters["lock_ms_mean"] = static_cast<double>(all) / 1e6 / static_cast<double>(state.iterations());
 }

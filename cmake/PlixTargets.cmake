@@ -116,9 +116,30 @@ function(plix_tests name)
       list(JOIN apart ":" apart)
       set(filter TEST_FILTER "-${apart}")
     endif()
-    # Qt tests need no display.
-    gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 120 ${filter}
-                         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    if(PLIX_TEST_SHARDS)
+      # A sanitized program takes a quarter of a second to start and each of
+      # its tests several times longer than its own work: one process per test
+      # made the sanitizer pass five times longer than running the programs
+      # whole. Each program runs in shards of about five test files' worth,
+      # enough of them to keep the cores busy to the end; a failure's output
+      # names its test. The first pass keeps a process per test, so a test that
+      # leans on what an earlier one left behind fails there by name.
+      math(EXPR shards "(${count} + 4) / 5")
+      set(negative "")
+      if(chromium_suites)
+        set(negative "--gtest_filter=-${apart}")
+      endif()
+      math(EXPR last "${shards} - 1")
+      foreach(i RANGE ${last})
+        add_test(NAME ${name}_tests/${i} COMMAND ${name}_tests ${negative})
+        set_tests_properties(${name}_tests/${i} PROPERTIES ENVIRONMENT
+          "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}")
+      endforeach()
+    else()
+      # Qt tests need no display.
+      gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 120 ${filter}
+                           PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    endif()
   endif()
 endfunction()
 

@@ -1,8 +1,10 @@
 #include "Platform/KorvexIniFile.h"
 
 #include <gtest/gtest.h>
+
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 
 #include <algorithm>
 #include <climits>
@@ -312,6 +314,34 @@ TEST(KorvexIniFile, SharedReadsComeFromTheCacheUntilTheFileChanges) {
     EXPECT_EQ(CKorvexIniFile::ReadInt(path, "A", "X", 0), 4);
     // Read again with the same bytes, the same object comes back.
     EXPECT_EQ(CKorvexIniFile::LoadShared(path), CKorvexIniFile::LoadShared(path));
+}
+
+// Within a read-once scope a file is what its first read gave, whatever
+// another program does to it, until this process saves it; nested scopes
+// keep that until the outermost ends; another thread is not held.
+TEST(KorvexIniFile, AReadOnceScopeKeepsWhatItFirstReadUntilThisProcessWrites) {
+    TempFolder dir;
+    const std::string path = dir.File("options.ini");
+    ASSERT_EQ(CKorvexIniFile::WriteInt(path, "A", "X", 1), 1);
+    {
+        CKorvexIniFile::CReadOnceScope outer;
+        EXPECT_EQ(CKorvexIniFile::ReadInt(path, "A", "X", 0), 1);
+        WriteFileText(path, "[A]\nX=2\n");  // by another program
+        {
+            CKorvexIniFile::CReadOnceScope inner;
+            EXPECT_EQ(CKorvexIniFile::ReadInt(path, "A", "X", 0), 1);
+        }
+        EXPECT_EQ(CKorvexIniFile::ReadInt(path, "A", "X", 0), 1);
+        int elsewhere = 0;
+        std::thread([&] { elsewhere = CKorvexIniFile::ReadInt(path, "A", "X", 0); }).join();
+        EXPECT_EQ(elsewhere, 2);
+        ASSERT_EQ(CKorvexIniFile::WriteInt(path, "A", "Y", 5), 1);  // by this process
+        EXPECT_EQ(CKorvexIniFile::ReadInt(path, "A", "X", 0), 2);
+        EXPECT_EQ(CKorvexIniFile::ReadInt(path, "A", "Y", 0), 5);
+        WriteFileText(path, "[A]\nX=3\n");
+        EXPECT_EQ(CKorvexIniFile::ReadInt(path, "A", "X", 0), 2);
+    }
+    EXPECT_EQ(CKorvexIniFile::ReadInt(path, "A", "X", 0), 3);
 }
 
 TEST(KorvexIniFile, ParsesBooleansAndWholeNumbers) {

@@ -21,6 +21,7 @@
 
 #include "Korvex/core/records/KorvexIds.h"
 #include "Korvex/core/report/KorvexPrint.h"
+#include "Platform/KorvexIniFile.h"
 #include "Platform/UIService.h"
 #include "Volleyball/model/PlixCompleteMatchScore.h"
 #include "Volleyball/model/PlixRules.h"
@@ -164,6 +165,9 @@ int AdjustForfeitScores(const CPlixCompRec& match, TPlixGameScores& home, TPlixG
 template <class Body>
 int CPlixPrintOut::RunExport(int mode, TTmID team, int second, int third, Body&& body) {
     SWaitCursor wait;
+    // One export reads the report options and the season's rules as they
+    // stand at its start: the file is looked at once, not at every read.
+    CKorvexIniFile::CReadOnceScope settings;
     if (!CPlixPrintOut::ExportFile(mode, team)) return 0;
     return WriteReport(m_factory.GetReportFileName(GetReportID(), second, third, std::string()),
                        std::forward<Body>(body));
@@ -172,6 +176,7 @@ int CPlixPrintOut::RunExport(int mode, TTmID team, int second, int third, Body&&
 template <class Body>
 int CPlixPrintOut::RunPlayerExport(int mode, TTmID team, bool keyByPlayer, Body&& body) {
     SWaitCursor wait;
+    CKorvexIniFile::CReadOnceScope settings;
     if (!CPlixPrintOut::ExportFile(mode, team)) return 0;
     if (!GetPlayerForReport()) return 0;
     const unsigned long key = keyByPlayer ? GetPlayer().GetValue() : team.GetValue();

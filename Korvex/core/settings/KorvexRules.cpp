@@ -25,22 +25,32 @@ std::string CKorvexRules::GetRulesFilePath(const std::string& season) {
 
 int CKorvexRules::LoadRulesCollection(const std::string& path, int flags) {
     (void)flags;
-    m_values.clear();
-    m_initialized = false;
     m_lastError.clear();
-    m_path.clear();
+    auto forget = [this](const std::string& kept) {
+        m_values.clear();
+        m_initialized = false;
+        m_path = kept;
+        m_source.reset();
+    };
     // A leading '\' means the season folder in front of it was empty.
     if (path.empty() || path[0] == '\\') {
+        forget(std::string());
         m_lastError = "No rules file was given.";
         return 0;
     }
     std::string p = path;
     for (char& c : p)
         if (c == '\\') c = '/';
-    m_path = p;
     auto ini = CKorvexIniFile::LoadShared(p, &m_lastError);
-    if (!ini) return 0;
-    m_values = RulesOf(*ini);
+    if (!ini) {
+        forget(p);
+        return 0;
+    }
+    // A report loads its season's rules when it is made and again when it
+    // runs: the same file unchanged gives the rules already held.
+    if (!m_initialized || ini != m_source || m_path != p) m_values = RulesOf(*ini);
+    m_path = p;
+    m_source = std::move(ini);
     m_initialized = true;
     return 1;
 }
@@ -107,6 +117,7 @@ int CKorvexRules::SetRules(const std::vector<std::pair<std::string, std::string>
     }
     // The file as now written, with any change another holder made before.
     m_values = std::move(written);
+    m_source.reset();
     m_initialized = true;
     return 1;
 }

@@ -11,9 +11,12 @@
 // a match, the reports) cost one stat each. The setters write the file at once.
 
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+class CKorvexIniFile;
 
 class CKorvexRules {
 public:
@@ -62,6 +65,9 @@ private:
     std::map<std::string, std::string> m_values;  // by upper-case key
     bool m_initialized = false;
     std::string m_lastError;
+    // The file the values were read from, as the shared cache of files
+    // holds it: the same object again means the file has not changed.
+    std::shared_ptr<const CKorvexIniFile> m_source;
 };
 
 // The rules of the season that is open, reloaded when another season opens

@@ -34,6 +34,8 @@ protected:
     void SetUp() override {
         QtTestApp();
         PlixReportSeason::SetUp();
+        // The program's own reports, when a test before this one started it.
+        CPlixPOReportFactory::UnregisterAll();
         PlixRegisterSectionsReport(300);
         PlixRegisterSectionsReport(1000);
     }

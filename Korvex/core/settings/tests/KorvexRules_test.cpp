@@ -196,6 +196,20 @@ TEST_F(KorvexRulesTest, CacheSkipsUnchangedFilesAndSeesChangedOnes) {
     ASSERT_EQ(b.LoadRules("S"), 1);
     EXPECT_EQ(b.GetIntRule("NumberOfPeriods", 0), 3);
     EXPECT_EQ(b.GetBoolRule("ShowSets", 1), 0);
+
+    // Another season's rules in between, and the unchanged file again.
+    ASSERT_TRUE(BackdateFile(WriteRules("T", "[Rules]\nNumberOfPeriods=1\n")));
+    ASSERT_EQ(b.LoadRules("T"), 1);
+    EXPECT_EQ(b.GetIntRule("NumberOfPeriods", 0), 1);
+    EXPECT_EQ(b.GetBoolRule("ShowSets", 1), 1);
+    ASSERT_EQ(b.LoadRules("S"), 1);
+    EXPECT_EQ(b.GetIntRule("NumberOfPeriods", 0), 3);
+    EXPECT_EQ(b.GetBoolRule("ShowSets", 1), 0);
+    // No season name, then the same file: nothing of the failed load stays.
+    EXPECT_EQ(b.LoadRules(""), 0);
+    EXPECT_EQ(b.GetIntRule("NumberOfPeriods", 0), 0);
+    ASSERT_EQ(b.LoadRules("S"), 1);
+    EXPECT_EQ(b.GetIntRule("NumberOfPeriods", 0), 3);
 }
 
 TEST_F(KorvexRulesTest, ClientFollowsTheOpenSeason) {
