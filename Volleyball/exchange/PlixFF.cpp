@@ -1074,8 +1074,9 @@ void CPlixFF::RunRecordExportFunctions(CKorvexFFItem& record) {
             auto scores = [&](unsigned long team) {
                 std::vector<int> s;
                 // Prepared once per connection and read inside the export's read transaction.
-                CKorvexStatement& st =
+                CKorvexCachedStatement held =
                     m_queries.Get("SELECT SCORE FROM PERIODS WHERE COMPID = ? AND TMID = ? ORDER BY PERIODNUM");
+                CKorvexStatement& st = *held;
                 st.Bind(1, static_cast<int64_t>(m_pFormatItem->GetCompID())).Bind(2, static_cast<int64_t>(team));
                 while (st.Step()) s.push_back(static_cast<int>(st.ColumnInt(0) & 0xFF));
                 st.Reset();

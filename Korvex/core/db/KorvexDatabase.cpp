@@ -368,46 +368,45 @@ size_t StatementBytes(CKorvexStatement& st) {
 // each team, the same lookups for each match), so the cache keeps the most
 // recently used ones up to a few hundred statements or a few megabytes,
 // whichever comes first: kept by number alone, a print run's statements took
-// 15 MB and kept them to its end. A statement still running (a caller reads
-// its rows) or among the last few handed out (a caller holds it, bound but
-// not yet stepped) is never dropped.
-CKorvexStatement& FromCache(TStatementCache& cache, uint64_t& use, const std::string& key,
-                            const std::function<std::unique_ptr<CKorvexStatement>()>& prepare) {
+// 15 MB and kept them to its end. A statement a caller holds is never
+// dropped, whatever its age or state.
+CKorvexCachedStatement FromCache(TStatementCache& cache, uint64_t& use, const std::string& key,
+                                 const std::function<std::unique_ptr<CKorvexStatement>()>& prepare) {
     constexpr size_t kKeep = 256;
     constexpr size_t kKeepBytes = 4 * 1024 * 1024;
-    constexpr uint64_t kHeld = 4;
     auto it = cache.find(key);
     if (it != cache.end()) {
         it->second.second = ++use;
         it->second.first->Reset();
-        return *it->second.first;
+        return CKorvexCachedStatement(*it->second.first);
     }
     auto st = prepare();
     auto& entry = cache[key];
     entry = {std::move(st), ++use};
+    // Held before the cache makes room, so the new one is spared too.
+    CKorvexCachedStatement held(*entry.first);
     size_t bytes = 0;
     for (auto& [sql, e] : cache) bytes += StatementBytes(*e.first);
     while (bytes > kKeepBytes || cache.size() > kKeep) {
         auto oldest = cache.end();
         for (auto i = cache.begin(); i != cache.end(); ++i)
-            if (i->second.second + kHeld <= use && !sqlite3_stmt_busy(i->second.first->Handle()) &&
-                (oldest == cache.end() || i->second.second < oldest->second.second))
+            if (!i->second.first->IsHeld() && (oldest == cache.end() || i->second.second < oldest->second.second))
                 oldest = i;
         if (oldest == cache.end()) break;
         bytes -= std::min(bytes, StatementBytes(*oldest->second.first));
         cache.erase(oldest);
     }
-    return *entry.first;
+    return held;
 }
 
 }  // namespace
 
-CKorvexStatement& CKorvexDatabase::CachedJet(const std::string& jetSql) {
+CKorvexCachedStatement CKorvexDatabase::CachedJet(const std::string& jetSql) {
     return FromCache(m_jetCache, m_lastUse, jetSql,
                      [&] { return std::make_unique<CKorvexStatement>(*this, Translate(jetSql)); });
 }
 
-CKorvexStatement& CKorvexDatabase::CachedRead(const std::string& sql) {
+CKorvexCachedStatement CKorvexDatabase::CachedRead(const std::string& sql) {
     return FromCache(m_readCache, m_lastUse, sql, [&] {
         CKorvexReadOnlyScope readsOnly(*this);
         return std::make_unique<CKorvexStatement>(*this, sql);

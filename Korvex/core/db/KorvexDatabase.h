@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "Korvex/core/db/KorvexVariant.h"
@@ -82,11 +83,43 @@ public:
 
     const std::string& Sql() const { return m_sql; }
     sqlite3_stmt* Handle() { return m_stmt; }
+    // Whether a CKorvexCachedStatement holds it.
+    bool IsHeld() const { return m_holders > 0; }
 
 private:
+    friend class CKorvexCachedStatement;
+
     CKorvexDatabase& m_db;
     std::string m_sql;
     sqlite3_stmt* m_stmt = nullptr;
+    int m_holders = 0;  // live CKorvexCachedStatements: the cache may not drop it
+};
+
+// A statement of the connection's query cache (CKorvexDatabase::CachedJet,
+// CachedRead), kept in the cache for as long as this lives: a caller that
+// reads rows while it asks for other queries, or keeps the statement for
+// later, never finds it dropped under it. Use it through a named variable;
+// it must not outlive the connection.
+class [[nodiscard]] CKorvexCachedStatement {
+public:
+    explicit CKorvexCachedStatement(CKorvexStatement& st) : m_st(&st) { ++st.m_holders; }
+    ~CKorvexCachedStatement() {
+        if (m_st) --m_st->m_holders;
+    }
+    CKorvexCachedStatement(CKorvexCachedStatement&& other) noexcept : m_st(std::exchange(other.m_st, nullptr)) {}
+    CKorvexCachedStatement(const CKorvexCachedStatement&) = delete;
+    CKorvexCachedStatement& operator=(const CKorvexCachedStatement&) = delete;
+    CKorvexCachedStatement& operator=(CKorvexCachedStatement&&) = delete;
+
+    // Only through a named holder: a reference taken from a temporary one
+    // would outlive its hold.
+    CKorvexStatement& operator*() & { return *m_st; }
+    CKorvexStatement* operator->() & { return m_st; }
+    CKorvexStatement& operator*() && = delete;
+    CKorvexStatement* operator->() && = delete;
+
+private:
+    CKorvexStatement* m_st;
 };
 
 class CKorvexReadOnlyScope;
@@ -135,12 +168,13 @@ public:
     CKorvexStatement& Cached(const std::string& sql);
     // The same for a Jet query read again and again (reports run the same
     // queries for every team and match): translated and prepared once, kept
-    // while the connection is open (the most recent few hundred).
-    CKorvexStatement& CachedJet(const std::string& jetSql);
+    // while the connection is open (the most recent few hundred, and every
+    // one a caller still holds).
+    CKorvexCachedStatement CachedJet(const std::string& jetSql);
     // The same for SQL built from outside names (a format definition's
     // queries): prepared under a read-only scope, so it can only read, and
     // kept apart from the statements our own code writes with.
-    CKorvexStatement& CachedRead(const std::string& sql);
+    CKorvexCachedStatement CachedRead(const std::string& sql);
 
     // Nesting depth of open transactions (savepoints).
     int TransactionDepth() const { return m_depth; }

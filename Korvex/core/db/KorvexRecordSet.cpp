@@ -694,7 +694,8 @@ int CKorvexRecordSet::Acquire() {
 int CKorvexRecordSet::OpenJet(const std::string& jet, bool nameFields) {
     try {
         Acquire();
-        LoadRows(m_rows, m_db->CachedJet(jet), m_fields, nameFields);
+        CKorvexCachedStatement st = m_db->CachedJet(jet);
+        LoadRows(m_rows, *st, m_fields, nameFields);
         m_openSql = jet;
         m_open = true;
         return 1;
@@ -722,7 +723,8 @@ int CKorvexRecordSet::OpenBuildString(int, int) {
     // thousands of them). The literal text stays the open query's.
     try {
         Acquire();
-        CKorvexStatement& st = m_db->CachedJet(bound);
+        CKorvexCachedStatement held = m_db->CachedJet(bound);
+        CKorvexStatement& st = *held;
         if (sqlite3_bind_parameter_count(st.Handle()) != static_cast<int>(params.size()))
             return OpenJet(jet, true);  // a "?" of its own in the text: not ours to fill
         for (size_t i = 0; i < params.size(); ++i) {

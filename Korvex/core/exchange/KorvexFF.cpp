@@ -435,7 +435,7 @@ std::shared_ptr<const std::vector<std::string>> CKorvexFFQueries::Columns(const 
     return names;
 }
 
-CKorvexStatement& CKorvexFFQueries::Get(const std::string& sql) {
+CKorvexCachedStatement CKorvexFFQueries::Get(const std::string& sql) {
     CKorvexDatabase* db = GKorvexSeasonDBClient::GetDatabase();
     if (!db) throw CKorvexFFError("no season is open");
     if (m_db != db) {
@@ -473,7 +473,8 @@ std::optional<std::string> ColumnValue(sqlite3_stmt* st, int c) {
 void CKorvexFFItem::BuildRecordSet(const SKorvexFFRecordData& parts, CKorvexFFRecordSet& rs,
                                    CKorvexFFQueries& queries) {
     rs = CKorvexFFRecordSet();
-    CKorvexStatement& st = queries.Get(parts.sql);
+    CKorvexCachedStatement held = queries.Get(parts.sql);
+    CKorvexStatement& st = *held;
     for (size_t i = 0; i < parts.values.size(); ++i) st.Bind(static_cast<int>(i + 1), parts.values[i]);
     rs.columns = queries.Columns(parts.sql, st);
     const int columns = static_cast<int>(rs.columns->size());

@@ -142,6 +142,7 @@ public:
 
 class CKorvexDatabase;
 class CKorvexStatement;
+class CKorvexCachedStatement;
 
 // The read-only queries of one export. Each is prepared once for the
 // connection (CKorvexDatabase::CachedRead) and run again for every row: a
@@ -158,8 +159,9 @@ public:
     CKorvexFFQueries& operator=(const CKorvexFFQueries&) = delete;
 
     void End();
-    // The statement for a settled query's text on the open season, reset.
-    CKorvexStatement& Get(const std::string& sql);
+    // The statement for a settled query's text on the open season, reset,
+    // held in the connection's cache while the result lives.
+    CKorvexCachedStatement Get(const std::string& sql);
     // Its column names, read once per text.
     std::shared_ptr<const std::vector<std::string>> Columns(const std::string& sql, CKorvexStatement& st);
 

@@ -96,12 +96,14 @@ const std::string& SumsSql() {
     return sql;
 }
 
-// A query of the season's connection, run with its ids bound; reset when
-// it goes (the connection keeps it for the next file).
+// A query of the season's connection, run with its ids bound and held in
+// the connection's cache while it lives (the match's query outlives the
+// others asked for meanwhile); reset when it goes (the connection keeps it
+// for the next file).
 class CQuery {
 public:
     CQuery(CKorvexDatabase& db, const std::string& sql, std::initializer_list<unsigned long> ids)
-        : m_st(db.CachedJet(sql)) {
+        : m_held(db.CachedJet(sql)), m_st(*m_held) {
         m_st.Reset();
         int i = 0;
         for (unsigned long id : ids) m_st.Bind(++i, static_cast<int64_t>(id));
@@ -115,6 +117,7 @@ public:
     long long Int(int column) const { return m_st.Column(column).AsInt64(); }
 
 private:
+    CKorvexCachedStatement m_held;
     CKorvexStatement& m_st;
 };
 

@@ -31,9 +31,9 @@ protected:
         return rows;
     }
     std::vector<std::string> RunJet(CKorvexDatabase& on, const std::string& jet) {
-        CKorvexStatement& st = on.CachedJet(jet);
-        std::vector<std::string> rows = Rows(st);
-        st.Reset();
+        CKorvexCachedStatement st = on.CachedJet(jet);
+        std::vector<std::string> rows = Rows(*st);
+        st->Reset();
         return rows;
     }
     std::vector<std::string> Direct(const std::string& sql) {

@@ -119,20 +119,53 @@ TEST(KorvexDatabase, CachedReadsAreKeptAndCanOnlyRead) {
     CKorvexDatabase db;
     db.Open(dir.File("s.sqlite"));
     db.ExecuteRaw("CREATE TABLE T (A INTEGER); INSERT INTO T VALUES (1); INSERT INTO T VALUES (2)");
-    CKorvexStatement& first = db.CachedRead("SELECT A FROM T ORDER BY A");
-    ASSERT_TRUE(first.Step());  // left half read
-    CKorvexStatement& again = db.CachedRead("SELECT A FROM T ORDER BY A");
-    EXPECT_EQ(&again, &first);
-    ASSERT_TRUE(again.Step());
-    EXPECT_EQ(again.ColumnInt(0), 1) << "handed out reset";
+    CKorvexCachedStatement first = db.CachedRead("SELECT A FROM T ORDER BY A");
+    ASSERT_TRUE(first->Step());  // left half read
+    CKorvexCachedStatement again = db.CachedRead("SELECT A FROM T ORDER BY A");
+    EXPECT_EQ(&*again, &*first);
+    ASSERT_TRUE(again->Step());
+    EXPECT_EQ(again->ColumnInt(0), 1) << "handed out reset";
     for (const char* sql : {"DELETE FROM T", "UPDATE T SET A = 3", "PRAGMA journal_mode = DELETE"})
-        EXPECT_THROW(db.CachedRead(sql), CKorvexSqlError) << sql;
+        EXPECT_THROW(static_cast<void>(db.CachedRead(sql)), CKorvexSqlError) << sql;
     // A write transaction is not kept from starting by a kept read left open.
-    ASSERT_TRUE(db.CachedRead("SELECT A FROM T ORDER BY A").Step());
+    ASSERT_TRUE(again->Step());
     CKorvexTransaction tx(db);
     db.ExecuteRaw("INSERT INTO T VALUES (3)");
     tx.Commit();
     CKorvexStatement count(db, "SELECT COUNT(*) FROM T");
     ASSERT_TRUE(count.Step());
     EXPECT_EQ(count.ColumnInt(0), 3);
+}
+
+// A caller may hold a kept query while it asks for many others (a game
+// file's match query while it reads each team's): however far past its
+// limit the cache goes, a held statement stays usable, even one that has run
+// to its end, while those nobody holds are dropped.
+TEST(KorvexDatabase, HeldCachedStatementsSurviveTheCacheLimit) {
+    TempFolder dir;
+    CKorvexDatabase db;
+    db.Open(dir.File("s.sqlite"));
+    db.ExecuteRaw("CREATE TABLE T (A INTEGER); INSERT INTO T VALUES (1); INSERT INTO T VALUES (2)");
+    const struct {
+        CKorvexCachedStatement (CKorvexDatabase::*cached)(const std::string&);
+        const char* others;
+    } kCaches[] = {{&CKorvexDatabase::CachedJet, "SELECT A + "}, {&CKorvexDatabase::CachedRead, "SELECT A - "}};
+    for (const auto& cache : kCaches) {
+        SCOPED_TRACE(cache.others);
+        CKorvexCachedStatement held = (db.*cache.cached)("SELECT A FROM T ORDER BY A");
+        while (held->Step()) {
+        }
+        for (int i = 0; i < 300; ++i) {
+            CKorvexCachedStatement other = (db.*cache.cached)(cache.others + std::to_string(i) + " FROM T");
+            ASSERT_TRUE(other->Step());
+        }
+        held->Reset();
+        ASSERT_TRUE(held->Step());
+        EXPECT_EQ(held->ColumnInt(0), 1);
+        held->Reset();
+        int kept = 0;
+        for (sqlite3_stmt* st = sqlite3_next_stmt(db.Handle(), nullptr); st; st = sqlite3_next_stmt(db.Handle(), st))
+            kept += std::string_view(sqlite3_sql(st)).starts_with(cache.others);
+        EXPECT_LE(kept, 256);
+    }
 }
