@@ -85,11 +85,130 @@ bool IsTemporaryOf(std::string_view entry, std::string_view head) {
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
+// A folder as a stat shows it: any entry made, renamed or removed in it
+// changes its time of last change.
+struct SFolderStamp {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    struct timespec mtime = {0, 0};
+    bool operator==(const SFolderStamp& o) const {
+        return dev == o.dev && ino == o.ino && mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec;
+    }
+};
+
+SFolderStamp StampOf(const struct stat& st) { return SFolderStamp{st.st_dev, st.st_ino, st.st_mtim}; }
+
+bool StampFolder(const fs::path& dir, SFolderStamp& stamp) {
+    struct stat st;
+    if (::stat(dir.c_str(), &st) != 0) return false;
+    stamp = StampOf(st);
+    return true;
+}
+
+// Whether the entry has the shape of any target's temporary file:
+// ".NAME." and six letters or digits.
+bool LooksTemporary(std::string_view entry) {
+    if (entry.size() < 9 || entry[0] != '.' || entry[entry.size() - 7] != '.') return false;
+    for (size_t i = entry.size() - 6; i < entry.size(); ++i)
+        if (!IsAsciiAlnum(entry[i])) return false;
+    return true;
+}
+
+// Removes the file when it is a temporary file no live save holds.
+bool RemoveIfStale(const std::string& candidate) {
+    int fd = ::open(candidate.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    // A live save holds the lock on its file; one that crashed holds none.
+    struct stat held, named;
+    const bool removed = ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+                         ::stat(candidate.c_str(), &named) == 0 && SameFile(held, named) &&
+                         ::unlink(candidate.c_str()) == 0;
+    ::close(fd);
+    return removed;
+}
+
+// What this process knows of each folder it writes into, so that a write
+// reads the folder for leftovers of crashed saves only when something other
+// than its own writes changed it: a print run puts thousands of pages into
+// one folder, and reading the whole folder before each page cost more than
+// the page. A folder is read on the first write into it of each run, and
+// again whenever its stamp is not the one this process's last write left.
+struct SFolderSeen {
+    SFolderStamp stamp;  // as this process's last read or write left it
+    // Its entries shaped like temporary files when it was read, leftovers
+    // or saves still live then (which may have crashed since, which changes
+    // nothing in the folder).
+    std::vector<std::string> temporaries;
+};
+std::mutex g_foldersMutex;
+std::map<std::string, SFolderSeen> g_folders;
+
+// Reads the names shaped like temporary files out of the folder.
+bool ReadTemporaries(const fs::path& dir, std::vector<std::string>& names) {
+    names.clear();
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return false;
+    while (struct dirent* e = ::readdir(d))
+        if (LooksTemporary(e->d_name)) names.emplace_back(e->d_name);
+    ::closedir(d);
+    return true;
+}
+
+// Removes the leftovers of crashed saves of target (the work of
+// RemoveStaleTemporaryFiles), reading the folder only when it changed since
+// this process last looked. Gives the folder's stamp as the sweep left it
+// (false when the folder cannot be looked at): the write that follows
+// passes it to NoteOwnWrite.
+bool SweepFolder(const fs::path& target, const fs::path& dir, SFolderStamp& seen) {
+    const std::string head = "." + target.filename().string() + ".";
+    std::lock_guard<std::mutex> lock(g_foldersMutex);
+    if (!StampFolder(dir, seen)) return false;
+    SFolderSeen& folder = g_folders[dir.string()];
+    if (!(folder.stamp == seen)) {
+        if (!ReadTemporaries(dir, folder.temporaries)) {
+            g_folders.erase(dir.string());
+            return false;
+        }
+        folder.stamp = seen;
+    }
+    bool removed = false;
+    for (auto it = folder.temporaries.begin(); it != folder.temporaries.end();) {
+        if (!IsTemporaryOf(*it, head)) {
+            ++it;
+            continue;
+        }
+        const std::string candidate = (dir / *it).string();
+        struct stat st;
+        if (RemoveIfStale(candidate)) {
+            removed = true;
+            it = folder.temporaries.erase(it);
+        } else if (::lstat(candidate.c_str(), &st) != 0 && errno == ENOENT) {
+            it = folder.temporaries.erase(it);  // renamed into place, or removed by another
+        } else {
+            ++it;  // a save still running
+        }
+    }
+    // The removals changed the folder: its next write reads it again.
+    if (removed) folder.stamp = SFolderStamp();
+    return !removed;
+}
+
+// A write of this process changed the folder from `before` (its stamp as the
+// sweep left it) to `after` (an empty stamp when it is not known). The new
+// stamp is kept unless another write of this process changed the folder
+// meanwhile. What another program did in the folder while the write ran
+// is taken for the write's own doing: a leftover it made then waits for a
+// later change by another program, or for the next run.
+void NoteOwnWrite(const fs::path& dir, const SFolderStamp& before, const SFolderStamp& after) {
+    std::lock_guard<std::mutex> lock(g_foldersMutex);
+    auto it = g_folders.find(dir.string());
+    if (it == g_folders.end()) return;
+    it->second.stamp = it->second.stamp == before ? after : SFolderStamp();
+}
+
 // Whether a file may be put in place at `target`: nothing there yet, or a
 // regular file that can be written; else the reason goes to `why`.
-bool MayReplace(const fs::path& target, std::string& why) {
-    struct stat st;
-    if (::stat(target.c_str(), &st) != 0) return true;
+bool MayReplaceFile(const fs::path& target, const struct stat& st, std::string& why) {
     if (!S_ISREG(st.st_mode)) {
         why = Format("%s is not a file.", target.c_str());
         return false;
@@ -99,6 +218,23 @@ bool MayReplace(const fs::path& target, std::string& why) {
         return false;
     }
     return true;
+}
+
+bool MayReplace(const fs::path& target, std::string& why) {
+    struct stat st;
+    return ::stat(target.c_str(), &st) != 0 || MayReplaceFile(target, st, why);
+}
+
+// TargetOf and MayReplace with one look at a path that is not a link.
+bool TargetToReplace(const std::string& path, fs::path& target, std::string& why) {
+    struct stat st;
+    const bool there = ::lstat(path.c_str(), &st) == 0;
+    if (there && S_ISLNK(st.st_mode)) {
+        target = TargetOf(path);
+        return MayReplace(target, why);
+    }
+    target = path;
+    return !there || MayReplaceFile(target, st, why);
 }
 
 // Writes to the temporary file, counting bytes against the test fault.
@@ -219,10 +355,9 @@ public:
             why = "No file name was given.";
             return 0;
         }
-        m_target = TargetOf(path);
+        if (!TargetToReplace(path, m_target, why)) return 0;
         m_dir = FolderOf(m_target);
-        if (!MayReplace(m_target, why)) return 0;
-        RemoveStaleTemporaryFiles(m_target.string());
+        m_swept = SweepFolder(m_target, m_dir, m_before);
 
         m_fault = CurrentFault();
         if (!m_tmp.Create(m_target)) {
@@ -264,6 +399,10 @@ public:
         if (d >= 0) {
             int rc = ::fsync(d);
             int err = errno;
+            if (m_swept) {
+                struct stat after;
+                NoteOwnWrite(m_dir, m_before, ::fstat(d, &after) == 0 ? StampOf(after) : SFolderStamp());
+            }
             ::close(d);
             if (rc != 0 && err != EINVAL) {
                 why = ErrnoText("Cannot write the folder of", m_target.string(), err);
@@ -275,6 +414,9 @@ public:
 
 private:
     fs::path m_target, m_dir;
+    // The folder as the sweep left it, when it could be looked at.
+    SFolderStamp m_before;
+    bool m_swept = false;
     SAtomicFileFault m_fault;
     CTemporary m_tmp;
     std::unique_ptr<CSink> m_sink;
@@ -475,18 +617,8 @@ int RemoveStaleTemporaryFiles(const std::string& path) {
     int removed = 0;
     DIR* d = ::opendir(dir.c_str());
     if (!d) return 0;
-    while (struct dirent* e = ::readdir(d)) {
-        if (!IsTemporaryOf(e->d_name, head)) continue;
-        std::string candidate = (dir / e->d_name).string();
-        int fd = ::open(candidate.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) continue;
-        // A live save holds the lock on its file; one that crashed holds none.
-        struct stat held, named;
-        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            ::stat(candidate.c_str(), &named) == 0 && SameFile(held, named) && ::unlink(candidate.c_str()) == 0)
-            ++removed;
-        ::close(fd);
-    }
+    while (struct dirent* e = ::readdir(d))
+        if (IsTemporaryOf(e->d_name, head) && RemoveIfStale((dir / e->d_name).string())) ++removed;
     ::closedir(d);
     return removed;
 }

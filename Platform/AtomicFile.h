@@ -9,7 +9,14 @@
 //
 // A temporary file left behind by a save that crashed is removed the next
 // time the same target is written. A save in progress holds a lock on its
-// temporary file, so a writer in another process never removes it.
+// temporary file, so a writer in another process never removes it. The
+// folder is read for such leftovers on the first write into it of each run
+// of the process, and again only after something else changed it (its
+// time of last change is not the one this process's last write left). A
+// leftover of another program's save that crashed while one of this
+// process's writes ran in that folder (or within the same tick of the file
+// system's clock) waits for the folder's next change by another program, or
+// for the next run.
 //
 // A link is written through: the file it names is replaced and the link
 // stays. A target that is not a regular file, or that has no write
@@ -79,7 +86,8 @@ int WriteFilesAtomic(const std::vector<std::pair<std::string, std::string>>& fil
                      unsigned mode = 0644);
 
 // Removes the temporary files that crashed saves of `path` left in its
-// folder (never one a live save holds); returns how many. Every write calls it.
+// folder (never one a live save holds), reading the whole folder; returns
+// how many. Every write does the same, with the folder read only as above.
 int RemoveStaleTemporaryFiles(const std::string& path);
 
 // Holds the update lock of a file from construction to destruction: an flock

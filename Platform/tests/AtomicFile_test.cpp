@@ -8,9 +8,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <ostream>
+#include <thread>
 
 #include "Platform/TempFolder.h"
 #include "Platform/testkit/AtomicFileFault.h"
@@ -254,6 +256,43 @@ TEST(AtomicFile, RemovesOnlyStaleTemporariesOfItsTarget) {
     ::close(live);  // the save "crashes"
     EXPECT_EQ(RemoveStaleTemporaryFiles(dir.File("t.dat")), 1);
     EXPECT_FALSE(fs::exists(dir.File(".t.dat.Live01")));
+}
+
+// A write reads its folder for leftovers only when something other than this
+// process's writes changed it since; leftovers still go with the next write
+// of their target: one of another target seen when the folder was read, one
+// of a save that was live then and crashed since (which changes nothing in
+// the folder), and one another program left after this process's writes.
+TEST(AtomicFile, LeftoversGoWithTheNextWriteOfTheirTargetThoughTheFolderIsReadOnlyWhenChanged) {
+    TempFolder dir;
+    WriteFileText(dir.File(".u.dat.Ab12Cd"), "crashed");
+    WriteFileText(dir.File(".t.dat.Live01"), "in progress");
+    int live = ::open(dir.File(".t.dat.Live01").c_str(), O_RDONLY);
+    ASSERT_GE(live, 0);
+    ASSERT_EQ(::flock(live, LOCK_EX), 0);
+    auto write = [&](const char* name, const char* text) {
+        std::string error;
+        ASSERT_EQ(WriteFileAtomic(dir.File(name), text, &error), 1) << error;
+        EXPECT_EQ(ReadFileText(dir.File(name)), text);
+    };
+
+    write("t.dat", "1");
+    EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{".t.dat.Live01", ".u.dat.Ab12Cd", "t.dat"}));
+    write("u.dat", "1");
+    EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{".t.dat.Live01", "t.dat", "u.dat"}));
+    write("t.dat", "2");
+    EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{".t.dat.Live01", "t.dat", "u.dat"}));
+    ::close(live);  // the save "crashes"
+    write("t.dat", "3");
+    EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"t.dat", "u.dat"}));
+
+    // Another program's save crashes a while after this process's last
+    // write (past the tick of a coarse file-system clock).
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    WriteFileText(dir.File(".v.dat.Zz9900"), "crashed");
+    write("t.dat", "4");
+    write("v.dat", "1");
+    EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"t.dat", "u.dat", "v.dat"}));
 }
 
 // Two programs writing the same file at once, without an update lock: every

@@ -37,8 +37,17 @@ std::string PlixSiteHtml(const CPlixCompRec& match, const std::string& afterAren
     return html;
 }
 
-CPlixPrintOut::CPlixPrintOut(int reportId) : CKorvexPrint(reportId), m_errorPrefix(kDefaultErrorPrefix) {
-    m_rules.LoadRules(GKorvexSeasonDBClient::GetOpenSeasonName());
+CPlixPrintOut::CPlixPrintOut(int reportId)
+    : CKorvexPrint(reportId),
+      m_errorPrefix(kDefaultErrorPrefix),
+      m_rulesToLoad(GKorvexSeasonDBClient::GetOpenSeasonName()) {}
+
+const CPlixRules& CPlixPrintOut::Rules() const {
+    if (!m_rulesLoaded) {
+        m_rules.LoadRules(m_rulesToLoad);
+        m_rulesLoaded = true;
+    }
+    return m_rules;
 }
 
 CPlixPrintOut::~CPlixPrintOut() = default;
@@ -66,6 +75,7 @@ int CPlixPrintOut::ExportFile(int mode, TTmID team) {
     m_selSeason = GetSelectedSeason();
     // The words of the report follow the rules of the season it reads.
     m_rules.LoadRules(m_selSeason);
+    m_rulesLoaded = true;
     return 1;
 }
 

@@ -64,7 +64,7 @@ public:
     // A caption as a bold label.
     std::string FormatLabel(const std::string& caption) const;
     // 1 when the season's reports say "Set", 0 for "Game".
-    int GetShowSetsRule() const { return m_rules.GetShowSetsRule(); }
+    int GetShowSetsRule() const { return Rules().GetShowSetsRule(); }
 
     // The export flow of every report (see above). second: the team's or the
     // match's id for the file name, or -1; third: the game of a per-game
@@ -133,11 +133,18 @@ protected:
     std::string m_selSeason;
     std::string m_errorPrefix;
     CPlixPOReportFactory m_factory;
-    CPlixRules m_rules;
     int m_teamMatchWins = 0;
     int m_oppMatchWins = 0;
 
 private:
+    // The rules of the season the export reads, once it began; before, those
+    // of the season open when the report was made, loaded when first asked
+    // for (a report made to be run at once does not load them twice).
+    const CPlixRules& Rules() const;
+    mutable CPlixRules m_rules;
+    mutable std::string m_rulesToLoad;  // the season whose rules are still to load
+    mutable bool m_rulesLoaded = false;
+
     // The wait cursor for the length of an export.
     struct SWaitCursor {
         SWaitCursor() { GetUIService().SetWaitCursor(true); }

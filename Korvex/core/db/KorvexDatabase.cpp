@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -216,8 +217,10 @@ void CKorvexDatabase::Open(const std::string& path, bool create, bool readOnly) 
         sqlite3_close(db);
         throw CKorvexSqlError("Cannot open the season database " + path + ": " + msg, "", rc);
     }
+    static std::atomic<uint64_t> openings{0};
     m_db = db;
     m_path = path;
+    m_opening = ++openings;
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_handler(m_db, &CKorvexDatabase::OnBusy, this);
     sqlite3_set_authorizer(m_db, &CKorvexDatabase::Authorize, this);
@@ -244,6 +247,7 @@ void CKorvexDatabase::Close() {
     if (m_db) sqlite3_close_v2(m_db);
     m_db = nullptr;
     m_path.clear();
+    m_opening = 0;
     m_attached.clear();
     m_depth = 0;
     m_rollbackFailed = false;
@@ -416,6 +420,18 @@ CKorvexCachedStatement CKorvexDatabase::CachedRead(const std::string& sql) {
 int CKorvexDatabase::Changes() const { return m_db ? sqlite3_changes(m_db) : 0; }
 
 int64_t CKorvexDatabase::TotalChanges() const { return m_db ? sqlite3_total_changes64(m_db) : 0; }
+
+CKorvexDatabase::SContentStamp CKorvexDatabase::GetContentStamp() {
+    SContentStamp stamp;
+    if (!m_db) return stamp;
+    CKorvexStatement& version = Cached("PRAGMA data_version");
+    const bool read = version.Step();
+    stamp.version = read ? version.ColumnInt(0) : -1;
+    version.Reset();
+    stamp.opening = m_opening;
+    stamp.changes = TotalChanges();
+    return stamp;
+}
 
 int64_t CKorvexDatabase::LastInsertRowId() const { return m_db ? sqlite3_last_insert_rowid(m_db) : 0; }
 

@@ -153,6 +153,18 @@ public:
     // Rows changed through this connection since it opened (a rollback
     // does not take its rows back out of the count).
     int64_t TotalChanges() const;
+    // What the database holds, as a stamp: one equal to a stamp taken
+    // earlier means that no row changed in between, through this connection
+    // or any other (a write that was rolled back may still change it). A
+    // stamp of one opening of a connection never equals one of another.
+    // Costs one read of the database.
+    struct SContentStamp {
+        uint64_t opening = 0;  // which opening of a connection in this process
+        int64_t changes = -1;  // rows changed through it
+        int64_t version = -1;  // SQLite's data version: commits of other connections
+        bool operator==(const SContentStamp&) const = default;
+    };
+    SContentStamp GetContentStamp();
     int64_t LastInsertRowId() const;
 
     // The schema name under which the file at path is reachable from this
@@ -238,6 +250,7 @@ private:
 
     sqlite3* m_db = nullptr;
     std::string m_path;
+    uint64_t m_opening = 0;
     std::vector<std::pair<std::string, std::string>> m_attached;                 // path, alias
     std::unordered_map<std::string, std::unique_ptr<CKorvexStatement>> m_cache;  // SQL text -> statement
     // Jet text -> its prepared translation, with the order of last use.

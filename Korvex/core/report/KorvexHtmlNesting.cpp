@@ -12,13 +12,6 @@ bool IsVoid(const std::string& name) {
     return false;
 }
 
-bool IsCell(const std::string& name) { return name == "td" || name == "th"; }
-
-// Sections of a table that may stand between a table and its rows.
-bool IsSection(const std::string& name) { return name == "tbody" || name == "thead" || name == "tfoot"; }
-
-bool IsTableItem(const std::string& name) { return name == "table" || name == "tr" || IsCell(name) || IsSection(name); }
-
 std::string Lower(std::string s) {
     for (char& c : s)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -33,19 +26,32 @@ bool IsBlank(std::string_view text) {
 
 }  // namespace
 
+CKorvexHtmlNesting::EKind CKorvexHtmlNesting::KindOf(const std::string& name) {
+    if (name == "td" || name == "th") return EKind::Cell;
+    if (name == "tr") return EKind::Row;
+    if (name == "table") return EKind::Table;
+    // Sections of a table that may stand between a table and its rows.
+    if (name == "tbody" || name == "thead" || name == "tfoot") return EKind::Section;
+    return EKind::Other;
+}
+
 int CKorvexHtmlNesting::InnermostTableItem() const {
     for (size_t i = m_open.size(); i-- > 0;)
-        if (IsTableItem(m_open[i].name)) return static_cast<int>(i);
+        if (m_open[i].kind != EKind::Other) return static_cast<int>(i);
     return -1;
 }
 
 CKorvexHtmlNesting::EContext CKorvexHtmlNesting::Context() const {
     const int i = InnermostTableItem();
     if (i < 0) return EContext::Body;
-    const std::string& n = m_open[static_cast<size_t>(i)].name;
-    if (n == "table" || IsSection(n)) return EContext::Table;
-    if (n == "tr") return EContext::Row;
-    return EContext::Cell;
+    switch (m_open[static_cast<size_t>(i)].kind) {
+        case EKind::Row:
+            return EContext::Row;
+        case EKind::Cell:
+            return EContext::Cell;
+        default:
+            return EContext::Table;
+    }
 }
 
 bool CKorvexHtmlNesting::TakesWholeTable() const {
@@ -62,7 +68,8 @@ void CKorvexHtmlNesting::CloseTo(size_t size, std::string& out) {
     }
 }
 
-void CKorvexHtmlNesting::Open(const std::string& name, bool supplied, std::string_view tag, std::string& out) {
+void CKorvexHtmlNesting::Open(const std::string& name, EKind kind, bool supplied, std::string_view tag,
+                              std::string& out) {
     if (tag.empty()) {
         out += '<';
         out += name;
@@ -70,7 +77,7 @@ void CKorvexHtmlNesting::Open(const std::string& name, bool supplied, std::strin
     } else {
         out += tag;
     }
-    m_open.push_back({name, supplied});
+    m_open.push_back({name, supplied, kind});
 }
 
 // Content needs a cell: anything open inside a table or a row outside a cell
@@ -78,72 +85,73 @@ void CKorvexHtmlNesting::Open(const std::string& name, bool supplied, std::strin
 void CKorvexHtmlNesting::EnsureCell(std::string& out) {
     const int i = InnermostTableItem();
     if (i < 0) return;
-    const std::string& n = m_open[static_cast<size_t>(i)].name;
-    if (IsCell(n)) return;
+    const EKind n = m_open[static_cast<size_t>(i)].kind;
+    if (n == EKind::Cell) return;
     CloseTo(static_cast<size_t>(i) + 1, out);
-    if (n != "tr") Open("tr", true, "", out);
-    Open("td", true, "", out);
+    if (n != EKind::Row) Open("tr", EKind::Row, true, "", out);
+    Open("td", EKind::Cell, true, "", out);
 }
 
-void CKorvexHtmlNesting::StartTag(const std::string& name, std::string_view tag, bool selfClosing, std::string& out) {
+void CKorvexHtmlNesting::StartTag(const std::string& name, EKind kind, std::string_view tag, bool selfClosing,
+                                  std::string& out) {
     const int i = InnermostTableItem();
-    const std::string item = i < 0 ? std::string() : m_open[static_cast<size_t>(i)].name;
-    if (name == "table") {
-        if (i >= 0 && !IsCell(item)) EnsureCell(out);
-        Open(name, false, tag, out);
-    } else if (IsSection(name)) {
-        if (i < 0 || IsCell(item))
-            Open("table", true, "", out);
-        else if (item == "tr" || IsSection(item)) {
+    const EKind item = i < 0 ? EKind::Other : m_open[static_cast<size_t>(i)].kind;
+    if (kind == EKind::Table) {
+        if (i >= 0 && item != EKind::Cell) EnsureCell(out);
+        Open(name, kind, false, tag, out);
+    } else if (kind == EKind::Section) {
+        if (i < 0 || item == EKind::Cell)
+            Open("table", EKind::Table, true, "", out);
+        else if (item == EKind::Row || item == EKind::Section) {
             size_t to = static_cast<size_t>(i);
-            while (to > 0 && m_open[to].name != "table") --to;
+            while (to > 0 && m_open[to].kind != EKind::Table) --to;
             CloseTo(to + 1, out);
         }
-        Open(name, false, tag, out);
-    } else if (name == "tr") {
+        Open(name, kind, false, tag, out);
+    } else if (kind == EKind::Row) {
         if (i < 0) {
-            Open("table", true, "", out);
-        } else if (IsCell(item)) {
+            Open("table", EKind::Table, true, "", out);
+        } else if (item == EKind::Cell) {
             // As a browser reads it: the open cell and its row end here.
             const size_t cell = static_cast<size_t>(i);
-            CloseTo(cell > 0 && m_open[cell - 1].name == "tr" ? cell - 1 : cell, out);
-        } else if (item == "tr") {
+            CloseTo(cell > 0 && m_open[cell - 1].kind == EKind::Row ? cell - 1 : cell, out);
+        } else if (item == EKind::Row) {
             CloseTo(static_cast<size_t>(i), out);
         } else {
             CloseTo(static_cast<size_t>(i) + 1, out);
         }
-        Open(name, false, tag, out);
-    } else if (IsCell(name)) {
+        Open(name, kind, false, tag, out);
+    } else if (kind == EKind::Cell) {
         if (i < 0) {
-            Open("table", true, "", out);
-            Open("tr", true, "", out);
-        } else if (IsCell(item)) {
+            Open("table", EKind::Table, true, "", out);
+            Open("tr", EKind::Row, true, "", out);
+        } else if (item == EKind::Cell) {
             CloseTo(static_cast<size_t>(i), out);
-        } else if (item == "tr") {
+        } else if (item == EKind::Row) {
             CloseTo(static_cast<size_t>(i) + 1, out);
         } else {
             CloseTo(static_cast<size_t>(i) + 1, out);
-            Open("tr", true, "", out);
+            Open("tr", EKind::Row, true, "", out);
         }
-        Open(name, false, tag, out);
+        Open(name, kind, false, tag, out);
     } else {
         EnsureCell(out);
         if (IsVoid(name) || selfClosing)
             out += tag;
         else
-            Open(name, false, tag, out);
+            Open(name, kind, false, tag, out);
     }
 }
 
-void CKorvexHtmlNesting::EndTag(const std::string& name, std::string& out) {
-    if (IsVoid(name)) return;
-    if (name == "table") {
+void CKorvexHtmlNesting::EndTag(const std::string& name, EKind kind, std::string& out) {
+    if (kind == EKind::Other && IsVoid(name)) return;
+    if (kind == EKind::Table) {
         // The innermost table the report opened, else one this filter opened.
         int found = -1;
         for (size_t k = m_open.size(); k-- > 0 && found < 0;)
-            if (m_open[k].name == "table" && !m_open[k].supplied) found = static_cast<int>(k);
+            if (m_open[k].kind == EKind::Table && !m_open[k].supplied) found = static_cast<int>(k);
         for (size_t k = m_open.size(); k-- > 0 && found < 0;)
-            if (m_open[k].name == "table") found = static_cast<int>(k);
+            if (m_open[k].kind == EKind::Table) found = static_cast<int>(k);
         if (found >= 0) CloseTo(static_cast<size_t>(found), out);
         return;
     }
@@ -153,13 +161,13 @@ void CKorvexHtmlNesting::EndTag(const std::string& name, std::string& out) {
     // stray, dropped.
     for (size_t k = m_open.size(); k-- > 0;) {
         const SOpen& e = m_open[k];
-        if (IsCell(name) ? IsCell(e.name) : e.name == name) {
+        if (kind == EKind::Cell ? e.kind == EKind::Cell : e.name == name) {
             CloseTo(k, out);
             return;
         }
-        if (!IsTableItem(e.name) || e.supplied) continue;
-        if (name == "tr" && IsCell(e.name)) continue;
-        if (IsSection(name) && (e.name == "tr" || IsCell(e.name))) continue;
+        if (e.kind == EKind::Other || e.supplied) continue;
+        if (kind == EKind::Row && e.kind == EKind::Cell) continue;
+        if (kind == EKind::Section && (e.kind == EKind::Row || e.kind == EKind::Cell)) continue;
         return;
     }
 }
@@ -174,9 +182,13 @@ void CKorvexHtmlNesting::Text(std::string_view text, std::string& out) {
 }
 
 std::string CKorvexHtmlNesting::Feed(const std::string& input) {
-    const std::string_view markup(input);
     std::string out;
-    out.reserve(markup.size() + 16);
+    out.reserve(input.size() + 16);
+    Feed(input, out);
+    return out;
+}
+
+void CKorvexHtmlNesting::Feed(std::string_view markup, std::string& out) {
     size_t pos = 0;
     std::string name;
     while (pos < markup.size()) {
@@ -224,12 +236,11 @@ std::string CKorvexHtmlNesting::Feed(const std::string& input) {
         const std::string_view tag = markup.substr(lt, k + 1 - lt);
         const bool selfClosing = tag.size() >= 2 && tag[tag.size() - 2] == '/';
         if (isEnd)
-            EndTag(name, out);
+            EndTag(name, KindOf(name), out);
         else
-            StartTag(name, tag, selfClosing, out);
+            StartTag(name, KindOf(name), tag, selfClosing, out);
         pos = k + 1;
     }
-    return out;
 }
 
 std::string CKorvexHtmlNesting::Finish() {

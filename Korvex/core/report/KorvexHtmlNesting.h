@@ -22,6 +22,9 @@ class CKorvexHtmlNesting {
 public:
     // The markup to write for this piece of the body.
     std::string Feed(const std::string& markup);
+    // The same, appended to out (a page writes every piece of its body
+    // through here: no string is made per piece).
+    void Feed(std::string_view markup, std::string& out);
     // The end tags of everything still open.
     std::string Finish();
     // Elements open now, outermost first (lower case).
@@ -31,19 +34,23 @@ public:
     bool TakesWholeTable() const;
 
 private:
+    // What an element is to a table: every tag is told by its name once.
+    enum class EKind : unsigned char { Other, Table, Section, Row, Cell };
+    static EKind KindOf(const std::string& name);
     struct SOpen {
         std::string name;
         bool supplied;  // opened by this filter, not by the report
+        EKind kind;
     };
     enum class EContext { Body, Table, Row, Cell };
 
     EContext Context() const;
     int InnermostTableItem() const;  // index of the innermost table, tr, td or th; -1
     void CloseTo(size_t size, std::string& out);
-    void Open(const std::string& name, bool supplied, std::string_view tag, std::string& out);
+    void Open(const std::string& name, EKind kind, bool supplied, std::string_view tag, std::string& out);
     void EnsureCell(std::string& out);
-    void StartTag(const std::string& name, std::string_view tag, bool selfClosing, std::string& out);
-    void EndTag(const std::string& name, std::string& out);
+    void StartTag(const std::string& name, EKind kind, std::string_view tag, bool selfClosing, std::string& out);
+    void EndTag(const std::string& name, EKind kind, std::string& out);
     void Text(std::string_view text, std::string& out);
 
     std::vector<SOpen> m_open;

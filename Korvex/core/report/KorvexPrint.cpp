@@ -91,6 +91,22 @@ bool TeamExists(CKorvexDatabase& db, unsigned long teamId) {
     return Exists(db, "SELECT 1 FROM TEAMS WHERE TMID = ?", teamId);
 }
 
+// The last selection found whole (its matches, its match and its team all in
+// its season), with the season's database as it was then: a run of reports
+// over one selection (a print run writes hundreds) asks the season once, and
+// again after anything changed in it.
+struct SWholeSelection {
+    CKorvexDatabase::SContentStamp season;
+    std::vector<unsigned long> matches;
+    unsigned long match = 0;
+    unsigned long team = 0;
+};
+
+SWholeSelection& LastWholeSelection() {
+    static SWholeSelection last;
+    return last;
+}
+
 bool IsPlainFileName(const std::string& name) {
     if (name.empty() || name == "." || name == ".." || name.size() > 255) return false;
     for (char c : name)
@@ -228,24 +244,33 @@ int CKorvexPrint::ExportFile(int, TTmID team) {
     CKorvexDatabase* db = GKorvexSeasonDBClient::GetDatabase();
     if (!db) return refuse("The season \"" + m_season + "\" is not available.");
     try {
-        if (const unsigned long id = MissingMatch(*db, m_compIds))
-            return refuse(Format("The report option \"%s\" names match %lu, which the season \"%s\" does not have.",
-                                 kOptionMatches, id, m_season.c_str()));
-        if (m_compId.IsValid() && !MatchExists(*db, m_compId.GetValue()))
-            return refuse(Format("The report option \"%s\" names match %lu, which the season \"%s\" does not have.",
-                                 m_fromInGame ? "open match" : kOptionMatch, m_compId.GetValue(), m_season.c_str()));
-        if (team.IsValid() && !TeamExists(*db, team.GetValue()))
-            return refuse(Format("The team %lu chosen for the report is not in the season \"%s\".", team.GetValue(),
-                                 m_season.c_str()));
+        const CKorvexDatabase::SContentStamp season = db->GetContentStamp();
+        SWholeSelection& last = LastWholeSelection();
+        const unsigned long match = m_compId.IsValid() ? m_compId.GetValue() : 0;
+        const unsigned long teamId = team.IsValid() ? team.GetValue() : 0;
+        if (!(last.season == season && last.matches == m_compIds && last.match == match && last.team == teamId)) {
+            if (const unsigned long id = MissingMatch(*db, m_compIds))
+                return refuse(Format("The report option \"%s\" names match %lu, which the season \"%s\" does not have.",
+                                     kOptionMatches, id, m_season.c_str()));
+            if (match && !MatchExists(*db, match))
+                return refuse(Format("The report option \"%s\" names match %lu, which the season \"%s\" does not have.",
+                                     m_fromInGame ? "open match" : kOptionMatch, match, m_season.c_str()));
+            if (teamId && !TeamExists(*db, teamId))
+                return refuse(Format("The team %lu chosen for the report is not in the season \"%s\".", teamId,
+                                     m_season.c_str()));
+            last = SWholeSelection{season, m_compIds, match, teamId};
+        }
     } catch (const std::exception& e) {
         return refuse(e.what());
     }
     const std::string folder = GKorvexNameGenerator::GetReportPath(m_season);
     std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec || !std::filesystem::is_directory(folder, ec))
-        return refuse("The report folder \"" + folder +
-                      "\" cannot be made: " + (ec ? ec.message() : std::string("it is not a folder")));
+    if (!std::filesystem::is_directory(folder, ec)) {
+        std::filesystem::create_directories(folder, ec);
+        if (ec || !std::filesystem::is_directory(folder, ec))
+            return refuse("The report folder \"" + folder +
+                          "\" cannot be made: " + (ec ? ec.message() : std::string("it is not a folder")));
+    }
     return 1;
 }
 
@@ -272,7 +297,13 @@ int CKorvexPrint::OpenOutput(const std::string& path, bool whole) {
 
 void CKorvexPrint::Write(const std::string& markup) {
     if (!m_file.IsOpen()) return;
-    m_file.Write(m_inBody ? m_nesting.Feed(markup) : markup);
+    if (!m_inBody) {
+        m_file.Write(markup);
+        return;
+    }
+    m_fed.clear();
+    m_nesting.Feed(markup, m_fed);
+    m_file.Write(m_fed);
 }
 
 void CKorvexPrint::PrintReportHeader(int, const std::string& font, int size) {

@@ -22,6 +22,7 @@
 #include "Korvex/core/report/testkit/ReportHtml.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Korvex/core/settings/KvRegistry.h"
+#include "Platform/Format.h"
 #include "Platform/TempFolder.h"
 #include "Platform/UIService.h"
 #include "Platform/testkit/AtomicFileFault.h"
@@ -375,6 +376,46 @@ TEST_F(ReportTest, ExportRefusesASelectionThatNamesNothing) {
             << c.what << ": " << report.GetExportError();
         std::error_code ec;
         fs::remove(ReportFolder(), ec);
+    }
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+// A selection found whole is not asked of the season again for each report;
+// a match or team taken out of the season since, through this program or by
+// another one, is found all the same.
+TEST_F(ReportTest, ASelectionFoundWholeIsCheckedAgainOnceTheSeasonChanged) {
+    CKorvexDatabase& own = *GKorvexSeasonDBClient::GetDatabase();
+    CKorvexDatabase other;
+    other.Open(own.GetPath(), false);
+    CKvRegistry().PoSetSelComp(1);
+    const struct {
+        const char* what;
+        CKorvexDatabase& writer;
+        const char* table;
+        const char* key;
+        unsigned long id;
+        TTmID team;
+        const char* reason;
+    } cases[] = {
+        {"a selected match, by this program", own, "COMPETITIONS", "COMPID", 2, TTmID(1),
+         "\"Selected Matches\" names match 2"},
+        {"a selected match, by another program", other, "COMPETITIONS", "COMPID", 2, TTmID(1),
+         "\"Selected Matches\" names match 2"},
+        {"the team, by this program", own, "TEAMS", "TMID", 2, TTmID(2), "team 2"},
+        {"the team, by another program", other, "TEAMS", "TMID", 2, TTmID(2), "team 2"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CTestReport().ExportFile(0, c.team), 1) << c.what;
+        EXPECT_EQ(CTestReport().ExportFile(0, c.team), 1) << c.what;
+        auto renumber = [&](unsigned long from, unsigned long to) {
+            c.writer.ExecuteRaw(Format("UPDATE %s SET %s = %lu WHERE %s = %lu", c.table, c.key, to, c.key, from));
+        };
+        renumber(c.id, 50);
+        CTestReport report;
+        EXPECT_EQ(report.ExportFile(0, c.team), 0) << c.what;
+        EXPECT_NE(report.GetExportError().find(c.reason), std::string::npos)
+            << c.what << ": " << report.GetExportError();
+        renumber(50, c.id);
     }
     EXPECT_TRUE(ui.messages.empty());
 }
