@@ -370,14 +370,17 @@ size_t StatementBytes(CKorvexStatement& st) {
 // The cached statement for `key`, reset; made by `prepare` when missing.
 // Reports and exports come back to few queries in a row (the same report for
 // each team, the same lookups for each match), so the cache keeps the most
-// recently used ones up to a few hundred statements or a few megabytes,
-// whichever comes first: kept by number alone, a print run's statements took
-// 15 MB and kept them to its end. A statement a caller holds is never
-// dropped, whatever its age or state.
+// recently used ones up to a few hundred statements or a megabyte, whichever
+// comes first: kept by number alone, a print run's statements took 15 MB and
+// kept them to its end. A print run prepares some 700 different statements
+// of up to 90 kB (a conference's lists name its 400 matches), nearly all
+// used for one report; what it uses again comes back within a report, so a
+// megabyte keeps its time and 4 MB only held the peak 3 MB higher. A
+// statement a caller holds is never dropped, whatever its age or state.
 CKorvexCachedStatement FromCache(TStatementCache& cache, uint64_t& use, const std::string& key,
                                  const std::function<std::unique_ptr<CKorvexStatement>()>& prepare) {
     constexpr size_t kKeep = 256;
-    constexpr size_t kKeepBytes = 4 * 1024 * 1024;
+    constexpr size_t kKeepBytes = 1024 * 1024;
     auto it = cache.find(key);
     if (it != cache.end()) {
         it->second.second = ++use;
@@ -415,6 +418,22 @@ CKorvexCachedStatement CKorvexDatabase::CachedRead(const std::string& sql) {
         CKorvexReadOnlyScope readsOnly(*this);
         return std::make_unique<CKorvexStatement>(*this, sql);
     });
+}
+
+CKorvexPageCacheScope::CKorvexPageCacheScope(CKorvexDatabase& db, int kb) : m_db(db) {
+    CKorvexStatement st(db, "PRAGMA cache_size");
+    if (st.Step()) m_before = st.ColumnInt(0);
+    st.Reset();
+    if (m_before != 0) db.ExecuteRaw(Format("PRAGMA cache_size = %d", -kb));
+}
+
+CKorvexPageCacheScope::~CKorvexPageCacheScope() {
+    if (m_before == 0 || !m_db.IsOpen()) return;
+    try {
+        m_db.ExecuteRaw(Format("PRAGMA cache_size = %lld", static_cast<long long>(m_before)));
+    } catch (const CKorvexSqlError&) {
+        // Only the cache's size stays smaller: nothing the user needs to hear.
+    }
 }
 
 int CKorvexDatabase::Changes() const { return m_db ? sqlite3_changes(m_db) : 0; }

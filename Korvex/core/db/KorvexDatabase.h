@@ -288,6 +288,23 @@ private:
     CKorvexDatabase& m_db;
 };
 
+// While one lives, the connection keeps at most `kb` of the file's pages in
+// memory (SQLite's page cache), for a long run of reads that need not keep
+// the whole file: pages over it are let go at once, and read again from the
+// file (which the system keeps) when asked for again. The size before comes
+// back when it goes.
+class CKorvexPageCacheScope {
+public:
+    CKorvexPageCacheScope(CKorvexDatabase& db, int kb);
+    ~CKorvexPageCacheScope();
+    CKorvexPageCacheScope(const CKorvexPageCacheScope&) = delete;
+    CKorvexPageCacheScope& operator=(const CKorvexPageCacheScope&) = delete;
+
+private:
+    CKorvexDatabase& m_db;
+    int64_t m_before = 0;  // SQLite's cache_size: pages, or kB when negative
+};
+
 // One user action that writes: lands whole or not at all. Rolls back unless
 // Commit ran. The outermost transaction takes the write lock at once
 // (BEGIN IMMEDIATE), waiting up to the busy timeout for another program to

@@ -46,12 +46,17 @@ std::string Unqualified(const std::string& name) {
     return dot == std::string::npos ? t : t.substr(dot + 1);
 }
 
-// Reads a prepared query's rows into the set; with names, each column is also
-// found under its field's name, whole and unqualified.
+// Reads a prepared query's rows into the set, all at once or (forward)
+// as the set moves on; with names, each column is also found under its
+// field's name, whole and unqualified.
 template <class Fields>
-void LoadRows(CKorvexRows& rows, CKorvexStatement& st, const Fields& fields, bool nameFields) {
-    rows.Load(st);
-    st.Reset();
+void LoadRows(CKorvexRows& rows, CKorvexCachedStatement st, const Fields& fields, bool nameFields, bool forward) {
+    if (forward) {
+        rows.Stream(std::move(st));
+    } else {
+        rows.Load(*st);
+        st->Reset();
+    }
     for (size_t i = 0; nameFields && i < fields.size() && static_cast<int>(i) < rows.ColumnCount(); ++i) {
         rows.AddName(fields[i].name, static_cast<int>(i));
         rows.AddName(Unqualified(fields[i].name), static_cast<int>(i));
@@ -452,7 +457,8 @@ CKorvexRecordSet::CKorvexRecordSet() = default;
 CKorvexRecordSet::CKorvexRecordSet(const std::string& season, const std::string& commonPath)
     : m_season(season), m_commonPath(commonPath), m_homePath(GKorvexNameGenerator::GetSeasonDBPath(season)) {}
 
-CKorvexRecordSet::~CKorvexRecordSet() = default;
+// The rows let go of their statement before a connection of our own closes.
+CKorvexRecordSet::~CKorvexRecordSet() { Close(); }
 
 CKorvexRecordSet::CKorvexRecordSet(const CKorvexRecordSet& other) { *this = other; }
 
@@ -691,11 +697,10 @@ int CKorvexRecordSet::Acquire() {
 // Runs the Jet text and keeps its rows; with the builder's fields, each
 // column is also found under its field's names. A failure is shown and
 // leaves the set closed.
-int CKorvexRecordSet::OpenJet(const std::string& jet, bool nameFields) {
+int CKorvexRecordSet::OpenJet(const std::string& jet, bool nameFields, bool forward) {
     try {
         Acquire();
-        CKorvexCachedStatement st = m_db->CachedJet(jet);
-        LoadRows(m_rows, *st, m_fields, nameFields);
+        LoadRows(m_rows, m_db->CachedJet(jet), m_fields, nameFields, forward);
         m_openSql = jet;
         m_open = true;
         return 1;
@@ -706,8 +711,9 @@ int CKorvexRecordSet::OpenJet(const std::string& jet, bool nameFields) {
     }
 }
 
-int CKorvexRecordSet::OpenBuildString(int, int) {
+int CKorvexRecordSet::OpenBuildString(int type, int) {
     Close();
+    const bool forward = type == kKorvexOpenForwardOnly;
     std::string jet, bound;
     std::vector<std::string> params;
     try {
@@ -717,7 +723,7 @@ int CKorvexRecordSet::OpenBuildString(int, int) {
         GKorvexSeasonDBClient::ReportError(e);
         return 0;
     }
-    if (params.empty()) return OpenJet(jet, true);
+    if (params.empty()) return OpenJet(jet, true, forward);
     // The numbers of the criteria are bound: the same query for another
     // match or team is the statement prepared before (a print run makes
     // thousands of them). The literal text stays the open query's.
@@ -726,7 +732,7 @@ int CKorvexRecordSet::OpenBuildString(int, int) {
         CKorvexCachedStatement held = m_db->CachedJet(bound);
         CKorvexStatement& st = *held;
         if (sqlite3_bind_parameter_count(st.Handle()) != static_cast<int>(params.size()))
-            return OpenJet(jet, true);  // a "?" of its own in the text: not ours to fill
+            return OpenJet(jet, true, forward);  // a "?" of its own in the text: not ours to fill
         for (size_t i = 0; i < params.size(); ++i) {
             const std::string& p = params[i];
             int64_t whole = 0;
@@ -736,7 +742,7 @@ int CKorvexRecordSet::OpenBuildString(int, int) {
             else
                 st.Bind(static_cast<int>(i + 1), *ParseNumber(p));
         }
-        LoadRows(m_rows, st, m_fields, true);
+        LoadRows(m_rows, std::move(held), m_fields, true, forward);
         m_openSql = jet;
         m_open = true;
         return 1;
@@ -749,7 +755,7 @@ int CKorvexRecordSet::OpenBuildString(int, int) {
 
 int CKorvexRecordSet::Open(int, const std::string& sql, int) {
     Close();
-    return OpenJet(sql, false);
+    return OpenJet(sql, false, false);
 }
 
 CKorvexTableRecordSet* CKorvexRecordSet::GetRecordSet() {
@@ -774,6 +780,15 @@ void CKorvexRecordSet::Close() {
 }
 
 // ---------------------------------------------------------------- reading
+
+int CKorvexRecordSet::MoveNext() {
+    try {
+        return m_rows.MoveNext();
+    } catch (const std::exception& e) {
+        GKorvexSeasonDBClient::ReportError(e);
+        return 0;
+    }
+}
 
 int CKorvexRecordSet::FindFirst(const std::string& criteria) {
     try {

@@ -47,6 +47,9 @@ enum eSQLAggregate {
     eSQLConstant = 8,  // the formula (or the constant text) as a constant
 };
 
+// The type of OpenBuildString that reads the rows forward only.
+constexpr int kKorvexOpenForwardOnly = 8;
+
 // Date forms of GetFieldValueAsString.
 enum : long long {
     kKorvexNoDateFormat = INT_MIN,  // the value as it stands
@@ -129,7 +132,12 @@ public:
     // ----- opening
 
     // Builds, translates and runs the query; every type and option opens a
-    // snapshot read at once. 1 on success.
+    // snapshot read at once, but kKorvexOpenForwardOnly, which reads each row
+    // as MoveNext comes to it (for a long list of which the caller reads a
+    // few rows, or reads each once): it cannot go back (MoveFirst gives 0
+    // off the first row, FindFirst fails), GetRecordCount counts the rows
+    // read so far, and nothing may write on the season until the rows have
+    // been read or the set is closed. 1 on success.
     int OpenBuildString(int type = 4, int options = 0);
     // Runs a Jet SELECT as written. 1 on success.
     int Open(int type, const std::string& sql, int options = 0);
@@ -144,8 +152,9 @@ public:
 
     bool IsEOF() const { return m_rows.IsEOF(); }
     bool IsBOF() const { return m_rows.IsBOF(); }
-    // 1 when on a row afterwards.
-    int MoveNext() { return m_rows.MoveNext(); }
+    // 1 when on a row afterwards. Read forward only, a row that cannot be
+    // read is shown and ends the rows.
+    int MoveNext();
     int MoveFirst() { return m_rows.MoveFirst(); }
     long GetRecordCount() const { return static_cast<long>(m_rows.RowCount()); }
     // Moves to the first row meeting a Jet criterion over the result columns
@@ -209,7 +218,7 @@ private:
 
     std::string BuildSql() const;
     int Acquire();
-    int OpenJet(const std::string& jet, bool nameFields);
+    int OpenJet(const std::string& jet, bool nameFields, bool forward);
     const SField* FindField(const std::string& name) const;
     int FindFieldIndex(const std::string& name) const;
 

@@ -20,12 +20,19 @@ CKorvexDatabase& CriteriaDatabase() {
 
 }  // namespace
 
+CKorvexRows::CKorvexRows() = default;
+
+CKorvexRows::~CKorvexRows() { EndStream(); }
+
 void CKorvexRows::Clear() {
+    EndStream();
     m_columns.clear();
     m_index.clear();
     m_cells.clear();
     m_rows = 0;
     m_pos = 0;
+    m_first = 0;
+    m_forward = false;
 }
 
 void CKorvexRows::Load(CKorvexStatement& st) {
@@ -41,6 +48,51 @@ void CKorvexRows::Load(CKorvexStatement& st) {
     }
 }
 
+void CKorvexRows::Stream(CKorvexCachedStatement st) {
+    Clear();
+    m_forward = true;
+    m_stream = std::make_unique<CKorvexCachedStatement>(std::move(st));
+    CKorvexStatement& s = **m_stream;
+    const int n = s.ColumnCount();
+    for (int c = 0; c < n; ++c) {
+        m_columns.push_back(s.ColumnName(c));
+        AddName(m_columns.back(), c);
+    }
+    StepStream();
+}
+
+void CKorvexRows::StepStream() {
+    CKorvexStatement& s = **m_stream;
+    bool row = false;
+    try {
+        // A statement reset under us (a write began on the connection, or the
+        // same query was asked for again) would start over from its first
+        // row: the rows would come twice.
+        if (m_rows > 0 && !sqlite3_stmt_busy(s.Handle()))
+            throw CKorvexSqlError("The query's rows were given up before they were all read.", s.Sql());
+        row = s.Step();
+    } catch (...) {
+        EndStream();
+        m_cells.clear();
+        m_first = m_pos = m_rows;
+        throw;
+    }
+    m_cells.clear();
+    if (!row) {
+        EndStream();
+        m_first = m_pos = m_rows;
+        return;
+    }
+    for (int c = 0; c < ColumnCount(); ++c) m_cells.push_back(s.Column(c));
+    m_first = m_pos = m_rows++;
+}
+
+void CKorvexRows::EndStream() {
+    if (!m_stream) return;
+    (**m_stream).Reset();
+    m_stream.reset();
+}
+
 void CKorvexRows::AddName(const std::string& name, int column) {
     if (!name.empty()) m_index.emplace(Key(name), column);
 }
@@ -51,11 +103,15 @@ int CKorvexRows::FindColumn(const std::string& name) const {
 }
 
 int CKorvexRows::MoveFirst() {
-    m_pos = 0;
-    return IsEOF() ? 0 : 1;
+    if (!m_forward) m_pos = 0;
+    return IsEOF() || m_pos != 0 ? 0 : 1;
 }
 
 int CKorvexRows::MoveNext() {
+    if (m_forward) {
+        if (m_stream) StepStream();
+        return IsEOF() ? 0 : 1;
+    }
     if (m_pos < m_rows) ++m_pos;
     return IsEOF() ? 0 : 1;
 }
@@ -63,8 +119,9 @@ int CKorvexRows::MoveNext() {
 const CKorvexVariant& CKorvexRows::Value(int column) const { return ValueAt(m_pos, column); }
 
 const CKorvexVariant& CKorvexRows::ValueAt(size_t row, int column) const {
-    if (row >= m_rows || column < 0 || column >= ColumnCount()) return kNull;
-    return m_cells[row * m_columns.size() + static_cast<size_t>(column)];
+    if (row >= m_rows || row < m_first || column < 0 || column >= ColumnCount()) return kNull;
+    const size_t at = (row - m_first) * m_columns.size() + static_cast<size_t>(column);
+    return at < m_cells.size() ? m_cells[at] : kNull;
 }
 
 void CKorvexRows::AppendRow(std::vector<CKorvexVariant> row) {
@@ -80,6 +137,7 @@ void CKorvexRows::SetRow(size_t row, std::vector<CKorvexVariant> values) {
 }
 
 int CKorvexRows::FindFirst(const std::string& criteria) {
+    if (m_forward) throw CKorvexSqlError("A query read forward only cannot be searched.", criteria);
     std::vector<int> params;
     std::string jet = RewriteJetNames(criteria, [&](const std::string& name) -> std::optional<std::string> {
         int c = FindColumn(name);

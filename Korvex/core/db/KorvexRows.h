@@ -1,8 +1,11 @@
 #pragma once
 // Rows read at once from a query, with a cursor, and the names to find the
-// columns by (without regard to case, as Jet compares names).
+// columns by (without regard to case, as Jet compares names). Or rows read
+// forward only, one at a time as the cursor moves: a caller that reads the
+// first few of a long sorted list holds only the row it is on.
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -10,12 +13,25 @@
 #include "Korvex/core/db/KorvexVariant.h"
 
 class CKorvexStatement;
+class CKorvexCachedStatement;
 
 class CKorvexRows {
 public:
+    CKorvexRows();
+    ~CKorvexRows();
+    CKorvexRows(const CKorvexRows&) = delete;
+    CKorvexRows& operator=(const CKorvexRows&) = delete;
+
+    // Forgets the rows; a statement read forward only is reset and let go.
     void Clear();
     // Reads every row of a statement; its column names become the first names.
     void Load(CKorvexStatement& st);
+    // Reads the statement forward only: its first row now, each next one as
+    // MoveNext comes to it. The statement is held until the last row has
+    // been read or Clear; it is reset then. Going back (MoveFirst off the
+    // first row, FindFirst) is not possible; RowCount counts the rows read
+    // so far. Throws CKorvexSqlError when the first row cannot be read.
+    void Stream(CKorvexCachedStatement st);
     // Another name for a column; a name already given keeps its column.
     void AddName(const std::string& name, int column);
     // The column of a name, or -1.
@@ -28,7 +44,8 @@ public:
 
     bool IsEOF() const { return m_pos >= m_rows; }
     bool IsBOF() const { return m_rows == 0; }
-    // 1 when on a row afterwards, else 0.
+    // 1 when on a row afterwards, else 0. Read forward only, MoveNext throws
+    // CKorvexSqlError when the next row cannot be read (the rows end there).
     int MoveFirst();
     int MoveNext();
 
@@ -46,9 +63,17 @@ public:
     int FindFirst(const std::string& criteria);
 
 private:
+    // Read forward only: the statement's next row in place of the one held,
+    // or the end of the rows.
+    void StepStream();
+    void EndStream();
+
     std::vector<std::string> m_columns;
     std::unordered_map<std::string, int> m_index;
-    std::vector<CKorvexVariant> m_cells;  // row after row
+    std::vector<CKorvexVariant> m_cells;  // row after row, from row m_first
     size_t m_rows = 0;
     size_t m_pos = 0;
+    size_t m_first = 0;                                // read forward only: the row m_cells holds
+    bool m_forward = false;                            // read forward only
+    std::unique_ptr<CKorvexCachedStatement> m_stream;  // while rows are left to read
 };

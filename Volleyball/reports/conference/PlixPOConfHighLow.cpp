@@ -187,7 +187,9 @@ void CPlixPOConfHighLow::PrintRows(int i, CKorvexRecordSet& set) {
     if (m_valueColumn < 0) return;
     const int shown = m_mainReport.GetNumRecordsToShow(i);
     const bool percent = m_mainReport.IsPercentField(i) != 0;
-    if (!set.OpenBuildString(-1, 0) || set.IsEOF()) return;
+    // Read forward only: of the many rows (one per player and match), the
+    // list shows the first few.
+    if (!set.OpenBuildString(kKorvexOpenForwardOnly, 0) || set.IsEOF()) return;
     const std::string& valueName = m_fieldNames[static_cast<size_t>(m_valueColumn)];
     auto cell = [&](const std::string& html, const char* align) { AddCell(html, align, 1, 1, "TOP", 2, 1, ""); };
     std::string previous;

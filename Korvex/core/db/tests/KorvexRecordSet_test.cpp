@@ -454,6 +454,80 @@ TEST_F(RecordSetTest, ErrorsAreShownWithTheirSqlAndLeaveNoRows) {
     EXPECT_EQ(ui.exceptions.size(), 4u);
 }
 
+// Read forward only, a list gives the rows a snapshot gives, in order, while
+// it holds only the row it is on: its statement stays the connection's even
+// when the caller asks for hundreds of other queries between rows (the
+// statement cache goes over its limit), and a write that begins mid-read
+// ends the rows with a shown failure instead of starting them over.
+TEST_F(RecordSetTest, ForwardOnlyReadsGiveTheSnapshotsRowsOneAtATime) {
+    auto build = [](CKorvexRecordSet& rs) {
+        rs.AddField("SEASON.PLRID", eSQLNone);
+        rs.AddField("SEASON.COMPID", eSQLNone);
+        rs.AddField("K", eSQLSum);
+        rs.AddTable(Path(), "SEASON");
+        rs.AddWhereCriteria("PLAYED", ">", 0);
+        rs.AddGroupByField("PLRID", "SEASON");
+        rs.AddGroupByField("COMPID", "SEASON");
+        rs.AddOrderByField("K", 0);
+        rs.AddOrderByField("SEASON.PLRID", 1);
+        rs.AddOrderByField("SEASON.COMPID", 1);
+    };
+    auto row = [](const CKorvexRecordSet& rs) {
+        return Format("%lld/%lld:%lld", static_cast<long long>(rs.GetFieldValueAsInt("PLRID")),
+                      static_cast<long long>(rs.GetFieldValueAsInt("COMPID")),
+                      static_cast<long long>(rs.GetFieldValueAsInt("K")));
+    };
+    CKorvexRecordSet snapshot = Set();
+    build(snapshot);
+    ASSERT_EQ(snapshot.OpenBuildString(4, 0), 1);
+    std::vector<std::string> expected;
+    for (; !snapshot.IsEOF(); snapshot.MoveNext()) expected.push_back(row(snapshot));
+    ASSERT_EQ(expected.size(), 7u);
+
+    CKorvexRecordSet forward = Set();
+    build(forward);
+    ASSERT_EQ(forward.OpenBuildString(kKorvexOpenForwardOnly, 0), 1);
+    std::vector<std::string> got;
+    for (int i = 0; !forward.IsEOF(); forward.MoveNext(), ++i) {
+        got.push_back(row(forward));
+        EXPECT_EQ(forward.GetRecordCount(), i + 1);
+        // Other lists between two rows, each a statement of its own.
+        for (int k = 0; i == 0 && k < 300; ++k) {
+            CKorvexRecordSet other = Set();
+            other.Open(4, Format("SELECT COUNT(*) + %d AS N FROM SEASON", k));
+            ASSERT_EQ(other.GetFieldValueAsInt("N"), 10 + k);
+        }
+    }
+    EXPECT_EQ(got, expected);
+    EXPECT_TRUE(ui.exceptions.empty());
+    EXPECT_EQ(forward.MoveFirst(), 0) << "it cannot go back";
+    EXPECT_EQ(forward.FindFirst("[sumK] > 0"), 0);
+    EXPECT_EQ(ui.exceptions.size(), 1u);
+
+    ASSERT_EQ(forward.OpenBuildString(kKorvexOpenForwardOnly, 0), 1);
+    ASSERT_EQ(forward.MoveNext(), 1);
+    EXPECT_EQ(forward.MoveFirst(), 0);
+    EXPECT_EQ(row(forward), expected[1]);
+    {
+        CKorvexTransaction tx(db());
+        db().ExecuteRaw("UPDATE SEASON SET K = K + 1 WHERE PLRID = 4");
+        tx.Commit();
+    }
+    EXPECT_EQ(forward.MoveNext(), 0);
+    EXPECT_TRUE(forward.IsEOF());
+    ASSERT_EQ(ui.exceptions.size(), 2u);
+    EXPECT_NE(ui.exceptions[1].find("given up"), std::string::npos) << ui.exceptions[1];
+
+    // A write after the last row, or after closing, goes through untouched.
+    ASSERT_EQ(forward.OpenBuildString(kKorvexOpenForwardOnly, 0), 1);
+    while (forward.MoveNext()) {
+    }
+    CKorvexTransaction tx(db());
+    db().ExecuteRaw("UPDATE SEASON SET K = K - 1 WHERE PLRID = 4");
+    tx.Commit();
+    EXPECT_EQ(ui.exceptions.size(), 2u);
+}
+
 TEST_F(RecordSetTest, PlainRecordSetAppendsAndEditsRows) {
     ASSERT_EQ(GKorvexSeasonDBClient::Execute(Format("DELETE * FROM %s;", "SUM_TEAM")), 1);
     CKorvexRecordSet rs = Set();
