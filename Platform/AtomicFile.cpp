@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "Platform/Ascii.h"
+#include "Platform/ErrnoText.h"
 #include "Platform/Format.h"
 
 namespace fs = std::filesystem;
@@ -35,10 +36,6 @@ SAtomicFileFault g_fault;
 SAtomicFileFault CurrentFault() {
     std::lock_guard<std::mutex> lock(g_faultMutex);
     return g_fault;
-}
-
-std::string ErrnoText(const char* what, const std::string& path, int err) {
-    return Format("%s %s: %s", what, path.c_str(), std::strerror(err));
 }
 
 // The process's umask, read once without changing it.

@@ -8,14 +8,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::mutex g_mutex;
+std::mutex g_overrideMutex;
 std::string g_override;
 
 }  // namespace
 
 std::string GetPlixConfigFolder() {
     {
-        std::lock_guard<std::mutex> lock(g_mutex);
+        std::lock_guard<std::mutex> lock(g_overrideMutex);
         if (!g_override.empty()) return g_override;
     }
     if (const char* p = std::getenv("PLIX_CONFIG_DIR"); p && *p) return p;
@@ -25,6 +25,6 @@ std::string GetPlixConfigFolder() {
 }
 
 void SetPlixConfigFolder(const std::string& path) {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_overrideMutex);
     g_override = path;
 }

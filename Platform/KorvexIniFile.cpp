@@ -16,6 +16,7 @@
 
 #include "Platform/Ascii.h"
 #include "Platform/AtomicFile.h"
+#include "Platform/ErrnoText.h"
 #include "Platform/Format.h"
 
 namespace fs = std::filesystem;
@@ -39,10 +40,6 @@ std::atomic<unsigned long> g_diskReads{0};
 std::mutex& WriteMutex() {
     static std::mutex m;
     return m;
-}
-
-std::string ErrnoText(const std::string& what, const std::string& path, int err) {
-    return Format("%s %s: %s", what.c_str(), path.c_str(), std::strerror(err));
 }
 
 CKorvexIniFile::SStamp StampFromStat(const struct stat& st) {

@@ -7,14 +7,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::mutex g_mutex;
+std::mutex g_folderMutex;
 std::string g_folder;
 
 }  // namespace
 
 std::string GetProgramFolder() {
     {
-        std::lock_guard<std::mutex> lock(g_mutex);
+        std::lock_guard<std::mutex> lock(g_folderMutex);
         if (!g_folder.empty()) return g_folder;
     }
     std::error_code ec;
@@ -26,6 +26,6 @@ std::string GetProgramLibraryFolder() { return (fs::path(GetProgramFolder()).par
 std::string GetProgramDataFolder() { return (fs::path(GetProgramFolder()).parent_path() / "share" / "plix").string(); }
 
 void SetProgramFolder(const std::string& path) {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_folderMutex);
     g_folder = path;
 }

@@ -27,6 +27,8 @@ int IUIService::OpenWithDesktop(const std::string&) { return 0; }
 
 IUIService& GetUIService() { return g_service ? *g_service : g_console; }
 
+void ShowError(const std::string& text) { GetUIService().MessageBox(text, "", MB_OK | MB_ICONERROR); }
+
 void SetUIService(IUIService* service) { g_service = service; }
 
 bool HasUIService() { return g_service != nullptr; }

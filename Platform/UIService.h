@@ -114,6 +114,8 @@ public:
 // The service in force. Without one installed, a console service is used
 // that writes to stderr and answers with the default button.
 IUIService& GetUIService();
+// Tells the user of a failure: the text in an error box with the button OK.
+void ShowError(const std::string& text);
 // Installs a service (not owned); nullptr restores the console service.
 void SetUIService(IUIService* service);
 // Whether a service is installed (else the console one answers).

@@ -26,6 +26,17 @@ function(plix_library target)
   endif()
   add_library(${target} ${kind} ${srcs})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  # Library files are compiled a few to a unit as the tests are (below):
+  # the standard library's and Qt's headers are parsed and their templates
+  # instantiated once per unit instead of once per file. The files of a unit
+  # share one unnamed namespace, so two files of a folder never give a
+  # helper the same name.
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  plix_compile_alone_what_opens_namespaces(${target} ${srcs})
+  # GCC takes an included file for a header, and a class of the file with a
+  # member of its unnamed namespace for one that would differ between units;
+  # each file is in one unit only.
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   target_link_libraries(${target} PUBLIC ${A_LINKS})
   if(A_QT)
     set_target_properties(${target} PROPERTIES AUTOMOC ON)
@@ -66,20 +77,12 @@ function(plix_tests name)
     # fixtures', Qt's): compiled a few to a unit, each is instantiated once
     # per unit instead of once per file, about a third of the CPU time, which
     # is what a two-core machine waits for.
-    # A file that opens a namespace for all of its code would open it for the
-    # files after it in the unit too: it is compiled alone.
     set_target_properties(${name}_tests PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 6)
     # GCC takes an included file for a header, and a test's class deriving
     # from a fixture of the file's unnamed namespace for one that would differ
     # between units; each file is in one unit only.
     target_compile_options(${name}_tests PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
-    foreach(t ${tests})
-      file(STRINGS ${t} opens REGEX "^using namespace ")
-      list(FILTER opens EXCLUDE REGEX "^using namespace (std|testing)")
-      if(opens)
-        set_source_files_properties(${t} TARGET_DIRECTORY ${name}_tests PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-      endif()
-    endforeach()
+    plix_compile_alone_what_opens_namespaces(${name}_tests ${tests})
     # GoogleTest's headers, parsed once per program rather than once per
     # file, where there are enough files to pay for it.
     list(LENGTH tests count)
@@ -138,6 +141,19 @@ function(plix_tests name)
                            PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
     endif()
   endif()
+endfunction()
+
+# A file that opens a namespace for all of its code (a `using namespace` at
+# file scope, other than std's and GoogleTest's) would open it for the files
+# after it in its unit too: it is compiled alone.
+function(plix_compile_alone_what_opens_namespaces target)
+  foreach(f ${ARGN})
+    file(STRINGS ${f} opens REGEX "^using namespace ")
+    list(FILTER opens EXCLUDE REGEX "^using namespace (std|testing)")
+    if(opens)
+      set_source_files_properties(${f} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
 endfunction()
 
 # A folder's test kit: fixtures, fakes and builders the tests of this layer

@@ -14,6 +14,7 @@
 #include "Korvex/core/settings/KvRegistry.h"
 #include "Korvex/core/webcast/clients/KorvexWebCastServerClient.h"
 #include "Korvex/gui/KorvexMainFrame.h"
+#include "Korvex/gui/KorvexProgramSettings.h"
 #include "Korvex/gui/KorvexViewWelcome.h"
 #include "Platform/KorvexIniFile.h"
 #include "Platform/ProgramFolder.h"
@@ -26,9 +27,7 @@ namespace {
 CKorvexApp* g_app = nullptr;
 std::string g_brandingTitle;
 
-const char kProgramSection[] = "Korvex";
 const char kStartedKey[] = "Settings Moved";
-const char kLastSeasonKey[] = "Last Season";
 const char kVersion[] = "1.0";
 
 }  // namespace

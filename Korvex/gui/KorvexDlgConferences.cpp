@@ -10,13 +10,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "Korvex/gui/KorvexQtText.h"
 #include "Platform/UIService.h"
-
-namespace {
-
-QString Text(const std::string& s) { return QString::fromStdString(s); }
-
-}  // namespace
 
 CKorvexDlgConferences::CKorvexDlgConferences(QWidget* parent) : QDialog(parent) {
     setWindowTitle(tr("Conferences"));
@@ -66,7 +61,7 @@ CKorvexDlgConferences::CKorvexDlgConferences(QWidget* parent) : QDialog(parent) 
     m_table.Load();
     m_filling = true;
     for (const SKorvexConferenceTeam& t : m_table.GetTeams()) {
-        auto* item = new QListWidgetItem(Text(t.name), m_teams);
+        auto* item = new QListWidgetItem(ToQString(t.name), m_teams);
         item->setData(Qt::UserRole, static_cast<qulonglong>(t.id));
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
@@ -79,7 +74,7 @@ CKorvexDlgConferences::CKorvexDlgConferences(QWidget* parent) : QDialog(parent) 
 void CKorvexDlgConferences::FillList(int select) {
     m_filling = true;
     m_list->clear();
-    for (const SKorvexConferenceRow& row : m_table.GetRows()) m_list->addItem(Text(row.name));
+    for (const SKorvexConferenceRow& row : m_table.GetRows()) m_list->addItem(ToQString(row.name));
     m_shown = -1;
     m_list->setCurrentRow(select);
     m_filling = false;
@@ -90,8 +85,8 @@ void CKorvexDlgConferences::FillList(int select) {
 void CKorvexDlgConferences::ShowConference() {
     const SKorvexConferenceRow* row = m_shown >= 0 ? &m_table.GetRows()[static_cast<size_t>(m_shown)] : nullptr;
     m_filling = true;
-    m_name->setText(row ? Text(row->name) : QString());
-    m_abbrev->setText(row ? Text(row->abbrev) : QString());
+    m_name->setText(row ? ToQString(row->name) : QString());
+    m_abbrev->setText(row ? ToQString(row->abbrev) : QString());
     for (int i = 0; i < m_teams->count(); ++i) {
         QListWidgetItem* item = m_teams->item(i);
         const unsigned long id = static_cast<unsigned long>(item->data(Qt::UserRole).toULongLong());

@@ -20,6 +20,7 @@
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Korvex/core/shell/KorvexRosterTables.h"
 #include "Korvex/core/shell/KorvexSeasonCatalog.h"
+#include "Korvex/gui/KorvexQtText.h"
 #include "Platform/Format.h"
 #include "Platform/UIService.h"
 
@@ -29,8 +30,7 @@ namespace {
 
 const QDate kNoDate(1900, 1, 1);
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-std::string S(const QLineEdit* e) { return e->text().toStdString(); }
+std::string FieldText(const QLineEdit* e) { return e->text().toStdString(); }
 
 QLineEdit* DigitsEdit(int maxLength) {
     auto* e = new QLineEdit;
@@ -48,7 +48,7 @@ QLineEdit* TimeEdit() {
 }
 
 // "19:05:00" as "19:05"; and back: "" stays "", "7:5" is not a time.
-QString ShowTime(const std::string& stored) { return Q(stored.substr(0, 5)); }
+QString ShowTime(const std::string& stored) { return ToQString(stored.substr(0, 5)); }
 bool StoreTime(const std::string& typed, std::string& stored) {
     if (typed.empty()) {
         stored.clear();
@@ -61,8 +61,6 @@ bool StoreTime(const std::string& typed, std::string& stored) {
     stored = Format("%02lld:%02lld:00", h, m);
     return true;
 }
-
-void Tell(const std::string& text) { GetUIService().MessageBox(text, "", MB_OK | MB_ICONERROR); }
 
 }  // namespace
 
@@ -204,7 +202,7 @@ int CKorvexDlgGameFull::DoModal() {
 
 int CKorvexDlgGameFull::OnInitDialog() {
     m_season->clear();
-    m_season->addItem(Q(m_seasonName));
+    m_season->addItem(ToQString(m_seasonName));
     m_season->setEnabled(false);
     LimitTextLength();
     EnableControls(false);
@@ -242,8 +240,8 @@ void CKorvexDlgGameFull::EnableControls(bool on) {
                                          m_referee1, m_referee2, m_arena, m_notes, m_save, m_cancel})
         w->setEnabled(edit);
     m_delete->setEnabled(edit && GetSelectedMatch() != 0);
-    for (QPushButton* b : {m_save, m_cancel, m_delete}) b->setToolTip(Q(held));
-    m_heldNote->setText(Q(held));
+    for (QPushButton* b : {m_save, m_cancel, m_delete}) b->setToolTip(ToQString(held));
+    m_heldNote->setText(ToQString(held));
     m_heldNote->setVisible(!held.empty());
 }
 
@@ -255,11 +253,11 @@ void CKorvexDlgGameFull::OnSelchangeComboSeason() {
     m_tournament->addItem(tr("(none)"), 0);
     if (open) {
         for (const auto& [id, name] : CKorvexSeasonCatalog::ListTeams()) {
-            m_visitor->addItem(Q(name), static_cast<qulonglong>(id));
-            m_home->addItem(Q(name), static_cast<qulonglong>(id));
+            m_visitor->addItem(ToQString(name), static_cast<qulonglong>(id));
+            m_home->addItem(ToQString(name), static_cast<qulonglong>(id));
         }
         for (const auto& [id, name] : CKorvexSeasonCatalog::ListTournaments())
-            m_tournament->addItem(Q(name), static_cast<qulonglong>(id));
+            m_tournament->addItem(ToQString(name), static_cast<qulonglong>(id));
     }
     FillMatchList(m_mode == 0 ? 0 : m_compId);
     if (!open) return;
@@ -276,7 +274,7 @@ void CKorvexDlgGameFull::FillMatchList(unsigned long select) {
     m_matchSelect->clear();
     m_matchSelect->addItem(tr("(New Match)"), 0);
     for (const SKorvexMatchRow& m : CKorvexSeasonCatalog::ListMatches())
-        m_matchSelect->addItem(Q(CKorvexSeasonCatalog::Describe(m)), static_cast<qulonglong>(m.compId));
+        m_matchSelect->addItem(ToQString(CKorvexSeasonCatalog::Describe(m)), static_cast<qulonglong>(m.compId));
     if (select == 0 && m_mode == 1 && m_matchSelect->count() > 1) select = m_matchSelect->itemData(1).toULongLong();
     SelectByData(m_matchSelect, select);
     m_resetting = false;
@@ -310,7 +308,7 @@ void CKorvexDlgGameFull::ResetFields(EFieldSet set) {
             const CKorvexDBCompRec& r = *m_record;
             SelectByData(m_visitor, r.V_TMID);
             SelectByData(m_home, r.H_TMID);
-            QDate d = QDate::fromString(Q(r.DATE.substr(0, 10)), "yyyy-MM-dd");
+            QDate d = QDate::fromString(ToQString(r.DATE.substr(0, 10)), "yyyy-MM-dd");
             m_date->setDate(d.isValid() ? d : kNoDate);
             m_startTime->setText(ShowTime(r.STARTTIME));
             m_endTime->setText(ShowTime(r.ENDTIME));
@@ -320,7 +318,7 @@ void CKorvexDlgGameFull::ResetFields(EFieldSet set) {
             m_nightGame->setChecked(r.NIGHTGAME != 0);
             m_entryMode->setCurrentIndex(std::clamp(r.ENTRYMODE, 0, 2));
             m_numPeriods->setText(QString::number(r.NUMPERIODS));
-            m_notes->setPlainText(Q(r.NOTES));
+            m_notes->setPlainText(ToQString(r.NOTES));
             int64_t tickets = 0;
             if (CKorvexDatabase* db = GKorvexSeasonDBClient::GetDatabase())
                 KorvexGuard([&] {
@@ -361,9 +359,9 @@ std::string CKorvexDlgGameFull::TakeFields() {
     if (visitor == 0 || home == 0 || visitor == home) return "Please choose two different teams.";
     if (m_date->date() == kNoDate) return "Please enter the match date.";
     std::string start, end;
-    if (!StoreTime(S(m_startTime), start)) return "Start time: please enter the time as HH:MM (24-hour clock).";
-    if (!StoreTime(S(m_endTime), end)) return "End time: please enter the time as HH:MM (24-hour clock).";
-    const std::string periods = S(m_numPeriods);
+    if (!StoreTime(FieldText(m_startTime), start)) return "Start time: please enter the time as HH:MM (24-hour clock).";
+    if (!StoreTime(FieldText(m_endTime), end)) return "End time: please enter the time as HH:MM (24-hour clock).";
+    const std::string periods = FieldText(m_numPeriods);
     const std::string periodsName = Trim(m_numPeriodsLabel->text().remove('&').toStdString());
     if (periods.empty() || periods.size() > 1 || !IsAsciiDigit(periods[0]) || ParseLeadingInt(periods) > kMaxPeriods)
         return Format("%s: please enter a number from 0 to %d.", periodsName.c_str(), kMaxPeriods);
@@ -396,7 +394,7 @@ int CKorvexDlgGameFull::OnButtonSaveGame() {
     }
     const unsigned long compId = GetSelectedMatch();
     if (const std::string held = HeldReason(); !held.empty()) {
-        Tell(held);
+        ShowError(held);
         return 0;
     }
     // The match as stored: an earlier save that was refused may have left
@@ -407,7 +405,7 @@ int CKorvexDlgGameFull::OnButtonSaveGame() {
     const int oldPeriods = isStored ? stored->NUMPERIODS : 0;
     std::string why = TakeFields();
     if (!why.empty()) {
-        Tell(why);
+        ShowError(why);
         return 0;
     }
     CKorvexDBCompRec& r = *m_record;
@@ -452,7 +450,7 @@ int CKorvexDlgGameFull::OnButtonDeleteGame() {
     const unsigned long compId = GetSelectedMatch();
     if (compId == 0) return 0;
     if (compId == GKorvexActiveCompClient::GetOpenCompIDValue()) {
-        Tell("This match is open. Close it before deleting it.");
+        ShowError("This match is open. Close it before deleting it.");
         return 0;
     }
     if (GetUIService().MessageBox(

@@ -17,8 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void Tell(const std::string& text) { GetUIService().MessageBox(text, "", MB_OK | MB_ICONERROR); }
-
 bool Ask(const std::string& text) {
     return GetUIService().MessageBox(text, "", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
 }
@@ -121,7 +119,7 @@ int CKorvexDlgGameFull::PlanStatistics(const CKorvexDBCompRec& stored, const CKo
     const bool fromTotals = edited.ENTRYMODE != 0 && stored.ENTRYMODE == 0;
     if (!teamsMoved && !toTotals && !fromTotals) return 1;
     if (compId == GKorvexActiveCompClient::GetOpenCompIDValue()) {
-        Tell("This match is open. Close it before changing its teams or its entry mode.");
+        ShowError("This match is open. Close it before changing its teams or its entry mode.");
         return 0;
     }
 
@@ -135,8 +133,8 @@ int CKorvexDlgGameFull::PlanStatistics(const CKorvexDBCompRec& stored, const CKo
     for (unsigned long t : newTeams)
         if (!in(t, oldTeams)) joining.push_back(t);
     if (!leaving.empty() && HasPlays(m_seasonName, compId)) {
-        Tell("The plays of this match name the players of " + TTmID(leaving.front()).GetName() +
-             ". The teams of a match entered play by play can be changed only before its first play is entered.");
+        ShowError("The plays of this match name the players of " + TTmID(leaving.front()).GetName() +
+                  ". The teams of a match entered play by play can be changed only before its first play is entered.");
         return 0;
     }
     for (size_t i = 0; i < leaving.size() && i < joining.size(); ++i) {

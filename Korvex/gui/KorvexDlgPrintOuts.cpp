@@ -20,14 +20,13 @@
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Korvex/core/settings/KvRegistry.h"
 #include "Korvex/gui/KorvexQtReportList.h"
+#include "Korvex/gui/KorvexQtText.h"
 #include "Platform/Format.h"
 #include "Platform/UIService.h"
 
 const char* const CKorvexDlgPrintOuts::kNoReport = "At Least One Report Must Be Checked To Print!";
 
 namespace {
-
-QString Text(const std::string& s) { return QString::fromStdString(s); }
 
 std::vector<unsigned long> Checked(const QListWidget* list) {
     std::vector<unsigned long> out;
@@ -38,7 +37,7 @@ std::vector<unsigned long> Checked(const QListWidget* list) {
 }
 
 void AddChecked(QListWidget* list, const std::string& text, unsigned long id, bool on) {
-    auto* item = new QListWidgetItem(Text(text), list);
+    auto* item = new QListWidgetItem(ToQString(text), list);
     item->setData(Qt::UserRole, static_cast<qulonglong>(id));
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(on ? Qt::Checked : Qt::Unchecked);
@@ -134,8 +133,8 @@ CKorvexDlgPrintOuts::CKorvexDlgPrintOuts(CKorvexPrintOutsModel& model, QWidget* 
 
     const CKorvexPrintOutsModel::SSelection selection = m_model.LoadSelection();
     m_savedPlayer = selection.player;
-    for (const std::string& s : GKorvexNameGenerator::GetSeasonNames()) m_season->addItem(Text(s));
-    const int at = m_season->findText(Text(selection.season));
+    for (const std::string& s : GKorvexNameGenerator::GetSeasonNames()) m_season->addItem(ToQString(s));
+    const int at = m_season->findText(ToQString(selection.season));
     if (at >= 0) m_season->setCurrentIndex(at);
     FillSeasonData(selection);
     connect(m_season, &QComboBox::currentIndexChanged, this, &CKorvexDlgPrintOuts::OnSeasonChanged);
@@ -194,7 +193,8 @@ void CKorvexDlgPrintOuts::FillSeasonData(const CKorvexPrintOutsModel::SSelection
         }
         CKorvexStatement conferences(*db, "SELECT CONFID, NAME FROM CONFERENCES ORDER BY NAME, CONFID");
         while (conferences.Step()) {
-            m_conference->addItem(Text(conferences.ColumnText(1)), static_cast<qulonglong>(conferences.ColumnInt(0)));
+            m_conference->addItem(ToQString(conferences.ColumnText(1)),
+                                  static_cast<qulonglong>(conferences.ColumnInt(0)));
             if (static_cast<unsigned long>(conferences.ColumnInt(0)) == selection.conference)
                 m_conference->setCurrentIndex(m_conference->count() - 1);
         }
@@ -222,7 +222,7 @@ void CKorvexDlgPrintOuts::OnTeamsChanged() {
                             "ORDER BY LASTNAME, FIRSTNAME, PLRID");
         st.Bind(1, static_cast<int64_t>(teams.front()));
         while (st.Step()) {
-            m_player->addItem(Text(st.ColumnText(1) + " " + st.ColumnText(2) + " " + st.ColumnText(3)),
+            m_player->addItem(ToQString(st.ColumnText(1) + " " + st.ColumnText(2) + " " + st.ColumnText(3)),
                               static_cast<qulonglong>(st.ColumnInt(0)));
             if (static_cast<unsigned long>(st.ColumnInt(0)) == keep) m_player->setCurrentIndex(m_player->count() - 1);
         }
@@ -264,7 +264,7 @@ int CKorvexDlgPrintOuts::Print() {
         return 0;
     m_lastRun = m_model.Run(ids);
     const std::string folder = GKorvexNameGenerator::GetReportPath(CurrentSelection().season);
-    m_status->setText(Text(Format("%d report(s) written to %s", m_lastRun.written, folder.c_str())));
+    m_status->setText(ToQString(Format("%d report(s) written to %s", m_lastRun.written, folder.c_str())));
     const std::string wrote = CKorvexPrintOutsModel::WrotePages(static_cast<size_t>(m_lastRun.written), folder);
     GetUIService().ShowStatus(m_lastRun.cancelled ? wrote + " before the run was cancelled" : wrote);
     return m_lastRun.cancelled ? 0 : 1;

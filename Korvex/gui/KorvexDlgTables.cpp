@@ -13,12 +13,12 @@
 #include <QVBoxLayout>
 
 #include "Korvex/core/shell/KorvexSeasonCatalog.h"
+#include "Korvex/gui/KorvexQtText.h"
 #include "Platform/UIService.h"
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-std::string S(const QTableWidget* t, int row, int col) {
+std::string CellText(const QTableWidget* t, int row, int col) {
     const QTableWidgetItem* item = t->item(row, col);
     return item ? item->text().toStdString() : std::string();
 }
@@ -120,7 +120,7 @@ CKorvexDlgTeams::CKorvexDlgTeams(QWidget* parent)
         int r = m_table->rowCount();
         m_table->insertRow(r);
         const std::string texts[kTeamColumns] = {t.location, t.nickname, t.abbrev, t.shortName};
-        for (int c = 0; c < kTeamColumns; ++c) m_table->setItem(r, c, new QTableWidgetItem(Q(texts[c])));
+        for (int c = 0; c < kTeamColumns; ++c) m_table->setItem(r, c, new QTableWidgetItem(ToQString(texts[c])));
         m_table->item(r, 0)->setData(Qt::UserRole, static_cast<qulonglong>(t.tmid));
     }
     m_table->resizeColumnsToContents();
@@ -152,8 +152,8 @@ void CKorvexDlgTeams::DeleteRow(int row) { TakeRow(m_table, row, m_deleted); }
 void CKorvexDlgTeams::accept() {
     std::vector<SKorvexTeamRow> rows;
     for (int r = 0; r < m_table->rowCount(); ++r)
-        rows.push_back({RowId(m_table, r), S(m_table, r, kLocation), S(m_table, r, kNickname), S(m_table, r, kAbbrev),
-                        S(m_table, r, kShort)});
+        rows.push_back({RowId(m_table, r), CellText(m_table, r, kLocation), CellText(m_table, r, kNickname),
+                        CellText(m_table, r, kAbbrev), CellText(m_table, r, kShort)});
     if (CKorvexTeamTable::Save(rows, m_deleted)) QDialog::accept();
 }
 
@@ -169,13 +169,13 @@ CKorvexDlgRosters::CKorvexDlgRosters(const std::vector<std::string>& positions, 
     setWindowTitle(tr("Rosters"));
     m_team->setObjectName("teamChooser");
     for (const auto& [id, name] : CKorvexSeasonCatalog::ListTeams())
-        m_team->addItem(Q(name), static_cast<qulonglong>(id));
+        m_team->addItem(ToQString(name), static_cast<qulonglong>(id));
     Bound(m_table, kNumber, "ROSTERS", "NUMBER", true);
     Bound(m_table, kFirst, "ROSTERS", "FIRSTNAME");
     Bound(m_table, kLast, "ROSTERS", "LASTNAME");
     Bound(m_table, kYear, "ROSTERS", "YEAR");
     QStringList list;
-    for (const std::string& p : m_positions) list << Q(p);
+    for (const std::string& p : m_positions) list << ToQString(p);
     m_table->setItemDelegateForColumn(kPosition, new CListDelegate(list, m_table));
     m_table->horizontalHeader()->setStretchLastSection(false);
     m_table->horizontalHeader()->setSectionResizeMode(kLast, QHeaderView::Stretch);
@@ -213,7 +213,7 @@ void CKorvexDlgRosters::LoadTeam() {
         AddRow();
         int r = m_table->rowCount() - 1;
         const std::string texts[] = {p.number, p.firstName, p.lastName, p.year, p.position};
-        for (int c = 0; c < kActive; ++c) m_table->item(r, c)->setText(Q(texts[c]));
+        for (int c = 0; c < kActive; ++c) m_table->item(r, c)->setText(ToQString(texts[c]));
         m_table->item(r, kActive)->setCheckState(p.active ? Qt::Checked : Qt::Unchecked);
         m_table->item(r, 0)->setData(Qt::UserRole, static_cast<qulonglong>(p.plrid));
     }
@@ -262,8 +262,8 @@ void CKorvexDlgRosters::DeleteRow(int row) {
 std::vector<SKorvexPlayerRow> CKorvexDlgRosters::Rows() const {
     std::vector<SKorvexPlayerRow> rows;
     for (int r = 0; r < m_table->rowCount(); ++r)
-        rows.push_back({RowId(m_table, r), S(m_table, r, kNumber), S(m_table, r, kFirst), S(m_table, r, kLast),
-                        S(m_table, r, kYear), S(m_table, r, kPosition),
+        rows.push_back({RowId(m_table, r), CellText(m_table, r, kNumber), CellText(m_table, r, kFirst),
+                        CellText(m_table, r, kLast), CellText(m_table, r, kYear), CellText(m_table, r, kPosition),
                         m_table->item(r, kActive)->checkState() == Qt::Checked ? 1 : 0});
     return rows;
 }

@@ -17,6 +17,7 @@
 #include "Korvex/gui/KorvexApp.h"
 #include "Korvex/gui/KorvexDlgOpenMatch.h"
 #include "Korvex/gui/KorvexMainFrame.h"
+#include "Korvex/gui/KorvexProgramSettings.h"
 #include "Korvex/gui/KorvexViewFactory.h"
 #include "Korvex/gui/KorvexViewWelcome.h"
 #include "Platform/Format.h"
@@ -27,11 +28,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char kProgramSection[] = "Korvex";
-const char kLastSeasonKey[] = "Last Season";
 const char kRecentSection[] = "Recent File List";
-
-void Tell(const std::string& text) { GetUIService().MessageBox(text, "", MB_OK | MB_ICONERROR); }
 
 }  // namespace
 
@@ -39,7 +36,7 @@ int CKorvexMainFrame::OpenSeason(const std::string& season) {
     bool exists = false;
     for (const std::string& s : GKorvexNameGenerator::GetSeasonNames()) exists = exists || s == season;
     if (!exists) {
-        Tell("The season \"" + season + "\" does not exist.");
+        ShowError("The season \"" + season + "\" does not exist.");
         return 0;
     }
     if (GKorvexActiveCompClient::IsCompOpen()) CloseOpenMatch();
@@ -58,7 +55,7 @@ int CKorvexMainFrame::CreateNewSeason() {
         return 0;
     std::string why = CKorvexSeasonCatalog::CheckNewSeasonName(name);
     if (!why.empty()) {
-        Tell(why);
+        ShowError(why);
         return 0;
     }
     if (GKorvexActiveCompClient::IsCompOpen()) CloseOpenMatch();
@@ -112,7 +109,7 @@ int CKorvexMainFrame::OpenCompetitionById(unsigned long compId) {
     auto record = GKorvexActiveCompClient::CreateCompRec();
     record->SetAutoNumber(compId);
     if (compId == 0 || !record->GetRecord()) {
-        Tell("The match could not be found in the season \"" + season + "\".");
+        ShowError("The match could not be found in the season \"" + season + "\".");
         return 0;
     }
     // The match file is read before anything closes: one that cannot be
@@ -125,8 +122,8 @@ int CKorvexMainFrame::OpenCompetitionById(unsigned long compId) {
         if (!probe.OpenDocument(path)) return 0;
         const auto fileMatch = probe.GetCompetition()->GetCOMPID();
         if (fileMatch != compId) {
-            Tell("The match file \"" + path + "\" cannot be opened: it holds match " + std::to_string(fileMatch) +
-                 ", not match " + std::to_string(compId) + ".");
+            ShowError("The match file \"" + path + "\" cannot be opened: it holds match " + std::to_string(fileMatch) +
+                      ", not match " + std::to_string(compId) + ".");
             return 0;
         }
     }
@@ -163,7 +160,7 @@ int CKorvexMainFrame::OpenCompetitionFile(const std::string& path) {
     const std::string what = "The match file \"" + path + "\" cannot be opened: ";
     fs::path folder = file.parent_path();
     if (folder.filename() != "pbp" || folder.parent_path().parent_path() != seasons) {
-        Tell(what + "it is not in a season's folder (" + (seasons / "<season>" / "pbp").string() + ").");
+        ShowError(what + "it is not in a season's folder (" + (seasons / "<season>" / "pbp").string() + ").");
         return 0;
     }
     const std::string season = folder.parent_path().filename().string();
@@ -179,7 +176,7 @@ int CKorvexMainFrame::OpenCompetitionFile(const std::string& path) {
             stem.find_first_not_of("0123456789") == std::string::npos)
             compId = static_cast<unsigned long>(ParseLeadingInteger(stem));
         if (compId == 0) {
-            Tell(what + "there is no such file.");
+            ShowError(what + "there is no such file.");
             return 0;
         }
     }

@@ -13,13 +13,12 @@
 #include "Korvex/core/shell/KorvexSeasonCatalog.h"
 #include "Korvex/gui/KorvexApp.h"
 #include "Korvex/gui/KorvexMainFrame.h"
+#include "Korvex/gui/KorvexQtText.h"
 #include "Korvex/gui/KorvexSeasonStats.h"
 
 namespace {
 
 enum EColumn { kDate, kTime, kVisitor, kHome, kStatus, kEntry, kColumns };
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
 
@@ -96,8 +95,8 @@ void CKorvexViewWelcome::Refresh() {
     m_filling = true;
     m_season->clear();
     const std::string open = GKorvexSeasonDBClient::GetOpenSeasonName();
-    for (const std::string& s : GKorvexNameGenerator::GetSeasonNames()) m_season->addItem(Q(s));
-    m_season->setCurrentIndex(m_season->findText(Q(open)));
+    for (const std::string& s : GKorvexNameGenerator::GetSeasonNames()) m_season->addItem(ToQString(s));
+    m_season->setCurrentIndex(m_season->findText(ToQString(open)));
     m_filling = false;
 
     std::vector<SKorvexMatchRow> rows = CKorvexSeasonCatalog::ListMatches();
@@ -111,7 +110,7 @@ void CKorvexViewWelcome::Refresh() {
                                              CKorvexSeasonCatalog::StatusText(m.status),
                                              CKorvexSeasonCatalog::EntryModeText(m.entryMode)};
         for (int c = 0; c < kColumns; ++c) {
-            auto* item = new QTableWidgetItem(Q(texts[c]));
+            auto* item = new QTableWidgetItem(ToQString(texts[c]));
             item->setData(Qt::UserRole, static_cast<qulonglong>(m.compId));
             m_matches->setItem(r, c, item);
         }

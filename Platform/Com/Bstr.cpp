@@ -93,6 +93,8 @@ std::string WideToUtf8(const std::wstring& text) {
     return out;
 }
 
+std::string WideCStringToUtf8(const wchar_t* text) { return text ? WideToUtf8(text) : std::string(); }
+
 std::string BstrToUtf8(BSTR s) { return s ? WideToUtf8(std::wstring(s, SysStringLen(s))) : std::string(); }
 
 BSTR Utf8ToBstr(const std::string& text) {

@@ -25,6 +25,8 @@ uint32_t SysStringLen(BSTR s);
 // UTF-8 and wide text; invalid UTF-8 bytes become U+FFFD.
 std::wstring Utf8ToWide(const std::string& text);
 std::string WideToUtf8(const std::wstring& text);
+// A wide C string as UTF-8; nullptr gives "".
+std::string WideCStringToUtf8(const wchar_t* text);
 std::string BstrToUtf8(BSTR s);
 BSTR Utf8ToBstr(const std::string& text);
 

@@ -10,16 +10,15 @@
 #include <QVBoxLayout>
 
 #include "Korvex/core/settings/KvRegistry.h"
+#include "Korvex/gui/KorvexQtText.h"
 #include "Platform/Format.h"
 #include "Volleyball/reports/PlixPOReportFactory.h"
 #include "Volleyball/reports/PlixPrintOutsModel.h"
 
 namespace {
 
-QString Text(const std::string& s) { return QString::fromStdString(s); }
-
 // A minimum as the table shows it: empty for none.
-QString Minimum(double value) { return value > 0 ? Text(FormatNumber(value)) : QString(); }
+QString Minimum(double value) { return value > 0 ? ToQString(FormatNumber(value)) : QString(); }
 
 }  // namespace
 
@@ -52,7 +51,7 @@ CPlixDlgPrintOuts::CPlixDlgPrintOuts(QWidget* parent)
 
     CPlixPOReportFactory catalogue;
     for (const CKorvexPOConfMainReport& main : Model().GetConfMainReports())
-        m_confReport->addItem(Text(catalogue.GetReportTitleName(main.GetReportId())), main.GetReportId());
+        m_confReport->addItem(ToQString(catalogue.GetReportTitleName(main.GetReportId())), main.GetReportId());
     connect(m_confReport, &QComboBox::currentIndexChanged, this, &CPlixDlgPrintOuts::ShowConferenceReport);
     connect(m_confTable, &QTableWidget::itemChanged, this, &CPlixDlgPrintOuts::OnCellChanged);
     connect(m_minPlayed, &QLineEdit::editingFinished, this, &CPlixDlgPrintOuts::OnMinPlayedEdited);
@@ -71,7 +70,7 @@ void CPlixDlgPrintOuts::ShowConferenceReport() {
     const CKorvexPOConfMainReport* main = Current();
     m_confTable->setRowCount(main ? main->GetNumSubReports() : 0);
     for (int i = 0; main && i < main->GetNumSubReports(); ++i) {
-        auto* name = new QTableWidgetItem(Text(main->GetSubReportDescription(i)));
+        auto* name = new QTableWidgetItem(ToQString(main->GetSubReportDescription(i)));
         name->setFlags(Qt::ItemIsEnabled);
         m_confTable->setItem(i, eColStatistic, name);
         auto* include = new QTableWidgetItem;

@@ -11,11 +11,10 @@
 
 #include "Korvex/core/report/KorvexPrintOutsModel.h"
 #include "Korvex/gui/KorvexQtReportList.h"
+#include "Korvex/gui/KorvexQtText.h"
 #include "Platform/UIService.h"
 
 namespace {
-
-QString Text(const std::string& s) { return QString::fromStdString(s); }
 
 bool OpenInBrowser(const std::string& path) { return GetUIService().OpenWithDesktop(path) != 0; }
 
@@ -89,9 +88,9 @@ void CPlixDlgPrintSelect::ToModel() {
 void CPlixDlgPrintSelect::FromModel() {
     const QSignalBlocker block(m_combined);
     m_showName->setChecked(m_model.showReportName);
-    m_gamesLabel->setText(Text(m_model.gamesLabel));
+    m_gamesLabel->setText(ToQString(m_model.gamesLabel));
     for (size_t g = 0; g < m_games.size(); ++g) {
-        m_games[g]->setText(Text(m_model.gameTexts[g]));
+        m_games[g]->setText(ToQString(m_model.gameTexts[g]));
         m_games[g]->setChecked(m_model.games[g]);
         m_games[g]->setEnabled(m_model.gamesEnabled);
     }

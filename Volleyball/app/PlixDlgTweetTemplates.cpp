@@ -12,11 +12,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "Korvex/gui/KorvexQtText.h"
 #include "Platform/UIService.h"
 
 namespace {
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 // A template is one line of the season's file: line breaks become blanks.
 std::string OneLine(const QString& text) {
@@ -45,14 +44,14 @@ CPlixDlgTweetTemplates::CPlixDlgTweetTemplates(CKorvexTwitter& twitter, std::str
     m_markups->setObjectName("markups");
     m_default->setObjectName("defaultText");
 
-    for (const SKorvexTwitterTemplate& t : m_edits) m_situations->addItem(Q(t.caption));
+    for (const SKorvexTwitterTemplate& t : m_edits) m_situations->addItem(ToQString(t.caption));
     m_situations->setMaximumWidth(180);
     m_text->setMaximumHeight(110);
     m_markups->setColumnCount(2);
     m_markups->setHeaderLabels({tr("Markup"), tr("Stands for")});
     m_markups->setRootIsDecorated(false);
     for (const SKorvexTwitterMarkup& m : m_twitter.GetMarkups())
-        new QTreeWidgetItem(m_markups, {Q("<<" + m.name + ">>"), Q(m.description)});
+        new QTreeWidgetItem(m_markups, {ToQString("<<" + m.name + ">>"), ToQString(m.description)});
     m_markups->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     m_markups->setToolTip(tr("Double-click a markup to put it into the text at the cursor"));
 
@@ -91,7 +90,7 @@ CPlixDlgTweetTemplates::CPlixDlgTweetTemplates(CKorvexTwitter& twitter, std::str
     connect(m_situations, &QListWidget::currentRowChanged, this, [this](int row) { ShowSituation(row); });
     connect(m_markups, &QTreeWidget::itemDoubleClicked, this, [this] { InsertMarkup(); });
     connect(m_default, &QPushButton::clicked, this, [this] {
-        if (m_shown >= 0) m_text->setPlainText(Q(m_edits[static_cast<size_t>(m_shown)].defaultText));
+        if (m_shown >= 0) m_text->setPlainText(ToQString(m_edits[static_cast<size_t>(m_shown)].defaultText));
     });
     m_situations->setCurrentRow(m_edits.empty() ? -1 : 0);
     ShowSituation(m_situations->currentRow());
@@ -109,7 +108,7 @@ void CPlixDlgTweetTemplates::ShowSituation(int row) {
     m_shown = row >= 0 && row < static_cast<int>(m_edits.size()) ? row : -1;
     const bool any = m_shown >= 0;
     for (QWidget* w : std::initializer_list<QWidget*>{m_enabled, m_text, m_default, m_markups}) w->setEnabled(any);
-    m_text->setPlainText(any ? Q(m_edits[static_cast<size_t>(m_shown)].text) : QString());
+    m_text->setPlainText(any ? ToQString(m_edits[static_cast<size_t>(m_shown)].text) : QString());
     m_enabled->setChecked(any && m_edits[static_cast<size_t>(m_shown)].enabled != 0);
 }
 

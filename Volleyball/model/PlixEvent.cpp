@@ -18,9 +18,6 @@ const char* const CPlixEvent::kNotInGame = " Is Not In The Game And Can Not Be S
 namespace {
 
 constexpr int kStarterPositions = 6;
-constexpr int kSlotIn = CPlixSegment::kSlotIn;
-constexpr int kSlotPosition = CPlixSegment::kSlotPosition;
-constexpr int kSlotOut = CPlixSegment::kSlotOut;
 
 }  // namespace
 
@@ -72,14 +69,14 @@ int CPlixEvent::AddStarterPlay(CKorvexSegment* play, IZorLibEditableObject* afte
     SetTeamid(team.GetValue());
     CPlixPlrIDArray lineup;
     GetStartingLineup(team, lineup);
-    TPlrID player(play->GetPlayer(kSlotIn));
+    TPlrID player(play->GetPlayer(CPlixSegment::kSlotIn));
     // The entry field stores the typed position minus one; none is negative.
-    const long position = static_cast<long>(play->GetPlayer(kSlotPosition));
+    const long position = static_cast<long>(play->GetPlayer(CPlixSegment::kSlotPosition));
     bool placed;
     if (position < 0) {
         int slot = lineup.AddPlayer(player);
         placed = slot >= 0;
-        if (placed) play->SetPlayer(kSlotPosition, static_cast<TPbpPlayerID>(slot));
+        if (placed) play->SetPlayer(CPlixSegment::kSlotPosition, static_cast<TPbpPlayerID>(slot));
     } else {
         placed = position < kStarterPositions && lineup.SetAtPosition(static_cast<int>(position), player);
     }
@@ -93,7 +90,7 @@ int CPlixEvent::AddStarterPlay(CKorvexSegment* play, IZorLibEditableObject* afte
 }
 
 int CPlixEvent::AddSubstitutionPlay(CKorvexSegment* play, IZorLibEditableObject* after) {
-    TPlrID in(play->GetPlayer(kSlotIn)), out(play->GetPlayer(kSlotOut));
+    TPlrID in(play->GetPlayer(CPlixSegment::kSlotIn)), out(play->GetPlayer(CPlixSegment::kSlotOut));
     CPlixPlrIDArray lineup;
     GetLineup(TTmID(play->GetTMID()), lineup);
     if (lineup.Member(in)) {

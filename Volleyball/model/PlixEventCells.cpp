@@ -8,12 +8,6 @@
 #include "Volleyball/model/PlixEvent.h"
 #include "Volleyball/model/PlixSegment.h"
 
-namespace {
-
-const char* const kNbsp = "&nbsp;";
-
-}  // namespace
-
 void CPlixEvent::AddPbpGameHeadingCells(TPlixPbpCellRow& cells) const {
     CHTMLCell cell;
     cells.push_back(cell);
@@ -27,7 +21,7 @@ void CPlixEvent::AddPbpGameHeadingCells(TPlixPbpCellRow& cells) const {
     cell.hAlign = "LEFT";
     cell.text = HtmlEscape(GActiveTeam::GetHomeTMID().GetAbbr());
     cells.push_back(cell);
-    cell.text = kNbsp;
+    cell.text = kPlixNbsp;
     cells.push_back(cell);
     cell.text = HtmlEscape(GActiveTeam::GetVisitorTMID().GetAbbr());
     cells.push_back(cell);
@@ -82,13 +76,13 @@ void CPlixEvent::AddPbpScoreCells(TPlixPbpCellRow& cells) const {
     if (winner.IsValid()) {
         GIPRec after;
         ComputeGIP(after);
-        add(winner == GActiveTeam::GetHomeTMID() ? Format("%d", after.m_nHomePoints) : kNbsp);
-        add(kNbsp);
-        add(winner == GActiveTeam::GetVisitorTMID() ? Format("%d", after.m_nVisitorPoints) : kNbsp);
+        add(winner == GActiveTeam::GetHomeTMID() ? Format("%d", after.m_nHomePoints) : kPlixNbsp);
+        add(kPlixNbsp);
+        add(winner == GActiveTeam::GetVisitorTMID() ? Format("%d", after.m_nVisitorPoints) : kPlixNbsp);
     } else if (GetEventType() == eEventRally) {
         // A rally without a point passed the serve, unless it was replayed.
-        add(kNbsp);
-        add(IsSideOut() ? "SO" : kNbsp);
-        add(kNbsp);
+        add(kPlixNbsp);
+        add(IsSideOut() ? "SO" : kPlixNbsp);
+        add(kPlixNbsp);
     }
 }

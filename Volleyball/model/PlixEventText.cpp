@@ -5,8 +5,6 @@
 
 namespace {
 
-const char* const kNbsp = "&nbsp;";
-
 std::string Repeat(const char* piece, int times) {
     std::string out;
     for (int i = 0; i < times; ++i) out += piece;
@@ -77,11 +75,12 @@ std::string PbpScoreCellText(int homePoints, int visitorPoints) {
 
 std::string PbpDescriptionCellText(int kind, bool visitorTeam, const std::string& serverLastName,
                                    const std::string& serverFirstName) {
-    std::string prefix = visitorTeam ? Repeat(kNbsp, 10) : std::string();
+    std::string prefix = visitorTeam ? Repeat(kPlixNbsp, 10) : std::string();
     switch (kind) {
         case eEventRally:
             if (serverLastName.empty() && serverFirstName.empty()) return prefix;
-            return prefix + HtmlEscape(serverLastName) + "&#44;" + kNbsp + HtmlEscape(FirstCharacter(serverFirstName));
+            return prefix + HtmlEscape(serverLastName) + "&#44;" + kPlixNbsp +
+                   HtmlEscape(FirstCharacter(serverFirstName));
         case eEventTimeOut:
             return prefix + "Time Out:";
         case eEventCard:
@@ -95,7 +94,7 @@ std::string PbpDescriptionCellText(int kind, bool visitorTeam, const std::string
         case eEventSubs:
             return prefix + "Sub:";
         case 10:
-            return kNbsp;
+            return kPlixNbsp;
         default:
             return prefix;
     }

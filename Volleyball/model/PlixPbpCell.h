@@ -7,3 +7,6 @@
 #include "Korvex/core/report/HTMLCell.h"
 
 using TPlixPbpCellRow = std::vector<CHTMLCell>;
+
+// A blank that HTML keeps: an empty cell's text, or a gap within a line.
+inline constexpr char kPlixNbsp[] = "&nbsp;";

@@ -16,11 +16,6 @@
 
 namespace {
 
-constexpr int kSlotSetter = CPlixSegment::kSlotSetter;
-constexpr int kSlotIn = CPlixSegment::kSlotIn;  // the player coming in or starting; the server
-constexpr int kSlotOut = CPlixSegment::kSlotOut;
-constexpr int kSlotPosition = CPlixSegment::kSlotPosition;
-
 TPbpPlayerID TeamPlayerOf(TTmID team) { return team.GetTeamPlayer().GetValue(); }
 
 }  // namespace
@@ -105,7 +100,8 @@ int CPlixPbpMediator::EnterPlay(CKorvexSegment* play) {
 int CPlixPbpMediator::EnterNow(std::unique_ptr<CKorvexSegment>& owned) {
     CKorvexSegment* play = owned.get();
     auto* plixPlay = dynamic_cast<CPlixSegment*>(play);
-    if (plixPlay && plixPlay->NeedsEntryPlayer()) play->SetPlayer(kSlotIn, TeamPlayerOf(GActiveTeam::GetActiveTMID()));
+    if (plixPlay && plixPlay->NeedsEntryPlayer())
+        play->SetPlayer(CPlixSegment::kSlotIn, TeamPlayerOf(GActiveTeam::GetActiveTMID()));
     const int type = play->GetPlayType();
     const SPlixPlayFacts& facts = PlixPlayFactsOf(type);
     const EPlixPlacement where = PlixPlacementOf(type, CurrentEventFacts(), InEditMode());
@@ -149,12 +145,12 @@ int CPlixPbpMediator::EnterNow(std::unique_ptr<CKorvexSegment>& owned) {
 int CPlixPbpMediator::AddPointOrSideOut(CKorvexSegment* play) {
     auto* plixPlay = dynamic_cast<CPlixSegment*>(play);
     if (plixPlay && plixPlay->NeedsEntryPlayer())
-        play->SetPlayer(kSlotSetter, TeamPlayerOf(GActiveTeam::GetActiveTMID()));
+        play->SetPlayer(CPlixSegment::kSlotSetter, TeamPlayerOf(GActiveTeam::GetActiveTMID()));
     switch (PlixPlacementOf(CPlixSegment::kPoint, CurrentEventFacts(), InEditMode())) {
         case EPlixPlacement::kAfterSelectedPlay: {
             auto* selected = dynamic_cast<CPlixSegment*>(GetEditor()->GetSelectedObject());
             if (!selected || !GetEditor()->AddSegment(play, selected, nullptr)) return 0;
-            play->SetPlayer(kSlotSetter, TeamPlayerOf(TTmID(selected->GetEvent()->GetTeamid())));
+            play->SetPlayer(CPlixSegment::kSlotSetter, TeamPlayerOf(TTmID(selected->GetEvent()->GetTeamid())));
             return 1;
         }
         case EPlixPlacement::kCurrentEvent:
@@ -338,8 +334,8 @@ int CPlixPbpMediator::AddStarter(CKorvexSegment* play) {
     if (!play) return 0;
     const TTmID team(play->GetTMID());
     return Write([&] {
-        if (!TPlrID(play->GetPlayer(kSlotPosition)).IsValid())
-            play->SetPlayer(kSlotPosition, static_cast<TPbpPlayerID>(GetOpenRotationPosition(team)));
+        if (!TPlrID(play->GetPlayer(CPlixSegment::kSlotPosition)).IsValid())
+            play->SetPlayer(CPlixSegment::kSlotPosition, static_cast<TPbpPlayerID>(GetOpenRotationPosition(team)));
         if (!EnsureGame() || !CKorvexPlaybyPlayMediator::AddStarter(owned.release())) return 0;
         CPlixPlrIDArray lineup;
         if (CPlixEvent* current = CurrentPlixEvent()) current->GetLineup(team, lineup);
@@ -352,7 +348,7 @@ int CPlixPbpMediator::AddSub(CKorvexSegment* play) {
     std::unique_ptr<CKorvexSegment> owned(play);
     if (!play) return 0;
     const TTmID team(play->GetTMID());
-    const TPlrID in(play->GetPlayer(kSlotIn)), out(play->GetPlayer(kSlotOut));
+    const TPlrID in(play->GetPlayer(CPlixSegment::kSlotIn)), out(play->GetPlayer(CPlixSegment::kSlotOut));
     return Write([&] {
         if (!EnsureGame() || !CKorvexPlaybyPlayMediator::AddSub(owned.release())) return 0;
         CPlixPlrIDArray lineup;

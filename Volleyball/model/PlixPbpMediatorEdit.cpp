@@ -29,7 +29,6 @@ const char* const CPlixPbpMediator::kDeleteGameQuestion =
 
 namespace {
 
-constexpr int kSlotIn = CPlixSegment::kSlotIn;
 // The panel's entry states a restore leads to.
 constexpr int kServeState = 1, kRallyState = 2, kStartersState = 3;
 
@@ -351,7 +350,7 @@ int CPlixPbpMediator::ObjectChanged(IKorvexEditableObject* object) {
                                  TTmID(event->GetTeamid()), GActiveTeam::TeamIsActive(team));
             if (follow.eventTeamFollowsPlay) event->SetTeamid(play->GetTMID());
             if (follow.cardOnOtherTeam) {
-                play->SetPlayer(kSlotIn, GActiveTeam::GetCompetitor(team).GetTeamPlayer().GetValue());
+                play->SetPlayer(CPlixSegment::kSlotIn, GActiveTeam::GetCompetitor(team).GetTeamPlayer().GetValue());
                 GetEditor()->UpdateObject(play);
             }
             const IZorLibUndoableObjectAction* action = PeekAction();

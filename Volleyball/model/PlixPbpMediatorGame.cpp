@@ -20,9 +20,6 @@ const char* const CPlixPbpMediator::kEmptyGameQuestion = "There Is An Empty Game
 
 namespace {
 
-constexpr int kSlotIn = CPlixSegment::kSlotIn;
-constexpr int kSlotPosition = CPlixSegment::kSlotPosition;
-
 bool LineupAt(const CKorvexEvent* event, TTmID team, CPlixPlrIDArray& lineup) {
     auto* plixEvent = dynamic_cast<const CPlixEvent*>(event);
     return plixEvent && plixEvent->GetLineup(team, lineup);
@@ -165,11 +162,11 @@ int CPlixPbpMediator::CopyStartersNow(CKorvexEvent* event) {
     for (CKorvexSegment* p = event->GetHeadSegment(); p; p = p->GetNextSegment()) {
         const TTmID team(p->GetTMID());
         auto* starter = new CPlixSegment(team, CPlixSegment::kSubOrStarter, CPlixSegment::kSubStarter);
-        starter->SetPlayer(kSlotIn, p->GetPlayer(kSlotIn));
-        const TPbpPlayerID position = p->GetPlayer(kSlotPosition);
-        starter->SetPlayer(kSlotPosition, TPlrID(position).IsValid()
-                                              ? position
-                                              : static_cast<TPbpPlayerID>(GetOpenRotationPosition(team)));
+        starter->SetPlayer(CPlixSegment::kSlotIn, p->GetPlayer(CPlixSegment::kSlotIn));
+        const TPbpPlayerID position = p->GetPlayer(CPlixSegment::kSlotPosition);
+        starter->SetPlayer(CPlixSegment::kSlotPosition, TPlrID(position).IsValid()
+                                                            ? position
+                                                            : static_cast<TPbpPlayerID>(GetOpenRotationPosition(team)));
         // The first starter refused ends the copy; the ones before it stay.
         if (!AddStarter(starter)) break;
     }

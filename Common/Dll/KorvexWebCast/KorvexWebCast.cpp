@@ -14,8 +14,6 @@ namespace KorvexWebCast2 {
 
 namespace {
 
-std::string Utf8(const wchar_t* text) { return text ? WideToUtf8(text) : std::string(); }
-
 std::mutex g_factoryMutex;
 WebCastConfigDialogFactory& DefaultFactory() {
     static WebCastConfigDialogFactory factory;
@@ -168,14 +166,16 @@ HRESULT CKorvexWebCast::get_TidelinkEnabled(BOOL* on) const { return GetLocked(m
 
 HRESULT CKorvexWebCast::put_IsWhiteBrand(BOOL on) { return PutLocked(m_isWhiteBrand, on); }
 
-HRESULT CKorvexWebCast::put_WhiteBrandUrl(const wchar_t* url) { return PutLocked(m_whiteBrandUrl, Utf8(url)); }
+HRESULT CKorvexWebCast::put_WhiteBrandUrl(const wchar_t* url) {
+    return PutLocked(m_whiteBrandUrl, WideCStringToUtf8(url));
+}
 
 HRESULT CKorvexWebCast::put_WhiteBrandDefaultUrl(const wchar_t* url) {
-    return PutLocked(m_whiteBrandDefaultUrl, Utf8(url));
+    return PutLocked(m_whiteBrandDefaultUrl, WideCStringToUtf8(url));
 }
 
 HRESULT CKorvexWebCast::put_WhiteBrandLocalUrl(const wchar_t* url) {
-    return PutLocked(m_whiteBrandLocalUrl, Utf8(url));
+    return PutLocked(m_whiteBrandLocalUrl, WideCStringToUtf8(url));
 }
 
 HRESULT CKorvexWebCast::put_Enable(long on) { return PutLocked(m_enable, on); }

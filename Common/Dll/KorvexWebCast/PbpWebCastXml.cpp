@@ -7,8 +7,6 @@ namespace KorvexWebCast2 {
 
 namespace {
 
-std::string Utf8(const wchar_t* text) { return text ? WideToUtf8(text) : std::string(); }
-
 // The shared editor without a log; it empties both trees itself.
 class CSilentHost final : public IPbpEditorHost {
 public:
@@ -45,7 +43,8 @@ HRESULT CPbpWebCastXml::Add(long parentId, long childIndex, long id, long teamId
     CVnCriticalSectionLock lock(*m_lock);
     IXMLDOMDocument2* doc = m_document->GetRawDoc();
     if (!doc) return E_FAIL;
-    const HRESULT hr = Editor().Add(doc, parentId, childIndex, id, teamId, Utf8(text), Utf8(shot));
+    const HRESULT hr =
+        Editor().Add(doc, parentId, childIndex, id, teamId, WideCStringToUtf8(text), WideCStringToUtf8(shot));
     *success = SUCCEEDED(hr) ? 1 : 0;
     return hr;
 }
@@ -53,7 +52,7 @@ HRESULT CPbpWebCastXml::Add(long parentId, long childIndex, long id, long teamId
 HRESULT CPbpWebCastXml::EditPbpNode(long teamId, const wchar_t* text, const wchar_t* shot, IXMLDOMNode* node,
                                     IXMLDOMDocument2* document) {
     CVnCriticalSectionLock lock(*m_lock);
-    return Editor().EditPbpNode(teamId, Utf8(text), Utf8(shot), node, document);
+    return Editor().EditPbpNode(teamId, WideCStringToUtf8(text), WideCStringToUtf8(shot), node, document);
 }
 
 HRESULT CPbpWebCastXml::Delete(long id, int* success) {
@@ -71,7 +70,7 @@ HRESULT CPbpWebCastXml::DeleteCstvPbpNodes(long id, const wchar_t* rootName, int
     CVnCriticalSectionLock lock(*m_lock);
     IXMLDOMDocument2* doc = m_document->GetRawDoc();
     if (!doc) return E_FAIL;
-    const HRESULT hr = Editor().DeleteCstvPbpNodes(doc, id, Utf8(rootName));
+    const HRESULT hr = Editor().DeleteCstvPbpNodes(doc, id, WideCStringToUtf8(rootName));
     *success = hr == S_OK ? 1 : 0;
     return hr;
 }
@@ -91,7 +90,7 @@ HRESULT CPbpWebCastXml::SetXML(const wchar_t* xml, int* success) {
     if (!Flag(success)) return E_POINTER;
     if (!xml) return E_INVALIDARG;
     CComPtr<IXMLDOMNode> playByPlay;
-    const HRESULT parsed = Editor().ParseForSetXML(Utf8(xml), playByPlay);
+    const HRESULT parsed = Editor().ParseForSetXML(WideCStringToUtf8(xml), playByPlay);
     if (FAILED(parsed) || !playByPlay) return parsed;
     CVnCriticalSectionLock lock(*m_lock);
     IXMLDOMDocument2* doc = m_document->GetRawDoc();
@@ -110,7 +109,7 @@ HRESULT CPbpWebCastXml::PbpAddXml(const wchar_t* root, long parent, long sibling
     // A fresh document has no tree of ready-made nodes yet: one is made
     // here, and "PlayByPlay" stays as it is.
     if (m_document->GetRoot()->GetChild("PlayByPlayCstv")->IsNull()) return E_FAIL;
-    const HRESULT hr = Editor().PbpAddXml(doc, Utf8(root), parent, sibling, node);
+    const HRESULT hr = Editor().PbpAddXml(doc, WideCStringToUtf8(root), parent, sibling, node);
     if (FAILED(hr)) return hr;
     m_dirty = 1;
     m_engine->SetOption("Dirty", "TRUE");
@@ -131,13 +130,14 @@ int CPbpWebCastXml::ClearPlayByPlay(IXMLDOMDocument2* document) {
 }
 
 int CPbpWebCastXml::ClearPlayByPlay(IXMLDOMDocument2* document, const wchar_t* treeName) {
-    const std::string name = Utf8(treeName);
+    const std::string name = WideCStringToUtf8(treeName);
     return document && IsValidXmlName(name) ? Editor().ClearPlayByPlay(document, name) : 0;
 }
 
 int CPbpWebCastXml::CreatePbpChildNode(long id, long teamId, const wchar_t* text, const wchar_t* shot,
                                        IXMLDOMNode* parent, IXMLDOMDocument2* document, IXMLDOMNode** node) {
-    return Editor().CreatePbpChildNode(id, teamId, Utf8(text), Utf8(shot), parent, document, node);
+    return Editor().CreatePbpChildNode(id, teamId, WideCStringToUtf8(text), WideCStringToUtf8(shot), parent, document,
+                                       node);
 }
 
 int CPbpWebCastXml::CreatePbpChildNodeName(IXMLDOMNode* parent, std::string* name) {

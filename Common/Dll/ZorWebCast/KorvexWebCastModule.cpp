@@ -88,3 +88,5 @@ ZOR_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv) {
 ZOR_EXPORT HRESULT DllRegisterServer() { return ZorWebCastModule().RegisterServer(); }
 
 ZOR_EXPORT HRESULT DllUnregisterServer() { return ZorWebCastModule().UnregisterServer(); }
+
+#undef ZOR_EXPORT

@@ -24,9 +24,12 @@
 #include <iterator>
 #include <unordered_map>
 
+#include "Korvex/core/db/JetSql.h"
 #include "Korvex/core/db/KorvexDatabase.h"
 #include "Platform/Ascii.h"
 #include "Platform/Format.h"
+
+std::string SeasonSqlName(const std::string& name) { return "\"" + name + "\""; }
 
 namespace {
 
@@ -218,16 +221,8 @@ std::vector<SKorvexTableDef> BuildTables() {
     return t;
 }
 
-std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
-
-std::string Literal(const std::string& text) {
-    std::string q = "'";
-    for (char c : text) q += c == '\'' ? std::string("''") : std::string(1, c);
-    return q + "'";
-}
-
 std::string ColumnSql(const SKorvexColumnDef& c) {
-    std::string sql = Quoted(c.name);
+    std::string sql = SeasonSqlName(c.name);
     switch (c.type) {
         case T::Counter:
             return sql + " INTEGER NOT NULL DEFAULT " + (c.defaultValue.empty() ? "0" : c.defaultValue);
@@ -258,7 +253,7 @@ std::string ColumnSql(const SKorvexColumnDef& c) {
 
 std::string NameList(const std::vector<std::string>& names) {
     std::string list;
-    for (const auto& n : names) list += (list.empty() ? "" : ", ") + Quoted(n);
+    for (const auto& n : names) list += (list.empty() ? "" : ", ") + SeasonSqlName(n);
     return list;
 }
 
@@ -278,18 +273,18 @@ std::vector<std::string> SizeTriggerSql(const SKorvexTableDef& t) {
     for (const auto& c : t.columns) {
         if (c.type != T::Text || c.size <= 0) continue;
         const std::string raise = "SELECT RAISE(ABORT, " +
-                                  Literal(Format("The text for %s of %s is too long: at most %d characters fit.",
-                                                 c.name.c_str(), t.name.c_str(), c.size)) +
-                                  ") WHERE length(NEW." + Quoted(c.name) + ") > " + std::to_string(c.size);
+                                  QuoteJetText(Format("The text for %s of %s is too long: at most %d characters fit.",
+                                                      c.name.c_str(), t.name.c_str(), c.size)) +
+                                  ") WHERE length(NEW." + SeasonSqlName(c.name) + ") > " + std::to_string(c.size);
         onInsert += raise + "; ";
-        onUpdate += raise + " AND NEW." + Quoted(c.name) + " IS NOT OLD." + Quoted(c.name) + "; ";
+        onUpdate += raise + " AND NEW." + SeasonSqlName(c.name) + " IS NOT OLD." + SeasonSqlName(c.name) + "; ";
     }
     if (onInsert.empty()) return {};
     const std::string name = kSizeTriggerPrefix + t.name;
-    return {"CREATE TRIGGER " + Quoted(name + "_INSERT") + " BEFORE INSERT ON " + Quoted(t.name) + " BEGIN " +
-                onInsert + "END",
-            "CREATE TRIGGER " + Quoted(name + "_UPDATE") + " BEFORE UPDATE ON " + Quoted(t.name) + " BEGIN " +
-                onUpdate + "END"};
+    return {"CREATE TRIGGER " + SeasonSqlName(name + "_INSERT") + " BEFORE INSERT ON " + SeasonSqlName(t.name) +
+                " BEGIN " + onInsert + "END",
+            "CREATE TRIGGER " + SeasonSqlName(name + "_UPDATE") + " BEFORE UPDATE ON " + SeasonSqlName(t.name) +
+                " BEGIN " + onUpdate + "END"};
 }
 
 std::vector<std::string> Texts(CKorvexDatabase& db, const std::string& sql, const std::string& bound = "") {
@@ -318,10 +313,10 @@ std::string WithoutIfNotExists(std::string sql) {
 void AddWhatIsMissing(CKorvexDatabase& db) {
     for (const auto& name : Texts(db, "SELECT name FROM sqlite_master WHERE type = 'trigger' AND name GLOB ?",
                                   std::string(kSizeTriggerPrefix) + "*"))
-        db.ExecuteRaw("DROP TRIGGER " + Quoted(name));
+        db.ExecuteRaw("DROP TRIGGER " + SeasonSqlName(name));
     for (const auto& t : SeasonTables()) {
         if (!t.viewSelect.empty()) {
-            db.ExecuteRaw("DROP VIEW IF EXISTS " + Quoted(t.name));
+            db.ExecuteRaw("DROP VIEW IF EXISTS " + SeasonSqlName(t.name));
             db.ExecuteRaw(WithoutIfNotExists(SeasonTableSql(t)));
             continue;
         }
@@ -332,12 +327,12 @@ void AddWhatIsMissing(CKorvexDatabase& db) {
             for (const auto& c : t.columns) {
                 bool found = false;
                 for (const auto& h : have) found = found || EqualsNoCase(h, c.name);
-                if (!found) db.ExecuteRaw("ALTER TABLE " + Quoted(t.name) + " ADD COLUMN " + ColumnSql(c));
+                if (!found) db.ExecuteRaw("ALTER TABLE " + SeasonSqlName(t.name) + " ADD COLUMN " + ColumnSql(c));
             }
         }
         for (const auto& idx : t.indexes)
-            db.ExecuteRaw("CREATE INDEX IF NOT EXISTS " + Quoted(IndexName(t, idx)) + " ON " + Quoted(t.name) + " (" +
-                          NameList(idx) + ")");
+            db.ExecuteRaw("CREATE INDEX IF NOT EXISTS " + SeasonSqlName(IndexName(t, idx)) + " ON " +
+                          SeasonSqlName(t.name) + " (" + NameList(idx) + ")");
         for (const auto& trigger : SizeTriggerSql(t)) db.ExecuteRaw(trigger);
     }
 }
@@ -356,17 +351,17 @@ void DeclareColumnKinds(CKorvexDatabase& db) {
         SKorvexTableDef made = t;
         made.name = t.name + "__KINDS";
         std::string columns;
-        for (const auto& c : t.columns) columns += (columns.empty() ? "" : ", ") + Quoted(c.name);
+        for (const auto& c : t.columns) columns += (columns.empty() ? "" : ", ") + SeasonSqlName(c.name);
         CKorvexStatement counter(db, "SELECT seq FROM sqlite_sequence WHERE name = ?");
         counter.Bind(1, t.name);
         const bool hasCounter = counter.Step();
         const int64_t seq = hasCounter ? counter.ColumnInt(0) : 0;
         counter.Reset();
         db.ExecuteRaw(WithoutIfNotExists(SeasonTableSql(made)));
-        db.ExecuteRaw("INSERT INTO " + Quoted(made.name) + " (" + columns + ") SELECT " + columns + " FROM " +
-                      Quoted(t.name));
-        db.ExecuteRaw("DROP TABLE " + Quoted(t.name));
-        db.ExecuteRaw("ALTER TABLE " + Quoted(made.name) + " RENAME TO " + Quoted(t.name));
+        db.ExecuteRaw("INSERT INTO " + SeasonSqlName(made.name) + " (" + columns + ") SELECT " + columns + " FROM " +
+                      SeasonSqlName(t.name));
+        db.ExecuteRaw("DROP TABLE " + SeasonSqlName(t.name));
+        db.ExecuteRaw("ALTER TABLE " + SeasonSqlName(made.name) + " RENAME TO " + SeasonSqlName(t.name));
         if (hasCounter) {
             CKorvexStatement keep(db, "UPDATE sqlite_sequence SET seq = max(seq, ?) WHERE name = ?");
             keep.Bind(1, seq).Bind(2, t.name);
@@ -378,8 +373,8 @@ void DeclareColumnKinds(CKorvexDatabase& db) {
             }
         }
         for (const auto& idx : t.indexes)
-            db.ExecuteRaw("CREATE INDEX IF NOT EXISTS " + Quoted(IndexName(t, idx)) + " ON " + Quoted(t.name) + " (" +
-                          NameList(idx) + ")");
+            db.ExecuteRaw("CREATE INDEX IF NOT EXISTS " + SeasonSqlName(IndexName(t, idx)) + " ON " +
+                          SeasonSqlName(t.name) + " (" + NameList(idx) + ")");
         for (const auto& trigger : SizeTriggerSql(t)) db.ExecuteRaw(trigger);
     }
 }
@@ -433,9 +428,10 @@ std::string SeasonTableSql(const SKorvexTableDef& table) {
     if (!table.viewSelect.empty()) {
         std::vector<std::string> names;
         for (const auto& c : table.columns) names.push_back(c.name);
-        return "CREATE VIEW IF NOT EXISTS " + Quoted(table.name) + " (" + NameList(names) + ") AS " + table.viewSelect;
+        return "CREATE VIEW IF NOT EXISTS " + SeasonSqlName(table.name) + " (" + NameList(names) + ") AS " +
+               table.viewSelect;
     }
-    std::string sql = "CREATE TABLE IF NOT EXISTS " + Quoted(table.name) + " (";
+    std::string sql = "CREATE TABLE IF NOT EXISTS " + SeasonSqlName(table.name) + " (";
     for (size_t i = 0; i < table.columns.size(); ++i) sql += (i ? ", " : "") + ColumnSql(table.columns[i]);
     for (const auto& u : table.unique) sql += ", UNIQUE (" + NameList(u) + ")";
     sql += ")";

@@ -81,5 +81,9 @@ int SeasonSchemaVersion(CKorvexDatabase& db);
 // refused. Throws CKorvexSqlError.
 void UpgradeSeasonSchema(CKorvexDatabase& db);
 
+// A name of the season's tables (a table, column, view, index or trigger) as
+// SQL writes it, in double quotes (no name of the schema holds one).
+std::string SeasonSqlName(const std::string& name);
+
 // The CREATE TABLE (or CREATE VIEW) text of a table (for tests and tools).
 std::string SeasonTableSql(const SKorvexTableDef& table);

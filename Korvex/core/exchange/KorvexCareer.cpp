@@ -17,8 +17,6 @@
 
 namespace {
 
-void ShowError(const std::string& text) { GetUIService().MessageBox(text, "", MB_OK | MB_ICONERROR); }
-
 struct STeamKey {
     std::string code, location, nickname;
 };

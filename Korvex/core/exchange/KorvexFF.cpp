@@ -21,8 +21,6 @@
 
 namespace {
 
-std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
-
 std::vector<std::string> SplitList(const std::string& text, char separator) {
     std::vector<std::string> parts;
     size_t start = 0;
@@ -201,10 +199,10 @@ std::string CheckedColumn(const CItemKeys& keys, const std::vector<std::string>&
         for (const auto& t : tables) listed = listed || EqualsNoCase(t, table);
         const SKorvexColumnDef* c = listed ? FindSeasonColumn(table, name) : nullptr;
         if (!c) keys.Fail("unknown column \"" + column + "\"");
-        return Quoted(CheckedTable(keys, table)) + "." + Quoted(c->name);
+        return SeasonSqlName(CheckedTable(keys, table)) + "." + SeasonSqlName(c->name);
     }
     for (const auto& t : tables)
-        if (const SKorvexColumnDef* c = FindSeasonColumn(t, column)) return Quoted(c->name);
+        if (const SKorvexColumnDef* c = FindSeasonColumn(t, column)) return SeasonSqlName(c->name);
     keys.Fail("unknown column \"" + column + "\"");
 }
 
@@ -370,9 +368,10 @@ SKorvexFFRecordData CKorvexFFItem::SaveQuery(const SKorvexFFQuery& q, const CKor
     SKorvexFFRecordData d;
     std::string fields;
     for (const auto& f : q.fields) fields += (fields.empty() ? "" : ", ") + f;
-    if (fields.empty()) fields = Quoted(q.table) + ".*";
-    d.sql = std::string("SELECT ") + (q.distinct ? "DISTINCT " : "") + fields + " FROM " + Quoted(q.table);
-    for (const auto& [table, column] : q.joins) d.sql += " JOIN " + Quoted(table) + " USING (" + Quoted(column) + ")";
+    if (fields.empty()) fields = SeasonSqlName(q.table) + ".*";
+    d.sql = std::string("SELECT ") + (q.distinct ? "DISTINCT " : "") + fields + " FROM " + SeasonSqlName(q.table);
+    for (const auto& [table, column] : q.joins)
+        d.sql += " JOIN " + SeasonSqlName(table) + " USING (" + SeasonSqlName(column) + ")";
     const CKorvexFFFormatItem* format = m_format ? m_format : dynamic_cast<const CKorvexFFFormatItem*>(this);
     for (size_t i = 0; i < q.where.size(); ++i) {
         const auto& c = q.where[i];

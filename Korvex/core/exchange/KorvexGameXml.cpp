@@ -11,16 +11,13 @@
 #include "Korvex/core/exchange/KorvexCompetitionText.h"
 #include "Korvex/core/exchange/KorvexImportCheck.h"
 #include "Korvex/core/exchange/KorvexImportExportFile.h"
+#include "Korvex/core/exchange/KorvexXmlChars.h"
 #include "Platform/Format.h"
 #include "Platform/UIService.h"
 
 namespace {
 
-void ShowError(const std::string& text) { GetUIService().MessageBox(text, "", MB_OK | MB_ICONERROR); }
-
 std::string Text(const xmlChar* s) { return s ? reinterpret_cast<const char*>(s) : ""; }
-
-const xmlChar* X(const char* s) { return reinterpret_cast<const xmlChar*>(s); }
 
 // The teams of a game file: 1 the visitors, 2 the home team.
 const char* const kSideXPath[3] = {"", "/vbgame/team[@vh='V']", "/vbgame/team[@vh='H']"};
@@ -153,7 +150,7 @@ std::string RosterRow(long id, int side, const std::string& number, const std::s
 std::string CKorvexImportExportFile::KvGetAttributeFromMap(const xmlNode* node, const std::string& name,
                                                            const std::string& defaultValue) {
     if (!node) return defaultValue;
-    xmlChar* value = xmlGetProp(node, X(name.c_str()));
+    xmlChar* value = xmlGetProp(node, XmlChars(name.c_str()));
     if (!value) return defaultValue;
     std::string out = Text(value);
     xmlFree(value);
@@ -202,7 +199,7 @@ std::vector<xmlNode*> CKorvexImportExportFile::SelectNodes(const std::string& xp
     if (!m_pGameDocument) return nodes;
     xmlXPathContextPtr ctx = xmlXPathNewContext(m_pGameDocument.get());
     if (!ctx) return nodes;
-    xmlXPathObjectPtr result = xmlXPathEvalExpression(X(xpath.c_str()), ctx);
+    xmlXPathObjectPtr result = xmlXPathEvalExpression(XmlChars(xpath.c_str()), ctx);
     if (result && result->type == XPATH_NODESET && result->nodesetval) {
         for (int i = 0; i < result->nodesetval->nodeNr; ++i) nodes.push_back(result->nodesetval->nodeTab[i]);
     }

@@ -14,6 +14,7 @@
 #include "Korvex/core/db/KorvexSeasonDB.h"
 #include "Korvex/core/exchange/KorvexImportCheck.h"
 #include "Korvex/core/exchange/KorvexImportExportFile.h"
+#include "Korvex/core/exchange/KorvexXmlChars.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Platform/AtomicFile.h"
 #include "Platform/Format.h"
@@ -22,13 +23,13 @@
 
 namespace {
 
-const xmlChar* X(const char* s) { return reinterpret_cast<const xmlChar*>(s); }
-
-void Attr(xmlNode* node, const char* name, const std::string& value) { xmlNewProp(node, X(name), X(value.c_str())); }
+void Attr(xmlNode* node, const char* name, const std::string& value) {
+    xmlNewProp(node, XmlChars(name), XmlChars(value.c_str()));
+}
 
 void Attr(xmlNode* node, const char* name, long long value) { Attr(node, name, std::to_string(value)); }
 
-xmlNode* Child(xmlNode* parent, const char* name) { return xmlNewChild(parent, nullptr, X(name), nullptr); }
+xmlNode* Child(xmlNode* parent, const char* name) { return xmlNewChild(parent, nullptr, XmlChars(name), nullptr); }
 
 // A stored date "YYYY-MM-DD[...]" as "MM/DD/YYYY"; empty when it is none.
 std::string UsDate(const std::string& stored) {
@@ -182,8 +183,8 @@ int CKorvexImportExportFile::BuildKorvexCompetitionXML(const std::string& path, 
     const unsigned long home = static_cast<unsigned long>(comp.Int(15));
     const bool totalsMode = comp.Int(16) == 0;
 
-    std::unique_ptr<xmlDoc, void (*)(xmlDoc*)> doc(xmlNewDoc(X("1.0")), xmlFreeDoc);
-    xmlNode* root = xmlNewNode(nullptr, X(GetKxXmlRootText().c_str()));
+    std::unique_ptr<xmlDoc, void (*)(xmlDoc*)> doc(xmlNewDoc(XmlChars("1.0")), xmlFreeDoc);
+    xmlNode* root = xmlNewNode(nullptr, XmlChars(GetKxXmlRootText().c_str()));
     xmlDocSetRootElement(doc.get(), root);
     Attr(root, "source", "Korvex");
     Attr(root, "version", "1");

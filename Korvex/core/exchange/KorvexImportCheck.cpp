@@ -57,14 +57,8 @@ const STableRule* FindRule(const std::string& table) {
     return nullptr;
 }
 
-bool Listed(const std::vector<const char*>& names, const std::string& name) {
-    for (const char* n : names)
-        if (EqualsNoCase(n, name)) return true;
-    return false;
-}
-
 bool IsIdColumn(const STableRule& rule, const std::string& column) {
-    if (Listed(rule.key, column) || EqualsNoCase(column, "PERIODNUM")) return true;
+    if (KorvexListedNoCase(rule.key, column) || EqualsNoCase(column, "PERIODNUM")) return true;
     for (const auto& [col, table] : rule.refs)
         if (EqualsNoCase(col, column)) return true;
     return false;

@@ -11,7 +11,17 @@
 #include <string_view>
 #include <vector>
 
+#include "Platform/Ascii.h"
+
 class CKorvexImportExportFileSections;
+
+// Whether one of the names is the name, in any letter case.
+template <class TNames>
+bool KorvexListedNoCase(const TNames& names, std::string_view name) {
+    for (const auto& n : names)
+        if (EqualsNoCase(n, name)) return true;
+    return false;
+}
 
 // What a text of a kind may hold.
 struct SKorvexImportRules {

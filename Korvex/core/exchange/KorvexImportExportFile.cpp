@@ -11,8 +11,6 @@
 
 namespace {
 
-void ShowError(const std::string& text) { GetUIService().MessageBox(text, "", MB_OK | MB_ICONERROR); }
-
 // 1 when the match has a row in the open season.
 int MatchExists(TCompID match) {
     return KorvexGuard([&] {

@@ -14,8 +14,6 @@
 
 namespace {
 
-void ShowError(const std::string& text) { GetUIService().MessageBox(text, "", MB_OK | MB_ICONERROR); }
-
 // A result column's heading: the field's name without its table.
 std::string FieldHeading(const std::string& field) {
     const std::string t = Trim(field);

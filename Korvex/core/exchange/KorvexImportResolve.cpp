@@ -10,14 +10,6 @@
 
 namespace {
 
-std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
-
-bool Listed(const std::vector<std::string>& names, const std::string& name) {
-    for (const auto& n : names)
-        if (EqualsNoCase(n, name)) return true;
-    return false;
-}
-
 const SKorvexColumnDef& Column(const std::string& table, const std::string& column) {
     const SKorvexColumnDef* c = FindSeasonColumn(table, column);
     if (!c) throw CKorvexSqlError("Unknown column " + column + " of " + table, "");
@@ -92,7 +84,7 @@ CKorvexSectionWriter::SPlan& CKorvexSectionWriter::Plan(const CKorvexImportExpor
     std::vector<std::string> columns;
     for (size_t f = 0; f < sec.fields.size(); ++f) {
         const SKorvexColumnDef& c = Column(def->name, sec.fields[f]);
-        if (Listed(skip, c.name) || overrides.count(c.name)) continue;
+        if (KorvexListedNoCase(skip, c.name) || overrides.count(c.name)) continue;
         columns.push_back(c.name);
         plan.fields.push_back(static_cast<int>(f));
         plan.types.push_back(static_cast<int>(c.type));
@@ -102,14 +94,14 @@ CKorvexSectionWriter::SPlan& CKorvexSectionWriter::Plan(const CKorvexImportExpor
         plan.fields.push_back(-1);
         plan.types.push_back(0);
     }
-    std::string sql = "INSERT INTO " + Quoted(def->name) + " (";
+    std::string sql = "INSERT INTO " + SeasonSqlName(def->name) + " (";
     std::string marks;
     for (size_t i = 0; i < columns.size(); ++i) {
-        sql += (i ? ", " : "") + Quoted(columns[i]);
+        sql += (i ? ", " : "") + SeasonSqlName(columns[i]);
         marks += i ? ", ?" : "?";
     }
     sql += ") VALUES (" + marks + ")";
-    if (columns.empty()) sql = "INSERT INTO " + Quoted(def->name) + " DEFAULT VALUES";
+    if (columns.empty()) sql = "INSERT INTO " + SeasonSqlName(def->name) + " DEFAULT VALUES";
     // Kept with the connection: the next import into the season writes the
     // same few tables.
     plan.statement = &m_db.Cached(sql);
@@ -149,16 +141,16 @@ void CKorvexSectionWriter::Update(const CKorvexImportExportFileSections& s, int 
     const SKorvexTableDef* def = FindSeasonTable(sec.table);
     if (!def) throw CKorvexSqlError("Unknown table " + sec.table, "");
     const auto& rec = sec.records.at(static_cast<size_t>(record));
-    std::string sql = "UPDATE " + Quoted(def->name) + " SET ";
+    std::string sql = "UPDATE " + SeasonSqlName(def->name) + " SET ";
     std::vector<CKorvexVariant> values;
     for (size_t f = 0; f < sec.fields.size(); ++f) {
         const std::string& name = Column(def->name, sec.fields[f]).name;
         if (EqualsNoCase(name, key)) continue;
-        sql += (values.empty() ? "" : ", ") + Quoted(name) + " = ?";
+        sql += (values.empty() ? "" : ", ") + SeasonSqlName(name) + " = ?";
         values.push_back(TypedValue(def->name, name, rec.values[f]));
     }
     if (values.empty()) return;
-    sql += " WHERE " + Quoted(Column(def->name, key).name) + " = ?";
+    sql += " WHERE " + SeasonSqlName(Column(def->name, key).name) + " = ?";
     CKorvexStatement& st = Statement(sql);
     for (size_t i = 0; i < values.size(); ++i) st.Bind(static_cast<int>(i + 1), values[i]);
     st.Bind(static_cast<int>(values.size() + 1), id);

@@ -6,7 +6,7 @@
 IMPLEMENT_RUNTIME_CLASS(CKorvexCompetition, IKorvexEditableObject, 1, false)
 
 namespace {
-constexpr int32_t kVersion = 1;
+constexpr int32_t kCompetitionVersion = 1;
 }
 
 CKorvexPeriod* CKorvexCompetition::GetHeadPeriod() const { return static_cast<CKorvexPeriod*>(GetFirstChild()); }
@@ -18,9 +18,9 @@ const CRuntimeClass* CKorvexCompetition::GetChildClass() const { return RUNTIME_
 void CKorvexCompetition::Serialize(CArchive& ar) {
     IKorvexEditableObject::Serialize(ar);
     if (ar.IsStoring()) {
-        ar << kVersion << static_cast<uint64_t>(m_compId);
+        ar << kCompetitionVersion << static_cast<uint64_t>(m_compId);
     } else {
-        CheckVersion(ar, "CKorvexCompetition", kVersion);
+        CheckVersion(ar, "CKorvexCompetition", kCompetitionVersion);
         uint64_t id;
         ar >> id;
         m_compId = static_cast<TPbpCompID>(id);

@@ -14,7 +14,7 @@
 IMPLEMENT_ABSTRACT_RUNTIME_CLASS(IKorvexEditableObject, IZorLibEditableObject)
 
 namespace {
-constexpr int32_t kVersion = 1;
+constexpr int32_t kEditableObjectVersion = 1;
 }
 
 void IKorvexEditableObject::RememberUndo(std::function<void()> undo) const {
@@ -112,11 +112,11 @@ void IKorvexEditableObject::CheckVersion(CArchive& ar, const char* cls, int32_t 
 
 void IKorvexEditableObject::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
-        ar << kVersion << static_cast<int32_t>(m_statsSet);
+        ar << kEditableObjectVersion << static_cast<int32_t>(m_statsSet);
         return;
     }
     NoteDataChange();
-    CheckVersion(ar, "IKorvexEditableObject", kVersion);
+    CheckVersion(ar, "IKorvexEditableObject", kEditableObjectVersion);
     int32_t credited;
     ar >> credited;
     if (credited != 0 && credited != 1) CArchive::ThrowFormat("a credited flag that is neither 0 nor 1");

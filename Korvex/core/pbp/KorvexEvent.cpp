@@ -11,7 +11,7 @@
 IMPLEMENT_RUNTIME_CLASS(CKorvexEvent, IKorvexEditableObject, 1, false)
 
 namespace {
-constexpr int32_t kVersion = 1;
+constexpr int32_t kEventVersion = 1;
 }
 
 void CKorvexEvent::SetEventType(int kind) {
@@ -75,9 +75,9 @@ std::string CKorvexEvent::GetPlayText() const { return Format("Event %d", GetInd
 void CKorvexEvent::Serialize(CArchive& ar) {
     IKorvexEditableObject::Serialize(ar);
     if (ar.IsStoring()) {
-        ar << kVersion << static_cast<int32_t>(m_kind) << static_cast<uint64_t>(m_team);
+        ar << kEventVersion << static_cast<int32_t>(m_kind) << static_cast<uint64_t>(m_team);
     } else {
-        CheckVersion(ar, "CKorvexEvent", kVersion);
+        CheckVersion(ar, "CKorvexEvent", kEventVersion);
         int32_t kind;
         uint64_t team;
         ar >> kind >> team;

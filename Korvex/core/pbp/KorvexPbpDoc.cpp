@@ -1,12 +1,12 @@
 #include "Korvex/core/pbp/KorvexPbpDoc.h"
 
+#include <sys/mman.h>
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string_view>
-#include <sys/mman.h>
 
 #include "Korvex/core/db/KorvexSeasonDB.h"
 #include "Korvex/core/pbp/KorvexCompetition.h"
@@ -23,8 +23,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr char kMagic[4] = {'K', 'V', 'P', 'B'};
-
-void ShowError(const std::string& text) { GetUIService().MessageBox(text, "", MB_OK | MB_ICONERROR); }
 
 // A reason as a sentence of its own.
 std::string Sentence(std::string text) {
@@ -200,8 +198,8 @@ int CKorvexPbpDoc::OpenDocument(const std::string& path) {
         ShowError(what + "it could not be read completely.");
         return 0;
     }
-    const uint64_t hash = std::hash<std::string_view>{}(
-        std::string_view(reinterpret_cast<const char*>(bytes.Data()), bytes.Size()));
+    const uint64_t hash =
+        std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(bytes.Data()), bytes.Size()));
     if (m_readStamp != 0 && m_readStamp == IZorLibEditableObject::GetChangeStamp() && path == m_path &&
         bytes.Size() == m_readSize && hash == m_readHash) {
         // Nothing changed since the match was read from these same bytes: it

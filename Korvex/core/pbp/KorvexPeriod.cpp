@@ -10,7 +10,7 @@
 IMPLEMENT_RUNTIME_CLASS(CKorvexPeriod, IKorvexEditableObject, 1, false)
 
 namespace {
-constexpr int32_t kVersion = 1;
+constexpr int32_t kPeriodVersion = 1;
 }
 
 CKorvexEvent* CKorvexPeriod::GetHeadEvent() const { return static_cast<CKorvexEvent*>(GetFirstChild()); }
@@ -45,8 +45,8 @@ void CKorvexPeriod::RecomputeGIP() {
 void CKorvexPeriod::Serialize(CArchive& ar) {
     IKorvexEditableObject::Serialize(ar);
     if (ar.IsStoring())
-        ar << kVersion;
+        ar << kPeriodVersion;
     else
-        CheckVersion(ar, "CKorvexPeriod", kVersion);
+        CheckVersion(ar, "CKorvexPeriod", kPeriodVersion);
     SerializeChildren(ar);
 }

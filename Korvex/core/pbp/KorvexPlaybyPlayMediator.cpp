@@ -41,8 +41,6 @@ std::vector<IKorvexEditableObject*> Subtree(IKorvexEditableObject* root) {
     return out;
 }
 
-void ShowError(const std::string& text) { GetUIService().MessageBox(text, "", MB_OK | MB_ICONERROR); }
-
 }  // namespace
 
 CKorvexPlaybyPlayMediator::CKorvexPlaybyPlayMediator() : m_editor(std::make_unique<CKorvexPbpEditor>(*this)) {}

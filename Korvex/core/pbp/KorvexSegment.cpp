@@ -9,7 +9,7 @@
 IMPLEMENT_RUNTIME_CLASS(CKorvexSegment, IKorvexEditableObject, 1, false)
 
 namespace {
-constexpr int32_t kVersion = 1;
+constexpr int32_t kSegmentVersion = 1;
 // More slots than any play has: a larger count means a damaged file.
 constexpr uint32_t kMaxSlots = 64;
 }  // namespace
@@ -94,14 +94,14 @@ int CKorvexSegment::SetStat(TPbpPlayerID player, const std::string& column, int 
 void CKorvexSegment::Serialize(CArchive& ar) {
     IKorvexEditableObject::Serialize(ar);
     if (ar.IsStoring()) {
-        ar << kVersion << static_cast<uint64_t>(m_team) << static_cast<int32_t>(m_playType)
+        ar << kSegmentVersion << static_cast<uint64_t>(m_team) << static_cast<int32_t>(m_playType)
            << static_cast<int32_t>(m_subPlayType) << static_cast<uint32_t>(m_players.size());
         for (TPbpPlayerID p : m_players) ar << static_cast<uint64_t>(p);
         ar << static_cast<int32_t>(m_x) << static_cast<int32_t>(m_y) << static_cast<int32_t>(m_hours)
            << static_cast<int32_t>(m_minutes) << static_cast<int32_t>(m_seconds) << m_commentary;
         return;
     }
-    CheckVersion(ar, "CKorvexSegment", kVersion);
+    CheckVersion(ar, "CKorvexSegment", kSegmentVersion);
     uint64_t team;
     int32_t type, subType, x, y, h, m, s;
     uint32_t slots;

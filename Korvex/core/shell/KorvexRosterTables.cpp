@@ -10,8 +10,6 @@
 
 namespace {
 
-void Tell(const std::string& text) { GetUIService().MessageBox(text, "", MB_OK | MB_ICONERROR); }
-
 // "" when the text fits its column, else the message naming the field.
 std::string Fits(const std::string& text, const char* table, const char* column, const std::string& what) {
     int size = KorvexColumnSize(table, column);
@@ -81,7 +79,7 @@ std::string CKorvexTeamTable::Check(const std::vector<SKorvexTeamRow>& rows) {
 int CKorvexTeamTable::Save(std::vector<SKorvexTeamRow>& rows, const std::vector<unsigned long>& deleted) {
     std::string why = Check(rows);
     if (!why.empty()) {
-        Tell(why);
+        ShowError(why);
         return 0;
     }
     std::vector<SKorvexTeamRow> saved = rows;
@@ -93,7 +91,7 @@ int CKorvexTeamTable::Save(std::vector<SKorvexTeamRow>& rows, const std::vector<
                 CKorvexStatement n(db, "SELECT COALESCE(NULLIF(LOCATION, ''), NICKNAME, '') FROM TEAMS WHERE TMID = ?");
                 n.Bind(1, Id(team));
                 if (n.Step()) name = n.ColumnText(0);
-                Tell("The team \"" + name + "\" plays in matches of this season and cannot be deleted.");
+                ShowError("The team \"" + name + "\" plays in matches of this season and cannot be deleted.");
                 return 0;
             }
             for (const char* sql : {"DELETE FROM ROSTERS WHERE TMID = ?", "DELETE FROM CONFTEAMS WHERE TMID = ?",
@@ -122,7 +120,7 @@ int CKorvexTeamTable::Save(std::vector<SKorvexTeamRow>& rows, const std::vector<
                     .Bind(4, Trim(r.shortName));
                 st.Bind(5, Id(r.tmid)).Run();
                 if (db.Changes() != 1) {
-                    Tell("A team of the list is no longer in the season; open the list again.");
+                    ShowError("A team of the list is no longer in the season; open the list again.");
                     return 0;
                 }
             }
@@ -178,14 +176,14 @@ int CKorvexRosterTable::Save(unsigned long team, std::vector<SKorvexPlayerRow>& 
                              const std::vector<unsigned long>& deleted) {
     std::string why = Check(rows);
     if (!why.empty()) {
-        Tell(why);
+        ShowError(why);
         return 0;
     }
     std::vector<SKorvexPlayerRow> saved = rows;
     int ok = KorvexWrite([&] {
         CKorvexDatabase& db = *GKorvexSeasonDBClient::GetDatabase();
         if (!Exists(db, "SELECT 1 FROM TEAMS WHERE TMID = ?", team)) {
-            Tell("The team is no longer in the season.");
+            ShowError("The team is no longer in the season.");
             return 0;
         }
         for (unsigned long player : deleted) {
@@ -194,9 +192,10 @@ int CKorvexRosterTable::Save(unsigned long team, std::vector<SKorvexPlayerRow>& 
                 CKorvexStatement n(db, "SELECT TRIM(NUMBER) || ' ' || LASTNAME FROM ROSTERS WHERE PLRID = ?");
                 n.Bind(1, Id(player));
                 if (n.Step()) name = n.ColumnText(0);
-                Tell("#" + name +
-                     " has statistics in this season and cannot be deleted. Clear \"Active\" to take the player off "
-                     "the screens instead.");
+                ShowError(
+                    "#" + name +
+                    " has statistics in this season and cannot be deleted. Clear \"Active\" to take the player off "
+                    "the screens instead.");
                 return 0;
             }
             CKorvexStatement st(db, "DELETE FROM ROSTERS WHERE PLRID = ? AND TMID = ? AND NUMBER <> 'TM'");
@@ -218,7 +217,7 @@ int CKorvexRosterTable::Save(unsigned long team, std::vector<SKorvexPlayerRow>& 
             if (r.plrid == 0) {
                 r.plrid = static_cast<unsigned long>(db.LastInsertRowId());
             } else if (db.Changes() != 1) {
-                Tell("A player of the list is no longer on the team; open the roster again.");
+                ShowError("A player of the list is no longer on the team; open the roster again.");
                 return 0;
             }
         }

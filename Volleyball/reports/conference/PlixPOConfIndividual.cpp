@@ -11,7 +11,15 @@ namespace {
 namespace K = PlixStatKey;
 
 // The seven statistics by their place in the list.
-enum EStat { ePoints, eHitting, eKills, eAssists, eAces, eBlocks, eDigs };
+enum EPlayerStat {
+    ePlayerPoints,
+    ePlayerHitting,
+    ePlayerKills,
+    ePlayerAssists,
+    ePlayerAces,
+    ePlayerBlocks,
+    ePlayerDigs
+};
 
 // Points per set: the points formula over the sets played.
 const char kAvgPoints[] = "avgTotRallyPoints";
@@ -25,7 +33,7 @@ std::string AveragePointsFormula() {
 
 CPlixPOConfIndividual::CPlixPOConfIndividual(int reportId) : CPlixPOConfStatsReport(reportId) {
     for (int i = 0; ConfIndividualCategoryKeys[i][0]; ++i)
-        m_mainReport.AddSubReport(ConfIndividualCategoryKeys[i], i == eHitting, ConfIndividualCategoryTitles[i]);
+        m_mainReport.AddSubReport(ConfIndividualCategoryKeys[i], i == ePlayerHitting, ConfIndividualCategoryTitles[i]);
 }
 
 void CPlixPOConfIndividual::PrintPreamble() {
@@ -42,10 +50,10 @@ void CPlixPOConfIndividual::PrintPreamble() {
 
 std::string CPlixPOConfIndividual::GetSubReportWidth(int i) const {
     switch (DescriptionIndex(m_mainReport.GetSubReportDescription(i), ConfIndividualCategoryTitles)) {
-        case ePoints:
+        case ePlayerPoints:
             return "80%";
-        case eHitting:
-        case eBlocks:
+        case ePlayerHitting:
+        case ePlayerBlocks:
             return "60%";
         default:
             return "50%";
@@ -69,7 +77,7 @@ void CPlixPOConfIndividual::BuildSubReportColumns(int i) {
     add("ABBREV", "Team", eSQLFirst, "", ePOJustifyLeft, 0, 1, 0);
     add("PLAYED", GamesHeading(), eSQLSum, "", ePOJustifyRight, 0, 1, 0);
     switch (DescriptionIndex(m_mainReport.GetSubReportDescription(i), ConfIndividualCategoryTitles)) {
-        case ePoints:
+        case ePlayerPoints:
             number("K", "K", 0);
             number("SA", "SA", 0);
             number("BS", "BS", 0);
@@ -77,32 +85,32 @@ void CPlixPOConfIndividual::BuildSubReportColumns(int i) {
             number(K::TotRallyPoints, "Pts", 1);
             add(kAvgPoints, AverageHeading(), eSQLNone, AveragePointsFormula(), ePOJustifyRight, 2, 1, 0);
             break;
-        case eHitting:
+        case ePlayerHitting:
             number("K", "Kills", 0);
             number("E", "Errs", 0);
             number(K::TotAttacks, "Total", 0);
             add(K::AttacksPct, "Pct", eSQLNone, GetStatFormula(K::AttacksPct), ePOJustifyRight, 3, 1, 1);
             add(K::AttPerGame, "not shown", eSQLNone, GetStatFormula(K::AttPerGame), ePOJustifyRight, 0, 0, 0);
             break;
-        case eKills:
+        case ePlayerKills:
             number("K", "No", 0);
             number(K::KillsPerGame, AverageHeading(), 2);
             break;
-        case eAssists:
+        case ePlayerAssists:
             number("ASSIST", "No", 0);
             number(K::AssPerGame, AverageHeading(), 2);
             break;
-        case eAces:
+        case ePlayerAces:
             number("SA", "No", 0);
             number(K::AcesPerGame, AverageHeading(), 2);
             break;
-        case eBlocks:
+        case ePlayerBlocks:
             number("BS", "Solo", 0);
             number("BA", "Asst", 0);
             number(K::TotBlocksInd, "Total", 0);
             number(K::BlockIndPerGame, AverageHeading(), 2);
             break;
-        case eDigs:
+        case ePlayerDigs:
             number("DIG", "No", 0);
             number(K::DigsPerGame, AverageHeading(), 2);
             break;
@@ -115,19 +123,19 @@ void CPlixPOConfIndividual::BuildSubReportColumns(int i) {
 std::string CPlixPOConfIndividual::PrimarySortField(int description) const {
     const bool totals = m_sortByTotals != 0;
     switch (description) {
-        case ePoints:  // by points per set, whatever the sort option
+        case ePlayerPoints:  // by points per set, whatever the sort option
             return kAvgPoints;
-        case eHitting:
+        case ePlayerHitting:
             return K::AttacksPct;
-        case eKills:
+        case ePlayerKills:
             return totals ? "K" : K::KillsPerGame;
-        case eAssists:
+        case ePlayerAssists:
             return totals ? "ASSIST" : K::AssPerGame;
-        case eAces:
+        case ePlayerAces:
             return totals ? "SA" : K::AcesPerGame;
-        case eBlocks:
+        case ePlayerBlocks:
             return totals ? K::TotBlocksInd : K::BlockIndPerGame;
-        case eDigs:
+        case ePlayerDigs:
             return totals ? "DIG" : K::DigsPerGame;
         default:
             return std::string();
@@ -160,7 +168,7 @@ void CPlixPOConfIndividual::BuildSubReportQuery(int i, CKorvexRecordSet& set) {
 void CPlixPOConfIndividual::AddMinAverageCriterion(int i, CKorvexRecordSet& set) {
     std::string column;
     if (m_mainReport.IsPercentField(i))
-        column = i == eHitting ? K::AttPerGame : "";
+        column = i == ePlayerHitting ? K::AttPerGame : "";
     else
         column =
             PrimarySortField(DescriptionIndex(m_mainReport.GetSubReportDescription(i), ConfIndividualCategoryTitles));

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr int kGames = 5;
 constexpr unsigned long kShade = 0xD5D5D5;
 
 std::string ShortName(unsigned long team) { return HtmlEscape(TTmID(team).GetShortName()); }
@@ -33,11 +32,11 @@ void CPlixPOConfStandings::PrintSeasonSchedule(const std::vector<SPlixConfMatch>
         EndRow();
 
         const int homeGames = m.HomeGames(), visitorGames = m.VisitorGames();
-        const int n = std::min(homeGames + visitorGames, kGames);
+        const int n = std::min(homeGames + visitorGames, SPlixConfMatch::kGames);
         StartRow();
         cell("", "LEFT");
         cell("", "LEFT");
-        for (int g = 1; g <= kGames; ++g) cell(g <= n ? Format("%d", g) : " ", "RIGHT");
+        for (int g = 1; g <= SPlixConfMatch::kGames; ++g) cell(g <= n ? Format("%d", g) : " ", "RIGHT");
         cell(GetShowSetsRule() ? "SW" : "GW", "RIGHT");
         EndRow();
         const struct {
@@ -50,7 +49,7 @@ void CPlixPOConfStandings::PrintSeasonSchedule(const std::vector<SPlixConfMatch>
             StartRow();
             cell("", "LEFT");
             cell(ShortName(side.team), "LEFT");
-            for (int g = 0; g < kGames; ++g)
+            for (int g = 0; g < SPlixConfMatch::kGames; ++g)
                 cell(g < n ? Format("%u", side.scores[static_cast<size_t>(g)]) : " ", "RIGHT");
             cell(Format("%d", side.games), "RIGHT");
             if (side.home) cell("&nbsp;" + ConferenceMark(m.compType), "RIGHT");
@@ -105,7 +104,7 @@ void CPlixPOConfStandings::PrintOneLineSchedule(const std::vector<SPlixConfMatch
         }
         const int homeGames = m.HomeGames(), visitorGames = m.VisitorGames();
         std::string scores;
-        for (int g = 0; g < kGames; ++g) {
+        for (int g = 0; g < SPlixConfMatch::kGames; ++g) {
             const uint32_t v = m.visitorScores[static_cast<size_t>(g)], h = m.homeScores[static_cast<size_t>(g)];
             if (v == 0 && h == 0) continue;
             scores += (scores.empty() ? "" : ", ") + Format("%u-%u", v, h);

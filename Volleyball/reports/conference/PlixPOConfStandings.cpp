@@ -13,7 +13,6 @@
 namespace {
 
 const char kStandings[] = "CONFSTANDINGS";
-constexpr size_t kGames = 5;
 
 CKorvexRecordSet Query(const std::string& season) {
     return CKorvexRecordSet(season, GKorvexNameGenerator::GetCommonKorvexAppPath());
@@ -111,12 +110,12 @@ std::vector<CPlixPOConfStandings::SMatchRow> CPlixPOConfStandings::ReadMatches(C
 }
 
 void CPlixPOConfStandings::FillScores(const std::vector<SGameRow>* rows, SPlixConfMatch& match) {
-    match.homeScores.assign(kGames, 0);
-    match.visitorScores.assign(kGames, 0);
+    match.homeScores.assign(SPlixConfMatch::kGames, 0);
+    match.visitorScores.assign(SPlixConfMatch::kGames, 0);
     if (rows)
         for (const SGameRow& r : *rows) {
             // A match has games 1 to 5; a row numbered otherwise is none of them.
-            if (r.game < 1 || r.game > static_cast<long long>(kGames)) continue;
+            if (r.game < 1 || r.game > static_cast<long long>(SPlixConfMatch::kGames)) continue;
             const uint32_t score = static_cast<uint32_t>(std::clamp<long long>(r.score, 0, 0xFFFFFFFFll));
             if (r.team == match.home)
                 match.homeScores[static_cast<size_t>(r.game - 1)] = score;

@@ -37,7 +37,9 @@ struct SPlixConfMatch {
     std::string date, startTime;  // as stored
     int compType = 0, forfeit = 0;
     unsigned long home = 0, visitor = 0;
-    TPlixGameScores homeScores = TPlixGameScores(5, 0), visitorScores = TPlixGameScores(5, 0);
+    // A match has games 1 to 5: a score for each.
+    static constexpr int kGames = 5;
+    TPlixGameScores homeScores = TPlixGameScores(kGames, 0), visitorScores = TPlixGameScores(kGames, 0);
     // Games won by each side (a higher score).
     int HomeGames() const;
     int VisitorGames() const;

@@ -11,7 +11,7 @@ namespace {
 namespace K = PlixStatKey;
 
 // The six statistics by their place in the lists.
-enum EStat { eHitting, eKills, eAssists, eAces, eBlocks, eDigs };
+enum ETeamStat { eTeamHitting, eTeamKills, eTeamAssists, eTeamAces, eTeamBlocks, eTeamDigs };
 
 const SPlixConfTeamFields kTeamFields = {ConfTeamCategoryKeys,
                                          ConfTeamCategoryTitles,
@@ -61,7 +61,8 @@ const SPlixConfTeamFields kOpponentFields = {ConfOpponentCategoryKeys,
 
 CPlixPOConfTeamStats::CPlixPOConfTeamStats(int reportId, const SPlixConfTeamFields& fields)
     : CPlixPOConfStatsReport(reportId), m_fields(fields) {
-    for (int i = 0; fields.keys[i][0]; ++i) m_mainReport.AddSubReport(fields.keys[i], i == eHitting, fields.titles[i]);
+    for (int i = 0; fields.keys[i][0]; ++i)
+        m_mainReport.AddSubReport(fields.keys[i], i == eTeamHitting, fields.titles[i]);
 }
 
 CPlixPOConfTeam::CPlixPOConfTeam(int reportId) : CPlixPOConfTeamStats(reportId, kTeamFields) {}
@@ -72,7 +73,7 @@ int CPlixPOConfTeamStats::IsLowerBetter(int) { return m_fields.lowerIsBetter; }
 
 std::string CPlixPOConfTeamStats::GetSubReportWidth(int i) const {
     const int d = DescriptionIndex(m_mainReport.GetSubReportDescription(i), m_fields.titles);
-    return d == eHitting || d == eBlocks ? "60%" : "50%";
+    return d == eTeamHitting || d == eTeamBlocks ? "60%" : "50%";
 }
 
 std::string CPlixPOConfTeamStats::Expression(const std::string& field) {
@@ -95,31 +96,31 @@ void CPlixPOConfTeamStats::BuildSubReportColumns(int i) {
     add("TEAMS.TMID", "not shown", ePOJustifyRight, 0, 0, 0);
     number("PLAYED", GamesHeading(), 0);
     switch (DescriptionIndex(m_mainReport.GetSubReportDescription(i), f.titles)) {
-        case eHitting:
+        case eTeamHitting:
             number(f.kills, "Kills", 0);
             number(f.errors, "Errs", 0);
             number(f.totAttacks, "Total", 0);
             add(f.attacksPct, "Pct", ePOJustifyRight, 3, 1, 1);
             break;
-        case eKills:
+        case eTeamKills:
             number(f.kills, "No", 0);
             number(f.killsPerGame, AverageHeading(), 2);
             break;
-        case eAssists:
+        case eTeamAssists:
             number(f.assists, "No", 0);
             number(f.assPerGame, AverageHeading(), 2);
             break;
-        case eAces:
+        case eTeamAces:
             number(f.aces, "No", 0);
             number(f.acesPerGame, AverageHeading(), 2);
             break;
-        case eBlocks:
+        case eTeamBlocks:
             number(f.soloBlocks, "Solo", 0);
             number(f.blockAssists, "Asst", 0);
             number(f.totBlocks, "Total", 0);
             number(f.blocksPerGame, AverageHeading(), 2);
             break;
-        case eDigs:
+        case eTeamDigs:
             number(f.digs, "No", 0);
             number(f.digsPerGame, AverageHeading(), 2);
             break;
@@ -133,17 +134,17 @@ std::string CPlixPOConfTeamStats::PrimarySortField(int description) const {
     const SPlixConfTeamFields& f = m_fields;
     const bool totals = m_sortByTotals != 0;
     switch (description) {
-        case eHitting:
+        case eTeamHitting:
             return f.attacksPct;
-        case eKills:
+        case eTeamKills:
             return totals ? f.kills : f.killsPerGame;
-        case eAssists:
+        case eTeamAssists:
             return totals ? f.assists : f.assPerGame;
-        case eAces:
+        case eTeamAces:
             return totals ? f.aces : f.acesPerGame;
-        case eBlocks:
+        case eTeamBlocks:
             return totals ? f.totBlocks : f.blocksPerGame;
-        case eDigs:
+        case eTeamDigs:
             return totals ? f.digs : f.digsPerGame;
         default:
             return std::string();

@@ -12,7 +12,7 @@
 
 namespace {
 
-const char kBlocks[] = "Blocks";  // the block total, by the mode's formula
+const char kBlockTotal[] = "Blocks";  // the block total, by the mode's formula
 
 }  // namespace
 
@@ -36,7 +36,7 @@ void CPlixPOHigh::BuildQuery(CKorvexRecordSet& set, TTmID team) {
     add("ASSIST", eSQLSum);
     add("DIG", eSQLSum);
     add("SA", eSQLSum);
-    add(kBlocks, eSQLNone, GetStatFormula(players ? PlixStatKey::TotBlocksInd : PlixStatKey::TotBlocksTeam));
+    add(kBlockTotal, eSQLNone, GetStatFormula(players ? PlixStatKey::TotBlocksInd : PlixStatKey::TotBlocksTeam));
     add("NUMPERIODS", eSQLFirst);
     add("H_TMID", eSQLFirst);  // the row's label says home or away
     add(PlixStatKey::AttacksPct, eSQLNone, GetStatFormula(PlixStatKey::AttacksPct));
@@ -77,7 +77,7 @@ const std::vector<CPlixPOHigh::SRow>& CPlixPOHigh::QueryRows(TTmID team) {
         r.assists = set.GetFieldValueAsDouble("ASSIST");
         r.digs = set.GetFieldValueAsDouble("DIG");
         r.aces = set.GetFieldValueAsDouble("SA");
-        r.blocks = set.GetFieldValueAsDouble(kBlocks);
+        r.blocks = set.GetFieldValueAsDouble(kBlockTotal);
         r.periods = set.GetFieldValueAsDouble("NUMPERIODS");
         r.pct = set.GetFieldValueAsDouble(PlixStatKey::AttacksPct);
         r.lastName = set.GetFieldValueAsString("LASTNAME");

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kColumns = 17;
+constexpr int kColumnCount = 17;
 
 // The statistics of a row after the sets, in column order; "Pct" stands
 // between TA and A.
@@ -58,7 +58,7 @@ void CPlixPOMatchByMatch::Bold(const std::string& html, const char* align, int s
     AddBoldCell(html, align, 1, span, "TOP", "");
 }
 
-void CPlixPOMatchByMatch::Rule() { AddHorizontalRule(kColumns, 1, 1, 0); }
+void CPlixPOMatchByMatch::Rule() { AddHorizontalRule(kColumnCount, 1, 1, 0); }
 
 void CPlixPOMatchByMatch::PrintTitleTable(const std::string& html) {
     Write(Html().TableStart("100%", 0, 0, 0));
@@ -92,7 +92,7 @@ void CPlixPOMatchByMatch::PrintHeadings(int scoreVariant, const CKorvexDBPlayerR
         heading(GetShowSetsRule() == 1 ? "SP" : "GP", "CENTER", 1);
         for (const char* text : {"K", "E", "TA", "Pct", "A", "SA", "SE", "RE", "DIG", "BS", "BA", "BE", "Total", "BHE"})
             heading(text, "CENTER", 1);
-        made += html.RowEnd() + html.Rule(kColumns);
+        made += html.RowEnd() + html.Rule(kColumnCount);
         madeFor = note;
     }
     Write(made);
@@ -250,7 +250,7 @@ void CPlixPOMatchByMatch::PrintRows(CKorvexRecordSet& set, int setCount, TTmID t
     if (setCount) {
         // The record block across the table's columns.
         Write(Html().RowStart("", "", 0));
-        StartCell("LEFT", kColumns);
+        StartCell("LEFT", kColumnCount);
         PrintTeamRecord(1, team);
         EndCell();
         Write(Html().RowEnd());
@@ -259,12 +259,6 @@ void CPlixPOMatchByMatch::PrintRows(CKorvexRecordSet& set, int setCount, TTmID t
 
 // ---------------------------------------------------------------- the reports
 
-namespace {
-
-std::string CommonPath() { return GKorvexNameGenerator::GetCommonKorvexAppPath(); }
-
-}  // namespace
-
 CPlixPOMbmTeam::~CPlixPOMbmTeam() = default;
 
 int CPlixPOMbmTeam::ExportFile(int mode, TTmID team) {
@@ -272,7 +266,7 @@ int CPlixPOMbmTeam::ExportFile(int mode, TTmID team) {
         PrintTitleTable(HtmlEscape(team.GetAbbr()));
         Write(Html().TableStart("100%", 0, 0, 0));
         PrintHeadings(0, CKorvexDBPlayerRec());
-        CKorvexRecordSet set(GetSelSeason(), CommonPath());
+        CKorvexRecordSet set(GetSelSeason(), GKorvexNameGenerator::GetCommonKorvexAppPath());
         BuildQuery(set, team, 1, TPlrID());
         PrintBody(set, 1, team);
         Write(Html().TableEnd());
@@ -286,7 +280,7 @@ int CPlixPOMbmOpponents::ExportFile(int mode, TTmID team) {
         PrintTitleTable(HtmlEscape(team.GetAbbr()) + "&nbsp;&nbsp;&nbsp;&nbsp;OPPONENTS");
         Write(Html().TableStart("100%", 0, 0, 0));
         PrintHeadings(0, CKorvexDBPlayerRec());
-        CKorvexRecordSet set(GetSelSeason(), CommonPath());
+        CKorvexRecordSet set(GetSelSeason(), GKorvexNameGenerator::GetCommonKorvexAppPath());
         BuildQuery(set, team, 0, TPlrID());
         PrintBody(set, 1, team);
         Write(Html().TableEnd());
@@ -301,7 +295,7 @@ int CPlixPOMbmPlayer::ExportFile(int mode, TTmID team) {
 
 void CPlixPOMbmPlayer::PrintTable(TTmID team) {
     Write(Html().TableStart("100%", 0, 0, 0));
-    CKorvexRecordSet rows(GetSelSeason(), CommonPath());
+    CKorvexRecordSet rows(GetSelSeason(), GKorvexNameGenerator::GetCommonKorvexAppPath());
     m_allPlayers = true;
     BuildQuery(rows, team, 1, TPlrID());
     m_allPlayers = false;
@@ -343,7 +337,7 @@ void CPlixPOMbmIndividual::PrintTable(TTmID team) {
     Write(Html().Break());
     Write(Html().TableStart("100%", 0, 0, 0));
     PrintHeadings(0, CKorvexDBPlayerRec());
-    CKorvexRecordSet set(GetSelSeason(), CommonPath());
+    CKorvexRecordSet set(GetSelSeason(), GKorvexNameGenerator::GetCommonKorvexAppPath());
     BuildQuery(set, team, 0, player.GetPLRID());
     PrintBody(set, 0, team);
     Write(Html().TableEnd());

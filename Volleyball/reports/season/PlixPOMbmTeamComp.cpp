@@ -12,23 +12,23 @@
 namespace {
 
 // The values of one side in one match, in the order of the cells.
-const char* const kStats[] = {"K",
-                              "E",
-                              PlixStatKey::TotAttacks,
-                              PlixStatKey::AttacksPct,
-                              "ASSIST",
-                              "SA",
-                              "SE",
-                              "RE",
-                              "DIG",
-                              "BS",
-                              "BA",
-                              "BE",
-                              PlixStatKey::TotBlocksTeam,
-                              "BHE"};
-constexpr size_t kStatCount = std::size(kStats);
-constexpr size_t kK = 0, kE = 1, kTA = 2, kPct = 3, kBlocks = 12, kBHE = 13;
-using TSide = std::array<double, kStatCount>;
+const char* const kSideStats[] = {"K",
+                                  "E",
+                                  PlixStatKey::TotAttacks,
+                                  PlixStatKey::AttacksPct,
+                                  "ASSIST",
+                                  "SA",
+                                  "SE",
+                                  "RE",
+                                  "DIG",
+                                  "BS",
+                                  "BA",
+                                  "BE",
+                                  PlixStatKey::TotBlocksTeam,
+                                  "BHE"};
+constexpr size_t kSideStatCount = std::size(kSideStats);
+constexpr size_t kSideK = 0, kSideE = 1, kSideTA = 2, kSidePct = 3, kSideBlocks = 12, kSideBHE = 13;
+using TSide = std::array<double, kSideStatCount>;
 
 // Each match's values of one side.
 std::map<unsigned long, TSide> ReadSide(CKorvexRecordSet& set) {
@@ -36,7 +36,7 @@ std::map<unsigned long, TSide> ReadSide(CKorvexRecordSet& set) {
     set.OpenBuildString(4, 260);
     for (; !set.IsEOF(); set.MoveNext()) {
         TSide& side = out[static_cast<unsigned long>(set.GetFieldValueAsInt("SEASON.COMPID"))];
-        for (size_t i = 0; i < kStatCount; ++i) side[i] = set.GetFieldValueAsDouble(kStats[i]);
+        for (size_t i = 0; i < kSideStatCount; ++i) side[i] = set.GetFieldValueAsDouble(kSideStats[i]);
     }
     return out;
 }
@@ -114,7 +114,7 @@ void CPlixPOMbmTeamComp::PrintBody(CKorvexRecordSet& own, CKorvexRecordSet& oppo
         if (o == ownRows.end() && p == oppRows.end()) continue;
         const TSide& a = o == ownRows.end() ? none : o->second;
         const TSide& b = p == oppRows.end() ? none : p->second;
-        for (size_t i = 0; i < kStatCount; ++i) {
+        for (size_t i = 0; i < kSideStatCount; ++i) {
             ownTotal[i] += a[i];
             oppTotal[i] += b[i];
         }
@@ -122,11 +122,11 @@ void CPlixPOMbmTeamComp::PrintBody(CKorvexRecordSet& own, CKorvexRecordSet& oppo
         Write(Html().RowStart("", "", 0));
         Value(HtmlEscape(m->rec.H_TMID == team.GetValue() ? m->visitorShort : m->homeShort), "LEFT");
         PrintSetsCells(scratch, team);
-        for (size_t i : {kK, kE, kTA}) PrintRow(a[i], b[i], 3);
-        Value(Fraction("%.3f", a[kPct]) + "/" + Fraction("%.3f", b[kPct]), "CENTER");
-        for (size_t i = kPct + 1; i < kBlocks; ++i) PrintRow(a[i], b[i], 3);
-        Value(KorvexFormatValue("%.1f", a[kBlocks]) + "/" + KorvexFormatValue("%.1f", b[kBlocks]), "CENTER");
-        Value(KorvexFormatValue("%.0f", a[kBHE]) + "/" + KorvexFormatValue("%.0f", b[kBHE]), "CENTER");
+        for (size_t i : {kSideK, kSideE, kSideTA}) PrintRow(a[i], b[i], 3);
+        Value(Fraction("%.3f", a[kSidePct]) + "/" + Fraction("%.3f", b[kSidePct]), "CENTER");
+        for (size_t i = kSidePct + 1; i < kSideBlocks; ++i) PrintRow(a[i], b[i], 3);
+        Value(KorvexFormatValue("%.1f", a[kSideBlocks]) + "/" + KorvexFormatValue("%.1f", b[kSideBlocks]), "CENTER");
+        Value(KorvexFormatValue("%.0f", a[kSideBHE]) + "/" + KorvexFormatValue("%.0f", b[kSideBHE]), "CENTER");
         Write(Html().RowEnd());
     }
 
@@ -135,14 +135,16 @@ void CPlixPOMbmTeamComp::PrintBody(CKorvexRecordSet& own, CKorvexRecordSet& oppo
     Value("Totals", "LEFT");
     Value(KorvexFormatValue("%.0f", SetsWon) + "-" + KorvexFormatValue("%.0f", SetsLost), "CENTER");
     Value(KorvexFormatValue("%.0f", TotalSets), "CENTER");
-    for (size_t i : {kK, kE, kTA}) PrintRow(ownTotal[i], oppTotal[i], 3);
+    for (size_t i : {kSideK, kSideE, kSideTA}) PrintRow(ownTotal[i], oppTotal[i], 3);
     auto pct = [](const TSide& t, const char* form) {
-        return t[kTA] == 0 ? Fraction("%.1f", 0) : Fraction(form, (t[kK] - t[kE]) / t[kTA]);
+        return t[kSideTA] == 0 ? Fraction("%.1f", 0) : Fraction(form, (t[kSideK] - t[kSideE]) / t[kSideTA]);
     };
     Value(pct(ownTotal, "%.3f") + "/" + pct(oppTotal, "%.3f"), "CENTER");
-    for (size_t i = kPct + 1; i < kBlocks; ++i) PrintRow(ownTotal[i], oppTotal[i], 3);
-    Value(KorvexFormatValue("%.1f", ownTotal[kBlocks]) + "/" + KorvexFormatValue("%.1f", oppTotal[kBlocks]), "CENTER");
-    Value(KorvexFormatValue("%.0f", ownTotal[kBHE]) + "/" + KorvexFormatValue("%.0f", oppTotal[kBHE]), "CENTER");
+    for (size_t i = kSidePct + 1; i < kSideBlocks; ++i) PrintRow(ownTotal[i], oppTotal[i], 3);
+    Value(KorvexFormatValue("%.1f", ownTotal[kSideBlocks]) + "/" + KorvexFormatValue("%.1f", oppTotal[kSideBlocks]),
+          "CENTER");
+    Value(KorvexFormatValue("%.0f", ownTotal[kSideBHE]) + "/" + KorvexFormatValue("%.0f", oppTotal[kSideBHE]),
+          "CENTER");
     Write(Html().RowEnd());
     Rule();
 }

@@ -12,8 +12,6 @@
 
 namespace {
 
-std::string CommonPath() { return GKorvexNameGenerator::GetCommonKorvexAppPath(); }
-
 // The player of a row of the player reports' team-wide queries.
 const char kPlayerField[] = "ROSTERS.PLRID";
 
@@ -45,7 +43,8 @@ void CPlixPOMbyMTables::PrintBody() {
     PrepareBody();
     StartTable("100%", 0, 0, 0, 0);
     if (IsPlayerReport()) {
-        CKorvexRecordSet rows(GetSelSeason(), CommonPath()), totals(GetSelSeason(), CommonPath());
+        CKorvexRecordSet rows(GetSelSeason(), GKorvexNameGenerator::GetCommonKorvexAppPath()),
+            totals(GetSelSeason(), GKorvexNameGenerator::GetCommonKorvexAppPath());
         BuildPlayerQueries(rows, totals);
         m_playerRows = &rows;
         m_playerTotals = &totals;
@@ -143,7 +142,8 @@ void CPlixPOMbyMPassRating::BuildQueries(CKorvexRecordSet& rows, CKorvexRecordSe
 }
 
 void CPlixPOMbyMPassRating::PrintMatchTable(const CKorvexDBPlayerRec& player) {
-    CKorvexRecordSet rows(GetSelSeason(), CommonPath()), totals(GetSelSeason(), CommonPath());
+    CKorvexRecordSet rows(GetSelSeason(), GKorvexNameGenerator::GetCommonKorvexAppPath()),
+        totals(GetSelSeason(), GKorvexNameGenerator::GetCommonKorvexAppPath());
     const SSources from = FindSources(static_cast<int64_t>(player.GetAutoNumber()), kPlayerField, rows, totals);
     if (from.ownRows || from.ownTotals) BuildQueries(rows, totals, player.GetAutoNumber(), false);
     CKorvexRecordSet& r = *from.rows;
@@ -179,8 +179,8 @@ void CPlixPOMbyMServe::BuildQuery(CKorvexRecordSet& outer, unsigned long player,
     both(eSQLFirst, "", "DATE", "Date", eSQLFirst, "", ePOJustifyLeft, 0, 0);
     // A player's own sets; the team's are its team player's.
     const bool players = player > 0 || allPlayers;
-    both(eSQLSum, "", "PLAYED", setWord ? "SP" : "GP", players ? eSQLSum : eSQLNone, players ? "" : TeamSetsFormula(GetTeam()),
-         ePOJustifyRight, 0, 0);
+    both(eSQLSum, "", "PLAYED", setWord ? "SP" : "GP", players ? eSQLSum : eSQLNone,
+         players ? "" : TeamSetsFormula(GetTeam()), ePOJustifyRight, 0, 0);
     inner.AddColumn("SO", kKorvexInnerOnly, eSQLSum, "", ePOJustifyRight, 0, 1, 0, -100, "");
     both(eSQLSum, "", "SA", "SA", eSQLSum, "", ePOJustifyRight, 0, 0);
     both(eSQLSum, "", "SE", "SE", eSQLSum, "", ePOJustifyRight, 0, 0);
@@ -199,7 +199,7 @@ void CPlixPOMbyMServe::BuildQuery(CKorvexRecordSet& outer, unsigned long player,
             inner.AddColumnSubQry(eSQLFirst, "", field, field, eSQLFirst, "", ePOJustifyLeft, 0, 0, 0, -100, "");
 
     const std::string db = GKorvexNameGenerator::GetSeasonDBPath(GetSelSeason());
-    CKorvexRecordSet in(GetSelSeason(), CommonPath());
+    CKorvexRecordSet in(GetSelSeason(), GKorvexNameGenerator::GetCommonKorvexAppPath());
     inner.FormatSQLBasic(in, 1);
     in.AddTable(db, "ROSTERS");
     in.AddTable(db, "SEASON", "PLRID", "ROSTERS", "PLRID");
@@ -233,7 +233,8 @@ void CPlixPOMbyMServe::BuildQuery(CKorvexRecordSet& outer, unsigned long player,
 }
 
 void CPlixPOMbyMServe::PrintMatchTable(const CKorvexDBPlayerRec& player) {
-    CKorvexRecordSet rows(GetSelSeason(), CommonPath()), totals(GetSelSeason(), CommonPath());
+    CKorvexRecordSet rows(GetSelSeason(), GKorvexNameGenerator::GetCommonKorvexAppPath()),
+        totals(GetSelSeason(), GKorvexNameGenerator::GetCommonKorvexAppPath());
     const std::string playerColumn = CKorvexRecordSet::BuildAggrName(kPlayerField, eSQLFirst);
     const int64_t id = static_cast<int64_t>(player.GetAutoNumber());
     const SSources from = FindSources(id, playerColumn, rows, totals);

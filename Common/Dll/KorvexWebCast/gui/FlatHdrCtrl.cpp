@@ -6,13 +6,6 @@
 
 #include "Common/Dll/KorvexWebCast/gui/VnGridListCtrl.h"
 
-namespace {
-
-// Tooltip texts are cut as the list's fixed buffers cut them.
-constexpr int kTipChars = 79;
-
-}  // namespace
-
 CFlatHdrCtrl::CFlatHdrCtrl(CVnGridListCtrl* grid) : QHeaderView(Qt::Horizontal, grid), m_grid(grid) {
     // Flat items: the header draws no pressed buttons itself, but lights
     // the item under the mouse.
@@ -53,7 +46,7 @@ QString CFlatHdrCtrl::ItemToolTip(int item) const {
     if (!model() || item < 0 || item >= count()) return QString();
     const QString text = model()->headerData(item, orientation(), Qt::DisplayRole).toString();
     if (fontMetrics().horizontalAdvance(text) <= sectionSize(item)) return QString();
-    return text.left(kTipChars);
+    return text.left(CVnGridListCtrl::kTipChars);
 }
 
 bool CFlatHdrCtrl::viewportEvent(QEvent* e) {

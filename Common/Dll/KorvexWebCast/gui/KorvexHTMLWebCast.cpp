@@ -18,7 +18,7 @@ enum : int {
     IDC_PASSWORD = 1015,
 };
 
-const std::vector<SDlgControl>& Template() {
+const std::vector<SDlgControl>& HtmlWebCastTemplate() {
     static const std::vector<SDlgControl> controls = {
         {IDC_ENABLE, EDlgKind::CheckBox, "Enable Webcast", 7, 7, 0, 0},
         {1002, EDlgKind::GroupBox, "Upload Settings", 7, 24, 295, 65},
@@ -98,7 +98,8 @@ CKorvexHTMLWebCast::CKorvexHTMLWebCast(KorvexWebCast2::CZorWebCastBase* output, 
     : QDialog(parent), m_output(output) {
     setWindowTitle(QStringLiteral("HTML Webcast"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    m_template = std::make_unique<CDialogTemplate>(this, DialogFont("MS Shell Dlg", 8), 313, 178, Template());
+    m_template =
+        std::make_unique<CDialogTemplate>(this, DialogFont("MS Shell Dlg", 8), 313, 178, HtmlWebCastTemplate());
     connect(Get<QPushButton>(IDOK_BUTTON), &QPushButton::clicked, this, &CKorvexHTMLWebCast::accept);
     connect(Get<QPushButton>(IDCANCEL_BUTTON), &QPushButton::clicked, this, &CKorvexHTMLWebCast::reject);
     DoDataExchange(false);

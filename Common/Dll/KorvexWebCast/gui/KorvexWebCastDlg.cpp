@@ -26,7 +26,7 @@ enum : int {
     IDC_LIST = 1024,
 };
 
-const std::vector<SDlgControl>& Template() {
+const std::vector<SDlgControl>& WebCastDlgTemplate() {
     static const std::vector<SDlgControl> controls = {
         {IDC_LIST, EDlgKind::Custom, "", 7, 7, 276, 129},
         {IDC_BUTTON_HTML, EDlgKind::PushButton, "HTML", 291, 7, 41, 14},
@@ -71,7 +71,7 @@ CKorvexWebCastDlg::CKorvexWebCastDlg(std::shared_ptr<CWebCastConfig> config, QWi
     setWindowTitle(QStringLiteral("Configure"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     m_template = std::make_unique<CDialogTemplate>(
-        this, DialogFont("Microsoft Sans Serif", 10), 340, 178, Template(),
+        this, DialogFont("Microsoft Sans Serif", 10), 340, 178, WebCastDlgTemplate(),
         [this](const SDlgControl&, QWidget* owner) { return m_list = new CVnGridListCtrl(owner); });
     connect(Get<QPushButton>(IDC_BUTTON_HTML), &QPushButton::clicked, this, &CKorvexWebCastDlg::OnBnClickedButtonHtml);
     connect(Get<QPushButton>(IDC_BUTTON_XML), &QPushButton::clicked, this, &CKorvexWebCastDlg::OnBnClickedButtonXml);

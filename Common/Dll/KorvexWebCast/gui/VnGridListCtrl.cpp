@@ -19,8 +19,6 @@ namespace {
 const QColor kRowBackground(0, 191, 255);
 // The system's edge width, by which column 0 reaches left.
 constexpr int kEdge = 2;
-// Tooltip texts are cut as the list's fixed buffers cut them.
-constexpr int kTipChars = 79;
 constexpr int kCheckBox = 11;
 
 }  // namespace

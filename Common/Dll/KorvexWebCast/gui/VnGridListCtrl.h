@@ -63,6 +63,10 @@ public:
     explicit CVnGridListCtrl(QWidget* parent = nullptr);
     ~CVnGridListCtrl() override;
 
+    // Tooltip texts, the cells' and the header's, are cut as the list's
+    // fixed buffers cut them.
+    static constexpr int kTipChars = 79;
+
     // The flag word; the owner sets it before filling the grid.
     uint32_t m_flags = 0;
     // Added to the font's height for each row.

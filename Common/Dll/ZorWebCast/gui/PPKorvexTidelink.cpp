@@ -9,7 +9,7 @@
 
 namespace {
 
-const std::vector<SDlgControl>& Template() {
+const std::vector<SDlgControl>& TidelinkTemplate() {
     using C = CPPKorvexTidelink;
     static const std::vector<SDlgControl> controls = {
         {C::IDC_URL, EDlgKind::Edit, "", 40, 60, 237, 14},
@@ -35,7 +35,8 @@ const std::vector<SDlgControl>& Template() {
     return controls;
 }
 
-const CZorPropertyPage::SPageInfo kInfo = {"Tide-link", "Tide-link", "Tide-link", 307, 160, &Template()};
+const CZorPropertyPage::SPageInfo kTidelinkPage = {"Tide-link", "Tide-link", "Tide-link",
+                                                   307,         160,         &TidelinkTemplate()};
 
 SWebCastSettings Settings() {
     std::vector<std::string> problems;
@@ -44,7 +45,7 @@ SWebCastSettings Settings() {
 
 }  // namespace
 
-CPPKorvexTidelink::CPPKorvexTidelink(IUnknown* outer) : CZorPropertyPage(outer, kInfo) {}
+CPPKorvexTidelink::CPPKorvexTidelink(IUnknown* outer) : CZorPropertyPage(outer, kTidelinkPage) {}
 
 void CPPKorvexTidelink::ConnectHandlers() {
     QWidget* d = Dialog();

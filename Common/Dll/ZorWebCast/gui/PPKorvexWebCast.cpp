@@ -8,7 +8,7 @@
 
 namespace {
 
-const std::vector<SDlgControl>& Template() {
+const std::vector<SDlgControl>& LocalWebCastTemplate() {
     using C = CPPKorvexWebCast;
     static const std::vector<SDlgControl> controls = {
         {1004, EDlgKind::GroupBox, "Up&load Settings", 3, 18, 292, 63},
@@ -37,12 +37,12 @@ const std::vector<SDlgControl>& Template() {
     return controls;
 }
 
-const CZorPropertyPage::SPageInfo kInfo = {"Local &Webcast", nullptr, "Properties for Korvex Webcast", 299, 155,
-                                           &Template()};
+const CZorPropertyPage::SPageInfo kLocalWebCastPage = {
+    "Local &Webcast", nullptr, "Properties for Korvex Webcast", 299, 155, &LocalWebCastTemplate()};
 
 }  // namespace
 
-CPPKorvexWebCast::CPPKorvexWebCast(IUnknown* outer) : CZorPropertyPage(outer, kInfo) {}
+CPPKorvexWebCast::CPPKorvexWebCast(IUnknown* outer) : CZorPropertyPage(outer, kLocalWebCastPage) {}
 
 void CPPKorvexWebCast::ConnectHandlers() {
     QWidget* d = Dialog();

@@ -8,7 +8,7 @@
 
 namespace {
 
-const std::vector<SDlgControl>& Template() {
+const std::vector<SDlgControl>& PlaywireTemplate() {
     using C = CPPPlaywire;
     static const std::vector<SDlgControl> controls = {
         {C::IDC_FILE, EDlgKind::Radio, "File", 96, 5, 27, 10, kDlgNoTabStop},
@@ -31,7 +31,8 @@ const std::vector<SDlgControl>& Template() {
     return controls;
 }
 
-const CZorPropertyPage::SPageInfo kInfo = {"Playwire", "Help File Name", "Your Help String", 299, 145, &Template()};
+const CZorPropertyPage::SPageInfo kPlaywirePage = {"Playwire", "Help File Name",   "Your Help String", 299,
+                                                   145,        &PlaywireTemplate()};
 
 const int kFileGroup[] = {CPPPlaywire::IDC_GAME_FILE_LABEL, CPPPlaywire::IDC_GAME_FILE,
                           CPPPlaywire::IDC_PICK_GAME_FILE};
@@ -39,7 +40,7 @@ const int kNetworkGroup[] = {CPPPlaywire::IDC_UDP_LABEL, CPPPlaywire::IDC_UDP_PO
 
 }  // namespace
 
-CPPPlaywire::CPPPlaywire(IUnknown* outer) : CZorPropertyPage(outer, kInfo) {}
+CPPPlaywire::CPPPlaywire(IUnknown* outer) : CZorPropertyPage(outer, kPlaywirePage) {}
 
 void CPPPlaywire::ConnectHandlers() {
     QWidget* d = Dialog();

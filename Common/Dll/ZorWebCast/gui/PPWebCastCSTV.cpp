@@ -9,7 +9,7 @@ const char* const CPPWebCastCSTV::kRefreshChoices[6] = {"Dial-up 30", "Dial-up 6
 
 namespace {
 
-const std::vector<SDlgControl>& Template() {
+const std::vector<SDlgControl>& CstvTemplate() {
     using C = CPPWebCastCSTV;
     static const std::vector<SDlgControl> controls = {
         {1004, EDlgKind::GroupBox, "Up&load Settings", 3, 15, 292, 64},
@@ -33,11 +33,12 @@ const std::vector<SDlgControl>& Template() {
     return controls;
 }
 
-const CZorPropertyPage::SPageInfo kInfo = {"CSTV Webcast", "PPWebCastCSTV", "PPWebCastCSTV", 304, 152, &Template()};
+const CZorPropertyPage::SPageInfo kCstvPage = {"CSTV Webcast", "PPWebCastCSTV", "PPWebCastCSTV", 304, 152,
+                                               &CstvTemplate()};
 
 }  // namespace
 
-CPPWebCastCSTV::CPPWebCastCSTV(IUnknown* outer) : CZorPropertyPage(outer, kInfo) {}
+CPPWebCastCSTV::CPPWebCastCSTV(IUnknown* outer) : CZorPropertyPage(outer, kCstvPage) {}
 
 void CPPWebCastCSTV::ConnectHandlers() {
     QWidget* d = Dialog();
