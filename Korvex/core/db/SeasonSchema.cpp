@@ -29,7 +29,14 @@
 #include "Platform/Ascii.h"
 #include "Platform/Format.h"
 
-std::string SeasonSqlName(const std::string& name) { return "\"" + name + "\""; }
+std::string SeasonSqlName(const std::string& name) {
+    std::string q = "\"";
+    for (char c : name) {
+        if (c == '"') q += '"';
+        q += c;
+    }
+    return q + "\"";
+}
 
 namespace {
 

@@ -82,7 +82,8 @@ int SeasonSchemaVersion(CKorvexDatabase& db);
 void UpgradeSeasonSchema(CKorvexDatabase& db);
 
 // A name of the season's tables (a table, column, view, index or trigger) as
-// SQL writes it, in double quotes (no name of the schema holds one).
+// SQL writes it: in double quotes, a quote inside doubled. The schema's own
+// names hold none, but a file's trigger names are the file's.
 std::string SeasonSqlName(const std::string& name);
 
 // The CREATE TABLE (or CREATE VIEW) text of a table (for tests and tools).

@@ -177,15 +177,15 @@ int CKorvexPrint::GetPlayerForReport() {
     auto onTeam = [&](TPlrID player) {
         if (!player.IsValid()) return false;
         CKorvexDBPlayerRec rec(player);
-        return rec.GetRecord() && rec.TMID == m_team.GetValue() && Trim(rec.NUMBER) != "TM";
+        if (!rec.GetRecord() || rec.TMID != m_team.GetValue() || Trim(rec.NUMBER) == "TM") return false;
+        m_player = player;
+        m_playerRecord = rec;
+        return true;
     };
     if (onTeam(m_player)) return 1;
     unsigned long selected = 0;
     CKvRegistry().PoGetSelPlayer(&selected);
-    if (onTeam(TPlrID(selected))) {
-        m_player = TPlrID(selected);
-        return 1;
-    }
+    if (onTeam(TPlrID(selected))) return 1;
     m_player = TPlrID();
     const std::vector<CKorvexDBPlayerRec> players =
         CKorvexDBPlayerRec::GetArray(m_team, 0, {"LASTNAME", "FIRSTNAME"}, 1);
@@ -210,7 +210,16 @@ int CKorvexPrint::GetPlayerForReport() {
         return 0;
     }
     m_player = players[static_cast<size_t>(picked)].GetPLRID();
+    m_playerRecord = players[static_cast<size_t>(picked)];
     return 1;
+}
+
+const CKorvexDBPlayerRec& CKorvexPrint::GetPlayerRecord() {
+    if (m_playerRecord.GetPLRID().GetValue() != m_player.GetValue()) {
+        m_playerRecord = CKorvexDBPlayerRec(m_player);
+        m_playerRecord.GetRecord();
+    }
+    return m_playerRecord;
 }
 
 std::string CKorvexPrint::GetCompIDString() const {

@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "Korvex/core/records/KorvexDBRecord.h"
 #include "Korvex/core/records/KorvexIds.h"
 #include "Korvex/core/report/HTMLCell.h"
 #include "Korvex/core/report/KorvexHtmlNesting.h"
@@ -91,6 +92,9 @@ public:
     // The player of a one-player report (invalid until one is set or chosen).
     TPlrID GetPlayer() const { return m_player; }
     void SetPlayer(TPlrID player) { m_player = player; }
+    // The player's record (number and names over a one-player report): as
+    // GetPlayerForReport read it when it found the player, else read now.
+    const CKorvexDBPlayerRec& GetPlayerRecord();
     // Finds the player of a one-player report, once the export step has
     // bound the season: the report's player when it plays for the report's
     // team; else the player selected in the report options ("Selected
@@ -232,6 +236,7 @@ private:
     int m_reportId;
     TTmID m_team;
     TPlrID m_player;
+    CKorvexDBPlayerRec m_playerRecord;  // of m_player when its id is m_player's
     int m_setsPlayed = 0;
     bool m_setsPlayedExact = false;
     std::string m_season;

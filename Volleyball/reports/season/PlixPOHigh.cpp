@@ -306,8 +306,7 @@ int CPlixPOHighIndividual::ExportFile(int mode, TTmID team) {
 
 void CPlixPOHighIndividual::PrintBody(TTmID team) {
     SetIndividualMode(1);
-    CKorvexDBPlayerRec player(GetPlayer());
-    player.GetRecord();
+    const CKorvexDBPlayerRec& player = GetPlayerRecord();
     StartTable("60%", 0, 0, 0, 0);
     StartRow("", "", 0);
     AddBoldCell(HtmlEscape("# " + player.NUMBER + " " + player.LASTNAME + " , " + player.FIRSTNAME), "CENTER", 1, 1,

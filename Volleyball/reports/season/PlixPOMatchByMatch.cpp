@@ -328,8 +328,7 @@ int CPlixPOMbmIndividual::ExportFile(int mode, TTmID team) {
 }
 
 void CPlixPOMbmIndividual::PrintTable(TTmID team) {
-    CKorvexDBPlayerRec player(GetPlayer());
-    player.GetRecord();
+    const CKorvexDBPlayerRec& player = GetPlayerRecord();
     Write(Html().TableStart("100%", 0, 0, 0));
     Write(Html().RowStart("", "", 0));
     Bold(HtmlEscape("# " + player.NUMBER + " " + player.LASTNAME + " , " + player.FIRSTNAME), "CENTER", 1);

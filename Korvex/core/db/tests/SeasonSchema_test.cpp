@@ -437,6 +437,21 @@ TEST_F(SeasonVersions, ASeasonOfANewerVersionIsRefusedAndLeftAsItIs) {
     EXPECT_EQ(Int(file, "SELECT count(*) FROM sqlite_master"), 1);  // nothing was added
 }
 
+// The text-size triggers of a file are dropped by the names the file gives
+// them. A name that closes its quotes to empty the rosters and make the
+// trigger it dropped again (so that the upgrade goes on) is only a name.
+TEST_F(SeasonVersions, ATriggerNameOfTheFileIsOnlyEverAName) {
+    MakeSeason("Tricked",
+               ReadFileText(PLIX_TEST_DATA "/season_v1.sql") +
+                   "CREATE TRIGGER \"KX_SIZE_X\"\"; DELETE FROM ROSTERS; CREATE TRIGGER \"\"KX_SIZE_X\"\" "
+                   "AFTER INSERT ON TEAMS BEGIN SELECT 1; END; --\" AFTER INSERT ON TEAMS BEGIN SELECT 1; END;"
+                   "CREATE TRIGGER KX_SIZE_X AFTER INSERT ON TEAMS BEGIN SELECT 1; END;");
+    ASSERT_EQ(GKorvexSeasonDBClient::OpenSeason("Tricked"), 1) << (ui.exceptions.empty() ? "" : ui.exceptions.back());
+    CKorvexDatabase& db = *GKorvexSeasonDBClient::GetDatabase();
+    EXPECT_EQ(Int(db, "SELECT count(*) FROM ROSTERS"), 26);
+    EXPECT_EQ(Int(db, "SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name GLOB 'KX_SIZE_X*'"), 0);
+}
+
 // Bringing a file forward is one transaction: when any part fails, the file
 // stays as it was.
 TEST_F(SeasonVersions, AnUpgradeThatFailsPartWayChangesNothing) {

@@ -48,6 +48,10 @@ TEST_F(ReportTest, PlayerOfAOnePlayerReport) {
         ASSERT_EQ(report.ExportFile(0, TTmID(c.team)), 1);
         EXPECT_EQ(report.GetPlayerForReport(), c.result);
         EXPECT_EQ(report.GetPlayer().GetValue(), c.player);
+        // The record the page's heading shows is the player's, however found.
+        if (c.result) {
+            EXPECT_EQ(report.GetPlayerRecord().LASTNAME, c.player == 1 ? "Smith & Co" : "Jones");
+        }
         ASSERT_EQ(ui.menus.size(), c.answer ? 1u : 0u);
         if (c.answer) {
             ASSERT_EQ(ui.menus[0].size(), 2u);
@@ -61,6 +65,16 @@ TEST_F(ReportTest, PlayerOfAOnePlayerReport) {
             ASSERT_EQ(ui.messages.size(), 1u);
             EXPECT_NE(ui.messages[0].text.find("A player must be chosen"), std::string::npos) << ui.messages[0].text;
         }
+    }
+
+    // A player set by the caller after one was found: the record follows.
+    {
+        CKvRegistry().PoSetSelPlayer(2);
+        CTestReport report;
+        ASSERT_EQ(report.ExportFile(0, TTmID(1)), 1);
+        ASSERT_EQ(report.GetPlayerForReport(), 1);
+        report.SetPlayer(TPlrID(4));
+        EXPECT_EQ(report.GetPlayerRecord().LASTNAME, "Park");
     }
 
     // A team with nobody but its team player: said, and no menu shown.
