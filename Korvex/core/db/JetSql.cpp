@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "Korvex/core/db/KorvexDatabase.h"
+#include "Korvex/core/db/SeasonSchema.h"
 #include "Platform/Ascii.h"
 #include "Platform/Format.h"
 
@@ -132,15 +133,6 @@ const char* const kKeywords[] = {"NULL",   "TRUE", "FALSE", "YES",     "NO",    
                                  "INSERT", "TOP",  "CROSS", "COLLATE", "EXISTS", nullptr};
 
 bool IsKeyword(const std::string& word) { return InList(word, kClauseWords) || InList(word, kKeywords); }
-
-std::string QuoteSqlName(const std::string& name) {
-    std::string q = "\"";
-    for (char c : name) {
-        if (c == '"') q += '"';
-        q += c;
-    }
-    return q + "\"";
-}
 
 std::string SqlText(const std::string& text) {
     std::string q = "'";
@@ -340,7 +332,7 @@ std::string TranslateJetSql(const std::string& jet, const JetAttachResolver& att
                 size_t from = 0;
                 for (;;) {
                     size_t dot = t.value.find('.', from);
-                    q += QuoteSqlName(t.value.substr(from, dot == std::string::npos ? std::string::npos : dot - from));
+                    q += SeasonSqlName(t.value.substr(from, dot == std::string::npos ? std::string::npos : dot - from));
                     if (dot == std::string::npos) break;
                     q += '.';
                     from = dot + 1;
@@ -350,7 +342,7 @@ std::string TranslateJetSql(const std::string& jet, const JetAttachResolver& att
             }
             case EKind::CrossDb:
                 if (!attach) throw CKorvexSqlError("A table of another database cannot be read here.", jet);
-                replace(ti, QuoteSqlName(attach(t.value)));
+                replace(ti, SeasonSqlName(attach(t.value)));
                 break;
             case EKind::Word:
                 if (IsWord(t, "YES") || IsWord(t, "TRUE") || IsWord(t, "NO") || IsWord(t, "FALSE")) {

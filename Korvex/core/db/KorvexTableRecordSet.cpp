@@ -3,20 +3,12 @@
 #include <cctype>
 
 #include "Korvex/core/db/KorvexDatabase.h"
+#include "Korvex/core/db/SeasonSchema.h"
 #include "Platform/Format.h"
 
 namespace {
 
 const char kRowId[] = "kx_rowid";
-
-std::string QuoteName(const std::string& name) {
-    std::string q = "\"";
-    for (char c : name) {
-        if (c == '"') q += '"';
-        q += c;
-    }
-    return q + "\"";
-}
 
 // Position after "SELECT *" (blanks allowed between), or npos.
 size_t AfterSelectStar(const std::string& sql) {
@@ -95,8 +87,8 @@ void CKorvexTableRecordSet::CancelUpdate() {
 }
 
 std::vector<CKorvexVariant> CKorvexTableRecordSet::ReadRow(long long rowId) {
-    CKorvexStatement st(
-        m_db, "SELECT _ROWID_, * FROM " + QuoteName(m_schema) + "." + QuoteName(m_table) + " WHERE _ROWID_ = ?");
+    CKorvexStatement st(m_db, "SELECT _ROWID_, * FROM " + SeasonSqlName(m_schema) + "." + SeasonSqlName(m_table) +
+                                  " WHERE _ROWID_ = ?");
     st.Bind(1, static_cast<int64_t>(rowId));
     std::vector<CKorvexVariant> row;
     if (st.Step())
@@ -111,7 +103,7 @@ void CKorvexTableRecordSet::Update() {
     m_mode = EMode::None;
     if (mode == EMode::None) throw CKorvexSqlError("Update of " + m_table + " without AddNew or Edit.", m_jet);
 
-    const std::string target = QuoteName(m_schema) + "." + QuoteName(m_table);
+    const std::string target = SeasonSqlName(m_schema) + "." + SeasonSqlName(m_table);
     std::string sql;
     if (mode == EMode::Add) {
         if (values.empty()) {
@@ -119,14 +111,15 @@ void CKorvexTableRecordSet::Update() {
         } else {
             std::string cols, marks;
             for (const auto& [c, v] : values) {
-                cols += (cols.empty() ? "" : ", ") + QuoteName(m_rows.ColumnName(c));
+                cols += (cols.empty() ? "" : ", ") + SeasonSqlName(m_rows.ColumnName(c));
                 marks += marks.empty() ? "?" : ", ?";
             }
             sql = "INSERT INTO " + target + " (" + cols + ") VALUES (" + marks + ")";
         }
     } else {
         if (values.empty()) return;
-        for (const auto& [c, v] : values) sql += (sql.empty() ? "" : ", ") + QuoteName(m_rows.ColumnName(c)) + " = ?";
+        for (const auto& [c, v] : values)
+            sql += (sql.empty() ? "" : ", ") + SeasonSqlName(m_rows.ColumnName(c)) + " = ?";
         sql = "UPDATE " + target + " SET " + sql + " WHERE _ROWID_ = ?";
     }
     CKorvexStatement st(m_db, sql);

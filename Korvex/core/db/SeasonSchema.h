@@ -81,9 +81,10 @@ int SeasonSchemaVersion(CKorvexDatabase& db);
 // refused. Throws CKorvexSqlError.
 void UpgradeSeasonSchema(CKorvexDatabase& db);
 
-// A name of the season's tables (a table, column, view, index or trigger) as
-// SQL writes it: in double quotes, a quote inside doubled. The schema's own
-// names hold none, but a file's trigger names are the file's.
+// A name (a table, column, view, index, trigger or attached schema) as SQL
+// writes it: in double quotes, a quote inside doubled. The schema's own
+// names hold none, but a file's trigger names, a translated query's names
+// and a table's column names are outside text.
 std::string SeasonSqlName(const std::string& name);
 
 // The CREATE TABLE (or CREATE VIEW) text of a table (for tests and tools).
