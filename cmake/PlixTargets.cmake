@@ -31,12 +31,7 @@ function(plix_library target)
   # instantiated once per unit instead of once per file. The files of a unit
   # share one unnamed namespace, so two files of a folder never give a
   # helper the same name.
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-  plix_compile_alone_what_opens_namespaces(${target} ${srcs})
-  # GCC takes an included file for a header, and a class of the file with a
-  # member of its unnamed namespace for one that would differ between units;
-  # each file is in one unit only.
-  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  plix_unit_build(${target} 8 ${srcs})
   target_link_libraries(${target} PUBLIC ${A_LINKS})
   if(A_QT)
     set_target_properties(${target} PROPERTIES AUTOMOC ON)
@@ -77,12 +72,7 @@ function(plix_tests name)
     # fixtures', Qt's): compiled a few to a unit, each is instantiated once
     # per unit instead of once per file, about a third of the CPU time, which
     # is what a two-core machine waits for.
-    set_target_properties(${name}_tests PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 6)
-    # GCC takes an included file for a header, and a test's class deriving
-    # from a fixture of the file's unnamed namespace for one that would differ
-    # between units; each file is in one unit only.
-    target_compile_options(${name}_tests PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
-    plix_compile_alone_what_opens_namespaces(${name}_tests ${tests})
+    plix_unit_build(${name}_tests 6 ${tests})
     # GoogleTest's headers, parsed once per program rather than once per
     # file, where there are enough files to pay for it.
     list(LENGTH tests count)
@@ -143,10 +133,16 @@ function(plix_tests name)
   endif()
 endfunction()
 
-# A file that opens a namespace for all of its code (a `using namespace` at
-# file scope, other than std's and GoogleTest's) would open it for the files
-# after it in its unit too: it is compiled alone.
-function(plix_compile_alone_what_opens_namespaces target)
+# <target>'s files compiled <batch> to a unit. A file that opens a namespace
+# for all of its code (a `using namespace` at file scope, other than std's
+# and GoogleTest's) would open it for the files after it in its unit too: it
+# is compiled alone. GCC takes an included file for a header, and a class of
+# the file using a type of its unnamed namespace (a member, or a fixture it
+# derives from) for one that would differ between units; each file is in one
+# unit only, so that warning is off.
+function(plix_unit_build target batch)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   foreach(f ${ARGN})
     file(STRINGS ${f} opens REGEX "^using namespace ")
     list(FILTER opens EXCLUDE REGEX "^using namespace (std|testing)")
