@@ -43,8 +43,7 @@ constexpr int kMatches = 1000;
 constexpr int kGames = 5;
 
 const std::string kDefinition =
-    (std::filesystem::path(__FILE__).parent_path().parent_path() / "Volleyball/exchange/tests/data/sample.ffc")
-        .string();
+    (std::filesystem::path(PLIX_SOURCE_ROOT) / "Volleyball/exchange/tests/data/sample.ffc").string();
 
 // The tables an import adds rows to, in the order their keys need.
 const char* const kImportTables[] = {"TEAMS", "ROSTERS", "COMPETITIONS", "PERIODS", "PERIODTOTALS", "SEASON"};

@@ -4,10 +4,13 @@
 // renamed over it, and the folder synced, as every save of the program is.
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 inline bool RawSaveFile(const std::string& path, const std::vector<uint8_t>& bytes) {
@@ -24,4 +27,51 @@ inline bool RawSaveFile(const std::string& path, const std::vector<uint8_t>& byt
     ok = ok && ::fsync(dir) == 0;
     ::close(dir);
     return ok;
+}
+
+namespace raw_file_save {
+
+inline bool SyncFolderOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (dir < 0) return false;
+    const bool ok = ::fsync(dir) == 0;
+    ::close(dir);
+    return ok;
+}
+
+}  // namespace raw_file_save
+
+// A page saved as a report is: a temporary file beside it (".NAME.XXXXXX")
+// given the page's permissions, the bytes, its sync, the rename, the
+// folder's sync.
+inline bool RawSavePage(const std::string& path, std::string_view bytes, mode_t mode = 0644) {
+    const size_t slash = path.find_last_of('/');
+    std::string temp = slash == std::string::npos
+                           ? "." + path + ".XXXXXX"
+                           : path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".XXXXXX";
+    int fd = ::mkstemp(temp.data());
+    if (fd < 0) return false;
+    bool ok = ::fchmod(fd, mode) == 0 &&
+              ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) && ::fsync(fd) == 0;
+    ::close(fd);
+    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok) ::unlink(temp.c_str());
+    return raw_file_save::SyncFolderOf(path) && ok;
+}
+
+// Several pages (path, bytes) of one folder put in place together: each
+// saved whole under a staging name (".NAME.pending"), then each renamed
+// over its file, then the folder synced once.
+inline bool RawSavePages(const std::vector<std::pair<std::string, std::string>>& pages) {
+    auto staging = [](const std::string& path) {
+        const size_t slash = path.find_last_of('/');
+        return slash == std::string::npos ? "." + path + ".pending"
+                                          : path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".pending";
+    };
+    bool ok = true;
+    for (const auto& [path, bytes] : pages) ok = ok && RawSavePage(staging(path), bytes);
+    for (const auto& page : pages) ok = ok && ::rename(staging(page.first).c_str(), page.first.c_str()) == 0;
+    return ok && !pages.empty() && raw_file_save::SyncFolderOf(pages.front().first);
 }

@@ -17,9 +17,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -51,6 +54,7 @@
 #include "Volleyball/reports/season/PlixSeasonReports.h"
 #include "Volleyball/stats/PlixCompRec.h"
 #include "bench/PrintRunJobs.h"
+#include "bench/RawFileSave.h"
 #include "tools/GenerateSeason.h"
 
 namespace fs = std::filesystem;
@@ -764,6 +768,80 @@ void BM_CatalogueRaw(benchmark::State& state) {
     state.SetLabel(CPlixPOReportFactory().GetReportTitleName(id));
 }
 
+// The report folder of the open season emptied of its files, before a
+// run whose pages are wanted.
+void EmptyReportFolder() {
+    std::error_code ec;
+    std::vector<fs::path> old;
+    for (const auto& e : fs::directory_iterator(GKorvexNameGenerator::GetReportPath(Open().season), ec))
+        if (e.is_regular_file(ec)) old.push_back(e.path());
+    for (const fs::path& f : old) fs::remove(f, ec);
+}
+
+// The pages of the open season's report folder (file name, bytes), by name.
+std::vector<std::pair<std::string, std::string>> ReportFolderPages() {
+    std::vector<std::pair<std::string, std::string>> pages;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(GKorvexNameGenerator::GetReportPath(Open().season), ec)) {
+        const std::string name = e.path().filename().string();
+        if (!e.is_regular_file(ec) || name.empty() || name[0] == '.') continue;
+        std::ifstream in(e.path(), std::ios::binary);
+        pages.emplace_back(name, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    }
+    std::sort(pages.begin(), pages.end());
+    return pages;
+}
+
+// The pages an export of the report writes, found by exporting it once
+// into its emptied report folder.
+std::vector<std::pair<std::string, std::string>> ExportedPages(int id, TTmID team) {
+    EmptyReportFolder();
+    std::unique_ptr<CKorvexPrint> report = CPlixPOReportFactory().CreateNewReport(id);
+    if (!report || !report->ExportFile(0, team)) return {};
+    return ReportFolderPages();
+}
+
+// The folder the raw baselines write their pages into: one of their own
+// beside the report folder (on the same file system), so that the export's
+// folder is changed by nothing but its own writes; the pages' paths in it.
+void PlaceRawPages(std::vector<std::pair<std::string, std::string>>& pages) {
+    const fs::path folder = fs::path(GKorvexNameGenerator::GetReportPath(Open().season)).parent_path() / "raw-reports";
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    for (auto& page : pages) page.first = (folder / page.first).string();
+}
+
+std::string PagesLabel(const std::vector<std::pair<std::string, std::string>>& pages) {
+    size_t bytes = 0;
+    for (const auto& page : pages) bytes += page.second.size();
+    return pages.size() == 1 ? Format("%zu bytes", bytes) : Format("%zu bytes in %zu pages", bytes, pages.size());
+}
+
+// The raw reads of one report, then the pages its export writes written as
+// durably, with plain POSIX calls: the same bytes under the same names, in
+// the raw pages' folder. One page is saved as every report page is
+// (RawSavePage); the pages of a report of several are staged and put in
+// place together (RawSavePages).
+void BM_CatalogueRawWritten(benchmark::State& state) {
+    CBenchSeason& s = Season(static_cast<int>(state.range(1)));
+    const int id = static_cast<int>(state.range(0));
+    std::vector<std::pair<std::string, std::string>> pages = ExportedPages(id, TTmID(s.ids.teams[3]));
+    if (pages.empty()) {
+        state.SkipWithError("the report wrote no page");
+        return;
+    }
+    PlaceRawPages(pages);
+    CRawReport raw(id, s.ids.teams[3], s.match);
+    for (auto _ : state) {
+        std::string out;
+        raw.Run(out);
+        benchmark::DoNotOptimize(out);
+        const bool saved = pages.size() == 1 ? RawSavePage(pages[0].first, pages[0].second) : RawSavePages(pages);
+        if (!saved) state.SkipWithError("cannot write the page");
+    }
+    state.SetLabel(CPlixPOReportFactory().GetReportTitleName(id) + ", " + PagesLabel(pages));
+}
+
 std::vector<int> RegisteredIds() {
     RegisterFamilies();
     std::vector<int> ids;
@@ -780,6 +858,7 @@ void CatalogueIds(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(BM_Catalogue)->Apply(CatalogueIds)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CatalogueRaw)->Apply(CatalogueIds)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CatalogueRawWritten)->Apply(CatalogueIds)->Unit(benchmark::kMillisecond);
 
 // The print run of the whole catalogue, as the print-outs dialog makes it
 // with every report of its lists chosen and the selection of PrintRunJobs.h
@@ -799,10 +878,9 @@ void BM_PrintRun(benchmark::State& state) {
     state.SetLabel(Format("%d reports written, %d not", result.written, result.failed));
 }
 
-// Its raw reads: the raw team sums, then each report's raw statements for
-// each team or match the run writes it for, as the run schedules them.
-void BM_PrintRunRaw(benchmark::State& state) {
-    CBenchSeason& s = Season(static_cast<int>(state.range(0)));
+// The raw reads of the print run: each report's raw statements for each
+// team or match the run writes it for, as the run schedules them.
+std::vector<std::unique_ptr<CRawReport>> PrintRunRawJobs(CBenchSeason& s) {
     CPlixPrintOutsModel model;
     model.FillInAllReports();
     auto listed = [&](int id, std::initializer_list<CKorvexPrintOutsModel::EList> lists) {
@@ -824,6 +902,13 @@ void BM_PrintRunRaw(benchmark::State& state) {
             jobs.push_back(std::make_unique<CRawReport>(id, 0, 0));
         }
     }
+    return jobs;
+}
+
+// Its raw reads: the raw team sums, then every job's raw reads.
+void BM_PrintRunRaw(benchmark::State& state) {
+    CBenchSeason& s = Season(static_cast<int>(state.range(0)));
+    std::vector<std::unique_ptr<CRawReport>> jobs = PrintRunRawJobs(s);
     sqlite3_stmt* sums[4];
     PrepareSumTeam(s, sums);
     sqlite3* h = s.db->Handle();
@@ -838,7 +923,140 @@ void BM_PrintRunRaw(benchmark::State& state) {
     for (sqlite3_stmt* st : sums) sqlite3_finalize(st);
     state.SetLabel(Format("%zu reports", jobs.size()));
 }
+
+// The same raw reads, then every page the run writes (found by running it
+// once into the emptied report folder) saved as one report page is, each on
+// its own (the play-by-play pages, which the run puts in place together,
+// too: a rename and a folder sync more each than the run gives them).
+void BM_PrintRunRawWritten(benchmark::State& state) {
+    CBenchSeason& s = Season(static_cast<int>(state.range(0)));
+    EmptyReportFolder();
+    {
+        CPlixPrintOutsModel model;
+        model.FillInAllReports();
+        if (model.Run(PrintRunReportIds()).written == 0) {
+            state.SkipWithError("no report written");
+            return;
+        }
+    }
+    std::vector<std::pair<std::string, std::string>> pages = ReportFolderPages();
+    PlaceRawPages(pages);
+    std::vector<std::unique_ptr<CRawReport>> jobs = PrintRunRawJobs(s);
+    sqlite3_stmt* sums[4];
+    PrepareSumTeam(s, sums);
+    sqlite3* h = s.db->Handle();
+    for (auto _ : state) {
+        RunSumTeam(h, sums);
+        std::string out;
+        for (auto& job : jobs) {
+            job->Run(out);
+            out.clear();
+        }
+        for (const auto& page : pages)
+            if (!RawSavePage(page.first, page.second)) state.SkipWithError("cannot write a page");
+    }
+    for (sqlite3_stmt* st : sums) sqlite3_finalize(st);
+    state.SetLabel(Format("%zu reports, ", jobs.size()) + PagesLabel(pages));
+}
 BENCHMARK(BM_PrintRun)->Arg(40)->Arg(400)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrintRunRaw)->Arg(40)->Arg(400)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintRunRawWritten)->Arg(40)->Arg(400)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+namespace {
+
+// The console's report, then each export's ratios to its raw baselines: to
+// the raw reads alone and to the raw reads with the durable write of the
+// same pages, CPU and wall. A figure is the median of the repetitions when
+// there are several (the aggregate, else the median of the runs reported).
+class CRatioReporter : public benchmark::ConsoleReporter {
+public:
+    CRatioReporter() : benchmark::ConsoleReporter(OO_None) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            if (r.error_occurred) continue;
+            STimes& t = m_times[r.run_name.function_name][r.run_name.args];
+            const double unit = benchmark::GetTimeUnitMultiplier(r.time_unit);
+            const double cpu = r.GetAdjustedCPUTime() / unit, wall = r.GetAdjustedRealTime() / unit;
+            if (r.run_type == Run::RT_Iteration) {
+                t.cpu.push_back(cpu);
+                t.wall.push_back(wall);
+            } else if (r.aggregate_name == "median") {
+                t.cpu = {cpu};
+                t.wall = {wall};
+                t.aggregated = true;
+            } else {
+                continue;
+            }
+            if (t.label.empty()) t.label = r.report_label;
+        }
+    }
+
+    void Finalize() override {
+        std::ostream& out = GetOutputStream();
+        for (const SFamily& f : kFamilies) {
+            auto work = m_times.find(f.work);
+            if (work == m_times.end()) continue;
+            out << "\n"
+                << f.work << " against " << f.raw << " (raw reads) and " << f.written
+                << " (raw reads + the same durable write), CPU / wall:\n";
+            for (auto& [args, t] : work->second) {
+                out << Format("  %-8s %-40.40s %8.3f ms / %8.3f ms", args.c_str(), t.label.c_str(), Median(t.cpu) * 1e3,
+                              Median(t.wall) * 1e3);
+                for (const char* raw : {f.raw, f.written}) {
+                    const STimes* r = Find(raw, args);
+                    if (r && !r->cpu.empty())
+                        out << Format("   %5.2fx / %5.2fx", Median(t.cpu) / Median(r->cpu),
+                                      Median(t.wall) / Median(r->wall));
+                    else
+                        out << "        -        ";
+                }
+                out << "\n";
+            }
+        }
+        ConsoleReporter::Finalize();
+    }
+
+private:
+    struct STimes {
+        std::vector<double> cpu, wall;  // seconds
+        bool aggregated = false;
+        std::string label;
+    };
+    struct SFamily {
+        const char* work;
+        const char* raw;
+        const char* written;
+    };
+    static constexpr SFamily kFamilies[] = {{"BM_Catalogue", "BM_CatalogueRaw", "BM_CatalogueRawWritten"},
+                                            {"BM_PrintRun", "BM_PrintRunRaw", "BM_PrintRunRawWritten"}};
+
+    static double Median(std::vector<double> v) {
+        if (v.empty()) return 0;
+        std::sort(v.begin(), v.end());
+        const size_t n = v.size();
+        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    }
+    const STimes* Find(const std::string& family, const std::string& args) const {
+        auto f = m_times.find(family);
+        if (f == m_times.end()) return nullptr;
+        auto a = f->second.find(args);
+        return a == f->second.end() ? nullptr : &a->second;
+    }
+
+    std::map<std::string, std::map<std::string, STimes>> m_times;  // by family, then arguments
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    CRatioReporter display;
+    benchmark::RunSpecifiedBenchmarks(&display);
+    benchmark::Shutdown();
+    return 0;
+}
