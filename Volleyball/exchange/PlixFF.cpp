@@ -185,7 +185,7 @@ int CPlixFF::ReadDefinitionFile(unsigned long match, const std::string& season) 
         int64_t count = 0;
         if (!KorvexParseWhole(countText, count) || count < 0 || count > 10000)
             return fail("Item 0000: nItemNum \"" + countText + "\" is not an item count.");
-        auto format = std::make_unique<CPlixFFFormatItem>(0, m_strDefinitionPath, m_ini.get());
+        auto format = std::make_unique<CPlixFFFormatItem>(0, m_ini.get());
         m_pFormatItem = format.get();
         m_items.push_back(std::move(format));
         m_pFormatItem->SetCompID(match);
@@ -229,11 +229,11 @@ int CPlixFF::ReadDefinitionFile(unsigned long match, const std::string& season) 
             if (known && static_cast<size_t>(n) <= known->items.size())
                 item = CopyItem(*known->items[static_cast<size_t>(n) - 1]);
             else if (t == 2)
-                item = std::make_unique<CPlixFFSecItem>(n, tokens, m_strDefinitionPath, season, m_ini.get());
+                item = std::make_unique<CPlixFFSecItem>(n, tokens, m_ini.get());
             else if (t == 4)
-                item = std::make_unique<CPlixFFRecItem>(n, tokens, m_strDefinitionPath, season, m_ini.get());
+                item = std::make_unique<CPlixFFRecItem>(n, tokens, m_ini.get());
             else
-                item = std::make_unique<CPlixFFFieldItem>(n, tokens, m_strDefinitionPath, season, m_ini.get());
+                item = std::make_unique<CPlixFFFieldItem>(n, tokens, m_ini.get());
             if (fresh) {
                 fresh->tokens.push_back(tokens);
                 fresh->items.push_back(CopyItem(*item));

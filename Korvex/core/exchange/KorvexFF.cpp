@@ -208,9 +208,7 @@ std::string CheckedColumn(const CItemKeys& keys, const std::vector<std::string>&
 
 }  // namespace
 
-CKorvexFFItem::CKorvexFFItem(int itemNum, const std::vector<int>& tokens, const std::string& definitionPath,
-                             const std::string& season, const CKorvexIniFile* ini)
-    : m_seq(itemNum), m_path(definitionPath), m_season(season) {
+CKorvexFFItem::CKorvexFFItem(int itemNum, const std::vector<int>& tokens, const CKorvexIniFile* ini) : m_seq(itemNum) {
     if (itemNum == 0) return;  // the format item
     CItemKeys keys(ini, itemNum);
     const size_t n = tokens.size();
@@ -275,12 +273,14 @@ CKorvexFFItem::CKorvexFFItem(int itemNum, const std::vector<int>& tokens, const 
         }
     if (keys.Has("sTable")) {
         m_dsTable = CheckedTable(keys, keys.Text("sTable"));
+        std::vector<std::string> ids;
         for (const auto& c : SplitList(keys.Text("sColumns"), ',')) {
             const SKorvexColumnDef* def = FindSeasonColumn(m_dsTable, c);
             if (!def) keys.Fail("unknown column \"" + c + "\" of " + m_dsTable);
-            m_dsIds.push_back(def->name);
+            ids.push_back(def->name);
         }
-        if (m_dsIds.empty()) keys.Fail("the table " + m_dsTable + " is given without columns");
+        if (ids.empty()) keys.Fail("the table " + m_dsTable + " is given without columns");
+        m_dsIds = std::make_shared<const std::vector<std::string>>(std::move(ids));
     }
     // Table lists of SETSTRUCTURE.
     for (const auto& [key, value] : words)
@@ -489,8 +489,7 @@ void CKorvexFFItem::BuildRecordSet(const SKorvexFFRecordData& parts, CKorvexFFRe
 
 // ---------------------------------------------------------------- format item
 
-CKorvexFFFormatItem::CKorvexFFFormatItem(int itemNum, const std::string& definitionPath, const CKorvexIniFile* ini)
-    : CKorvexFFItem(itemNum, {}, definitionPath, "", nullptr) {
+CKorvexFFFormatItem::CKorvexFFFormatItem(int itemNum, const CKorvexIniFile* ini) : CKorvexFFItem(itemNum, {}, nullptr) {
     m_format = this;  // the shared values live here
     if (ini) {
         CItemKeys keys(ini, 0);
@@ -569,14 +568,11 @@ int CKorvexFF::SaveGenericSection() {
             for (int r = 0; r < static_cast<int>(s.records.size()); ++r) {
                 // Every value must fit its column before it is written.
                 for (size_t f = 0; f < s.fields.size(); ++f) {
-                    const auto& value = s.records[static_cast<size_t>(r)].values[f];
-                    try {
-                        if (!columns[f]) throw std::runtime_error("unknown column");
-                        CKorvexSectionWriter::TypedValue(*columns[f], value);
-                    } catch (const std::exception&) {
+                    const auto value = s.records[static_cast<size_t>(r)].values.view(f);
+                    if (!columns[f] || !CKorvexSectionWriter::Fits(*columns[f], value))
                         throw CKorvexFFError(Format("the value \"%s\" of %s.%s does not fit its column",
-                                                    value.value_or("").c_str(), table.c_str(), s.fields[f].c_str()));
-                    }
+                                                    std::string(value.value_or("")).c_str(), table.c_str(),
+                                                    s.fields[f].c_str()));
                 }
                 m_pWriter->Insert(*sections, sec, r,
                                   {{"COMPID", CKorvexVariant(static_cast<long long>(m_nImportedCompId))}});

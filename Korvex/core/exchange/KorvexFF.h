@@ -199,8 +199,7 @@ class CKorvexFFItem {
 public:
     // Reads the item's layout values from its tokens and its section of the
     // definition; throws CKorvexFFError for anything out of place.
-    CKorvexFFItem(int itemNum, const std::vector<int>& tokens, const std::string& definitionPath,
-                  const std::string& season, const CKorvexIniFile* ini);
+    CKorvexFFItem(int itemNum, const std::vector<int>& tokens, const CKorvexIniFile* ini);
     virtual ~CKorvexFFItem() = default;
     CKorvexFFItem& operator=(const CKorvexFFItem&) = delete;
 
@@ -234,8 +233,11 @@ public:
     int GetExpFunNum() const { return m_expFunNum; }
     const std::string& GetDsTable() const { return m_dsTable; }
     int GetDsTabeNum() const { return m_dsTable.empty() ? 0 : 1; }
-    int GetDsIDNum() const { return static_cast<int>(m_dsIds.size()); }
-    const std::string& GetDsID(int i) const { return m_dsIds.at(static_cast<size_t>(i)); }
+    int GetDsIDNum() const { return m_dsIds ? static_cast<int>(m_dsIds->size()) : 0; }
+    const std::string& GetDsID(int i) const {
+        if (!m_dsIds) throw std::out_of_range("the item has no columns");
+        return m_dsIds->at(static_cast<size_t>(i));
+    }
     const std::string& GetColumn() const { return m_column; }
     const std::string& GetSeparator() const { return m_separator; }
     int GetHeaderLen() const { return m_headerLen; }
@@ -279,9 +281,6 @@ public:
     // Runs a settled query on the open season (read only).
     static void BuildRecordSet(const SKorvexFFRecordData& parts, CKorvexFFRecordSet& rs, CKorvexFFQueries& queries);
 
-    const std::string& GetSeason() const { return m_season; }
-    const std::string& GetDefinitionPath() const { return m_path; }
-
     // Export state.
     std::vector<SKorvexFFRecordData> m_recordData;  // per section row
     std::vector<std::string> m_valueList;           // computed values
@@ -322,7 +321,8 @@ protected:
     std::string m_headerText, m_tailText;
     std::vector<int> m_headerBytes, m_tailBytes;
     std::string m_dsTable;
-    std::vector<std::string> m_dsIds;
+    // A field's columns, shared by its copies.
+    std::shared_ptr<const std::vector<std::string>> m_dsIds;
     std::string m_column;
     std::string m_separator;
     std::string m_defaultText;
@@ -334,7 +334,6 @@ protected:
     // is read and shared by its copies.
     std::shared_ptr<const std::map<std::string, std::string>> m_keys;
     std::shared_ptr<const std::map<int, SKorvexFFQuery>> m_queries;
-    std::string m_path, m_season;
     CKorvexFFFormatItem* m_format = nullptr;
     CKorvexFFItem* m_section = nullptr;
     CKorvexFFItem* m_record = nullptr;
@@ -343,7 +342,7 @@ protected:
 // Item 0: the whole file, and what the pipelines share.
 class CKorvexFFFormatItem : public CKorvexFFItem {
 public:
-    CKorvexFFFormatItem(int itemNum, const std::string& definitionPath, const CKorvexIniFile* ini);
+    CKorvexFFFormatItem(int itemNum, const CKorvexIniFile* ini);
     ~CKorvexFFFormatItem() override = default;
 
     void SetCompID(unsigned long id) { m_compId = id; }
