@@ -1098,7 +1098,7 @@ std::string CPlixFF::WriteDataFile() {
             // The count follows the header once, even for no repetition.
             out += i->HeaderBytes();
             CKorvexFFRecordSet* rs = i->m_recordSet.get();
-            int64_t count = rs ? static_cast<int64_t>(rs->rows.size()) : 0;
+            int64_t count = rs ? static_cast<int64_t>(rs->RowCount()) : 0;
             if (rs && !i->GetColumn().empty()) {
                 rs->MoveFirst();
                 count = rs->GetInt(i->GetColumn());
@@ -1113,11 +1113,11 @@ std::string CPlixFF::WriteDataFile() {
             if (!IsRecord(i) && !IsField(i) && i->GetItemType() != eItemRepeatCount)
                 Refuse(CKorvexFFItem::SectionName(i->GetSeqNum()) + " cannot stand in a record group");
         CKorvexFFRecordSet* srs = section->m_recordSet.get();
-        const size_t groups = srs ? srs->rows.size() : static_cast<size_t>(std::max(1, section->GetRepNum()));
-        if (srs && section->GetRepNum() > 0 && srs->rows.size() != static_cast<size_t>(section->GetRepNum()))
+        const size_t groups = srs ? srs->RowCount() : static_cast<size_t>(std::max(1, section->GetRepNum()));
+        if (srs && section->GetRepNum() > 0 && srs->RowCount() != static_cast<size_t>(section->GetRepNum()))
             Refuse(Format("%s repeats %d times but the match gives %zu rows",
                           CKorvexFFItem::SectionName(section->GetSeqNum()).c_str(), section->GetRepNum(),
-                          srs->rows.size()));
+                          srs->RowCount()));
         for (size_t row = 0; row < groups; ++row) {
             if (srs) srs->pos = row;
             for (auto* i : group)
@@ -1136,8 +1136,8 @@ void CPlixFF::WriteRecord(std::string& out, size_t row, CKorvexFFItem& record) {
         CKorvexFFItem::BuildRecordSet(record.m_recordData[row], rs, m_queries);
         if (record.GetTableType() == eTableSeason && record.GetDsEntryMode() == 1 && record.GetEntryMode() == 0)
             rs.MovePastEnd();
-        if (!rs.IsEOF() && rs.rows.size() > count)
-            Refuse(Format("the match gives %zu rows for %s, which holds %zu", rs.rows.size(),
+        if (!rs.IsEOF() && rs.RowCount() > count)
+            Refuse(Format("the match gives %zu rows for %s, which holds %zu", rs.RowCount(),
                           CKorvexFFItem::SectionName(record.GetSeqNum()).c_str(), count));
     }
     if (record.GetItemType() == eItemRecord && count > 0) out += record.HeaderBytes();

@@ -55,17 +55,40 @@ int CKorvexFFRecordSet::Find(const std::string& column) const {
     return -1;
 }
 
-std::string CKorvexFFRecordSet::GetText(const std::string& column) const {
+const CKorvexFFRecordSet::SValue* CKorvexFFRecordSet::Value(const std::string& column) const {
     const int c = Find(column);
-    if (c < 0 || IsEOF()) return {};
-    const auto& v = rows[pos][static_cast<size_t>(c)];
-    return v ? *v : std::string();
+    if (c < 0 || IsEOF()) return nullptr;
+    return &m_values[pos * columns->size() + static_cast<size_t>(c)];
+}
+
+std::string CKorvexFFRecordSet::GetText(const std::string& column) const {
+    const SValue* v = Value(column);
+    if (!v) return {};
+    switch (v->kind) {
+        case SValue::eInt: {
+            char buf[24];
+            const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v->number);
+            return std::string(buf, ec == std::errc() ? end : buf);
+        }
+        case SValue::eText:
+            return m_text.substr(v->offset, v->length);
+        default:
+            return {};
+    }
 }
 
 int64_t CKorvexFFRecordSet::GetInt(const std::string& column) const {
+    const SValue* v = Value(column);
+    if (!v) return 0;
+    if (v->kind == SValue::eInt) return v->number;
     int64_t n = 0;
-    KorvexParseWhole(GetText(column), n);
+    if (v->kind == SValue::eText) KorvexParseWhole(std::string_view(m_text).substr(v->offset, v->length), n);
     return n;
+}
+
+void CKorvexFFRecordSet::AddText(std::string_view text) {
+    m_values.push_back({0, static_cast<uint32_t>(m_text.size()), static_cast<uint32_t>(text.size()), SValue::eText});
+    m_text.append(text);
 }
 
 // ---------------------------------------------------------------- items
@@ -448,28 +471,6 @@ CKorvexCachedStatement CKorvexFFQueries::Get(const std::string& sql) {
     return db->CachedRead(sql);
 }
 
-namespace {
-
-// A value as the record set keeps it: whole numbers written out here rather
-// than by SQLite, which would allocate a text copy inside every row.
-std::optional<std::string> ColumnValue(sqlite3_stmt* st, int c) {
-    switch (sqlite3_column_type(st, c)) {
-        case SQLITE_NULL:
-            return std::nullopt;
-        case SQLITE_INTEGER: {
-            char buf[24];
-            const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, sqlite3_column_int64(st, c));
-            return std::string(buf, ec == std::errc() ? end : buf);
-        }
-        default: {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
-            return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(st, c))) : std::string();
-        }
-    }
-}
-
-}  // namespace
-
 void CKorvexFFItem::BuildRecordSet(const SKorvexFFRecordData& parts, CKorvexFFRecordSet& rs,
                                    CKorvexFFQueries& queries) {
     rs = CKorvexFFRecordSet();
@@ -478,11 +479,24 @@ void CKorvexFFItem::BuildRecordSet(const SKorvexFFRecordData& parts, CKorvexFFRe
     for (size_t i = 0; i < parts.values.size(); ++i) st.Bind(static_cast<int>(i + 1), parts.values[i]);
     rs.columns = queries.Columns(parts.sql, st);
     const int columns = static_cast<int>(rs.columns->size());
+    sqlite3_stmt* h = st.Handle();
     while (st.Step()) {
-        std::vector<std::optional<std::string>> row;
-        row.reserve(static_cast<size_t>(columns));
-        for (int c = 0; c < columns; ++c) row.push_back(ColumnValue(st.Handle(), c));
-        rs.rows.push_back(std::move(row));
+        for (int c = 0; c < columns; ++c) {
+            switch (sqlite3_column_type(h, c)) {
+                case SQLITE_NULL:
+                    rs.AddNull();
+                    break;
+                case SQLITE_INTEGER:
+                    rs.AddInt(sqlite3_column_int64(h, c));
+                    break;
+                default: {
+                    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(h, c));
+                    rs.AddText(text ? std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(h, c)))
+                                    : std::string_view());
+                }
+            }
+        }
+        rs.EndRow();
     }
     st.Reset();
 }

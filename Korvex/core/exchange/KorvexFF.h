@@ -122,23 +122,46 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The rows of one export query, read at once.
+// The rows of one export query, read at once. Whole numbers are kept as
+// numbers and texts (REAL values as SQLite writes them) in one buffer: a
+// match asks a few hundred queries of some thirty columns, and most values
+// are read back as numbers.
 class CKorvexFFRecordSet {
 public:
     // Shared by every record set of one query text.
     std::shared_ptr<const std::vector<std::string>> columns;
-    std::vector<std::vector<std::optional<std::string>>> rows;
     size_t pos = 0;
 
-    bool IsEOF() const { return pos >= rows.size(); }
+    size_t RowCount() const { return m_rows; }
+    bool IsEOF() const { return pos >= m_rows; }
     void MoveFirst() { pos = 0; }
     void MoveNext() { ++pos; }
-    void MovePastEnd() { pos = rows.size(); }
+    void MovePastEnd() { pos = m_rows; }
     // The column (by name, case ignored; "T.C" or "C"), or -1.
     int Find(const std::string& column) const;
     // The current row's value as text ("" for NULL, an unknown column or no row).
     std::string GetText(const std::string& column) const;
+    // As a whole number (0 for NULL, text that is none, an unknown column or no row).
     int64_t GetInt(const std::string& column) const;
+
+    // A row is added value by value, in the order of the columns.
+    void AddNull() { m_values.push_back({}); }
+    void AddInt(int64_t n) { m_values.push_back({n, 0, 0, SValue::eInt}); }
+    void AddText(std::string_view text);
+    void EndRow() { ++m_rows; }
+    void Reserve(size_t values) { m_values.reserve(values); }
+
+private:
+    struct SValue {
+        int64_t number = 0;
+        uint32_t offset = 0, length = 0;  // a text's bytes in m_text
+        enum EKind : uint8_t { eNull, eInt, eText } kind = eNull;
+    };
+    const SValue* Value(const std::string& column) const;
+
+    std::vector<SValue> m_values;  // row by row
+    std::string m_text;
+    size_t m_rows = 0;
 };
 
 class CKorvexDatabase;
