@@ -1055,7 +1055,7 @@ void CPlixFF::RunRecordExportFunctions(CKorvexFFItem& record) {
             if (!q || !srs) continue;
             for (srs->MoveFirst(); !srs->IsEOF(); srs->MoveNext()) {
                 CKorvexFFRecordSet rs;
-                CKorvexFFItem::BuildRecordSet(record.SaveQuery(*q, srs), rs, m_queries);
+                CKorvexFFItem::BuildRecordSet(record.SaveQuery(*q, srs, true), rs, m_queries);
                 record.m_valueList.push_back(std::string(1, !rs.IsEOF() && rs.GetInt("PLAYED") != 0 ? '\1' : '\0'));
             }
             srs->MoveFirst();
@@ -1240,7 +1240,7 @@ void CPlixFF::WriteFieldDefault(std::string& out, const CKorvexFFItem& field, co
     if (field.GetQueryFlag()) {
         if (const SKorvexFFQuery* q = field.GetQuery(1)) {
             CKorvexFFRecordSet rs;
-            CKorvexFFItem::BuildRecordSet(field.SaveQuery(*q, context), rs, m_queries);
+            CKorvexFFItem::BuildRecordSet(field.SaveQuery(*q, context, true), rs, m_queries);
             const std::string column =
                 field.GetColumn().empty() && field.GetDsIDNum() > 0 ? field.GetDsID(0) : field.GetColumn();
             if (!rs.IsEOF()) {

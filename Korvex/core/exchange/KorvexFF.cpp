@@ -229,6 +229,22 @@ std::string CheckedColumn(const CItemKeys& keys, const std::vector<std::string>&
     keys.Fail("unknown column \"" + column + "\"");
 }
 
+// A query's text; the columns it reads are `select` when given.
+std::string SelectText(const SKorvexFFQuery& q, const std::string& select) {
+    std::string fields = select;
+    if (fields.empty())
+        for (const auto& f : q.fields) fields += (fields.empty() ? "" : ", ") + f;
+    if (fields.empty()) fields = SeasonSqlName(q.table) + ".*";
+    std::string sql =
+        std::string("SELECT ") + (q.distinct ? "DISTINCT " : "") + fields + " FROM " + SeasonSqlName(q.table);
+    for (const auto& [table, column] : q.joins)
+        sql += " JOIN " + SeasonSqlName(table) + " USING (" + SeasonSqlName(column) + ")";
+    for (size_t i = 0; i < q.where.size(); ++i)
+        sql += (i ? " AND " : " WHERE ") + q.where[i].column + " " + q.where[i].op + " ?";
+    for (size_t i = 0; i < q.order.size(); ++i) sql += (i ? ", " : " ORDER BY ") + q.order[i];
+    return sql;
+}
+
 }  // namespace
 
 CKorvexFFItem::CKorvexFFItem(int itemNum, const std::vector<int>& tokens, const CKorvexIniFile* ini) : m_seq(itemNum) {
@@ -363,6 +379,22 @@ CKorvexFFItem::CKorvexFFItem(int itemNum, const std::vector<int>& tokens, const 
         }
         queries[q] = std::move(query);
     }
+    for (auto& [number, query] : queries) {
+        query.sql = std::make_shared<const std::string>(SelectText(query, std::string()));
+        // The one column a function field's value or an entry-mode flag reads.
+        std::string column;
+        if (m_type == eItemFunctionField && number == 1)
+            column = m_column.empty() && m_dsIds ? m_dsIds->front() : m_column;
+        else if (auto w = words.find("EXPFUN" + std::to_string(number));
+                 w != words.end() && w->second == "SETENTRYMODEFLAG")
+            column = "PLAYED";
+        // The rows give the column by its bare name, and only the table's own.
+        column = column.substr(column.rfind('.') == std::string::npos ? 0 : column.rfind('.') + 1);
+        const SKorvexColumnDef* def = column.empty() ? nullptr : FindSeasonColumn(query.table, column);
+        if (def && query.fields.empty() && !query.distinct)
+            query.columnSql = std::make_shared<const std::string>(
+                SelectText(query, SeasonSqlName(query.table) + "." + SeasonSqlName(def->name)));
+    }
     m_keys = std::make_shared<const std::map<std::string, std::string>>(std::move(words));
     m_queries = std::make_shared<const std::map<int, SKorvexFFQuery>>(std::move(queries));
 }
@@ -387,18 +419,14 @@ void CKorvexFFItem::SetEntryMode(int mode) {
     if (m_format) m_format->m_entryMode = mode;
 }
 
-SKorvexFFRecordData CKorvexFFItem::SaveQuery(const SKorvexFFQuery& q, const CKorvexFFRecordSet* sectionRow) const {
+SKorvexFFRecordData CKorvexFFItem::SaveQuery(const SKorvexFFQuery& q, const CKorvexFFRecordSet* sectionRow,
+                                             bool oneColumn) const {
     SKorvexFFRecordData d;
-    std::string fields;
-    for (const auto& f : q.fields) fields += (fields.empty() ? "" : ", ") + f;
-    if (fields.empty()) fields = SeasonSqlName(q.table) + ".*";
-    d.sql = std::string("SELECT ") + (q.distinct ? "DISTINCT " : "") + fields + " FROM " + SeasonSqlName(q.table);
-    for (const auto& [table, column] : q.joins)
-        d.sql += " JOIN " + SeasonSqlName(table) + " USING (" + SeasonSqlName(column) + ")";
+    d.sql = oneColumn && q.columnSql ? q.columnSql : q.sql;
+    d.values.reserve(q.where.size());
     const CKorvexFFFormatItem* format = m_format ? m_format : dynamic_cast<const CKorvexFFFormatItem*>(this);
     for (size_t i = 0; i < q.where.size(); ++i) {
         const auto& c = q.where[i];
-        d.sql += (i ? " AND " : " WHERE ") + c.column + " " + c.op + " ?";
         switch (c.kind) {
             case SKorvexFFCondition::eMatch:
                 d.values.emplace_back(static_cast<long long>(format ? format->GetCompID() : 0));
@@ -426,7 +454,6 @@ SKorvexFFRecordData CKorvexFFItem::SaveQuery(const SKorvexFFQuery& q, const CKor
                 break;
         }
     }
-    for (size_t i = 0; i < q.order.size(); ++i) d.sql += (i ? ", " : " ORDER BY ") + q.order[i];
     return d;
 }
 
@@ -474,12 +501,13 @@ CKorvexCachedStatement CKorvexFFQueries::Get(const std::string& sql) {
 void CKorvexFFItem::BuildRecordSet(const SKorvexFFRecordData& parts, CKorvexFFRecordSet& rs,
                                    CKorvexFFQueries& queries) {
     rs = CKorvexFFRecordSet();
-    CKorvexCachedStatement held = queries.Get(parts.sql);
+    CKorvexCachedStatement held = queries.Get(*parts.sql);
     CKorvexStatement& st = *held;
     for (size_t i = 0; i < parts.values.size(); ++i) st.Bind(static_cast<int>(i + 1), parts.values[i]);
-    rs.columns = queries.Columns(parts.sql, st);
+    rs.columns = queries.Columns(*parts.sql, st);
     const int columns = static_cast<int>(rs.columns->size());
     sqlite3_stmt* h = st.Handle();
+    rs.Reserve(static_cast<size_t>(columns));  // most queries give one row
     while (st.Step()) {
         for (int c = 0; c < columns; ++c) {
             switch (sqlite3_column_type(h, c)) {

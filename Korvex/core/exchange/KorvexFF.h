@@ -210,11 +210,18 @@ struct SKorvexFFQuery {
     bool distinct = false;
     std::vector<SKorvexFFCondition> where;
     std::vector<std::string> order;
+    // Its text, a '?' for each condition's value; made once with the item.
+    std::shared_ptr<const std::string> sql;
+    // For an item that reads one column of the first row only (a function
+    // field's value, an entry-mode flag), when the query names no columns
+    // and keeps duplicate rows: the same rows with that column alone.
+    // Otherwise null.
+    std::shared_ptr<const std::string> columnSql;
 };
 
 // A query with its values settled for one section row.
 struct SKorvexFFRecordData {
-    std::string sql;
+    std::shared_ptr<const std::string> sql;
     std::vector<CKorvexVariant> values;
 };
 
@@ -300,7 +307,9 @@ public:
 
     // Settles a query for a section row (the row may be none); the values
     // bound, identifiers quoted.
-    SKorvexFFRecordData SaveQuery(const SKorvexFFQuery& q, const CKorvexFFRecordSet* sectionRow) const;
+    // With oneColumn, the query of the column the item reads, where it has one.
+    SKorvexFFRecordData SaveQuery(const SKorvexFFQuery& q, const CKorvexFFRecordSet* sectionRow,
+                                  bool oneColumn = false) const;
     // Runs a settled query on the open season (read only).
     static void BuildRecordSet(const SKorvexFFRecordData& parts, CKorvexFFRecordSet& rs, CKorvexFFQueries& queries);
 
