@@ -1,6 +1,7 @@
 #include "Volleyball/exchange/PlixFF.h"
 
 #include <algorithm>
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -55,14 +56,14 @@ const char* TableOf(eTableType t) {
 }
 
 // Text field bytes: up to the first zero byte, blanks trimmed at both ends.
-std::string TextOf(const std::string& raw) {
-    std::string t = raw.substr(0, raw.find('\0'));
+std::string_view TextOf(std::string_view raw) {
+    const std::string_view t = raw.substr(0, raw.find('\0'));
     const size_t a = t.find_first_not_of(' ');
-    if (a == std::string::npos) return {};
+    if (a == std::string_view::npos) return {};
     return t.substr(a, t.find_last_not_of(' ') - a + 1);
 }
 
-int FirstByte(const std::string& raw) { return raw.empty() ? 0 : static_cast<uint8_t>(raw[0]); }
+int FirstByte(std::string_view raw) { return raw.empty() ? 0 : static_cast<uint8_t>(raw[0]); }
 
 // "YYYY-MM-DD..." as "MM/DD/YYYY"; other text as it stands.
 std::string UsDate(const std::string& iso) {
@@ -452,7 +453,7 @@ void CPlixFF::ReadRecordGroup(const std::string& data, size_t& pos, CKorvexFFIte
     auto take = [&](size_t n) {
         if (pos + n > data.size())
             Refuse(Format("it ends at byte %zu, inside %s (read from byte %zu)", data.size(), name().c_str(), pos));
-        std::string bytes = data.substr(pos, n);
+        const std::string_view bytes(data.data() + pos, n);
         pos += n;
         return bytes;
     };
@@ -461,80 +462,81 @@ void CPlixFF::ReadRecordGroup(const std::string& data, size_t& pos, CKorvexFFIte
     const std::string table = section >= 0 ? s->GetSectionTableName(0) : std::string();
     const int limit = record.GetRecNum();
     const auto fields = Fields(record);
+    // One buffer for every instance: each is packed into its record as read.
+    SReadLine line;
     for (int inst = 0; inst < limit; ++inst) {
         if (record.GetItemType() == eItemRecord) {
             if (inst == 0) take(static_cast<size_t>(record.GetHeaderLen()));
         } else {
             take(static_cast<size_t>(record.GetHeaderLen()));
-            std::string value = take(static_cast<size_t>(record.GetLength()));
+            std::string value(take(static_cast<size_t>(record.GetLength())));
             std::replace(value.begin(), value.end(), '\0', ' ');
             record.m_valueList.push_back(value);
         }
-        std::vector<CKorvexImportExportFileSections::Value> line;
-        if (section >= 0) line.reserve(s->GetSection(section).fields.size());
+        line.ends.clear();
+        line.bytes.clear();
         for (auto* f : fields) ReadField(data, pos, *f, section >= 0 ? &line : nullptr, table);
         if (section >= 0) {
-            if (s->AddRecord(section, std::move(line)) < 0)
+            if (s->AddRecord(section, CKorvexRecordValues(line.ends, line.bytes)) < 0)
                 Refuse(name() + "'s fields do not fill the columns of its table " + table);
         }
     }
     take(static_cast<size_t>(record.GetTailLen()));
 }
 
-void CPlixFF::ReadField(const std::string& data, size_t& pos, CKorvexFFItem& field,
-                        std::vector<CKorvexImportExportFileSections::Value>* line, const std::string& table) {
-    field.m_values.clear();
+void CPlixFF::ReadField(const std::string& data, size_t& pos, CKorvexFFItem& field, SReadLine* line,
+                        const std::string& table) {
     const size_t len = static_cast<size_t>(field.GetLength());
     if (pos + len > data.size())
         Refuse(Format("it ends at byte %zu, inside %s (read from byte %zu)", data.size(),
                       CKorvexFFItem::SectionName(field.GetSeqNum()).c_str(), pos));
-    const std::string raw = data.substr(pos, len);
+    const std::string_view raw(data.data() + pos, len);
     pos += len;
     const bool kept = line && !field.GetDsTable().empty() && field.GetDsTable() == table && field.GetDsIDNum() > 0;
     if (field.GetItemType() == eItemFunctionField) RunFieldImportFunctions(field, raw);
     if (!kept) return;
     if (len == 0) {
-        const std::string v = field.HasImportDefault() ? field.GetImportDefault() : std::string();
-        for (int c = 0; c < field.GetDsIDNum(); ++c) line->push_back(v);
+        const std::string_view v = field.HasImportDefault() ? field.GetImportDefault() : std::string_view();
+        for (int c = 0; c < field.GetDsIDNum(); ++c) line->Add(v);
         return;
     }
     if (field.GetCompDataType() == eDataNumber) {
-        const std::string v = std::to_string(CKorvexFFItem::FieldReadNumber(raw));
-        field.m_values.push_back(v);
-        for (int c = 0; c < field.GetDsIDNum(); ++c) line->push_back(v);
+        char buf[24];
+        const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, CKorvexFFItem::FieldReadNumber(raw));
+        const std::string_view v(buf, ec == std::errc() ? static_cast<size_t>(end - buf) : 0);
+        for (int c = 0; c < field.GetDsIDNum(); ++c) line->Add(v);
         return;
     }
-    const std::string text = TextOf(raw);
+    const std::string_view text = TextOf(raw);
     if (field.GetDsIDNum() == 1) {
-        std::string v = ImportTextValue(field, text, 0);
-        field.m_values.push_back(v);
-        line->push_back(std::move(v));
+        AddTextValue(*line, field, text, 0);
         return;
     }
-    std::vector<std::string> parts;
-    {
-        const std::string sep = field.GetSeparator().empty() ? "," : field.GetSeparator();
-        size_t start = 0;
-        while (parts.size() < static_cast<size_t>(field.GetDsIDNum())) {
-            size_t end = text.find(sep, start);
-            if (start > text.size()) {
-                parts.push_back("");
-                continue;
-            }
-            parts.push_back(Trim(text.substr(start, end == std::string::npos ? std::string::npos : end - start)));
-            start = end == std::string::npos ? text.size() + 1 : end + sep.size();
+    const std::string sep = field.GetSeparator().empty() ? "," : field.GetSeparator();
+    size_t start = 0;
+    for (size_t c = 0; c < static_cast<size_t>(field.GetDsIDNum()); ++c) {
+        if (start > text.size()) {
+            AddTextValue(*line, field, std::string_view(), c);
+            continue;
         }
-    }
-    for (size_t c = 0; c < parts.size(); ++c) {
-        const std::string v = ImportTextValue(field, parts[c], c);
-        field.m_values.push_back(v);
-        line->push_back(v);
+        const size_t end = text.find(sep, start);
+        const std::string part =
+            Trim(std::string(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start)));
+        AddTextValue(*line, field, part, c);
+        start = end == std::string_view::npos ? text.size() + 1 : end + sep.size();
     }
 }
 
-std::string CPlixFF::ImportTextValue(const CKorvexFFItem& field, const std::string& value, size_t column) {
+void CPlixFF::AddTextValue(SReadLine& line, const CKorvexFFItem& field, std::string_view value, size_t column) {
     const std::string& name = field.GetDsID(static_cast<int>(column));
-    if (value.empty()) return value;
+    if (value.empty() || (name != "DATE" && name != "STARTTIME" && name != "ENDTIME")) {
+        line.Add(value);
+        return;
+    }
+    line.Add(ImportTextValue(name, std::string(value)));
+}
+
+std::string CPlixFF::ImportTextValue(const std::string& name, const std::string& value) {
     if (name == "DATE") {
         std::string iso;
         if (KorvexUsDateToIso(value, iso)) return iso;
@@ -543,30 +545,23 @@ std::string CPlixFF::ImportTextValue(const CKorvexFFItem& field, const std::stri
         if (!prompt.PromptForNewDate(typed, "date")) Refuse("the date \"" + value + "\" was not retyped");
         return typed;
     }
-    if (name == "STARTTIME" || name == "ENDTIME") {
-        std::string iso;
-        if (KorvexClockTimeToIso(value, iso)) return iso;
-        std::string typed = value;
-        for (;;) {
-            if (!CXZorDlgGetString::DoGetString2("Unable to parse the time '" + value + "'",
-                                                 "Please enter in a valid time in the format of ##:##", typed, 1))
-                Refuse("the time \"" + value + "\" was not retyped");
-            if (KorvexClockTimeToIso(typed, iso)) return iso;
-        }
+    std::string iso;
+    if (KorvexClockTimeToIso(value, iso)) return iso;
+    std::string typed = value;
+    for (;;) {
+        if (!CXZorDlgGetString::DoGetString2("Unable to parse the time '" + value + "'",
+                                             "Please enter in a valid time in the format of ##:##", typed, 1))
+            Refuse("the time \"" + value + "\" was not retyped");
+        if (KorvexClockTimeToIso(typed, iso)) return iso;
     }
-    return value;
 }
 
-void CPlixFF::RunFieldImportFunctions(CKorvexFFItem& field, const std::string& raw) {
-    const std::string text = TextOf(raw);
+void CPlixFF::RunFieldImportFunctions(CKorvexFFItem& field, std::string_view raw) {
     const int b = FirstByte(raw);
     for (int n = 1; n <= field.GetImpFunNum(); ++n) {
         std::string word;
         field.GetKey("IMPFUN" + std::to_string(n), word);  // a missing key reads as empty
-        if (word == "SETFIELD" || word == "SETPLRIDFIELD")
-            field.m_values.push_back(
-                field.GetCompDataType() == eDataNumber ? std::to_string(CKorvexFFItem::FieldReadNumber(raw)) : text);
-        else if (word == "SETPLAYEDFIELD")
+        if (word == "SETPLAYEDFIELD")
             field.m_played.push_back({field.GetPeriodNum(), b == 1 ? 1 : 0});
         else if (word == "SETNIGHT")
             m_pFormatItem->m_nightGame = (b & 4) ? 1 : 0;

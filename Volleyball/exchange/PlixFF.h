@@ -12,8 +12,10 @@
 // Export: the match is written through the layout into memory and lands as
 // a whole file (temporary file, sync, rename). User-interface thread.
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Korvex/core/exchange/KorvexFF.h"
@@ -111,11 +113,23 @@ private:
     // The import function words of a record; false (after the message) when
     // a key is missing.
     bool Words(const CKorvexFFItem& item, const char* prefix, int count, std::vector<std::string>& words) const;
+    // One record's values as they are read, packed as the sections keep them.
+    struct SReadLine {
+        std::vector<uint32_t> ends;
+        std::string bytes;
+        void Add(std::string_view value) {
+            bytes.append(value);
+            ends.push_back(static_cast<uint32_t>(bytes.size()));
+        }
+    };
     void ReadRecordGroup(const std::string& data, size_t& pos, CKorvexFFItem& record);
-    void ReadField(const std::string& data, size_t& pos, CKorvexFFItem& field,
-                   std::vector<CKorvexImportExportFileSections::Value>* line, const std::string& table);
-    std::string ImportTextValue(const CKorvexFFItem& field, const std::string& value, size_t column);
-    void RunFieldImportFunctions(CKorvexFFItem& field, const std::string& raw);
+    void ReadField(const std::string& data, size_t& pos, CKorvexFFItem& field, SReadLine* line,
+                   const std::string& table);
+    // A text value of a field's column as the season keeps it: dates and
+    // times retyped by the user when they do not read.
+    void AddTextValue(SReadLine& line, const CKorvexFFItem& field, std::string_view value, size_t column);
+    std::string ImportTextValue(const std::string& column, const std::string& value);
+    void RunFieldImportFunctions(CKorvexFFItem& field, std::string_view raw);
     void RunSectionExportFunctions(CKorvexFFItem& section);
     void RunRecordExportFunctions(CKorvexFFItem& record);
     void WriteRecord(std::string& out, size_t row, CKorvexFFItem& record);

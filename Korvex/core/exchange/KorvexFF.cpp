@@ -104,7 +104,7 @@ void CKorvexFFItem::FieldWrite(std::string& bytes, int64_t value, int length) {
     }
 }
 
-int64_t CKorvexFFItem::FieldReadNumber(const std::string& bytes) {
+int64_t CKorvexFFItem::FieldReadNumber(std::string_view bytes) {
     if (bytes.empty()) return 0;
     uint64_t u = 0;
     for (size_t i = bytes.size(); i-- > 0;) u = (u << 8) | static_cast<uint8_t>(bytes[i]);

@@ -83,6 +83,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -211,7 +212,7 @@ public:
     static void FieldWrite(std::string& bytes, const std::string& value, int length);
     static void FieldWrite(std::string& bytes, int64_t value, int length);
     // A number field's bytes as a signed value (two's complement).
-    static int64_t FieldReadNumber(const std::string& bytes);
+    static int64_t FieldReadNumber(std::string_view bytes);
     // "%4.4d" section names.
     static std::string SectionName(int itemNum);
 
@@ -287,12 +288,11 @@ public:
     std::shared_ptr<CKorvexFFRecordSet> m_recordSet;
     bool m_firstTime = true;
 
-    // Import state of a field: values read and played structures.
+    // Import state of a field: its played values read.
     struct SPlayed {
         int period = 0;
         int played = 0;
     };
-    std::vector<std::string> m_values;
     std::vector<SPlayed> m_played;
     int m_matchType = 0;  // SETLEAGUE: 3 league, 2 not, 0 not read
 

@@ -69,12 +69,20 @@ std::vector<CKorvexRecordValues::Value> CKorvexRecordValues::ToVector() const {
     return out;
 }
 
-// Values change one at a time and seldom (an id given, a field added): the
-// record is packed again.
+// A value added in place: its end goes after the others, its bytes after
+// theirs. An import adds its season ids as fields to every record of a
+// section, so this must not unpack the record.
 void CKorvexRecordValues::push_back(const Value& value) {
-    std::vector<Value> all = ToVector();
-    all.push_back(value);
-    *this = CKorvexRecordValues(all);
+    const auto count = static_cast<uint32_t>(size());
+    if (m_data.empty()) m_data.assign(sizeof count, '\0');
+    const uint32_t begin = count ? End(count - 1) & ~kNull : 0;
+    const uint32_t end = (begin + static_cast<uint32_t>(value ? value->size() : 0)) | (value ? 0 : kNull);
+    char bytes[sizeof end];
+    std::memcpy(bytes, &end, sizeof end);
+    m_data.insert(sizeof(uint32_t) * (1 + count), bytes, sizeof end);
+    if (value) m_data += *value;
+    const uint32_t added = count + 1;
+    std::memcpy(m_data.data(), &added, sizeof added);
 }
 
 // A value set in place: its bytes replaced, the ends after it moved by the

@@ -89,12 +89,20 @@ TEST(CompetitionText, AValueChangedInARecordLeavesTheOthersAsTheyWere) {
         want[static_cast<size_t>(step.field[0] - 'A')] = step.value;
         check(step.field);
     }
-    // A field the section lacks is added, empty in the other records.
+    // A field the section lacks is added, empty in the other records; the
+    // values before it stay, a NULL last one included.
+    ASSERT_EQ(s.SetSectionData(0, "D", 0, std::nullopt), 1);
+    want[3] = std::nullopt;
     ASSERT_EQ(s.SetSectionData(0, "E", 1, Value("new")), 1);
-    EXPECT_EQ(s.GetSectionValue(0, "E", 0), Value(""));
     EXPECT_EQ(s.GetSectionValue(0, "E", 1), Value("new"));
+    ASSERT_EQ(s.SetSectionData(0, "F", 0, Value("six")), 1);
+    EXPECT_EQ(s.GetSectionValue(0, "F", 1), Value(""));
+    EXPECT_EQ(s.GetSectionValue(0, "E", 1), Value("new"));
+    EXPECT_EQ(s.GetSectionData(0, "C", 1), "7");
     want.push_back("");
-    for (size_t f = 0; f < 4; ++f) EXPECT_EQ(s.GetSectionValue(0, std::string(1, char('A' + f)), 0), want[f]);
+    want.push_back("six");
+    for (size_t f = 0; f < want.size(); ++f)
+        EXPECT_EQ(s.GetSectionValue(0, std::string(1, char('A' + f)), 0), want[f]) << "field " << f;
 }
 
 TEST(CompetitionText, RowsAdjacentOrOnePerLineReadAlike) {
