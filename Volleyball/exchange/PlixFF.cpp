@@ -185,7 +185,7 @@ int CPlixFF::ReadDefinitionFile(unsigned long match, const std::string& season) 
         int64_t count = 0;
         if (!KorvexParseWhole(countText, count) || count < 0 || count > 10000)
             return fail("Item 0000: nItemNum \"" + countText + "\" is not an item count.");
-        auto format = std::make_unique<CPlixFFFormatItem>(0, m_strDefinitionPath, m_ini.get());
+        auto format = std::make_unique<CPlixFFFormatItem>(0, m_ini.get());
         m_pFormatItem = format.get();
         m_items.push_back(std::move(format));
         m_pFormatItem->SetCompID(match);
@@ -229,11 +229,11 @@ int CPlixFF::ReadDefinitionFile(unsigned long match, const std::string& season) 
             if (known && static_cast<size_t>(n) <= known->items.size())
                 item = CopyItem(*known->items[static_cast<size_t>(n) - 1]);
             else if (t == 2)
-                item = std::make_unique<CPlixFFSecItem>(n, tokens, m_strDefinitionPath, season, m_ini.get());
+                item = std::make_unique<CPlixFFSecItem>(n, tokens, m_ini.get());
             else if (t == 4)
-                item = std::make_unique<CPlixFFRecItem>(n, tokens, m_strDefinitionPath, season, m_ini.get());
+                item = std::make_unique<CPlixFFRecItem>(n, tokens, m_ini.get());
             else
-                item = std::make_unique<CPlixFFFieldItem>(n, tokens, m_strDefinitionPath, season, m_ini.get());
+                item = std::make_unique<CPlixFFFieldItem>(n, tokens, m_ini.get());
             if (fresh) {
                 fresh->tokens.push_back(tokens);
                 fresh->items.push_back(CopyItem(*item));
@@ -1055,7 +1055,7 @@ void CPlixFF::RunRecordExportFunctions(CKorvexFFItem& record) {
             if (!q || !srs) continue;
             for (srs->MoveFirst(); !srs->IsEOF(); srs->MoveNext()) {
                 CKorvexFFRecordSet rs;
-                CKorvexFFItem::BuildRecordSet(record.SaveQuery(*q, srs), rs, m_queries);
+                CKorvexFFItem::BuildRecordSet(record.SaveQuery(*q, srs, true), rs, m_queries);
                 record.m_valueList.push_back(std::string(1, !rs.IsEOF() && rs.GetInt("PLAYED") != 0 ? '\1' : '\0'));
             }
             srs->MoveFirst();
@@ -1098,7 +1098,7 @@ std::string CPlixFF::WriteDataFile() {
             // The count follows the header once, even for no repetition.
             out += i->HeaderBytes();
             CKorvexFFRecordSet* rs = i->m_recordSet.get();
-            int64_t count = rs ? static_cast<int64_t>(rs->rows.size()) : 0;
+            int64_t count = rs ? static_cast<int64_t>(rs->RowCount()) : 0;
             if (rs && !i->GetColumn().empty()) {
                 rs->MoveFirst();
                 count = rs->GetInt(i->GetColumn());
@@ -1113,11 +1113,11 @@ std::string CPlixFF::WriteDataFile() {
             if (!IsRecord(i) && !IsField(i) && i->GetItemType() != eItemRepeatCount)
                 Refuse(CKorvexFFItem::SectionName(i->GetSeqNum()) + " cannot stand in a record group");
         CKorvexFFRecordSet* srs = section->m_recordSet.get();
-        const size_t groups = srs ? srs->rows.size() : static_cast<size_t>(std::max(1, section->GetRepNum()));
-        if (srs && section->GetRepNum() > 0 && srs->rows.size() != static_cast<size_t>(section->GetRepNum()))
+        const size_t groups = srs ? srs->RowCount() : static_cast<size_t>(std::max(1, section->GetRepNum()));
+        if (srs && section->GetRepNum() > 0 && srs->RowCount() != static_cast<size_t>(section->GetRepNum()))
             Refuse(Format("%s repeats %d times but the match gives %zu rows",
                           CKorvexFFItem::SectionName(section->GetSeqNum()).c_str(), section->GetRepNum(),
-                          srs->rows.size()));
+                          srs->RowCount()));
         for (size_t row = 0; row < groups; ++row) {
             if (srs) srs->pos = row;
             for (auto* i : group)
@@ -1136,8 +1136,8 @@ void CPlixFF::WriteRecord(std::string& out, size_t row, CKorvexFFItem& record) {
         CKorvexFFItem::BuildRecordSet(record.m_recordData[row], rs, m_queries);
         if (record.GetTableType() == eTableSeason && record.GetDsEntryMode() == 1 && record.GetEntryMode() == 0)
             rs.MovePastEnd();
-        if (!rs.IsEOF() && rs.rows.size() > count)
-            Refuse(Format("the match gives %zu rows for %s, which holds %zu", rs.rows.size(),
+        if (!rs.IsEOF() && rs.RowCount() > count)
+            Refuse(Format("the match gives %zu rows for %s, which holds %zu", rs.RowCount(),
                           CKorvexFFItem::SectionName(record.GetSeqNum()).c_str(), count));
     }
     if (record.GetItemType() == eItemRecord && count > 0) out += record.HeaderBytes();
@@ -1240,7 +1240,7 @@ void CPlixFF::WriteFieldDefault(std::string& out, const CKorvexFFItem& field, co
     if (field.GetQueryFlag()) {
         if (const SKorvexFFQuery* q = field.GetQuery(1)) {
             CKorvexFFRecordSet rs;
-            CKorvexFFItem::BuildRecordSet(field.SaveQuery(*q, context), rs, m_queries);
+            CKorvexFFItem::BuildRecordSet(field.SaveQuery(*q, context, true), rs, m_queries);
             const std::string column =
                 field.GetColumn().empty() && field.GetDsIDNum() > 0 ? field.GetDsID(0) : field.GetColumn();
             if (!rs.IsEOF()) {

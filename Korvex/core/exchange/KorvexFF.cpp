@@ -55,17 +55,40 @@ int CKorvexFFRecordSet::Find(const std::string& column) const {
     return -1;
 }
 
-std::string CKorvexFFRecordSet::GetText(const std::string& column) const {
+const CKorvexFFRecordSet::SValue* CKorvexFFRecordSet::Value(const std::string& column) const {
     const int c = Find(column);
-    if (c < 0 || IsEOF()) return {};
-    const auto& v = rows[pos][static_cast<size_t>(c)];
-    return v ? *v : std::string();
+    if (c < 0 || IsEOF()) return nullptr;
+    return &m_values[pos * columns->size() + static_cast<size_t>(c)];
+}
+
+std::string CKorvexFFRecordSet::GetText(const std::string& column) const {
+    const SValue* v = Value(column);
+    if (!v) return {};
+    switch (v->kind) {
+        case SValue::eInt: {
+            char buf[24];
+            const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v->number);
+            return std::string(buf, ec == std::errc() ? end : buf);
+        }
+        case SValue::eText:
+            return m_text.substr(v->offset, v->length);
+        default:
+            return {};
+    }
 }
 
 int64_t CKorvexFFRecordSet::GetInt(const std::string& column) const {
+    const SValue* v = Value(column);
+    if (!v) return 0;
+    if (v->kind == SValue::eInt) return v->number;
     int64_t n = 0;
-    KorvexParseWhole(GetText(column), n);
+    if (v->kind == SValue::eText) KorvexParseWhole(std::string_view(m_text).substr(v->offset, v->length), n);
     return n;
+}
+
+void CKorvexFFRecordSet::AddText(std::string_view text) {
+    m_values.push_back({0, static_cast<uint32_t>(m_text.size()), static_cast<uint32_t>(text.size()), SValue::eText});
+    m_text.append(text);
 }
 
 // ---------------------------------------------------------------- items
@@ -206,11 +229,25 @@ std::string CheckedColumn(const CItemKeys& keys, const std::vector<std::string>&
     keys.Fail("unknown column \"" + column + "\"");
 }
 
+// A query's text; the columns it reads are `select` when given.
+std::string SelectText(const SKorvexFFQuery& q, const std::string& select) {
+    std::string fields = select;
+    if (fields.empty())
+        for (const auto& f : q.fields) fields += (fields.empty() ? "" : ", ") + f;
+    if (fields.empty()) fields = SeasonSqlName(q.table) + ".*";
+    std::string sql =
+        std::string("SELECT ") + (q.distinct ? "DISTINCT " : "") + fields + " FROM " + SeasonSqlName(q.table);
+    for (const auto& [table, column] : q.joins)
+        sql += " JOIN " + SeasonSqlName(table) + " USING (" + SeasonSqlName(column) + ")";
+    for (size_t i = 0; i < q.where.size(); ++i)
+        sql += (i ? " AND " : " WHERE ") + q.where[i].column + " " + q.where[i].op + " ?";
+    for (size_t i = 0; i < q.order.size(); ++i) sql += (i ? ", " : " ORDER BY ") + q.order[i];
+    return sql;
+}
+
 }  // namespace
 
-CKorvexFFItem::CKorvexFFItem(int itemNum, const std::vector<int>& tokens, const std::string& definitionPath,
-                             const std::string& season, const CKorvexIniFile* ini)
-    : m_seq(itemNum), m_path(definitionPath), m_season(season) {
+CKorvexFFItem::CKorvexFFItem(int itemNum, const std::vector<int>& tokens, const CKorvexIniFile* ini) : m_seq(itemNum) {
     if (itemNum == 0) return;  // the format item
     CItemKeys keys(ini, itemNum);
     const size_t n = tokens.size();
@@ -275,12 +312,14 @@ CKorvexFFItem::CKorvexFFItem(int itemNum, const std::vector<int>& tokens, const 
         }
     if (keys.Has("sTable")) {
         m_dsTable = CheckedTable(keys, keys.Text("sTable"));
+        std::vector<std::string> ids;
         for (const auto& c : SplitList(keys.Text("sColumns"), ',')) {
             const SKorvexColumnDef* def = FindSeasonColumn(m_dsTable, c);
             if (!def) keys.Fail("unknown column \"" + c + "\" of " + m_dsTable);
-            m_dsIds.push_back(def->name);
+            ids.push_back(def->name);
         }
-        if (m_dsIds.empty()) keys.Fail("the table " + m_dsTable + " is given without columns");
+        if (ids.empty()) keys.Fail("the table " + m_dsTable + " is given without columns");
+        m_dsIds = std::make_shared<const std::vector<std::string>>(std::move(ids));
     }
     // Table lists of SETSTRUCTURE.
     for (const auto& [key, value] : words)
@@ -340,6 +379,22 @@ CKorvexFFItem::CKorvexFFItem(int itemNum, const std::vector<int>& tokens, const 
         }
         queries[q] = std::move(query);
     }
+    for (auto& [number, query] : queries) {
+        query.sql = std::make_shared<const std::string>(SelectText(query, std::string()));
+        // The one column a function field's value or an entry-mode flag reads.
+        std::string column;
+        if (m_type == eItemFunctionField && number == 1)
+            column = m_column.empty() && m_dsIds ? m_dsIds->front() : m_column;
+        else if (auto w = words.find("EXPFUN" + std::to_string(number));
+                 w != words.end() && w->second == "SETENTRYMODEFLAG")
+            column = "PLAYED";
+        // The rows give the column by its bare name, and only the table's own.
+        column = column.substr(column.rfind('.') == std::string::npos ? 0 : column.rfind('.') + 1);
+        const SKorvexColumnDef* def = column.empty() ? nullptr : FindSeasonColumn(query.table, column);
+        if (def && query.fields.empty() && !query.distinct)
+            query.columnSql = std::make_shared<const std::string>(
+                SelectText(query, SeasonSqlName(query.table) + "." + SeasonSqlName(def->name)));
+    }
     m_keys = std::make_shared<const std::map<std::string, std::string>>(std::move(words));
     m_queries = std::make_shared<const std::map<int, SKorvexFFQuery>>(std::move(queries));
 }
@@ -364,18 +419,14 @@ void CKorvexFFItem::SetEntryMode(int mode) {
     if (m_format) m_format->m_entryMode = mode;
 }
 
-SKorvexFFRecordData CKorvexFFItem::SaveQuery(const SKorvexFFQuery& q, const CKorvexFFRecordSet* sectionRow) const {
+SKorvexFFRecordData CKorvexFFItem::SaveQuery(const SKorvexFFQuery& q, const CKorvexFFRecordSet* sectionRow,
+                                             bool oneColumn) const {
     SKorvexFFRecordData d;
-    std::string fields;
-    for (const auto& f : q.fields) fields += (fields.empty() ? "" : ", ") + f;
-    if (fields.empty()) fields = SeasonSqlName(q.table) + ".*";
-    d.sql = std::string("SELECT ") + (q.distinct ? "DISTINCT " : "") + fields + " FROM " + SeasonSqlName(q.table);
-    for (const auto& [table, column] : q.joins)
-        d.sql += " JOIN " + SeasonSqlName(table) + " USING (" + SeasonSqlName(column) + ")";
+    d.sql = oneColumn && q.columnSql ? q.columnSql : q.sql;
+    d.values.reserve(q.where.size());
     const CKorvexFFFormatItem* format = m_format ? m_format : dynamic_cast<const CKorvexFFFormatItem*>(this);
     for (size_t i = 0; i < q.where.size(); ++i) {
         const auto& c = q.where[i];
-        d.sql += (i ? " AND " : " WHERE ") + c.column + " " + c.op + " ?";
         switch (c.kind) {
             case SKorvexFFCondition::eMatch:
                 d.values.emplace_back(static_cast<long long>(format ? format->GetCompID() : 0));
@@ -403,7 +454,6 @@ SKorvexFFRecordData CKorvexFFItem::SaveQuery(const SKorvexFFQuery& q, const CKor
                 break;
         }
     }
-    for (size_t i = 0; i < q.order.size(); ++i) d.sql += (i ? ", " : " ORDER BY ") + q.order[i];
     return d;
 }
 
@@ -448,49 +498,40 @@ CKorvexCachedStatement CKorvexFFQueries::Get(const std::string& sql) {
     return db->CachedRead(sql);
 }
 
-namespace {
-
-// A value as the record set keeps it: whole numbers written out here rather
-// than by SQLite, which would allocate a text copy inside every row.
-std::optional<std::string> ColumnValue(sqlite3_stmt* st, int c) {
-    switch (sqlite3_column_type(st, c)) {
-        case SQLITE_NULL:
-            return std::nullopt;
-        case SQLITE_INTEGER: {
-            char buf[24];
-            const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, sqlite3_column_int64(st, c));
-            return std::string(buf, ec == std::errc() ? end : buf);
-        }
-        default: {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
-            return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(st, c))) : std::string();
-        }
-    }
-}
-
-}  // namespace
-
 void CKorvexFFItem::BuildRecordSet(const SKorvexFFRecordData& parts, CKorvexFFRecordSet& rs,
                                    CKorvexFFQueries& queries) {
     rs = CKorvexFFRecordSet();
-    CKorvexCachedStatement held = queries.Get(parts.sql);
+    CKorvexCachedStatement held = queries.Get(*parts.sql);
     CKorvexStatement& st = *held;
     for (size_t i = 0; i < parts.values.size(); ++i) st.Bind(static_cast<int>(i + 1), parts.values[i]);
-    rs.columns = queries.Columns(parts.sql, st);
+    rs.columns = queries.Columns(*parts.sql, st);
     const int columns = static_cast<int>(rs.columns->size());
+    sqlite3_stmt* h = st.Handle();
+    rs.Reserve(static_cast<size_t>(columns));  // most queries give one row
     while (st.Step()) {
-        std::vector<std::optional<std::string>> row;
-        row.reserve(static_cast<size_t>(columns));
-        for (int c = 0; c < columns; ++c) row.push_back(ColumnValue(st.Handle(), c));
-        rs.rows.push_back(std::move(row));
+        for (int c = 0; c < columns; ++c) {
+            switch (sqlite3_column_type(h, c)) {
+                case SQLITE_NULL:
+                    rs.AddNull();
+                    break;
+                case SQLITE_INTEGER:
+                    rs.AddInt(sqlite3_column_int64(h, c));
+                    break;
+                default: {
+                    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(h, c));
+                    rs.AddText(text ? std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(h, c)))
+                                    : std::string_view());
+                }
+            }
+        }
+        rs.EndRow();
     }
     st.Reset();
 }
 
 // ---------------------------------------------------------------- format item
 
-CKorvexFFFormatItem::CKorvexFFFormatItem(int itemNum, const std::string& definitionPath, const CKorvexIniFile* ini)
-    : CKorvexFFItem(itemNum, {}, definitionPath, "", nullptr) {
+CKorvexFFFormatItem::CKorvexFFFormatItem(int itemNum, const CKorvexIniFile* ini) : CKorvexFFItem(itemNum, {}, nullptr) {
     m_format = this;  // the shared values live here
     if (ini) {
         CItemKeys keys(ini, 0);
@@ -569,14 +610,11 @@ int CKorvexFF::SaveGenericSection() {
             for (int r = 0; r < static_cast<int>(s.records.size()); ++r) {
                 // Every value must fit its column before it is written.
                 for (size_t f = 0; f < s.fields.size(); ++f) {
-                    const auto& value = s.records[static_cast<size_t>(r)].values[f];
-                    try {
-                        if (!columns[f]) throw std::runtime_error("unknown column");
-                        CKorvexSectionWriter::TypedValue(*columns[f], value);
-                    } catch (const std::exception&) {
+                    const auto value = s.records[static_cast<size_t>(r)].values.view(f);
+                    if (!columns[f] || !CKorvexSectionWriter::Fits(*columns[f], value))
                         throw CKorvexFFError(Format("the value \"%s\" of %s.%s does not fit its column",
-                                                    value.value_or("").c_str(), table.c_str(), s.fields[f].c_str()));
-                    }
+                                                    std::string(value.value_or("")).c_str(), table.c_str(),
+                                                    s.fields[f].c_str()));
                 }
                 m_pWriter->Insert(*sections, sec, r,
                                   {{"COMPID", CKorvexVariant(static_cast<long long>(m_nImportedCompId))}});

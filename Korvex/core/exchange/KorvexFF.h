@@ -122,23 +122,46 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The rows of one export query, read at once.
+// The rows of one export query, read at once. Whole numbers are kept as
+// numbers and texts (REAL values as SQLite writes them) in one buffer: a
+// match asks a few hundred queries of some thirty columns, and most values
+// are read back as numbers.
 class CKorvexFFRecordSet {
 public:
     // Shared by every record set of one query text.
     std::shared_ptr<const std::vector<std::string>> columns;
-    std::vector<std::vector<std::optional<std::string>>> rows;
     size_t pos = 0;
 
-    bool IsEOF() const { return pos >= rows.size(); }
+    size_t RowCount() const { return m_rows; }
+    bool IsEOF() const { return pos >= m_rows; }
     void MoveFirst() { pos = 0; }
     void MoveNext() { ++pos; }
-    void MovePastEnd() { pos = rows.size(); }
+    void MovePastEnd() { pos = m_rows; }
     // The column (by name, case ignored; "T.C" or "C"), or -1.
     int Find(const std::string& column) const;
     // The current row's value as text ("" for NULL, an unknown column or no row).
     std::string GetText(const std::string& column) const;
+    // As a whole number (0 for NULL, text that is none, an unknown column or no row).
     int64_t GetInt(const std::string& column) const;
+
+    // A row is added value by value, in the order of the columns.
+    void AddNull() { m_values.push_back({}); }
+    void AddInt(int64_t n) { m_values.push_back({n, 0, 0, SValue::eInt}); }
+    void AddText(std::string_view text);
+    void EndRow() { ++m_rows; }
+    void Reserve(size_t values) { m_values.reserve(values); }
+
+private:
+    struct SValue {
+        int64_t number = 0;
+        uint32_t offset = 0, length = 0;  // a text's bytes in m_text
+        enum EKind : uint8_t { eNull, eInt, eText } kind = eNull;
+    };
+    const SValue* Value(const std::string& column) const;
+
+    std::vector<SValue> m_values;  // row by row
+    std::string m_text;
+    size_t m_rows = 0;
 };
 
 class CKorvexDatabase;
@@ -187,11 +210,18 @@ struct SKorvexFFQuery {
     bool distinct = false;
     std::vector<SKorvexFFCondition> where;
     std::vector<std::string> order;
+    // Its text, a '?' for each condition's value; made once with the item.
+    std::shared_ptr<const std::string> sql;
+    // For an item that reads one column of the first row only (a function
+    // field's value, an entry-mode flag), when the query names no columns
+    // and keeps duplicate rows: the same rows with that column alone.
+    // Otherwise null.
+    std::shared_ptr<const std::string> columnSql;
 };
 
 // A query with its values settled for one section row.
 struct SKorvexFFRecordData {
-    std::string sql;
+    std::shared_ptr<const std::string> sql;
     std::vector<CKorvexVariant> values;
 };
 
@@ -199,8 +229,7 @@ class CKorvexFFItem {
 public:
     // Reads the item's layout values from its tokens and its section of the
     // definition; throws CKorvexFFError for anything out of place.
-    CKorvexFFItem(int itemNum, const std::vector<int>& tokens, const std::string& definitionPath,
-                  const std::string& season, const CKorvexIniFile* ini);
+    CKorvexFFItem(int itemNum, const std::vector<int>& tokens, const CKorvexIniFile* ini);
     virtual ~CKorvexFFItem() = default;
     CKorvexFFItem& operator=(const CKorvexFFItem&) = delete;
 
@@ -234,8 +263,11 @@ public:
     int GetExpFunNum() const { return m_expFunNum; }
     const std::string& GetDsTable() const { return m_dsTable; }
     int GetDsTabeNum() const { return m_dsTable.empty() ? 0 : 1; }
-    int GetDsIDNum() const { return static_cast<int>(m_dsIds.size()); }
-    const std::string& GetDsID(int i) const { return m_dsIds.at(static_cast<size_t>(i)); }
+    int GetDsIDNum() const { return m_dsIds ? static_cast<int>(m_dsIds->size()) : 0; }
+    const std::string& GetDsID(int i) const {
+        if (!m_dsIds) throw std::out_of_range("the item has no columns");
+        return m_dsIds->at(static_cast<size_t>(i));
+    }
     const std::string& GetColumn() const { return m_column; }
     const std::string& GetSeparator() const { return m_separator; }
     int GetHeaderLen() const { return m_headerLen; }
@@ -275,12 +307,11 @@ public:
 
     // Settles a query for a section row (the row may be none); the values
     // bound, identifiers quoted.
-    SKorvexFFRecordData SaveQuery(const SKorvexFFQuery& q, const CKorvexFFRecordSet* sectionRow) const;
+    // With oneColumn, the query of the column the item reads, where it has one.
+    SKorvexFFRecordData SaveQuery(const SKorvexFFQuery& q, const CKorvexFFRecordSet* sectionRow,
+                                  bool oneColumn = false) const;
     // Runs a settled query on the open season (read only).
     static void BuildRecordSet(const SKorvexFFRecordData& parts, CKorvexFFRecordSet& rs, CKorvexFFQueries& queries);
-
-    const std::string& GetSeason() const { return m_season; }
-    const std::string& GetDefinitionPath() const { return m_path; }
 
     // Export state.
     std::vector<SKorvexFFRecordData> m_recordData;  // per section row
@@ -322,7 +353,8 @@ protected:
     std::string m_headerText, m_tailText;
     std::vector<int> m_headerBytes, m_tailBytes;
     std::string m_dsTable;
-    std::vector<std::string> m_dsIds;
+    // A field's columns, shared by its copies.
+    std::shared_ptr<const std::vector<std::string>> m_dsIds;
     std::string m_column;
     std::string m_separator;
     std::string m_defaultText;
@@ -334,7 +366,6 @@ protected:
     // is read and shared by its copies.
     std::shared_ptr<const std::map<std::string, std::string>> m_keys;
     std::shared_ptr<const std::map<int, SKorvexFFQuery>> m_queries;
-    std::string m_path, m_season;
     CKorvexFFFormatItem* m_format = nullptr;
     CKorvexFFItem* m_section = nullptr;
     CKorvexFFItem* m_record = nullptr;
@@ -343,7 +374,7 @@ protected:
 // Item 0: the whole file, and what the pipelines share.
 class CKorvexFFFormatItem : public CKorvexFFItem {
 public:
-    CKorvexFFFormatItem(int itemNum, const std::string& definitionPath, const CKorvexIniFile* ini);
+    CKorvexFFFormatItem(int itemNum, const CKorvexIniFile* ini);
     ~CKorvexFFFormatItem() override = default;
 
     void SetCompID(unsigned long id) { m_compId = id; }

@@ -1,5 +1,6 @@
 #include "Korvex/core/exchange/KorvexImportResolve.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "Korvex/core/db/KorvexDatabase.h"
@@ -73,6 +74,19 @@ CKorvexVariant CKorvexSectionWriter::TypedValue(const SKorvexColumnDef& column,
     return Typed(column.type, value);
 }
 
+bool CKorvexSectionWriter::Fits(const SKorvexColumnDef& column, std::optional<std::string_view> value) {
+    if (!value) return true;
+    if (IsWhole(column.type)) {
+        int64_t n = 0;
+        return KorvexParseWhole(*value, n);
+    }
+    if (column.type == EKorvexColumnType::Real) {
+        double d = 0;
+        return KorvexParseReal(*value, d);
+    }
+    return true;
+}
+
 CKorvexSectionWriter::SPlan& CKorvexSectionWriter::Plan(const CKorvexImportExportFileSections& s, int section,
                                                         const Overrides& overrides,
                                                         const std::vector<std::string>& skip, const std::string& key) {
@@ -112,13 +126,23 @@ int64_t CKorvexSectionWriter::Insert(const CKorvexImportExportFileSections& s, i
                                      const Overrides& overrides, const std::vector<std::string>& skip) {
     // The plan of a section holds for every record with the same overrides.
     // Keyed by the store and the section's table too: several stores (one
-    // per record of a fixed layout) each have their own section 0.
-    std::string key = std::to_string(reinterpret_cast<uintptr_t>(&s)) + "/" + std::to_string(section) + "/" +
-                      s.GetSection(section).table;
-    for (const auto& [name, value] : overrides) key += "|" + name;
-    key += "#";
-    for (const auto& name : skip) key += "|" + name;
-    SPlan& plan = Plan(s, section, overrides, skip, key);
+    // per record of a fixed layout) each have their own section 0. Records
+    // come section by section: the plan of the record before is checked
+    // first, without making its key.
+    const std::string& table = s.GetSection(section).table;
+    const bool same = m_last.plan && m_last.store == &s && m_last.section == section && m_last.table == table &&
+                      m_last.skip == skip && m_last.overrides.size() == overrides.size() &&
+                      std::equal(overrides.begin(), overrides.end(), m_last.overrides.begin(),
+                                 [](const auto& o, const std::string& name) { return o.first == name; });
+    if (!same) {
+        std::string key = std::to_string(reinterpret_cast<uintptr_t>(&s)) + "/" + std::to_string(section) + "/" + table;
+        for (const auto& [name, value] : overrides) key += "|" + name;
+        key += "#";
+        for (const auto& name : skip) key += "|" + name;
+        m_last = {&Plan(s, section, overrides, skip, key), &s, section, table, {}, skip};
+        for (const auto& [name, value] : overrides) m_last.overrides.push_back(name);
+    }
+    SPlan& plan = *m_last.plan;
     const auto& rec = s.GetSection(section).records.at(static_cast<size_t>(record));
     CKorvexStatement& st = *plan.statement;
     st.Reset();

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Korvex/core/db/KorvexVariant.h"
@@ -44,6 +45,8 @@ public:
     static CKorvexVariant TypedValue(const std::string& table, const std::string& column,
                                      const std::optional<std::string>& value);
     static CKorvexVariant TypedValue(const SKorvexColumnDef& column, const std::optional<std::string>& value);
+    // Whether TypedValue takes the value for the column (NULL always fits).
+    static bool Fits(const SKorvexColumnDef& column, std::optional<std::string_view> value);
 
 private:
     // How the records of one section go into one statement: which field
@@ -59,6 +62,14 @@ private:
 
     CKorvexDatabase& m_db;
     std::map<std::string, SPlan> m_plans;
+    // The plan the last record took and what it was made for.
+    struct SLastPlan {
+        SPlan* plan = nullptr;
+        const CKorvexImportExportFileSections* store = nullptr;
+        int section = -1;
+        std::string table;
+        std::vector<std::string> overrides, skip;
+    } m_last;
 };
 
 // Matches the teams and players of an import with the season's.

@@ -377,6 +377,22 @@ TEST_F(PlixFF, RefusedFilesAndStopsLeaveTheSeasonAsItWas) {
         {"unknown operator", replaced("COMPID = #MATCH", "COMPID LIKE #MATCH"), data, {}, {}, "unknown operator"},
         {"SQL in a value", replaced("COMPID = #MATCH", "COMPID = 1;DROP"), data, {}, {}, "not COLUMN OP VALUE"},
         {"SETPLRID alone", replaced("IMPFUN3=GETPLRID", "IMPFUN3=NOTHING"), data, {{1}, {1}}, {}, "has no GETPLRID"},
+        {"text for a number column",
+         [&] {
+             // The kills of the players' totals and game rows read as text.
+             std::string t = sample;
+             for (const char* record : {"11", "12"}) {
+                 const std::string from = std::string("sItem=6 4 0 ") + record + " 2 0\nsTable=SEASON\nsColumns=K\n";
+                 const size_t at = t.find(from);
+                 EXPECT_NE(at, std::string::npos) << from;
+                 t.replace(at, from.size(), std::string("sItem=6 4 1 ") + record + " 2 0\nsTable=SEASON\nsColumns=K\n");
+             }
+             return t;
+         }(),
+         data,
+         {{1}, {1}},
+         {},
+         "of SEASON.K does not fit its column"},
         {"SETPLAYED alone", replaced("IMPFUN1=GETPLAYED", "IMPFUN1=NOTHING"), data, {{1}, {1}}, {}, "has no GETPLAYED"},
         {"repeat count beyond the file",
          sample,
