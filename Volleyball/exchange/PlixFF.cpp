@@ -1,9 +1,13 @@
 #include "Volleyball/exchange/PlixFF.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <mutex>
@@ -64,6 +68,35 @@ std::string_view TextOf(std::string_view raw) {
 }
 
 int FirstByte(std::string_view raw) { return raw.empty() ? 0 : static_cast<uint8_t>(raw[0]); }
+
+enum class EDataRead { eRead, eUnreadable, eTooLarge };
+
+// A data file's bytes. It is opened without blocking and read only when it
+// is a regular file: a named pipe put in its place would wait for a writer.
+EDataRead ReadDataBytes(const std::string& path, std::string& data) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return EDataRead::eUnreadable;
+    struct stat st;
+    EDataRead result = EDataRead::eRead;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        result = EDataRead::eUnreadable;
+    } else if (st.st_size < 0 || static_cast<uint64_t>(st.st_size) > CKorvexImportExportFile::kMaxImportBytes) {
+        result = EDataRead::eTooLarge;
+    } else {
+        data.resize(static_cast<size_t>(st.st_size));
+        for (size_t got = 0; got < data.size();) {
+            const ssize_t n = ::read(fd, data.data() + got, data.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                result = EDataRead::eUnreadable;  // an error, or the file grew shorter
+                break;
+            }
+            got += static_cast<size_t>(n);
+        }
+    }
+    ::close(fd);
+    return result;
+}
 
 // "YYYY-MM-DD..." as "MM/DD/YYYY"; other text as it stands.
 std::string UsDate(const std::string& iso) {
@@ -862,21 +895,15 @@ int CPlixFF::SelectSeasonSections() {
     return 1;
 }
 
-void CPlixFF::CorrectImportedMatch() {
-    CKorvexDatabase& db = *GKorvexSeasonDBClient::GetDatabase();
-    const auto comp = static_cast<int64_t>(m_nImportedCompId);
-    // What the corrections need is read from the rows just written, as they
-    // stand in the sections: each statement costs more to prepare than to
-    // run, and most files need few of them. A value that does not read as a
-    // number counts as needing the correction.
-    int64_t lastGame[std::size(kGameTables)] = {};
+void CPlixFF::CountImportedGames(int& played, int& lastKept) const {
+    // Read from the rows as they stand in the sections, before they are
+    // written: the games not kept are never written.
     int64_t bestScore[5] = {};  // games 1 to 5: the highest score, 0 for none
     ForEachGamesSection(m_ImportSections, [&](const CKorvexImportExportFileSections& sections, int k, size_t t) {
+        if (t != 0) return;
         for (int r = 0; r < sections.GetNumDataRecords(k); ++r) {
             int64_t game = 0, n = 0;
-            const bool known = KorvexParseWhole(sections.GetSectionData(k, "PERIODNUM", r), game);
-            lastGame[t] = !known ? INT64_MAX : std::max(lastGame[t], game);
-            if (t == 0 && known && game >= 1 && game <= 5 &&
+            if (KorvexParseWhole(sections.GetSectionData(k, "PERIODNUM", r), game) && game >= 1 && game <= 5 &&
                 KorvexParseWhole(sections.GetSectionData(k, "SCORE", r), n))
                 bestScore[game - 1] = std::max(bestScore[game - 1], n);
         }
@@ -886,12 +913,19 @@ void CPlixFF::CorrectImportedMatch() {
     // between played games stays as a game played 0-0 (it does not count
     // as played), and only the 0-0 games after the last played one, and
     // games past the fifth, go.
-    int played = 0, lastPlayed = 0;
+    played = 0;
+    int lastPlayed = 0;
     for (int g = 0; g < 5; ++g)
         if (bestScore[g] > 0) {
             ++played;
             lastPlayed = g + 1;
         }
+    lastKept = std::max(lastPlayed, 1);
+}
+
+void CPlixFF::CorrectImportedMatch(int played) {
+    CKorvexDatabase& db = *GKorvexSeasonDBClient::GetDatabase();
+    const auto comp = static_cast<int64_t>(m_nImportedCompId);
     for (int32_t team : {m_nHomeTeamId, m_nVisitorTeamId}) {
         const unsigned long tp = m_pMatcher->GetTeamPlayer(static_cast<unsigned long>(team));
         if (!tp) continue;
@@ -901,14 +935,6 @@ void CPlixFF::CorrectImportedMatch() {
             "WHERE COMPID = ? AND PLRID = ? AND PERIODNUM IS NOT NULL");
         flags.Bind(1, played).Bind(2, comp).Bind(3, static_cast<int64_t>(tp));
         flags.Run();
-    }
-    const int keep = std::max(lastPlayed, 1);
-    for (size_t t = 0; t < std::size(kGameTables); ++t) {
-        if (lastGame[t] <= keep) continue;
-        CKorvexStatement& del =
-            db.Cached(std::string("DELETE FROM ") + kGameTables[t] + " WHERE COMPID = ? AND PERIODNUM > ?");
-        del.Bind(1, comp).Bind(2, keep);
-        del.Run();
     }
 }
 
@@ -933,8 +959,10 @@ int CPlixFF::ImportSteps() {
     if (!CreateImportedMatch()) return 0;
     if (!SelectSeasonSections()) return 0;
     ZeroNegativeReceptions();
-    if (!SaveGenericSection()) return 0;
-    CorrectImportedMatch();
+    int played = 0, lastKept = 0;
+    CountImportedGames(played, lastKept);
+    if (!SaveGenericSection(lastKept)) return 0;
+    CorrectImportedMatch(played);
     return 1;
 }
 
@@ -951,15 +979,16 @@ int CPlixFF::ImportFromFile(const std::string& path, const std::string& season) 
     std::string data, refusal;
     int ok = 0;
     try {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) Refuse("it cannot be read");
-        in.seekg(0, std::ios::end);
-        const auto size = static_cast<long long>(in.tellg());
-        if (size < 0 || static_cast<size_t>(size) > CKorvexImportExportFile::kMaxImportBytes) Refuse("it is too large");
-        in.seekg(0);
-        data.resize(static_cast<size_t>(size));
-        in.read(data.data(), size);
-        if (!in) Refuse("it cannot be read");
+        switch (ReadDataBytes(path, data)) {
+            case EDataRead::eUnreadable:
+                Refuse("it cannot be read");
+                break;
+            case EDataRead::eTooLarge:
+                Refuse("it is too large");
+                break;
+            case EDataRead::eRead:
+                break;
+        }
         CreateImportSections();
         // The record counts first: a section's length depends on them.
         SetRecordCounts("IMP");

@@ -86,9 +86,12 @@ public:
     int DetectEntryMode();
     int CreateImportedMatch();
     int SelectSeasonSections();
-    // The games counted, the team players' PLAYED and the rows of games not
-    // played.
-    void CorrectImportedMatch();
+    // The games the file's match played (of the first five, those with a
+    // score) and the last game whose rows are written (the games after the
+    // last played one are left out).
+    void CountImportedGames(int& played, int& lastKept) const;
+    // The team players' PLAYED: the games played on the first game's row.
+    void CorrectImportedMatch(int played);
     // Negative receptions are stored as 0: set so in the rows before they
     // are written.
     void ZeroNegativeReceptions();

@@ -591,7 +591,7 @@ unsigned long CKorvexFF::ResolveRosterPlayersDialog(const CKorvexImportExportFil
     return m_pMatcher->ResolvePlayer(s, section, record, team, teamIsNew);
 }
 
-int CKorvexFF::SaveGenericSection() {
+int CKorvexFF::SaveGenericSection(int64_t lastGame) {
     for (const auto& sections : m_ImportSections) {
         if (!sections) continue;
         for (int sec = 0; sec < sections->GetNumSections(); ++sec) {
@@ -607,6 +607,7 @@ int CKorvexFF::SaveGenericSection() {
             // Each column looked up once, not for every value.
             std::vector<const SKorvexColumnDef*> columns;
             for (const auto& field : s.fields) columns.push_back(FindSeasonColumn(table, field));
+            const int game = sections->GetFieldIndex(sec, "PERIODNUM");
             for (int r = 0; r < static_cast<int>(s.records.size()); ++r) {
                 // Every value must fit its column before it is written.
                 for (size_t f = 0; f < s.fields.size(); ++f) {
@@ -616,6 +617,10 @@ int CKorvexFF::SaveGenericSection() {
                                                     std::string(value.value_or("")).c_str(), table.c_str(),
                                                     s.fields[f].c_str()));
                 }
+                int64_t n = 0;
+                const auto number =
+                    game < 0 ? std::nullopt : s.records[static_cast<size_t>(r)].values.view(static_cast<size_t>(game));
+                if (number && KorvexParseWhole(*number, n) && n > lastGame) continue;
                 m_pWriter->Insert(*sections, sec, r,
                                   {{"COMPID", CKorvexVariant(static_cast<long long>(m_nImportedCompId))}});
             }

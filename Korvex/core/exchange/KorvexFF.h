@@ -470,8 +470,10 @@ public:
     // every import sections object into the season, COMPID the imported
     // match; a section renamed "NO" and the TEAMS, ROSTERS and COMPETITIONS
     // sections (written by the resolution and the new match) are left out.
-    // Every value is checked against its column. 1; throws on failure.
-    int SaveGenericSection();
+    // Every value is checked against its column. Rows of a game (PERIODNUM)
+    // after lastGame are checked but not written: the games the match did
+    // not play. 1; throws on failure.
+    int SaveGenericSection(int64_t lastGame = INT64_MAX);
     // Writes the export's bytes as the output file (atomic). 1; 0 after a
     // message naming the file.
     int WriteFile(const std::string& bytes);
