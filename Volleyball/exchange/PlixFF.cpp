@@ -147,6 +147,7 @@ CPlixFF::CPlixFF(const std::string& text) : CKorvexFF(text) {
 CPlixFF::~CPlixFF() { ClearItems(); }
 
 void CPlixFF::ClearItems() {
+    m_fieldLists.clear();
     m_sectionItems.clear();
     m_recordItems.clear();
     m_pFormatItem = nullptr;
@@ -294,6 +295,13 @@ int CPlixFF::ReadDefinitionFile(unsigned long match, const std::string& season) 
     } catch (const CKorvexFFError& e) {
         return fail(std::string(e.what()) + ".");
     }
+    // Each record's fields: the field items right after it. Both pipelines
+    // ask for them once per record instance.
+    m_fieldLists.assign(m_items.size(), {});
+    for (size_t i = 0; i < m_items.size(); ++i)
+        if (IsRecord(m_items[i].get()))
+            for (size_t f = i + 1; f < m_items.size() && IsField(m_items[f].get()); ++f)
+                m_fieldLists[i].push_back(m_items[f].get());
     return 1;
 }
 
@@ -306,11 +314,10 @@ std::vector<CKorvexFFItem*> CPlixFF::Group(const CKorvexFFItem& section) const {
     return group;
 }
 
-std::vector<CKorvexFFItem*> CPlixFF::Fields(const CKorvexFFItem& record) const {
-    std::vector<CKorvexFFItem*> fields;
-    for (size_t i = static_cast<size_t>(record.GetSeqNum()) + 1; i < m_items.size() && IsField(m_items[i].get()); ++i)
-        fields.push_back(m_items[i].get());
-    return fields;
+const std::vector<CKorvexFFItem*>& CPlixFF::Fields(const CKorvexFFItem& record) const {
+    static const std::vector<CKorvexFFItem*> kNone;
+    const auto n = static_cast<size_t>(record.GetSeqNum());
+    return n < m_fieldLists.size() && m_items[n].get() == &record ? m_fieldLists[n] : kNone;
 }
 
 std::vector<CKorvexFFItem*> CPlixFF::Children(const CKorvexFFItem& section) const {

@@ -109,7 +109,8 @@ public:
 private:
     // The items after an item up to the next section.
     std::vector<CKorvexFFItem*> Group(const CKorvexFFItem& section) const;
-    std::vector<CKorvexFFItem*> Fields(const CKorvexFFItem& record) const;
+    // A record's fields (none for an item that is not a record of the tree).
+    const std::vector<CKorvexFFItem*>& Fields(const CKorvexFFItem& record) const;
     std::vector<CKorvexFFItem*> Children(const CKorvexFFItem& section) const;
     size_t RecordLength(const CKorvexFFItem& record) const;
     CKorvexImportExportFileSections* SectionsOf(const CKorvexFFItem& record) const;
@@ -151,6 +152,7 @@ private:
     std::vector<std::unique_ptr<CKorvexFFItem>> m_items;
     std::vector<CKorvexFFItem*> m_sectionItems;
     std::vector<CKorvexFFItem*> m_recordItems;
+    std::vector<std::vector<CKorvexFFItem*>> m_fieldLists;  // by item number: a record's fields
     CPlixFFFormatItem* m_pFormatItem = nullptr;
     // Shared with the read cache: exporting match after match reads the
     // file again only when it has changed.

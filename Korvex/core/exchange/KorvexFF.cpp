@@ -45,14 +45,32 @@ bool ParseInt(const std::string& text, int& value) {
 
 // ---------------------------------------------------------------- record set
 
+namespace {
+
+std::string LowerAscii(std::string_view name) {
+    std::string lower(name);
+    for (char& c : lower) c = AsciiLower(c);
+    return lower;
+}
+
+}  // namespace
+
+CKorvexFFColumns::CKorvexFFColumns(std::vector<std::string> names) : m_names(std::move(names)) {
+    // The first of the same name is the one found.
+    for (size_t c = 0; c < m_names.size(); ++c) m_lower.emplace(LowerAscii(m_names[c]), static_cast<int>(c));
+}
+
+int CKorvexFFColumns::Find(std::string_view name) const {
+    const auto it = m_lower.find(LowerAscii(name));
+    return it == m_lower.end() ? -1 : it->second;
+}
+
 int CKorvexFFRecordSet::Find(const std::string& column) const {
     if (!columns) return -1;
     const size_t dot = column.rfind('.');
     const std::string_view bare =
         dot == std::string::npos ? std::string_view(column) : std::string_view(column).substr(dot + 1);
-    for (size_t c = 0; c < columns->size(); ++c)
-        if (EqualsNoCase((*columns)[c], bare)) return static_cast<int>(c);
-    return -1;
+    return columns->Find(bare);
 }
 
 const CKorvexFFRecordSet::SValue* CKorvexFFRecordSet::Value(const std::string& column) const {
@@ -460,7 +478,14 @@ SKorvexFFRecordData CKorvexFFItem::SaveQuery(const SKorvexFFQuery& q, const CKor
 CKorvexFFQueries::~CKorvexFFQueries() { End(); }
 
 void CKorvexFFQueries::End() {
-    m_columns.clear();
+    // A query cut short by an error is not left running.
+    for (auto& [sql, held] : m_held) held.statement->Reset();
+    m_held.clear();
+    m_heldDb = nullptr;
+    EndTransaction();
+}
+
+void CKorvexFFQueries::EndTransaction() {
     CKorvexDatabase* db = std::exchange(m_db, nullptr);
     // The transaction is ours only while that connection is still the open
     // season's and nothing else ended it.
@@ -474,37 +499,45 @@ void CKorvexFFQueries::End() {
     }
 }
 
-std::shared_ptr<const std::vector<std::string>> CKorvexFFQueries::Columns(const std::string& sql,
-                                                                          CKorvexStatement& st) {
-    auto& names = m_columns[sql];
-    if (!names) {
-        std::vector<std::string> list;
-        for (int c = 0; c < st.ColumnCount(); ++c) list.push_back(st.ColumnName(c));
-        names = std::make_shared<const std::vector<std::string>>(std::move(list));
-    }
-    return names;
-}
-
-CKorvexCachedStatement CKorvexFFQueries::Get(const std::string& sql) {
+CKorvexDatabase& CKorvexFFQueries::Begin() {
     CKorvexDatabase* db = GKorvexSeasonDBClient::GetDatabase();
     if (!db) throw CKorvexFFError("no season is open");
+    if (m_heldDb != db) {
+        m_held.clear();
+        m_heldDb = db;
+    }
     if (m_db != db) {
-        End();
+        EndTransaction();
         if (db->TransactionDepth() == 0 && sqlite3_get_autocommit(db->Handle())) {
             db->ExecuteRaw("BEGIN");
             m_db = db;
         }
     }
-    return db->CachedRead(sql);
+    return *db;
+}
+
+CKorvexCachedStatement CKorvexFFQueries::Get(const std::string& sql) { return Begin().CachedRead(sql); }
+
+CKorvexFFQueries::SHeld& CKorvexFFQueries::Held(const std::shared_ptr<const std::string>& sql) {
+    CKorvexDatabase& db = Begin();
+    if (auto it = m_held.find(sql.get()); it != m_held.end()) {
+        it->second.statement->Reset();
+        return it->second;
+    }
+    CKorvexCachedStatement statement = db.CachedRead(*sql);
+    std::vector<std::string> names;
+    for (int c = 0; c < statement->ColumnCount(); ++c) names.push_back(statement->ColumnName(c));
+    auto columns = std::make_shared<const CKorvexFFColumns>(std::move(names));
+    return m_held.emplace(sql.get(), SHeld{sql, std::move(statement), std::move(columns)}).first->second;
 }
 
 void CKorvexFFItem::BuildRecordSet(const SKorvexFFRecordData& parts, CKorvexFFRecordSet& rs,
                                    CKorvexFFQueries& queries) {
     rs = CKorvexFFRecordSet();
-    CKorvexCachedStatement held = queries.Get(*parts.sql);
-    CKorvexStatement& st = *held;
+    CKorvexFFQueries::SHeld& held = queries.Held(parts.sql);
+    CKorvexStatement& st = *held.statement;
     for (size_t i = 0; i < parts.values.size(); ++i) st.Bind(static_cast<int>(i + 1), parts.values[i]);
-    rs.columns = queries.Columns(*parts.sql, st);
+    rs.columns = held.columns;
     const int columns = static_cast<int>(rs.columns->size());
     sqlite3_stmt* h = st.Handle();
     rs.Reserve(static_cast<size_t>(columns));  // most queries give one row

@@ -122,6 +122,20 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The column names of one query's text, and where each stands.
+class CKorvexFFColumns {
+public:
+    explicit CKorvexFFColumns(std::vector<std::string> names);
+    size_t size() const { return m_names.size(); }
+    const std::string& operator[](size_t i) const { return m_names[i]; }
+    // The first column of the name (case ignored), or -1.
+    int Find(std::string_view name) const;
+
+private:
+    std::vector<std::string> m_names;
+    std::unordered_map<std::string, int> m_lower;  // by the name in ASCII small letters
+};
+
 // The rows of one export query, read at once. Whole numbers are kept as
 // numbers and texts (REAL values as SQLite writes them) in one buffer: a
 // match asks a few hundred queries of some thirty columns, and most values
@@ -129,7 +143,7 @@ public:
 class CKorvexFFRecordSet {
 public:
     // Shared by every record set of one query text.
-    std::shared_ptr<const std::vector<std::string>> columns;
+    std::shared_ptr<const CKorvexFFColumns> columns;
     size_t pos = 0;
 
     size_t RowCount() const { return m_rows; }
@@ -186,12 +200,25 @@ public:
     // The statement for a settled query's text on the open season, reset,
     // held in the connection's cache while the result lives.
     CKorvexCachedStatement Get(const std::string& sql);
-    // Its column names, read once per text.
-    std::shared_ptr<const std::vector<std::string>> Columns(const std::string& sql, CKorvexStatement& st);
+
+    // A query text made with the definition (shared by every row's record
+    // data): its statement, held until End, and its columns. Found by the
+    // text's address, without reading the text again.
+    struct SHeld {
+        std::shared_ptr<const std::string> sql;  // keeps the address taken
+        CKorvexCachedStatement statement;
+        std::shared_ptr<const CKorvexFFColumns> columns;
+    };
+    // The statement comes reset.
+    SHeld& Held(const std::shared_ptr<const std::string>& sql);
 
 private:
-    CKorvexDatabase* m_db = nullptr;  // set while our read transaction is open
-    std::unordered_map<std::string, std::shared_ptr<const std::vector<std::string>>> m_columns;
+    CKorvexDatabase& Begin();
+    void EndTransaction();
+
+    CKorvexDatabase* m_db = nullptr;      // set while our read transaction is open
+    CKorvexDatabase* m_heldDb = nullptr;  // the connection of m_held
+    std::unordered_map<const std::string*, SHeld> m_held;
 };
 
 // One condition of a query.
