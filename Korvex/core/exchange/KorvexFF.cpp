@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
+#include <mutex>
 #include <set>
 #include <string_view>
 #include <utility>
@@ -45,24 +46,12 @@ bool ParseInt(const std::string& text, int& value) {
 
 // ---------------------------------------------------------------- record set
 
-namespace {
-
-std::string LowerAscii(std::string_view name) {
-    std::string lower(name);
-    for (char& c : lower) c = AsciiLower(c);
-    return lower;
-}
-
-}  // namespace
-
-CKorvexFFColumns::CKorvexFFColumns(std::vector<std::string> names) : m_names(std::move(names)) {
-    // The first of the same name is the one found.
-    for (size_t c = 0; c < m_names.size(); ++c) m_lower.emplace(LowerAscii(m_names[c]), static_cast<int>(c));
-}
-
 int CKorvexFFColumns::Find(std::string_view name) const {
-    const auto it = m_lower.find(LowerAscii(name));
-    return it == m_lower.end() ? -1 : it->second;
+    // Asked for every value written: names of another length are passed
+    // over without a call.
+    for (size_t c = 0; c < m_names.size(); ++c)
+        if (m_names[c].size() == name.size() && EqualsNoCase(m_names[c], name)) return static_cast<int>(c);
+    return -1;
 }
 
 int CKorvexFFRecordSet::Find(const std::string& column) const {
@@ -499,6 +488,37 @@ void CKorvexFFQueries::EndTransaction() {
     }
 }
 
+namespace {
+
+// The columns of the query texts prepared before: every export of a match
+// asks the same few texts, and their names are read once, not once per
+// export. A text whose statement now gives other names (another season's
+// tables) has them read again.
+std::mutex g_columnsMutex;
+std::unordered_map<std::string, std::shared_ptr<const CKorvexFFColumns>> g_columns;
+
+std::shared_ptr<const CKorvexFFColumns> KnownColumns(const std::string& sql, sqlite3_stmt* st) {
+    const int count = sqlite3_column_count(st);
+    std::lock_guard<std::mutex> lock(g_columnsMutex);
+    auto& known = g_columns[sql];
+    bool same = known && known->size() == static_cast<size_t>(count);
+    for (int c = 0; same && c < count; ++c) {
+        const char* name = sqlite3_column_name(st, c);
+        same = name && (*known)[static_cast<size_t>(c)] == name;
+    }
+    if (!same) {
+        std::vector<std::string> names;
+        for (int c = 0; c < count; ++c) {
+            const char* name = sqlite3_column_name(st, c);
+            names.emplace_back(name ? name : "");
+        }
+        known = std::make_shared<const CKorvexFFColumns>(std::move(names));
+    }
+    return known;
+}
+
+}  // namespace
+
 CKorvexDatabase& CKorvexFFQueries::Begin() {
     CKorvexDatabase* db = GKorvexSeasonDBClient::GetDatabase();
     if (!db) throw CKorvexFFError("no season is open");
@@ -525,9 +545,7 @@ CKorvexFFQueries::SHeld& CKorvexFFQueries::Held(const std::shared_ptr<const std:
         return it->second;
     }
     CKorvexCachedStatement statement = db.CachedRead(*sql);
-    std::vector<std::string> names;
-    for (int c = 0; c < statement->ColumnCount(); ++c) names.push_back(statement->ColumnName(c));
-    auto columns = std::make_shared<const CKorvexFFColumns>(std::move(names));
+    auto columns = KnownColumns(*sql, statement->Handle());
     return m_held.emplace(sql.get(), SHeld{sql, std::move(statement), std::move(columns)}).first->second;
 }
 

@@ -122,10 +122,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The column names of one query's text, and where each stands.
+// The column names of one query's text.
 class CKorvexFFColumns {
 public:
-    explicit CKorvexFFColumns(std::vector<std::string> names);
+    explicit CKorvexFFColumns(std::vector<std::string> names) : m_names(std::move(names)) {}
     size_t size() const { return m_names.size(); }
     const std::string& operator[](size_t i) const { return m_names[i]; }
     // The first column of the name (case ignored), or -1.
@@ -133,7 +133,6 @@ public:
 
 private:
     std::vector<std::string> m_names;
-    std::unordered_map<std::string, int> m_lower;  // by the name in ASCII small letters
 };
 
 // The rows of one export query, read at once. Whole numbers are kept as
