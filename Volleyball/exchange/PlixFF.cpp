@@ -230,12 +230,13 @@ int CPlixFF::ReadDefinitionFile(unsigned long match, const std::string& season) 
             fresh->ini = m_ini;
             fresh->season = season;
         }
+        m_items.reserve(static_cast<size_t>(count));
         for (int n = 1; n < count; ++n) {
-            std::vector<int> tokens;
-            if (known && static_cast<size_t>(n) <= known->tokens.size()) {
-                // Read, and found sound, before.
-                tokens = known->tokens[static_cast<size_t>(n) - 1];
-            } else {
+            std::vector<int> read;
+            const bool isKnown = known && static_cast<size_t>(n) <= known->tokens.size();
+            // Read, and found sound, before; else read now.
+            const std::vector<int>& tokens = isKnown ? known->tokens[static_cast<size_t>(n) - 1] : read;
+            if (!isKnown) {
                 const std::string section = CKorvexFFItem::SectionName(n);
                 const std::string text = m_ini->GetString(section, "sItem", "");
                 if (text.empty()) {
@@ -244,7 +245,7 @@ int CPlixFF::ReadDefinitionFile(unsigned long match, const std::string& season) 
                     ClearItems();
                     return 0;
                 }
-                const int t = CKorvexFFItem::ParseString(tokens, text, ' ');
+                const int t = CKorvexFFItem::ParseString(read, text, ' ');
                 if (t != 2 && t != 4 && t != 6) {
                     Message("A item with wrong number field: " + section);
                     ClearItems();
@@ -357,17 +358,13 @@ CKorvexImportExportFileSections* CPlixFF::SectionsOf(const CKorvexFFItem& record
     return m_ImportSections[n - 1].get();
 }
 
-bool CPlixFF::Words(const CKorvexFFItem& item, const char* prefix, int count, std::vector<std::string>& words) const {
-    words.clear();
-    for (int n = 1; n <= count; ++n) {
-        std::string key = prefix + std::to_string(n), word;
-        if (!item.GetKey(key, word)) {
-            Message("Unable to find the funciton item: " + key);
-            return false;
-        }
-        words.push_back(word);
+const std::vector<std::string>* CPlixFF::Words(const CKorvexFFItem& item, bool import) const {
+    const auto& list = item.GetFunctionWords(import);
+    if (!list.missing.empty()) {
+        Message("Unable to find the funciton item: " + list.missing);
+        return nullptr;
     }
-    return true;
+    return &list.words;
 }
 
 // ---------------------------------------------------------------- record counts
@@ -443,8 +440,9 @@ int CPlixFF::SetRepeatCounts(const std::string& data) {
 int CPlixFF::BuildSectionHeaders() {
     for (auto* r : m_recordItems) {
         CKorvexImportExportFileSections* s = SectionsOf(*r);
-        std::vector<std::string> words;
-        if (!Words(*r, "IMPFUN", r->GetImpFunNum(), words)) continue;
+        const std::vector<std::string>* list = Words(*r, true);
+        if (!list) continue;
+        const auto& words = *list;
         for (size_t n = 0; n < words.size(); ++n) {
             if (words[n] != "SETSTRUCTURE") continue;
             std::string key = Format("TABLE%zu", n + 1), list;
@@ -598,9 +596,7 @@ std::string CPlixFF::ImportTextValue(const std::string& name, const std::string&
 
 void CPlixFF::RunFieldImportFunctions(CKorvexFFItem& field, std::string_view raw) {
     const int b = FirstByte(raw);
-    for (int n = 1; n <= field.GetImpFunNum(); ++n) {
-        std::string word;
-        field.GetKey("IMPFUN" + std::to_string(n), word);  // a missing key reads as empty
+    for (const std::string& word : field.GetFunctionWords(true).words) {  // a missing key reads as empty
         if (word == "SETPLAYEDFIELD")
             field.m_played.push_back({field.GetPeriodNum(), b == 1 ? 1 : 0});
         else if (word == "SETNIGHT")
@@ -648,8 +644,9 @@ int CPlixFF::ImportTeamIds() {
                 s->SetSectionData(sec, "V_TMID", 0, std::to_string(m_nVisitorTeamId));
             }
         }
-        std::vector<std::string> words;
-        if (!Words(*r, "IMPFUN", r->GetImpFunNum(), words)) return 0;
+        const std::vector<std::string>* list = Words(*r, true);
+        if (!list) return 0;
+        const auto& words = *list;
         for (size_t n = 0; n < words.size(); ++n) {
             if (words[n] != "SETTMID") continue;
             std::string key = Format("TABLE%zu", n + 1), which;
@@ -710,8 +707,9 @@ int CPlixFF::ImportRosters() {
 int CPlixFF::ImportPlayerIds() {
     std::vector<CKorvexFFItem*> sets, gets;
     for (auto* r : m_recordItems) {
-        std::vector<std::string> words;
-        if (!Words(*r, "IMPFUN", r->GetImpFunNum(), words)) return 0;
+        const std::vector<std::string>* list = Words(*r, true);
+        if (!list) return 0;
+        const auto& words = *list;
         for (const auto& w : words) {
             if (w == "SETPLRID") sets.push_back(r);
             if (w == "GETPLRID") gets.push_back(r);
@@ -744,8 +742,9 @@ int CPlixFF::ImportPlayerIds() {
 
 int CPlixFF::ImportPeriodNumbers() {
     for (auto* r : m_recordItems) {
-        std::vector<std::string> words;
-        if (!Words(*r, "IMPFUN", r->GetImpFunNum(), words)) return 0;
+        const std::vector<std::string>* list = Words(*r, true);
+        if (!list) return 0;
+        const auto& words = *list;
         if (std::find(words.begin(), words.end(), "SETPERIODNUM") == words.end()) continue;
         const eTableType t = r->GetTableType();
         if (t != eTablePeriods && t != eTablePeriodTotals && t != eTableSeason) continue;  // nothing to number
@@ -767,8 +766,9 @@ int CPlixFF::ImportPeriodNumbers() {
 int CPlixFF::ImportPlayedValues(CKorvexFFItem& setPlayed) {
     CKorvexFFItem* get = nullptr;
     for (auto* r : m_recordItems) {
-        std::vector<std::string> words;
-        if (!Words(*r, "IMPFUN", r->GetImpFunNum(), words)) return 0;
+        const std::vector<std::string>* list = Words(*r, true);
+        if (!list) return 0;
+        const auto& words = *list;
         if (r->GetSecOrderNum() == setPlayed.GetSecOrderNum() &&
             std::find(words.begin(), words.end(), "GETPLAYED") != words.end())
             get = r;
@@ -884,9 +884,9 @@ int CPlixFF::SelectSeasonSections() {
                 s->SetSectionTableName(sec, "NO");
                 continue;
             }
-            std::vector<std::string> words;
-            if (Words(*r, "IMPFUN", r->GetImpFunNum(), words) &&
-                std::find(words.begin(), words.end(), "SETPLAYED") != words.end() && !ImportPlayedValues(*r))
+            const std::vector<std::string>* words = Words(*r, true);
+            if (words && std::find(words->begin(), words->end(), "SETPLAYED") != words->end() &&
+                !ImportPlayedValues(*r))
                 return 0;
             const CKorvexFFItem* header = r->GetSecHeaderItem();
             const int reps = header ? header->GetRepNum() : 1;
@@ -1041,8 +1041,8 @@ int CPlixFF::BuildSectionQueries() {
 }
 
 void CPlixFF::RunSectionExportFunctions(CKorvexFFItem& section) {
-    std::vector<std::string> words;
-    if (Words(section, "EXPFUN", section.GetExpFunNum(), words)) {
+    if (const std::vector<std::string>* list = Words(section, false)) {
+        const auto& words = *list;
         for (size_t n = 0; n < words.size(); ++n) {
             if (words[n] != "SETRECORDSET") continue;
             const SKorvexFFQuery* q = section.GetQuery(static_cast<int>(n + 1));
@@ -1058,8 +1058,9 @@ void CPlixFF::RunSectionExportFunctions(CKorvexFFItem& section) {
 }
 
 void CPlixFF::RunRecordExportFunctions(CKorvexFFItem& record) {
-    std::vector<std::string> words;
-    if (!Words(record, "EXPFUN", record.GetExpFunNum(), words)) return;
+    const std::vector<std::string>* list = Words(record, false);
+    if (!list) return;
+    const auto& words = *list;
     CKorvexFFItem* section = record.GetSecHeaderItem();
     CKorvexFFRecordSet* srs = section ? section->m_recordSet.get() : nullptr;
     const std::string name = CKorvexFFItem::SectionName(record.GetSeqNum());

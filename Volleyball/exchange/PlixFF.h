@@ -114,9 +114,9 @@ private:
     std::vector<CKorvexFFItem*> Children(const CKorvexFFItem& section) const;
     size_t RecordLength(const CKorvexFFItem& record) const;
     CKorvexImportExportFileSections* SectionsOf(const CKorvexFFItem& record) const;
-    // The import function words of a record; false (after the message) when
-    // a key is missing.
-    bool Words(const CKorvexFFItem& item, const char* prefix, int count, std::vector<std::string>& words) const;
+    // The import or export function words of an item; nullptr (after the
+    // message) when a key is missing.
+    const std::vector<std::string>* Words(const CKorvexFFItem& item, bool import) const;
     // One record's values as they are read, packed as the sections keep them.
     struct SReadLine {
         std::vector<uint32_t> ends;

@@ -404,6 +404,23 @@ CKorvexFFItem::CKorvexFFItem(int itemNum, const std::vector<int>& tokens, const 
     }
     m_keys = std::make_shared<const std::map<std::string, std::string>>(std::move(words));
     m_queries = std::make_shared<const std::map<int, SKorvexFFQuery>>(std::move(queries));
+    std::array<SFunctionWords, 2> functionWords;
+    for (int import = 1; import >= 0; --import) {
+        SFunctionWords& list = functionWords[import ? 0 : 1];
+        const int count = import ? m_impFunNum : m_expFunNum;
+        for (int n = 1; n <= count; ++n) {
+            const std::string key = (import ? "IMPFUN" : "EXPFUN") + std::to_string(n);
+            std::string word;
+            if (!GetKey(key, word) && list.missing.empty()) list.missing = key;
+            list.words.push_back(word);
+        }
+    }
+    m_functionWords = std::make_shared<const std::array<SFunctionWords, 2>>(std::move(functionWords));
+}
+
+const CKorvexFFItem::SFunctionWords& CKorvexFFItem::GetFunctionWords(bool import) const {
+    static const SFunctionWords kNone;
+    return m_functionWords ? (*m_functionWords)[import ? 0 : 1] : kNone;
 }
 
 bool CKorvexFFItem::GetKey(const std::string& key, std::string& value) const {

@@ -77,6 +77,7 @@
 // Every table and column is checked against the season's tables when the
 // definition is read; values are bound; the queries only read.
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -307,6 +308,15 @@ public:
     bool GetKey(const std::string& key, std::string& value) const;
     // The query of a function number; nullptr when the definition has none.
     const SKorvexFFQuery* GetQuery(int number) const;
+    // The import (IMPFUN1 to nIMPFUN) or export (EXPFUN1 to nEXPFUN)
+    // function words, "" for a key the definition lacks or leaves empty;
+    // missing: the first such key ("" when there is none). Read with the
+    // item: the pipelines ask for them for every record and field read.
+    struct SFunctionWords {
+        std::vector<std::string> words;
+        std::string missing;
+    };
+    const SFunctionWords& GetFunctionWords(bool import) const;
 
     // Header and tail bytes (section or record padding rules).
     std::string HeaderBytes() const { return Padded(m_headerText, m_headerBytes, m_headerLen, m_headerZeroEnd); }
@@ -392,6 +402,7 @@ protected:
     // is read and shared by its copies.
     std::shared_ptr<const std::map<std::string, std::string>> m_keys;
     std::shared_ptr<const std::map<int, SKorvexFFQuery>> m_queries;
+    std::shared_ptr<const std::array<SFunctionWords, 2>> m_functionWords;  // import, export
     CKorvexFFFormatItem* m_format = nullptr;
     CKorvexFFItem* m_section = nullptr;
     CKorvexFFItem* m_record = nullptr;

@@ -380,6 +380,12 @@ TEST_F(PlixFF, RefusedFilesAndStopsLeaveTheSeasonAsItWas) {
         {"unknown operator", replaced("COMPID = #MATCH", "COMPID LIKE #MATCH"), data, {}, {}, "unknown operator"},
         {"SQL in a value", replaced("COMPID = #MATCH", "COMPID = 1;DROP"), data, {}, {}, "not COLUMN OP VALUE"},
         {"SETPLRID alone", replaced("IMPFUN3=GETPLRID", "IMPFUN3=NOTHING"), data, {{1}, {1}}, {}, "has no GETPLRID"},
+        {"function word missing",
+         replaced("IMPFUN3=GETPLRID\n", ""),
+         data,
+         {{1}, {1}},
+         {},
+         "Unable to find the funciton item: IMPFUN3"},
         {"text for a number column",
          [&] {
              // The kills of the players' totals and game rows read as text.
