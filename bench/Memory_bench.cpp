@@ -4,17 +4,27 @@
 // 10,000-play match file on its command line, and beside a print run of a
 // 400-match season (the print-outs dialog's own run of every report of its
 // lists, with every match and every team selected: the job list of the
-// reports bench's BM_PrintRun, see PrintRunJobs.h). Each run is a fresh process (this program started again with
-// --child), so each pays for loading Qt and the season; a bare Qt program
-// showing an empty main window is the floor. The figures are the counters:
-// peak_MB, and over_season_MB for what the match or the print run adds to
-// the season alone (measured in the same run). Goals: the match adds at most
-// 10 MB; the print run peaks at 48 MB at most.
+// reports bench's BM_PrintRun, see PrintRunJobs.h). Each run is a fresh
+// process (this program started again with --child), so each pays for
+// loading Qt and the season; a bare Qt program showing an empty main window
+// is the floor. Then the real Plix of this build tree on the 400-match
+// season, with PrintRunDriver.cpp preloaded to work its window: with the
+// season and its match open and nothing run, without the driver (what the
+// driver costs), and through the print run started from the menu and the
+// dialog as a user starts it; its pages must be those of this program's own
+// print run, byte for byte, or the run fails. The figures are the counters:
+// peak_MB, over_season_MB for what the match or the print run adds to the
+// season alone (measured in the same run), files for the pages a print run
+// wrote. Goals: the match adds at most 10 MB; the print run peaks at 48 MB
+// at most, in Plix.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
+#include <ctime>
 
 #include <QApplication>
 #include <QTimer>
@@ -22,11 +32,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "Korvex/core/db/KorvexDatabase.h"
+#include "Korvex/core/db/KorvexSeasonBinding.h"
 #include "Korvex/core/db/KorvexSeasonDB.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Korvex/core/settings/KvRegistry.h"
@@ -88,34 +102,92 @@ int RunPlix(int argc, char** argv, bool printRun) {
     return app.Run(argc, argv);
 }
 
-// The runs, by name: the arguments the child gets after its mode.
-std::map<std::string, std::vector<std::string>>& Runs() {
-    static std::map<std::string, std::vector<std::string>> runs;
+// One measured run: this program as the child (`mode` says which), or the
+// real Plix of this build tree with or without the driver preloaded.
+struct SRun {
+    std::string mode;               // "bare", "season" or "print" for this program's child
+    std::vector<std::string> args;  // after the mode, or Plix's own
+    bool plix = false;
+    std::vector<std::string> env;  // added to Plix's environment
+    bool preload = true;           // without it, the peak is read from outside (see PeakOfChild)
+};
+
+// The runs, by name.
+std::map<std::string, SRun>& Runs() {
+    static std::map<std::string, SRun> runs;
     return runs;
 }
-// The last peak of each run, for the figures over the season alone.
+// The last peak of each run, for the figures over the season alone, and
+// its wall time.
 std::map<std::string, double>& Peaks() {
     static std::map<std::string, double> peaks;
     return peaks;
 }
-
-// The peak resident set of this process in kB, as its status gives it. The
-// child reads its own: a parent's rusage would count the pages the child
-// shared with it between fork and exec.
-long OwnPeakKb() {
-    std::FILE* status = std::fopen("/proc/self/status", "r");
-    if (!status) return -1;
-    char line[256];
-    long kb = -1;
-    while (std::fgets(line, sizeof line, status))
-        if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1) break;
-    std::fclose(status);
-    return kb;
+std::map<std::string, double>& Walls() {
+    static std::map<std::string, double> walls;
+    return walls;
 }
 
-// Starts this program again as the child and waits for it; its peak
-// resident set in MB, or -1 when it did not end cleanly.
-double PeakOfChild(const std::string& mode, const std::vector<std::string>& args) {
+// The peak resident set of a process in kB, as its status gives it. The
+// child reads its own: a parent's rusage would count the pages the child
+// shared with it between fork and exec.
+long PeakKbOf(const std::string& status) {
+    std::FILE* file = std::fopen(status.c_str(), "r");
+    if (!file) return -1;
+    char line[256];
+    long kb = -1;
+    while (std::fgets(line, sizeof line, file))
+        if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1) break;
+    std::fclose(file);
+    return kb;
+}
+long OwnPeakKb() { return PeakKbOf("/proc/self/status"); }
+
+// What a child wrote as "key=N" last, or -1.
+long Said(const std::string& said, const std::string& key) {
+    long value = -1;
+    const size_t at = said.rfind(key + "=");
+    if (at == std::string::npos || std::sscanf(said.c_str() + at + key.size() + 1, "%ld", &value) != 1) return -1;
+    return value;
+}
+
+double SecondsSince(const timespec& from) {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec - from.tv_sec) + static_cast<double>(now.tv_nsec - from.tv_nsec) / 1e9;
+}
+
+// A run that hangs (a window nobody closes) ends the bench run.
+constexpr double kChildDeadlineSeconds = 900;
+
+// Starts the run's process and waits for it; its peak resident set in MB,
+// or -1 when it did not end cleanly (why on stderr). What it wrote to
+// stdout is in `said`. Plix without the driver cannot say its peak or quit:
+// its status is read from here until it has run as long as the same start
+// with the driver took (`settledAfter`) and its peak has not moved for a
+// second, and it is killed then.
+double PeakOfChild(const SRun& run, std::string& said, double settledAfter) {
+    std::vector<std::string> all;
+    if (run.plix) {
+        all = {PLIX_PROGRAM};
+        all.insert(all.end(), run.args.begin(), run.args.end());
+    } else {
+        all = {"bench_memory", "--child", run.mode};
+        all.insert(all.end(), run.args.begin(), run.args.end());
+    }
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> envText;
+    for (char** e = environ; *e; ++e) envText.emplace_back(*e);
+    if (run.plix) {
+        envText.insert(envText.end(), run.env.begin(), run.env.end());
+        if (run.preload) envText.push_back(std::string("LD_PRELOAD=") + PLIX_PRINT_DRIVER);
+    }
+    std::vector<char*> envp;
+    for (std::string& e : envText) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) return -1;
     const pid_t pid = ::fork();
@@ -125,43 +197,147 @@ double PeakOfChild(const std::string& mode, const std::vector<std::string>& args
         // Qt's notes about the offscreen screen would fill the report.
         int quiet = ::open("/dev/null", O_WRONLY);
         if (quiet >= 0 && !std::getenv("PLIX_BENCH_VERBOSE")) ::dup2(quiet, 2);
-        std::vector<std::string> all = {"bench_memory", "--child", mode};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::execv("/proc/self/exe", argv.data());
+        ::execve(run.plix ? PLIX_PROGRAM : "/proc/self/exe", argv.data(), envp.data());
         ::_exit(127);
     }
     ::close(pipeFds[1]);
-    std::string said;
-    char buffer[256];
-    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<size_t>(n));
+    timespec started{};
+    ::clock_gettime(CLOCK_MONOTONIC, &started);
+    const std::string status = "/proc/" + std::to_string(pid) + "/status";
+    long outsidePeak = -1;
+    double movedAt = 0;
+    bool open = true, killed = false;
+    int exit = 0;
+    for (;;) {
+        if (open) {
+            pollfd fd{pipeFds[0], POLLIN, 0};
+            if (::poll(&fd, 1, 100) > 0) {
+                char buffer[256];
+                const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
+                if (n > 0)
+                    said.append(buffer, static_cast<size_t>(n));
+                else
+                    open = false;
+            }
+        } else {
+            ::usleep(100 * 1000);
+        }
+        if (::waitpid(pid, &exit, WNOHANG) == pid) break;
+        const double now = SecondsSince(started);
+        if (!run.preload) {
+            const long kb = PeakKbOf(status);
+            if (kb != outsidePeak) outsidePeak = kb, movedAt = now;
+            if (now >= settledAfter && now - movedAt >= 1.0) {
+                ::kill(pid, SIGKILL);
+                killed = true;
+            }
+        }
+        if (now > kChildDeadlineSeconds) {
+            std::fprintf(stderr, "bench: the child ran for more than %.0f s\n", kChildDeadlineSeconds);
+            ::kill(pid, SIGKILL);
+        }
+        if (killed) {
+            ::waitpid(pid, &exit, 0);
+            break;
+        }
+    }
     ::close(pipeFds[0]);
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-    long kb = -1;
-    const size_t at = said.rfind("peak_kB=");
-    if (at == std::string::npos || std::sscanf(said.c_str() + at, "peak_kB=%ld", &kb) != 1 || kb <= 0) return -1;
-    return static_cast<double>(kb) / 1024.0;
+    if (killed) return outsidePeak > 0 ? static_cast<double>(outsidePeak) / 1024.0 : -1;
+    if (!WIFEXITED(exit) || WEXITSTATUS(exit) != 0) {
+        std::fprintf(stderr, "bench: the child ended with %d\n", exit);
+        return -1;
+    }
+    const long kb = Said(said, "peak_kB");
+    return kb > 0 ? static_cast<double>(kb) / 1024.0 : -1;
 }
 
-void Measure(benchmark::State& state, const std::string& run, const std::string& over) {
+// The folder the print run writes, emptied before each run; the bench's own
+// run's pages are kept beside it to compare Plix's run with.
+std::string& ReportFolder() {
+    static std::string folder;
+    return folder;
+}
+std::string BenchPages() { return ReportFolder() + ".bench"; }
+
+// The files of a folder, by name.
+std::map<std::string, std::string> FilesOf(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder, ec)) {
+        if (!e.is_regular_file()) continue;
+        std::ifstream in(e.path(), std::ios::binary);
+        files[std::filesystem::relative(e.path(), folder).string()] =
+            std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return files;
+}
+
+// Empty when the print run wrote its pages (the same as the bench's own run
+// when that ran), else what is wrong.
+std::string CheckPages(const std::string& run, double& files) {
+    const auto written = FilesOf(ReportFolder());
+    files = static_cast<double>(written.size());
+    if (written.size() < 2) return "the print run wrote no pages";
+    if (run == "print") {
+        std::error_code ec;
+        std::filesystem::remove_all(BenchPages(), ec);
+        std::filesystem::rename(ReportFolder(), BenchPages(), ec);
+        return ec ? "the pages could not be kept: " + ec.message() : "";
+    }
+    if (!std::filesystem::exists(BenchPages())) return "";
+    const auto expected = FilesOf(BenchPages());
+    std::string wrong;
+    for (const auto& [name, bytes] : written) {
+        const auto it = expected.find(name);
+        if (it == expected.end())
+            wrong += " " + name + " (Plix's run only)";
+        else if (it->second != bytes)
+            wrong += " " + name + " (differs)";
+    }
+    for (const auto& [name, bytes] : expected)
+        if (!written.count(name)) wrong += " " + name + " (the bench's run only)";
+    return wrong.empty() ? wrong : "Plix's pages are not the bench's run's:" + wrong;
+}
+
+void Measure(benchmark::State& state, const std::string& name, const std::string& over) {
+    const SRun& run = Runs()[name];
+    const bool printRun = name == "print" || name == "plixprint";
     std::vector<double> peaks;
+    std::string said;
+    double files = 0;
     for (auto _ : state) {
-        const double peak = PeakOfChild(run == "bare" ? "bare" : run == "print" ? "print" : "plix", Runs()[run]);
+        if (printRun) {
+            std::error_code ec;
+            std::filesystem::remove_all(ReportFolder(), ec);
+        }
+        said.clear();
+        timespec started{};
+        ::clock_gettime(CLOCK_MONOTONIC, &started);
+        const double peak = PeakOfChild(run, said, Walls().count("plixidle") ? Walls()["plixidle"] : 10.0);
+        Walls()[name] = SecondsSince(started);
         if (peak < 0) {
             state.SkipWithError("the child did not end cleanly");
             return;
+        }
+        if (printRun) {
+            const std::string wrong = CheckPages(name, files);
+            if (!wrong.empty()) {
+                state.SkipWithError(wrong.c_str());
+                return;
+            }
         }
         peaks.push_back(peak);
     }
     // The least of the runs: what the work needs, without another
     // process's pressure on the allocator's timing.
     const double peak = *std::min_element(peaks.begin(), peaks.end());
-    Peaks()[run] = peak;
+    Peaks()[name] = peak;
     state.counters["peak_MB"] = peak;
     if (!over.empty() && Peaks().count(over)) state.counters["over_season_MB"] = peak - Peaks()[over];
+    if (printRun) state.counters["files"] = files;
+    if (const long driver = Said(said, "driver_kB"); run.plix && driver >= 0)
+        state.counters["driver_MB"] = static_cast<double>(driver) / 1024.0;
+    if (const long closed = Said(said, "questions_closed"); closed >= 0) state.counters["questions_closed"] = closed;
 }
 
 // The season alone runs first: the other figures are over it.
@@ -182,6 +358,21 @@ BENCHMARK_CAPTURE(Measure, BigSeasonAlone, std::string("bigseason"), std::string
     ->UseRealTime()
     ->Iterations(3);
 BENCHMARK_CAPTURE(Measure, PrintRun400Matches, std::string("print"), std::string("bigseason"))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+// Plix itself on the 400-match season with its open match: with the driver
+// and nothing run, without the driver (what the driver adds is the
+// difference), and through the print run worked in its window.
+BENCHMARK_CAPTURE(Measure, PlixBigSeasonAlone, std::string("plixidle"), std::string())
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK_CAPTURE(Measure, PlixBigSeasonNoDriver, std::string("plixbare"), std::string("plixidle"))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK_CAPTURE(Measure, PlixPrintRun400Matches, std::string("plixprint"), std::string("plixidle"))
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
@@ -225,14 +416,27 @@ int main(int argc, char** argv) {
     const std::string openMatch = GKorvexNameGenerator::GetPbpFilePath(kBigSeason, PrintRunOpenMatch(ids));
     GKorvexSeasonDBClient::CloseSeason();
     std::fprintf(stderr, "bench: the season %s has %zu matches\n", kBigSeason, ids.matches.size());
-    Runs()["bare"] = {};
-    Runs()["season"] = {"--season", kSeason};
-    Runs()["match"] = {matchFile};
-    Runs()["bigseason"] = {"--season", kBigSeason, openMatch};
-    Runs()["print"] = {"--season", kBigSeason, openMatch};
+    CKorvexPrintOutsModel::SSelection chosen;
+    {
+        CKorvexSeasonBinding binding(kBigSeason);
+        chosen = CPlixPrintOutsModel().LoadSelection();
+    }
+    const std::vector<std::string> big = {"--season", kBigSeason, openMatch};
+    const std::vector<std::string> drive = {"PLIX_DRIVE_CONFERENCE=" + std::to_string(chosen.conference),
+                                            "PLIX_DRIVE_PLAYER=" + std::to_string(chosen.player)};
+    Runs()["bare"] = {"bare", {}, false, {}, true};
+    Runs()["season"] = {"season", {"--season", kSeason}, false, {}, true};
+    Runs()["match"] = {"season", {matchFile}, false, {}, true};
+    Runs()["bigseason"] = {"season", big, false, {}, true};
+    Runs()["print"] = {"print", big, false, {}, true};
+    Runs()["plixidle"] = {"season", big, true, {"PLIX_DRIVE=idle"}, true};
+    Runs()["plixbare"] = {"bare", big, true, {}, false};
+    Runs()["plixprint"] = {"print", big, true, {"PLIX_DRIVE=print"}, true};
+    Runs()["plixprint"].env.insert(Runs()["plixprint"].env.end(), drive.begin(), drive.end());
     ::setenv("PLIX_DATA_DIR", data.c_str(), 1);
     ::setenv("PLIX_CONFIG_DIR", config.c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ReportFolder() = GKorvexNameGenerator::GetReportPath(kBigSeason);
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

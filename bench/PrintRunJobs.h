@@ -3,8 +3,9 @@
 // that both figures are of the same work: the print-outs dialog's own run
 // (CPlixPrintOutsModel::Run) of every report its lists offer, on a generated
 // season, after the user selected every match and every team, the first
-// conference, the first player of the fourth team, and the sixth match (one
-// of 5 sets) as the match of the match reports. The play-by-play pages are
+// conference, the first player the dialog offers then (its player box lists
+// the players of the team listed first), and the sixth match (one of 5 sets)
+// as the match of the match reports. The play-by-play pages are
 // those of the open match: the last match the season entered play by play.
 
 #include <sqlite3.h>
@@ -26,11 +27,11 @@ inline bool StorePrintRunSelection(sqlite3* db, const std::string& season, const
     selection.teams = ids.teams;
     selection.conference = ids.conferences[0];
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db,
-                       "SELECT PLRID FROM ROSTERS WHERE TMID = ? AND TRIM(NUMBER) <> 'TM' ORDER BY LASTNAME, "
-                       "FIRSTNAME, PLRID LIMIT 1",
-                       -1, &st, nullptr);
-    sqlite3_bind_int64(st, 1, static_cast<sqlite3_int64>(ids.teams[3]));
+    sqlite3_prepare_v2(
+        db,
+        "SELECT PLRID FROM ROSTERS WHERE TMID = (SELECT TMID FROM TEAMS ORDER BY LOCATION, TMID LIMIT 1) "
+        "AND NUMBER <> 'TM' ORDER BY LASTNAME, FIRSTNAME, PLRID LIMIT 1",
+        -1, &st, nullptr);
     if (sqlite3_step(st) == SQLITE_ROW) selection.player = static_cast<unsigned long>(sqlite3_column_int64(st, 0));
     sqlite3_finalize(st);
     return CPlixPrintOutsModel().StoreSelection(selection) && CKvRegistry().PoSetSelComp(ids.matches[5]);

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -876,6 +877,16 @@ void BM_PrintRun(benchmark::State& state) {
         if (result.written == 0) state.SkipWithError("no report written");
     }
     state.SetLabel(Format("%d reports written, %d not", result.written, result.failed));
+    // The pages of the run kept for a comparison of two builds' pages
+    // (PLIX_BENCH_PAGES names a folder; each season's pages go in a folder
+    // named by its matches).
+    if (const char* keep = std::getenv("PLIX_BENCH_PAGES")) {
+        const fs::path to = fs::path(keep) / std::to_string(state.range(0));
+        std::error_code ec;
+        fs::remove_all(to, ec);
+        fs::create_directories(to, ec);
+        for (const auto& [name, bytes] : ReportFolderPages()) std::ofstream(to / name, std::ios::binary) << bytes;
+    }
 }
 
 // The raw reads of the print run: each report's raw statements for each
