@@ -1,9 +1,13 @@
 #include "Volleyball/exchange/PlixFF.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <mutex>
@@ -65,6 +69,35 @@ std::string_view TextOf(std::string_view raw) {
 
 int FirstByte(std::string_view raw) { return raw.empty() ? 0 : static_cast<uint8_t>(raw[0]); }
 
+enum class EDataRead { eRead, eUnreadable, eTooLarge };
+
+// A data file's bytes. It is opened without blocking and read only when it
+// is a regular file: a named pipe put in its place would wait for a writer.
+EDataRead ReadDataBytes(const std::string& path, std::string& data) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return EDataRead::eUnreadable;
+    struct stat st;
+    EDataRead result = EDataRead::eRead;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        result = EDataRead::eUnreadable;
+    } else if (st.st_size < 0 || static_cast<uint64_t>(st.st_size) > CKorvexImportExportFile::kMaxImportBytes) {
+        result = EDataRead::eTooLarge;
+    } else {
+        data.resize(static_cast<size_t>(st.st_size));
+        for (size_t got = 0; got < data.size();) {
+            const ssize_t n = ::read(fd, data.data() + got, data.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                result = EDataRead::eUnreadable;  // an error, or the file grew shorter
+                break;
+            }
+            got += static_cast<size_t>(n);
+        }
+    }
+    ::close(fd);
+    return result;
+}
+
 // "YYYY-MM-DD..." as "MM/DD/YYYY"; other text as it stands.
 std::string UsDate(const std::string& iso) {
     if (iso.size() >= 10 && iso[4] == '-' && iso[7] == '-')
@@ -114,6 +147,7 @@ CPlixFF::CPlixFF(const std::string& text) : CKorvexFF(text) {
 CPlixFF::~CPlixFF() { ClearItems(); }
 
 void CPlixFF::ClearItems() {
+    m_fieldLists.clear();
     m_sectionItems.clear();
     m_recordItems.clear();
     m_pFormatItem = nullptr;
@@ -196,12 +230,13 @@ int CPlixFF::ReadDefinitionFile(unsigned long match, const std::string& season) 
             fresh->ini = m_ini;
             fresh->season = season;
         }
+        m_items.reserve(static_cast<size_t>(count));
         for (int n = 1; n < count; ++n) {
-            std::vector<int> tokens;
-            if (known && static_cast<size_t>(n) <= known->tokens.size()) {
-                // Read, and found sound, before.
-                tokens = known->tokens[static_cast<size_t>(n) - 1];
-            } else {
+            std::vector<int> read;
+            const bool isKnown = known && static_cast<size_t>(n) <= known->tokens.size();
+            // Read, and found sound, before; else read now.
+            const std::vector<int>& tokens = isKnown ? known->tokens[static_cast<size_t>(n) - 1] : read;
+            if (!isKnown) {
                 const std::string section = CKorvexFFItem::SectionName(n);
                 const std::string text = m_ini->GetString(section, "sItem", "");
                 if (text.empty()) {
@@ -210,7 +245,7 @@ int CPlixFF::ReadDefinitionFile(unsigned long match, const std::string& season) 
                     ClearItems();
                     return 0;
                 }
-                const int t = CKorvexFFItem::ParseString(tokens, text, ' ');
+                const int t = CKorvexFFItem::ParseString(read, text, ' ');
                 if (t != 2 && t != 4 && t != 6) {
                     Message("A item with wrong number field: " + section);
                     ClearItems();
@@ -261,6 +296,13 @@ int CPlixFF::ReadDefinitionFile(unsigned long match, const std::string& season) 
     } catch (const CKorvexFFError& e) {
         return fail(std::string(e.what()) + ".");
     }
+    // Each record's fields: the field items right after it. Both pipelines
+    // ask for them once per record instance.
+    m_fieldLists.assign(m_items.size(), {});
+    for (size_t i = 0; i < m_items.size(); ++i)
+        if (IsRecord(m_items[i].get()))
+            for (size_t f = i + 1; f < m_items.size() && IsField(m_items[f].get()); ++f)
+                m_fieldLists[i].push_back(m_items[f].get());
     return 1;
 }
 
@@ -273,11 +315,10 @@ std::vector<CKorvexFFItem*> CPlixFF::Group(const CKorvexFFItem& section) const {
     return group;
 }
 
-std::vector<CKorvexFFItem*> CPlixFF::Fields(const CKorvexFFItem& record) const {
-    std::vector<CKorvexFFItem*> fields;
-    for (size_t i = static_cast<size_t>(record.GetSeqNum()) + 1; i < m_items.size() && IsField(m_items[i].get()); ++i)
-        fields.push_back(m_items[i].get());
-    return fields;
+const std::vector<CKorvexFFItem*>& CPlixFF::Fields(const CKorvexFFItem& record) const {
+    static const std::vector<CKorvexFFItem*> kNone;
+    const auto n = static_cast<size_t>(record.GetSeqNum());
+    return n < m_fieldLists.size() && m_items[n].get() == &record ? m_fieldLists[n] : kNone;
 }
 
 std::vector<CKorvexFFItem*> CPlixFF::Children(const CKorvexFFItem& section) const {
@@ -317,17 +358,13 @@ CKorvexImportExportFileSections* CPlixFF::SectionsOf(const CKorvexFFItem& record
     return m_ImportSections[n - 1].get();
 }
 
-bool CPlixFF::Words(const CKorvexFFItem& item, const char* prefix, int count, std::vector<std::string>& words) const {
-    words.clear();
-    for (int n = 1; n <= count; ++n) {
-        std::string key = prefix + std::to_string(n), word;
-        if (!item.GetKey(key, word)) {
-            Message("Unable to find the funciton item: " + key);
-            return false;
-        }
-        words.push_back(word);
+const std::vector<std::string>* CPlixFF::Words(const CKorvexFFItem& item, bool import) const {
+    const auto& list = item.GetFunctionWords(import);
+    if (!list.missing.empty()) {
+        Message("Unable to find the funciton item: " + list.missing);
+        return nullptr;
     }
-    return true;
+    return &list.words;
 }
 
 // ---------------------------------------------------------------- record counts
@@ -403,8 +440,9 @@ int CPlixFF::SetRepeatCounts(const std::string& data) {
 int CPlixFF::BuildSectionHeaders() {
     for (auto* r : m_recordItems) {
         CKorvexImportExportFileSections* s = SectionsOf(*r);
-        std::vector<std::string> words;
-        if (!Words(*r, "IMPFUN", r->GetImpFunNum(), words)) continue;
+        const std::vector<std::string>* list = Words(*r, true);
+        if (!list) continue;
+        const auto& words = *list;
         for (size_t n = 0; n < words.size(); ++n) {
             if (words[n] != "SETSTRUCTURE") continue;
             std::string key = Format("TABLE%zu", n + 1), list;
@@ -558,9 +596,7 @@ std::string CPlixFF::ImportTextValue(const std::string& name, const std::string&
 
 void CPlixFF::RunFieldImportFunctions(CKorvexFFItem& field, std::string_view raw) {
     const int b = FirstByte(raw);
-    for (int n = 1; n <= field.GetImpFunNum(); ++n) {
-        std::string word;
-        field.GetKey("IMPFUN" + std::to_string(n), word);  // a missing key reads as empty
+    for (const std::string& word : field.GetFunctionWords(true).words) {  // a missing key reads as empty
         if (word == "SETPLAYEDFIELD")
             field.m_played.push_back({field.GetPeriodNum(), b == 1 ? 1 : 0});
         else if (word == "SETNIGHT")
@@ -608,8 +644,9 @@ int CPlixFF::ImportTeamIds() {
                 s->SetSectionData(sec, "V_TMID", 0, std::to_string(m_nVisitorTeamId));
             }
         }
-        std::vector<std::string> words;
-        if (!Words(*r, "IMPFUN", r->GetImpFunNum(), words)) return 0;
+        const std::vector<std::string>* list = Words(*r, true);
+        if (!list) return 0;
+        const auto& words = *list;
         for (size_t n = 0; n < words.size(); ++n) {
             if (words[n] != "SETTMID") continue;
             std::string key = Format("TABLE%zu", n + 1), which;
@@ -670,8 +707,9 @@ int CPlixFF::ImportRosters() {
 int CPlixFF::ImportPlayerIds() {
     std::vector<CKorvexFFItem*> sets, gets;
     for (auto* r : m_recordItems) {
-        std::vector<std::string> words;
-        if (!Words(*r, "IMPFUN", r->GetImpFunNum(), words)) return 0;
+        const std::vector<std::string>* list = Words(*r, true);
+        if (!list) return 0;
+        const auto& words = *list;
         for (const auto& w : words) {
             if (w == "SETPLRID") sets.push_back(r);
             if (w == "GETPLRID") gets.push_back(r);
@@ -704,8 +742,9 @@ int CPlixFF::ImportPlayerIds() {
 
 int CPlixFF::ImportPeriodNumbers() {
     for (auto* r : m_recordItems) {
-        std::vector<std::string> words;
-        if (!Words(*r, "IMPFUN", r->GetImpFunNum(), words)) return 0;
+        const std::vector<std::string>* list = Words(*r, true);
+        if (!list) return 0;
+        const auto& words = *list;
         if (std::find(words.begin(), words.end(), "SETPERIODNUM") == words.end()) continue;
         const eTableType t = r->GetTableType();
         if (t != eTablePeriods && t != eTablePeriodTotals && t != eTableSeason) continue;  // nothing to number
@@ -727,8 +766,9 @@ int CPlixFF::ImportPeriodNumbers() {
 int CPlixFF::ImportPlayedValues(CKorvexFFItem& setPlayed) {
     CKorvexFFItem* get = nullptr;
     for (auto* r : m_recordItems) {
-        std::vector<std::string> words;
-        if (!Words(*r, "IMPFUN", r->GetImpFunNum(), words)) return 0;
+        const std::vector<std::string>* list = Words(*r, true);
+        if (!list) return 0;
+        const auto& words = *list;
         if (r->GetSecOrderNum() == setPlayed.GetSecOrderNum() &&
             std::find(words.begin(), words.end(), "GETPLAYED") != words.end())
             get = r;
@@ -844,9 +884,9 @@ int CPlixFF::SelectSeasonSections() {
                 s->SetSectionTableName(sec, "NO");
                 continue;
             }
-            std::vector<std::string> words;
-            if (Words(*r, "IMPFUN", r->GetImpFunNum(), words) &&
-                std::find(words.begin(), words.end(), "SETPLAYED") != words.end() && !ImportPlayedValues(*r))
+            const std::vector<std::string>* words = Words(*r, true);
+            if (words && std::find(words->begin(), words->end(), "SETPLAYED") != words->end() &&
+                !ImportPlayedValues(*r))
                 return 0;
             const CKorvexFFItem* header = r->GetSecHeaderItem();
             const int reps = header ? header->GetRepNum() : 1;
@@ -862,21 +902,15 @@ int CPlixFF::SelectSeasonSections() {
     return 1;
 }
 
-void CPlixFF::CorrectImportedMatch() {
-    CKorvexDatabase& db = *GKorvexSeasonDBClient::GetDatabase();
-    const auto comp = static_cast<int64_t>(m_nImportedCompId);
-    // What the corrections need is read from the rows just written, as they
-    // stand in the sections: each statement costs more to prepare than to
-    // run, and most files need few of them. A value that does not read as a
-    // number counts as needing the correction.
-    int64_t lastGame[std::size(kGameTables)] = {};
+void CPlixFF::CountImportedGames(int& played, int& lastKept) const {
+    // Read from the rows as they stand in the sections, before they are
+    // written: the games not kept are never written.
     int64_t bestScore[5] = {};  // games 1 to 5: the highest score, 0 for none
     ForEachGamesSection(m_ImportSections, [&](const CKorvexImportExportFileSections& sections, int k, size_t t) {
+        if (t != 0) return;
         for (int r = 0; r < sections.GetNumDataRecords(k); ++r) {
             int64_t game = 0, n = 0;
-            const bool known = KorvexParseWhole(sections.GetSectionData(k, "PERIODNUM", r), game);
-            lastGame[t] = !known ? INT64_MAX : std::max(lastGame[t], game);
-            if (t == 0 && known && game >= 1 && game <= 5 &&
+            if (KorvexParseWhole(sections.GetSectionData(k, "PERIODNUM", r), game) && game >= 1 && game <= 5 &&
                 KorvexParseWhole(sections.GetSectionData(k, "SCORE", r), n))
                 bestScore[game - 1] = std::max(bestScore[game - 1], n);
         }
@@ -886,12 +920,19 @@ void CPlixFF::CorrectImportedMatch() {
     // between played games stays as a game played 0-0 (it does not count
     // as played), and only the 0-0 games after the last played one, and
     // games past the fifth, go.
-    int played = 0, lastPlayed = 0;
+    played = 0;
+    int lastPlayed = 0;
     for (int g = 0; g < 5; ++g)
         if (bestScore[g] > 0) {
             ++played;
             lastPlayed = g + 1;
         }
+    lastKept = std::max(lastPlayed, 1);
+}
+
+void CPlixFF::CorrectImportedMatch(int played) {
+    CKorvexDatabase& db = *GKorvexSeasonDBClient::GetDatabase();
+    const auto comp = static_cast<int64_t>(m_nImportedCompId);
     for (int32_t team : {m_nHomeTeamId, m_nVisitorTeamId}) {
         const unsigned long tp = m_pMatcher->GetTeamPlayer(static_cast<unsigned long>(team));
         if (!tp) continue;
@@ -901,14 +942,6 @@ void CPlixFF::CorrectImportedMatch() {
             "WHERE COMPID = ? AND PLRID = ? AND PERIODNUM IS NOT NULL");
         flags.Bind(1, played).Bind(2, comp).Bind(3, static_cast<int64_t>(tp));
         flags.Run();
-    }
-    const int keep = std::max(lastPlayed, 1);
-    for (size_t t = 0; t < std::size(kGameTables); ++t) {
-        if (lastGame[t] <= keep) continue;
-        CKorvexStatement& del =
-            db.Cached(std::string("DELETE FROM ") + kGameTables[t] + " WHERE COMPID = ? AND PERIODNUM > ?");
-        del.Bind(1, comp).Bind(2, keep);
-        del.Run();
     }
 }
 
@@ -933,8 +966,10 @@ int CPlixFF::ImportSteps() {
     if (!CreateImportedMatch()) return 0;
     if (!SelectSeasonSections()) return 0;
     ZeroNegativeReceptions();
-    if (!SaveGenericSection()) return 0;
-    CorrectImportedMatch();
+    int played = 0, lastKept = 0;
+    CountImportedGames(played, lastKept);
+    if (!SaveGenericSection(lastKept)) return 0;
+    CorrectImportedMatch(played);
     return 1;
 }
 
@@ -951,15 +986,16 @@ int CPlixFF::ImportFromFile(const std::string& path, const std::string& season) 
     std::string data, refusal;
     int ok = 0;
     try {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) Refuse("it cannot be read");
-        in.seekg(0, std::ios::end);
-        const auto size = static_cast<long long>(in.tellg());
-        if (size < 0 || static_cast<size_t>(size) > CKorvexImportExportFile::kMaxImportBytes) Refuse("it is too large");
-        in.seekg(0);
-        data.resize(static_cast<size_t>(size));
-        in.read(data.data(), size);
-        if (!in) Refuse("it cannot be read");
+        switch (ReadDataBytes(path, data)) {
+            case EDataRead::eUnreadable:
+                Refuse("it cannot be read");
+                break;
+            case EDataRead::eTooLarge:
+                Refuse("it is too large");
+                break;
+            case EDataRead::eRead:
+                break;
+        }
         CreateImportSections();
         // The record counts first: a section's length depends on them.
         SetRecordCounts("IMP");
@@ -1005,8 +1041,8 @@ int CPlixFF::BuildSectionQueries() {
 }
 
 void CPlixFF::RunSectionExportFunctions(CKorvexFFItem& section) {
-    std::vector<std::string> words;
-    if (Words(section, "EXPFUN", section.GetExpFunNum(), words)) {
+    if (const std::vector<std::string>* list = Words(section, false)) {
+        const auto& words = *list;
         for (size_t n = 0; n < words.size(); ++n) {
             if (words[n] != "SETRECORDSET") continue;
             const SKorvexFFQuery* q = section.GetQuery(static_cast<int>(n + 1));
@@ -1022,8 +1058,9 @@ void CPlixFF::RunSectionExportFunctions(CKorvexFFItem& section) {
 }
 
 void CPlixFF::RunRecordExportFunctions(CKorvexFFItem& record) {
-    std::vector<std::string> words;
-    if (!Words(record, "EXPFUN", record.GetExpFunNum(), words)) return;
+    const std::vector<std::string>* list = Words(record, false);
+    if (!list) return;
+    const auto& words = *list;
     CKorvexFFItem* section = record.GetSecHeaderItem();
     CKorvexFFRecordSet* srs = section ? section->m_recordSet.get() : nullptr;
     const std::string name = CKorvexFFItem::SectionName(record.GetSeqNum());

@@ -86,9 +86,12 @@ public:
     int DetectEntryMode();
     int CreateImportedMatch();
     int SelectSeasonSections();
-    // The games counted, the team players' PLAYED and the rows of games not
-    // played.
-    void CorrectImportedMatch();
+    // The games the file's match played (of the first five, those with a
+    // score) and the last game whose rows are written (the games after the
+    // last played one are left out).
+    void CountImportedGames(int& played, int& lastKept) const;
+    // The team players' PLAYED: the games played on the first game's row.
+    void CorrectImportedMatch(int played);
     // Negative receptions are stored as 0: set so in the rows before they
     // are written.
     void ZeroNegativeReceptions();
@@ -106,13 +109,14 @@ public:
 private:
     // The items after an item up to the next section.
     std::vector<CKorvexFFItem*> Group(const CKorvexFFItem& section) const;
-    std::vector<CKorvexFFItem*> Fields(const CKorvexFFItem& record) const;
+    // A record's fields (none for an item that is not a record of the tree).
+    const std::vector<CKorvexFFItem*>& Fields(const CKorvexFFItem& record) const;
     std::vector<CKorvexFFItem*> Children(const CKorvexFFItem& section) const;
     size_t RecordLength(const CKorvexFFItem& record) const;
     CKorvexImportExportFileSections* SectionsOf(const CKorvexFFItem& record) const;
-    // The import function words of a record; false (after the message) when
-    // a key is missing.
-    bool Words(const CKorvexFFItem& item, const char* prefix, int count, std::vector<std::string>& words) const;
+    // The import or export function words of an item; nullptr (after the
+    // message) when a key is missing.
+    const std::vector<std::string>* Words(const CKorvexFFItem& item, bool import) const;
     // One record's values as they are read, packed as the sections keep them.
     struct SReadLine {
         std::vector<uint32_t> ends;
@@ -148,6 +152,7 @@ private:
     std::vector<std::unique_ptr<CKorvexFFItem>> m_items;
     std::vector<CKorvexFFItem*> m_sectionItems;
     std::vector<CKorvexFFItem*> m_recordItems;
+    std::vector<std::vector<CKorvexFFItem*>> m_fieldLists;  // by item number: a record's fields
     CPlixFFFormatItem* m_pFormatItem = nullptr;
     // Shared with the read cache: exporting match after match reads the
     // file again only when it has changed.

@@ -237,35 +237,48 @@ public:
     }
 
     std::string Sql() const {
-        std::string sql = "SELECT ";
+        std::string sql;
+        Sql(sql, nullptr);
+        return sql;
+    }
+
+    // The text with the numbers of its criteria written in (literal) and,
+    // when bound is given, the same text with those numbers as parameters
+    // (their texts go to the params given at construction); all but the
+    // WHERE clause is built once for both.
+    void Sql(std::string& literal, std::string* bound) const {
+        std::string head = "SELECT ";
         for (size_t i = 0; i < m_rs.m_fields.size(); ++i) {
-            if (i) sql += ", ";
-            sql += FieldExpr(i, 0) + " AS " + JetName(m_rs.m_fields[i].alias);
+            if (i) head += ", ";
+            head += FieldExpr(i, 0) + " AS " + JetName(m_rs.m_fields[i].alias);
         }
-        if (m_rs.m_fields.empty()) sql += "*";
-        sql += From();
-        sql += Criteria(" WHERE ", m_rs.m_where, false);
+        if (m_rs.m_fields.empty()) head += "*";
+        head += From();
+        literal = head + Criteria(" WHERE ", m_rs.m_where, false, nullptr);
+        if (bound) *bound = std::move(head) + Criteria(" WHERE ", m_rs.m_where, false, m_params);
+        std::string tail;
         if (!m_rs.m_groups.empty()) {
-            sql += " GROUP BY ";
+            tail += " GROUP BY ";
             for (size_t i = 0; i < m_rs.m_groups.size(); ++i) {
                 const SOrder& g = m_rs.m_groups[i];
-                if (i) sql += ", ";
-                sql +=
+                if (i) tail += ", ";
+                tail +=
                     g.table.empty() ? ColumnRef(g.field) : JetName(QualifierOf(g.table)) + "." + JetName(Trim(g.field));
             }
         }
-        sql += Criteria(" HAVING ", m_rs.m_having, true);
+        tail += Criteria(" HAVING ", m_rs.m_having, true, nullptr);
         if (!m_rs.m_orders.empty()) {
-            sql += " ORDER BY ";
+            tail += " ORDER BY ";
             for (size_t i = 0; i < m_rs.m_orders.size(); ++i) {
                 const SOrder& o = m_rs.m_orders[i];
-                if (i) sql += ", ";
+                if (i) tail += ", ";
                 int f = m_rs.FindFieldIndex(o.field);
-                sql += (f >= 0 ? FieldExpr(static_cast<size_t>(f), 0) : ColumnRef(o.field)) +
-                       (o.ascending ? " ASC" : " DESC");
+                tail += (f >= 0 ? FieldExpr(static_cast<size_t>(f), 0) : ColumnRef(o.field)) +
+                        (o.ascending ? " ASC" : " DESC");
             }
         }
-        return sql;
+        literal += tail;
+        if (bound) *bound += tail;
     }
 
 private:
@@ -393,14 +406,18 @@ private:
                     // A player's first game played of each match: a played
                     // row with no played row before it. Written without
                     // grouping so that the database looks up only the rows
-                    // the query reads, not every row of the season.
+                    // the query reads, not every row of the season. The
+                    // earlier rows are looked up by player and match (a
+                    // handful of games): the unary + keeps SQLite from
+                    // taking the match's games before the row's instead,
+                    // every player's.
                     const std::string table = TableRef(season->path, season->table);
                     sql +=
                         " LEFT JOIN (SELECT SP_ROW.COMPID AS SP_COMPID, SP_ROW.PLRID AS SP_PLRID, SP_ROW.PERIODNUM "
                         "AS SP_PERIODNUM, 1 AS COMPPLAYED FROM " +
                         table + " AS SP_ROW WHERE SP_ROW.PLAYED > 0 AND NOT EXISTS (SELECT 1 FROM " + table +
                         " AS SP_EARLIER WHERE SP_EARLIER.PLRID = SP_ROW.PLRID AND SP_EARLIER.COMPID = "
-                        "SP_ROW.COMPID AND SP_EARLIER.PLAYED > 0 AND SP_EARLIER.PERIODNUM < SP_ROW.PERIODNUM)) AS " +
+                        "SP_ROW.COMPID AND SP_EARLIER.PLAYED > 0 AND +SP_EARLIER.PERIODNUM < SP_ROW.PERIODNUM)) AS " +
                         kSeasonPlayed + " ON (" + kSeasonPlayed + ".SP_COMPID = " + q + ".COMPID AND " + kSeasonPlayed +
                         ".SP_PLRID = " + q + ".PLRID AND " + kSeasonPlayed + ".SP_PERIODNUM = " + q + ".PERIODNUM)";
                     break;
@@ -419,7 +436,9 @@ private:
         return sql;
     }
 
-    std::string Criteria(const char* keyword, const std::vector<SCriterion>& list, bool having) const {
+    // With params, a number compared in a WHERE criterion is a parameter.
+    std::string Criteria(const char* keyword, const std::vector<SCriterion>& list, bool having,
+                         std::vector<std::string>* params) const {
         std::string sql;
         for (const auto& c : list) {
             if (!c.error.empty()) throw CKorvexSqlError(c.error, "");
@@ -432,9 +451,9 @@ private:
                 int f = having ? m_rs.FindFieldIndex(c.field) : -1;
                 std::string lhs = f >= 0 ? FieldExpr(static_cast<size_t>(f), 0)
                                          : (having ? "SUM(" + ColumnRef(c.field) + ")" : ColumnRef(c.field));
-                if (m_params && !having && c.op != "IN" && ParseNumber(c.value)) {
+                if (params && !having && c.op != "IN" && ParseNumber(c.value)) {
                     term = lhs + " " + c.op + " ?";
-                    m_params->push_back(c.value);
+                    params->push_back(c.value);
                 } else {
                     term = lhs + " " + c.op + " " + c.value;
                 }
@@ -717,8 +736,7 @@ int CKorvexRecordSet::OpenBuildString(int type, int) {
     std::string jet, bound;
     std::vector<std::string> params;
     try {
-        jet = BuildSql();
-        bound = CBuilder(*this, &params).Sql();
+        CBuilder(*this, &params).Sql(jet, &bound);
     } catch (const std::exception& e) {
         GKorvexSeasonDBClient::ReportError(e);
         return 0;

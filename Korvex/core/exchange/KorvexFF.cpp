@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
+#include <mutex>
 #include <set>
 #include <string_view>
 #include <utility>
@@ -45,14 +46,20 @@ bool ParseInt(const std::string& text, int& value) {
 
 // ---------------------------------------------------------------- record set
 
+int CKorvexFFColumns::Find(std::string_view name) const {
+    // Asked for every value written: names of another length are passed
+    // over without a call.
+    for (size_t c = 0; c < m_names.size(); ++c)
+        if (m_names[c].size() == name.size() && EqualsNoCase(m_names[c], name)) return static_cast<int>(c);
+    return -1;
+}
+
 int CKorvexFFRecordSet::Find(const std::string& column) const {
     if (!columns) return -1;
     const size_t dot = column.rfind('.');
     const std::string_view bare =
         dot == std::string::npos ? std::string_view(column) : std::string_view(column).substr(dot + 1);
-    for (size_t c = 0; c < columns->size(); ++c)
-        if (EqualsNoCase((*columns)[c], bare)) return static_cast<int>(c);
-    return -1;
+    return columns->Find(bare);
 }
 
 const CKorvexFFRecordSet::SValue* CKorvexFFRecordSet::Value(const std::string& column) const {
@@ -397,6 +404,23 @@ CKorvexFFItem::CKorvexFFItem(int itemNum, const std::vector<int>& tokens, const 
     }
     m_keys = std::make_shared<const std::map<std::string, std::string>>(std::move(words));
     m_queries = std::make_shared<const std::map<int, SKorvexFFQuery>>(std::move(queries));
+    std::array<SFunctionWords, 2> functionWords;
+    for (int import = 1; import >= 0; --import) {
+        SFunctionWords& list = functionWords[import ? 0 : 1];
+        const int count = import ? m_impFunNum : m_expFunNum;
+        for (int n = 1; n <= count; ++n) {
+            const std::string key = (import ? "IMPFUN" : "EXPFUN") + std::to_string(n);
+            std::string word;
+            if (!GetKey(key, word) && list.missing.empty()) list.missing = key;
+            list.words.push_back(word);
+        }
+    }
+    m_functionWords = std::make_shared<const std::array<SFunctionWords, 2>>(std::move(functionWords));
+}
+
+const CKorvexFFItem::SFunctionWords& CKorvexFFItem::GetFunctionWords(bool import) const {
+    static const SFunctionWords kNone;
+    return m_functionWords ? (*m_functionWords)[import ? 0 : 1] : kNone;
 }
 
 bool CKorvexFFItem::GetKey(const std::string& key, std::string& value) const {
@@ -460,7 +484,14 @@ SKorvexFFRecordData CKorvexFFItem::SaveQuery(const SKorvexFFQuery& q, const CKor
 CKorvexFFQueries::~CKorvexFFQueries() { End(); }
 
 void CKorvexFFQueries::End() {
-    m_columns.clear();
+    // A query cut short by an error is not left running.
+    for (auto& [sql, held] : m_held) held.statement->Reset();
+    m_held.clear();
+    m_heldDb = nullptr;
+    EndTransaction();
+}
+
+void CKorvexFFQueries::EndTransaction() {
     CKorvexDatabase* db = std::exchange(m_db, nullptr);
     // The transaction is ours only while that connection is still the open
     // season's and nothing else ended it.
@@ -474,37 +505,74 @@ void CKorvexFFQueries::End() {
     }
 }
 
-std::shared_ptr<const std::vector<std::string>> CKorvexFFQueries::Columns(const std::string& sql,
-                                                                          CKorvexStatement& st) {
-    auto& names = m_columns[sql];
-    if (!names) {
-        std::vector<std::string> list;
-        for (int c = 0; c < st.ColumnCount(); ++c) list.push_back(st.ColumnName(c));
-        names = std::make_shared<const std::vector<std::string>>(std::move(list));
+namespace {
+
+// The columns of the query texts prepared before: every export of a match
+// asks the same few texts, and their names are read once, not once per
+// export. A text whose statement now gives other names (another season's
+// tables) has them read again.
+std::mutex g_columnsMutex;
+std::unordered_map<std::string, std::shared_ptr<const CKorvexFFColumns>> g_columns;
+
+std::shared_ptr<const CKorvexFFColumns> KnownColumns(const std::string& sql, sqlite3_stmt* st) {
+    const int count = sqlite3_column_count(st);
+    std::lock_guard<std::mutex> lock(g_columnsMutex);
+    auto& known = g_columns[sql];
+    bool same = known && known->size() == static_cast<size_t>(count);
+    for (int c = 0; same && c < count; ++c) {
+        const char* name = sqlite3_column_name(st, c);
+        same = name && (*known)[static_cast<size_t>(c)] == name;
     }
-    return names;
+    if (!same) {
+        std::vector<std::string> names;
+        for (int c = 0; c < count; ++c) {
+            const char* name = sqlite3_column_name(st, c);
+            names.emplace_back(name ? name : "");
+        }
+        known = std::make_shared<const CKorvexFFColumns>(std::move(names));
+    }
+    return known;
 }
 
-CKorvexCachedStatement CKorvexFFQueries::Get(const std::string& sql) {
+}  // namespace
+
+CKorvexDatabase& CKorvexFFQueries::Begin() {
     CKorvexDatabase* db = GKorvexSeasonDBClient::GetDatabase();
     if (!db) throw CKorvexFFError("no season is open");
+    if (m_heldDb != db) {
+        m_held.clear();
+        m_heldDb = db;
+    }
     if (m_db != db) {
-        End();
+        EndTransaction();
         if (db->TransactionDepth() == 0 && sqlite3_get_autocommit(db->Handle())) {
             db->ExecuteRaw("BEGIN");
             m_db = db;
         }
     }
-    return db->CachedRead(sql);
+    return *db;
+}
+
+CKorvexCachedStatement CKorvexFFQueries::Get(const std::string& sql) { return Begin().CachedRead(sql); }
+
+CKorvexFFQueries::SHeld& CKorvexFFQueries::Held(const std::shared_ptr<const std::string>& sql) {
+    CKorvexDatabase& db = Begin();
+    if (auto it = m_held.find(sql.get()); it != m_held.end()) {
+        it->second.statement->Reset();
+        return it->second;
+    }
+    CKorvexCachedStatement statement = db.CachedRead(*sql);
+    auto columns = KnownColumns(*sql, statement->Handle());
+    return m_held.emplace(sql.get(), SHeld{sql, std::move(statement), std::move(columns)}).first->second;
 }
 
 void CKorvexFFItem::BuildRecordSet(const SKorvexFFRecordData& parts, CKorvexFFRecordSet& rs,
                                    CKorvexFFQueries& queries) {
     rs = CKorvexFFRecordSet();
-    CKorvexCachedStatement held = queries.Get(*parts.sql);
-    CKorvexStatement& st = *held;
+    CKorvexFFQueries::SHeld& held = queries.Held(parts.sql);
+    CKorvexStatement& st = *held.statement;
     for (size_t i = 0; i < parts.values.size(); ++i) st.Bind(static_cast<int>(i + 1), parts.values[i]);
-    rs.columns = queries.Columns(*parts.sql, st);
+    rs.columns = held.columns;
     const int columns = static_cast<int>(rs.columns->size());
     sqlite3_stmt* h = st.Handle();
     rs.Reserve(static_cast<size_t>(columns));  // most queries give one row
@@ -591,7 +659,7 @@ unsigned long CKorvexFF::ResolveRosterPlayersDialog(const CKorvexImportExportFil
     return m_pMatcher->ResolvePlayer(s, section, record, team, teamIsNew);
 }
 
-int CKorvexFF::SaveGenericSection() {
+int CKorvexFF::SaveGenericSection(int64_t lastGame) {
     for (const auto& sections : m_ImportSections) {
         if (!sections) continue;
         for (int sec = 0; sec < sections->GetNumSections(); ++sec) {
@@ -607,6 +675,7 @@ int CKorvexFF::SaveGenericSection() {
             // Each column looked up once, not for every value.
             std::vector<const SKorvexColumnDef*> columns;
             for (const auto& field : s.fields) columns.push_back(FindSeasonColumn(table, field));
+            const int game = sections->GetFieldIndex(sec, "PERIODNUM");
             for (int r = 0; r < static_cast<int>(s.records.size()); ++r) {
                 // Every value must fit its column before it is written.
                 for (size_t f = 0; f < s.fields.size(); ++f) {
@@ -616,6 +685,10 @@ int CKorvexFF::SaveGenericSection() {
                                                     std::string(value.value_or("")).c_str(), table.c_str(),
                                                     s.fields[f].c_str()));
                 }
+                int64_t n = 0;
+                const auto number =
+                    game < 0 ? std::nullopt : s.records[static_cast<size_t>(r)].values.view(static_cast<size_t>(game));
+                if (number && KorvexParseWhole(*number, n) && n > lastGame) continue;
                 m_pWriter->Insert(*sections, sec, r,
                                   {{"COMPID", CKorvexVariant(static_cast<long long>(m_nImportedCompId))}});
             }

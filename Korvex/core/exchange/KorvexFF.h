@@ -77,6 +77,7 @@
 // Every table and column is checked against the season's tables when the
 // definition is read; values are bound; the queries only read.
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -122,6 +123,19 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The column names of one query's text.
+class CKorvexFFColumns {
+public:
+    explicit CKorvexFFColumns(std::vector<std::string> names) : m_names(std::move(names)) {}
+    size_t size() const { return m_names.size(); }
+    const std::string& operator[](size_t i) const { return m_names[i]; }
+    // The first column of the name (case ignored), or -1.
+    int Find(std::string_view name) const;
+
+private:
+    std::vector<std::string> m_names;
+};
+
 // The rows of one export query, read at once. Whole numbers are kept as
 // numbers and texts (REAL values as SQLite writes them) in one buffer: a
 // match asks a few hundred queries of some thirty columns, and most values
@@ -129,7 +143,7 @@ public:
 class CKorvexFFRecordSet {
 public:
     // Shared by every record set of one query text.
-    std::shared_ptr<const std::vector<std::string>> columns;
+    std::shared_ptr<const CKorvexFFColumns> columns;
     size_t pos = 0;
 
     size_t RowCount() const { return m_rows; }
@@ -186,12 +200,25 @@ public:
     // The statement for a settled query's text on the open season, reset,
     // held in the connection's cache while the result lives.
     CKorvexCachedStatement Get(const std::string& sql);
-    // Its column names, read once per text.
-    std::shared_ptr<const std::vector<std::string>> Columns(const std::string& sql, CKorvexStatement& st);
+
+    // A query text made with the definition (shared by every row's record
+    // data): its statement, held until End, and its columns. Found by the
+    // text's address, without reading the text again.
+    struct SHeld {
+        std::shared_ptr<const std::string> sql;  // keeps the address taken
+        CKorvexCachedStatement statement;
+        std::shared_ptr<const CKorvexFFColumns> columns;
+    };
+    // The statement comes reset.
+    SHeld& Held(const std::shared_ptr<const std::string>& sql);
 
 private:
-    CKorvexDatabase* m_db = nullptr;  // set while our read transaction is open
-    std::unordered_map<std::string, std::shared_ptr<const std::vector<std::string>>> m_columns;
+    CKorvexDatabase& Begin();
+    void EndTransaction();
+
+    CKorvexDatabase* m_db = nullptr;      // set while our read transaction is open
+    CKorvexDatabase* m_heldDb = nullptr;  // the connection of m_held
+    std::unordered_map<const std::string*, SHeld> m_held;
 };
 
 // One condition of a query.
@@ -281,6 +308,15 @@ public:
     bool GetKey(const std::string& key, std::string& value) const;
     // The query of a function number; nullptr when the definition has none.
     const SKorvexFFQuery* GetQuery(int number) const;
+    // The import (IMPFUN1 to nIMPFUN) or export (EXPFUN1 to nEXPFUN)
+    // function words, "" for a key the definition lacks or leaves empty;
+    // missing: the first such key ("" when there is none). Read with the
+    // item: the pipelines ask for them for every record and field read.
+    struct SFunctionWords {
+        std::vector<std::string> words;
+        std::string missing;
+    };
+    const SFunctionWords& GetFunctionWords(bool import) const;
 
     // Header and tail bytes (section or record padding rules).
     std::string HeaderBytes() const { return Padded(m_headerText, m_headerBytes, m_headerLen, m_headerZeroEnd); }
@@ -366,6 +402,7 @@ protected:
     // is read and shared by its copies.
     std::shared_ptr<const std::map<std::string, std::string>> m_keys;
     std::shared_ptr<const std::map<int, SKorvexFFQuery>> m_queries;
+    std::shared_ptr<const std::array<SFunctionWords, 2>> m_functionWords;  // import, export
     CKorvexFFFormatItem* m_format = nullptr;
     CKorvexFFItem* m_section = nullptr;
     CKorvexFFItem* m_record = nullptr;
@@ -470,8 +507,10 @@ public:
     // every import sections object into the season, COMPID the imported
     // match; a section renamed "NO" and the TEAMS, ROSTERS and COMPETITIONS
     // sections (written by the resolution and the new match) are left out.
-    // Every value is checked against its column. 1; throws on failure.
-    int SaveGenericSection();
+    // Every value is checked against its column. Rows of a game (PERIODNUM)
+    // after lastGame are checked but not written: the games the match did
+    // not play. 1; throws on failure.
+    int SaveGenericSection(int64_t lastGame = INT64_MAX);
     // Writes the export's bytes as the output file (atomic). 1; 0 after a
     // message naming the file.
     int WriteFile(const std::string& bytes);

@@ -5,17 +5,25 @@
 
 namespace {
 
-bool IsVoid(const std::string& name) {
-    static const char* const kVoid[] = {"br", "hr", "img", "meta", "link", "input", "col", "wbr", "area", "base"};
-    for (const char* v : kVoid)
-        if (name == v) return true;
-    return false;
+// Told by length first: every tag of a page is looked up here.
+bool IsVoid(std::string_view name) {
+    switch (name.size()) {
+        case 2:
+            return name == "br" || name == "hr";
+        case 3:
+            return name == "img" || name == "col" || name == "wbr";
+        case 4:
+            return name == "meta" || name == "link" || name == "area" || name == "base";
+        case 5:
+            return name == "input";
+        default:
+            return false;
+    }
 }
 
-std::string Lower(std::string s) {
+void LowerInPlace(std::string& s) {
     for (char& c : s)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
 }
 
 bool IsBlank(std::string_view text) {
@@ -27,11 +35,14 @@ bool IsBlank(std::string_view text) {
 }  // namespace
 
 CKorvexHtmlNesting::EKind CKorvexHtmlNesting::KindOf(const std::string& name) {
-    if (name == "td" || name == "th") return EKind::Cell;
-    if (name == "tr") return EKind::Row;
-    if (name == "table") return EKind::Table;
-    // Sections of a table that may stand between a table and its rows.
-    if (name == "tbody" || name == "thead" || name == "tfoot") return EKind::Section;
+    if (name.size() == 2 && name[0] == 't') {
+        if (name[1] == 'd' || name[1] == 'h') return EKind::Cell;
+        if (name[1] == 'r') return EKind::Row;
+    } else if (name.size() == 5) {
+        if (name == "table") return EKind::Table;
+        // Sections of a table that may stand between a table and its rows.
+        if (name == "tbody" || name == "thead" || name == "tfoot") return EKind::Section;
+    }
     return EKind::Other;
 }
 
@@ -77,7 +88,7 @@ void CKorvexHtmlNesting::Open(const std::string& name, EKind kind, bool supplied
     } else {
         out += tag;
     }
-    m_open.push_back({name, supplied, kind});
+    m_open.emplace_back(name, supplied, kind);
 }
 
 // Content needs a cell: anything open inside a table or a row outside a cell
@@ -199,7 +210,7 @@ void CKorvexHtmlNesting::Feed(std::string_view markup, std::string& out) {
         }
         // Comments pass as they are; one that does not end is not written
         // (it would hide the rest of the page).
-        if (markup.compare(lt, 4, "<!--") == 0) {
+        if (lt + 3 < markup.size() && markup[lt + 1] == '!' && markup[lt + 2] == '-' && markup[lt + 3] == '-') {
             Text(markup.substr(pos, lt - pos), out);
             const size_t end = markup.find("-->", lt + 4);
             if (end == std::string_view::npos) break;
@@ -219,15 +230,17 @@ void CKorvexHtmlNesting::Feed(std::string_view markup, std::string& out) {
         size_t k = nameAt;
         while (k < markup.size() && (IsAsciiAlnum(markup[k]))) ++k;
         name.assign(markup.substr(nameAt, k - nameAt));
-        name = Lower(std::move(name));
+        LowerInPlace(name);
         // The end of the tag, past quoted attribute values.
-        char quote = 0;
-        while (k < markup.size() && (quote || markup[k] != '>')) {
-            if (quote && markup[k] == quote)
-                quote = 0;
-            else if (!quote && (markup[k] == '"' || markup[k] == '\''))
-                quote = markup[k];
-            ++k;
+        while (k < markup.size()) {
+            const char c = markup[k];
+            if (c == '>') break;
+            if (c == '"' || c == '\'') {
+                const size_t closing = markup.find(c, k + 1);
+                k = closing == std::string_view::npos ? markup.size() : closing + 1;
+            } else {
+                ++k;
+            }
         }
         if (k >= markup.size()) {
             // An unfinished tag is not written.

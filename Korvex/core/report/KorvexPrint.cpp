@@ -434,15 +434,22 @@ void CKorvexPrint::StartCell(const std::string& align, int span, const std::stri
 void CKorvexPrint::EndCell() { Write(m_html.CellEnd()); }
 
 void CKorvexPrint::AddCell(const std::string& html, const std::string& align, int nowrap, int span,
-                           const std::string& valign, int size, int reserved, const std::string& style) {
-    Write(m_html.CellStart(align, valign, nowrap, span, size, reserved, 0, style) + html + m_html.CellEnd());
+                           const std::string& valign, int, int, const std::string& style) {
+    m_cell.clear();
+    m_html.AppendCellStart(m_cell, align, valign, nowrap, span, 0, style);
+    m_cell.append(html).append(m_html.CellEnd());
+    Write(m_cell);
 }
 
 void CKorvexPrint::AddCell(const CHTMLCell& cell) {
-    const std::string text = cell.bold ? "<b>" + cell.text + "</b>" : cell.text;
-    Write(m_html.CellStart(cell.hAlign, cell.vAlign, cell.nowrap ? 1 : 0, cell.span, 2, 1, cell.heading ? 1 : 0,
-                           cell.style) +
-          text + m_html.CellEnd(cell.heading ? 1 : 0));
+    m_cell.clear();
+    m_html.AppendCellStart(m_cell, cell.hAlign, cell.vAlign, cell.nowrap ? 1 : 0, cell.span, cell.heading ? 1 : 0,
+                           cell.style);
+    if (cell.bold) m_cell += "<b>";
+    m_cell += cell.text;
+    if (cell.bold) m_cell += "</b>";
+    m_cell += m_html.CellEnd(cell.heading ? 1 : 0);
+    Write(m_cell);
 }
 
 void CKorvexPrint::AddTextCell(const std::string& text, const std::string& align, int span) {
@@ -484,6 +491,7 @@ std::string CKorvexPrint::FormatString(const std::string& text, int width, int j
     const size_t fill = width > 0 && static_cast<size_t>(width) > length ? static_cast<size_t>(width) - length : 0;
     const size_t before = justification == 2 ? fill : (justification == 1 ? fill / 2 : 0);
     std::string out;
+    out.reserve(fill * 6 + text.size() + 8);
     for (size_t i = 0; i < before; ++i) out += "&nbsp;";
     out += HtmlEscape(text);
     for (size_t i = before; i < fill; ++i) out += "&nbsp;";

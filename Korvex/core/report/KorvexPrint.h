@@ -251,7 +251,8 @@ private:
     CKorvexStringGeneratorHTML m_html;
     CKorvexReportFile m_file;
     CKorvexHtmlNesting m_nesting;
-    std::string m_fed;  // the last piece as the nesting filter passed it, its memory kept
+    std::string m_fed;   // the last piece as the nesting filter passed it, its memory kept
+    std::string m_cell;  // the last cell written, its memory kept
     bool m_inBody = false;
     std::unique_ptr<CKorvexSeasonBinding> m_binding;
     class CErrorWatch;

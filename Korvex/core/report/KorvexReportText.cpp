@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 
 #include "Platform/Format.h"
 
@@ -25,6 +26,28 @@ std::string KorvexFormatDecimals(double value, int decimals, bool percent) {
     return out;
 }
 
+namespace {
+
+// The plain conversions, with no flags or width, that reports print by the
+// thousand ("%.0f", "%.3f", "%d"), as printf prints them in the C locale
+// (to_chars rounds the exact value half to even, as printf does); false for
+// any other form.
+bool AppendPlainConversion(std::string& out, char conv, int precision, double value, bool whole) {
+    char buf[400];
+    std::to_chars_result res{buf, std::errc::value_too_large};
+    if ((conv == 'f' || conv == 'F') && precision >= 0)
+        res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, precision);
+    else if ((conv == 'd' || conv == 'i' || conv == 'u') && whole && precision < 0)
+        res = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(value));
+    if (res.ec != std::errc()) return false;
+    out.append(buf, res.ptr);
+    return true;
+}
+
+bool IsOneOf(char c, std::string_view set) { return set.find(c) != std::string_view::npos; }
+
+}  // namespace
+
 std::string KorvexFormatValue(const std::string& form, double value) {
     if (!std::isfinite(value)) value = 0;
     // Find the one conversion and rebuild it for the value.
@@ -42,7 +65,7 @@ std::string KorvexFormatValue(const std::string& form, double value) {
         }
         size_t j = i + 1;
         std::string flags;
-        while (j < form.size() && std::string("-+ 0#").find(form[j]) != std::string::npos) flags += form[j++];
+        while (j < form.size() && IsOneOf(form[j], "-+ 0#")) flags += form[j++];
         int width = 0, precision = -1;
         // Widths and precisions are kept small whatever the form says.
         while (j < form.size() && form[j] >= '0' && form[j] <= '9')
@@ -53,7 +76,7 @@ std::string KorvexFormatValue(const std::string& form, double value) {
             while (j < form.size() && form[j] >= '0' && form[j] <= '9')
                 precision = std::min(1000, precision * 10 + (form[j++] - '0'));
         }
-        while (j < form.size() && std::string("hlLqjzt").find(form[j]) != std::string::npos) ++j;
+        while (j < form.size() && IsOneOf(form[j], "hlLqjzt")) ++j;
         if (j >= form.size() || used) {
             out += form.substr(i, j - i + (j < form.size() ? 1 : 0));
             i = j;
@@ -62,22 +85,23 @@ std::string KorvexFormatValue(const std::string& form, double value) {
         width = width > 64 ? 64 : width;
         precision = precision > 20 ? 20 : precision;
         const char conv = form[j];
-        std::string pattern = "%" + flags + (width ? std::to_string(width) : "");
         const bool whole = value == std::floor(value) && std::fabs(value) < 9e15;
+        used = true;
+        i = j;
+        if (flags.empty() && width == 0 && AppendPlainConversion(out, conv, precision, value, whole)) continue;
+        std::string pattern = "%" + flags + (width ? std::to_string(width) : "");
         if ((conv == 'd' || conv == 'i' || conv == 'u') && whole) {
             pattern += (precision >= 0 ? "." + std::to_string(precision) : "") + "lld";
             out += Format(pattern.c_str(), static_cast<long long>(value));
         } else if (conv == 'd' || conv == 'i' || conv == 'u') {
             pattern += "." + std::to_string(precision >= 0 ? precision : 6) + "f";
             out += Format(pattern.c_str(), value);
-        } else if (std::string("fFeEgG").find(conv) != std::string::npos) {
+        } else if (IsOneOf(conv, "fFeEgG")) {
             pattern += (precision >= 0 ? "." + std::to_string(precision) : "") + conv;
             out += Format(pattern.c_str(), value);
         } else {
             out += FormatNumber(value);
         }
-        used = true;
-        i = j;
     }
     return out;
 }
@@ -102,6 +126,14 @@ int DayOfWeek(int y, int m, int d) {
 }
 
 bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+// A field of a date as "%0Nd" prints it (no sign: the fields are never negative).
+void AppendPadded(std::string& out, int value, int width) {
+    char buf[16];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value);
+    for (int n = static_cast<int>(res.ptr - buf); n < width; ++n) out += '0';
+    out.append(buf, res.ptr);
+}
 
 }  // namespace
 
@@ -143,48 +175,48 @@ std::string KorvexFormatDate(const std::string& stored, const std::string& form)
             continue;
         }
         const char c = form[++i];
-        const bool needsDate = std::string("YymdebBaA").find(c) != std::string::npos;
-        const bool needsTime = std::string("HIMSp").find(c) != std::string::npos;
+        const bool needsDate = std::string_view("YymdebBaA").find(c) != std::string_view::npos;
+        const bool needsTime = std::string_view("HIMSp").find(c) != std::string_view::npos;
         if ((needsDate && !hasDate) || (needsTime && !hasTime)) return std::string();
         switch (c) {
             case 'Y':
-                out += Format("%04d", y);
+                AppendPadded(out, y, 4);
                 break;
             case 'y':
-                out += Format("%02d", y % 100);
+                AppendPadded(out, y % 100, 2);
                 break;
             case 'm':
-                out += Format("%02d", mo);
+                AppendPadded(out, mo, 2);
                 break;
             case 'd':
-                out += Format("%02d", d);
+                AppendPadded(out, d, 2);
                 break;
             case 'e':
-                out += Format("%d", d);
+                AppendPadded(out, d, 1);
                 break;
             case 'b':
-                out += std::string(kMonths[mo - 1]).substr(0, 3);
+                out.append(kMonths[mo - 1], 3);
                 break;
             case 'B':
                 out += kMonths[mo - 1];
                 break;
             case 'a':
-                out += std::string(kDays[DayOfWeek(y, mo, d)]).substr(0, 3);
+                out.append(kDays[DayOfWeek(y, mo, d)], 3);
                 break;
             case 'A':
                 out += kDays[DayOfWeek(y, mo, d)];
                 break;
             case 'H':
-                out += Format("%02d", h);
+                AppendPadded(out, h, 2);
                 break;
             case 'I':
-                out += Format("%02d", h % 12 == 0 ? 12 : h % 12);
+                AppendPadded(out, h % 12 == 0 ? 12 : h % 12, 2);
                 break;
             case 'M':
-                out += Format("%02d", mi);
+                AppendPadded(out, mi, 2);
                 break;
             case 'S':
-                out += Format("%02d", se);
+                AppendPadded(out, se, 2);
                 break;
             case 'p':
                 out += h < 12 ? "am" : "pm";
@@ -202,7 +234,11 @@ std::string KorvexFormatDate(const std::string& stored, const std::string& form)
 
 std::string BuildCompIdArrayString(const std::vector<unsigned long>& ids, const std::string& separator) {
     std::string out;
-    for (size_t i = 0; i < ids.size(); ++i) out += (i ? separator : std::string()) + Format("%lu", ids[i]);
+    char digits[24];
+    for (size_t i = 0; i < ids.size(); ++i) {
+        if (i) out += separator;
+        out.append(digits, std::to_chars(digits, digits + sizeof digits, ids[i]).ptr);
+    }
     return out;
 }
 

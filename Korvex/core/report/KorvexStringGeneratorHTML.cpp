@@ -1,10 +1,12 @@
 #include "Korvex/core/report/KorvexStringGeneratorHTML.h"
 
 #include <cctype>
+#include <charconv>
+#include <string_view>
 
+#include "Platform/Ascii.h"
 #include "Platform/Format.h"
 #include "Platform/HtmlEscape.h"
-#include "Platform/Ascii.h"
 
 namespace {
 
@@ -35,17 +37,45 @@ void AddCss(std::string& css, const std::string& property, const std::string& va
 
 }  // namespace
 
+namespace {
+
+std::string_view Trimmed(std::string_view s) {
+    while (!s.empty() && IsAsciiSpace(s.front())) s.remove_prefix(1);
+    while (!s.empty() && IsAsciiSpace(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+bool SameWord(std::string_view a, std::string_view lower) {
+    if (a.size() != lower.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (AsciiLower(a[i]) != lower[i]) return false;
+    return true;
+}
+
+// The CSS word of an alignment, read without a copy: cells are started by
+// the thousand.
+std::string_view TextAlignWord(std::string_view align) {
+    const std::string_view a = Trimmed(align);
+    for (std::string_view w : {"left", "center", "right"})
+        if (SameWord(a, w)) return w;
+    return SameWord(a, "centre") ? std::string_view("center") : std::string_view();
+}
+
+std::string_view VerticalAlignWord(std::string_view align) {
+    const std::string_view a = Trimmed(align);
+    for (std::string_view w : {"top", "middle", "bottom"})
+        if (SameWord(a, w)) return w;
+    return std::string_view();
+}
+
+}  // namespace
+
 std::string CKorvexStringGeneratorHTML::TextAlign(const std::string& align) {
-    const std::string a = ToLowerAscii(Trim(align));
-    if (a == "left" || a == "center" || a == "right") return a;
-    if (a == "centre") return "center";
-    return std::string();
+    return std::string(TextAlignWord(align));
 }
 
 std::string CKorvexStringGeneratorHTML::VerticalAlign(const std::string& align) {
-    const std::string a = ToLowerAscii(Trim(align));
-    if (a == "top" || a == "middle" || a == "bottom") return a;
-    return std::string();
+    return std::string(VerticalAlignWord(align));
 }
 
 std::string CKorvexStringGeneratorHTML::ClassName(const std::string& style) {
@@ -85,13 +115,36 @@ std::string CKorvexStringGeneratorHTML::RowEnd() const { return "</tr>\n"; }
 
 std::string CKorvexStringGeneratorHTML::CellStart(const std::string& align, const std::string& valign, int nowrap,
                                                   int span, int, int, int heading, const std::string& style) const {
-    std::string css;
-    AddCss(css, "text-align", TextAlign(align));
-    AddCss(css, "vertical-align", VerticalAlign(valign));
-    if (nowrap) AddCss(css, "white-space", "nowrap");
-    std::string out = std::string(heading ? "<th" : "<td") + Attributes(style, css);
-    if (span > 1) out += Format(" colspan=\"%d\"", span > 1000 ? 1000 : span);
-    return out + ">";
+    std::string out;
+    AppendCellStart(out, align, valign, nowrap, span, heading, style);
+    return out;
+}
+
+void CKorvexStringGeneratorHTML::AppendCellStart(std::string& out, const std::string& align, const std::string& valign,
+                                                 int nowrap, int span, int heading, const std::string& style) const {
+    // As Attributes writes them: the class, then the style's properties.
+    out += heading ? "<th" : "<td";
+    if (!style.empty()) {
+        const std::string cls = ClassName(style);
+        if (!cls.empty()) out.append(" class=\"").append(cls).append("\"");
+    }
+    bool css = false;
+    auto property = [&](std::string_view name, std::string_view value) {
+        if (value.empty()) return;
+        out += css ? ";" : " style=\"";
+        css = true;
+        out.append(name).append(":").append(value);
+    };
+    property("text-align", TextAlignWord(align));
+    property("vertical-align", VerticalAlignWord(valign));
+    if (nowrap) property("white-space", "nowrap");
+    if (css) out += '"';
+    if (span > 1) {
+        char digits[16];
+        const auto res = std::to_chars(digits, digits + sizeof digits, span > 1000 ? 1000 : span);
+        out.append(" colspan=\"").append(digits, res.ptr).append("\"");
+    }
+    out += '>';
 }
 
 std::string CKorvexStringGeneratorHTML::CellEnd(int heading) const { return heading ? "</th>" : "</td>"; }

@@ -21,6 +21,9 @@ public:
     // keeps its text on one line (figures such as "(3-1)").
     std::string CellStart(const std::string& align = "", const std::string& valign = "", int nowrap = 1, int span = 1,
                           int size = 2, int reserved = 1, int heading = 0, const std::string& style = "") const;
+    // The same appended to out (a page writes thousands of cells).
+    void AppendCellStart(std::string& out, const std::string& align, const std::string& valign, int nowrap, int span,
+                         int heading, const std::string& style) const;
     std::string CellEnd(int heading = 0) const;
     // A row holding one cell across the columns with a horizontal rule.
     std::string Rule(int columns = 1) const;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 
 namespace fs = std::filesystem;
 
@@ -17,6 +18,15 @@ std::string FromEnvironment(const char* own, const char* xdg, const char* fallba
     if (const char* p = std::getenv(xdg); p && *p) return (fs::path(p) / "plix").string();
     const char* home = std::getenv("HOME");
     return (fs::path(home && *home ? home : "/tmp") / fallback / "plix").string();
+}
+
+// folder / name as std::filesystem::path joins them (name relative, not
+// empty), without parsing both into paths: reports ask for their season's
+// paths again and again.
+std::string Join(std::string folder, std::string_view name) {
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    folder += name;
+    return folder;
 }
 
 }  // namespace
@@ -42,12 +52,12 @@ bool GKorvexNameGenerator::IsValidSeasonName(const std::string& season) {
 
 std::string GKorvexNameGenerator::GetSeasonPath(const std::string& season) {
     if (!IsValidSeasonName(season)) return std::string();
-    return (fs::path(GetDataRoot()) / "seasons" / season).string();
+    return Join(Join(GetDataRoot(), "seasons"), season);
 }
 
 std::string GKorvexNameGenerator::GetSeasonDBPath(const std::string& season) {
     std::string folder = GetSeasonPath(season);
-    return folder.empty() ? folder : (fs::path(folder) / "season.sqlite").string();
+    return folder.empty() ? folder : Join(std::move(folder), "season.sqlite");
 }
 
 std::string GKorvexNameGenerator::GetConfigIniSeasonPath(const std::string& season) {
@@ -61,11 +71,11 @@ std::string GKorvexNameGenerator::GetPbpFilePath(const std::string& season, unsi
     return (fs::path(folder) / "pbp" / (std::to_string(compId) + ".plx")).string();
 }
 
-std::string GKorvexNameGenerator::GetCommonKorvexAppPath() { return (fs::path(GetDataRoot()) / "common").string(); }
+std::string GKorvexNameGenerator::GetCommonKorvexAppPath() { return Join(GetDataRoot(), "common"); }
 
 std::string GKorvexNameGenerator::GetReportPath(const std::string& season) {
     std::string folder = GetSeasonPath(season);
-    return folder.empty() ? folder : (fs::path(folder) / "reports").string();
+    return folder.empty() ? folder : Join(std::move(folder), "reports");
 }
 
 std::vector<std::string> GKorvexNameGenerator::GetSeasonNames() {

@@ -1,6 +1,8 @@
 // Fixed-format files: the format list, definitions, and a match exported
 // through a layout and imported into another season.
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -360,6 +362,7 @@ TEST_F(PlixFF, RefusedFilesAndStopsLeaveTheSeasonAsItWas) {
     std::string hugeCount = data;
     const std::vector<SCase> cases = {
         {"missing data file", sample, "", {}, {}, "cannot be read"},
+        {"named pipe in the file's place", sample, "", {}, {}, "cannot be read"},
         {"data ends inside a section", sample, data.substr(0, data.size() - 7), {}, {}, "ends at byte"},
         {"data ends in the match", sample, data.substr(0, 20), {}, {}, "ends at byte 20"},
         {"unknown table", replaced("sTable=PERIODS", "sTable=PERIODZ"), data, {}, {}, "unknown table \"PERIODZ\""},
@@ -377,6 +380,12 @@ TEST_F(PlixFF, RefusedFilesAndStopsLeaveTheSeasonAsItWas) {
         {"unknown operator", replaced("COMPID = #MATCH", "COMPID LIKE #MATCH"), data, {}, {}, "unknown operator"},
         {"SQL in a value", replaced("COMPID = #MATCH", "COMPID = 1;DROP"), data, {}, {}, "not COLUMN OP VALUE"},
         {"SETPLRID alone", replaced("IMPFUN3=GETPLRID", "IMPFUN3=NOTHING"), data, {{1}, {1}}, {}, "has no GETPLRID"},
+        {"function word missing",
+         replaced("IMPFUN3=GETPLRID\n", ""),
+         data,
+         {{1}, {1}},
+         {},
+         "Unable to find the funciton item: IMPFUN3"},
         {"text for a number column",
          [&] {
              // The kills of the players' totals and game rows read as text.
@@ -420,7 +429,10 @@ TEST_F(PlixFF, RefusedFilesAndStopsLeaveTheSeasonAsItWas) {
         const std::string def = DefinitionWith("case.ffc", c.definition);
         const std::string path = dir.File("case.dat");
         std::filesystem::remove(path);
-        if (std::string(c.name) != "missing data file") WriteBytes(path, c.data);
+        if (std::string(c.name) == "named pipe in the file's place")
+            ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);  // nothing ever writes to it
+        else if (std::string(c.name) != "missing data file")
+            WriteBytes(path, c.data);
         ui.messages.clear();
         ui.resolutions = c.resolutions;
         ui.promptAnswers = c.prompts;

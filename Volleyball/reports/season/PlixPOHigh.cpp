@@ -87,6 +87,7 @@ const std::vector<CPlixPOHigh::SRow>& CPlixPOHigh::QueryRows(TTmID team) {
         r.homeTeam = static_cast<unsigned long>(set.GetFieldValueAsInt("H_TMID"));
         m_rows.push_back(std::move(r));
     }
+    m_labels.assign(m_rows.size(), std::string());
     return m_rows;
 }
 
@@ -135,18 +136,25 @@ void CPlixPOHigh::PrintList(TTmID team, const std::string& heading, int span, bo
         m_rowStart = html.RowStart("LEFT", "", 0);
         m_valueStart = html.CellStart("center", "TOP", 1, 1, 2, 1, 0, "");
         m_labelStart = html.CellStart("left", "TOP", 1, 1, 2, 1, 0, "");
+        m_cellEnd = html.CellEnd();
+        m_rowEnd = html.RowEnd();
     }
-    const std::string cellEnd = html.CellEnd(), rowEnd = html.RowEnd();
-    std::string list = m_rowStart + html.CellStart("center", "TOP", 1, span, 2, 1, 0, "") + heading + cellEnd + rowEnd;
+    std::string& headingStart = m_headingStart[span];
+    if (headingStart.empty()) headingStart = html.CellStart("center", "TOP", 1, span, 2, 1, 0, "");
+    m_list.clear();
+    m_list.append(m_rowStart).append(headingStart).append(heading).append(m_cellEnd).append(m_rowEnd);
     int count = 0;
     for (size_t i = 0; i < rows.size() && count < RowLimit; ++i) {
         if (!shown(*rows[i])) continue;
-        list += m_rowStart + m_valueStart + value(*rows[i]) + cellEnd + m_labelStart + GetRowLabel(*rows[i]) + cellEnd +
-                rowEnd;
+        // A row's label is the same in every list that shows it.
+        std::string& label = m_labels[static_cast<size_t>(rows[i] - m_rows.data())];
+        if (label.empty()) label = GetRowLabel(*rows[i]);
+        m_list.append(m_rowStart).append(m_valueStart).append(value(*rows[i])).append(m_cellEnd);
+        m_list.append(m_labelStart).append(label).append(m_cellEnd).append(m_rowEnd);
         ++count;
     }
-    list += m_rowStart + m_labelStart + "<br>" + cellEnd + rowEnd;
-    Write(list);
+    m_list.append(m_rowStart).append(m_labelStart).append("<br>").append(m_cellEnd).append(m_rowEnd);
+    Write(m_list);
 }
 
 namespace {

@@ -12,6 +12,7 @@
 // its rows.
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -85,8 +86,11 @@ private:
 
     bool m_read = false;
     std::vector<SRow> m_rows;
+    std::vector<std::string> m_labels;  // each row's label once made (by row)
     std::string m_teamShort;
-    std::string m_rowStart, m_valueStart, m_labelStart;  // markup made once
+    std::string m_rowStart, m_valueStart, m_labelStart, m_cellEnd, m_rowEnd;  // markup made once
+    std::map<int, std::string> m_headingStart;                                // by span, once made
+    std::string m_list;                                                       // the list being written
 };
 
 // 500: the team's match totals.

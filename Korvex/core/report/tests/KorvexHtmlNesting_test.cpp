@@ -68,6 +68,11 @@ INSTANTIATE_TEST_SUITE_P(
         SCase{"comments and entities pass; a lone < becomes text",
               {"<!-- note <td> -->a < b &nbsp;"},
               "<!-- note <td> -->a &lt; b &nbsp;"},
+        SCase{"names in any case; a '>' in a quoted value is the value's; void elements stay unclosed",
+              {"<TABLE><TBODY><TR><TH title=\"a>b\" class='c>d'>h</TH></TR></TBODY></TABLE><BR><img alt=\"x>y\">z",
+               "<table><tr><td title=\"never closed>"},
+              "<TABLE><TBODY><TR><TH title=\"a>b\" class='c>d'>h</th></tr></tbody></table><BR><img alt=\"x>y\">z"
+              "<table><tr></tr></table>"},
         SCase{"a comment or a tag that does not end is not written",
               {"<table><tr><td>a<!-- open", "b<td", "c</td></tr></table>"},
               "<table><tr><td>abc</td></tr></table>"}));

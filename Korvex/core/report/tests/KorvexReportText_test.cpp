@@ -1,5 +1,6 @@
 #include "Korvex/core/report/KorvexReportText.h"
 #include "Korvex/core/report/KorvexPrint.h"
+#include "Platform/Format.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,29 @@ TEST(KorvexReportText, PrintfFormsFitTheValue) {
     const std::string wide = KorvexFormatValue("%99999999999999.99999999999f", 1.5);
     EXPECT_EQ(wide.size(), 64u);
     EXPECT_EQ(wide.substr(42), "1.50000000000000000000");
+}
+
+// The forms reports print most go without printf: every digit, every tie
+// and every sign must still be printf's in the C locale, whatever the
+// user's (a German one writes a decimal comma).
+TEST(KorvexReportText, PlainFormsPrintExactlyAsPrintf) {
+    const std::string saved = std::setlocale(LC_ALL, nullptr);
+    std::setlocale(LC_ALL, "de_DE.UTF-8");
+    const double values[] = {0,     -0.0,   0.5,    1.5,    2.5,       -2.5,    0.125,   0.0625,  1e15,
+                             -7,    123456, 0.4999, 0.5001, 2.675,     1.005,   -0.0004, 9.9995,  1e-7,
+                             -1e-7, 3e20,   45.45,  0.3333, 1.0 / 3.0, 2.0 / 3, 99.995,  -99.995, 8.125};
+    const char* const forms[] = {"%.0f", "%.1f", "%.2f", "%.3f", "%.4f", "%.20f", "%d", "%i", "%u", "(%.0f-"};
+    for (const char* form : forms)
+        for (double v : values) {
+            const bool real = form[1] == '.' || form[2] == '.';
+            const bool whole = v == std::floor(v) && std::fabs(v) < 9e15;
+            // printf in the C locale, as every report's numbers are
+            const std::string expected = real    ? Format(form, v)
+                                         : whole ? Format("%lld", static_cast<long long>(v))
+                                                 : Format("%.6f", v);
+            EXPECT_EQ(KorvexFormatValue(form, v), expected) << form << " of " << v;
+        }
+    std::setlocale(LC_ALL, saved.c_str());
 }
 
 TEST(KorvexReportText, DatesInEnglishWhateverTheLocale) {
