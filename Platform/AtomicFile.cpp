@@ -320,9 +320,10 @@ public:
             while ((rc = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
             }
             // A cleaner may have taken the file for a stale one between its
-            // creation and the lock: then it is gone, and we start again.
-            struct stat mine, named;
-            if (rc == 0 && ::fstat(fd, &mine) == 0 && ::stat(name.c_str(), &named) == 0 && SameFile(mine, named)) {
+            // creation and the lock: then no name links to it any more,
+            // and we start again.
+            struct stat mine;
+            if (rc == 0 && ::fstat(fd, &mine) == 0 && mine.st_nlink > 0) {
                 m_fd = fd;
                 m_path = name;
                 return true;

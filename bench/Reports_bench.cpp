@@ -4,7 +4,8 @@
 // - a table of 40 rows and 28 columns drawn from its query;
 // - every report of the catalogue that is registered, written once for one
 //   team (the families add theirs to RegisterFamilies and RawReport; the
-//   one-player reports take the first player they offer); the
+//   one-player reports for the team of the player the selection names,
+//   whom they take); the
 //   match reports for a 5-set match, the play-by-play pages for the open
 //   match entered play by play; each on the season of 40 matches and on
 //   one of 400 (a one-match report should cost the same on both);
@@ -140,6 +141,20 @@ public:
         if (!db || !StorePrintRunSelection(db->Handle(), season, ids))
             std::fprintf(stderr, "bench: no report options\n");
         match = ids.matches[5];
+        // The team of the player the selection names: a one-player report
+        // is written for it, as the user prints the report of the player
+        // chosen (for another team the report would offer a pick of its
+        // players instead, reading them all for a menu).
+        unsigned long player = 0;
+        CKvRegistry().PoGetSelPlayer(&player);
+        playerTeam = ids.teams[3];
+        sqlite3_stmt* st = nullptr;
+        if (db && sqlite3_prepare_v2(db->Handle(), "SELECT TMID FROM ROSTERS WHERE PLRID = ?", -1, &st, nullptr) ==
+                      SQLITE_OK) {
+            sqlite3_bind_int64(st, 1, static_cast<sqlite3_int64>(player));
+            if (sqlite3_step(st) == SQLITE_ROW) playerTeam = static_cast<unsigned long>(sqlite3_column_int64(st, 0));
+        }
+        sqlite3_finalize(st);
         doc = std::make_unique<CKorvexPbpDoc>();
         const unsigned long open = PrintRunOpenMatch(ids);
         if (open && GKorvexActiveCompClient::OpenComp(open) &&
@@ -159,6 +174,7 @@ public:
     SGeneratedSeason ids;
     CKorvexDatabase* db = nullptr;
     unsigned long match = 0;
+    unsigned long playerTeam = 0;  // the team of the selected player
     std::unique_ptr<CKorvexPbpDoc> doc;
     std::unique_ptr<CPlixPbpMediator> mediator;
 
@@ -719,12 +735,18 @@ void WalkDocument(const CKorvexPbpDoc& doc, bool full, std::string& out) {
     }
 }
 
+// The team a report of the catalogue is written for: the selected player's
+// for the one-player reports (403, 502), the fourth team for the others.
+unsigned long CatalogueTeam(const CBenchSeason& s, int id) {
+    return id == 403 || id == 502 ? s.playerTeam : s.ids.teams[3];
+}
+
 // Every report of the catalogue once, for the team (or the match) of the
 // season of range(1) matches.
 void BM_Catalogue(benchmark::State& state) {
     CBenchSeason& s = Season(static_cast<int>(state.range(1)));
     const int id = static_cast<int>(state.range(0));
-    const TTmID team(s.ids.teams[3]);
+    const TTmID team(CatalogueTeam(s, id));
     CPlixPOReportFactory catalogue;
     for (auto _ : state) {
         std::unique_ptr<CKorvexPrint> report = catalogue.CreateNewReport(id);
@@ -760,7 +782,7 @@ private:
 void BM_CatalogueRaw(benchmark::State& state) {
     CBenchSeason& s = Season(static_cast<int>(state.range(1)));
     const int id = static_cast<int>(state.range(0));
-    CRawReport raw(id, s.ids.teams[3], s.match);
+    CRawReport raw(id, CatalogueTeam(s, id), s.match);
     for (auto _ : state) {
         std::string out;
         raw.Run(out);
@@ -826,13 +848,13 @@ std::string PagesLabel(const std::vector<std::pair<std::string, std::string>>& p
 void BM_CatalogueRawWritten(benchmark::State& state) {
     CBenchSeason& s = Season(static_cast<int>(state.range(1)));
     const int id = static_cast<int>(state.range(0));
-    std::vector<std::pair<std::string, std::string>> pages = ExportedPages(id, TTmID(s.ids.teams[3]));
+    std::vector<std::pair<std::string, std::string>> pages = ExportedPages(id, TTmID(CatalogueTeam(s, id)));
     if (pages.empty()) {
         state.SkipWithError("the report wrote no page");
         return;
     }
     PlaceRawPages(pages);
-    CRawReport raw(id, s.ids.teams[3], s.match);
+    CRawReport raw(id, CatalogueTeam(s, id), s.match);
     for (auto _ : state) {
         std::string out;
         raw.Run(out);

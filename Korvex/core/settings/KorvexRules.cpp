@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <filesystem>
+#include <mutex>
 
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Platform/Format.h"
@@ -16,6 +17,25 @@ std::map<std::string, std::string> RulesOf(const CKorvexIniFile& ini) {
     return values;
 }
 
+// The rules of a file as the read cache holds it, read out of it once: every
+// report of a print run loads its season's rules, and the same file object
+// again means the same rules. Any thread.
+std::shared_ptr<const std::map<std::string, std::string>> SharedRulesOf(
+    const std::shared_ptr<const CKorvexIniFile>& ini) {
+    struct SRead {
+        std::weak_ptr<const CKorvexIniFile> file;
+        std::shared_ptr<const std::map<std::string, std::string>> values;
+    };
+    static std::mutex mutex;
+    static std::map<std::string, SRead> read;  // by the file's path
+    std::lock_guard<std::mutex> lock(mutex);
+    SRead& last = read[ini->GetPath()];
+    if (last.values && last.file.lock() == ini) return last.values;
+    last.file = ini;
+    last.values = std::make_shared<const std::map<std::string, std::string>>(RulesOf(*ini));
+    return last.values;
+}
+
 }  // namespace
 
 std::string CKorvexRules::GetRulesFilePath(const std::string& season) {
@@ -27,7 +47,7 @@ int CKorvexRules::LoadRulesCollection(const std::string& path, int flags) {
     (void)flags;
     m_lastError.clear();
     auto forget = [this](const std::string& kept) {
-        m_values.clear();
+        m_values = std::make_shared<const std::map<std::string, std::string>>();
         m_initialized = false;
         m_path = kept;
         m_source.reset();
@@ -48,7 +68,7 @@ int CKorvexRules::LoadRulesCollection(const std::string& path, int flags) {
     }
     // A report loads its season's rules when it is made and again when it
     // runs: the same file unchanged gives the rules already held.
-    if (!m_initialized || ini != m_source || m_path != p) m_values = RulesOf(*ini);
+    if (!m_initialized || ini != m_source || m_path != p) m_values = SharedRulesOf(ini);
     m_path = p;
     m_source = std::move(ini);
     m_initialized = true;
@@ -66,8 +86,8 @@ int CKorvexRules::LoadRules(const std::string& season) {
 }
 
 const std::string* CKorvexRules::Find(const std::string& key) const {
-    auto it = m_values.find(ToUpperAscii(Trim(key)));
-    return it == m_values.end() ? nullptr : &it->second;
+    auto it = m_values->find(ToUpperAscii(Trim(key)));
+    return it == m_values->end() ? nullptr : &it->second;
 }
 
 int CKorvexRules::GetIntRule(const std::string& key, int def) const {
@@ -116,7 +136,7 @@ int CKorvexRules::SetRules(const std::vector<std::pair<std::string, std::string>
         return 0;
     }
     // The file as now written, with any change another holder made before.
-    m_values = std::move(written);
+    m_values = std::make_shared<const std::map<std::string, std::string>>(std::move(written));
     m_source.reset();
     m_initialized = true;
     return 1;

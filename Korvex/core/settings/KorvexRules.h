@@ -62,7 +62,10 @@ private:
     const std::string* Find(const std::string& key) const;
 
     std::string m_path;
-    std::map<std::string, std::string> m_values;  // by upper-case key
+    // By upper-case key; shared with every holder of the same file's rules
+    // (a setter gives this holder a map of its own).
+    std::shared_ptr<const std::map<std::string, std::string>> m_values =
+        std::make_shared<const std::map<std::string, std::string>>();
     bool m_initialized = false;
     std::string m_lastError;
     // The file the values were read from, as the shared cache of files
