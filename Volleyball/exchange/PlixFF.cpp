@@ -11,7 +11,6 @@
 #include <iterator>
 #include <map>
 #include <mutex>
-#include <sstream>
 #include <string_view>
 
 #include "Korvex/core/db/KorvexDatabase.h"
@@ -445,15 +444,15 @@ int CPlixFF::BuildSectionHeaders() {
         const auto& words = *list;
         for (size_t n = 0; n < words.size(); ++n) {
             if (words[n] != "SETSTRUCTURE") continue;
-            std::string key = Format("TABLE%zu", n + 1), list;
-            if (!r->GetKey(key, list)) {
+            std::string key = Format("TABLE%zu", n + 1), tables;
+            if (!r->GetKey(key, tables)) {
                 Message("Unable to find the item: " + key);
                 break;
             }
-            std::stringstream in(list);
-            std::string table;
-            while (std::getline(in, table, ',')) {
-                table = Trim(table);
+            for (size_t start = 0; start <= tables.size();) {
+                const size_t comma = std::min(tables.find(',', start), tables.size());
+                const std::string table = Trim(tables.substr(start, comma - start));
+                start = comma + 1;
                 std::vector<std::string> columns;
                 for (auto* f : Fields(*r))
                     if (f->GetDsTable() == table)
@@ -515,7 +514,9 @@ void CPlixFF::ReadRecordGroup(const std::string& data, size_t& pos, CKorvexFFIte
         line.bytes.clear();
         for (auto* f : fields) ReadField(data, pos, *f, section >= 0 ? &line : nullptr, table);
         if (section >= 0) {
-            if (s->AddRecord(section, CKorvexRecordValues(line.ends, line.bytes)) < 0)
+            // The import gives each row up to four ids of its own (match,
+            // team, player, game) as fields added later.
+            if (s->AddRecord(section, CKorvexRecordValues(line.ends, line.bytes, 4 * (sizeof(uint32_t) + 8))) < 0)
                 Refuse(name() + "'s fields do not fill the columns of its table " + table);
         }
     }
