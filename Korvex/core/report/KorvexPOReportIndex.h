@@ -46,6 +46,9 @@ public:
     int AddReport(const REPORTINDEX& entry);
     // The reports indexed by this object, in order.
     const std::vector<REPORTINDEX>& GetReports() const { return m_reports; }
+    // Room for `more` entries to come (a run that knows its exports), so that
+    // the list is not copied as it doubles.
+    void Reserve(size_t more) { m_reports.reserve(m_reports.size() + more); }
 
     // Writes the stylesheet into the report folder. 1 on success.
     int ExportStylesheet();

@@ -116,9 +116,10 @@ CKorvexPrintOutsModel::SRunResult CKorvexPrintOutsModel::Run(const std::vector<i
     }
     m_index.SetSeason(selection.season);
     // The run reads the season's pages again and again but needs few at a
-    // time: with half the connection's usual page cache, a print run of a
-    // 400-match season peaks a megabyte lower and takes no longer.
-    constexpr int kRunPageCacheKb = 1024;
+    // time: with a quarter of the connection's usual page cache, a print run
+    // of a 400-match season peaks 1.5 MB lower and takes no longer (7.5-7.8 s
+    // of CPU, 6.6-8.0 s with 1 MB; with 256 kB it took up to 40% more).
+    constexpr int kRunPageCacheKb = 512;
     std::optional<CKorvexPageCacheScope> pages;
     if (CKorvexDatabase* db = GKorvexSeasonDBClient::GetDatabase()) pages.emplace(*db, kRunPageCacheKb);
 
@@ -167,6 +168,7 @@ CKorvexPrintOutsModel::SRunResult CKorvexPrintOutsModel::Run(const std::vector<i
     options.PoGetSelComp(&savedMatch);
     CKorvexPOReportFactory& names = m_index.GetPOFactory();
     const size_t indexed = m_index.GetReports().size();
+    m_index.Reserve(jobs.size());
     int lastReport = 0;
     for (const SJob& job : jobs) {
         if (result.cancelled) break;
@@ -193,6 +195,7 @@ CKorvexPrintOutsModel::SRunResult CKorvexPrintOutsModel::Run(const std::vector<i
             ++result.failed;
         progress->Step();
     }
+    if (lastReport != 0) malloc_trim(0);  // what the last report held, before the index is written
     if (savedMatch != 0 || !jobs.empty()) options.PoSetSelComp(savedMatch);
     result.reports.assign(m_index.GetReports().begin() + static_cast<long>(indexed), m_index.GetReports().end());
 

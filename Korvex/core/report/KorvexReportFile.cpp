@@ -19,9 +19,10 @@ namespace {
 // time is allocated, copied as it doubles and given back again and again.
 // Only a page of the size a page is kept at is worth keeping: the memory of
 // a larger one (a page of several, kept whole) would stay taken for the
-// rest of the run.
+// rest of the run. A page that goes on into its file has room for what is
+// kept in memory from its start: grown by doubling, its buffer went past
+// that (480 kB for a 250 kB page), and held both sizes while it was copied.
 thread_local std::string t_keptPage;
-constexpr size_t kKeptPageMost = 2 * CKorvexReportFile::kKeptInMemory;
 
 }  // namespace
 
@@ -39,6 +40,7 @@ int CKorvexReportFile::Open(const std::string& path, bool whole) {
     }
     if (m_page.capacity() < t_keptPage.capacity()) m_page.swap(t_keptPage);
     m_page.clear();
+    if (!whole) m_page.reserve(kKeptInMemory);
     m_open = true;
     return 1;
 }
@@ -53,8 +55,9 @@ void CKorvexReportFile::Write(const std::string& bytes) {
 
 void CKorvexReportFile::Spill(std::string_view more) {
     if (!m_spill.IsOpen() && !m_spill.Open(m_path, &m_error, 0644)) return;
-    // A large piece (a whole table) goes on as it is, without a copy.
-    if (more.size() >= kKeptInMemory) {
+    // A piece the page has no room left for (a whole table, say) goes on as
+    // it is, after the page, without a copy.
+    if (m_page.size() + more.size() > m_page.capacity()) {
         if (!m_page.empty() && !m_spill.Write(m_page, &m_error)) return;
         m_spilled += m_page.size();
         m_page.clear();
@@ -86,7 +89,7 @@ void CKorvexReportFile::Discard() {
     m_spill.Discard();
     m_spilled = 0;
     m_page.clear();
-    if (m_page.capacity() > t_keptPage.capacity() && m_page.capacity() <= kKeptPageMost) m_page.swap(t_keptPage);
+    if (m_page.capacity() == kKeptInMemory && t_keptPage.capacity() < kKeptInMemory) m_page.swap(t_keptPage);
     std::string().swap(m_page);
     m_open = false;
 }
