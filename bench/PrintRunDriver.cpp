@@ -22,6 +22,7 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -107,6 +108,7 @@ private:
     enum EStage { eWindow, eSettling, eDialog, eRunning, eDone };
 
     void Step() {
+        KeepPeakMaps();
         switch (m_stage) {
             case eWindow:
                 for (QWidget* w : QApplication::topLevelWidgets())
@@ -205,6 +207,30 @@ private:
             }
     }
 
+    // With PLIX_DRIVE_SMAPS naming a file: the process's mappings as they
+    // stood when it was largest, as far as this poll sees it, to tell what
+    // the peak is made of.
+    void KeepPeakMaps() {
+        static const char* const keep = std::getenv("PLIX_DRIVE_SMAPS");
+        if (!keep) return;
+        const long rss = StatusKb("VmRSS");
+        if (rss < m_keptRss + 64) return;
+        m_keptRss = rss;
+        std::FILE* from = std::fopen("/proc/self/smaps", "r");
+        std::FILE* to = std::fopen((std::string(keep) + (m_stage == eRunning ? "" : ".before")).c_str(), "w");
+        char buffer[4096];
+        for (size_t n; from && to && (n = std::fread(buffer, 1, sizeof buffer, from)) > 0;)
+            std::fwrite(buffer, 1, n, to);
+        QString doing;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* progress = qobject_cast<QProgressDialog*>(w)) doing = progress->labelText();
+        const QByteArray at = doing.simplified().toLocal8Bit();
+        if (to) std::fprintf(to, "Stage: %d, at: %s\n", static_cast<int>(m_stage), at.constData()), std::fclose(to);
+        if (std::FILE* log = std::fopen((std::string(keep) + ".log").c_str(), "a"))
+            std::fprintf(log, "%ld %d %s\n", rss, static_cast<int>(m_stage), at.constData()), std::fclose(log);
+        if (from) std::fclose(from);
+    }
+
     void Finish() {
         std::printf("driver_kB=%ld\npeak_kB=%ld\n", OwnMappingsKb(), StatusKb("VmHWM"));
         std::fflush(stdout);
@@ -217,6 +243,7 @@ private:
     QPointer<QMainWindow> m_window;
     QPointer<QDialog> m_dialog;
     int m_closed = 0;
+    long m_keptRss = 0;
 };
 
 void StartDriver() {

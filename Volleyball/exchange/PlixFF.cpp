@@ -11,8 +11,8 @@
 #include <iterator>
 #include <map>
 #include <mutex>
-#include <sstream>
 #include <string_view>
+#include <typeinfo>
 
 #include "Korvex/core/db/KorvexDatabase.h"
 #include "Korvex/core/db/KorvexSeasonDB.h"
@@ -193,12 +193,15 @@ std::shared_ptr<const SDefinitionItems> KnownDefinition(const std::string& path,
 }  // namespace
 
 std::unique_ptr<CKorvexFFItem> CPlixFF::CopyItem(const CKorvexFFItem& item) {
-    if (auto* s = dynamic_cast<const CPlixFFSecItem*>(&item))
-        return std::unique_ptr<CKorvexFFItem>(new CPlixFFSecItem(*s));
-    if (auto* r = dynamic_cast<const CPlixFFRecItem*>(&item))
-        return std::unique_ptr<CKorvexFFItem>(new CPlixFFRecItem(*r));
-    if (auto* f = dynamic_cast<const CPlixFFFieldItem*>(&item))
-        return std::unique_ptr<CKorvexFFItem>(new CPlixFFFieldItem(*f));
+    // The exact kinds only (every item of the tree is one): a comparison
+    // of types costs less than a cast that searches the hierarchy.
+    const std::type_info& type = typeid(item);
+    if (type == typeid(CPlixFFSecItem))
+        return std::unique_ptr<CKorvexFFItem>(new CPlixFFSecItem(static_cast<const CPlixFFSecItem&>(item)));
+    if (type == typeid(CPlixFFRecItem))
+        return std::unique_ptr<CKorvexFFItem>(new CPlixFFRecItem(static_cast<const CPlixFFRecItem&>(item)));
+    if (type == typeid(CPlixFFFieldItem))
+        return std::unique_ptr<CKorvexFFItem>(new CPlixFFFieldItem(static_cast<const CPlixFFFieldItem&>(item)));
     return nullptr;
 }
 
@@ -445,15 +448,15 @@ int CPlixFF::BuildSectionHeaders() {
         const auto& words = *list;
         for (size_t n = 0; n < words.size(); ++n) {
             if (words[n] != "SETSTRUCTURE") continue;
-            std::string key = Format("TABLE%zu", n + 1), list;
-            if (!r->GetKey(key, list)) {
+            std::string key = Format("TABLE%zu", n + 1), tables;
+            if (!r->GetKey(key, tables)) {
                 Message("Unable to find the item: " + key);
                 break;
             }
-            std::stringstream in(list);
-            std::string table;
-            while (std::getline(in, table, ',')) {
-                table = Trim(table);
+            for (size_t start = 0; start <= tables.size();) {
+                const size_t comma = std::min(tables.find(',', start), tables.size());
+                const std::string table = Trim(tables.substr(start, comma - start));
+                start = comma + 1;
                 std::vector<std::string> columns;
                 for (auto* f : Fields(*r))
                     if (f->GetDsTable() == table)
@@ -515,7 +518,9 @@ void CPlixFF::ReadRecordGroup(const std::string& data, size_t& pos, CKorvexFFIte
         line.bytes.clear();
         for (auto* f : fields) ReadField(data, pos, *f, section >= 0 ? &line : nullptr, table);
         if (section >= 0) {
-            if (s->AddRecord(section, CKorvexRecordValues(line.ends, line.bytes)) < 0)
+            // The import gives each row up to four ids of its own (match,
+            // team, player, game) as fields added later.
+            if (s->AddRecord(section, CKorvexRecordValues(line.ends, line.bytes, 4 * (sizeof(uint32_t) + 8))) < 0)
                 Refuse(name() + "'s fields do not fill the columns of its table " + table);
         }
     }

@@ -370,17 +370,19 @@ size_t StatementBytes(CKorvexStatement& st) {
 // The cached statement for `key`, reset; made by `prepare` when missing.
 // Reports and exports come back to few queries in a row (the same report for
 // each team, the same lookups for each match), so the cache keeps the most
-// recently used ones up to a few hundred statements or a megabyte, whichever
-// comes first: kept by number alone, a print run's statements took 15 MB and
-// kept them to its end. A print run prepares some 700 different statements
-// of up to 90 kB (a conference's lists name its 400 matches), nearly all
-// used for one report; what it uses again comes back within a report, so a
-// megabyte keeps its time and 4 MB only held the peak 3 MB higher. A
-// statement a caller holds is never dropped, whatever its age or state.
+// recently used ones up to a few hundred statements or half a megabyte,
+// whichever comes first: kept by number alone, a print run's statements took
+// 15 MB and kept them to its end. A print run prepares some 700 different
+// statements of up to 90 kB (a conference's lists name its 400 matches),
+// nearly all used for one report; what it uses again comes back within a
+// report, so half a megabyte keeps its time (8.1-8.3 s for 400 matches, as
+// with 1 MB) and more only holds the peak higher (1 MB: 1 MB higher in the
+// program's run; 4 MB: 3 MB more). A statement a caller holds is never
+// dropped, whatever its age or state.
 CKorvexCachedStatement FromCache(TStatementCache& cache, uint64_t& use, const std::string& key,
                                  const std::function<std::unique_ptr<CKorvexStatement>()>& prepare) {
     constexpr size_t kKeep = 256;
-    constexpr size_t kKeepBytes = 1024 * 1024;
+    constexpr size_t kKeepBytes = 512 * 1024;
     auto it = cache.find(key);
     if (it != cache.end()) {
         it->second.second = ++use;

@@ -161,11 +161,17 @@ std::string CKorvexFFItem::Padded(const std::string& text, const std::vector<int
 
 std::string CKorvexFFItem::DefaultBytes() const {
     std::string out;
-    if (!m_defaultText.empty())
-        FieldWrite(out, m_defaultText, m_length);
+    const SText& t = Text();
+    if (!t.defaultText.empty())
+        FieldWrite(out, t.defaultText, m_length);
     else
-        out = Padded("", m_defaultBytes.empty() ? std::vector<int>{0} : m_defaultBytes, m_length, false);
+        out = Padded("", t.defaultBytes.empty() ? std::vector<int>{0} : t.defaultBytes, m_length, false);
     return out;
+}
+
+const CKorvexFFItem::SText& CKorvexFFItem::Text() const {
+    static const SText kNone;
+    return m_text ? *m_text : kNone;
 }
 
 namespace {
@@ -256,6 +262,8 @@ std::string SelectText(const SKorvexFFQuery& q, const std::string& select) {
 
 CKorvexFFItem::CKorvexFFItem(int itemNum, const std::vector<int>& tokens, const CKorvexIniFile* ini) : m_seq(itemNum) {
     if (itemNum == 0) return;  // the format item
+    auto text = std::make_shared<SText>();
+    SText& own = *text;
     CItemKeys keys(ini, itemNum);
     const size_t n = tokens.size();
     if (n != 2 && n != 4 && n != 6) keys.Fail(Format("%zu tokens (2, 4 or 6 expected)", n));
@@ -284,7 +292,7 @@ CKorvexFFItem::CKorvexFFItem(int itemNum, const std::vector<int>& tokens, const 
         m_length = keys.Int("nLength", 0, 0, 255);
         m_dataType = static_cast<eDataType>(keys.Int("nDataType", 1, 0, 1));
     }
-    m_column = keys.Text("sColumn");
+    own.column = keys.Text("sColumn");
     if (m_length < 0 || m_length > 255) keys.Fail(Format("length %d is out of range (0 to 255)", m_length));
     if (m_dataType == eDataNumber && m_length > 4)
         keys.Fail(Format("a number of %d bytes does not fit (at most 4)", m_length));
@@ -293,23 +301,23 @@ CKorvexFFItem::CKorvexFFItem(int itemNum, const std::vector<int>& tokens, const 
     m_dsEntryMode = keys.Int("nEntryMode", 0, 0, 3);
     m_headerLen = keys.Int("nHeaderLen", 0, 0, 255);
     m_tailLen = keys.Int("nTailLen", 0, 0, 255);
-    m_headerText = keys.Text("sHeader");
-    m_tailText = keys.Text("sTail");
-    m_headerBytes = keys.Bytes("sHeaderBytes");
-    m_tailBytes = keys.Bytes("sTailBytes");
+    own.headerText = keys.Text("sHeader");
+    own.tailText = keys.Text("sTail");
+    own.headerBytes = keys.Bytes("sHeaderBytes");
+    own.tailBytes = keys.Bytes("sTailBytes");
     m_headerZeroEnd = m_type == eItemSection || m_type == eItemRepeatCount;
     m_impFunNum = keys.Int("nIMPFUN", 0, 0, 100);
     m_expFunNum = keys.Int("nEXPFUN", 0, 0, 100);
     m_periodNum = keys.Int("nPERIODNUM", 0, 0, 100);
-    m_separator = keys.Text("sSeparator");
-    m_defaultText = keys.Text("sDefault");
-    m_defaultBytes = keys.Bytes("sDefaultBytes");
+    own.separator = keys.Text("sSeparator");
+    own.defaultText = keys.Text("sDefault");
+    own.defaultBytes = keys.Bytes("sDefaultBytes");
     if (keys.Has("nDefault")) {
         m_hasImportDefault = true;
-        m_importDefault = std::to_string(keys.Int("nDefault", 0, INT32_MIN, INT32_MAX));
-    } else if (!m_defaultText.empty()) {
+        own.importDefault = std::to_string(keys.Int("nDefault", 0, INT32_MIN, INT32_MAX));
+    } else if (!own.defaultText.empty()) {
         m_hasImportDefault = true;
-        m_importDefault = m_defaultText;
+        own.importDefault = own.defaultText;
     }
     std::map<std::string, std::string> words;
     for (int i = 1; i <= std::max(m_impFunNum, m_expFunNum) + 1; ++i)
@@ -318,14 +326,14 @@ CKorvexFFItem::CKorvexFFItem(int itemNum, const std::vector<int>& tokens, const 
             if (keys.Has(key)) words[key] = keys.Text(key);
         }
     if (keys.Has("sTable")) {
-        m_dsTable = CheckedTable(keys, keys.Text("sTable"));
+        own.dsTable = CheckedTable(keys, keys.Text("sTable"));
         std::vector<std::string> ids;
         for (const auto& c : SplitList(keys.Text("sColumns"), ',')) {
-            const SKorvexColumnDef* def = FindSeasonColumn(m_dsTable, c);
-            if (!def) keys.Fail("unknown column \"" + c + "\" of " + m_dsTable);
+            const SKorvexColumnDef* def = FindSeasonColumn(own.dsTable, c);
+            if (!def) keys.Fail("unknown column \"" + c + "\" of " + own.dsTable);
             ids.push_back(def->name);
         }
-        if (ids.empty()) keys.Fail("the table " + m_dsTable + " is given without columns");
+        if (ids.empty()) keys.Fail("the table " + own.dsTable + " is given without columns");
         m_dsIds = std::make_shared<const std::vector<std::string>>(std::move(ids));
     }
     // Table lists of SETSTRUCTURE.
@@ -391,7 +399,7 @@ CKorvexFFItem::CKorvexFFItem(int itemNum, const std::vector<int>& tokens, const 
         // The one column a function field's value or an entry-mode flag reads.
         std::string column;
         if (m_type == eItemFunctionField && number == 1)
-            column = m_column.empty() && m_dsIds ? m_dsIds->front() : m_column;
+            column = own.column.empty() && m_dsIds ? m_dsIds->front() : own.column;
         else if (auto w = words.find("EXPFUN" + std::to_string(number));
                  w != words.end() && w->second == "SETENTRYMODEFLAG")
             column = "PLAYED";
@@ -416,6 +424,7 @@ CKorvexFFItem::CKorvexFFItem(int itemNum, const std::vector<int>& tokens, const 
         }
     }
     m_functionWords = std::make_shared<const std::array<SFunctionWords, 2>>(std::move(functionWords));
+    m_text = std::move(text);
 }
 
 const CKorvexFFItem::SFunctionWords& CKorvexFFItem::GetFunctionWords(bool import) const {

@@ -288,15 +288,15 @@ public:
     void SetQueryFlag(bool on) { m_queryFlag = on; }
     int GetImpFunNum() const { return m_impFunNum; }
     int GetExpFunNum() const { return m_expFunNum; }
-    const std::string& GetDsTable() const { return m_dsTable; }
-    int GetDsTabeNum() const { return m_dsTable.empty() ? 0 : 1; }
+    const std::string& GetDsTable() const { return Text().dsTable; }
+    int GetDsTabeNum() const { return Text().dsTable.empty() ? 0 : 1; }
     int GetDsIDNum() const { return m_dsIds ? static_cast<int>(m_dsIds->size()) : 0; }
     const std::string& GetDsID(int i) const {
         if (!m_dsIds) throw std::out_of_range("the item has no columns");
         return m_dsIds->at(static_cast<size_t>(i));
     }
-    const std::string& GetColumn() const { return m_column; }
-    const std::string& GetSeparator() const { return m_separator; }
+    const std::string& GetColumn() const { return Text().column; }
+    const std::string& GetSeparator() const { return Text().separator; }
     int GetHeaderLen() const { return m_headerLen; }
     int GetTailLen() const { return m_tailLen; }
     int GetCompHeaderLen() const { return m_headerLen; }
@@ -319,13 +319,15 @@ public:
     const SFunctionWords& GetFunctionWords(bool import) const;
 
     // Header and tail bytes (section or record padding rules).
-    std::string HeaderBytes() const { return Padded(m_headerText, m_headerBytes, m_headerLen, m_headerZeroEnd); }
-    std::string TailBytes() const { return Padded(m_tailText, m_tailBytes, m_tailLen, m_headerZeroEnd); }
+    std::string HeaderBytes() const {
+        return Padded(Text().headerText, Text().headerBytes, m_headerLen, m_headerZeroEnd);
+    }
+    std::string TailBytes() const { return Padded(Text().tailText, Text().tailBytes, m_tailLen, m_headerZeroEnd); }
     // The export default of a field of a length, without a table.
     std::string DefaultBytes() const;
-    const std::string& GetDefaultText() const { return m_defaultText; }
+    const std::string& GetDefaultText() const { return Text().defaultText; }
     bool HasImportDefault() const { return m_hasImportDefault; }
-    const std::string& GetImportDefault() const { return m_importDefault; }
+    const std::string& GetImportDefault() const { return Text().importDefault; }
 
     // Links set while the definition is read.
     void SetParent(CKorvexFFFormatItem* format, CKorvexFFItem* section, CKorvexFFItem* record) {
@@ -386,18 +388,20 @@ protected:
     int m_expFunNum = 0;
     int m_headerLen = 0, m_tailLen = 0;
     bool m_headerZeroEnd = false;
-    std::string m_headerText, m_tailText;
-    std::vector<int> m_headerBytes, m_tailBytes;
-    std::string m_dsTable;
+    bool m_hasImportDefault = false;
+    int m_periodNum = 0;
+    // The item's texts and byte lists as read, shared by its copies: every
+    // import and export copies each item of its definition.
+    struct SText {
+        std::string headerText, tailText;
+        std::vector<int> headerBytes, tailBytes;
+        std::string dsTable, column, separator, defaultText, importDefault;
+        std::vector<int> defaultBytes;
+    };
+    const SText& Text() const;
+    std::shared_ptr<const SText> m_text;
     // A field's columns, shared by its copies.
     std::shared_ptr<const std::vector<std::string>> m_dsIds;
-    std::string m_column;
-    std::string m_separator;
-    std::string m_defaultText;
-    std::vector<int> m_defaultBytes;
-    bool m_hasImportDefault = false;
-    std::string m_importDefault;
-    int m_periodNum = 0;
     // Function words and their keys, and the queries: settled when the item
     // is read and shared by its copies.
     std::shared_ptr<const std::map<std::string, std::string>> m_keys;

@@ -25,8 +25,9 @@ std::vector<std::string> Split(const std::string& text, char separator) {
 
 // ---------------------------------------------------------------- record values
 
-CKorvexRecordValues::CKorvexRecordValues(const std::vector<uint32_t>& ends, std::string_view bytes) {
+CKorvexRecordValues::CKorvexRecordValues(const std::vector<uint32_t>& ends, std::string_view bytes, size_t spare) {
     const auto count = static_cast<uint32_t>(ends.size());
+    if (spare) m_data.reserve(sizeof(uint32_t) * (1 + ends.size()) + bytes.size() + spare);
     m_data.resize(sizeof(uint32_t) * (1 + ends.size()) + bytes.size());
     std::memcpy(m_data.data(), &count, sizeof count);
     if (count) std::memcpy(m_data.data() + sizeof count, ends.data(), sizeof(uint32_t) * ends.size());

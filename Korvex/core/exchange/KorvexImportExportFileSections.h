@@ -26,8 +26,9 @@ public:
     CKorvexRecordValues() = default;
     CKorvexRecordValues(const std::vector<Value>& values);  // NOLINT(google-explicit-constructor): a row is its values
     // Packs values whose bytes follow each other in bytes: ends[i] is where
-    // value i ends, kNull set for NULL.
-    CKorvexRecordValues(const std::vector<uint32_t>& ends, std::string_view bytes);
+    // value i ends, kNull set for NULL. Room is kept for `spare` more bytes
+    // of values added later (with their ends).
+    CKorvexRecordValues(const std::vector<uint32_t>& ends, std::string_view bytes, size_t spare = 0);
 
     static constexpr uint32_t kNull = 0x80000000u;
 

@@ -67,7 +67,7 @@ void CPlixPOConfStandings::BuildGameScoreQuery(CKorvexRecordSet& set) {
     set.AddOrderByField("COMPETITIONS.COMPID", 1);
     set.AddOrderByField("TMID", 1);
     set.AddOrderByField("PERIODNUM", 1);
-    set.OpenBuildString(4, 4);
+    set.OpenBuildString(kKorvexOpenForwardOnly, 4);
 }
 
 void CPlixPOConfStandings::BuildMatchQuery(CKorvexRecordSet& set) {
@@ -79,7 +79,7 @@ void CPlixPOConfStandings::BuildMatchQuery(CKorvexRecordSet& set) {
 
 CPlixPOConfStandings::SGameScores CPlixPOConfStandings::ReadGameScores(CKorvexRecordSet& games) {
     SGameScores out;
-    for (int on = games.MoveFirst(); on && !games.IsEOF(); on = games.MoveNext()) {
+    for (; games.IsOpen() && !games.IsEOF(); games.MoveNext()) {
         const unsigned long id = static_cast<unsigned long>(games.GetFieldValueAsInt("COMPID"));
         auto [it, first] = out.rows.try_emplace(id);
         if (first) {
@@ -128,14 +128,13 @@ void CPlixPOConfStandings::FillScores(const std::vector<SGameRow>* rows, SPlixCo
 // ---------------------------------------------------------------- the count
 
 void CPlixPOConfStandings::TallyStandings(CKorvexTableRecordSet* table, CKorvexRecordSet& matches,
-                                          CKorvexRecordSet& games) {
+                                          const SGameScores& scores) {
     if (!table) return;
     for (unsigned long id : m_teamIds) {
         table->AddNew();
         table->SetFieldValue("TMID", CKorvexVariant(static_cast<int64_t>(id)));
         table->Update();
     }
-    const SGameScores scores = ReadGameScores(games);
     for (const SMatchRow& row : ReadMatches(matches)) {
         const bool homeIn = m_conference.IsConferenceTeam(row.home) != 0;
         const bool visitorIn = m_conference.IsConferenceTeam(row.visitor) != 0;
@@ -180,14 +179,14 @@ void CPlixPOConfStandings::AddMatchResult(CKorvexTableRecordSet* table, unsigned
     table->Update();
 }
 
-int CPlixPOConfStandings::RebuildStandings(CKorvexRecordSet& games, CKorvexRecordSet& matches) {
+int CPlixPOConfStandings::RebuildStandings(const SGameScores& scores, CKorvexRecordSet& matches) {
     return KorvexWrite([&] {
         GKorvexSeasonDBClient::RequireDatabase().Execute(Format("DELETE * FROM %s;", kStandings));
         CKorvexRecordSet table = Query(GetSelSeason());
         if (!table.Open(-1, Format("SELECT * FROM %s", kStandings), 0)) return 0;
         CKorvexTableRecordSet* rows = table.GetRecordSet();
         if (!rows) return 0;
-        TallyStandings(rows, matches, games);
+        TallyStandings(rows, matches, scores);
         return 1;
     });
 }
@@ -195,16 +194,23 @@ int CPlixPOConfStandings::RebuildStandings(CKorvexRecordSet& games, CKorvexRecor
 // ---------------------------------------------------------------- the page
 
 void CPlixPOConfStandings::PrintBody() {
-    CKorvexRecordSet games = Query(GetSelSeason()), matches = Query(GetSelSeason());
-    BuildGameScoreQuery(games);
+    // A row per team and game of 400 matches took 2 MB as a snapshot, held
+    // while the page was written: the rows are read once, in passing.
+    SGameScores scores;
+    {
+        CKorvexRecordSet games = Query(GetSelSeason());
+        BuildGameScoreQuery(games);
+        scores = ReadGameScores(games);
+    }
+    CKorvexRecordSet matches = Query(GetSelSeason());
     BuildMatchQuery(matches);
     if (HasFailed()) return;
-    if (!RebuildStandings(games, matches)) {
+    if (!RebuildStandings(scores, matches)) {
         FailReport("The standings could not be counted into the season.");
         return;
     }
     PrintStandingsTable();
-    const std::vector<SPlixConfMatch> schedule = ReadSchedule(games, matches);
+    const std::vector<SPlixConfMatch> schedule = ReadSchedule(std::move(scores), matches);
     if (GetReportID() == 1003)
         PrintSeasonSchedule(schedule);
     else
@@ -289,8 +295,7 @@ std::string CPlixPOConfStandings::ConferenceMark(int compType) {
     return compType == 3 ? std::string("&nbsp;") + "*" : std::string();
 }
 
-std::vector<SPlixConfMatch> CPlixPOConfStandings::ReadSchedule(CKorvexRecordSet& games, CKorvexRecordSet& matches) {
-    SGameScores scores = ReadGameScores(games);
+std::vector<SPlixConfMatch> CPlixPOConfStandings::ReadSchedule(SGameScores scores, CKorvexRecordSet& matches) {
     std::map<unsigned long, SMatchRow> byId;
     for (const SMatchRow& row : ReadMatches(matches)) byId.emplace(row.compId, row);
     std::vector<SPlixConfMatch> schedule = std::move(scores.order);

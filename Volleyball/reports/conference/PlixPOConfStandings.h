@@ -55,23 +55,6 @@ public:
     // The chosen conference of the selected season, its teams and the
     // selected matches. 1; 0 with the reason when there is none.
     int LoadConference(std::string& reason);
-    // One row per team and game of every selected match that is forfeited,
-    // final or in progress; latest date first, then by start time.
-    void BuildGameScoreQuery(CKorvexRecordSet& set);
-    // One row per selected match: COMPID, H_TMID, V_TMID, FORFEIT, STATUS, COMPTYPEID.
-    void BuildMatchQuery(CKorvexRecordSet& set);
-    // The count into the standings table (rows of CONFSTANDINGS, empty): a
-    // row per conference team, then every match of the match query.
-    void TallyStandings(CKorvexTableRecordSet* table, CKorvexRecordSet& matches, CKorvexRecordSet& games);
-    // Adds one match to one team's row (none when the team has no row).
-    void AddMatchResult(CKorvexTableRecordSet* table, unsigned long team, const TPlixGameScores& own,
-                        const TPlixGameScores& opponent, int conference);
-    // Empties CONFSTANDINGS and counts the selected matches into it, in one
-    // transaction on the selected season. 1 on success; 0 with nothing
-    // changed (the failure was reported).
-    int RebuildStandings(CKorvexRecordSet& games, CKorvexRecordSet& matches);
-
-private:
     // A row of the game-score query.
     struct SGameRow {
         unsigned long team;
@@ -84,6 +67,24 @@ private:
         std::vector<SPlixConfMatch> order;
         std::map<unsigned long, std::vector<SGameRow>> rows;
     };
+    // One row per team and game of every selected match that is forfeited,
+    // final or in progress; latest date first, then by start time. Read
+    // forward only: its rows are read once, into their short form.
+    void BuildGameScoreQuery(CKorvexRecordSet& set);
+    // One row per selected match: COMPID, H_TMID, V_TMID, FORFEIT, STATUS, COMPTYPEID.
+    void BuildMatchQuery(CKorvexRecordSet& set);
+    // The count into the standings table (rows of CONFSTANDINGS, empty): a
+    // row per conference team, then every match of the match query.
+    void TallyStandings(CKorvexTableRecordSet* table, CKorvexRecordSet& matches, const SGameScores& scores);
+    // Adds one match to one team's row (none when the team has no row).
+    void AddMatchResult(CKorvexTableRecordSet* table, unsigned long team, const TPlixGameScores& own,
+                        const TPlixGameScores& opponent, int conference);
+    // Empties CONFSTANDINGS and counts the selected matches into it, in one
+    // transaction on the selected season. 1 on success; 0 with nothing
+    // changed (the failure was reported).
+    int RebuildStandings(const SGameScores& scores, CKorvexRecordSet& matches);
+
+private:
     // A row of the match query.
     struct SMatchRow {
         unsigned long compId, home, visitor;
@@ -98,7 +99,7 @@ private:
     // The matches of the game-score query in its order, with the forfeited
     // matches it has no game of in their place by date and start time; their
     // scores read and forfeits completed.
-    std::vector<SPlixConfMatch> ReadSchedule(CKorvexRecordSet& games, CKorvexRecordSet& matches);
+    std::vector<SPlixConfMatch> ReadSchedule(SGameScores scores, CKorvexRecordSet& matches);
     static SGameScores ReadGameScores(CKorvexRecordSet& games);
     static std::vector<SMatchRow> ReadMatches(CKorvexRecordSet& matches);
     // A match's rows into its two five-entry lists (games 1 to 5 only), then
