@@ -12,6 +12,7 @@
 #include <map>
 #include <mutex>
 #include <string_view>
+#include <typeinfo>
 
 #include "Korvex/core/db/KorvexDatabase.h"
 #include "Korvex/core/db/KorvexSeasonDB.h"
@@ -192,12 +193,15 @@ std::shared_ptr<const SDefinitionItems> KnownDefinition(const std::string& path,
 }  // namespace
 
 std::unique_ptr<CKorvexFFItem> CPlixFF::CopyItem(const CKorvexFFItem& item) {
-    if (auto* s = dynamic_cast<const CPlixFFSecItem*>(&item))
-        return std::unique_ptr<CKorvexFFItem>(new CPlixFFSecItem(*s));
-    if (auto* r = dynamic_cast<const CPlixFFRecItem*>(&item))
-        return std::unique_ptr<CKorvexFFItem>(new CPlixFFRecItem(*r));
-    if (auto* f = dynamic_cast<const CPlixFFFieldItem*>(&item))
-        return std::unique_ptr<CKorvexFFItem>(new CPlixFFFieldItem(*f));
+    // The exact kinds only (every item of the tree is one): a comparison
+    // of types costs less than a cast that searches the hierarchy.
+    const std::type_info& type = typeid(item);
+    if (type == typeid(CPlixFFSecItem))
+        return std::unique_ptr<CKorvexFFItem>(new CPlixFFSecItem(static_cast<const CPlixFFSecItem&>(item)));
+    if (type == typeid(CPlixFFRecItem))
+        return std::unique_ptr<CKorvexFFItem>(new CPlixFFRecItem(static_cast<const CPlixFFRecItem&>(item)));
+    if (type == typeid(CPlixFFFieldItem))
+        return std::unique_ptr<CKorvexFFItem>(new CPlixFFFieldItem(static_cast<const CPlixFFFieldItem&>(item)));
     return nullptr;
 }
 

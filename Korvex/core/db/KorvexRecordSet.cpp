@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <string_view>
 
 #include "Korvex/core/db/JetSql.h"
 #include "Korvex/core/db/KorvexDatabase.h"
@@ -157,6 +159,29 @@ std::string PrintOne(const char* pattern, ...) {
     return s;
 }
 
+// The plain forms tables print by the thousand, written without printf:
+// "%d" and "%i" (no flags, width or precision), "%.Nf" of a finite number
+// (to_chars rounds as printf does) and "%s". False for any other.
+bool AppendPlainForm(std::string& out, const std::string& pattern, char conv, const CKorvexVariant& v) {
+    char buf[400];
+    std::to_chars_result res{buf, std::errc::value_too_large};
+    if (pattern == "%" && (conv == 'd' || conv == 'i')) {
+        res = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(v.AsInt64()));
+    } else if (pattern == "%" && conv == 's') {
+        out += v.AsString().c_str();  // as far as printf's "%s" reads it
+        return true;
+    } else if (pattern.size() > 2 && pattern[1] == '.' && (conv == 'f' || conv == 'F')) {
+        const double value = v.AsDouble();
+        int precision = 0;
+        const auto [end, ec] = std::from_chars(pattern.data() + 2, pattern.data() + pattern.size(), precision);
+        if (std::isfinite(value) && ec == std::errc() && end == pattern.data() + pattern.size())
+            res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, precision);
+    }
+    if (res.ec != std::errc()) return false;
+    out.append(buf, res.ptr);
+    return true;
+}
+
 // Applies a display form such as "%.3f" or "%s" to a value. Only one
 // conversion is used, and the value is converted to what it asks for, so a
 // form that does not fit the value ("%.3d" of a real number) cannot misread it.
@@ -176,7 +201,8 @@ std::string FormatValue(const std::string& form, const CKorvexVariant& v) {
         }
         size_t j = i + 1;
         std::string pattern = "%";
-        while (j < form.size() && std::string("-+ #0").find(form[j]) != std::string::npos) pattern += form[j++];
+        while (j < form.size() && std::string_view("-+ #0").find(form[j]) != std::string_view::npos)
+            pattern += form[j++];
         auto digits = [&](std::string& into) {
             size_t k = j;
             while (j < form.size() && IsAsciiDigit(form[j])) ++j;
@@ -190,13 +216,16 @@ std::string FormatValue(const std::string& form, const CKorvexVariant& v) {
             digits(precision);
             pattern += "." + (precision.empty() ? std::string("0") : precision);
         }
-        while (j < form.size() && std::string("hlLqjzt").find(form[j]) != std::string::npos) ++j;
+        while (j < form.size() && std::string_view("hlLqjzt").find(form[j]) != std::string_view::npos) ++j;
         const char conv = j < form.size() ? form[j] : '\0';
-        if (used || std::string("diouxXfFeEgGs").find(conv) == std::string::npos || conv == '\0') {
+        if (used || std::string_view("diouxXfFeEgGs").find(conv) == std::string_view::npos || conv == '\0') {
             out += form.substr(i, j + 1 - i);
             i = j + 1;
             continue;
         }
+        used = true;
+        i = j + 1;
+        if (AppendPlainForm(out, pattern, conv, v)) continue;
         switch (conv) {
             case 'd':
             case 'i':
@@ -215,8 +244,6 @@ std::string FormatValue(const std::string& form, const CKorvexVariant& v) {
                 out += PrintOne((pattern + conv).c_str(), v.AsDouble());
                 break;
         }
-        used = true;
-        i = j + 1;
     }
     return out;
 }

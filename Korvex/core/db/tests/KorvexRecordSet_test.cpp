@@ -106,7 +106,11 @@ TEST_F(RecordSetTest, GroupedQueryReadsEveryFieldByEitherName) {
     EXPECT_EQ(rs.GetFieldValueAsString("AttacksPct", 2), "0.70");
     EXPECT_EQ(rs.Format("AttacksPct", 0, "%.3d"), "001");  // an integer form reads the value as an integer
     EXPECT_EQ(rs.Format("AttacksPct", 0, "Pct %5.2f%%"), "Pct  0.70%");
+    EXPECT_EQ(rs.Format("AttacksPct", 0, "(%d)"), "(1)");
+    EXPECT_EQ(rs.Format("FullName", 0, "%s!"), "Smith, Ana!");
     EXPECT_EQ(rs.MoveNext(), 1);
+    EXPECT_EQ(rs.Format("AttacksPct", 0, "%.4f"), "0.2222");
+    EXPECT_EQ(rs.Format("AttacksPct", 0, "%.0f%%"), "0%");
     EXPECT_EQ(rs.GetFieldValueAsString("FULLNAME"), "Jones, Bea");
     EXPECT_NEAR(rs.GetFieldValueAsDouble("AttacksPct"), 2.0 / 9.0, 1e-12);
     EXPECT_EQ(rs.Format("TotBlocksTeam", 0), "1.0");

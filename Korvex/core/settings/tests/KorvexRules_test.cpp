@@ -191,8 +191,14 @@ TEST_F(KorvexRulesTest, CacheSkipsUnchangedFilesAndSeesChangedOnes) {
     EXPECT_EQ(b.GetIntRule("NumberOfPeriods", 0), 5);
     EXPECT_EQ(b.GetBoolRule("ShowSets", 1), 0);
 
-    // Written by another rules object.
+    // Written by another rules object: a holder that loaded the file keeps
+    // the rules it read (shared with every holder of that file) until it
+    // loads them again.
+    CKorvexRules c;
+    ASSERT_EQ(c.LoadRules("S"), 1);
     ASSERT_EQ(a.SetIntRule("NumberOfPeriods", 3), 1);
+    EXPECT_EQ(c.GetIntRule("NumberOfPeriods", 0), 5);
+    EXPECT_EQ(b.GetIntRule("NumberOfPeriods", 0), 5);
     ASSERT_EQ(b.LoadRules("S"), 1);
     EXPECT_EQ(b.GetIntRule("NumberOfPeriods", 0), 3);
     EXPECT_EQ(b.GetBoolRule("ShowSets", 1), 0);
