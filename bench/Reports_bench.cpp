@@ -938,6 +938,16 @@ std::vector<std::unique_ptr<CRawReport>> PrintRunRawJobs(CBenchSeason& s) {
     return jobs;
 }
 
+// One pass of the print run's raw reads: the raw team sums, then every job's.
+void RunPrintRunRaw(sqlite3* h, sqlite3_stmt* const sums[4], std::vector<std::unique_ptr<CRawReport>>& jobs) {
+    RunSumTeam(h, sums);
+    std::string out;
+    for (auto& job : jobs) {
+        job->Run(out);
+        out.clear();
+    }
+}
+
 // Its raw reads: the raw team sums, then every job's raw reads.
 void BM_PrintRunRaw(benchmark::State& state) {
     CBenchSeason& s = Season(static_cast<int>(state.range(0)));
@@ -945,14 +955,7 @@ void BM_PrintRunRaw(benchmark::State& state) {
     sqlite3_stmt* sums[4];
     PrepareSumTeam(s, sums);
     sqlite3* h = s.db->Handle();
-    for (auto _ : state) {
-        RunSumTeam(h, sums);
-        std::string out;
-        for (auto& job : jobs) {
-            job->Run(out);
-            out.clear();
-        }
-    }
+    for (auto _ : state) RunPrintRunRaw(h, sums, jobs);
     for (sqlite3_stmt* st : sums) sqlite3_finalize(st);
     state.SetLabel(Format("%zu reports", jobs.size()));
 }
@@ -979,12 +982,7 @@ void BM_PrintRunRawWritten(benchmark::State& state) {
     PrepareSumTeam(s, sums);
     sqlite3* h = s.db->Handle();
     for (auto _ : state) {
-        RunSumTeam(h, sums);
-        std::string out;
-        for (auto& job : jobs) {
-            job->Run(out);
-            out.clear();
-        }
+        RunPrintRunRaw(h, sums, jobs);
         for (const auto& page : pages)
             if (!RawSavePage(page.first, page.second)) state.SkipWithError("cannot write a page");
     }
