@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "Korvex/core/db/KorvexDatabase.h"
@@ -123,11 +124,20 @@ public:
     CRawCellWriter& operator=(const CRawCellWriter&) = delete;
 
     bool Add() {
-        return Write(m_add, [](int64_t value) { return value == 0 ? 1 : value; });
+        return Write(m_add, [](const BenchCellKey&, int64_t value) { return value == 0 ? 1 : value; });
     }
     bool Set() {
         const int64_t extra = (m_calls++) % 2;
-        return Write(m_set, [extra](int64_t value) { return value + extra; });
+        return Write(m_set, [extra](const BenchCellKey&, int64_t value) { return value + extra; });
+    }
+    // Puts the cells back as `was` holds them (0 where it has none): the
+    // writes above leave the match's scores and statistics where no play
+    // put them, and the next bench enters its plays on that match.
+    bool Restore(const BenchCells& was) {
+        return Write(m_set, [&was](const BenchCellKey& key, int64_t) {
+            const auto it = was.find(key);
+            return it == was.end() ? int64_t{0} : it->second;
+        });
     }
     size_t Count() const { return m_cells.size(); }
 
@@ -146,7 +156,7 @@ private:
             sqlite3_bind_int64(st, 1, static_cast<sqlite3_int64>(m_compId));
             sqlite3_bind_int64(st, 2, std::get<1>(key));
             sqlite3_bind_int64(st, 3, std::get<2>(key));
-            sqlite3_bind_int64(st, 4, value(amount));
+            sqlite3_bind_int64(st, 4, value(key, amount));
             ok = sqlite3_step(st) == SQLITE_DONE && ok;
             sqlite3_reset(st);
         }
@@ -193,6 +203,10 @@ public:
     // The match file's bytes as they stand, and where it is saved.
     std::vector<uint8_t> FileBytes() const { return m_doc.SaveToBytes(); }
     std::string FilePath() const { return GKorvexNameGenerator::GetPbpFilePath("Bench", m_ids.compId); }
+    // Where a raw baseline saves the same bytes: beside the match file, in
+    // the same folder, but not over it, as the program takes a match file
+    // changed under it for another program's save and reads it again.
+    std::string RawFilePath() const { return FilePath() + ".raw"; }
     sqlite3* Handle() { return GKorvexSeasonDBClient::GetDatabase()->Handle(); }
     unsigned long CompId() const { return m_ids.compId; }
 
@@ -205,8 +219,9 @@ public:
         auto* ace = new CPlixSegment(team, CPlixSegment::kServiceAce, CPlixSegment::kSubAceReceptionError);
         ace->SetPlayer(CPlixSegment::kSlotLead, server.GetValue());
         ace->SetPlayer(CPlixSegment::kSlotDefender, Player(other, 1).GetValue());
-        m_last = ace;
-        return m_med.EnterPlay(ace);
+        // A refused play is the mediator's to free: nothing is left to take out.
+        m_last = m_med.EnterPlay(ace) ? ace : nullptr;
+        return m_last != nullptr;
     }
     // The scorer's Insert Serve before the first rally of game 1, then the
     // new serve made an ace: two actions, each re-scoring the rest of the
@@ -227,7 +242,10 @@ public:
         return m_med.ChangeObject(serve, ace);
     }
     // Takes the play entered or inserted last out again, with its rally.
-    int RemoveLast() { return m_med.RemovePlay(m_last); }
+    int RemoveLast() {
+        CKorvexSegment* last = std::exchange(m_last, nullptr);
+        return last ? m_med.RemovePlay(last) : 0;
+    }
 
 private:
     explicit CBenchMatch(int plays) : m_asked(plays), m_uiScope(m_ui) {

@@ -57,10 +57,12 @@ void EnterPlayRaw(benchmark::State& state, int plays) {
         m, [&] { (void)m.EnterAce(); }, &bytes);
     SetCounters(state, m, cells.size());
     state.counters["bytes"] = static_cast<double>(bytes.size());
+    const BenchCells was = m.Read();
     CRawCellWriter raw(m.Handle(), m.CompId(), cells);
-    const std::string path = m.FilePath();
+    const std::string path = m.RawFilePath();
     for (auto _ : state)
         if (!raw.Add() || !RawSaveFile(path, bytes)) state.SkipWithError("the raw writes failed");
+    if (!raw.Restore(was)) state.SkipWithError("the match's cells could not be put back");
 }
 
 void InsertAtStart(benchmark::State& state, int plays) {
@@ -81,11 +83,13 @@ void InsertAtStartRaw(benchmark::State& state, int plays) {
         m, [&] { (void)m.InsertAceAtStart(); }, &bytes);
     SetCounters(state, m, cells.size());
     state.counters["bytes"] = static_cast<double>(bytes.size());
+    const BenchCells was = m.Read();
     CRawCellWriter raw(m.Handle(), m.CompId(), cells);
-    const std::string path = m.FilePath();
+    const std::string path = m.RawFilePath();
     for (auto _ : state)
         if (!raw.Add() || !RawSaveFile(path, bytes) || !raw.Add() || !RawSaveFile(path, bytes))
             state.SkipWithError("the raw writes failed");
+    if (!raw.Restore(was)) state.SkipWithError("the match's cells could not be put back");
 }
 
 // Each size's work and its baseline run one after the other, on one match.

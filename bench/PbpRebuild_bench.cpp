@@ -30,7 +30,7 @@ void RebuildRaw(benchmark::State& state, int plays, bool withFile) {
     state.counters["plays"] = m.Plays();
     state.counters["cells"] = static_cast<double>(cells.size());
     CRawCellWriter raw(m.Handle(), m.CompId(), cells);
-    const std::string path = m.FilePath();
+    const std::string path = m.RawFilePath();
     for (auto _ : state)
         if (!raw.Set() || (withFile && !RawSaveFile(path, bytes))) state.SkipWithError("the raw writes failed");
     // The match's own values back, for the next benchmark.
