@@ -204,8 +204,9 @@ public:
     std::vector<uint8_t> FileBytes() const { return m_doc.SaveToBytes(); }
     std::string FilePath() const { return GKorvexNameGenerator::GetPbpFilePath("Bench", m_ids.compId); }
     // Where a raw baseline saves the same bytes: beside the match file, in
-    // the same folder, but not over it, as the program takes a match file
-    // changed under it for another program's save and reads it again.
+    // the same folder, but not over it: the program never saves over a match
+    // file that anything else wrote since its own last save, and refuses the
+    // play instead.
     std::string RawFilePath() const { return FilePath() + ".raw"; }
     sqlite3* Handle() { return GKorvexSeasonDBClient::GetDatabase()->Handle(); }
     unsigned long CompId() const { return m_ids.compId; }
