@@ -88,7 +88,7 @@ void CKorvexHtmlNesting::Open(const std::string& name, EKind kind, bool supplied
     } else {
         out += tag;
     }
-    m_open.emplace_back(name, supplied, kind);
+    m_open.push_back({name, supplied, kind});
 }
 
 // Content needs a cell: anything open inside a table or a row outside a cell
