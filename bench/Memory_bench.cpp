@@ -353,6 +353,7 @@ void Measure(benchmark::State& state, const std::string& name, const std::string
     if (const long driver = Said(said, "driver_kB"); run.plix && driver >= 0)
         state.counters["driver_MB"] = static_cast<double>(driver) / 1024.0;
     if (const long closed = Said(said, "questions_closed"); closed >= 0) state.counters["questions_closed"] = closed;
+    if (const long ms = Said(said, "print_run_ms"); ms >= 0) state.counters["run_s"] = static_cast<double>(ms) / 1000.0;
 }
 
 // The season alone runs first: the other figures are over it.

@@ -24,6 +24,7 @@
 #include <QPointer>
 #include <QProgressDialog>
 #include <QTimer>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -176,7 +177,12 @@ private:
         // Print runs the reports inside the click; the poll closes their
         // questions from the loops the run turns meanwhile.
         QTimer::singleShot(0, print, [this, print] {
+            // How long the user waits from the click to the end of the run.
+            const auto start = std::chrono::steady_clock::now();
             print->click();
+            const auto took = std::chrono::steady_clock::now() - start;
+            std::printf("print_run_ms=%lld\n",
+                        static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
             if (m_dialog && m_dialog->isVisible()) Fail("Print left the dialog open: the run did not end well");
         });
     }
