@@ -170,6 +170,9 @@ CKorvexPrintOutsModel::SRunResult CKorvexPrintOutsModel::Run(const std::vector<i
     const size_t indexed = m_index.GetReports().size();
     m_index.Reserve(jobs.size());
     int lastReport = 0;
+    // Each match report reads its match as the selected one; the options
+    // file is set back to the user's selection once the run is over.
+    std::optional<CKvRegistry::CHeldSelComp> heldMatch(std::in_place);
     for (const SJob& job : jobs) {
         if (result.cancelled) break;
         // What a report held (its rows, its page, its statements) is free
@@ -196,6 +199,7 @@ CKorvexPrintOutsModel::SRunResult CKorvexPrintOutsModel::Run(const std::vector<i
         progress->Step();
     }
     if (lastReport != 0) malloc_trim(0);  // what the last report held, before the index is written
+    heldMatch.reset();
     if (savedMatch != 0 || !jobs.empty()) options.PoSetSelComp(savedMatch);
     result.reports.assign(m_index.GetReports().begin() + static_cast<long>(indexed), m_index.GetReports().end());
 

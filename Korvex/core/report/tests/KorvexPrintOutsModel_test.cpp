@@ -1,6 +1,7 @@
 #include "Korvex/core/report/KorvexPrintOutsModel.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "Korvex/core/report/KorvexPOReportIndex.h"
 #include "Korvex/core/report/testkit/ReportHtml.h"
@@ -90,10 +91,14 @@ public:
     }
     int ExportReport(int id, TTmID team) override {
         events.push_back(Format("%d/%lu", id, team.GetValue()));
+        struct stat st {};
+        optionsFiles.push_back(::stat(CKvRegistry::GetSettingsFilePath("").c_str(), &st) == 0 ? st.st_ino : 0);
         return CKorvexPrintOutsModel::ExportReport(id, team);
     }
     int sumsResult = 1;
     std::vector<std::string> events;
+    // The options file each report met (an atomic rewrite makes a new one).
+    std::vector<ino_t> optionsFiles;
 };
 
 class PrintOutsTest : public ReportTest {
@@ -173,6 +178,25 @@ TEST_F(PrintOutsTest, RunExportsEachReportForItsSelectionThenTheIndex) {
               std::vector<std::string>{CKorvexPOReportIndex::kStylesheet});
     EXPECT_TRUE(fs::exists(InFolder(CKorvexPOReportIndex::kStylesheet)));
     for (const auto& l : CHtmlPage::Load(matches).Attributes("a", "href")) EXPECT_TRUE(fs::exists(InFolder(l))) << l;
+}
+
+// Each match report reads its own match as the selected one, while the
+// options file on disk is left alone until the run sets the user's
+// selection back: a 400-match run rewrote it, with its syncs, per match.
+TEST_F(PrintOutsTest, MatchReportsFindTheirMatchWithoutTheOptionsFileRewritten) {
+    ASSERT_EQ(CKvRegistry().PoSetSelComp(2), 1);
+    struct stat before {};
+    ASSERT_EQ(::stat(CKvRegistry::GetSettingsFilePath("").c_str(), &before), 0);
+    const auto result = model.Run({101, 102});
+    ASSERT_EQ(result.written, 4);
+    std::vector<unsigned long> matches;
+    for (const auto& r : result.reports) matches.push_back(r.COMPID);
+    EXPECT_EQ(matches, (std::vector<unsigned long>{1, 2, 1, 2}));
+    EXPECT_EQ(CHtmlPage::Load(InFolder("report102_1.html")).Tables().at(0).rows.at(0).back(), "1");
+    EXPECT_EQ(model.optionsFiles, std::vector<ino_t>(4, before.st_ino));
+    unsigned long match = 0;
+    EXPECT_EQ(CKvRegistry().PoGetSelComp(&match), 1);
+    EXPECT_EQ(match, 2u);
 }
 
 // The play-by-play pages are the open match's whichever matches are
