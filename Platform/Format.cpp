@@ -102,3 +102,16 @@ double ParseLeadingDouble(std::string_view text) {
 }
 
 std::string Trim(const std::string& s) { return std::string(TrimView(s)); }
+
+bool AppendFixed(std::string& out, double value, int precision) {
+    char buf[400];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, precision);
+    if (res.ec != std::errc()) return false;
+    out.append(buf, res.ptr);
+    return true;
+}
+
+void AppendWhole(std::string& out, long long value) {
+    char buf[24];
+    out.append(buf, std::to_chars(buf, buf + sizeof buf, value).ptr);
+}

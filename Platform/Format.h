@@ -14,6 +14,12 @@ std::string FormatV(const char* fmt, va_list args);
 
 // Shortest round-trip text of a double in the C locale ("12.5", "3", "-0.25").
 std::string FormatNumber(double value);
+// printf's "%.Nf" and "%lld" as the C locale writes them, appended without
+// printf (to_chars rounds the exact value as printf does): reports write
+// them by the thousand. AppendFixed is false, appending nothing, where
+// to_chars cannot (a value too long for its buffer).
+bool AppendFixed(std::string& out, double value, int precision);
+void AppendWhole(std::string& out, long long value);
 
 // Numbers read from text, always in the C locale. Inside the running program
 // the C library's strtod, atof, atoi and sscanf follow the user's locale (a

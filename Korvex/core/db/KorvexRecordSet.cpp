@@ -163,23 +163,22 @@ std::string PrintOne(const char* pattern, ...) {
 // "%d" and "%i" (no flags, width or precision), "%.Nf" of a finite number
 // (to_chars rounds as printf does) and "%s". False for any other.
 bool AppendPlainForm(std::string& out, const std::string& pattern, char conv, const CKorvexVariant& v) {
-    char buf[400];
-    std::to_chars_result res{buf, std::errc::value_too_large};
     if (pattern == "%" && (conv == 'd' || conv == 'i')) {
-        res = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(v.AsInt64()));
-    } else if (pattern == "%" && conv == 's') {
+        AppendWhole(out, static_cast<long long>(v.AsInt64()));
+        return true;
+    }
+    if (pattern == "%" && conv == 's') {
         out += v.AsString().c_str();  // as far as printf's "%s" reads it
         return true;
-    } else if (pattern.size() > 2 && pattern[1] == '.' && (conv == 'f' || conv == 'F')) {
+    }
+    if (pattern.size() > 2 && pattern[1] == '.' && (conv == 'f' || conv == 'F')) {
         const double value = v.AsDouble();
         int precision = 0;
         const auto [end, ec] = std::from_chars(pattern.data() + 2, pattern.data() + pattern.size(), precision);
-        if (std::isfinite(value) && ec == std::errc() && end == pattern.data() + pattern.size())
-            res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, precision);
+        return std::isfinite(value) && ec == std::errc() && end == pattern.data() + pattern.size() &&
+               AppendFixed(out, value, precision);
     }
-    if (res.ec != std::errc()) return false;
-    out.append(buf, res.ptr);
-    return true;
+    return false;
 }
 
 // Applies a display form such as "%.3f" or "%s" to a value. Only one

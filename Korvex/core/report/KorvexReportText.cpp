@@ -33,15 +33,12 @@ namespace {
 // (to_chars rounds the exact value half to even, as printf does); false for
 // any other form.
 bool AppendPlainConversion(std::string& out, char conv, int precision, double value, bool whole) {
-    char buf[400];
-    std::to_chars_result res{buf, std::errc::value_too_large};
-    if ((conv == 'f' || conv == 'F') && precision >= 0)
-        res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, precision);
-    else if ((conv == 'd' || conv == 'i' || conv == 'u') && whole && precision < 0)
-        res = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(value));
-    if (res.ec != std::errc()) return false;
-    out.append(buf, res.ptr);
-    return true;
+    if ((conv == 'f' || conv == 'F') && precision >= 0) return AppendFixed(out, value, precision);
+    if ((conv == 'd' || conv == 'i' || conv == 'u') && whole && precision < 0) {
+        AppendWhole(out, static_cast<long long>(value));
+        return true;
+    }
+    return false;
 }
 
 bool IsOneOf(char c, std::string_view set) { return set.find(c) != std::string_view::npos; }
