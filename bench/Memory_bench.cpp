@@ -15,7 +15,9 @@
 // print run, byte for byte, or the run fails. The figures are the counters:
 // peak_MB, over_season_MB for what the match or the print run adds to the
 // season alone (measured in the same run), files for the pages a print run
-// wrote. Goals: the match adds at most 10 MB; the print run peaks at 48 MB
+// wrote, run_s and run_cpu_s for the print run's wall and CPU time (in Plix
+// from the click on Print, in the bench's own run from the model's start).
+// Goals: the match adds at most 10 MB; the print run peaks at 48 MB
 // at most, in Plix.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -29,6 +31,7 @@
 #include <QApplication>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -53,6 +56,7 @@
 #include "bench/BenchFixture.h"
 #include "bench/BenchMatch.h"
 #include "bench/PrintRunJobs.h"
+#include "bench/ProcessCpu.h"
 #include "tools/GenerateSeason.h"
 
 namespace {
@@ -88,9 +92,16 @@ private:
         IUIService& shown = GetUIService();
         CScriptedUIService unanswered;
         SetUIService(&unanswered);
+        const auto start = std::chrono::steady_clock::now();
+        const long cpuBefore = ProcessCpuMs();
         CPlixPrintOutsModel model;
         model.FillInAllReports();
         const CKorvexPrintOutsModel::SRunResult run = model.Run(PrintRunReportIds());
+        std::printf("print_run_ms=%lld\nprint_run_cpu_ms=%ld\n",
+                    static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                               std::chrono::steady_clock::now() - start)
+                                               .count()),
+                    ProcessCpuMs() - cpuBefore);
         SetUIService(&shown);
         std::fprintf(stderr, "print run: %d written, %d failed\n", run.written, run.failed);
         return run.written > 0 && !run.cancelled;
@@ -354,6 +365,8 @@ void Measure(benchmark::State& state, const std::string& name, const std::string
         state.counters["driver_MB"] = static_cast<double>(driver) / 1024.0;
     if (const long closed = Said(said, "questions_closed"); closed >= 0) state.counters["questions_closed"] = closed;
     if (const long ms = Said(said, "print_run_ms"); ms >= 0) state.counters["run_s"] = static_cast<double>(ms) / 1000.0;
+    if (const long ms = Said(said, "print_run_cpu_ms"); ms >= 0)
+        state.counters["run_cpu_s"] = static_cast<double>(ms) / 1000.0;
 }
 
 // The season alone runs first: the other figures are over it.

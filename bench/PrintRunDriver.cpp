@@ -4,7 +4,8 @@
 // every match and team, picks the conference and player the bench names
 // (PLIX_DRIVE_CONFERENCE, PLIX_DRIVE_PLAYER), selects every report of every
 // list and presses Print; the questions the reports ask are closed
-// unanswered, as by the window's close button. With PLIX_DRIVE=idle it only
+// unanswered, at once, as by the window's close button. The click on Print
+// is timed, in wall and CPU time ("print_run_ms=", "print_run_cpu_ms="). With PLIX_DRIVE=idle it only
 // waits. Either way, once the program has settled it writes the process's
 // peak resident set ("peak_kB=") and what this library's own pages hold
 // ("driver_kB=") to stdout and quits the program. Plain Qt calls only, so
@@ -17,9 +18,11 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressDialog>
@@ -29,6 +32,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include "bench/ProcessCpu.h"
 
 namespace {
 
@@ -103,6 +108,21 @@ public:
     CDriver(bool print, QObject* parent) : QObject(parent), m_print(print) {
         connect(&m_poll, &QTimer::timeout, this, &CDriver::Step);
         m_poll.start(kPollMs);
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    // A question shown during the run is closed as soon as the program has
+    // shown it, from the next turn of its loop: a user who answers at once,
+    // so that the run's time is the program's own and not the poll's.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (m_stage == eRunning && event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(watched);
+            if (w->isWindow() && w != m_dialog && (w->isModal() || qobject_cast<QMenu*>(w)) &&
+                !w->inherits("QProgressDialog"))
+                QTimer::singleShot(0, w, [this, w] { CloseQuestion(w); });
+        }
+        return QObject::eventFilter(watched, event);
     }
 
 private:
@@ -179,8 +199,10 @@ private:
         QTimer::singleShot(0, print, [this, print] {
             // How long the user waits from the click to the end of the run.
             const auto start = std::chrono::steady_clock::now();
+            const long cpuBefore = ProcessCpuMs();
             print->click();
             const auto took = std::chrono::steady_clock::now() - start;
+            std::printf("print_run_cpu_ms=%ld\n", ProcessCpuMs() - cpuBefore);
             std::printf("print_run_ms=%lld\n",
                         static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
             if (m_dialog && m_dialog->isVisible()) Fail("Print left the dialog open: the run did not end well");
@@ -196,21 +218,20 @@ private:
 
     // A modal window other than the dialog and the run's progress: a
     // report's question, closed as by its title bar's button; a menu a
-    // report pops up (which player), closed as by Escape.
+    // report pops up (which player), closed as by Escape. The poll closes
+    // what the event filter missed.
     void CloseQuestions() {
-        if (QWidget* menu = QApplication::activePopupWidget()) {
-            Note("closing a menu");
-            menu->close();
-            ++m_closed;
-        }
+        if (QWidget* menu = QApplication::activePopupWidget()) CloseQuestion(menu);
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (w != m_dialog && w->isVisible() && w->isModal() && !w->inherits("QProgressDialog")) {
-                auto* box = qobject_cast<QMessageBox*>(w);
-                Note("closing %s: %s", w->windowTitle().toLocal8Bit().constData(),
-                     box ? box->text().toLocal8Bit().constData() : w->metaObject()->className());
-                w->close();
-                ++m_closed;
-            }
+            if (w != m_dialog && w->isModal() && !w->inherits("QProgressDialog")) CloseQuestion(w);
+    }
+    void CloseQuestion(QWidget* w) {
+        if (!w->isVisible()) return;
+        auto* box = qobject_cast<QMessageBox*>(w);
+        Note("closing %s: %s", w->windowTitle().toLocal8Bit().constData(),
+             box ? box->text().toLocal8Bit().constData() : w->metaObject()->className());
+        w->close();
+        ++m_closed;
     }
 
     // With PLIX_DRIVE_SMAPS naming a file: the process's mappings as they

@@ -120,8 +120,9 @@ void CPlixDlgPrintOuts::OnMinPlayedEdited() {
 
 int CPlixDlgPrintOuts::SaveExtraOptions() {
     OnMinPlayedEdited();
-    for (const CKorvexPOConfMainReport& main : Model().GetConfMainReports())
-        if (!main.SaveSettings()) return 0;
+    // Every conference report's settings in one write of the settings file.
+    std::vector<CKvRegistry::SIniValue> values;
+    for (const CKorvexPOConfMainReport& main : Model().GetConfMainReports()) main.AddSettings(values);
     // A failed write has shown why.
-    return CKvRegistry().PoSetConfSortByTotal(m_sortByTotals->isChecked() ? 1 : 0, "");
+    return CKvRegistry().SetIniValues(values) && CKvRegistry().PoSetConfSortByTotal(m_sortByTotals->isChecked() ? 1 : 0, "");
 }

@@ -77,16 +77,21 @@ int CKorvexPOConfMainReport::LoadSettings(const std::string& reportKey) {
 }
 
 int CKorvexPOConfMainReport::SaveSettings(const std::string& reportKey) const {
-    CKvRegistry settings;
+    std::vector<CKvRegistry::SIniValue> values;
+    AddSettings(values, reportKey);
+    return CKvRegistry().SetIniValues(values);
+}
+
+void CKorvexPOConfMainReport::AddSettings(std::vector<CKvRegistry::SIniValue>& values,
+                                          const std::string& reportKey) const {
     const std::string section = Section(reportKey);
     for (const SSub& s : m_subs) {
-        if (!settings.SetIniInt(section, s.key + kInclude, s.include) ||
-            !settings.SetIniInt(section, s.key + kRows, s.rows) ||
-            !settings.SetIniString(section, s.key + kMinAvg, FormatNumber(s.minAvg)) ||
-            !settings.SetIniString(section, s.key + kMinPercent, FormatNumber(s.minPercent)))
-            return 0;
+        values.push_back({section, s.key + kInclude, Format("%d", s.include)});
+        values.push_back({section, s.key + kRows, Format("%d", s.rows)});
+        values.push_back({section, s.key + kMinAvg, FormatNumber(s.minAvg)});
+        values.push_back({section, s.key + kMinPercent, FormatNumber(s.minPercent)});
     }
-    return settings.SetIniString(section, kMinPlayed, FormatNumber(m_minPercentPlayed));
+    values.push_back({section, kMinPlayed, FormatNumber(m_minPercentPlayed)});
 }
 
 const CKorvexPOConfMainReport::SSub* CKorvexPOConfMainReport::Sub(int i) const {

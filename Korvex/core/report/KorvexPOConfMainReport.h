@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Korvex/core/report/KorvexPOColumnArray.h"
+#include "Korvex/core/settings/KvRegistry.h"
 
 class CKorvexPOConfMainReport {
 public:
@@ -20,8 +21,12 @@ public:
 
     // Reads every sub-report's settings (defaults when missing). 1.
     int LoadSettings(const std::string& reportKey = "");
-    // Writes them. 1 on success (a failure is shown).
+    // Writes them, in one change of the settings file. 1 on success (a
+    // failure is shown).
     int SaveSettings(const std::string& reportKey = "") const;
+    // The values SaveSettings writes, added to `values`: the settings of
+    // several reports can then be written at once.
+    void AddSettings(std::vector<CKvRegistry::SIniValue>& values, const std::string& reportKey = "") const;
 
     int GetNumSubReports() const { return static_cast<int>(m_subs.size()); }
     std::string GetKey(int i) const;

@@ -90,14 +90,25 @@ int CKvRegistry::GetIniBool(const std::string& section, const std::string& key, 
 
 int CKvRegistry::Write(const std::string& section, const std::string& key, const std::string& value,
                        const std::string& file) const {
+    return SetIniValues({{section, key, value}}, file);
+}
+
+int CKvRegistry::SetIniValues(const std::vector<SIniValue>& values, const std::string& file) const {
+    if (values.empty()) return 1;
     std::string error;
     std::string path = GetSettingsFilePath(file);
     int ok = CKorvexIniFile::Update(
-        path, [&](CKorvexIniFile& ini) { return ini.SetString(section, key, value) != 0; }, &error);
+        path,
+        [&](CKorvexIniFile& ini) {
+            for (const SIniValue& v : values)
+                if (!ini.SetString(v.section, v.key, v.value)) return false;
+            return true;
+        },
+        &error);
     if (!ok)
         GetUIService().ShowExceptionMessage(
             Format("Unable to save the setting \"%s\".\n%s\nCheck that the settings folder can be written.",
-                   key.c_str(), error.c_str()));
+                   values.front().key.c_str(), error.c_str()));
     return ok;
 }
 

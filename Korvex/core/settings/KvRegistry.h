@@ -66,6 +66,13 @@ public:
     int SetIniString(const std::string& section, const std::string& key, const std::string& value,
                      const std::string& file = "") const;
     int SetIniInt(const std::string& section, const std::string& key, int value, const std::string& file = "") const;
+    // A value of a section, for writing several at once.
+    struct SIniValue {
+        std::string section, key, value;
+    };
+    // Writes them all in one change of the file: every one is saved, or none
+    // (and the user is told why once).
+    int SetIniValues(const std::vector<SIniValue>& values, const std::string& file = "") const;
     // Stored as 1 or 0.
     int SetIniBool(const std::string& section, const std::string& key, int value, const std::string& file = "") const;
     // With the caller's default when the key is missing (or, for GetInt, not a

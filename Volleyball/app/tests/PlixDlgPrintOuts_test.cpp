@@ -1,6 +1,8 @@
 #include "Volleyball/app/PlixDlgPrintOuts.h"
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -65,6 +67,10 @@ TEST_F(PlixDlgPrintOutsTest, ListsTheRegisteredReportsAndTheConferenceOptions) {
 TEST_F(PlixDlgPrintOutsTest, OptionsAreSavedAsNumbersWhenReportsArePrinted) {
     CPlixDlgPrintOuts dlg;
     QTableWidget* table = dlg.GetConferenceTable();
+    // A second conference report's options are kept beside the first's.
+    dlg.GetConferenceReportBox()->setCurrentIndex(1);
+    table->item(0, CPlixDlgPrintOuts::eColRows)->setText("7");
+    dlg.GetConferenceReportBox()->setCurrentIndex(0);
     table->item(1, CPlixDlgPrintOuts::eColRows)->setText("25");
     table->item(2, CPlixDlgPrintOuts::eColRows)->setText("many");
     table->item(1, CPlixDlgPrintOuts::eColMinAverage)->setText("1.5");
@@ -77,7 +83,28 @@ TEST_F(PlixDlgPrintOutsTest, OptionsAreSavedAsNumbersWhenReportsArePrinted) {
     for (int i = 0; i < dlg.GetTeamList()->count(); ++i)
         dlg.GetTeamList()->item(i)->setCheckState(i < 2 ? Qt::Checked : Qt::Unchecked);
     dlg.GetReportList(CKorvexPrintOutsModel::eCumulative)->item(0)->setSelected(true);
+    // Every replacement of the settings file is written first as a new
+    // temporary file beside it (".Settings.ini.XXXXXX"; its lock file is
+    // made once).
+    const std::filesystem::path settings = CKvRegistry::GetSettingsFilePath();
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, settings.parent_path().c_str(), IN_CREATE), 0);
     ASSERT_EQ(dlg.Print(), 1) << (Messages().empty() ? "" : Messages()[0]);
+    int replaced = 0;
+    alignas(inotify_event) char events[64 * 1024];
+    for (ssize_t n; (n = ::read(watch, events, sizeof events)) > 0;)
+        for (ssize_t at = 0; at < n;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(events + at);
+            const std::string name = e->len ? e->name : "";
+            if (name.rfind("." + settings.filename().string() + ".", 0) == 0 && !name.ends_with(".lock")) ++replaced;
+            at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+        }
+    ::close(watch);
+    // The options of the run and of the conference reports (some 25 values
+    // a report) are a few writes of the file, not one per value.
+    EXPECT_GE(replaced, 1);
+    EXPECT_LE(replaced, 12);
     EXPECT_EQ(dlg.GetLastRun().written, 2);
     for (const auto& r : dlg.GetLastRun().reports) EXPECT_TRUE(std::filesystem::exists(r.FILEPATH)) << r.FILEPATH;
     EXPECT_TRUE(std::filesystem::exists(InFolder("index.html")));
@@ -92,6 +119,11 @@ TEST_F(PlixDlgPrintOutsTest, OptionsAreSavedAsNumbersWhenReportsArePrinted) {
     EXPECT_EQ(saved.GetMinAvgValue(2), 0.0);
     EXPECT_EQ(saved.GetIncludeInOverallReport(3), 0);
     EXPECT_EQ(saved.GetMinPercentPlayed(), 0.25);
+    // The dialog opened again shows what was saved of both.
+    CPlixDlgPrintOuts again;
+    EXPECT_EQ(again.GetConferenceTable()->item(1, CPlixDlgPrintOuts::eColRows)->text(), "25");
+    again.GetConferenceReportBox()->setCurrentIndex(1);
+    EXPECT_EQ(again.GetConferenceTable()->item(0, CPlixDlgPrintOuts::eColRows)->text(), "7");
 }
 
 // Print Season... from the main window: the conference options' "Sort By
