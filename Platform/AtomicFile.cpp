@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
@@ -16,10 +17,12 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <ostream>
 #include <streambuf>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Platform/Ascii.h"
@@ -519,62 +522,115 @@ private:
     std::vector<std::string> m_files;  // staged, not yet renamed
 };
 
+// Syncs each folder so that the renames into it reach the disk. 1 when all
+// were synced; else 0 with the first failure in `why` (when given). A file
+// system whose folders cannot be synced (EINVAL) has nothing to do.
+int SyncFolders(const std::set<std::string>& folders, std::string* why = nullptr) {
+    int ok = 1;
+    for (const std::string& folder : folders) {
+        const int d = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int rc = d >= 0 ? ::fsync(d) : -1;
+        const int err = errno;
+        if (d >= 0) ::close(d);
+        if (rc != 0 && err != EINVAL && ok) {
+            ok = 0;
+            if (why) *why = ErrnoText("Cannot write the folder", folder, err);
+        }
+    }
+    return ok;
+}
+
 }  // namespace
 
-int WriteFilesAtomic(const std::vector<std::pair<std::string, std::string>>& files, std::string* error, unsigned mode) {
+// What a batch has staged and where.
+struct SAtomicBatch {
+    // One staging folder per target folder (a rename stays in its file system).
+    std::map<std::string, std::unique_ptr<CStagingFolder>> folders;
+    std::vector<std::pair<std::string, fs::path>> files;  // staged, target
+    bool started = false;
+    long long full = -1;    // the test fault's bytes, as last seen
+    long long budget = -1;  // what is left of them for the batch
+    size_t named = 0;       // the staging names given so far
+};
+
+CAtomicFileBatch::CAtomicFileBatch() : m_batch(std::make_unique<SAtomicBatch>()) {}
+CAtomicFileBatch::~CAtomicFileBatch() = default;
+
+size_t CAtomicFileBatch::GetCount() const { return m_batch->files.size(); }
+
+void CAtomicFileBatch::Discard() { m_batch = std::make_unique<SAtomicBatch>(); }
+
+int CAtomicFileBatch::Stage(const std::string& path, std::string_view data, std::string* error, unsigned mode) {
     std::string ignored;
     std::string& why = error ? *error : ignored;
     why.clear();
-    const SAtomicFileFault fault = CurrentFault();
-    long long budget = fault.failAfterBytes;
-    // Every target is checked before anything is written.
-    std::vector<fs::path> targets;
-    for (const auto& file : files) {
-        if (file.first.empty()) {
-            why = "No file name was given.";
-            return 0;
-        }
-        const fs::path target = TargetOf(file.first);
-        if (!MayReplace(target, why)) return 0;
-        targets.push_back(target);
+    SAtomicBatch& b = *m_batch;
+    // A test's full disk counts the bytes of the batch from when it was set.
+    const long long full = CurrentFault().failAfterBytes;
+    if (!b.started || full != b.full) {
+        b.started = true;
+        b.full = b.budget = full;
     }
-    // One staging folder per target folder (a rename stays in its file system).
-    std::map<std::string, std::unique_ptr<CStagingFolder>> staging;
-    std::vector<std::string> staged;
-    for (size_t i = 0; i < files.size(); ++i) {
-        const std::string dir = FolderOf(targets[i]).string();
-        std::unique_ptr<CStagingFolder>& folder = staging[dir];
-        if (!folder) {
-            folder = std::make_unique<CStagingFolder>();
-            if (!folder->Create(dir)) {
-                why = ErrnoText("Cannot create a file in", dir, errno);
-                return 0;
-            }
-        }
-        const std::string path = folder->Path() + "/" + std::to_string(i);
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0) {
+    if (path.empty()) {
+        why = "No file name was given.";
+        return 0;
+    }
+    fs::path target;
+    if (!TargetToReplace(path, target, why)) return 0;
+    const std::string dir = FolderOf(target).string();
+    std::unique_ptr<CStagingFolder>& folder = b.folders[dir];
+    if (!folder) {
+        folder = std::make_unique<CStagingFolder>();
+        if (!folder->Create(dir)) {
             why = ErrnoText("Cannot create a file in", dir, errno);
+            folder.reset();
+            b.folders.erase(dir);
             return 0;
         }
-        folder->Files().push_back(path);
-        staged.push_back(path);
-        CSink sink(fd, budget);
-        const bool written = sink.Write(files[i].second.data(), files[i].second.size()) &&
-                             ::fchmod(fd, mode & ~ProcessUmask() & 07777) == 0;
-        const int err = sink.Error() ? sink.Error() : errno;
-        ::close(fd);
-        if (!written) {
-            why = ErrnoText("Cannot write", targets[i].string(), err);
-            return 0;
-        }
-        if (budget >= 0) budget -= static_cast<long long>(files[i].second.size());
     }
+    const std::string staged = folder->Path() + "/" + std::to_string(b.named++);
+    const int fd = ::open(staged.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        why = ErrnoText("Cannot create a file in", dir, errno);
+        return 0;
+    }
+    folder->Files().push_back(staged);
+    CSink sink(fd, b.budget);
+    const bool written =
+        sink.Write(data.data(), data.size()) && ::fchmod(fd, mode & ~ProcessUmask() & 07777) == 0;
+    const int err = sink.Error() ? sink.Error() : errno;
+    ::close(fd);
+    if (!written) {
+        // Not part of the batch: removed now rather than with the folder.
+        ::unlink(staged.c_str());
+        folder->Files().pop_back();
+        why = ErrnoText("Cannot write", target.string(), err);
+        return 0;
+    }
+    if (b.budget >= 0) b.budget -= static_cast<long long>(data.size());
+    b.files.emplace_back(staged, target);
+    return 1;
+}
+
+int CAtomicFileBatch::Commit(std::string* error, std::vector<std::string>* notReplaced) {
+    std::string ignored;
+    std::string& why = error ? *error : ignored;
+    why.clear();
+    std::unique_ptr<SAtomicBatch> taken = std::exchange(m_batch, std::make_unique<SAtomicBatch>());
+    SAtomicBatch& b = *taken;
+    auto fail = [&](size_t from, const std::string& reason) {
+        why = reason;
+        if (notReplaced)
+            for (size_t i = from; i < b.files.size(); ++i) notReplaced->push_back(b.files[i].second.string());
+        return 0;  // the staging folders go with what they still hold
+    };
+    if (b.files.empty()) return 1;
+    const SAtomicFileFault fault = CurrentFault();
     // One sync of the file system for all the files (of each file system,
     // when the targets lie on several): their bytes are on the disk before
     // any of them takes the place of its target.
     std::vector<dev_t> synced;
-    for (const auto& entry : staging) {
+    for (const auto& entry : b.folders) {
         const int d = ::open(entry.second->Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         struct stat st;
         bool ok = d >= 0 && ::fstat(d, &st) == 0;
@@ -585,30 +641,40 @@ int WriteFilesAtomic(const std::vector<std::pair<std::string, std::string>>& fil
         }
         const int err = fault.failSync ? EIO : errno;
         if (d >= 0) ::close(d);
-        if (!ok) {
-            why = ErrnoText("Cannot write", targets.front().string(), err);
-            return 0;
-        }
+        if (!ok) return fail(0, ErrnoText("Cannot write", b.files.front().second.string(), err));
     }
-    for (size_t i = 0; i < files.size(); ++i) {
-        if (fault.failRename || ::rename(staged[i].c_str(), targets[i].c_str()) != 0) {
-            why = ErrnoText("Cannot replace", targets[i].string(), fault.failRename ? EIO : errno);
-            return 0;
+    std::set<std::string> renamedInto;  // the target folders a file was renamed into
+    for (size_t i = 0; i < b.files.size(); ++i) {
+        const auto& [staged, target] = b.files[i];
+        if (fault.failRename || ::rename(staged.c_str(), target.c_str()) != 0) {
+            const int err = fault.failRename ? EIO : errno;
+            SyncFolders(renamedInto);
+            return fail(i, ErrnoText("Cannot replace", target.string(), err));
         }
+        renamedInto.insert(FolderOf(target).string());
     }
-    for (auto& entry : staging) entry.second->Files().clear();  // every one renamed
+    // (The staging folders, empty now, are removed as the batch goes; a
+    // renamed file's staging name no longer names anything.)
     // The renames reach the disk with their folders.
-    for (const auto& [dir, folder] : staging) {
-        const int d = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        const int rc = d >= 0 ? ::fsync(d) : -1;
-        const int err = errno;
-        if (d >= 0) ::close(d);
-        if (rc != 0 && err != EINVAL) {
-            why = ErrnoText("Cannot write the folder", dir, err);
+    return SyncFolders(renamedInto, &why);
+}
+
+int WriteFilesAtomic(const std::vector<std::pair<std::string, std::string>>& files, std::string* error, unsigned mode) {
+    std::string ignored;
+    std::string& why = error ? *error : ignored;
+    why.clear();
+    // Every target is checked before anything is written.
+    for (const auto& file : files) {
+        if (file.first.empty()) {
+            why = "No file name was given.";
             return 0;
         }
+        if (!MayReplace(TargetOf(file.first), why)) return 0;
     }
-    return 1;
+    CAtomicFileBatch batch;
+    for (const auto& file : files)
+        if (!batch.Stage(file.first, file.second, &why, mode)) return 0;
+    return batch.Commit(&why);
 }
 
 int RemoveStaleTemporaryFiles(const std::string& path) {

@@ -85,6 +85,39 @@ private:
 int WriteFilesAtomic(const std::vector<std::pair<std::string, std::string>>& files, std::string* error = nullptr,
                      unsigned mode = 0644);
 
+struct SAtomicBatch;
+
+// The same for files that come one by one, too many to hold at once (the
+// hundreds of pages of a print run): Stage writes each whole into the
+// staging folder beside its target as it comes, with nothing synced, and
+// Commit syncs the file system once for all of them, renames each over its
+// target in the order staged and syncs each target folder. Until Commit no
+// target changes; after a crash every target holds its old contents or its
+// new ones. A batch committed is empty again and may stage more. Stage
+// refuses a target that is not a regular file or is read-only (links are
+// written through), and a file it could not write is not part of the batch.
+// Discard, or destruction, drops what is staged. Each returns 1 on success,
+// or 0 with the file and the reason in `error` (when given). A failed sync
+// replaces nothing; a failed rename leaves the files renamed before it new.
+// Either way Commit adds to `notReplaced` (when given) the targets that
+// kept their old contents, and the batch is empty after it.
+class CAtomicFileBatch {
+public:
+    CAtomicFileBatch();
+    ~CAtomicFileBatch();
+    CAtomicFileBatch(const CAtomicFileBatch&) = delete;
+    CAtomicFileBatch& operator=(const CAtomicFileBatch&) = delete;
+
+    int Stage(const std::string& path, std::string_view data, std::string* error = nullptr, unsigned mode = 0644);
+    // How many files are staged.
+    size_t GetCount() const;
+    int Commit(std::string* error = nullptr, std::vector<std::string>* notReplaced = nullptr);
+    void Discard();
+
+private:
+    std::unique_ptr<SAtomicBatch> m_batch;
+};
+
 // Removes the temporary files that crashed saves of `path` left in its
 // folder (never one a live save holds), reading the whole folder; returns
 // how many. Every write does the same, with the folder read only as above.

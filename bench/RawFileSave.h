@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -74,4 +75,35 @@ inline bool RawSavePages(const std::vector<std::pair<std::string, std::string>>&
     for (const auto& [path, bytes] : pages) ok = ok && RawSavePage(staging(path), bytes);
     for (const auto& page : pages) ok = ok && ::rename(staging(page.first).c_str(), page.first.c_str()) == 0;
     return ok && !pages.empty() && raw_file_save::SyncFolderOf(pages.front().first);
+}
+
+// Pages put in place together, `perSync` at a time, as a print run puts
+// its pages: each written whole into a staging folder beside them with its
+// permissions and nothing synced, then one sync of the file system, each
+// renamed over its page, the folder synced and the staging folder removed.
+inline bool RawSavePagesTogether(const std::vector<std::pair<std::string, std::string>>& pages, size_t perSync,
+                                 mode_t mode = 0644) {
+    bool ok = true;
+    for (size_t from = 0; ok && from < pages.size(); from += perSync) {
+        const size_t to = std::min(pages.size(), from + perSync);
+        const std::string& first = pages[from].first;
+        const size_t slash = first.find_last_of('/');
+        std::string staging = (slash == std::string::npos ? std::string() : first.substr(0, slash + 1)) + ".export.XXXXXX";
+        if (!::mkdtemp(staging.data())) return false;
+        std::vector<std::string> staged;
+        for (size_t i = from; ok && i < to; ++i) {
+            staged.push_back(staging + "/" + std::to_string(i - from));
+            const int fd = ::open(staged.back().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd < 0) return false;
+            const std::string& bytes = pages[i].second;
+            ok = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) && ::fchmod(fd, mode) == 0;
+            ::close(fd);
+        }
+        const int d = ::open(staging.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ok = ok && d >= 0 && ::syncfs(d) == 0;
+        if (d >= 0) ::close(d);
+        for (size_t i = from; ok && i < to; ++i) ok = ::rename(staged[i - from].c_str(), pages[i].first.c_str()) == 0;
+        ok = ok && raw_file_save::SyncFolderOf(first) && ::rmdir(staging.c_str()) == 0;
+    }
+    return ok;
 }

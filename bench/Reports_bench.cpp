@@ -961,9 +961,9 @@ void BM_PrintRunRaw(benchmark::State& state) {
 }
 
 // The same raw reads, then every page the run writes (found by running it
-// once into the emptied report folder) saved as one report page is, each on
-// its own (the play-by-play pages, which the run puts in place together,
-// too: a rename and a folder sync more each than the run gives them).
+// once into the emptied report folder) put in place as the run puts them,
+// a batch of pages with one sync (the play-by-play pages, which the run
+// puts in place on their own, too: fewer syncs than the run gives them).
 void BM_PrintRunRawWritten(benchmark::State& state) {
     CBenchSeason& s = Season(static_cast<int>(state.range(0)));
     EmptyReportFolder();
@@ -983,8 +983,8 @@ void BM_PrintRunRawWritten(benchmark::State& state) {
     sqlite3* h = s.db->Handle();
     for (auto _ : state) {
         RunPrintRunRaw(h, sums, jobs);
-        for (const auto& page : pages)
-            if (!RawSavePage(page.first, page.second)) state.SkipWithError("cannot write a page");
+        if (!RawSavePagesTogether(pages, CKorvexPrintOutsModel::kPagesPerPlace))
+            state.SkipWithError("cannot write the pages");
     }
     for (sqlite3_stmt* st : sums) sqlite3_finalize(st);
     state.SetLabel(Format("%zu reports, ", jobs.size()) + PagesLabel(pages));

@@ -150,6 +150,57 @@ TEST(AtomicFile, SeveralFilesLandTogetherOrLeaveEveryTargetAsItWas) {
     EXPECT_EQ(ReadFileText(dir.File("b.xml")), files[1].second);
 }
 
+// Files staged one by one: no target changes until Commit, which puts every
+// staged file in place and leaves no staging folder; the batch then stages
+// anew. A file that could not be staged is left out and the rest still
+// land; a failed sync or rename names the targets that kept their old
+// contents; a discarded batch leaves nothing behind.
+TEST(AtomicFile, ABatchPutsItsFilesInPlaceOnlyWhenCommitted) {
+    TempFolder dir;
+    WriteFileText(dir.File("a.html"), "old a\n");
+    fs::create_directory(dir.Path() / "folder.html");
+    CAtomicFileBatch batch;
+    std::string error;
+    ASSERT_EQ(batch.Stage(dir.File("a.html"), "new a", &error), 1) << error;
+    ASSERT_EQ(batch.Stage(dir.File("b.html"), Contents('b', 300000), &error), 1) << error;
+    EXPECT_EQ(batch.Stage(dir.File("folder.html"), "x", &error), 0);
+    EXPECT_NE(error.find("folder.html is not a file"), std::string::npos) << error;
+    {
+        CAtomicFileFaultScope full({10, false, false});
+        EXPECT_EQ(batch.Stage(dir.File("c.html"), "more than ten bytes", &error), 0);
+        EXPECT_NE(error.find(std::strerror(ENOSPC)), std::string::npos) << error;
+    }
+    EXPECT_EQ(batch.GetCount(), 2u);
+    EXPECT_EQ(ReadFileText(dir.File("a.html")), "old a\n");
+    EXPECT_FALSE(fs::exists(dir.File("b.html")));
+
+    std::vector<std::string> kept;
+    ASSERT_EQ(batch.Commit(&error, &kept), 1) << error;
+    EXPECT_TRUE(kept.empty());
+    EXPECT_EQ(ReadFileText(dir.File("a.html")), "new a");
+    EXPECT_EQ(ReadFileText(dir.File("b.html")), Contents('b', 300000));
+    EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"a.html", "b.html", "folder.html"}));
+
+    for (const SAtomicFileFault fault : {SAtomicFileFault{-1, true, false}, SAtomicFileFault{-1, false, true}}) {
+        SCOPED_TRACE(fault.failSync ? "sync" : "rename");
+        ASSERT_EQ(batch.Stage(dir.File("a.html"), "newer a", &error), 1) << error;
+        ASSERT_EQ(batch.Stage(dir.File("c.html"), "c", &error), 1) << error;
+        CAtomicFileFaultScope scope(fault);
+        kept.clear();
+        EXPECT_EQ(batch.Commit(&error, &kept), 0);
+        EXPECT_NE(error.find(std::strerror(EIO)), std::string::npos) << error;
+        EXPECT_EQ(kept, (std::vector<std::string>{dir.File("a.html"), dir.File("c.html")}));
+        EXPECT_EQ(ReadFileText(dir.File("a.html")), "new a");
+        EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"a.html", "b.html", "folder.html"}));
+        EXPECT_EQ(batch.GetCount(), 0u);
+    }
+
+    ASSERT_EQ(batch.Stage(dir.File("c.html"), "c", &error), 1) << error;
+    batch.Discard();
+    EXPECT_EQ(batch.Commit(&error), 1);
+    EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"a.html", "b.html", "folder.html"}));
+}
+
 TEST(AtomicFile, WritesFromTextOrStream) {
     TempFolder dir;
     const std::string path = dir.File("export.txt");

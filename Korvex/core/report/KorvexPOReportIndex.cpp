@@ -105,7 +105,10 @@ std::string CKorvexPOReportIndex::GetSeason() const {
     return season;
 }
 
-int CKorvexPOReportIndex::AddReport(const REPORTINDEX& entry) {
+int CKorvexPOReportIndex::AddReport(const REPORTINDEX& entry) { return AddReports({entry}); }
+
+int CKorvexPOReportIndex::AddReports(const std::vector<REPORTINDEX>& entries) {
+    if (entries.empty()) return 1;
     CKorvexSeasonBinding binding(GetSeason());
     if (!binding.IsValid()) {
         GetUIService().MessageBox("The report could not be indexed.\n" + binding.GetError(), "", MB_OK | MB_ICONERROR);
@@ -114,19 +117,21 @@ int CKorvexPOReportIndex::AddReport(const REPORTINDEX& entry) {
     const int ok = KorvexWrite([&] {
         CKorvexDatabase& db = *GKorvexSeasonDBClient::GetDatabase();
         CKorvexStatement del(db, "DELETE FROM REPORTINDEX WHERE FILEPATH = ?");
-        del.Bind(1, entry.FILEPATH);
-        del.Run();
         CKorvexStatement add(
             db, "INSERT INTO REPORTINDEX (FILEPATH, REPORTID, COMPID, TMID, TITLE) VALUES (?, ?, ?, ?, ?)");
-        add.Bind(1, entry.FILEPATH)
-            .Bind(2, entry.REPORTID)
-            .Bind(3, static_cast<int64_t>(entry.COMPID))
-            .Bind(4, static_cast<int64_t>(entry.TMID))
-            .Bind(5, entry.TITLE);
-        add.Run();
+        for (const REPORTINDEX& entry : entries) {
+            del.Bind(1, entry.FILEPATH);
+            del.Run();
+            add.Bind(1, entry.FILEPATH)
+                .Bind(2, entry.REPORTID)
+                .Bind(3, static_cast<int64_t>(entry.COMPID))
+                .Bind(4, static_cast<int64_t>(entry.TMID))
+                .Bind(5, entry.TITLE);
+            add.Run();
+        }
         return 1;
     });
-    if (ok) m_reports.push_back(entry);
+    if (ok) m_reports.insert(m_reports.end(), entries.begin(), entries.end());
     return ok;
 }
 

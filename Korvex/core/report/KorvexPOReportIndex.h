@@ -44,6 +44,9 @@ public:
     // Indexes a written report: its row replaces any row of the same file
     // path. 1 on success (a failure is shown).
     int AddReport(const REPORTINDEX& entry);
+    // The same for several, in one write of the season. 1 on success (a
+    // failure is shown, and none is indexed).
+    int AddReports(const std::vector<REPORTINDEX>& entries);
     // The reports indexed by this object, in order.
     const std::vector<REPORTINDEX>& GetReports() const { return m_reports; }
     // Room for `more` entries to come (a run that knows its exports), so that

@@ -2,12 +2,15 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <optional>
+#include <set>
 
 #include "Korvex/core/db/KorvexDatabase.h"
 #include "Korvex/core/db/KorvexSeasonBinding.h"
 #include "Korvex/core/db/KorvexSeasonDB.h"
 #include "Korvex/core/report/KorvexPrint.h"
+#include "Korvex/core/report/KorvexReportFile.h"
 #include "Korvex/core/settings/KvRegistry.h"
 #include "Platform/Format.h"
 #include "Platform/UIService.h"
@@ -73,6 +76,10 @@ int CKorvexPrintOutsModel::ExportAndIndex(CKorvexPOReportFactory& catalogue, int
     entry.COMPID = report->GetCompID().GetValue();
     entry.TMID = team.GetValue();
     entry.TITLE = report->GetReportTitle();
+    if (m_unplaced) {
+        m_unplaced->push_back(std::move(entry));
+        return 1;
+    }
     return m_index.AddReport(entry);
 }
 
@@ -173,6 +180,37 @@ CKorvexPrintOutsModel::SRunResult CKorvexPrintOutsModel::Run(const std::vector<i
     // Each match report reads its match as the selected one; the options
     // file is set back to the user's selection once the run is over.
     std::optional<CKvRegistry::CHeldSelComp> heldMatch(std::in_place);
+    // The pages go into place a few hundred at a time, with one sync of the
+    // disk and one write of their index rows for each batch: one of each per
+    // page made a 400-match season's run (2,800 pages) wait seconds on the
+    // disk. A report counts as written once its page is in place.
+    std::optional<CKorvexReportFile::CBatch> batch(std::in_place);
+    std::vector<REPORTINDEX> unplaced;
+    m_unplaced = &unplaced;
+    struct SIndexNow {
+        std::vector<REPORTINDEX>*& unplaced;
+        ~SIndexNow() { unplaced = nullptr; }
+    } indexNow{m_unplaced};
+    bool placeFailed = false;
+    auto place = [&] {
+        std::string error;
+        std::vector<std::string> notPlaced;
+        if (!batch->Place(&error, &notPlaced) && !placeFailed) {
+            placeFailed = true;  // one message for the run: the next batch meets the same disk
+            GetUIService().MessageBox("Unable To Create Reports:\nError Creating Output File\n" + error, "",
+                                      MB_OK | MB_ICONERROR);
+        }
+        const std::set<std::string> missing(notPlaced.begin(), notPlaced.end());
+        const auto lost = std::remove_if(unplaced.begin(), unplaced.end(),
+                                         [&](const REPORTINDEX& r) { return missing.count(r.FILEPATH) > 0; });
+        int notWritten = static_cast<int>(unplaced.end() - lost);
+        unplaced.erase(lost, unplaced.end());
+        // An index that cannot be written has said why; its reports count as failed, as one at a time.
+        if (!m_index.AddReports(unplaced)) notWritten += static_cast<int>(unplaced.size());
+        unplaced.clear();
+        result.written -= notWritten;
+        result.failed += notWritten;
+    };
     for (const SJob& job : jobs) {
         if (result.cancelled) break;
         // What a report held (its rows, its page, its statements) is free
@@ -196,8 +234,13 @@ CKorvexPrintOutsModel::SRunResult CKorvexPrintOutsModel::Run(const std::vector<i
             ++result.written;
         else
             ++result.failed;
+        if (batch->GetCount() >= kPagesPerPlace) place();
         progress->Step();
     }
+    place();
+    // The pages after the run's (the index) go into place one by one.
+    batch.reset();
+    m_unplaced = nullptr;
     if (lastReport != 0) malloc_trim(0);  // what the last report held, before the index is written
     heldMatch.reset();
     if (savedMatch != 0 || !jobs.empty()) options.PoSetSelComp(savedMatch);

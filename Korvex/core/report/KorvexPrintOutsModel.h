@@ -130,6 +130,8 @@ public:
     // Each report shows its own failures; a season that cannot be bound is
     // shown and nothing runs.
     SRunResult Run(const std::vector<int>& reportIds);
+    // How many pages of a run go into place at once, with one sync.
+    static constexpr size_t kPagesPerPlace = 256;
 
 protected:
     // Which list holds a report id; eNumLists for none.
@@ -143,4 +145,7 @@ private:
     IKorvexReportList* m_lists[eNumLists];
     CKorvexPOReportIndex m_index;
     std::vector<CKorvexPOConfMainReport> m_confReports;
+    // While a run's pages wait to be put in place: the index rows of the
+    // reports written, added once their pages are there.
+    std::vector<REPORTINDEX>* m_unplaced = nullptr;
 };

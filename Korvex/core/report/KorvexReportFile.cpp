@@ -24,7 +24,18 @@ namespace {
 // that (480 kB for a 250 kB page), and held both sizes while it was copied.
 thread_local std::string t_keptPage;
 
+// The batch the pages of this thread are staged in, if any.
+thread_local CKorvexReportFile::CBatch* t_batch = nullptr;
+
 }  // namespace
+
+CKorvexReportFile::CBatch::CBatch() : m_outer(t_batch) { t_batch = this; }
+
+CKorvexReportFile::CBatch::~CBatch() { t_batch = m_outer; }
+
+int CKorvexReportFile::CBatch::Place(std::string* error, std::vector<std::string>* notPlaced) {
+    return m_pages.Commit(error, notPlaced);
+}
 
 int CKorvexReportFile::Open(const std::string& path, bool whole) {
     Discard();
@@ -78,6 +89,8 @@ int CKorvexReportFile::Commit() {
     int ok = !Failed();
     if (ok && m_spill.IsOpen())
         ok = (m_page.empty() || m_spill.Write(m_page, &error)) && m_spill.Commit(&error);
+    else if (ok && t_batch)
+        ok = t_batch->m_pages.Stage(m_path, m_page, &error, 0644);
     else if (ok)
         ok = WriteFileAtomic(m_path, m_page, &error, 0644);
     if (!ok && m_error.empty()) m_error = error;

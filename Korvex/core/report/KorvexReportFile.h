@@ -1,7 +1,7 @@
 #pragma once
 // The output file of one report. The page becomes the file only when the
 // report is done (Platform/AtomicFile: a temporary file beside it, synced,
-// renamed into place): a report that fails on its way (a query error, a full
+// renamed into place; within a CBatch, with the pages of other reports): a report that fails on its way (a query error, a full
 // disk, an exception) leaves no file, and an older file of the same name
 // stays as it was. A page is kept in memory while it is small; past that it
 // goes on into the temporary file as it is written, so that a large report
@@ -40,6 +40,33 @@ public:
     // staging leaves none of the new pages and every older file as it was.
     // 1 on success; 0 with the reason in error.
     static int CommitPages(const std::vector<std::pair<std::string, std::string>>& pages, std::string* error);
+
+    // While one lives on this thread, a page committed here that was kept in
+    // memory to its end (nearly every page) is staged beside its file and
+    // not yet put in place: Place puts every page staged so far in place
+    // together, with one sync of the disk for all of them instead of one
+    // each (a print run writes thousands). A page that went on into its own
+    // file, and the pages of a report of several, are put in place at once
+    // as before. What is not placed when the batch goes is dropped. The
+    // innermost batch of a thread takes the pages.
+    class CBatch {
+    public:
+        CBatch();
+        ~CBatch();
+        CBatch(const CBatch&) = delete;
+        CBatch& operator=(const CBatch&) = delete;
+        // The pages staged and not yet placed.
+        size_t GetCount() const { return m_pages.GetCount(); }
+        // 1 when every staged page is in place; else 0 with the reason in
+        // `error`, and the paths of the pages that were not put in place (their
+        // files as they were) added to `notPlaced`.
+        int Place(std::string* error, std::vector<std::string>* notPlaced);
+
+    private:
+        friend class CKorvexReportFile;
+        CAtomicFileBatch m_pages;
+        CBatch* m_outer;
+    };
 
     bool Failed() const { return !m_error.empty(); }
     const std::string& GetError() const { return m_error; }

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "Korvex/core/report/KorvexPOReportIndex.h"
 #include "Korvex/core/report/testkit/ReportHtml.h"
 #include "Korvex/core/report/tests/ReportTestSeason.h"
@@ -240,6 +243,48 @@ TEST_F(PrintOutsTest, EachFileHasOneIndexRowAndFailuresNone) {
     EXPECT_EQ(IndexRows(), 2);
     EXPECT_FALSE(fs::exists(InFolder("report8.html")));
     EXPECT_EQ(ui.messages.size(), 1u);
+}
+
+// The run's pages go into place together: while the run goes, a page
+// written is not yet in its file; after it every page is, with its index
+// row. A disk that fails to sync them leaves every older page as it was,
+// counts their reports failed, indexes none of them and says so once.
+TEST_F(PrintOutsTest, ARunsPagesGoIntoPlaceTogetherOrNotAtAll) {
+    ASSERT_EQ(model.Run({7}).written, 2);
+    const std::string before = CHtmlPage::Load(InFolder("report7_1.html")).Text();
+    class CWatchingModel : public CScriptedModel {
+    public:
+        int ExportReport(int id, TTmID team) override {
+            const int ok = CScriptedModel::ExportReport(id, team);
+            inPlace.push_back(fs::exists(InFolder(Format("report%d_1.html", id))));
+            return ok;
+        }
+        std::vector<bool> inPlace;
+    } watching;
+    watching.GetReportIndex().SetPOFactory(std::make_unique<CTestCatalogue>());
+    IKorvexReportList* matches = watching.GetList(CKorvexPrintOutsModel::eInGame);
+    matches->SetItemData(matches->AddString("Match Box"), 101);
+    IKorvexReportList* teams = watching.GetList(CKorvexPrintOutsModel::eCumulative);
+    teams->SetItemData(teams->AddString("Team Sheet"), 7);
+    {
+        CAtomicFileFaultScope broken({-1, true, false});
+        const auto result = watching.Run({101, 7});
+        EXPECT_EQ(result.written, 0);
+        EXPECT_EQ(result.failed, 4);
+        EXPECT_TRUE(result.reports.empty());
+    }
+    EXPECT_EQ(watching.inPlace, std::vector<bool>({false, false, true, true}));  // report 7's pages of the first run
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].text.find(std::strerror(EIO)), std::string::npos) << ui.messages[0].text;
+    EXPECT_FALSE(fs::exists(InFolder("report101_1.html")));
+    EXPECT_EQ(CHtmlPage::Load(InFolder("report7_1.html")).Text(), before);
+    EXPECT_EQ(IndexRows(), 2);
+
+    const auto result = watching.Run({101, 7});
+    EXPECT_EQ(result.written, 4);
+    EXPECT_EQ(result.reports.size(), 4u);
+    EXPECT_EQ(IndexRows(), 4);
+    EXPECT_TRUE(fs::exists(InFolder("report101_2.html")));
 }
 
 TEST_F(PrintOutsTest, CombinedPageHoldsTheRunsReportsWithPageBreaks) {
