@@ -62,21 +62,6 @@ inline bool RawSavePage(const std::string& path, std::string_view bytes, mode_t 
     return raw_file_save::SyncFolderOf(path) && ok;
 }
 
-// Several pages (path, bytes) of one folder put in place together: each
-// saved whole under a staging name (".NAME.pending"), then each renamed
-// over its file, then the folder synced once.
-inline bool RawSavePages(const std::vector<std::pair<std::string, std::string>>& pages) {
-    auto staging = [](const std::string& path) {
-        const size_t slash = path.find_last_of('/');
-        return slash == std::string::npos ? "." + path + ".pending"
-                                          : path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".pending";
-    };
-    bool ok = true;
-    for (const auto& [path, bytes] : pages) ok = ok && RawSavePage(staging(path), bytes);
-    for (const auto& page : pages) ok = ok && ::rename(staging(page.first).c_str(), page.first.c_str()) == 0;
-    return ok && !pages.empty() && raw_file_save::SyncFolderOf(pages.front().first);
-}
-
 // Pages put in place together, `perSync` at a time, as a print run puts
 // its pages: each written whole into a staging folder beside them with its
 // permissions and nothing synced, then one sync of the file system, each

@@ -844,7 +844,7 @@ std::string PagesLabel(const std::vector<std::pair<std::string, std::string>>& p
 // durably, with plain POSIX calls: the same bytes under the same names, in
 // the raw pages' folder. One page is saved as every report page is
 // (RawSavePage); the pages of a report of several are staged and put in
-// place together (RawSavePages).
+// place together, with one sync (RawSavePagesTogether).
 void BM_CatalogueRawWritten(benchmark::State& state) {
     CBenchSeason& s = Season(static_cast<int>(state.range(1)));
     const int id = static_cast<int>(state.range(0));
@@ -859,7 +859,8 @@ void BM_CatalogueRawWritten(benchmark::State& state) {
         std::string out;
         raw.Run(out);
         benchmark::DoNotOptimize(out);
-        const bool saved = pages.size() == 1 ? RawSavePage(pages[0].first, pages[0].second) : RawSavePages(pages);
+        const bool saved = pages.size() == 1 ? RawSavePage(pages[0].first, pages[0].second)
+                                              : RawSavePagesTogether(pages, pages.size());
         if (!saved) state.SkipWithError("cannot write the page");
     }
     state.SetLabel(CPlixPOReportFactory().GetReportTitleName(id) + ", " + PagesLabel(pages));

@@ -1,16 +1,8 @@
 #include "Korvex/core/report/KorvexReportFile.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
-#include <set>
 
 #include "Platform/AtomicFile.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -117,55 +109,5 @@ std::string CKorvexReportFile::TakePage() {
 }
 
 int CKorvexReportFile::CommitPages(const std::vector<std::pair<std::string, std::string>>& pages, std::string* error) {
-    auto staging = [](const std::string& path) {
-        const fs::path p(path);
-        return (p.parent_path() / ("." + p.filename().string() + ".pending")).string();
-    };
-    std::vector<std::string> staged;
-    auto unstage = [&] {
-        std::error_code ec;
-        for (const std::string& s : staged) fs::remove(s, ec);
-    };
-    for (const auto& [path, bytes] : pages) {
-        std::string why;
-        if (!WriteFileAtomic(staging(path), bytes, &why, 0644)) {
-            unstage();
-            if (error) *error = why;
-            return 0;
-        }
-        staged.push_back(staging(path));
-    }
-    // A page that would meet a folder (or anything but a file) is refused
-    // before any page is put in place.
-    for (const auto& page : pages) {
-        std::error_code ec;
-        const fs::file_status st = fs::symlink_status(page.first, ec);
-        if (fs::exists(st) && !fs::is_regular_file(fs::status(page.first, ec))) {
-            unstage();
-            if (error) *error = "Cannot replace " + page.first + ": it is not a file.";
-            return 0;
-        }
-    }
-    std::set<std::string> folders;
-    for (size_t i = 0; i < pages.size(); ++i) {
-        if (::rename(staged[i].c_str(), pages[i].first.c_str()) != 0) {
-            const int err = errno;
-            staged.erase(staged.begin(), staged.begin() + static_cast<long>(i));
-            unstage();
-            if (error) *error = "Cannot replace " + pages[i].first + ": " + std::strerror(err);
-            return 0;
-        }
-        folders.insert(fs::path(pages[i].first).parent_path().string());
-    }
-    // The renames reach the disk with their folder.
-    for (const std::string& folder : folders) {
-        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        const bool synced = fd >= 0 && ::fsync(fd) == 0;
-        if (fd >= 0) ::close(fd);
-        if (!synced) {
-            if (error) *error = "Cannot write the folder " + folder + ": " + std::strerror(errno);
-            return 0;
-        }
-    }
-    return 1;
+    return WriteFilesAtomic(pages, error, 0644);
 }

@@ -34,11 +34,11 @@ public:
     // report of several pages, opened whole); the page is then closed.
     std::string TakePage();
 
-    // Writes several pages (path, bytes) as one: each is first written whole
-    // and synced beside its file under a staging name (".NAME.pending"), and
-    // only when all are there are they renamed into place. A failure while
-    // staging leaves none of the new pages and every older file as it was.
-    // 1 on success; 0 with the reason in error.
+    // Writes several pages (path, bytes) as one (WriteFilesAtomic): each is
+    // first written whole beside its file, and only when all are there and
+    // synced are they renamed into place. A failure while staging leaves
+    // none of the new pages and every older file as it was. 1 on success; 0
+    // with the reason in error.
     static int CommitPages(const std::vector<std::pair<std::string, std::string>>& pages, std::string* error);
 
     // While one lives on this thread, a page committed here that was kept in

@@ -336,12 +336,13 @@ TEST_F(PbpBuiltTest, NoGameNoMatchOrAPageInTheWayWriteNothing) {
     ASSERT_EQ(Print(200, &built), 1);
     const std::string before = CHtmlPage::Load(PagePath(200, 1, match)).Text();
     AddGame("HHH");
-    fs::create_directories(fs::path(ReportFolder()) / Format(".pbp3_%lu.html.pending", match));
+    fs::create_directories(PagePath(200, 3, match));  // a folder where game 3's page goes
     ui.messages.clear();
     EXPECT_EQ(Print(200, &built), 0);
     ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_NE(Messages()[0].find("is not a file"), std::string::npos) << Messages()[0];
     EXPECT_EQ(CHtmlPage::Load(PagePath(200, 1, match)).Text(), before);  // game 1 does not link game 3
-    EXPECT_FALSE(fs::exists(PagePath(200, 3, match)));
+    EXPECT_TRUE(fs::is_directory(PagePath(200, 3, match)));
 
     GKorvexActiveCompClient::CloseComp();
     ui.messages.clear();
