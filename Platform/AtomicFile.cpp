@@ -500,26 +500,80 @@ void CAtomicFileWriter::Discard() { m_write.reset(); }
 
 namespace {
 
-// A staging folder of one WriteFilesAtomic in the folder of some targets,
-// removed with whatever it still holds unless everything was renamed out.
+// Whether the entry has the shape of a staging folder: ".export." and the
+// six letters or digits mkdtemp puts in.
+bool LooksStaging(std::string_view entry) { return IsTemporaryOf(entry, ".export."); }
+
+// Removes the staging folders in `dir` that no live batch holds: a batch
+// that crashed left its staged files there, never to be put in place.
+void RemoveStaleStagingFolders(const fs::path& dir) {
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return;
+    std::vector<std::string> candidates;
+    while (struct dirent* e = ::readdir(d))
+        if (LooksStaging(e->d_name)) candidates.emplace_back(e->d_name);
+    ::closedir(d);
+    for (const std::string& name : candidates) {
+        const fs::path path = dir / name;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) continue;
+        // Held for the removal: a batch that takes it meanwhile finds it gone.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            std::error_code ec;
+            fs::remove_all(path, ec);
+        }
+        ::close(fd);
+    }
+}
+
+// The staging folder of a batch in the folder of some of its targets,
+// locked while it lives and removed with whatever it still holds.
 class CStagingFolder {
 public:
     ~CStagingFolder() {
-        for (const std::string& f : m_files) ::unlink(f.c_str());
-        if (!m_path.empty()) ::rmdir(m_path.c_str());
+        if (!m_path.empty()) {
+            std::error_code ec;
+            fs::remove_all(m_path, ec);
+        }
+        if (m_lock >= 0) ::close(m_lock);
     }
+    // Creates and locks a fresh staging folder, first removing those that
+    // crashed batches left in the folder; errno on failure.
     bool Create(const fs::path& folder) {
-        std::string name = (folder / ".export.XXXXXX").string();
-        if (!::mkdtemp(name.data())) return false;
-        m_path = name;
-        return true;
+        RemoveStaleStagingFolders(folder);
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            std::string name = (folder / ".export.XXXXXX").string();
+            if (!::mkdtemp(name.data())) return false;
+            const int fd = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (fd < 0) return false;
+            int rc;
+            while ((rc = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+            }
+            // Another program's sweep may have taken it for a stale one
+            // between its creation and the lock: then it is gone, and we
+            // start again.
+            struct stat st;
+            if (rc == 0 && ::fstat(fd, &st) == 0 && st.st_nlink > 0) {
+                m_lock = fd;
+                m_path = name;
+                return true;
+            }
+            const int err = rc != 0 ? errno : ENOENT;
+            ::close(fd);
+            if (rc != 0) {
+                ::rmdir(name.c_str());
+                errno = err;
+                return false;
+            }
+        }
+        errno = EAGAIN;
+        return false;
     }
     const std::string& Path() const { return m_path; }
-    std::vector<std::string>& Files() { return m_files; }
 
 private:
     std::string m_path;
-    std::vector<std::string> m_files;  // staged, not yet renamed
+    int m_lock = -1;
 };
 
 // Syncs each folder so that the renames into it reach the disk. 1 when all
@@ -594,7 +648,6 @@ int CAtomicFileBatch::Stage(const std::string& path, std::string_view data, std:
         why = ErrnoText("Cannot create a file in", dir, errno);
         return 0;
     }
-    folder->Files().push_back(staged);
     CSink sink(fd, b.budget);
     const bool written =
         sink.Write(data.data(), data.size()) && ::fchmod(fd, mode & ~ProcessUmask() & 07777) == 0;
@@ -603,7 +656,6 @@ int CAtomicFileBatch::Stage(const std::string& path, std::string_view data, std:
     if (!written) {
         // Not part of the batch: removed now rather than with the folder.
         ::unlink(staged.c_str());
-        folder->Files().pop_back();
         why = ErrnoText("Cannot write", target.string(), err);
         return 0;
     }
@@ -653,8 +705,7 @@ int CAtomicFileBatch::Commit(std::string* error, std::vector<std::string>* notRe
         }
         renamedInto.insert(FolderOf(target).string());
     }
-    // (The staging folders, empty now, are removed as the batch goes; a
-    // renamed file's staging name no longer names anything.)
+    // (The staging folders, empty now, are removed as the batch goes.)
     // The renames reach the disk with their folders.
     return SyncFolders(renamedInto, &why);
 }

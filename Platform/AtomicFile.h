@@ -77,7 +77,7 @@ private:
 // synced once, then each is renamed over its target and each target folder
 // is synced. After a crash every target holds its old contents or its new
 // ones, never a part of either (a staging folder may be left behind; it is
-// never read). A failure while writing or syncing leaves every target as it
+// never read, and the next write of this kind into that folder removes it). A failure while writing or syncing leaves every target as it
 // was; a failed rename leaves the files renamed before it new. Targets that
 // are not regular files or are read-only are refused before anything is
 // written; links are written through. 1 on success; 0 with the file and the

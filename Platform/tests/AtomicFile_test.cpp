@@ -199,6 +199,18 @@ TEST(AtomicFile, ABatchPutsItsFilesInPlaceOnlyWhenCommitted) {
     batch.Discard();
     EXPECT_EQ(batch.Commit(&error), 1);
     EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"a.html", "b.html", "folder.html"}));
+
+    // What a crashed batch left is removed by the next batch staging in the
+    // folder; a live batch's staging folder is not.
+    fs::create_directory(dir.Path() / ".export.Ab12Cd");
+    WriteFileText((dir.Path() / ".export.Ab12Cd" / "0").string(), "a page never put in place");
+    CAtomicFileBatch live;
+    ASSERT_EQ(live.Stage(dir.File("d.html"), "d", &error), 1) << error;
+    EXPECT_EQ(NamesIn(dir.Path()).size(), 4u);  // a, b, folder and the live batch's
+    ASSERT_EQ(batch.Stage(dir.File("e.html"), "e", &error), 1) << error;
+    ASSERT_EQ(live.Commit(&error), 1) << error;
+    ASSERT_EQ(batch.Commit(&error), 1) << error;
+    EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"a.html", "b.html", "d.html", "e.html", "folder.html"}));
 }
 
 TEST(AtomicFile, WritesFromTextOrStream) {
