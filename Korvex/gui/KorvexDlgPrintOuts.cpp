@@ -251,6 +251,10 @@ std::vector<int> CKorvexDlgPrintOuts::ChosenReports() const {
 }
 
 int CKorvexDlgPrintOuts::Print() {
+    // The run turns the event loop (its progress, its questions): a second
+    // press of Print meanwhile, a double click say, is not a second run
+    // inside the first.
+    if (m_running) return 0;
     const std::vector<int> ids = ChosenReports();
     if (ids.empty()) {
         GetUIService().MessageBox(kNoReport, "", MB_OK);
@@ -262,7 +266,11 @@ int CKorvexDlgPrintOuts::Print() {
         !settings.PoSetCombinedPageBreakOption(m_pageBreaks->isChecked() ? 1 : 0) ||
         !m_model.StoreSelection(CurrentSelection()) || !SaveExtraOptions())
         return 0;
+    m_running = true;
+    m_print->setEnabled(false);
     m_lastRun = m_model.Run(ids);
+    m_print->setEnabled(true);
+    m_running = false;
     const std::string folder = GKorvexNameGenerator::GetReportPath(CurrentSelection().season);
     m_status->setText(ToQString(Format("%d report(s) written to %s", m_lastRun.written, folder.c_str())));
     const std::string wrote = CKorvexPrintOutsModel::WrotePages(static_cast<size_t>(m_lastRun.written), folder);

@@ -78,5 +78,6 @@ private:
     QLabel* m_status = nullptr;
     QVBoxLayout* m_extra = nullptr;
     CKorvexPrintOutsModel::SRunResult m_lastRun;
+    bool m_running = false;  // while Print runs the reports
     unsigned long m_savedPlayer = 0;
 };

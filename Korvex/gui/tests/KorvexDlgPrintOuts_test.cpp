@@ -6,6 +6,9 @@
 #include <QComboBox>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
+#include <functional>
+#include <utility>
 
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Korvex/core/settings/KvRegistry.h"
@@ -23,9 +26,11 @@ public:
     void FillConferenceReports() override { Add(GetConferenceListBoxPointer(), "League Sheet", 8); }
     int ExportReport(int id, TTmID team) override {
         exports.push_back(Format("%d/%lu", id, team.GetValue()));
+        if (during) std::exchange(during, nullptr)();
         return 1;
     }
     std::vector<std::string> exports;
+    std::function<void()> during;  // once, inside the first export
 
 private:
     static void Add(IKorvexReportList* list, const char* title, int id) {
@@ -86,6 +91,27 @@ TEST_F(DlgPrintOutsTest, PrintStoresTheChoicesAndRunsEachReportForItsTeams) {
     // The status bar says what was written, and where.
     EXPECT_EQ(ui.statuses,
               std::vector<std::string>{"Wrote 3 pages to " + GKorvexNameGenerator::GetReportPath(stored.season)});
+}
+
+// Print pressed again while the reports run (the run turns the event loop,
+// so the press arrives): the run goes on once, and the dialog closes once.
+TEST_F(DlgPrintOutsTest, PrintPressedAgainDuringTheRunIsNotASecondRun) {
+    CKorvexDlgPrintOuts dlg(model);
+    dlg.GetReportList(CKorvexPrintOutsModel::eCumulative)->item(0)->setSelected(true);
+    dlg.show();
+    int closed = 0;
+    QObject::connect(&dlg, &QDialog::accepted, [&] { ++closed; });
+    bool enabled = true;
+    model.during = [&] {
+        enabled = dlg.GetPrintButton()->isEnabled();
+        QTest::mouseClick(dlg.GetPrintButton(), Qt::LeftButton);
+        dlg.GetPrintButton()->click();
+    };
+    QTest::mouseClick(dlg.GetPrintButton(), Qt::LeftButton);
+    EXPECT_FALSE(enabled);
+    EXPECT_EQ(model.exports, std::vector<std::string>{Format("7/%lu", ids.visitorTeam)});
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(dlg.GetLastRun().written, 1);
 }
 
 TEST_F(DlgPrintOutsTest, PrintWithoutAReportSaysSo) {
