@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -55,6 +56,11 @@ class CKorvexQtProgress : public CProgress {
 public:
     CKorvexQtProgress(QWidget* parent, bool arrow) : m_dialog(parent), m_arrow(arrow) {
         m_dialog.setObjectName("progress");
+        // A label of one width and two lines: a longer text would widen
+        // the window and move its Cancel button under the user's click.
+        m_label = new QLabel;
+        m_label->setFixedWidth(m_label->fontMetrics().averageCharWidth() * kLabelChars);
+        m_dialog.setLabel(m_label);
         m_dialog.setWindowModality(Qt::ApplicationModal);
         // Restarts the dialog's own timer so that it never fires.
         m_dialog.setMinimumDuration(INT_MAX);
@@ -96,7 +102,7 @@ protected:
         const long long total = GetTotal(), position = GetPosition();
         const bool scaled = total > INT_MAX;
         m_dialog.setWindowTitle(QString::fromStdString(GetTitle()));
-        m_dialog.setLabelText(QString::fromStdString(GetText().empty() ? GetTitle() : GetTitle() + "\n" + GetText()));
+        m_dialog.setLabelText(Fitted(GetTitle()) + "\n" + Fitted(GetText()));
         m_dialog.setMaximum(scaled ? 1000 : static_cast<int>(total));
         m_dialog.setValue(scaled ? static_cast<int>(position * 1000 / total) : static_cast<int>(position));
         ShowWhenDue();
@@ -106,6 +112,13 @@ protected:
 private:
     // Work shorter than this shows no bar.
     static constexpr qint64 kShowAfterMs = 400;
+    // The label's width, in average characters.
+    static constexpr int kLabelChars = 60;
+
+    // A line of the label, shortened in its middle to the label's width.
+    QString Fitted(const std::string& line) const {
+        return m_label->fontMetrics().elidedText(QString::fromStdString(line), Qt::ElideMiddle, m_label->width());
+    }
 
     void ShowWhenDue() {
         if (m_suspended == 0 && !m_dialog.isVisible() && !m_dialog.wasCanceled() && m_started.elapsed() >= kShowAfterMs)
@@ -113,6 +126,7 @@ private:
     }
 
     QProgressDialog m_dialog;
+    QLabel* m_label;  // the dialog's
     QElapsedTimer m_started;
     int m_suspended = 0;
     bool m_arrow;

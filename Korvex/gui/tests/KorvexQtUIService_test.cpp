@@ -163,7 +163,15 @@ TEST_F(QtUIService, ProgressShowsTheWorkAndCancelStopsIt) {
     EXPECT_EQ(dlg->labelText(), "Writing reports\nMatch 3 of 12");
     EXPECT_FALSE(progress->IsCancelled());
     dlg->show();
-    dlg->findChild<QPushButton*>()->click();
+    // A longer text, or none, leaves Cancel where the user aims at it.
+    QPushButton* cancel = dlg->findChild<QPushButton*>();
+    const QPoint at = cancel->mapToGlobal(QPoint(0, 0));
+    progress->SetText("Writing Box Score Points: Northern Highlands Regional Community College Lady Highlanders");
+    EXPECT_EQ(cancel->mapToGlobal(QPoint(0, 0)), at);
+    EXPECT_TRUE(dlg->labelText().startsWith("Writing reports\nWriting Box Score")) << dlg->labelText().toStdString();
+    progress->SetText("");
+    EXPECT_EQ(cancel->mapToGlobal(QPoint(0, 0)), at);
+    QTest::mouseClick(cancel, Qt::LeftButton);
     EXPECT_TRUE(progress->IsCancelled());
 
     // A total beyond the bar's range is shown in thousandths; none makes it move without end.
