@@ -305,6 +305,18 @@ private:
     std::unique_ptr<char[]> m_buffer;
 };
 
+// Takes the lock of a file or folder this process has just made, waiting
+// for it. False when it was not taken, or when another program's sweep took
+// it for a stale one between its making and the lock (then no name links to
+// it any more): the caller makes another.
+bool LockFresh(int fd) {
+    int rc;
+    while ((rc = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+    }
+    struct stat st;
+    return rc == 0 && ::fstat(fd, &st) == 0 && st.st_nlink > 0;
+}
+
 // The temporary file of one write, locked while it lives and removed unless
 // it was renamed into place.
 class CTemporary {
@@ -319,14 +331,7 @@ public:
             std::string name = (FolderOf(target) / ("." + target.filename().string() + ".XXXXXX")).string();
             int fd = ::mkostemp(name.data(), O_CLOEXEC);
             if (fd < 0) return false;
-            int rc;
-            while ((rc = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
-            }
-            // A cleaner may have taken the file for a stale one between its
-            // creation and the lock: then no name links to it any more,
-            // and we start again.
-            struct stat mine;
-            if (rc == 0 && ::fstat(fd, &mine) == 0 && mine.st_nlink > 0) {
+            if (LockFresh(fd)) {
                 m_fd = fd;
                 m_path = name;
                 return true;
@@ -546,25 +551,13 @@ public:
             if (!::mkdtemp(name.data())) return false;
             const int fd = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             if (fd < 0) return false;
-            int rc;
-            while ((rc = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
-            }
-            // Another program's sweep may have taken it for a stale one
-            // between its creation and the lock: then it is gone, and we
-            // start again.
-            struct stat st;
-            if (rc == 0 && ::fstat(fd, &st) == 0 && st.st_nlink > 0) {
+            if (LockFresh(fd)) {
                 m_lock = fd;
                 m_path = name;
                 return true;
             }
-            const int err = rc != 0 ? errno : ENOENT;
             ::close(fd);
-            if (rc != 0) {
-                ::rmdir(name.c_str());
-                errno = err;
-                return false;
-            }
+            ::rmdir(name.c_str());  // when it was not taken
         }
         errno = EAGAIN;
         return false;
