@@ -17,8 +17,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <ostream>
+#include <set>
 #include <streambuf>
 #include <string>
 #include <string_view>
@@ -593,8 +593,8 @@ int SyncFolders(const std::set<std::string>& folders, std::string* why = nullptr
 struct SAtomicBatch {
     // One staging folder per target folder (a rename stays in its file system).
     std::map<std::string, std::unique_ptr<CStagingFolder>> folders;
-    std::vector<std::pair<std::string, fs::path>> files;  // staged, target
-    bool started = false;
+    // Each file staged, and its target.
+    std::vector<std::pair<std::string, fs::path>> files;
     long long full = -1;    // the test fault's bytes, as last seen
     long long budget = -1;  // what is left of them for the batch
     size_t named = 0;       // the staging names given so far
@@ -614,10 +614,7 @@ int CAtomicFileBatch::Stage(const std::string& path, std::string_view data, std:
     SAtomicBatch& b = *m_batch;
     // A test's full disk counts the bytes of the batch from when it was set.
     const long long full = CurrentFault().failAfterBytes;
-    if (!b.started || full != b.full) {
-        b.started = true;
-        b.full = b.budget = full;
-    }
+    if (full != b.full) b.full = b.budget = full;
     if (path.empty()) {
         why = "No file name was given.";
         return 0;
@@ -630,7 +627,6 @@ int CAtomicFileBatch::Stage(const std::string& path, std::string_view data, std:
         folder = std::make_unique<CStagingFolder>();
         if (!folder->Create(dir)) {
             why = ErrnoText("Cannot create a file in", dir, errno);
-            folder.reset();
             b.folders.erase(dir);
             return 0;
         }
@@ -642,8 +638,7 @@ int CAtomicFileBatch::Stage(const std::string& path, std::string_view data, std:
         return 0;
     }
     CSink sink(fd, b.budget);
-    const bool written =
-        sink.Write(data.data(), data.size()) && ::fchmod(fd, mode & ~ProcessUmask() & 07777) == 0;
+    const bool written = sink.Write(data.data(), data.size()) && ::fchmod(fd, mode & ~ProcessUmask() & 07777) == 0;
     const int err = sink.Error() ? sink.Error() : errno;
     ::close(fd);
     if (!written) {

@@ -74,14 +74,15 @@ private:
 // Writes several files as one export, with one sync for all of them: every
 // file is first written whole into a staging folder beside its target
 // (".export.XXXXXX", a folder of this write alone), then the file system is
-// synced once, then each is renamed over its target and each target folder
-// is synced. After a crash every target holds its old contents or its new
-// ones, never a part of either (a staging folder may be left behind; it is
-// never read, and the next write of this kind into that folder removes it). A failure while writing or syncing leaves every target as it
-// was; a failed rename leaves the files renamed before it new. Targets that
-// are not regular files or are read-only are refused before anything is
-// written; links are written through. 1 on success; 0 with the file and the
-// reason in `error` (when given). The folders must exist.
+// synced once, then each is renamed over its target and each target folder is
+// synced. After a crash every target holds its old contents or its new ones,
+// never a part of either (a staging folder may be left behind; it is never
+// read, and the next write of this kind into that folder removes it). A
+// failure while writing or syncing leaves every target as it was; a failed
+// rename leaves the files renamed before it new. Targets that are not regular
+// files or are read-only are refused before anything is written; links are
+// written through. 1 on success; 0 with the file and the reason in `error`
+// (when given). The folders must exist.
 int WriteFilesAtomic(const std::vector<std::pair<std::string, std::string>>& files, std::string* error = nullptr,
                      unsigned mode = 0644);
 

@@ -4,13 +4,14 @@
 // every match and team, picks the conference and player the bench names
 // (PLIX_DRIVE_CONFERENCE, PLIX_DRIVE_PLAYER), selects every report of every
 // list and presses Print; the questions the reports ask are closed
-// unanswered, at once, as by the window's close button. The click on Print
-// is timed, in wall and CPU time ("print_run_ms=", "print_run_cpu_ms="). With PLIX_DRIVE=idle it only
-// waits. Either way, once the program has settled it writes the process's
-// peak resident set ("peak_kB=") and what this library's own pages hold
-// ("driver_kB=") to stdout and quits the program. Plain Qt calls only, so
-// that its own footprint stays a few pages; a failure exits with 3 and says
-// why on stderr, and PLIX_DRIVE_VERBOSE=1 tells each step there.
+// unanswered, at once, as by the window's close button. The click on Print is
+// timed, in wall and CPU time ("print_run_ms=", "print_run_cpu_ms="). With
+// PLIX_DRIVE=idle it only waits. Either way, once the program has settled it
+// writes the process's peak resident set ("peak_kB=") and what this library's
+// own pages hold ("driver_kB=") to stdout and quits the program. Plain Qt
+// calls only, so that its own footprint stays a few pages; a failure exits
+// with 3 and says why on stderr, and PLIX_DRIVE_VERBOSE=1 tells each step
+// there.
 
 #include <QAbstractButton>
 #include <QAction>

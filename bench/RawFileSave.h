@@ -73,7 +73,8 @@ inline bool RawSavePagesTogether(const std::vector<std::pair<std::string, std::s
         const size_t to = std::min(pages.size(), from + perSync);
         const std::string& first = pages[from].first;
         const size_t slash = first.find_last_of('/');
-        std::string staging = (slash == std::string::npos ? std::string() : first.substr(0, slash + 1)) + ".export.XXXXXX";
+        std::string staging =
+            (slash == std::string::npos ? std::string() : first.substr(0, slash + 1)) + ".export.XXXXXX";
         if (!::mkdtemp(staging.data())) return false;
         std::vector<std::string> staged;
         for (size_t i = from; ok && i < to; ++i) {
@@ -81,7 +82,8 @@ inline bool RawSavePagesTogether(const std::vector<std::pair<std::string, std::s
             const int fd = ::open(staged.back().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
             if (fd < 0) return false;
             const std::string& bytes = pages[i].second;
-            ok = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) && ::fchmod(fd, mode) == 0;
+            ok = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
+                 ::fchmod(fd, mode) == 0;
             ::close(fd);
         }
         const int d = ::open(staging.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

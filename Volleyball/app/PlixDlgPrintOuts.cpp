@@ -124,5 +124,6 @@ int CPlixDlgPrintOuts::SaveExtraOptions() {
     std::vector<CKvRegistry::SIniValue> values;
     for (const CKorvexPOConfMainReport& main : Model().GetConfMainReports()) main.AddSettings(values);
     // A failed write has shown why.
-    return CKvRegistry().SetIniValues(values) && CKvRegistry().PoSetConfSortByTotal(m_sortByTotals->isChecked() ? 1 : 0, "");
+    return CKvRegistry().SetIniValues(values) &&
+           CKvRegistry().PoSetConfSortByTotal(m_sortByTotals->isChecked() ? 1 : 0, "");
 }

@@ -240,7 +240,6 @@ CKorvexPrintOutsModel::SRunResult CKorvexPrintOutsModel::Run(const std::vector<i
     place();
     // The pages after the run's (the index) go into place one by one.
     batch.reset();
-    m_unplaced = nullptr;
     if (lastReport != 0) malloc_trim(0);  // what the last report held, before the index is written
     heldMatch.reset();
     if (savedMatch != 0 || !jobs.empty()) options.PoSetSelComp(savedMatch);

@@ -1,13 +1,13 @@
 #pragma once
 // The output file of one report. The page becomes the file only when the
 // report is done (Platform/AtomicFile: a temporary file beside it, synced,
-// renamed into place; within a CBatch, with the pages of other reports): a report that fails on its way (a query error, a full
-// disk, an exception) leaves no file, and an older file of the same name
-// stays as it was. A page is kept in memory while it is small; past that it
-// goes on into the temporary file as it is written, so that a large report
-// (a conference's lists over a whole season run to megabytes) never holds
-// its page whole. The first failure is kept with its reason.
-// User-interface thread.
+// renamed into place; within a CBatch, with the pages of other reports): a
+// report that fails on its way (a query error, a full disk, an exception)
+// leaves no file, and an older file of the same name stays as it was. A page
+// is kept in memory while it is small; past that it goes on into the
+// temporary file as it is written, so that a large report (a conference's
+// lists over a whole season run to megabytes) never holds its page whole. The
+// first failure is kept with its reason. User-interface thread.
 
 #include <cstddef>
 #include <string>
