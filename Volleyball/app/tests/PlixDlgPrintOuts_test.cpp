@@ -90,7 +90,9 @@ TEST_F(PlixDlgPrintOutsTest, OptionsAreSavedAsNumbersWhenReportsArePrinted) {
     const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     ASSERT_GE(watch, 0);
     ASSERT_GE(::inotify_add_watch(watch, settings.parent_path().c_str(), IN_CREATE), 0);
-    ASSERT_EQ(dlg.Print(), 1) << (Messages().empty() ? "" : Messages()[0]);
+    dlg.show();
+    QTest::mouseClick(dlg.GetPrintButton(), Qt::LeftButton);
+    ASSERT_EQ(dlg.result(), QDialog::Accepted) << (Messages().empty() ? "" : Messages()[0]);
     int replaced = 0;
     alignas(inotify_event) char events[64 * 1024];
     for (ssize_t n; (n = ::read(watch, events, sizeof events)) > 0;)
