@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -12,10 +11,11 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QStatusBar>
-#include <QUrl>
 #include <algorithm>
 #include <climits>
 #include <vector>
@@ -305,7 +305,33 @@ int CKorvexQtUIService::ChooseResolution(const SUIChoice& choice, int* selected)
 }
 
 int CKorvexQtUIService::OpenWithDesktop(const std::string& path) {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path))) ? 1 : 0;
+    // The desktop's launcher says by its exit status whether a program took
+    // the file (Qt's own opening says only that the launcher started); it
+    // is watched beside the window, for it may run as long as the browser.
+    const QString launcher = QStandardPaths::findExecutable("xdg-open");
+    if (launcher.isEmpty()) return 0;
+    // Not owned by the window: a browser the launcher runs outlives it.
+    auto* process = new QProcess;
+    process->setProgram(launcher);
+    process->setArguments({QString::fromStdString(path)});
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    const auto failed = [path] {
+        GetUIService().MessageBox(
+            "No web browser could show \"" + path + "\". Open the file by hand with a web browser.", "",
+            MB_OK | MB_ICONERROR);
+    };
+    QObject::connect(process, &QProcess::finished, [process, failed](int code, QProcess::ExitStatus status) {
+        process->deleteLater();
+        if (status != QProcess::NormalExit || code != 0) failed();
+    });
+    QObject::connect(process, &QProcess::errorOccurred, [process, failed](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart) return;
+        process->deleteLater();
+        failed();
+    });
+    process->start();
+    return 1;
 }
 
 void CKorvexQtUIService::ShowStatus(const std::string& text) {

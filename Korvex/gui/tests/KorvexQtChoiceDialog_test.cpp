@@ -1,15 +1,22 @@
 #include <gtest/gtest.h>
 
-#include <QDesktopServices>
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
-#include <QUrl>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
 
 #include "Korvex/gui/KorvexQtChoiceDialog.h"
 #include "Korvex/gui/KorvexQtUIService.h"
 #include "Korvex/gui/testkit/QtTestApp.h"
+#include "Platform/TempFolder.h"
+#include "Platform/testkit/FileText.h"
+#include "Platform/testkit/Slowness.h"
 
 namespace {
 
@@ -59,24 +66,61 @@ TEST_F(QtQuestions, AChoiceClosedWithoutAnAnswerIsNone) {
     EXPECT_EQ(selected, -1);
 }
 
-class CUrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void Open(const QUrl& url) { urls.push_back(url); }
-};
-
-TEST_F(QtQuestions, AFileIsOpenedThroughTheDesktop) {
-    CUrlCatcher catcher;
-    QDesktopServices::setUrlHandler("file", &catcher, "Open");
-    CKorvexQtUIService ui;
-    EXPECT_EQ(ui.OpenWithDesktop("/tmp/season/VB_career.xml"), 1);
-    QDesktopServices::unsetUrlHandler("file");
-    ASSERT_EQ(catcher.urls.size(), 1);
-    EXPECT_EQ(catcher.urls[0].toLocalFile(), "/tmp/season/VB_career.xml");
+// Opening a file through the desktop's launcher, as a user's system has
+// it: a launcher that opens it, one whose browser cannot show it (none
+// installed, or one that refuses to start), and no launcher at all.
+TEST_F(QtQuestions, AFileNoBrowserCanShowIsNamedInAMessage) {
+    struct SCase {
+        const char* launcher;  // the script of "xdg-open", or nullptr for none
+        int opened;            // what opening answers at once
+        bool message;          // whether a message names the file afterwards
+    };
+    const SCase cases[] = {
+        {"#!/bin/sh\necho \"$1\" >> \"${0%/*}/opened\"\n", 1, false},
+        {"#!/bin/sh\necho 'xdg-open: no method available for opening' >&2\nexit 3\n", 1, true},
+        {"#!/bin/sh\necho 'Running as root without --no-sandbox is not supported' >&2\nexit 4\n", 1, true},
+        {nullptr, 0, false},
+    };
+    const std::string file = "/tmp/season/Plix Users Manual.html";
+    const QByteArray path = qgetenv("PATH");
+    // Every message box shown is read and closed.
+    QString said;
+    QTimer boxes;
+    QObject::connect(&boxes, &QTimer::timeout, [&said] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                said += box->text();
+                box->accept();
+            }
+    });
+    boxes.start(5);
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.launcher ? c.launcher : "no launcher");
+        said.clear();
+        TempFolder bin;
+        if (c.launcher) {
+            std::ofstream(bin.File("xdg-open")) << c.launcher;
+            std::filesystem::permissions(bin.File("xdg-open"), std::filesystem::perms::owner_all);
+        }
+        qputenv("PATH", QByteArray::fromStdString(bin.Path().string()));
+        CKorvexQtUIService ui;
+        CUIServiceScope scope(ui);
+        EXPECT_EQ(ui.OpenWithDesktop(file), c.opened);
+        qputenv("PATH", path);
+        const auto settled = [&] {
+            return c.message ? !said.isEmpty() : ReadFileText(bin.File("opened")) == file + "\n";
+        };
+        QElapsedTimer clock;
+        clock.start();
+        while (c.launcher && !settled() && clock.elapsed() < TestBoundMs(10000)) QTest::qWait(20);
+        QTest::qWait(100);  // time for a message that should not come
+        if (c.message) {
+            EXPECT_TRUE(said.contains(QString::fromStdString("\"" + file + "\""))) << said.toStdString();
+        } else {
+            EXPECT_TRUE(said.isEmpty()) << said.toStdString();
+        }
+        if (c.launcher && !c.message) EXPECT_EQ(ReadFileText(bin.File("opened")), file + "\n");
+    }
 }
 
 }  // namespace
-
-#include "KorvexQtChoiceDialog_test.moc"
