@@ -2,11 +2,13 @@
 
 #include <QAbstractButton>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
+#include <QRegularExpression>
+#include <QUrl>
 #include <QWidget>
 
 #include "Platform/Com/Bstr.h"
 #include "Platform/Com/Variant.h"
+#include "Platform/UIService.h"
 
 namespace {
 
@@ -276,13 +278,69 @@ int CZorPropertyPage::PermittedSwitch(IKorvexWebCast* engine, bool permitted, in
     return flag;
 }
 
+namespace {
+
+// A host name (letters, digits, dashes, dotted) or an IPv6 address in
+// brackets, with an optional port: what the engine takes as a host.
+bool IsHostWithPort(const QString& text) {
+    static const QRegularExpression host(
+        "^(?:[A-Za-z0-9-]+(?:\\.[A-Za-z0-9-]+)*\\.?|\\[[0-9A-Fa-f:.]+\\])(?::([0-9]{1,5}))?$");
+    const QRegularExpressionMatch m = host.match(text);
+    return m.hasMatch() && (m.captured(1).isEmpty() || m.captured(1).toInt() <= 65535);
+}
+
+// The host and port of a pasted web address ("https://user:pw@host:8080/x"
+// gives "host:8080"); empty when it names none.
+QString HostPartOf(const QString& text) {
+    const QUrl url = QUrl::fromUserInput(text.contains("://") ? text : "http://" + text);
+    if (!url.isValid() || url.host().isEmpty()) return QString();
+    QString host = url.host();
+    if (host.contains(':')) host = "[" + host + "]";
+    return url.port() > 0 ? host + ":" + QString::number(url.port()) : host;
+}
+
+}  // namespace
+
 void CZorPropertyPage::TakeHostNamesOnly(int id) {
     auto* edit = Get<QLineEdit>(id);
     if (!edit) return;
-    // What the engine takes as a host: letters, digits, dots, dashes, and a
-    // port or an IPv6 address in brackets.
     edit->setMaxLength(253);
-    edit->setValidator(new QRegularExpressionValidator(QRegularExpression("[A-Za-z0-9.:\\[\\]-]*"), edit));
+    edit->setToolTip("A host name, with an optional port (results.example.org or results.example.org:8080)");
+    // What the box held last that a host can be: it comes back when the
+    // user refuses what was typed.
+    edit->setProperty("plixHost", edit->text());
+    QObject::connect(edit, &QLineEdit::textChanged, edit, [edit](const QString& text) {
+        if (!edit->isModified()) edit->setProperty("plixHost", text);  // set by the page, not typed
+    });
+    QObject::connect(edit, &QLineEdit::editingFinished, edit, [edit] {
+        const QString text = edit->text().trimmed();
+        const QString kept = edit->property("plixHost").toString();
+        if (text.isEmpty() || IsHostWithPort(text)) {
+            if (text != edit->text()) edit->setText(text);
+            edit->setProperty("plixHost", text);
+            edit->setModified(false);
+            return;
+        }
+        const QString host = HostPartOf(text);
+        const bool url = text.contains("://") || text.contains('/') || text.contains('@');
+        if (url && IsHostWithPort(host)) {
+            const std::string question = "\"" + text.toStdString() +
+                                         "\" is a web address; this box takes a host name, with an optional port.\n\n"
+                                         "Keep its host part \"" +
+                                         host.toStdString() + "\" only?";
+            if (GetUIService().MessageBox(question, "", MB_YESNO | MB_ICONQUESTION) == IDYES) {
+                edit->setText(host);
+                edit->setProperty("plixHost", host);
+                return;
+            }
+        } else {
+            GetUIService().MessageBox("\"" + text.toStdString() +
+                                          "\" is not a host: this box takes a host name (letters, digits, dots and "
+                                          "dashes), with an optional port.",
+                                      "", MB_OK | MB_ICONERROR);
+        }
+        edit->setText(kept);
+    });
 }
 
 void CZorPropertyPage::ShowVersion(IKorvexWebCast* engine, int label) {

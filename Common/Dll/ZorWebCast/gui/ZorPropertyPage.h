@@ -134,7 +134,10 @@ protected:
     // which is returned.
     int PermittedSwitch(IKorvexWebCast* engine, bool permitted, int box, LongGetter get, LongPutter put,
                         const std::function<void(bool)>& enableRule);
-    // An edit that takes the characters of a host name and port only.
+    // A host box: it says what it takes (a host name, with an optional
+    // port); a web address pasted into it keeps its host part once the user
+    // agrees, and anything else a host cannot be is refused with a message
+    // (the box gets back what it held), when the user leaves the box.
     void TakeHostNamesOnly(int id);
     // Shows the engine's version in the version label.
     void ShowVersion(IKorvexWebCast* engine, int label);

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include "Common/Dll/ZorWebCast/VnInetFile.h"
 #include "Common/Dll/ZorWebCast/gui/PPKorvexTidelink.h"
@@ -162,6 +163,49 @@ TEST_F(PagesTest, SyncSetDefaultTakesTheServicesAnswerForThisProgram) {
     PutText(engine, &IKorvexWebCast::put_WhiteBrandDefaultUrl, "http://brand.example.org/default");
     p->Get<QPushButton>(Sync::IDC_SET_DEFAULT)->click();
     EXPECT_EQ(p->Get<QLineEdit>(Sync::IDC_URL)->text(), "http://brand.example.org/default");
+}
+
+// The configuration host box as a volunteer fills it: it says what it
+// takes; a host (with a port) is kept as typed; a pasted web address keeps
+// its host part only when the user agrees; what a host cannot be is refused
+// with a message, and the box gets back what it held.
+TEST_F(PagesTest, TheHostBoxTakesAHostAndAsksBeforeCuttingAWebAddress) {
+    const struct {
+        const char* typed;
+        int answer;          // to the question, 0 when none is asked
+        bool refused;        // an error message
+        const char* stored;  // what the engine gets
+    } cases[] = {
+        {"config.example.org:8080", 0, false, "config.example.org:8080"},
+        {"[::1]:8081", 0, false, "[::1]:8081"},
+        {"results.example.org/path", IDYES, false, "results.example.org"},
+        {"https://user:pw@config.example.org:8443/x/y", IDYES, false, "config.example.org:8443"},
+        {"https://user:pw@config.example.org/x", IDNO, false, "kept.example.org"},
+        {"config example.org", 0, true, "kept.example.org"},
+        {"config_host.org", 0, true, "kept.example.org"},
+        {"config.example.org:99999", 0, true, "kept.example.org"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        PutText(engine, &IKorvexWebCast::put_ConfigHost, "kept.example.org");
+        Sync* p = Open<Sync>({engine});
+        auto* box = p->Get<QLineEdit>(Sync::IDC_CONFIG_HOST);
+        EXPECT_TRUE(box->toolTip().contains("A host name, with an optional port")) << box->toolTip().toStdString();
+        ui.messages.clear();
+        if (c.answer) ui.answers.push_back(c.answer);
+        box->setFocus();
+        Type(p, Sync::IDC_CONFIG_HOST, c.typed);
+        QTest::keyClick(box, Qt::Key_Return);
+        ASSERT_EQ(ui.messages.size(), c.answer || c.refused ? 1u : 0u);
+        if (!ui.messages.empty()) {
+            EXPECT_NE(ui.messages[0].text.find(std::string("\"") + c.typed + "\""), std::string::npos)
+                << ui.messages[0].text;
+            EXPECT_EQ(ui.messages[0].type & 0xF, c.answer ? unsigned(MB_YESNO) : unsigned(MB_OK));
+        }
+        EXPECT_EQ(page->Apply(), S_OK);
+        EXPECT_EQ(TextOf(engine, &IKorvexWebCast::get_ConfigHost), c.stored);
+        EXPECT_EQ(ui.answers.size(), 0u);
+    }
 }
 
 TEST_F(PagesTest, FeedShowsTheGroupOfItsChoiceAndApplyWritesIt) {
