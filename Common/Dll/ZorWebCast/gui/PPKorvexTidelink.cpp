@@ -5,7 +5,7 @@
 
 #include "Common/Dll/ZorWebCast/ClientUrl.h"
 #include "Common/Dll/ZorWebCast/WebCastSettings.h"
-#include "Platform/UIService.h"
+#include "Common/Lib/gui/BesideWindow.h"
 
 namespace {
 
@@ -140,16 +140,24 @@ void CPPKorvexTidelink::OnSetDefault() {
         if (!Text(IDC_CONFIG_HOST).isEmpty()) settings.configHost = Text(IDC_CONFIG_HOST).toStdString();
         std::string found;
         if (!settings.ClientUrlFile().empty()) {
-            CVnInetFile inet("Korvex Webcast", 4);
+            // The host may take the connection and never answer: the
+            // window answers meanwhile, and Cancel leaves the box as it was.
             CVnInetFile::STimeouts t;
             t.connectS = settings.connectTimeoutS;
             t.totalS = settings.totalTimeoutS;
             t.lowSpeedTimeS = settings.lowSpeedTimeS;
             t.lowSpeedLimit = settings.lowSpeedLimit;
-            inet.SetTimeouts(t);
-            GetUIService().SetWaitCursor(true);
-            LookupClientUrl(inet, settings.ClientUrlFile(), "KVWEBCAST", found);
-            GetUIService().SetWaitCursor(false);
+            const std::string list = settings.ClientUrlFile();
+            const bool answered = RunBesideWindow(
+                Dialog(), "Set Default",
+                QString("Asking %1 for the service's address...").arg(QString::fromStdString(settings.configHost)),
+                [&](const std::atomic<bool>& stop) {
+                    CVnInetFile inet("Korvex Webcast", 4);
+                    inet.SetTimeouts(t);
+                    inet.SetStopFlag(&stop);
+                    LookupClientUrl(inet, list, "KVWEBCAST", found);
+                });
+            if (!answered) return;
         }
         url = QString::fromStdString(found.empty() ? settings.DefaultSyncUrl() : found);
     }
