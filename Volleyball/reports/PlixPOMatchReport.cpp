@@ -8,7 +8,7 @@
 
 int CPlixPOMatchReport::ReadSelectedMatch() {
     auto refuse = [&](const std::string& why) {
-        GetUIService().MessageBox(m_errorPrefix + "\nError Creating Report Generator!\n" + why, "",
+        GetUIService().MessageBox(GetErrorPrefix() + "\nError Creating Report Generator!\n" + why, "",
                                   MB_OK | MB_ICONERROR);
         return 0;
     };

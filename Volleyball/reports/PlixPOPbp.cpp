@@ -44,7 +44,7 @@ int CPlixPOPbp::ExportFile(int mode, TTmID team) {
         if (CKorvexPlaybyPlayMediator* mediator = GKorvexPlaybyPlayMediatorClient::GetMediator())
             doc = mediator->GetDocument();
     if (!m_compRec.GetAutoNumber() || !m_compRec.GetRecord() || !doc) {
-        GetUIService().MessageBox(m_errorPrefix + "\nError Getting Open Competition", "", MB_OK | MB_ICONERROR);
+        GetUIService().MessageBox(GetErrorPrefix() + "\nError Getting Open Competition", "", MB_OK | MB_ICONERROR);
         return 0;
     }
     m_doc = doc;

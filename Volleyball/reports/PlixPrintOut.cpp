@@ -68,7 +68,7 @@ std::string CPlixPrintOut::GetPeriodFilterCaption() {
 int CPlixPrintOut::ExportFile(int mode, TTmID team) {
     m_selected.Clear();
     if (!CKorvexPrint::ExportFile(mode, team)) {
-        GetUIService().MessageBox(m_errorPrefix + "\nError Creating Report Generator!\n" + GetExportError(), "",
+        GetUIService().MessageBox(GetErrorPrefix() + "\nError Creating Report Generator!\n" + GetExportError(), "",
                                   MB_OK | MB_ICONERROR);
         return 0;
     }
@@ -77,6 +77,15 @@ int CPlixPrintOut::ExportFile(int mode, TTmID team) {
     m_rules.LoadRules(m_selSeason);
     m_rulesLoaded = true;
     return 1;
+}
+
+std::string CPlixPrintOut::GetErrorPrefix() const {
+    if (m_errorPrefix != kDefaultErrorPrefix) return m_errorPrefix;
+    const SPlixReportInfo* report = CPlixPOReportFactory::FindReport(GetReportID());
+    if (!report) return m_errorPrefix;
+    const std::string title = report->title;
+    const bool named = title.size() >= 6 && title.compare(title.size() - 6, 6, "Report") == 0;
+    return "Unable To Create " + title + (named ? ":" : " Report:");
 }
 
 std::string CPlixPrintOut::GetReportTitle() { return m_factory.GetReportTitleName(GetReportID()); }

@@ -57,7 +57,10 @@ public:
     int ExportFile(int mode, TTmID team) override;
     std::string GetReportTitle() override;
     std::string GetGeneratorString() override;
-    std::string GetErrorPrefix() const override { return m_errorPrefix; }
+    // The prefix the report set; else "Unable To Create <its title> Report:"
+    // from the catalogue, so that only an id the catalogue does not know is
+    // "Unknown Report Type!".
+    std::string GetErrorPrefix() const override;
 
     void SetErrorPrefix(const std::string& prefix) { m_errorPrefix = prefix; }
     const std::string& GetSelSeason() const { return m_selSeason; }

@@ -12,6 +12,7 @@
 #include "Korvex/core/report/KorvexPrint.h"
 #include "Korvex/core/report/KorvexReportFile.h"
 #include "Korvex/core/settings/KvRegistry.h"
+#include "Platform/FailureTally.h"
 #include "Platform/Format.h"
 #include "Platform/UIService.h"
 
@@ -157,6 +158,10 @@ CKorvexPrintOutsModel::SRunResult CKorvexPrintOutsModel::Run(const std::vector<i
     GetUIService().SetWaitCursor(true);
     std::unique_ptr<IProgress> progress =
         GetUIService().BeginProgress("Writing reports", static_cast<long long>(jobs.size()) + (sums ? 1 : 0) + 1);
+    // Each report that fails is counted, not shown: the run says once, at
+    // its end, how many failed and why.
+    CFailureTally tally;
+    bool hopeless = false;
     // The next step starts with its text; false once the user asked to stop.
     auto next = [&](const std::string& text) {
         if (progress->IsCancelled()) return false;
@@ -211,8 +216,16 @@ CKorvexPrintOutsModel::SRunResult CKorvexPrintOutsModel::Run(const std::vector<i
         result.written -= notWritten;
         result.failed += notWritten;
     };
-    for (const SJob& job : jobs) {
+    for (size_t j = 0; j < jobs.size(); ++j) {
+        const SJob& job = jobs[j];
         if (result.cancelled) break;
+        // A full disk or a folder that refuses to be written fails every
+        // report after the first: the run stops there.
+        if (tally.Hopeless()) {
+            hopeless = true;
+            result.failed += static_cast<int>(jobs.size() - j);
+            break;
+        }
         // What a report held (its rows, its page, its statements) is free
         // once it is written, but the allocator keeps the pages: given back
         // before the next report, a print run of a 400-match season peaks
@@ -256,6 +269,11 @@ CKorvexPrintOutsModel::SRunResult CKorvexPrintOutsModel::Run(const std::vector<i
             m_index.ExportOtherIndex();
     }
     progress.reset();
+    const int reports = static_cast<int>(jobs.size());
+    tally.Report(
+        (result.failed > 0 ? Format("%d of the %d reports were not written.", result.failed, reports)
+                           : std::string("The reports were written, but not all that goes with them.")) +
+        (hopeless ? " The run stopped at the first failure, which would have failed every report after it." : ""));
     GetUIService().SetWaitCursor(false);
     return result;
 }

@@ -79,7 +79,7 @@ public:
 
     struct SRunResult {
         int written = 0;  // report files written
-        int failed = 0;   // reports that failed (each showed its message)
+        int failed = 0;   // reports that failed (told once, at the run's end)
         bool cancelled = false;
         bool sumsFailed = false;           // the team sums could not be rebuilt
         std::vector<REPORTINDEX> reports;  // what was indexed, in order

@@ -161,14 +161,28 @@ TEST_F(PrintOutTest, CaptionOfTheGameFilter) {
     }
 }
 
+// A report that sets no prefix of its own is named by its title in the
+// catalogue; only a report the catalogue does not know is unknown.
 TEST_F(PrintOutTest, FailedBaseStepShowsThePrefixAndTheReason) {
+    const struct {
+        int id;
+        const char* prefix;
+    } cases[] = {
+        {304, "Unable To Create Team Statistics Report:"},
+        {99999, "Unknown Report Type!"},
+    };
     CKvRegistry().PoSetSelSeason("Nowhere");
-    CExposed report;
-    EXPECT_EQ(report.ExportFile(0, TTmID()), 0);
-    ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text.rfind("Unknown Report Type!\nError Creating Report Generator!\n", 0), 0u);
-    EXPECT_NE(ui.messages[0].text.find("\"Selected Season\""), std::string::npos);
-    EXPECT_EQ(ui.messages[0].type, MB_OK | MB_ICONERROR);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        ui.messages.clear();
+        CPlixPrintOut report(c.id);
+        EXPECT_EQ(report.ExportFile(0, TTmID()), 0);
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].text.rfind(std::string(c.prefix) + "\nError Creating Report Generator!\n", 0), 0u)
+            << ui.messages[0].text;
+        EXPECT_NE(ui.messages[0].text.find("\"Selected Season\""), std::string::npos);
+        EXPECT_EQ(ui.messages[0].type, MB_OK | MB_ICONERROR);
+    }
 }
 
 // The record block counts every selected match of the team by its site and

@@ -20,6 +20,7 @@
 #include "Platform/TempFolder.h"
 #include "Platform/UIService.h"
 #include "Platform/testkit/ChildProcess.h"
+#include "Platform/testkit/MountNamespace.h"
 #include "Platform/testkit/ScriptedUIService.h"
 
 namespace {
@@ -36,27 +37,6 @@ protected:
 };
 
 bool WriteAll(int fd, const std::string& text) { return write(fd, text.data(), text.size()) == ssize_t(text.size()); }
-
-// A mount namespace of the process's own, in which it may mount: as root, or
-// through a user namespace where the system allows one.
-bool OwnMountNamespace() {
-    if (unshare(CLONE_NEWNS) != 0) {
-        const uid_t uid = getuid();
-        const gid_t gid = getgid();
-        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
-        auto put = [](const char* file, const std::string& text) {
-            int fd = open(file, O_WRONLY);
-            bool ok = fd >= 0 && WriteAll(fd, text);
-            if (fd >= 0) close(fd);
-            return ok;
-        };
-        put("/proc/self/setgroups", "deny");
-        if (!put("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
-            !put("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
-            return false;
-    }
-    return mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-}
 
 // A season on a disk that became read-only, and a new season there: neither
 // is opened, and the message says which file and that the disk refuses. Run
