@@ -13,6 +13,7 @@
 #include "Common/Dll/ZorWebCast/EngineFormat.h"
 #include "Common/Dll/ZorWebCast/VnInetFile.h"
 #include "Common/Dll/ZorWebCast/VnLogFile.h"
+#include "Common/Dll/ZorWebCast/WebCastStatus.h"
 #include "Platform/Format.h"
 #include "Platform/HtmlEscape.h"
 
@@ -166,8 +167,8 @@ HRESULT CKorvexWebCast::Log(const std::string& text) {
         on = m_log;
         if (m_logSink) m_logSink(text);
     }
-    // Every line is a failure: the status shows the last one.
-    NoteStatus(false, text);
+    // Every line is a failure: the status shows the last one, in plain words.
+    NoteStatus(false, PlainStatusOf(text));
     if (on) CVnLogFile::Instance().WriteLine(text, 1);
     return S_OK;
 }
@@ -383,10 +384,12 @@ void CKorvexWebCast::NoteStatus(bool delivered, const std::string& error) {
     localtime_r(&now, &local);
     const std::string when = Format("%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
     CVnCriticalSectionLock lock(m_lock);
-    if (delivered)
+    if (delivered) {
         m_lastUpload = when;
-    else
+        m_lastError = {};  // an upload went through: what failed before is past
+    } else {
         m_lastError = {when, error};
+    }
     CComPtr<IXMLDOMDocument2> status;
     if (!m_statusCookie || !Git().Get(m_statusCookie, IID_IXMLDOMDocument2, reinterpret_cast<void**>(&status))) return;
     std::string xml = "<Status";

@@ -385,7 +385,16 @@ HRESULT CKorvexWebCast::Save(IStream* stream, BOOL clearDirty) {
     CComBSTR yesNo(uploadIndex ? "yes" : "no");
     WriteString(stream, yesNo);
     for (const auto& field : TrailingFields()) {
-        if (field.getText) {
+        if (field.getText == &CKorvexWebCast::get_UploadURL) {
+            // As typed: the getter adds the automatic file name, which the
+            // URL would keep after a restart.
+            CComBSTR value;
+            {
+                CVnCriticalSectionLock lock(m_lock);
+                value.Attach(Utf8ToBstr(m_uploadURL));
+            }
+            WriteString(stream, value);
+        } else if (field.getText) {
             CComBSTR value;
             (this->*field.getText)(&value);
             WriteString(stream, value);
@@ -435,6 +444,16 @@ HRESULT CKorvexWebCast::Load(IStream* stream) {
             if (FAILED(ReadValue(stream, value)) || FAILED(value.ChangeType(VT_I4))) break;
             (this->*field.putNumber)(value.lVal);
         }
+    }
+    // Settings saved before the URL was kept as typed hold the folder with
+    // the automatic file name after it: the folder alone is what was typed.
+    CVnCriticalSectionLock lock(m_lock);
+    if (m_autoGenFileName) {
+        std::string name = GetOptionText("AutoGenFileName");
+        if (name.empty()) name = "webcast.html";
+        const std::string tail = "/" + name;
+        if (m_uploadURL.size() > tail.size() && m_uploadURL.ends_with(tail))
+            m_uploadURL.erase(m_uploadURL.size() - name.size());
     }
     return S_OK;
 }

@@ -81,6 +81,11 @@ bool CKorvexWebCast::UploadWebcast(int pbp, const std::string& text, CVnInetFile
         Log("CKorvexWebCsat(UploadWebcast): invalid html string!");
         return false;
     }
+    // A folder without Auto File Name names no page to write.
+    if (url.back() == '/') {
+        Log(Format("CKorvexWebCsat(UploadWebcast): upload to %s failed (no file name)!", url.c_str()));
+        return false;
+    }
     if (pbp == 1) {
         const size_t dot = LastDotOfFileName(url);
         if (dot == std::string::npos) {

@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTabWidget>
@@ -47,6 +48,62 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// A listening socket on 127.0.0.1 that is never accepted from: a
+// connection is made, and no answer ever comes.
+class CSilentServer {
+public:
+    CSilentServer() : m_socket(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+            ::listen(m_socket, 8) != 0)
+            return;
+        socklen_t length = sizeof(address);
+        if (::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            m_port = ntohs(address.sin_port);
+    }
+    ~CSilentServer() {
+        if (m_socket >= 0) ::close(m_socket);
+    }
+    CSilentServer(const CSilentServer&) = delete;
+    CSilentServer& operator=(const CSilentServer&) = delete;
+    int Port() const { return m_port; }  // 0 when it could not listen
+
+private:
+    int m_socket;
+    int m_port = 0;
+};
+
+// The longest the window's event loop went without running a 10 ms timer,
+// from Start on.
+class CStallMeter {
+public:
+    CStallMeter() {
+        m_clock.start();
+        QObject::connect(&m_ticker, &QTimer::timeout, [this] { Tick(); });
+    }
+    void Start() {
+        m_last = m_clock.elapsed();
+        m_ticker.start(10);
+    }
+    qint64 Stop() {
+        Tick();
+        m_ticker.stop();
+        return m_longest;
+    }
+    qint64 Now() const { return m_clock.elapsed(); }
+
+private:
+    void Tick() {
+        m_longest = std::max(m_longest, m_clock.elapsed() - m_last);
+        m_last = m_clock.elapsed();
+    }
+    QElapsedTimer m_clock;
+    QTimer m_ticker;
+    qint64 m_last = 0, m_longest = 0;
+};
 
 class WebCastWindow : public AppFixture {
 protected:
@@ -292,45 +349,88 @@ TEST_F(WebCastWindow, AMatchEnteredOnScreenIsPublishedToTheServerTheUserTypedIn)
         EXPECT_NE(line.find(" failed (stopped)!"), std::string::npos) << line;
 }
 
+// A volunteer sets the web output up with a folder: the status says in
+// plain words what failed and where; once Auto File Name is ticked the pages
+// arrive and the error goes; after a restart the folder is as typed, its
+// trailing slash kept, and the pages go on arriving in it.
+TEST_F(WebCastWindow, AFolderTypedAsTheWebAddressIsKeptAsTypedAndItsFailureIsSaidPlainly) {
+    TempFolder served;
+    fs::create_directories(served.Path() / "live");
+    CTestServer ftp;
+    ASSERT_TRUE(CTestServer::StartFtp(ftp, served.Path().string(), "cast", "ftp secret")) << ftp.Error();
+    // A message box of the pages would wait for an answer: each is read and closed.
+    QStringList boxes;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&boxes] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                boxes << box->text();
+                box->accept();
+            }
+    });
+    closer.start(20);
+    const auto status = [this] {
+        QLabel* label = Frame().GetWebCastStatusLabel();
+        return label ? label->text() : QString();
+    };
+
+    Settings([&](CPropertyFrame& frame) { WebOutput(frame, "ftp://127.0.0.1/live/", ftp.Port()); });
+    ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastStart));
+    ASSERT_TRUE(Frame().GetWebCast().IsRunning()) << Messages();
+    ASSERT_TRUE(WaitFor([&] { return status().contains("last error"); }, std::chrono::seconds(30)))
+        << status().toStdString();
+    const QString failed = status();
+    EXPECT_TRUE(failed.contains("Could not send to ftp://127.0.0.1/live/")) << failed.toStdString();
+    EXPECT_TRUE(failed.contains("names a folder")) << failed.toStdString();
+    for (const char* internal : {"CKorvex", "bad/illegal", "URL using"})
+        EXPECT_FALSE(failed.contains(internal)) << failed.toStdString();
+    ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastStop));
+
+    Settings([&](CPropertyFrame& frame) { Tick(PageWith(frame, "1002"), "1002", true); });  // Auto File Name
+    ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastStart));
+    const fs::path page = served.Path() / "live" / "webcast.html";
+    EXPECT_TRUE(WaitFor([&] { return fs::exists(page); }, std::chrono::seconds(30))) << ReadFileText(host->LogPath());
+    EXPECT_TRUE(WaitFor([&] { return status().contains("last upload") && !status().contains("error"); },
+                        std::chrono::seconds(10)))
+        << status().toStdString();
+    ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastStop));
+
+    AppFixture::Stop();
+    fs::remove(page);
+    Start();
+    ASSERT_EQ(Frame().OpenCompetitionById(ids.compId), 1);
+    QString url;
+    Settings([&](CPropertyFrame& frame) { url = PageWith(frame, "1003")->findChild<QLineEdit*>("1003")->text(); });
+    EXPECT_EQ(url.toStdString(), "ftp://127.0.0.1/live/");
+    ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastStart));
+    EXPECT_TRUE(WaitFor([&] { return fs::exists(page); }, std::chrono::seconds(30))) << ReadFileText(host->LogPath());
+    EXPECT_FALSE(fs::exists(served.Path() / "live" / "webcast.html" / "weblogo.gif"));
+    ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastStop));
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
+}
+
 // A server that takes the connection and never says a word: the window
 // answers throughout the final upload, and Cancel ends it at once.
 TEST_F(WebCastWindow, AFinalUploadToAServerThatNeverAnswersKeepsTheWindowAnsweringAndCancels) {
-    // A listening socket that is never accepted from: the connection is
-    // made, no greeting ever comes.
-    const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(silent, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-    ASSERT_EQ(::listen(silent, 8), 0);
-    socklen_t length = sizeof(address);
-    ::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length);
+    CSilentServer silent;
+    ASSERT_NE(silent.Port(), 0);
     // The transfer's own time-outs are far longer than the test.
     const std::string settings = GetPlixConfigFolder();
     std::ofstream(settings + "/WebCast.ini")
         << "[WebCast]\nLogFolder=" << settings << "\nConnectTimeout=300\nTotalTimeout=300\nLowSpeedTime=300\n";
 
-    Settings(
-        [&](CPropertyFrame& frame) { WebOutput(frame, "ftp://127.0.0.1/live/game.htm", ntohs(address.sin_port)); });
+    Settings([&](CPropertyFrame& frame) { WebOutput(frame, "ftp://127.0.0.1/live/game.htm", silent.Port()); });
     Frame().UpdateCommandUI();
     ASSERT_TRUE(Frame().QueryCommand(CKorvexMainFrame::kIdWebCastFinalUpload).IsEnabled());
 
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = 0, longest = 0, cancelledAt = -1;
+    CStallMeter meter;
+    qint64 cancelledAt = -1;
     bool busyAtCancel = false;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        longest = std::max(longest, clock.elapsed() - last);
-        last = clock.elapsed();
-    });
     WhenShown<QProgressDialog>([&](QProgressDialog* progress) {
-        last = clock.elapsed();
-        ticker.start(10);
+        meter.Start();
         QTimer::singleShot(1500, progress, [&, progress] {
             busyAtCancel = Frame().GetWebCast().FinalUploadBusy();
-            cancelledAt = clock.elapsed();
+            cancelledAt = meter.Now();
             auto* cancel = progress->findChild<QPushButton*>();
             ASSERT_NE(cancel, nullptr);
             cancel->click();
@@ -341,13 +441,55 @@ TEST_F(WebCastWindow, AFinalUploadToAServerThatNeverAnswersKeepsTheWindowAnsweri
     EXPECT_TRUE(busyAtCancel);
     // Cancel: the upload ends within a second, the window answering.
     EXPECT_TRUE(WaitFor([&] { return !Frame().GetWebCast().FinalUploadBusy(); }, std::chrono::seconds(1)));
-    EXPECT_LT(clock.elapsed() - cancelledAt, TestBoundMs(1000));
-    ticker.stop();
-    EXPECT_LT(longest, TestBoundMs(100));
+    EXPECT_LT(meter.Now() - cancelledAt, TestBoundMs(1000));
+    EXPECT_LT(meter.Stop(), TestBoundMs(100));
     EXPECT_TRUE(ui.messages.empty()) << Messages();
     EXPECT_TRUE(WaitFor([&] { return Frame().QueryCommand(CKorvexMainFrame::kIdWebCastFinalUpload).IsEnabled(); },
                         std::chrono::seconds(1)));
-    ::close(silent);
+}
+
+// Set Default asks a configuration host that takes the connection and
+// never answers: the window answers throughout, Cancel ends the wait at
+// once, and the URL box keeps what the user had typed.
+TEST_F(WebCastWindow, SetDefaultAgainstAHostThatNeverAnswersKeepsTheWindowAnsweringAndCancels) {
+    CSilentServer silent;
+    ASSERT_NE(silent.Port(), 0);
+    const std::string settings = GetPlixConfigFolder();
+    std::ofstream(settings + "/WebCast.ini") << "[WebCast]\nConnectTimeout=300\nTotalTimeout=300\nLowSpeedTime=300\n";
+
+    CStallMeter meter;
+    qint64 clickedAt = -1, cancelledAt = -1, returnedAt = -1, longest = -1;
+    QString before, after, title;
+    Settings([&](CPropertyFrame& frame) {
+        QWidget* sync = PageWith(frame, "10062");
+        Tick(sync, "10033", true);  // Enable Tide-link
+        TypeInto(sync, "10032", "http://mine.example.org/post");
+        TypeInto(sync, "10062", QString("127.0.0.1:%1").arg(silent.Port()));
+        before = sync->findChild<QLineEdit*>("10032")->text();
+        WhenShown<QProgressDialog>([&](QProgressDialog* progress) {
+            title = progress->windowTitle();
+            QTimer::singleShot(1500, progress, [&, progress] {
+                cancelledAt = meter.Now();
+                auto* cancel = progress->findChild<QPushButton*>();
+                ASSERT_NE(cancel, nullptr);
+                cancel->click();
+            });
+        });
+        meter.Start();
+        clickedAt = meter.Now();
+        QTest::mouseClick(sync->findChild<QPushButton*>("10029"), Qt::LeftButton);  // Set Default
+        returnedAt = meter.Now();
+        longest = meter.Stop();
+        after = sync->findChild<QLineEdit*>("10032")->text();
+    });
+    EXPECT_EQ(title, "Set Default");
+    ASSERT_GE(cancelledAt, 0);
+    EXPECT_GE(returnedAt - clickedAt, 1500);  // it did wait on the host
+    EXPECT_LT(returnedAt - cancelledAt, TestBoundMs(1000));
+    EXPECT_LT(longest, TestBoundMs(100));
+    EXPECT_EQ(before, "http://mine.example.org/post");
+    EXPECT_EQ(after, before);
+    EXPECT_TRUE(ui.messages.empty()) << Messages();
 }
 
 // The hosts of the sports-results service and of the sync client's

@@ -119,8 +119,16 @@ void CPPKorvexWebCast::OnInitDialog() {
             ->setPlaceholderText(QString::fromStdString(LoadWebCastSettings(problems).resultsHost));
 
         if (autoName) {
+            // The engine gives the folder with the automatic file name after
+            // it: the box shows the folder as typed, its trailing slash kept.
+            QString name = Option(engine, "AutoGenFileName");
+            if (name.isEmpty()) name = "webcast.html";
             SetUrlComponents(url);
-            SetText(IDC_URL, QString::fromStdString(FolderUrl()));
+            if (url.endsWith("/" + name))
+                url.chop(name.size());
+            else
+                url = QString::fromStdString(FolderUrl());  // a page's address: its folder
+            SetText(IDC_URL, url);
             SetEnabled(IDC_UPLOAD_WEB_INDEX, true);
             Read(engine, &IKorvexWebCast::get_UploadWebIndex, webIndex);
             SetChecked(IDC_UPLOAD_WEB_INDEX, webIndex != 0);
