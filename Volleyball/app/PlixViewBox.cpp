@@ -380,6 +380,7 @@ int CPlixViewBox::ApplyRemoteStats(CPlixRemoteStatsData* data) {
     switch (command.kind) {
         case SPlixRemoteCommand::kIncrement: {
             SelectRemoteGame(*data, gameByGame, 0);
+            ShowRemoteGame();  // the grids credit the game they show
             for (CPlixViewBoxListCtrl* grid : {m_visitorStats, m_homeStats})
                 if (grid->ApplyRemoteStat(data)) {
                     if (m_inRemoteBatch) m_remoteChanged.insert(grid);
@@ -432,6 +433,11 @@ IPlixFrameView::SRemoteBatch CPlixViewBox::ApplyRemoteStatsBatch(RemoteLines& li
     });
     m_inRemoteBatch = false;
     for (CPlixViewBoxListCtrl* grid : {m_homeStats, m_visitorStats}) grid->HoldDerivedCells(false);
+    ShowRemoteGame();
+    if (m_remoteTeamControls) {
+        m_remoteTeamControls = false;
+        UpdateViewTeamControls(TTmID());
+    }
     // The refresh waits for the next turn of the event loop: what the window
     // has waiting meanwhile (input, painting) goes first, and batches that
     // follow before it share it.
@@ -463,12 +469,26 @@ int CPlixViewBox::SelectRemoteGame(const CPlixRemoteStatsData& data, int gameByG
     int switched = 0;
     if (game != GKorvexActiveCompClient::GetOpenPeriod() && gameByGame && game <= m_gameSelector->count()) {
         m_gameSelector->setCurrentIndex(static_cast<int>(game) - 1);
-        OnSelchangeGame();
+        if (m_inRemoteBatch) {
+            GKorvexActiveCompClient::SetOpenPeriod(static_cast<int>(game));
+            m_remoteGameSwitched = true;
+        } else {
+            OnSelchangeGame();
+        }
         switched = 1;
     }
     // The match's screens show every team again.
-    if (notify) UpdateViewTeamControls(TTmID());
+    if (notify && m_inRemoteBatch)
+        m_remoteTeamControls = true;
+    else if (notify)
+        UpdateViewTeamControls(TTmID());
     return switched;
+}
+
+void CPlixViewBox::ShowRemoteGame() {
+    if (!m_remoteGameSwitched) return;
+    m_remoteGameSwitched = false;
+    OnSelchangeGame();
 }
 
 int CPlixViewBox::EnableRemoteStats(int enable) {

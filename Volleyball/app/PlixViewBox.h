@@ -103,5 +103,12 @@ private:
     // that refresh is posted.
     std::set<CPlixViewBoxListCtrl*> m_remoteChanged;
     bool m_remoteRefreshPosted = false;
+    // In a batch, a game switch (PERIOD, SUBIN, a line of another game)
+    // sets the open game at once but shows it once: before the next line
+    // that reads the grids, or at the batch's end; and the team controls a
+    // PERIOD line asks for are shown once at its end.
+    bool m_remoteGameSwitched = false;
+    bool m_remoteTeamControls = false;
+    void ShowRemoteGame();
     int m_iconBuilds = 0;
 };

@@ -478,6 +478,47 @@ TEST_F(PlixViewBoxTest, ARatingThatLowersReceptionsCountedFromPlaysAsksFirst) {
     EXPECT_EQ(5, Stat(p, 1, "REC"));
 }
 
+// How long the window keeps waiting an event a clock posts every 2 ms: the
+// longest it is kept from input and painting. (A QTimer of the window would
+// not tell: Qt runs timers only when no posted event is waiting, and a flood
+// posts all the time.)
+class CWindowWaitClock {
+public:
+    CWindowWaitClock() {
+        m_thread = std::thread([this] {
+            while (m_on) {
+                const auto posted = std::chrono::steady_clock::now();
+                QMetaObject::invokeMethod(
+                    &m_window,
+                    [this, posted] {
+                        const long long us = std::chrono::duration_cast<std::chrono::microseconds>(
+                                                 std::chrono::steady_clock::now() - posted)
+                                                 .count();
+                        if (us > m_longestUs) m_longestUs = us;
+                    },
+                    Qt::QueuedConnection);
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+    }
+    ~CWindowWaitClock() { Stop(); }
+    CWindowWaitClock(const CWindowWaitClock&) = delete;
+    CWindowWaitClock& operator=(const CWindowWaitClock&) = delete;
+    // Stops the clock; the longest wait so far, in milliseconds.
+    long long Stop() {
+        m_on = false;
+        if (m_thread.joinable()) m_thread.join();
+        QCoreApplication::processEvents();
+        return m_longestUs / 1000;
+    }
+
+private:
+    QObject m_window;  // what is posted to it goes with it
+    std::atomic<long long> m_longestUs{0};
+    std::atomic<bool> m_on{true};
+    std::thread m_thread;
+};
+
 // ----- remote stats, datagram to SEASON
 
 class PlixRemoteStatsLinkTest : public PlixViewBoxTest {
@@ -643,30 +684,8 @@ TEST_F(PlixRemoteStatsLinkTest, AFloodKeepsTheWindowAnsweringAndCountsEveryLineN
         const TPlrID p = HomePlayer(1), probe = HomePlayer(2);
         const long long appliedBefore = frame.GetRemoteApplied(), droppedBefore = frame.GetRemoteDropped();
 
-        // What the window waits to handle an event a clock posts every 2 ms:
-        // the longest a flood keeps it from input and painting. (A QTimer
-        // of the window would not tell: Qt runs timers only when no posted
-        // event is waiting, and a flood posts all the time.)
         QCoreApplication::processEvents();
-        QObject window;
-        std::atomic<long long> longestUs{0};
-        std::atomic<bool> clockOn{true};
-        std::thread clock([&] {
-            while (clockOn) {
-                const auto posted = std::chrono::steady_clock::now();
-                QMetaObject::invokeMethod(
-                    &window,
-                    [&longestUs, posted] {
-                        const long long us = std::chrono::duration_cast<std::chrono::microseconds>(
-                                                 std::chrono::steady_clock::now() - posted)
-                                                 .count();
-                        if (us > longestUs) longestUs = us;
-                    },
-                    Qt::QueuedConnection);
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            }
-        });
-
+        CWindowWaitClock clock;
         std::atomic<bool> sent{false};
         std::thread sender([&] {
             CUdpSender station;
@@ -693,9 +712,7 @@ TEST_F(PlixRemoteStatsLinkTest, AFloodKeepsTheWindowAnsweringAndCountsEveryLineN
             }
         }
         if (sender.joinable()) sender.join();
-        clockOn = false;
-        clock.join();
-        QCoreApplication::processEvents();
+        const long long longestMs = clock.Stop();
         ASSERT_TRUE(accounted()) << "applied " << frame.GetRemoteApplied() - appliedBefore << ", dropped "
                                  << frame.GetRemoteDropped() - droppedBefore << ", sent " << flood.lines + probes;
         const long long applied = frame.GetRemoteApplied() - appliedBefore;
@@ -705,12 +722,12 @@ TEST_F(PlixRemoteStatsLinkTest, AFloodKeepsTheWindowAnsweringAndCountsEveryLineN
         // (most of it waiting for a core), more under a sanitizer on a loaded
         // machine. The bound catches a window held by the whole flood
         // (seconds), not a loaded machine; the figure is printed and kept.
-        RecordProperty(std::string("longest wait ms ") + flood.name, static_cast<int>(longestUs / 1000));
+        RecordProperty(std::string("longest wait ms ") + flood.name, static_cast<int>(longestMs));
         std::string load;
         std::getline(std::ifstream("/proc/loadavg"), load);
         std::printf("Longest wait of the window under a flood of %d %s: %lld ms (load %s)\n", flood.lines, flood.name,
-                    longestUs / 1000, load.c_str());
-        EXPECT_LT(longestUs / 1000, TestBoundMs(3000)) << "an event waited this long (ms) for the window";
+                    longestMs, load.c_str());
+        EXPECT_LT(longestMs, TestBoundMs(3000)) << "an event waited this long (ms) for the window";
         if (flood.entryMode == 1) {
             // Each applied line is one kill or one dig.
             EXPECT_EQ(Stat(p, 1, "K") + Stat(probe, 1, "DIG"), applied);
@@ -731,6 +748,61 @@ TEST_F(PlixRemoteStatsLinkTest, AFloodKeepsTheWindowAnsweringAndCountsEveryLineN
         }
         Stop();
     }
+}
+
+// A thousand and twenty-four lines waiting of PERIOD (switching the game
+// each time) and then of SUBIN (in each game of the match in turn) are
+// applied in batches: each kind within two seconds, the window answering
+// meanwhile, and the screen ends on the game of the last line.
+TEST_F(PlixRemoteStatsLinkTest, WaitingPeriodAndSubstitutionLinesAreAppliedInBatches) {
+    CPlixViewBox& view = OpenLinked(1);
+    const int games = view.GameSelector().count();
+    ASSERT_GE(games, 3);
+    const auto game = [games](int i) { return std::to_string(1 + (i + 1) % games); };
+    const struct {
+        const char* name;
+        std::function<std::string(int, const std::string&)> line;
+    } kinds[] = {
+        {"PERIOD", [&](int i, const std::string&) { return "HCH\tPERIOD\t" + game(i); }},
+        {"SUBIN", [&](int i, const std::string& p) { return "HCH\tSUBIN\t" + game(i) + "\t" + p; }},
+    };
+    CMainFrame& frame = Frame();
+    const TPlrID p = HomePlayer(3);
+    const int lines = CPlixRemoteStatsPortEx::kMaxWaiting;
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        const long long before = frame.GetRemoteApplied() + frame.GetRemoteDropped();
+        // Sent while the window does nothing: they wait, read by the port.
+        for (int i = 0; i < lines; ++i) {
+            Send(kind.line(i, Id(p)));
+            if (i % 64 == 63) std::this_thread::sleep_for(std::chrono::milliseconds(2));  // the port reads them
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // The clock starts with the window's first turn at them.
+        QElapsedTimer took;
+        took.start();
+        CWindowWaitClock clock;
+        const bool all = Until([&] { return frame.GetRemoteApplied() + frame.GetRemoteDropped() - before >= lines; });
+        const qint64 ms = took.elapsed();
+        const long long longest = clock.Stop();
+        ASSERT_TRUE(all) << frame.GetRemoteApplied() + frame.GetRemoteDropped() - before;
+        std::printf("%d waiting %s lines applied in %lld ms, the window waiting at most %lld ms\n", lines, kind.name,
+                    static_cast<long long>(ms), longest);
+        EXPECT_LT(ms, TestBoundMs(2000));
+        EXPECT_LT(longest, TestBoundMs(500));
+        // The screen ends on the game of the last line.
+        const int last = 1 + lines % games;
+        EXPECT_EQ(last, GKorvexActiveCompClient::GetOpenPeriod());
+        EXPECT_EQ(last - 1, view.GameSelector().currentIndex());
+    }
+    // Each game had its substitution; the player is in the last one.
+    for (int g = 1; g <= games; ++g) {
+        EXPECT_EQ(1, Stat(p, g, "PLAYED")) << g;
+        EXPECT_EQ(g == 1 + lines % games ? 1 : 0, Stat(p, g, "INGAME")) << g;
+    }
+    const int row = view.HomeStats().FindPlayer(p);
+    EXPECT_TRUE(
+        Until([&] { return view.HomeStats().GetItemText(row, view.HomeStats().GetColFromStat("PLAYED")) == "1"; }));
 }
 
 }  // namespace
