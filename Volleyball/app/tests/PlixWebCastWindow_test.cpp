@@ -409,6 +409,24 @@ TEST_F(WebCastWindow, AFolderTypedAsTheWebAddressIsKeptAsTypedAndItsFailureIsSai
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
 }
 
+// A final upload the server refuses (a password mistyped) says so once,
+// at its end, with the last failure in plain words: the file and the host.
+TEST_F(WebCastWindow, AFinalUploadThatFailsSaysOnceWhatFailedAndWhere) {
+    TempFolder served;
+    fs::create_directories(served.Path() / "live");
+    CTestServer ftp;
+    ASSERT_TRUE(CTestServer::StartFtp(ftp, served.Path().string(), "cast", "another secret")) << ftp.Error();
+    Settings([&](CPropertyFrame& frame) { WebOutput(frame, "ftp://127.0.0.1/live/game.htm", ftp.Port()); });
+    ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastFinalUpload));
+    EXPECT_TRUE(WaitFor([&] { return !Frame().GetWebCast().FinalUploadBusy(); }, std::chrono::seconds(60)));
+    ASSERT_EQ(ui.messages.size(), 1u) << Messages();
+    const std::string& said = ui.messages[0].text;
+    EXPECT_NE(said.find("did not reach every webcast output"), std::string::npos) << said;
+    EXPECT_NE(said.find("to 127.0.0.1: the server refused the user name or password."), std::string::npos) << said;
+    EXPECT_EQ(said.find("CKorvex"), std::string::npos) << said;
+    EXPECT_FALSE(fs::exists(served.Path() / "live" / "game.htm"));
+}
+
 // A server that takes the connection and never says a word: the window
 // answers throughout the final upload, and Cancel ends it at once.
 TEST_F(WebCastWindow, AFinalUploadToAServerThatNeverAnswersKeepsTheWindowAnsweringAndCancels) {

@@ -173,7 +173,11 @@ int CKorvexWebCastEngineClient::EndFinalUpload() {
         return 0;
     }
     if (m_uploadDelivered) return 1;
-    Tell("The final upload did not reach every webcast output; the webcast log says which one failed.");
+    // Said once, with the last failure in full; the log holds every one.
+    std::string upload, errorTime, error;
+    EngineUploadStatus(upload, errorTime, error);
+    Tell("The final upload did not reach every webcast output; the webcast log says which ones failed." +
+         (error.empty() ? std::string() : "\nThe last failure: " + error));
     return 0;
 }
 
