@@ -31,7 +31,8 @@ bool RunBesideWindow(QWidget* parent, const QString& title, const QString& text,
         cancelled = !done;
     }
     if (cancelled) {
-        // The worker lets go soon after the flag: the window answers meanwhile.
+        // The worker lets go soon after the flag: the window paints meanwhile,
+        // but takes no input, which could close what asked for the work.
         stop = true;
         QEventLoop wait;
         QTimer poll;
@@ -40,7 +41,7 @@ bool RunBesideWindow(QWidget* parent, const QString& title, const QString& text,
             if (done) wait.quit();
         });
         poll.start();
-        if (!done) wait.exec();
+        if (!done) wait.exec(QEventLoop::ExcludeUserInputEvents);
     }
     worker.join();
     return !cancelled;
