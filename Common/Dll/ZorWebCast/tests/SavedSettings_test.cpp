@@ -211,6 +211,43 @@ TEST_F(WebCastTest, TheSavedUploadUrlIsTheOneWithTheAutomaticFileName) {
     EXPECT_EQ(read.Value(), "ftp://h/dir/game.xml");
 }
 
+// The URL is kept as typed with Auto File Name: a folder with or without
+// its trailing slash comes back as it was, and never gains the file name;
+// settings saved with the file name after the folder load as the folder.
+TEST_F(WebCastTest, TheTypedUploadUrlComesBackAsTypedWithAutoFileName) {
+    const struct {
+        const char* typed;
+        const char* loaded;
+    } cases[] = {
+        {"ftp://h/live/", "ftp://h/live/"},
+        {"ftp://h/live", "ftp://h/live"},
+        {"ftp://h/live/webcast.html", "ftp://h/live/"},  // as settings were saved before
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        CComPtr<CKorvexWebCast> saved = Fresh();
+        saved->put_AutoGenFileName(1);
+        CComBSTR url(c.typed);
+        saved->put_UploadURL(url);
+        CComPtr<CKorvexWebCast> loaded = Fresh();
+        ASSERT_EQ(LoadStream(loaded, SaveStream(saved)), S_OK);
+        // Saved and loaded again: still as typed.
+        CComPtr<CKorvexWebCast> again = Fresh();
+        ASSERT_EQ(LoadStream(again, SaveStream(loaded)), S_OK);
+        const std::string folder = c.loaded;
+        const std::string page = folder + (folder.back() == '/' ? "" : "/") + "webcast.html";
+        for (CKorvexWebCast* e : {loaded.Get(), again.Get()}) {
+            CComBSTR got;
+            ASSERT_EQ(e->get_UploadURL(&got), S_OK);
+            EXPECT_EQ(got.Utf8(), page);
+            e->put_AutoGenFileName(0);
+            CComBSTR typed;
+            e->get_UploadURL(&typed);
+            EXPECT_EQ(typed.Utf8(), folder);
+        }
+    }
+}
+
 // The stream's bytes are fixed: a fresh engine's, and one with two options.
 TEST_F(WebCastTest, StreamBytesAreThoseOfTheSavedForm) {
     CComPtr<CKorvexWebCast> two = Fresh();
