@@ -214,54 +214,66 @@ TEST_F(PrintSeasonWindow, SortByTotalsChangesTheOrderOfTheConferenceTeamReport) 
     static_cast<CMainFrame*>(app->GetMainFrame())->RunCommand(ID_FILE_PRINT_SEASON);
 }
 
-// Every report of the generated season printed onto a disk with 6 MB free:
-// the run stops at the first report the full disk refuses and says once, at
-// its end, how many reports were not written and why; every page written
-// is whole and no staging folder is left.
+// Every report of the generated season printed onto a disk with 6 MB free,
+// and onto one that is read-only: the run stops at the first report the
+// disk refuses and says once, at its end, how many reports were not written
+// and why; every page written is whole and no staging folder is left.
 TEST_F(PrintSeasonWindow, APrintRunOntoAFullDiskSaysOnceHowManyReportsWereNotWritten) {
+    const struct {
+        const char* disk;
+        bool readOnly;
+        int reason;  // errno
+    } cases[] = {
+        {"6 MB free", false, ENOSPC},
+        {"read-only", true, EROFS},
+    };
     const std::string folder = ReportFolder();
     std::filesystem::create_directories(folder);
-    if (!OwnMountNamespace() || mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=6m") != 0)
-        GTEST_SKIP() << "no mount namespace here to make a small disk";
-    struct SUnmount {
-        std::string path;
-        ~SUnmount() { umount2(path.c_str(), MNT_DETACH); }
-    } unmount{folder};
-    ui.messages.clear();
-    bool shown = false;
-    CKorvexPrintOutsModel::SRunResult run;
-    WhenShown<CPlixDlgPrintOuts>([&](CPlixDlgPrintOuts* dlg) {
-        shown = true;
-        for (int l = 0; l < CKorvexPrintOutsModel::eNumLists; ++l) {
-            QListWidget* list = dlg->GetReportList(static_cast<CKorvexPrintOutsModel::EList>(l));
-            for (int i = 0; list && i < list->count(); ++i) list->item(i)->setSelected(true);
+    if (!OwnMountNamespace()) GTEST_SKIP() << "no mount namespace here to make a small disk";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.disk);
+        ASSERT_EQ(mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=6m"), 0) << std::strerror(errno);
+        struct SUnmount {
+            std::string path;
+            ~SUnmount() { umount2(path.c_str(), MNT_DETACH); }
+        } unmount{folder};
+        if (c.readOnly) ASSERT_EQ(mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+        ui.messages.clear();
+        bool shown = false;
+        CKorvexPrintOutsModel::SRunResult run;
+        WhenShown<CPlixDlgPrintOuts>([&](CPlixDlgPrintOuts* dlg) {
+            shown = true;
+            for (int l = 0; l < CKorvexPrintOutsModel::eNumLists; ++l) {
+                QListWidget* list = dlg->GetReportList(static_cast<CKorvexPrintOutsModel::EList>(l));
+                for (int i = 0; list && i < list->count(); ++i) list->item(i)->setSelected(true);
+            }
+            QTest::mouseClick(dlg->GetPrintButton(), Qt::LeftButton);
+            run = dlg->GetLastRun();
+            if (dlg->isVisible()) dlg->reject();
+        });
+        EXPECT_TRUE(static_cast<CMainFrame*>(app->GetMainFrame())->RunCommand(ID_FILE_PRINT_SEASON));
+        ASSERT_TRUE(shown);
+
+        const std::vector<std::string> messages = Messages();
+        ASSERT_EQ(messages.size(), 1u) << testing::PrintToString(messages);
+        const std::string& said = messages[0];
+        EXPECT_GT(run.failed, 0);
+        EXPECT_NE(said.find(Format("%d of the %d reports were not written.", run.failed, run.failed + run.written)),
+                  std::string::npos)
+            << said;
+        EXPECT_NE(said.find(std::strerror(c.reason)), std::string::npos) << said;
+        EXPECT_NE(said.find("The run stopped"), std::string::npos) << said;
+        // What was written is whole; nothing half-made is left behind.
+        int pages = 0;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_EQ(name.find(".export."), std::string::npos) << entry.path();
+            if (!entry.is_regular_file() || entry.path().extension() != ".html") continue;
+            ++pages;
+            const std::string text = ReadFileText(entry.path().string());
+            EXPECT_TRUE(text.ends_with("</html>\n")) << entry.path() << " ends " << text.substr(text.size() - 40);
         }
-        QTest::mouseClick(dlg->GetPrintButton(), Qt::LeftButton);
-        run = dlg->GetLastRun();
-        if (dlg->isVisible()) dlg->reject();
-    });
-    EXPECT_TRUE(static_cast<CMainFrame*>(app->GetMainFrame())->RunCommand(ID_FILE_PRINT_SEASON));
-    ASSERT_TRUE(shown);
-
-    const std::vector<std::string> messages = Messages();
-    ASSERT_EQ(messages.size(), 1u) << testing::PrintToString(messages);
-    const std::string& said = messages[0];
-    EXPECT_GT(run.failed, 0);
-    EXPECT_NE(said.find(Format("%d of the ", run.failed)), std::string::npos) << said;
-    EXPECT_NE(said.find("reports were not written"), std::string::npos) << said;
-    EXPECT_NE(said.find(std::strerror(ENOSPC)), std::string::npos) << said;
-    EXPECT_NE(said.find("The run stopped"), std::string::npos) << said;
-    // What was written is whole; nothing half-made is left behind.
-    int pages = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-        const std::string name = entry.path().filename().string();
-        EXPECT_EQ(name.find(".export."), std::string::npos) << entry.path();
-        if (!entry.is_regular_file() || entry.path().extension() != ".html") continue;
-        ++pages;
-        const std::string text = ReadFileText(entry.path().string());
-        EXPECT_TRUE(text.ends_with("</html>\n")) << entry.path() << " ends " << text.substr(text.size() - 40);
+        EXPECT_EQ(pages > 0, !c.readOnly);
     }
-    EXPECT_GT(pages, 0);
 }
-
 }  // namespace
