@@ -478,6 +478,19 @@ TEST_F(PlixViewBoxTest, ARatingThatLowersReceptionsCountedFromPlaysAsksFirst) {
     EXPECT_EQ(5, Stat(p, 1, "REC"));
 }
 
+// How much slower a sanitized build applies remote lines than a plain one.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kSanitizedFactor = 10;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr int kSanitizedFactor = 10;
+#else
+constexpr int kSanitizedFactor = 1;
+#endif
+#else
+constexpr int kSanitizedFactor = 1;
+#endif
+
 // How long the window keeps waiting an event a clock posts every 2 ms: the
 // longest it is kept from input and painting. (A QTimer of the window would
 // not tell: Qt runs timers only when no posted event is waiting, and a flood
@@ -788,8 +801,12 @@ TEST_F(PlixRemoteStatsLinkTest, WaitingPeriodAndSubstitutionLinesAreAppliedInBat
         ASSERT_TRUE(all) << frame.GetRemoteApplied() + frame.GetRemoteDropped() - before;
         std::printf("%d waiting %s lines applied in %lld ms, the window waiting at most %lld ms\n", lines, kind.name,
                     static_cast<long long>(ms), longest);
-        EXPECT_LT(ms, TestBoundMs(2000));
-        EXPECT_LT(longest, TestBoundMs(500));
+        // The bounds are ten times wider in a sanitized build, whose every
+        // write to the season takes some 15 ms (PLIX_TEST_SLOWNESS adds the
+        // load of the machine); a window that applies each line by itself
+        // takes 6 and 13 s here for the two kinds without a sanitizer.
+        EXPECT_LT(ms, TestBoundMs(2000 * kSanitizedFactor));
+        EXPECT_LT(longest, TestBoundMs(500 * kSanitizedFactor));
         // The screen ends on the game of the last line.
         const int last = 1 + lines % games;
         EXPECT_EQ(last, GKorvexActiveCompClient::GetOpenPeriod());
