@@ -43,11 +43,14 @@ std::string Reason(const CArchiveException& e) {
 // goes back to the system whole when the match is read. Taken from the heap
 // (the program keeps blocks of this size there), they would leave a hole as
 // large as the file under the objects just read, and the heap keeps it.
+// Its pages are made present in the one call that maps them: touched one by
+// one as the file is read into them, a long match's 300 fresh pages cost a
+// fault each, as much as reading the match where a fault is slow.
 class CFileBytes {
 public:
     explicit CFileBytes(size_t size) : m_size(size) {
         if (size == 0) return;
-        void* at = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        void* at = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
         if (at != MAP_FAILED) m_data = static_cast<uint8_t*>(at);
     }
     ~CFileBytes() {
