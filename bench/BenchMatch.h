@@ -176,12 +176,42 @@ public:
 
     // The bench match of about `plays` plays, built on the first call.
     static CBenchMatch& Get(int plays) {
-        static std::unique_ptr<CBenchMatch> match;
-        if (!match || match->m_asked != plays) {
+        std::unique_ptr<CBenchMatch>& match = Held();
+        if (!match || match->m_asked != plays || !match->m_entered) {
             match.reset();
             match.reset(new CBenchMatch(plays));
+            match->EnterMatch();
         }
         return *match;
+    }
+    // A season and an empty match for `plays` plays, its plays not entered
+    // yet (EnterMatch enters them): for timing the entry itself.
+    static CBenchMatch& Empty(int plays) {
+        std::unique_ptr<CBenchMatch>& match = Held();
+        match.reset();
+        match.reset(new CBenchMatch(plays));
+        return *match;
+    }
+    // Enters the match's plays as one action, as the random match generator
+    // makes them; 1 when the action was taken.
+    int EnterMatch() {
+        // About three plays a rally and a dozen starters a game; a small
+        // match has fewer games, so that its games are still played.
+        const int games = m_asked >= 250 ? kGames : std::max(1, m_asked / 50);
+        CRandomMatch::SShape shape{games, std::max(1, (m_asked / games - 12) / 3), false};
+        shape.scoringSwitches = false;
+        CRandomMatch match(m_med, TTmID(m_ids.homeTeam), TTmID(m_ids.visitorTeam), m_home, m_visitor, 450, shape);
+        // Entered as one action, so that the match file is saved once.
+        const int done = m_med.Write([&] {
+            while (match.Step()) {
+            }
+            return 1;
+        });
+        m_plays = 0;
+        for (CKorvexPeriod* g = m_doc.GetCompetition()->GetHeadPeriod(); g; g = g->GetNextPeriod())
+            for (CKorvexEvent* e = g->GetHeadEvent(); e; e = e->GetNextEvent()) m_plays += e->NumberOfSegments();
+        m_entered = true;
+        return done;
     }
 
     ~CBenchMatch() {
@@ -263,20 +293,11 @@ private:
         m_med.SetDocument(&m_doc);
         m_med.SetCheckerFactory(PlixDocumentCheckerFactory());
         GKorvexEditorClient::SetEditor(m_med.GetEditor());
-        // About three plays a rally and a dozen starters a game; a small
-        // match has fewer games, so that its games are still played.
-        const int games = plays >= 250 ? kGames : std::max(1, plays / 50);
-        CRandomMatch::SShape shape{games, std::max(1, (plays / games - 12) / 3), false};
-        shape.scoringSwitches = false;
-        CRandomMatch match(m_med, TTmID(m_ids.homeTeam), TTmID(m_ids.visitorTeam), m_home, m_visitor, 450, shape);
-        // Entered as one action, so that the match file is saved once.
-        (void)m_med.Write([&] {
-            while (match.Step()) {
-            }
-            return 1;
-        });
-        for (CKorvexPeriod* g = m_doc.GetCompetition()->GetHeadPeriod(); g; g = g->GetNextPeriod())
-            for (CKorvexEvent* e = g->GetHeadEvent(); e; e = e->GetNextEvent()) m_plays += e->NumberOfSegments();
+    }
+
+    static std::unique_ptr<CBenchMatch>& Held() {
+        static std::unique_ptr<CBenchMatch> match;
+        return match;
     }
 
     // A player from the rosters read once, and whether one is on the team's.
@@ -299,6 +320,7 @@ private:
     CKorvexSegment* m_last = nullptr;
     std::vector<TPlrID> m_home, m_visitor;
     int m_plays = 0;
+    bool m_entered = false;
 };
 
 // The sizes every cost is printed at.

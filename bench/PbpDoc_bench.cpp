@@ -5,10 +5,25 @@
 // synced and renamed (the folder synced too), with plain POSIX calls. Then a
 // file of one game of 64,000 rallies, near the largest a match file may be.
 // Freeing the match loaded is left out of the timing.
+//
+// Each load counts its minor page faults (getrusage), and prints what the
+// read buffer's pages would cost beside the load's CPU: a fresh buffer of
+// the file's size mapped with its pages present and freed
+// (`fresh_share`, its CPU over the load's), and the same with its pages
+// touched one by one, a fault each (`touched_share`). The program keeps
+// its buffer from one match read to the next, so a load of a match no
+// longer than the last pays neither. The end of the run prints each
+// load's and save's ratio to raw and its growth with the match's length.
 
 #include <benchmark/benchmark.h>
 
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +32,7 @@
 #include "Volleyball/model/PlixGame.h"
 #include "Volleyball/model/PlixSegment.h"
 #include "bench/BenchMatch.h"
+#include "bench/RatioReporter.h"
 #include "bench/RawFileSave.h"
 
 namespace {
@@ -34,6 +50,38 @@ std::vector<uint8_t> RawLoad(const std::string& path) {
     return bytes;
 }
 
+double ProcessCpuSeconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+long MinorFaults() {
+    rusage use{};
+    ::getrusage(RUSAGE_SELF, &use);
+    return use.ru_minflt;
+}
+
+// The CPU of a fresh anonymous buffer of `size` bytes, mapped, its pages
+// made present (in the mapping call, or touched one by one), and freed:
+// the median of some rounds.
+double BufferPagesCpu(size_t size, bool populate) {
+    std::vector<double> rounds;
+    const long page = ::sysconf(_SC_PAGESIZE);
+    for (int i = 0; i < 31; ++i) {
+        const double start = ProcessCpuSeconds();
+        void* at = ::mmap(nullptr, size, PROT_READ | PROT_WRITE,
+                          MAP_PRIVATE | MAP_ANONYMOUS | (populate ? MAP_POPULATE : 0), -1, 0);
+        if (at == MAP_FAILED) return 0;
+        if (!populate)
+            for (size_t off = 0; off < size; off += static_cast<size_t>(page)) static_cast<volatile char*>(at)[off] = 1;
+        ::munmap(at, size);
+        rounds.push_back(ProcessCpuSeconds() - start);
+    }
+    std::sort(rounds.begin(), rounds.end());
+    return rounds[rounds.size() / 2];
+}
+
 // The bench match's file, saved beside it under a name of its own, once.
 std::string SavedMatch(CBenchMatch& m) {
     const std::string path = m.Folder() + "/load.plx";
@@ -48,16 +96,26 @@ void Load(benchmark::State& state, int plays) {
     const std::string path = SavedMatch(m);
     m.Doc().NewDocument(m.CompId());
     const size_t size = RawLoad(path).size();
+    long faults = 0;
+    double cpu = 0;
     for (auto _ : state) {
+        const long faultsBefore = MinorFaults();
+        const double cpuBefore = ProcessCpuSeconds();
         auto doc = std::make_unique<CKorvexPbpDoc>();
         if (!doc->OpenDocument(path)) state.SkipWithError("open failed");
         benchmark::DoNotOptimize(doc->GetCompetition());
+        cpu += ProcessCpuSeconds() - cpuBefore;
+        faults += MinorFaults() - faultsBefore;
         state.PauseTiming();  // freeing the match is not loading it
         doc.reset();
         state.ResumeTiming();
     }
+    const double loads = static_cast<double>(state.iterations());
     state.counters["plays"] = m.Plays();
     state.counters["bytes"] = static_cast<double>(size);
+    state.counters["minflt"] = static_cast<double>(faults) / loads;
+    state.counters["fresh_share"] = BufferPagesCpu(size, true) / (cpu / loads);
+    state.counters["touched_share"] = BufferPagesCpu(size, false) / (cpu / loads);
 }
 
 void LoadRaw(benchmark::State& state, int plays) {
@@ -188,3 +246,5 @@ const int kRegistered = [] {
 }();
 
 }  // namespace
+
+int main(int argc, char** argv) { return RunWithRatios(argc, argv); }

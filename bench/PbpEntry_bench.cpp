@@ -1,6 +1,8 @@
-// Entering one play at the end of a match and inserting one at the start of
-// game 1 (which re-scores the rest of the game), at 14, 100, 1,000 and 10,000
-// plays, each beside a raw baseline measured in the same run: the SQLite
+// Entering one play at the end of a match of 100, 1,000, 10,000 and 50,000
+// plays, inserting one at the start of game 1 (which re-scores the rest of
+// the game) at 14 to 10,000 plays, and entering a whole match of 10,000 and
+// of 50,000 plays as one action, each beside a raw baseline measured in the
+// same run. For a play: the SQLite
 // writes of the same cells in one transaction on the same connection (WAL,
 // its commit synced as the program's are), then the match file's bytes
 // written to a temporary file, synced, renamed over the file and the folder
@@ -12,12 +14,19 @@
 // Inserting is the scorer's two steps (Insert Serve, then the serve made an
 // ace), two actions: its baseline writes the cells of both and the file
 // twice.
+//
+// A whole match entered as one action (the match's season made outside the
+// timing) is set beside the raw writes of its final cells in one
+// transaction and its file saved once. A play at the end should cost the
+// same whatever the match's length, and the whole match grow as its plays:
+// the end of the run prints each figure's ratio to raw and its growth.
 
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "bench/BenchMatch.h"
+#include "bench/RatioReporter.h"
 #include "bench/RawFileSave.h"
 
 namespace {
@@ -92,13 +101,46 @@ void InsertAtStartRaw(benchmark::State& state, int plays) {
     if (!raw.Restore(was)) state.SkipWithError("the match's cells could not be put back");
 }
 
+void EnterWholeMatch(benchmark::State& state, int plays) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        CBenchMatch& m = CBenchMatch::Empty(plays);
+        state.ResumeTiming();
+        if (!m.EnterMatch()) state.SkipWithError("the match was not entered");
+        state.counters["plays"] = m.Plays();
+    }
+}
+
+void EnterWholeMatchRaw(benchmark::State& state, int plays) {
+    CBenchMatch& m = CBenchMatch::Get(plays);
+    const BenchCells was = m.Read();
+    const std::vector<uint8_t> bytes = m.FileBytes();
+    CRawCellWriter raw(m.Handle(), m.CompId(), NonZeroBenchCells(was));
+    const std::string path = m.RawFilePath();
+    for (auto _ : state)
+        if (!raw.Set() || !RawSaveFile(path, bytes)) state.SkipWithError("the raw writes failed");
+    if (!raw.Restore(was)) state.SkipWithError("the match's cells could not be put back");
+    state.counters["plays"] = m.Plays();
+    state.counters["cells"] = static_cast<double>(raw.Count());
+}
+
 // Each size's work and its baseline run one after the other, on one match.
 const int kRegistered = [] {
-    for (int plays : BenchMatchSizes()) {
+    for (int plays : {100, 1000, 10000, 50000}) {
         const std::string n = "/" + std::to_string(plays);
+        if (plays >= 10000) {
+            benchmark::RegisterBenchmark(("EnterWholeMatch" + n).c_str(), EnterWholeMatch, plays)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(1);
+            benchmark::RegisterBenchmark(("EnterWholeMatch_Raw" + n).c_str(), EnterWholeMatchRaw, plays)
+                ->Unit(benchmark::kMillisecond);
+        }
         benchmark::RegisterBenchmark(("EnterPlayAtEnd" + n).c_str(), EnterPlay, plays)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("EnterPlayAtEnd_Raw" + n).c_str(), EnterPlayRaw, plays)
             ->Unit(benchmark::kMillisecond);
+    }
+    for (int plays : BenchMatchSizes()) {
+        const std::string n = "/" + std::to_string(plays);
         benchmark::RegisterBenchmark(("InsertAtStartOfGame1" + n).c_str(), InsertAtStart, plays)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("InsertAtStartOfGame1_Raw" + n).c_str(), InsertAtStartRaw, plays)
@@ -108,3 +150,5 @@ const int kRegistered = [] {
 }();
 
 }  // namespace
+
+int main(int argc, char** argv) { return RunWithRatios(argc, argv); }

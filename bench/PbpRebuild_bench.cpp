@@ -3,14 +3,17 @@
 // and credited again from the play-by-play, the match file saved, the
 // play-by-play checked), beside raw baselines measured in the same run: the
 // match's final cells (every SEASON cell not 0 and every score row) written
-// with plain SQLite calls in one transaction, alone and followed by the
-// match file's bytes written, synced and renamed as every action saves it.
+// with plain SQLite calls in one transaction, alone (_RawCellsOnly) and
+// followed by the match file's bytes written, synced and renamed as every
+// action saves it (_Raw, the goal's baseline). The end of the run prints the
+// ratio to _Raw and the growth with the match's length.
 
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "bench/BenchMatch.h"
+#include "bench/RatioReporter.h"
 #include "bench/RawFileSave.h"
 
 namespace {
@@ -41,12 +44,14 @@ const int kRegistered = [] {
     for (int plays : {1000, 3000, 10000}) {
         const std::string n = "/" + std::to_string(plays);
         benchmark::RegisterBenchmark(("RebuildStats" + n).c_str(), Rebuild, plays)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("RebuildStats_RawFinalCells" + n).c_str(), RebuildRaw, plays, false)
+        benchmark::RegisterBenchmark(("RebuildStats_RawCellsOnly" + n).c_str(), RebuildRaw, plays, false)
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("RebuildStats_RawFinalCellsAndFile" + n).c_str(), RebuildRaw, plays, true)
+        benchmark::RegisterBenchmark(("RebuildStats_Raw" + n).c_str(), RebuildRaw, plays, true)
             ->Unit(benchmark::kMillisecond);
     }
     return 0;
 }();
 
 }  // namespace
+
+int main(int argc, char** argv) { return RunWithRatios(argc, argv); }

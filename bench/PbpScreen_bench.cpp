@@ -5,6 +5,11 @@
 // the same ace handed to the play mediator with no screens (EnterPlay with
 // its statistics and the match-file save). The play is taken out again
 // between iterations, outside the timing.
+//
+// The screen benchmark takes the match from the shared mediator for the
+// program's window, and the window closes the season when it goes: the
+// mediator's benchmark opens them again and reads the match file the
+// window saved, so that the two may run in any order (random interleaving).
 
 // Before any Qt header: its "slots" keyword would break the match builder.
 #include "Volleyball/model/testkit/RandomMatch.h"
@@ -88,6 +93,24 @@ struct SBench {
         CKorvexSegment* last = med.GetCurrentSegment();
         return !last || !last->ContinuesRally();
     }
+    // The season, the match and the shared mediator on the match file as it
+    // stands, whatever ran before; false when they cannot be had.
+    bool Reattach() {
+        if (GKorvexSeasonDBClient::GetOpenSeasonName() != kSeason && GKorvexSeasonDBClient::OpenSeason(kSeason) != 1)
+            return false;
+        if (GKorvexActiveCompClient::GetOpenCompIDValue() != ids.compId &&
+            GKorvexActiveCompClient::OpenComp(ids.compId) != 1)
+            return false;
+        GPlixRulesClient::GetRules().LoadRules(kSeason);
+        GPlixRulesClient::RebuildRallyModeCache();
+        if (med.GetDocument() != &doc) {
+            if (!doc.OpenDocument(GKorvexNameGenerator::GetPbpFilePath(kSeason, ids.compId))) return false;
+            med.SetDocument(&doc);
+            GKorvexEditorClient::SetEditor(med.GetEditor());
+            med.RestoreState();
+        }
+        return true;
+    }
     // An ace by the team with the serve.
     int EnterAce() {
         const TTmID team(med.GetActiveTeam());
@@ -119,8 +142,15 @@ SBench& Bench() {
 
 void BM_EnterAce_MediatorWithoutScreens(benchmark::State& state) {
     SBench& b = Bench();
+    if (!b.Reattach()) {
+        state.SkipWithError("the season or the match could not be opened again");
+        return;
+    }
     for (auto _ : state) {
-        if (!b.EnterAce()) state.SkipWithError("the play was not entered");
+        if (!b.EnterAce()) {
+            state.SkipWithError("the play was not entered");
+            break;
+        }
         state.PauseTiming();
         (void)b.med.RemovePlay(b.last);
         state.ResumeTiming();
@@ -176,10 +206,11 @@ void BM_EnterAce_ByKeysOnTheScreen(benchmark::State& state) {
         state.PauseTiming();
         QCoreApplication::processEvents();
         CKorvexSegment* entered = med.GetCurrentSegment();
-        if (entered == before || entered->GetPlayType() != CPlixSegment::kServiceAce)
+        if (entered == before || entered->GetPlayType() != CPlixSegment::kServiceAce) {
             state.SkipWithError("the ace was not entered");
-        else
-            (void)med.RemovePlay(entered);
+            break;
+        }
+        (void)med.RemovePlay(entered);
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }

@@ -1,8 +1,11 @@
 // Start-up of the program on the sample season, offscreen, until its main
 // window is shown (the program quits at the first turn of its event loop
 // after start-up), beside a bare Qt program that shows an empty main window
-// the same way. Each run is a fresh process (this program started again with
-// --child), so both pay for loading and starting Qt. Target: Plix within 1 s.
+// the same way (plix_bare_qt_window, which links Qt Widgets alone: this
+// bench's own program links every library of the program, and would load
+// them all for the floor too). Each run is a fresh process (the program this
+// bench is, started again with --child, or the bare one), so both pay for
+// loading and starting Qt. Target: Plix within 1 s.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -50,7 +53,10 @@ void RunChild(benchmark::State& state, const char* which) {
             // Qt's notes about the offscreen screen would fill the report.
             int quiet = ::open("/dev/null", O_WRONLY);
             if (quiet >= 0) ::dup2(quiet, 2);
-            ::execl("/proc/self/exe", "bench_startup", "--child", which, static_cast<char*>(nullptr));
+            if (std::strcmp(which, "bare") == 0)
+                ::execl(PLIX_BARE_QT_WINDOW, "bare", static_cast<char*>(nullptr));
+            else
+                ::execl("/proc/self/exe", "bench_startup", "--child", which, static_cast<char*>(nullptr));
             ::_exit(127);
         }
         int status = 0;
@@ -68,8 +74,7 @@ BENCHMARK(BM_PlixStartup)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterati
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::strcmp(argv[1], "--child") == 0)
-        return std::strcmp(argv[2], "plix") == 0 ? RunPlix() : RunBareQtWindow(0);
+    if (argc == 3 && std::strcmp(argv[1], "--child") == 0 && std::strcmp(argv[2], "plix") == 0) return RunPlix();
 
     // One sample season for every run, in folders of its own.
     TempFolder dir;

@@ -64,6 +64,7 @@ std::string CPlixViewBoxListCtrl::GetColumnHeader(int col) const {
 }
 
 void CPlixViewBoxListCtrl::UpdateStatsList() {
+    m_rowOfPlayer.clear();  // the rows are filled afresh
     const int row = GetSelectedRow(), col = GetSelectedColumn();
     // A play-by-play match seen by match shows its totals; otherwise the
     // open game.
@@ -95,8 +96,10 @@ int CPlixViewBoxListCtrl::CheckEntryMode(int option) const {
                : 0;
 }
 
-int CPlixViewBoxListCtrl::CheckFieldEntryMode() const {
-    const std::string field = GetColumnField(GetSelectedColumn());
+int CPlixViewBoxListCtrl::CheckFieldEntryMode() const { return FieldEntryModeAt(GetSelectedColumn()); }
+
+int CPlixViewBoxListCtrl::FieldEntryModeAt(int col) const {
+    const std::string field = GetColumnField(col);
     const int entryMode = GKorvexActiveCompClient::GetEntryMode();
     // A play-by-play match seen game by game: only the pass ratings and
     // receptions may change.
@@ -121,9 +124,10 @@ int CPlixViewBoxListCtrl::SetEditCell(const std::string& text) {
     return m_logic.CommitEdit(row, col, text);
 }
 
-int CPlixViewBoxListCtrl::IncrementStat(int amount) {
-    if (!CheckEntryMode(1) || !CheckFieldEntryMode()) return 0;
-    const int row = GetSelectedRow(), col = GetSelectedColumn();
+int CPlixViewBoxListCtrl::IncrementStat(int amount) { return StepCell(GetSelectedRow(), GetSelectedColumn(), amount); }
+
+int CPlixViewBoxListCtrl::StepCell(int row, int col, int amount) {
+    if (!CheckEntryMode(1) || !FieldEntryModeAt(col)) return 0;
     if (row < 0 || col < 0) return 0;
     if (m_logic.IsGameRow(row)) return m_logic.StepGameRow(row, col, amount);
     return m_logic.Step(row, col, amount);
@@ -145,17 +149,33 @@ int CPlixViewBoxListCtrl::ApplyRemoteStat(const CPlixRemoteStatsData* data) {
     long long amount = 0;
     if (!PlixReadRemoteNumber(data->Amount, true, 999999999, amount)) return 0;
     const unsigned long player = static_cast<unsigned long>(ParseLeadingInteger(data->PlayerId, 0, UINT32_MAX));
+    const int row = PlayerRow(player);
+    const int col = m_columns.GetColFromStat(field);
+    if (row < 0 || col < 0) return 0;
+    // The line's cell becomes the current one; in a batch only the last
+    // line's, once the batch is over.
+    if (m_holdDerived) {
+        m_lateRow = row;
+        m_lateCol = col;
+    } else {
+        SetSelectedRow(row, col);
+    }
+    // A step refused (below 0, or not written) leaves the line unapplied.
+    if (data->Command == "INCREMENT") return StepCell(row, col, amount >= 0 ? static_cast<int>(amount) : -1);
+    return 1;
+}
+
+int CPlixViewBoxListCtrl::PlayerRow(unsigned long player) {
+    // A batch finds the player's row where an earlier line found it.
+    const auto seen = m_rowOfPlayer.find(player);
+    if (seen != m_rowOfPlayer.end() && seen->second < GetPlayerRowCount() && GetItemData(seen->second) == player)
+        return seen->second;
     for (int row = 0; row < GetPlayerRowCount(); ++row) {
         if (GetItemData(row) != player) continue;
-        const int col = m_columns.GetColFromStat(field);
-        if (col < 0) continue;
-        SetSelectedRow(row, col);
-        // A step refused (below 0, or not written) leaves the line unapplied.
-        if (data->Command == "INCREMENT")
-            return amount >= 0 ? IncrementStat(static_cast<int>(amount)) : DecrementStat();
-        return 1;
+        if (m_holdDerived) m_rowOfPlayer[player] = row;
+        return row;
     }
-    return 0;
+    return -1;
 }
 
 void CPlixViewBoxListCtrl::SyncSiblingCell(int row, const std::string& field, const std::string& text) {
@@ -175,6 +195,9 @@ void CPlixViewBoxListCtrl::UpdateFieldCell(int row, const std::string& field, co
 void CPlixViewBoxListCtrl::HoldDerivedCells(bool hold) {
     m_holdDerived = hold;
     m_logic.HoldDerivedCells(hold);
+    if (!hold && m_lateRow >= 0) SetSelectedRow(m_lateRow, m_lateCol);
+    m_lateRow = m_lateCol = -1;
+    m_rowOfPlayer.clear();
     if (!hold && m_playerLate) ShowCurrentPlayer(GetSelectedRow());
     m_playerLate = false;
 }

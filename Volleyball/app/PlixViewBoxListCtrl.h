@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <unordered_map>
 
 #include "Korvex/core/shell/KorvexColumnArray.h"
 #include "Korvex/gui/KorvexStatisticsList.h"
@@ -60,7 +61,9 @@ public:
     // Sets the cell of a field in a row (from the sibling grid).
     void UpdateFieldCell(int row, const std::string& field, const std::string& text);
     // While held, steps leave the derived cells to the next UpdateStatsList,
-    // and the name of the current row's player waits for the release.
+    // the name of the current row's player waits for the release, and so
+    // does the move of the current cell to the cell a remote line stepped
+    // last (a batch moved it line after line).
     void HoldDerivedCells(bool hold);
 
     // IPlixBoxGridCells
@@ -82,6 +85,12 @@ protected:
 
 private:
     void ShowCurrentPlayer(int row);
+    // Steps a cell, as IncrementStat steps the current one.
+    int StepCell(int row, int col, int amount);
+    // Whether the column may change.
+    int FieldEntryModeAt(int col) const;
+    // The first row of a player; -1 when none.
+    int PlayerRow(unsigned long player);
 
     CKorvexRosterController m_rosterController;
     CKorvexStatsController m_statsController;
@@ -95,4 +104,8 @@ private:
     bool m_holdDerived = false;
     // The current row moved while held: its player is named on release.
     bool m_playerLate = false;
+    // The cell a remote line stepped last while held; row -1 for none.
+    int m_lateRow = -1, m_lateCol = -1;
+    // While held, the rows remote lines found their players in.
+    std::unordered_map<unsigned long, int> m_rowOfPlayer;
 };

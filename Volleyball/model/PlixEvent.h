@@ -5,10 +5,11 @@
 // begins, and answers for the volleyball rules around it: who won the rally,
 // who serves next, who is on court. Scores, lineups and servers follow from
 // the game's events before it. The scoring mode and the lineups of each
-// event are kept once worked out, beside the tree's change stamp
-// (IZorLibEditableObject::GetChangeStamp), so that asking them of every
-// event of a game walks it once; any change to the match, or to the rules'
-// games in rally scoring, has them worked out afresh. User-interface thread.
+// event are kept once worked out, beside the event's stamp
+// (IZorLibEditableObject::GetStampAt), so that asking them of every event
+// of a game walks it once; a change at an event or before it in its game,
+// or to the rules' games in rally scoring, has them worked out afresh, and
+// a change after it leaves them standing. User-interface thread.
 
 #include <memory>
 #include <string>
@@ -145,7 +146,7 @@ private:
 
     // A team's lineup at the event, as worked out from the event before it.
     struct SLineupAt {
-        uint64_t stamp = 0;  // the change stamp it holds for; 0 none
+        uint64_t stamp = 0;  // the event's stamp it holds for; 0 none
         TPbpTeamID team = 0;
         bool known = false;
         CPlixPlrIDArray lineup;
@@ -153,7 +154,7 @@ private:
         const CPlixEvent* starters = nullptr;
     };
     // The team's lineup here, worked out (with every event before it whose
-    // lineup is not known) when the stamp has moved.
+    // lineup is not known) when the event's stamp has moved.
     const SLineupAt& LineupAt(TTmID team) const;
     // The kept lineup of the team when it holds for the stamp, else null.
     const SLineupAt* KeptLineup(TTmID team, uint64_t stamp) const;

@@ -3,9 +3,10 @@
 //
 // An event's lineup follows from the lineup at the event before it and the
 // event itself, so each event keeps the lineups it was asked for (with the
-// change stamp they hold for) and works out a missing one from the nearest
-// event before it that knows its own: asking every event of a game walks
-// the game once.
+// event's stamp they hold for, which a change before or at the event
+// moves) and works out a missing one from the nearest event before it that
+// knows its own: asking every event of a game walks the game once, and a
+// play entered at the end has only the last event work its lineups out.
 
 #include "Korvex/core/pbp/KorvexSegment.h"
 #include "Volleyball/model/PlixEvent.h"
@@ -31,17 +32,17 @@ const CPlixEvent::SLineupAt* CPlixEvent::KeptLineup(TTmID team, uint64_t stamp) 
 }
 
 const CPlixEvent::SLineupAt& CPlixEvent::LineupAt(TTmID team) const {
-    const uint64_t stamp = GetChangeStamp();
-    if (const SLineupAt* kept = KeptLineup(team, stamp)) return *kept;
+    if (const SLineupAt* kept = KeptLineup(team, GetStampAt())) return *kept;
     // Back to the game's first event, or to one that knows its lineup.
     const CPlixEvent* e = this;
     const SLineupAt* before = nullptr;
     for (const CPlixEvent* prev = e->PrevEvent(); prev; prev = e->PrevEvent()) {
-        if ((before = prev->KeptLineup(team, stamp))) break;
+        if ((before = prev->KeptLineup(team, prev->GetStampAt()))) break;
         e = prev;
     }
     // Then forward, each event working out its own from the one before.
     for (;;) {
+        const uint64_t stamp = e->GetStampAt();
         if (!e->m_lineups) e->m_lineups = std::make_unique<SLineupAt[]>(2);
         SLineupAt* slot = &e->m_lineups[0];
         if (slot->team != team.GetValue() && (e->m_lineups[1].team == team.GetValue() || slot->stamp == stamp))
@@ -49,6 +50,7 @@ const CPlixEvent::SLineupAt& CPlixEvent::LineupAt(TTmID team) const {
         e->WorkOutLineup(team, before, *slot);
         slot->team = team.GetValue();
         slot->stamp = stamp;
+        e->NoteKeptAt();
         if (e == this) return *slot;
         before = slot;
         e = static_cast<const CPlixEvent*>(e->GetNext());
@@ -155,6 +157,7 @@ void CPlixEvent::GetLineupForNextRally(TTmID team, CPlixPlrIDArray& lineup) cons
 void CPlixEvent::ClearStartersCache(bool later) {
     for (CPlixEvent* e = this; e; e = later ? e->NextPlixEvent() : nullptr)
         if (e->m_pStartersCache) e->m_pStartersCache->RemoveAll();
-    // The lineups worked out from the starters are read afresh too.
-    NoteChange();
+    // The lineups worked out from the starters, here and after, are read
+    // afresh too.
+    NoteChangeAt();
 }

@@ -79,8 +79,7 @@ bool CPlixEvent::IsRallyScoring() const {
     // The latest switch of the game decides; without one, the rules for the
     // game. Walked on the core's events back to one whose mode is known,
     // then forward again, each volleyball event keeping its mode.
-    const uint64_t stamp = GetChangeStamp();
-    if (m_modeStamp == stamp) return m_rallyScoring;
+    if (m_modeStamp == GetStampAt()) return m_rallyScoring;
     auto switchMode = [](const CKorvexEvent* e, bool& mode) {
         if (e->GetEventType() != eEventRallyScoring || !e->GetHeadSegment()) return false;
         mode = e->GetHeadSegment()->GetSubPlayType() == CPlixSegment::kSubRallyScoringOn;
@@ -90,7 +89,7 @@ bool CPlixEvent::IsRallyScoring() const {
     bool mode = false;
     for (;;) {
         auto* known = dynamic_cast<const CPlixEvent*>(e);
-        if (known && known != this && known->m_modeStamp == stamp) {
+        if (known && known != this && known->m_modeStamp == known->GetStampAt()) {
             mode = known->m_rallyScoring;
             break;
         }
@@ -104,9 +103,12 @@ bool CPlixEvent::IsRallyScoring() const {
     }
     for (;; e = e->GetNextEvent()) {
         switchMode(e, mode);
+        // Every event passed is marked, whether it keeps a mode or not, so
+        // that a change before it reaches the events after it.
+        e->NoteKeptAt();
         if (auto* plix = dynamic_cast<const CPlixEvent*>(e)) {
             plix->m_rallyScoring = mode;
-            plix->m_modeStamp = stamp;
+            plix->m_modeStamp = plix->GetStampAt();
         }
         if (e == this) return mode;
     }

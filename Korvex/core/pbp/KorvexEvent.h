@@ -87,6 +87,9 @@ public:
 
 protected:
     const CRuntimeClass* GetChildClass() const override;
+    // What a game's events work out (running lineups, scoring mode, their
+    // numbers) runs on from one event to the next.
+    bool IsRunningStep() const override { return true; }
 
 private:
     int m_kind = eEventDummy;

@@ -1,11 +1,13 @@
 #include "Korvex/core/pbp/KorvexPbpDoc.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <string_view>
 
 #include "Korvex/core/db/KorvexSeasonDB.h"
@@ -39,19 +41,32 @@ std::string Reason(const CArchiveException& e) {
     }
 }
 
-// The bytes of a match file while it is read, in memory of their own that
-// goes back to the system whole when the match is read. Taken from the heap
-// (the program keeps blocks of this size there), they would leave a hole as
-// large as the file under the objects just read, and the heap keeps it.
+// The bytes of a match file while it is read. They go into one buffer of
+// their own, mapped outside the heap (taken from the heap, a long match's
+// bytes would leave a hole as large as the file under the objects just
+// read, and the heap keeps it), and kept for the next match read: the
+// first touch of fresh pages costs a fault each, and on a virtual machine
+// the first use of a fresh mapping costs as much again, so that reading a
+// long match into fresh pages cost more than reading the match. The buffer
+// grows to the largest match read and stays; its pages are made present in
+// the call that maps them. A second reading while the buffer is in use
+// (another thread's) takes a fresh mapping, freed when it is read.
 class CFileBytes {
 public:
     explicit CFileBytes(size_t size) : m_size(size) {
         if (size == 0) return;
-        void* at = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (at != MAP_FAILED) m_data = static_cast<uint8_t*>(at);
+        if (s_lock.try_lock()) {
+            m_shared = true;
+            if (s_capacity >= size || Grow(size)) m_data = s_data;
+            return;
+        }
+        m_data = Map(size);
     }
     ~CFileBytes() {
-        if (m_data) ::munmap(m_data, m_size);
+        if (m_shared)
+            s_lock.unlock();
+        else if (m_data)
+            ::munmap(m_data, m_size);
     }
     CFileBytes(const CFileBytes&) = delete;
     CFileBytes& operator=(const CFileBytes&) = delete;
@@ -61,8 +76,29 @@ public:
     size_t Size() const { return m_size; }
 
 private:
+    static uint8_t* Map(size_t size) {
+        void* at = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        return at == MAP_FAILED ? nullptr : static_cast<uint8_t*>(at);
+    }
+    // The kept buffer made room for `size` bytes (rounded up to whole
+    // pages); false when the system had no memory, the old buffer kept.
+    static bool Grow(size_t size) {
+        const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+        const size_t capacity = (size + page - 1) / page * page;
+        uint8_t* data = Map(capacity);
+        if (!data) return false;
+        if (s_data) ::munmap(s_data, s_capacity);
+        s_data = data;
+        s_capacity = capacity;
+        return true;
+    }
+
+    static inline std::mutex s_lock;
+    static inline uint8_t* s_data = nullptr;
+    static inline size_t s_capacity = 0;
     uint8_t* m_data = nullptr;
     size_t m_size;
+    bool m_shared = false;
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "Korvex/core/pbp/ZorLibEditableObject.h"
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -9,6 +10,8 @@ IMPLEMENT_ABSTRACT_RUNTIME_CLASS(IZorLibEditableObject, CObject)
 
 namespace {
 std::atomic<uint64_t> g_changeStamp{1};
+// The change stamp of the latest change that moved every object's stamp.
+std::atomic<uint64_t> g_contextStamp{1};
 // The marks of changes to what objects write, and the generation of kept
 // bytes (ForgetKeptBytes starts a new one).
 std::atomic<uint64_t> g_writeStamp{1};
@@ -23,7 +26,53 @@ struct IZorLibEditableObject::SKeptBytes {
 
 uint64_t IZorLibEditableObject::GetChangeStamp() { return g_changeStamp.load(std::memory_order_relaxed); }
 
-void IZorLibEditableObject::NoteChange() { g_changeStamp.fetch_add(1, std::memory_order_relaxed); }
+namespace {
+uint64_t NextChangeStamp() { return g_changeStamp.fetch_add(1, std::memory_order_relaxed) + 1; }
+}  // namespace
+
+void IZorLibEditableObject::NoteChange() {
+    // Two threads may both move it: the later stamp stays.
+    const uint64_t stamp = NextChangeStamp();
+    uint64_t was = g_contextStamp.load(std::memory_order_relaxed);
+    while (was < stamp && !g_contextStamp.compare_exchange_weak(was, stamp, std::memory_order_relaxed)) {
+    }
+}
+
+const IZorLibEditableObject* IZorLibEditableObject::StepOf() const {
+    const IZorLibEditableObject* o = this;
+    while (o && !o->IsRunningStep()) o = o->m_parent;
+    return o;
+}
+
+uint64_t IZorLibEditableObject::GetStampAt() const {
+    const IZorLibEditableObject* step = StepOf();
+    if (!step) return GetChangeStamp();
+    return std::max(g_contextStamp.load(std::memory_order_relaxed), step->m_stepStamp);
+}
+
+void IZorLibEditableObject::MoveStepStamps(uint64_t stamp) const {
+    for (const IZorLibEditableObject* o = this; o; o = o->m_next) {
+        if (o != this && !o->m_keptAt) break;
+        o->m_stepStamp = stamp;
+        o->m_keptAt = false;
+    }
+}
+
+void IZorLibEditableObject::ChangeAt(uint64_t stamp) const {
+    if (const IZorLibEditableObject* step = StepOf()) {
+        step->MoveStepStamps(stamp);
+        return;
+    }
+    // A loose object that holds nothing (a play not placed yet) is no part
+    // of what anything else works out; anything else outside the steps
+    // (a game, the match) moves every stamp.
+    if (!m_parent && !m_prev && !m_next && !GetChildClass()) return;
+    uint64_t was = g_contextStamp.load(std::memory_order_relaxed);
+    while (was < stamp && !g_contextStamp.compare_exchange_weak(was, stamp, std::memory_order_relaxed)) {
+    }
+}
+
+void IZorLibEditableObject::NoteChangeAt() const { ChangeAt(NextChangeStamp()); }
 
 void IZorLibEditableObject::NoteFileChange() const {
     const uint64_t mark = g_writeStamp.fetch_add(1, std::memory_order_relaxed) + 1;
@@ -31,7 +80,7 @@ void IZorLibEditableObject::NoteFileChange() const {
 }
 
 void IZorLibEditableObject::NoteDataChange() const {
-    NoteChange();
+    NoteChangeAt();
     NoteFileChange();
 }
 
@@ -55,16 +104,16 @@ void IZorLibEditableObject::WriteKept(CArchive& ar, const IZorLibEditableObject*
 }
 
 int IZorLibEditableObject::GetIndex() const {
-    const uint64_t stamp = GetChangeStamp();
-    if (m_indexStamp == stamp) return m_index;
+    if (m_indexStamp == GetStampAt()) return m_index;
     // Back to the first sibling, or to one whose number is known; then
     // forward again, numbering each.
     const IZorLibEditableObject* o = this;
-    while (o->m_prev && o->m_prev->m_indexStamp != stamp) o = o->m_prev;
+    while (o->m_prev && o->m_prev->m_indexStamp != o->m_prev->GetStampAt()) o = o->m_prev;
     int index = o->m_prev ? o->m_prev->m_index + 1 : 0;
     for (;; o = o->m_next, ++index) {
         o->m_index = index;
-        o->m_indexStamp = stamp;
+        o->m_indexStamp = o->GetStampAt();
+        o->NoteKeptAt();
         if (o == this) return index;
     }
 }
@@ -108,7 +157,8 @@ bool IZorLibEditableObject::Contains(const IZorLibEditableObject* obj) const {
 }
 
 void IZorLibEditableObject::Link(IZorLibEditableObject* obj, IZorLibEditableObject* after) {
-    NoteDataChange();
+    NoteFileChange();
+    const uint64_t stamp = NextChangeStamp();
     obj->m_parent = this;
     obj->m_prev = after;
     obj->m_next = after ? after->m_next : m_firstChild;
@@ -121,10 +171,26 @@ void IZorLibEditableObject::Link(IZorLibEditableObject* obj, IZorLibEditableObje
     else
         m_firstChild = obj;
     ++m_childCount;
+    // A step placed changes what it and the steps after it work out; a
+    // child placed in a step changes that step.
+    if (obj->IsRunningStep())
+        obj->MoveStepStamps(stamp);
+    else
+        ChangeAt(stamp);
 }
 
 void IZorLibEditableObject::Unlink(IZorLibEditableObject* child) {
-    NoteDataChange();
+    NoteFileChange();
+    const uint64_t stamp = NextChangeStamp();
+    if (child->IsRunningStep()) {
+        // The steps after it work out their answers afresh; what it kept
+        // itself no longer holds where it may be placed again.
+        if (child->m_next) child->m_next->MoveStepStamps(stamp);
+        child->m_stepStamp = stamp;
+        child->m_keptAt = false;
+    } else {
+        ChangeAt(stamp);
+    }
     if (child->m_prev)
         child->m_prev->m_next = child->m_next;
     else

@@ -6,10 +6,21 @@
 //
 // What an object works out from the tree around it (its number among its
 // siblings here; a sport's running lineups and scoring mode) may be kept
-// beside the change stamp it was worked out at, and holds while the stamp
-// stays: every link and unlink, every change of an object's data through
-// its class's setters or Assign (NoteDataChange), and every change of what
-// the sport derives its answers from (NoteChange) moves the stamp on.
+// beside the stamp it was worked out at (GetStampAt), and holds while that
+// stamp stays. Every link and unlink and every change of an object's data
+// through its class's setters or Assign (NoteDataChange) moves the change
+// stamp on; so does every change of what the sport derives its answers from
+// outside the tree (NoteChange), which moves every object's stamp.
+//
+// Objects whose answers run on from one to the next (the events of a game:
+// IsRunningStep) have a stamp of their own: a change at such an object or
+// inside it moves the stamp of that object and of the later ones, and no
+// other. A change at the end of a long game leaves what the events before
+// it worked out standing, so that asking the last event again costs the
+// same whatever the game's length. Moving the later objects' stamps stops
+// at the first one that keeps nothing (NoteKeptAt): what is kept is worked
+// out by walking forward from a kept object or the first, so nothing after
+// an object that keeps nothing can be kept either.
 //
 // An object that holds others keeps the bytes it was last written to the
 // match file with, and writes them again while nothing under it changed:
@@ -55,8 +66,18 @@ public:
     // Moves the stamp on: what anything derived from the tree is no longer
     // known to hold.
     static void NoteChange();
-    // A change of this object's data: moves the stamp on, and marks the
-    // object and those above it as to be written afresh.
+    // The stamp an answer worked out at this object holds for: the stamp of
+    // the running step it is or lies in, or the change stamp for an object
+    // outside every step. Never 0, and never the same again once it moved.
+    uint64_t GetStampAt() const;
+    // Says that an answer is kept here for GetStampAt (whoever keeps one
+    // tells so, as it walks forward from a kept object or the first one).
+    void NoteKeptAt() const { m_keptAt = true; }
+    // A change at this object of what answers are worked out from: moves the
+    // stamps it affects (see above).
+    void NoteChangeAt() const;
+    // A change of this object's data: moves the stamps on (NoteChangeAt),
+    // and marks the object and those above it as to be written afresh.
     void NoteDataChange() const;
     // A change of what the object writes that nothing derives from (the
     // credited flag): marks it and those above it as to be written afresh.
@@ -101,6 +122,10 @@ protected:
 
     // The class every child must be of; nullptr for an object without children.
     virtual const CRuntimeClass* GetChildClass() const { return nullptr; }
+    // Whether this object is a step of a running sequence: its siblings'
+    // answers follow on from one to the next (see above). Every sibling of a
+    // step is one.
+    virtual bool IsRunningStep() const { return false; }
     // Writes the children (each that holds others from the bytes it keeps,
     // when nothing under it changed), or reads them back as new objects of
     // the child class, each placed as it is read so a failure frees what
@@ -108,6 +133,12 @@ protected:
     void SerializeChildren(CArchive& ar);
 
 private:
+    // The running step this object is or lies in; null outside every one.
+    const IZorLibEditableObject* StepOf() const;
+    // Moves the stamps a change at this object affects to `stamp`.
+    void ChangeAt(uint64_t stamp) const;
+    // Moves the stamp of this step and of the later ones that keep answers.
+    void MoveStepStamps(uint64_t stamp) const;
     void Link(IZorLibEditableObject* obj, IZorLibEditableObject* after);
     void Unlink(IZorLibEditableObject* child);
 
@@ -117,6 +148,10 @@ private:
     IZorLibEditableObject* m_firstChild = nullptr;
     IZorLibEditableObject* m_lastChild = nullptr;
     int m_childCount = 0;
+    // The stamp of a running step (see above), and whether it keeps answers
+    // for it.
+    mutable uint64_t m_stepStamp = 0;
+    mutable bool m_keptAt = false;
     // GetIndex's answer and the stamp it holds for (0: none yet).
     mutable uint64_t m_indexStamp = 0;
     mutable int m_index = 0;

@@ -637,6 +637,23 @@ TEST_F(PlixRemoteStatsLinkTest, HundredLinesBackToBackAreAppliedInOrder) {
     ASSERT_TRUE(Until([&] { return Stat(p, 1, "SA") == 80; })) << Stat(p, 1, "SA");
 }
 
+// Lines for several players back to back, as a batch takes them: each
+// steps its own player's cell, and the current cell is the last line's, as
+// if each line had been taken on its own.
+TEST_F(PlixRemoteStatsLinkTest, LinesForSeveralPlayersStepTheirOwnRowsAndLeaveTheLastLineCurrent) {
+    CPlixViewBox& view = OpenLinked(1);
+    for (int i = 0; i < 60; ++i) Send("HCH\tINCREMENT\t1\t" + Id(HomePlayer(1 + i % 6)) + "\tk\t1");
+    Send("HCH\tINCREMENT\t1\t" + Id(HomePlayer(4)) + "\tdig\t1");
+    ASSERT_TRUE(Until([&] { return Stat(HomePlayer(4), 1, "DIG") == 1; }));
+    for (int j = 1; j <= 6; ++j) EXPECT_EQ(10, Stat(HomePlayer(j), 1, "K")) << "player " << j;
+    CPlixViewBoxListCtrl& grid = view.HomeStats();
+    const int row = grid.FindPlayer(HomePlayer(4)), col = grid.GetColFromStat("DIG");
+    ASSERT_GE(row, 0);
+    EXPECT_TRUE(Until([&] { return grid.GetSelectedRow() == row && grid.GetSelectedColumn() == col; }))
+        << grid.GetSelectedRow() << " " << grid.GetSelectedColumn();
+    EXPECT_EQ("10", grid.GetItemText(grid.FindPlayer(HomePlayer(2)), grid.GetColFromStat("K")));
+}
+
 TEST_F(PlixRemoteStatsLinkTest, ThePortClosesWithTheSettingAndWithTheView) {
     CPlixViewBox& view = OpenLinked(1);
     CMainFrame& frame = Frame();

@@ -265,6 +265,49 @@ TEST_P(PbpConsistency, KeptAnswersAndFileBytesFollowEveryChange) {
     ExpectKeptHold("after the rebuild");
 }
 
+// An edit reworks the answers of its event and of the events after it in
+// its game (lineups, servers, scoring mode, running score) and leaves what
+// every event before it worked out standing: the events before it keep
+// their stamps, and every answer kept afterwards is the one worked out
+// afresh.
+TEST_P(PbpConsistency, AnEditReworksTheAnswersFromItsEventOnAndNoneBefore) {
+    EnterMatch(GetParam(), CRandomMatch::SShape{2, 12});
+    std::mt19937 rng(GetParam() * 7919u + 11);
+    for (int trial = 0; trial < 6; ++trial) {
+        const std::vector<CPlixSegment*> plays = Plays();
+        CPlixSegment* at = plays[rng() % plays.size()];
+        const std::string where = "trial " + std::to_string(trial) + " at " + at->GetPlayText();
+        (void)EventAnswers(Match());  // every event keeps its answers
+        std::vector<std::pair<const CKorvexEvent*, uint64_t>> before;
+        for (CKorvexPeriod* g = Match()->GetHeadPeriod(); g; g = g->GetNextPeriod())
+            for (CKorvexEvent* e = g->GetHeadEvent(); e && e != at->GetEvent(); e = e->GetNextEvent())
+                if (g == at->GetEvent()->GetPeriod() || g->GetPeriodNum() < at->GetEvent()->GetPeriodNum())
+                    before.emplace_back(e, e->GetStampAt());
+        const size_t count = plays.size();
+        CPlixSegment edited(*at);
+        edited.SetPlayer(CPlixSegment::kSlotLead, h[rng() % h.size()].GetValue());
+        switch (rng() % 4) {
+            case 0:
+                (void)med->InsertServe(at->GetEvent());
+                break;
+            case 1:
+                (void)med->InsertPlay(at);
+                break;
+            case 2:
+                (void)med->ChangeObject(at, edited);
+                break;
+            default:
+                ASSERT_EQ(med->RemovePlay(at), 1) << where;
+                EXPECT_LT(Plays().size(), count) << where;  // a serve takes its rally with it
+                break;
+        }
+        for (const auto& [event, stamp] : before)
+            EXPECT_EQ(event->GetStampAt(), stamp) << where << ": event " << event->GetPlayText() << " of game "
+                                                  << event->GetPeriodNum() << " was worked out again";
+        ExpectKeptHold(where);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Seeds, PbpConsistency, ::testing::Range(1u, 9u));
 
 }  // namespace

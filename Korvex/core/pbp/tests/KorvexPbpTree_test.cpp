@@ -3,7 +3,9 @@
 
 #include "Korvex/core/records/KorvexActiveComp.h"
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "Korvex/core/pbp/KorvexCompetition.h"
 #include "Korvex/core/pbp/KorvexDocIterator.h"
@@ -184,4 +186,85 @@ TEST(PbpWalkers, SearchFindsTheNextMatchingPlay) {
     EXPECT_EQ(search.Find(probe, 1), sub);
     search.GetNext();
     EXPECT_EQ(search.Find(probe, 1), nullptr);  // nothing after it
+}
+
+namespace pbp_tree_stamps {
+
+// One game of six events of one play each, every event's number asked so
+// that each keeps an answer.
+struct SGame {
+    CKorvexPbpDoc doc;
+    CKorvexPeriod* game = new CKorvexPeriod;
+    std::vector<CKorvexEvent*> events;
+
+    SGame() {
+        doc.NewDocument(5);
+        EXPECT_EQ(doc.GetCompetition()->AddObject(game, nullptr), 1);
+        for (int i = 0; i < 6; ++i) {
+            auto* e = new CKorvexEvent(eEventRally, i % 2 ? kVisitor : kHome);
+            EXPECT_EQ(game->AddEvent(e, events.empty() ? nullptr : events.back()), 1);
+            EXPECT_EQ(e->AddSegment(new CFakePlay(kHome, kServe, 11), nullptr), 1);
+            events.push_back(e);
+        }
+        EXPECT_EQ(events.back()->GetIndex(), 5);
+    }
+    std::vector<uint64_t> Stamps() const {
+        std::vector<uint64_t> out;
+        for (const CKorvexEvent* e = game->GetHeadEvent(); e; e = e->GetNextEvent()) out.push_back(e->GetStampAt());
+        return out;
+    }
+};
+
+}  // namespace pbp_tree_stamps
+
+// What the events of a game work out holds for a stamp of each event's own:
+// a change moves the stamps of the event it touches and of those after it,
+// and leaves those before it standing, so that an entry at the end of a long
+// game does not have the whole game worked out again.
+TEST(PbpTree, AChangeMovesTheStampsOfItsEventAndTheLaterOnesOnly) {
+    using pbp_tree_stamps::SGame;
+    struct SCase {
+        const char* what;
+        void (*change)(SGame&);
+        size_t firstMoved;  // 6: none moves
+    };
+    const SCase cases[] = {
+        {"a play of event 3 changed", [](SGame& g) { g.events[3]->GetHeadSegment()->SetPlayType(kKill); }, 3},
+        {"a play added to the last event",
+         [](SGame& g) { EXPECT_EQ(g.events[5]->AddSegment(new CFakePlay(kVisitor, kKill, 21), nullptr), 1); }, 5},
+        {"a play taken from event 2",
+         [](SGame& g) { EXPECT_EQ(g.events[2]->DeleteObject(g.events[2]->GetHeadSegment()), 1); }, 2},
+        {"event 4's own data changed", [](SGame& g) { g.events[4]->SetTeamid(kVisitor); }, 4},
+        {"event 1 removed", [](SGame& g) { EXPECT_EQ(g.game->DeleteObject(g.events[1]), 1); }, 1},
+        {"the last event removed", [](SGame& g) { EXPECT_EQ(g.game->DeleteObject(g.events[5]), 1); }, 6},
+        {"an event placed after event 1",
+         [](SGame& g) { EXPECT_EQ(g.game->AddEvent(new CKorvexEvent(eEventTimeOut, kHome), g.events[1]), 1); }, 2},
+        {"a play not placed anywhere changed", [](SGame&) { CFakePlay(kHome, kServe, 11).SetPlayType(kKill); }, 6},
+        {"what the sport works out from changed", [](SGame&) { IZorLibEditableObject::NoteChange(); }, 0},
+        {"a game added to the match",
+         [](SGame& g) { EXPECT_EQ(g.doc.GetCompetition()->AddObject(new CKorvexPeriod, g.game), 1); }, 0},
+    };
+    for (const SCase& c : cases) {
+        SGame g;
+        const std::vector<uint64_t> before = g.Stamps();
+        c.change(g);
+        const std::vector<uint64_t> after = g.Stamps();
+        ASSERT_EQ(after.size(), g.game->GetChildCount()) << c.what;
+        // Old and new lists line up up to the change; after it, each event
+        // is compared with its own stamp before.
+        size_t i = 0;
+        for (const CKorvexEvent* e = g.game->GetHeadEvent(); e; e = e->GetNextEvent(), ++i) {
+            const auto was = std::find(g.events.begin(), g.events.end(), e);
+            if (was == g.events.end()) {
+                EXPECT_GE(i, c.firstMoved) << c.what << ": the new event";
+                continue;
+            }
+            const size_t old = static_cast<size_t>(was - g.events.begin());
+            if (old < c.firstMoved)
+                EXPECT_EQ(after[i], before[old]) << c.what << ": event " << old << " moved";
+            else
+                EXPECT_NE(after[i], before[old]) << c.what << ": event " << old << " stayed";
+            EXPECT_EQ(e->GetIndex(), static_cast<int>(i)) << c.what;
+        }
+    }
 }
