@@ -91,15 +91,14 @@ bool TeamExists(CKorvexDatabase& db, unsigned long teamId) {
     return Exists(db, "SELECT 1 FROM TEAMS WHERE TMID = ?", teamId);
 }
 
-// The last selection found whole (its matches, its match and its team all in
-// its season), with the season's database as it was then: a run of reports
-// over one selection (a print run writes hundreds) asks the season once, and
-// again after anything changed in it.
+// The last list of matches found whole in its season, with the season's
+// database as it was then: a run of reports over one selection (a print run
+// writes thousands, one match or team after another) asks the season about
+// its matches once, and again after anything changed in it. The one match
+// and the one team of a report are looked up each time (one row each).
 struct SWholeSelection {
     CKorvexDatabase::SContentStamp season;
     std::vector<unsigned long> matches;
-    unsigned long match = 0;
-    unsigned long team = 0;
 };
 
 SWholeSelection& LastWholeSelection() {
@@ -257,18 +256,18 @@ int CKorvexPrint::ExportFile(int, TTmID team) {
         SWholeSelection& last = LastWholeSelection();
         const unsigned long match = m_compId.IsValid() ? m_compId.GetValue() : 0;
         const unsigned long teamId = team.IsValid() ? team.GetValue() : 0;
-        if (!(last.season == season && last.matches == m_compIds && last.match == match && last.team == teamId)) {
+        if (!(last.season == season && last.matches == m_compIds)) {
             if (const unsigned long id = MissingMatch(*db, m_compIds))
                 return refuse(Format("The report option \"%s\" names match %lu, which the season \"%s\" does not have.",
                                      kOptionMatches, id, m_season.c_str()));
-            if (match && !MatchExists(*db, match))
-                return refuse(Format("The report option \"%s\" names match %lu, which the season \"%s\" does not have.",
-                                     m_fromInGame ? "open match" : kOptionMatch, match, m_season.c_str()));
-            if (teamId && !TeamExists(*db, teamId))
-                return refuse(Format("The team %lu chosen for the report is not in the season \"%s\".", teamId,
-                                     m_season.c_str()));
-            last = SWholeSelection{season, m_compIds, match, teamId};
+            last = SWholeSelection{season, m_compIds};
         }
+        if (match && !MatchExists(*db, match))
+            return refuse(Format("The report option \"%s\" names match %lu, which the season \"%s\" does not have.",
+                                 m_fromInGame ? "open match" : kOptionMatch, match, m_season.c_str()));
+        if (teamId && !TeamExists(*db, teamId))
+            return refuse(Format("The team %lu chosen for the report is not in the season \"%s\".", teamId,
+                                 m_season.c_str()));
     } catch (const std::exception& e) {
         return refuse(e.what());
     }
