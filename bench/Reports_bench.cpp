@@ -948,11 +948,11 @@ std::vector<int> RegisteredIds() {
 // then on the one of 400, both in /dev/shm, then on the season of 40 on the
 // disk; the season-wide reports that read every match of a team (the season
 // box and the leaders) also on the season of 2,000 matches, to show how they
-// grow with the season.
+// grow with the season, and the box score, which should not grow.
 void CatalogueIds(benchmark::internal::Benchmark* b) {
     for (int matches : {40, 400})
         for (int id : RegisteredIds()) b->Args({id, matches, 0});
-    for (int id : {300, 301, 305}) b->Args({id, 2000, 0});
+    for (int id : {100, 300, 301, 305}) b->Args({id, 2000, 0});
     for (int id : RegisteredIds()) b->Args({id, 40, 1});
 }
 BENCHMARK(BM_Catalogue)->Apply(CatalogueIds)->Unit(benchmark::kMillisecond);
