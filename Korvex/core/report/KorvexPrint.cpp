@@ -225,8 +225,24 @@ std::string CKorvexPrint::GetCompIDString() const {
     return m_compIds.empty() ? std::string("0") : BuildCompIdArrayString(m_compIds);
 }
 
+std::string CKorvexPrint::GetSelectedMatchesCriterion(const std::string& table) {
+    if (m_seasonMatches < 0) {
+        m_seasonMatches = 0;
+        if (CKorvexDatabase* db = GKorvexSeasonDBClient::GetDatabase()) try {
+                CKorvexStatement& st = db->Cached("SELECT COUNT(*) FROM COMPETITIONS");
+                if (st.Step()) m_seasonMatches = st.ColumnInt(0);
+                st.Reset();
+            } catch (const std::exception&) {
+                // Written as a plain criterion: the same rows.
+            }
+    }
+    const bool most = !m_compIds.empty() && static_cast<int64_t>(m_compIds.size()) * 2 > m_seasonMatches;
+    return Format("%s%s.COMPID in (%s)", most ? "+" : "", table.c_str(), GetCompIDString().c_str());
+}
+
 int CKorvexPrint::ExportFile(int, TTmID team) {
     m_exportError.clear();
+    m_seasonMatches = -1;
     m_team = team;
     m_binding.reset();
     if (!m_fixedSelection) {
@@ -266,8 +282,8 @@ int CKorvexPrint::ExportFile(int, TTmID team) {
             return refuse(Format("The report option \"%s\" names match %lu, which the season \"%s\" does not have.",
                                  m_fromInGame ? "open match" : kOptionMatch, match, m_season.c_str()));
         if (teamId && !TeamExists(*db, teamId))
-            return refuse(Format("The team %lu chosen for the report is not in the season \"%s\".", teamId,
-                                 m_season.c_str()));
+            return refuse(
+                Format("The team %lu chosen for the report is not in the season \"%s\".", teamId, m_season.c_str()));
     } catch (const std::exception& e) {
         return refuse(e.what());
     }
