@@ -9,8 +9,8 @@
 //     them;
 //   - the game XML files of all 1,000 matches exported in one go (written,
 //     the file system synced once, renamed, the folder synced), beside raw
-//     reads of the rows every file carries and the same bytes written with
-//     the same one sync, renames and folder sync;
+//     reads of the rows every file carries built into XML documents with
+//     libxml2 and written with the same one sync, renames and folder sync;
 //   - one packed import of a five-game match scored play by play, beside
 //     raw inserts of its rows, one commit and one synced file (its bytes
 //     and its folder entry, as every file of the program is written);
@@ -25,6 +25,7 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <libxml/parser.h>
+#include <libxml/tree.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -53,8 +54,8 @@
 #include "Volleyball/exchange/PlixImportExportFile.h"
 #include "Volleyball/model/PlixDocumentChecker.h"
 #include "Volleyball/model/testkit/RandomMatch.h"
-#include "bench/RawFileSave.h"
 #include "bench/BenchFixture.h"
+#include "bench/RawFileSave.h"
 #include "bench/RawInserts.h"
 #include "tools/SampleSeason.h"
 
@@ -357,19 +358,18 @@ void BM_GameXmlExportOfEveryMatch(benchmark::State& state) {
 }
 BENCHMARK(BM_GameXmlExportOfEveryMatch)->Unit(benchmark::kMillisecond);
 
-// The rows a game file is made of, read raw for every match; then the
-// files' bytes written into a staging folder, the file system synced once,
-// each renamed into place and the folder synced.
+// The rows a game file is made of, read raw for every match and built into
+// an XML document with libxml2 (an element per row, an attribute per
+// column), each written to memory; then those bytes written into a staging
+// folder, the file system synced once, each renamed into place and the
+// folder synced.
 void BM_GameXmlExportOfEveryMatch_RawReadsAndWrites(benchmark::State& state) {
     CBenchSeason& s = Season();
     if (!s.OpenBench()) state.SkipWithError("the season did not open");
     const std::filesystem::path folder = std::filesystem::path(s.GameFiles().front()).parent_path() / "raw";
     std::filesystem::create_directories(folder);
-    std::vector<std::string> bytes;
-    for (const std::string& path : s.GameFiles()) {
-        std::ifstream in(path, std::ios::binary);
-        bytes.emplace_back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    }
+    // The element of each statement's rows.
+    const char* const elements[] = {"venue", "player", "team", "score", "attack", "roster"};
     sqlite3* db = GKorvexSeasonDBClient::GetDatabase()->Handle();
     const char* const queries[] = {
         "SELECT * FROM COMPETITIONS WHERE COMPID = ?1",
@@ -388,15 +388,32 @@ void BM_GameXmlExportOfEveryMatch_RawReadsAndWrites(benchmark::State& state) {
         if (sqlite3_prepare_v2(db, q, -1, &st, nullptr) != SQLITE_OK) state.SkipWithError("a query failed");
         statements.push_back(st);
     }
+    std::vector<std::string> bytes;
     for (auto _ : state) {
-        size_t cells = 0;
-        for (unsigned long comp : s.Matches())
-            for (sqlite3_stmt* st : statements) {
+        bytes.clear();
+        for (unsigned long comp : s.Matches()) {
+            xmlDocPtr doc = xmlNewDoc(BAD_CAST "1.0");
+            xmlNodePtr root = xmlNewNode(nullptr, BAD_CAST "bsgame");
+            xmlDocSetRootElement(doc, root);
+            for (size_t q = 0; q < statements.size(); ++q) {
+                sqlite3_stmt* st = statements[q];
                 sqlite3_bind_int64(st, 1, static_cast<sqlite3_int64>(comp));
-                while (sqlite3_step(st) == SQLITE_ROW) cells += static_cast<size_t>(sqlite3_column_count(st));
+                while (sqlite3_step(st) == SQLITE_ROW) {
+                    xmlNodePtr row = xmlNewChild(root, nullptr, BAD_CAST elements[q], nullptr);
+                    for (int c = 0; c < sqlite3_column_count(st); ++c) {
+                        const unsigned char* text = sqlite3_column_text(st, c);
+                        xmlNewProp(row, BAD_CAST sqlite3_column_name(st, c), text ? text : BAD_CAST "");
+                    }
+                }
                 sqlite3_reset(st);
             }
-        benchmark::DoNotOptimize(cells);
+            xmlChar* out = nullptr;
+            int size = 0;
+            xmlDocDumpFormatMemoryEnc(doc, &out, &size, "UTF-8", 1);
+            bytes.emplace_back(reinterpret_cast<const char*>(out), static_cast<size_t>(size));
+            xmlFree(out);
+            xmlFreeDoc(doc);
+        }
         const std::filesystem::path staging = folder / ".staging";
         std::filesystem::create_directory(staging);
         for (size_t i = 0; i < bytes.size(); ++i) {
@@ -498,8 +515,9 @@ void RawImportEachFile(benchmark::State& state, CBenchSeason& s, bool gameFiles,
 
 void BM_ImportEveryGameFile(benchmark::State& state) {
     CBenchSeason& s = Season();
-    ImportEachFile(state, s, s.GameFiles(),
-                   [](CPlixImportExportFile& file, const std::string& path) { return file.ImportVbgameFileAtPath(path, 0); });
+    ImportEachFile(state, s, s.GameFiles(), [](CPlixImportExportFile& file, const std::string& path) {
+        return file.ImportVbgameFileAtPath(path, 0);
+    });
 }
 BENCHMARK(BM_ImportEveryGameFile)->Unit(benchmark::kMillisecond);
 
@@ -514,8 +532,9 @@ BENCHMARK(BM_ImportEveryGameFile_RawParseAndInserts)->Unit(benchmark::kMilliseco
 
 void BM_ImportEveryCompetitionTextFile(benchmark::State& state) {
     CBenchSeason& s = Season();
-    ImportEachFile(state, s, s.TextFiles(),
-                   [](CPlixImportExportFile& file, const std::string& path) { return file.ImportCompetitionFile(path); });
+    ImportEachFile(state, s, s.TextFiles(), [](CPlixImportExportFile& file, const std::string& path) {
+        return file.ImportCompetitionFile(path);
+    });
 }
 BENCHMARK(BM_ImportEveryCompetitionTextFile)->Unit(benchmark::kMillisecond);
 
@@ -586,7 +605,8 @@ void BM_CareerOfATeam_RawSumsAndFiles(benchmark::State& state) {
         size_t cells = 0;
         for (const std::string& sql : {players, team}) {
             sqlite3_stmt* st = nullptr;
-            if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) state.SkipWithError("a query failed");
+            if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
+                state.SkipWithError("a query failed");
             sqlite3_bind_int64(st, 1, static_cast<sqlite3_int64>(s.HomeTeam()));
             while (sqlite3_step(st) == SQLITE_ROW) cells += static_cast<size_t>(sqlite3_column_count(st));
             sqlite3_finalize(st);

@@ -48,6 +48,7 @@
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Korvex/core/settings/KvRegistry.h"
 #include "Korvex/core/webcast/clients/KorvexWebCastServerClient.h"
+#include "Platform/Com/ComClassTable.h"
 #include "Platform/Format.h"
 #include "Platform/UIService.h"
 #include "Platform/testkit/ScriptedUIService.h"
@@ -98,9 +99,9 @@ private:
         model.FillInAllReports();
         const CKorvexPrintOutsModel::SRunResult run = model.Run(PrintRunReportIds());
         std::printf("print_run_ms=%lld\nprint_run_cpu_ms=%ld\n",
-                    static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                               std::chrono::steady_clock::now() - start)
-                                               .count()),
+                    static_cast<long long>(
+                        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+                            .count()),
                     ProcessCpuMs() - cpuBefore);
         SetUIService(&shown);
         std::fprintf(stderr, "print run: %d written, %d failed\n", run.written, run.failed);
@@ -120,8 +121,9 @@ struct SRun {
     std::string mode;               // "bare", "season" or "print" for this program's child
     std::vector<std::string> args;  // after the mode, or Plix's own
     bool plix = false;
-    std::vector<std::string> env;  // added to Plix's environment
-    bool preload = true;           // without it, the peak is read from outside (see PeakOfChild)
+    std::vector<std::string> env;        // added to Plix's environment
+    bool preload = true;                 // without it, the peak is read from outside (see PeakOfChild)
+    std::string program = PLIX_PROGRAM;  // the Plix started (a second installed copy, say)
 };
 
 // The runs, by name.
@@ -181,7 +183,7 @@ constexpr double kChildDeadlineSeconds = 900;
 double PeakOfChild(const SRun& run, std::string& said, double settledAfter) {
     std::vector<std::string> all;
     if (run.plix) {
-        all = {PLIX_PROGRAM};
+        all = {run.program};
         all.insert(all.end(), run.args.begin(), run.args.end());
     } else {
         all = {"bench_memory", "--child", run.mode};
@@ -193,6 +195,13 @@ double PeakOfChild(const SRun& run, std::string& said, double settledAfter) {
     std::vector<std::string> envText;
     for (char** e = environ; *e; ++e) envText.emplace_back(*e);
     if (run.plix) {
+        // The run's own values take the place of the bench's (QT_QPA_PLATFORM).
+        for (const std::string& e : run.env) {
+            const std::string key = e.substr(0, e.find('=') + 1);
+            envText.erase(std::remove_if(envText.begin(), envText.end(),
+                                         [&key](const std::string& have) { return have.rfind(key, 0) == 0; }),
+                          envText.end());
+        }
         envText.insert(envText.end(), run.env.begin(), run.env.end());
         if (run.preload) envText.push_back(std::string("LD_PRELOAD=") + PLIX_PRINT_DRIVER);
     }
@@ -209,7 +218,7 @@ double PeakOfChild(const SRun& run, std::string& said, double settledAfter) {
         // Qt's notes about the offscreen screen would fill the report.
         int quiet = ::open("/dev/null", O_WRONLY);
         if (quiet >= 0 && !std::getenv("PLIX_BENCH_VERBOSE")) ::dup2(quiet, 2);
-        ::execve(run.plix ? PLIX_PROGRAM : "/proc/self/exe", argv.data(), envp.data());
+        ::execve(run.plix ? run.program.c_str() : "/proc/self/exe", argv.data(), envp.data());
         ::_exit(127);
     }
     ::close(pipeFds[1]);
@@ -261,6 +270,69 @@ double PeakOfChild(const SRun& run, std::string& said, double settledAfter) {
     }
     const long kb = Said(said, "peak_kB");
     return kb > 0 ? static_cast<double>(kb) / 1024.0 : -1;
+}
+
+// The user's class table as the first copy's start left it.
+std::string& FirstTable() {
+    static std::string table;
+    return table;
+}
+
+// An X server of its own for the runs on X (Xvfb, when installed): its
+// display (":N"), or "" when it could not start; stopped with the bench.
+class CXvfb {
+public:
+    CXvfb() {
+        int fds[2];
+        if (::pipe(fds) != 0) return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(fds[0]);
+            int quiet = ::open("/dev/null", O_WRONLY);
+            if (quiet >= 0) ::dup2(quiet, 2);
+            const std::string fd = std::to_string(fds[1]);
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                     static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        char number[32] = {};
+        pollfd fd{fds[0], POLLIN, 0};
+        if (m_pid > 0 && ::poll(&fd, 1, 30000) > 0 && ::read(fds[0], number, sizeof number - 1) > 0)
+            m_display = std::string(":") + std::to_string(std::atoi(number));
+        ::close(fds[0]);
+    }
+    ~CXvfb() {
+        if (m_pid <= 0) return;
+        ::kill(m_pid, SIGTERM);
+        ::waitpid(m_pid, nullptr, 0);
+    }
+    const std::string& Display() const { return m_display; }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_display;
+};
+
+// A second installed copy of the program in `folder` (its program, its
+// libraries, its data), as a second package installed elsewhere holds it:
+// its program's path, or "" when it could not be made.
+std::string SecondCopy(const std::filesystem::path& folder) {
+    namespace fs = std::filesystem;
+    const fs::path tree = fs::path(PLIX_PROGRAM).parent_path().parent_path();
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    for (const char* part : {"bin", "lib/plix"}) {
+        fs::create_directories(folder / part, ec);
+        fs::copy(tree / part, folder / part, fs::copy_options::recursive, ec);
+        if (ec) return "";
+    }
+    if (fs::exists(tree / "share" / "plix", ec)) {
+        fs::create_directories(folder / "share" / "plix", ec);
+        fs::copy(tree / "share" / "plix", folder / "share" / "plix", fs::copy_options::recursive, ec);
+    }
+    const fs::path program = folder / "bin" / fs::path(PLIX_PROGRAM).filename();
+    return fs::exists(program, ec) ? program.string() : "";
 }
 
 // The folder the print run writes, emptied before each run; the bench's own
@@ -327,15 +399,22 @@ std::string CheckPages(const std::string& run, double& files) {
 
 void Measure(benchmark::State& state, const std::string& name, const std::string& over) {
     const SRun& run = Runs()[name];
-    const bool printRun = name == "print" || name == "plixprint";
+    const bool printRun = name == "print" || name == "plixprint" || name == "plixprintx";
     std::vector<double> peaks;
     std::string said;
     double files = 0;
+    if (run.mode.empty()) {
+        state.SkipWithError("not set up (Xvfb is not installed, or the second copy could not be made)");
+        return;
+    }
     for (auto _ : state) {
         if (printRun) {
             std::error_code ec;
             std::filesystem::remove_all(ReportFolder(), ec);
         }
+        // Each start of the second copy finds the class table as the first
+        // copy left it.
+        if (name == "plixsecond") std::ofstream(CComClassTable::DefaultPath(), std::ios::binary) << FirstTable();
         said.clear();
         timespec started{};
         ::clock_gettime(CLOCK_MONOTONIC, &started);
@@ -405,6 +484,24 @@ BENCHMARK_CAPTURE(Measure, PlixPrintRun400Matches, std::string("plixprint"), std
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
+// The same on a real X server (Xvfb, started by the bench when it is
+// installed): the windows' backing stores are the X server's shared memory
+// there, and Qt's X11 plugin and its libraries are loaded.
+BENCHMARK_CAPTURE(Measure, PlixBigSeasonAloneXvfb, std::string("plixidlex"), std::string())
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK_CAPTURE(Measure, PlixPrintRun400MatchesXvfb, std::string("plixprintx"), std::string("plixidlex"))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+// A second installed copy of Plix (the same files in another folder) started
+// on the same settings folder, whose class table names the first copy's
+// engine: over the first copy's start with nothing run.
+BENCHMARK_CAPTURE(Measure, PlixSecondCopyBigSeasonAlone, std::string("plixsecond"), std::string("plixidle"))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 }  // namespace
 
@@ -473,6 +570,26 @@ int main(int argc, char** argv) {
     const std::string engines = CKorvexWebCastServerClient::RegisterInstalledEngine(
         (std::filesystem::path(PLIX_PROGRAM).parent_path().parent_path() / "lib" / "plix").string());
     if (!engines.empty()) std::fprintf(stderr, "bench: %s\n", engines.c_str());
+    {
+        std::ifstream in(CComClassTable::DefaultPath(), std::ios::binary);
+        FirstTable().assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    if (const std::string second = SecondCopy(data + "/second"); !second.empty()) {
+        Runs()["plixsecond"] = Runs()["plixidle"];
+        Runs()["plixsecond"].program = second;
+    } else {
+        std::fprintf(stderr, "bench: the second copy could not be made\n");
+    }
+    CXvfb xvfb;
+    if (!xvfb.Display().empty()) {
+        const std::vector<std::string> x = {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + xvfb.Display()};
+        Runs()["plixidlex"] = Runs()["plixidle"];
+        Runs()["plixprintx"] = Runs()["plixprint"];
+        for (const char* run : {"plixidlex", "plixprintx"})
+            Runs()[run].env.insert(Runs()[run].env.end(), x.begin(), x.end());
+    } else {
+        std::fprintf(stderr, "bench: no Xvfb: the runs on X are skipped\n");
+    }
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -65,6 +65,7 @@ namespace {
 
 const char kSeason[] = "Generated";
 const char kSeason400[] = "Generated400";
+const char kSeason2000[] = "Generated2000";
 const char* const kStats[] = {"PLAYED",   "STARTED",  "K",        "E",  "OA",  "OASSIST", "EASSIST", "ASSIST", "SA",
                               "SE",       "SO",       "REC",      "RE", "DIG", "BS",      "BA",      "BE",     "BHE",
                               "USERDEF1", "USERDEF2", "USERDEF3", "P1", "P2",  "P3",      "PTOT",    "PATT"};
@@ -92,27 +93,66 @@ void RegisterFamilies() {
     PlixRegisterMatchReports();
 }
 
-// The generated season of 40 matches and one of 400 (the same kinds of
-// matches, ten times as many), one open at a time: Season(n) opens the one
-// of n matches with the report options a print-outs dialog leaves for it.
+// With PLIX_BENCH_SQL_PROFILE set, the time SQLite spent in each statement
+// of the open season's connection, by its text, the 40 longest printed at
+// the end: which queries grow with the season.
+class CSqlProfile {
+public:
+    void Attach(sqlite3* h) { sqlite3_trace_v2(h, SQLITE_TRACE_PROFILE, &CSqlProfile::Trace, this); }
+    ~CSqlProfile() { Print(); }
+    // The statements of the season that was open, printed and forgotten.
+    void Print() {
+        if (m_time.empty()) return;
+        std::vector<std::pair<std::string, std::pair<long, double>>> all(m_time.begin(), m_time.end());
+        std::sort(all.begin(), all.end(),
+                  [](const auto& a, const auto& b) { return a.second.second > b.second.second; });
+        for (size_t i = 0; i < all.size() && i < 40; ++i)
+            std::fprintf(stderr, "sql %9.1f ms %7ld x  %s\n", all[i].second.second / 1e6, all[i].second.first,
+                         all[i].first.c_str());
+        m_time.clear();
+    }
+
+private:
+    static int Trace(unsigned, void* self, void* statement, void* ns) {
+        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+        auto& t = static_cast<CSqlProfile*>(self)->m_time[sql ? sql : ""];
+        ++t.first;
+        t.second += static_cast<double>(*static_cast<sqlite3_int64*>(ns));
+        return 0;
+    }
+    std::map<std::string, std::pair<long, double>> m_time;  // text -> runs, ns
+};
+
+CSqlProfile& SqlProfile() {
+    static CSqlProfile profile;
+    return profile;
+}
+
+// The generated season of 40 matches, one of 400 and one of 2,000 (the same
+// kinds of matches, ten and fifty times as many), one open at a time:
+// Season(n) opens the one of n matches with the report options a print-outs
+// dialog leaves for it. The seasons live in /dev/shm when there is one, so
+// that a sync costs nothing; Season(n, true) opens a copy of the same
+// season on the disk the temporary folder is on, as a user's season is.
+// The larger seasons are made when first asked for.
 class CBenchSeason {
 public:
     CBenchSeason() {
         std::error_code ec;
         const fs::path base = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
-        m_root = base / Format("plix-bench-%d", static_cast<int>(::getpid()));
-        fs::create_directories(m_root / "seasons");
+        const std::string name = Format("plix-bench-%d", static_cast<int>(::getpid()));
+        m_roots[0] = base / name;
+        m_roots[1] = fs::temp_directory_path() / (name + "-disk");
+        for (const fs::path& root : m_roots) fs::create_directories(root / "seasons");
         SetUIService(&m_ui);
-        GKorvexNameGenerator::SetDataRoot(m_root.string());
-        GKorvexNameGenerator::SetConfigRoot((m_root / "config").string());
+        GKorvexNameGenerator::SetDataRoot(m_roots[0].string());
+        GKorvexNameGenerator::SetConfigRoot((m_roots[0] / "config").string());
         const fs::path built = fs::path(PLIX_GENERATED_SEASON_DIR) / "seasons" / kSeason;
         std::string error;
         if (fs::exists(built / "season.sqlite", ec))
-            fs::copy(built, m_root / "seasons" / kSeason, fs::copy_options::recursive);
+            fs::copy(built, m_roots[0] / "seasons" / kSeason, fs::copy_options::recursive);
         else if (!GenerateSeason(kSeason, 1, nullptr, &error))
             std::fprintf(stderr, "bench: %s\n", error.c_str());
-        GKorvexSeasonDBClient::CloseSeason();
-        if (!GenerateSeason(kSeason400, 1, nullptr, &error, 400)) std::fprintf(stderr, "bench: %s\n", error.c_str());
         GKorvexSeasonDBClient::CloseSeason();
         GKorvexActiveCompClient::SetCompRecFactory([] { return std::make_unique<CPlixCompRec>(); });
         RegisterFamilies();
@@ -121,23 +161,32 @@ public:
     ~CBenchSeason() {
         Leave();
         SetUIService(nullptr);
+        // PLIX_BENCH_KEEP_SEASONS keeps them, to look at their queries' plans.
         std::error_code ec;
-        fs::remove_all(m_root, ec);
+        if (std::getenv("PLIX_BENCH_KEEP_SEASONS"))
+            std::fprintf(stderr, "bench: the seasons are kept in %s\n", m_roots[0].c_str());
+        else
+            for (const fs::path& root : m_roots) fs::remove_all(root, ec);
     }
-    std::string File(const std::string& name) const { return (m_root / name).string(); }
+    std::string File(const std::string& name) const { return (m_roots[0] / name).string(); }
 
-    // Opens the season of 40 or 400 matches unless it is the open one.
-    void Use(int matches) {
-        if (matches == size) return;
+    // Opens the season of 40, 400 or 2,000 matches, on tmpfs or on the disk,
+    // unless it is the open one.
+    void Use(int matches, bool disk = false) {
+        if (matches == size && disk == onDisk) return;
         Leave();
-        season = matches == 400 ? kSeason400 : kSeason;
+        season = matches == 2000 ? kSeason2000 : matches == 400 ? kSeason400 : kSeason;
+        Make(season, matches, disk);
+        GKorvexNameGenerator::SetDataRoot(m_roots[disk ? 1 : 0].string());
         if (!GKorvexSeasonDBClient::OpenSeason(season)) std::fprintf(stderr, "bench: %s not open\n", season.c_str());
         ids = ReadGeneratedSeason();
         size = matches;
+        onDisk = disk;
         // The print run's selection (the match reports print its 5-set
         // match); the play-by-play pages are the open match's, with its
         // document.
         db = GKorvexSeasonDBClient::GetDatabase();
+        if (db && std::getenv("PLIX_BENCH_SQL_PROFILE")) SqlProfile().Attach(db->Handle());
         if (!db || !StorePrintRunSelection(db->Handle(), season, ids))
             std::fprintf(stderr, "bench: no report options\n");
         match = ids.matches[5];
@@ -169,7 +218,8 @@ public:
         if (!CPlixPrintOutsModel().BuildSumTeamTable()) std::fprintf(stderr, "bench: no team sums\n");
     }
 
-    int size = 0;  // matches of the open season
+    int size = 0;         // matches of the open season
+    bool onDisk = false;  // the open season is on the disk, not in /dev/shm
     std::string season;
     SGeneratedSeason ids;
     CKorvexDatabase* db = nullptr;
@@ -180,6 +230,10 @@ public:
 
 private:
     void Leave() {
+        if (size && std::getenv("PLIX_BENCH_SQL_PROFILE")) {
+            std::fprintf(stderr, "bench: the statements of the season of %d matches\n", size);
+            SqlProfile().Print();
+        }
         GKorvexPlaybyPlayMediatorClient::SetMediator(nullptr);
         mediator.reset();
         doc.reset();
@@ -189,7 +243,22 @@ private:
         size = 0;
     }
 
-    fs::path m_root;
+    // The season made in /dev/shm when it is not there yet, and copied to
+    // the disk when it is wanted there.
+    void Make(const std::string& name, int matches, bool disk) {
+        std::error_code ec;
+        const fs::path made = m_roots[0] / "seasons" / name;
+        if (!fs::exists(made / "season.sqlite", ec)) {
+            GKorvexNameGenerator::SetDataRoot(m_roots[0].string());
+            std::string error;
+            if (!GenerateSeason(name, 1, nullptr, &error, matches)) std::fprintf(stderr, "bench: %s\n", error.c_str());
+            GKorvexSeasonDBClient::CloseSeason();
+        }
+        const fs::path copy = m_roots[1] / "seasons" / name;
+        if (disk && !fs::exists(copy / "season.sqlite", ec)) fs::copy(made, copy, fs::copy_options::recursive, ec);
+    }
+
+    fs::path m_roots[2];  // /dev/shm (or the temporary folder), then the disk
     CQuietUI m_ui;
 };
 
@@ -198,9 +267,10 @@ CBenchSeason& Open() {
     return season;
 }
 
-// The season of that many matches (40 or 400), open.
-CBenchSeason& Season(int matches = 40) {
-    Open().Use(matches);
+// The season of that many matches (40, 400 or 2,000), open, in /dev/shm or
+// on the disk.
+CBenchSeason& Season(int matches = 40, bool disk = false) {
+    Open().Use(matches, disk);
     return Open();
 }
 
@@ -744,7 +814,7 @@ unsigned long CatalogueTeam(const CBenchSeason& s, int id) {
 // Every report of the catalogue once, for the team (or the match) of the
 // season of range(1) matches.
 void BM_Catalogue(benchmark::State& state) {
-    CBenchSeason& s = Season(static_cast<int>(state.range(1)));
+    CBenchSeason& s = Season(static_cast<int>(state.range(1)), state.range(2) != 0);
     const int id = static_cast<int>(state.range(0));
     const TTmID team(CatalogueTeam(s, id));
     CPlixPOReportFactory catalogue;
@@ -780,7 +850,7 @@ private:
 };
 
 void BM_CatalogueRaw(benchmark::State& state) {
-    CBenchSeason& s = Season(static_cast<int>(state.range(1)));
+    CBenchSeason& s = Season(static_cast<int>(state.range(1)), state.range(2) != 0);
     const int id = static_cast<int>(state.range(0));
     CRawReport raw(id, CatalogueTeam(s, id), s.match);
     for (auto _ : state) {
@@ -846,7 +916,7 @@ std::string PagesLabel(const std::vector<std::pair<std::string, std::string>>& p
 // (RawSavePage); the pages of a report of several are staged and put in
 // place together, with one sync (RawSavePagesTogether).
 void BM_CatalogueRawWritten(benchmark::State& state) {
-    CBenchSeason& s = Season(static_cast<int>(state.range(1)));
+    CBenchSeason& s = Season(static_cast<int>(state.range(1)), state.range(2) != 0);
     const int id = static_cast<int>(state.range(0));
     std::vector<std::pair<std::string, std::string>> pages = ExportedPages(id, TTmID(CatalogueTeam(s, id)));
     if (pages.empty()) {
@@ -860,7 +930,7 @@ void BM_CatalogueRawWritten(benchmark::State& state) {
         raw.Run(out);
         benchmark::DoNotOptimize(out);
         const bool saved = pages.size() == 1 ? RawSavePage(pages[0].first, pages[0].second)
-                                              : RawSavePagesTogether(pages, pages.size());
+                                             : RawSavePagesTogether(pages, pages.size());
         if (!saved) state.SkipWithError("cannot write the page");
     }
     state.SetLabel(CPlixPOReportFactory().GetReportTitleName(id) + ", " + PagesLabel(pages));
@@ -875,10 +945,15 @@ std::vector<int> RegisteredIds() {
 }
 
 // Every registered report of the catalogue, on the season of 40 matches,
-// then on the one of 400.
+// then on the one of 400, both in /dev/shm, then on the season of 40 on the
+// disk; the season-wide reports that read every match of a team (the season
+// box and the leaders) also on the season of 2,000 matches, to show how they
+// grow with the season, and the box score, which should not grow.
 void CatalogueIds(benchmark::internal::Benchmark* b) {
     for (int matches : {40, 400})
-        for (int id : RegisteredIds()) b->Args({id, matches});
+        for (int id : RegisteredIds()) b->Args({id, matches, 0});
+    for (int id : {100, 300, 301, 305}) b->Args({id, 2000, 0});
+    for (int id : RegisteredIds()) b->Args({id, 40, 1});
 }
 BENCHMARK(BM_Catalogue)->Apply(CatalogueIds)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CatalogueRaw)->Apply(CatalogueIds)->Unit(benchmark::kMillisecond);
@@ -890,7 +965,7 @@ BENCHMARK(BM_CatalogueRawWritten)->Apply(CatalogueIds)->Unit(benchmark::kMillise
 // every team report once per team, the conference reports once, then the
 // index pages.
 void BM_PrintRun(benchmark::State& state) {
-    Season(static_cast<int>(state.range(0)));
+    Season(static_cast<int>(state.range(0)), state.range(1) != 0);
     const std::vector<int> ids = PrintRunReportIds();
     CPlixPrintOutsModel::SRunResult result;
     for (auto _ : state) {
@@ -900,11 +975,12 @@ void BM_PrintRun(benchmark::State& state) {
         if (result.written == 0) state.SkipWithError("no report written");
     }
     state.SetLabel(Format("%d reports written, %d not", result.written, result.failed));
+    state.counters["reports"] = result.written;
     // The pages of the run kept for a comparison of two builds' pages
     // (PLIX_BENCH_PAGES names a folder; each season's pages go in a folder
     // named by its matches).
     if (const char* keep = std::getenv("PLIX_BENCH_PAGES")) {
-        const fs::path to = fs::path(keep) / std::to_string(state.range(0));
+        const fs::path to = fs::path(keep) / (std::to_string(state.range(0)) + (state.range(1) ? "-disk" : ""));
         std::error_code ec;
         fs::remove_all(to, ec);
         fs::create_directories(to, ec);
@@ -951,7 +1027,7 @@ void RunPrintRunRaw(sqlite3* h, sqlite3_stmt* const sums[4], std::vector<std::un
 
 // Its raw reads: the raw team sums, then every job's raw reads.
 void BM_PrintRunRaw(benchmark::State& state) {
-    CBenchSeason& s = Season(static_cast<int>(state.range(0)));
+    CBenchSeason& s = Season(static_cast<int>(state.range(0)), state.range(1) != 0);
     std::vector<std::unique_ptr<CRawReport>> jobs = PrintRunRawJobs(s);
     sqlite3_stmt* sums[4];
     PrepareSumTeam(s, sums);
@@ -966,7 +1042,7 @@ void BM_PrintRunRaw(benchmark::State& state) {
 // a batch of pages with one sync (the play-by-play pages, which the run
 // puts in place on their own, too: fewer syncs than the run gives them).
 void BM_PrintRunRawWritten(benchmark::State& state) {
-    CBenchSeason& s = Season(static_cast<int>(state.range(0)));
+    CBenchSeason& s = Season(static_cast<int>(state.range(0)), state.range(1) != 0);
     EmptyReportFolder();
     {
         CPlixPrintOutsModel model;
@@ -990,9 +1066,15 @@ void BM_PrintRunRawWritten(benchmark::State& state) {
     for (sqlite3_stmt* st : sums) sqlite3_finalize(st);
     state.SetLabel(Format("%zu reports, ", jobs.size()) + PagesLabel(pages));
 }
-BENCHMARK(BM_PrintRun)->Arg(40)->Arg(400)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PrintRunRaw)->Arg(40)->Arg(400)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PrintRunRawWritten)->Arg(40)->Arg(400)->Unit(benchmark::kMillisecond);
+// The print run at 40, 400 and 2,000 matches in /dev/shm, then at 40 and 400
+// on the disk.
+void PrintRunSizes(benchmark::internal::Benchmark* b) {
+    for (int matches : {40, 400, 2000}) b->Args({matches, 0});
+    for (int matches : {40, 400}) b->Args({matches, 1});
+}
+BENCHMARK(BM_PrintRun)->Apply(PrintRunSizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintRunRaw)->Apply(PrintRunSizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintRunRawWritten)->Apply(PrintRunSizes)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -1024,6 +1106,8 @@ public:
                 continue;
             }
             if (t.label.empty()) t.label = r.report_label;
+            auto reports = r.counters.find("reports");
+            if (reports != r.counters.end()) t.reports = reports->second.value;
         }
     }
 
@@ -1049,6 +1133,7 @@ public:
                 out << "\n";
             }
         }
+        Growth(out);
         ConsoleReporter::Finalize();
     }
 
@@ -1057,7 +1142,56 @@ private:
         std::vector<double> cpu, wall;  // seconds
         bool aggregated = false;
         std::string label;
+        double reports = 0;  // the print run's reports written
     };
+
+    // How the work grows with the season: the print run's CPU per report at
+    // each size against the same at 40 matches (in the same place), and the
+    // reports benched at 2,000 matches at 40, 400 and 2,000 beside their raw
+    // reads, with the factor of each step (x10 then x5 matches).
+    void Growth(std::ostream& out) const {
+        for (const char* family : {"BM_PrintRun", "BM_PrintRunRaw"}) {
+            auto runs = m_times.find(family);
+            if (runs == m_times.end()) continue;
+            out << "\n" << family << ", CPU per report (growth from the season of 40 matches):\n";
+            for (const char* disk : {"0", "1"}) {
+                const STimes* small = Find(family, std::string("40/") + disk);
+                const STimes* reports40 = Find("BM_PrintRun", std::string("40/") + disk);
+                for (int matches : {40, 400, 2000}) {
+                    const std::string args = Format("%d/%s", matches, disk);
+                    const STimes* t = Find(family, args);
+                    const STimes* counted = Find("BM_PrintRun", args);
+                    if (!t || t->cpu.empty() || !counted || counted->reports <= 0) continue;
+                    const double per = Median(t->cpu) / counted->reports;
+                    out << Format("  %5d matches %-8s %6.0f reports  %8.3f s CPU  %7.3f ms a report", matches,
+                                  disk[0] == '1' ? "(disk)" : "(tmpfs)", counted->reports, Median(t->cpu), per * 1e3);
+                    if (small && !small->cpu.empty() && reports40 && reports40->reports > 0)
+                        out << Format("   %5.2fx", per / (Median(small->cpu) / reports40->reports));
+                    out << "\n";
+                }
+            }
+        }
+        auto catalogue = m_times.find("BM_Catalogue");
+        if (catalogue == m_times.end()) return;
+        bool header = false;
+        for (const auto& [args, t] : catalogue->second) {
+            const std::string suffix = "/2000/0";
+            if (args.size() <= suffix.size() || args.compare(args.size() - suffix.size(), suffix.size(), suffix) != 0)
+                continue;
+            const std::string id = args.substr(0, args.size() - suffix.size());
+            if (!header) out << "\nGrowth with the season, CPU at 40 / 400 / 2,000 matches (x 400/40, x 2,000/400):\n";
+            header = true;
+            for (const char* family : {"BM_Catalogue", "BM_CatalogueRaw"}) {
+                const STimes* at[3] = {Find(family, id + "/40/0"), Find(family, id + "/400/0"),
+                                       Find(family, id + "/2000/0")};
+                if (!at[0] || !at[1] || !at[2] || at[0]->cpu.empty() || at[1]->cpu.empty() || at[2]->cpu.empty())
+                    continue;
+                const double c[3] = {Median(at[0]->cpu), Median(at[1]->cpu), Median(at[2]->cpu)};
+                out << Format("  %-16s %-5s %-28.28s %8.3f / %8.3f / %8.3f ms   x%5.2f  x%5.2f\n", family, id.c_str(),
+                              t.label.c_str(), c[0] * 1e3, c[1] * 1e3, c[2] * 1e3, c[1] / c[0], c[2] / c[1]);
+            }
+        }
+    }
     struct SFamily {
         const char* work;
         const char* raw;

@@ -4,6 +4,7 @@
 
 #include "Korvex/core/report/KorvexReportText.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
+#include "Platform/Ascii.h"
 #include "Platform/Format.h"
 #include "Platform/HtmlEscape.h"
 #include "Volleyball/stats/PlixConstants.h"
@@ -215,7 +216,8 @@ void CPlixPOBox::PrintBody() {
 void CPlixPOBox::PrintTeamTable(TTmID team) {
     CKorvexRecordSet& players = IsHome(team) ? m_playersHome : m_playersVisitor;
     CKorvexRecordSet& totals = IsHome(team) ? m_totalsHome : m_totalsVisitor;
-    totals.OpenBuildString(4, 4);
+    // Both read once, forward only.
+    totals.OpenBuildString(kKorvexOpenForwardOnly, 4);
     if (GetReportID() == 104) {
         if (!totals.IsEOF()) {
             m_rallyPoints = totals.GetFieldValueAsDouble(K::TotRallyPoints);
@@ -225,7 +227,7 @@ void CPlixPOBox::PrintTeamTable(TTmID team) {
         players.AddField(K::PctRallyPoints, eSQLNone,
                          ReplaceRallyCount(GetStatFormula(K::PctRallyPoints), m_rallyPoints), "%.1f");
     }
-    players.OpenBuildString(4, 4);
+    players.OpenBuildString(kKorvexOpenForwardOnly, 4);
     if (players.IsEOF()) {
         players.Close();
         totals.Close();
@@ -290,8 +292,14 @@ void CPlixPOBox::PrintPlayerRows(CKorvexRecordSet& set) {
         StartRow("LEFT", m_rowCount % 2 ? "shade" : "", 0);
         ++m_rowCount;
     };
+    // The rows are read once, forward: the team player's line, which comes
+    // last, is made when its row goes by (the first whose number is "TM",
+    // in any case) and written after the players.
+    std::vector<std::string> teamLine;
     for (; !set.IsEOF(); set.MoveNext()) {
-        if (!m_totalsMode && set.GetFieldValueAsString("NUMBER") == "TM") continue;
+        const std::string number = set.GetFieldValueAsString("NUMBER");
+        if (!m_totalsMode && teamLine.empty() && EqualsNoCase(number, "TM")) teamLine = TeamPlayerLine(set);
+        if (!m_totalsMode && number == "TM") continue;
         startRow();
         for (int i = 0; i < Columns(); ++i) {
             const std::string& field = m_columnList[static_cast<size_t>(i)];
@@ -310,11 +318,16 @@ void CPlixPOBox::PrintPlayerRows(CKorvexRecordSet& set) {
         }
         EndRow();
     }
-    if (m_totalsMode) return;
-    // The team player last: blank where it has nothing.
-    set.MoveFirst();
-    if (set.IsEOF() || !set.FindFirst(CKorvexRecordSet::BuildAggrName("NUMBER", eSQLFirst, "") + " = \"TM\"")) return;
+    if (teamLine.empty()) return;
     startRow();
+    for (int i = 0; i < Columns(); ++i)
+        AddCell(teamLine[static_cast<size_t>(i)], i < 2 ? "LEFT" : "RIGHT", 1, 1, "TOP", 2, 1, "");
+    EndRow();
+}
+
+// The team player's cells: blank where it has nothing.
+std::vector<std::string> CPlixPOBox::TeamPlayerLine(const CKorvexRecordSet& set) const {
+    std::vector<std::string> cells;
     for (int i = 0; i < Columns(); ++i) {
         const std::string& field = m_columnList[static_cast<size_t>(i)];
         std::string text = " ";
@@ -323,9 +336,9 @@ void CPlixPOBox::PrintPlayerRows(CKorvexRecordSet& set) {
         } else if (field == "RE" || field == "NUMBER" || field == K::FullName || set.GetFieldValueAsInt(field) != 0) {
             text = HtmlEscape(set.Format(field, 0, ""));
         }
-        AddCell(text, i < 2 ? "LEFT" : "RIGHT", 1, 1, "TOP", 2, 1, "");
+        cells.push_back(std::move(text));
     }
-    EndRow();
+    return cells;
 }
 
 void CPlixPOBox::PrintTotalsRow(CKorvexRecordSet& set) {

@@ -52,6 +52,7 @@ protected:
 
     void PrintBody();
     void PrintPlayerRows(CKorvexRecordSet& set);
+    std::vector<std::string> TeamPlayerLine(const CKorvexRecordSet& set) const;
     void PrintTotalsRow(CKorvexRecordSet& set);
 
     // The side tables.

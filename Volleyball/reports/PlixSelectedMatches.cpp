@@ -16,10 +16,18 @@ std::string IdArray(const std::vector<unsigned long>& ids) {
     return list + "]";
 }
 
+// Every selected match; or a team's matches, found by the team's indexes
+// and kept when selected: a report of one team (or one match, with its
+// teams' records) reads that team's matches, not every selected one, so
+// that a season's print run grows with its matches, not their square.
 const char kMatchesSql[] =
     "SELECT c.COMPID AS PLIX_ID, c.*, h.TEAMSHORT AS PLIX_H_SHORT, v.TEAMSHORT AS PLIX_V_SHORT FROM COMPETITIONS c "
     "LEFT JOIN TEAMS h ON h.TMID = c.H_TMID LEFT JOIN TEAMS v ON v.TMID = c.V_TMID "
-    "WHERE c.COMPID IN (SELECT value FROM json_each(?1)) AND (?2 = 0 OR c.H_TMID = ?2 OR c.V_TMID = ?2)";
+    "WHERE c.COMPID IN (SELECT value FROM json_each(?1))";
+const char kTeamMatchesSql[] =
+    "SELECT c.COMPID AS PLIX_ID, c.*, h.TEAMSHORT AS PLIX_H_SHORT, v.TEAMSHORT AS PLIX_V_SHORT FROM COMPETITIONS c "
+    "LEFT JOIN TEAMS h ON h.TMID = c.H_TMID LEFT JOIN TEAMS v ON v.TMID = c.V_TMID "
+    "WHERE c.H_TMID = ?1 OR c.V_TMID = ?1";
 const char kScoresSql[] =
     "SELECT COMPID, TMID, PERIODNUM, SCORE FROM PERIODS WHERE COMPID IN (SELECT value FROM json_each(?)) "
     "ORDER BY COMPID, PERIODNUM, TMID";
@@ -27,18 +35,21 @@ const char kScoresSql[] =
 // Reads the matches of the ids (those of the team, when one is given) that
 // are not in read yet, with their scores, into read; throws on a database
 // failure (nothing is kept then).
-void ReadInto(const std::string& season, const std::vector<unsigned long>& ids, unsigned long team,
-              std::map<unsigned long, CPlixSelectedMatches::SMatch>& read) {
+void ReadInto(const std::string& season, const std::vector<unsigned long>& ids, const std::set<unsigned long>& idSet,
+              unsigned long team, std::map<unsigned long, CPlixSelectedMatches::SMatch>& read) {
     if (ids.empty()) return;
     CKorvexDatabase& db = GKorvexSeasonDBClient::RequireDatabase();
     const SPlixForfeitRules rules = PlixLoadForfeitRules(season);
     std::map<unsigned long, CPlixSelectedMatches::SMatch> fresh;
     {
-        CKorvexStatement& st = db.Cached(kMatchesSql);
-        st.Bind(1, IdArray(ids)).Bind(2, static_cast<int64_t>(team));
+        CKorvexStatement& st = db.Cached(team ? kTeamMatchesSql : kMatchesSql);
+        if (team)
+            st.Bind(1, static_cast<int64_t>(team));
+        else
+            st.Bind(1, IdArray(ids));
         while (st.Step()) {
             const unsigned long id = static_cast<unsigned long>(st.ColumnInt(0));
-            if (read.count(id)) continue;
+            if (read.count(id) || (team && !idSet.count(id))) continue;
             CKorvexDBRow row;
             for (int i = 0; i < st.ColumnCount(); ++i) row.Set(st.ColumnName(i), st.Column(i));
             CPlixSelectedMatches::SMatch m;
@@ -179,7 +190,7 @@ void CPlixSelectedMatches::Clear() {
 void CPlixSelectedMatches::Read(TTmID team) {
     if (m_allRead || (team.IsValid() && m_teamsRead.count(team.GetValue()))) return;
     const int ok = KorvexGuard([&] {
-        ReadInto(m_season, m_ids, team.GetValue(), m_read);
+        ReadInto(m_season, m_ids, m_idSet, team.GetValue(), m_read);
         return 1;
     });
     if (!ok) return;
@@ -216,7 +227,7 @@ const CPlixSelectedMatches::SMatch* CPlixSelectedMatches::Find(unsigned long com
     // match, not the season's.
     if (!m_allRead && !m_read.count(compId))
         KorvexGuard([&] {
-            ReadInto(m_season, {compId}, 0, m_read);
+            ReadInto(m_season, {compId}, {}, 0, m_read);
             return 1;
         });
     const auto at = m_read.find(compId);
@@ -226,7 +237,7 @@ const CPlixSelectedMatches::SMatch* CPlixSelectedMatches::Find(unsigned long com
 int CPlixSelectedMatches::ReadMatch(unsigned long compId, SMatch& match) {
     return KorvexGuard([&] {
         std::map<unsigned long, SMatch> read;
-        ReadInto(GKorvexSeasonDBClient::GetOpenSeasonName(), {compId}, 0, read);
+        ReadInto(GKorvexSeasonDBClient::GetOpenSeasonName(), {compId}, {}, 0, read);
         if (read.empty()) return 0;
         match = std::move(read.begin()->second);
         return 1;

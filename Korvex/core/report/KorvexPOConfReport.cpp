@@ -15,7 +15,7 @@ int CKorvexPOConfReport::LoadConferenceInfo(const std::string& season, std::stri
     // Only ids reach the criteria; an empty list reads "0" and selects nothing.
     const std::string teams = loaded ? m_conference.GetTeamIdArrayAsString() : std::string("0");
     m_teamCriterion = Format(" (%s.%s in (%s)) ", "TEAMS", "TMID", teams.c_str());
-    m_matchCriterion = Format(" (%s.%s in (%s)) ", "SEASON", "COMPID", GetCompIDString().c_str());
+    m_matchCriterion = " (" + GetSelectedMatchesCriterion("SEASON") + ") ";
     return loaded;
 }
 
@@ -44,7 +44,7 @@ int CKorvexPOConfReport::GetTotalGamesRecordSet(const std::string& season) {
     rs.AddField("ROSTERS.TMID", eSQLNone);
     rs.AddTable(db, "ROSTERS");
     rs.AddTable(db, "SEASON", "PLRID", "ROSTERS", "PLRID");
-    rs.AddWhereCriteria(Format("%s.%s in (%s)", "SEASON", "COMPID", GetCompIDString().c_str()), 1);
+    rs.AddWhereCriteria(GetSelectedMatchesCriterion("SEASON"), 1);
     // The team player's PLAYED holds the sets its team played.
     rs.AddWhereCriteria("ROSTERS.NUMBER = 'TM'", 1);
     rs.AddGroupByField("TMID", "ROSTERS");

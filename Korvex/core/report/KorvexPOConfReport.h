@@ -27,6 +27,11 @@ public:
     virtual int IsLowerBetter(int i);
     // The selected matches, comma-separated ("0" for none).
     virtual std::string GetCompIDString() const = 0;
+    // The criterion "TABLE.COMPID in (them)", as the report writes it
+    // (CKorvexPrint::GetSelectedMatchesCriterion).
+    virtual std::string GetSelectedMatchesCriterion(const std::string& table) {
+        return table + ".COMPID in (" + GetCompIDString() + ")";
+    }
 
     CKorvexPOConfMainReport& GetMainReport() { return m_mainReport; }
     const CKorvexConference& GetConference() const { return m_conference; }

@@ -91,15 +91,14 @@ bool TeamExists(CKorvexDatabase& db, unsigned long teamId) {
     return Exists(db, "SELECT 1 FROM TEAMS WHERE TMID = ?", teamId);
 }
 
-// The last selection found whole (its matches, its match and its team all in
-// its season), with the season's database as it was then: a run of reports
-// over one selection (a print run writes hundreds) asks the season once, and
-// again after anything changed in it.
+// The last list of matches found whole in its season, with the season's
+// database as it was then: a run of reports over one selection (a print run
+// writes thousands, one match or team after another) asks the season about
+// its matches once, and again after anything changed in it. The one match
+// and the one team of a report are looked up each time (one row each).
 struct SWholeSelection {
     CKorvexDatabase::SContentStamp season;
     std::vector<unsigned long> matches;
-    unsigned long match = 0;
-    unsigned long team = 0;
 };
 
 SWholeSelection& LastWholeSelection() {
@@ -226,8 +225,24 @@ std::string CKorvexPrint::GetCompIDString() const {
     return m_compIds.empty() ? std::string("0") : BuildCompIdArrayString(m_compIds);
 }
 
+std::string CKorvexPrint::GetSelectedMatchesCriterion(const std::string& table) {
+    if (m_seasonMatches < 0) {
+        m_seasonMatches = 0;
+        if (CKorvexDatabase* db = GKorvexSeasonDBClient::GetDatabase()) try {
+                CKorvexStatement& st = db->Cached("SELECT COUNT(*) FROM COMPETITIONS");
+                if (st.Step()) m_seasonMatches = st.ColumnInt(0);
+                st.Reset();
+            } catch (const std::exception&) {
+                // Written as a plain criterion: the same rows.
+            }
+    }
+    const bool most = !m_compIds.empty() && static_cast<int64_t>(m_compIds.size()) * 2 > m_seasonMatches;
+    return Format("%s%s.COMPID in (%s)", most ? "+" : "", table.c_str(), GetCompIDString().c_str());
+}
+
 int CKorvexPrint::ExportFile(int, TTmID team) {
     m_exportError.clear();
+    m_seasonMatches = -1;
     m_team = team;
     m_binding.reset();
     if (!m_fixedSelection) {
@@ -257,18 +272,18 @@ int CKorvexPrint::ExportFile(int, TTmID team) {
         SWholeSelection& last = LastWholeSelection();
         const unsigned long match = m_compId.IsValid() ? m_compId.GetValue() : 0;
         const unsigned long teamId = team.IsValid() ? team.GetValue() : 0;
-        if (!(last.season == season && last.matches == m_compIds && last.match == match && last.team == teamId)) {
+        if (!(last.season == season && last.matches == m_compIds)) {
             if (const unsigned long id = MissingMatch(*db, m_compIds))
                 return refuse(Format("The report option \"%s\" names match %lu, which the season \"%s\" does not have.",
                                      kOptionMatches, id, m_season.c_str()));
-            if (match && !MatchExists(*db, match))
-                return refuse(Format("The report option \"%s\" names match %lu, which the season \"%s\" does not have.",
-                                     m_fromInGame ? "open match" : kOptionMatch, match, m_season.c_str()));
-            if (teamId && !TeamExists(*db, teamId))
-                return refuse(Format("The team %lu chosen for the report is not in the season \"%s\".", teamId,
-                                     m_season.c_str()));
-            last = SWholeSelection{season, m_compIds, match, teamId};
+            last = SWholeSelection{season, m_compIds};
         }
+        if (match && !MatchExists(*db, match))
+            return refuse(Format("The report option \"%s\" names match %lu, which the season \"%s\" does not have.",
+                                 m_fromInGame ? "open match" : kOptionMatch, match, m_season.c_str()));
+        if (teamId && !TeamExists(*db, teamId))
+            return refuse(
+                Format("The team %lu chosen for the report is not in the season \"%s\".", teamId, m_season.c_str()));
     } catch (const std::exception& e) {
         return refuse(e.what());
     }

@@ -83,6 +83,13 @@ public:
     // The selected matches' ids, comma-separated ("0" when there are none,
     // so that "COMPID in (0)" selects nothing).
     std::string GetCompIDString() const;
+    // The criterion "TABLE.COMPID in (the selected matches)" for the rows of
+    // some teams or players. When the selection holds most of the season's
+    // matches the column is written "+TABLE.COMPID": SQLite then reads each
+    // player's rows by the player and checks them against the list, instead
+    // of seeking every selected match for every player (a player has rows
+    // in a tenth of them), which grew with the square of the season.
+    std::string GetSelectedMatchesCriterion(const std::string& table);
     const std::vector<unsigned long>& GetCompIdArray() const { return m_compIds; }
     // The open season and match become the selection (in-game printing).
     void InitializeFromInGame(int on);
@@ -242,6 +249,7 @@ private:
     std::string m_season;
     TCompID m_compId;
     std::vector<unsigned long> m_compIds;
+    int64_t m_seasonMatches = -1;  // the matches of the selected season, once asked
     bool m_fromInGame = false;
     bool m_fixedSelection = false;
     std::string m_exportError;

@@ -327,6 +327,62 @@ TEST_F(MainFrameCommands, AFirstStartFindsTheEnginesAndThePagesOfferEveryOutput)
     SetProgramFolder("");
 }
 
+// A second installed copy of the program on the same settings finds the
+// engine the first registered: the same files in another folder are left
+// registered (registering its own would load the engine and its TLS
+// libraries at every start that alternates copies), and the webcast works
+// from them. A library of other bytes there is replaced by the program's own.
+TEST_F(MainFrameCommands, ASecondCopyUsesTheSameEngineRegisteredByTheFirst) {
+    CWebCastServerHost host;
+    SetProgramFolder(PLIX_PROGRAM_FOLDER);
+    const std::filesystem::path own = std::filesystem::path(PLIX_PROGRAM_FOLDER).parent_path() / "lib" / "plix";
+    const std::filesystem::path copy = dir.Path() / "first" / "lib" / "plix";
+    std::filesystem::create_directories(copy);
+    const char* const libraries[] = {CKorvexWebCastServerClient::kEngineLibrary,
+                                     CKorvexWebCastServerClient::kPagesLibrary};
+    for (const char* library : libraries)
+        std::filesystem::copy_file(own / library, copy / library, std::filesystem::copy_options::overwrite_existing);
+    const std::string table = CComClassTable::DefaultPath();
+    auto servers = [&table] {
+        CComClassTable t;
+        std::string error;
+        t.Load(table, &error);
+        std::vector<std::string> named;
+        for (const CLSID& clsid : {CLSID_KorvexWebCast, CLSID_PPKorvexWebCast}) {
+            const std::string* server = t.GetValue("CLSID\\" + GuidToString(clsid) + "\\InprocServer32");
+            named.push_back(server ? *server : "");
+        }
+        return named;
+    };
+    const std::vector<std::string> first = {(copy / libraries[0]).string(), (copy / libraries[1]).string()};
+    const std::vector<std::string> ours = {(own / libraries[0]).string(), (own / libraries[1]).string()};
+    struct SCase {
+        const char* what;
+        bool changed;  // the first copy's engine differs from ours
+        std::vector<std::string> after;
+    } cases[] = {{"same engine", false, first}, {"another engine", true, {ours[0], first[1]}}};
+    for (const SCase& c : cases) {
+        std::filesystem::remove(table);
+        ASSERT_EQ(CKorvexWebCastServerClient::RegisterInstalledEngine(copy.string()), "") << c.what;
+        ASSERT_EQ(servers(), first) << c.what;
+        if (c.changed) std::ofstream(copy / libraries[0], std::ios::app) << "another build";
+        CMainFrame& frame = Start();
+        EXPECT_EQ(servers(), c.after) << c.what;
+        ASSERT_EQ(frame.OpenCompetitionById(ids.compId), 1);
+        bool usable = false;
+        WhenShown<CPropertyFrame>([&usable](CPropertyFrame* shown) {
+            for (int i = 0; i < shown->Tabs()->count(); ++i) shown->Tabs()->setCurrentIndex(i);
+            if (auto* box = shown->findChild<QWidget*>("10022")) usable = box->isEnabled();
+            shown->reject();
+        });
+        EXPECT_TRUE(frame.RunCommand(CKorvexMainFrame::kIdWebCastSettings)) << c.what;
+        EXPECT_TRUE(usable) << c.what;
+        EXPECT_TRUE(ui.messages.empty()) << c.what << ": " << ui.messages.back().text;
+        Stop();
+    }
+    SetProgramFolder("");
+}
+
 // A program whose engine is not beside it says which file is missing when
 // the webcast is asked for.
 TEST_F(MainFrameCommands, AMissingEngineIsNamedWithItsFile) {

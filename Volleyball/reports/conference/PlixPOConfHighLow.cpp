@@ -50,7 +50,7 @@ int CPlixPOConfHighLow::ExportFile(int mode, TTmID) {
 int CPlixPOConfHighLow::LoadConference(std::string& reason) {
     if (!m_conference.SetFromReportOptions(GetSelSeason(), &reason)) return 0;
     m_teamIdList = m_conference.GetTeamIdArrayAsString();
-    m_matchCriterion = Format(" (%s.%s in (%s)) ", "SEASON", "COMPID", GetCompIDString().c_str());
+    m_matchCriterion = " (" + GetSelectedMatchesCriterion("SEASON") + ") ";
     m_teamCriterion = Format(" (%s.%s in (%s)) ", "ROSTERS", "TMID", m_teamIdList.c_str());
     return 1;
 }

@@ -20,6 +20,9 @@ public:
 
     int ExportFile(int mode, TTmID team) override;
     std::string GetCompIDString() const override { return CKorvexPrint::GetCompIDString(); }
+    std::string GetSelectedMatchesCriterion(const std::string& table) override {
+        return CKorvexPrint::GetSelectedMatchesCriterion(table);
+    }
 
     // Nonzero: the sub-reports are ordered by their totals, else by their
     // per-set rates (the report option "Sort By Totals").

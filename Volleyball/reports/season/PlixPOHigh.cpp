@@ -50,7 +50,7 @@ void CPlixPOHigh::BuildQuery(CKorvexRecordSet& set, TTmID team) {
     set.AddTable(db, "COMPETITIONS", "COMPID", "SEASON", "COMPID");
     set.AddTableOpponents(team.GetValue());
     set.AddTableComp();
-    set.AddWhereCriteria(Format("%s.%s in (%s)", "SEASON", "COMPID", GetCompIDString().c_str()), 1);
+    set.AddWhereCriteria(GetSelectedMatchesCriterion("SEASON"), 1);
     set.AddWhereCriteria(Format("%s.%s = %lu", "ROSTERS", "TMID", team.GetValue()), 1);
     if (IsIndividualMode()) set.AddWhereCriteria(Format("%s.%s = %lu", "SEASON", "PLRID", GetPlayer().GetValue()), 1);
     set.AddGroupByField("COMPID", "SEASON");

@@ -130,7 +130,7 @@ void CPlixPOMbyMPassRating::BuildQueries(CKorvexRecordSet& rows, CKorvexRecordSe
     rows.AddTable(db, "SEASON");
     rows.AddTable(db, "ROSTERS", "PLRID", "SEASON", "PLRID");
     rows.AddTableOpponents(team);
-    rows.AddWhereCriteria(Format("%s.%s in (%s)", "SEASON", "COMPID", GetCompIDString().c_str()), 1);
+    rows.AddWhereCriteria(GetSelectedMatchesCriterion("SEASON"), 1);
     if (player > 0) rows.AddWhereCriteria(Format("%s.%s = %lu", "ROSTERS", "PLRID", player), 1);
     rows.AddWhereCriteria(Format("%s.%s = %lu", "ROSTERS", "TMID", team), 1);
     if (allPlayers) AddPlayerReportParts(rows);
@@ -214,7 +214,7 @@ void CPlixPOMbyMServe::BuildQuery(CKorvexRecordSet& outer, unsigned long player,
         in.AddGroupByField(kPlayerField);
     }
     if (!totals) in.AddGroupByField(Format("%s.%s", "SEASON", "COMPID"));
-    in.AddWhereCriteria(Format("%s.%s in (%s)", "SEASON", "COMPID", GetCompIDString().c_str()), 1);
+    in.AddWhereCriteria(GetSelectedMatchesCriterion("SEASON"), 1);
 
     ReportColumns.RemoveAll();
     ReportColumns.AddColumn("noOPPTEAMSHORT", "Opponent", eSQLFirst, "", ePOJustifyLeft, 0, 1, 0, -100, "");

@@ -122,7 +122,7 @@ void CPlixPOSdHsSeason::PrintSheetTable() {
     Columns.FormatSQLBasic(players, 1);
     players.AddTable(db, "SEASON");
     players.AddTable(db, "ROSTERS", "PLRID", "SEASON", "PLRID");
-    players.AddWhereCriteria(Format("%s.%s in (%s)", "SEASON", "COMPID", GetCompIDString().c_str()), 1);
+    players.AddWhereCriteria(GetSelectedMatchesCriterion("SEASON"), 1);
     totals = players;
     const std::string team = Format("%s.%s = %lu", "ROSTERS", "TMID", Team.GetValue());
     players.AddWhereCriteria(team, 1);

@@ -185,7 +185,7 @@ void CPlixPOSeasonBox::BuildQuery(CKorvexRecordSet& set) {
     set.AddTable(db, "SEASON", "PLRID", "ROSTERS", "PLRID");
     set.AddTableSeasonPlayed();
     set.AddWhereCriteria(Format("%s.%s = %lu", "ROSTERS", "TMID", m_teamRec.GetAutoNumber()), 1);
-    set.AddWhereCriteria(Format("%s.%s in (%s)", "SEASON", "COMPID", GetCompIDString().c_str()), 1);
+    set.AddWhereCriteria(GetSelectedMatchesCriterion("SEASON"), 1);
     set.AddGroupByField("PLRID", "SEASON");
     // NUMBER is text: "10" sorts before "2", and the team player's "TM"
     // after the jersey numbers.

@@ -31,8 +31,8 @@ void CPlixPOSeasonPassRating::PrintTable() {
     players.AddTable(db, "ROSTERS", "PLRID", "SEASON", "PLRID");
     totals = players;
     opponents = players;
-    players.AddWhereCriteria(Format("%s.%s in (%s)", "SEASON", "COMPID", GetCompIDString().c_str()), 1);
-    totals.AddWhereCriteria(Format("%s.%s in (%s)", "SEASON", "COMPID", GetCompIDString().c_str()), 1);
+    players.AddWhereCriteria(GetSelectedMatchesCriterion("SEASON"), 1);
+    totals.AddWhereCriteria(GetSelectedMatchesCriterion("SEASON"), 1);
     // The opponents are the other players of the team's own matches.
     opponents.AddWhereCriteria(Format("%s.%s in (%s)", "SEASON", "COMPID", GetTeamCompIDString(GetTeam()).c_str()), 1);
     players.AddWhereCriteria(Format("%s.%s = %lu", "ROSTERS", "TMID", team), 1);

@@ -70,7 +70,7 @@ void CPlixPOSectionsReport::PrintPlayerTable(TTmID team) {
         in.AddTable(db, "SEASON", "PLRID", "ROSTERS", "PLRID");
         in.AddWhereCriteria("ROSTERS.TMID", "=", team.GetValue(), 1, 0);
         in.AddWhereCriteria("ROSTERS.NUMBER <> 'TM'", 1);
-        in.AddWhereCriteria(Format("%s.%s in (%s)", "SEASON", "COMPID", GetCompIDString().c_str()), 1);
+        in.AddWhereCriteria(GetSelectedMatchesCriterion("SEASON"), 1);
         in.AddGroupByField("PLRID", "ROSTERS");
         in.AddGroupByField("COMPID", "SEASON");
         outer.FormatSQLBasic(out, 1);

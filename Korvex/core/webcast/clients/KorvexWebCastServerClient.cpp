@@ -1,7 +1,10 @@
 #include "Korvex/core/webcast/clients/KorvexWebCastServerClient.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <memory>
+#include <vector>
 
 #include "Platform/Com/ComClassTable.h"
 #include "Platform/Com/ComRuntime.h"
@@ -39,12 +42,34 @@ std::string& Problem() {
     return problem;
 }
 
-// Whether the table names `library` as the server of the class.
+// Whether two files hold the same bytes, read a block at a time (neither
+// is loaded to find out).
+bool SameBytes(const fs::path& a, const fs::path& b) {
+    std::error_code ec;
+    const auto size = fs::file_size(a, ec);
+    if (ec || fs::file_size(b, ec) != size || ec) return false;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> x(std::fopen(a.c_str(), "rb"), &std::fclose);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> y(std::fopen(b.c_str(), "rb"), &std::fclose);
+    if (!x || !y) return false;
+    std::vector<char> p(64 * 1024), q(64 * 1024);
+    for (;;) {
+        const size_t n = std::fread(p.data(), 1, p.size(), x.get());
+        if (std::fread(q.data(), 1, q.size(), y.get()) != n || std::memcmp(p.data(), q.data(), n) != 0) return false;
+        if (n < p.size()) return std::feof(x.get()) && std::feof(y.get());
+    }
+}
+
+// Whether the table names `library` as the server of the class, or a copy
+// of it: the same file installed in another folder (a second copy of the
+// program on the same settings). Registering our own would load the
+// library and the TLS libraries it links only to write another path for
+// the same code.
 bool Serves(const CComClassTable& table, const CLSID& clsid, const fs::path& library) {
     const std::string* server = table.GetValue("CLSID\\" + GuidToString(clsid) + "\\InprocServer32");
     if (!server || server->empty()) return false;
     std::error_code ec;
-    return fs::equivalent(*server, library, ec) && !ec;
+    if (fs::equivalent(*server, library, ec) && !ec) return true;
+    return fs::is_regular_file(*server, ec) && SameBytes(*server, library);
 }
 
 }  // namespace

@@ -36,7 +36,9 @@ public:
     static constexpr const char* kPagesLibrary = "libZorWebCastPages.so";
     // Makes the user's class table name the engine and pages libraries of
     // `folder` (the program's library folder when empty), registering each
-    // whose classes are missing from the table or served from another file.
+    // whose classes are missing from the table or served from another file
+    // (a file of the same bytes in another folder, another installed copy
+    // of the program on the same settings, is left registered).
     // Returns what went wrong, naming each file and why ("" when all is
     // well); the program's start calls it, and the text is kept for the
     // message of a webcast that cannot open (InstallProblem).
