@@ -55,6 +55,7 @@
 #include "Volleyball/reports/conference/PlixConferenceReports.h"
 #include "Volleyball/reports/season/PlixSeasonReports.h"
 #include "Volleyball/stats/PlixCompRec.h"
+#include "bench/BenchOptions.h"
 #include "bench/PrintRunJobs.h"
 #include "bench/RawFileSave.h"
 #include "tools/GenerateSeason.h"
@@ -64,7 +65,8 @@ namespace fs = std::filesystem;
 namespace {
 
 const char kSeason[] = "Generated";
-const char kSeason400[] = "Generated400";
+const char kSeason400[] = "Generated400";  // of g_largeMatches matches
+int g_largeMatches = 400;                  // --matches
 const char* const kStats[] = {"PLAYED",   "STARTED",  "K",        "E",  "OA",  "OASSIST", "EASSIST", "ASSIST", "SA",
                               "SE",       "SO",       "REC",      "RE", "DIG", "BS",      "BA",      "BE",     "BHE",
                               "USERDEF1", "USERDEF2", "USERDEF3", "P1", "P2",  "P3",      "PTOT",    "PATT"};
@@ -112,7 +114,8 @@ public:
         else if (!GenerateSeason(kSeason, 1, nullptr, &error))
             std::fprintf(stderr, "bench: %s\n", error.c_str());
         GKorvexSeasonDBClient::CloseSeason();
-        if (!GenerateSeason(kSeason400, 1, nullptr, &error, 400)) std::fprintf(stderr, "bench: %s\n", error.c_str());
+        if (!GenerateSeason(kSeason400, 1, nullptr, &error, g_largeMatches))
+            std::fprintf(stderr, "bench: %s\n", error.c_str());
         GKorvexSeasonDBClient::CloseSeason();
         GKorvexActiveCompClient::SetCompRecFactory([] { return std::make_unique<CPlixCompRec>(); });
         RegisterFamilies();
@@ -130,7 +133,7 @@ public:
     void Use(int matches) {
         if (matches == size) return;
         Leave();
-        season = matches == 400 ? kSeason400 : kSeason;
+        season = matches == 40 ? kSeason : kSeason400;
         if (!GKorvexSeasonDBClient::OpenSeason(season)) std::fprintf(stderr, "bench: %s not open\n", season.c_str());
         ids = ReadGeneratedSeason();
         size = matches;
@@ -860,7 +863,7 @@ void BM_CatalogueRawWritten(benchmark::State& state) {
         raw.Run(out);
         benchmark::DoNotOptimize(out);
         const bool saved = pages.size() == 1 ? RawSavePage(pages[0].first, pages[0].second)
-                                              : RawSavePagesTogether(pages, pages.size());
+                                             : RawSavePagesTogether(pages, pages.size());
         if (!saved) state.SkipWithError("cannot write the page");
     }
     state.SetLabel(CPlixPOReportFactory().GetReportTitleName(id) + ", " + PagesLabel(pages));
@@ -877,12 +880,9 @@ std::vector<int> RegisteredIds() {
 // Every registered report of the catalogue, on the season of 40 matches,
 // then on the one of 400.
 void CatalogueIds(benchmark::internal::Benchmark* b) {
-    for (int matches : {40, 400})
+    for (int matches : {40, g_largeMatches})
         for (int id : RegisteredIds()) b->Args({id, matches});
 }
-BENCHMARK(BM_Catalogue)->Apply(CatalogueIds)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CatalogueRaw)->Apply(CatalogueIds)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CatalogueRawWritten)->Apply(CatalogueIds)->Unit(benchmark::kMillisecond);
 
 // The print run of the whole catalogue, as the print-outs dialog makes it
 // with every report of its lists chosen and the selection of PrintRunJobs.h
@@ -990,9 +990,20 @@ void BM_PrintRunRawWritten(benchmark::State& state) {
     for (sqlite3_stmt* st : sums) sqlite3_finalize(st);
     state.SetLabel(Format("%zu reports, ", jobs.size()) + PagesLabel(pages));
 }
-BENCHMARK(BM_PrintRun)->Arg(40)->Arg(400)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PrintRunRaw)->Arg(40)->Arg(400)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PrintRunRawWritten)->Arg(40)->Arg(400)->Unit(benchmark::kMillisecond);
+// Registered once the size of the large season is known (--matches).
+void RegisterSeasonBenches() {
+    using TBench = void (*)(benchmark::State&);
+    const std::pair<const char*, TBench> catalogue[] = {{"BM_Catalogue", BM_Catalogue},
+                                                        {"BM_CatalogueRaw", BM_CatalogueRaw},
+                                                        {"BM_CatalogueRawWritten", BM_CatalogueRawWritten}};
+    for (const auto& [name, bench] : catalogue)
+        benchmark::RegisterBenchmark(name, bench)->Apply(CatalogueIds)->Unit(benchmark::kMillisecond);
+    const std::pair<const char*, TBench> runs[] = {{"BM_PrintRun", BM_PrintRun},
+                                                   {"BM_PrintRunRaw", BM_PrintRunRaw},
+                                                   {"BM_PrintRunRawWritten", BM_PrintRunRawWritten}};
+    for (const auto& [name, bench] : runs)
+        benchmark::RegisterBenchmark(name, bench)->Arg(40)->Arg(g_largeMatches)->Unit(benchmark::kMillisecond);
+}
 
 }  // namespace
 
@@ -1085,8 +1096,17 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    CBenchOptions options(argc, argv,
+                          "Usage: bench_reports [--matches N] [Google Benchmark's options]\n"
+                          "Every report, and the print run of them all, on the generated season of 40 matches\n"
+                          "and on a larger one, each beside the raw reads and writes of the same pages.\n"
+                          "  --matches N   matches of the larger season (default 400)\n"
+                          "  -h, --help    print this help and exit\n");
+    long long matches = g_largeMatches;
+    options.TakeNumber("--matches", 41, 100000, matches);
+    g_largeMatches = static_cast<int>(matches);
+    if (const int fault = options.InitializeBenchmark()) return fault;
+    RegisterSeasonBenches();
     CRatioReporter display;
     benchmark::RunSpecifiedBenchmarks(&display);
     benchmark::Shutdown();

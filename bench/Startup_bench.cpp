@@ -19,6 +19,7 @@
 #include "Platform/TempFolder.h"
 #include "Volleyball/app/PlixApp.h"
 #include "bench/BenchFixture.h"
+#include "bench/BenchOptions.h"
 #include "tools/SampleSeason.h"
 
 namespace {
@@ -71,6 +72,12 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--child") == 0)
         return std::strcmp(argv[2], "plix") == 0 ? RunPlix() : RunBareQtWindow(0);
 
+    CBenchOptions options(argc, argv,
+                          "Usage: bench_startup [Google Benchmark's options]\n"
+                          "How long Plix takes to show its window on the sample season, beside a bare Qt window.\n"
+                          "  -h, --help    print this help and exit\n");
+    if (const int fault = options.InitializeBenchmark()) return fault;
+
     // One sample season for every run, in folders of its own.
     TempFolder dir;
     const std::string data = (dir.Path() / "data").string(), config = (dir.Path() / "config").string();
@@ -80,8 +87,6 @@ int main(int argc, char** argv) {
     if (CreateSampleSeason(kSeason).compId == 0) return 1;
     GKorvexSeasonDBClient::CloseSeason();
 
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
