@@ -56,6 +56,7 @@
 #include "Volleyball/reports/PlixPrintOutsModel.h"
 #include "bench/BenchFixture.h"
 #include "bench/BenchMatch.h"
+#include "bench/BenchOptions.h"
 #include "bench/PrintRunJobs.h"
 #include "bench/ProcessCpu.h"
 #include "tools/GenerateSeason.h"
@@ -64,8 +65,8 @@ namespace {
 
 const char kSeason[] = "Bench";       // the sample season with the bench match
 const char kBigSeason[] = "Reports";  // the generated season made 400 matches
-constexpr int kMatchPlays = 10000;
-constexpr int kBigMatches = 400;
+int g_matchPlays = 10000;             // --plays
+int g_bigMatches = 400;               // --matches
 // How long the program runs once its window is up, so that what it does
 // after showing it (the match's screens filling in) is in the figure.
 constexpr int kSettleMs = 1500;
@@ -523,17 +524,30 @@ int main(int argc, char** argv) {
         return result;
     }
 
+    CBenchOptions options(argc, argv,
+                          "Usage: bench_memory [--plays N] [--matches M] [Google Benchmark's options]\n"
+                          "The peak memory of Plix on a season, on a long match and through a print run.\n"
+                          "  --plays N     plays of the long match (default 10000)\n"
+                          "  --matches M   matches of the season printed (default 400)\n"
+                          "  -h, --help    print this help and exit\n");
+    long long plays = g_matchPlays, matches = g_bigMatches;
+    options.TakeNumber("--plays", 1, 1000000, plays);
+    options.TakeNumber("--matches", kFewestGeneratedMatches, 100000, matches);
+    if (const int fault = options.InitializeBenchmark()) return fault;
+    g_matchPlays = static_cast<int>(plays);
+    g_bigMatches = static_cast<int>(matches);
+
     // The sample season with a match of 10,000 plays entered through the
     // mediator and saved, and a generated season of 400 matches, in the
     // bench match's folders; the print run's selection stored as the dialog
     // stores it, and its open match the one the program opens.
-    CBenchMatch& match = CBenchMatch::Get(kMatchPlays);
+    CBenchMatch& match = CBenchMatch::Get(g_matchPlays);
     const std::string data = match.Folder(), config = match.Folder() + "/config";
     const std::string matchFile = match.FilePath();
     std::fprintf(stderr, "bench: a match of %d plays in %s\n", match.Plays(), matchFile.c_str());
     SGeneratedSeason ids;
     std::string error;
-    if (!GenerateSeason(kBigSeason, 1, &ids, &error, kBigMatches)) {
+    if (!GenerateSeason(kBigSeason, 1, &ids, &error, g_bigMatches)) {
         std::fprintf(stderr, "bench: %s\n", error.c_str());
         return 1;
     }
@@ -591,8 +605,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench: no Xvfb: the runs on X are skipped\n");
     }
 
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -22,6 +22,7 @@
 #include "Platform/TempFolder.h"
 #include "Volleyball/app/PlixApp.h"
 #include "bench/BenchFixture.h"
+#include "bench/BenchOptions.h"
 #include "tools/SampleSeason.h"
 
 namespace {
@@ -76,6 +77,12 @@ BENCHMARK(BM_PlixStartup)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterati
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--child") == 0 && std::strcmp(argv[2], "plix") == 0) return RunPlix();
 
+    CBenchOptions options(argc, argv,
+                          "Usage: bench_startup [Google Benchmark's options]\n"
+                          "How long Plix takes to show its window on the sample season, beside a bare Qt window.\n"
+                          "  -h, --help    print this help and exit\n");
+    if (const int fault = options.InitializeBenchmark()) return fault;
+
     // One sample season for every run, in folders of its own.
     TempFolder dir;
     const std::string data = (dir.Path() / "data").string(), config = (dir.Path() / "config").string();
@@ -85,8 +92,6 @@ int main(int argc, char** argv) {
     if (CreateSampleSeason(kSeason).compId == 0) return 1;
     GKorvexSeasonDBClient::CloseSeason();
 
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

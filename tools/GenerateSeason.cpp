@@ -23,8 +23,10 @@
 
 namespace {
 
-constexpr int kTeams = 20;
-constexpr int kFewestMatches = 8;  // the four special matches and room for the play-by-play ones
+constexpr int kTeams = kMostGeneratedTeams;          // one name each
+constexpr int kFewestTeams = kFewestGeneratedTeams;  // two in each conference
+// The four special matches and room for the play-by-play ones.
+constexpr int kFewestMatches = kFewestGeneratedMatches;
 
 // The statistics written per player and set, in this order.
 enum EStat {
@@ -164,11 +166,16 @@ std::vector<SSet> FinishedSets(CRng& rng, bool homeWins, int n) {
 
 class CGenerator {
 public:
-    CGenerator(const std::string& season, uint32_t seed, int matches)
-        : m_season(season), m_rng(seed), m_count(std::max(matches, kFewestMatches)) {}
+    CGenerator(const std::string& season, uint32_t seed, int matches, int teams)
+        : m_season(season),
+          m_rng(seed),
+          m_count(std::max(matches, kFewestMatches)),
+          m_teamCount(std::clamp(teams, kFewestTeams, kTeams)) {}
     int Run(SGeneratedSeason* out, std::string* error);
 
 private:
+    // The first half of the teams is the first conference.
+    int Conference(int team) const { return team < (m_teamCount + 1) / 2 ? 0 : 1; }
     void AddTeams(CKorvexDatabase& db);
     void PlanMatches();
     void AddMatch(CKorvexDatabase& db, SMatch& m, int i);
@@ -180,6 +187,7 @@ private:
     std::string m_season;
     CRng m_rng;
     int m_count;  // matches
+    int m_teamCount;
     std::vector<STeam> m_teams;
     std::vector<SMatch> m_matches;
     unsigned long m_conf[2] = {0, 0};
@@ -202,7 +210,7 @@ void CGenerator::AddTeams(CKorvexDatabase& db) {
     CKorvexStatement player(db,
                             "INSERT INTO ROSTERS (TMID, NUMBER, FIRSTNAME, LASTNAME, PLRACTIVE, PLRCODE, YEAR, "
                             "POSITION, LEAGUEID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1)");
-    for (int t = 0; t < kTeams; ++t) {
+    for (int t = 0; t < m_teamCount; ++t) {
         const STeamName& n = kTeamNames[t];
         team.Reset();
         team.Bind(1, n.location)
@@ -216,7 +224,7 @@ void CGenerator::AddTeams(CKorvexDatabase& db) {
         STeam s;
         s.tmid = static_cast<unsigned long>(db.LastInsertRowId());
         conf.Reset();
-        conf.Bind(1, static_cast<int64_t>(m_conf[t / 10])).Bind(2, static_cast<int64_t>(s.tmid));
+        conf.Bind(1, static_cast<int64_t>(m_conf[Conference(t)])).Bind(2, static_cast<int64_t>(s.tmid));
         conf.Run();
         player.Reset();
         player.Bind(1, static_cast<int64_t>(s.tmid)).Bind(2, "TM").Bind(3, "").Bind(4, "TEAM").Bind(5, 1);
@@ -247,10 +255,10 @@ void CGenerator::AddTeams(CKorvexDatabase& db) {
 void CGenerator::PlanMatches() {
     for (int i = 0; i < m_count; ++i) {
         SMatch m;
-        m.home = i % kTeams;
-        m.visitor = (i * 7 + 5 + i / kTeams) % kTeams;
-        if (m.visitor == m.home) m.visitor = (m.visitor + 1) % kTeams;
-        const bool sameConference = m.home / 10 == m.visitor / 10;
+        m.home = i % m_teamCount;
+        m.visitor = (i * 7 + 5 + i / m_teamCount) % m_teamCount;
+        if (m.visitor == m.home) m.visitor = (m.visitor + 1) % m_teamCount;
+        const bool sameConference = Conference(m.home) == Conference(m.visitor);
         m.compType = sameConference && i % 5 != 4 ? 3 : 0;
         m.location = i % 6 == 5 ? "N" : "H";
         m.entryMode = i < 2 ? 2 : (i < 4 ? 0 : 1);
@@ -676,9 +684,10 @@ int CGenerator::Run(SGeneratedSeason* out, std::string* error) {
 
 }  // namespace
 
-int GenerateSeason(const std::string& season, uint32_t seed, SGeneratedSeason* out, std::string* error, int matches) {
+int GenerateSeason(const std::string& season, uint32_t seed, SGeneratedSeason* out, std::string* error, int matches,
+                   int teams) {
     std::string reason;
-    CGenerator generator(season, seed, matches);
+    CGenerator generator(season, seed, matches, teams);
     const int ok = generator.Run(out, &reason);
     if (!ok && error) *error = reason;
     return ok;
@@ -698,7 +707,9 @@ SGeneratedSeason ReadGeneratedSeason() {
         "c.TMID",
         [&](CKorvexStatement& st) {
             ids.teams.push_back(id(st));
-            ids.conferences[ids.teams.size() <= 10 ? 0 : 1] = id(st, 1);
+            // Ordered by conference: the first one met is the first.
+            const unsigned long conference = id(st, 1);
+            ids.conferences[ids.conferences[0] == 0 || ids.conferences[0] == conference ? 0 : 1] = conference;
             if (st.ColumnText(2) == kTeamNames[2].location) ids.markupTeam = id(st);
         });
     each("SELECT COMPID, STATUS, FORFEIT, ENTRYMODE FROM COMPETITIONS ORDER BY DATE, COMPID",

@@ -27,10 +27,14 @@ int main(int argc, char** argv) {
             libraries.emplace_back(argv[i]);
     }
     if (help || libraries.empty()) {
-        std::cerr << "Usage: plix_regsvr [-u] LIBRARY...\n"
-                  << "Registers the classes of each library in " << CComClassTable::DefaultPath()
-                  << " (with -u: removes them).\n";
-        return 2;
+        // Asked for, the usage is the answer; without a library it is a mistake.
+        (help ? std::cout : std::cerr) << "Usage: plix_regsvr [-u] LIBRARY...\n"
+                                       << "Registers the classes of each library in " << CComClassTable::DefaultPath()
+                                       << " (with -u: removes them).\n"
+                                       << "Plix registers the engines beside it at each start by itself.\n"
+                                       << "  -u          remove the library's classes instead\n"
+                                       << "  -h, --help  print this help and exit\n";
+        return help ? 0 : 2;
     }
     int failures = 0;
     for (const auto& library : libraries) {

@@ -15,6 +15,7 @@
 #include "Korvex/core/webcast/clients/KorvexWebCastServerClient.h"
 #include "Korvex/gui/KorvexMainFrame.h"
 #include "Korvex/gui/KorvexProgramSettings.h"
+#include "Korvex/gui/KorvexQtStart.h"
 #include "Korvex/gui/KorvexViewWelcome.h"
 #include "Platform/KorvexIniFile.h"
 #include "Platform/ProgramFolder.h"
@@ -28,7 +29,7 @@ CKorvexApp* g_app = nullptr;
 std::string g_brandingTitle;
 
 const char kStartedKey[] = "Settings Moved";
-const char kVersion[] = "1.0";
+const char kVersion[] = PLIX_VERSION;
 
 }  // namespace
 
@@ -42,6 +43,19 @@ CKorvexApp::~CKorvexApp() {
 CKorvexApp* CKorvexApp::GetApp() { return g_app; }
 
 int CKorvexApp::Run(int argc, char** argv) {
+    // Asked for help or the version, the program answers and opens nothing:
+    // no display is needed for it.
+    switch (CKorvexCommandLineInfo::FindQuery(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc))) {
+        case CKorvexCommandLineInfo::Help:
+            std::cout << CKorvexCommandLineInfo::Usage("Plix");
+            return 0;
+        case CKorvexCommandLineInfo::Version:
+            std::cout << "Plix " << kVersion << "\n";
+            return 0;
+        case CKorvexCommandLineInfo::NoQuery:
+            break;
+    }
+    PrepareQtStart();
     QApplication qt(argc, argv);
     QApplication::setApplicationName("Plix");
     // Qt has taken its own options out of argv by now.

@@ -85,8 +85,12 @@ void CKorvexMainFrame::RememberSeason(const std::string& season) {
 
 int CKorvexMainFrame::OpenCompetition(int prompt) {
     if (prompt != 1) return 0;
+    // No season open is a state to explain, not an error.
     if (!GKorvexSeasonDBClient::IsSeasonOpen()) {
-        GKorvexSeasonDBClient::ReportNoSeason();
+        GetUIService().MessageBox(GKorvexNameGenerator::GetSeasonNames().empty()
+                                      ? CKorvexViewWelcome::NoSeasonGuidance()
+                                      : "No season is open. Choose one on the start screen, then open its match.",
+                                  "Open Match", MB_OK | MB_ICONINFORMATION);
         return 0;
     }
     CKorvexDlgOpenMatch dlg(this);

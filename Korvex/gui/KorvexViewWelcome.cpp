@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <filesystem>
 
 #include "Korvex/core/db/KorvexSeasonDB.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
@@ -15,12 +16,32 @@
 #include "Korvex/gui/KorvexMainFrame.h"
 #include "Korvex/gui/KorvexQtText.h"
 #include "Korvex/gui/KorvexSeasonStats.h"
+#include "Platform/ProgramFolder.h"
 
 namespace {
 
 enum EColumn { kDate, kTime, kVisitor, kHome, kStatus, kEntry, kColumns };
 
 }  // namespace
+
+std::string CKorvexViewWelcome::NoSeasonGuidance() {
+    std::string text = "There is no season yet. Make one with New Season... to begin";
+    // The sample season is in share/plix/sample/seasons beside the program,
+    // installed or built.
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path shipped = fs::path(GetProgramDataFolder()) / "sample" / "seasons";
+    fs::path sample;
+    for (fs::directory_iterator it(shipped, ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_directory(ec) && fs::exists(it->path() / "season.sqlite", ec)) {
+            sample = it->path();
+            break;
+        }
+    if (sample.empty()) return text + ".";
+    return text + ", or try the sample season that comes with Plix: copy its folder \"" + sample.string() +
+           "\" into \"" + (fs::path(GKorvexNameGenerator::GetDataRoot()) / "seasons").string() +
+           "\" (make that folder if it is not there), then choose it here.";
+}
 
 CKorvexViewWelcome::CKorvexViewWelcome(QWidget* parent)
     : CKorvexView(parent),
@@ -117,9 +138,8 @@ void CKorvexViewWelcome::Refresh() {
     }
     m_matches->resizeColumnsToContents();
     if (open.empty())
-        m_hint->setText(GKorvexNameGenerator::GetSeasonNames().empty()
-                            ? tr("There is no season yet. Make one with New Season... to begin.")
-                            : tr("Choose the season to work in."));
+        m_hint->setText(GKorvexNameGenerator::GetSeasonNames().empty() ? ToQString(NoSeasonGuidance())
+                                                                       : tr("Choose the season to work in."));
     else if (rows.empty())
         m_hint->setText(tr("The season has no matches yet. Add one with New Match..."));
     else

@@ -27,6 +27,11 @@ public:
 
     void OnInitialUpdate() override { Refresh(); }
 
+    // What to do while there is no season at all: make one, or copy the
+    // sample season shipped with the program (named by its folder, and the
+    // folder to copy it into) when it is there.
+    static std::string NoSeasonGuidance();
+
 private:
     void OnSeasonChosen(int index);
     void OpenSelected();

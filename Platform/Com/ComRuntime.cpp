@@ -73,7 +73,8 @@ HRESULT ServerPath(REFCLSID clsid, std::string& path, std::string* why) {
     const std::string* server = table.GetValue("CLSID\\" + id + "\\InprocServer32");
     if (!server || server->empty()) {
         Say(why, "The class " + id + " is not registered in \"" + CComClassTable::DefaultPath() +
-                     "\" (register its library with plix_regsvr).");
+                     "\". Plix registers the webcast engines of its lib/plix folder each time it starts: if "
+                     "that folder lacks them, install Plix again.");
         return REGDB_E_CLASSNOTREG;
     }
     if (!fs::path(*server).is_absolute()) {
@@ -97,7 +98,8 @@ HRESULT CLSIDFromProgID(const std::string& progId, CLSID* clsid, std::string* wh
     const std::string* text = progId.empty() ? nullptr : table.GetValue(progId + "\\CLSID");
     if (!text) {
         Say(why, "\"" + progId + "\" is not registered in \"" + CComClassTable::DefaultPath() +
-                     "\" (register its library with plix_regsvr).");
+                     "\". Plix registers the webcast engines of its lib/plix folder each time it starts: if "
+                     "that folder lacks them, install Plix again.");
         return CO_E_CLASSSTRING;
     }
     if (FAILED(CLSIDFromString(*text, clsid))) {

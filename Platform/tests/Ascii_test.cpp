@@ -13,7 +13,7 @@ void UnderTurkishLocale(F check) {
     locale_t turkish = locale_t(0);
     for (const char* n : {"tr_TR.UTF-8", "tr_TR.utf8", "tr_TR"})
         if ((turkish = newlocale(LC_ALL_MASK, n, locale_t(0))) != locale_t(0)) break;
-    if (turkish == locale_t(0)) GTEST_SKIP() << "tr_TR.UTF-8 is not installed (scripts/setup makes it)";
+    if (turkish == locale_t(0)) GTEST_SKIP() << "tr_TR.UTF-8 is not installed (scripts/setup --test makes it)";
     locale_t previous = uselocale(turkish);
     check();
     uselocale(previous);

@@ -47,7 +47,7 @@ protected:
         s_folder = new TempFolder;
         const fs::path first = s_folder->Path() / "first";
         const SRun install = Shell(ShellQuote(PLIX_CMAKE) + " --install " + ShellQuote(PLIX_BUILD_DIR) + " --prefix " +
-                                 ShellQuote(first.string()));
+                                   ShellQuote(first.string()));
         s_installOutput = install.output;
         s_installed = install.status == 0;
         // Relocatable: the tree works where it is moved to.
@@ -180,6 +180,9 @@ void ExpectStartsWithTheMatchAndItsFormats(const fs::path& prefix) {
         ShellQuote((prefix / "bin/Plix").string()) + " " + ShellQuote(match);
     const SRun plix = Shell(command);
     EXPECT_EQ(plix.status, 0) << plix.output;
+    // A first start says nothing the user has to read: no missing engine, no
+    // runtime folder (XDG_RUNTIME_DIR is unset here), no platform plugin.
+    EXPECT_EQ(plix.output, "");
     const auto r = ReadReport(report);
     const std::string seen = ReadFileText(report) + plix.output;
     EXPECT_EQ(Values(r, "done"), std::vector<std::string>{"yes"}) << seen;
@@ -211,28 +214,30 @@ void ExpectPublishesAWebcastWithNoSetUp(const fs::path& prefix) {
     const std::string report = home.File("report.txt"), h = home.Path().string();
     const fs::path page = served.Path() / "live" / "game.htm";
     // Typed into the first page of the settings, as a user fills it in.
-    const std::string steps = "menu:Webcast>Webcast Settings...;page:Local Webcast;check:Enable Webcast;"
-                              "uncheck:Output in xml format;set:URL=ftp://127.0.0.1/live/game.htm;"
-                              "uncheck:Default Port;set:Port=" +
-                              std::to_string(ftp.Port()) +
-                              ";uncheck:Use Anonymous Access;set:Username=cast;set:Password=ftp secret;click:OK;"
-                              "wait:500;menu:Webcast>Start Webcast;waitfor:" +
-                              std::to_string(TestBound(std::chrono::seconds(150)).count()) + ":" + page.string() +
-                              ";report;menu:Webcast>Stop Webcast;wait:500";
-    const std::string command =
-        "env -i PATH=/usr/bin:/bin HOME=" + ShellQuote(h) + " XDG_DATA_HOME=" + ShellQuote(h + "/data") +
-        " XDG_CONFIG_HOME=" + ShellQuote(h + "/config") +
-        " QT_QPA_PLATFORM=offscreen LD_PRELOAD=" + ShellQuote(PLIX_DRIVE_LIBRARY) +
-        " PLIX_DRIVE_REPORT=" + ShellQuote(report) + " PLIX_DRIVE_STEPS=" + ShellQuote(steps) + " timeout " +
-        std::to_string(TestBound(std::chrono::seconds(240)).count() / 1000) + " " +
-        ShellQuote((prefix / "bin/Plix").string()) + " " + ShellQuote(match);
+    const std::string steps =
+        "menu:Webcast>Webcast Settings...;page:Local Webcast;check:Enable Webcast;"
+        "uncheck:Output in xml format;set:URL=ftp://127.0.0.1/live/game.htm;"
+        "uncheck:Default Port;set:Port=" +
+        std::to_string(ftp.Port()) +
+        ";uncheck:Use Anonymous Access;set:Username=cast;set:Password=ftp secret;click:OK;"
+        "wait:500;menu:Webcast>Start Webcast;waitfor:" +
+        std::to_string(TestBound(std::chrono::seconds(150)).count()) + ":" + page.string() +
+        ";report;menu:Webcast>Stop Webcast;wait:500";
+    const std::string command = "env -i PATH=/usr/bin:/bin HOME=" + ShellQuote(h) +
+                                " XDG_DATA_HOME=" + ShellQuote(h + "/data") +
+                                " XDG_CONFIG_HOME=" + ShellQuote(h + "/config") +
+                                " QT_QPA_PLATFORM=offscreen LD_PRELOAD=" + ShellQuote(PLIX_DRIVE_LIBRARY) +
+                                " PLIX_DRIVE_REPORT=" + ShellQuote(report) + " PLIX_DRIVE_STEPS=" + ShellQuote(steps) +
+                                " timeout " + std::to_string(TestBound(std::chrono::seconds(240)).count() / 1000) +
+                                " " + ShellQuote((prefix / "bin/Plix").string()) + " " + ShellQuote(match);
     const SRun plix = Shell(command);
     EXPECT_EQ(plix.status, 0) << plix.output;
     const auto r = ReadReport(report);
     std::string seen = ReadFileText(report) + plix.output;
     // The engine's log, wherever in the user's folders it went.
     for (const auto& e : fs::recursive_directory_iterator(home.Path()))
-        if (e.path().filename() == "WebCast.log") seen += "\n" + e.path().string() + ":\n" + ReadFileText(e.path().string());
+        if (e.path().filename() == "WebCast.log")
+            seen += "\n" + e.path().string() + ":\n" + ReadFileText(e.path().string());
     EXPECT_EQ(Values(r, "done"), std::vector<std::string>{"yes"}) << seen;
     // Every field and box was there and could be changed.
     EXPECT_EQ(Values(r, "missing"), std::vector<std::string>{}) << seen;
@@ -251,7 +256,9 @@ void ExpectPublishesAWebcastWithNoSetUp(const fs::path& prefix) {
     EXPECT_FALSE(fs::exists(prefix / "lib/plix/WebCast.log"));
 }
 
-TEST_F(Installed, TheInstalledProgramPublishesAWebcastWithNoOtherSetUp) { ExpectPublishesAWebcastWithNoSetUp(s_prefix); }
+TEST_F(Installed, TheInstalledProgramPublishesAWebcastWithNoOtherSetUp) {
+    ExpectPublishesAWebcastWithNoSetUp(s_prefix);
+}
 
 // The Debian package, built by CPack as scripts/package does (once for each
 // test program that runs these tests) and unpacked into a scratch root.
@@ -260,9 +267,9 @@ protected:
     static void SetUpTestSuite() {
         s_folder = new TempFolder;
         const std::string out = s_folder->File("package");
-        const SRun cpack = Shell(ShellQuote(PLIX_CPACK) + " --config " +
-                               ShellQuote(std::string(PLIX_BUILD_DIR) + "/CPackConfig.cmake") + " -B " +
-                               ShellQuote(out));
+        const SRun cpack =
+            Shell(ShellQuote(PLIX_CPACK) + " --config " +
+                  ShellQuote(std::string(PLIX_BUILD_DIR) + "/CPackConfig.cmake") + " -B " + ShellQuote(out));
         s_output = cpack.output;
         if (cpack.status != 0) return;
         for (const auto& e : fs::directory_iterator(out))
@@ -322,6 +329,30 @@ TEST_F(Packaged, TheDebianPackageHoldsTheProgramUnderUsrAndDependsOnDebianPackag
                              "usr/share/mime/packages/plix.xml", "usr/share/plix/formats/Sample Layout.ffc"})
         EXPECT_TRUE(fs::is_regular_file(s_root / file)) << file;
     ExpectStartsWithTheMatchAndItsFormats(s_root / "usr");
+}
+
+// Debian's own checker finds nothing to say; the package holds the lower-case
+// command and the manual page of both, and no lock file a season left.
+TEST_F(Packaged, LintianIsSilentAndThePackageHoldsTheCommandsManualAndNoLockFile) {
+    const SRun lintian = Shell("lintian --version");
+    ASSERT_EQ(lintian.status, 0) << "lintian is missing (scripts/setup --test installs it): " << lintian.output;
+    SRun check = Shell("lintian " + ShellQuote(s_deb));
+    // Run as root (a container, CI), lintian first says that it is.
+    const std::string asRoot = "running with root privileges is not recommended!\n";
+    if (check.output.rfind(asRoot, 0) == 0) check.output.erase(0, asRoot.size());
+    EXPECT_EQ(check.output, "");
+    EXPECT_EQ(check.status, 0);
+
+    EXPECT_TRUE(fs::is_symlink(s_root / "usr/bin/plix"));
+    EXPECT_TRUE(fs::equivalent(s_root / "usr/bin/plix", s_root / "usr/bin/Plix"));
+    for (const char* page : {"Plix", "plix"}) {
+        const fs::path man = s_root / "usr/share/man/man1" / (std::string(page) + ".1.gz");
+        const SRun shown = Shell("MANWIDTH=80 man -l " + ShellQuote(man.string()) + " | col -b");
+        EXPECT_EQ(shown.status, 0) << shown.output;
+        for (const char* said : {"--help", "--version", "--season", "~/.local/share/plix", "Sample Season"})
+            EXPECT_NE(shown.output.find(said), std::string::npos) << page << ": " << said << "\n" << shown.output;
+    }
+    for (const auto& e : fs::recursive_directory_iterator(s_root)) EXPECT_NE(e.path().extension(), ".lock") << e.path();
 }
 
 TEST_F(Packaged, TheProgramFromThePackagePublishesAWebcastWithNoOtherSetUp) {

@@ -88,6 +88,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Korvex/core/db/KorvexDatabase.h"
 #include "Korvex/core/db/KorvexVariant.h"
 #include "Korvex/core/exchange/KorvexImportExportFileSections.h"
 
@@ -177,10 +178,6 @@ private:
     std::string m_text;
     size_t m_rows = 0;
 };
-
-class CKorvexDatabase;
-class CKorvexStatement;
-class CKorvexCachedStatement;
 
 // The read-only queries of one export. Each is prepared once for the
 // connection (CKorvexDatabase::CachedRead) and run again for every row: a

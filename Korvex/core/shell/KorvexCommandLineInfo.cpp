@@ -43,3 +43,33 @@ int CKorvexCommandLineInfo::ParseCommandLine(const std::vector<std::string>& arg
     }
     return 1;
 }
+
+CKorvexCommandLineInfo::EQuery CKorvexCommandLineInfo::FindQuery(const std::vector<std::string>& args) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        // The name after --season is a name, whatever it looks like.
+        if (args[i] == "--season") {
+            ++i;
+            continue;
+        }
+        if (args[i] == "--help" || args[i] == "-h") return Help;
+        if (args[i] == "--version") return Version;
+    }
+    return NoQuery;
+}
+
+std::string CKorvexCommandLineInfo::Usage(const std::string& program) {
+    return "Usage: " + program + " [MATCH.plx | PACKED.pbx] [--season NAME]\n" +
+           "Volleyball statistics: enter a match rally by rally or as a box score, keep the season's\n"
+           "statistics, print its reports and feed a live webcast.\n"
+           "\n"
+           "  MATCH.plx       open the match of that match file (in a season's pbp folder)\n"
+           "  PACKED.pbx      import a packed match file into the season that opens\n"
+           "  --season NAME   open the season NAME (also --season=NAME); without it, the\n"
+           "                  season last used\n"
+           "  -h, --help      print this help and exit\n"
+           "  --version       print the version and exit\n"
+           "\n"
+           "Seasons are kept in $PLIX_DATA_DIR, else $XDG_DATA_HOME/plix (~/.local/share/plix),\n"
+           "settings in $PLIX_CONFIG_DIR, else $XDG_CONFIG_HOME/plix (~/.config/plix).\n"
+           "Qt's own options (-platform NAME, ...) are taken as well.\n";
+}

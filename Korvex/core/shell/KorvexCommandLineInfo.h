@@ -16,6 +16,13 @@ public:
     // 0 with the reason in m_strError.
     int ParseCommandLine(const std::vector<std::string>& args);
 
+    // "--help" (or "-h") and "--version" anywhere among the arguments: they
+    // are answered on standard output before any window or display is needed.
+    enum EQuery { NoQuery, Help, Version };
+    static EQuery FindQuery(const std::vector<std::string>& args);
+    // What --help prints for the program of that name.
+    static std::string Usage(const std::string& program);
+
     EShellCommand m_nShellCommand = FileNew;
     std::string m_strFileName;  // the match file of FileOpen, the packed file of FileImport
     std::string m_strSeason;    // the season asked for; empty when none

@@ -211,7 +211,9 @@ TEST_F(ComLibraries, ATableThatCannotServeAClassGivesTheCreationErrorAndWhy) {
     CLSID clsid{};
     std::string why;
     EXPECT_EQ(CLSIDFromProgID("Korvex.WebCast", &clsid, &why), CO_E_CLASSSTRING);
-    EXPECT_NE(why.find("plix_regsvr"), std::string::npos) << why;
+    // What to do, in the words of a user who has only Plix installed.
+    EXPECT_NE(why.find("install Plix again"), std::string::npos) << why;
+    EXPECT_EQ(why.find("plix_regsvr"), std::string::npos) << why;
 }
 
 TEST_F(ComLibraries, AClassTheLibraryCannotMakeIsNotAvailable) {

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -20,11 +21,15 @@
 #include "Korvex/core/records/KorvexActiveComp.h"
 #include "Korvex/core/records/KorvexIds.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
+#include "Korvex/gui/KorvexQtStart.h"
 #include "Korvex/gui/KorvexViewWelcome.h"
+#include "Platform/ProgramFolder.h"
 #include "Platform/TempFolder.h"
 #include "Volleyball/app/MainFrame.h"
 #include "Volleyball/app/PlixApp.h"
+#include "Volleyball/app/PlixPlayEntryDialog.h"
 #include "Volleyball/app/PlixResource.h"
+#include "Volleyball/app/PlixViewPbp.h"
 #include "tools/SampleSeason.h"
 
 namespace fs = std::filesystem;
@@ -69,11 +74,14 @@ void ShotOfDialog(CMainFrame& frame, int command, const char* name,
     if (!taken) Fail(std::string("no window for ") + name);
 }
 
+// Each key as a scorer types it: the window has taken the one before.
 void Keys(const QString& text) {
     if (QWidget* focus = QApplication::focusWidget()) QTest::keyClicks(focus, text);
+    QApplication::processEvents();
 }
 void Key(Qt::Key key) {
     if (QWidget* focus = QApplication::focusWidget()) QTest::keyClick(focus, key);
+    QApplication::processEvents();
 }
 QString Number(unsigned long player) { return QString::fromStdString(TPlrID(player).GetTrimmedJerseyNumber()); }
 
@@ -113,11 +121,20 @@ void EnterOpening(CMainFrame& frame, const SSampleSeason& ids) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: plix_manual_shots <folder>\n");
-        return 2;
+    const bool help = argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0);
+    if (argc != 2 || help || argv[1][0] == '-') {
+        std::fprintf(help ? stdout : stderr,
+                     "Usage: plix_manual_shots FOLDER\n"
+                     "Takes the screenshots of the user's guide from the real program (offscreen, on a\n"
+                     "sample season in a temporary folder) and writes them as PNG files into FOLDER.\n"
+                     "  -h, --help  print this help and exit\n");
+        return help ? 0 : 2;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    PrepareQtStart();
+    // The program's own tree, whose lib/plix holds the webcast engines the
+    // program registers as it starts.
+    SetProgramFolder(PLIX_PROGRAM_FOLDER);
     QApplication qt(argc, argv);
     QApplication::setApplicationName("Plix");
     g_folder = fs::absolute(argv[1]);
@@ -132,6 +149,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "plix_manual_shots: the sample season could not be made\n");
         return 1;
     }
+    // The rules scripts/run's sample season has (rally scoring), so that the
+    // pictures show what a newcomer sees.
+    if (!SetCollegeRules(kSeason)) Fail("the sample season keeps the default rules");
     GKorvexSeasonDBClient::CloseSeason();
     {
         CPlixApp app;
@@ -155,7 +175,18 @@ int main(int argc, char** argv) {
         if (!frame.OpenCompetitionById(ids.compId)) Fail("the sample match did not open");
         frame.activateWindow();
         if (!QTest::qWaitForWindowActive(&frame)) Fail("the main window lost the keyboard");
+        // The keys go to the entry panel, where a scorer clicks first.
+        if (auto* view = dynamic_cast<CPlixViewPbp*>(frame.GetView())) view->GetPanel().setFocus();
         EnterOpening(frame, ids);
+        // The guide says the two rallies make it 1-1: the season must agree
+        // before the window is taken, and the window must have caught up.
+        if (CKorvexDatabase* db = GKorvexSeasonDBClient::GetDatabase()) {
+            CKorvexStatement st(*db, "SELECT GROUP_CONCAT(SCORE) FROM PERIODS WHERE PERIODNUM = 1 AND COMPID = ?");
+            st.Bind(1, static_cast<int64_t>(ids.compId));
+            const std::string score = st.Step() ? st.ColumnText(0) : std::string();
+            if (score != "1,1") Fail("the opening rallies made " + score + ", not 1-1");
+        }
+        QTest::qWait(300);
         Save(&frame, "play-by-play.png");
         ShotOfDialog(frame, ID_FILE_PRINT_IN_GAME, "print-in-game.png");
         frame.RunCommand(ID_FILE_CLOSE_MATCH);

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QDockWidget>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <atomic>
@@ -20,6 +21,7 @@
 #include "Korvex/gui/KorvexStatusBar.h"
 #include "Korvex/gui/KorvexViewWelcome.h"
 #include "Platform/KorvexIniFile.h"
+#include "Platform/ProgramFolder.h"
 #include "Platform/testkit/Slowness.h"
 #include "Volleyball/app/PlixDlgMatchFull.h"
 #include "Volleyball/app/PlixDlgPrintOuts.h"
@@ -315,6 +317,73 @@ TEST_F(MainFrameTest, CommandLineImportsAPackedMatchFileIntoTheSeasonItOpens) {
     EXPECT_FALSE(GKorvexSeasonDBClient::IsSeasonOpen());
     ASSERT_FALSE(ui.messages.empty());
     EXPECT_NE(ui.messages.back().text.find("no season is open"), std::string::npos) << ui.messages.back().text;
+}
+
+// A first start on a fresh home: no season at all. The start screen and
+// Open Match (Ctrl+O) say what to do, as a state and not an error: make a
+// season, or copy the sample season shipped beside the program. Done as
+// they say, the sample's match opens.
+TEST_F(MainFrameTest, WithNoSeasonOpenMatchTellsHowToMakeOneOrCopyTheSample) {
+    const fs::path program = dir.Path() / "installed" / "bin";
+    fs::create_directories(program);
+    SetProgramFolder(program.string());
+    GKorvexNameGenerator::SetDataRoot((program.parent_path() / "share" / "plix" / "sample").string());
+    ASSERT_NE(CreateSampleSeason("Sample Season").compId, 0u);
+    GKorvexSeasonDBClient::CloseSeason();
+    GKorvexNameGenerator::SetDataRoot((dir.Path() / "fresh-data").string());
+    GKorvexNameGenerator::SetConfigRoot((dir.Path() / "fresh-config").string());
+
+    CMainFrame& frame = Start({});
+    ASSERT_FALSE(GKorvexSeasonDBClient::IsSeasonOpen());
+    const std::string guidance = CKorvexViewWelcome::NoSeasonGuidance();
+    auto* welcome = dynamic_cast<CKorvexViewWelcome*>(frame.centralWidget());
+    ASSERT_NE(welcome, nullptr);
+    bool hintShown = false;
+    for (QLabel* label : welcome->findChildren<QLabel*>()) hintShown |= label->text().toStdString() == guidance;
+    EXPECT_TRUE(hintShown) << guidance;
+
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame, TestBoundMs(30000)));
+    ui.messages.clear();
+    QTest::keyClick(&frame, Qt::Key_O, Qt::ControlModifier);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    const auto& said = ui.messages.back();
+    EXPECT_EQ(said.text, guidance);
+    EXPECT_EQ(said.type & 0xF0u, static_cast<unsigned>(MB_ICONINFORMATION)) << said.text;
+    EXPECT_NE(said.text.find("New Season..."), std::string::npos) << said.text;
+
+    // The two folders it names, quoted: the sample's, and where it goes.
+    std::vector<std::string> quoted;
+    for (size_t at = said.text.find('"'); at != std::string::npos; at = said.text.find('"', at + 1)) {
+        const size_t end = said.text.find('"', at + 1);
+        ASSERT_NE(end, std::string::npos) << said.text;
+        quoted.push_back(said.text.substr(at + 1, end - at - 1));
+        at = end;
+    }
+    ASSERT_EQ(quoted.size(), 2u) << said.text;
+    EXPECT_TRUE(fs::exists(fs::path(quoted[0]) / "season.sqlite")) << quoted[0];
+    fs::create_directories(quoted[1]);
+    fs::copy(quoted[0], fs::path(quoted[1]) / fs::path(quoted[0]).filename(), fs::copy_options::recursive);
+    Stop();
+    CMainFrame& again = Start({"--season", "Sample Season"});
+    ASSERT_EQ(GKorvexSeasonDBClient::GetOpenSeasonName(), "Sample Season");
+    EXPECT_EQ(again.OpenCompetitionById(CKorvexSeasonCatalog::ListMatches().front().compId), 1);
+    SetProgramFolder("");
+}
+
+// With seasons but none open (the last one was removed), Open Match says to
+// choose one, again as information.
+TEST_F(MainFrameTest, WithSeasonsButNoneOpenOpenMatchSaysToChooseOne) {
+    GKorvexNameGenerator::SetConfigRoot((dir.Path() / "fresh-config").string());  // no season last worked in
+    CMainFrame& frame = Start({});
+    ASSERT_FALSE(GKorvexSeasonDBClient::IsSeasonOpen());
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame, TestBoundMs(30000)));
+    ui.messages.clear();
+    QTest::keyClick(&frame, Qt::Key_O, Qt::ControlModifier);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages.back().text, "No season is open. Choose one on the start screen, then open its match.");
+    EXPECT_EQ(ui.messages.back().type & 0xF0u, static_cast<unsigned>(MB_ICONINFORMATION));
 }
 
 TEST_F(MainFrameTest, ANewSeasonGetsTheDefaultTweetsAndIsOpenedNextTime) {

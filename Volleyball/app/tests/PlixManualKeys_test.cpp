@@ -32,6 +32,8 @@ Qt::Key QtKeyOf(const std::string& key) {
     return Qt::Key_unknown;
 }
 
+std::string ShownCaptionText(QString caption) { return caption.remove('&').toStdString(); }
+
 class ManualPanelKeys : public PanelFixture {
 protected:
     std::vector<CKorvexPlayEntryButton*> Buttons() const {
@@ -55,12 +57,13 @@ TEST_F(ManualPanelKeys, EveryPanelKeyTheManualsListIsThePanels) {
             ASSERT_GT(state, 0) << what;
             if (k.kind == "panel") {
                 int found = 0;
-                for (const CKorvexPlayEntryButton* b : Buttons()) {
-                    QString caption = b->GetCaption();
-                    caption.remove('&');
-                    if (b->GetChar() == k.key[0] && !b->IsDisabledEvent(state) && caption.toStdString() == k.text)
+                // Under the caption the window shows at its start size, the
+                // long or the short one (ScriptedScorer checks which).
+                for (const CKorvexPlayEntryButton* b : Buttons())
+                    if (b->GetChar() == k.key[0] && !b->IsDisabledEvent(state) &&
+                        (ShownCaptionText(b->GetCaption()) == k.text ||
+                         ShownCaptionText(b->GetShortCaption()) == k.text))
                         ++found;
-                }
                 EXPECT_EQ(found, 1) << what;
             } else {
                 const Qt::Key key = QtKeyOf(k.key);
@@ -95,11 +98,11 @@ TEST_F(ManualPanelKeys, EachManualListsEveryHotKeyOfThePanel) {
     for (const auto& [name, state] : states)
         for (const CKorvexPlayEntryButton* b : Buttons()) {
             if (!b->GetChar() || b->IsDisabledEvent(state)) continue;
-            QString caption = b->GetCaption();
-            caption.remove('&');
-            const std::string entry = std::string(name) + " " + b->GetChar() + " " + caption.toStdString();
+            const std::string key = std::string(name) + " " + b->GetChar() + " ";
             for (size_t p = 0; p < std::size(kManualPages); ++p)
-                EXPECT_TRUE(listed[p].count(entry)) << kManualPages[p] << " does not list " << entry;
+                EXPECT_TRUE(listed[p].count(key + ShownCaptionText(b->GetCaption())) ||
+                            listed[p].count(key + ShownCaptionText(b->GetShortCaption())))
+                    << kManualPages[p] << " does not list " << key + ShownCaptionText(b->GetCaption());
             ++keys;
         }
     EXPECT_GT(keys, 0);

@@ -27,6 +27,7 @@
 #include "Volleyball/app/PlixResource.h"
 #include "Volleyball/app/PlixViewPbp.h"
 #include "Volleyball/app/tests/AppFixture.h"
+#include "Volleyball/app/tests/ManualPages.h"
 #include "Volleyball/model/PlixSegment.h"
 
 namespace {
@@ -422,6 +423,53 @@ TEST_F(ScriptedScorer, EveryWayIntoEntryLandsWhereTheMatchStands) {
 
 // Escape drops what is being typed, as Cancel does, and leaves the panel in
 // its state with that state's first play.
+// The guide and the quick reference name each play button as the window
+// shows it at the size the program starts with, and its key: a scorer
+// reaches each state by the keys the guide gives and finds every button
+// the pages list for it among those offered, under that caption and key.
+TEST_F(ScriptedScorer, TheManualsNameEachButtonAsTheWindowShowsIt) {
+    // What the pages list, state by state: "key caption".
+    std::map<std::string, std::set<std::string>> listed[std::size(kManualPages)];
+    for (size_t p = 0; p < std::size(kManualPages); ++p)
+        for (const SManualKey& k : ManualKeys(kManualPages[p]))
+            if (k.kind == "panel") listed[p][k.state].insert(k.key + " " + k.text);
+    // What the window offers: each shown button with its key, as "key caption".
+    const auto shown = [&] {
+        std::set<std::string> out;
+        QCoreApplication::processEvents();
+        for (CKorvexPlayEntryButton* b : Panel().GetButtonList())
+            if (b->isVisibleTo(&Panel()) && b->GetChar())
+                out.insert(std::string(1, b->GetChar()) + " " + b->text().remove('&').toStdString());
+        return out;
+    };
+    const auto expectListed = [&](const std::string& state, const std::set<std::string>& offered) {
+        for (size_t p = 0; p < std::size(kManualPages); ++p) {
+            const std::set<std::string>& rows = listed[p][state];
+            ASSERT_FALSE(rows.empty()) << kManualPages[p] << " " << state;
+            for (const std::string& row : rows)
+                EXPECT_TRUE(offered.count(row)) << kManualPages[p] << " lists \"" << row << "\" in the " << state
+                                                << " state; the window shows: " << ::testing::PrintToString(offered);
+        }
+    };
+    TypeLineups();
+    ChooseServingTeam(true);
+    ASSERT_EQ(State(), ePlixEntryServe);
+    expectListed("serve", shown());
+    FrameKey(Qt::Key_F3);
+    ASSERT_EQ(State(), ePlixEntryCard);
+    expectListed("card", shown());
+    FrameKey(Qt::Key_F3);  // and back to the serve
+    ASSERT_EQ(State(), ePlixEntryServe);
+    ServeReceived(v[1]);
+    ASSERT_EQ(State(), ePlixEntryRally);
+    std::set<std::string> rally = shown();
+    // The ball-handling error's two kinds are offered once H is pressed.
+    Key(Qt::Key_H);
+    for (const std::string& b : shown()) rally.insert(b);
+    Key(Qt::Key_Escape);
+    expectListed("rally", rally);
+}
+
 TEST_F(ScriptedScorer, EscapeDropsThePlayBeingEnteredInEveryState) {
     TypeLineups();
     ChooseServingTeam(true);

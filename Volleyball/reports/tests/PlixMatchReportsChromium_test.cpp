@@ -46,7 +46,7 @@ protected:
         PlixMatchReportSeason::SetUp();
         if (!CChromium::Available())
             GTEST_SKIP()
-                << "headless Chromium cannot run here (not installed by scripts/setup, or no network namespace)";
+                << "headless Chromium cannot run here (not installed by scripts/setup --test, or no network namespace)";
         if (!Batch().made) Make();
     }
     void TearDown() override {

@@ -266,7 +266,8 @@ TEST_F(PrintOutTest, PlayersTableOverTheInnerQueryTotalsTheSeason) {
 // a script element; the pages' tables are the browser's.
 TEST_F(PrintOutTest, MarkupInNamesStaysTextInChromium) {
     if (!CChromium::Available())
-        GTEST_SKIP() << "headless Chromium cannot run here (not installed by scripts/setup, or no network namespace)";
+        GTEST_SKIP()
+            << "headless Chromium cannot run here (not installed by scripts/setup --test, or no network namespace)";
     ASSERT_EQ(Export(ids.markupTeam), 1);
     ASSERT_EQ(Export(ids.teams[5]), 1);  // "<b>Bold</b> City"
     CKorvexPOReportIndex index;

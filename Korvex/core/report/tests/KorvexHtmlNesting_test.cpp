@@ -105,7 +105,8 @@ namespace {
 // one is read as written.
 TEST(KorvexHtmlNesting, ChromiumReadsTheFilteredLayoutAsWritten) {
     if (!CChromium::Available())
-        GTEST_SKIP() << "headless Chromium cannot run here (not installed by scripts/setup, or no network namespace)";
+        GTEST_SKIP()
+            << "headless Chromium cannot run here (not installed by scripts/setup --test, or no network namespace)";
     const std::vector<std::string> layout = {"<table>", "<br>",  "<tr>",     "<table>", "<td>a</td><td>b</td>",
                                              "text",    "</tr>", "</table>", "</tr>",   "</table>"};
     std::string raw;

@@ -476,7 +476,8 @@ TEST_F(ReportTest, PageIsTheSameUnderADecimalCommaLocale) {
     };
     const std::string c = write();
     const std::string saved = std::setlocale(LC_ALL, nullptr);
-    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr) << "the de_DE.UTF-8 locale is missing (scripts/setup)";
+    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr)
+        << "the de_DE.UTF-8 locale is missing (scripts/setup --test makes it)";
     const std::string de = write();
     std::setlocale(LC_ALL, saved.c_str());
     EXPECT_EQ(de, c);

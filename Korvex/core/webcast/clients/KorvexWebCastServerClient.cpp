@@ -33,7 +33,8 @@ HRESULT CreateEngine(CComPtr<IKorvexWebCast>& engine, std::string& why) {
     if (SUCCEEDED(hr))
         hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IKorvexWebCast,
                               reinterpret_cast<void**>(&engine), &why);
-    if (FAILED(hr)) why += " (" + Code(hr) + ")";
+    // The reason is in words; a code alone would tell the user nothing.
+    if (FAILED(hr) && why.empty()) why = "The webcast engine could not be made.";
     return hr;
 }
 

@@ -59,7 +59,8 @@ TEST_F(Family, EmptyConferenceOrSelectionGivesEmptyLists) {
 // tables, names with markup as text, the numbers of the tables.
 TEST_F(Family, PagesInChromium) {
     if (!CChromium::Available())
-        GTEST_SKIP() << "headless Chromium cannot run here (not installed by scripts/setup, or no network namespace)";
+        GTEST_SKIP()
+            << "headless Chromium cannot run here (not installed by scripts/setup --test, or no network namespace)";
     std::vector<std::string> pages;
     for (int id : kIds) {
         ASSERT_EQ(Export(id), 1) << id;
@@ -99,7 +100,7 @@ TEST_F(Family, PagesAreTheSameUnderADecimalCommaLocale) {
         const std::string c = Read(Page(id));
         const std::string saved = std::setlocale(LC_ALL, nullptr);
         ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr)
-            << "the de_DE.UTF-8 locale is missing (scripts/setup)";
+            << "the de_DE.UTF-8 locale is missing (scripts/setup --test makes it)";
         const int ok = Export(id);
         std::setlocale(LC_ALL, saved.c_str());
         ASSERT_EQ(ok, 1);

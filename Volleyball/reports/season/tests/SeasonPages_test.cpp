@@ -38,7 +38,8 @@ protected:
 // names with markup stay text, and the numbers are there.
 TEST_F(SeasonPagesTest, PagesOpenInChromiumWithTheirNumbersAndEscapedNames) {
     if (!CChromium::Available())
-        GTEST_SKIP() << "headless Chromium cannot run here (not installed by scripts/setup, or no network namespace)";
+        GTEST_SKIP()
+            << "headless Chromium cannot run here (not installed by scripts/setup --test, or no network namespace)";
     std::vector<std::string> pages;
     for (unsigned long team : {ids.markupTeam, ids.teams[11]})
         for (int id : kReports) {

@@ -74,6 +74,9 @@ TEST_F(ServerClient, NoEngineMeansAMessageAndNoClient) {
         ASSERT_EQ(ui.messages.size(), 1u) << c.name;
         EXPECT_NE(LastMessage().find("nothing will be sent"), std::string::npos) << LastMessage();
         EXPECT_NE(LastMessage().find(c.why), std::string::npos) << c.name << ": " << LastMessage();
+        // Words the user can act on: no raw error code, no tool Plix does not install.
+        EXPECT_EQ(LastMessage().find("0x"), std::string::npos) << c.name << ": " << LastMessage();
+        EXPECT_EQ(LastMessage().find("plix_regsvr"), std::string::npos) << c.name << ": " << LastMessage();
         EXPECT_EQ(client->Start(), 0) << c.name;
         EXPECT_EQ(client->SetOption("CurPoss", "H"), 0);
     }

@@ -1,0 +1,31 @@
+# Run by CPack after it made the Debian package: CPack gives any package
+# with a shared library under /usr/lib a postinst and postrm that call
+# ldconfig, though Plix's libraries are private (in /usr/lib/plix, found by
+# the program's RPATH) and need no cache. The package is made again from
+# its own tree without those two scripts.
+foreach(deb ${CPACK_PACKAGE_FILES})
+  if(NOT deb MATCHES "\\.deb$")
+    continue()
+  endif()
+  set(tree ${deb}.tree)
+  file(REMOVE_RECURSE ${tree})
+  execute_process(COMMAND dpkg-deb --raw-extract ${deb} ${tree} RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "dpkg-deb could not unpack ${deb}")
+  endif()
+  foreach(script postinst postrm)
+    if(EXISTS ${tree}/DEBIAN/${script})
+      file(STRINGS ${tree}/DEBIAN/${script} lines)
+      list(FILTER lines EXCLUDE REGEX "^[ \t]*(#!/bin/sh|set -e|if .*; then|ldconfig|fi)?[ \t]*$")
+      if(lines)
+        message(FATAL_ERROR "${script} of ${deb} does more than call ldconfig: ${lines}")
+      endif()
+      file(REMOVE ${tree}/DEBIAN/${script})
+    endif()
+  endforeach()
+  execute_process(COMMAND dpkg-deb --root-owner-group -Zxz --build ${tree} ${deb} RESULT_VARIABLE rc OUTPUT_QUIET)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "dpkg-deb could not build ${deb} again")
+  endif()
+  file(REMOVE_RECURSE ${tree})
+endforeach()
