@@ -28,6 +28,7 @@
 #include "Volleyball/app/PlixImportExport.h"
 #include "Volleyball/app/PlixResource.h"
 #include "Volleyball/app/tests/AppFixture.h"
+#include "Volleyball/app/tests/FigurePlaces.h"
 #include "Volleyball/exchange/PlixImportExportFile.h"
 #include "Volleyball/reports/PlixPOReportFactory.h"
 #include "Volleyball/reports/PlixPrintOutsModel.h"
@@ -385,6 +386,24 @@ TEST_F(PlixImportGameFile, LastFirstNamesAndTheSameMatchAgain) {
         EXPECT_NE(box.find(name), std::string::npos) << name << "\n" << box;
     for (const char* wrong : {"Ada, Pearson", "Pearson,,", "Pearson, Ada,", "Cora, Van"})
         EXPECT_EQ(box.find(wrong), std::string::npos) << wrong;
+
+    // Every figure the reports and the game XML export show of the match is
+    // the one the file gives, counted by the NCAA rules.
+    const auto home = static_cast<unsigned long>(Scalar("SELECT H_TMID FROM COMPETITIONS"));
+    const auto visitor = static_cast<unsigned long>(Scalar("SELECT V_TMID FROM COMPETITIONS"));
+    std::vector<figure_places::SPlace> places = figure_places::ReportPlaces([&](int id, bool homeTeam) {
+        return figure_places::ExportReport("Away Games", match, home, visitor, id, homeTeam);
+    });
+    places.push_back({"game XML export", [&](bool homeTeam) {
+                          const std::string path = dir.File("again.xml");
+                          EXPECT_EQ(CPlixImportExportFile().ExportKorvexCompetitionFileXML(path, "Away Games", match),
+                                    1);
+                          return figure_places::FiguresOf(figure_places::GameXmlCounts(path, homeTeam));
+                      }});
+    const std::string file = std::string(PLIX_TEST_DATA) + "/game_last_first.xml";
+    figure_places::ExpectPlacesAgree(
+        places, [&](bool homeTeam) { return figure_places::FiguresOf(figure_places::GameXmlCounts(file, homeTeam)); },
+        "imported game file");
 
     // The other system's file of the same match: its players are those of
     // the season (no question about them), and the match is named before it

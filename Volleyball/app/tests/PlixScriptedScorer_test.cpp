@@ -9,14 +9,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFile>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
-#include <QXmlStreamReader>
 #include <algorithm>
 #include <array>
-#include <functional>
 #include <map>
 #include <set>
 
@@ -24,21 +21,17 @@
 #include "Korvex/core/pbp/KorvexCompetition.h"
 #include "Korvex/core/pbp/KorvexEvent.h"
 #include "Korvex/core/pbp/KorvexPeriod.h"
-#include "Korvex/core/report/testkit/ReportHtml.h"
-#include "Korvex/core/settings/KvRegistry.h"
 #include "Korvex/gui/KorvexDlgBarTwitter.h"
 #include "Korvex/gui/KorvexDlgOpenMatch.h"
-#include "Platform/Format.h"
 #include "Platform/testkit/Slowness.h"
 #include "Volleyball/app/PlixDlgRulesCfg.h"
 #include "Volleyball/app/PlixPlayEntryDialog.h"
 #include "Volleyball/app/PlixResource.h"
 #include "Volleyball/app/PlixViewPbp.h"
 #include "Volleyball/app/tests/AppFixture.h"
+#include "Volleyball/app/tests/FigurePlaces.h"
 #include "Volleyball/exchange/PlixImportExportFile.h"
 #include "Volleyball/model/PlixSegment.h"
-#include "Volleyball/reports/PlixPOReportFactory.h"
-#include "Volleyball/reports/PlixPrintOutsModel.h"
 
 namespace {
 
@@ -520,75 +513,52 @@ TEST_F(ScriptedScorer, RulesSavedDuringAGameTakeEffectFromItsNextRally) {
 // What the plays give each player, as NCAA statistics count them.
 class CNcaaTally {
 public:
-    void Add(TPlrID p, const char* counter, int n = 1) { m_players[p.GetValue()][counter] += n; }
-    void Point(bool homeTeam) { ++m_score[m_game][homeTeam ? 1 : 0]; }
-    void NextGame() { ++m_game; }
-    // A team's count over its players.
-    int Sum(const std::vector<TPlrID>& team, const std::string& counter) const {
-        int n = 0;
-        for (TPlrID p : team)
-            if (auto f = m_players.find(p.GetValue()); f != m_players.end())
-                if (auto c = f->second.find(counter); c != f->second.end()) n += c->second;
-        return n;
+    void Add(TPlrID p, const char* counter, int n = 1) {
+        m_players[p.GetValue()][counter] += n;
+        m_games[m_game][p.GetValue()][counter] += n;
     }
-    // The figures both teams' places show, in their printed form.
-    std::map<std::string, std::string> Figures(const std::vector<TPlrID>& team, bool homeTeam, bool finished) const {
-        const int k = Sum(team, "K"), e = Sum(team, "E"), ta = k + e + Sum(team, "OA");
-        const int rec = Sum(team, "REC"), re = Sum(team, "RE"), bs = Sum(team, "BS"), ba = Sum(team, "BA");
-        auto ratio = [](double n, double d) {
-            std::string t = Format("%.3f", d == 0 ? 0.0 : n / d);
-            return t.compare(0, 2, "0.") == 0 ? t.substr(1) : (t.compare(0, 3, "-0.") == 0 ? "-" + t.substr(2) : t);
-        };
-        std::map<std::string, std::string> f = {
-            {"K", std::to_string(k)},
-            {"E", std::to_string(e)},
-            {"TA", std::to_string(ta)},
-            {"Pct", ratio(k - e, ta)},  // (K - E) / TA
-            {"SA", std::to_string(Sum(team, "SA"))},
-            {"SE", std::to_string(Sum(team, "SE"))},
-            {"RE", std::to_string(re)},
-            {"REC", std::to_string(rec)},
-            {"RecPct", ratio(rec, rec + re)},  // REC / (REC + RE)
-            {"DIG", std::to_string(Sum(team, "DIG"))},
-            {"BS", std::to_string(bs)},
-            {"BA", std::to_string(ba)},
-            {"Blocks", Format("%.1f", bs + ba / 2.0)},  // BS + 1/2 BA
-            {"Points", Format("%.1f", k + Sum(team, "SA") + bs + ba / 2.0)},
-        };
+    void Point(bool homeTeam) { ++m_score[static_cast<size_t>(m_game)][homeTeam ? 1 : 0]; }
+    void NextGame() { ++m_game; }
+    // The figures of a team's players.
+    figure_places::TFigures Figures(const std::vector<TPlrID>& team, bool homeTeam, bool finished) const {
+        figure_places::TFigures f = figure_places::FiguresOf(CountsOf(m_players, team));
         // Games won count the games over: every game once the match is
         // finished, the ones before the game under way while it is played.
         int won = 0;
-        std::string scores;
         for (size_t g = 0; g < m_score.size(); ++g) {
             const int own = m_score[g][homeTeam ? 1 : 0], other = m_score[g][homeTeam ? 0 : 1];
             if ((finished || static_cast<int>(g) < m_game) && own > other) ++won;
-            scores += (scores.empty() ? "" : ", ") + Format("%d-%d", own, other);
         }
         f["Won"] = std::to_string(won);
-        f["Scores"] = scores;
+        // The game being played (or the last one) alone.
+        figure_places::TCounts game = CountsOf(m_games.at(m_game), team);
+        for (const char* counter : {"K", "SA", "DIG"}) f[std::string("Game") + counter] = std::to_string(game[counter]);
         return f;
     }
 
 private:
-    std::map<unsigned long, std::map<std::string, int>> m_players;
+    using TPlayers = std::map<unsigned long, figure_places::TCounts>;
+    static figure_places::TCounts CountsOf(const TPlayers& players, const std::vector<TPlrID>& team) {
+        figure_places::TCounts sum;
+        for (TPlrID p : team)
+            if (auto f = players.find(p.GetValue()); f != players.end())
+                for (const auto& [counter, n] : f->second) sum[counter] += n;
+        return sum;
+    }
+    TPlayers m_players;
+    std::map<int, TPlayers> m_games = {{0, {}}, {1, {}}};
     std::vector<std::array<int, 2>> m_score = std::vector<std::array<int, 2>>(2, {0, 0});
     int m_game = 0;
 };
 
 class FiguresAgree : public ScriptedScorer {
 protected:
-    using TFigures = std::map<std::string, std::string>;
-    // A place that shows figures of both teams: what it shows of a team.
-    struct SPlace {
-        const char* name;
-        std::function<TFigures(FiguresAgree&, bool homeTeam)> read;
-    };
+    using TFigures = figure_places::TFigures;
 
     // ---- The plays, typed at the window and counted by the rules.
-    TPlrID Server() { return ServeField(); }
     bool Home(TPlrID p) { return std::find(h.begin(), h.end(), p) != h.end(); }
     void CountAce(TPlrID receiver) {
-        const TPlrID server = Server();
+        const TPlrID server = ServeField();
         tally.Add(server, "SA");
         tally.Add(receiver, "RE");
         tally.Point(Home(server));
@@ -599,8 +569,8 @@ protected:
         ServeReceived(receiver);
     }
     void CountServiceError() {
-        tally.Add(Server(), "SE");
-        tally.Point(!Home(Server()));
+        tally.Add(ServeField(), "SE");
+        tally.Point(!Home(ServeField()));
         ServiceError();
     }
     void CountAttackDug(TPlrID attacker, TPlrID digger) {
@@ -625,143 +595,42 @@ protected:
         Blocked(attacker, blocker);
     }
 
-    // ---- The places.
-    // A report of the match (or of a team's season) as Print Season writes it.
-    std::vector<SHtmlTable> Report(int id, bool homeTeam) {
-        const unsigned long team = (homeTeam ? home : visitor).GetValue();
-        CKvRegistry options;
-        options.PoSetSelSeason(kSeason);
-        options.PoSetSelCompIdArray({ids.compId});
-        options.PoSetSelTeamIdArray({ids.homeTeam, ids.visitorTeam});
-        options.PoSetSelComp(ids.compId);
-        EXPECT_EQ(CPlixPrintOutsModel().ExportReport(id, TTmID(team)), 1) << id;
-        const int second = id < 300 ? static_cast<int>(ids.compId) : static_cast<int>(team);
-        const std::string page = GKorvexNameGenerator::GetReportPath(kSeason) + "/" +
-                                 CPlixPOReportFactory().GetReportFileName(id, second, -1, "");
-        return CHtmlPage::Load(page).Tables();
+    // ---- The places: the reports, the game XML file and the screen.
+    std::vector<figure_places::SPlace> Places() {
+        std::vector<figure_places::SPlace> places = figure_places::ReportPlaces([this](int id, bool homeTeam) {
+            return figure_places::ExportReport(kSeason, ids.compId, ids.homeTeam, ids.visitorTeam, id, homeTeam);
+        });
+        places.push_back({"game XML export", [this](bool homeTeam) {
+                              const std::string path = dir.File("match.xml");
+                              EXPECT_EQ(
+                                  CPlixImportExportFile().ExportKorvexCompetitionFileXML(path, kSeason, ids.compId), 1);
+                              TFigures f = figure_places::FiguresOf(figure_places::GameXmlCounts(path, homeTeam));
+                              f.erase("Points");  // not in the file
+                              return f;
+                          }});
+        places.push_back({"line score on screen", [this](bool homeTeam) {
+                              // Games won, in the line score's last column.
+                              return TFigures{{"Won", LineCell(homeTeam ? home : visitor, 6)}};
+                          }});
+        places.push_back({"statistics list of the game on screen", [this](bool homeTeam) {
+                              CPlixPbpStatListCtrl& list = view->GetStatList(homeTeam);
+                              int sums[3] = {};
+                              for (TPlrID p : homeTeam ? h : v)
+                                  if (const int row = list.FindPlayer(p); row >= 0)
+                                      for (int c = 0; c < 3; ++c) {
+                                          const std::string cell = list.GetItemText(row, 2 + 2 * c);
+                                          sums[c] += cell.empty() ? 0 : std::stoi(cell);
+                                      }
+                              return TFigures{{"GameK", std::to_string(sums[0])},
+                                              {"GameSA", std::to_string(sums[1])},
+                                              {"GameDIG", std::to_string(sums[2])}};
+                          }});
+        return places;
     }
-    // The cells of the row labelled label under the heading row that starts
-    // with first, by heading (a repeated heading: its first and last cells,
-    // the last one under "name#last").
-    static TFigures Under(const std::vector<SHtmlTable>& tables, const std::string& first, const std::string& label,
-                          size_t which) {
-        size_t seen = 0;
-        for (const SHtmlTable& t : tables) {
-            const std::vector<std::string>* heading = nullptr;
-            for (const auto& r : t.rows) {
-                if (!r.empty() && r[0] == first) heading = &r;
-                if (!heading || std::find(r.begin(), r.end(), label) == r.end() || seen++ != which) continue;
-                // A label spanning the heading's first cells stands in the last of them.
-                const size_t shift = heading->size() - r.size();
-                TFigures out;
-                for (size_t c = 0; c < r.size(); ++c) {
-                    const std::string& name = (*heading)[c + shift];
-                    if (!out.count(name)) out[name] = r[c];
-                    out[name + "#last"] = r[c];
-                }
-                return out;
-            }
-        }
-        return {};
-    }
-    static TFigures Renamed(const TFigures& shown, std::initializer_list<std::pair<const char*, const char*>> names) {
-        TFigures out;
-        for (const auto& [figure, heading] : names)
-            if (auto f = shown.find(heading); f != shown.end()) out[figure] = f->second;
-        return out;
-    }
-    // The game XML export's players summed for a team.
-    TFigures GameXml(bool homeTeam) {
-        const std::string path = dir.File("match.xml");
-        EXPECT_EQ(CPlixImportExportFile().ExportKorvexCompetitionFileXML(path, kSeason, ids.compId), 1);
-        QFile file(QString::fromStdString(path));
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-        QXmlStreamReader xml(&file);
-        std::map<std::string, long> sum;
-        bool inTeam = false;
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (!xml.isStartElement()) continue;
-            if (xml.name() == QLatin1String("team"))
-                inTeam = xml.attributes().value(QLatin1String("vh")).toString() == (homeTeam ? "H" : "V");
-            if (!inTeam) continue;
-            for (const auto& [element, attribute] : {std::pair{"attack", "k"},
-                                                     {"attack", "e"},
-                                                     {"attack", "ta"},
-                                                     {"serve", "sa"},
-                                                     {"serve", "se"},
-                                                     {"defense", "dig"},
-                                                     {"defense", "re"},
-                                                     {"block", "bs"},
-                                                     {"block", "ba"}})
-                if (xml.name() == QLatin1String(element))
-                    sum[std::string(element) + "." + attribute] +=
-                        xml.attributes().value(QLatin1String(attribute)).toLong();
-        }
-        return {{"K", std::to_string(sum["attack.k"])},    {"E", std::to_string(sum["attack.e"])},
-                {"TA", std::to_string(sum["attack.ta"])},  {"SA", std::to_string(sum["serve.sa"])},
-                {"SE", std::to_string(sum["serve.se"])},   {"DIG", std::to_string(sum["defense.dig"])},
-                {"RE", std::to_string(sum["defense.re"])}, {"BS", std::to_string(sum["block.bs"])},
-                {"BA", std::to_string(sum["block.ba"])}};
-    }
-
-    // Every figure of both teams in every place, against the count of the
-    // plays: a place that does not show a figure says nothing of it.
     void ExpectEveryPlaceAgrees(bool finished) {
-        const std::vector<SPlace> places = {
-            {"box score (101)",
-             [](FiguresAgree& t, bool homeTeam) {
-                 const auto tables = t.Report(101, homeTeam);
-                 TFigures f = Renamed(Under(tables, "No", "Team Totals:", homeTeam ? 1 : 0), {{"K", "K"},
-                                                                                              {"E", "E"},
-                                                                                              {"TA", "TA"},
-                                                                                              {"Pct", "Pct"},
-                                                                                              {"SA", "SA"},
-                                                                                              {"SE", "SE"},
-                                                                                              {"DIG", "Dig"},
-                                                                                              {"BS", "BS"},
-                                                                                              {"BA", "BA"},
-                                                                                              {"REC", "REC"},
-                                                                                              {"RE", "RE"},
-                                                                                              {"RecPct", "Pct#last"}});
-                 return f;
-             }},
-            {"pass ratings (105)",
-             [](FiguresAgree& t, bool homeTeam) {
-                 return Renamed(Under(t.Report(105, homeTeam), "NO", "Team Totals:", homeTeam ? 1 : 0),
-                                {{"RE", "RE"}, {"RecPct", "%"}});
-             }},
-            {"season box (300)",
-             [](FiguresAgree& t, bool homeTeam) {
-                 return Renamed(Under(t.Report(300, homeTeam), "# Player", "TOTALS", 0), {{"K", "K"},
-                                                                                          {"E", "E"},
-                                                                                          {"TA", "TA"},
-                                                                                          {"Pct", "Pct"},
-                                                                                          {"SA", "SA"},
-                                                                                          {"SE", "SE"},
-                                                                                          {"RE", "RE"},
-                                                                                          {"DIG", "DIG"},
-                                                                                          {"BS", "BS"},
-                                                                                          {"BA", "BA"}});
-             }},
-            {"game XML export", [](FiguresAgree& t, bool homeTeam) { return t.GameXml(homeTeam); }},
-            {"line score on screen",
-             [](FiguresAgree& t, bool homeTeam) {
-                 // Games won, in the line score's last column.
-                 return TFigures{{"Won", t.LineCell(homeTeam ? t.home : t.visitor, 6)}};
-             }},
-        };
-        for (bool homeTeam : {false, true}) {
-            const TFigures expected = tally.Figures(homeTeam ? h : v, homeTeam, finished);
-            for (const SPlace& place : places) {
-                const TFigures shown = place.read(*this, homeTeam);
-                EXPECT_FALSE(shown.empty()) << place.name;
-                for (const auto& [figure, value] : shown)
-                    EXPECT_EQ(value, expected.at(figure))
-                        << figure << " of the " << (homeTeam ? "home" : "visiting") << " team in the " << place.name
-                        << (finished ? ", match finished" : ", game 2 under way");
-            }
-        }
+        figure_places::ExpectPlacesAgree(
+            Places(), [&](bool homeTeam) { return tally.Figures(homeTeam ? h : v, homeTeam, finished); },
+            finished ? "match finished" : "game 2 under way");
     }
 
     CNcaaTally tally;
