@@ -97,6 +97,41 @@ inline TCounts GameXmlCounts(const std::string& path, bool homeTeam) {
     return sum;
 }
 
+// A team's season statistics XML file: its totals as figures (a ratio in
+// the reports' form, the file writing it with its 0).
+inline TFigures SeasonXmlTotals(const std::string& path) {
+    QFile file(QString::fromStdString(path));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path;
+    QXmlStreamReader xml(&file);
+    std::map<std::string, std::string> a;  // "group.attribute" of the totals
+    int inTotals = 0;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isEndElement() && inTotals > 0) --inTotals;
+        if (!xml.isStartElement()) continue;
+        if (inTotals > 0 || xml.name() == QLatin1String("totals")) {
+            ++inTotals;
+            for (const QXmlStreamAttribute& at : xml.attributes())
+                a[xml.name().toString().toStdString() + "." + at.name().toString().toStdString()] =
+                    at.value().toString().toStdString();
+        }
+    }
+    auto number = [&](const char* name) { return a.count(name) ? std::stol(a[name]) : -1L; };
+    return {{"K", a["attack.k"]},
+            {"E", a["attack.e"]},
+            {"TA", a["attack.ta"]},
+            {"Pct", Fraction(std::stod(a.count("attack.pct") ? a["attack.pct"] : "0"), 1)},
+            {"SA", a["serve.sa"]},
+            {"SE", a["serve.se"]},
+            {"DIG", a["defense.dig"]},
+            {"RE", a["defense.re"]},
+            {"REC", std::to_string(number("defense.ta") - number("defense.re"))},
+            {"BS", a["block.bs"]},
+            {"BA", a["block.ba"]},
+            {"Blocks", a["block.tb"]},
+            {"Points", a["misc.pts"]}};
+}
+
 // A report of one match (or of a team's season over that match) as the
 // print run writes it; its tables.
 inline std::vector<SHtmlTable> ExportReport(const std::string& season, unsigned long match, unsigned long home,

@@ -628,8 +628,16 @@ protected:
         return places;
     }
     void ExpectEveryPlaceAgrees(bool finished) {
+        std::vector<figure_places::SPlace> places = Places();
+        // Written for both teams when the match is finished.
+        if (finished)
+            places.push_back({"season statistics XML", [this](bool homeTeam) {
+                                  return figure_places::SeasonXmlTotals(
+                                      GKorvexNameGenerator::GetSeasonPath(kSeason) +
+                                      Format("/vbseason_%lu.xml", (homeTeam ? home : visitor).GetValue()));
+                              }});
         figure_places::ExpectPlacesAgree(
-            Places(), [&](bool homeTeam) { return tally.Figures(homeTeam ? h : v, homeTeam, finished); },
+            places, [&](bool homeTeam) { return tally.Figures(homeTeam ? h : v, homeTeam, finished); },
             finished ? "match finished" : "game 2 under way");
     }
 
@@ -663,8 +671,11 @@ TEST_F(FiguresAgree, EveryPlaceShowsWhatThePlaysGiveInGameTwoAndWhenFinished) {
     CountServiceError();
     ExpectEveryPlaceAgrees(false);
 
-    // The home team wins game 2 on aces, and the scorer ends the match.
+    // The home team wins game 2 on aces, and the scorer ends the match, with
+    // the season statistics XML to be written.
     while (Score(2, home) < 25) CountAce(Court(visitor)[1]);
+    Menu(ID_CONFIG_OUTPUT_SEASON_XML);
+    ASSERT_TRUE(Frame().GetCommandAction(ID_CONFIG_OUTPUT_SEASON_XML)->isChecked());
     Menu(ID_GAME_MATCH_FINISHED);
     ExpectEveryPlaceAgrees(true);
 }
