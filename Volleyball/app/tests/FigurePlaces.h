@@ -120,7 +120,8 @@ inline TFigures SeasonXmlTotals(const std::string& path) {
     return {{"K", a["attack.k"]},
             {"E", a["attack.e"]},
             {"TA", a["attack.ta"]},
-            {"Pct", Fraction(std::stod(a.count("attack.pct") ? a["attack.pct"] : "0"), 1)},
+            // The file's number is read in the C locale, whatever the user's.
+            {"Pct", Fraction(QString::fromStdString(a["attack.pct"]).toDouble(), 1)},
             {"SA", a["serve.sa"]},
             {"SE", a["serve.se"]},
             {"DIG", a["defense.dig"]},

@@ -320,8 +320,9 @@ TEST_F(MatchStates, PassRatingsTeamTotalsWithNoGameFinished) {
 
 // Season serving (307) and the team's match-by-match serving (407) and pass
 // ratings (408) take the team's sets as the other reports do: the games
-// begun so far of a match in progress, the one under way included. Alvarez serves 2 aces, 1 error and
-// 3 other serves in game 1, 1 error and 1 other serve in each later game.
+// begun so far of a match in progress, the one under way included. Alvarez
+// serves 2 aces, 1 error and 3 other serves in game 1, 1 error and 1 other
+// serve in each later game.
 TEST_F(MatchStates, TeamSetsOfServingAndMatchByMatchInEveryState) {
     db->ExecuteRaw(
         Format("UPDATE SEASON SET SA = CASE PERIODNUM WHEN 1 THEN 2 ELSE 0 END, SE = 1, SO = CASE "
@@ -339,7 +340,17 @@ TEST_F(MatchStates, TeamSetsOfServingAndMatchByMatchInEveryState) {
     struct SState {
         const char* name;
         TRows serving, matchServing, matchPassing;
-    } states[] = {
+    };
+    const SState afterOneGame = {
+        "after one game",
+        {{"Team Totals:", "1", "2", "1", "6", ".833", "6.00", "2.00", "1.00", "2.00", "0.33", "0.17"},
+         {"Opp Totals:", "1", "0", "0", "0", ".000", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00"}},
+        {{"RVR", "09/05/2026", "1", "2", "1", "6", ".833", "2.00", "0.33", "0.17"},
+         {"Totals:", "1", "2", "1", "6", ".833", "2.00", "0.33", "0.17"},
+         {"Avg/Set", "", "2.00", "1.00", "6.00", "", "", "", ""}},
+        {{"09/05/2026", "RVR", "1", "3", "2", ".714", "2", "1", "1", "1", "4", "6", "1.50", "25.0"},
+         {"Totals:", "1", "3", "2", ".714", "2", "1", "1", "1", "4", "6", "1.50", "25.0"}}};
+    const SState states[] = {
         {"finished",
          {{"Team Totals:", "4", "2", "4", "12", ".667", "3.00", "0.50", "1.00", "0.50", "0.17", "0.33"},
           {"Opp Totals:", "4", "0", "0", "0", ".000", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00"}},
@@ -348,23 +359,9 @@ TEST_F(MatchStates, TeamSetsOfServingAndMatchByMatchInEveryState) {
           {"Avg/Set", "", "0.50", "1.00", "3.00", "", "", "", ""}},
          {{"09/05/2026", "RVR", "4", "8", "3", ".786", "3", "2", "3", "3", "10", "17", "1.70", "30.0"},
           {"Totals:", "4", "8", "3", ".786", "3", "2", "3", "3", "10", "17", "1.70", "30.0"}}},
-        {"after one game",
-         {{"Team Totals:", "1", "2", "1", "6", ".833", "6.00", "2.00", "1.00", "2.00", "0.33", "0.17"},
-          {"Opp Totals:", "1", "0", "0", "0", ".000", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00"}},
-         {{"RVR", "09/05/2026", "1", "2", "1", "6", ".833", "2.00", "0.33", "0.17"},
-          {"Totals:", "1", "2", "1", "6", ".833", "2.00", "0.33", "0.17"},
-          {"Avg/Set", "", "2.00", "1.00", "6.00", "", "", "", ""}},
-         {{"09/05/2026", "RVR", "1", "3", "2", ".714", "2", "1", "1", "1", "4", "6", "1.50", "25.0"},
-          {"Totals:", "1", "3", "2", ".714", "2", "1", "1", "1", "4", "6", "1.50", "25.0"}}},
-        // No game finished: the set under way is played.
-        {"no game finished",
-         {{"Team Totals:", "1", "2", "1", "6", ".833", "6.00", "2.00", "1.00", "2.00", "0.33", "0.17"},
-          {"Opp Totals:", "1", "0", "0", "0", ".000", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00"}},
-         {{"RVR", "09/05/2026", "1", "2", "1", "6", ".833", "2.00", "0.33", "0.17"},
-          {"Totals:", "1", "2", "1", "6", ".833", "2.00", "0.33", "0.17"},
-          {"Avg/Set", "", "2.00", "1.00", "6.00", "", "", "", ""}},
-         {{"09/05/2026", "RVR", "1", "3", "2", ".714", "2", "1", "1", "1", "4", "6", "1.50", "25.0"},
-          {"Totals:", "1", "3", "2", ".714", "2", "1", "1", "1", "4", "6", "1.50", "25.0"}}},
+        afterOneGame,
+        // No game finished: the set under way is played, as after one game.
+        {"no game finished", afterOneGame.serving, afterOneGame.matchServing, afterOneGame.matchPassing},
     };
     for (const SState& s : states) {
         SCOPED_TRACE(s.name);
