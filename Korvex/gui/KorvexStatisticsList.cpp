@@ -7,6 +7,7 @@
 #include "Korvex/core/pbp/KorvexSegment.h"
 #include "Korvex/core/records/KorvexActiveComp.h"
 #include "Korvex/core/records/KorvexDBRecord.h"
+#include "Korvex/core/report/KorvexReportText.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Platform/Format.h"
 
@@ -205,7 +206,8 @@ void CKorvexStatisticsList::UpdateCell(int row, int statColumn, const CKorvexSta
 }
 
 std::string CKorvexStatisticsList::FormatStat(const SKorvexColumn& column, double value) const {
-    if (column.decimals > 0) return Format("%.*f", column.decimals, value);
+    // The reports' form: a ratio of three decimals without its leading 0 (".923").
+    if (column.decimals > 0) return KorvexFormatDecimals(value, column.decimals);
     return Format("%lld", static_cast<long long>(value));
 }
 

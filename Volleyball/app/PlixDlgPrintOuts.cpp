@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QLocale>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -17,8 +18,26 @@
 
 namespace {
 
-// A minimum as the table shows it: empty for none.
-QString Minimum(double value) { return value > 0 ? ToQString(FormatNumber(value)) : QString(); }
+// A minimum as the boxes show it, with the user's decimal separator: empty
+// for none.
+QString Minimum(double value) {
+    if (value <= 0) return QString();
+    QString text = ToQString(FormatNumber(value));
+    return text.replace('.', QLocale().decimalPoint());
+}
+
+// What the user typed, with the user's decimal separator (or the point),
+// as the number it stands for: 0 (none) for anything else.
+double TypedMinimum(const QString& typed) {
+    QString text = typed.trimmed();
+    const QString point = QLocale().decimalPoint();
+    if (point != ".") {
+        // "1.5" under a comma locale is not taken for 15.
+        if (text.contains('.') && text.contains(point)) return 0;
+        text.replace(point, ".");
+    }
+    return CKorvexPOConfMainReport::ParseMinimum(text.toStdString());
+}
 
 }  // namespace
 
@@ -100,10 +119,10 @@ void CPlixDlgPrintOuts::OnCellChanged(QTableWidgetItem* item) {
             main->SetNumRecordsToShow(i, CKorvexPOConfMainReport::ParseRows(text, main->GetNumRecordsToShow(i)));
             break;
         case eColMinAverage:
-            main->SetMinAvgValue(i, CKorvexPOConfMainReport::ParseMinimum(text));
+            main->SetMinAvgValue(i, TypedMinimum(item->text()));
             break;
         case eColMinPercent:
-            main->SetMinPercent(i, CKorvexPOConfMainReport::ParseMinimum(text));
+            main->SetMinPercent(i, TypedMinimum(item->text()));
             break;
         default:
             return;
@@ -113,7 +132,7 @@ void CPlixDlgPrintOuts::OnCellChanged(QTableWidgetItem* item) {
 
 void CPlixDlgPrintOuts::OnMinPlayedEdited() {
     if (CKorvexPOConfMainReport* main = Current()) {
-        main->SetMinPercentPlayed(CKorvexPOConfMainReport::ParseMinimum(m_minPlayed->text().toStdString()));
+        main->SetMinPercentPlayed(TypedMinimum(m_minPlayed->text()));
         m_minPlayed->setText(Minimum(main->GetMinPercentPlayed()));
     }
 }

@@ -310,7 +310,7 @@ void CPlixPOBox::PrintPlayerRows(CKorvexRecordSet& set) {
                 text = "Team Totals:";
             else if (m_totalsMode && GetReportID() == 104 && i == Columns() - 1)
                 text = "100.0";
-            else if (field == K::AttacksPct)
+            else if (AttemptsOf(field))  // every percentage in the reports' one form, ".923"
                 text = ExtractLeadingZero(set.Format(field, 0, ""));
             else
                 text = HtmlEscape(set.Format(field, 0, ""));
@@ -332,7 +332,7 @@ std::vector<std::string> CPlixPOBox::TeamPlayerLine(const CKorvexRecordSet& set)
         const std::string& field = m_columnList[static_cast<size_t>(i)];
         std::string text = " ";
         if (const char* attempts = AttemptsOf(field)) {
-            if (set.GetFieldValueAsDouble(attempts) != 0) text = set.Format(field, 0, "");
+            if (set.GetFieldValueAsDouble(attempts) != 0) text = ExtractLeadingZero(set.Format(field, 0, ""));
         } else if (field == "RE" || field == "NUMBER" || field == K::FullName || set.GetFieldValueAsInt(field) != 0) {
             text = HtmlEscape(set.Format(field, 0, ""));
         }

@@ -35,7 +35,7 @@ int CPlixPOMatchReport::GetMatchSetsPlayed(TTmID team, bool* inProgress) {
     const std::string db = GKorvexNameGenerator::GetSeasonDBPath(m_selSeason);
     CKorvexRecordSet rs(m_selSeason, GKorvexNameGenerator::GetCommonKorvexAppPath());
     if (m_periodFilter.empty()) {
-        // A match still being played has the games finished so far; its team
+        // A match still being played has the games begun so far; its team
         // players are credited with its games when it ends.
         if (m_compRec.STATUS == 1) {
             CPlixSelectedMatches::SMatch match;

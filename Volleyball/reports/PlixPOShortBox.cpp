@@ -27,13 +27,20 @@ void CPlixPOShortBox::PrintResult() {
 
     std::string score;
     CPlixCompRec rec = Match();
-    const char result = rec.GetScoreWinLoss(Home().GetValue(), score);
-    if (result != 'W' && result != 'L') return;
-    TTmID winner = result == 'W' ? Home() : Visitor();
     TCompID match(Match().GetAutoNumber());
-    std::string line = HtmlEscape(result == 'W' ? home : visitor) + " def. " +
-                       HtmlEscape(result == 'W' ? visitor : home) + " " + GetSetScoresString(winner, match);
-    if (Match().FORFEIT != 0) line += " forfeit";
+    std::string line;
+    if (rec.STATUS == 1 && rec.FORFEIT == 0) {
+        // Nobody has won a match still being played: its scores so far.
+        TTmID side = Home();
+        line = HtmlEscape(home) + " vs. " + HtmlEscape(visitor) + " in progress " + GetSetScoresString(side, match);
+    } else {
+        const char result = rec.GetScoreWinLoss(Home().GetValue(), score);
+        if (result != 'W' && result != 'L') return;
+        TTmID winner = result == 'W' ? Home() : Visitor();
+        line = HtmlEscape(result == 'W' ? home : visitor) + " def. " + HtmlEscape(result == 'W' ? visitor : home) +
+               " " + GetSetScoresString(winner, match);
+        if (Match().FORFEIT != 0) line += " forfeit";
+    }
     StartTable("95%", 0, 0, 0, 0);
     StartRow("LEFT", "", 0);
     AddCell(line, "LEFT", 1, 1, "TOP", 2, 1, "");
@@ -85,7 +92,10 @@ void CPlixPOShortBox::PrintTeamLine(bool home) {
     line += Format(". Totals %.0f-%.0f-%.1f", kills, aces, blocks);
     const TTmID team = home ? Home() : Visitor();
     const std::string record = home ? Match().HOMERECORD : Match().VISITORRECORD;
-    Write(Html().Label(Format("%s (%s)", team.GetName().c_str(), record.c_str()), 0));
+    // A record the match does not carry is left out, not shown as "()".
+    const std::string name =
+        Trim(record).empty() ? team.GetName() : Format("%s (%s)", team.GetName().c_str(), record.c_str());
+    Write(Html().Label(name, 0));
     Write(Html().Break());
     Write(line);
     Write(Html().Break());

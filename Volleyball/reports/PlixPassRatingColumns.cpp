@@ -21,7 +21,7 @@ void AddFormula(CKorvexPOColumnArray& columns, const char* key, const char* head
 void PlixAddPassRatingStatColumns(CKorvexPOColumnArray& columns) {
     AddFormula(columns, PlixStatKey::TotReceptCalc, "REC", 0);
     Add(columns, "RE", "RE", eSQLSum, "", ePOJustifyRight, 0);
-    AddFormula(columns, PlixStatKey::PassRecPct, "%", 3);
+    AddFormula(columns, PlixStatKey::RecPct, "%", 3);
     Add(columns, "RE", "P0", eSQLSum, "", ePOJustifyRight, 0);
     Add(columns, "P1", "P1", eSQLSum, "", ePOJustifyRight, 0);
     Add(columns, "P2", "P2", eSQLSum, "", ePOJustifyRight, 0);

@@ -12,7 +12,7 @@
 const char* const CPlixPrintOut::kVersion = "5.12.0.0";
 const char* const CPlixPrintOut::kDefaultErrorPrefix = "Unknown Report Type!";
 const char* const CPlixPrintOut::kInProgressNote =
-    "A match in progress counts its finished games and is in no record until it is finished.";
+    "A match in progress counts every set begun and is in no record until it is finished.";
 
 namespace {
 
@@ -123,20 +123,27 @@ int CPlixPrintOut::GetMatchesPlayed(TTmID team) {
     return played;
 }
 
-std::string CPlixPrintOut::TeamSetsFormula(TTmID team) {
+std::string CPlixPrintOut::TeamSetsFormula(TTmID team, bool withMatchesInProgress) {
     std::string formula = "sum(IIF(played > 0 and lastname='team' and number='tm', played, 0))";
-    // A match's term is its finished games once in any group that holds rows
+    // A match's term is its games begun once in any group that holds rows
     // of it, whether the query groups by match or sums all matches at once.
     for (const CPlixSelectedMatches::SMatch* m : SelectedMatches().TeamMatches(team))
-        if (m->InProgress() && m->GamesPlayed() > 0)
+        if (withMatchesInProgress && m->InProgress() && m->GamesPlayed() > 0)
             formula +=
                 Format(" + count(DISTINCT CASE WHEN SEASON.COMPID = %lu THEN 1 END) * %d", m->Id(), m->GamesPlayed());
     return "(" + formula + ")";
 }
 
+int CPlixPrintOut::GetSetsInProgress(TTmID team) {
+    int begun = 0;
+    for (const CPlixSelectedMatches::SMatch* m : SelectedMatches().TeamMatches(team))
+        if (m->InProgress()) begun += m->GamesPlayed();
+    return begun;
+}
+
 int CPlixPrintOut::GetSetsPlayed(TTmID team) {
     // The team player carries a match's games once the match is finished; a
-    // match still being played counts the games finished so far.
+    // match still being played counts the games begun so far.
     int inProgress = 0;
     for (const CPlixSelectedMatches::SMatch* m : SelectedMatches().TeamMatches(team))
         if (m->InProgress()) inProgress += m->GamesPlayed();

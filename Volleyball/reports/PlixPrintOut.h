@@ -83,15 +83,19 @@ public:
 
     // ----- sets played and set scores
     // The sets the team played over the selected matches: its team player's
-    // PLAYED, and the finished games of a match still in progress (whose
+    // PLAYED, and the games begun of a match still in progress (whose
     // games the team player gets when it ends). 0 when it has none.
     int GetSetsPlayed(TTmID team);
     // The selected matches the team played in, counted the same way.
     int GetMatchesPlayed(TTmID team);
     // The same sets inside a query over SEASON rows of the team's matches,
     // grouped by match or not: its team player's PLAYED, and for each match
-    // in progress that has rows in the group the games finished so far.
-    std::string TeamSetsFormula(TTmID team);
+    // in progress that has rows in the group the games begun so far.
+    // Without the matches in progress, whose sets a caller adds itself
+    // (GetSetsInProgress) when a side may have no rows of them yet.
+    std::string TeamSetsFormula(TTmID team, bool withMatchesInProgress = true);
+    // The sets begun of the team's selected matches in progress.
+    int GetSetsInProgress(TTmID team);
     using CKorvexPrint::GetSetsPlayed;  // the value the report loaded
     // The set scores of a match from the team's side ("25-20, 22-25, 15-10");
     // a forfeit's scores are completed first.

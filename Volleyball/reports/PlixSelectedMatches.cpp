@@ -93,13 +93,16 @@ bool CPlixSelectedMatches::SMatch::Counts(int game, int64_t home, int64_t visito
 }
 
 int CPlixSelectedMatches::SMatch::GamesPlayed() const {
-    int played = 0;
-    std::set<int> games;
-    for (const SGameScore& s : scores) games.insert(s.game);
-    for (int game : games) {
-        int64_t home = 0, visitor = 0;
-        if (GetGame(TTmID(rec.H_TMID), game, home, visitor)) ++played;
+    // A game is begun once both sides have its score row (play by play adds
+    // them at 0-0 when the game starts), finished or not.
+    std::set<int> home, visitor;
+    for (const SGameScore& s : scores) {
+        if (s.team == rec.H_TMID) home.insert(s.game);
+        if (s.team == rec.V_TMID) visitor.insert(s.game);
     }
+    int played = 0;
+    for (int game : home)
+        if (visitor.count(game)) ++played;
     return played;
 }
 

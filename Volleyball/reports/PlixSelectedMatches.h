@@ -50,13 +50,16 @@ public:
         unsigned long Id() const { return rec.GetAutoNumber(); }
         bool Involves(TTmID team) const;
         // Being played: entered in part, neither finished nor forfeited. Such
-        // a match counts only its finished games (a two-point lead at the
-        // game's target) and counts in no won-lost record until it ends.
+        // a match counts every game begun, the one under way included, in
+        // its sets played, and every play entered; its games are won only
+        // once finished (a two-point lead at the game's target), and it is
+        // in no won-lost record, standing or result until it ends.
         bool InProgress() const { return rec.STATUS == 1 && rec.FORFEIT == 0; }
-        // Whether a game counts so far: every game of a match that is not
-        // in progress, the finished ones of one that is.
+        // Whether a game is decided so far: every game of a match that is
+        // not in progress, the finished ones of one that is.
         bool Counts(int game, int64_t home, int64_t visitor) const;
-        // The games of the match that count, played by both sides.
+        // The games of the match begun so far: those both sides have a
+        // score row for, finished or not.
         int GamesPlayed() const;
         // The team's result ('W', 'L', 'T', ' ') and score text ("3-1"), as
         // the match record gives them (CKorvexDBCompRec::GetScoreWinLoss);

@@ -87,10 +87,10 @@ SFormulaTables BuildFormulas() {
     add(K::RecErrPerGame, Ratio(played, "SUM(RE)"));
     // The rated receptions that were no error, game by game: a game whose
     // errors were counted but not rated adds none rather than a negative
-    // count, and the share of good receptions beside it is taken of the
-    // same receptions.
-    const std::string ratedGood = add(K::TotReceptCalc, "SUM(IIf(PATT>RE,PATT-RE,0))");
-    add(K::PassRecPct, Ratio(ratedGood + " + SUM(RE)", ratedGood));
+    // count. The reception percentage beside it in the pass ratings is
+    // RecPct, of the counted receptions, as the box score prints it: a match
+    // whose receptions were counted but never rated still has one.
+    add(K::TotReceptCalc, "SUM(IIf(PATT>RE,PATT-RE,0))");
     add(K::PassRateAvg, Ratio("SUM(PATT)", "SUM(PTOT)"));
     add(K::PefectPass, "100*" + Ratio("SUM(PATT)", "SUM(P3)"));
 

@@ -46,7 +46,6 @@ inline constexpr char RecPct[] = "RecPct";
 inline constexpr char RecPerGame[] = "RecPerGame";
 inline constexpr char RecErrPerGame[] = "RecErrPerGame";
 inline constexpr char TotReceptCalc[] = "TotReceptCalc";
-inline constexpr char PassRecPct[] = "PassRecPct";
 inline constexpr char PassRateAvg[] = "PassRateAvg";
 inline constexpr char PefectPass[] = "PefectPass";  // spelled so: readers match this very text
 // Defense and block

@@ -23,34 +23,59 @@ std::string Text(const xmlChar* s) { return s ? reinterpret_cast<const char*>(s)
 const char* const kSideXPath[3] = {"", "/vbgame/team[@vh='V']", "/vbgame/team[@vh='H']"};
 const char* const kSideName[3] = {"", "visiting team", "home team"};
 
-// A player's first and last name from its element. The name attribute
-// keeps the letter case; the check name ("LAST,FIRST", often in capitals
-// and without blanks) only says where the last name begins: the name's
-// last words whose letters are the check name's last name (any case, blanks
-// left out), else as many last words as that last name has. Without a check
-// name the first word is the first name and the rest the last name; a name
-// too short to split takes the check name's parts.
-void SplitPlayerName(const std::string& name, const std::string& check, std::string& first, std::string& last) {
+// The words of a text, blanks and tabs between them dropped.
+std::vector<std::string> NameWords(const std::string& text) {
     std::vector<std::string> words;
-    for (size_t at = 0; at < name.size();) {
-        const size_t start = name.find_first_not_of(" \t", at);
+    for (size_t at = 0; at < text.size();) {
+        const size_t start = text.find_first_not_of(" \t", at);
         if (start == std::string::npos) break;
-        const size_t end = std::min(name.find_first_of(" \t", start), name.size());
-        words.push_back(name.substr(start, end - start));
+        const size_t end = std::min(text.find_first_of(" \t", start), text.size());
+        words.push_back(text.substr(start, end - start));
         at = end;
     }
-    auto join = [&](size_t from, size_t to) {
+    return words;
+}
+
+// A text's letters without blanks, to compare a name with a check name.
+std::string NameLetters(const std::string& text) {
+    std::string out;
+    for (char c : text)
+        if (c != ' ' && c != '\t') out += c;
+    return out;
+}
+
+// A player's first and last name from its element. The name attribute
+// keeps the letter case. A comma in it means "Last, First", as in-arena
+// stat systems write it; should the check name ("LAST,FIRST") give the two
+// parts the other way round, the file wrote "First, Last". Without a comma
+// the check name only says where the last name begins: the name's last
+// words whose letters are the check name's last name (any case, blanks left
+// out), else as many last words as that last name has. Without a check name
+// the first word is the first name and the rest the last name; a name too
+// short to split takes the check name's parts.
+void SplitPlayerName(const std::string& name, const std::string& check, std::string& first, std::string& last) {
+    const std::vector<std::string> words = NameWords(name);
+    auto joinOf = [](const std::vector<std::string>& parts, size_t from, size_t to) {
         std::string out;
-        for (size_t i = from; i < to; ++i) out += (i > from ? " " : "") + words[i];
-        return out;
-    };
-    auto letters = [](const std::string& text) {
-        std::string out;
-        for (char c : text)
-            if (c != ' ' && c != '\t') out += c;
+        for (size_t i = from; i < to; ++i) out += (i > from ? " " : "") + parts[i];
         return out;
     };
     const size_t comma = check.find(',');
+    if (const size_t nameComma = name.find(','); nameComma != std::string::npos) {
+        const std::vector<std::string> before = NameWords(name.substr(0, nameComma));
+        const std::vector<std::string> after = NameWords(name.substr(nameComma + 1));
+        last = joinOf(before, 0, before.size());
+        first = joinOf(after, 0, after.size());
+        if (comma != std::string::npos) {
+            const std::string checkLast = NameLetters(check.substr(0, comma));
+            const std::string checkFirst = NameLetters(check.substr(comma + 1));
+            if (!EqualsNoCase(NameLetters(last), checkLast) && EqualsNoCase(NameLetters(first), checkLast) &&
+                EqualsNoCase(NameLetters(last), checkFirst))
+                std::swap(first, last);
+        }
+        return;
+    }
+    auto join = [&](size_t from, size_t to) { return joinOf(words, from, to); };
     if (comma == std::string::npos) {
         first = words.size() > 1 ? words.front() : std::string();
         last = words.empty() ? std::string() : join(words.size() > 1 ? 1 : 0, words.size());
@@ -58,7 +83,7 @@ void SplitPlayerName(const std::string& name, const std::string& check, std::str
     }
     const std::string checkLast = Trim(check.substr(0, comma)), checkFirst = Trim(check.substr(comma + 1));
     for (size_t split = 1; split < words.size(); ++split)
-        if (EqualsNoCase(letters(join(split, words.size())), letters(checkLast))) {
+        if (EqualsNoCase(NameLetters(join(split, words.size())), NameLetters(checkLast))) {
             first = join(0, split);
             last = join(split, words.size());
             return;

@@ -1,7 +1,9 @@
 // The competition import: read and check the whole text, then write it in
 // one transaction.
 
+#include <map>
 #include <unordered_map>
+#include <utility>
 
 #include "Korvex/core/db/KorvexDatabase.h"
 #include "Korvex/core/db/KorvexSeasonDB.h"
@@ -92,6 +94,7 @@ private:
                 if (!Step()) return 0;
                 const unsigned long home = m_teams.at(IdOf(m_s, sec, "H_TMID", r));
                 const unsigned long visitor = m_teams.at(IdOf(m_s, sec, "V_TMID", r));
+                if (!AskWhenAlreadyThere(sec, r, home, visitor)) return 0;
                 // A tournament is a row of the other season: the new match has none.
                 auto comp = static_cast<unsigned long>(m_writer.Insert(m_s, sec, r,
                                                                        {{"H_TMID", CKorvexVariant(home)},
@@ -111,6 +114,58 @@ private:
             for (const auto& [fileId, team] : m_teams)
                 m_file.m_TeamList.push_back({TTmID(team), m_newTeams.count(team) > 0});
         return 1;
+    }
+
+    // The games of a match of the file, (team of the season, game) to score.
+    std::map<std::pair<unsigned long, int64_t>, int64_t> FileScores(int64_t fileComp) {
+        std::map<std::pair<unsigned long, int64_t>, int64_t> scores;
+        for (int sec : m_s.GetSectionNums("PERIODS"))
+            for (int r = 0; r < m_s.GetNumDataRecords(sec); ++r)
+                if (IdOf(m_s, sec, "COMPID", r) == fileComp) {
+                    const auto team = m_teams.find(IdOf(m_s, sec, "TMID", r));
+                    if (team != m_teams.end())
+                        scores[{team->second, IdOf(m_s, sec, "PERIODNUM", r)}] = IdOf(m_s, sec, "SCORE", r);
+                }
+        return scores;
+    }
+
+    // A match of the file with the teams, date and game scores of one the
+    // season holds is most likely the same file imported again: the user is
+    // asked first, No by default. False when the user keeps it out.
+    bool AskWhenAlreadyThere(int sec, int r, unsigned long home, unsigned long visitor) {
+        const auto file = FileScores(IdOf(m_s, sec, "COMPID", r));
+        if (file.empty()) return true;
+        CKorvexStatement same(
+            m_db,
+            "SELECT c.COMPID, strftime('%m/%d/%Y', c.DATE), v.LOCATION, h.LOCATION FROM COMPETITIONS c JOIN TEAMS v "
+            "ON v.TMID = c.V_TMID JOIN TEAMS h ON h.TMID = c.H_TMID WHERE c.H_TMID = ? AND "
+            "c.V_TMID = ? AND date(c.DATE) = date(?)");
+        same.Bind(1, static_cast<int64_t>(home)).Bind(2, static_cast<int64_t>(visitor));
+        same.Bind(3, m_s.GetSectionData(sec, "DATE", r));
+        while (same.Step()) {
+            const int64_t comp = same.ColumnInt(0);
+            std::map<std::pair<unsigned long, int64_t>, int64_t> held;
+            CKorvexStatement games(m_db, "SELECT TMID, PERIODNUM, SCORE FROM PERIODS WHERE COMPID = ?");
+            games.Bind(1, comp);
+            while (games.Step())
+                held[{static_cast<unsigned long>(games.ColumnInt(0)), games.ColumnInt(1)}] = games.ColumnInt(2);
+            if (held != file) continue;
+            std::string scores;
+            for (const auto& [key, score] : file)
+                if (key.first == visitor) {
+                    const auto other = file.find({home, key.second});
+                    scores += (scores.empty() ? "" : ", ") +
+                              Format("%lld-%lld", static_cast<long long>(score),
+                                     static_cast<long long>(other == file.end() ? 0 : other->second));
+                }
+            const std::string text = Format("The season already has this match: %s at %s on %s (%s), match %lld.",
+                                            same.ColumnText(2).c_str(), same.ColumnText(3).c_str(),
+                                            same.ColumnText(1).c_str(), scores.c_str(), static_cast<long long>(comp)) +
+                                     "\n\nImporting it again adds a second match and counts every figure of it "
+                                     "twice. Import it anyway?";
+            return GetUIService().MessageBox(text, "Import", MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION) == IDYES;
+        }
+        return true;
     }
 
     // One record further; false once the user asked to stop (asked every

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -18,6 +19,8 @@
 #include <charconv>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "Korvex/core/db/KorvexDatabase.h"
 #include "Korvex/core/db/KorvexSeasonDB.h"
@@ -131,6 +134,45 @@ TEST_F(PlixDlgPrintOutsTest, OptionsAreSavedAsNumbersWhenReportsArePrinted) {
     EXPECT_EQ(again.GetConferenceTable()->item(1, CPlixDlgPrintOuts::eColRows)->text(), "25");
     again.GetConferenceReportBox()->setCurrentIndex(1);
     EXPECT_EQ(again.GetConferenceTable()->item(0, CPlixDlgPrintOuts::eColRows)->text(), "7");
+}
+
+// Under a locale whose decimal separator is a comma, the boxes take and show
+// "0,5"; what is saved is the number, in the file's own form "0.5".
+TEST_F(PlixDlgPrintOutsTest, NumbersAreTypedWithTheUsersDecimalSeparator) {
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    {
+        CPlixDlgPrintOuts dlg;
+        dlg.show();
+        QTableWidget* table = dlg.GetConferenceTable();
+        table->item(1, CPlixDlgPrintOuts::eColMinAverage)->setText("1,25");
+        EXPECT_EQ(table->item(1, CPlixDlgPrintOuts::eColMinAverage)->text().toStdString(), "1,25");
+        // A point is taken as well, and shown in the user's form.
+        table->item(2, CPlixDlgPrintOuts::eColMinAverage)->setText("1.5");
+        EXPECT_EQ(table->item(2, CPlixDlgPrintOuts::eColMinAverage)->text().toStdString(), "1,5");
+        // Both separators at once are no number: none is kept.
+        table->item(3, CPlixDlgPrintOuts::eColMinAverage)->setText("1.000,5");
+        EXPECT_EQ(table->item(3, CPlixDlgPrintOuts::eColMinAverage)->text().toStdString(), "");
+        QLineEdit* played = dlg.GetMinPlayedEdit();
+        played->clear();
+        QTest::keyClicks(played, "0,5");
+        dlg.GetReportList(CKorvexPrintOutsModel::eCumulative)->item(0)->setSelected(true);
+        QTest::mouseClick(dlg.GetPrintButton(), Qt::LeftButton);
+        ASSERT_EQ(dlg.result(), QDialog::Accepted) << (Messages().empty() ? "" : Messages()[0]);
+    }
+    CKorvexPOConfMainReport saved(1000);
+    for (const char* key : {"Tm Hitting Percentage", "Tm Kills", "Tm Assists", "Tm Ser Aces", "Tm Blocks", "Tm Digs"})
+        saved.AddSubReport(key, 0, key);
+    saved.LoadSettings();
+    EXPECT_EQ(saved.GetMinPercentPlayed(), 0.5);
+    EXPECT_EQ(saved.GetMinAvgValue(1), 1.25);
+    std::ifstream file(CKvRegistry::GetSettingsFilePath());
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("=0.5"), std::string::npos) << text;
+    EXPECT_EQ(text.find("0,5"), std::string::npos) << text;
+    CPlixDlgPrintOuts again;
+    EXPECT_EQ(again.GetMinPlayedEdit()->text().toStdString(), "0,5");
+    QLocale::setDefault(before);
 }
 
 // Print Season... from the main window: the conference options' "Sort By

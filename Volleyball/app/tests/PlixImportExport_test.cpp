@@ -20,13 +20,18 @@
 #include "Korvex/core/db/KorvexDatabase.h"
 #include "Korvex/core/exchange/KorvexFF.h"
 #include "Korvex/core/pbp/KorvexPbpDoc.h"
+#include "Korvex/core/report/testkit/ReportHtml.h"
+#include "Korvex/core/settings/KvRegistry.h"
 #include "Korvex/core/shell/KorvexSeasonCatalog.h"
 #include "Korvex/gui/KorvexQtChoiceDialog.h"
 #include "Korvex/gui/KorvexQtUIService.h"
 #include "Volleyball/app/PlixImportExport.h"
 #include "Volleyball/app/PlixResource.h"
 #include "Volleyball/app/tests/AppFixture.h"
+#include "Volleyball/app/tests/FigurePlaces.h"
 #include "Volleyball/exchange/PlixImportExportFile.h"
+#include "Volleyball/reports/PlixPOReportFactory.h"
+#include "Volleyball/reports/PlixPrintOutsModel.h"
 
 class PlixImportExport : public AppFixture {
 protected:
@@ -195,6 +200,10 @@ protected:
         ASSERT_EQ(doc.SaveDocument(), 1);
         ASSERT_EQ(CPlixImportExportFile().ExportKorvexPackedCompetitionFile(packed, TCompID(ids.compId), 1), 1);
         GKorvexSeasonDBClient::CloseSeason();
+        NewSeason();
+    }
+    // The program started, and a new empty season made on its start screen.
+    void NewSeason() {
         Start();
         qtUi.SetParent(&Frame());
         SetUIService(&qtUi);
@@ -294,4 +303,127 @@ TEST_F(PlixImportThroughWindow, CancelAtTheProgressLeavesTheSeasonAsItWas) {
     // Nor is the match's play-by-play file left behind.
     const auto pbp = std::filesystem::path(GKorvexNameGenerator::GetPbpFilePath("Away Games", 1)).parent_path();
     EXPECT_TRUE(!std::filesystem::exists(pbp) || std::filesystem::is_empty(pbp));
+}
+
+// Game files of one match from two stat systems: one writes "Last, First"
+// (with a blank after it), the other "First Last" with the check name
+// "LAST,FIRST". Both give the same players, and the box score prints each
+// name once, last name first; the same match imported again is asked about
+// first, No by default.
+class PlixImportGameFile : public PlixImportThroughWindow {
+protected:
+    // File > Import of a game file. Every team question adds the team; any
+    // other question is answered by answer (kept in asked).
+    void ImportGameFile(const std::string& name, std::function<void(QMessageBox*)> answer = {}) {
+        const std::string path = std::string(PLIX_TEST_DATA) + "/" + name;
+        auto* poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, [this, path, answer] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (!w->isVisible() || w->property("answered").toBool()) continue;
+                if (auto* files = qobject_cast<QFileDialog*>(w)) {
+                    w->setProperty("answered", true);
+                    QLineEdit* edit = files->findChild<QLineEdit*>("fileNameEdit");
+                    edit->setText(QString::fromStdString(path));
+                    QTest::keyClick(edit, Qt::Key_Return);
+                } else if (auto* format = qobject_cast<QInputDialog*>(w)) {
+                    w->setProperty("answered", true);
+                    format->findChild<QComboBox*>()->setCurrentText("KX XML");
+                    QTest::keyClick(format, Qt::Key_Return);
+                } else if (auto* choice = qobject_cast<CKorvexQtChoiceDialog*>(w)) {
+                    w->setProperty("answered", true);
+                    const std::string text = choice->findChild<QLabel*>()->text().toStdString();
+                    asked.push_back(text);
+                    Click(choice, text.find("This team") == 0 ? "Add as New Team" : "Stop Import");
+                } else if (auto* box = qobject_cast<QMessageBox*>(w)) {
+                    w->setProperty("answered", true);
+                    asked.push_back(box->text().toStdString());
+                    if (answer)
+                        answer(box);
+                    else
+                        QTest::keyClick(box, Qt::Key_Return);
+                }
+            }
+        });
+        poll->start(5);
+        Frame().GetCommandAction(ID_FILE_IMPORT)->trigger();
+        delete poll;
+    }
+    std::vector<std::string> Players() {
+        std::vector<std::string> out;
+        CKorvexStatement st(*GKorvexSeasonDBClient::GetDatabase(),
+                            "SELECT NUMBER || ' [' || LASTNAME || '] [' || FIRSTNAME || ']' FROM ROSTERS WHERE "
+                            "NUMBER <> 'TM' ORDER BY TMID, PLRID");
+        while (st.Step()) out.push_back(st.ColumnText(0));
+        return out;
+    }
+    // The box score of the imported match, as Print Season writes it.
+    std::string BoxScore(unsigned long match) {
+        CKvRegistry options;
+        options.PoSetSelSeason("Away Games");
+        options.PoSetSelCompIdArray({match});
+        options.PoSetSelComp(match);
+        const auto teams = CKorvexSeasonCatalog::ListTeams();
+        options.PoSetSelTeamIdArray({teams.at(0).first, teams.at(1).first});
+        EXPECT_EQ(CPlixPrintOutsModel().ExportReport(101, TTmID(teams.at(0).first)), 1);
+        const std::string page = GKorvexNameGenerator::GetReportPath("Away Games") + "/" +
+                                 CPlixPOReportFactory().GetReportFileName(101, static_cast<int>(match), -1, "");
+        return CHtmlPage::Load(page).Text();
+    }
+    std::vector<std::string> asked;
+};
+
+TEST_F(PlixImportGameFile, LastFirstNamesAndTheSameMatchAgain) {
+    NewSeason();
+    ImportGameFile("game_last_first.xml");
+    ASSERT_EQ(asked.size(), 2u);  // the two new teams
+    const std::vector<std::string> players = {"4 [Pearson] [Ada]", "9 [Van Dyke] [Cora]", "12 [Ross] [Dee]",
+                                              "1 [Quist] [Lena]", "6 [Okafor] [Mia]"};
+    EXPECT_EQ(Players(), players);
+    ASSERT_EQ(Scalar("SELECT COUNT(*) FROM COMPETITIONS"), 1);
+    const auto match = static_cast<unsigned long>(Scalar("SELECT MIN(COMPID) FROM COMPETITIONS"));
+    const std::string box = BoxScore(match);
+    for (const char* name : {"Pearson, Ada", "Van Dyke, Cora", "Ross, Dee", "Quist, Lena", "Okafor, Mia"})
+        EXPECT_NE(box.find(name), std::string::npos) << name << "\n" << box;
+    for (const char* wrong : {"Ada, Pearson", "Pearson,,", "Pearson, Ada,", "Cora, Van"})
+        EXPECT_EQ(box.find(wrong), std::string::npos) << wrong;
+
+    // Every figure the reports and the game XML export show of the match is
+    // the one the file gives, counted by the NCAA rules.
+    const auto home = static_cast<unsigned long>(Scalar("SELECT H_TMID FROM COMPETITIONS"));
+    const auto visitor = static_cast<unsigned long>(Scalar("SELECT V_TMID FROM COMPETITIONS"));
+    std::vector<figure_places::SPlace> places = figure_places::ReportPlaces([&](int id, bool homeTeam) {
+        return figure_places::ExportReport("Away Games", match, home, visitor, id, homeTeam);
+    });
+    places.push_back({"game XML export", [&](bool homeTeam) {
+                          const std::string path = dir.File("again.xml");
+                          EXPECT_EQ(CPlixImportExportFile().ExportKorvexCompetitionFileXML(path, "Away Games", match),
+                                    1);
+                          return figure_places::FiguresOf(figure_places::GameXmlCounts(path, homeTeam));
+                      }});
+    const std::string file = std::string(PLIX_TEST_DATA) + "/game_last_first.xml";
+    figure_places::ExpectPlacesAgree(
+        places, [&](bool homeTeam) { return figure_places::FiguresOf(figure_places::GameXmlCounts(file, homeTeam)); },
+        "imported game file");
+
+    // The other system's file of the same match: its players are those of
+    // the season (no question about them), and the match is named before it
+    // is added twice. No is the default.
+    asked.clear();
+    ImportGameFile("game_first_last.xml");
+    ASSERT_EQ(asked.size(), 1u) << asked.back();
+    EXPECT_NE(asked[0].find("The season already has this match: Westgate at Northbrook on 10/17/2026 (25-20, "
+                            "21-25, 25-18, 25-22), match " +
+                            std::to_string(match)),
+              std::string::npos)
+        << asked[0];
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM COMPETITIONS"), 1);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM SEASON WHERE COMPID <> " + std::to_string(match)), 0);
+
+    // Yes imports it, with the same players.
+    asked.clear();
+    ImportGameFile("game_first_last.xml",
+                   [](QMessageBox* box) { QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton); });
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM COMPETITIONS"), 2);
+    EXPECT_EQ(Players(), players);
 }

@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <algorithm>
+#include <array>
 #include <map>
 #include <set>
 
@@ -28,6 +30,8 @@
 #include "Volleyball/app/PlixViewPbp.h"
 #include "Volleyball/app/tests/AppFixture.h"
 #include "Volleyball/app/tests/ManualPages.h"
+#include "Volleyball/app/tests/FigurePlaces.h"
+#include "Volleyball/exchange/PlixImportExportFile.h"
 #include "Volleyball/model/PlixSegment.h"
 
 namespace {
@@ -548,6 +552,180 @@ TEST_F(ScriptedScorer, RulesSavedDuringAGameTakeEffectFromItsNextRally) {
     EXPECT_EQ(Score(1, home), 2);
     EXPECT_FALSE(Panel().GetRallyModeStatic().isHidden());
     ExpectMatchFileHolds(1, kKill);
+}
+
+// ---- One figure, one value: the plays of a match typed at the window, and
+// every place that shows a figure of them, against the figures the NCAA
+// rules give for the same plays, counted here play by play.
+
+// What the plays give each player, as NCAA statistics count them.
+class CNcaaTally {
+public:
+    void Add(TPlrID p, const char* counter, int n = 1) {
+        m_players[p.GetValue()][counter] += n;
+        m_games[m_game][p.GetValue()][counter] += n;
+    }
+    void Point(bool homeTeam) { ++m_score[static_cast<size_t>(m_game)][homeTeam ? 1 : 0]; }
+    void NextGame() { ++m_game; }
+    // The figures of a team's players.
+    figure_places::TFigures Figures(const std::vector<TPlrID>& team, bool homeTeam, bool finished) const {
+        figure_places::TFigures f = figure_places::FiguresOf(CountsOf(m_players, team));
+        // Games won count the games over: every game once the match is
+        // finished, the ones before the game under way while it is played.
+        int won = 0;
+        for (size_t g = 0; g < m_score.size(); ++g) {
+            const int own = m_score[g][homeTeam ? 1 : 0], other = m_score[g][homeTeam ? 0 : 1];
+            if ((finished || static_cast<int>(g) < m_game) && own > other) ++won;
+        }
+        f["Won"] = std::to_string(won);
+        // The game being played (or the last one) alone.
+        figure_places::TCounts game = CountsOf(m_games.at(m_game), team);
+        for (const char* counter : {"K", "SA", "DIG"}) f[std::string("Game") + counter] = std::to_string(game[counter]);
+        return f;
+    }
+
+private:
+    using TPlayers = std::map<unsigned long, figure_places::TCounts>;
+    static figure_places::TCounts CountsOf(const TPlayers& players, const std::vector<TPlrID>& team) {
+        figure_places::TCounts sum;
+        for (TPlrID p : team)
+            if (auto f = players.find(p.GetValue()); f != players.end())
+                for (const auto& [counter, n] : f->second) sum[counter] += n;
+        return sum;
+    }
+    TPlayers m_players;
+    std::map<int, TPlayers> m_games = {{0, {}}, {1, {}}};
+    std::vector<std::array<int, 2>> m_score = std::vector<std::array<int, 2>>(2, {0, 0});
+    int m_game = 0;
+};
+
+class FiguresAgree : public ScriptedScorer {
+protected:
+    using TFigures = figure_places::TFigures;
+
+    // ---- The plays, typed at the window and counted by the rules.
+    bool Home(TPlrID p) { return std::find(h.begin(), h.end(), p) != h.end(); }
+    void CountAce(TPlrID receiver) {
+        const TPlrID server = ServeField();
+        tally.Add(server, "SA");
+        tally.Add(receiver, "RE");
+        tally.Point(Home(server));
+        Ace(receiver);
+    }
+    void CountServeReceived(TPlrID receiver) {
+        tally.Add(receiver, "REC");
+        ServeReceived(receiver);
+    }
+    void CountServiceError() {
+        tally.Add(ServeField(), "SE");
+        tally.Point(!Home(ServeField()));
+        ServiceError();
+    }
+    void CountAttackDug(TPlrID attacker, TPlrID digger) {
+        tally.Add(attacker, "OA");
+        tally.Add(digger, "DIG");
+        AttackDug(attacker, digger);
+    }
+    void CountKill(TPlrID attacker) {
+        tally.Add(attacker, "K");
+        tally.Point(Home(attacker));
+        Kill(attacker);
+    }
+    void CountAttackError(TPlrID attacker) {
+        tally.Add(attacker, "E");
+        tally.Point(!Home(attacker));
+        AttackError(attacker);
+    }
+    void CountBlocked(TPlrID attacker, TPlrID blocker) {
+        tally.Add(attacker, "E");  // a blocked attack is an attack error
+        tally.Add(blocker, "BS");
+        tally.Point(Home(blocker));
+        Blocked(attacker, blocker);
+    }
+
+    // ---- The places: the reports, the game XML file and the screen.
+    std::vector<figure_places::SPlace> Places() {
+        std::vector<figure_places::SPlace> places = figure_places::ReportPlaces([this](int id, bool homeTeam) {
+            return figure_places::ExportReport(kSeason, ids.compId, ids.homeTeam, ids.visitorTeam, id, homeTeam);
+        });
+        places.push_back({"game XML export", [this](bool homeTeam) {
+                              const std::string path = dir.File("match.xml");
+                              EXPECT_EQ(
+                                  CPlixImportExportFile().ExportKorvexCompetitionFileXML(path, kSeason, ids.compId), 1);
+                              TFigures f = figure_places::FiguresOf(figure_places::GameXmlCounts(path, homeTeam));
+                              f.erase("Points");  // not in the file
+                              return f;
+                          }});
+        places.push_back({"line score on screen", [this](bool homeTeam) {
+                              // Games won, in the line score's last column.
+                              return TFigures{{"Won", LineCell(homeTeam ? home : visitor, 6)}};
+                          }});
+        places.push_back({"statistics list of the game on screen", [this](bool homeTeam) {
+                              CPlixPbpStatListCtrl& list = view->GetStatList(homeTeam);
+                              int sums[3] = {};
+                              for (TPlrID p : homeTeam ? h : v)
+                                  if (const int row = list.FindPlayer(p); row >= 0)
+                                      for (int c = 0; c < 3; ++c) {
+                                          const std::string cell = list.GetItemText(row, 2 + 2 * c);
+                                          sums[c] += cell.empty() ? 0 : std::stoi(cell);
+                                      }
+                              return TFigures{{"GameK", std::to_string(sums[0])},
+                                              {"GameSA", std::to_string(sums[1])},
+                                              {"GameDIG", std::to_string(sums[2])}};
+                          }});
+        return places;
+    }
+    void ExpectEveryPlaceAgrees(bool finished) {
+        std::vector<figure_places::SPlace> places = Places();
+        // Written for both teams when the match is finished.
+        if (finished)
+            places.push_back({"season statistics XML", [this](bool homeTeam) {
+                                  return figure_places::SeasonXmlTotals(
+                                      GKorvexNameGenerator::GetSeasonPath(kSeason) +
+                                      Format("/vbseason_%lu.xml", (homeTeam ? home : visitor).GetValue()));
+                              }});
+        figure_places::ExpectPlacesAgree(
+            places, [&](bool homeTeam) { return tally.Figures(homeTeam ? h : v, homeTeam, finished); },
+            finished ? "match finished" : "game 2 under way");
+    }
+
+    CNcaaTally tally;
+};
+
+TEST_F(FiguresAgree, EveryPlaceShowsWhatThePlaysGiveInGameTwoAndWhenFinished) {
+    TypeLineups();
+    ChooseServingTeam(true);
+    // Game 1: a rally of each kind, then aces to 25.
+    CountServeReceived(v[1]);
+    CountAttackDug(v[3], h[2]);
+    CountKill(h[4]);
+    CountAce(v[4]);
+    CountServiceError();
+    CountServeReceived(h[1]);
+    CountAttackDug(h[3], v[5]);
+    CountAttackError(v[2]);
+    CountServeReceived(v[2]);
+    CountBlocked(v[3], h[5]);
+    while (Score(1, home) < 25) CountAce(Court(visitor)[2]);
+    // Game 2 under way: the visitors serve and lead.
+    Menu(ID_GAME_START_NEXT_GAME);
+    tally.NextGame();
+    Menu(ID_GAME_PREVIOUS_STARTERS);
+    ChooseServingTeam(false);
+    CountAce(h[3]);
+    CountServeReceived(h[2]);
+    CountAttackDug(h[4], v[3]);
+    CountKill(v[2]);
+    CountServiceError();
+    ExpectEveryPlaceAgrees(false);
+
+    // The home team wins game 2 on aces, and the scorer ends the match, with
+    // the season statistics XML to be written.
+    while (Score(2, home) < 25) CountAce(Court(visitor)[1]);
+    Menu(ID_CONFIG_OUTPUT_SEASON_XML);
+    ASSERT_TRUE(Frame().GetCommandAction(ID_CONFIG_OUTPUT_SEASON_XML)->isChecked());
+    Menu(ID_GAME_MATCH_FINISHED);
+    ExpectEveryPlaceAgrees(true);
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ TEST_F(SeasonStats, AFirstStartShowsTheDefaultColumnsWithTheSeasonsTotals) {
     EXPECT_EQ(Cell(player, "GS "), "2");
     EXPECT_EQ(Cell(player, " K "), "9");
     EXPECT_EQ(Cell(player, "TA "), "18");
-    EXPECT_EQ(Cell(player, " PCT "), "0.333");
+    EXPECT_EQ(Cell(player, " PCT "), ".333");  // as the reports print a ratio
     EXPECT_EQ(Cell(SampleSeasonRoster(ids.homeTeam)[1], " K "), "0");
 }
 

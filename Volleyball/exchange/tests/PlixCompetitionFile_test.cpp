@@ -45,11 +45,13 @@ TEST_F(PlixCompetitionFile, RoundTripsIntoAnotherSeasonAndBackIntoItsOwn) {
         }
     }
     ui.resolutions.clear();
-    // Back into its own season: every team and player is known.
+    // Back into its own season: every team and player is known, and the
+    // user, asked whether to add a match the season has, says Yes.
     SwitchSeason("Test");
     ui.choices.clear();
     for (size_t i = 0; i < matches.size(); ++i) {
         CPlixImportExportFile file;
+        ui.answers = {IDYES};
         ASSERT_EQ(file.ImportCompetitionFile(dir.File("m" + std::to_string(i) + ".txt")), 1) << LastMessage();
         EXPECT_NE(file.m_CompIdArray.at(0), matches[i]);
         EXPECT_EQ(DiffSnapshots(originals[i], MatchRows(file.m_CompIdArray[0])), "") << i;

@@ -51,8 +51,10 @@ void CPlixPOConfStandings::PrintSeasonSchedule(const std::vector<SPlixConfMatch>
             cell(ShortName(side.team), "LEFT");
             for (int g = 0; g < SPlixConfMatch::kGames; ++g)
                 cell(g < n ? Format("%u", side.scores[static_cast<size_t>(g)]) : " ", "RIGHT");
-            cell(Format("%d", side.games), "RIGHT");
+            // A match still being played has won no sets yet: it says so.
+            cell(m.inProgress ? std::string(" ") : Format("%d", side.games), "RIGHT");
             if (side.home) cell("&nbsp;" + ConferenceMark(m.compType), "RIGHT");
+            if (side.home && m.inProgress) cell("in progress", "LEFT");
             EndRow();
         }
         StartRow();
@@ -115,10 +117,12 @@ void CPlixPOConfStandings::PrintOneLineSchedule(const std::vector<SPlixConfMatch
             else
                 AddCell(ShortName(team), "LEFT", 1, 1, "TOP", 2, 1, "");
         };
-        name(m.visitor, visitorGames > homeGames);
+        // Nobody has won a match still being played.
+        name(m.visitor, !m.inProgress && visitorGames > homeGames);
         AddCell("&nbsp;&nbsp;", "CENTER", 1, 1, "TOP", 2, 1, "");
-        name(m.home, homeGames > visitorGames);
-        AddCell(Format("%d-%d", visitorGames, homeGames), "CENTER", 1, 1, "TOP", 2, 1, "");
+        name(m.home, !m.inProgress && homeGames > visitorGames);
+        AddCell(m.inProgress ? std::string("in progress") : Format("%d-%d", visitorGames, homeGames), "CENTER", 1, 1,
+                "TOP", 2, 1, "");
         AddCell(scores, "CENTER", 1, 1, "TOP", 2, 1, "");
         AddCell(ConferenceMark(m.compType), "LEFT", 1, 1, "TOP", 2, 1, "");
         EndRow();

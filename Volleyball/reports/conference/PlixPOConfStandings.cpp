@@ -143,6 +143,8 @@ void CPlixPOConfStandings::TallyStandings(CKorvexTableRecordSet* table, CKorvexR
         const auto found = scores.rows.find(row.compId);
         // A match the game-score query has no game of counts only as a forfeit.
         if (found == scores.rows.end() && row.forfeit == 0) continue;
+        // A match still being played is in no standing until it is finished.
+        if (row.status == 1 && row.forfeit == 0) continue;
         SPlixConfMatch m;
         m.compId = row.compId;
         m.home = row.home;
@@ -323,6 +325,7 @@ std::vector<SPlixConfMatch> CPlixPOConfStandings::ReadSchedule(SGameScores score
         const auto row = byId.find(m.compId);
         m.home = row != byId.end() ? row->second.home : TCompID(m.compId).GetHomeTeam().GetValue();
         m.visitor = row != byId.end() ? row->second.visitor : TCompID(m.compId).GetVisitorTeam().GetValue();
+        m.inProgress = row != byId.end() && row->second.status == 1 && row->second.forfeit == 0;
         const auto rows = scores.rows.find(m.compId);
         FillScores(rows == scores.rows.end() ? nullptr : &rows->second, m);
     }

@@ -36,6 +36,9 @@ struct SPlixConfMatch {
     unsigned long compId = 0;
     std::string date, startTime;  // as stored
     int compType = 0, forfeit = 0;
+    // Still being played: on the schedule with its scores so far, won by
+    // nobody and in no standing until it is finished.
+    bool inProgress = false;
     unsigned long home = 0, visitor = 0;
     // A match has games 1 to 5: a score for each.
     static constexpr int kGames = 5;

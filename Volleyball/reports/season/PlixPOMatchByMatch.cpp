@@ -149,8 +149,11 @@ void CPlixPOMatchByMatch::BuildQuery(CKorvexRecordSet& set, TTmID team, int ownS
 }
 
 void CPlixPOMatchByMatch::PrintSetsCells(std::string& scratch, TTmID team) {
-    int won = 0, lost = 0;
+    int won = 0, lost = 0, begun = -1;
     if (const CPlixSelectedMatches::SMatch* m = SelectedMatches().Find(m_compRec.GetAutoNumber())) {
+        // A match in progress has played the sets begun, the one under way
+        // included; it has won or lost only the finished ones.
+        if (m->InProgress()) begun = m->GamesPlayed();
         std::set<int> games;
         for (const CPlixSelectedMatches::SGameScore& s : m->scores) games.insert(s.game);
         for (int game : games) {
@@ -166,9 +169,10 @@ void CPlixPOMatchByMatch::PrintSetsCells(std::string& scratch, TTmID team) {
         scratch = Format("%d-%d", won, lost);
         Value(scratch, "CENTER");
     }
-    scratch = Format("%d", won + lost);
+    const int sets = begun >= 0 ? begun : won + lost;
+    scratch = Format("%d", sets);
     Value(scratch, "CENTER");
-    TotalSets += won + lost;
+    TotalSets += sets;
 }
 
 void CPlixPOMatchByMatch::PrintBody(CKorvexRecordSet& set, int setCount, TTmID team) {

@@ -40,7 +40,12 @@ void CPlixPOSeasonServe::PrintTable() {
 }
 
 void CPlixPOSeasonServe::BuildQuery(CKorvexRecordSet& outer, int ownTeam, int perPlayer) {
-    const std::string sets = perPlayer ? "sum(sumPlayed)" : "sum(noPlayed)";
+    // The opponents played the sets begun of a match in progress whether or
+    // not they have rows of it yet: those are added outside the per-match sums.
+    const bool opponents = !ownTeam && !perPlayer;
+    const std::string teamSets =
+        opponents ? Format("(coalesce(sum(noPlayed), 0) + %d)", GetSetsInProgress(GetTeam())) : std::string();
+    const std::string sets = perPlayer ? "sum(sumPlayed)" : (opponents ? teamSets : "sum(noPlayed)");
     const bool setWord = GetShowSetsRule() == 1;
     CKorvexPOColumnArray inner;
     auto both = [&](int outerAggregate, const std::string& outerFormula, const std::string& field,
@@ -66,7 +71,7 @@ void CPlixPOSeasonServe::BuildQuery(CKorvexRecordSet& outer, int ownTeam, int pe
         // In the totals rows the label stands over these two.
         stat("fld1", "na", eSQLNone, "1", "", 0);
         stat("fld2", "na", eSQLNone, "2", "", 0);
-        stat("PLAYED", setWord ? "SP" : "GP", eSQLNone, TeamSetsFormula(GetTeam()), "", 0);
+        stat("PLAYED", setWord ? "SP" : "GP", eSQLNone, TeamSetsFormula(GetTeam(), !opponents), teamSets, 0);
     }
     inner.AddColumn("SO", kKorvexInnerOnly, eSQLSum, "", ePOJustifyRight, 0, 1, 0, -100, "");
     stat("SA", "SA", eSQLSum, "", "", 0);

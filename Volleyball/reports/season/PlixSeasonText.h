@@ -22,5 +22,7 @@ inline double PlixSeasonPerSet(double value, double sets) { return sets == 0 ? 0
 inline std::string PlixSeasonCut(const std::string& form, double value) {
     std::string text = KorvexFormatValue(form, value == 0 ? 0.0 : value);
     if (text.size() > 1 && text[0] == '0') text.erase(0, 1);
+    // A negative fraction as the other reports print it: "-.250", not "-0.250".
+    if (text.compare(0, 3, "-0.") == 0) text.erase(1, 1);
     return text;
 }

@@ -16,12 +16,12 @@ protected:
                                                    const char* setsWord) {
         const std::string where = Format("s.COMPID = %lu AND r.TMID = %lu", match, team) +
                                   (games.empty() ? "" : " AND s.PERIODNUM IN (" + games + ")");
-        // REC, RE, the reception fraction, P0 to P3, TOT, PTS, AVG and P3%:
+        // REC, RE, the reception fraction (of the counted receptions, as the
+        // box score's), P0 to P3, TOT, PTS, AVG and P3%:
         // counted raw, the three ratios printed here as reports print them.
         const std::string stats =
             "SUM(MAX(s.PATT - s.RE, 0)), SUM(s.RE), "
-            "CASE WHEN SUM(MAX(s.PATT - s.RE, 0)) + SUM(s.RE) = 0 THEN 0 ELSE 1.0 * SUM(MAX(s.PATT - s.RE, 0)) / "
-            "(SUM(MAX(s.PATT - s.RE, 0)) + SUM(s.RE)) END, "
+            "CASE WHEN SUM(s.REC) + SUM(s.RE) = 0 THEN 0 ELSE 1.0 * SUM(s.REC) / (SUM(s.REC) + SUM(s.RE)) END, "
             "SUM(s.RE), SUM(s.P1), SUM(s.P2), SUM(s.P3), SUM(s.PATT), SUM(s.PTOT), "
             "CASE WHEN SUM(s.PATT) = 0 THEN 0 ELSE 1.0 * SUM(s.PTOT) / SUM(s.PATT) END, "
             "CASE WHEN SUM(s.PATT) = 0 THEN 0 ELSE 100.0 * SUM(s.P3) / SUM(s.PATT) END";

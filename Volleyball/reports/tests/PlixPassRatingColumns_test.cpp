@@ -85,7 +85,7 @@ TEST_F(PassRatingColumnsSeason, EveryCellEqualsRawSqlOnAMatch) {
             raw.Bind(1, static_cast<int64_t>(match)).Bind(2, static_cast<int64_t>(team));
             while (raw.Step()) {
                 auto n = [&](int c) { return static_cast<long long>(raw.ColumnInt(c)); };
-                const long long rec = n(3), re = n(4), patt = n(9), ptot = n(10), p3 = n(8);
+                const long long rec = n(5), re = n(4), patt = n(9), ptot = n(10), p3 = n(8);
                 if (patt == 0) ++withoutPasses;
                 expected[raw.ColumnText(0)] = {
                     raw.ColumnText(0),

@@ -77,9 +77,10 @@ TEST_F(SelectedMatchesTest, TeamMatchesFirstThenTheRest) {
     EXPECT_EQ(cache.Find(ids.matches.back()), nullptr);
 }
 
-// A match in progress counts the games finished by the season's rules (a
-// two-point lead at the game's target), no result, and its sets so far.
-TEST(SelectedMatches, AMatchInProgressCountsItsFinishedGamesOnly) {
+// A match in progress wins only the games finished by the season's rules (a
+// two-point lead at the game's target), has no result, and has played every
+// game begun, the one under way included.
+TEST(SelectedMatches, AMatchInProgressWinsItsFinishedGamesAndPlaysEveryGameBegun) {
     CPlixSelectedMatches::SMatch m;
     m.rec.H_TMID = 1;
     m.rec.V_TMID = 2;
@@ -96,7 +97,7 @@ TEST(SelectedMatches, AMatchInProgressCountsItsFinishedGamesOnly) {
         EXPECT_EQ(m.InProgress(), playing);
         EXPECT_EQ(m.GetScoreWinLoss(TTmID(1), score), playing ? ' ' : 'W');
         EXPECT_EQ(score, playing ? "1-1" : "2-1");
-        EXPECT_EQ(m.GamesPlayed(), playing ? 2 : 3);
+        EXPECT_EQ(m.GamesPlayed(), 3);
         EXPECT_EQ(m.GetGame(TTmID(1), 3, own, other), !playing);  // 25-24 is no finished game
     }
     // The deciding game is played to its own target; a forfeit decides.

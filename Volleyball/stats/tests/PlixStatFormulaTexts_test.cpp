@@ -51,9 +51,6 @@ const SExpected kKeyed[] = {
     {"RecPerGame", "IIf((SUM(PLAYED))=0,0,((SUM(REC))/(SUM(PLAYED))))"},
     {"RecErrPerGame", "IIf((SUM(PLAYED))=0,0,((SUM(RE))/(SUM(PLAYED))))"},
     {"TotReceptCalc", "SUM(IIf(PATT>RE,PATT-RE,0))"},
-    {"PassRecPct",
-     "IIf((SUM(IIf(PATT>RE,PATT-RE,0)) + SUM(RE))=0,0,((SUM(IIf(PATT>RE,PATT-RE,0)))/(SUM(IIf(PATT>RE,PATT-RE,0)) + "
-     "SUM(RE))))"},
     {"PassRateAvg", "IIf((SUM(PATT))=0,0,((SUM(PTOT))/(SUM(PATT))))"},
     {"PefectPass", "100*IIf((SUM(PATT))=0,0,((SUM(P3))/(SUM(PATT))))"},
     {"DigsPerGame", "IIf((SUM(PLAYED))=0,0,((SUM(DIG))/(SUM(PLAYED))))"},

@@ -141,8 +141,6 @@ const SCase kSeasonCases[] = {
     {0, "RecErrPerGame", 2.0 / 3},
     {0, "TotReceptCalc", 8},
     {1, "TotReceptCalc", 0},  // not -1: the unrated error adds no reception
-    {0, "PassRecPct", 0.8},   // 8 of the 10 rated receptions
-    {1, "PassRecPct", 0},
     {0, "PassRateAvg", 2.1},
     {1, "PassRateAvg", 0},
     {0, "PefectPass", 40},

@@ -130,10 +130,21 @@ TEST_F(KorvexImport, TwoFilePlayersTakenForOneSeasonPlayerAreRefused) {
     EXPECT_EQ(SeasonTablesText(*db), before);
 }
 
-TEST_F(KorvexImport, ReimportedIntoTheSameSeasonAsksNothing) {
+// The same text again finds its teams and players without a question, and
+// asks only whether to add the match a second time: No (the default) keeps
+// the season as it was, Yes adds it.
+TEST_F(KorvexImport, ReimportedIntoTheSameSeasonAsksOnlyWhetherToAddTheMatchAgain) {
     ui.resolutions = {{CKorvexDlgResolveImport::eAddNew}, {CKorvexDlgResolvePlayer::eAddNew}};
     ASSERT_EQ(Import(kText), 1) << LastMessage();
     ui.choices.clear();
+    ui.messages.clear();
+    const auto before = SeasonTablesText(*db);
+    EXPECT_EQ(Import(kText), 0);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].text.find("The season already has this match:"), std::string::npos) << ui.messages[0].text;
+    EXPECT_EQ(ui.messages[0].type & MB_DEFBUTTON2, static_cast<unsigned>(MB_DEFBUTTON2));
+    EXPECT_EQ(SeasonTablesText(*db), before);
+    ui.answers = {IDYES};
     ASSERT_EQ(Import(kText), 1) << LastMessage();
     EXPECT_TRUE(ui.choices.empty());
     EXPECT_EQ(Count("SELECT COUNT(*) FROM TEAMS WHERE ABBREV = 'LKL'"), 1);

@@ -28,7 +28,7 @@ protected:
         return out;
     }
     // The same counted here from the raw rows: every selected match that is
-    // played, under way or forfeited (a forfeit completed for its winner by
+    // finished or forfeited, none still under way (a forfeit completed for its winner by
     // the framework); each game to the higher score, the match to the side
     // with more games; a conference match has COMPTYPEID 3 and two members.
     std::map<unsigned long, TRecord> Tally(int conference, const std::string& matches) {
@@ -43,7 +43,7 @@ protected:
                                 matches + ")");
         while (st.Step()) {
             const int forfeit = static_cast<int>(st.ColumnInt(3)), status = static_cast<int>(st.ColumnInt(4));
-            if (status == 2 && forfeit == 0) continue;
+            if ((status == 2 || status == 1) && forfeit == 0) continue;
             const unsigned long home = static_cast<unsigned long>(st.ColumnInt(1));
             const unsigned long visitor = static_cast<unsigned long>(st.ColumnInt(2));
             TPlixGameScores h(5, 0), v(5, 0);
@@ -119,7 +119,7 @@ TEST_F(Standings, EachKindOfMatch) {
         {"2-2 with a tied game: games, no match", 5, 0, 5, {0, 0, 2, 2, 0, 0, 2, 2}},
         {"outside opponent: overall only", 2, 0, 2, {0, 0, 0, 0, 0, 1, 2, 3}},
         {"two members, not COMPTYPEID 3: overall only", 9, 0, 8, {0, 0, 0, 0, 1, 0, 3, 0}},
-        {"in progress: the side ahead, games 1 to 5 only", 38, 1, 18, {1, 0, 2, 1, 1, 0, 2, 1}},
+        {"in progress: in no standing until it is finished", 38, 1, 18, {0, 0, 0, 0, 0, 0, 0, 0}},
         {"not played: nothing", 39, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}},
         {"forfeit before play: the default result", 37, 0, 5, {0, 0, 0, 0, 1, 0, 3, 0}},
         {"forfeit before play, the forfeiting side", 37, 1, 17, {0, 0, 0, 0, 0, 1, 0, 3}},
@@ -213,11 +213,12 @@ TEST_F(Standings, SeasonScheduleBlocks) {
     EXPECT_EQ(tables[0].rows[1][2], "Games");
     const auto& s = tables[1].rows;
     EXPECT_EQ(s[0], (std::vector<std::string>{"Season Schedule"}));
-    // 09/20: match 39 (in progress, 3 games); the unplayed match 40 is left out.
+    // 09/20: match 39 (in progress, 3 games, won by nobody yet); the unplayed
+    // match 40 is left out.
     EXPECT_EQ(s[1], (std::vector<std::string>{"09/20/2026"}));
     EXPECT_EQ(s[2], (std::vector<std::string>{"", "", "1", "2", "3", "", "", "GW"}));
-    EXPECT_EQ(s[3], (std::vector<std::string>{"", "QCN", "23", "26", "12", "", "", "1"}));
-    EXPECT_EQ(s[4], (std::vector<std::string>{"", "WGT", "25", "24", "14", "", "", "2", "*"}));
+    EXPECT_EQ(s[3], (std::vector<std::string>{"", "QCN", "23", "26", "12", "", "", ""}));
+    EXPECT_EQ(s[4], (std::vector<std::string>{"", "WGT", "25", "24", "14", "", "", "", "*", "in progress"}));
     EXPECT_EQ(s[5], (std::vector<std::string>{""}));
     // 09/19: match 37 (the visitor forfeited in game 2), then match 38 on
     // the same date (the home side forfeited before play), no mark.
@@ -250,7 +251,7 @@ TEST_F(Standings, OneLineSchedule) {
     EXPECT_EQ(s[1], (std::vector<std::string>{"October"}));
     EXPECT_EQ(s[2], (std::vector<std::string>{"01", "BLD", "", "HCH", "0-3", "25-27, 18-25, 23-25", "*"}));
     EXPECT_EQ(s[3], (std::vector<std::string>{"September"}));
-    EXPECT_EQ(s[4], (std::vector<std::string>{"20", "QCN", "", "WGT", "1-2", "23-25, 26-24, 12-14", "*"}));
+    EXPECT_EQ(s[4], (std::vector<std::string>{"20", "QCN", "", "WGT", "in progress", "23-25, 26-24, 12-14", "*"}));
     EXPECT_EQ(s[5][0], "19");
     EXPECT_EQ(s[6], (std::vector<std::string>{"", "BLD", "", "VVW", "3-0", "25-0, 25-0, 25-0", ""}));
     EXPECT_EQ(s.size(), 3 + 39u);

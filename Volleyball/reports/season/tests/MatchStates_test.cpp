@@ -103,6 +103,20 @@ protected:
                        "; DELETE FROM SEASON WHERE PLRID IN (SELECT PLRID FROM ROSTERS WHERE NUMBER = 'TM')");
     }
 
+    // The match in game 2: game 1 finished, game 2 under way at 5-4 with
+    // the plays entered so far.
+    void InGameTwo() {
+        const std::string match = std::to_string(ids.compId);
+        db->ExecuteRaw("UPDATE COMPETITIONS SET STATUS = 1 WHERE COMPID = " + match +
+                       "; DELETE FROM PERIODS WHERE PERIODNUM > 2 AND COMPID = " + match +
+                       "; DELETE FROM SEASON WHERE PERIODNUM > 2 AND COMPID = " + match +
+                       "; DELETE FROM SEASON WHERE PLRID IN (SELECT PLRID FROM ROSTERS WHERE NUMBER = 'TM')");
+        db->ExecuteRaw(
+            Format("UPDATE PERIODS SET SCORE = CASE TMID WHEN %lu THEN 5 ELSE 4 END WHERE COMPID = %lu "
+                   "AND PERIODNUM = 2",
+                   home, ids.compId));
+    }
+
     // The match with its first game under way, 20-18: in progress, no game
     // finished yet.
     void NoGameFinished() {
@@ -148,9 +162,9 @@ protected:
     std::string lastText;
 };
 
-// Match pass ratings (105): REC is never below 0, and % is taken of the REC
-// and RE beside it. Brooks' unrated reception error gives REC 0 and .000,
-// not -1 and her reception counters' .750.
+// Match pass ratings (105): REC is never below 0, and % is the reception
+// percentage of the counted receptions, as the box score prints it: Brooks'
+// unrated reception error gives REC 0, not -1, beside her .750.
 TEST_F(MatchStates, PassRatingsOfAFinishedMatchAndAfterOneGame) {
     const std::vector<std::string> heading = {"NO", "Player", "SP", "REC", "RE",  "%",   "P0",
                                               "P1", "P2",     "P3", "TOT", "PTS", "AVG", "P3%"};
@@ -161,15 +175,15 @@ TEST_F(MatchStates, PassRatingsOfAFinishedMatchAndAfterOneGame) {
     EXPECT_EQ(homeTable(),
               (TRows{heading,
                      {"1", "Alvarez, Maya", "4", "8", "2", ".800", "2", "2", "3", "3", "10", "17", "1.70", "30.0"},
-                     {"2", "Brooks, Jenna", "2", "0", "1", ".000", "1", "0", "0", "0", "0", "0", "0.00", "0.0"},
+                     {"2", "Brooks, Jenna", "2", "0", "1", ".750", "1", "0", "0", "0", "0", "0", "0.00", "0.0"},
                      {"TM", "TEAM,", "4", "0", "0", ".000", "0", "0", "0", "0", "0", "0", "0.00", "0.0"},
-                     {"Team Totals:", "4", "8", "3", ".727", "3", "2", "3", "3", "10", "17", "1.70", "30.0"}}));
+                     {"Team Totals:", "4", "8", "3", ".786", "3", "2", "3", "3", "10", "17", "1.70", "30.0"}}));
     AfterOneGame();
     EXPECT_EQ(homeTable(),
               (TRows{heading,
                      {"1", "Alvarez, Maya", "1", "3", "1", ".750", "1", "1", "1", "1", "4", "6", "1.50", "25.0"},
-                     {"2", "Brooks, Jenna", "1", "0", "1", ".000", "1", "0", "0", "0", "0", "0", "0.00", "0.0"},
-                     {"Team Totals:", "1", "3", "2", ".600", "2", "1", "1", "1", "4", "6", "1.50", "25.0"}}));
+                     {"2", "Brooks, Jenna", "1", "0", "1", ".667", "1", "0", "0", "0", "0", "0", "0.00", "0.0"},
+                     {"Team Totals:", "1", "3", "2", ".714", "2", "1", "1", "1", "4", "6", "1.50", "25.0"}}));
 }
 
 // Season pass ratings (306): the same cells over the season, the team's
@@ -180,11 +194,11 @@ TEST_F(MatchStates, SeasonPassRatingsOfAFinishedMatchAndAfterOneGame) {
         const auto tables = Tables(306, home, key);
         return TRows{Row(tables, "2"), Row(tables, "Team Totals:")};
     };
-    EXPECT_EQ(rows(), (TRows{{"2", "Brooks, Jenna", "2", "0", "1", ".000", "1", "0", "0", "0", "0", "0", "0.00", "0.0"},
-                             {"Team Totals:", "4", "8", "3", ".727", "3", "2", "3", "3", "10", "17", "1.70", "30.0"}}));
+    EXPECT_EQ(rows(), (TRows{{"2", "Brooks, Jenna", "2", "0", "1", ".750", "1", "0", "0", "0", "0", "0", "0.00", "0.0"},
+                             {"Team Totals:", "4", "8", "3", ".786", "3", "2", "3", "3", "10", "17", "1.70", "30.0"}}));
     AfterOneGame();
-    EXPECT_EQ(rows(), (TRows{{"2", "Brooks, Jenna", "1", "0", "1", ".000", "1", "0", "0", "0", "0", "0", "0.00", "0.0"},
-                             {"Team Totals:", "1", "3", "2", ".600", "2", "1", "1", "1", "4", "6", "1.50", "25.0"}}));
+    EXPECT_EQ(rows(), (TRows{{"2", "Brooks, Jenna", "1", "0", "1", ".667", "1", "0", "0", "0", "0", "0", "0.00", "0.0"},
+                             {"Team Totals:", "1", "3", "2", ".714", "2", "1", "1", "1", "4", "6", "1.50", "25.0"}}));
 }
 
 // Team statistics (304): per-set figures divide by the sets played so far;
@@ -260,25 +274,60 @@ TEST_F(MatchStates, SeasonBoxAndRecordOfAFinishedMatchAndAfterOneGame) {
     EXPECT_NE(lastText.find(CPlixPrintOut::kInProgressNote), std::string::npos);
 }
 
-// A match in progress with no game finished has played no set: the match
-// pass ratings' team totals show 0, not the sum of the players' sets.
+// Season box (300) in game 2: the set under way is played, by the players as
+// by the team's totals, and the match is in no record yet.
+TEST_F(MatchStates, SeasonBoxInGameTwoCountsTheSetUnderWay) {
+    const int key = static_cast<int>(home);
+    InGameTwo();
+    const auto tables = Tables(300, home, key);
+    std::vector<std::string> alvarez, totals;
+    for (const auto& t : tables)
+        for (const auto& r : t.rows) {
+            if (!r.empty() && r[0].find("Alvarez") != std::string::npos) alvarez = r;
+            if (!r.empty() && r[0] == "TOTALS") totals = r;
+        }
+    ASSERT_GE(alvarez.size(), 4u);
+    ASSERT_GE(totals.size(), 4u);
+    EXPECT_EQ(alvarez[1], "2");  // her sets
+    EXPECT_EQ(std::vector<std::string>(totals.begin(), totals.begin() + 4),
+              (std::vector<std::string>{"TOTALS", "2", "1", "5"}));
+    EXPECT_NE(lastText.find(CPlixPrintOut::kInProgressNote), std::string::npos);
+}
+
+// Box Score Short (102) in game 2 names no winner: the match is in
+// progress, with its scores so far, and a record the match does not carry
+// is left out rather than shown as "()".
+TEST_F(MatchStates, ShortBoxScoreInGameTwoNamesNoWinner) {
+    InGameTwo();
+    Tables(102, home, static_cast<int>(ids.compId));
+    EXPECT_EQ(lastText.find(" def. "), std::string::npos) << lastText;
+    EXPECT_NE(lastText.find("in progress 20-25, 5-4"), std::string::npos) << lastText;
+    EXPECT_EQ(lastText.find("()"), std::string::npos) << lastText;
+}
+
+// A match in progress with no game finished has played the set under way:
+// the pass ratings' team totals show 1, not the sum of the players' sets
+// (nor 0).
 TEST_F(MatchStates, PassRatingsTeamTotalsWithNoGameFinished) {
     NoGameFinished();
     const auto tables = Tables(105, home, static_cast<int>(ids.compId));
     ASSERT_FALSE(tables.empty());
     EXPECT_EQ(Row({tables.back()}, "Team Totals:"),  // the home team's table comes last
-              (std::vector<std::string>{"Team Totals:", "0", "3", "2", ".600", "2", "1", "1", "1", "4", "6", "1.50",
+              (std::vector<std::string>{"Team Totals:", "1", "3", "2", ".714", "2", "1", "1", "1", "4", "6", "1.50",
                                         "25.0"}));
+    EXPECT_EQ(Row(Tables(306, home, static_cast<int>(home)), "Team Totals:").at(1), "1");
 }
 
 // Season serving (307) and the team's match-by-match serving (407) and pass
 // ratings (408) take the team's sets as the other reports do: the games
-// finished so far of a match in progress. Alvarez serves 2 aces, 1 error and
-// 3 other serves in game 1, 1 error and 1 other serve in each later game.
+// begun so far of a match in progress, the one under way included. Alvarez
+// serves 2 aces, 1 error and 3 other serves in game 1, 1 error and 1 other
+// serve in each later game.
 TEST_F(MatchStates, TeamSetsOfServingAndMatchByMatchInEveryState) {
-    db->ExecuteRaw(Format("UPDATE SEASON SET SA = CASE PERIODNUM WHEN 1 THEN 2 ELSE 0 END, SE = 1, SO = CASE "
-                          "PERIODNUM WHEN 1 THEN 3 ELSE 1 END WHERE PLRID = %lu",
-                          Player(home, 0).GetValue()));
+    db->ExecuteRaw(
+        Format("UPDATE SEASON SET SA = CASE PERIODNUM WHEN 1 THEN 2 ELSE 0 END, SE = 1, SO = CASE "
+               "PERIODNUM WHEN 1 THEN 3 ELSE 1 END WHERE PLRID = %lu",
+               Player(home, 0).GetValue()));
     const int key = static_cast<int>(home);
     auto report = [&](int id) {
         TRows out;
@@ -291,31 +340,28 @@ TEST_F(MatchStates, TeamSetsOfServingAndMatchByMatchInEveryState) {
     struct SState {
         const char* name;
         TRows serving, matchServing, matchPassing;
-    } states[] = {
+    };
+    const SState afterOneGame = {
+        "after one game",
+        {{"Team Totals:", "1", "2", "1", "6", ".833", "6.00", "2.00", "1.00", "2.00", "0.33", "0.17"},
+         {"Opp Totals:", "1", "0", "0", "0", ".000", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00"}},
+        {{"RVR", "09/05/2026", "1", "2", "1", "6", ".833", "2.00", "0.33", "0.17"},
+         {"Totals:", "1", "2", "1", "6", ".833", "2.00", "0.33", "0.17"},
+         {"Avg/Set", "", "2.00", "1.00", "6.00", "", "", "", ""}},
+        {{"09/05/2026", "RVR", "1", "3", "2", ".714", "2", "1", "1", "1", "4", "6", "1.50", "25.0"},
+         {"Totals:", "1", "3", "2", ".714", "2", "1", "1", "1", "4", "6", "1.50", "25.0"}}};
+    const SState states[] = {
         {"finished",
          {{"Team Totals:", "4", "2", "4", "12", ".667", "3.00", "0.50", "1.00", "0.50", "0.17", "0.33"},
           {"Opp Totals:", "4", "0", "0", "0", ".000", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00"}},
          {{"RVR", "09/05/2026", "4", "2", "4", "12", ".667", "0.50", "0.17", "0.33"},
           {"Totals:", "4", "2", "4", "12", ".667", "0.50", "0.17", "0.33"},
           {"Avg/Set", "", "0.50", "1.00", "3.00", "", "", "", ""}},
-         {{"09/05/2026", "RVR", "4", "8", "3", ".727", "3", "2", "3", "3", "10", "17", "1.70", "30.0"},
-          {"Totals:", "4", "8", "3", ".727", "3", "2", "3", "3", "10", "17", "1.70", "30.0"}}},
-        {"after one game",
-         {{"Team Totals:", "1", "2", "1", "6", ".833", "6.00", "2.00", "1.00", "2.00", "0.33", "0.17"},
-          {"Opp Totals:", "1", "0", "0", "0", ".000", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00"}},
-         {{"RVR", "09/05/2026", "1", "2", "1", "6", ".833", "2.00", "0.33", "0.17"},
-          {"Totals:", "1", "2", "1", "6", ".833", "2.00", "0.33", "0.17"},
-          {"Avg/Set", "", "2.00", "1.00", "6.00", "", "", "", ""}},
-         {{"09/05/2026", "RVR", "1", "3", "2", ".600", "2", "1", "1", "1", "4", "6", "1.50", "25.0"},
-          {"Totals:", "1", "3", "2", ".600", "2", "1", "1", "1", "4", "6", "1.50", "25.0"}}},
-        // No set played: every per-set figure 0, and no averages per set.
-        {"no game finished",
-         {{"Team Totals:", "0", "2", "1", "6", ".833", "0.00", "0.00", "0.00", "2.00", "0.33", "0.17"},
-          {"Opp Totals:", "0", "0", "0", "0", ".000", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00"}},
-         {{"RVR", "09/05/2026", "0", "2", "1", "6", ".833", "2.00", "0.33", "0.17"},
-          {"Totals:", "0", "2", "1", "6", ".833", "2.00", "0.33", "0.17"}},
-         {{"09/05/2026", "RVR", "0", "3", "2", ".600", "2", "1", "1", "1", "4", "6", "1.50", "25.0"},
-          {"Totals:", "0", "3", "2", ".600", "2", "1", "1", "1", "4", "6", "1.50", "25.0"}}},
+         {{"09/05/2026", "RVR", "4", "8", "3", ".786", "3", "2", "3", "3", "10", "17", "1.70", "30.0"},
+          {"Totals:", "4", "8", "3", ".786", "3", "2", "3", "3", "10", "17", "1.70", "30.0"}}},
+        afterOneGame,
+        // No game finished: the set under way is played, as after one game.
+        {"no game finished", afterOneGame.serving, afterOneGame.matchServing, afterOneGame.matchPassing},
     };
     for (const SState& s : states) {
         SCOPED_TRACE(s.name);
@@ -334,6 +380,16 @@ TEST_F(MatchStates, TeamSetsOfServingAndMatchByMatchInEveryState) {
         EXPECT_EQ(TRows(passing.begin() + std::min<size_t>(passing.size(), 1), passing.end()), s.matchPassing)
             << Shown(passing);
     }
+}
+
+// Season serving's "Opp Totals" (307) count the sets of a match in progress
+// whose opponents have no rows yet: they played the team's sets.
+TEST_F(MatchStates, OpponentsWithoutRowsPlayedTheTeamsSets) {
+    InGameTwo();
+    db->ExecuteRaw(Format("DELETE FROM SEASON WHERE PLRID IN (SELECT PLRID FROM ROSTERS WHERE TMID = %lu)", visitor));
+    const auto tables = Tables(307, home, static_cast<int>(home));
+    EXPECT_EQ(Row(tables, "Team Totals:").at(1), "2");
+    EXPECT_EQ(Row(tables, "Opp Totals:").at(1), "2");
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ protected:
                                   "SUM(MAX(s.PATT - s.RE, 0)), SUM(s.RE), SUM(s.REC), SUM(s.P1), SUM(s.P2), SUM(s.P3), "
                                   "SUM(s.PATT), SUM(s.PTOT)")) {
             auto d = [&](int i) { return r[static_cast<size_t>(i)].AsDouble(); };
-            const double re = d(4), rec = d(3), patt = d(9);  // the good receptions shown
+            const double re = d(4), rec = d(5), patt = d(9);  // the counted receptions, as the box score
             out.push_back({r[1].AsString(), r[0].AsString(), Count(d(2)), Count(d(3)), Count(re),
                            Cut(Div(rec, rec + re)), Count(re), Count(d(6)), Count(d(7)), Count(d(8)), Count(patt),
                            Count(d(10)), Fixed(Div(d(10), patt), 2), Fixed(100 * Div(d(8), patt), 1)});

@@ -53,7 +53,7 @@ protected:
             for (const auto& r : Sums(team, sums, kind)) {
                 auto d = [&](int i) { return r[static_cast<size_t>(i)].AsDouble(); };
                 const double sets = kind == 0 ? d(2) : TeamSets(team);
-                const double re = d(4), rec = d(3), patt = d(9);  // the good receptions shown
+                const double re = d(4), rec = d(5), patt = d(9);  // the counted receptions, as the box score
                 rows.push_back({r[0].AsString(), r[1].AsString(), Count(sets), Count(d(3)), Count(re),
                                 Cut(Div(rec, rec + re)), Count(re), Count(d(6)), Count(d(7)), Count(d(8)), Count(patt),
                                 Count(d(10)), Fixed(Div(d(10), patt), 2), Fixed(100 * Div(d(8), patt), 1)});

@@ -1,0 +1,292 @@
+#pragma once
+// The places that show a match's figures (report pages, game XML files),
+// read the same way by every test that checks one figure has one value
+// everywhere, and the figures the NCAA rules make of a team's counts.
+// A new place joins by one row of the table ReportPlaces gives.
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QXmlStreamReader>
+#include <algorithm>
+#include <functional>
+#include <initializer_list>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Korvex/core/report/testkit/ReportHtml.h"
+#include "Korvex/core/settings/KorvexNameGenerator.h"
+#include "Korvex/core/settings/KvRegistry.h"
+#include "Platform/Format.h"
+#include "Volleyball/reports/PlixPOReportFactory.h"
+#include "Volleyball/reports/PlixPrintOutsModel.h"
+
+namespace figure_places {
+
+using TFigures = std::map<std::string, std::string>;
+using TCounts = std::map<std::string, long>;
+
+// A fraction as reports print it: three decimals, no leading 0.
+inline std::string Fraction(double n, double d) {
+    std::string t = Format("%.3f", d == 0 ? 0.0 : n / d);
+    if (t.compare(0, 2, "0.") == 0) return t.substr(1);
+    if (t.compare(0, 3, "-0.") == 0) return "-" + t.substr(2);
+    return t;
+}
+
+// A team's figures from its counts (K, E, OA, SA, SE, REC, RE, DIG, BS, BA)
+// by the NCAA rules.
+inline TFigures FiguresOf(TCounts c) {
+    const long k = c["K"], e = c["E"], ta = k + e + c["OA"], rec = c["REC"], re = c["RE"];
+    const double blocks = static_cast<double>(c["BS"]) + static_cast<double>(c["BA"]) / 2;
+    return {
+        {"K", std::to_string(k)},
+        {"E", std::to_string(e)},
+        {"TA", std::to_string(ta)},
+        {"Pct", Fraction(static_cast<double>(k - e), static_cast<double>(ta))},  // (K - E) / TA
+        {"SA", std::to_string(c["SA"])},
+        {"SE", std::to_string(c["SE"])},
+        {"RE", std::to_string(re)},
+        {"REC", std::to_string(rec)},
+        {"RecPct", Fraction(static_cast<double>(rec), static_cast<double>(rec + re))},  // REC / (REC + RE)
+        {"DIG", std::to_string(c["DIG"])},
+        {"BS", std::to_string(c["BS"])},
+        {"BA", std::to_string(c["BA"])},
+        {"Blocks", Format("%.1f", blocks)},  // BS + 1/2 BA
+        {"Points", Format("%.1f", static_cast<double>(k + c["SA"]) + blocks)},
+    };
+}
+
+// A game XML file's players summed for a side ("H" or "V"), as counts.
+inline TCounts GameXmlCounts(const std::string& path, bool homeTeam) {
+    QFile file(QString::fromStdString(path));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path;
+    QXmlStreamReader xml(&file);
+    TCounts sum;
+    bool inTeam = false;
+    auto add = [&](const char* attribute, const char* counter, int sign = 1) {
+        sum[counter] += sign * xml.attributes().value(QLatin1String(attribute)).toLong();
+    };
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement()) continue;
+        if (xml.name() == QLatin1String("team"))
+            inTeam = xml.attributes().value(QLatin1String("vh")).toString() == (homeTeam ? "H" : "V");
+        if (!inTeam) continue;
+        if (xml.name() == QLatin1String("attack")) {
+            add("k", "K");
+            add("e", "E");
+            add("ta", "OA");  // the attempts that were neither, below
+            add("k", "OA", -1);
+            add("e", "OA", -1);
+        } else if (xml.name() == QLatin1String("serve")) {
+            add("sa", "SA");
+            add("se", "SE");
+        } else if (xml.name() == QLatin1String("defense")) {
+            add("dig", "DIG");
+            add("re", "RE");
+            add("ta", "REC");  // reception attempts less the errors
+            add("re", "REC", -1);
+        } else if (xml.name() == QLatin1String("block")) {
+            add("bs", "BS");
+            add("ba", "BA");
+        }
+    }
+    return sum;
+}
+
+// A team's season statistics XML file: its totals as figures (a ratio in
+// the reports' form, the file writing it with its 0).
+inline TFigures SeasonXmlTotals(const std::string& path) {
+    QFile file(QString::fromStdString(path));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path;
+    QXmlStreamReader xml(&file);
+    std::map<std::string, std::string> a;  // "group.attribute" of the totals
+    int inTotals = 0;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isEndElement() && inTotals > 0) --inTotals;
+        if (!xml.isStartElement()) continue;
+        if (inTotals > 0 || xml.name() == QLatin1String("totals")) {
+            ++inTotals;
+            for (const QXmlStreamAttribute& at : xml.attributes())
+                a[xml.name().toString().toStdString() + "." + at.name().toString().toStdString()] =
+                    at.value().toString().toStdString();
+        }
+    }
+    auto number = [&](const char* name) { return a.count(name) ? std::stol(a[name]) : -1L; };
+    return {{"K", a["attack.k"]},
+            {"E", a["attack.e"]},
+            {"TA", a["attack.ta"]},
+            // The file's number is read in the C locale, whatever the user's.
+            {"Pct", Fraction(QString::fromStdString(a["attack.pct"]).toDouble(), 1)},
+            {"SA", a["serve.sa"]},
+            {"SE", a["serve.se"]},
+            {"DIG", a["defense.dig"]},
+            {"RE", a["defense.re"]},
+            {"REC", std::to_string(number("defense.ta") - number("defense.re"))},
+            {"BS", a["block.bs"]},
+            {"BA", a["block.ba"]},
+            {"Blocks", a["block.tb"]},
+            {"Points", a["misc.pts"]}};
+}
+
+// A report of one match (or of a team's season over that match) as the
+// print run writes it; its tables.
+inline std::vector<SHtmlTable> ExportReport(const std::string& season, unsigned long match, unsigned long home,
+                                            unsigned long visitor, int id, bool homeTeam) {
+    const unsigned long team = homeTeam ? home : visitor;
+    CKvRegistry options;
+    options.PoSetSelSeason(season);
+    options.PoSetSelCompIdArray({match});
+    options.PoSetSelTeamIdArray({home, visitor});
+    options.PoSetSelComp(match);
+    EXPECT_EQ(CPlixPrintOutsModel().ExportReport(id, TTmID(team)), 1) << id;
+    const int second = id < 300 ? static_cast<int>(match) : static_cast<int>(team);
+    const std::string page = GKorvexNameGenerator::GetReportPath(season) + "/" +
+                             CPlixPOReportFactory().GetReportFileName(id, second, -1, "");
+    return CHtmlPage::Load(page).Tables();
+}
+
+// The cells of the row labelled label under the heading row that starts
+// with first (the which-th such row of the page), by heading; a repeated
+// heading gives its first cell, and its last under "name#last".
+inline TFigures Under(const std::vector<SHtmlTable>& tables, const std::string& first, const std::string& label,
+                      size_t which) {
+    size_t seen = 0;
+    for (const SHtmlTable& t : tables) {
+        const std::vector<std::string>* heading = nullptr;
+        for (const auto& r : t.rows) {
+            if (!r.empty() && r[0] == first) heading = &r;
+            if (!heading || std::find(r.begin(), r.end(), label) == r.end() || seen++ != which) continue;
+            // A label spanning the heading's first cells stands in the last of them.
+            const size_t shift = heading->size() > r.size() ? heading->size() - r.size() : 0;
+            TFigures out;
+            for (size_t c = 0; c < r.size() && c + shift < heading->size(); ++c) {
+                const std::string& name = (*heading)[c + shift];
+                if (!out.count(name)) out[name] = r[c];
+                out[name + "#last"] = r[c];
+            }
+            return out;
+        }
+    }
+    return {};
+}
+
+// The figures of shown under their names; a heading missing is a failure.
+inline TFigures Renamed(const TFigures& shown, std::initializer_list<std::pair<const char*, const char*>> names) {
+    TFigures out;
+    for (const auto& [figure, heading] : names)
+        if (auto f = shown.find(heading); f != shown.end())
+            out[figure] = f->second;
+        else
+            ADD_FAILURE() << "no \"" << heading << "\" shown for " << figure;
+    return out;
+}
+
+// A place that shows figures of both teams: what it shows of one.
+struct SPlace {
+    std::string name;
+    std::function<TFigures(bool homeTeam)> read;
+};
+
+// The report pages that show the match's figures; report(id, homeTeam)
+// gives a page's tables.
+inline std::vector<SPlace> ReportPlaces(std::function<std::vector<SHtmlTable>(int, bool)> report) {
+    return {
+        {"box score (101)",
+         [report](bool homeTeam) {
+             return Renamed(Under(report(101, homeTeam), "No", "Team Totals:", homeTeam ? 1 : 0),
+                            {{"K", "K"},
+                             {"E", "E"},
+                             {"TA", "TA"},
+                             {"Pct", "Pct"},
+                             {"SA", "SA"},
+                             {"SE", "SE"},
+                             {"DIG", "Dig"},
+                             {"BS", "BS"},
+                             {"BA", "BA"},
+                             {"REC", "REC"},
+                             {"RE", "RE"},
+                             {"RecPct", "Pct#last"}});
+         }},
+        {"box score's blocks line (101)",
+         [report](bool homeTeam) {
+             std::vector<std::string> lines;
+             for (const SHtmlTable& table : report(101, homeTeam))
+                 for (const auto& r : table.rows)
+                     if (r.size() == 1 && r[0].rfind("Total Team Blocks: ", 0) == 0) lines.push_back(r[0]);
+             const size_t at = homeTeam ? 1 : 0;
+             return lines.size() > at ? TFigures{{"Blocks", lines[at].substr(19)}} : TFigures{};
+         }},
+        {"pass ratings (105)",
+         [report](bool homeTeam) {
+             return Renamed(Under(report(105, homeTeam), "NO", "Team Totals:", homeTeam ? 1 : 0),
+                            {{"RE", "RE"}, {"RecPct", "%"}});
+         }},
+        {"season box (300)",
+         [report](bool homeTeam) {
+             return Renamed(Under(report(300, homeTeam), "# Player", "TOTALS", 0), {{"K", "K"},
+                                                                                    {"E", "E"},
+                                                                                    {"TA", "TA"},
+                                                                                    {"Pct", "Pct"},
+                                                                                    {"SA", "SA"},
+                                                                                    {"SE", "SE"},
+                                                                                    {"RE", "RE"},
+                                                                                    {"DIG", "DIG"},
+                                                                                    {"BS", "BS"},
+                                                                                    {"BA", "BA"}});
+         }},
+        {"team statistics (304)",
+         [report](bool homeTeam) {
+             // Caption, the team's value and its opponents'; a caption
+             // repeated under another heading is told apart by its count.
+             TFigures shown;
+             for (const SHtmlTable& table : report(304, homeTeam))
+                 for (const auto& r : table.rows)
+                     if (r.size() == 4) {
+                         std::string caption = r[1];
+                         for (int n = 2; shown.count(caption); ++n) caption = r[1] + "#" + std::to_string(n);
+                         shown[caption] = r[2];
+                     }
+             return Renamed(shown, {{"K", "Kills"},
+                                    {"E", "Errors"},
+                                    {"TA", "Total Attacks"},
+                                    {"Pct", "Attack Pct"},
+                                    {"SA", "Aces"},
+                                    {"SE", "Errors#2"},
+                                    {"RE", "Errors#3"},
+                                    {"RecPct", "Reception Pct"},
+                                    {"DIG", "Digs"},
+                                    {"BS", "Block Solo"},
+                                    {"BA", "Block Assist"},
+                                    {"Blocks", "Total Blocks"}});
+         }},
+    };
+}
+
+// Every place's figures of both teams against the expected ones; a place
+// that does not show a figure says nothing of it.
+inline void ExpectPlacesAgree(const std::vector<SPlace>& places, const std::function<TFigures(bool)>& expected,
+                              const std::string& moment) {
+    for (bool homeTeam : {false, true}) {
+        const TFigures truth = expected(homeTeam);
+        for (const SPlace& place : places) {
+            const TFigures shown = place.read(homeTeam);
+            EXPECT_FALSE(shown.empty()) << place.name << ", " << moment;
+            for (const auto& [figure, value] : shown) {
+                const auto want = truth.find(figure);
+                if (want == truth.end()) {
+                    ADD_FAILURE() << figure << " has no value to be compared with";
+                    continue;
+                }
+                EXPECT_EQ(value, want->second) << figure << " of the " << (homeTeam ? "home" : "visiting")
+                                               << " team in the " << place.name << ", " << moment;
+            }
+        }
+    }
+}
+
+}  // namespace figure_places
