@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <filesystem>
 
@@ -270,14 +271,16 @@ void CKorvexDlgGameFull::OnSelchangeComboSeason() {
 }
 
 void CKorvexDlgGameFull::FillMatchList(unsigned long select) {
-    m_resetting = true;
+    // Refilling chooses nothing: the caller shows the match it leaves
+    // selected. A choice signalled from here would reset the fields, and a
+    // reset refills the list.
+    const QSignalBlocker quiet(m_matchSelect);
     m_matchSelect->clear();
     m_matchSelect->addItem(tr("(New Match)"), 0);
     for (const SKorvexMatchRow& m : CKorvexSeasonCatalog::ListMatches())
         m_matchSelect->addItem(ToQString(CKorvexSeasonCatalog::Describe(m)), static_cast<qulonglong>(m.compId));
     if (select == 0 && m_mode == 1 && m_matchSelect->count() > 1) select = m_matchSelect->itemData(1).toULongLong();
     SelectByData(m_matchSelect, select);
-    m_resetting = false;
 }
 
 void CKorvexDlgGameFull::SelectByData(QComboBox* combo, unsigned long data) {
@@ -347,6 +350,7 @@ void CKorvexDlgGameFull::ResetFields(EFieldSet set) {
         m_notes->clear();
         if (set != kFieldsSelected) {
             FillMatchList(0);
+            const QSignalBlocker quiet(m_matchSelect);
             m_matchSelect->setCurrentIndex(0);
         }
     }
