@@ -427,8 +427,18 @@ void CPlixPlayEntryDialog::CalculateLayout() {
 
 int CPlixPlayEntryDialog::SwitchState(int type, int sub) { return CKorvexPlayEntryDialog::SwitchState(type, sub); }
 
+namespace {
+
+// The states a scorer steps into for one entry and back out of.
+bool IsSideState(int state) { return state == ePlixEntrySubs || state == ePlixEntryTimeOut || state == ePlixEntryCard; }
+
+}  // namespace
+
 int CPlixPlayEntryDialog::SwitchState(int state) {
     if (!IsPlayEntryEnabled()) EnablePlayEntry(1);
+    const int before = GetEntryState();
+    if (IsSideState(state) && !IsSideState(before))
+        m_returnState = before == ePlixEntryRally ? ePlixEntryRally : ePlixEntryServe;
     CPlixPbpMediator* mediator = PlixMediator();
     m_timeOutBy.setVisible(state == ePlixEntryTimeOut);
     m_toggleRallyScore.setVisible(state == ePlixEntryRallyScore);
@@ -653,7 +663,19 @@ bool CPlixPlayEntryDialog::PreTranslateKey(QKeyEvent* event) {
             if (GetEnterButton()->isEnabled()) OnEnter();
             return true;
         case Qt::Key_Escape:
-            // As the Cancel button: the play being entered is dropped.
+            // As the Cancel button: the play being entered is dropped. With
+            // nothing to drop, Subs, Timeout and Card are left for the state
+            // the panel was in.
+            if (!GetEditMode() && !GetFindMode() && IsSideState(GetEntryState()) && !HoldsTypedEntry()) {
+                CPlixPbpMediator* mediator = PlixMediator();
+                const bool startersOpen = GetEntryState() == ePlixEntrySubs &&
+                                          (!mediator || mediator->LineupsEmpty() || !mediator->LineupsComplete());
+                if (!startersOpen) {
+                    SwitchState(m_returnState);
+                    if (mediator) mediator->ClearStatusText();
+                    return true;
+                }
+            }
             OnCancel();
             return true;
         case Qt::Key_T:
@@ -668,7 +690,13 @@ bool CPlixPlayEntryDialog::PreTranslateKey(QKeyEvent* event) {
             if (GetEntryState() == ePlixEntryRally) ClearAssistField();
             return true;
         case Qt::Key_X:
-            if (CPlixPbpMediator* mediator = PlixMediator()) mediator->ToggleActiveTeam();
+            if (CPlixPbpMediator* mediator = PlixMediator()) {
+                mediator->ToggleActiveTeam();
+                // Before the game's first serve the team chosen is the one
+                // to serve: the serve mark goes with it.
+                if (IKorvexLineScore* lineScore = mediator->GetGameScore())
+                    lineScore->SetActiveTeam(mediator->GetServingTeam().GetValue());
+            }
             FollowActiveTeam();
             return true;
         case Qt::Key_Comma:
@@ -681,6 +709,21 @@ bool CPlixPlayEntryDialog::PreTranslateKey(QKeyEvent* event) {
         }
         default:
             return CKorvexPlayEntryDialog::PreTranslateKey(event);
+    }
+}
+
+bool CPlixPlayEntryDialog::HoldsTypedEntry() {
+    for (CKorvexPlayEntryPlayer* f : GetPlayerFields())
+        if (f->isVisibleTo(this) && !f->text().trimmed().isEmpty()) return true;
+    // A choice made in the state (the other team's time-out, a red card, a
+    // coach's card) is dropped first, as typing is.
+    switch (GetEntryState()) {
+        case ePlixEntryTimeOut:
+            return GetPlayType() != kHomeTimeOut;
+        case ePlixEntryCard:
+            return GetPlayType() != kYellowCard || GetSubPlayType() != kSubCardPlayer;
+        default:
+            return false;
     }
 }
 

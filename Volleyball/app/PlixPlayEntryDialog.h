@@ -180,6 +180,8 @@ public:
     // The other side was made active: the fields take its players, and at
     // the serve its server is offered.
     void FollowActiveTeam();
+    // Something typed or chosen in the panel that Esc would drop.
+    bool HoldsTypedEntry();
 
 private:
     static CPlixPbpMediator* PlixMediator();
@@ -212,5 +214,8 @@ private:
     TPlrID m_homeQuick[3];
     TPlrID m_visitorQuick[3];
     int m_startWithAttacker = 0;
+    // Where Esc takes the panel back to from Subs, Timeout or Card: the state
+    // it was in before it went there.
+    int m_returnState = ePlixEntryServe;
     CKorvexPlayEntryButton m_setError, m_over, m_noSetError, m_withSetError;
 };

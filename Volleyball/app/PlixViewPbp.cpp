@@ -205,6 +205,9 @@ void CPlixViewPbp::LayOutControls() {
     const int listWidth = std::max(list.width(), 136), gap = 4;
     m_panel = std::make_unique<CPlixPlayEntryDialog>(this);
     m_panel->setObjectName("59442");
+    // The view given the focus (a match opened, a dialog closed) hands it to
+    // the panel, which puts it in the field to type next.
+    setFocusProxy(m_panel.get());
     m_mediator.SetDialog(static_cast<IPlixPlayEntryPanel*>(m_panel.get()));
     const QSize panelSize = m_panel->sizeHint();
     const int listBottom = std::max(list.bottom(), button.top() + panelSize.height() - 1);
@@ -491,7 +494,8 @@ void CPlixViewPbp::AddCommands() {
                                                                                     : CPlixSegment::kSubRallyScoringOn);
     });
     c.OnUpdate(ID_GAME_RALLY_SCORE, [this](CKorvexCmdUI& ui) {
-        ui.SetCheck(EntryState() == ePlixEntryRallyScore ? 1 : 0);
+        // Ticked while the match is scored rally by rally.
+        ui.SetCheck(m_mediator.IsRallyScoring() ? 1 : 0);
         ui.Enable(EntryState() == ePlixEntryServe);
     });
     c.OnCommand(ID_EDIT_DELETE_GAME, [this] {
@@ -642,6 +646,10 @@ void CPlixViewPbp::AddCommands() {
     });
     c.OnCommand(ID_GAME_PREVIOUS_STARTERS, [this] {
         (void)m_mediator.UsePreviousStarters();
+        // Both lineups in: the panel offers the first serve, the rotation's
+        // server in the serve field, the serve mark by that team.
+        if (m_mediator.LineupsComplete()) m_panel->SwitchState(ePlixEntryServe);
+        m_lineScore.SetActiveTeam(m_mediator.GetServingTeam().GetValue());
         UpdateQuickSubButtons();
         AfterChange();
     });

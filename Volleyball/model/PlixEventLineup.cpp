@@ -14,6 +14,20 @@
 
 namespace {
 
+// The team turns one place when the rally before passed it the serve,
+// however that rally ended (a kill of the receiving side as much as an error
+// of the serving side). A replayed rally passes nothing: nobody turns.
+void TurnIfServeGained(const CPlixEvent* rally, TTmID team, CPlixPlrIDArray& lineup) {
+    if (!rally) return;
+    const CKorvexSegment* last = rally->GetTailSegment();
+    if (!last || last->ContinuesRally() || !rally->IsSideOut() || team == TTmID(rally->GetTeamid())) return;
+    // The player after the team's last server moves to the serving position.
+    CPlixPlrIDArray order;
+    lineup.GetRotationOrder(order);
+    order.SetRotationIndex(0);
+    lineup.RotateToFront(order.NextPlayer(TPlrID()));
+}
+
 // The event's substitutions of the team, made on the lineup before it.
 void Substitute(const CKorvexEvent& event, TTmID team, CPlixPlrIDArray& lineup) {
     for (const CKorvexSegment* p = event.GetHeadSegment(); p; p = p->GetNextSegment()) {
@@ -86,7 +100,13 @@ void CPlixEvent::WorkOutLineup(TTmID team, const SLineupAt* before, SLineupAt& o
     out.known = before && before->known;
     if (out.known && team == Team()) {
         TPlrID server = GetRallyServer();
-        if (server.IsValid()) out.lineup.SetRotationTo(server);
+        if (server.IsValid()) {
+            out.lineup.SetRotationTo(server);
+        } else if (const CPlixEvent* prev = PrevEvent()) {
+            // A rally that names no server (a point or side out given with
+            // F8 or F7): the team stands as the rally before left it.
+            TurnIfServeGained(prev->LatestRally(), team, out.lineup);
+        }
     }
 }
 
@@ -139,19 +159,8 @@ const CPlixEvent* CPlixEvent::LatestRally() const {
 
 void CPlixEvent::GetLineupForNextRally(TTmID team, CPlixPlrIDArray& lineup) const {
     GetLineup(team, lineup);
-    // The latest rally decides who serves next. The team turns when that
-    // rally is over and passed the serve to it, however it ended (a kill of
-    // the receiving side as much as an error of the serving side). A
-    // replayed rally passes nothing: nobody turns.
-    const CPlixEvent* rally = LatestRally();
-    if (!rally) return;
-    const CKorvexSegment* last = rally->GetTailSegment();
-    if (!last || last->ContinuesRally() || !rally->IsSideOut() || team == rally->Team()) return;
-    // The player after the team's last server moves to the serving position.
-    CPlixPlrIDArray order;
-    lineup.GetRotationOrder(order);
-    order.SetRotationIndex(0);
-    lineup.RotateToFront(order.NextPlayer(TPlrID()));
+    // The latest rally decides who serves next.
+    TurnIfServeGained(LatestRally(), team, lineup);
 }
 
 void CPlixEvent::ClearStartersCache(bool later) {

@@ -236,6 +236,10 @@ int CPlixEvent::WriteGameScore() const {
 TPlrID CPlixEvent::GetRallyServer() const {
     const CKorvexSegment* first = GetHeadSegment();
     if (!IsRallyEvent() || !first) return TPlrID();
+    // A point or a side out given with no serve names the team, not who
+    // served.
+    const int type = first->GetPlayType();
+    if (type == CPlixSegment::kPoint || type == CPlixSegment::kSideOut) return TPlrID();
     return TPlrID(first->GetPlayer(CPlixSegment::kSlotLead));
 }
 
@@ -252,7 +256,9 @@ TPlrID CPlixEvent::GetNextServer() const {
         }
         case eEventRally:
             if (!IsSideOut()) {
-                if (FirstPlayType(*this) == CPlixSegment::kPoint) return prev->FindNextServerOfTeam(Team(), TPlrID());
+                // A point given to the serving team: whoever was to serve
+                // serves again.
+                if (FirstPlayType(*this) == CPlixSegment::kPoint) return prev->GetNextServer();
                 return GetRallyServer();  // the same player serves again
             }
             return prev->FindNextServerOfTeam(GActiveTeam::GetCompetitor(Team()), TPlrID());

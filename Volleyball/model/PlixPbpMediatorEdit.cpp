@@ -174,6 +174,11 @@ int CPlixPbpMediator::RemovePlay(CKorvexSegment* play) {
     if (!play || !play->GetEvent()) return 0;
     CKorvexEvent* event = play->GetEvent();
     auto* plixEvent = dynamic_cast<CPlixEvent*>(event);
+    struct SUndoneServe {
+        TTmID& kept;
+        ~SUndoneServe() { kept = TTmID(); }
+    } undone{m_undoneServe};
+    m_undoneServe = plixEvent && plixEvent->IsRallyEvent() ? TTmID(plixEvent->GetTeamid()) : TTmID();
     int removed;
     if (RequiresWholeEvent(play)) {
         if (Ask(kWholeEventQuestion, MB_OKCANCEL) != IDOK) return 0;
@@ -407,6 +412,12 @@ void CPlixPbpMediator::FollowCurrentGame() {
     });
 }
 
+bool CPlixPbpMediator::GameHasRallyUpTo(const CKorvexEvent* event) {
+    for (const CKorvexEvent* e = event; e && e->GetPeriod() == event->GetPeriod(); e = e->GetPrevEvent())
+        if (e->IsRallyEvent() && e->GetHeadSegment()) return true;
+    return false;
+}
+
 void CPlixPbpMediator::RestoreState() {
     CKorvexPlaybyPlayMediator::RestoreState();
     IPlixPlayEntryPanel* panel = PlixPanel();
@@ -414,6 +425,9 @@ void CPlixPbpMediator::RestoreState() {
     CKorvexSegment* play = GetCurrentSegment();
     FollowCurrentGame();
     if (!play || !event) SetActiveTeam(event ? event->GetTeamid() : GActiveTeam::GetHomeTMID().GetValue());
+    // The game's only rally taken back: the team that served it serves
+    // again, not the team of the last starter.
+    if (m_undoneServe.IsValid() && !GameHasRallyUpTo(event)) SetActiveTeam(m_undoneServe.GetValue());
     // The rally in play, if any: its serving team keeps the serve.
     const bool rallyOpen = event && event->GetEventType() == eEventRally && play && play->ContinuesRally();
     if (event) {

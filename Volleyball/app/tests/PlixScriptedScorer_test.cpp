@@ -316,7 +316,9 @@ TEST_F(ScriptedScorer, EveryWayIntoEntryLandsWhereTheMatchStands) {
     Key(Qt::Key_Return);
     EXPECT_EQ(view->GetCourtList(true).FindPlayer(out), -1);
     EXPECT_GE(view->GetCourtList(true).FindPlayer(h[6]), 0);
-    if (State() == ePlixEntrySubs) FrameKey(Qt::Key_F2);
+    // The panel stays in Subs for the next one; Esc leaves it.
+    EXPECT_EQ(State(), ePlixEntrySubs);
+    Key(Qt::Key_Escape);
     EXPECT_EQ(State(), ePlixEntryServe);
     EXPECT_EQ(ServeField(), h[1]);
 
@@ -425,8 +427,77 @@ TEST_F(ScriptedScorer, EveryWayIntoEntryLandsWhereTheMatchStands) {
     ExpectMatchFileHolds(2, kAttackError);
 }
 
-// Escape drops what is being typed, as Cancel does, and leaves the panel in
-// its state with that state's first play.
+// Who serves is what the rotation says, whatever came before: the lineups
+// just typed, a match reopened and a point given with F8, a game started
+// from the previous starters, its first play taken back. The test keeps its
+// own tally of the rotation: starters in the order typed, a team turning one
+// place each time it wins the serve back.
+TEST_F(ScriptedScorer, TheRotationNamesTheServerAfterReopenUndoAndPreviousStarters) {
+    // The lineups, the visitors' turn last: their server is offered, and
+    // the serve mark stands by them.
+    TypeLineups();
+    ASSERT_EQ(State(), ePlixEntryServe);
+    EXPECT_EQ(ServeField(), v[0]);
+    EXPECT_EQ(ServeMark(), visitor);
+    // A service error by the visitors' first server: the home team turns
+    // one place, its second starter serves.
+    ServiceError();
+    EXPECT_EQ(Stat(1, v[0], "SE"), 1);
+    EXPECT_EQ(ServeMark(), home);
+    EXPECT_EQ(ServeField(), h[1]);
+
+    // The program started again, the match opened with Ctrl+O and Enter;
+    // F8, a point to the team serving, which keeps its server.
+    Stop();
+    Start();
+    bool chosen = false;
+    WhenShown<CKorvexDlgOpenMatch>([&](CKorvexDlgOpenMatch* dlg) {
+        chosen = dlg->GetList()->rowCount() > 0;
+        QTest::keyClick(dlg, Qt::Key_Return);
+    });
+    Menu(ID_FILE_OPEN_MATCH);
+    ASSERT_TRUE(chosen);
+    ShowWindow();
+    EXPECT_EQ(ServeField(), h[1]);
+    EXPECT_EQ(ServeMark(), home);
+    FrameKey(Qt::Key_F8);
+    EXPECT_EQ(Score(1, home), 1);
+    EXPECT_EQ(ServeField(), h[1]);
+    ServiceError();
+    EXPECT_EQ(Stat(1, h[1], "SE"), 1);
+    EXPECT_EQ(Stat(1, h[0], "SE"), 0);
+    EXPECT_EQ(ServeField(), v[1]);
+
+    // Game 2 from the previous starters: the rotation's first server is in
+    // the serve field at once, Enter is offered.
+    Menu(ID_GAME_START_NEXT_GAME);
+    Menu(ID_GAME_PREVIOUS_STARTERS);
+    ASSERT_EQ(State(), ePlixEntryServe);
+    const TTmID first = GActiveTeam::GetActiveTMID();
+    EXPECT_EQ(ServeField(), first == home ? h[0] : v[0]);
+    EXPECT_EQ(ServeMark(), first);
+    Key(Qt::Key_E);  // a service error needs no more than the server
+    EXPECT_TRUE(Panel().GetEnterButton()->isEnabled());
+    Key(Qt::Key_Escape);
+    ChooseServingTeam(true);
+    EXPECT_EQ(ServeField(), h[0]);
+    EXPECT_EQ(ServeMark(), home);
+    // A home ace, the game's first play, taken back: the home team still
+    // serves, with the same player, and the next ace is his.
+    Ace(v[2]);
+    EXPECT_EQ(Stat(2, h[0], "SA"), 1);
+    RemoveLastPlay(true);
+    EXPECT_EQ(Stat(2, h[0], "SA"), 0);
+    EXPECT_EQ(State(), ePlixEntryServe);
+    EXPECT_EQ(ServeMark(), home);
+    EXPECT_EQ(GActiveTeam::GetActiveTMID(), home);
+    EXPECT_EQ(ServeField(), h[0]);
+    Ace(v[2]);
+    EXPECT_EQ(Stat(2, h[0], "SA"), 1);
+    EXPECT_EQ(Score(2, home), 1);
+    ExpectMatchFileHolds(2, kServiceAce);
+}
+
 // The guide and the quick reference name each play button as the window
 // shows it at the size the program starts with, and its key: a scorer
 // reaches each state by the keys the guide gives and finds every button
@@ -474,6 +545,9 @@ TEST_F(ScriptedScorer, TheManualsNameEachButtonAsTheWindowShowsIt) {
     expectListed("rally", rally);
 }
 
+// Escape drops what is being typed, as Cancel does, and leaves the panel in
+// its state with that state's first play; pressed again with nothing to
+// drop, it takes the panel out of Subs, Timeout and Card.
 TEST_F(ScriptedScorer, EscapeDropsThePlayBeingEnteredInEveryState) {
     TypeLineups();
     ChooseServingTeam(true);
@@ -494,19 +568,25 @@ TEST_F(ScriptedScorer, EscapeDropsThePlayBeingEnteredInEveryState) {
     Key(Qt::Key_R);
     expectDropped("card", ePlixEntryCard, {kYellowCard, kSubCardPlayer});
     EXPECT_EQ(Panel().GetOffensiveField().text(), "");
-    FrameKey(Qt::Key_F3);
+    // With nothing left to drop, Esc goes back to the serve.
+    const auto expectLeft = [&](const char* state) {
+        Key(Qt::Key_Escape);
+        EXPECT_EQ(State(), ePlixEntryServe) << state;
+        EXPECT_EQ(ServeField(), h[0]) << state;
+    };
+    expectLeft("card");
 
     FrameKey(Qt::Key_F6);
     Key(Qt::Key_T);
     expectDropped("time-out", ePlixEntryTimeOut, {kHomeTimeOut, kSubNoDetail});
-    FrameKey(Qt::Key_F6);
+    expectLeft("time-out");
 
     FrameKey(Qt::Key_F2);
     TypeTab(h[6]);
     Type(h[2]);
     expectDropped("substitution", ePlixEntrySubs, {kSubOrStarter, kSubSubstitution});
     EXPECT_EQ(Panel().GetOffensiveField().text(), "");
-    FrameKey(Qt::Key_F2);
+    expectLeft("substitution");
 
     ServeReceived(v[1]);
     Type(v[3]);
