@@ -17,6 +17,7 @@
 
 #include "Korvex/core/db/KorvexSeasonDB.h"
 #include "Korvex/core/records/KorvexActiveComp.h"
+#include "Korvex/core/records/KorvexMatchLock.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Korvex/core/shell/KorvexRosterTables.h"
 #include "Korvex/core/shell/KorvexSeasonCatalog.h"
@@ -138,6 +139,8 @@ CKorvexDlgGameFull::CKorvexDlgGameFull(int mode, const std::string& season, unsi
     m_notes->hide();
     m_notesLabel->hide();
     m_heldNote->setWordWrap(true);
+    // The holder's name comes from a file anyone may write.
+    m_heldNote->setTextFormat(Qt::PlainText);
     m_heldNote->hide();
 
     auto* top = new QFormLayout;
@@ -223,11 +226,7 @@ void CKorvexDlgGameFull::LimitTextLength() {
 }
 
 std::string CKorvexDlgGameFull::HeldReason() const {
-    const unsigned long compId = GetSelectedMatch();
-    return compId != 0 && compId == GKorvexActiveCompClient::GetOpenCompIDValue() &&
-                   GKorvexActiveCompClient::IsCompReadOnly()
-               ? GKorvexActiveCompClient::GetReadOnlyReason()
-               : std::string();
+    return GKorvexActiveCompClient::WhyMatchCannotChange(m_seasonName, GetSelectedMatch());
 }
 
 void CKorvexDlgGameFull::EnableControls(bool on) {
@@ -240,7 +239,7 @@ void CKorvexDlgGameFull::EnableControls(bool on) {
                                          m_referee1, m_referee2, m_arena, m_notes, m_save, m_cancel})
         w->setEnabled(edit);
     m_delete->setEnabled(edit && GetSelectedMatch() != 0);
-    for (QPushButton* b : {m_save, m_cancel, m_delete}) b->setToolTip(ToQString(held));
+    for (QPushButton* b : {m_save, m_cancel, m_delete}) b->setToolTip(PlainToolTip(held));
     m_heldNote->setText(ToQString(held));
     m_heldNote->setVisible(!held.empty());
 }
@@ -393,8 +392,13 @@ int CKorvexDlgGameFull::OnButtonSaveGame() {
         return 0;
     }
     const unsigned long compId = GetSelectedMatch();
-    if (const std::string held = HeldReason(); !held.empty()) {
+    // The match is this program's until the change is written: a program
+    // entering it keeps it.
+    CKorvexMatchLock hold;
+    if (const std::string held = GKorvexActiveCompClient::HoldMatchForChange(m_seasonName, compId, hold);
+        !held.empty()) {
         ShowError(held);
+        EnableControls(true);
         return 0;
     }
     // The match as stored: an earlier save that was refused may have left
@@ -457,6 +461,14 @@ int CKorvexDlgGameFull::OnButtonDeleteGame() {
             "Delete the match " + m_matchSelect->currentText().toStdString() + " with all its statistics?", "",
             MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         return 0;
+    // Another program may have taken the match since it was shown.
+    CKorvexMatchLock hold;
+    if (const std::string held = GKorvexActiveCompClient::HoldMatchForChange(m_seasonName, compId, hold);
+        !held.empty()) {
+        ShowError(held);
+        EnableControls(true);
+        return 0;
+    }
     auto record = GKorvexActiveCompClient::CreateCompRec();
     record->SetAutoNumber(compId);
     const fs::path file = GKorvexNameGenerator::GetPbpFilePath(m_seasonName, compId);
