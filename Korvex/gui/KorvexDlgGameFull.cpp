@@ -63,6 +63,17 @@ bool StoreTime(const std::string& typed, std::string& stored) {
     return true;
 }
 
+// Takes the match's lock into `hold` for a change. True when another
+// program has it (or it cannot be taken): the user is told who, and the
+// dialog shows the match as it may be shown now.
+bool RefusedAsHeld(CKorvexDlgGameFull& dlg, const std::string& season, unsigned long compId, CKorvexMatchLock& hold) {
+    const std::string held = GKorvexActiveCompClient::HoldMatchForChange(season, compId, hold);
+    if (held.empty()) return false;
+    ShowError(held);
+    dlg.EnableControls(true);
+    return true;
+}
+
 }  // namespace
 
 CKorvexDlgGameFull::CKorvexDlgGameFull(int mode, const std::string& season, unsigned long compId, QWidget* parent)
@@ -395,12 +406,7 @@ int CKorvexDlgGameFull::OnButtonSaveGame() {
     // The match is this program's until the change is written: a program
     // entering it keeps it.
     CKorvexMatchLock hold;
-    if (const std::string held = GKorvexActiveCompClient::HoldMatchForChange(m_seasonName, compId, hold);
-        !held.empty()) {
-        ShowError(held);
-        EnableControls(true);
-        return 0;
-    }
+    if (RefusedAsHeld(*this, m_seasonName, compId, hold)) return 0;
     // The match as stored: an earlier save that was refused may have left
     // its edits in the record.
     auto stored = GKorvexActiveCompClient::CreateCompRec();
@@ -463,12 +469,7 @@ int CKorvexDlgGameFull::OnButtonDeleteGame() {
         return 0;
     // Another program may have taken the match since it was shown.
     CKorvexMatchLock hold;
-    if (const std::string held = GKorvexActiveCompClient::HoldMatchForChange(m_seasonName, compId, hold);
-        !held.empty()) {
-        ShowError(held);
-        EnableControls(true);
-        return 0;
-    }
+    if (RefusedAsHeld(*this, m_seasonName, compId, hold)) return 0;
     auto record = GKorvexActiveCompClient::CreateCompRec();
     record->SetAutoNumber(compId);
     const fs::path file = GKorvexNameGenerator::GetPbpFilePath(m_seasonName, compId);

@@ -129,27 +129,34 @@ const std::string& GKorvexActiveCompClient::GetLockWarning() { return g_lockWarn
 
 void GKorvexActiveCompClient::ForgetLockWarnings() { g_warnedFolders.clear(); }
 
-std::string GKorvexActiveCompClient::WhyMatchCannotChange(const std::string& season, unsigned long compId) {
+namespace {
+
+// Asks the lock of a match of the season (`ask` probes or takes it) and
+// says why the match must not change; the open match answers for itself.
+std::string AskMatchLock(
+    const std::string& season, unsigned long compId,
+    const std::function<CKorvexMatchLock::EResult(const std::string&, SKorvexMatchHolder*, std::string*)>& ask) {
     if (compId == 0) return std::string();
-    if (g_active && compId == GetOpenCompIDValue() && season == g_season) return g_readOnly;
+    if (g_active && compId == g_active->GetComp().GetAutoNumber() && season == g_season) return g_readOnly;
     const std::string file = GKorvexNameGenerator::GetPbpFilePath(season, compId);
     if (file.empty()) return std::string();
     SKorvexMatchHolder holder;
     std::string why;
-    const CKorvexMatchLock::EResult result = CKorvexMatchLock::Probe(file, &holder, &why);
+    const CKorvexMatchLock::EResult result = ask(file, &holder, &why);
     return WhyHeld(result, holder, why);
+}
+
+}  // namespace
+
+std::string GKorvexActiveCompClient::WhyMatchCannotChange(const std::string& season, unsigned long compId) {
+    return AskMatchLock(season, compId, &CKorvexMatchLock::Probe);
 }
 
 std::string GKorvexActiveCompClient::HoldMatchForChange(const std::string& season, unsigned long compId,
                                                         CKorvexMatchLock& hold) {
-    if (compId == 0) return std::string();
-    if (g_active && compId == GetOpenCompIDValue() && season == g_season) return g_readOnly;
-    const std::string file = GKorvexNameGenerator::GetPbpFilePath(season, compId);
-    if (file.empty()) return std::string();
-    SKorvexMatchHolder holder;
-    std::string why;
-    const CKorvexMatchLock::EResult result = hold.Take(file, &holder, &why);
-    return WhyHeld(result, holder, why);
+    return AskMatchLock(season, compId, [&hold](const std::string& file, SKorvexMatchHolder* holder, std::string* why) {
+        return hold.Take(file, holder, why);
+    });
 }
 
 unsigned long GKorvexActiveCompClient::GetOpenCompIDValue() {

@@ -124,6 +124,21 @@ protected:
     void Type(CPlixViewPbp& view, TPlrID p) {
         QTest::keyClicks(Focus(view), QString::fromStdString(p.GetTrimmedJerseyNumber()));
     }
+    // Both lineups, by keys.
+    bool EnterLineupsByKeys(CPlixViewPbp& view, const std::vector<unsigned long>& hp,
+                            const std::vector<unsigned long>& vp) {
+        if (!Frame().RunCommand(ID_GAME_SUBSTITUTIONS)) return false;
+        for (int i = 0; i < 6; ++i) {
+            Type(view, TPlrID(hp[static_cast<size_t>(i)]));
+            Key(view, Qt::Key_Tab);
+        }
+        Key(view, Qt::Key_X);
+        for (int i = 0; i < 6; ++i) {
+            Type(view, TPlrID(vp[static_cast<size_t>(i)]));
+            Key(view, Qt::Key_Tab);
+        }
+        return view.GetMediator().LineupsComplete();
+    }
     std::string MatchFile() const { return GKorvexNameGenerator::GetPbpFilePath(kSeason, ids.compId); }
     // Every SEASON and PERIODS cell of the match, as text.
     std::string MatchRows() {
@@ -444,18 +459,7 @@ TEST_F(OneScorer, AMatchFileWrittenBehindTheProgramsBackIsNeverOverwritten) {
     CPlixViewPbp* view = OpenMatch();
     ASSERT_NE(view, nullptr);
     const std::vector<unsigned long> hp = SampleSeasonRoster(ids.homeTeam), vp = SampleSeasonRoster(ids.visitorTeam);
-    // Both lineups, by keys.
-    ASSERT_TRUE(Frame().RunCommand(ID_GAME_SUBSTITUTIONS));
-    for (int i = 0; i < 6; ++i) {
-        Type(*view, TPlrID(hp[static_cast<size_t>(i)]));
-        Key(*view, Qt::Key_Tab);
-    }
-    Key(*view, Qt::Key_X);
-    for (int i = 0; i < 6; ++i) {
-        Type(*view, TPlrID(vp[static_cast<size_t>(i)]));
-        Key(*view, Qt::Key_Tab);
-    }
-    ASSERT_TRUE(view->GetMediator().LineupsComplete());
+    ASSERT_TRUE(EnterLineupsByKeys(*view, hp, vp));
     view->GetTeamButton(true).click();
     const int plays = CountPlays(*view->GetDocument()->GetCompetition());
 
@@ -486,17 +490,7 @@ TEST_F(OneScorer, AMatchFileReplacedBehindTheProgramsBackIsNeverWrittenNorWaited
     CPlixViewPbp* view = OpenMatch();
     ASSERT_NE(view, nullptr);
     const std::vector<unsigned long> hp = SampleSeasonRoster(ids.homeTeam), vp = SampleSeasonRoster(ids.visitorTeam);
-    ASSERT_TRUE(Frame().RunCommand(ID_GAME_SUBSTITUTIONS));
-    for (int i = 0; i < 6; ++i) {
-        Type(*view, TPlrID(hp[static_cast<size_t>(i)]));
-        Key(*view, Qt::Key_Tab);
-    }
-    Key(*view, Qt::Key_X);
-    for (int i = 0; i < 6; ++i) {
-        Type(*view, TPlrID(vp[static_cast<size_t>(i)]));
-        Key(*view, Qt::Key_Tab);
-    }
-    ASSERT_TRUE(view->GetMediator().LineupsComplete());
+    ASSERT_TRUE(EnterLineupsByKeys(*view, hp, vp));
     view->GetTeamButton(true).click();
     const int plays = CountPlays(*view->GetDocument()->GetCompetition());
     const std::string rows = MatchRows(), original = FileBytes(MatchFile());
