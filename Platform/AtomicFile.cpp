@@ -59,11 +59,28 @@ unsigned ProcessUmask() {
     return mask;
 }
 
-// The file a write of `path` replaces: the file a link names, else the path.
+std::mutex g_linkRuleMutex;
+
+std::function<bool(const std::string&)>& LinkRule() {
+    static std::function<bool(const std::string&)> rule;
+    return rule;
+}
+
+// Whether a link at `path` is replaced rather than written through.
+bool ReplacesLink(const std::string& path) {
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(path, ec).lexically_normal();
+    if (ec) return false;
+    std::lock_guard<std::mutex> lock(g_linkRuleMutex);
+    return LinkRule() && LinkRule()(absolute.parent_path().string());
+}
+
+// The file a write of `path` replaces: the file a link names (unless the
+// link is replaced itself), else the path.
 fs::path TargetOf(const std::string& path) {
     std::error_code ec;
     fs::path target(path);
-    if (fs::is_symlink(target, ec)) {
+    if (fs::is_symlink(target, ec) && !ReplacesLink(path)) {
         fs::path real = fs::canonical(target, ec);
         if (!ec) return real;
     }
@@ -223,9 +240,10 @@ bool MayReplaceFile(const fs::path& target, const struct stat& st, std::string& 
     return true;
 }
 
+// (A target that is still a link is one replaced whole.)
 bool MayReplace(const fs::path& target, std::string& why) {
     struct stat st;
-    return ::stat(target.c_str(), &st) != 0 || MayReplaceFile(target, st, why);
+    return ::lstat(target.c_str(), &st) != 0 || S_ISLNK(st.st_mode) || MayReplaceFile(target, st, why);
 }
 
 // TargetOf and MayReplace with one look at a path that is not a link.
@@ -233,6 +251,10 @@ bool TargetToReplace(const std::string& path, fs::path& target, std::string& why
     struct stat st;
     const bool there = ::lstat(path.c_str(), &st) == 0;
     if (there && S_ISLNK(st.st_mode)) {
+        if (ReplacesLink(path)) {
+            target = path;
+            return true;
+        }
         target = TargetOf(path);
         return MayReplace(target, why);
     }
@@ -750,6 +772,11 @@ CFileUpdateLock::CFileUpdateLock(const std::string& path) {
 
 CFileUpdateLock::~CFileUpdateLock() {
     if (m_fd >= 0) ::close(m_fd);  // closing releases the lock
+}
+
+void SetLinkReplacingFolders(std::function<bool(const std::string& folder)> inside) {
+    std::lock_guard<std::mutex> lock(g_linkRuleMutex);
+    LinkRule() = std::move(inside);
 }
 
 void SetAtomicFileFault(const SAtomicFileFault& fault) {

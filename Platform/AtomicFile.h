@@ -19,8 +19,10 @@
 // for the next run.
 //
 // A link is written through: the file it names is replaced and the link
-// stays. A target that is not a regular file, or that has no write
-// permission, is left alone and the write fails. The folder must exist.
+// stays; but in the folders SetLinkReplacingFolders names, the link itself
+// is replaced by the new file and what it named stays as it was. A target
+// that is not a regular file, or that has no write permission, is left
+// alone and the write fails. The folder must exist.
 //
 // Any thread. Two writers of one target each land whole; the last one wins.
 // Where a write depends on what the file held (read, change, write back),
@@ -144,6 +146,13 @@ private:
     int m_fd = -1;
     std::string m_error;
 };
+
+// Which folders' files replace a link at their path instead of writing
+// through it: `inside` is asked with the folder of each target (absolute,
+// without "." or ".."); an empty one (the default) names none. Files the
+// program keeps for itself live there; a file a user writes to a path of
+// their choosing follows the link as they may mean it to.
+void SetLinkReplacingFolders(std::function<bool(const std::string& folder)> inside);
 
 // A fault every atomic write of the process meets until cleared: for tests
 // of what a full disk or a failing device does to a save.

@@ -113,6 +113,7 @@ int CKorvexApp::ExitInstance() {
     }
     m_ui.SetParent(nullptr);
     GKorvexActiveCompClient::CloseComp();
+    GKorvexActiveCompClient::ForgetLockWarnings();
     GKorvexSeasonDBClient::CloseSeason();
     return 0;
 }

@@ -18,6 +18,7 @@
 
 #include "Korvex/core/db/KorvexSeasonDB.h"
 #include "Korvex/core/records/KorvexActiveComp.h"
+#include "Korvex/core/records/KorvexMatchLock.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Korvex/core/shell/KorvexRosterTables.h"
 #include "Korvex/core/shell/KorvexSeasonCatalog.h"
@@ -60,6 +61,17 @@ bool StoreTime(const std::string& typed, std::string& stored) {
         !ParseWholeInteger(typed.substr(0, 2), h) || !ParseWholeInteger(typed.substr(3, 2), m) || h > 23 || m > 59)
         return false;
     stored = Format("%02lld:%02lld:00", h, m);
+    return true;
+}
+
+// Takes the match's lock into `hold` for a change. True when another
+// program has it (or it cannot be taken): the user is told who, and the
+// dialog shows the match as it may be shown now.
+bool RefusedAsHeld(CKorvexDlgGameFull& dlg, const std::string& season, unsigned long compId, CKorvexMatchLock& hold) {
+    const std::string held = GKorvexActiveCompClient::HoldMatchForChange(season, compId, hold);
+    if (held.empty()) return false;
+    ShowError(held);
+    dlg.EnableControls(true);
     return true;
 }
 
@@ -139,6 +151,8 @@ CKorvexDlgGameFull::CKorvexDlgGameFull(int mode, const std::string& season, unsi
     m_notes->hide();
     m_notesLabel->hide();
     m_heldNote->setWordWrap(true);
+    // The holder's name comes from a file anyone may write.
+    m_heldNote->setTextFormat(Qt::PlainText);
     m_heldNote->hide();
 
     auto* top = new QFormLayout;
@@ -224,11 +238,7 @@ void CKorvexDlgGameFull::LimitTextLength() {
 }
 
 std::string CKorvexDlgGameFull::HeldReason() const {
-    const unsigned long compId = GetSelectedMatch();
-    return compId != 0 && compId == GKorvexActiveCompClient::GetOpenCompIDValue() &&
-                   GKorvexActiveCompClient::IsCompReadOnly()
-               ? GKorvexActiveCompClient::GetReadOnlyReason()
-               : std::string();
+    return GKorvexActiveCompClient::WhyMatchCannotChange(m_seasonName, GetSelectedMatch());
 }
 
 void CKorvexDlgGameFull::EnableControls(bool on) {
@@ -241,7 +251,7 @@ void CKorvexDlgGameFull::EnableControls(bool on) {
                                          m_referee1, m_referee2, m_arena, m_notes, m_save, m_cancel})
         w->setEnabled(edit);
     m_delete->setEnabled(edit && GetSelectedMatch() != 0);
-    for (QPushButton* b : {m_save, m_cancel, m_delete}) b->setToolTip(ToQString(held));
+    for (QPushButton* b : {m_save, m_cancel, m_delete}) b->setToolTip(PlainToolTip(held));
     m_heldNote->setText(ToQString(held));
     m_heldNote->setVisible(!held.empty());
 }
@@ -397,10 +407,10 @@ int CKorvexDlgGameFull::OnButtonSaveGame() {
         return 0;
     }
     const unsigned long compId = GetSelectedMatch();
-    if (const std::string held = HeldReason(); !held.empty()) {
-        ShowError(held);
-        return 0;
-    }
+    // The match is this program's until the change is written: a program
+    // entering it keeps it.
+    CKorvexMatchLock hold;
+    if (RefusedAsHeld(*this, m_seasonName, compId, hold)) return 0;
     // The match as stored: an earlier save that was refused may have left
     // its edits in the record.
     auto stored = GKorvexActiveCompClient::CreateCompRec();
@@ -461,6 +471,9 @@ int CKorvexDlgGameFull::OnButtonDeleteGame() {
             "Delete the match " + m_matchSelect->currentText().toStdString() + " with all its statistics?", "",
             MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         return 0;
+    // Another program may have taken the match since it was shown.
+    CKorvexMatchLock hold;
+    if (RefusedAsHeld(*this, m_seasonName, compId, hold)) return 0;
     auto record = GKorvexActiveCompClient::CreateCompRec();
     record->SetAutoNumber(compId);
     const fs::path file = GKorvexNameGenerator::GetPbpFilePath(m_seasonName, compId);

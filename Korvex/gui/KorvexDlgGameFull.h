@@ -15,9 +15,12 @@
 // folded into the first period, or the totals are kept in the first period
 // as played there: both asked first, and done in the same action as the
 // save. The open match, and a match whose plays name the players of a team
-// that leaves it, keep their teams and entry mode. The open match, while
-// another program holds it, is shown but cannot change: its fields and
-// buttons are disabled, with the reason beside them. Delete asks, refuses
+// that leaves it, keep their teams and entry mode. A match another program
+// holds for entry (the open match here while it is read-only, or any
+// other) is shown but cannot change: its fields and buttons are disabled,
+// with the holder and since when beside them; Save and Delete take the
+// match's lock for their write and refuse when another program has
+// taken it since. Delete asks, refuses
 // the open match, and removes the match with its rows and its match file as
 // one action. Text fields take at most their column's characters; number fields
 // take digits only. Run it with DoModal. User-interface thread.
@@ -134,8 +137,8 @@ private:
     // Carries the plan out inside the save's action. 1 on success.
     static int CarryOutStatistics(CKorvexDBCompRec& record, const SStatsPlan& plan);
 
-    // Why the selected match may only be viewed: the open match, when
-    // another program holds it; "" when it may change.
+    // Why the selected match may only be viewed: another program holds
+    // it; "" when it may change.
     std::string HeldReason() const;
     // Checks the fields and copies them into m_record; "" when sound, else
     // what to correct.

@@ -18,6 +18,7 @@
 #include "Korvex/core/webcast/clients/KorvexWebCastServerClient.h"
 #include "Korvex/gui/KorvexApp.h"
 #include "Korvex/gui/KorvexDlgBarTwitter.h"
+#include "Korvex/gui/KorvexQtText.h"
 #include "Korvex/gui/KorvexStatusBar.h"
 #include "Korvex/gui/KorvexView.h"
 #include "Korvex/gui/KorvexWebCastSettings.h"
@@ -297,7 +298,7 @@ void ShowReason(QAction* action, const QString& reason) {
         action->setProperty(kOwnTip, action->toolTip());
         action->setProperty(kOwnStatus, action->statusTip());
     }
-    action->setToolTip(reason.isEmpty() ? action->property(kOwnTip).toString() : reason);
+    action->setToolTip(reason.isEmpty() ? action->property(kOwnTip).toString() : PlainToolTip(reason.toStdString()));
     action->setStatusTip(reason.isEmpty() ? action->property(kOwnStatus).toString() : reason);
 }
 
@@ -314,7 +315,10 @@ void CKorvexMainFrame::UpdateCommandUI() {
         }
         if (IsEntryCommand(id)) ShowReason(action, reason);
     }
-    if (m_statusBar) m_statusBar->SetReadOnlyNotice(GKorvexActiveCompClient::GetReadOnlyReason());
+    if (m_statusBar) {
+        m_statusBar->SetReadOnlyNotice(GKorvexActiveCompClient::GetReadOnlyReason());
+        m_statusBar->SetLockWarning(GKorvexActiveCompClient::GetLockWarning());
+    }
     if (m_quickText) {
         std::string match = CKorvexSeasonCatalog::DescribeOpenMatch();
         m_quickText->setText(match.empty() ? tr("No match is open") : QString::fromStdString(match));

@@ -2,6 +2,8 @@
 
 #include <QLabel>
 
+#include "Korvex/gui/KorvexQtText.h"
+
 CKorvexStatusBar::CKorvexStatusBar(QWidget* parent) : QStatusBar(parent) { setSizeGripEnabled(true); }
 
 int CKorvexStatusBar::SetIndicators(const std::vector<int>& ids) {
@@ -72,12 +74,28 @@ QLabel* Notice(QStatusBar* bar, QLabel*& label, const char* name) {
 void CKorvexStatusBar::SetReadOnlyNotice(const std::string& reason) {
     QLabel* label = Notice(this, m_readOnly, "readOnlyNotice");
     label->setText(reason.empty() ? QString() : tr("Read-only: held by another program"));
-    label->setToolTip(QString::fromStdString(reason));
+    label->setToolTip(PlainToolTip(reason));
+    label->setProperty("notice", QString::fromStdString(reason));
     label->setVisible(!reason.empty());
 }
 
 std::string CKorvexStatusBar::GetReadOnlyNotice() const {
-    return m_readOnly && m_readOnly->isVisibleTo(this) ? m_readOnly->toolTip().toStdString() : std::string();
+    return m_readOnly && m_readOnly->isVisibleTo(this) ? m_readOnly->property("notice").toString().toStdString()
+                                                       : std::string();
+}
+
+void CKorvexStatusBar::SetLockWarning(const std::string& warning) {
+    QLabel* label = Notice(this, m_lockWarning, "lockWarning");
+    label->setText(warning.empty() ? QString() : tr("Not locked: enter this match on one computer only"));
+    label->setToolTip(PlainToolTip(warning));
+    label->setProperty("notice", QString::fromStdString(warning));
+    label->setVisible(!warning.empty());
+}
+
+std::string CKorvexStatusBar::GetLockWarning() const {
+    return m_lockWarning && m_lockWarning->isVisibleTo(this)
+               ? m_lockWarning->property("notice").toString().toStdString()
+               : std::string();
 }
 
 void CKorvexStatusBar::SetDroppedNotice(const std::string& text) {

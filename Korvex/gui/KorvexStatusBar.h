@@ -30,9 +30,12 @@ public:
 
     // Notices kept at the right end while they apply (hidden when empty):
     // why the open match is read-only (the whole reason in the tip), and how
-    // many remote-stats lines were dropped.
+    // many remote-stats lines were dropped; and that the open match's
+    // folder cannot lock (the whole warning in the tip).
     void SetReadOnlyNotice(const std::string& reason);
     std::string GetReadOnlyNotice() const;
+    void SetLockWarning(const std::string& warning);
+    std::string GetLockWarning() const;
     void SetDroppedNotice(const std::string& text);
     std::string GetDroppedNotice() const;
 
@@ -46,4 +49,5 @@ private:
     std::vector<SPane> m_panes;
     QLabel* m_readOnly = nullptr;
     QLabel* m_dropped = nullptr;
+    QLabel* m_lockWarning = nullptr;
 };

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <thread>
 
@@ -291,6 +292,70 @@ TEST(AtomicFile, PermissionsLinksAndWhatIsNotAFile) {
 
     EXPECT_EQ(WriteFileAtomic(dir.File("no/such/folder.txt"), "x", &error), 0);
     EXPECT_NE(error.find(dir.File("no/such")), std::string::npos) << error;
+}
+
+// In a folder whose links are replaced, every way of writing puts a file in
+// place of the link, and the file the link named (or the place a dangling
+// one points to) stays as it was; beside it, a link is written through.
+TEST(AtomicFile, InAFolderOfTheProgramsOwnALinkIsReplacedNotWrittenThrough) {
+    TempFolder dir;
+    fs::create_directories(dir.Path() / "own");
+    const std::string own = (dir.Path() / "own").string();
+    SetLinkReplacingFolders([own](const std::string& folder) { return folder == own; });
+    struct SWriter {
+        const char* name;
+        std::function<int(const std::string& path, std::string* error)> write;
+    };
+    const SWriter writers[] = {
+        {"whole", [](const std::string& p, std::string* e) { return WriteFileAtomic(p, "new", e); }},
+        {"stream",
+         [](const std::string& p, std::string* e) {
+             return WriteFileAtomic(
+                 p, [](std::ostream& out) { return static_cast<bool>(out << "new"); }, e);
+         }},
+        {"piece by piece",
+         [](const std::string& p, std::string* e) {
+             CAtomicFileWriter w;
+             return w.Open(p, e) && w.Write("new", e) && w.Commit(e) ? 1 : 0;
+         }},
+        {"several",
+         [](const std::string& p, std::string* e) {
+             return WriteFilesAtomic({{p, "new"}}, e);
+         }},
+        {"batch",
+         [](const std::string& p, std::string* e) {
+             CAtomicFileBatch b;
+             return b.Stage(p, "new", e) && b.Commit(e) ? 1 : 0;
+         }},
+    };
+    for (const SWriter& w : writers) {
+        SCOPED_TRACE(w.name);
+        const std::string named = dir.File("named.txt"), nowhere = dir.File("nowhere.txt");
+        WriteFileText(named, "keep");
+        ::chmod(named.c_str(), 0444);  // read-only: no reason to refuse the link's own place
+        for (const std::string& to : {named, nowhere}) {
+            const std::string link = own + "/page.html";
+            fs::remove(link);
+            fs::create_symlink(to, link);
+            std::string error;
+            ASSERT_EQ(w.write(link, &error), 1) << error;
+            EXPECT_FALSE(fs::is_symlink(link));
+            EXPECT_EQ(ReadFileText(link), "new");
+        }
+        EXPECT_EQ(ReadFileText(named), "keep");
+        EXPECT_FALSE(fs::exists(nowhere));
+        ::chmod(named.c_str(), 0644);
+
+        // Outside those folders a link still leads the write.
+        const std::string outside = dir.File("link.txt");
+        fs::remove(outside);
+        fs::create_symlink(named, outside);
+        std::string error;
+        ASSERT_EQ(w.write(outside, &error), 1) << error;
+        EXPECT_TRUE(fs::is_symlink(outside));
+        EXPECT_EQ(ReadFileText(named), "new");
+    }
+    SetLinkReplacingFolders(nullptr);
 }
 
 // Temporary files of crashed saves go with the next write of the same file;

@@ -1,5 +1,11 @@
 #include "Korvex/core/db/KorvexSeasonDB.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include "Korvex/core/db/KorvexSeasonBinding.h"
@@ -22,6 +28,25 @@ std::string CheckedTable(const std::string& table, const char* column) {
     return "\"" + t->name + "\"";
 }
 
+// Why the file at path cannot be a season file ("" when it can, or when
+// nothing is there yet: a new season starts there). Looked at without
+// following a link's last step into a pipe and without waiting on one.
+std::string WhyNoSeasonFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? std::string() : std::string("it cannot be read (") + std::strerror(errno) + ")";
+    struct stat st {};
+    char head[16] = {};
+    const bool isFile = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    const ssize_t got = isFile && st.st_size > 0 ? ::pread(fd, head, sizeof head, 0) : 0;
+    ::close(fd);
+    if (!isFile) return "it is not a regular file";
+    if (st.st_size == 0) return "it is empty (0 bytes)";
+    if (got != static_cast<ssize_t>(sizeof head) || std::memcmp(head, "SQLite format 3", sizeof head) != 0)
+        return "it is not an SQLite database";
+    return std::string();
+}
+
 }  // namespace
 
 int GKorvexSeasonDBClient::OpenSeason(const std::string& season) {
@@ -31,16 +56,33 @@ int GKorvexSeasonDBClient::OpenSeason(const std::string& season) {
         GetUIService().MessageBox("\"" + season + "\" is not a valid season name.", "", MB_OK | MB_ICONERROR);
         return 0;
     }
+    // A file that is there but no season is never taken for a new season.
+    if (const std::string why = WhyNoSeasonFile(path); !why.empty()) {
+        GetUIService().MessageBox("The season file " + path + " cannot be opened: " + why +
+                                      ". It is not a season this program can open; it was left as it is.",
+                                  "", MB_OK | MB_ICONERROR);
+        return 0;
+    }
     try {
         auto db = std::make_unique<CKorvexDatabase>();
         db->Open(path, true);
         db->SetShowWaits(true);
         // Brings the tables to this version; its transaction is also the
         // write that proves the file takes writes.
-        UpgradeSeasonSchema(*db);
+        std::vector<std::string> removed;
+        UpgradeSeasonSchema(*db, &removed);
         g_db = std::move(db);
         g_season = season;
         GKorvexRulesClient::SetOpenSeason(season);
+        if (!removed.empty()) {
+            std::string names;
+            for (const std::string& r : removed) names += (names.empty() ? "" : ", ") + r;
+            GetUIService().MessageBox("The season file " + path +
+                                          " held triggers or views this program does not make, which would change "
+                                          "or show its rows in ways nobody here chose. They were removed: " +
+                                          names + ".",
+                                      "", MB_OK | MB_ICONWARNING);
+        }
         return 1;
     } catch (const CKorvexSqlError& e) {
         if (e.Sql().empty())

@@ -21,8 +21,10 @@
 
 #include "Korvex/core/db/SeasonSchema.h"
 
+#include <algorithm>
 #include <iterator>
 #include <unordered_map>
+#include <vector>
 
 #include "Korvex/core/db/JetSql.h"
 #include "Korvex/core/db/KorvexDatabase.h"
@@ -386,6 +388,57 @@ void DeclareColumnKinds(CKorvexDatabase& db) {
     }
 }
 
+// The program's own triggers and views, by folded name, with the text
+// sqlite_master keeps of each (IF NOT EXISTS is not kept).
+std::unordered_map<std::string, std::string> OwnObjects() {
+    std::unordered_map<std::string, std::string> own;
+    for (const auto& t : SeasonTables()) {
+        if (!t.viewSelect.empty()) {
+            own.emplace(ToLowerAscii(t.name), WithoutIfNotExists(SeasonTableSql(t)));
+            continue;
+        }
+        const std::string name = kSizeTriggerPrefix + t.name;
+        const std::vector<std::string> sql = SizeTriggerSql(t);
+        if (sql.size() == 2) {
+            own.emplace(ToLowerAscii(name + "_INSERT"), sql[0]);
+            own.emplace(ToLowerAscii(name + "_UPDATE"), sql[1]);
+        }
+    }
+    return own;
+}
+
+// Drops every trigger and view that is not the program's own as the
+// program makes it; the names of those the program never makes go to
+// `removed`.
+void DropForeignObjects(CKorvexDatabase& db, std::vector<std::string>& removed) {
+    const auto own = OwnObjects();
+    struct SObject {
+        std::string type, name, sql;
+    };
+    std::vector<SObject> found;
+    {
+        CKorvexStatement st(db, "SELECT type, name, sql FROM sqlite_master WHERE type IN ('trigger', 'view')");
+        while (st.Step()) found.push_back({st.ColumnText(0), st.ColumnText(1), st.ColumnText(2)});
+    }
+    for (const SObject& o : found) {
+        const auto it = own.find(ToLowerAscii(o.name));
+        if (it != own.end() && it->second == o.sql) continue;
+        db.ExecuteRaw(std::string(o.type == "view" ? "DROP VIEW " : "DROP TRIGGER ") + SeasonSqlName(o.name));
+        if (it == own.end()) removed.push_back(o.type + " " + o.name);
+    }
+}
+
+// Makes the program's own triggers and views that the file lacks.
+void AddOwnObjects(CKorvexDatabase& db) {
+    std::vector<std::string> have;
+    {
+        CKorvexStatement st(db, "SELECT name FROM sqlite_master WHERE type IN ('trigger', 'view')");
+        while (st.Step()) have.push_back(ToLowerAscii(st.ColumnText(0)));
+    }
+    for (const auto& [name, sql] : OwnObjects())
+        if (std::find(have.begin(), have.end(), name) == have.end()) db.ExecuteRaw(sql);
+}
+
 }  // namespace
 
 const int kSeasonSchemaVersion = kVersions[std::size(kVersions) - 1].version;
@@ -453,7 +506,7 @@ int SeasonSchemaVersion(CKorvexDatabase& db) {
     return tables.Step() && tables.ColumnInt(0) > 0 ? 1 : 0;
 }
 
-void UpgradeSeasonSchema(CKorvexDatabase& db) {
+void UpgradeSeasonSchema(CKorvexDatabase& db, std::vector<std::string>* removed) {
     CKorvexTransaction tx(db);
     const int version = SeasonSchemaVersion(db);
     if (version > kSeasonSchemaVersion)
@@ -462,11 +515,17 @@ void UpgradeSeasonSchema(CKorvexDatabase& db) {
                                      "one; it was left as it is.",
                                      db.GetPath().c_str(), version, kSeasonSchemaVersion),
                               "", SQLITE_ERROR);
+    // Before any row changes: a foreign trigger would fire on the upgrade's
+    // own writes.
+    std::vector<std::string> foreign;
+    DropForeignObjects(db, foreign);
     if (version < kSeasonSchemaVersion) {
         AddWhatIsMissing(db);
         for (const auto& v : kVersions)
             if (v.version > version && v.changeRows && version > 0) v.changeRows(db);
     }
+    AddOwnObjects(db);
+    if (removed) *removed = std::move(foreign);
     // Written even when it is the same: the write proves the file takes
     // writes before anyone enters a play into it.
     db.ExecuteRaw(Format("PRAGMA user_version = %d", kSeasonSchemaVersion));

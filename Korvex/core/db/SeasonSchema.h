@@ -79,7 +79,14 @@ int SeasonSchemaVersion(CKorvexDatabase& db);
 // transaction that also writes the version: on a file that cannot be
 // written it fails with SQLITE_READONLY. A file of a newer version is
 // refused. Throws CKorvexSqlError.
-void UpgradeSeasonSchema(CKorvexDatabase& db);
+//
+// Triggers and views the program does not make (a season file from
+// elsewhere may carry its own, which would change rows behind every write)
+// are removed first, in the same transaction; their kinds and names
+// ("trigger NAME", "view NAME") go to *removed when given. One of the
+// program's own names with another definition is made again as the program
+// makes it.
+void UpgradeSeasonSchema(CKorvexDatabase& db, std::vector<std::string>* removed = nullptr);
 
 // A name (a table, column, view, index, trigger or attached schema) as SQL
 // writes it: in double quotes, a quote inside doubled. The schema's own

@@ -1,7 +1,10 @@
 #include "Korvex/core/pbp/KorvexPbpDoc.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -131,6 +134,7 @@ void CKorvexPbpDoc::Replace(std::unique_ptr<CKorvexCompetition> competition) {
 void CKorvexPbpDoc::NewDocument(TPbpCompID compId) {
     m_path.clear();
     m_change = 0;
+    m_fileKnown = false;
     Replace(std::make_unique<CKorvexCompetition>(compId));
 }
 
@@ -178,27 +182,70 @@ int CKorvexPbpDoc::LoadFromBytes(const uint8_t* data, size_t size, std::string* 
     }
     Replace(std::move(competition));
     m_change = change;
+    m_fileKnown = false;
     OnDocumentLoaded();
     return 1;
 }
 
-int64_t CKorvexPbpDoc::ReadChangeNumber(const std::string& path, std::string* why) {
+namespace {
+
+uint64_t HashOf(const uint8_t* data, size_t size) {
+    return std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(data), size));
+}
+
+// What is at a path that is no regular file, as a user is told of it.
+std::string NotAFile(const struct stat& st) {
+    if (S_ISLNK(st.st_mode)) return "it is a symbolic link, not the match file this program wrote";
+    if (S_ISFIFO(st.st_mode)) return "it is a named pipe (FIFO), not a match file";
+    if (S_ISDIR(st.st_mode)) return "it is a folder, not a match file";
+    return "it is not a regular file";
+}
+
+}  // namespace
+
+int64_t CKorvexPbpDoc::ReadChangeNumber(const std::string& path, std::string* why, SFileState* state) {
     auto fail = [why](const std::string& reason) {
         if (why) *why = reason;
         return kUnreadable;
     };
-    std::error_code ec;
-    if (!fs::exists(path, ec)) return ec ? fail(ec.message()) : kNoFile;
-    // The magic, the format and the change number.
-    uint8_t head[sizeof kMagic + sizeof(uint32_t) + sizeof(uint64_t)] = {};
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return fail("it cannot be read");
-    in.read(reinterpret_cast<char*>(head), sizeof head);
-    const size_t got = static_cast<size_t>(in.gcount());
-    if (got < sizeof kMagic + sizeof(uint32_t) || std::memcmp(head, kMagic, sizeof kMagic) != 0)
+    // Never through a link, never waiting on a pipe.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0) {
+        const int err = errno;
+        if (err == ENOENT) return kNoFile;
+        if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return fail(NotAFile(st));
+        return fail(std::string("it cannot be read (") + std::strerror(err) + ")");
+    }
+    struct SClose {
+        int fd;
+        ~SClose() { ::close(fd); }
+    } closer{fd};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return fail(NotAFile(st));
+    if (static_cast<uint64_t>(st.st_size) > kMaxFileSize) return fail("it is too large to be a match file");
+    // The magic, the format and the change number; the whole file when its
+    // size and hash are asked for.
+    constexpr size_t kHead = sizeof kMagic + sizeof(uint32_t) + sizeof(uint64_t);
+    std::vector<uint8_t> bytes(state ? static_cast<size_t>(st.st_size) + 1 : kHead);
+    size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return fail(std::string("it cannot be read (") + std::strerror(errno) + ")");
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+    }
+    if (state) {
+        if (got > kMaxFileSize) return fail("it is too large to be a match file");
+        state->size = got;
+        state->hash = HashOf(bytes.data(), got);
+    }
+    const uint8_t* head = bytes.data();
+    const size_t headSize = std::min(got, kHead);
+    if (headSize < sizeof kMagic + sizeof(uint32_t) || std::memcmp(head, kMagic, sizeof kMagic) != 0)
         return fail("it is not a match file");
     try {
-        CArchive ar(head + sizeof kMagic, got - sizeof kMagic);
+        CArchive ar(head + sizeof kMagic, headSize - sizeof kMagic);
         uint32_t version = 0;
         uint64_t change = 0;
         ar >> version;
@@ -234,8 +281,7 @@ int CKorvexPbpDoc::OpenDocument(const std::string& path) {
         ShowError(what + "it could not be read completely.");
         return 0;
     }
-    const uint64_t hash =
-        std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(bytes.Data()), bytes.Size()));
+    const uint64_t hash = HashOf(bytes.Data(), bytes.Size());
     if (m_readStamp != 0 && m_readStamp == IZorLibEditableObject::GetChangeStamp() && path == m_path &&
         bytes.Size() == m_readSize && hash == m_readHash) {
         // Nothing changed since the match was read from these same bytes: it
@@ -246,6 +292,8 @@ int CKorvexPbpDoc::OpenDocument(const std::string& path) {
         for (IKorvexPbpDocObserver* o : m_observers) o->OnDocumentReplaced(*this);
         OnDocumentLoaded();
         m_readStamp = IZorLibEditableObject::GetChangeStamp();
+        m_fileState = SFileState{bytes.Size(), hash};
+        m_fileKnown = true;
         return 1;
     }
     std::string error;
@@ -258,6 +306,8 @@ int CKorvexPbpDoc::OpenDocument(const std::string& path) {
     m_readSize = bytes.Size();
     m_readHash = hash;
     m_readStamp = IZorLibEditableObject::GetChangeStamp();
+    m_fileState = SFileState{bytes.Size(), hash};
+    m_fileKnown = true;
     return 1;
 }
 
@@ -278,6 +328,8 @@ int CKorvexPbpDoc::SaveDocumentAs(const std::string& path) {
         return 0;
     }
     m_path = path;
+    m_fileState = SFileState{m_saveBuffer.Size(), HashOf(m_saveBuffer.Data(), m_saveBuffer.Size())};
+    m_fileKnown = true;
     return 1;
 }
 
@@ -288,6 +340,8 @@ void CKorvexPbpDoc::SaveChange(const std::string& path, uint64_t change) {
                                  " The change was not made.");
     m_path = path;
     m_change = change;
+    m_fileState = SFileState{m_saveBuffer.Size(), HashOf(m_saveBuffer.Data(), m_saveBuffer.Size())};
+    m_fileKnown = true;
 }
 
 // The bytes go to a new file in the same folder, which is flushed to disk

@@ -73,10 +73,21 @@ public:
     // be read or is no match file.
     static constexpr int64_t kNoFile = -1;
     static constexpr int64_t kUnreadable = -2;
+    // A match file's size and a hash of its bytes.
+    struct SFileState {
+        uint64_t size = 0;
+        uint64_t hash = 0;
+        bool operator==(const SFileState&) const = default;
+    };
     // The change number at the head of the match file at path (0 for a file
     // of format 1), read without loading the match. kUnreadable with the
-    // reason in *why (when given).
-    static int64_t ReadChangeNumber(const std::string& path, std::string* why);
+    // reason in *why (when given). With `state`, the whole file is read for
+    // its size and hash. A link, a named pipe or anything else that is not a
+    // regular file is refused (never followed, never waited on).
+    static int64_t ReadChangeNumber(const std::string& path, std::string* why, SFileState* state = nullptr);
+    // The size and hash of the file the document was last read from or
+    // written to (GetPathName); null when it was neither.
+    const SFileState* GetFileState() const { return m_fileKnown ? &m_fileState : nullptr; }
 
     // Saves to path as change number `change`, for an action that writes the
     // same number to the season: throws std::runtime_error, naming the file
@@ -115,5 +126,7 @@ private:
     size_t m_readSize = 0;
     uint64_t m_readHash = 0;
     uint64_t m_readStamp = 0;
+    SFileState m_fileState;
+    bool m_fileKnown = false;
     std::vector<IKorvexPbpDocObserver*> m_observers;
 };

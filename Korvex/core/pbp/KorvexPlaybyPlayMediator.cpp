@@ -172,13 +172,17 @@ void CKorvexPlaybyPlayMediator::SaveMatchFile() {
     // The file must still be the one this program wrote last: one written
     // by anything else since is never overwritten.
     std::string why;
-    const int64_t onDisk = CKorvexPbpDoc::ReadChangeNumber(path, &why);
+    CKorvexPbpDoc::SFileState state;
+    const int64_t onDisk = CKorvexPbpDoc::ReadChangeNumber(path, &why, &state);
     if (onDisk == CKorvexPbpDoc::kUnreadable)
         throw std::runtime_error("The match could not be saved to \"" + path + "\": " + why +
                                  ". The change was not made.");
-    // No file is what a match never saved (change 0) has.
+    // No file is what a match never saved (change 0) has. A file with the
+    // expected number must also be, byte for byte, the one last read or
+    // written here: another writer may have kept the number.
     const int64_t expected = static_cast<int64_t>(before);
-    if (onDisk == CKorvexPbpDoc::kNoFile ? before != 0 : onDisk != expected)
+    const CKorvexPbpDoc::SFileState* known = m_doc->GetPathName() == path ? m_doc->GetFileState() : nullptr;
+    if (onDisk == CKorvexPbpDoc::kNoFile ? before != 0 : (onDisk != expected || (known && !(*known == state))))
         throw std::runtime_error("The match file \"" + path +
                                  "\" was changed by another program since this one saved it. The change was not "
                                  "made and the file was left as it is. Close the match and open it again to see it "

@@ -1,5 +1,8 @@
 #include "Korvex/core/records/KorvexActiveComp.h"
 
+#include <filesystem>
+#include <set>
+
 #include "Korvex/core/db/KorvexDatabase.h"
 #include "Korvex/core/db/KorvexSeasonDB.h"
 #include "Korvex/core/records/KorvexMatchLock.h"
@@ -14,6 +17,9 @@ std::string g_season;
 int g_openPeriod = 0;
 CKorvexMatchLock g_lock;
 std::string g_readOnly;
+std::string g_lockWarning;
+// The folders whose file system cannot lock that the user was told of.
+std::set<std::string> g_warnedFolders;
 int64_t g_changesAtOpen = 0;
 std::function<void(unsigned long)> g_finished;
 
@@ -23,6 +29,25 @@ int64_t SeasonChanges() {
 }
 
 TTmID g_home, g_visitor, g_activeTeam;
+
+const char kReadOnlyTail[] =
+    ". It is open read-only here: you can view and print it, but not enter or change anything.";
+
+std::string HeldElsewhere(const SKorvexMatchHolder& holder) {
+    return "This match is being entered by another program (" + CKorvexMatchLock::Describe(holder) + ")";
+}
+
+// Why another program's hold keeps the match from changing; "" when none.
+std::string WhyHeld(CKorvexMatchLock::EResult result, const SKorvexMatchHolder& holder, const std::string& why) {
+    switch (result) {
+        case CKorvexMatchLock::kTakenByOther:
+            return HeldElsewhere(holder) + ". It cannot be changed or deleted here until that program closes it.";
+        case CKorvexMatchLock::kFailed:
+            return "This match cannot be reserved for a change: " + why + ". It was not changed.";
+        default:
+            return std::string();
+    }
+}
 
 }  // namespace
 
@@ -61,16 +86,22 @@ void GKorvexActiveCompClient::TakeLock(unsigned long compId) {
     std::string why;
     switch (g_lock.Take(file, &holder, &why)) {
         case CKorvexMatchLock::kHeld:
+        case CKorvexMatchLock::kFree:
             return;
+        case CKorvexMatchLock::kCannotLock: {
+            g_lockWarning =
+                "This folder's file system cannot tell whether another program has the match open; enter this "
+                "match on one computer only.";
+            const std::string folder = std::filesystem::path(file).parent_path().string();
+            if (g_warnedFolders.insert(folder).second)
+                GetUIService().MessageBox(g_lockWarning + " (" + why + ".)", "", MB_OK | MB_ICONWARNING);
+            return;
+        }
         case CKorvexMatchLock::kTakenByOther:
-            g_readOnly = "This match is being entered by another program (" + CKorvexMatchLock::Describe(holder) +
-                         "). It is open read-only here: you can view and print it, but not enter or change "
-                         "anything. Open it again once the other program has closed it.";
+            g_readOnly = HeldElsewhere(holder) + kReadOnlyTail + " Open it again once the other program has closed it.";
             break;
         case CKorvexMatchLock::kFailed:
-            g_readOnly = "This match cannot be reserved for entry: " + why +
-                         ". It is open read-only here: you can view and print it, but not enter or change "
-                         "anything.";
+            g_readOnly = "This match cannot be reserved for entry: " + why + kReadOnlyTail;
             break;
     }
     GetUIService().MessageBox(g_readOnly, "", MB_OK | MB_ICONINFORMATION);
@@ -79,6 +110,7 @@ void GKorvexActiveCompClient::TakeLock(unsigned long compId) {
 void GKorvexActiveCompClient::CloseComp() {
     g_lock.Release();
     g_readOnly.clear();
+    g_lockWarning.clear();
     g_active.reset();
     g_season.clear();
     g_openPeriod = 0;
@@ -92,6 +124,40 @@ bool GKorvexActiveCompClient::IsCompFinished() { return g_active && g_active->Is
 bool GKorvexActiveCompClient::IsCompReadOnly() { return g_active && !g_readOnly.empty(); }
 
 const std::string& GKorvexActiveCompClient::GetReadOnlyReason() { return g_readOnly; }
+
+const std::string& GKorvexActiveCompClient::GetLockWarning() { return g_lockWarning; }
+
+void GKorvexActiveCompClient::ForgetLockWarnings() { g_warnedFolders.clear(); }
+
+namespace {
+
+// Asks the lock of a match of the season (`ask` probes or takes it) and
+// says why the match must not change; the open match answers for itself.
+std::string AskMatchLock(
+    const std::string& season, unsigned long compId,
+    const std::function<CKorvexMatchLock::EResult(const std::string&, SKorvexMatchHolder*, std::string*)>& ask) {
+    if (compId == 0) return std::string();
+    if (g_active && compId == g_active->GetComp().GetAutoNumber() && season == g_season) return g_readOnly;
+    const std::string file = GKorvexNameGenerator::GetPbpFilePath(season, compId);
+    if (file.empty()) return std::string();
+    SKorvexMatchHolder holder;
+    std::string why;
+    const CKorvexMatchLock::EResult result = ask(file, &holder, &why);
+    return WhyHeld(result, holder, why);
+}
+
+}  // namespace
+
+std::string GKorvexActiveCompClient::WhyMatchCannotChange(const std::string& season, unsigned long compId) {
+    return AskMatchLock(season, compId, &CKorvexMatchLock::Probe);
+}
+
+std::string GKorvexActiveCompClient::HoldMatchForChange(const std::string& season, unsigned long compId,
+                                                        CKorvexMatchLock& hold) {
+    return AskMatchLock(season, compId, [&hold](const std::string& file, SKorvexMatchHolder* holder, std::string* why) {
+        return hold.Take(file, holder, why);
+    });
+}
 
 unsigned long GKorvexActiveCompClient::GetOpenCompIDValue() {
     return g_active ? g_active->GetComp().GetAutoNumber() : 0;

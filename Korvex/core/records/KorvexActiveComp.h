@@ -9,6 +9,8 @@
 #include "Korvex/core/records/KorvexDBCompRec.h"
 #include "Korvex/core/records/KorvexIds.h"
 
+class CKorvexMatchLock;
+
 // The open match: its record as the program's record factory builds it.
 class CKorvexDBActiveComp {
 public:
@@ -46,6 +48,23 @@ public:
     static bool IsCompReadOnly();
     // Empty while the open match may be entered.
     static const std::string& GetReadOnlyReason();
+    // Not empty when the open match's folder cannot lock (its file system
+    // does not): the match is open for entry, but nothing keeps a second
+    // program from entering it too. Shown in the status bar; the user is
+    // told once per folder in a run.
+    static const std::string& GetLockWarning();
+    // Forgets which folders the user was told of (a new run of the program).
+    static void ForgetLockWarnings();
+
+    // Why a match of the season must not be changed or deleted here: the
+    // open match while it is read-only, any other match while another
+    // program (or anything at its lock's path) holds it; "" when it may.
+    // Looks without taking anything.
+    static std::string WhyMatchCannotChange(const std::string& season, unsigned long compId);
+    // The same, taking the match's lock into `hold` for the change when the
+    // match may change (and is not the open match, whose lock this program
+    // already has): hold it until the change is written.
+    static std::string HoldMatchForChange(const std::string& season, unsigned long compId, CKorvexMatchLock& hold);
 
     static unsigned long GetOpenCompIDValue();
     static TCompID GetOpenCompID() { return TCompID(GetOpenCompIDValue()); }

@@ -8,7 +8,10 @@
 // trusted.
 //
 // The lock is an open-file-description lock: two holders in one process
-// exclude each other as two programs do.
+// exclude each other as two programs do. The lock file is this program's
+// own: anything else found at its path (a link, a named pipe, a folder, a
+// file with a second name) is left as it is and the match is not taken.
+// The holder lets go by removing the file and then closing it.
 
 #include <ctime>
 #include <string>
@@ -21,7 +24,10 @@ struct SKorvexMatchHolder {
 
 class CKorvexMatchLock {
 public:
-    enum EResult { kHeld, kTakenByOther, kFailed };
+    // kCannotLock: the folder's file system does not lock at all, so
+    // nothing tells whether another program has the match; kFree (from
+    // Probe only): nobody holds it.
+    enum EResult { kHeld, kTakenByOther, kFailed, kCannotLock, kFree };
 
     CKorvexMatchLock() = default;
     ~CKorvexMatchLock() { Release(); }
@@ -35,8 +41,16 @@ public:
     // kHeld: this object holds it and the file names this program.
     // kTakenByOther: another program holds it; *holder says who, as far as
     // its file tells. kFailed: the lock cannot be taken (the reason in *why).
-    // Any lock this object held before is let go first.
+    // kCannotLock: the lock file's file system cannot lock (the reason in
+    // *why); nothing is held. Any lock this object held before is let go
+    // first.
     EResult Take(const std::string& matchFile, SKorvexMatchHolder* holder, std::string* why);
+    // Whether another holder has the match, without taking it or making any
+    // file: kFree, kTakenByOther (with *holder), kFailed (something that is
+    // no lock file is at its path, said in *why) or kCannotLock. A holder in
+    // this same program counts as another.
+    static EResult Probe(const std::string& matchFile, SKorvexMatchHolder* holder, std::string* why);
+    // Removes the lock file and lets go of the lock.
     void Release();
     bool IsHeld() const { return m_fd >= 0; }
 
@@ -45,4 +59,5 @@ public:
 
 private:
     int m_fd = -1;
+    std::string m_path;
 };

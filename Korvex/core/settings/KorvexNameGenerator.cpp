@@ -1,5 +1,6 @@
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 
+#include "Platform/AtomicFile.h"
 #include "Platform/ConfigFolder.h"
 
 #include <algorithm>
@@ -28,6 +29,20 @@ std::string Join(std::string folder, std::string_view name) {
     folder += name;
     return folder;
 }
+
+// The files the program writes into a season's folder (match files, lock
+// files, report pages, the season's XML and settings) replace a link found
+// at their path: a link planted in a shared folder never leads a write to
+// the file it names.
+[[maybe_unused]] const bool g_seasonLinksReplaced = [] {
+    SetLinkReplacingFolders([](const std::string& folder) {
+        std::error_code ec;
+        const std::string seasons =
+            (fs::absolute(GKorvexNameGenerator::GetDataRoot(), ec).lexically_normal() / "seasons").string() + "/";
+        return !ec && folder.compare(0, seasons.size(), seasons) == 0;
+    });
+    return true;
+}();
 
 }  // namespace
 

@@ -175,6 +175,49 @@ TEST_F(PlixDlgPrintOutsTest, NumbersAreTypedWithTheUsersDecimalSeparator) {
     QLocale::setDefault(before);
 }
 
+// A report page and the report folder's index replaced by links to files
+// elsewhere: the next print run puts its pages in place of the links, and
+// the files they named are byte for byte as they were.
+TEST_F(PlixDlgPrintOutsTest, APrintRunReplacesLinksInTheReportFolderAndLeavesWhatTheyNamed) {
+    const auto printOneTeam = [](CPlixDlgPrintOuts& dlg) {
+        for (int i = 0; i < dlg.GetTeamList()->count(); ++i)
+            dlg.GetTeamList()->item(i)->setCheckState(i < 1 ? Qt::Checked : Qt::Unchecked);
+        dlg.GetReportList(CKorvexPrintOutsModel::eCumulative)->item(0)->setSelected(true);
+        dlg.show();
+        QTest::mouseClick(dlg.GetPrintButton(), Qt::LeftButton);
+    };
+    std::string page;
+    {
+        CPlixDlgPrintOuts first;
+        printOneTeam(first);
+        ASSERT_EQ(first.result(), QDialog::Accepted) << (Messages().empty() ? "" : Messages()[0]);
+        ASSERT_EQ(first.GetLastRun().reports.size(), 1u);
+        page = first.GetLastRun().reports[0].FILEPATH;
+    }
+    const std::string kept = "<p>the athletic department's own page</p>\n";
+    const std::filesystem::path elsewhere =
+        std::filesystem::path(InFolder("index.html")).parent_path().parent_path().parent_path().parent_path();
+    std::vector<std::string> named;
+    for (const std::string& path : {page, InFolder("index.html")}) {
+        const std::string target = (elsewhere / ("kept-" + std::filesystem::path(path).filename().string())).string();
+        std::ofstream(target) << kept;
+        std::filesystem::remove(path);
+        std::filesystem::create_symlink(target, path);
+        named.push_back(target);
+    }
+    CPlixDlgPrintOuts second;
+    printOneTeam(second);
+    ASSERT_EQ(second.result(), QDialog::Accepted) << (Messages().empty() ? "" : Messages()[0]);
+    for (const std::string& target : named) {
+        std::ifstream in(target);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), kept) << target;
+    }
+    for (const std::string& path : {page, InFolder("index.html")}) {
+        EXPECT_FALSE(std::filesystem::is_symlink(path)) << path;
+        EXPECT_GT(std::filesystem::file_size(path), kept.size()) << path;
+    }
+}
+
 // Print Season... from the main window: the conference options' "Sort By
 // Totals" orders the statistics of the conference team report by their
 // totals, and without it by their averages per set.

@@ -3,7 +3,9 @@
 // killed it takes the match over, and file and season agree. A match file
 // written behind the program's back is never overwritten.
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -24,8 +27,10 @@
 #include "Korvex/core/pbp/KorvexPbpDoc.h"
 #include "Korvex/core/pbp/KorvexPeriod.h"
 #include "Korvex/core/records/KorvexMatchFiles.h"
+#include "Korvex/core/records/KorvexMatchLock.h"
 #include "Korvex/gui/KorvexStatusBar.h"
 #include "Platform/Format.h"
+#include "Platform/testkit/ChildProcess.h"
 #include "Platform/testkit/Slowness.h"
 #include "Volleyball/app/PlixDlgMatchFull.h"
 #include "Volleyball/app/PlixPlayEntryDialog.h"
@@ -118,6 +123,21 @@ protected:
     }
     void Type(CPlixViewPbp& view, TPlrID p) {
         QTest::keyClicks(Focus(view), QString::fromStdString(p.GetTrimmedJerseyNumber()));
+    }
+    // Both lineups, by keys.
+    bool EnterLineupsByKeys(CPlixViewPbp& view, const std::vector<unsigned long>& hp,
+                            const std::vector<unsigned long>& vp) {
+        if (!Frame().RunCommand(ID_GAME_SUBSTITUTIONS)) return false;
+        for (int i = 0; i < 6; ++i) {
+            Type(view, TPlrID(hp[static_cast<size_t>(i)]));
+            Key(view, Qt::Key_Tab);
+        }
+        Key(view, Qt::Key_X);
+        for (int i = 0; i < 6; ++i) {
+            Type(view, TPlrID(vp[static_cast<size_t>(i)]));
+            Key(view, Qt::Key_Tab);
+        }
+        return view.GetMediator().LineupsComplete();
     }
     std::string MatchFile() const { return GKorvexNameGenerator::GetPbpFilePath(kSeason, ids.compId); }
     // Every SEASON and PERIODS cell of the match, as text.
@@ -314,6 +334,124 @@ TEST_F(OneScorer, ConfigureMatchesCannotChangeTheOpenMatchAnotherProgramHolds) {
     EXPECT_EQ(ui.messages.size(), 1u) << ui.messages.back().text;
 }
 
+// A second program, with no match open, meets a match another program is
+// entering in Configure > Matches and Games: its fields, Save and Delete
+// are disabled, with the holder and since when beside them, and Save
+// changes nothing.
+TEST_F(OneScorer, ConfigureMatchesInAnotherProgramLeavesTheMatchBeingEnteredAsItIs) {
+    SOtherProgram holder;
+    StartOtherProgram(holder, [](CPlixViewPbp&) { return true; });
+    ASSERT_GT(holder.pid, 0);
+    Start();
+    ASSERT_FALSE(GKorvexActiveCompClient::IsCompOpen());
+    const std::string rows = MatchRows();
+    bool shown = false;
+    WhenShown<CPlixDlgMatchFull>([&](CPlixDlgMatchFull* dlg) {
+        shown = true;
+        dlg->m_matchSelect->setCurrentIndex(dlg->m_matchSelect->findData(static_cast<qulonglong>(ids.compId)));
+        for (QWidget* w : std::initializer_list<QWidget*>{dlg->m_home, dlg->m_visitor, dlg->m_arena, dlg->m_entryMode,
+                                                          dlg->m_save, dlg->m_delete})
+            EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+        auto* note = dlg->findChild<QLabel*>("heldNote");
+        EXPECT_TRUE(note->isVisible());
+        const std::string said = note->text().toStdString();
+        EXPECT_NE(said.find("being entered by another program (host " + HostName() + ", process " +
+                            std::to_string(holder.pid) + ", since "),
+                  std::string::npos)
+            << said;
+        EXPECT_EQ(dlg->m_save->toolTip().toStdString(), said);
+        QTest::mouseClick(dlg->m_save, Qt::LeftButton);
+        QTest::mouseClick(dlg->m_delete, Qt::LeftButton);
+        QTest::mouseClick(dlg->m_close, Qt::LeftButton);
+    });
+    Frame().UpdateCommandUI();
+    ASSERT_TRUE(Frame().RunCommand(ID_CONFIG_MATCHES));
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(MatchRows(), rows);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM COMPETITIONS WHERE COMPID = " + std::to_string(ids.compId)), 1);
+    EXPECT_TRUE(ui.messages.empty()) << ui.messages.front().text;
+}
+
+// A program takes a match while the dialog of another shows it as free:
+// the change of teams saved then, and the delete, are refused with the
+// holder's name and change nothing. The holder's file says who it is in
+// markup: the dialog shows the host name's own characters only, as text.
+TEST_F(OneScorer, AMatchTakenWhileTheDialogShowsItRefusesAChangeOfTeamsAndADelete) {
+    Start();
+    const unsigned long match = AddMatch(1, 0);
+    const std::string file = GKorvexNameGenerator::GetPbpFilePath(kSeason, match);
+    // Another program takes the match and writes its own holder text.
+    const auto takeMatch = [&] {
+        int ready[2];
+        EXPECT_EQ(pipe(ready), 0);
+        const pid_t pid = StartChild([&] {
+            CKorvexMatchLock held;
+            if (held.Take(file, nullptr, nullptr) != CKorvexMatchLock::kHeld) return 2;
+            const std::string text = "host=box7<img src=x>\npid=" + std::to_string(getpid()) + "\nsince=1700000000\n";
+            const int fd = open(CKorvexMatchLock::LockPathFor(file).c_str(), O_WRONLY | O_TRUNC);
+            if (fd < 0 || write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) return 3;
+            if (write(ready[1], "h", 1) != 1) return 4;
+            for (;;) pause();
+        });
+        char c = 0;
+        EXPECT_EQ(read(ready[0], &c, 1), 1);
+        close(ready[0]);
+        close(ready[1]);
+        return pid;
+    };
+    const auto release = [](pid_t pid) {
+        kill(pid, SIGKILL);
+        EXPECT_EQ(WaitForChild(pid, 10000).signal, SIGKILL);
+    };
+    const auto teams = [&] {
+        return Scalar(Format("SELECT V_TMID * 1000000 + H_TMID FROM COMPETITIONS WHERE COMPID = %lu", match));
+    };
+    const int64_t before = teams();
+    const std::string rows = MatchRows();
+    std::vector<std::string> notes;
+    pid_t taker = -1;
+    WhenShown<CPlixDlgMatchFull>([&](CPlixDlgMatchFull* dlg) {
+        auto* note = dlg->findChild<QLabel*>("heldNote");
+        EXPECT_EQ(note->textFormat(), Qt::PlainText);
+        dlg->m_matchSelect->setCurrentIndex(dlg->m_matchSelect->findData(static_cast<qulonglong>(match)));
+        EXPECT_TRUE(dlg->m_save->isEnabled());
+        // The teams swap sides; another program takes the match; Save.
+        const int home = dlg->m_home->currentIndex();
+        dlg->m_home->setCurrentIndex(dlg->m_visitor->currentIndex());
+        dlg->m_visitor->setCurrentIndex(home);
+        taker = takeMatch();
+        QTest::mouseClick(dlg->m_save, Qt::LeftButton);
+        EXPECT_FALSE(dlg->m_save->isEnabled());
+        EXPECT_FALSE(dlg->m_home->isEnabled());
+        notes.push_back(note->text().toStdString());
+        release(taker);
+
+        // Free again, shown free; taken again before Delete is answered.
+        dlg->m_matchSelect->setCurrentIndex(dlg->m_matchSelect->findData(static_cast<qulonglong>(ids.compId)));
+        dlg->m_matchSelect->setCurrentIndex(dlg->m_matchSelect->findData(static_cast<qulonglong>(match)));
+        EXPECT_TRUE(dlg->m_delete->isEnabled());
+        taker = takeMatch();
+        ui.answers.push_back(IDYES);
+        QTest::mouseClick(dlg->m_delete, Qt::LeftButton);
+        EXPECT_FALSE(dlg->m_delete->isEnabled());
+        release(taker);
+        QTest::mouseClick(dlg->m_close, Qt::LeftButton);
+    });
+    ASSERT_TRUE(Frame().RunCommand(ID_CONFIG_MATCHES));
+    EXPECT_EQ(teams(), before);
+    EXPECT_EQ(MatchRows(), rows);
+    EXPECT_EQ(Scalar(Format("SELECT COUNT(*) FROM COMPETITIONS WHERE COMPID = %lu", match)), 1);
+    std::vector<std::string> refusals;
+    for (const auto& m : ui.messages)
+        if (m.text.find("being entered by another program") != std::string::npos) refusals.push_back(m.text);
+    ASSERT_EQ(refusals.size(), 2u);
+    ASSERT_EQ(notes.size(), 1u);
+    for (const std::string& said : {refusals[0], refusals[1], notes[0]}) {
+        EXPECT_NE(said.find("(host box7, process "), std::string::npos) << said;
+        EXPECT_EQ(said.find('<'), std::string::npos) << said;
+    }
+}
+
 // Another program writes the match file while this one has it open: the
 // next entry is refused and nothing of file or season changes.
 TEST_F(OneScorer, AMatchFileWrittenBehindTheProgramsBackIsNeverOverwritten) {
@@ -321,18 +459,7 @@ TEST_F(OneScorer, AMatchFileWrittenBehindTheProgramsBackIsNeverOverwritten) {
     CPlixViewPbp* view = OpenMatch();
     ASSERT_NE(view, nullptr);
     const std::vector<unsigned long> hp = SampleSeasonRoster(ids.homeTeam), vp = SampleSeasonRoster(ids.visitorTeam);
-    // Both lineups, by keys.
-    ASSERT_TRUE(Frame().RunCommand(ID_GAME_SUBSTITUTIONS));
-    for (int i = 0; i < 6; ++i) {
-        Type(*view, TPlrID(hp[static_cast<size_t>(i)]));
-        Key(*view, Qt::Key_Tab);
-    }
-    Key(*view, Qt::Key_X);
-    for (int i = 0; i < 6; ++i) {
-        Type(*view, TPlrID(vp[static_cast<size_t>(i)]));
-        Key(*view, Qt::Key_Tab);
-    }
-    ASSERT_TRUE(view->GetMediator().LineupsComplete());
+    ASSERT_TRUE(EnterLineupsByKeys(*view, hp, vp));
     view->GetTeamButton(true).click();
     const int plays = CountPlays(*view->GetDocument()->GetCompetition());
 
@@ -352,6 +479,83 @@ TEST_F(OneScorer, AMatchFileWrittenBehindTheProgramsBackIsNeverOverwritten) {
     EXPECT_EQ(MatchRows(), rows);
     EXPECT_EQ(FileBytes(MatchFile()), file);
     EXPECT_EQ(CountPlays(*view->GetDocument()->GetCompetition()), plays);
+}
+
+// The match file is replaced behind the program's back by a file of the
+// same change number but other bytes, by a link to another file, or by a
+// named pipe: each next entry is refused (never written through, never
+// waiting), and file, link target and season stay as they were.
+TEST_F(OneScorer, AMatchFileReplacedBehindTheProgramsBackIsNeverWrittenNorWaitedOn) {
+    Start();
+    CPlixViewPbp* view = OpenMatch();
+    ASSERT_NE(view, nullptr);
+    const std::vector<unsigned long> hp = SampleSeasonRoster(ids.homeTeam), vp = SampleSeasonRoster(ids.visitorTeam);
+    ASSERT_TRUE(EnterLineupsByKeys(*view, hp, vp));
+    view->GetTeamButton(true).click();
+    const int plays = CountPlays(*view->GetDocument()->GetCompetition());
+    const std::string rows = MatchRows(), original = FileBytes(MatchFile());
+    const uint64_t change = view->GetDocument()->GetChangeNumber();
+    const std::string victim = dir.File("elsewhere.plx");
+
+    struct SCase {
+        const char* name;
+        std::function<void(const std::string& path)> plant;
+        const char* said;
+    };
+    const SCase cases[] = {
+        {"same number, other bytes",
+         [&](const std::string& path) {
+             CKorvexPbpDoc other;
+             other.NewDocument(ids.compId);
+             other.SaveChange(path, change);
+         },
+         "was changed by another program"},
+        {"link to another file",
+         [&](const std::string& path) {
+             std::filesystem::remove(path);
+             ASSERT_EQ(symlink(victim.c_str(), path.c_str()), 0);
+         },
+         "it is a symbolic link"},
+        {"named pipe",
+         [&](const std::string& path) {
+             std::filesystem::remove(path);
+             ASSERT_EQ(mkfifo(path.c_str(), 0666), 0);
+         },
+         "it is a named pipe (FIFO)"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            std::ofstream out(victim, std::ios::binary);
+            out << original;
+        }
+        c.plant(MatchFile());
+        std::error_code ec;
+        const bool isFile = std::filesystem::is_regular_file(std::filesystem::symlink_status(MatchFile(), ec));
+        const std::string planted = isFile ? FileBytes(MatchFile()) : std::string();
+        ui.exceptions.clear();
+        // The home team's point: F8.
+        view->GetTeamButton(true).click();
+        Key(*view, Qt::Key_F8);
+        ASSERT_EQ(ui.exceptions.size(), 1u);
+        EXPECT_NE(ui.exceptions[0].find(MatchFile()), std::string::npos) << ui.exceptions[0];
+        EXPECT_NE(ui.exceptions[0].find(c.said), std::string::npos) << ui.exceptions[0];
+        EXPECT_EQ(MatchRows(), rows);
+        EXPECT_EQ(CountPlays(*view->GetDocument()->GetCompetition()), plays);
+        EXPECT_EQ(FileBytes(victim), original);
+        if (isFile) {
+            EXPECT_EQ(FileBytes(MatchFile()), planted);
+        }
+        // The file as this program left it, for the next case.
+        std::filesystem::remove(MatchFile());
+        std::ofstream(MatchFile(), std::ios::binary) << original;
+    }
+    // Once the file is the program's own again, the point goes in.
+    ui.exceptions.clear();
+    view->GetTeamButton(true).click();
+    Key(*view, Qt::Key_F8);
+    EXPECT_TRUE(ui.exceptions.empty()) << ui.exceptions.front();
+    EXPECT_EQ(CountPlays(*view->GetDocument()->GetCompetition()), plays + 1);
 }
 
 }  // namespace

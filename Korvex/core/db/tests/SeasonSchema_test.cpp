@@ -452,11 +452,83 @@ TEST_F(SeasonVersions, ATriggerNameOfTheFileIsOnlyEverAName) {
     EXPECT_EQ(Int(db, "SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name GLOB 'KX_SIZE_X*'"), 0);
 }
 
+// A season file from elsewhere carries triggers and views of its own: they
+// are removed on opening, with a message naming them, before anything else
+// writes; one of the program's own triggers given another body is made
+// again as the program makes it, without a word. Renaming a team then
+// empties no roster.
+TEST_F(SeasonVersions, TriggersAndViewsTheProgramDidNotMakeAreRemovedWithAMessage) {
+    ASSERT_NE(CreateSampleSeason("Foreign").compId, 0u);
+    GKorvexSeasonDBClient::CloseSeason();
+    const std::string path = GKorvexNameGenerator::GetSeasonDBPath("Foreign");
+    {
+        CKorvexDatabase file;
+        file.Open(path);
+        file.ExecuteRaw(
+            "CREATE TRIGGER WIPE_ROSTERS AFTER UPDATE ON TEAMS BEGIN DELETE FROM ROSTERS; END;"
+            "CREATE VIEW PEEK AS SELECT * FROM ROSTERS;"
+            "DROP TRIGGER KX_SIZE_TEAMS_UPDATE;"
+            "CREATE TRIGGER KX_SIZE_TEAMS_UPDATE AFTER UPDATE ON TEAMS BEGIN DELETE FROM ROSTERS; END;");
+    }
+    ui.messages.clear();
+    ASSERT_EQ(GKorvexSeasonDBClient::OpenSeason("Foreign"), 1) << (ui.exceptions.empty() ? "" : ui.exceptions.back());
+    ASSERT_EQ(ui.messages.size(), 1u);
+    const std::string said = ui.messages[0].text;
+    EXPECT_NE(said.find(path), std::string::npos) << said;
+    EXPECT_NE(said.find("trigger WIPE_ROSTERS"), std::string::npos) << said;
+    EXPECT_NE(said.find("view PEEK"), std::string::npos) << said;
+    EXPECT_EQ(said.find("KX_SIZE"), std::string::npos) << said;
+
+    CKorvexDatabase& db = *GKorvexSeasonDBClient::GetDatabase();
+    const int64_t rosters = Int(db, "SELECT count(*) FROM ROSTERS");
+    ASSERT_GT(rosters, 0);
+    db.ExecuteRaw("UPDATE TEAMS SET NICKNAME = NICKNAME || ' B'");
+    EXPECT_EQ(Int(db, "SELECT count(*) FROM ROSTERS"), rosters);
+    // The program's own size check is back: a name too long is refused.
+    EXPECT_TRUE(Refused(db, "UPDATE TEAMS SET NICKNAME = '" + std::string(51, 'x') + "'",
+                        "The text for NICKNAME of TEAMS is too long: at most 50 characters fit."));
+
+    // Opened again, it has nothing to report.
+    GKorvexSeasonDBClient::CloseSeason();
+    ASSERT_EQ(GKorvexSeasonDBClient::OpenSeason("Foreign"), 1);
+    EXPECT_EQ(ui.messages.size(), 1u) << ui.messages.back().text;
+}
+
+// A season.sqlite that is there but holds no season is refused with a
+// message naming it, and left as it is: never opened as a new season.
+TEST_F(SeasonVersions, AFileThatIsNoSeasonIsRefusedAndLeftAsItIs) {
+    struct SCase {
+        const char* name;
+        std::string bytes;
+        const char* why;
+    };
+    const SCase cases[] = {
+        {"Empty", "", "it is empty (0 bytes)"},
+        {"Text", "season,teams\nA,B\n", "it is not an SQLite database"},
+        {"Short", "SQLite", "it is not an SQLite database"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = GKorvexNameGenerator::GetSeasonDBPath(c.name);
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        WriteFileText(path, c.bytes);
+        ui.messages.clear();
+        ui.exceptions.clear();
+        EXPECT_EQ(GKorvexSeasonDBClient::OpenSeason(c.name), 0);
+        EXPECT_FALSE(GKorvexSeasonDBClient::IsSeasonOpen());
+        ASSERT_EQ(ui.messages.size() + ui.exceptions.size(), 1u);
+        const std::string said = ui.messages.empty() ? ui.exceptions[0] : ui.messages[0].text;
+        EXPECT_NE(said.find(path), std::string::npos) << said;
+        EXPECT_NE(said.find(c.why), std::string::npos) << said;
+        EXPECT_EQ(ReadFileText(path), c.bytes);
+    }
+}
+
 // Bringing a file forward is one transaction: when any part fails, the file
 // stays as it was.
 TEST_F(SeasonVersions, AnUpgradeThatFailsPartWayChangesNothing) {
-    const std::string path = MakeSeason(
-        "Clash", ReadFileText(PLIX_TEST_DATA "/season_v1.sql") + "CREATE VIEW MATCHFILES AS SELECT 1 AS COMPID;");
+    const std::string path =
+        MakeSeason("Clash", ReadFileText(PLIX_TEST_DATA "/season_v1.sql") + "CREATE INDEX MATCHFILES ON TEAMS (TMID);");
     CKorvexDatabase file;
     file.Open(path);
     const auto before = Shape(file);
