@@ -133,7 +133,7 @@ TEST_F(StylesheetTest, GameXmlStatusDurationCodesAndPlayers) {
     EXPECT_EQ(CountOf(xml, "/vbgame/team[@vh='V']/player[@uni='5']/@oncourt"), 0);
     EXPECT_EQ(At(xml, "/vbgame/team[@vh='H']/player[@uni='1']/@ms"), "1");
     EXPECT_EQ(CountOf(xml, "/vbgame/team[@vh='H']/player[@uni='21']/@ms"), 0);
-    // Players by jersey number (the team entry first), names as the Part says.
+    // Players by jersey number (the team entry first), names as the file writes them.
     std::vector<std::string> numbers;
     for (long i = 1; i <= CountOf(xml, "/vbgame/team[@vh='H']/player"); ++i)
         numbers.push_back(At(xml, "/vbgame/team[@vh='H']/player[" + std::to_string(i) + "]/@uni"));
