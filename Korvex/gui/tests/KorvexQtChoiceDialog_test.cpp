@@ -119,7 +119,9 @@ TEST_F(QtQuestions, AFileNoBrowserCanShowIsNamedInAMessage) {
         } else {
             EXPECT_TRUE(said.isEmpty()) << said.toStdString();
         }
-        if (c.launcher && !c.message) EXPECT_EQ(ReadFileText(bin.File("opened")), file + "\n");
+        if (c.launcher && !c.message) {
+            EXPECT_EQ(ReadFileText(bin.File("opened")), file + "\n");
+        }
     }
 }
 
