@@ -11,7 +11,6 @@
 // (the two variables set in the environment of the second line).
 
 #include <fcntl.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <QAbstractButton>
@@ -31,6 +30,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>

@@ -102,6 +102,22 @@ protected:
         EXPECT_EQ(dlg.m_home->currentText(), "Harbor City");
         EXPECT_TRUE(dlg.m_delete->isEnabled());
     }
+    // On a new match: types its teams and saves it, presses Cancel on it,
+    // chooses "(New Match)" and presses Cancel there.
+    void SaveThenCancelAndNewMatch(Dlg& dlg, int64_t matchesBefore) {
+        TypeTeams(dlg);
+        Click(dlg.m_save);
+        ASSERT_EQ(Matches(), matchesBefore + 1);
+        const unsigned long saved = LastMatch();
+        ExpectMatch(dlg, saved, "Save");
+        EXPECT_EQ(dlg.m_matchSelect->count(), matchesBefore + 2);  // and "(New Match)"
+        Click(dlg.m_cancel);
+        ExpectMatch(dlg, saved, "Cancel after Save");
+        ListKey(dlg, Qt::Key_Home);
+        ExpectNewMatch(dlg, "(New Match) after Save");
+        Click(dlg.m_cancel);
+        ExpectNewMatch(dlg, "Cancel on a new match after Save");
+    }
     int64_t Matches() { return Scalar("SELECT COUNT(*) FROM COMPETITIONS"); }
     unsigned long LastMatch() { return static_cast<unsigned long>(Scalar("SELECT MAX(COMPID) FROM COMPETITIONS")); }
 
@@ -133,18 +149,7 @@ TEST_P(MatchDialogClicks, ConfigureMatchesNewMatchCancelAndSave) {
         EXPECT_EQ(dlg.m_arena->text(), "");
 
         ListKey(dlg, Qt::Key_Home);
-        TypeTeams(dlg);
-        Click(dlg.m_save);
-        ASSERT_EQ(Matches(), before + 1);
-        const unsigned long saved = LastMatch();
-        ExpectMatch(dlg, saved, "Save");
-        EXPECT_EQ(dlg.m_matchSelect->count(), GetParam() + 2);
-        Click(dlg.m_cancel);
-        ExpectMatch(dlg, saved, "Cancel after Save");
-        ListKey(dlg, Qt::Key_Home);
-        ExpectNewMatch(dlg, "(New Match) after Save");
-        Click(dlg.m_cancel);
-        ExpectNewMatch(dlg, "Cancel on a new match after Save");
+        SaveThenCancelAndNewMatch(dlg, before);
     });
     EXPECT_EQ(Matches(), before + 1);
     EXPECT_TRUE(ui.messages.empty()) << ui.messages.front().text;
@@ -160,17 +165,7 @@ TEST_P(MatchDialogClicks, NewMatchSaveThenCancelAndNewMatch) {
         Click(dlg.m_cancel);
         ExpectNewMatch(dlg, "Cancel on a new match");
 
-        TypeTeams(dlg);
-        Click(dlg.m_save);
-        ASSERT_EQ(Matches(), before + 1);
-        const unsigned long saved = LastMatch();
-        ExpectMatch(dlg, saved, "Save");
-        Click(dlg.m_cancel);
-        ExpectMatch(dlg, saved, "Cancel after Save");
-        ListKey(dlg, Qt::Key_Home);
-        ExpectNewMatch(dlg, "(New Match) after Save");
-        Click(dlg.m_cancel);
-        ExpectNewMatch(dlg, "Cancel after (New Match)");
+        SaveThenCancelAndNewMatch(dlg, before);
         ListKey(dlg, Qt::Key_Down);
         ExpectMatch(dlg, ids.compId, "the first match after Save");
 
