@@ -45,14 +45,10 @@ int CKorvexCommandLineInfo::ParseCommandLine(const std::vector<std::string>& arg
 }
 
 CKorvexCommandLineInfo::EQuery CKorvexCommandLineInfo::FindQuery(const std::vector<std::string>& args) {
-    for (size_t i = 0; i < args.size(); ++i) {
-        // The name after --season is a name, whatever it looks like.
-        if (args[i] == "--season") {
-            ++i;
-            continue;
-        }
-        if (args[i] == "--help" || args[i] == "-h") return Help;
-        if (args[i] == "--version") return Version;
+    // Anywhere, even after --season: an option's name is never a season's.
+    for (const std::string& arg : args) {
+        if (arg == "--help" || arg == "-h") return Help;
+        if (arg == "--version") return Version;
     }
     return NoQuery;
 }

@@ -16,8 +16,9 @@ public:
     // 0 with the reason in m_strError.
     int ParseCommandLine(const std::vector<std::string>& args);
 
-    // "--help" (or "-h") and "--version" anywhere among the arguments: they
-    // are answered on standard output before any window or display is needed.
+    // "--help" (or "-h") and "--version" anywhere among the arguments (the
+    // first of them counts): they are answered on standard output before any
+    // window or display is needed.
     enum EQuery { NoQuery, Help, Version };
     static EQuery FindQuery(const std::vector<std::string>& args);
     // What --help prints for the program of that name.

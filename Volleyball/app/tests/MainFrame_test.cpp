@@ -327,6 +327,10 @@ TEST_F(MainFrameTest, WithNoSeasonOpenMatchTellsHowToMakeOneOrCopyTheSample) {
     const fs::path program = dir.Path() / "installed" / "bin";
     fs::create_directories(program);
     SetProgramFolder(program.string());
+    // The program's own folder again, whatever the test ends with.
+    struct SOwnFolder {
+        ~SOwnFolder() { SetProgramFolder(""); }
+    } ownFolder;
     GKorvexNameGenerator::SetDataRoot((program.parent_path() / "share" / "plix" / "sample").string());
     ASSERT_NE(CreateSampleSeason("Sample Season").compId, 0u);
     GKorvexSeasonDBClient::CloseSeason();
@@ -368,7 +372,6 @@ TEST_F(MainFrameTest, WithNoSeasonOpenMatchTellsHowToMakeOneOrCopyTheSample) {
     CMainFrame& again = Start({"--season", "Sample Season"});
     ASSERT_EQ(GKorvexSeasonDBClient::GetOpenSeasonName(), "Sample Season");
     EXPECT_EQ(again.OpenCompetitionById(CKorvexSeasonCatalog::ListMatches().front().compId), 1);
-    SetProgramFolder("");
 }
 
 // With seasons but none open (the last one was removed), Open Match says to
