@@ -55,6 +55,7 @@
 #include "Volleyball/reports/conference/PlixConferenceReports.h"
 #include "Volleyball/reports/season/PlixSeasonReports.h"
 #include "Volleyball/stats/PlixCompRec.h"
+#include "bench/BenchOptions.h"
 #include "bench/PrintRunJobs.h"
 #include "bench/RawFileSave.h"
 #include "tools/GenerateSeason.h"
@@ -1219,8 +1220,13 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    CBenchOptions options(argc, argv,
+                          "Usage: bench_reports [Google Benchmark's options]\n"
+                          "Every report on generated seasons of 40 and 400 matches, the season-wide ones also\n"
+                          "on 2,000, and the print run of them all at 40, 400 and 2,000 matches, on tmpfs and\n"
+                          "on the disk, each beside the raw reads and writes of the same pages.\n"
+                          "  -h, --help    print this help and exit\n");
+    if (const int fault = options.InitializeBenchmark()) return fault;
     CRatioReporter display;
     benchmark::RunSpecifiedBenchmarks(&display);
     benchmark::Shutdown();

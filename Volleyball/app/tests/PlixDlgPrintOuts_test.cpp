@@ -322,7 +322,9 @@ TEST_F(PrintSeasonWindow, APrintRunOntoAFullDiskSaysOnceHowManyReportsWereNotWri
             std::string path;
             ~SUnmount() { umount2(path.c_str(), MNT_DETACH); }
         } unmount{folder};
-        if (c.readOnly) ASSERT_EQ(mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+        if (c.readOnly) {
+            ASSERT_EQ(mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+        }
         ui.messages.clear();
         bool shown = false;
         CKorvexPrintOutsModel::SRunResult run;
