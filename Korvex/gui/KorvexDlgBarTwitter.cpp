@@ -39,5 +39,6 @@ void CKorvexDlgBarTwitter::CopyText() { QApplication::clipboard()->setText(m_tex
 void CKorvexDlgBarTwitter::UpdateCount() {
     const int n = static_cast<int>(m_text->toPlainText().toUcs4().size());
     m_count->setText(QString("%1/%2").arg(n).arg(kMaxLength));
-    m_count->setStyleSheet(n > kMaxLength ? "color: #B22222;" : "");
+    // Too long: dark red on white, legible under any palette.
+    m_count->setStyleSheet(n > kMaxLength ? "color: #B22222; background-color: #FFFFFF;" : "");
 }

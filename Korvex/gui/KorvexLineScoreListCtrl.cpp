@@ -120,7 +120,11 @@ void CKorvexLineScoreListCtrl::UpdateStatsList() {
             const int col = PeriodToColumn(g);
             SetItemText(row, col, it != scores.end() ? Format("%lld", static_cast<long long>(it->second)) : "");
             if (QTableWidgetItem* cell = item(row, col)) {
-                cell->setBackground(col == m_highlightedColumn ? QBrush(QColor(0xFF, 0xF4, 0xB8)) : QBrush());
+                // The current game on pale yellow, in dark text whatever the
+                // desktop's palette; the others in the palette's own pair.
+                const bool current = col == m_highlightedColumn;
+                cell->setBackground(current ? QBrush(QColor(0xFF, 0xF4, 0xB8)) : QBrush());
+                cell->setForeground(current ? QBrush(QColor(0x1A, 0x1A, 0x1A)) : QBrush());
                 cell->setTextAlignment(Qt::AlignCenter);
             }
         }

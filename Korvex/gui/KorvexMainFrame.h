@@ -123,6 +123,19 @@ public:
     // Opens the match file of a season's match ("<season>/pbp/<id>.plx"),
     // opening its season first.
     int OpenCompetitionFile(const std::string& path);
+    // The window raised and active, the keyboard focus in the open match's
+    // view (its entry panel's next field), now and again once control is
+    // back in the event loop.
+    void FocusOpenMatch();
+    // Shows the window where it was left (size, place, maximised), read from
+    // the settings file, else at defaultSize in the middle of the screen;
+    // inside the screen's available area either way.
+    void ShowPlaced(QSize defaultSize);
+    // Keeps the window's place, size and maximised state in the settings.
+    void SaveWindowPlacement() const;
+    // The start screen, when shown, lists the season's matches afresh (after
+    // a dialog that added or changed matches).
+    void RefreshStartScreen();
     // Closes the open match and shows the start screen.
     virtual void CloseCompetition();
     CKorvexView* GetView() const { return m_view; }

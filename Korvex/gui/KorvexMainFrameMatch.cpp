@@ -3,6 +3,7 @@
 
 #include <QCloseEvent>
 #include <QMenu>
+#include <QTimer>
 #include <filesystem>
 
 #include "Korvex/core/db/KorvexSeasonDB.h"
@@ -153,7 +154,28 @@ int CKorvexMainFrame::OpenCompetitionById(unsigned long compId) {
     if (CKvRegistry().GetAutoStartInterface(&autoStart) && autoStart) AutoStartInterface();
     OnUpdateFrameTitle();
     UpdateCommandUI();
+    FocusOpenMatch();
     return 1;
+}
+
+void CKorvexMainFrame::FocusOpenMatch() {
+    // The scorer types at once, however the match was opened: the window
+    // comes forward and the view takes the keys. Once more when control is
+    // back in the event loop, after the dialog, menu or list that opened the
+    // match has let go of the focus.
+    const auto focus = [this] {
+        if (!m_view) return;
+        if (isVisible()) {
+            if (isMinimized()) showNormal();
+            raise();
+            activateWindow();
+        }
+        // A field of the view the scorer has moved to keeps the focus.
+        QWidget* current = focusWidget();
+        if (!current || !current->isVisible() || !m_view->isAncestorOf(current)) m_view->setFocus(Qt::OtherFocusReason);
+    };
+    focus();
+    QTimer::singleShot(0, this, focus);
 }
 
 int CKorvexMainFrame::OpenCompetitionFile(const std::string& path) {
@@ -206,6 +228,10 @@ int CKorvexMainFrame::SwitchToView(int mode) {
     SetView(m_viewFactory ? m_viewFactory->CreateView(mode) : CKorvexViewFactory().CreateView(mode), mode);
     UpdateCommandUI();
     return 1;
+}
+
+void CKorvexMainFrame::RefreshStartScreen() {
+    if (auto* welcome = dynamic_cast<CKorvexViewWelcome*>(m_view)) welcome->Refresh();
 }
 
 void CKorvexMainFrame::ShowStartScreen() {
@@ -277,6 +303,7 @@ void CKorvexMainFrame::FillRecentMenu() {
 }
 
 void CKorvexMainFrame::closeEvent(QCloseEvent* event) {
+    SaveWindowPlacement();
     OnClose();
     event->accept();
 }

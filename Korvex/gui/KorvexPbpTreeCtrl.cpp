@@ -1,5 +1,7 @@
 #include "Korvex/gui/KorvexPbpTreeCtrl.h"
 
+#include <QTimer>
+
 #include <QAbstractItemModel>
 #include <QBrush>
 #include <QHeaderView>
@@ -290,6 +292,10 @@ void CKorvexPbpTreeCtrl::Reload() {
     m_model->Reset(m_doc ? m_doc->GetCompetition() : nullptr);
     for (int i = 0; i < m_model->rowCount(); ++i) ExpandHolders(*this, m_model->index(i, 0));
     m_selecting = false;
+    // The list opens where the match stands: at its last play. Once more
+    // when control is back in the event loop, after the view is laid out.
+    scrollToBottom();
+    QTimer::singleShot(0, this, [this] { scrollToBottom(); });
 }
 
 void CKorvexPbpTreeCtrl::OnUserSelection() {

@@ -133,7 +133,6 @@ void CKorvexSeasonStats::ShowTeam() {
                                  c.noWindow);
     const TTmID team(m_team->currentIndex() < 0 ? 0 : static_cast<unsigned long>(m_team->currentData().toULongLong()));
     m_list->InitializeList(team, &statistics, 120);
-    m_list->resizeColumnsToContents();
     const int number = columns.GetColFromStat("NUMBER"), name = columns.GetColFromStat("LASTNAME");
     auto header = [&](int listColumn, int at) {
         if (at < 0) return;
@@ -144,6 +143,9 @@ void CKorvexSeasonStats::ShowTeam() {
     };
     header(CKorvexStatisticsList::kNumberColumn, number);
     header(CKorvexStatisticsList::kNameColumn, name);
+    // Sized once the headers are the columns' own ("Player Name"), so none
+    // is cut.
+    m_list->resizeColumnsToContents();
     for (int c = 0; c < statistics.GetSize(); ++c)
         if (QTableWidgetItem* h = m_list->horizontalHeaderItem(CKorvexStatisticsList::ListColumn(c)))
             h->setToolTip(QString::fromStdString(statistics.GetAt(c).description));

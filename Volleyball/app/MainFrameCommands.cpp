@@ -274,9 +274,10 @@ void CMainFrame::MapCommands() {
     m.OnCommand(ID_CONFIG_ROSTERS, [this] { ConfigureRosters(ConstantTableEntries(PlayerPositions)); });
     m.OnCommand(ID_CONFIG_TEAM_BUTTON_COLORS, [this] { ConfigBtnColorsTeam(); });
     m.OnCommand(ID_CONFIG_SEASON, [this] { ConfigureSystemPreferences(); });
-    m.OnCommand(ID_CONFIG_MATCHES, [] {
+    m.OnCommand(ID_CONFIG_MATCHES, [this] {
         CPlixDlgMatchFull dlg(1, "", 0, nullptr);
         dlg.DoModal();
+        RefreshStartScreen();
     });
 
     // Close and the toggles.
@@ -347,9 +348,10 @@ void CMainFrame::MapCommands() {
         ui.SetCheck(on != 0);
     });
     m.OnCommand(ID_CONFIG_ALLOW_REMOTE_STATS, [this] { OnAllowRemoteStatsEntry(); });
-    m.OnCommand(ID_FILE_NEW_MATCH, [] {
+    m.OnCommand(ID_FILE_NEW_MATCH, [this] {
         CPlixDlgMatchFull dlg(0, "", 0, nullptr);
         dlg.DoModal();
+        RefreshStartScreen();
     });
     m.OnCommand(ID_FILE_OPEN_MATCH, [this] {
         OpenCompetition(1);

@@ -36,6 +36,8 @@
 CPlixApp::CPlixApp() {
     m_commands.OnCommand(ID_APP_ABOUT, [this] { DoAbout(); });
     m_commands.OnCommand(ID_HELP_USERS_MANUAL, [this] { ViewHelpPdf(""); });
+    // F1, Help: the user's guide, as the Help menu's first item.
+    m_commands.OnCommand(ID_HELP, [this] { ViewHelpPdf(""); });
     m_commands.OnCommand(ID_HELP_QUICK_START, [this] { ViewHelpPdf(kQuickReference); });
     // The class library's own new, open and print set-up.
     m_commands.OnCommand(ID_FILE_NEW, [this] { DoNewMatchDialog(""); });
@@ -114,8 +116,7 @@ int CPlixApp::InitInstance() {
     if (!ProcessShellCommand(cmdInfo)) return 0;
     if (!CKorvexApp::InitInstance()) return 0;
     GetMainFrame()->SetAllowGameXmlExport(true);
-    GetMainFrame()->resize(1100, 720);
-    GetMainFrame()->show();
+    GetMainFrame()->ShowPlaced(QSize(1100, 720));
     return 1;
 }
 

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <cstdlib>
 
+#include "Korvex/core/db/KorvexSeasonDB.h"
 #include "Korvex/core/pbp/KorvexPlaybyPlayMediator.h"
 #include "Korvex/core/records/KorvexActiveComp.h"
 #include "Platform/Format.h"
@@ -115,6 +116,14 @@ int CPlixDlgRulesCfg::OnInitDialog() {
     CWaitCursor wait;
     FillFileList();
     SetBlankValues();
+    // The open season's rules are the ones to edit, shown from the start.
+    const int season = m_files->findText(QString::fromStdString(GKorvexSeasonDBClient::GetOpenSeasonName()));
+    if (season >= 0 && !GKorvexSeasonDBClient::GetOpenSeasonName().empty()) {
+        QSignalBlocker block(m_files);
+        m_files->setCurrentIndex(season);
+        LoadSelectedFile();
+        ShowRules();
+    }
     EnableControls();
     return 1;
 }

@@ -48,8 +48,11 @@ void CPlixViewBoxListCtrl::InitializeList(TTmID team, int games, const CKorvexCo
     DeleteAllItems();
     DeleteAllColumns();
     for (const SKorvexColumn& c : columns.GetColumns()) {
-        const int width =
-            c.width > 0 ? c.width : fontMetrics().horizontalAdvance(QString::fromStdString(c.header)) + 14;
+        // Never narrower than its heading ("Player Name" is wider than the
+        // names' own width).
+        const int heading =
+            horizontalHeader()->fontMetrics().horizontalAdvance(QString::fromStdString(c.header).trimmed()) + 18;
+        const int width = std::max(c.width, heading);
         InsertColumn(GetColumnCount(), c.header, width);
     }
     UpdateStatsList();

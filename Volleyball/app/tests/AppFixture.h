@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,6 +75,10 @@ protected:
         app = std::make_unique<CPlixApp>();
         app->SetCommandLine(std::move(args));
         EXPECT_EQ(app->InitInstance(), 1);
+        // The offscreen screen is 800x600, which the program's window keeps
+        // inside; the screens' tests were written for the default size.
+        // (ScorerOnX checks the placement on a real screen.)
+        if (QGuiApplication::platformName() == "offscreen") Frame().resize(1100, 720);
         return Frame();
     }
     void Stop() {

@@ -166,7 +166,7 @@ const SRule kRules[] = {
     {57600, "111111", ""},
     {57601, "111111", ""},
     {57606, "111111", ""},
-    {57670, "000000", ""},
+    {57670, "111111", ""},  // F1: the user's guide, always
     // The in-game views' commands: no view here handles them.
     {57607, "000000", ""},
     {32785, "000000", ""},

@@ -6,6 +6,7 @@
 #include <QDockWidget>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTableWidget>
 #include <QTest>
 #include <atomic>
 #include <filesystem>
@@ -230,6 +231,23 @@ TEST_F(MainFrameTest, TheTweetBarKeepsEveryKeyOfTheWindow) {
     frame.OnFileCloseMatch();
     ASSERT_EQ(frame.OpenCompetitionById(ids.compId), 1);
     EXPECT_FALSE(frame.IsTwitterBarVisible());
+}
+
+// The start screen lists the season as it stands once Configure > Matches
+// or File > New Match closes, whatever changed meanwhile.
+TEST_F(MainFrameTest, TheStartScreenListsTheMatchesAfreshAfterTheMatchDialog) {
+    CMainFrame& frame = Start();
+    auto* list = frame.GetView()->findChild<QTableWidget*>("matchList");
+    ASSERT_NE(list, nullptr);
+    const int before = list->rowCount();
+    for (int id : {ID_CONFIG_MATCHES, ID_FILE_NEW_MATCH}) {
+        AddMatch(2, 0);  // another match of the season, stored while the dialog is open
+        WhenShown<CPlixDlgMatchFull>([](CPlixDlgMatchFull* dlg) { dlg->reject(); });
+        ASSERT_TRUE(frame.RunCommand(id)) << id;
+        list = frame.GetView()->findChild<QTableWidget*>("matchList");
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->rowCount(), before + (id == ID_CONFIG_MATCHES ? 1 : 2)) << id;
+    }
 }
 
 TEST_F(MainFrameTest, AMatchFileThatCannotBeReadOpensNothingAndTheOpenMatchStays) {

@@ -52,22 +52,39 @@ protected:
     CPlixDlgRulesCfg dlg;
 };
 
-TEST_F(PlixDlgRulesCfgTest, OpensWithNothingChosenEverythingDisabledAndBlankValues) {
-    EXPECT_EQ(dlg.windowTitle(), "Volleyball Rules Configuration");
-    ASSERT_EQ(dlg.m_files->count(), 2);
-    EXPECT_EQ(dlg.m_files->itemText(0), "Other");
-    EXPECT_EQ(dlg.m_files->currentIndex(), -1);
-    for (QWidget* w : std::initializer_list<QWidget*>{dlg.m_save, dlg.m_reset, dlg.m_threeGames, dlg.m_fiveGames,
-                                                      dlg.m_game[0], dlg.m_game[3], dlg.m_game[4], dlg.m_showSets,
-                                                      dlg.m_deciding, dlg.m_nonDeciding})
+// The dialog opens on the open season's rules, shown and ready to edit;
+// with no season open, on nothing, everything disabled and blank.
+TEST_F(PlixDlgRulesCfgTest, OpensOnTheOpenSeasonsRulesElseOnNothing) {
+    ASSERT_EQ(GKorvexSeasonDBClient::OpenSeason("Test"), 1);
+    CPlixDlgRulesCfg seasons;
+    seasons.OnInitDialog();
+    EXPECT_EQ(seasons.m_files->currentText(), "Test");
+    EXPECT_TRUE(seasons.m_save->isEnabled());
+    EXPECT_TRUE(seasons.m_fiveGames->isChecked());
+    EXPECT_TRUE(seasons.m_game[1]->isChecked());
+    EXPECT_TRUE(seasons.m_game[4]->isChecked());
+    EXPECT_FALSE(seasons.m_game[0]->isChecked());
+    EXPECT_EQ(seasons.m_nonDeciding->text(), "25");
+    EXPECT_FALSE(seasons.m_showSets->isChecked());
+
+    GKorvexSeasonDBClient::CloseSeason();
+    CPlixDlgRulesCfg none;
+    none.OnInitDialog();
+    EXPECT_EQ(none.windowTitle(), "Volleyball Rules Configuration");
+    ASSERT_EQ(none.m_files->count(), 2);
+    EXPECT_EQ(none.m_files->itemText(0), "Other");
+    EXPECT_EQ(none.m_files->currentIndex(), -1);
+    for (QWidget* w : std::initializer_list<QWidget*>{none.m_save, none.m_reset, none.m_threeGames, none.m_fiveGames,
+                                                      none.m_game[0], none.m_game[3], none.m_game[4], none.m_showSets,
+                                                      none.m_deciding, none.m_nonDeciding})
         EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
-    EXPECT_EQ(dlg.m_deciding->text(), "15");
-    EXPECT_EQ(dlg.m_nonDeciding->text(), "15");
-    EXPECT_TRUE(dlg.m_fiveGames->isChecked());
-    EXPECT_TRUE(dlg.m_showSets->isChecked());
+    EXPECT_EQ(none.m_deciding->text(), "15");
+    EXPECT_EQ(none.m_nonDeciding->text(), "15");
+    EXPECT_TRUE(none.m_fiveGames->isChecked());
+    EXPECT_TRUE(none.m_showSets->isChecked());
     // Closing with no file chosen asks nothing.
-    dlg.OnClose();
-    EXPECT_EQ(dlg.result(), 1);
+    none.OnClose();
+    EXPECT_EQ(none.result(), 1);
     EXPECT_TRUE(ui.messages.empty());
 }
 

@@ -33,6 +33,7 @@ protected:
 TEST_F(Manual, HelpOpensTheUsersGuideAndTheQuickReference) {
     CMainFrame& frame = Start();
     const std::pair<int, const char*> commands[] = {{ID_HELP_USERS_MANUAL, "users-guide.html"},
+                                                    {ID_HELP, "users-guide.html"},
                                                     {ID_HELP_QUICK_START, "quick-reference.html"}};
     for (const auto& [id, page] : commands) {
         ui.opened.clear();

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 #include <algorithm>
@@ -387,6 +388,20 @@ TEST_F(ScriptedScorer, EveryWayIntoEntryLandsWhereTheMatchStands) {
         EXPECT_EQ(Court(visitor), std::vector<TPlrID>(v.begin(), v.begin() + 6));
         ExpectListsShowGame(2);
         ExpectMatchFileHolds(2, kAttack);
+        // The play-by-play list at its last play, once laid out.
+        QCoreApplication::processEvents();
+        QScrollBar* plays = view->GetTree().verticalScrollBar();
+        EXPECT_GT(plays->maximum(), 0);
+        EXPECT_EQ(plays->value(), plays->maximum());
+        // The current game's cells set their text colour with their
+        // background: legible under a dark palette too.
+        for (int row : {CKorvexLineScoreListCtrl::kHomeRow, CKorvexLineScoreListCtrl::kVisitorRow}) {
+            const QTableWidgetItem* cell = view->GetLineScore().item(row, 2);
+            ASSERT_NE(cell, nullptr);
+            ASSERT_EQ(cell->background().style(), Qt::SolidPattern);
+            ASSERT_EQ(cell->foreground().style(), Qt::SolidPattern);
+            EXPECT_GT(std::abs(cell->background().color().lightness() - cell->foreground().color().lightness()), 128);
+        }
     };
 
     // ---- File > Close Match, then Open Match.
@@ -606,6 +621,8 @@ TEST_F(ScriptedScorer, RulesSavedDuringAGameTakeEffectFromItsNextRally) {
     ASSERT_EQ(Score(1, home), 1);
     ASSERT_EQ(Score(1, visitor), 0);
     EXPECT_TRUE(Panel().GetRallyModeStatic().isHidden());
+    Frame().UpdateCommandUI();
+    EXPECT_FALSE(Frame().GetCommandAction(ID_GAME_RALLY_SCORE)->isChecked());
 
     bool saved = false;
     WhenShown<CPlixDlgRulesCfg>([&](CPlixDlgRulesCfg* dlg) {
@@ -631,6 +648,9 @@ TEST_F(ScriptedScorer, RulesSavedDuringAGameTakeEffectFromItsNextRally) {
     Kill(h[3]);
     EXPECT_EQ(Score(1, home), 2);
     EXPECT_FALSE(Panel().GetRallyModeStatic().isHidden());
+    // Game Control > Rally Score is ticked while the game is scored so.
+    Frame().UpdateCommandUI();
+    EXPECT_TRUE(Frame().GetCommandAction(ID_GAME_RALLY_SCORE)->isChecked());
     ExpectMatchFileHolds(1, kKill);
 }
 

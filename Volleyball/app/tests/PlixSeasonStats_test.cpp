@@ -60,6 +60,12 @@ TEST_F(SeasonStats, AFirstStartShowsTheDefaultColumnsWithTheSeasonsTotals) {
     EXPECT_EQ(Headers(), expected);
     EXPECT_EQ(List()->horizontalHeaderItem(9)->toolTip().toStdString(),
               "Attack% or Hitting%  --> (Kills-Errors)/Total Attacks");
+    // No heading is cut: each column is at least as wide as its heading.
+    const QFontMetrics metrics = List()->horizontalHeader()->fontMetrics();
+    for (int c = 0; c < List()->columnCount(); ++c) {
+        const QString heading = List()->horizontalHeaderItem(c)->text();
+        EXPECT_GE(List()->columnWidth(c), metrics.horizontalAdvance(heading)) << heading.toStdString();
+    }
 
     QComboBox* team = welcome->GetSeasonStats()->GetTeamBox();
     team->setCurrentIndex(team->findData(static_cast<qulonglong>(ids.homeTeam)));

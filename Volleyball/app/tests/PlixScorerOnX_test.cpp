@@ -1,0 +1,355 @@
+// A scorer at the real main window on a real X server with a window manager
+// (scripts/with-x-desktop): every key is typed through the X server with
+// xdotool and goes wherever the keyboard focus really is, and the match is
+// opened every way a scorer opens one. What was typed must be in the season
+// and in the match file, credited to the player the test's own tally of the
+// rotation names. Offscreen, with no X server, these tests are skipped: the
+// offscreen platform has no real focus.
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QTest>
+#include <filesystem>
+#include <map>
+
+#include "Korvex/core/pbp/KorvexCompetition.h"
+#include "Korvex/core/pbp/KorvexEvent.h"
+#include "Korvex/core/pbp/KorvexPeriod.h"
+#include "Korvex/gui/KorvexDlgOpenMatch.h"
+#include "Platform/ProgramFolder.h"
+#include "Platform/testkit/Slowness.h"
+#include "Volleyball/app/PlixDlgRulesCfg.h"
+#include "Volleyball/app/PlixPlayEntryDialog.h"
+#include "Volleyball/app/PlixResource.h"
+#include "Volleyball/app/PlixViewPbp.h"
+#include "Volleyball/app/tests/AppFixture.h"
+#include "Volleyball/model/PlixSegment.h"
+
+namespace scorer_on_x {
+
+using PlixPlay::kServiceError;
+
+class ScorerOnX : public AppFixture {
+protected:
+    void SetUp() override {
+        if (QtTestApp().platformName() != "xcb" || QStandardPaths::findExecutable("xdotool").isEmpty())
+            GTEST_SKIP() << "needs an X server with a window manager and xdotool: scripts/with-x-desktop";
+        AppFixture::SetUp();
+        home = TTmID(ids.homeTeam);
+        visitor = TTmID(ids.visitorTeam);
+    }
+    // The rosters, read once the program has the season open.
+    void ReadRosters() {
+        for (unsigned long p : SampleSeasonRoster(ids.homeTeam)) h.emplace_back(p);
+        for (unsigned long p : SampleSeasonRoster(ids.visitorTeam)) v.emplace_back(p);
+        ASSERT_GE(h.size(), 6u);
+        ASSERT_GE(v.size(), 6u);
+    }
+
+    // ---- Real input, through the X server.
+    // Runs xdotool and lets the program handle what it sent.
+    void XTool(const QStringList& args) {
+        QProcess tool;
+        tool.start("xdotool", args);
+        ASSERT_TRUE(tool.waitForStarted());
+        while (tool.state() != QProcess::NotRunning) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+        Settle();
+    }
+    // The same, started from inside a modal loop, which must go on running.
+    static void XToolLater(const QStringList& args) {
+        auto* tool = new QProcess;
+        QObject::connect(tool, &QProcess::finished, tool, &QObject::deleteLater);
+        tool->start("xdotool", args);
+    }
+    void Keys(const QStringList& keys) { XTool(QStringList{"key", "--delay", "25"} + keys); }
+    void TypeText(const QString& text) { XTool({"type", "--delay", "25", text}); }
+    void Jersey(TPlrID p) { TypeText(QString::fromStdString(p.GetTrimmedJerseyNumber())); }
+    // Clicks at a point of a widget, placed relative to its window, which
+    // the window manager may have moved since it was shown.
+    void Click(QWidget* w, QPoint at, int times = 1) {
+        QWidget* top = w->window();
+        const QPoint p = w->mapTo(top, at);
+        XTool({"mousemove", "--window", QString::number(top->winId()), QString::number(p.x()), QString::number(p.y())});
+        XTool({"click", "--repeat", QString::number(times), "--delay", "120", "1"});
+    }
+    // X events reach the program a little after xdotool has sent them.
+    static void Settle() {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 150) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    template <class Pred>
+    static bool WaitFor(Pred pred) {
+        QElapsedTimer t;
+        t.start();
+        while (!pred()) {
+            if (t.elapsed() > TestBoundMs(10000)) return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        return true;
+    }
+    // The window is up and the window manager has made it the active one:
+    // nothing in the test gives any widget the focus.
+    void WindowUp() {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame(), TestBoundMs(30000)));
+        Settle();
+        view = dynamic_cast<CPlixViewPbp*>(Frame().GetView());
+    }
+    // The match is open in its play-by-play view, the window active.
+    void MatchUp() {
+        ASSERT_TRUE(WaitFor([&] { return dynamic_cast<CPlixViewPbp*>(Frame().GetView()) != nullptr; }))
+            << "the match did not open";
+        WindowUp();
+    }
+    void Menu(int id) {
+        Frame().UpdateCommandUI();
+        QAction* action = Frame().GetCommandAction(id);
+        ASSERT_NE(action, nullptr) << id;
+        ASSERT_TRUE(action->isEnabled()) << id;
+        action->trigger();
+        Settle();
+    }
+
+    // ---- What is stored.
+    int64_t Served(TPlrID p, const char* column) {
+        return Scalar("SELECT COALESCE(SUM(" + std::string(column) + "), 0) FROM SEASON WHERE COMPID = " +
+                      std::to_string(ids.compId) + " AND PLRID = " + std::to_string(p.GetValue()));
+    }
+    // The match file's last play: its type and the player who made it.
+    std::pair<int, TPlrID> LastPlayInFile() {
+        CKorvexPbpDoc reread;
+        const std::string path = GKorvexNameGenerator::GetPbpFilePath(kSeason, ids.compId);
+        if (!reread.OpenDocument(path)) return {};
+        CKorvexSegment* last = nullptr;
+        for (CKorvexPeriod* g = reread.GetCompetition()->GetHeadPeriod(); g; g = g->GetNextPeriod())
+            for (CKorvexEvent* e = g->GetHeadEvent(); e; e = e->GetNextEvent())
+                if (e->GetTailSegment()) last = e->GetTailSegment();
+        if (!last) return {};
+        return {last->GetPlayType(), TPlrID(last->GetPlayer(CPlixSegment::kSlotLead))};
+    }
+    TTmID ServeMark() {
+        CKorvexLineScoreListCtrl& ls = view->GetLineScore();
+        const bool homeMarked = ls.GetItemImage(CKorvexLineScoreListCtrl::kHomeRow) == 0;
+        const bool visitorMarked = ls.GetItemImage(CKorvexLineScoreListCtrl::kVisitorRow) == 0;
+        if (homeMarked == visitorMarked) return TTmID();
+        return homeMarked ? home : visitor;
+    }
+
+    // ---- The scorer's tally of the rotation: starting lineups as typed, a
+    // team turns one place each time it wins the serve back.
+    TPlrID NextServer() const {
+        const std::vector<TPlrID>& team = servingHome ? h : v;
+        return team[static_cast<size_t>(turns.at(servingHome)) % 6];
+    }
+    // A service error: the receivers win the serve and turn.
+    void SideOut() {
+        servingHome = !servingHome;
+        ++turns[servingHome];
+    }
+    // Types "e" Return, a service error, and checks it against the tally.
+    void TypeServiceError(const char* how) {
+        SCOPED_TRACE(how);
+        const TPlrID server = NextServer();
+        const int64_t before = Served(server, "SE");
+        Keys({"e", "Return"});
+        EXPECT_TRUE(WaitFor([&] { return Served(server, "SE") == before + 1; }))
+            << "no service error credited to #" << server.GetTrimmedJerseyNumber();
+        ++errors;
+        int64_t all = 0;
+        for (const auto& team : {h, v})
+            for (TPlrID p : team) all += Served(p, "SE");
+        EXPECT_EQ(all, errors);
+        EXPECT_EQ(LastPlayInFile(), std::make_pair(int(kServiceError), server));
+        SideOut();
+    }
+    // F2, the home starters, X, the visitors' starters: the visitors serve.
+    void TypeLineups() {
+        Keys({"F2"});
+        for (int i = 0; i < 6; ++i) {
+            Jersey(h[static_cast<size_t>(i)]);
+            Keys({"Tab"});
+        }
+        Keys({"x"});
+        for (int i = 0; i < 6; ++i) {
+            Jersey(v[static_cast<size_t>(i)]);
+            Keys({"Tab"});
+        }
+        servingHome = false;
+    }
+    void CloseMatch() {
+        Menu(ID_FILE_CLOSE_MATCH);
+        ASSERT_EQ(Frame().GetView()->findChild<QTableWidget*>("matchList") != nullptr, true);
+    }
+    // The start screen's row of the match.
+    QRect MatchRow(QTableWidget*& list) {
+        list = Frame().GetView()->findChild<QTableWidget*>("matchList");
+        if (!list) return {};
+        for (int r = 0; r < list->rowCount(); ++r)
+            if (list->item(r, 0)->data(Qt::UserRole).toULongLong() == ids.compId)
+                return list->visualItemRect(list->item(r, 2));
+        return {};
+    }
+
+    CPlixViewPbp* view = nullptr;
+    TTmID home, visitor;
+    std::vector<TPlrID> h, v;
+    bool servingHome = false;
+    std::map<bool, int> turns{{true, 0}, {false, 0}};
+    int64_t errors = 0;
+};
+
+// The match opened each way a scorer opens it, in progress, and a rally
+// typed at once with no click: it lands, credited to the rotation's server.
+TEST_F(ScorerOnX, EveryWayOfOpeningAMatchTakesTheNextRallyFromTheKeyboard) {
+    Start();
+    ReadRosters();
+    WindowUp();
+    // ---- The start screen's Open Match button.
+    auto* open = Frame().GetView()->findChild<QPushButton*>("openMatch");
+    ASSERT_NE(open, nullptr);
+    Click(open, open->rect().center());
+    MatchUp();
+    TypeLineups();
+    // Before the first serve the mark is by the team whose server is offered.
+    EXPECT_EQ(view->GetPanel().GetOffensiveField().GetPlayerID(0), v[0]);
+    EXPECT_EQ(ServeMark(), visitor);
+    TypeServiceError("the start screen's Open Match, then the lineups");
+
+    // ---- A double-click on the match in the start screen's list.
+    CloseMatch();
+    QTableWidget* list = nullptr;
+    const QRect row = MatchRow(list);
+    ASSERT_TRUE(row.isValid());
+    Click(list->viewport(), row.center(), 2);
+    MatchUp();
+    TypeServiceError("a double-click on the start screen");
+
+    // ---- Ctrl+O, the match chosen with Enter.
+    CloseMatch();
+    WhenShown<CKorvexDlgOpenMatch>([](CKorvexDlgOpenMatch* dlg) {
+        if (QTest::qWaitForWindowActive(dlg, TestBoundMs(30000))) XToolLater({"key", "Return"});
+    });
+    Keys({"ctrl+o"});
+    MatchUp();
+    TypeServiceError("Ctrl+O and Enter");
+
+    // ---- A dialog opened and closed with Esc while the match is open.
+    WhenShown<CPlixDlgRulesCfg>([](CPlixDlgRulesCfg* dlg) {
+        if (QTest::qWaitForWindowActive(dlg, TestBoundMs(30000))) XToolLater({"key", "Escape"});
+    });
+    Menu(ID_CONFIG_RULES);
+    MatchUp();
+    TypeServiceError("after the Rules dialog closed");
+
+    // ---- Recent Matches, from the keyboard: File, Recent Matches, the first.
+    CloseMatch();
+    Keys({"alt+f"});
+    Keys({"m"});
+    Keys({"1"});
+    MatchUp();
+    TypeServiceError("File > Recent Matches");
+
+    // ---- The program started again on the match file.
+    const std::string file = GKorvexNameGenerator::GetPbpFilePath(kSeason, ids.compId);
+    Stop();
+    Start({"--season", kSeason, file});
+    MatchUp();
+    TypeServiceError("started on the match file");
+
+    // F1, from wherever the focus is: the user's guide.
+    SetProgramFolder(PLIX_PROGRAM_FOLDER);
+    ui.opened.clear();
+    Keys({"F1"});
+    EXPECT_TRUE(WaitFor([&] { return !ui.opened.empty(); })) << "F1 opened nothing";
+    if (!ui.opened.empty()) EXPECT_EQ(std::filesystem::path(ui.opened[0]).filename(), "users-guide.html");
+    SetProgramFolder("");
+}
+
+// The window opens inside the screen's available area and comes back where
+// and as large as it was left, maximised or not.
+TEST_F(ScorerOnX, TheWindowOpensOnTheScreenAndKeepsItsPlaceAcrossRuns) {
+    Start();
+    WindowUp();
+    const QRect area = Frame().screen()->availableGeometry();
+    EXPECT_TRUE(area.contains(Frame().frameGeometry()))
+        << "frame " << Frame().frameGeometry().width() << "x" << Frame().frameGeometry().height();
+    // Moved and sized by the window manager, as a user drags it.
+    const QString window = QString::number(Frame().winId());
+    XTool({"windowsize", "--sync", window, "900", "560"});
+    XTool({"windowmove", "--sync", window, "40", "30"});
+    ASSERT_TRUE(WaitFor([&] { return Frame().size() == QSize(900, 560); }));
+    const QRect left(Frame().pos(), Frame().size());
+    Frame().close();
+    Stop();
+    Start();
+    WindowUp();
+    EXPECT_EQ(QRect(Frame().pos(), Frame().size()), left);
+    EXPECT_FALSE(Frame().isMaximized());
+
+    // Left maximised: maximised again, its normal place kept beneath.
+    Frame().showMaximized();
+    ASSERT_TRUE(WaitFor([&] { return Frame().isMaximized(); }));
+    Frame().close();
+    Stop();
+    Start();
+    WindowUp();
+    EXPECT_TRUE(WaitFor([&] { return Frame().isMaximized(); }));
+    Frame().showNormal();
+    EXPECT_TRUE(WaitFor([&] { return Frame().size() == left.size(); }));
+}
+
+// The program itself at twice the scale on a 1920x1080 screen (the size
+// scripts/with-x-desktop gives), its default window larger than the screen
+// at that scale: it opens inside the screen all the same.
+TEST_F(ScorerOnX, AtTwiceTheScaleTheWindowStillFitsTheScreen) {
+    const QString program = QString(PLIX_PROGRAM_FOLDER) + "/Plix";
+    QProcess plix;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_SCALE_FACTOR", "2");
+    env.insert("PLIX_DATA_DIR", QString::fromStdString((dir.Path() / "data").string()));
+    env.insert("PLIX_CONFIG_DIR", QString::fromStdString((dir.Path() / "config").string()));
+    plix.setProcessEnvironment(env);
+    plix.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    plix.start(program, {"--season", kSeason});
+    ASSERT_TRUE(plix.waitForStarted());
+    // Its main window, once mapped: the visible window of its process with a title.
+    QString found;
+    EXPECT_TRUE(WaitFor([&] {
+        QProcess search;
+        search.start("xdotool", {"search", "--onlyvisible", "--pid", QString::number(plix.processId()), "--name", "."});
+        search.waitForFinished();
+        found = QString::fromUtf8(search.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts).value(0);
+        return !found.isEmpty();
+    }));
+    QRect shown;
+    if (!found.isEmpty()) {
+        Settle();
+        QProcess geometry;
+        geometry.start("xdotool", {"getwindowgeometry", "--shell", found});
+        geometry.waitForFinished();
+        std::map<QString, int> values;
+        for (const QString& line : QString::fromUtf8(geometry.readAllStandardOutput()).split('\n')) {
+            const QStringList kv = line.split('=');
+            if (kv.size() == 2) values[kv[0]] = kv[1].toInt();
+        }
+        shown = QRect(values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]);
+    }
+    plix.terminate();
+    if (!plix.waitForFinished(TestBoundMs(10000))) plix.kill();
+    // The screen in device pixels, as the X server has it.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    ASSERT_TRUE(shown.isValid());
+    EXPECT_TRUE(screen.contains(shown)) << shown.x() << "," << shown.y() << " " << shown.width() << "x"
+                                        << shown.height();
+    EXPECT_GT(shown.width(), screen.width() / 2);
+}
+
+}  // namespace scorer_on_x
