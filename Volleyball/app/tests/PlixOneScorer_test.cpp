@@ -124,20 +124,23 @@ protected:
     void Type(CPlixViewPbp& view, TPlrID p) {
         QTest::keyClicks(Focus(view), QString::fromStdString(p.GetTrimmedJerseyNumber()));
     }
-    // Both lineups, by keys.
-    bool EnterLineupsByKeys(CPlixViewPbp& view, const std::vector<unsigned long>& hp,
-                            const std::vector<unsigned long>& vp) {
-        if (!Frame().RunCommand(ID_GAME_SUBSTITUTIONS)) return false;
+    // The match open, both lineups entered by keys, the home team serving;
+    // null when any of it failed.
+    CPlixViewPbp* OpenMatchWithLineups(const std::vector<unsigned long>& hp, const std::vector<unsigned long>& vp) {
+        CPlixViewPbp* view = OpenMatch();
+        if (!view || !Frame().RunCommand(ID_GAME_SUBSTITUTIONS)) return nullptr;
         for (int i = 0; i < 6; ++i) {
-            Type(view, TPlrID(hp[static_cast<size_t>(i)]));
-            Key(view, Qt::Key_Tab);
+            Type(*view, TPlrID(hp[static_cast<size_t>(i)]));
+            Key(*view, Qt::Key_Tab);
         }
-        Key(view, Qt::Key_X);
+        Key(*view, Qt::Key_X);
         for (int i = 0; i < 6; ++i) {
-            Type(view, TPlrID(vp[static_cast<size_t>(i)]));
-            Key(view, Qt::Key_Tab);
+            Type(*view, TPlrID(vp[static_cast<size_t>(i)]));
+            Key(*view, Qt::Key_Tab);
         }
-        return view.GetMediator().LineupsComplete();
+        if (!view->GetMediator().LineupsComplete()) return nullptr;
+        view->GetTeamButton(true).click();
+        return view;
     }
     std::string MatchFile() const { return GKorvexNameGenerator::GetPbpFilePath(kSeason, ids.compId); }
     // Every SEASON and PERIODS cell of the match, as text.
@@ -456,11 +459,9 @@ TEST_F(OneScorer, AMatchTakenWhileTheDialogShowsItRefusesAChangeOfTeamsAndADelet
 // next entry is refused and nothing of file or season changes.
 TEST_F(OneScorer, AMatchFileWrittenBehindTheProgramsBackIsNeverOverwritten) {
     Start();
-    CPlixViewPbp* view = OpenMatch();
-    ASSERT_NE(view, nullptr);
     const std::vector<unsigned long> hp = SampleSeasonRoster(ids.homeTeam), vp = SampleSeasonRoster(ids.visitorTeam);
-    ASSERT_TRUE(EnterLineupsByKeys(*view, hp, vp));
-    view->GetTeamButton(true).click();
+    CPlixViewPbp* view = OpenMatchWithLineups(hp, vp);
+    ASSERT_NE(view, nullptr);
     const int plays = CountPlays(*view->GetDocument()->GetCompetition());
 
     // Someone else's save of the match, with a change number of its own.
@@ -487,11 +488,9 @@ TEST_F(OneScorer, AMatchFileWrittenBehindTheProgramsBackIsNeverOverwritten) {
 // waiting), and file, link target and season stay as they were.
 TEST_F(OneScorer, AMatchFileReplacedBehindTheProgramsBackIsNeverWrittenNorWaitedOn) {
     Start();
-    CPlixViewPbp* view = OpenMatch();
-    ASSERT_NE(view, nullptr);
     const std::vector<unsigned long> hp = SampleSeasonRoster(ids.homeTeam), vp = SampleSeasonRoster(ids.visitorTeam);
-    ASSERT_TRUE(EnterLineupsByKeys(*view, hp, vp));
-    view->GetTeamButton(true).click();
+    CPlixViewPbp* view = OpenMatchWithLineups(hp, vp);
+    ASSERT_NE(view, nullptr);
     const int plays = CountPlays(*view->GetDocument()->GetCompetition());
     const std::string rows = MatchRows(), original = FileBytes(MatchFile());
     const uint64_t change = view->GetDocument()->GetChangeNumber();

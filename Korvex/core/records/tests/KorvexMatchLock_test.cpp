@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -89,6 +90,36 @@ TEST(MatchLock, AMatchWhoseLockCannotBeMadeIsNotTakenAndSaysWhy) {
     EXPECT_EQ(lock.Take(dir.File("pbp/4.plx"), nullptr, &why), CKorvexMatchLock::kFailed);
     EXPECT_FALSE(lock.IsHeld());
     EXPECT_NE(why.find("4.plx.lock"), std::string::npos) << why;
+}
+
+// Looking at a lock takes nothing and makes no file; the holder's file is
+// rewritten in place (what a crashed holder left, longer, leaves nothing
+// behind) and removed when the holder lets go.
+TEST(MatchLock, LookingTakesNothingAndLettingGoRemovesTheFile) {
+    TempFolder dir;
+    const std::string file = dir.File("5.plx"), lockFile = CKorvexMatchLock::LockPathFor(file);
+    SKorvexMatchHolder holder;
+    std::string why;
+    EXPECT_EQ(CKorvexMatchLock::Probe(file, &holder, &why), CKorvexMatchLock::kFree);
+    EXPECT_FALSE(std::filesystem::exists(lockFile));
+
+    {
+        std::ofstream left(lockFile);
+        left << "host=crashed\npid=1\nsince=1\n" << std::string(500, 'x');
+    }
+    CKorvexMatchLock lock;
+    ASSERT_EQ(lock.Take(file, &holder, &why), CKorvexMatchLock::kHeld) << why;
+    std::ifstream in(lockFile);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.rfind("host=" + HostName() + "\npid=" + std::to_string(getpid()) + "\nsince=", 0), 0u) << text;
+    EXPECT_EQ(text.find('x'), std::string::npos) << text;
+    EXPECT_EQ(text.back(), '\n');
+
+    ASSERT_EQ(CKorvexMatchLock::Probe(file, &holder, &why), CKorvexMatchLock::kTakenByOther);
+    EXPECT_EQ(holder.pid, static_cast<long>(getpid()));
+    lock.Release();
+    EXPECT_FALSE(std::filesystem::exists(lockFile));
+    EXPECT_EQ(CKorvexMatchLock::Probe(file, &holder, &why), CKorvexMatchLock::kFree);
 }
 
 }  // namespace
