@@ -269,7 +269,9 @@ TEST_F(ScorerOnX, EveryWayOfOpeningAMatchTakesTheNextRallyFromTheKeyboard) {
     ui.opened.clear();
     Keys({"F1"});
     EXPECT_TRUE(WaitFor([&] { return !ui.opened.empty(); })) << "F1 opened nothing";
-    if (!ui.opened.empty()) EXPECT_EQ(std::filesystem::path(ui.opened[0]).filename(), "users-guide.html");
+    if (!ui.opened.empty()) {
+        EXPECT_EQ(std::filesystem::path(ui.opened[0]).filename(), "users-guide.html");
+    }
     SetProgramFolder("");
 }
 
