@@ -18,6 +18,7 @@
 #include "Korvex/core/records/KorvexMatchFiles.h"
 #include "Korvex/core/records/KorvexStatCells.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
+#include "Platform/FailureTally.h"
 #include "Platform/UIService.h"
 
 namespace {
@@ -444,6 +445,9 @@ int CKorvexPlaybyPlayMediator::ClearCompTables(TPbpCompID compId) {
 int CKorvexPlaybyPlayMediator::RebuildComp(int) {
     if (!m_doc) return 0;
     CKorvexCompetition* comp = m_doc->GetCompetition();
+    // What fails on the way (the season or the match file that cannot be
+    // written) is said once, as the reason of the rebuild's one message.
+    CFailureTally tally;
     const int rebuilt = Write([&] {
         // Every cell written once, at the end; every flag put back by one undo.
         const std::vector<IKorvexEditableObject*> all = Subtree(comp);
@@ -459,8 +463,15 @@ int CKorvexPlaybyPlayMediator::RebuildComp(int) {
         }
         return batch.Write();
     });
-    if (!rebuilt) ShowError("The statistics of this match could not be rebuilt. Nothing was changed.");
-    return rebuilt;
+    if (rebuilt) return rebuilt;
+    const std::string failed = "The statistics of this match could not be rebuilt. Nothing was changed.";
+    if (tally.Count() > 0) {
+        tally.Report(failed);
+    } else {
+        tally.Report("");
+        ShowError(failed);
+    }
+    return 0;
 }
 
 int CKorvexPlaybyPlayMediator::RemoveStats(IKorvexEditableObject* obj) {

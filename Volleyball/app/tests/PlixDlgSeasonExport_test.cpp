@@ -1,18 +1,28 @@
 #include "Volleyball/app/PlixDlgSeasonExport.h"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "Korvex/core/db/KorvexDatabase.h"
 #include "Korvex/core/testkit/SeasonFixture.h"
 #include "Korvex/gui/testkit/QtTestApp.h"
 #include "Platform/Format.h"
 #include "Platform/testkit/FileText.h"
+#include "Platform/testkit/MountNamespace.h"
+#include "Volleyball/app/PlixResource.h"
+#include "Volleyball/app/tests/AppFixture.h"
 
 namespace {
 
@@ -78,6 +88,50 @@ TEST_F(PlixDlgSeasonExportTest, CareerReportsOfTheChosenTeamOpenTheIndex) {
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_NE(ui.messages[0].text.find("no web browser could be started"), std::string::npos);
     EXPECT_NE(ui.messages[0].text.find(folder), std::string::npos) << ui.messages[0].text;
+}
+
+// File > Print Career Reports with the season on a disk that is full: the
+// export stops at the first file it cannot write and says so once, naming
+// the file and the disk's reason; no page is opened.
+class CareerOnAFullDisk : public AppFixture {};
+
+TEST_F(CareerOnAFullDisk, PrintCareerReportsSaysOnceWhichFileWasNotWritten) {
+    namespace fs = std::filesystem;
+    const std::string data = (dir.Path() / "data").string();
+    const fs::path copy = dir.Path() / "copy";
+    fs::copy(data, copy, fs::copy_options::recursive);
+    if (!OwnMountNamespace()) GTEST_SKIP() << "no mount namespace here to make a small disk";
+    ASSERT_EQ(mount("tmpfs", data.c_str(), "tmpfs", 0, "size=16m"), 0) << std::strerror(errno);
+    struct SUnmount {
+        std::string path;
+        ~SUnmount() { umount2(path.c_str(), MNT_DETACH); }
+    } unmount{data};
+    fs::copy(copy, data, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    Start();
+    {
+        std::ofstream filler(data + "/filler", std::ios::binary);
+        const std::string block(4096, 'x');
+        while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {
+        }
+    }
+    bool shown = false;
+    WhenShown<CPlixDlgSeasonExport>([&](CPlixDlgSeasonExport* dlg) {
+        shown = true;
+        QComboBox* team = dlg->GetChoiceBox();
+        team->setCurrentIndex(team->findData(QVariant::fromValue<qlonglong>(static_cast<qlonglong>(ids.visitorTeam))));
+        QTest::mouseClick(dlg->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        if (dlg->isVisible()) dlg->reject();
+    });
+    Frame().GetCommandAction(ID_FILE_CAREER_REPORTS)->trigger();
+    ASSERT_TRUE(shown);
+
+    std::vector<std::string> said = ui.exceptions;
+    for (const auto& m : ui.messages) said.push_back(m.text);
+    ASSERT_EQ(said.size(), 1u) << testing::PrintToString(said);
+    EXPECT_NE(said[0].find("VB_career.xml"), std::string::npos) << said[0];
+    EXPECT_NE(said[0].find(std::strerror(ENOSPC)), std::string::npos) << said[0];
+    EXPECT_TRUE(ui.opened.empty());
+    Stop();
 }
 
 }  // namespace

@@ -3,11 +3,22 @@
 // key of the window a page lists is that command's key.
 
 #include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 
+#include "Korvex/gui/KorvexQtUIService.h"
 #include "Platform/ProgramFolder.h"
+#include "Platform/testkit/FileText.h"
+#include "Platform/testkit/Slowness.h"
 #include "Volleyball/app/PlixResource.h"
 #include "Volleyball/app/tests/AppFixture.h"
 #include "Volleyball/app/tests/ManualPages.h"
@@ -64,6 +75,60 @@ TEST_F(Manual, HelpOpensTheUsersGuideAndTheQuickReference) {
             EXPECT_GE(pictures, 8);
         }
     }
+}
+
+// Help > View Users Manual where the desktop's launcher finds no browser
+// that shows the page: a message names the manual's file, so the user can
+// open it by hand.
+TEST_F(Manual, AManualNoBrowserCanShowIsNamedInAMessage) {
+    CMainFrame& frame = Start();
+    CKorvexQtUIService qtUi(&frame);
+    TempFolder bin;
+    std::ofstream(bin.File("xdg-open")) << "#!/bin/sh\necho \"$1\" > \"${0%/*}/asked\"\n"
+                                           "echo 'xdg-open: no method available for opening' >&2\nexit 3\n";
+    std::filesystem::permissions(bin.File("xdg-open"), std::filesystem::perms::owner_all);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QByteArray::fromStdString(bin.Path().string()));
+    SetUIService(&qtUi);
+    struct SRestore {
+        CScriptedUIService& ui;
+        QByteArray path;
+        ~SRestore() {
+            SetUIService(&ui);
+            qputenv("PATH", path);
+        }
+    } restore{ui, path};
+    // Every message box shown is read and closed.
+    QStringList said;
+    QTimer boxes;
+    QObject::connect(&boxes, &QTimer::timeout, [&said] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                said << box->text();
+                box->accept();
+            }
+    });
+    boxes.start(5);
+
+    QAction* command = nullptr;
+    for (QAction* menu : frame.menuBar()->actions())
+        if (menu->text().remove('&') == "Help" && menu->menu())
+            for (QAction* a : menu->menu()->actions())
+                if (a->text().section('\t', 0, 0) == "View Users Manual") command = a;
+    ASSERT_NE(command, nullptr);
+    command->trigger();
+    QElapsedTimer clock;
+    clock.start();
+    while (said.isEmpty() && clock.elapsed() < TestBoundMs(10000)) QTest::qWait(20);
+    QTest::qWait(100);  // time for a second message that should not come
+
+    const std::string asked = ReadFileText(bin.File("asked"));
+    ASSERT_TRUE(asked.ends_with("/users-guide.html\n")) << asked;
+    const std::string file = asked.substr(0, asked.size() - 1);
+    EXPECT_TRUE(fs::is_regular_file(file)) << file;
+    ASSERT_EQ(said.size(), 1) << said.join(" | ").toStdString();
+    EXPECT_TRUE(said[0].contains(QString::fromStdString("\"" + file + "\""))) << said[0].toStdString();
+    EXPECT_TRUE(ui.messages.empty());
 }
 
 // Every key of the window a page lists is the key of the command it names,

@@ -600,3 +600,74 @@ TEST_F(PbpViewTest, TheTreeAddsEachPlayAndChoosingOneShowsItInThePanel) {
 }
 
 }  // namespace
+
+#include <sys/mount.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "Platform/testkit/MountNamespace.h"
+
+namespace {
+
+std::string Bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Edit > Rebuild Stats with the season on a disk that is full: one message
+// says the statistics were not rebuilt, with the disk's reason in full, and
+// the season and the match file are as they were.
+class PbpOnAFullDisk : public AppFixture {};
+
+TEST_F(PbpOnAFullDisk, RebuildStatsSaysOnceWhyNothingWasChanged) {
+    namespace fs = std::filesystem;
+    const std::string data = (dir.Path() / "data").string();
+    const fs::path copy = dir.Path() / "copy";
+    fs::copy(data, copy, fs::copy_options::recursive);
+    if (!OwnMountNamespace()) GTEST_SKIP() << "no mount namespace here to make a small disk";
+    ASSERT_EQ(mount("tmpfs", data.c_str(), "tmpfs", 0, "size=16m"), 0) << std::strerror(errno);
+    struct SUnmount {
+        std::string path;
+        ~SUnmount() { umount2(path.c_str(), MNT_DETACH); }
+    } unmount{data};
+    fs::copy(copy, data, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    Start();
+    ASSERT_EQ(Frame().OpenCompetitionById(ids.compId), 1);
+    auto* view = dynamic_cast<CPlixViewPbp*>(Frame().GetView());
+    ASSERT_NE(view, nullptr);
+    const std::string match = view->GetDocument()->GetPathName();
+    const std::string matchBefore = Bytes(match);
+    const auto season = [&] {
+        return Scalar("SELECT COUNT(*) * 1000000 + TOTAL(SA) * 1000 + TOTAL(PLAYED) FROM SEASON WHERE COMPID = " +
+                      std::to_string(ids.compId));
+    };
+    const int64_t seasonBefore = season();
+    {
+        std::ofstream filler(data + "/filler", std::ios::binary);
+        const std::string block(4096, 'x');
+        while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {
+        }
+    }
+
+    Frame().UpdateCommandUI();
+    QAction* rebuild = Frame().GetCommandAction(ID_EDIT_REBUILD_STATS);
+    ASSERT_TRUE(rebuild->isEnabled());
+    rebuild->trigger();
+
+    std::vector<std::string> said = ui.exceptions;
+    for (const auto& m : ui.messages) said.push_back(m.text);
+    ASSERT_EQ(said.size(), 1u) << testing::PrintToString(said);
+    EXPECT_NE(said[0].find("could not be rebuilt. Nothing was changed."), std::string::npos) << said[0];
+    EXPECT_TRUE(said[0].find(std::strerror(ENOSPC)) != std::string::npos ||
+                said[0].find("disk is full") != std::string::npos)
+        << said[0];
+    fs::remove(data + "/filler");
+    EXPECT_EQ(season(), seasonBefore);
+    EXPECT_EQ(Bytes(match), matchBefore);
+    Stop();
+}
+
+}  // namespace

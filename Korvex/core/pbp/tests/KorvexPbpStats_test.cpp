@@ -95,11 +95,16 @@ TEST_F(SeasonStatsTest, RebuildZeroesWhatPlaysCreditAndCreditsAgainOrChangesNoth
     auto* bad = new CFakePlay(kHome, kBadColumn, 11);
     ASSERT_EQ(mediator.AddSegment(bad, nullptr), 1);  // placed, never credited
     ui.exceptions.clear();
+    ui.messages.clear();
     db->ExecuteRaw("UPDATE SEASON SET K = 50 WHERE COMPID = 9 AND PLRID = 11");
     EXPECT_EQ(mediator.RebuildComp(0), 0);
     EXPECT_EQ(Cell(9, 11, "K"), 50);
     EXPECT_EQ(doc.GetCompetition()->GetHeadPeriod()->GetHeadEvent()->GetHeadSegment()->GetStatsSet(), 1);
-    EXPECT_FALSE(ui.exceptions.empty());
+    // One message: the rebuild failed, and why.
+    EXPECT_TRUE(ui.exceptions.empty()) << ui.exceptions.front();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].text.find("could not be rebuilt"), std::string::npos) << ui.messages[0].text;
+    EXPECT_NE(ui.messages[0].text.find("NO_SUCH_COLUMN"), std::string::npos) << ui.messages[0].text;
     EXPECT_EQ(db->TransactionDepth(), 0);
 }
 
