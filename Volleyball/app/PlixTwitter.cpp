@@ -31,23 +31,17 @@ int WriteSection(const std::string& path, const std::function<bool(CKorvexIniFil
     return 0;
 }
 
-// Where the play-by-play of the open match stands: the end-of-game play of
-// its last finished game (null when none), and whether play has begun.
-struct SPlayed {
-    const IKorvexEditableObject* lastGameEnd = nullptr;
-    bool begun = false;
-};
-SPlayed PlayedSoFar() {
-    SPlayed out;
+// The end-of-game play of the open match's last finished game, or null
+// when none is finished.
+const IKorvexEditableObject* LastGameEnd() {
+    const IKorvexEditableObject* last = nullptr;
     CKorvexPlaybyPlayMediator* mediator = GKorvexPlaybyPlayMediatorClient::GetMediator();
     const CKorvexPbpDoc* doc = mediator ? mediator->GetDocument() : nullptr;
-    if (!doc || !doc->GetCompetition()) return out;
+    if (!doc || !doc->GetCompetition()) return last;
     for (CKorvexPeriod* g = doc->GetCompetition()->GetHeadPeriod(); g; g = g->GetNextPeriod())
-        for (CKorvexEvent* e = g->GetHeadEvent(); e; e = e->GetNextEvent()) {
-            out.begun = true;
-            if (e->IsEndOfPeriod() && e->GetTailSegment()) out.lastGameEnd = e->GetTailSegment();
-        }
-    return out;
+        for (CKorvexEvent* e = g->GetHeadEvent(); e; e = e->GetNextEvent())
+            if (e->IsEndOfPeriod() && e->GetTailSegment()) last = e->GetTailSegment();
+    return last;
 }
 
 }  // namespace
@@ -74,19 +68,16 @@ int CPlixTwitter::UpdateTweetText(const IKorvexEditableObject* object, int situa
     if (!CKorvexTwitter::UpdateTweetText(object, situation)) return 0;
     CKorvexDBActiveComp* active = GKorvexActiveCompClient::GetActiveComp();
     if (!active) return 0;
-    // A match opened again once play has begun is told where it stands, not
-    // that it is starting: finished, after its last finished game, or (in
-    // the first game) nothing yet.
+    // A match opened again once play has begun is told where it stands:
+    // finished, or after its last finished game. In the first game nothing
+    // has been decided yet, so the bar keeps the opening text (its start time
+    // and where to follow it), which is still true, rather than going blank.
     if (situation == kPlixTweetMatchOpened && !object) {
-        const SPlayed played = PlayedSoFar();
         if (GKorvexActiveCompClient::IsCompFinished()) {
             situation = kPlixTweetMatchOver;
-        } else if (played.lastGameEnd) {
+        } else if (const IKorvexEditableObject* gameEnd = LastGameEnd()) {
             situation = kPlixTweetEndOfGame;
-            object = played.lastGameEnd;
-        } else if (played.begun) {
-            if (IKorvexTweetBar* bar = GetTwitterBar()) bar->SetTweetText("");
-            return 0;
+            object = gameEnd;
         }
     }
     int won = 0, lost = 0;

@@ -475,6 +475,11 @@ TEST_F(ScriptedScorer, TheRotationNamesTheServerAfterReopenUndoAndPreviousStarte
     ShowWindow();
     EXPECT_EQ(ServeField(), h[1]);
     EXPECT_EQ(ServeMark(), home);
+    // No game decided yet: the tweet bar keeps the match's opening text
+    // rather than going blank.
+    const std::string tweet = Frame().GetTwitterBar()->GetTwitterText();
+    EXPECT_EQ(tweet.rfind("Match starting at ", 0), 0u) << tweet;
+    EXPECT_NE(tweet.find("HCH vs RVR"), std::string::npos) << tweet;
     FrameKey(Qt::Key_F8);
     EXPECT_EQ(Score(1, home), 1);
     EXPECT_EQ(ServeField(), h[1]);
