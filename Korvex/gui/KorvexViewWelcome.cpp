@@ -95,6 +95,10 @@ CKorvexViewWelcome::CKorvexViewWelcome(QWidget* parent)
     layout->setContentsMargins(16, 12, 16, 12);
     layout->addWidget(title);
     layout->addLayout(seasonRow);
+    // The guidance names long paths: it wraps rather than widening the
+    // window past the screen, and a path is shown as it is, never as markup.
+    m_hint->setWordWrap(true);
+    m_hint->setTextFormat(Qt::PlainText);
     layout->addWidget(m_hint);
     layout->addWidget(m_matches, 1);
     layout->addLayout(buttons);

@@ -363,6 +363,8 @@ TEST_F(MainFrameTest, WithNoSeasonOpenMatchTellsHowToMakeOneOrCopyTheSample) {
     bool hintShown = false;
     for (QLabel* label : welcome->findChildren<QLabel*>()) hintShown |= label->text().toStdString() == guidance;
     EXPECT_TRUE(hintShown) << guidance;
+    // Its long paths wrap: the window still fits a small laptop's screen.
+    EXPECT_LE(frame.minimumSizeHint().width(), 1024);
 
     frame.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&frame, TestBoundMs(30000)));
