@@ -212,6 +212,24 @@ inline std::vector<SPlace> ReportPlaces(std::function<std::vector<SHtmlTable>(in
                              {"RE", "RE"},
                              {"RecPct", "Pct#last"}});
          }},
+        {"box score (100)",
+         [report](bool homeTeam) {
+             return Renamed(Under(report(100, homeTeam), "No", "Team Totals:", homeTeam ? 1 : 0), {{"K", "K"},
+                                                                                                   {"E", "E"},
+                                                                                                   {"TA", "TA"},
+                                                                                                   {"Pct", "Pct"},
+                                                                                                   {"SA", "SA"},
+                                                                                                   {"SE", "SE"},
+                                                                                                   {"RE", "RE"},
+                                                                                                   {"DIG", "Dig"},
+                                                                                                   {"BS", "BS"},
+                                                                                                   {"BA", "BA"}});
+         }},
+        {"box score with points (103)",
+         [report](bool homeTeam) {
+             return Renamed(Under(report(103, homeTeam), "No", "Team Totals:", homeTeam ? 1 : 0),
+                            {{"K", "K"}, {"SA", "SA"}, {"BS", "BS"}, {"BA", "BA"}, {"Points", "PTS"}});
+         }},
         {"box score's blocks line (101)",
          [report](bool homeTeam) {
              std::vector<std::string> lines;
