@@ -176,7 +176,8 @@ inline TFigures Under(const std::vector<SHtmlTable>& tables, const std::string& 
 }
 
 // The figures of shown under their names; a heading missing is a failure.
-inline TFigures Renamed(const TFigures& shown, std::initializer_list<std::pair<const char*, const char*>> names) {
+using TNames = std::vector<std::pair<const char*, const char*>>;  // figure, heading
+inline TFigures Renamed(const TFigures& shown, const TNames& names) {
     TFigures out;
     for (const auto& [figure, heading] : names)
         if (auto f = shown.find(heading); f != shown.end())
@@ -195,35 +196,19 @@ struct SPlace {
 // The report pages that show the match's figures; report(id, homeTeam)
 // gives a page's tables.
 inline std::vector<SPlace> ReportPlaces(std::function<std::vector<SHtmlTable>(int, bool)> report) {
+    // The headings of the box scores' team totals.
+    const TNames box = {{"K", "K"},   {"E", "E"},   {"TA", "TA"},   {"Pct", "Pct"}, {"SA", "SA"},
+                        {"SE", "SE"}, {"RE", "RE"}, {"DIG", "Dig"}, {"BS", "BS"},   {"BA", "BA"}};
+    TNames detailed = box;
+    detailed.insert(detailed.end(), {{"REC", "REC"}, {"RecPct", "Pct#last"}});
     return {
         {"box score (101)",
-         [report](bool homeTeam) {
-             return Renamed(Under(report(101, homeTeam), "No", "Team Totals:", homeTeam ? 1 : 0),
-                            {{"K", "K"},
-                             {"E", "E"},
-                             {"TA", "TA"},
-                             {"Pct", "Pct"},
-                             {"SA", "SA"},
-                             {"SE", "SE"},
-                             {"DIG", "Dig"},
-                             {"BS", "BS"},
-                             {"BA", "BA"},
-                             {"REC", "REC"},
-                             {"RE", "RE"},
-                             {"RecPct", "Pct#last"}});
+         [report, detailed](bool homeTeam) {
+             return Renamed(Under(report(101, homeTeam), "No", "Team Totals:", homeTeam ? 1 : 0), detailed);
          }},
         {"box score (100)",
-         [report](bool homeTeam) {
-             return Renamed(Under(report(100, homeTeam), "No", "Team Totals:", homeTeam ? 1 : 0), {{"K", "K"},
-                                                                                                   {"E", "E"},
-                                                                                                   {"TA", "TA"},
-                                                                                                   {"Pct", "Pct"},
-                                                                                                   {"SA", "SA"},
-                                                                                                   {"SE", "SE"},
-                                                                                                   {"RE", "RE"},
-                                                                                                   {"DIG", "Dig"},
-                                                                                                   {"BS", "BS"},
-                                                                                                   {"BA", "BA"}});
+         [report, box](bool homeTeam) {
+             return Renamed(Under(report(100, homeTeam), "No", "Team Totals:", homeTeam ? 1 : 0), box);
          }},
         {"box score with points (103)",
          [report](bool homeTeam) {
