@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QFile>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <functional>
@@ -19,9 +23,9 @@
 #include "Korvex/core/report/testkit/ReportHtml.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Korvex/core/settings/KvRegistry.h"
+#include "Korvex/gui/testkit/QtTestApp.h"
 #include "Platform/Format.h"
-#include "Volleyball/reports/PlixPOReportFactory.h"
-#include "Volleyball/reports/PlixPrintOutsModel.h"
+#include "Volleyball/app/PlixDlgPrintOuts.h"
 
 namespace figure_places {
 
@@ -133,21 +137,65 @@ inline TFigures SeasonXmlTotals(const std::string& path) {
             {"Points", a["misc.pts"]}};
 }
 
-// A report of one match (or of a team's season over that match) as the
-// print run writes it; its tables.
-inline std::vector<SHtmlTable> ExportReport(const std::string& season, unsigned long match, unsigned long home,
-                                            unsigned long visitor, int id, bool homeTeam) {
-    const unsigned long team = homeTeam ? home : visitor;
-    CKvRegistry options;
-    options.PoSetSelSeason(season);
-    options.PoSetSelCompIdArray({match});
-    options.PoSetSelTeamIdArray({home, visitor});
-    options.PoSetSelComp(match);
-    EXPECT_EQ(CPlixPrintOutsModel().ExportReport(id, TTmID(team)), 1) << id;
-    const int second = id < 300 ? static_cast<int>(match) : static_cast<int>(team);
-    const std::string page = GKorvexNameGenerator::GetReportPath(season) + "/" +
-                             CPlixPOReportFactory().GetReportFileName(id, second, -1, "");
-    return CHtmlPage::Load(page).Tables();
+// File > Print Season... as a user prints: the season chosen, the match and
+// its two teams (and nothing else) ticked in their lists, the reports
+// picked with the mouse, Print clicked. openDialog chooses the menu item.
+// The run's pages by report and team (0 for a report of the match).
+using TPages = std::map<std::pair<int, unsigned long>, std::vector<SHtmlTable>>;
+inline TPages PrintSeason(const std::function<void()>& openDialog, const std::string& season, unsigned long match,
+                          const std::vector<unsigned long>& teams, const std::vector<int>& ids) {
+    TPages pages;
+    bool printed = false;
+    WhenShown<CPlixDlgPrintOuts>([&](CPlixDlgPrintOuts* dlg) {
+        auto click = [](QListWidget* list, QListWidgetItem* item) {
+            list->scrollToItem(item);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+        };
+        // An item is ticked as a user does it: clicked, then the space bar.
+        auto tick = [&](QListWidget* list, const std::vector<unsigned long>& wanted) {
+            for (int i = 0; i < list->count(); ++i) {
+                QListWidgetItem* item = list->item(i);
+                const unsigned long id = item->data(Qt::UserRole).toULongLong();
+                const bool want = std::find(wanted.begin(), wanted.end(), id) != wanted.end();
+                if ((item->checkState() == Qt::Checked) == want) continue;
+                click(list, item);
+                QTest::keyClick(list, Qt::Key_Space);
+                EXPECT_EQ(item->checkState() == Qt::Checked, want) << item->text().toStdString();
+            }
+        };
+        QComboBox* seasons = dlg->GetSeasonBox();
+        seasons->setCurrentIndex(seasons->findText(QString::fromStdString(season)));
+        tick(dlg->GetMatchList(), {match});
+        tick(dlg->GetTeamList(), teams);
+        std::vector<int> missing = ids;
+        for (int l = 0; l < CKorvexPrintOutsModel::eNumLists; ++l) {
+            QListWidget* list = dlg->GetReportList(static_cast<CKorvexPrintOutsModel::EList>(l));
+            for (int i = 0; i < list->count(); ++i) {
+                QListWidgetItem* item = list->item(i);
+                const QVariant id = item->data(Qt::UserRole);
+                const bool want = id.isValid() && std::find(ids.begin(), ids.end(), id.toInt()) != ids.end();
+                if (want) std::erase(missing, id.toInt());
+                if (item->isSelected() != want) click(list, item);
+            }
+        }
+        EXPECT_TRUE(missing.empty()) << "not offered: " << testing::PrintToString(missing);
+        QTest::mouseClick(dlg->GetPrintButton(), Qt::LeftButton);
+        printed = true;
+        for (const REPORTINDEX& r : dlg->GetLastRun().reports)
+            pages[{r.REPORTID, r.TMID}] = CHtmlPage::Load(r.FILEPATH).Tables();
+        if (dlg->isVisible()) dlg->reject();
+    });
+    openDialog();
+    EXPECT_TRUE(printed) << "the print-outs dialog was not shown";
+    return pages;
+}
+
+// A page of a print run: of a report of the match, or of a team's season.
+inline std::vector<SHtmlTable> PageOf(const TPages& pages, int id, unsigned long team) {
+    const auto page = pages.find({id, id < 300 ? 0UL : team});
+    if (page != pages.end()) return page->second;
+    ADD_FAILURE() << "report " << id << " of team " << team << " not printed";
+    return {};
 }
 
 // The cells of the row labelled label under the heading row that starts
@@ -192,6 +240,9 @@ struct SPlace {
     std::string name;
     std::function<TFigures(bool homeTeam)> read;
 };
+
+// The reports the places below read.
+inline const std::vector<int> kPlaceReports = {100, 101, 103, 105, 300, 304};
 
 // The report pages that show the match's figures; report(id, homeTeam)
 // gives a page's tables.

@@ -597,8 +597,13 @@ protected:
 
     // ---- The places: the reports, the game XML file and the screen.
     std::vector<figure_places::SPlace> Places() {
-        std::vector<figure_places::SPlace> places = figure_places::ReportPlaces([this](int id, bool homeTeam) {
-            return figure_places::ExportReport(kSeason, ids.compId, ids.homeTeam, ids.visitorTeam, id, homeTeam);
+        // The reports of one run of Print Season, read by every place.
+        const figure_places::TPages pages =
+            figure_places::PrintSeason([this] { Menu(ID_FILE_PRINT_SEASON); }, kSeason, ids.compId,
+                                       {ids.homeTeam, ids.visitorTeam}, figure_places::kPlaceReports);
+        ShowWindow();  // the scorer is back at the window
+        std::vector<figure_places::SPlace> places = figure_places::ReportPlaces([this, pages](int id, bool homeTeam) {
+            return figure_places::PageOf(pages, id, homeTeam ? ids.homeTeam : ids.visitorTeam);
         });
         places.push_back({"game XML export", [this](bool homeTeam) {
                               const std::string path = dir.File("match.xml");
