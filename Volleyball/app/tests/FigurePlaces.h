@@ -16,6 +16,7 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -141,7 +142,7 @@ inline TFigures SeasonXmlTotals(const std::string& path) {
 // its two teams (and nothing else) ticked in their lists, the reports
 // picked with the mouse, Print clicked. openDialog chooses the menu item.
 // The run's pages by report and team (0 for a report of the match).
-using TPages = std::map<std::pair<int, unsigned long>, std::vector<SHtmlTable>>;
+using TPages = std::map<std::pair<int, unsigned long>, CHtmlPage>;
 inline TPages PrintSeason(const std::function<void()>& openDialog, const std::string& season, unsigned long match,
                           const std::vector<unsigned long>& teams, const std::vector<int>& ids) {
     TPages pages;
@@ -182,7 +183,7 @@ inline TPages PrintSeason(const std::function<void()>& openDialog, const std::st
         QTest::mouseClick(dlg->GetPrintButton(), Qt::LeftButton);
         printed = true;
         for (const REPORTINDEX& r : dlg->GetLastRun().reports)
-            pages[{r.REPORTID, r.TMID}] = CHtmlPage::Load(r.FILEPATH).Tables();
+            pages.insert_or_assign(std::pair(r.REPORTID, r.TMID), CHtmlPage::Load(r.FILEPATH));
         if (dlg->isVisible()) dlg->reject();
     });
     openDialog();
@@ -191,11 +192,11 @@ inline TPages PrintSeason(const std::function<void()>& openDialog, const std::st
 }
 
 // A page of a print run: of a report of the match, or of a team's season.
-inline std::vector<SHtmlTable> PageOf(const TPages& pages, int id, unsigned long team) {
+inline CHtmlPage PageOf(const TPages& pages, int id, unsigned long team) {
     const auto page = pages.find({id, id < 300 ? 0UL : team});
     if (page != pages.end()) return page->second;
     ADD_FAILURE() << "report " << id << " of team " << team << " not printed";
-    return {};
+    return CHtmlPage::Parse("<html><body></body></html>");
 }
 
 // The cells of the row labelled label under the heading row that starts
@@ -242,11 +243,11 @@ struct SPlace {
 };
 
 // The reports the places below read.
-inline const std::vector<int> kPlaceReports = {100, 101, 103, 105, 300, 304};
+inline const std::vector<int> kPlaceReports = {100, 101, 102, 103, 105, 300, 304};
 
 // The report pages that show the match's figures; report(id, homeTeam)
-// gives a page's tables.
-inline std::vector<SPlace> ReportPlaces(std::function<std::vector<SHtmlTable>(int, bool)> report) {
+// gives a page.
+inline std::vector<SPlace> ReportPlaces(std::function<CHtmlPage(int, bool)> report) {
     // The headings of the box scores' team totals.
     const TNames box = {{"K", "K"},   {"E", "E"},   {"TA", "TA"},   {"Pct", "Pct"}, {"SA", "SA"},
                         {"SE", "SE"}, {"RE", "RE"}, {"DIG", "Dig"}, {"BS", "BS"},   {"BA", "BA"}};
@@ -255,21 +256,34 @@ inline std::vector<SPlace> ReportPlaces(std::function<std::vector<SHtmlTable>(in
     return {
         {"box score (101)",
          [report, detailed](bool homeTeam) {
-             return Renamed(Under(report(101, homeTeam), "No", "Team Totals:", homeTeam ? 1 : 0), detailed);
+             return Renamed(Under(report(101, homeTeam).Tables(), "No", "Team Totals:", homeTeam ? 1 : 0), detailed);
+         }},
+        {"box score short (102)",
+         [report](bool homeTeam) {
+             // Each team's line ends ". Totals K-SA-blocks"; the visitors' first.
+             const std::string text = report(102, homeTeam).Text();
+             const std::regex totals(R"(\. Totals (\d+)-(\d+)-(\d+[.,]\d+))");
+             std::vector<std::smatch> lines(std::sregex_iterator(text.begin(), text.end(), totals), {});
+             if (lines.size() != 2) {
+                 ADD_FAILURE() << "no line of totals for each team in\n" << text;
+                 return TFigures{};
+             }
+             const std::smatch& line = lines[homeTeam ? 1 : 0];
+             return TFigures{{"K", line[1]}, {"SA", line[2]}, {"Blocks", line[3]}};
          }},
         {"box score (100)",
          [report, box](bool homeTeam) {
-             return Renamed(Under(report(100, homeTeam), "No", "Team Totals:", homeTeam ? 1 : 0), box);
+             return Renamed(Under(report(100, homeTeam).Tables(), "No", "Team Totals:", homeTeam ? 1 : 0), box);
          }},
         {"box score with points (103)",
          [report](bool homeTeam) {
-             return Renamed(Under(report(103, homeTeam), "No", "Team Totals:", homeTeam ? 1 : 0),
+             return Renamed(Under(report(103, homeTeam).Tables(), "No", "Team Totals:", homeTeam ? 1 : 0),
                             {{"K", "K"}, {"SA", "SA"}, {"BS", "BS"}, {"BA", "BA"}, {"Points", "PTS"}});
          }},
         {"box score's blocks line (101)",
          [report](bool homeTeam) {
              std::vector<std::string> lines;
-             for (const SHtmlTable& table : report(101, homeTeam))
+             for (const SHtmlTable& table : report(101, homeTeam).Tables())
                  for (const auto& r : table.rows)
                      if (r.size() == 1 && r[0].rfind("Total Team Blocks: ", 0) == 0) lines.push_back(r[0]);
              const size_t at = homeTeam ? 1 : 0;
@@ -277,28 +291,28 @@ inline std::vector<SPlace> ReportPlaces(std::function<std::vector<SHtmlTable>(in
          }},
         {"pass ratings (105)",
          [report](bool homeTeam) {
-             return Renamed(Under(report(105, homeTeam), "NO", "Team Totals:", homeTeam ? 1 : 0),
+             return Renamed(Under(report(105, homeTeam).Tables(), "NO", "Team Totals:", homeTeam ? 1 : 0),
                             {{"RE", "RE"}, {"RecPct", "%"}});
          }},
         {"season box (300)",
          [report](bool homeTeam) {
-             return Renamed(Under(report(300, homeTeam), "# Player", "TOTALS", 0), {{"K", "K"},
-                                                                                    {"E", "E"},
-                                                                                    {"TA", "TA"},
-                                                                                    {"Pct", "Pct"},
-                                                                                    {"SA", "SA"},
-                                                                                    {"SE", "SE"},
-                                                                                    {"RE", "RE"},
-                                                                                    {"DIG", "DIG"},
-                                                                                    {"BS", "BS"},
-                                                                                    {"BA", "BA"}});
+             return Renamed(Under(report(300, homeTeam).Tables(), "# Player", "TOTALS", 0), {{"K", "K"},
+                                                                                             {"E", "E"},
+                                                                                             {"TA", "TA"},
+                                                                                             {"Pct", "Pct"},
+                                                                                             {"SA", "SA"},
+                                                                                             {"SE", "SE"},
+                                                                                             {"RE", "RE"},
+                                                                                             {"DIG", "DIG"},
+                                                                                             {"BS", "BS"},
+                                                                                             {"BA", "BA"}});
          }},
         {"team statistics (304)",
          [report](bool homeTeam) {
              // Caption, the team's value and its opponents'; a caption
              // repeated under another heading is told apart by its count.
              TFigures shown;
-             for (const SHtmlTable& table : report(304, homeTeam))
+             for (const SHtmlTable& table : report(304, homeTeam).Tables())
                  for (const auto& r : table.rows)
                      if (r.size() == 4) {
                          std::string caption = r[1];
