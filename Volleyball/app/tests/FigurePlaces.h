@@ -138,36 +138,47 @@ inline TFigures SeasonXmlTotals(const std::string& path) {
             {"Points", a["misc.pts"]}};
 }
 
+// An item of a list clicked with the mouse.
+inline void ClickItem(QListWidget* list, QListWidgetItem* item) {
+    list->scrollToItem(item);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+}
+
+// The items of a list whose ids (in Qt::UserRole) are wanted ticked, the
+// others not, as a user does it: the item clicked, then the space bar.
+inline void Tick(QListWidget* list, const std::vector<unsigned long>& wanted) {
+    for (int i = 0; i < list->count(); ++i) {
+        QListWidgetItem* item = list->item(i);
+        const unsigned long id = item->data(Qt::UserRole).toULongLong();
+        const bool want = std::find(wanted.begin(), wanted.end(), id) != wanted.end();
+        if ((item->checkState() == Qt::Checked) == want) continue;
+        ClickItem(list, item);
+        QTest::keyClick(list, Qt::Key_Space);
+        EXPECT_EQ(item->checkState() == Qt::Checked, want) << item->text().toStdString();
+    }
+}
+
 // File > Print Season... as a user prints: the season chosen, the match and
 // its two teams (and nothing else) ticked in their lists, the reports
-// picked with the mouse, Print clicked. openDialog chooses the menu item.
+// picked with the mouse, the conference chosen when one is named, Print
+// clicked. openDialog chooses the menu item.
 // The run's pages by report and team (0 for a report of the match).
 using TPages = std::map<std::pair<int, unsigned long>, CHtmlPage>;
 inline TPages PrintSeason(const std::function<void()>& openDialog, const std::string& season, unsigned long match,
-                          const std::vector<unsigned long>& teams, const std::vector<int>& ids) {
+                          const std::vector<unsigned long>& teams, const std::vector<int>& ids,
+                          const std::string& conference = "") {
     TPages pages;
     bool printed = false;
     WhenShown<CPlixDlgPrintOuts>([&](CPlixDlgPrintOuts* dlg) {
-        auto click = [](QListWidget* list, QListWidgetItem* item) {
-            list->scrollToItem(item);
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
-        };
-        // An item is ticked as a user does it: clicked, then the space bar.
-        auto tick = [&](QListWidget* list, const std::vector<unsigned long>& wanted) {
-            for (int i = 0; i < list->count(); ++i) {
-                QListWidgetItem* item = list->item(i);
-                const unsigned long id = item->data(Qt::UserRole).toULongLong();
-                const bool want = std::find(wanted.begin(), wanted.end(), id) != wanted.end();
-                if ((item->checkState() == Qt::Checked) == want) continue;
-                click(list, item);
-                QTest::keyClick(list, Qt::Key_Space);
-                EXPECT_EQ(item->checkState() == Qt::Checked, want) << item->text().toStdString();
-            }
-        };
         QComboBox* seasons = dlg->GetSeasonBox();
         seasons->setCurrentIndex(seasons->findText(QString::fromStdString(season)));
-        tick(dlg->GetMatchList(), {match});
-        tick(dlg->GetTeamList(), teams);
+        Tick(dlg->GetMatchList(), {match});
+        Tick(dlg->GetTeamList(), teams);
+        if (!conference.empty()) {
+            QComboBox* box = dlg->GetConferenceBox();
+            box->setCurrentIndex(box->findText(QString::fromStdString(conference)));
+            EXPECT_EQ(box->currentText().toStdString(), conference);
+        }
         std::vector<int> missing = ids;
         for (int l = 0; l < CKorvexPrintOutsModel::eNumLists; ++l) {
             QListWidget* list = dlg->GetReportList(static_cast<CKorvexPrintOutsModel::EList>(l));
@@ -176,7 +187,7 @@ inline TPages PrintSeason(const std::function<void()>& openDialog, const std::st
                 const QVariant id = item->data(Qt::UserRole);
                 const bool want = id.isValid() && std::find(ids.begin(), ids.end(), id.toInt()) != ids.end();
                 if (want) std::erase(missing, id.toInt());
-                if (item->isSelected() != want) click(list, item);
+                if (item->isSelected() != want) ClickItem(list, item);
             }
         }
         EXPECT_TRUE(missing.empty()) << "not offered: " << testing::PrintToString(missing);
@@ -193,7 +204,7 @@ inline TPages PrintSeason(const std::function<void()>& openDialog, const std::st
 
 // A page of a print run: of a report of the match, or of a team's season.
 inline CHtmlPage PageOf(const TPages& pages, int id, unsigned long team) {
-    const auto page = pages.find({id, id < 300 ? 0UL : team});
+    const auto page = pages.find({id, id < 300 || id >= 1000 ? 0UL : team});
     if (page != pages.end()) return page->second;
     ADD_FAILURE() << "report " << id << " of team " << team << " not printed";
     return CHtmlPage::Parse("<html><body></body></html>");
