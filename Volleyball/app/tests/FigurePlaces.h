@@ -64,22 +64,24 @@ inline TFigures FiguresOf(TCounts c) {
     };
 }
 
-// A game XML file's players summed for a side ("H" or "V"), as counts.
-inline TCounts GameXmlCounts(const std::string& path, bool homeTeam) {
+// A game XML file's players summed for a side ("H" or "V"), as counts; or
+// the side's own totals, when the file has them and they are asked for.
+inline TCounts GameXmlCounts(const std::string& path, bool homeTeam, bool teamTotals = false) {
     QFile file(QString::fromStdString(path));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path;
     QXmlStreamReader xml(&file);
     TCounts sum;
-    bool inTeam = false;
+    bool inTeam = false, inTotals = false;
     auto add = [&](const char* attribute, const char* counter, int sign = 1) {
         sum[counter] += sign * xml.attributes().value(QLatin1String(attribute)).toLong();
     };
     while (!xml.atEnd()) {
         xml.readNext();
+        if (xml.name() == QLatin1String("totals")) inTotals = xml.isStartElement();
         if (!xml.isStartElement()) continue;
         if (xml.name() == QLatin1String("team"))
             inTeam = xml.attributes().value(QLatin1String("vh")).toString() == (homeTeam ? "H" : "V");
-        if (!inTeam) continue;
+        if (!inTeam || inTotals != teamTotals) continue;
         if (xml.name() == QLatin1String("attack")) {
             add("k", "K");
             add("e", "E");

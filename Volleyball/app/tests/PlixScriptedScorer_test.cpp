@@ -6,25 +6,34 @@
 // statistics list of the open game against the season's rows, and the
 // match file.
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <map>
 #include <set>
 
+#include "Common/Lib/gui/PropertyFrame.h"
 #include "Korvex/core/db/KorvexDatabase.h"
 #include "Korvex/core/pbp/KorvexCompetition.h"
 #include "Korvex/core/pbp/KorvexEvent.h"
 #include "Korvex/core/pbp/KorvexPeriod.h"
+#include "Korvex/core/testkit/WebCastServerHost.h"
+#include "Korvex/core/webcast/clients/KorvexWebCastEngineClient.h"
 #include "Korvex/gui/KorvexDlgBarTwitter.h"
 #include "Korvex/gui/KorvexDlgConferences.h"
 #include "Korvex/gui/KorvexDlgOpenMatch.h"
+#include "Platform/ProgramFolder.h"
+#include "Platform/testkit/FileText.h"
 #include "Platform/testkit/Slowness.h"
 #include "Volleyball/app/PlixDlgRulesCfg.h"
 #include "Volleyball/app/PlixPlayEntryDialog.h"
@@ -45,11 +54,15 @@ protected:
         AppFixture::SetUp();
         home = TTmID(ids.homeTeam);
         visitor = TTmID(ids.visitorTeam);
+        BeforeStart();
         Start();
         OpenMatchFromMenu();
         for (unsigned long p : SampleSeasonRoster(ids.homeTeam)) h.emplace_back(p);
         for (unsigned long p : SampleSeasonRoster(ids.visitorTeam)) v.emplace_back(p);
     }
+
+    // What a test sets up before the program starts.
+    virtual void BeforeStart() {}
 
     // ---- The window.
     void ShowWindow() {
@@ -582,6 +595,69 @@ class FiguresAgree : public ScriptedScorer {
 protected:
     using TFigures = figure_places::TFigures;
     static constexpr const char* kConference = "Coast League";
+
+    // The webcast engine of the build tree, beside the program, with its
+    // stylesheets.
+    void BeforeStart() override {
+        setenv("PLIX_WEBCAST_HOST_PROGRAM", "/opt/plix/bin/Plix", 1);
+        host = std::make_unique<CWebCastServerHost>();
+        SetProgramFolder(PLIX_PROGRAM_FOLDER);
+    }
+    void TearDown() override {
+        Stop();
+        SetProgramFolder("");
+        host.reset();
+        unsetenv("PLIX_WEBCAST_HOST_PROGRAM");
+        ScriptedScorer::TearDown();
+    }
+    // Webcast > Webcast Settings: the game XML output (Playwire) switched on,
+    // to a file; then Webcast > Start.
+    void StartWebcastGameXml() {
+        bool shown = false;
+        WhenShown<CPropertyFrame>([&](CPropertyFrame* frame) {
+            for (int i = 0; i < frame->Tabs()->count(); ++i) {
+                frame->Tabs()->setCurrentIndex(i);
+                if (frame->Tabs()->widget(i)->findChild<QWidget*>("10054")) break;
+            }
+            QWidget* page = frame->Tabs()->currentWidget();
+            auto* enable = page->findChild<QAbstractButton*>("10054");
+            auto* toFile = page->findChild<QAbstractButton*>("10038");
+            auto* file = page->findChild<QLineEdit*>("10043");
+            if (enable && toFile && file) {
+                if (!enable->isChecked())
+                    QTest::mouseClick(enable, Qt::LeftButton, {}, QPoint(6, enable->height() / 2));
+                QTest::mouseClick(toFile, Qt::LeftButton, {}, QPoint(6, toFile->height() / 2));
+                file->setFocus();
+                file->selectAll();
+                QTest::keyClick(file, Qt::Key_Delete);
+                QTest::keyClicks(file, QString::fromStdString(webcastXml.string()));
+                shown = enable->isChecked() && toFile->isChecked();
+            }
+            frame->OkButton()->click();
+        });
+        ASSERT_TRUE(Frame().RunCommand(CKorvexMainFrame::kIdWebCastSettings));
+        std::string said;
+        for (const auto& m : ui.messages) said += m.text + "\n";
+        ASSERT_TRUE(shown) << "the game XML output's page was not filled in\n" << said;
+        ASSERT_TRUE(Frame().RunCommand(CKorvexMainFrame::kIdWebCastStart));
+        ASSERT_TRUE(Frame().GetWebCast().IsRunning());
+        ShowWindow();
+    }
+    // The webcast's game XML file written anew after the last play.
+    void AwaitWebcastGameXml() {
+        std::filesystem::remove(webcastXml);
+        QElapsedTimer clock;
+        clock.start();
+        while (!std::filesystem::exists(webcastXml) && clock.elapsed() < TestBoundMs(30000) &&
+               Frame().GetWebCast().IsRunning())
+            QTest::qWait(50);
+        if (!std::filesystem::exists(webcastXml)) {
+            ADD_FAILURE() << ReadFileText(host->LogPath());
+            return;
+        }
+    }
+    std::unique_ptr<CWebCastServerHost> host;
+    std::filesystem::path webcastXml = dir.Path() / "webcast" / "game.xml";
     // The reports of the places and the conference's standings.
     const std::vector<int> kReports = [] {
         std::vector<int> ids = figure_places::kPlaceReports;
@@ -667,6 +743,15 @@ protected:
                                       }
                               return TFigures{};
                           }});
+        // The webcast's game XML: its players summed, and its team totals.
+        for (bool totals : {false, true})
+            places.push_back(
+                {totals ? "webcast game XML's totals" : "webcast game XML's players", [this, totals](bool homeTeam) {
+                     TFigures f =
+                         figure_places::FiguresOf(figure_places::GameXmlCounts(webcastXml.string(), homeTeam, totals));
+                     f.erase("Points");  // not in the file
+                     return f;
+                 }});
         places.push_back({"game XML export", [this](bool homeTeam) {
                               const std::string path = dir.File("match.xml");
                               EXPECT_EQ(
@@ -699,6 +784,7 @@ protected:
         return places;
     }
     void ExpectEveryPlaceAgrees(bool finished) {
+        AwaitWebcastGameXml();
         std::vector<figure_places::SPlace> places = Places();
         // Written for both teams when the match is finished.
         if (finished)
@@ -732,6 +818,8 @@ TEST_F(FiguresAgree, EveryPlaceShowsWhatThePlaysGiveInGameTwoAndWhenFinished) {
     Menu(ID_CONFIG_CONFERENCES);
     ASSERT_TRUE(made);
     ShowWindow();
+    std::filesystem::create_directories(webcastXml.parent_path());
+    StartWebcastGameXml();
     TypeLineups();
     ChooseServingTeam(true);
     tally.Serves(true);
