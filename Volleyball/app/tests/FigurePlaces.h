@@ -6,12 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QFile>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,9 +24,9 @@
 #include "Korvex/core/report/testkit/ReportHtml.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Korvex/core/settings/KvRegistry.h"
+#include "Korvex/gui/testkit/QtTestApp.h"
 #include "Platform/Format.h"
-#include "Volleyball/reports/PlixPOReportFactory.h"
-#include "Volleyball/reports/PlixPrintOutsModel.h"
+#include "Volleyball/app/PlixDlgPrintOuts.h"
 
 namespace figure_places {
 
@@ -59,22 +64,24 @@ inline TFigures FiguresOf(TCounts c) {
     };
 }
 
-// A game XML file's players summed for a side ("H" or "V"), as counts.
-inline TCounts GameXmlCounts(const std::string& path, bool homeTeam) {
+// A game XML file's players summed for a side ("H" or "V"), as counts; or
+// the side's own totals, when the file has them and they are asked for.
+inline TCounts GameXmlCounts(const std::string& path, bool homeTeam, bool teamTotals = false) {
     QFile file(QString::fromStdString(path));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path;
     QXmlStreamReader xml(&file);
     TCounts sum;
-    bool inTeam = false;
+    bool inTeam = false, inTotals = false;
     auto add = [&](const char* attribute, const char* counter, int sign = 1) {
         sum[counter] += sign * xml.attributes().value(QLatin1String(attribute)).toLong();
     };
     while (!xml.atEnd()) {
         xml.readNext();
+        if (xml.name() == QLatin1String("totals")) inTotals = xml.isStartElement();
         if (!xml.isStartElement()) continue;
         if (xml.name() == QLatin1String("team"))
             inTeam = xml.attributes().value(QLatin1String("vh")).toString() == (homeTeam ? "H" : "V");
-        if (!inTeam) continue;
+        if (!inTeam || inTotals != teamTotals) continue;
         if (xml.name() == QLatin1String("attack")) {
             add("k", "K");
             add("e", "E");
@@ -133,21 +140,76 @@ inline TFigures SeasonXmlTotals(const std::string& path) {
             {"Points", a["misc.pts"]}};
 }
 
-// A report of one match (or of a team's season over that match) as the
-// print run writes it; its tables.
-inline std::vector<SHtmlTable> ExportReport(const std::string& season, unsigned long match, unsigned long home,
-                                            unsigned long visitor, int id, bool homeTeam) {
-    const unsigned long team = homeTeam ? home : visitor;
-    CKvRegistry options;
-    options.PoSetSelSeason(season);
-    options.PoSetSelCompIdArray({match});
-    options.PoSetSelTeamIdArray({home, visitor});
-    options.PoSetSelComp(match);
-    EXPECT_EQ(CPlixPrintOutsModel().ExportReport(id, TTmID(team)), 1) << id;
-    const int second = id < 300 ? static_cast<int>(match) : static_cast<int>(team);
-    const std::string page = GKorvexNameGenerator::GetReportPath(season) + "/" +
-                             CPlixPOReportFactory().GetReportFileName(id, second, -1, "");
-    return CHtmlPage::Load(page).Tables();
+// An item of a list clicked with the mouse.
+inline void ClickItem(QListWidget* list, QListWidgetItem* item) {
+    list->scrollToItem(item);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+}
+
+// The items of a list whose ids (in Qt::UserRole) are wanted ticked, the
+// others not, as a user does it: the item clicked, then the space bar.
+inline void Tick(QListWidget* list, const std::vector<unsigned long>& wanted) {
+    for (int i = 0; i < list->count(); ++i) {
+        QListWidgetItem* item = list->item(i);
+        const unsigned long id = item->data(Qt::UserRole).toULongLong();
+        const bool want = std::find(wanted.begin(), wanted.end(), id) != wanted.end();
+        if ((item->checkState() == Qt::Checked) == want) continue;
+        ClickItem(list, item);
+        QTest::keyClick(list, Qt::Key_Space);
+        EXPECT_EQ(item->checkState() == Qt::Checked, want) << item->text().toStdString();
+    }
+}
+
+// File > Print Season... as a user prints: the season chosen, the match and
+// its two teams (and nothing else) ticked in their lists, the reports
+// picked with the mouse, the conference chosen when one is named, Print
+// clicked. openDialog chooses the menu item.
+// The run's pages by report and team (0 for a report of the match).
+using TPages = std::map<std::pair<int, unsigned long>, CHtmlPage>;
+inline TPages PrintSeason(const std::function<void()>& openDialog, const std::string& season, unsigned long match,
+                          const std::vector<unsigned long>& teams, const std::vector<int>& ids,
+                          const std::string& conference = "") {
+    TPages pages;
+    bool printed = false;
+    WhenShown<CPlixDlgPrintOuts>([&](CPlixDlgPrintOuts* dlg) {
+        QComboBox* seasons = dlg->GetSeasonBox();
+        seasons->setCurrentIndex(seasons->findText(QString::fromStdString(season)));
+        Tick(dlg->GetMatchList(), {match});
+        Tick(dlg->GetTeamList(), teams);
+        if (!conference.empty()) {
+            QComboBox* box = dlg->GetConferenceBox();
+            box->setCurrentIndex(box->findText(QString::fromStdString(conference)));
+            EXPECT_EQ(box->currentText().toStdString(), conference);
+        }
+        std::vector<int> missing = ids;
+        for (int l = 0; l < CKorvexPrintOutsModel::eNumLists; ++l) {
+            QListWidget* list = dlg->GetReportList(static_cast<CKorvexPrintOutsModel::EList>(l));
+            for (int i = 0; i < list->count(); ++i) {
+                QListWidgetItem* item = list->item(i);
+                const QVariant id = item->data(Qt::UserRole);
+                const bool want = id.isValid() && std::find(ids.begin(), ids.end(), id.toInt()) != ids.end();
+                if (want) std::erase(missing, id.toInt());
+                if (item->isSelected() != want) ClickItem(list, item);
+            }
+        }
+        EXPECT_TRUE(missing.empty()) << "not offered: " << testing::PrintToString(missing);
+        QTest::mouseClick(dlg->GetPrintButton(), Qt::LeftButton);
+        printed = true;
+        for (const REPORTINDEX& r : dlg->GetLastRun().reports)
+            pages.insert_or_assign(std::pair(r.REPORTID, r.TMID), CHtmlPage::Load(r.FILEPATH));
+        if (dlg->isVisible()) dlg->reject();
+    });
+    openDialog();
+    EXPECT_TRUE(printed) << "the print-outs dialog was not shown";
+    return pages;
+}
+
+// A page of a print run: of a report of the match, or of a team's season.
+inline CHtmlPage PageOf(const TPages& pages, int id, unsigned long team) {
+    const auto page = pages.find({id, id < 300 || id >= 1000 ? 0UL : team});
+    if (page != pages.end()) return page->second;
+    ADD_FAILURE() << "report " << id << " of team " << team << " not printed";
+    return CHtmlPage::Parse("<html><body></body></html>");
 }
 
 // The cells of the row labelled label under the heading row that starts
@@ -176,7 +238,8 @@ inline TFigures Under(const std::vector<SHtmlTable>& tables, const std::string& 
 }
 
 // The figures of shown under their names; a heading missing is a failure.
-inline TFigures Renamed(const TFigures& shown, std::initializer_list<std::pair<const char*, const char*>> names) {
+using TNames = std::vector<std::pair<const char*, const char*>>;  // figure, heading
+inline TFigures Renamed(const TFigures& shown, const TNames& names) {
     TFigures out;
     for (const auto& [figure, heading] : names)
         if (auto f = shown.find(heading); f != shown.end())
@@ -192,30 +255,48 @@ struct SPlace {
     std::function<TFigures(bool homeTeam)> read;
 };
 
+// The reports the places below read.
+inline const std::vector<int> kPlaceReports = {100, 101, 102, 103, 105, 300, 304};
+
 // The report pages that show the match's figures; report(id, homeTeam)
-// gives a page's tables.
-inline std::vector<SPlace> ReportPlaces(std::function<std::vector<SHtmlTable>(int, bool)> report) {
+// gives a page.
+inline std::vector<SPlace> ReportPlaces(std::function<CHtmlPage(int, bool)> report) {
+    // The headings of the box scores' team totals.
+    const TNames box = {{"K", "K"},   {"E", "E"},   {"TA", "TA"},   {"Pct", "Pct"}, {"SA", "SA"},
+                        {"SE", "SE"}, {"RE", "RE"}, {"DIG", "Dig"}, {"BS", "BS"},   {"BA", "BA"}};
+    TNames detailed = box;
+    detailed.insert(detailed.end(), {{"REC", "REC"}, {"RecPct", "Pct#last"}});
     return {
         {"box score (101)",
+         [report, detailed](bool homeTeam) {
+             return Renamed(Under(report(101, homeTeam).Tables(), "No", "Team Totals:", homeTeam ? 1 : 0), detailed);
+         }},
+        {"box score short (102)",
          [report](bool homeTeam) {
-             return Renamed(Under(report(101, homeTeam), "No", "Team Totals:", homeTeam ? 1 : 0),
-                            {{"K", "K"},
-                             {"E", "E"},
-                             {"TA", "TA"},
-                             {"Pct", "Pct"},
-                             {"SA", "SA"},
-                             {"SE", "SE"},
-                             {"DIG", "Dig"},
-                             {"BS", "BS"},
-                             {"BA", "BA"},
-                             {"REC", "REC"},
-                             {"RE", "RE"},
-                             {"RecPct", "Pct#last"}});
+             // Each team's line ends ". Totals K-SA-blocks"; the visitors' first.
+             const std::string text = report(102, homeTeam).Text();
+             const std::regex totals(R"(\. Totals (\d+)-(\d+)-(\d+[.,]\d+))");
+             std::vector<std::smatch> lines(std::sregex_iterator(text.begin(), text.end(), totals), {});
+             if (lines.size() != 2) {
+                 ADD_FAILURE() << "no line of totals for each team in\n" << text;
+                 return TFigures{};
+             }
+             const std::smatch& line = lines[homeTeam ? 1 : 0];
+             return TFigures{{"K", line[1]}, {"SA", line[2]}, {"Blocks", line[3]}};
+         }},
+        {"box score (100)",
+         [report, box](bool homeTeam) {
+             return Renamed(Under(report(100, homeTeam).Tables(), "No", "Team Totals:", homeTeam ? 1 : 0), box);
+         }},
+        {"box score with points (103)",
+         [report](bool homeTeam) {
+             return Renamed(Under(report(103, homeTeam).Tables(), "No", "Team Totals:", homeTeam ? 1 : 0),
+                            {{"K", "K"}, {"SA", "SA"}, {"BS", "BS"}, {"BA", "BA"}, {"Points", "PTS"}});
          }},
         {"box score's blocks line (101)",
          [report](bool homeTeam) {
              std::vector<std::string> lines;
-             for (const SHtmlTable& table : report(101, homeTeam))
+             for (const SHtmlTable& table : report(101, homeTeam).Tables())
                  for (const auto& r : table.rows)
                      if (r.size() == 1 && r[0].rfind("Total Team Blocks: ", 0) == 0) lines.push_back(r[0]);
              const size_t at = homeTeam ? 1 : 0;
@@ -223,28 +304,28 @@ inline std::vector<SPlace> ReportPlaces(std::function<std::vector<SHtmlTable>(in
          }},
         {"pass ratings (105)",
          [report](bool homeTeam) {
-             return Renamed(Under(report(105, homeTeam), "NO", "Team Totals:", homeTeam ? 1 : 0),
+             return Renamed(Under(report(105, homeTeam).Tables(), "NO", "Team Totals:", homeTeam ? 1 : 0),
                             {{"RE", "RE"}, {"RecPct", "%"}});
          }},
         {"season box (300)",
          [report](bool homeTeam) {
-             return Renamed(Under(report(300, homeTeam), "# Player", "TOTALS", 0), {{"K", "K"},
-                                                                                    {"E", "E"},
-                                                                                    {"TA", "TA"},
-                                                                                    {"Pct", "Pct"},
-                                                                                    {"SA", "SA"},
-                                                                                    {"SE", "SE"},
-                                                                                    {"RE", "RE"},
-                                                                                    {"DIG", "DIG"},
-                                                                                    {"BS", "BS"},
-                                                                                    {"BA", "BA"}});
+             return Renamed(Under(report(300, homeTeam).Tables(), "# Player", "TOTALS", 0), {{"K", "K"},
+                                                                                             {"E", "E"},
+                                                                                             {"TA", "TA"},
+                                                                                             {"Pct", "Pct"},
+                                                                                             {"SA", "SA"},
+                                                                                             {"SE", "SE"},
+                                                                                             {"RE", "RE"},
+                                                                                             {"DIG", "DIG"},
+                                                                                             {"BS", "BS"},
+                                                                                             {"BA", "BA"}});
          }},
         {"team statistics (304)",
          [report](bool homeTeam) {
              // Caption, the team's value and its opponents'; a caption
              // repeated under another heading is told apart by its count.
              TFigures shown;
-             for (const SHtmlTable& table : report(304, homeTeam))
+             for (const SHtmlTable& table : report(304, homeTeam).Tables())
                  for (const auto& r : table.rows)
                      if (r.size() == 4) {
                          std::string caption = r[1];

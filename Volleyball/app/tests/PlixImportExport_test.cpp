@@ -391,9 +391,11 @@ TEST_F(PlixImportGameFile, LastFirstNamesAndTheSameMatchAgain) {
     // the one the file gives, counted by the NCAA rules.
     const auto home = static_cast<unsigned long>(Scalar("SELECT H_TMID FROM COMPETITIONS"));
     const auto visitor = static_cast<unsigned long>(Scalar("SELECT V_TMID FROM COMPETITIONS"));
-    std::vector<figure_places::SPlace> places = figure_places::ReportPlaces([&](int id, bool homeTeam) {
-        return figure_places::ExportReport("Away Games", match, home, visitor, id, homeTeam);
-    });
+    const figure_places::TPages pages =
+        figure_places::PrintSeason([this] { Frame().GetCommandAction(ID_FILE_PRINT_SEASON)->trigger(); }, "Away Games",
+                                   match, {home, visitor}, figure_places::kPlaceReports);
+    std::vector<figure_places::SPlace> places = figure_places::ReportPlaces(
+        [&](int id, bool homeTeam) { return figure_places::PageOf(pages, id, homeTeam ? home : visitor); });
     places.push_back({"game XML export", [&](bool homeTeam) {
                           const std::string path = dir.File("again.xml");
                           EXPECT_EQ(CPlixImportExportFile().ExportKorvexCompetitionFileXML(path, "Away Games", match),

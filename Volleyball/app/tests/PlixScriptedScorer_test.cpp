@@ -6,24 +6,35 @@
 // statistics list of the open game against the season's rows, and the
 // match file.
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <map>
 #include <set>
 
+#include "Common/Lib/gui/PropertyFrame.h"
 #include "Korvex/core/db/KorvexDatabase.h"
 #include "Korvex/core/pbp/KorvexCompetition.h"
 #include "Korvex/core/pbp/KorvexEvent.h"
 #include "Korvex/core/pbp/KorvexPeriod.h"
+#include "Korvex/core/testkit/WebCastServerHost.h"
+#include "Korvex/core/webcast/clients/KorvexWebCastEngineClient.h"
 #include "Korvex/gui/KorvexDlgBarTwitter.h"
+#include "Korvex/gui/KorvexDlgConferences.h"
 #include "Korvex/gui/KorvexDlgOpenMatch.h"
+#include "Platform/ProgramFolder.h"
+#include "Platform/testkit/FileText.h"
 #include "Platform/testkit/Slowness.h"
 #include "Volleyball/app/PlixDlgRulesCfg.h"
 #include "Volleyball/app/PlixPlayEntryDialog.h"
@@ -45,11 +56,15 @@ protected:
         AppFixture::SetUp();
         home = TTmID(ids.homeTeam);
         visitor = TTmID(ids.visitorTeam);
+        BeforeStart();
         Start();
         OpenMatchFromMenu();
         for (unsigned long p : SampleSeasonRoster(ids.homeTeam)) h.emplace_back(p);
         for (unsigned long p : SampleSeasonRoster(ids.visitorTeam)) v.emplace_back(p);
     }
+
+    // What a test sets up before the program starts.
+    virtual void BeforeStart() {}
 
     // ---- The window.
     void ShowWindow() {
@@ -670,7 +685,15 @@ public:
         m_players[p.GetValue()][counter] += n;
         m_games[m_game][p.GetValue()][counter] += n;
     }
-    void Point(bool homeTeam) { ++m_score[static_cast<size_t>(m_game)][homeTeam ? 1 : 0]; }
+    // The sample season scores side-out: a rally won by the serving team is
+    // its point, one won by the receivers gives them the serve.
+    void Serves(bool homeTeam) { m_serving = homeTeam; }
+    void Point(bool homeTeam) {
+        if (homeTeam == m_serving)
+            ++m_score[static_cast<size_t>(m_game)][homeTeam ? 1 : 0];
+        else
+            m_serving = homeTeam;
+    }
     void NextGame() { ++m_game; }
     // The figures of a team's players.
     figure_places::TFigures Figures(const std::vector<TPlrID>& team, bool homeTeam, bool finished) const {
@@ -683,6 +706,22 @@ public:
             if ((finished || static_cast<int>(g) < m_game) && own > other) ++won;
         }
         f["Won"] = std::to_string(won);
+        // The standings count a match once it is finished, and no set of it before.
+        int sets[2] = {};
+        std::string scores;
+        for (size_t g = 0; g <= static_cast<size_t>(m_game); ++g) {
+            const int own = m_score[g][homeTeam ? 1 : 0], other = m_score[g][homeTeam ? 0 : 1];
+            if (finished) ++sets[own > other ? 0 : 1];
+            scores += (scores.empty() ? "" : " ") + std::to_string(own);
+        }
+        const int matchesWon = finished && sets[0] > sets[1] ? 1 : 0;
+        const int matchesLost = finished && sets[0] < sets[1] ? 1 : 0;
+        f["MatchesWon"] = std::to_string(matchesWon);
+        f["MatchesLost"] = std::to_string(matchesLost);
+        f["MatchPct"] = figure_places::Fraction(matchesWon, matchesWon + matchesLost);
+        f["SetsWon"] = std::to_string(sets[0]);
+        f["SetsLost"] = std::to_string(sets[1]);
+        f["Scores"] = scores;
         // The game being played (or the last one) alone.
         figure_places::TCounts game = CountsOf(m_games.at(m_game), team);
         for (const char* counter : {"K", "SA", "DIG"}) f[std::string("Game") + counter] = std::to_string(game[counter]);
@@ -702,11 +741,82 @@ private:
     std::map<int, TPlayers> m_games = {{0, {}}, {1, {}}};
     std::vector<std::array<int, 2>> m_score = std::vector<std::array<int, 2>>(2, {0, 0});
     int m_game = 0;
+    bool m_serving = true;
 };
 
 class FiguresAgree : public ScriptedScorer {
 protected:
     using TFigures = figure_places::TFigures;
+    static constexpr const char* kConference = "Coast League";
+
+    // The webcast engine of the build tree, beside the program, with its
+    // stylesheets.
+    void BeforeStart() override {
+        setenv("PLIX_WEBCAST_HOST_PROGRAM", "/opt/plix/bin/Plix", 1);
+        host = std::make_unique<CWebCastServerHost>();
+        SetProgramFolder(PLIX_PROGRAM_FOLDER);
+    }
+    void TearDown() override {
+        Stop();
+        SetProgramFolder("");
+        host.reset();
+        unsetenv("PLIX_WEBCAST_HOST_PROGRAM");
+        ScriptedScorer::TearDown();
+    }
+    // Webcast > Webcast Settings: the game XML output (Playwire) switched on,
+    // to a file; then Webcast > Start.
+    void StartWebcastGameXml() {
+        bool shown = false;
+        WhenShown<CPropertyFrame>([&](CPropertyFrame* frame) {
+            for (int i = 0; i < frame->Tabs()->count(); ++i) {
+                frame->Tabs()->setCurrentIndex(i);
+                if (frame->Tabs()->widget(i)->findChild<QWidget*>("10054")) break;
+            }
+            QWidget* page = frame->Tabs()->currentWidget();
+            auto* enable = page->findChild<QAbstractButton*>("10054");
+            auto* toFile = page->findChild<QAbstractButton*>("10038");
+            auto* file = page->findChild<QLineEdit*>("10043");
+            if (enable && toFile && file) {
+                if (!enable->isChecked())
+                    QTest::mouseClick(enable, Qt::LeftButton, {}, QPoint(6, enable->height() / 2));
+                QTest::mouseClick(toFile, Qt::LeftButton, {}, QPoint(6, toFile->height() / 2));
+                file->setFocus();
+                file->selectAll();
+                QTest::keyClick(file, Qt::Key_Delete);
+                QTest::keyClicks(file, QString::fromStdString(webcastXml.string()));
+                shown = enable->isChecked() && toFile->isChecked();
+            }
+            frame->OkButton()->click();
+        });
+        ASSERT_TRUE(Frame().RunCommand(CKorvexMainFrame::kIdWebCastSettings));
+        std::string said;
+        for (const auto& m : ui.messages) said += m.text + "\n";
+        ASSERT_TRUE(shown) << "the game XML output's page was not filled in\n" << said;
+        ASSERT_TRUE(Frame().RunCommand(CKorvexMainFrame::kIdWebCastStart));
+        ASSERT_TRUE(Frame().GetWebCast().IsRunning());
+        ShowWindow();
+    }
+    // The webcast's game XML file written anew after the last play.
+    void AwaitWebcastGameXml() {
+        std::filesystem::remove(webcastXml);
+        QElapsedTimer clock;
+        clock.start();
+        while (!std::filesystem::exists(webcastXml) && clock.elapsed() < TestBoundMs(30000) &&
+               Frame().GetWebCast().IsRunning())
+            QTest::qWait(50);
+        if (!std::filesystem::exists(webcastXml)) {
+            ADD_FAILURE() << ReadFileText(host->LogPath());
+            return;
+        }
+    }
+    std::unique_ptr<CWebCastServerHost> host;
+    std::filesystem::path webcastXml = dir.Path() / "webcast" / "game.xml";
+    // The reports of the places and the conference's standings.
+    const std::vector<int> kReports = [] {
+        std::vector<int> ids = figure_places::kPlaceReports;
+        ids.insert(ids.end(), {1003, 1004});
+        return ids;
+    }();
 
     // ---- The plays, typed at the window and counted by the rules.
     bool Home(TPlrID p) { return std::find(h.begin(), h.end(), p) != h.end(); }
@@ -750,9 +860,51 @@ protected:
 
     // ---- The places: the reports, the game XML file and the screen.
     std::vector<figure_places::SPlace> Places() {
-        std::vector<figure_places::SPlace> places = figure_places::ReportPlaces([this](int id, bool homeTeam) {
-            return figure_places::ExportReport(kSeason, ids.compId, ids.homeTeam, ids.visitorTeam, id, homeTeam);
+        // The reports of one run of Print Season, read by every place.
+        const figure_places::TPages pages =
+            figure_places::PrintSeason([this] { Menu(ID_FILE_PRINT_SEASON); }, kSeason, ids.compId,
+                                       {ids.homeTeam, ids.visitorTeam}, kReports, kConference);
+        ShowWindow();  // the scorer is back at the window
+        std::vector<figure_places::SPlace> places = figure_places::ReportPlaces([this, pages](int id, bool homeTeam) {
+            return figure_places::PageOf(pages, id, homeTeam ? ids.homeTeam : ids.visitorTeam);
         });
+        // The conference's standings: a team's row by its abbreviation, its
+        // overall matches and sets won and lost.
+        for (int id : {1003, 1004})
+            places.push_back({Format("conference standings (%d)", id), [this, pages, id](bool homeTeam) {
+                                  const std::string abbr = (homeTeam ? home : visitor).GetAbbr();
+                                  for (const SHtmlTable& table : figure_places::PageOf(pages, id, 0).Tables())
+                                      for (const auto& r : table.rows)
+                                          if (r.size() == 12 && r[0] == abbr)
+                                              return TFigures{{"MatchesWon", r[7]},
+                                                              {"MatchesLost", r[8]},
+                                                              {"SetsWon", r[9]},
+                                                              {"SetsLost", r[10]},
+                                                              {"MatchPct", r[11]}};
+                                  return TFigures{};
+                              }});
+        // Its schedule: the team's points in each game begun, after its abbreviation.
+        places.push_back({"conference schedule (1003)", [this, pages](bool homeTeam) {
+                              const std::string abbr = (homeTeam ? home : visitor).GetAbbr();
+                              for (const SHtmlTable& table : figure_places::PageOf(pages, 1003, 0).Tables())
+                                  for (const auto& r : table.rows)
+                                      if (r.size() > 2 && r[0].empty() && r[1] == abbr) {
+                                          std::string scores;
+                                          for (size_t c = 2; c < r.size() && !r[c].empty(); ++c)
+                                              scores += (scores.empty() ? "" : " ") + r[c];
+                                          return TFigures{{"Scores", scores}};
+                                      }
+                              return TFigures{};
+                          }});
+        // The webcast's game XML: its players summed, and its team totals.
+        for (bool totals : {false, true})
+            places.push_back(
+                {totals ? "webcast game XML's totals" : "webcast game XML's players", [this, totals](bool homeTeam) {
+                     TFigures f =
+                         figure_places::FiguresOf(figure_places::GameXmlCounts(webcastXml.string(), homeTeam, totals));
+                     f.erase("Points");  // not in the file
+                     return f;
+                 }});
         places.push_back({"game XML export", [this](bool homeTeam) {
                               const std::string path = dir.File("match.xml");
                               EXPECT_EQ(
@@ -763,7 +915,11 @@ protected:
                           }});
         places.push_back({"line score on screen", [this](bool homeTeam) {
                               // Games won, in the line score's last column.
-                              return TFigures{{"Won", LineCell(homeTeam ? home : visitor, 6)}};
+                              // and each game's points, in the columns of the games begun.
+                              std::string scores;
+                              for (int g = 1; g <= 5 && !LineCell(homeTeam ? home : visitor, g).empty(); ++g)
+                                  scores += (scores.empty() ? "" : " ") + LineCell(homeTeam ? home : visitor, g);
+                              return TFigures{{"Won", LineCell(homeTeam ? home : visitor, 6)}, {"Scores", scores}};
                           }});
         places.push_back({"statistics list of the game on screen", [this](bool homeTeam) {
                               CPlixPbpStatListCtrl& list = view->GetStatList(homeTeam);
@@ -781,6 +937,7 @@ protected:
         return places;
     }
     void ExpectEveryPlaceAgrees(bool finished) {
+        AwaitWebcastGameXml();
         std::vector<figure_places::SPlace> places = Places();
         // Written for both teams when the match is finished.
         if (finished)
@@ -798,8 +955,27 @@ protected:
 };
 
 TEST_F(FiguresAgree, EveryPlaceShowsWhatThePlaysGiveInGameTwoAndWhenFinished) {
+    // Configure > Conferences: a new conference of both teams.
+    bool made = false;
+    WhenShown<CKorvexDlgConferences>([&](CKorvexDlgConferences* dlg) {
+        QTest::mouseClick(dlg->GetNewButton(), Qt::LeftButton);
+        dlg->GetNameEdit()->clear();
+        QTest::keyClicks(dlg->GetNameEdit(), kConference);
+        dlg->GetAbbrevEdit()->clear();
+        QTest::keyClicks(dlg->GetAbbrevEdit(), "CL");
+        figure_places::Tick(dlg->GetTeamList(), {ids.homeTeam, ids.visitorTeam});
+        for (QPushButton* b : dlg->findChildren<QPushButton*>())
+            if (b->text().remove('&') == "OK") QTest::mouseClick(b, Qt::LeftButton);
+        made = dlg->result() == QDialog::Accepted;
+    });
+    Menu(ID_CONFIG_CONFERENCES);
+    ASSERT_TRUE(made);
+    ShowWindow();
+    std::filesystem::create_directories(webcastXml.parent_path());
+    StartWebcastGameXml();
     TypeLineups();
     ChooseServingTeam(true);
+    tally.Serves(true);
     // Game 1: a rally of each kind, then aces to 25.
     CountServeReceived(v[1]);
     CountAttackDug(v[3], h[2]);
@@ -817,6 +993,7 @@ TEST_F(FiguresAgree, EveryPlaceShowsWhatThePlaysGiveInGameTwoAndWhenFinished) {
     tally.NextGame();
     Menu(ID_GAME_PREVIOUS_STARTERS);
     ChooseServingTeam(false);
+    tally.Serves(false);
     CountAce(h[3]);
     CountServeReceived(h[2]);
     CountAttackDug(h[4], v[3]);

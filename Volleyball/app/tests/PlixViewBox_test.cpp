@@ -31,6 +31,7 @@
 #include "Volleyball/app/PlixRemoteStatsPortEx.h"
 #include "Volleyball/app/PlixResource.h"
 #include "Volleyball/app/PlixViewBox.h"
+#include "Volleyball/app/tests/FigurePlaces.h"
 
 namespace {
 
@@ -426,6 +427,48 @@ TEST_F(PlixViewBoxTest, TypedPassRatingsUpdateThePlayersAndTheTeamsAverage) {
     type(1, "P1", "2");
     EXPECT_EQ("1.00", pass.GetItemText(1, avg));
     EXPECT_EQ("2.00", pass.GetItemText(12, avg));  // 14 points, 7 attempts
+}
+
+// Pass ratings typed into the box score of a box-score match are what the
+// pass ratings (105), printed through File > Print Season, show of the
+// team: RE, and the reception percentage REC / (REC + RE), REC the
+// receptions rated 1 to 3. (The box score (101) lists only players with sets
+// played, and ratings alone give none.)
+TEST_F(PlixViewBoxTest, TypedPassRatingsArePrintedInThePassRatings) {
+    CPlixViewBox& view = Open(1);
+    Frame().show();
+    view.TeamTabs().ShowAllLists();
+    view.HomeTabs().ShowAllLists();
+    CPlixViewBoxListCtrl& pass = view.HomePass();
+    const auto type = [&](int row, const char* field, const std::string& text) {
+        pass.SetSelectedRow(row, pass.GetColFromStat(field));
+        pass.setFocus(Qt::OtherFocusReason);
+        QLineEdit* editor = TypeInto(pass, text);
+        ASSERT_NE(editor, nullptr) << field;
+        QTest::keyClick(editor, Qt::Key_Return);
+        ASSERT_TRUE(Until([&] { return pass.indexWidget(pass.currentIndex()) == nullptr; })) << field;
+    };
+    type(0, "RE", "1");
+    type(0, "P3", "4");
+    type(0, "P2", "2");
+    type(1, "P1", "3");
+    type(1, "RE", "2");
+
+    const figure_places::TPages pages =
+        figure_places::PrintSeason([this] { Frame().GetCommandAction(ID_FILE_PRINT_SEASON)->trigger(); }, kSeason,
+                                   match, {ids.homeTeam, ids.visitorTeam}, {105});
+    std::vector<figure_places::SPlace> places;
+    for (figure_places::SPlace& place : figure_places::ReportPlaces(
+             [&](int id, bool homeTeam) { return figure_places::PageOf(pages, id, homeTeam ? ids.homeTeam : 0); }))
+        if (place.name == "pass ratings (105)") places.push_back(place);
+    ASSERT_EQ(places.size(), 1u);
+    figure_places::ExpectPlacesAgree(
+        places,
+        [](bool homeTeam) {
+            return figure_places::FiguresOf(homeTeam ? figure_places::TCounts{{"REC", 9}, {"RE", 3}}
+                                                     : figure_places::TCounts{});
+        },
+        "pass ratings typed");
 }
 
 // In a play-by-play match the receptions counted from the plays are not

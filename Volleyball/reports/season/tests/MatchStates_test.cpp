@@ -93,24 +93,22 @@ protected:
         PlixSeasonFixture::TearDown();
     }
 
-    // The same match after its first game: in progress, the later games not
+    // The match in progress with its first games only: the later games not
     // played yet, the team players not yet credited with the match's games.
-    void AfterOneGame() {
-        const std::string match = std::to_string(ids.compId);
+    void InProgressWithGames(int games) {
+        const std::string match = std::to_string(ids.compId), after = std::to_string(games);
         db->ExecuteRaw("UPDATE COMPETITIONS SET STATUS = 1 WHERE COMPID = " + match +
-                       "; DELETE FROM PERIODS WHERE PERIODNUM > 1 AND COMPID = " + match +
-                       "; DELETE FROM SEASON WHERE PERIODNUM > 1 AND COMPID = " + match +
+                       "; DELETE FROM PERIODS WHERE PERIODNUM > " + after + " AND COMPID = " + match +
+                       "; DELETE FROM SEASON WHERE PERIODNUM > " + after + " AND COMPID = " + match +
                        "; DELETE FROM SEASON WHERE PLRID IN (SELECT PLRID FROM ROSTERS WHERE NUMBER = 'TM')");
     }
+    // The same match after its first game.
+    void AfterOneGame() { InProgressWithGames(1); }
 
     // The match in game 2: game 1 finished, game 2 under way at 5-4 with
     // the plays entered so far.
     void InGameTwo() {
-        const std::string match = std::to_string(ids.compId);
-        db->ExecuteRaw("UPDATE COMPETITIONS SET STATUS = 1 WHERE COMPID = " + match +
-                       "; DELETE FROM PERIODS WHERE PERIODNUM > 2 AND COMPID = " + match +
-                       "; DELETE FROM SEASON WHERE PERIODNUM > 2 AND COMPID = " + match +
-                       "; DELETE FROM SEASON WHERE PLRID IN (SELECT PLRID FROM ROSTERS WHERE NUMBER = 'TM')");
+        InProgressWithGames(2);
         db->ExecuteRaw(
             Format("UPDATE PERIODS SET SCORE = CASE TMID WHEN %lu THEN 5 ELSE 4 END WHERE COMPID = %lu "
                    "AND PERIODNUM = 2",
