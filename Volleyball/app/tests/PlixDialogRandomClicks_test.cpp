@@ -377,12 +377,49 @@ protected:
     }
 };
 
+// Set in a run's own process: "seed actions log".
+constexpr char kRunVariable[] = "PLIX_RANDOM_CLICK_RUN";
+
 TEST_P(DialogRandomClicks, NeitherCrashesNorHangs) {
     const SDialog& d = GetParam();
+    // A run's own process: the program started afresh for this test alone.
+    if (const char* one = std::getenv(kRunVariable)) {
+        unsigned seed = 0;
+        int actions = 0;
+        std::string log;
+        std::istringstream in(one);
+        if (!(in >> seed >> actions >> std::ws) || !std::getline(in, log)) std::_Exit(kNoFolder);
+        const int code = Run(seed, actions, log);
+        std::error_code ec;
+        fs::remove_all(dir.Path(), ec);
+        std::_Exit(code);
+    }
     const SRuns runs = Runs();
+    // Each run is this test program started again for this one test, not a
+    // fork of this process: a fork keeps none of the threads earlier tests
+    // in the same process left running, and a lock one of them held at the
+    // fork would stay held in the child for ever. The environment is made
+    // here, since only exec may be called in the child.
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string filter = std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
+    std::string program = "/proc/self/exe";
     for (unsigned seed = runs.first; seed <= runs.last; ++seed) {
         const std::string log = (dir.Path() / Format("clicks%u.log", seed)).string();
-        const SChildEnd end = RunInChild([&] { return Run(seed, runs.actions, log); }, 120000);
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e)
+            if (std::strncmp(*e, "GTEST_", 6) != 0 && std::strncmp(*e, kRunVariable, sizeof kRunVariable - 1) != 0)
+                env.push_back(*e);
+        env.push_back(Format("%s=%u %d %s", kRunVariable, seed, runs.actions, log.c_str()));
+        std::vector<char*> envp;
+        for (std::string& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        char* argv[] = {program.data(), filter.data(), nullptr};
+        const SChildEnd end = RunInChild(
+            [&] {
+                ::execve(argv[0], argv, envp.data());
+                return kNoFolder;
+            },
+            120000);
         if (end.exited && end.code == kFinished) continue;
         std::string how;
         if (end.timedOut)
