@@ -8,6 +8,9 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <string>
 
 // Enters a mount namespace of this process's own, whose mounts are not
@@ -31,4 +34,38 @@ inline bool OwnMountNamespace() {
             return false;
     }
     return mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
+// A folder whose contents were moved onto a tmpfs of their own, unmounted
+// when this goes.
+struct SSmallDisk {
+    std::string folder;
+    std::string error;  // why the disk could not be made; empty when it was
+    SSmallDisk() = default;
+    SSmallDisk(const SSmallDisk&) = delete;
+    SSmallDisk& operator=(const SSmallDisk&) = delete;
+    ~SSmallDisk() {
+        if (error.empty() && !folder.empty()) umount2(folder.c_str(), MNT_DETACH);
+    }
+};
+
+// Puts a folder's files on a tmpfs of `size` ("16m") mounted over it, in the
+// process's own mount namespace (OwnMountNamespace must have been entered),
+// so that the program under test meets a disk that fills.
+inline void MoveOntoSmallDisk(const std::string& folder, const std::string& size, SSmallDisk& disk) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path copy = fs::path(folder).parent_path() / (fs::path(folder).filename().string() + ".before-disk");
+    fs::copy(folder, copy, fs::copy_options::recursive, ec);
+    if (ec) {
+        disk.error = "cannot copy " + folder + ": " + ec.message();
+        return;
+    }
+    disk.folder = folder;
+    if (mount("tmpfs", folder.c_str(), "tmpfs", 0, ("size=" + size).c_str()) != 0) {
+        disk.error = std::string("cannot mount a tmpfs on ") + folder + ": " + std::strerror(errno);
+        return;
+    }
+    fs::copy(copy, folder, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+    if (ec) disk.error = "cannot copy onto the small disk: " + ec.message();
 }

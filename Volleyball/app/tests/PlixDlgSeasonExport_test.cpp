@@ -96,17 +96,11 @@ TEST_F(PlixDlgSeasonExportTest, CareerReportsOfTheChosenTeamOpenTheIndex) {
 class CareerOnAFullDisk : public AppFixture {};
 
 TEST_F(CareerOnAFullDisk, PrintCareerReportsSaysOnceWhichFileWasNotWritten) {
-    namespace fs = std::filesystem;
     const std::string data = (dir.Path() / "data").string();
-    const fs::path copy = dir.Path() / "copy";
-    fs::copy(data, copy, fs::copy_options::recursive);
     if (!OwnMountNamespace()) GTEST_SKIP() << "no mount namespace here to make a small disk";
-    ASSERT_EQ(mount("tmpfs", data.c_str(), "tmpfs", 0, "size=16m"), 0) << std::strerror(errno);
-    struct SUnmount {
-        std::string path;
-        ~SUnmount() { umount2(path.c_str(), MNT_DETACH); }
-    } unmount{data};
-    fs::copy(copy, data, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    SSmallDisk disk;
+    MoveOntoSmallDisk(data, "16m", disk);
+    ASSERT_EQ(disk.error, "");
     Start();
     {
         std::ofstream filler(data + "/filler", std::ios::binary);
