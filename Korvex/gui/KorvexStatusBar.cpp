@@ -69,34 +69,34 @@ QLabel* Notice(QStatusBar* bar, QLabel*& label, const char* name) {
     return label;
 }
 
+// A notice's short text in the bar and its whole text as a plain tool tip;
+// hidden while there is nothing to say.
+void ShowNotice(QLabel* label, const QString& shown, const std::string& detail) {
+    label->setText(detail.empty() ? QString() : shown);
+    label->setToolTip(PlainToolTip(detail));
+    label->setProperty("notice", QString::fromStdString(detail));
+    label->setVisible(!detail.empty());
+}
+
+// The whole text of a notice while the bar shows it.
+std::string ShownNotice(const QWidget* bar, const QLabel* label) {
+    return label && label->isVisibleTo(bar) ? label->property("notice").toString().toStdString() : std::string();
+}
+
 }  // namespace
 
 void CKorvexStatusBar::SetReadOnlyNotice(const std::string& reason) {
-    QLabel* label = Notice(this, m_readOnly, "readOnlyNotice");
-    label->setText(reason.empty() ? QString() : tr("Read-only: held by another program"));
-    label->setToolTip(PlainToolTip(reason));
-    label->setProperty("notice", QString::fromStdString(reason));
-    label->setVisible(!reason.empty());
+    ShowNotice(Notice(this, m_readOnly, "readOnlyNotice"), tr("Read-only: held by another program"), reason);
 }
 
-std::string CKorvexStatusBar::GetReadOnlyNotice() const {
-    return m_readOnly && m_readOnly->isVisibleTo(this) ? m_readOnly->property("notice").toString().toStdString()
-                                                       : std::string();
-}
+std::string CKorvexStatusBar::GetReadOnlyNotice() const { return ShownNotice(this, m_readOnly); }
 
 void CKorvexStatusBar::SetLockWarning(const std::string& warning) {
-    QLabel* label = Notice(this, m_lockWarning, "lockWarning");
-    label->setText(warning.empty() ? QString() : tr("Not locked: enter this match on one computer only"));
-    label->setToolTip(PlainToolTip(warning));
-    label->setProperty("notice", QString::fromStdString(warning));
-    label->setVisible(!warning.empty());
+    ShowNotice(Notice(this, m_lockWarning, "lockWarning"), tr("Not locked: enter this match on one computer only"),
+               warning);
 }
 
-std::string CKorvexStatusBar::GetLockWarning() const {
-    return m_lockWarning && m_lockWarning->isVisibleTo(this)
-               ? m_lockWarning->property("notice").toString().toStdString()
-               : std::string();
-}
+std::string CKorvexStatusBar::GetLockWarning() const { return ShownNotice(this, m_lockWarning); }
 
 void CKorvexStatusBar::SetDroppedNotice(const std::string& text) {
     QLabel* label = Notice(this, m_dropped, "droppedNotice");
