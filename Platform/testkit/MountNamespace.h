@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 // Enters a mount namespace of this process's own, whose mounts are not
@@ -68,4 +69,13 @@ inline void MoveOntoSmallDisk(const std::string& folder, const std::string& size
     }
     fs::copy(copy, folder, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
     if (ec) disk.error = "cannot copy onto the small disk: " + ec.message();
+}
+
+// Fills the disk that holds `folder` with a file of its own, so that the next
+// write of the program under test meets a full disk.
+inline void FillDisk(const std::string& folder) {
+    std::ofstream filler(folder + "/filler", std::ios::binary);
+    const std::string block(4096, 'x');
+    while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {
+    }
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
@@ -87,6 +88,15 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     CMainFrame& Frame() { return *static_cast<CMainFrame*>(app->GetMainFrame()); }
+    // A menu item chosen as the user chooses it: it must be offered.
+    void Menu(int id) {
+        Frame().UpdateCommandUI();
+        QAction* action = Frame().GetCommandAction(id);
+        ASSERT_NE(action, nullptr) << id;
+        ASSERT_TRUE(action->isEnabled()) << id;
+        action->trigger();
+        QCoreApplication::processEvents();
+    }
 
     // The in-game views are test views.
     void UseTestViews() {

@@ -102,12 +102,7 @@ TEST_F(CareerOnAFullDisk, PrintCareerReportsSaysOnceWhichFileWasNotWritten) {
     MoveOntoSmallDisk(data, "16m", disk);
     ASSERT_EQ(disk.error, "");
     Start();
-    {
-        std::ofstream filler(data + "/filler", std::ios::binary);
-        const std::string block(4096, 'x');
-        while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {
-        }
-    }
+    FillDisk(data);
     bool shown = false;
     WhenShown<CPlixDlgSeasonExport>([&](CPlixDlgSeasonExport* dlg) {
         shown = true;

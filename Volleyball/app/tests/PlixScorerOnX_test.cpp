@@ -110,11 +110,7 @@ protected:
         WindowUp();
     }
     void Menu(int id) {
-        Frame().UpdateCommandUI();
-        QAction* action = Frame().GetCommandAction(id);
-        ASSERT_NE(action, nullptr) << id;
-        ASSERT_TRUE(action->isEnabled()) << id;
-        action->trigger();
+        AppFixture::Menu(id);
         Settle();
     }
 

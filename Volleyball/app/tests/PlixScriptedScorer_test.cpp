@@ -41,8 +41,8 @@
 #include "Volleyball/app/PlixResource.h"
 #include "Volleyball/app/PlixViewPbp.h"
 #include "Volleyball/app/tests/AppFixture.h"
-#include "Volleyball/app/tests/ManualPages.h"
 #include "Volleyball/app/tests/FigurePlaces.h"
+#include "Volleyball/app/tests/ManualPages.h"
 #include "Volleyball/exchange/PlixImportExportFile.h"
 #include "Volleyball/model/PlixSegment.h"
 
@@ -92,15 +92,6 @@ protected:
         Menu(ID_FILE_OPEN_MATCH);
         ASSERT_TRUE(chosen);
         ShowWindow();
-    }
-    // A menu item chosen: it must be offered.
-    void Menu(int id) {
-        Frame().UpdateCommandUI();
-        QAction* action = Frame().GetCommandAction(id);
-        ASSERT_NE(action, nullptr) << id;
-        ASSERT_TRUE(action->isEnabled()) << id;
-        action->trigger();
-        QCoreApplication::processEvents();
     }
     CPlixPlayEntryDialog& Panel() { return view->GetPanel(); }
     QWidget* Focus() {

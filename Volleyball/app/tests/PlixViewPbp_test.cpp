@@ -640,12 +640,7 @@ TEST_F(PbpOnAFullDisk, RebuildStatsSaysOnceWhyNothingWasChanged) {
                       std::to_string(ids.compId));
     };
     const int64_t seasonBefore = season();
-    {
-        std::ofstream filler(data + "/filler", std::ios::binary);
-        const std::string block(4096, 'x');
-        while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {
-        }
-    }
+    FillDisk(data);
 
     Frame().UpdateCommandUI();
     QAction* rebuild = Frame().GetCommandAction(ID_EDIT_REBUILD_STATS);
