@@ -35,7 +35,8 @@ struct IZorLibEditableObject::SKeptBytes {
     uint64_t writeStamp = 0;
     uint64_t generation = 0;
     CArchive::CStoredPart part;
-    SKeptRun run;
+    // Only for a long list of children (see kRunMin).
+    std::unique_ptr<SKeptRun> run;
 };
 
 namespace {
@@ -104,9 +105,10 @@ void IZorLibEditableObject::NoteFileChange() const {
 }
 
 void IZorLibEditableObject::BreakRunAt(const IZorLibEditableObject* child) const {
-    if (!child || !m_kept || m_kept->run.mark == 0 || child->m_runMark != m_kept->run.mark) return;
-    m_kept->run.mark = 0;
-    m_kept->run.broke = true;
+    SKeptRun* run = m_kept ? m_kept->run.get() : nullptr;
+    if (!child || !run || run->mark == 0 || child->m_runMark != run->mark) return;
+    run->mark = 0;
+    run->broke = true;
 }
 
 void IZorLibEditableObject::NoteDataChange() const {
@@ -311,7 +313,8 @@ void IZorLibEditableObject::WriteChildren(CArchive& ar, IZorLibEditableObject* f
 void IZorLibEditableObject::SerializeChildren(CArchive& ar) {
     if (ar.IsStoring()) {
         ar << static_cast<uint32_t>(m_childCount);
-        SKeptRun* run = m_kept && m_childCount >= kRunMin ? &m_kept->run : nullptr;
+        if (m_kept && m_childCount >= kRunMin && !m_kept->run) m_kept->run = std::make_unique<SKeptRun>();
+        SKeptRun* run = m_kept && m_childCount >= kRunMin ? m_kept->run.get() : nullptr;
         if (!run) return WriteChildren(ar, m_firstChild, nullptr);
         const uint64_t generation = g_keptGeneration.load(std::memory_order_relaxed);
         if (run->mark && run->generation == generation && m_childCount - run->count <= kRunMin && ar.PutPart(run->part))
