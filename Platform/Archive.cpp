@@ -1,6 +1,7 @@
 #include "Platform/Archive.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 
@@ -65,11 +66,24 @@ void CArchiveBuffer::Grow(size_t size) {
     if (m_used) std::memcpy(bytes.get(), m_bytes.get(), m_used);
     m_bytes = std::move(bytes);
     m_capacity = capacity;
+    // What the session before left after the bytes copied is gone.
+    m_lastSession = 0;
+}
+
+namespace {
+std::atomic<uint64_t> g_sessions{0};
+}  // namespace
+
+void CArchiveBuffer::Restart() {
+    m_lastSession = m_session;
+    m_lastUsed = m_used;
+    m_session = g_sessions.fetch_add(1, std::memory_order_relaxed) + 1;
+    m_used = 0;
 }
 
 CArchive::CArchive() : m_storing(true) {}
 
-CArchive::CArchive(CArchiveBuffer& out) : m_storing(true), m_out(&out) { out.Clear(); }
+CArchive::CArchive(CArchiveBuffer& out) : m_storing(true), m_out(&out) { out.Restart(); }
 
 CArchive::CArchive(const uint8_t* data, size_t size) : m_storing(false), m_data(data), m_size(size) {
     m_loaded.push_back({nullptr, kNoSchema, nullptr});
@@ -228,6 +242,8 @@ void CArchive::EndPart(CStoredPart& part) {
                                m_storedClasses.end());
     part.m_items = m_nextIndex - part.m_firstIndex;
     part.m_complete = true;
+    part.m_placed[0] = {m_out->Session(), part.m_begin};
+    part.m_placed[1] = {};
 }
 
 bool CArchive::PutPart(const CStoredPart& part) {
@@ -235,7 +251,19 @@ bool CArchive::PutPart(const CStoredPart& part) {
     // Its own classes carry the item numbers they had: only where they fall again.
     if (!part.m_classesAdded.empty() && m_nextIndex != part.m_firstIndex) return false;
     if (part.m_items > kMaxIndex + 1 - m_nextIndex) return false;
-    Write(part.m_bytes.data(), part.m_bytes.size());
+    const size_t at = m_out->Size(), size = part.m_bytes.size();
+    const uint64_t session = m_out->Session();
+    bool held = false;
+    for (const auto& [was, wasAt] : part.m_placed)
+        held = held || (wasAt == at && m_out->HeldFromLastSession(was, at, size));
+    if (held)
+        (void)m_out->Append(size);  // the bytes are there already
+    else
+        Write(part.m_bytes.data(), size);
+    if (part.m_placed[0] != std::pair<uint64_t, size_t>{session, at}) {
+        part.m_placed[1] = part.m_placed[0];
+        part.m_placed[0] = {session, at};
+    }
     m_storedClasses.insert(m_storedClasses.end(), part.m_classesAdded.begin(), part.m_classesAdded.end());
     m_nextIndex += part.m_items;
     return true;

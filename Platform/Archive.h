@@ -52,6 +52,16 @@ public:
     size_t Size() const { return m_used; }
     size_t Capacity() const { return m_capacity; }
     void Clear() { m_used = 0; }
+    // Begins writing anew from the first byte, a new session: the bytes of
+    // the one before stay in memory until written over.
+    void Restart();
+    // The session writing now (0 for none begun).
+    uint64_t Session() const { return m_session; }
+    // Whether `size` bytes at `at` still hold what the session before this
+    // one wrote there, when that session was `session`.
+    bool HeldFromLastSession(uint64_t session, size_t at, size_t size) const {
+        return session != 0 && session == m_lastSession && at <= m_lastUsed && size <= m_lastUsed - at;
+    }
     // Room for `size` more bytes after those stored, counted as stored.
     uint8_t* Append(size_t size) {
         if (m_capacity - m_used < size) Grow(size);
@@ -66,6 +76,9 @@ private:
     std::unique_ptr<uint8_t[]> m_bytes;
     size_t m_capacity = 0;
     size_t m_used = 0;
+    uint64_t m_session = 0;
+    uint64_t m_lastSession = 0;
+    size_t m_lastUsed = 0;
 };
 
 class CArchive {
@@ -168,6 +181,11 @@ public:
         uint32_t m_items = 0;
         size_t m_begin = 0;
         bool m_complete = false;
+        // The last two places its bytes were written at: a buffer's session
+        // and where in it. Put again where they still are, they are not
+        // copied again (a match saved after every action, into two buffers
+        // in turn, finds its unchanged games where it wrote them before).
+        mutable std::pair<uint64_t, size_t> m_placed[2] = {};
     };
     // The part begins here / ends here: its bytes and surroundings are kept.
     void BeginPart(CStoredPart& part);

@@ -417,3 +417,55 @@ TEST(Archive, AKeptPartIsPutBackOnlyWhereItStandsAsWritten) {
     EXPECT_EQ(open.ReadObject(RUNTIME_CLASS(CArcNode)), back[0].get());
     EXPECT_EQ(open.BytesLeft(), 0u);
 }
+
+// Two buffers written in turn, as a document saves: a part put back where
+// its bytes still are from the buffer's last session is not copied, and
+// every buffer holds what writing its objects afresh gives, whatever the
+// buffer held before: its place overwritten by something else in between,
+// the part written again with other bytes in the other buffer, or put
+// back at another place.
+TEST(Archive, APartPutBackIntoAKeptBufferHoldsItsBytesWhateverTheBufferHeld) {
+    CArcNode a, extra;
+    a.value = 1;
+    extra.value = 7;
+    CArcPlay lead, play;  // the lead writes the part's classes before it
+    lead.commentary = "lead";
+    CArchive::CStoredPart part;
+    CArchiveBuffer bufferA, bufferB;
+    struct SStep {
+        const char* name;
+        CArchiveBuffer* buffer;
+        const char* commentary;  // null: the part put back as it is
+        bool extraFirst;         // another object before the part
+    };
+    const SStep steps[] = {
+        {"kept", &bufferB, "one", false},
+        {"put back into the other buffer", &bufferA, nullptr, false},
+        {"put back where it still is", &bufferB, nullptr, false},
+        {"put back after another object", &bufferB, nullptr, true},
+        {"put back where another object was", &bufferB, nullptr, false},
+        {"kept again with other bytes", &bufferA, "two", false},
+        {"put back where its old bytes are", &bufferB, nullptr, false},
+        {"put back where it still is, again", &bufferA, nullptr, false},
+    };
+    for (const SStep& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.commentary) play.commentary = step.commentary;
+        CArchive ar(*step.buffer), fresh;
+        for (CArchive* each : {&ar, &fresh}) {
+            each->WriteObject(&lead);
+            each->WriteObject(&a);
+            if (step.extraFirst) each->WriteObject(&extra);
+        }
+        if (step.commentary) {
+            ar.BeginPart(part);
+            ar.WriteObject(&play);
+            ar.EndPart(part);
+        } else {
+            ASSERT_TRUE(ar.PutPart(part));
+        }
+        fresh.WriteObject(&play);
+        const std::vector<uint8_t> held(step.buffer->Data(), step.buffer->Data() + step.buffer->Size());
+        EXPECT_EQ(held, fresh.GetBuffer());
+    }
+}

@@ -6,10 +6,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <mutex>
 #include <string_view>
 
@@ -134,7 +134,7 @@ void CKorvexPbpDoc::Replace(std::unique_ptr<CKorvexCompetition> competition) {
 void CKorvexPbpDoc::NewDocument(TPbpCompID compId) {
     m_path.clear();
     m_change = 0;
-    m_fileKnown = false;
+    ForgetFile();
     Replace(std::make_unique<CKorvexCompetition>(compId));
 }
 
@@ -182,15 +182,85 @@ int CKorvexPbpDoc::LoadFromBytes(const uint8_t* data, size_t size, std::string* 
     }
     Replace(std::move(competition));
     m_change = change;
-    m_fileKnown = false;
+    ForgetFile();
     OnDocumentLoaded();
     return 1;
 }
 
 namespace {
 
+// A 64-bit hash of bytes given a piece at a time, taken 32 bytes at a time
+// in four lanes of 64-bit words (the xxHash64 scheme, seed 0): a match file
+// is megabytes, and a byte-wise hash of it cost as much as writing it.
+class CByteHash {
+public:
+    void Add(const uint8_t* data, size_t size) {
+        m_total += size;
+        if (m_tailSize) {
+            const size_t take = std::min(size, kStripe - m_tailSize);
+            std::memcpy(m_tail + m_tailSize, data, take);
+            m_tailSize += take;
+            data += take;
+            size -= take;
+            if (m_tailSize < kStripe) return;
+            Stripe(m_tail);
+            m_tailSize = 0;
+        }
+        for (; size >= kStripe; data += kStripe, size -= kStripe) Stripe(data);
+        std::memcpy(m_tail, data, size);
+        m_tailSize = size;
+    }
+    uint64_t Value() const {
+        uint64_t h;
+        if (m_total >= kStripe) {
+            h = std::rotl(m_lane[0], 1) + std::rotl(m_lane[1], 7) + std::rotl(m_lane[2], 12) + std::rotl(m_lane[3], 18);
+            for (uint64_t lane : m_lane) h = (h ^ Round(0, lane)) * kP1 + kP4;
+        } else {
+            h = kP5;
+        }
+        h += m_total;
+        const uint8_t* p = m_tail;
+        size_t left = m_tailSize;
+        for (; left >= 8; p += 8, left -= 8) h = std::rotl(h ^ Round(0, Word64(p)), 27) * kP1 + kP4;
+        if (left >= 4) {
+            uint32_t w;
+            std::memcpy(&w, p, 4);
+            h = std::rotl(h ^ (w * kP1), 23) * kP2 + kP3;
+            p += 4;
+            left -= 4;
+        }
+        for (; left; ++p, --left) h = std::rotl(h ^ (*p * kP5), 11) * kP1;
+        h ^= h >> 33;
+        h *= kP2;
+        h ^= h >> 29;
+        h *= kP3;
+        return h ^ (h >> 32);
+    }
+
+private:
+    static constexpr size_t kStripe = 32;
+    static constexpr uint64_t kP1 = 0x9E3779B185EBCA87ull, kP2 = 0xC2B2AE3D27D4EB4Full, kP3 = 0x165667B19E3779F9ull,
+                              kP4 = 0x85EBCA77C2B2AE63ull, kP5 = 0x27D4EB2F165667C5ull;
+    static uint64_t Word64(const uint8_t* p) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        return w;
+    }
+    static uint64_t Round(uint64_t acc, uint64_t word) { return std::rotl(acc + word * kP2, 31) * kP1; }
+    void Stripe(const uint8_t* p) {
+        for (int i = 0; i < 4; ++i) m_lane[i] = Round(m_lane[i], Word64(p + 8 * i));
+    }
+
+    uint64_t m_lane[4] = {kP1 + kP2, kP2, 0, 0 - kP1};
+    uint8_t m_tail[kStripe];
+    size_t m_tailSize = 0;
+    uint64_t m_total = 0;
+};
+
 uint64_t HashOf(const uint8_t* data, size_t size) {
-    return std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(data), size));
+    CByteHash hash;
+    hash.Add(data, size);
+    return hash.Value();
 }
 
 // What is at a path that is no regular file, as a user is told of it.
@@ -203,59 +273,128 @@ std::string NotAFile(const struct stat& st) {
 
 }  // namespace
 
-int64_t CKorvexPbpDoc::ReadChangeNumber(const std::string& path, std::string* why, SFileState* state) {
+namespace {
+
+constexpr size_t kHead = sizeof kMagic + sizeof(uint32_t) + sizeof(uint64_t);
+// The pieces a file is compared in: small enough to stay in the cache
+// between the read that fills one and the comparison that uses it.
+constexpr size_t kComparePiece = 128 * 1024;
+
+// A match file opened for reading, never through a link, never waiting on a
+// pipe; Open gives kNoFile, or kUnreadable with the reason in *why, or 0.
+struct SMatchFile {
+    int fd = -1;
+    struct stat st {};
+    ~SMatchFile() {
+        if (fd >= 0) ::close(fd);
+    }
+    int64_t Open(const std::string& path, std::string* why) {
+        auto fail = [why](const std::string& reason) {
+            if (why) *why = reason;
+            return CKorvexPbpDoc::kUnreadable;
+        };
+        fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            const int err = errno;
+            if (err == ENOENT) return CKorvexPbpDoc::kNoFile;
+            if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return fail(NotAFile(st));
+            return fail(std::string("it cannot be read (") + std::strerror(err) + ")");
+        }
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return fail(NotAFile(st));
+        if (static_cast<uint64_t>(st.st_size) > CKorvexPbpDoc::kMaxFileSize)
+            return fail("it is too large to be a match file");
+        return 0;
+    }
+    // Up to `size` bytes into data: how many there were (fewer at the end
+    // of the file), or -1 with the reason in *why.
+    ssize_t Read(uint8_t* data, size_t size, std::string* why) const {
+        size_t got = 0;
+        while (got < size) {
+            const ssize_t n = ::read(fd, data + got, size - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                if (why) *why = std::string("it cannot be read (") + std::strerror(errno) + ")";
+                return -1;
+            }
+            if (n == 0) break;
+            got += static_cast<size_t>(n);
+        }
+        return static_cast<ssize_t>(got);
+    }
+};
+
+// The change number in the first `size` bytes of a match file.
+int64_t ChangeNumberOf(const uint8_t* head, size_t size, std::string* why) {
     auto fail = [why](const std::string& reason) {
         if (why) *why = reason;
-        return kUnreadable;
+        return CKorvexPbpDoc::kUnreadable;
     };
-    // Never through a link, never waiting on a pipe.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    struct stat st {};
-    if (fd < 0) {
-        const int err = errno;
-        if (err == ENOENT) return kNoFile;
-        if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return fail(NotAFile(st));
-        return fail(std::string("it cannot be read (") + std::strerror(err) + ")");
-    }
-    struct SClose {
-        int fd;
-        ~SClose() { ::close(fd); }
-    } closer{fd};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return fail(NotAFile(st));
-    if (static_cast<uint64_t>(st.st_size) > kMaxFileSize) return fail("it is too large to be a match file");
-    // The magic, the format and the change number; the whole file when its
-    // size and hash are asked for.
-    constexpr size_t kHead = sizeof kMagic + sizeof(uint32_t) + sizeof(uint64_t);
-    std::vector<uint8_t> bytes(state ? static_cast<size_t>(st.st_size) + 1 : kHead);
-    size_t got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return fail(std::string("it cannot be read (") + std::strerror(errno) + ")");
-        if (n == 0) break;
-        got += static_cast<size_t>(n);
-    }
-    if (state) {
-        if (got > kMaxFileSize) return fail("it is too large to be a match file");
-        state->size = got;
-        state->hash = HashOf(bytes.data(), got);
-    }
-    const uint8_t* head = bytes.data();
-    const size_t headSize = std::min(got, kHead);
-    if (headSize < sizeof kMagic + sizeof(uint32_t) || std::memcmp(head, kMagic, sizeof kMagic) != 0)
+    size = std::min(size, kHead);
+    if (size < sizeof kMagic + sizeof(uint32_t) || std::memcmp(head, kMagic, sizeof kMagic) != 0)
         return fail("it is not a match file");
     try {
-        CArchive ar(head + sizeof kMagic, headSize - sizeof kMagic);
+        CArchive ar(head + sizeof kMagic, size - sizeof kMagic);
         uint32_t version = 0;
         uint64_t change = 0;
         ar >> version;
-        if (version < 1 || version > kFormatVersion) return fail("it is not a match file this program writes");
+        if (version < 1 || version > CKorvexPbpDoc::kFormatVersion)
+            return fail("it is not a match file this program writes");
         if (version >= 2) ar >> change;
         if (change > static_cast<uint64_t>(INT64_MAX)) return fail("it is damaged (change number)");
         return static_cast<int64_t>(change);
     } catch (const CArchiveException& e) {
         return fail(Reason(e));
     }
+}
+
+}  // namespace
+
+int64_t CKorvexPbpDoc::ReadChangeNumber(const std::string& path, std::string* why) {
+    SMatchFile file;
+    if (const int64_t opened = file.Open(path, why)) return opened;
+    uint8_t head[kHead];
+    const ssize_t got = file.Read(head, sizeof head, why);
+    return got < 0 ? kUnreadable : ChangeNumberOf(head, static_cast<size_t>(got), why);
+}
+
+int64_t CKorvexPbpDoc::ReadChangeNumber(const std::string& path, std::string* why, bool* same) const {
+    if (!same) return ReadChangeNumber(path, why);
+    *same = true;
+    if (m_fileKnown == EFileKnown::kNothing || path != m_path) return ReadChangeNumber(path, why);
+    SMatchFile file;
+    if (const int64_t opened = file.Open(path, why)) return opened;
+    // Read a piece at a time, each compared with the bytes written last, or
+    // hashed for the hash of those read, and the file's length with theirs:
+    // nothing short of every byte tells that no other writer was there.
+    const bool written = m_fileKnown == EFileKnown::kWritten;
+    const size_t known = written ? m_writtenBytes.Size() : m_readSize;
+    if (!m_compareBuffer) m_compareBuffer = std::make_unique_for_overwrite<uint8_t[]>(kComparePiece);
+    uint8_t* piece = m_compareBuffer.get();
+    CByteHash hash;
+    int64_t change = kUnreadable;
+    size_t at = 0;
+    // A file of another size differs: its head alone is read.
+    *same = static_cast<uint64_t>(file.st.st_size) == known;
+    for (;;) {
+        const ssize_t got = file.Read(piece, kComparePiece, why);
+        if (got < 0) return kUnreadable;
+        const size_t n = static_cast<size_t>(got);
+        if (at == 0) {
+            change = ChangeNumberOf(piece, n, why);
+            if (change < 0) return change;
+        }
+        if (!*same) return change;
+        if (n > known - at)
+            *same = false;
+        else if (written)
+            *same = std::memcmp(piece, m_writtenBytes.Data() + at, n) == 0;
+        else
+            hash.Add(piece, n);
+        at += n;
+        if (n < kComparePiece) break;
+    }
+    if (*same) *same = at == known && (written || hash.Value() == m_readHash);
+    return change;
 }
 
 int CKorvexPbpDoc::OpenDocument(const std::string& path) {
@@ -292,8 +431,8 @@ int CKorvexPbpDoc::OpenDocument(const std::string& path) {
         for (IKorvexPbpDocObserver* o : m_observers) o->OnDocumentReplaced(*this);
         OnDocumentLoaded();
         m_readStamp = IZorLibEditableObject::GetChangeStamp();
-        m_fileState = SFileState{bytes.Size(), hash};
-        m_fileKnown = true;
+        ForgetFile();
+        m_fileKnown = EFileKnown::kRead;
         return 1;
     }
     std::string error;
@@ -306,8 +445,8 @@ int CKorvexPbpDoc::OpenDocument(const std::string& path) {
     m_readSize = bytes.Size();
     m_readHash = hash;
     m_readStamp = IZorLibEditableObject::GetChangeStamp();
-    m_fileState = SFileState{bytes.Size(), hash};
-    m_fileKnown = true;
+    ForgetFile();
+    m_fileKnown = EFileKnown::kRead;
     return 1;
 }
 
@@ -327,9 +466,7 @@ int CKorvexPbpDoc::SaveDocumentAs(const std::string& path) {
         ShowError("The match could not be saved to \"" + path + "\": " + Sentence(why));
         return 0;
     }
-    m_path = path;
-    m_fileState = SFileState{m_saveBuffer.Size(), HashOf(m_saveBuffer.Data(), m_saveBuffer.Size())};
-    m_fileKnown = true;
+    NoteWritten(path);
     return 1;
 }
 
@@ -338,10 +475,22 @@ void CKorvexPbpDoc::SaveChange(const std::string& path, uint64_t change) {
     if (!WriteFile(path, change, why))
         throw std::runtime_error("The match could not be saved to \"" + path + "\": " + Sentence(why) +
                                  " The change was not made.");
-    m_path = path;
     m_change = change;
-    m_fileState = SFileState{m_saveBuffer.Size(), HashOf(m_saveBuffer.Data(), m_saveBuffer.Size())};
-    m_fileKnown = true;
+    NoteWritten(path);
+}
+
+void CKorvexPbpDoc::NoteWritten(const std::string& path) {
+    m_path = path;
+    // The bytes just written are kept as the file's; the memory of those
+    // before takes the next save.
+    std::swap(m_saveBuffer, m_writtenBytes);
+    m_fileKnown = EFileKnown::kWritten;
+}
+
+void CKorvexPbpDoc::ForgetFile() {
+    m_fileKnown = EFileKnown::kNothing;
+    // A long match's bytes are not held for a file no longer compared.
+    m_writtenBytes = CArchiveBuffer();
 }
 
 // The bytes go to a new file in the same folder, which is flushed to disk

@@ -73,22 +73,17 @@ public:
     // be read or is no match file.
     static constexpr int64_t kNoFile = -1;
     static constexpr int64_t kUnreadable = -2;
-    // A match file's size and a hash of its bytes.
-    struct SFileState {
-        uint64_t size = 0;
-        uint64_t hash = 0;
-        bool operator==(const SFileState&) const = default;
-    };
     // The change number at the head of the match file at path (0 for a file
     // of format 1), read without loading the match. kUnreadable with the
-    // reason in *why (when given). With `state`, the whole file is read for
-    // its size and hash. A link, a named pipe or anything else that is not a
-    // regular file is refused (never followed, never waited on).
-    static int64_t ReadChangeNumber(const std::string& path, std::string* why, SFileState* state = nullptr);
-    // The size and hash of the file the document was last read from or
-    // written to (GetPathName); null when it was neither.
-    const SFileState* GetFileState() const { return m_fileKnown ? &m_fileState : nullptr; }
-
+    // reason in *why (when given). A link, a named pipe or anything else that
+    // is not a regular file is refused (never followed, never waited on).
+    static int64_t ReadChangeNumber(const std::string& path, std::string* why);
+    // The same, and in *same whether the file at path is, byte for byte, the
+    // one this document last read from or wrote to it (true when it read
+    // or wrote none there): the whole file is read. After a save the file is
+    // compared with the bytes written; after a reading, with their size and
+    // hash.
+    int64_t ReadChangeNumber(const std::string& path, std::string* why, bool* same) const;
     // Saves to path as change number `change`, for an action that writes the
     // same number to the season: throws std::runtime_error, naming the file
     // and the reason, when the file cannot be written (the file that was
@@ -114,10 +109,14 @@ private:
     void Replace(std::unique_ptr<CKorvexCompetition> competition);
     // Writes the match as change number `change`; 0 with the reason in why.
     int WriteFile(const std::string& path, uint64_t change, std::string& why) const;
+    // After a save to path: its bytes are what the file holds.
+    void NoteWritten(const std::string& path);
+    // Nothing is known of a file for the document any more.
+    void ForgetFile();
 
     std::unique_ptr<CKorvexCompetition> m_competition;
-    // The bytes of the last save, kept so that the next save (after every
-    // action) writes into memory the document already has.
+    // The bytes of a save while it is written, kept so that the next save
+    // (after every action) writes into memory the document already has.
     mutable CArchiveBuffer m_saveBuffer;
     std::string m_path;
     uint64_t m_change = 0;
@@ -126,7 +125,14 @@ private:
     size_t m_readSize = 0;
     uint64_t m_readHash = 0;
     uint64_t m_readStamp = 0;
-    SFileState m_fileState;
-    bool m_fileKnown = false;
+    // What the file at m_path is known to hold: nothing known, the size and
+    // hash of the bytes read from it, or the bytes last written to it, kept
+    // whole (a save that fails leaves them as they were: it writes into
+    // m_saveBuffer, and the two change places once the file is in place).
+    enum class EFileKnown { kNothing, kRead, kWritten };
+    EFileKnown m_fileKnown = EFileKnown::kNothing;
+    CArchiveBuffer m_writtenBytes;
+    // Where a file is read while it is compared, a piece at a time.
+    mutable std::unique_ptr<uint8_t[]> m_compareBuffer;
     std::vector<IKorvexPbpDocObserver*> m_observers;
 };

@@ -173,8 +173,8 @@ void CKorvexPlaybyPlayMediator::SaveMatchFile() {
     // The file must still be the one this program wrote last: one written
     // by anything else since is never overwritten.
     std::string why;
-    CKorvexPbpDoc::SFileState state;
-    const int64_t onDisk = CKorvexPbpDoc::ReadChangeNumber(path, &why, &state);
+    bool same = true;
+    const int64_t onDisk = m_doc->ReadChangeNumber(path, &why, &same);
     if (onDisk == CKorvexPbpDoc::kUnreadable)
         throw std::runtime_error("The match could not be saved to \"" + path + "\": " + why +
                                  ". The change was not made.");
@@ -182,8 +182,7 @@ void CKorvexPlaybyPlayMediator::SaveMatchFile() {
     // expected number must also be, byte for byte, the one last read or
     // written here: another writer may have kept the number.
     const int64_t expected = static_cast<int64_t>(before);
-    const CKorvexPbpDoc::SFileState* known = m_doc->GetPathName() == path ? m_doc->GetFileState() : nullptr;
-    if (onDisk == CKorvexPbpDoc::kNoFile ? before != 0 : (onDisk != expected || (known && !(*known == state))))
+    if (onDisk == CKorvexPbpDoc::kNoFile ? before != 0 : (onDisk != expected || !same))
         throw std::runtime_error("The match file \"" + path +
                                  "\" was changed by another program since this one saved it. The change was not "
                                  "made and the file was left as it is. Close the match and open it again to see it "

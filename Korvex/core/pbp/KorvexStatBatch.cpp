@@ -30,8 +30,21 @@ CKorvexStatBatch::~CKorvexStatBatch() {
 CKorvexStatBatch* CKorvexStatBatch::Active() { return g_active; }
 
 int CKorvexStatBatch::ColumnIndex(const std::string& column) {
+    // A rebuild names a few dozen columns tens of thousands of times: each
+    // name is first looked for in a small table placed by its length and
+    // its first and last letters, which a short compare confirms.
+    const size_t n = column.size();
+    const size_t slot =
+        n == 0 ? 0
+               : (n * 7 + static_cast<unsigned char>(column[0]) * 3 + static_cast<unsigned char>(column[n - 1])) %
+                     kRecentColumns;
+    SRecentColumn& recent = m_recentColumns[slot];
+    if (recent.index >= 0 && recent.name == column) return recent.index;
     auto it = m_columnIndex.find(column);
-    if (it != m_columnIndex.end()) return it->second;
+    if (it != m_columnIndex.end()) {
+        recent = {column, it->second};
+        return it->second;
+    }
     const SKorvexColumnDef* c = FindSeasonColumn("SEASON", column);
     if (!c || c->type != EKorvexColumnType::Counter || c->name == "COMPID" || c->name == "PERIODNUM" ||
         c->name == "PLRID")
@@ -44,6 +57,7 @@ int CKorvexStatBatch::ColumnIndex(const std::string& column) {
         m_columns.push_back(c->name);
     }
     m_columnIndex.emplace(column, index);
+    recent = {column, index};
     return index;
 }
 

@@ -88,6 +88,13 @@ private:
     bool m_gathering = true;
     std::vector<std::string> m_columns;
     std::unordered_map<std::string, int> m_columnIndex;
+    // The columns named last, a few at a time (see ColumnIndex).
+    struct SRecentColumn {
+        std::string name;
+        int index = -1;
+    };
+    static constexpr size_t kRecentColumns = 64;
+    SRecentColumn m_recentColumns[kRecentColumns];
     std::vector<SRow> m_rows;
     std::unordered_map<SRowKey, size_t, SRowHash> m_rowIndex;
     std::vector<std::function<int()>> m_steps;

@@ -18,11 +18,33 @@ std::atomic<uint64_t> g_writeStamp{1};
 std::atomic<uint64_t> g_keptGeneration{1};
 }  // namespace
 
+// The bytes of a run of children, from the first to `last`, each of which
+// carries the run's mark; the run holds while `mark` is not 0 (BreakRunAt).
+// One that broke is not made again at the next save: a list changed in
+// its middle at every action would copy its run at every save.
+struct IZorLibEditableObject::SKeptRun {
+    uint32_t mark = 0;
+    bool broke = false;
+    int count = 0;
+    uint64_t generation = 0;
+    const IZorLibEditableObject* last = nullptr;
+    CArchive::CStoredPart part;
+};
+
 struct IZorLibEditableObject::SKeptBytes {
     uint64_t writeStamp = 0;
     uint64_t generation = 0;
     CArchive::CStoredPart part;
+    // Only for a long list of children (see kRunMin).
+    std::unique_ptr<SKeptRun> run;
 };
+
+namespace {
+// Runs are kept for lists of at least this many children, and made anew
+// once this many follow the run's last.
+constexpr int kRunMin = 64;
+uint32_t g_runMark = 0;
+}  // namespace
 
 uint64_t IZorLibEditableObject::GetChangeStamp() { return g_changeStamp.load(std::memory_order_relaxed); }
 
@@ -76,7 +98,17 @@ void IZorLibEditableObject::NoteChangeAt() const { ChangeAt(NextChangeStamp()); 
 
 void IZorLibEditableObject::NoteFileChange() const {
     const uint64_t mark = g_writeStamp.fetch_add(1, std::memory_order_relaxed) + 1;
-    for (const IZorLibEditableObject* o = this; o; o = o->m_parent) o->m_writeStamp = mark;
+    for (const IZorLibEditableObject* o = this; o; o = o->m_parent) {
+        o->m_writeStamp = mark;
+        if (o->m_parent) o->m_parent->BreakRunAt(o);
+    }
+}
+
+void IZorLibEditableObject::BreakRunAt(const IZorLibEditableObject* child) const {
+    SKeptRun* run = m_kept ? m_kept->run.get() : nullptr;
+    if (!child || !run || run->mark == 0 || child->m_runMark != run->mark) return;
+    run->mark = 0;
+    run->broke = true;
 }
 
 void IZorLibEditableObject::NoteDataChange() const {
@@ -159,6 +191,7 @@ bool IZorLibEditableObject::Contains(const IZorLibEditableObject* obj) const {
 void IZorLibEditableObject::Link(IZorLibEditableObject* obj, IZorLibEditableObject* after) {
     NoteFileChange();
     const uint64_t stamp = NextChangeStamp();
+    BreakRunAt(after ? after->m_next : m_firstChild);
     obj->m_parent = this;
     obj->m_prev = after;
     obj->m_next = after ? after->m_next : m_firstChild;
@@ -181,6 +214,8 @@ void IZorLibEditableObject::Link(IZorLibEditableObject* obj, IZorLibEditableObje
 
 void IZorLibEditableObject::Unlink(IZorLibEditableObject* child) {
     NoteFileChange();
+    BreakRunAt(child);
+    child->m_runMark = 0;
     const uint64_t stamp = NextChangeStamp();
     if (child->IsRunningStep()) {
         // The steps after it work out their answers afresh; what it kept
@@ -249,16 +284,46 @@ bool IZorLibEditableObject::IsEqual(const IZorLibEditableObject& other) const {
     return GetRuntimeClass() == other.GetRuntimeClass();
 }
 
+void IZorLibEditableObject::WriteChildren(CArchive& ar, IZorLibEditableObject* from, SKeptRun* run) {
+    uint32_t mark = 0;
+    if (run) {
+        if (++g_runMark == 0) ++g_runMark;
+        mark = g_runMark;
+        run->generation = g_keptGeneration.load(std::memory_order_relaxed);
+        run->count = 0;
+        ar.BeginPart(run->part);
+    }
+    for (IZorLibEditableObject* c = from; c; c = c->m_next) {
+        if (c->m_firstChild)
+            WriteKept(ar, c);
+        else
+            ar.WriteObject(c);
+        if (!run) continue;
+        c->m_runMark = mark;
+        ++run->count;
+        if (c->m_next && c->m_next == m_lastChild) {
+            ar.EndPart(run->part);
+            run->last = c;
+            run->mark = mark;
+            run = nullptr;
+        }
+    }
+}
+
 void IZorLibEditableObject::SerializeChildren(CArchive& ar) {
     if (ar.IsStoring()) {
         ar << static_cast<uint32_t>(m_childCount);
-        for (IZorLibEditableObject* c = m_firstChild; c; c = c->m_next) {
-            if (c->m_firstChild)
-                WriteKept(ar, c);
-            else
-                ar.WriteObject(c);
-        }
-        return;
+        if (m_kept && m_childCount >= kRunMin && !m_kept->run) m_kept->run = std::make_unique<SKeptRun>();
+        SKeptRun* run = m_kept && m_childCount >= kRunMin ? m_kept->run.get() : nullptr;
+        if (!run) return WriteChildren(ar, m_firstChild, nullptr);
+        const uint64_t generation = g_keptGeneration.load(std::memory_order_relaxed);
+        if (run->mark && run->generation == generation && m_childCount - run->count <= kRunMin && ar.PutPart(run->part))
+            return WriteChildren(ar, run->last->m_next, nullptr);
+        // Made anew, unless it broke since the last save.
+        const bool make = !run->broke;
+        run->mark = 0;
+        run->broke = false;
+        return WriteChildren(ar, m_firstChild, make ? run : nullptr);
     }
     uint32_t count;
     ar >> count;

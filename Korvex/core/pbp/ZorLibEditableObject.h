@@ -27,6 +27,11 @@
 // an entry at the end of a long match writes its last event afresh, not
 // the whole match. Every change of what an object writes marks it and the
 // objects above it (NoteDataChange; NoteFileChange for the credited flag).
+// A long list of children also keeps the bytes of its run from the first
+// child to the one before the last, written together: while none of them
+// changes, is unlinked or has another placed before it, the next save puts
+// the run back whole rather than visiting each child (an entry at the end
+// of a game of ten thousand rallies visits the last few).
 // User-interface thread; the stamp itself may be moved from any thread.
 
 #include <cstdint>
@@ -148,6 +153,9 @@ private:
     IZorLibEditableObject* m_firstChild = nullptr;
     IZorLibEditableObject* m_lastChild = nullptr;
     int m_childCount = 0;
+    // The mark of the run of its parent's children this object lies in
+    // (0: none; see SKeptRun).
+    mutable uint32_t m_runMark = 0;
     // The stamp of a running step (see above), and whether it keeps answers
     // for it.
     mutable uint64_t m_stepStamp = 0;
@@ -162,4 +170,11 @@ private:
     mutable std::unique_ptr<SKeptBytes> m_kept;
     // Writes a child from its kept bytes, or writes it and keeps them.
     static void WriteKept(CArchive& ar, const IZorLibEditableObject* child);
+    // Writes the children one by one from `from` on; with `run`, the bytes
+    // of those up to the one before the last are kept as the run.
+    struct SKeptRun;
+    void WriteChildren(CArchive& ar, IZorLibEditableObject* from, SKeptRun* run);
+    // A change at (or under) this child, or an object placed right before
+    // it: the run of this object's children it lies in no longer holds.
+    void BreakRunAt(const IZorLibEditableObject* child) const;
 };

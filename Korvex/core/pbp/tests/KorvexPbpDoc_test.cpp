@@ -476,3 +476,171 @@ TEST_F(PbpDocTest, AFailedSaveLeavesTheOldFileWhole) {
     EXPECT_EQ(doc.SaveDocumentAs(path + "/inside.plx"), 0);
     EXPECT_EQ(ui.messages.size(), 1u);
 }
+
+namespace pbpdoc_ownfile {
+
+std::vector<uint8_t> FileOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), {});
+}
+
+void WriteInPlace(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+}  // namespace pbpdoc_ownfile
+
+// The file is the document's own only while every byte of it is the one the
+// document last wrote or read there, whatever the change number at its head
+// says: one byte changed in either of the pieces the file is compared in,
+// one byte more or less, each is told, after a save and after an opening.
+// A save that fails leaves the file the document's own.
+TEST_F(PbpDocTest, AFileIsTheDocumentsOwnOnlyWhileEveryByteIs) {
+    using namespace pbpdoc_ownfile;
+    const std::string path = dir.File("match.plx");
+    struct SCase {
+        const char* name;
+        std::function<void(std::vector<uint8_t>&)> change;
+        bool same;
+    };
+    const SCase cases[] = {
+        {"untouched", nullptr, true},
+        {"written again, the same bytes", [](std::vector<uint8_t>&) {}, true},
+        {"a byte in the first piece", [](std::vector<uint8_t>& b) { b[b.size() / 4] ^= 1; }, false},
+        {"a byte in the last piece", [](std::vector<uint8_t>& b) { b[b.size() - 3] ^= 0x40; }, false},
+        {"a byte more", [](std::vector<uint8_t>& b) { b.push_back(0); }, false},
+        {"a byte less", [](std::vector<uint8_t>& b) { b.pop_back(); }, false},
+    };
+    for (const bool opened : {false, true}) {
+        for (const SCase& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (opened ? ", after an opening" : ", after a save"));
+            CKorvexPbpDoc doc;
+            BuildMatch(doc);
+            // Long enough to be compared in more than one piece.
+            auto* play = new CKorvexSegment(kHome, 15, 25);
+            play->SetCommentary(std::string(300000, 'y'));
+            ASSERT_EQ(doc.GetCompetition()->GetTailPeriod()->GetHeadEvent()->AddSegment(play, nullptr), 1);
+            doc.SaveChange(path, 9);
+            if (opened) {
+                ASSERT_EQ(doc.OpenDocument(path), 1);
+            }
+            std::vector<uint8_t> bytes = FileOf(path);
+            ASSERT_GT(bytes.size(), 300000u);
+            if (c.change) {
+                c.change(bytes);
+                WriteInPlace(path, bytes);
+            }
+            std::string why;
+            bool same = !c.same;
+            EXPECT_EQ(doc.ReadChangeNumber(path, &why, &same), 9) << why;
+            EXPECT_EQ(same, c.same);
+            // Another path is no file of the document's.
+            const std::string other = dir.File("other.plx");
+            WriteInPlace(other, {'x'});
+            same = false;
+            EXPECT_EQ(doc.ReadChangeNumber(other, &why, &same), CKorvexPbpDoc::kUnreadable);
+            EXPECT_TRUE(same);
+        }
+    }
+
+    // A save that fails, half way through the match or in the writing,
+    // leaves the file as it was: it is still the document's.
+    for (const bool inWriting : {false, true}) {
+        SCOPED_TRACE(inWriting ? "failed in the writing" : "failed half way through the match");
+        CKorvexPbpDoc doc;
+        BuildMatch(doc);
+        doc.SaveChange(path, 3);
+        if (inWriting)
+            SetAtomicFileFault({-1, false, true});
+        else
+            ASSERT_EQ(doc.GetCompetition()->GetHeadPeriod()->GetTailEvent()->AddSegment(
+                          new CFakePlay(kHome, kUnsavable), nullptr),
+                      1);
+        EXPECT_THROW(doc.SaveChange(path, 4), std::runtime_error);
+        ClearAtomicFileFault();
+        bool same = false;
+        std::string why;
+        EXPECT_EQ(doc.ReadChangeNumber(path, &why, &same), 3) << why;
+        EXPECT_TRUE(same);
+    }
+}
+
+namespace pbpdoc_longgame {
+
+// The sample match with 150 more rallies in game 1, one play each: a list
+// long enough for its children's bytes to be kept as one run.
+void BuildLongMatch(CKorvexPbpDoc& doc) {
+    BuildMatch(doc);
+    CKorvexPeriod* game = doc.GetCompetition()->GetHeadPeriod();
+    for (int i = 0; i < 150; ++i) {
+        auto* rally = new CFakeEvent(eEventRally, i % 2 ? kHome : kVisitor);
+        EXPECT_EQ(game->AddEvent(rally, game->GetTailEvent()), 1);
+        EXPECT_EQ(rally->AddSegment(new CFakePlay(kHome, kServe, 100 + i), nullptr), 1);
+    }
+}
+
+CKorvexEvent* EventAt(CKorvexCompetition* m, int index) {
+    CKorvexEvent* e = m->GetHeadPeriod()->GetHeadEvent();
+    for (int i = 0; i < index; ++i) e = e->GetNextEvent();
+    return e;
+}
+
+}  // namespace pbpdoc_longgame
+
+// A long game's rallies are put back as one run while none of them changed:
+// a change anywhere in it, a rally placed before or among them or taken out,
+// each is written, whether the run was just made or put back, and so is a
+// change after the run was made again.
+TEST_F(PbpDocTest, ALongGamesKeptRunIsWrittenAfreshWhereverItChanges) {
+    using namespace pbpdoc_longgame;
+    using Change = std::function<void(CKorvexCompetition*)>;
+    auto playOf = [](CKorvexEvent* e) { return e->GetHeadSegment(); };
+    const std::vector<std::pair<const char*, Change>> changes = {
+        {"a play in the middle", [&](auto* m) { playOf(EventAt(m, 80))->SetCommentary("middle"); }},
+        {"the first rally's flag", [&](auto* m) { EventAt(m, 0)->SetStatsFlag(1); }},
+        {"the play of the rally before the last",
+         [&](auto* m) { playOf(m->GetHeadPeriod()->GetTailEvent()->GetPrevEvent())->SetSubPlayType(9); }},
+        {"a rally placed first",
+         [&](auto* m) { EXPECT_EQ(m->GetHeadPeriod()->AddEvent(new CFakeEvent(eEventRally, kHome), nullptr), 1); }},
+        {"a rally placed in the middle",
+         [&](auto* m) {
+             EXPECT_EQ(m->GetHeadPeriod()->AddEvent(new CFakeEvent(eEventCard, kHome), EventAt(m, 40)), 1);
+         }},
+        {"a rally taken out of the middle",
+         [&](auto* m) { EXPECT_EQ(m->GetHeadPeriod()->DeleteObject(EventAt(m, 90)), 1); }},
+        {"the last rally taken out",
+         [&](auto* m) { EXPECT_EQ(m->GetHeadPeriod()->DeleteObject(m->GetHeadPeriod()->GetTailEvent()), 1); }},
+        {"a rally placed last",
+         [&](auto* m) {
+             CKorvexPeriod* game = m->GetHeadPeriod();
+             EXPECT_EQ(game->AddEvent(new CFakeEvent(eEventTimeOut, kVisitor), game->GetTailEvent()), 1);
+         }},
+    };
+    for (const bool putBack : {false, true}) {
+        for (const auto& [what, change] : changes) {
+            SCOPED_TRACE(std::string(what) + (putBack ? ", the run put back before" : ", the run just made"));
+            CKorvexPbpDoc doc;
+            BuildLongMatch(doc);
+            const std::vector<uint8_t> before = doc.SaveToBytes();
+            if (putBack) {
+                EXPECT_EQ(doc.SaveToBytes(), before);
+            }
+            change(doc.GetCompetition());
+            const std::vector<uint8_t> kept = doc.SaveToBytes();
+            EXPECT_NE(kept, before);
+            IZorLibEditableObject::ForgetKeptBytes();
+            EXPECT_EQ(doc.SaveToBytes(), kept);
+            CKorvexPbpDoc back;
+            ASSERT_EQ(back.LoadFromBytes(kept.data(), kept.size(), nullptr), 1);
+            EXPECT_TRUE(SameTree(doc.GetCompetition(), back.GetCompetition()));
+            // Saved until the run is made again, then a play in it changed.
+            for (int i = 0; i < 3; ++i) EXPECT_EQ(doc.SaveToBytes(), kept);
+            playOf(EventAt(doc.GetCompetition(), 120))->SetCommentary("again");
+            const std::vector<uint8_t> again = doc.SaveToBytes();
+            IZorLibEditableObject::ForgetKeptBytes();
+            EXPECT_EQ(doc.SaveToBytes(), again);
+            EXPECT_NE(again, kept);
+        }
+    }
+}
