@@ -98,6 +98,14 @@ static bool CountedFromPlays(const std::string& field) {
     return GKorvexActiveCompClient::GetEntryMode() >= 2 && (Is(field, "REC") || Is(field, "RE"));
 }
 
+// The counters whose change Follow writes to other stored cells: the pass
+// ratings and the receptions.
+static bool MovesOtherCells(const std::string& field) {
+    for (const char* f : {"RE", "P1", "P2", "P3", "PATT", "PTOT", "REC"})
+        if (Is(field, f)) return true;
+    return false;
+}
+
 bool CPlixBoxGridLogic::AgreesToLower(TPlrID player, const std::string& field, int64_t value) {
     if (!CountedFromPlays(field) || m_lowerAsked.count(ToUpperAscii(field))) return true;
     const int64_t stored = Read(player, field);
@@ -147,6 +155,20 @@ int CPlixBoxGridLogic::RunAction(int row, int col, const std::function<bool()>& 
     return 0;
 }
 
+void CPlixBoxGridLogic::HoldDerivedCells(bool hold) {
+    m_holdDerived = hold;
+    if (hold) return;
+    // What the season holds now, committed or rolled back.
+    Discard();
+    for (const auto& [row, col] : m_heldSteps)
+        if (row < TeamRow())
+            Set(row, col,
+                Format("%lld",
+                       static_cast<long long>(StoredValue(m_cells.GetRowPlayer(row), m_cells.GetColumnField(col)))));
+    m_heldSteps.clear();
+    Flush();
+}
+
 // ----- player cells
 
 int CPlixBoxGridLogic::CommitEdit(int row, int col, const std::string& text) {
@@ -169,6 +191,18 @@ int CPlixBoxGridLogic::Step(int row, int col, int amount) {
     const std::string field = m_cells.GetColumnField(col);
     const TPlrID player = m_cells.GetRowPlayer(row);
     if (!FindTotal(field) && !IsSeasonStatColumn(field)) return 0;
+    // A run of held changes (the remote lines of a batch) runs inside one
+    // action, and its caller refills the grid once it is over: a counter
+    // that moves no other stored cell is stepped in the season alone, with
+    // one write that is made whole or not at all, so a line that fails
+    // leaves the others standing without a savepoint of its own.
+    if (m_holdDerived && !FindTotal(field) && !CountedFromPlays(field) && !MovesOtherCells(field)) {
+        if (!KorvexStepStatInAction(GKorvexActiveCompClient::GetOpenCompIDValue(),
+                                    GKorvexActiveCompClient::GetOpenPeriod(), player, field, amount, 0, INT32_MAX))
+            return 0;
+        m_heldSteps.insert({row, col});
+        return 1;
+    }
     const int64_t value = StoredValue(player, field) + amount;
     if (value < 0 || value < LowerBound(player, field)) return 0;
     return RunAction(row, col, [&] { return StoreAndFollow(row, col, value); });
