@@ -268,12 +268,31 @@ void CPlixBoxGridLogic::UpdateRowPercentage(int row) {
 void CPlixBoxGridLogic::UpdateTeamAttackTotals() {
     // A pass-rating grid's "TA " is its reception attempts.
     if (m_cells.GetColFromStat("TotAttacks") < 0) return;
+    // The open game's cells of every player of the grid, read together.
+    std::map<unsigned long, SAttacks> cells;
+    if (TeamRow() > 0)
+        KorvexGuard([&] {
+            std::string players;
+            for (int r = 0; r < TeamRow(); ++r) players += r == 0 ? "?" : ", ?";
+            CKorvexStatement& st = GKorvexSeasonDBClient::RequireDatabase().Cached(
+                "SELECT PLRID, K, E, OA FROM SEASON WHERE COMPID = ? AND PERIODNUM = ? AND PLRID IN (" + players + ")");
+            st.Bind(1, static_cast<int64_t>(GKorvexActiveCompClient::GetOpenCompIDValue()))
+                .Bind(2, GKorvexActiveCompClient::GetOpenPeriod());
+            for (int r = 0; r < TeamRow(); ++r)
+                st.Bind(r + 3, static_cast<int64_t>(m_cells.GetRowPlayer(r).GetValue()));
+            while (st.Step())
+                cells[static_cast<unsigned long>(st.ColumnInt(0))] = {st.ColumnInt(1), st.ColumnInt(2),
+                                                                      st.ColumnInt(3)};
+            st.Reset();
+            return 1;
+        });
     int64_t k = 0, e = 0, oa = 0;
     for (int r = 0; r < TeamRow(); ++r) {
-        const TPlrID p = m_cells.GetRowPlayer(r);
-        k += Read(p, "K");
-        e += Read(p, "E");
-        oa += Read(p, "OA");
+        const auto it = cells.find(m_cells.GetRowPlayer(r).GetValue());
+        if (it == cells.end()) continue;
+        k += it->second.kills;
+        e += it->second.errors;
+        oa += it->second.others;
     }
     const int64_t total = k + e + oa;
     Set(TeamRow(), m_cells.GetColFromHeader("TA "), Format("%2lld", static_cast<long long>(total)));
