@@ -376,7 +376,9 @@ int CPlixViewBox::ApplyRemoteStats(CPlixRemoteStatsData* data) {
     if (!data || GKorvexActiveCompClient::IsCompFinished() || GKorvexActiveCompClient::IsCompReadOnly()) return 0;
     const int gameByGame = GKorvexActiveCompClient::GetEntryMode() == 1 ? 1 : 0;
     SPlixRemoteCommand command;
-    if (!PlixReadRemoteCommand(*data, command)) return 0;
+    if (!(m_inRemoteBatch ? PlixReadRemoteCommand(*data, m_remoteHome, command)
+                          : PlixReadRemoteCommand(*data, command)))
+        return 0;
     switch (command.kind) {
         case SPlixRemoteCommand::kIncrement: {
             SelectRemoteGame(*data, gameByGame, 0);
@@ -417,9 +419,12 @@ IPlixFrameView::SRemoteBatch CPlixViewBox::ApplyRemoteStatsBatch(RemoteLines& li
     m_inRemoteBatch = true;
     // The batch's one refresh below shows the derived cells of every line.
     for (CPlixViewBoxListCtrl* grid : {m_homeStats, m_visitorStats}) grid->HoldDerivedCells(true);
-    // One action: each line's own action joins it, so a line that fails
-    // leaves the others standing.
+    // One action: each line's own action joins it as a savepoint, or its
+    // one write is made whole or not at all, so a line that fails leaves
+    // the others standing.
     const int done = KorvexWrite([&] {
+        // No line changes a team's name: it is read once for the batch.
+        m_remoteHome = GKorvexActiveCompClient::IsCompOpen() ? GActiveTeam::GetHomeTMID().GetShortName() : "";
         do {
             const std::unique_ptr<CPlixRemoteStatsData> line = std::move(lines.front());
             lines.pop_front();
@@ -427,7 +432,8 @@ IPlixFrameView::SRemoteBatch CPlixViewBox::ApplyRemoteStatsBatch(RemoteLines& li
             if (ApplyRemoteStats(line.get())) continue;
             // SET is a line to accept that changes nothing.
             SPlixRemoteCommand command;
-            if (!PlixReadRemoteCommand(*line, command) || command.kind != SPlixRemoteCommand::kSet) ++failed;
+            if (!PlixReadRemoteCommand(*line, m_remoteHome, command) || command.kind != SPlixRemoteCommand::kSet)
+                ++failed;
         } while (!lines.empty() && std::chrono::steady_clock::now() < until);
         return 1;
     });

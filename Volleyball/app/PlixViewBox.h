@@ -99,6 +99,8 @@ private:
     long long m_portDroppedReported = 0;
     // Lines are being applied as a batch: the grids are refreshed once at its end.
     bool m_inRemoteBatch = false;
+    // The home team's short name, read once for the running batch.
+    std::string m_remoteHome;
     // The grids remote lines changed since the last refresh, and whether
     // that refresh is posted.
     std::set<CPlixViewBoxListCtrl*> m_remoteChanged;

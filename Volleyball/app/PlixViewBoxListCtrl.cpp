@@ -68,6 +68,7 @@ std::string CPlixViewBoxListCtrl::GetColumnHeader(int col) const {
 
 void CPlixViewBoxListCtrl::UpdateStatsList() {
     m_rowOfPlayer.clear();  // the rows are filled afresh
+    m_rowsMapped = -1;
     const int row = GetSelectedRow(), col = GetSelectedColumn();
     // A play-by-play match seen by match shows its totals; otherwise the
     // open game.
@@ -169,15 +170,21 @@ int CPlixViewBoxListCtrl::ApplyRemoteStat(const CPlixRemoteStatsData* data) {
 }
 
 int CPlixViewBoxListCtrl::PlayerRow(unsigned long player) {
-    // A batch finds the player's row where an earlier line found it.
-    const auto seen = m_rowOfPlayer.find(player);
-    if (seen != m_rowOfPlayer.end() && seen->second < GetPlayerRowCount() && GetItemData(seen->second) == player)
-        return seen->second;
-    for (int row = 0; row < GetPlayerRowCount(); ++row) {
-        if (GetItemData(row) != player) continue;
-        if (m_holdDerived) m_rowOfPlayer[player] = row;
-        return row;
+    // A batch reads the rows' players once and finds each line's player
+    // there: a line for the other team's player is told so without a walk
+    // over this grid's rows.
+    if (m_holdDerived && m_rowsMapped != GetPlayerRowCount()) {
+        m_rowOfPlayer.clear();
+        for (int row = 0; row < GetPlayerRowCount(); ++row) m_rowOfPlayer.emplace(GetItemData(row), row);
+        m_rowsMapped = GetPlayerRowCount();
     }
+    if (m_holdDerived) {
+        const auto seen = m_rowOfPlayer.find(player);
+        if (seen == m_rowOfPlayer.end()) return -1;
+        if (GetItemData(seen->second) == player) return seen->second;
+    }
+    for (int row = 0; row < GetPlayerRowCount(); ++row)
+        if (GetItemData(row) == player) return row;
     return -1;
 }
 
@@ -201,6 +208,7 @@ void CPlixViewBoxListCtrl::HoldDerivedCells(bool hold) {
     if (!hold && m_lateRow >= 0) SetSelectedRow(m_lateRow, m_lateCol);
     m_lateRow = m_lateCol = -1;
     m_rowOfPlayer.clear();
+    m_rowsMapped = -1;
     if (!hold && m_playerLate) ShowCurrentPlayer(GetSelectedRow());
     m_playerLate = false;
 }

@@ -106,6 +106,8 @@ private:
     bool m_playerLate = false;
     // The cell a remote line stepped last while held; row -1 for none.
     int m_lateRow = -1, m_lateCol = -1;
-    // While held, the rows remote lines found their players in.
+    // While held, the player of each row, read once; m_rowsMapped is the
+    // number of player rows read (-1 before the first line).
     std::unordered_map<unsigned long, int> m_rowOfPlayer;
+    int m_rowsMapped = -1;
 };

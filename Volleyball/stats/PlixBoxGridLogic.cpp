@@ -98,6 +98,14 @@ static bool CountedFromPlays(const std::string& field) {
     return GKorvexActiveCompClient::GetEntryMode() >= 2 && (Is(field, "REC") || Is(field, "RE"));
 }
 
+// The counters whose change Follow writes to other stored cells: the pass
+// ratings and the receptions.
+static bool MovesOtherCells(const std::string& field) {
+    for (const char* f : {"RE", "P1", "P2", "P3", "PATT", "PTOT", "REC"})
+        if (Is(field, f)) return true;
+    return false;
+}
+
 bool CPlixBoxGridLogic::AgreesToLower(TPlrID player, const std::string& field, int64_t value) {
     if (!CountedFromPlays(field) || m_lowerAsked.count(ToUpperAscii(field))) return true;
     const int64_t stored = Read(player, field);
@@ -147,6 +155,20 @@ int CPlixBoxGridLogic::RunAction(int row, int col, const std::function<bool()>& 
     return 0;
 }
 
+void CPlixBoxGridLogic::HoldDerivedCells(bool hold) {
+    m_holdDerived = hold;
+    if (hold) return;
+    // What the season holds now, committed or rolled back.
+    Discard();
+    for (const auto& [row, col] : m_heldSteps)
+        if (row < TeamRow())
+            Set(row, col,
+                Format("%lld",
+                       static_cast<long long>(StoredValue(m_cells.GetRowPlayer(row), m_cells.GetColumnField(col)))));
+    m_heldSteps.clear();
+    Flush();
+}
+
 // ----- player cells
 
 int CPlixBoxGridLogic::CommitEdit(int row, int col, const std::string& text) {
@@ -169,6 +191,18 @@ int CPlixBoxGridLogic::Step(int row, int col, int amount) {
     const std::string field = m_cells.GetColumnField(col);
     const TPlrID player = m_cells.GetRowPlayer(row);
     if (!FindTotal(field) && !IsSeasonStatColumn(field)) return 0;
+    // A run of held changes (the remote lines of a batch) runs inside one
+    // action, and its caller refills the grid once it is over: a counter
+    // that moves no other stored cell is stepped in the season alone, with
+    // one write that is made whole or not at all, so a line that fails
+    // leaves the others standing without a savepoint of its own.
+    if (m_holdDerived && !FindTotal(field) && !CountedFromPlays(field) && !MovesOtherCells(field)) {
+        if (!KorvexStepStatInAction(GKorvexActiveCompClient::GetOpenCompIDValue(),
+                                    GKorvexActiveCompClient::GetOpenPeriod(), player, field, amount, 0, INT32_MAX))
+            return 0;
+        m_heldSteps.insert({row, col});
+        return 1;
+    }
     const int64_t value = StoredValue(player, field) + amount;
     if (value < 0 || value < LowerBound(player, field)) return 0;
     return RunAction(row, col, [&] { return StoreAndFollow(row, col, value); });
@@ -234,12 +268,31 @@ void CPlixBoxGridLogic::UpdateRowPercentage(int row) {
 void CPlixBoxGridLogic::UpdateTeamAttackTotals() {
     // A pass-rating grid's "TA " is its reception attempts.
     if (m_cells.GetColFromStat("TotAttacks") < 0) return;
+    // The open game's cells of every player of the grid, read together.
+    std::map<unsigned long, SAttacks> cells;
+    if (TeamRow() > 0)
+        KorvexGuard([&] {
+            std::string players;
+            for (int r = 0; r < TeamRow(); ++r) players += r == 0 ? "?" : ", ?";
+            CKorvexStatement& st = GKorvexSeasonDBClient::RequireDatabase().Cached(
+                "SELECT PLRID, K, E, OA FROM SEASON WHERE COMPID = ? AND PERIODNUM = ? AND PLRID IN (" + players + ")");
+            st.Bind(1, static_cast<int64_t>(GKorvexActiveCompClient::GetOpenCompIDValue()))
+                .Bind(2, GKorvexActiveCompClient::GetOpenPeriod());
+            for (int r = 0; r < TeamRow(); ++r)
+                st.Bind(r + 3, static_cast<int64_t>(m_cells.GetRowPlayer(r).GetValue()));
+            while (st.Step())
+                cells[static_cast<unsigned long>(st.ColumnInt(0))] = {st.ColumnInt(1), st.ColumnInt(2),
+                                                                      st.ColumnInt(3)};
+            st.Reset();
+            return 1;
+        });
     int64_t k = 0, e = 0, oa = 0;
     for (int r = 0; r < TeamRow(); ++r) {
-        const TPlrID p = m_cells.GetRowPlayer(r);
-        k += Read(p, "K");
-        e += Read(p, "E");
-        oa += Read(p, "OA");
+        const auto it = cells.find(m_cells.GetRowPlayer(r).GetValue());
+        if (it == cells.end()) continue;
+        k += it->second.kills;
+        e += it->second.errors;
+        oa += it->second.others;
     }
     const int64_t total = k + e + oa;
     Set(TeamRow(), m_cells.GetColFromHeader("TA "), Format("%2lld", static_cast<long long>(total)));

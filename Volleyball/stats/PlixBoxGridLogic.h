@@ -91,13 +91,15 @@ public:
         UpdateTeamAttackTotals();
         Flush();
     }
-    // While held, a change still stores everything that follows it and
-    // shows the cells it stored, but the cells only derived from the
-    // season (computed totals, percentages, averages, the team and game
-    // rows) are left for the caller, who refills the whole grid once a run
-    // of changes is over: remote lines applied as a batch would otherwise
-    // read the whole team again for every line.
-    void HoldDerivedCells(bool hold) { m_holdDerived = hold; }
+    // While held, a change still stores everything that follows it, but
+    // the cells only derived from the season (computed totals, percentages,
+    // averages, the team and game rows) are left for the caller, who
+    // refills the whole grid once a run of changes is over: remote lines
+    // applied as a batch would otherwise read the whole team again for
+    // every line. A step of a counter that moves no other stored cell is
+    // then written to the season alone; each cell so stepped is shown once,
+    // with its stored value, when the hold ends.
+    void HoldDerivedCells(bool hold);
 
 private:
     // The cells set by the running action, shown once it commits.
@@ -145,6 +147,8 @@ private:
     std::vector<SSibling> m_pendingSiblings;
     std::set<std::string> m_lowerAsked;
     bool m_holdDerived = false;
+    // The cells stepped in the season alone while held, by row and column.
+    std::set<std::pair<int, int>> m_heldSteps;
 };
 
 // Steps a team's score of one game of the open match (PERIODS) by amount,

@@ -31,11 +31,15 @@ void CPlixRemoteStatsData::SetFromLine(const char* text, size_t length) {
 
 int CPlixRemoteStatsData::IsValid() const {
     if (!GKorvexActiveCompClient::GetActiveComp() || !GKorvexActiveCompClient::IsCompOpen()) return 0;
+    return IsValid(GActiveTeam::GetHomeTMID().GetShortName());
+}
+
+int CPlixRemoteStatsData::IsValid(const std::string& home) const {
+    if (!GKorvexActiveCompClient::GetActiveComp() || !GKorvexActiveCompClient::IsCompOpen()) return 0;
     const int mode = GKorvexActiveCompClient::GetEntryMode();
     if (mode != 0 && mode != 1) return 0;
     // A name read from the database never holds a NUL byte, so a field that
     // does cannot match.
-    const std::string home = GActiveTeam::GetHomeTMID().GetShortName();
     if (home.empty() || Team != home) return 0;
     for (const char* word : {"SET", "INCREMENT", "PERIOD", "SUBIN", "SUBOUT"})
         if (Command == word) return 1;
@@ -95,7 +99,13 @@ bool PlaysInOpenMatch(TPlrID player) {
 }  // namespace
 
 int PlixReadRemoteCommand(const CPlixRemoteStatsData& data, SPlixRemoteCommand& command) {
-    if (!data.IsValid()) return 0;
+    if (!GKorvexActiveCompClient::GetActiveComp() || !GKorvexActiveCompClient::IsCompOpen()) return 0;
+    return PlixReadRemoteCommand(data, GActiveTeam::GetHomeTMID().GetShortName(), command);
+}
+
+int PlixReadRemoteCommand(const CPlixRemoteStatsData& data, const std::string& homeShortName,
+                          SPlixRemoteCommand& command) {
+    if (!data.IsValid(homeShortName)) return 0;
     command = SPlixRemoteCommand();
     long long game = 0;
     if (PlixReadRemoteNumber(data.Game, false, INT_MAX, game)) command.game = static_cast<int>(game);

@@ -28,6 +28,9 @@ public:
     // 1), Team is the home team's short name (exact) and Command one of the
     // five words (exact); else 0.
     int IsValid() const;
+    // The same with the home team's short name as read for a whole batch of
+    // lines.
+    int IsValid(const std::string& homeShortName) const;
     // The SEASON column of StatCode ("k" K, "dig" DIG, "a" ASSIST, "sa" SA,
     // "bs" BS, "ba" BA); "" for any other code.
     std::string GetStatField() const;
@@ -60,6 +63,9 @@ struct SPlixRemoteCommand {
 // that is not an optional "-" and 1 to 9 digits; for SUBIN and SUBOUT a
 // player of neither team of the open match).
 int PlixReadRemoteCommand(const CPlixRemoteStatsData& data, SPlixRemoteCommand& command);
+// The same with the home team's short name as read for a whole batch.
+int PlixReadRemoteCommand(const CPlixRemoteStatsData& data, const std::string& homeShortName,
+                          SPlixRemoteCommand& command);
 
 // 1 when the text is plain decimal digits (1 to 9 of them) with the value in
 // range, given in value; else 0.

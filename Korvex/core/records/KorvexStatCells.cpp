@@ -1,5 +1,7 @@
 #include "Korvex/core/records/KorvexStatCells.h"
 
+#include <sqlite3.h>
+
 #include <climits>
 
 #include "Korvex/core/db/KorvexDatabase.h"
@@ -104,6 +106,60 @@ int KorvexAddToStat(unsigned long compId, int game, TPlrID player, const std::st
 
 int KorvexSetStat(unsigned long compId, int game, TPlrID player, const std::string& column, int value) {
     return Write(compId, game, player, column, value, false);
+}
+
+namespace {
+
+// Steps the cell when its new value stays within [low, high]; a missing row
+// counts from 0 and is made. Each statement writes whole or not at all, and
+// only one of them writes. Throws on failure.
+bool StepWithin(CKorvexDatabase& db, unsigned long compId, int game, TPlrID player, const std::string& column,
+                int amount, int64_t low, int64_t high) {
+    const std::string& col = StatColumn(column);
+    if (compId == 0 || game < 1 || !player.IsValid())
+        throw CKorvexSqlError("A statistic was written without its match, game or player.", "");
+    const std::string cell = "COALESCE(\"" + col + "\", 0)";
+    CKorvexStatement& step =
+        db.Cached("UPDATE SEASON SET \"" + col + "\" = " + cell +
+                  " + ?4 WHERE COMPID = ?1 AND PERIODNUM = ?2 AND PLRID = ?3 AND " + cell + " + ?4 BETWEEN ?5 AND ?6");
+    step.Bind(1, static_cast<int64_t>(compId))
+        .Bind(2, game)
+        .Bind(3, static_cast<int64_t>(player.GetValue()))
+        .Bind(4, amount)
+        .Bind(5, low)
+        .Bind(6, high);
+    step.Run();
+    if (db.Changes() > 0) return true;
+    if (amount < low || amount > high) return false;
+    // No row, or one whose cell would leave the range.
+    CKorvexStatement& make = db.Cached("INSERT INTO SEASON (COMPID, PERIODNUM, PLRID, \"" + col +
+                                       "\") VALUES (?, ?, ?, ?) ON CONFLICT (COMPID, PERIODNUM, PLRID) DO NOTHING");
+    make.Bind(1, static_cast<int64_t>(compId))
+        .Bind(2, game)
+        .Bind(3, static_cast<int64_t>(player.GetValue()))
+        .Bind(4, amount);
+    make.Run();
+    return db.Changes() > 0;
+}
+
+}  // namespace
+
+int KorvexStepStatInAction(unsigned long compId, int game, TPlrID player, const std::string& column, int amount,
+                           int64_t low, int64_t high) {
+    CKorvexDatabase* db = GKorvexSeasonDBClient::GetDatabase();
+    // Outside a running transaction the step is an action of its own.
+    if (!db || !db->IsOpen() || db->TransactionDepth() < 1 || sqlite3_get_autocommit(db->Handle()))
+        return KorvexWriteOn(db,
+                             [&] { return StepWithin(*db, compId, game, player, column, amount, low, high) ? 1 : 0; });
+    try {
+        return StepWithin(*db, compId, game, player, column, amount, low, high) ? 1 : 0;
+    } catch (const std::exception& e) {
+        // A failure that ended the whole transaction fails the running
+        // action with it; any other left the transaction as it was.
+        if (sqlite3_get_autocommit(db->Handle())) throw;
+        GKorvexSeasonDBClient::ReportError(e);
+        return 0;
+    }
 }
 
 int KorvexGetStat(unsigned long compId, int game, TPlrID player, const std::string& column, int64_t& value) {

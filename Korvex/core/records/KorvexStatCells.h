@@ -15,6 +15,15 @@
 
 [[nodiscard]] int KorvexAddToStat(unsigned long compId, int game, TPlrID player, const std::string& column, int amount);
 [[nodiscard]] int KorvexSetStat(unsigned long compId, int game, TPlrID player, const std::string& column, int value);
+// Inside a running action (KorvexWrite): steps the cell by amount when its
+// new value stays within [low, high] (a missing row counts from 0 and is
+// made), without a savepoint of its own: what it writes is one statement,
+// written whole or not at all. 1 when stepped; 0 when the value would leave
+// the range, or after a failure was shown, the action's other writes
+// standing. A failure that ends the whole transaction throws, to fail the
+// action with it. Outside an action the step is an action of its own.
+[[nodiscard]] int KorvexStepStatInAction(unsigned long compId, int game, TPlrID player, const std::string& column,
+                                         int amount, int64_t low, int64_t high);
 // Reads a cell (a counter: 64 bits); 0 when the row does not exist (value 0).
 int KorvexGetStat(unsigned long compId, int game, TPlrID player, const std::string& column, int64_t& value);
 // The same into an int, for callers not yet reading 64 bits: a value that

@@ -697,6 +697,72 @@ TEST_F(PlixRemoteStatsLinkTest, LinesForSeveralPlayersStepTheirOwnRowsAndLeaveTh
     EXPECT_EQ("10", grid.GetItemText(grid.FindPlayer(HomePlayer(2)), grid.GetColFromStat("K")));
 }
 
+// Lines waiting together are applied as one batch: a line the cell
+// refuses (below 0, past the largest count) or the season refuses (another
+// program's trigger) is dropped alone, and every other line is credited,
+// the grid showing what the season holds once the batch is over.
+TEST_F(PlixRemoteStatsLinkTest, ABatchDropsItsBadLinesAloneAndCreditsTheRest) {
+    CPlixViewBox& view = OpenLinked(1);
+    CMainFrame& frame = Frame();
+    CKorvexDatabase& db = *GKorvexSeasonDBClient::GetDatabase();
+    const TPlrID a = HomePlayer(1), b = HomePlayer(2), full = HomePlayer(3), guarded = HomePlayer(4),
+                 none = HomePlayer(5);
+    // b has no row of game 1 yet; full's aces are at the largest count.
+    CKorvexStatement(db, "DELETE FROM SEASON WHERE PERIODNUM = 1 AND PLRID = " + Id(b)).Run();
+    ASSERT_EQ(1, KorvexSetStat(match, 1, full, "SA", INT32_MAX));
+    for (const char* when : {"BEFORE INSERT", "BEFORE UPDATE"})
+        CKorvexStatement(db, std::string("CREATE TEMP TRIGGER \"refuse ") + when + "\" " + when +
+                                 " ON main.SEASON WHEN NEW.PLRID = " + Id(guarded) +
+                                 " BEGIN SELECT RAISE(ABORT, 'blocks of this player are refused'); END")
+            .Run();
+    const long long appliedBefore = frame.GetRemoteApplied(), droppedBefore = frame.GetRemoteDropped();
+    const auto line = [&](TPlrID p, const char* code, const char* amount) {
+        return "HCH\tINCREMENT\t1\t" + Id(p) + "\t" + code + "\t" + amount;
+    };
+    const std::vector<std::string> lines = {
+        line(a, "k", "1"),        line(b, "dig", "-1"),  // no row: below 0, and no row is made
+        line(full, "sa", "1"),                           // past the largest count
+        line(b, "dig", "2"),                             // makes b's row
+        line(guarded, "bs", "1"),                        // the trigger refuses it
+        line(none, "k", "-1"),                           // below 0
+        line(a, "k", "1"),        line(b, "dig", "-1"), line(a, "a", "3")};
+    // Sent while the window does nothing: they wait together.
+    for (const std::string& l : lines) Send(l);
+    QThread::msleep(300);
+    ASSERT_TRUE(Until([&] {
+        return frame.GetRemoteApplied() - appliedBefore + frame.GetRemoteDropped() - droppedBefore ==
+               static_cast<long long>(lines.size());
+    }));
+    EXPECT_EQ(5, frame.GetRemoteApplied() - appliedBefore);
+    EXPECT_EQ(4, frame.GetRemoteDropped() - droppedBefore);
+    EXPECT_EQ(2, Stat(a, 1, "K"));
+    EXPECT_EQ(3, Stat(a, 1, "ASSIST"));
+    EXPECT_EQ(1, Stat(b, 1, "DIG"));
+    EXPECT_EQ(INT32_MAX, Stat(full, 1, "SA"));
+    EXPECT_EQ(0, Stat(guarded, 1, "BS"));
+    EXPECT_EQ(0, Stat(none, 1, "K"));
+    ASSERT_EQ(1u, ui.exceptions.size());
+    EXPECT_NE(std::string::npos, ui.exceptions.back().find("blocks of this player are refused"))
+        << ui.exceptions.back();
+    // The grid, once refilled, shows the season's cells and their sums.
+    CPlixViewBoxListCtrl& grid = view.HomeStats();
+    const auto shown = [&](TPlrID p, const char* column) {
+        return grid.GetItemText(grid.FindPlayer(p), grid.GetColFromStat(column));
+    };
+    const std::string kills = std::to_string(
+        Scalar("SELECT SUM(K) FROM SEASON WHERE PERIODNUM = 1 AND COMPID = " + std::to_string(match) +
+               " AND PLRID IN (SELECT PLRID FROM ROSTERS WHERE TMID = " + std::to_string(ids.homeTeam) + ")"));
+    const auto teamKills = [&] { return grid.GetItemText(grid.GetPlayerRowCount(), grid.GetColFromStat("K")); };
+    ASSERT_TRUE(Until([&] { return teamKills() == kills; })) << teamKills() << " shown, the season " << kills;
+    EXPECT_EQ("2", shown(a, "K"));
+    EXPECT_EQ("3", shown(a, "ASSIST"));
+    EXPECT_EQ("1", shown(b, "DIG"));
+    EXPECT_EQ("2147483647", shown(full, "SA"));
+    EXPECT_EQ("0", shown(none, "K"));
+    for (const char* when : {"BEFORE INSERT", "BEFORE UPDATE"})
+        CKorvexStatement(db, std::string("DROP TRIGGER temp.\"refuse ") + when + "\"").Run();
+}
+
 TEST_F(PlixRemoteStatsLinkTest, ThePortClosesWithTheSettingAndWithTheView) {
     CPlixViewBox& view = OpenLinked(1);
     CMainFrame& frame = Frame();

@@ -123,3 +123,62 @@ TEST_F(StatCells, ActiveMatchTeamsAndStatus) {
     EXPECT_EQ(GKorvexActiveCompClient::OpenComp(777), 0);
     EXPECT_FALSE(GKorvexActiveCompClient::IsCompOpen());
 }
+
+// A step inside a running action writes without a savepoint of its own: a
+// step the range refuses or a statement the season refuses (another
+// program's trigger) leaves the action's other writes standing; a failure
+// that ends the transaction fails the whole action, and nothing after it is
+// written on its own.
+TEST_F(StatCells, AStepInsideAnActionIsRefusedAloneUnlessTheTransactionEnds) {
+    const TPlrID p = Player(ids.homeTeam), q = Player(ids.visitorTeam);
+    auto cell = [&](TPlrID who, const char* column) {
+        return Scalar(std::string("SELECT COALESCE(SUM(") + column +
+                      "), -1) FROM SEASON WHERE PERIODNUM = 1 AND PLRID = " + std::to_string(who.GetValue()));
+    };
+    auto refuseBlocksOf = [&](TPlrID who, const char* how) {
+        for (const char* when : {"INSERT", "UPDATE"})
+            db->ExecuteRaw(std::string("CREATE TEMP TRIGGER refuse_") + when + " BEFORE " + when +
+                           " ON main.SEASON WHEN NEW.PLRID = " + std::to_string(who.GetValue()) + " AND NEW.BS > 0" +
+                           " BEGIN SELECT RAISE(" + how + ", 'no blocks here'); END");
+    };
+    refuseBlocksOf(q, "ABORT");
+    const int kept = KorvexWrite([&] {
+        EXPECT_EQ(0, KorvexStepStatInAction(ids.compId, 1, p, "K", -1, 0, 10));  // no row: from 0, below the range
+        EXPECT_EQ(1, KorvexStepStatInAction(ids.compId, 1, p, "K", 4, 0, 10));   // makes the row
+        EXPECT_EQ(0, KorvexStepStatInAction(ids.compId, 1, p, "K", 7, 0, 10));   // past the top
+        EXPECT_EQ(0, KorvexStepStatInAction(ids.compId, 1, p, "K", -5, 0, 10));  // below the bottom
+        EXPECT_EQ(1, KorvexStepStatInAction(ids.compId, 1, p, "K", 6, 0, 10));   // to the top
+        EXPECT_EQ(1, KorvexStepStatInAction(ids.compId, 1, q, "DIG", 1, 0, 10));
+        EXPECT_EQ(0, KorvexStepStatInAction(ids.compId, 1, q, "BS", 1, 0, 10));  // the trigger refuses
+        EXPECT_EQ(1, KorvexStepStatInAction(ids.compId, 1, q, "DIG", 1, 0, 10));
+        return 1;
+    });
+    EXPECT_EQ(1, kept);
+    EXPECT_EQ(10, cell(p, "K"));
+    EXPECT_EQ(2, cell(q, "DIG"));
+    EXPECT_EQ(0, cell(q, "BS"));
+    ASSERT_EQ(1u, ui.exceptions.size());
+    EXPECT_NE(std::string::npos, ui.exceptions[0].find("no blocks here")) << ui.exceptions[0];
+
+    db->ExecuteRaw("DROP TRIGGER temp.refuse_INSERT; DROP TRIGGER temp.refuse_UPDATE");
+    refuseBlocksOf(q, "ROLLBACK");
+    ui.exceptions.clear();
+    bool after = false;
+    const int failed = KorvexWrite([&] {
+        EXPECT_EQ(1, KorvexStepStatInAction(ids.compId, 1, p, "K", -3, 0, 10));
+        (void)KorvexStepStatInAction(ids.compId, 1, q, "BS", 1, 0, 10);
+        after = true;
+        return KorvexStepStatInAction(ids.compId, 1, q, "DIG", 1, 0, 10);
+    });
+    EXPECT_EQ(0, failed);
+    EXPECT_FALSE(after);
+    EXPECT_EQ(10, cell(p, "K"));
+    EXPECT_EQ(2, cell(q, "DIG"));
+    EXPECT_FALSE(ui.exceptions.empty());
+    EXPECT_EQ(db->TransactionDepth(), 0);
+
+    // Outside an action the step is one of its own.
+    EXPECT_EQ(1, KorvexStepStatInAction(ids.compId, 1, p, "K", -1, 0, 10));
+    EXPECT_EQ(9, cell(p, "K"));
+    EXPECT_EQ(0, KorvexStepStatInAction(ids.compId, 1, p, "NOT_A_COLUMN", 1, 0, 10));
+}
