@@ -31,7 +31,7 @@ void CPlixPOCatLeadersSection::BuildQuery(TTmID team) {
     // The name and number of each row's player.
     for (const char* field : {"NUMBER", "FIRSTNAME", "LASTNAME"}) m_query.AddField(field, eSQLFirst);
     const std::string db = GKorvexNameGenerator::GetSeasonDBPath(m_season);
-    m_query.AddTable(db, "SEASON");
+    m_query.AddTableMatchSums(db);
     m_query.AddTable(db, "ROSTERS", "PLRID", "SEASON", "PLRID");
     m_query.AddCompIDArrayWhere(m_matches);
     m_query.AddWhereCriteria(std::string("NUMBER") + " <> '" + "TM" + "'", 1);
