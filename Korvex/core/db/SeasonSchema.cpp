@@ -557,25 +557,39 @@ std::string SeasonTableSql(const SKorvexTableDef& table) {
     return sql;
 }
 
+namespace {
+
+// The statement that sums the stale matches' SEASON rows into MATCHSUMS;
+// stale is how the match is tested ("COMPID IN" or "+COMPID IN").
+std::string SumsInsertSql(const char* stale) {
+    std::vector<std::string> names;
+    for (const auto& c : FindSeasonTable("MATCHSUMS")->columns) names.push_back(c.name);
+    return "INSERT INTO MATCHSUMS (" + NameList(names) + ") " + MatchSumsSelect() + " WHERE " + stale +
+           " (SELECT COMPID FROM MATCHSUMS_STALE) GROUP BY PLRID, COMPID";
+}
+
+}  // namespace
+
 bool RefreshSeasonMatchSums(CKorvexDatabase& db) {
     if (!db.IsOpen()) return false;
+    auto count = [&](const char* sql) {
+        CKorvexStatement& st = db.Cached(sql);
+        const int64_t n = st.Step() ? st.ColumnInt(0) : 0;
+        st.Reset();
+        return n;
+    };
     try {
-        CKorvexStatement& stale = db.Cached("SELECT 1 FROM MATCHSUMS_STALE LIMIT 1");
-        const bool any = stale.Step();
-        stale.Reset();
-        if (!any) return true;
+        if (count("SELECT count(*) FROM (SELECT 1 FROM MATCHSUMS_STALE LIMIT 1)") == 0) return true;
         if (sqlite3_db_readonly(db.Handle(), "main") != 0) return false;
-        static const std::string insert = [] {
-            std::vector<std::string> names;
-            for (const auto& c : FindSeasonTable("MATCHSUMS")->columns) names.push_back(c.name);
-            // By player, then match: the order of SEASON's index by player,
-            // so that a whole season is summed without a sort.
-            return "INSERT INTO MATCHSUMS (" + NameList(names) + ") " + MatchSumsSelect() +
-                   " WHERE COMPID IN (SELECT COMPID FROM MATCHSUMS_STALE) GROUP BY PLRID, COMPID";
-        }();
+        // A few matches are looked up by match and their rows grouped; most
+        // of the season is read in the order of SEASON's index by player,
+        // then match, which is the grouping's order: no sort of the season.
+        static const std::string insert[2] = {SumsInsertSql("COMPID IN"), SumsInsertSql("+COMPID IN")};
+        const bool most =
+            count("SELECT count(*) FROM MATCHSUMS_STALE") * 2 > count("SELECT count(*) FROM COMPETITIONS");
         CKorvexTransaction tx(db);
         db.Cached("DELETE FROM MATCHSUMS WHERE COMPID IN (SELECT COMPID FROM MATCHSUMS_STALE)").Run();
-        db.Cached(insert).Run();
+        db.Cached(insert[most ? 1 : 0]).Run();
         db.Cached("DELETE FROM MATCHSUMS_STALE").Run();
         tx.Commit();
         return true;
