@@ -320,24 +320,25 @@ std::vector<std::string> SizeTriggerSql(const SKorvexTableDef& t) {
 const char kSumsTriggerPrefix[] = "KX_SUMS_";
 
 // The triggers that mark a match's sums stale whenever a SEASON row of it is
-// added, changed or deleted, whoever writes it, by name. The mark is added
-// only when missing, not by INSERT OR IGNORE: a writer's own conflict
-// clause (INSERT OR ABORT ...) would replace the trigger's.
+// added, changed or deleted, whoever writes it, by name. A trigger's body
+// runs only when the match is not marked yet (its WHEN): a play credits a
+// few rows of a marked match, and each row then costs one lookup. The body
+// cannot meet a conflict, so a writer's own conflict clause (INSERT OR
+// ABORT ...), which would replace the body's, changes nothing.
 std::vector<std::pair<std::string, std::string>> SumsTriggerSql() {
-    auto mark = [](const char* row) {
-        const std::string id = std::string(row) + ".COMPID";
-        return "INSERT INTO MATCHSUMS_STALE (COMPID) SELECT " + id +
-               " WHERE NOT EXISTS (SELECT 1 FROM MATCHSUMS_STALE WHERE COMPID = " + id + "); ";
-    };
     std::vector<std::pair<std::string, std::string>> out;
-    auto add = [&](const char* event, const std::string& body) {
-        const std::string name = std::string(kSumsTriggerPrefix) + "SEASON_" + event;
-        out.emplace_back(
-            name, "CREATE TRIGGER " + SeasonSqlName(name) + " AFTER " + event + " ON SEASON BEGIN " + body + "END");
+    auto add = [&](const char* name, const char* event, const char* row, const std::string& also = "") {
+        const std::string trigger = std::string(kSumsTriggerPrefix) + "SEASON_" + name;
+        const std::string id = std::string(row) + ".COMPID";
+        out.emplace_back(trigger, "CREATE TRIGGER " + SeasonSqlName(trigger) + " AFTER " + event + " ON SEASON WHEN " +
+                                      also + "NOT EXISTS (SELECT 1 FROM MATCHSUMS_STALE WHERE COMPID = " + id +
+                                      ") BEGIN INSERT INTO MATCHSUMS_STALE (COMPID) VALUES (" + id + "); END");
     };
-    add("INSERT", mark("NEW"));
-    add("UPDATE", mark("OLD") + mark("NEW"));
-    add("DELETE", mark("OLD"));
+    add("INSERT", "INSERT", "NEW");
+    add("UPDATE", "UPDATE", "NEW");
+    // A row moved to another match changes the sums of the match it left.
+    add("MOVE", "UPDATE OF COMPID", "OLD", "OLD.COMPID IS NOT NEW.COMPID AND ");
+    add("DELETE", "DELETE", "OLD");
     return out;
 }
 
