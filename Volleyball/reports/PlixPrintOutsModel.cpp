@@ -28,14 +28,14 @@ const char* const kTeamSums[] = {"K",  "E",       "OA",      "OASSIST", "EASSIST
                                  "BE", "OBLOCKS", "OBLOCKA", "BHE",     "USERDEF1", "USERDEF2", "USERDEF3"};
 constexpr int kOpponentSums = 18;
 
-// A query of the season of the run on ROSTERS and SEASON over the selected
-// matches, every statistic summed.
+// A query of the season of the run on ROSTERS and the players' match sums
+// over the selected matches, every statistic summed.
 void SumQuery(CKorvexRecordSet& rs, const std::string& season, const std::string& matches, bool withTeam) {
     for (const char* column : kTeamSums) rs.AddField(column, eSQLSum);
     if (withTeam) rs.AddField("TMID", eSQLNone);
     const std::string db = GKorvexNameGenerator::GetSeasonDBPath(season);
     rs.AddTable(db, "ROSTERS");
-    rs.AddTable(db, "SEASON", "PLRID", "ROSTERS", "PLRID");
+    rs.AddTableMatchSums(db, "PLRID", "ROSTERS", "PLRID");
     rs.AddWhereCriteria(Format("%s.%s in (%s)", "SEASON", "COMPID", matches.c_str()), 1);
 }
 
@@ -137,7 +137,7 @@ int CPlixPrintOutsModel::BuildSumTeamTable() {
             played.AddField("TMID", eSQLNone);
             const std::string path = GKorvexNameGenerator::GetSeasonDBPath(season);
             played.AddTable(path, "ROSTERS");
-            played.AddTable(path, "SEASON", "PLRID", "ROSTERS", "PLRID");
+            played.AddTableMatchSums(path, "PLRID", "ROSTERS", "PLRID");
             played.AddWhereCriteria(Format("%s.%s in (%s)", "SEASON", "COMPID", matches.c_str()), 1);
             played.AddWhereCriteria(Format("[ROSTERS].[TMID]=%d and [NUMBER]=\"TM\" and [LASTNAME]=\"TEAM\"", team), 1);
             played.AddGroupByField("TMID", "ROSTERS");

@@ -256,8 +256,10 @@ class CKorvexRecordSet::CBuilder {
 public:
     // With params, a number compared in a WHERE criterion goes in as a
     // parameter ("?") and its literal text is added to params, in order.
-    explicit CBuilder(const CKorvexRecordSet& rs, std::vector<std::string>* params = nullptr)
-        : m_rs(rs), m_params(params) {
+    // With keptSums, a MatchSums source reads the season's kept sums; else
+    // the view that sums the SEASON rows as the query reads them.
+    explicit CBuilder(const CKorvexRecordSet& rs, std::vector<std::string>* params = nullptr, bool keptSums = false)
+        : m_rs(rs), m_params(params), m_keptSums(keptSums) {
         for (const auto& s : rs.m_sources)
             m_defs.push_back(FindSeasonTable(s.kind == ESource::Opponents ? std::string("TEAMS") : s.table));
     }
@@ -325,7 +327,9 @@ private:
     std::string QualifierOf(const std::string& table) const {
         std::string t = Trim(table);
         for (const auto& s : m_rs.m_sources)
-            if (s.kind == ESource::Table && (EqualsNoCase(s.table, t) || EqualsNoCase(s.alias, t))) return Qualifier(s);
+            if ((s.kind == ESource::Table || s.kind == ESource::MatchSums) &&
+                (EqualsNoCase(s.table, t) || EqualsNoCase(s.alias, t)))
+                return Qualifier(s);
         return t;
     }
 
@@ -409,8 +413,11 @@ private:
         for (size_t i = 0; i < m_rs.m_sources.size(); ++i) {
             const SSource& s = m_rs.m_sources[i];
             switch (s.kind) {
-                case ESource::Table: {
-                    std::string ref = TableRef(s.path, s.table) + (s.alias.empty() ? "" : " AS " + JetName(s.alias));
+                case ESource::Table:
+                case ESource::MatchSums: {
+                    const std::string& table =
+                        s.kind == ESource::Table ? s.table : std::string(m_keptSums ? "MATCHSUMS" : "SEASON_TOTALS");
+                    std::string ref = TableRef(s.path, table) + (s.alias.empty() ? "" : " AS " + JetName(s.alias));
                     if (i == 0) {
                         sql += " FROM " + ref;
                     } else if (Trim(s.field).empty()) {
@@ -492,6 +499,7 @@ private:
 
     const CKorvexRecordSet& m_rs;
     std::vector<std::string>* m_params;
+    bool m_keptSums;
     std::vector<const SKorvexTableDef*> m_defs;  // per source, when a season table
 };
 
@@ -577,10 +585,24 @@ int CKorvexRecordSet::AddTable(const std::string& dbPath, const std::string& tab
     return 1;
 }
 
+int CKorvexRecordSet::AddTableMatchSums(const std::string& dbPath, const std::string& field,
+                                        const std::string& otherTable, const std::string& otherField) {
+    if (!AddTable(dbPath, "MATCHSUMS", field, otherTable, otherField, "SEASON")) return 0;
+    m_sources.back().kind = ESource::MatchSums;
+    return 1;
+}
+
+bool CKorvexRecordSet::KeptSumsReady() {
+    for (const auto& s : m_sources)
+        if (s.kind == ESource::MatchSums && !s.path.empty() && s.path != m_homePath) return false;
+    Acquire();
+    return RefreshSeasonMatchSums(*m_db);
+}
+
 int CKorvexRecordSet::AddTableComp() {
     const SSource* joinTo = nullptr;
     for (const auto& s : m_sources) {
-        if (s.kind != ESource::Table) continue;
+        if (s.kind != ESource::Table && s.kind != ESource::MatchSums) continue;
         if (EqualsNoCase(s.table, "COMPETITIONS")) return 1;
         if (!joinTo && FindSeasonColumn(s.table, "COMPID")) joinTo = &s;
     }
@@ -762,7 +784,11 @@ int CKorvexRecordSet::OpenBuildString(int type, int) {
     std::string jet, bound;
     std::vector<std::string> params;
     try {
-        CBuilder(*this, &params).Sql(jet, &bound);
+        bool keptSums = false;
+        for (const auto& s : m_sources)
+            if (s.kind == ESource::MatchSums) keptSums = true;
+        if (keptSums) keptSums = KeptSumsReady();
+        CBuilder(*this, &params, keptSums).Sql(jet, &bound);
     } catch (const std::exception& e) {
         GKorvexSeasonDBClient::ReportError(e);
         return 0;

@@ -90,6 +90,15 @@ public:
     // gives the matches the player played (1 on the first game played of
     // each match). Needs the SEASON table.
     int AddTableSeasonPlayed();
+    // Instead of the SEASON table, a player's sums over the games of each
+    // match (one row a player's match, named SEASON in the query, with the
+    // columns of the SEASON_TOTALS view: COMPPLAYED 1 for a match played),
+    // joined like AddTable. Only for a query that sums (or takes the first
+    // of) the statistics over whole matches: no PERIODNUM, no formula of a
+    // single game. When the season's kept sums cannot be brought up to date
+    // (a season opened read-only) the SEASON rows are summed in the query.
+    int AddTableMatchSums(const std::string& dbPath, const std::string& field = "", const std::string& otherTable = "",
+                          const std::string& otherField = "");
     // Joins the match (COMPETITIONS) and its other team, seen from the given
     // team: the match's columns ("DATE") and the field "OPPTEAMSHORT", the
     // other team's short name.
@@ -196,7 +205,7 @@ private:
         std::string constant;
         std::string alias;
     };
-    enum class ESource { Table, SubQuery, SeasonPlayed, Opponents };
+    enum class ESource { Table, SubQuery, SeasonPlayed, Opponents, MatchSums };
     struct SSource {
         ESource kind = ESource::Table;
         std::string path, table, field, otherTable, otherField, alias;
@@ -217,6 +226,9 @@ private:
     class CBuilder;
 
     std::string BuildSql() const;
+    // Brings the kept match sums of a MatchSums source up to date; whether
+    // the query may read them (else it sums SEASON itself).
+    bool KeptSumsReady();
     int Acquire();
     int OpenJet(const std::string& jet, bool nameFields, bool forward);
     const SField* FindField(const std::string& name) const;

@@ -24,7 +24,10 @@
 #include <algorithm>
 #include <iterator>
 #include <unordered_map>
+#include <utility>
 #include <vector>
+
+#include <sqlite3.h>
 
 #include "Korvex/core/db/JetSql.h"
 #include "Korvex/core/db/KorvexDatabase.h"
@@ -55,6 +58,10 @@ const SSchemaVersion kVersions[] = {
     {2, "MATCHFILES, each match's match-file change number; the sizes of the text columns", nullptr},
     {3, "date-time columns declared DATETIME TEXT and TEAMS.GENDER BOOLEAN; stored values unchanged",
      DeclareColumnKinds},
+    {4,
+     "MATCHSUMS, a player's sums over the games of each match, kept for the season reports, and the SEASON "
+     "triggers that mark a match's sums stale",
+     nullptr},
 };
 
 using T = EKorvexColumnType;
@@ -73,6 +80,17 @@ const std::vector<std::string> kTeamSums = {"K",  "E",       "OA",      "OASSIST
                                             "SE", "SO",      "REC",     "RE",      "DIG",      "BS",       "BA",
                                             "BE", "OBLOCKS", "OBLOCKA", "BHE",     "USERDEF1", "USERDEF2", "USERDEF3"};
 constexpr size_t kOpponentSums = 18;
+
+// A player's sums over the games of one match, without the grouping: the
+// match, the player, whether the player played in it (COMPPLAYED) and
+// started its first game (COMPSTARTED), then the sum of each statistic.
+std::string MatchSumsSelect() {
+    std::string select =
+        "SELECT COMPID, PLRID, CASE WHEN SUM(PLAYED) > 0 THEN 1 ELSE 0 END, "
+        "MAX(CASE WHEN PERIODNUM = 1 AND STARTED > 0 THEN 1 ELSE 0 END)";
+    for (const auto& s : kSeasonStats) select += ", SUM(\"" + s + "\")";
+    return select + " FROM SEASON";
+}
 
 SKorvexTableDef Table(const char* name, Columns columns, KeySets unique = {}, KeySets indexes = {}) {
     SKorvexTableDef t;
@@ -180,14 +198,17 @@ std::vector<SKorvexTableDef> BuildTables() {
                         {"COMPPLAYED", T::Counter, ""},
                         {"COMPSTARTED", T::Counter, ""}};
         AddColumns(cols, kSeasonStats, T::Counter);
-        std::string select =
-            "SELECT COMPID, PLRID, CASE WHEN SUM(PLAYED) > 0 THEN 1 ELSE 0 END, "
-            "MAX(CASE WHEN PERIODNUM = 1 AND STARTED > 0 THEN 1 ELSE 0 END)";
-        for (const auto& s : kSeasonStats) select += ", SUM(\"" + s + "\")";
-        select += " FROM SEASON GROUP BY COMPID, PLRID";
         SKorvexTableDef totals = Table("SEASON_TOTALS", cols);
-        totals.viewSelect = select;
+        totals.viewSelect = MatchSumsSelect() + " GROUP BY COMPID, PLRID";
         t.push_back(totals);
+
+        // The same sums kept as rows, so that a season report reads one row
+        // a player's match instead of one a game. The triggers on SEASON
+        // (SumsTriggerSql) put each match whose rows change in
+        // MATCHSUMS_STALE; RefreshSeasonMatchSums sums those matches again.
+        // Rows in PLRID order: a team's report reads its players' ranges.
+        t.push_back(Table("MATCHSUMS", cols, {{"PLRID", "COMPID"}}, {{"COMPID"}}));
+        t.push_back(Table("MATCHSUMS_STALE", {{"COMPID", T::Counter, ""}}, {{"COMPID"}}));
     }
 
     // Scratch table of the conference team reports: one row per team of the
@@ -294,6 +315,31 @@ std::vector<std::string> SizeTriggerSql(const SKorvexTableDef& t) {
                 " BEGIN " + onInsert + "END",
             "CREATE TRIGGER " + SeasonSqlName(name + "_UPDATE") + " BEFORE UPDATE ON " + SeasonSqlName(t.name) +
                 " BEGIN " + onUpdate + "END"};
+}
+
+const char kSumsTriggerPrefix[] = "KX_SUMS_";
+
+// The triggers that mark a match's sums stale whenever a SEASON row of it is
+// added, changed or deleted, whoever writes it, by name. A trigger's body
+// runs only when the match is not marked yet (its WHEN): a play credits a
+// few rows of a marked match, and each row then costs one lookup. The body
+// cannot meet a conflict, so a writer's own conflict clause (INSERT OR
+// ABORT ...), which would replace the body's, changes nothing.
+std::vector<std::pair<std::string, std::string>> SumsTriggerSql() {
+    std::vector<std::pair<std::string, std::string>> out;
+    auto add = [&](const char* name, const char* event, const char* row, const std::string& also = "") {
+        const std::string trigger = std::string(kSumsTriggerPrefix) + "SEASON_" + name;
+        const std::string id = std::string(row) + ".COMPID";
+        out.emplace_back(trigger, "CREATE TRIGGER " + SeasonSqlName(trigger) + " AFTER " + event + " ON SEASON WHEN " +
+                                      also + "NOT EXISTS (SELECT 1 FROM MATCHSUMS_STALE WHERE COMPID = " + id +
+                                      ") BEGIN INSERT INTO MATCHSUMS_STALE (COMPID) VALUES (" + id + "); END");
+    };
+    add("INSERT", "INSERT", "NEW");
+    add("UPDATE", "UPDATE", "NEW");
+    // A row moved to another match changes the sums of the match it left.
+    add("MOVE", "UPDATE OF COMPID", "OLD", "OLD.COMPID IS NOT NEW.COMPID AND ");
+    add("DELETE", "DELETE", "OLD");
+    return out;
 }
 
 std::vector<std::string> Texts(CKorvexDatabase& db, const std::string& sql, const std::string& bound = "") {
@@ -404,6 +450,7 @@ std::unordered_map<std::string, std::string> OwnObjects() {
             own.emplace(ToLowerAscii(name + "_UPDATE"), sql[1]);
         }
     }
+    for (const auto& [name, sql] : SumsTriggerSql()) own.emplace(ToLowerAscii(name), sql);
     return own;
 }
 
@@ -435,8 +482,21 @@ void AddOwnObjects(CKorvexDatabase& db) {
         CKorvexStatement st(db, "SELECT name FROM sqlite_master WHERE type IN ('trigger', 'view')");
         while (st.Step()) have.push_back(ToLowerAscii(st.ColumnText(0)));
     }
-    for (const auto& [name, sql] : OwnObjects())
-        if (std::find(have.begin(), have.end(), name) == have.end()) db.ExecuteRaw(sql);
+    bool sumsUnwatched = false;
+    for (const auto& [name, sql] : OwnObjects()) {
+        if (std::find(have.begin(), have.end(), name) != have.end()) continue;
+        db.ExecuteRaw(sql);
+        sumsUnwatched = sumsUnwatched || name.rfind(ToLowerAscii(kSumsTriggerPrefix), 0) == 0;
+    }
+    // Without its triggers the file may have taken changes the sums missed
+    // (a file of an earlier version, or one another program wrote): every
+    // match is summed again when a report next reads the sums.
+    if (sumsUnwatched) {
+        db.ExecuteRaw("DELETE FROM MATCHSUMS_STALE");
+        db.ExecuteRaw(
+            "INSERT INTO MATCHSUMS_STALE (COMPID) SELECT DISTINCT COMPID FROM SEASON UNION SELECT "
+            "COMPID FROM MATCHSUMS");
+    }
 }
 
 }  // namespace
@@ -496,6 +556,47 @@ std::string SeasonTableSql(const SKorvexTableDef& table) {
     for (const auto& u : table.unique) sql += ", UNIQUE (" + NameList(u) + ")";
     sql += ")";
     return sql;
+}
+
+namespace {
+
+// The statement that sums the stale matches' SEASON rows into MATCHSUMS;
+// stale is how the match is tested ("COMPID IN" or "+COMPID IN").
+std::string SumsInsertSql(const char* stale) {
+    std::vector<std::string> names;
+    for (const auto& c : FindSeasonTable("MATCHSUMS")->columns) names.push_back(c.name);
+    return "INSERT INTO MATCHSUMS (" + NameList(names) + ") " + MatchSumsSelect() + " WHERE " + stale +
+           " (SELECT COMPID FROM MATCHSUMS_STALE) GROUP BY PLRID, COMPID";
+}
+
+}  // namespace
+
+bool RefreshSeasonMatchSums(CKorvexDatabase& db) {
+    if (!db.IsOpen()) return false;
+    auto count = [&](const char* sql) {
+        CKorvexStatement& st = db.Cached(sql);
+        const int64_t n = st.Step() ? st.ColumnInt(0) : 0;
+        st.Reset();
+        return n;
+    };
+    try {
+        if (count("SELECT count(*) FROM (SELECT 1 FROM MATCHSUMS_STALE LIMIT 1)") == 0) return true;
+        if (sqlite3_db_readonly(db.Handle(), "main") != 0) return false;
+        // A few matches are looked up by match and their rows grouped; most
+        // of the season is read in the order of SEASON's index by player,
+        // then match, which is the grouping's order: no sort of the season.
+        static const std::string insert[2] = {SumsInsertSql("COMPID IN"), SumsInsertSql("+COMPID IN")};
+        const bool most =
+            count("SELECT count(*) FROM MATCHSUMS_STALE") * 2 > count("SELECT count(*) FROM COMPETITIONS");
+        CKorvexTransaction tx(db);
+        db.Cached("DELETE FROM MATCHSUMS WHERE COMPID IN (SELECT COMPID FROM MATCHSUMS_STALE)").Run();
+        db.Cached(insert[most ? 1 : 0]).Run();
+        db.Cached("DELETE FROM MATCHSUMS_STALE").Run();
+        tx.Commit();
+        return true;
+    } catch (const CKorvexSqlError&) {
+        return false;
+    }
 }
 
 int SeasonSchemaVersion(CKorvexDatabase& db) {

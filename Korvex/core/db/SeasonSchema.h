@@ -88,6 +88,13 @@ int SeasonSchemaVersion(CKorvexDatabase& db);
 // makes it.
 void UpgradeSeasonSchema(CKorvexDatabase& db, std::vector<std::string>* removed = nullptr);
 
+// Sums again the matches whose SEASON rows changed since MATCHSUMS last
+// summed them (the ones MATCHSUMS_STALE lists), in one transaction; nothing
+// to write costs one read. False, with nothing changed, when the file takes
+// no write now (opened read-only, a file without the table, a failed
+// write): the reader then sums the SEASON rows itself.
+bool RefreshSeasonMatchSums(CKorvexDatabase& db);
+
 // A name (a table, column, view, index, trigger or attached schema) as SQL
 // writes it: in double quotes, a quote inside doubled. The schema's own
 // names hold none, but a file's trigger names, a translated query's names

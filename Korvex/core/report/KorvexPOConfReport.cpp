@@ -43,7 +43,7 @@ int CKorvexPOConfReport::GetTotalGamesRecordSet(const std::string& season) {
     rs.AddField("PLAYED", eSQLSum);
     rs.AddField("ROSTERS.TMID", eSQLNone);
     rs.AddTable(db, "ROSTERS");
-    rs.AddTable(db, "SEASON", "PLRID", "ROSTERS", "PLRID");
+    rs.AddTableMatchSums(db, "PLRID", "ROSTERS", "PLRID");
     rs.AddWhereCriteria(GetSelectedMatchesCriterion("SEASON"), 1);
     // The team player's PLAYED holds the sets its team played.
     rs.AddWhereCriteria("ROSTERS.NUMBER = 'TM'", 1);

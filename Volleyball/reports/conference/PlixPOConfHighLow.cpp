@@ -97,7 +97,7 @@ void CPlixPOConfHighLow::BuildQuery(int i, CKorvexRecordSet& set) {
     if (IsIndividualReport())
         set.AddField(PlixStatKey::NameLastFirst, eSQLNone, GetStatFormula(PlixStatKey::NameLastFirst));
     set.AddTable(db, "ROSTERS");
-    set.AddTable(db, "SEASON", "PLRID", "ROSTERS", "PLRID");
+    set.AddTableMatchSums(db, "PLRID", "ROSTERS", "PLRID");
     set.AddTableComp();
     set.AddGroupByField("COMPID", "SEASON");
     set.AddWhereCriteria(m_matchCriterion, 1);

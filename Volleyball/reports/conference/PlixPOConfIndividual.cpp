@@ -146,7 +146,7 @@ void CPlixPOConfIndividual::BuildSubReportQuery(int i, CKorvexRecordSet& set) {
     FormatSQLBasic(i, set);
     const std::string db = GKorvexNameGenerator::GetSeasonDBPath(GetSelSeason());
     set.AddTable(db, "ROSTERS");
-    set.AddTable(db, "SEASON", "PLRID", "ROSTERS", "PLRID");
+    set.AddTableMatchSums(db, "PLRID", "ROSTERS", "PLRID");
     set.AddTable(db, "TEAMS", "TMID", "ROSTERS", "TMID");
     set.AddGroupByField("PLRID", "SEASON");
     if (!m_matchCriterion.empty()) set.AddWhereCriteria(m_matchCriterion, 1);

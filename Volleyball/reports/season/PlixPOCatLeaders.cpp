@@ -31,9 +31,9 @@ void CPlixPOCatLeadersSection::BuildQuery(TTmID team) {
     // The name and number of each row's player.
     for (const char* field : {"NUMBER", "FIRSTNAME", "LASTNAME"}) m_query.AddField(field, eSQLFirst);
     const std::string db = GKorvexNameGenerator::GetSeasonDBPath(m_season);
-    m_query.AddTable(db, "SEASON");
+    m_query.AddTableMatchSums(db);
     m_query.AddTable(db, "ROSTERS", "PLRID", "SEASON", "PLRID");
-    m_query.AddCompIDArrayWhere(m_matches);
+    m_query.AddWhereCriteria(m_matches, 1);
     m_query.AddWhereCriteria(std::string("NUMBER") + " <> '" + "TM" + "'", 1);
     m_query.AddOrderByField(m_rankingKey, 0);
     // Players level on the rate by their ids, so the list reads the same each time.
@@ -166,7 +166,7 @@ int CPlixPOCatLeaders::ExportFile(int mode, TTmID team) {
             for (int i = 0; i < kSections; ++i) {
                 std::unique_ptr<CPlixPOCatLeadersSection> section = CreateSection(i);
                 if (!section) throw std::runtime_error(Format("The category section %d could not be made.", i));
-                section->SetReport(GetSelSeason(), GetCompIDString(), GetShowSetsRule());
+                section->SetReport(GetSelSeason(), GetSelectedMatchesCriterion("SEASON"), GetShowSetsRule());
                 m_sections.push_back(std::move(section));
             }
         } catch (const std::exception& e) {

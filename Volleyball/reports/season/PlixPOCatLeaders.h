@@ -32,7 +32,8 @@ public:
     CPlixPOCatLeadersSection(const char* title, const char* rankingKey, std::vector<SColumn> columns);
     ~CPlixPOCatLeadersSection() override;
 
-    // The report's season, selected matches and "Set" or "Game" words.
+    // The report's season, its criterion on the selected matches (Jet text
+    // on SEASON.COMPID) and "Set" or "Game" words.
     void SetReport(const std::string& season, const std::string& matches, int showSets);
 
     // Builds and opens the query of the team's players, one row each.

@@ -46,7 +46,7 @@ void CPlixPOHigh::BuildQuery(CKorvexRecordSet& set, TTmID team) {
     }
     const std::string db = GKorvexNameGenerator::GetSeasonDBPath(GetSelSeason());
     set.AddTable(db, "ROSTERS");
-    set.AddTable(db, "SEASON", "PLRID", "ROSTERS", "PLRID");
+    set.AddTableMatchSums(db, "PLRID", "ROSTERS", "PLRID");
     set.AddTable(db, "COMPETITIONS", "COMPID", "SEASON", "COMPID");
     set.AddTableOpponents(team.GetValue());
     set.AddTableComp();

@@ -117,7 +117,7 @@ void CPlixPOMatchByMatch::BuildQuery(CKorvexRecordSet& set, TTmID team, int ownS
 
     const std::string db = GKorvexNameGenerator::GetSeasonDBPath(GetSelSeason());
     set.AddTable(db, "ROSTERS");
-    set.AddTable(db, "SEASON", "PLRID", "ROSTERS", "PLRID");
+    set.AddTableMatchSums(db, "PLRID", "ROSTERS", "PLRID");
     set.AddTableOpponents(team.GetValue());
 
     // The team's own matches: the opponents are the players who faced it.

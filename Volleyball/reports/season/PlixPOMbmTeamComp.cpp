@@ -86,7 +86,7 @@ void CPlixPOMbmTeamComp::BuildQueries(CKorvexRecordSet& own, CKorvexRecordSet& o
     own.AddField("BHE", eSQLSum);
     const std::string db = GKorvexNameGenerator::GetSeasonDBPath(GetSelSeason());
     own.AddTable(db, "ROSTERS");
-    own.AddTable(db, "SEASON", "PLRID", "ROSTERS", "PLRID");
+    own.AddTableMatchSums(db, "PLRID", "ROSTERS", "PLRID");
     own.AddTableComp();
     // Both sides over the team's own matches: its opponents are the players
     // who faced it.

@@ -120,7 +120,7 @@ void CPlixPOSdHsSeason::PrintSheetTable() {
     const std::string db = GKorvexNameGenerator::GetSeasonDBPath(GetSelSeason());
     CKorvexRecordSet players(GetSelSeason(), common), totals(GetSelSeason(), common);
     Columns.FormatSQLBasic(players, 1);
-    players.AddTable(db, "SEASON");
+    players.AddTableMatchSums(db);
     players.AddTable(db, "ROSTERS", "PLRID", "SEASON", "PLRID");
     players.AddWhereCriteria(GetSelectedMatchesCriterion("SEASON"), 1);
     totals = players;

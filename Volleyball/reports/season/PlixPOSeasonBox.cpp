@@ -182,8 +182,7 @@ void CPlixPOSeasonBox::BuildQuery(CKorvexRecordSet& set) {
     for (const char* field : {"BE", "BHE", "PLAYED", "COMPPLAYED"}) sum(field);
     const std::string db = GKorvexNameGenerator::GetSeasonDBPath(GetSelSeason());
     set.AddTable(db, "ROSTERS");
-    set.AddTable(db, "SEASON", "PLRID", "ROSTERS", "PLRID");
-    set.AddTableSeasonPlayed();
+    set.AddTableMatchSums(db, "PLRID", "ROSTERS", "PLRID");
     set.AddWhereCriteria(Format("%s.%s = %lu", "ROSTERS", "TMID", m_teamRec.GetAutoNumber()), 1);
     set.AddWhereCriteria(GetSelectedMatchesCriterion("SEASON"), 1);
     set.AddGroupByField("PLRID", "SEASON");

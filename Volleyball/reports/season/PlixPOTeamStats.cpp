@@ -98,7 +98,7 @@ void CPlixPOTeamStats::LoadTeamStatTotals(int side, TTmID team) {
             set.AddField(s.name, eSQLSum);
     const std::string db = GKorvexNameGenerator::GetSeasonDBPath(GetSelSeason());
     set.AddTable(db, "ROSTERS");
-    set.AddTable(db, "SEASON", "PLRID", "ROSTERS", "PLRID");
+    set.AddTableMatchSums(db, "PLRID", "ROSTERS", "PLRID");
     set.AddWhereCriteria("TMID", side ? "=" : "<>", static_cast<double>(team.GetValue()), 1, 0);
     // The opponents are the other players of the team's own matches.
     const std::string matches = side ? GetCompIDString() : GetTeamCompIDString(team);

@@ -376,6 +376,75 @@ TEST_F(RecordSetTest, MatchesPlayedAndOpponents) {
     EXPECT_EQ(byMatch.GetFieldValueAsInt("K"), 3);
 }
 
+// The per-match sums give a season report the figures the SEASON rows
+// give: kept in the open season and summed again after a change, summed in
+// the query where the season is read without writing.
+TEST_F(RecordSetTest, MatchSumsGiveTheSeasonRowsFiguresKeptOrNot) {
+    auto query = [](const char* season) {
+        CKorvexRecordSet rs = Set(season);
+        rs.AddField("ROSTERS.PLRID", eSQLNone);
+        rs.AddField("PLAYED", eSQLSum);
+        rs.AddField("COMPPLAYED", eSQLSum);
+        rs.AddField("Pct", eSQLNone, kAttacksPct);
+        rs.AddField("Blocks", eSQLNone, kTotBlocksTeam);
+        rs.AddTable(Path(season), "ROSTERS");
+        rs.AddTableMatchSums(Path(season), "PLRID", "ROSTERS", "PLRID");
+        rs.AddTableComp();
+        rs.AddWhereCriteria("+SEASON.COMPID in (1, 2)", 1);
+        rs.AddWhereCriteria("COMPETITIONS.H_TMID = 1 OR COMPETITIONS.V_TMID = 1", 1);
+        rs.AddGroupByField("PLRID", "SEASON");
+        rs.AddOrderByField("ROSTERS.PLRID");
+        return rs;
+    };
+    auto rows = [&](const char* season) {
+        CKorvexRecordSet rs = query(season);
+        EXPECT_EQ(rs.OpenBuildString(4, 256), 1) << (ui.exceptions.empty() ? "" : ui.exceptions.back());
+        std::vector<std::string> out;
+        for (; !rs.IsEOF(); rs.MoveNext())
+            out.push_back(Format("%lld: %lld %lld %.4f %.1f", static_cast<long long>(rs.GetFieldValueAsInt("PLRID")),
+                                 static_cast<long long>(rs.GetFieldValueAsInt("PLAYED")),
+                                 static_cast<long long>(rs.GetFieldValueAsInt("COMPPLAYED")),
+                                 rs.GetFieldValueAsDouble("Pct"), rs.GetFieldValueAsDouble("Blocks")));
+        return out;
+    };
+    auto kept = [] {
+        CKorvexStatement st(db(), "SELECT count(*) FROM MATCHSUMS");
+        return st.Step() ? st.ColumnInt(0) : -1;
+    };
+    // Ana (1): 3 games in 2 matches, (8 - 1) / 10 attacks, BS 1 + BA 1 / 2.
+    // Bea (2): 2 games of match 1, (4 - 2) / 9, BA 2 / 2. The team player
+    // (3): 2 games of match 1. Cy (4): (4 - 2) / 7 in 2 matches. Dee (5): 1.
+    const std::vector<std::string> expected = {"1: 3 2 0.7000 1.5", "2: 2 1 0.2222 1.0", "3: 2 1 0.0000 0.0",
+                                               "4: 2 2 0.2857 0.0", "5: 1 1 0.0000 0.0"};
+    EXPECT_EQ(kept(), 0);
+    EXPECT_EQ(rows("Test"), expected);
+    EXPECT_EQ(kept(), 7);  // one row a player's match
+
+    // A play credited after the sums were kept, and a game taken back: Bea
+    // (4 - 0) / 6 with one block assist.
+    db().ExecuteRaw(
+        "UPDATE SEASON SET K = K + 2 WHERE COMPID = 2 AND PLRID = 1; "
+        "DELETE FROM SEASON WHERE COMPID = 1 AND PERIODNUM = 2 AND PLRID = 2");
+    const std::vector<std::string> changed = {"1: 3 2 0.7500 1.5", "2: 1 1 0.6667 0.5", "3: 2 1 0.0000 0.0",
+                                              "4: 2 2 0.2857 0.0", "5: 1 1 0.0000 0.0"};
+    EXPECT_EQ(rows("Test"), changed);
+
+    // The same season read while it is not the open one: nothing kept is
+    // written, its rows are summed in the query.
+    db().ExecuteRaw("UPDATE SEASON SET K = K + 1 WHERE COMPID = 1 AND PERIODNUM = 1 AND PLRID = 2");
+    GKorvexSeasonDBClient::CloseSeason();
+    ASSERT_EQ(GKorvexSeasonDBClient::OpenSeason("Other"), 1);
+    std::vector<std::string> read = changed;
+    read[1] = "2: 1 1 0.7143 0.5";  // (5 - 0) / 7
+    EXPECT_EQ(rows("Test"), read);
+    GKorvexSeasonDBClient::CloseSeason();
+    ASSERT_EQ(GKorvexSeasonDBClient::OpenSeason("Test"), 1);
+    CKorvexStatement stale(db(), "SELECT group_concat(COMPID) FROM MATCHSUMS_STALE");
+    ASSERT_TRUE(stale.Step());
+    EXPECT_EQ(stale.ColumnText(0), "1");
+    EXPECT_EQ(rows("Test"), read);
+}
+
 TEST_F(RecordSetTest, ReadsOtherSeasonFiles) {
     // A second season whose name needs quoting in SQL; its rows differ.
     GKorvexSeasonDBClient::CloseSeason();

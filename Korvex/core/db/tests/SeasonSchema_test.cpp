@@ -164,6 +164,8 @@ TEST_F(SeasonSchemaTest, JerseyNumbersSortAsText) {
 TEST_F(SeasonSchemaTest, NewRowsHoldTheColumnDefaults) {
     for (const auto& t : SeasonTables()) {
         if (!t.viewSelect.empty()) continue;
+        // A table the triggers of an earlier one filled starts empty.
+        db.ExecuteRaw("DELETE FROM \"" + t.name + "\"");
         db.ExecuteRaw("INSERT INTO \"" + t.name + "\" DEFAULT VALUES");
         for (const auto& c : t.columns) {
             std::string expected;
@@ -217,6 +219,60 @@ TEST_F(SeasonSchemaTest, SeasonTotalsSumEachPlayersMatch) {
     std::vector<std::string> declared;
     for (const auto& c : def->columns) declared.push_back(c.name);
     EXPECT_EQ(Texts("SELECT name FROM pragma_table_info('SEASON_TOTALS')"), declared);
+}
+
+// The kept sums after each kind of write to the SEASON rows, whoever makes
+// it, against the rows summed here.
+TEST_F(SeasonSchemaTest, KeptMatchSumsFollowEveryWriteOfTheSeasonRows) {
+    auto kept = [&] {
+        return Texts(
+            "SELECT COMPID || ':' || PLRID || ' ' || COMPPLAYED || ' ' || PLAYED || ' ' || K || ' ' || E || ' ' || "
+            "DIG || ' ' || BA FROM MATCHSUMS ORDER BY COMPID, PLRID");
+    };
+    auto summed = [&] {
+        return Texts(
+            "SELECT COMPID || ':' || PLRID || ' ' || max(PLAYED > 0) || ' ' || sum(PLAYED) || ' ' || sum(K) || ' ' || "
+            "sum(E) || ' ' || sum(DIG) || ' ' || sum(BA) FROM SEASON GROUP BY COMPID, PLRID ORDER BY COMPID, PLRID");
+    };
+    CKorvexDatabase other;  // another program's connection
+    other.Open(path);
+    struct SWrite {
+        const char* what;
+        CKorvexDatabase* on;
+        const char* sql;
+    };
+    const SWrite writes[] = {
+        {"rows of two matches added", &db,
+         "INSERT INTO SEASON (COMPID, PERIODNUM, PLRID, PLAYED, K, E, DIG, BA) VALUES (1, 1, 7, 1, 2, 0, 1, 0), "
+         "(1, 2, 7, 1, 3, 1, 0, 1), (1, 1, 8, 0, 0, 0, 0, 0), (2, 1, 7, 1, 1, 0, 2, 0)"},
+        {"a play credited", &db, "UPDATE SEASON SET K = K + 1 WHERE COMPID = 1 AND PERIODNUM = 2 AND PLRID = 7"},
+        {"a row replaced", &db,
+         "INSERT OR REPLACE INTO SEASON (COMPID, PERIODNUM, PLRID, PLAYED, DIG) VALUES (1, 1, 8, 1, 4)"},
+        {"two rows of one match, the second under the writer's own conflict clause", &db,
+         "INSERT INTO SEASON (COMPID, PERIODNUM, PLRID, PLAYED, K) VALUES (1, 3, 7, 1, 5); INSERT OR ABORT INTO "
+         "SEASON (COMPID, PERIODNUM, PLRID, PLAYED, E) VALUES (1, 3, 8, 1, 2)"},
+        {"rows moved to another match", &db, "UPDATE SEASON SET COMPID = 3 WHERE COMPID = 2"},
+        {"a match's rows deleted", &db, "DELETE FROM SEASON WHERE COMPID = 1"},
+        {"a row written by another connection", &other,
+         "INSERT INTO SEASON (COMPID, PERIODNUM, PLRID, PLAYED, K) VALUES (4, 1, 9, 1, 6)"},
+    };
+    for (const SWrite& w : writes) {
+        w.on->ExecuteRaw(w.sql);
+        EXPECT_GT(Int("SELECT count(*) FROM MATCHSUMS_STALE"), 0) << w.what;
+        EXPECT_TRUE(RefreshSeasonMatchSums(db)) << w.what;
+        EXPECT_EQ(kept(), summed()) << w.what;
+        EXPECT_EQ(Int("SELECT count(*) FROM MATCHSUMS_STALE"), 0) << w.what;
+    }
+    EXPECT_EQ(kept(), (std::vector<std::string>{"3:7 1 1 1 0 2 0", "4:9 1 1 6 0 0 0"}));
+
+    // A connection that may not write leaves the stale sums as they are.
+    other.ExecuteRaw("UPDATE SEASON SET K = 7 WHERE COMPID = 4");
+    CKorvexDatabase reader;
+    reader.Open(path, false, true);
+    EXPECT_FALSE(RefreshSeasonMatchSums(reader));
+    EXPECT_EQ(Int("SELECT K FROM MATCHSUMS WHERE COMPID = 4"), 6);
+    EXPECT_TRUE(RefreshSeasonMatchSums(db));
+    EXPECT_EQ(Int("SELECT K FROM MATCHSUMS WHERE COMPID = 4"), 7);
 }
 
 // The lookups and joins the reports make find their rows through an index
@@ -420,6 +476,42 @@ TEST_F(SeasonVersions, ASecondVersionSeasonKeepsItsValuesWhenItsColumnsAreDeclar
     EXPECT_EQ(Int(db, "SELECT count(*) FROM ROSTERS"), 6);
     // The text-size checks are back on the tables made again.
     EXPECT_EQ(Int(db, "SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND tbl_name = 'TEAMS'"), 2);
+}
+
+// A file of version 3 has no kept sums: its matches are summed when a
+// report first reads them, and a trigger of its own that another program
+// dropped has every match summed again.
+TEST_F(SeasonVersions, AThirdVersionSeasonHasItsMatchesSummedForTheReports) {
+    MakeSeason("Three", ReadFileText(PLIX_TEST_DATA "/season_v3.sql"));
+    ASSERT_EQ(GKorvexSeasonDBClient::OpenSeason("Three"), 1);
+    CKorvexDatabase& db = *GKorvexSeasonDBClient::GetDatabase();
+    EXPECT_EQ(Int(db, "SELECT group_concat(COMPID) FROM MATCHSUMS_STALE"), 1);
+    ASSERT_TRUE(RefreshSeasonMatchSums(db));
+    auto row = [&](int player) {
+        CKorvexStatement st(db,
+                            "SELECT COMPPLAYED || ' ' || COMPSTARTED || ' ' || PLAYED || ' ' || K || ' ' || E || ' ' "
+                            "|| OA || ' ' || DIG FROM MATCHSUMS WHERE COMPID = 1 AND PLRID = ?");
+        st.Bind(1, player);
+        return st.Step() ? st.ColumnText(0) : std::string("none");
+    };
+    // Player 2 played games 1 and 2 and started the match; player 3 played
+    // game 2 and was listed for game 3.
+    EXPECT_EQ(row(2), "1 1 2 5 1 7 3");
+    EXPECT_EQ(row(3), "1 0 1 0 1 2 0");
+    EXPECT_EQ(Int(db, "SELECT count(*) FROM MATCHSUMS"), 2);
+    GKorvexSeasonDBClient::CloseSeason();
+
+    {
+        CKorvexDatabase file;
+        file.Open(GKorvexNameGenerator::GetSeasonDBPath("Three"));
+        file.ExecuteRaw("DROP TRIGGER KX_SUMS_SEASON_UPDATE; UPDATE SEASON SET K = 9 WHERE PLRID = 3");
+    }
+    ASSERT_EQ(GKorvexSeasonDBClient::OpenSeason("Three"), 1);
+    CKorvexDatabase& again = *GKorvexSeasonDBClient::GetDatabase();
+    EXPECT_EQ(Int(again, "SELECT count(*) FROM sqlite_master WHERE name = 'KX_SUMS_SEASON_UPDATE'"), 1);
+    ASSERT_TRUE(RefreshSeasonMatchSums(again));
+    EXPECT_EQ(Int(again, "SELECT K FROM MATCHSUMS WHERE COMPID = 1 AND PLRID = 3"), 18);
+    GKorvexSeasonDBClient::CloseSeason();
 }
 
 TEST_F(SeasonVersions, ASeasonOfANewerVersionIsRefusedAndLeftAsItIs) {
