@@ -61,7 +61,8 @@ void LoadRows(CKorvexRows& rows, CKorvexCachedStatement st, const Fields& fields
     }
     for (size_t i = 0; nameFields && i < fields.size() && static_cast<int>(i) < rows.ColumnCount(); ++i) {
         rows.AddName(fields[i].name, static_cast<int>(i));
-        rows.AddName(Unqualified(fields[i].name), static_cast<int>(i));
+        if (fields[i].name.find('.') != std::string::npos)  // else it is the name just added
+            rows.AddName(Unqualified(fields[i].name), static_cast<int>(i));
     }
 }
 
