@@ -12,6 +12,7 @@
 #include "Korvex/core/db/KorvexDatabase.h"
 #include "Korvex/core/report/testkit/ReportHtml.h"
 #include "Platform/Format.h"
+#include "Platform/KorvexIniFile.h"
 #include "Volleyball/reports/testkit/PlixMatchReportSeason.h"
 
 namespace {
@@ -328,6 +329,19 @@ TEST_F(BoxTest, AttackBySetOfAMatchKeptAsTotalsComesFromItsGameTotals) {
     EXPECT_EQ(tables[2].rows, BySet(match, VisitorOf(match), all, true));
     EXPECT_EQ(tables[6].rows, BySet(match, HomeOf(match), all, true));
     EXPECT_GE(tables[2].rows.size(), 4u);
+}
+
+// Just after the options were stored (their file then is read again at
+// every look, in case another program rewrote it within the same tick of
+// its clock), a box score reads the options file and the season's rules
+// once each, however many options it looks at.
+TEST_F(BoxTest, AnExportReadsItsSettingsFilesOnceEach) {
+    SetGames(" ");
+    SelectMatch(ids.matches[5]);
+    const unsigned long before = CKorvexIniFile::GetDiskReadCount();
+    const std::string path = Export(100);
+    ASSERT_FALSE(path.empty());
+    EXPECT_LE(CKorvexIniFile::GetDiskReadCount() - before, 2u);
 }
 
 // Another program (a second connection to the season's file) that adds 5
