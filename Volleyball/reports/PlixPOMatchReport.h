@@ -59,7 +59,12 @@ int CPlixPOMatchReport::RunMatchExport(int mode, TTmID team, Body&& body) {
         SWait() { GetUIService().SetWaitCursor(true); }
         ~SWait() { GetUIService().SetWaitCursor(false); }
     } wait;
-    if (!CPlixPrintOut::ExportFile(mode, team) || !ReadSelectedMatch()) return 0;
+    // The options and the season's rules as they stand at the start: the
+    // file is looked at once, not at every read.
+    CKorvexIniFile::CReadOnceScope settings;
+    if (!CPlixPrintOut::ExportFile(mode, team)) return 0;
+    CReadSnapshot reads;
+    if (!ReadSelectedMatch()) return 0;
     return WriteReport(
         m_factory.GetReportFileName(GetReportID(), static_cast<int>(m_compRec.GetAutoNumber()), -1, std::string()),
         std::forward<Body>(body));

@@ -33,10 +33,12 @@ int CPlixPOPbp::ExportFile(int mode, TTmID team) {
         SWait() { GetUIService().SetWaitCursor(true); }
         ~SWait() { GetUIService().SetWaitCursor(false); }
     } wait;
+    CKorvexIniFile::CReadOnceScope settings;  // the options as they stand at the start
     SetErrorPrefix("Unable to Display Play by Play Report:");
     // The open match, in the open season, whichever way the report is asked for.
     InitializeFromInGame(1);
     if (!CPlixPrintOut::ExportFile(mode, team)) return 0;
+    CReadSnapshot reads;
     m_selSeason = GKorvexActiveCompClient::GetOpenSeason();
     m_compRec.SetAutoNumber(GKorvexActiveCompClient::GetOpenCompIDValue());
     const CKorvexPbpDoc* doc = m_doc;

@@ -193,6 +193,7 @@ int CPlixPrintOut::RunPlayerExport(int mode, TTmID team, bool keyByPlayer, Body&
     CKorvexIniFile::CReadOnceScope settings;
     if (!CPlixPrintOut::ExportFile(mode, team)) return 0;
     if (!GetPlayerForReport()) return 0;
+    CReadSnapshot reads;  // after the pick of a player, which may wait on the user
     const unsigned long key = keyByPlayer ? GetPlayer().GetValue() : team.GetValue();
     return WriteReport(m_factory.GetReportFileName(GetReportID(), static_cast<int>(key), -1, std::string()),
                        std::forward<Body>(body));

@@ -61,7 +61,8 @@ void LoadRows(CKorvexRows& rows, CKorvexCachedStatement st, const Fields& fields
     }
     for (size_t i = 0; nameFields && i < fields.size() && static_cast<int>(i) < rows.ColumnCount(); ++i) {
         rows.AddName(fields[i].name, static_cast<int>(i));
-        rows.AddName(Unqualified(fields[i].name), static_cast<int>(i));
+        if (fields[i].name.find('.') != std::string::npos)  // else it is the name just added
+            rows.AddName(Unqualified(fields[i].name), static_cast<int>(i));
     }
 }
 
@@ -726,7 +727,11 @@ std::string CKorvexRecordSet::BuildAggrName(const std::string& field, int aggreg
 }
 
 int CKorvexRecordSet::FindFieldIndex(const std::string& name) const {
-    const std::string n = Trim(name);
+    // Asked for every cell of a page: a name without blanks around it (the
+    // usual one) is not copied.
+    const bool blanks = !name.empty() && (IsAsciiSpace(name.front()) || IsAsciiSpace(name.back()));
+    const std::string trimmed = blanks ? Trim(name) : std::string();
+    const std::string& n = blanks ? trimmed : name;
     for (size_t i = 0; i < m_fields.size(); ++i)
         if (SameName(m_fields[i].name, n)) return static_cast<int>(i);
     for (size_t i = 0; i < m_fields.size(); ++i)
@@ -893,9 +898,9 @@ std::string CKorvexRecordSet::GetFieldValueAsString(const std::string& name, int
 }
 
 std::string CKorvexRecordSet::Format(const std::string& name, int, const std::string& format) const {
-    std::string form = format;
-    if (form.empty())
-        if (const SField* f = FindField(name)) form = f->format;
-    if (form.empty()) return GetFieldValueAsString(name);
-    return FormatValue(form, m_rows.Value(m_rows.FindColumn(name)));
+    const std::string* form = &format;
+    if (form->empty())
+        if (const SField* f = FindField(name)) form = &f->format;
+    if (form->empty()) return GetFieldValueAsString(name);
+    return FormatValue(*form, m_rows.Value(m_rows.FindColumn(name)));
 }

@@ -38,6 +38,9 @@ void CKorvexRows::Clear() {
 void CKorvexRows::Load(CKorvexStatement& st) {
     Clear();
     const int n = st.ColumnCount();
+    // Each column is found under its name and its field's two: room for
+    // them all at once, not grown name by name.
+    m_index.reserve(static_cast<size_t>(n) * 3);
     for (int c = 0; c < n; ++c) {
         m_columns.push_back(st.ColumnName(c));
         AddName(m_columns.back(), c);
@@ -54,6 +57,7 @@ void CKorvexRows::Stream(CKorvexCachedStatement st) {
     m_stream = std::make_unique<CKorvexCachedStatement>(std::move(st));
     CKorvexStatement& s = **m_stream;
     const int n = s.ColumnCount();
+    m_index.reserve(static_cast<size_t>(n) * 3);  // as Load
     for (int c = 0; c < n; ++c) {
         m_columns.push_back(s.ColumnName(c));
         AddName(m_columns.back(), c);

@@ -298,6 +298,31 @@ int CKorvexPrint::ExportFile(int, TTmID team) {
     return 1;
 }
 
+CKorvexPrint::CReadSnapshot::CReadSnapshot() {
+    CKorvexDatabase* db = GKorvexSeasonDBClient::GetDatabase();
+    if (!db || !db->IsOpen() || db->TransactionDepth() != 0 || !sqlite3_get_autocommit(db->Handle())) return;
+    try {
+        db->Cached("BEGIN").Run();
+        m_db = db;
+    } catch (const std::exception&) {
+        // The reads go on one statement at a time, as without it.
+    }
+}
+
+CKorvexPrint::CReadSnapshot::~CReadSnapshot() {
+    // Ended already by a write, or the connection closed: nothing to end.
+    if (!m_db || !m_db->IsOpen() || m_db->TransactionDepth() != 0 || sqlite3_get_autocommit(m_db->Handle())) return;
+    try {
+        m_db->Cached("COMMIT").Run();
+    } catch (const std::exception&) {
+        try {
+            m_db->Cached("ROLLBACK").Run();
+        } catch (const std::exception&) {
+            // The next write undoes a transaction it finds open.
+        }
+    }
+}
+
 std::string CKorvexPrint::GetDirectoryPath(const std::string& fileName) {
     m_filePath.clear();
     if (!IsPlainFileName(fileName) || Trim(m_season).empty()) return std::string();

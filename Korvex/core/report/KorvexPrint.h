@@ -37,6 +37,7 @@
 #include "Korvex/core/report/KorvexReportFile.h"
 #include "Korvex/core/report/KorvexStringGeneratorHTML.h"
 
+class CKorvexDatabase;
 class CKorvexPOColumnArray;
 class CKorvexRecordSet;
 class CKorvexSeasonBinding;
@@ -225,6 +226,24 @@ public:
     // MM/DD/YYYY; a NULL number reads 0, a NULL text or unreadable date
     // prints empty.
     static std::string FormatColumnValue(const CKorvexPOColumnArray& columns, int column, const CKorvexRecordSet& set);
+
+    // While one lives (made after ExportFile bound the season), the reads of
+    // the export share one read transaction of the season's database: its
+    // statements do not each take and let go of the read lock, and the page
+    // shows the season as it stood at one moment while another program
+    // writes. Begun only outside any transaction. A write made meanwhile
+    // ends it first (the write path undoes a transaction it finds open, and
+    // this one wrote nothing); it is not begun again.
+    class CReadSnapshot {
+    public:
+        CReadSnapshot();
+        ~CReadSnapshot();
+        CReadSnapshot(const CReadSnapshot&) = delete;
+        CReadSnapshot& operator=(const CReadSnapshot&) = delete;
+
+    private:
+        CKorvexDatabase* m_db = nullptr;  // null when none was begun
+    };
 
 protected:
     // A stylesheet of the report folder the page links after its own style

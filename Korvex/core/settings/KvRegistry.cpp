@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <filesystem>
+#include <memory>
 
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Platform/Format.h"
@@ -241,11 +242,26 @@ int CKvRegistry::PoSetSelComp(unsigned long compId, const std::string& reportKey
 
 int CKvRegistry::GetIdList(const std::string& section, const std::string& key, std::vector<unsigned long>& ids) const {
     ids.clear();
+    // Every report reads the selected matches, thousands of ids in a long
+    // season: a list is parsed once for each contents of the file (the
+    // cache gives the same file object while they stay the same).
+    struct SParsed {
+        std::shared_ptr<const CKorvexIniFile> file;
+        std::string section, key;
+        int found = 0;
+        std::vector<unsigned long> ids;
+    };
+    thread_local SParsed last;
+    auto ini = CKorvexIniFile::LoadShared(GetSettingsFilePath());
+    if (ini && ini == last.file && section == last.section && key == last.key) {
+        ids = last.ids;
+        return last.found;
+    }
     std::string text;
-    if (!GetIniString(section, key, text)) return 0;
+    const int found = ini && ini->GetValue(section, key, text) ? 1 : 0;
     // Only numbers are taken: the list goes into the reports' SQL.
     size_t pos = 0;
-    while (pos <= text.size()) {
+    while (found && pos <= text.size()) {
         size_t comma = text.find(',', pos);
         if (comma == std::string::npos) comma = text.size();
         long long n = 0;
@@ -253,7 +269,8 @@ int CKvRegistry::GetIdList(const std::string& section, const std::string& key, s
             ids.push_back(static_cast<unsigned long>(n));
         pos = comma + 1;
     }
-    return 1;
+    if (ini) last = SParsed{ini, section, key, found, ids};
+    return found;
 }
 
 int CKvRegistry::SetIdList(const std::string& section, const std::string& key,

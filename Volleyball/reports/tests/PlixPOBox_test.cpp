@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <clocale>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
+#include "Korvex/core/db/KorvexDatabase.h"
 #include "Korvex/core/report/testkit/ReportHtml.h"
 #include "Platform/Format.h"
+#include "Platform/KorvexIniFile.h"
 #include "Volleyball/reports/testkit/PlixMatchReportSeason.h"
 
 namespace {
@@ -324,6 +329,92 @@ TEST_F(BoxTest, AttackBySetOfAMatchKeptAsTotalsComesFromItsGameTotals) {
     EXPECT_EQ(tables[2].rows, BySet(match, VisitorOf(match), all, true));
     EXPECT_EQ(tables[6].rows, BySet(match, HomeOf(match), all, true));
     EXPECT_GE(tables[2].rows.size(), 4u);
+}
+
+// Just after the options were stored (their file then is read again at
+// every look, in case another program rewrote it within the same tick of
+// its clock), a box score reads the options file and the season's rules
+// once each, however many options it looks at.
+TEST_F(BoxTest, AnExportReadsItsSettingsFilesOnceEach) {
+    SetGames(" ");
+    SelectMatch(ids.matches[5]);
+    const unsigned long before = CKorvexIniFile::GetDiskReadCount();
+    const std::string path = Export(100);
+    ASSERT_FALSE(path.empty());
+    EXPECT_LE(CKorvexIniFile::GetDiskReadCount() - before, 2u);
+}
+
+// Another program (a second connection to the season's file) that adds 5
+// kills to every row of a match the moment the report's connection starts
+// the first statement whose text holds `when`.
+class CWriterDuringExport {
+public:
+    CWriterDuringExport(sqlite3* reports, const std::string& path, unsigned long match, const char* when)
+        : m_reports(reports), m_match(match), m_when(when) {
+        EXPECT_EQ(sqlite3_open_v2(path.c_str(), &m_other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        sqlite3_busy_timeout(m_other, 5000);
+        sqlite3_trace_v2(m_reports, SQLITE_TRACE_STMT, &CWriterDuringExport::OnStatement, this);
+    }
+    ~CWriterDuringExport() {
+        sqlite3_trace_v2(m_reports, 0, nullptr, nullptr);
+        sqlite3_close(m_other);
+    }
+    CWriterDuringExport(const CWriterDuringExport&) = delete;
+    CWriterDuringExport& operator=(const CWriterDuringExport&) = delete;
+    bool Wrote() const { return m_wrote; }
+
+private:
+    static int OnStatement(unsigned, void* self, void* statement, void*) {
+        auto* w = static_cast<CWriterDuringExport*>(self);
+        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+        if (w->m_wrote || !sql || !std::strstr(sql, w->m_when)) return 0;
+        w->m_wrote = true;
+        const std::string update = Format("UPDATE SEASON SET K = K + 5 WHERE COMPID = %lu", w->m_match);
+        EXPECT_EQ(sqlite3_exec(w->m_other, update.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(w->m_other);
+        return 0;
+    }
+
+    sqlite3* m_reports;
+    sqlite3* m_other = nullptr;
+    unsigned long m_match;
+    const char* m_when;
+    bool m_wrote = false;
+};
+
+// A box score written while another program changes the match shows the
+// match as it stood at one moment: the home team's table, read after the
+// change landed, agrees with the visitor's, read before it.
+TEST_F(BoxTest, APageWrittenWhileAnotherProgramWritesShowsOneMoment) {
+    const unsigned long match = ids.matches[5];
+    const SCase all = {" ", "", true};
+    SetGames(all.filter);
+    SetShowSets(true);
+    TRows before = PlayerTable(100, match, VisitorOf(match), all);
+    for (auto& r : Blocks(match, VisitorOf(match), all)) before.push_back(r);
+    before.push_back({"<middle>"});
+    before.push_back({""});
+    for (auto& r : PlayerTable(100, match, HomeOf(match), all)) before.push_back(r);
+    const int64_t kills = Scalar(Format("SELECT SUM(K) FROM SEASON WHERE COMPID = %lu", match));
+
+    std::string path;
+    {
+        // The visitor's blocks line is read after its player table.
+        CWriterDuringExport other(Db().Handle(), Db().GetPath(), match, "TotBlocksTeam");
+        path = Page(100, match);
+        ASSERT_TRUE(other.Wrote());
+    }
+    const TRows page = Outer(CHtmlPage::Load(path).Tables());
+    ASSERT_GE(page.size(), before.size());
+    EXPECT_EQ(TRows(page.begin(), page.begin() + static_cast<long>(before.size())), before);
+    // The change is in the season, and the next page shows it.
+    const int64_t rows = Scalar(Format("SELECT COUNT(*) FROM SEASON WHERE COMPID = %lu", match));
+    EXPECT_EQ(Scalar(Format("SELECT SUM(K) FROM SEASON WHERE COMPID = %lu", match)), kills + 5 * rows);
+    const TRows after = PlayerTable(100, match, VisitorOf(match), all);
+    ASSERT_NE(after, TRows(before.begin(), before.begin() + static_cast<long>(after.size())));
+    const TRows next = Outer(CHtmlPage::Load(Page(100, match)).Tables());
+    ASSERT_GE(next.size(), after.size());
+    EXPECT_EQ(TRows(next.begin(), next.begin() + static_cast<long>(after.size())), after);
 }
 
 }  // namespace

@@ -560,3 +560,50 @@ TEST_F(ReportTest, ConferenceMembersMatchesAndSubReportTable) {
 }
 
 }  // namespace
+
+namespace print_snapshot_test {
+
+using namespace report_test;
+
+int64_t AnasKills(CKorvexDatabase& db) {
+    CKorvexStatement st(db, "SELECT SUM(K) FROM SEASON WHERE PLRID = 1");
+    return st.Step() ? st.ColumnInt(0) : -1;
+}
+
+// The reads of an export share one snapshot; a write made while it lives
+// lands (the write path ends the snapshot first), and the connection is out
+// of any transaction once the export is over, so the next write begins as
+// usual.
+TEST_F(ReportTest, AWriteMadeWhileAnExportReadsItsSnapshotLands) {
+    CKorvexDatabase& db = *GKorvexSeasonDBClient::GetDatabase();
+    CKorvexDatabase other;
+    other.Open(db.GetPath(), false);
+    int64_t seen = 0, afterOther = 0, afterOwn = 0;
+    CTestReport report;
+    ASSERT_EQ(report.Export([&](CTestReport&) {
+        CKorvexPrint::CReadSnapshot reads;
+        seen = AnasKills(db);
+        other.ExecuteRaw("UPDATE SEASON SET K = K + 10 WHERE PLRID = 1");
+        afterOther = AnasKills(db);  // still the snapshot's
+        EXPECT_EQ(KorvexWrite([&] {
+                      db.ExecuteRaw("UPDATE SEASON SET K = K + 100 WHERE PLRID = 1");
+                      return 1;
+                  }),
+                  1);
+        afterOwn = AnasKills(db);
+    }),
+              1);
+    EXPECT_EQ(seen, 8);
+    EXPECT_EQ(afterOther, 8);
+    EXPECT_EQ(afterOwn, 8 + 3 * 10 + 3 * 100);  // three rows: the other program's change and its own
+    EXPECT_TRUE(sqlite3_get_autocommit(db.Handle()));
+    EXPECT_EQ(KorvexWrite([&] {
+                  db.ExecuteRaw("UPDATE SEASON SET K = K + 1000 WHERE PLRID = 1");
+                  return 1;
+              }),
+              1);
+    EXPECT_EQ(AnasKills(other), 338 + 3 * 1000);
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+}  // namespace print_snapshot_test

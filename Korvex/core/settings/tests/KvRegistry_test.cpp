@@ -223,6 +223,29 @@ TEST_F(KvRegistryTest, FilterAndIdsFromTheFileCannotCarrySql) {
     for (const auto& f : filters) EXPECT_EQ(CKvRegistry::IsValidPeriodFilter(f.text), f.valid) << f.text;
 }
 
+// A list read again gives what the file holds now: after this program
+// stores another, after another program rewrites the file (in the same tick
+// of the clock, at the same size), and after the key goes.
+TEST_F(KvRegistryTest, AListReadAgainFollowsTheFile) {
+    std::vector<unsigned long> ids;
+    ASSERT_EQ(reg.PoSetSelCompIdArray({1, 2, 3}), 1);
+    EXPECT_EQ(reg.PoGetSelCompIdArray(ids), 1);
+    EXPECT_EQ(ids, (std::vector<unsigned long>{1, 2, 3}));
+    EXPECT_EQ(reg.PoGetSelTeamIdArray(ids), 0);  // another key of the same file
+    EXPECT_TRUE(ids.empty());
+    ASSERT_EQ(reg.PoSetSelCompIdArray({7, 8, 9}), 1);
+    EXPECT_EQ(reg.PoGetSelCompIdArray(ids), 1);
+    EXPECT_EQ(ids, (std::vector<unsigned long>{7, 8, 9}));
+    WriteSettings("[Report Options]\nSelected Matches=4,5,6\n");
+    EXPECT_EQ(reg.PoGetSelCompIdArray(ids), 1);
+    EXPECT_EQ(ids, (std::vector<unsigned long>{4, 5, 6}));
+    EXPECT_EQ(reg.PoGetSelCompIdArray(ids), 1);
+    EXPECT_EQ(ids, (std::vector<unsigned long>{4, 5, 6}));
+    WriteSettings("[Report Options]\n");
+    EXPECT_EQ(reg.PoGetSelCompIdArray(ids), 0);
+    EXPECT_TRUE(ids.empty());
+}
+
 TEST_F(KvRegistryTest, FailedWriteIsReportedToTheUser) {
     std::ofstream(dir.File("blocker")) << "a file where the settings folder should be";
     GKorvexNameGenerator::SetConfigRoot(dir.File("blocker"));
