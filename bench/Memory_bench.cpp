@@ -308,6 +308,22 @@ public:
         ::waitpid(m_pid, nullptr, 0);
     }
     const std::string& Display() const { return m_display; }
+    // False when the server has ended since it started (another program on
+    // the machine may stop every X server it finds): then it is started
+    // again, on a display of its own.
+    bool Alive() const { return m_pid > 0 && ::waitpid(m_pid, nullptr, WNOHANG) == 0; }
+    void Restart() {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGTERM);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+        m_pid = -1;
+        const std::string was = m_display;
+        m_display.clear();
+        const int first = 100 + static_cast<int>((::getpid() + 20) % 400);
+        for (int display = first; display < first + 20 && m_display.empty(); ++display)
+            if (":" + std::to_string(display) != was) Start(display);
+    }
 
 private:
     // Xvfb says its display on the pipe once it listens, or ends when the
@@ -342,6 +358,26 @@ private:
     pid_t m_pid = -1;
     std::string m_display;
 };
+
+// The bench's X server, while it runs.
+CXvfb*& TheXvfb() {
+    static CXvfb* xvfb = nullptr;
+    return xvfb;
+}
+
+// The run's environment names the X server's display as it is now: the
+// server is started again first when it has ended.
+void KeepXAlive(SRun& run) {
+    CXvfb* xvfb = TheXvfb();
+    const auto display =
+        std::find_if(run.env.begin(), run.env.end(), [](const std::string& e) { return e.rfind("DISPLAY=", 0) == 0; });
+    if (!xvfb || display == run.env.end()) return;
+    if (!xvfb->Alive()) {
+        std::fprintf(stderr, "bench: the X server %s ended: started again\n", xvfb->Display().c_str());
+        xvfb->Restart();
+    }
+    *display = "DISPLAY=" + xvfb->Display();
+}
 
 // A second installed copy of the program in `folder` (its program, its
 // libraries, its data), as a second package installed elsewhere holds it:
@@ -427,7 +463,7 @@ std::string CheckPages(const std::string& run, double& files) {
 }
 
 void Measure(benchmark::State& state, const std::string& name, const std::string& over) {
-    const SRun& run = Runs()[name];
+    SRun& run = Runs()[name];
     const bool printRun = name == "print" || name == "plixprint" || name == "plixprintx";
     std::vector<double> peaks;
     std::string said;
@@ -447,6 +483,7 @@ void Measure(benchmark::State& state, const std::string& name, const std::string
         said.clear();
         timespec started{};
         ::clock_gettime(CLOCK_MONOTONIC, &started);
+        KeepXAlive(run);
         const double peak = PeakOfChild(run, said, Walls().count("plixidle") ? Walls()["plixidle"] : 10.0);
         Walls()[name] = SecondsSince(started);
         if (peak < 0) {
@@ -623,6 +660,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench: the second copy could not be made\n");
     }
     CXvfb xvfb;
+    TheXvfb() = &xvfb;
     if (!xvfb.Display().empty()) {
         const std::vector<std::string> x = {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + xvfb.Display()};
         Runs()["plixidlex"] = Runs()["plixidle"];
