@@ -184,7 +184,15 @@ constexpr double kChildDeadlineSeconds = 900;
 double PeakOfChild(const SRun& run, std::string& said, double settledAfter) {
     std::vector<std::string> all;
     if (run.plix) {
-        all = {run.program};
+        // PLIX_BENCH_WRAP="heaptrack -o FILE", say: a tool that runs Plix
+        // (words split at spaces), to see what its peak is made of.
+        if (const char* wrap = std::getenv("PLIX_BENCH_WRAP"))
+            for (const char* at = wrap; *at;) {
+                const size_t n = std::strcspn(at, " ");
+                if (n) all.emplace_back(at, n);
+                at += n + (at[n] ? 1 : 0);
+            }
+        all.push_back(run.program);
         all.insert(all.end(), run.args.begin(), run.args.end());
     } else {
         all = {"bench_memory", "--child", run.mode};
@@ -219,7 +227,10 @@ double PeakOfChild(const SRun& run, std::string& said, double settledAfter) {
         // Qt's notes about the offscreen screen would fill the report.
         int quiet = ::open("/dev/null", O_WRONLY);
         if (quiet >= 0 && !std::getenv("PLIX_BENCH_VERBOSE")) ::dup2(quiet, 2);
-        ::execve(run.plix ? run.program.c_str() : "/proc/self/exe", argv.data(), envp.data());
+        if (run.plix)
+            ::execvpe(all.front().c_str(), argv.data(), envp.data());
+        else
+            ::execve("/proc/self/exe", argv.data(), envp.data());
         ::_exit(127);
     }
     ::close(pipeFds[1]);
@@ -281,27 +292,15 @@ std::string& FirstTable() {
 
 // An X server of its own for the runs on X (Xvfb, when installed): its
 // display (":N"), or "" when it could not start; stopped with the bench.
+// Other programs on the machine start X servers of their own: one that lets
+// Xvfb pick the first free display can meet another picking the same one at
+// the same moment, and find its display gone. Each try names a display of its
+// own, away from the usual ones, and takes the next when that one is taken.
 class CXvfb {
 public:
     CXvfb() {
-        int fds[2];
-        if (::pipe(fds) != 0) return;
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::close(fds[0]);
-            int quiet = ::open("/dev/null", O_WRONLY);
-            if (quiet >= 0) ::dup2(quiet, 2);
-            const std::string fd = std::to_string(fds[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                     static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        char number[32] = {};
-        pollfd fd{fds[0], POLLIN, 0};
-        if (m_pid > 0 && ::poll(&fd, 1, 30000) > 0 && ::read(fds[0], number, sizeof number - 1) > 0)
-            m_display = std::string(":") + std::to_string(std::atoi(number));
-        ::close(fds[0]);
+        const int first = 100 + static_cast<int>(::getpid() % 400);
+        for (int display = first; display < first + 20 && m_display.empty(); ++display) Start(display);
     }
     ~CXvfb() {
         if (m_pid <= 0) return;
@@ -309,11 +308,76 @@ public:
         ::waitpid(m_pid, nullptr, 0);
     }
     const std::string& Display() const { return m_display; }
+    // False when the server has ended since it started (another program on
+    // the machine may stop every X server it finds): then it is started
+    // again, on a display of its own.
+    bool Alive() const { return m_pid > 0 && ::waitpid(m_pid, nullptr, WNOHANG) == 0; }
+    void Restart() {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGTERM);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+        m_pid = -1;
+        const std::string was = m_display;
+        m_display.clear();
+        const int first = 100 + static_cast<int>((::getpid() + 20) % 400);
+        for (int display = first; display < first + 20 && m_display.empty(); ++display)
+            if (":" + std::to_string(display) != was) Start(display);
+    }
 
 private:
+    // Xvfb says its display on the pipe once it listens, or ends when the
+    // display is taken.
+    void Start(int display) {
+        int fds[2];
+        if (::pipe(fds) != 0) return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(fds[0]);
+            int quiet = ::open("/dev/null", O_WRONLY);
+            if (quiet >= 0) ::dup2(quiet, 2);
+            const std::string fd = std::to_string(fds[1]), name = ":" + std::to_string(display);
+            ::execlp("Xvfb", "Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+                     "-nolisten", "tcp", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        char number[32] = {};
+        pollfd fd{fds[0], POLLIN, 0};
+        if (m_pid > 0 && ::poll(&fd, 1, 30000) > 0 && ::read(fds[0], number, sizeof number - 1) > 0 &&
+            std::atoi(number) == display)
+            m_display = ":" + std::to_string(display);
+        ::close(fds[0]);
+        if (m_display.empty() && m_pid > 0) {
+            ::kill(m_pid, SIGTERM);
+            ::waitpid(m_pid, nullptr, 0);
+            m_pid = -1;
+        }
+    }
+
     pid_t m_pid = -1;
     std::string m_display;
 };
+
+// The bench's X server, while it runs.
+CXvfb*& TheXvfb() {
+    static CXvfb* xvfb = nullptr;
+    return xvfb;
+}
+
+// The run's environment names the X server's display as it is now: the
+// server is started again first when it has ended.
+void KeepXAlive(SRun& run) {
+    CXvfb* xvfb = TheXvfb();
+    const auto display =
+        std::find_if(run.env.begin(), run.env.end(), [](const std::string& e) { return e.rfind("DISPLAY=", 0) == 0; });
+    if (!xvfb || display == run.env.end()) return;
+    if (!xvfb->Alive()) {
+        std::fprintf(stderr, "bench: the X server %s ended: started again\n", xvfb->Display().c_str());
+        xvfb->Restart();
+    }
+    *display = "DISPLAY=" + xvfb->Display();
+}
 
 // A second installed copy of the program in `folder` (its program, its
 // libraries, its data), as a second package installed elsewhere holds it:
@@ -399,7 +463,7 @@ std::string CheckPages(const std::string& run, double& files) {
 }
 
 void Measure(benchmark::State& state, const std::string& name, const std::string& over) {
-    const SRun& run = Runs()[name];
+    SRun& run = Runs()[name];
     const bool printRun = name == "print" || name == "plixprint" || name == "plixprintx";
     std::vector<double> peaks;
     std::string said;
@@ -419,6 +483,7 @@ void Measure(benchmark::State& state, const std::string& name, const std::string
         said.clear();
         timespec started{};
         ::clock_gettime(CLOCK_MONOTONIC, &started);
+        KeepXAlive(run);
         const double peak = PeakOfChild(run, said, Walls().count("plixidle") ? Walls()["plixidle"] : 10.0);
         Walls()[name] = SecondsSince(started);
         if (peak < 0) {
@@ -595,6 +660,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench: the second copy could not be made\n");
     }
     CXvfb xvfb;
+    TheXvfb() = &xvfb;
     if (!xvfb.Display().empty()) {
         const std::vector<std::string> x = {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + xvfb.Display()};
         Runs()["plixidlex"] = Runs()["plixidle"];

@@ -249,13 +249,25 @@ private:
         char buffer[4096];
         for (size_t n; from && to && (n = std::fread(buffer, 1, sizeof buffer, from)) > 0;)
             std::fwrite(buffer, 1, n, to);
-        QString doing;
-        for (QWidget* w : QApplication::topLevelWidgets())
+        // What is on the screen then, each window's backing store the size
+        // of its pixels: "class WxH" for each window shown.
+        QString doing, shown;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
             if (auto* progress = qobject_cast<QProgressDialog*>(w)) doing = progress->labelText();
-        const QByteArray at = doing.simplified().toLocal8Bit();
-        if (to) std::fprintf(to, "Stage: %d, at: %s\n", static_cast<int>(m_stage), at.constData()), std::fclose(to);
+            if (w->isVisible())
+                shown += QStringLiteral(" %1 %2x%3")
+                             .arg(QString::fromLatin1(w->metaObject()->className()))
+                             .arg(w->width() * w->devicePixelRatio())
+                             .arg(w->height() * w->devicePixelRatio());
+        }
+        const QByteArray at = doing.simplified().toLocal8Bit(), windows = shown.toLocal8Bit();
+        if (to)
+            std::fprintf(to, "Stage: %d, at: %s, windows:%s\n", static_cast<int>(m_stage), at.constData(),
+                         windows.constData()),
+                std::fclose(to);
         if (std::FILE* log = std::fopen((std::string(keep) + ".log").c_str(), "a"))
-            std::fprintf(log, "%ld %d %s\n", rss, static_cast<int>(m_stage), at.constData()), std::fclose(log);
+            std::fprintf(log, "%ld %d %s |%s\n", rss, static_cast<int>(m_stage), at.constData(), windows.constData()),
+                std::fclose(log);
         if (from) std::fclose(from);
     }
 

@@ -40,6 +40,18 @@ void KeepFreedMemoryForTheNextQuery() {
     (void)kept;
 }
 
+// A query that sorts more rows than an index gives in order keeps them in
+// memory up to the larger of the connection's page cache and SQLite's own
+// floor of 250 pages (1 MB), and writes the rest to a temporary file. With
+// that floor a few pages, a connection whose page cache was made small for a
+// long run of reads (see CKorvexPageCacheScope) sorts within that size too:
+// the conference high and low lists of a 400-match season sorted 1.5 MB in
+// memory inside a 512 kB cache. Connections with the usual cache sort as
+// before. Set before SQLite starts (it reads the value once), so from the
+// program's start.
+constexpr unsigned kSortFloorPages = 16;
+[[maybe_unused]] const bool g_sortFloorSet = sqlite3_config(SQLITE_CONFIG_PMASZ, kSortFloorPages) == SQLITE_OK;
+
 }  // namespace
 
 namespace {

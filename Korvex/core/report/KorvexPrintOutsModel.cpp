@@ -256,10 +256,12 @@ CKorvexPrintOutsModel::SRunResult CKorvexPrintOutsModel::Run(const std::vector<i
     if (lastReport != 0) malloc_trim(0);  // what the last report held, before the index is written
     heldMatch.reset();
     if (savedMatch != 0 || !jobs.empty()) options.PoSetSelComp(savedMatch);
-    result.reports.assign(m_index.GetReports().begin() + static_cast<long>(indexed), m_index.GetReports().end());
-
-    // The pages that lead to the reports.
-    if (!result.reports.empty() && !result.cancelled && next("Writing the report index")) {
+    // The pages that lead to the reports. They read the index back from its
+    // file: the run's list of what it wrote is copied for its result only
+    // once they are written, so that the two are not held beside the index
+    // page (some 0.4 MB for a 400-match season's 2,800 pages).
+    const bool wroteAny = m_index.GetReports().size() > indexed;
+    if (wroteAny && !result.cancelled && next("Writing the report index")) {
         int combined = 0, breaks = 0;
         options.PoGetCombinedFileOption(&combined);
         options.PoGetCombinedPageBreakOption(&breaks);
@@ -269,6 +271,7 @@ CKorvexPrintOutsModel::SRunResult CKorvexPrintOutsModel::Run(const std::vector<i
             m_index.ExportOtherIndex();
     }
     progress.reset();
+    result.reports.assign(m_index.GetReports().begin() + static_cast<long>(indexed), m_index.GetReports().end());
     const int reports = static_cast<int>(jobs.size());
     tally.Report(
         (result.failed > 0 ? Format("%d of the %d reports were not written.", result.failed, reports)

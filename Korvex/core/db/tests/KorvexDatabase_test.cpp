@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 
 #include "Korvex/core/db/SeasonSchema.h"
 #include "Platform/TempFolder.h"
@@ -168,4 +169,62 @@ TEST(KorvexDatabase, HeldCachedStatementsSurviveTheCacheLimit) {
             kept += std::string_view(sqlite3_sql(st)).starts_with(cache.others);
         EXPECT_LE(kept, 256);
     }
+}
+
+namespace sort_memory_test {
+
+// SQLite's heap now and the most it held since the last call.
+int64_t HeapPeakSinceLast(int64_t* now) {
+    sqlite3_int64 current = 0, peak = 0;
+    sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &current, &peak, 1);
+    if (now) *now = current;
+    return peak;
+}
+
+}  // namespace sort_memory_test
+
+// A sort larger than a small page cache keeps no more than that cache in
+// memory (the rest goes to a temporary file) and still gives every row in
+// order; with the usual cache the same sort stays in memory.
+TEST(KorvexDatabase, ASortWithinASmallPageCacheHoldsNoMoreThanTheCache) {
+    using sort_memory_test::HeapPeakSinceLast;
+    TempFolder dir;
+    CKorvexDatabase db;
+    db.Open(dir.File("s.sqlite"));
+    // 3 MB of rows in an order no index gives: the key is the row number's
+    // digits reversed.
+    static constexpr int kRows = 12000;
+    db.ExecuteRaw(
+        "CREATE TABLE T (K TEXT, PAD TEXT);"
+        "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < " +
+        std::to_string(kRows) +
+        ") INSERT INTO T SELECT reverse_digits, printf('%0250d', I) FROM "
+        "(SELECT I, (I % 10) * 10000 + (I / 10 % 10) * 1000 + (I / 100 % 10) * 100 + (I / 1000 % 10) * 10 + "
+        "(I / 10000) AS reverse_digits FROM N)");
+    const auto sortedPeak = [&db] {
+        int64_t before = 0;
+        HeapPeakSinceLast(&before);
+        CKorvexStatement st(db, "SELECT K, PAD FROM T ORDER BY K");
+        int rows = 0;
+        std::string last;
+        bool ordered = true;
+        while (st.Step()) {
+            std::string key = st.ColumnText(0);
+            ordered = ordered && (rows == 0 || last <= key);
+            last = std::move(key);
+            ++rows;
+        }
+        EXPECT_EQ(rows, kRows);
+        EXPECT_TRUE(ordered);
+        return HeapPeakSinceLast(nullptr) - before;
+    };
+    int64_t small = 0;
+    {
+        CKorvexPageCacheScope pages(db, 256);
+        small = sortedPeak();
+    }
+    const int64_t usual = sortedPeak();
+    // SQLite's own floor let it hold 1 MB here.
+    EXPECT_LT(small, 640 * 1024) << "the sort held " << small << " bytes within a 256 kB cache";
+    EXPECT_GT(usual, 2 * small) << "the usual cache's sort held " << usual << " bytes";
 }
