@@ -787,17 +787,22 @@ protected:
         ASSERT_TRUE(Frame().GetWebCast().IsRunning());
         ShowWindow();
     }
-    // The webcast's game XML file written anew after the last play.
+    // The webcast's game XML file written anew after the last play. A pass
+    // that took its copy of the match before the last play may still write
+    // the file after it is removed; the engine's passes follow one another,
+    // so the file the next pass writes holds the last play.
     void AwaitWebcastGameXml() {
-        std::filesystem::remove(webcastXml);
-        QElapsedTimer clock;
-        clock.start();
-        while (!std::filesystem::exists(webcastXml) && clock.elapsed() < TestBoundMs(30000) &&
-               Frame().GetWebCast().IsRunning())
-            QTest::qWait(50);
-        if (!std::filesystem::exists(webcastXml)) {
-            ADD_FAILURE() << ReadFileText(host->LogPath());
-            return;
+        for (int pass = 0; pass < 2; ++pass) {
+            std::filesystem::remove(webcastXml);
+            QElapsedTimer clock;
+            clock.start();
+            while (!std::filesystem::exists(webcastXml) && clock.elapsed() < TestBoundMs(30000) &&
+                   Frame().GetWebCast().IsRunning())
+                QTest::qWait(50);
+            if (!std::filesystem::exists(webcastXml)) {
+                ADD_FAILURE() << ReadFileText(host->LogPath());
+                return;
+            }
         }
     }
     std::unique_ptr<CWebCastServerHost> host;
