@@ -29,6 +29,7 @@ void CKorvexRows::Clear() {
     m_columns.clear();
     m_index.clear();
     m_cells.clear();
+    m_row.clear();
     m_rows = 0;
     m_pos = 0;
     m_first = 0;
@@ -77,17 +78,17 @@ void CKorvexRows::StepStream() {
         row = s.Step();
     } catch (...) {
         EndStream();
-        m_cells.clear();
+        m_row.clear();
         m_first = m_pos = m_rows;
         throw;
     }
-    m_cells.clear();
+    m_row.clear();
     if (!row) {
         EndStream();
         m_first = m_pos = m_rows;
         return;
     }
-    for (int c = 0; c < ColumnCount(); ++c) m_cells.push_back(s.Column(c));
+    for (int c = 0; c < ColumnCount(); ++c) m_row.push_back(s.Column(c));
     m_first = m_pos = m_rows++;
 }
 
@@ -125,6 +126,7 @@ const CKorvexVariant& CKorvexRows::Value(int column) const { return ValueAt(m_po
 const CKorvexVariant& CKorvexRows::ValueAt(size_t row, int column) const {
     if (row >= m_rows || row < m_first || column < 0 || column >= ColumnCount()) return kNull;
     const size_t at = (row - m_first) * m_columns.size() + static_cast<size_t>(column);
+    if (m_forward) return at < m_row.size() ? m_row[at] : kNull;
     return at < m_cells.size() ? m_cells[at] : kNull;
 }
 

@@ -5,6 +5,7 @@
 // first few of a long sorted list holds only the row it is on.
 
 #include <cstddef>
+#include <deque>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -70,7 +71,12 @@ private:
 
     std::vector<std::string> m_columns;
     std::unordered_map<std::string, int> m_index;
-    std::vector<CKorvexVariant> m_cells;  // row after row, from row m_first
+    // Row after row, from row m_first. Kept in chunks: a vector grown by
+    // doubling held up to three times the rows while it copied them, and
+    // up to twice once loaded; a long team-wide query is most of a report's
+    // memory.
+    std::deque<CKorvexVariant> m_cells;
+    std::vector<CKorvexVariant> m_row;  // read forward only: the row held
     size_t m_rows = 0;
     size_t m_pos = 0;
     size_t m_first = 0;                                // read forward only: the row m_cells holds
