@@ -1,5 +1,7 @@
 #include "Volleyball/reports/PlixPOBox.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 
 #include "Korvex/core/report/KorvexReportText.h"
@@ -223,9 +225,12 @@ void CPlixPOBox::PrintTeamTable(TTmID team) {
             m_rallyPoints = totals.GetFieldValueAsDouble(K::TotRallyPoints);
             if (m_rallyPoints == 0) m_rallyPoints = 1;
         }
-        players.RemoveField(K::PctRallyPoints, "");
-        players.AddField(K::PctRallyPoints, eSQLNone,
-                         ReplaceRallyCount(GetStatFormula(K::PctRallyPoints), m_rallyPoints), "%.1f");
+        // The share of the team's rally points is worked out as each row is
+        // written, with the count as the query would read it written in: put
+        // into the query's text, it made a new statement for every match.
+        const std::string count = Format("%f", m_rallyPoints);
+        m_rallyCount = m_rallyPoints;
+        std::from_chars(count.data(), count.data() + count.size(), m_rallyCount);
     }
     players.OpenBuildString(kKorvexOpenForwardOnly, 4);
     if (players.IsEOF()) {
@@ -310,6 +315,8 @@ void CPlixPOBox::PrintPlayerRows(CKorvexRecordSet& set) {
                 text = "Team Totals:";
             else if (m_totalsMode && GetReportID() == 104 && i == Columns() - 1)
                 text = "100.0";
+            else if (field == K::PctRallyPoints)
+                text = Format("%.1f", RallyPointsShare(set));
             else if (AttemptsOf(field))  // every percentage in the reports' one form, ".923"
                 text = ExtractLeadingZero(set.Format(field, 0, ""));
             else
@@ -333,12 +340,21 @@ std::vector<std::string> CPlixPOBox::TeamPlayerLine(const CKorvexRecordSet& set)
         std::string text = " ";
         if (const char* attempts = AttemptsOf(field)) {
             if (set.GetFieldValueAsDouble(attempts) != 0) text = ExtractLeadingZero(set.Format(field, 0, ""));
+        } else if (field == K::PctRallyPoints) {
+            const double share = RallyPointsShare(set);
+            if (std::llround(share) != 0) text = Format("%.1f", share);
         } else if (field == "RE" || field == "NUMBER" || field == K::FullName || set.GetFieldValueAsInt(field) != 0) {
             text = HtmlEscape(set.Format(field, 0, ""));
         }
         cells.push_back(std::move(text));
     }
     return cells;
+}
+
+// The row's rally points as a percentage of its team's, as
+// "(((points) / count) * 100)" gives it.
+double CPlixPOBox::RallyPointsShare(const CKorvexRecordSet& set) const {
+    return (set.GetFieldValueAsDouble(K::TotRallyPoints) / m_rallyCount) * 100;
 }
 
 void CPlixPOBox::PrintTotalsRow(CKorvexRecordSet& set) {

@@ -53,6 +53,7 @@ protected:
     void PrintBody();
     void PrintPlayerRows(CKorvexRecordSet& set);
     std::vector<std::string> TeamPlayerLine(const CKorvexRecordSet& set) const;
+    double RallyPointsShare(const CKorvexRecordSet& set) const;
     void PrintTotalsRow(CKorvexRecordSet& set);
 
     // The side tables.
@@ -76,6 +77,8 @@ protected:
     int m_totalsMode = 0;
     std::vector<std::string> m_columnList;
     double m_rallyPoints = 1.0;
+    // m_rallyPoints as the share's divisor reads it (its "%f" text).
+    double m_rallyCount = 1.0;
     int m_reserved;
     int m_rowCount = 0;
 };

@@ -6,6 +6,10 @@ int CPlixPOConfPrintOut::RunConferenceExport(int mode, const std::function<int(s
         SWait() { GetUIService().SetWaitCursor(true); }
         ~SWait() { GetUIService().SetWaitCursor(false); }
     } wait;
+    // The options and the season's rules as they stand at the start: the
+    // files are looked at once, not at every read (a file the export itself
+    // saves is looked at again).
+    CKorvexIniFile::CReadOnceScope settings;
     if (!CPlixPrintOut::ExportFile(mode, TTmID())) return 0;
     std::string reason;
     if (!load(reason)) {

@@ -7,6 +7,7 @@
 #include <clocale>
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "Korvex/core/db/KorvexDatabase.h"
@@ -294,6 +295,38 @@ TEST_F(BoxTest, RallyShareOfATeamWithoutPoints) {
     EXPECT_EQ(TRows(table.begin(), table.begin() + static_cast<long>(expected.size())), expected);
     EXPECT_EQ(expected[2].back(), "0.0");
     EXPECT_EQ(expected.back().back(), "100.0");
+}
+
+// A print run writes report 104 for match after match: the team's rally
+// points differ from match to match, and each match's page must still come
+// from the statements the first one prepared.
+TEST_F(BoxTest, RallyShareReportPreparesNothingNewForTheNextMatch) {
+    auto prepared = [&] {
+        std::set<std::string> texts;
+        for (sqlite3_stmt* st = sqlite3_next_stmt(Db().Handle(), nullptr); st;
+             st = sqlite3_next_stmt(Db().Handle(), st))
+            texts.insert(sqlite3_sql(st));
+        return texts;
+    };
+    const unsigned long first = ids.matches[5], second = ids.matches[6];
+    const auto points = [&](unsigned long match) {
+        return Rows(
+            Format("SELECT SUM(s.K + s.SA + s.BS) + SUM(s.BA) / 2.0 FROM SEASON s JOIN ROSTERS r ON r.PLRID = "
+                   "s.PLRID WHERE s.COMPID = %lu AND r.TMID = %lu AND s.PLAYED > 0",
+                   match, VisitorOf(match)))[0][0];
+    };
+    ASSERT_NE(points(first), points(second));
+    SetGames(" ");
+    ASSERT_FALSE(Page(104, first).empty());
+    const std::set<std::string> before = prepared();
+    const std::string path = Page(104, second);
+    ASSERT_FALSE(path.empty());
+    for (const std::string& sql : prepared()) EXPECT_TRUE(before.count(sql)) << sql;
+    const SCase all = {" ", "", true};
+    const TRows expected = PlayerTable(104, second, VisitorOf(second), all);
+    const TRows table = Outer(CHtmlPage::Load(path).Tables());
+    ASSERT_GT(expected.size(), 5u);
+    EXPECT_EQ(TRows(table.begin(), table.begin() + static_cast<long>(expected.size())), expected);
 }
 
 // Numbers and the share formula's divisor reach the page in the C locale.

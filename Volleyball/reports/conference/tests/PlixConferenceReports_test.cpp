@@ -3,6 +3,7 @@
 #include <clocale>
 #include <filesystem>
 
+#include "Platform/KorvexIniFile.h"
 #include "Volleyball/reports/conference/tests/ConferenceFixture.h"
 
 namespace {
@@ -30,6 +31,19 @@ TEST_F(Family, EveryReportRefusesWithoutItsConference) {
         }
     }
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM CONFSTANDINGS"), 0);
+}
+
+// Just after the options were stored (their file then is read again at
+// every look), a conference report reads the options file and the season's
+// rules once each, however many options it looks at; with the print-outs
+// model's own looks before it (and the team sums' rebuild), four at most.
+TEST_F(Family, AnExportReadsItsSettingsFilesOnceEach) {
+    for (int id : kIds) {
+        CKvRegistry().PoSetSelConf(ids.conferences[0]);
+        const unsigned long before = CKorvexIniFile::GetDiskReadCount();
+        EXPECT_EQ(Export(id), 1) << id;
+        EXPECT_LE(CKorvexIniFile::GetDiskReadCount() - before, 4u) << id;
+    }
 }
 
 // A conference without teams, or no match selected: empty standings and
