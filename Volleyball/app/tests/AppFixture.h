@@ -19,6 +19,7 @@
 #include "Korvex/gui/testkit/QtTestApp.h"
 #include "Platform/TempFolder.h"
 #include "Platform/UIService.h"
+#include "Platform/testkit/MountNamespace.h"
 #include "Platform/testkit/ScriptedUIService.h"
 #include "Volleyball/app/MainFrame.h"
 #include "Volleyball/app/PlixApp.h"
@@ -26,6 +27,7 @@
 #include "Volleyball/app/PlixFrameView.h"
 #include "Volleyball/app/PlixRemoteStatsData.h"
 #include "Volleyball/app/PlixViewFactory.h"
+#include "Volleyball/app/PlixViewPbp.h"
 #include "tools/SampleSeason.h"
 
 // An in-game view that records what the main window asks of it.
@@ -117,6 +119,15 @@ protected:
         st.Bind(3, status).Bind(4, entryMode).Run();
         return static_cast<unsigned long>(db->LastInsertRowId());
     }
+    // The team the play-by-play view's line score marks as serving; none
+    // when it marks both or neither.
+    TTmID ServeMarkOf(CPlixViewPbp& view) {
+        CKorvexLineScoreListCtrl& ls = view.GetLineScore();
+        const bool homeMarked = ls.GetItemImage(CKorvexLineScoreListCtrl::kHomeRow) == 0;
+        const bool visitorMarked = ls.GetItemImage(CKorvexLineScoreListCtrl::kVisitorRow) == 0;
+        if (homeMarked == visitorMarked) return TTmID();
+        return TTmID(homeMarked ? ids.homeTeam : ids.visitorTeam);
+    }
     int64_t Scalar(const std::string& sql) {
         CKorvexStatement st(*GKorvexSeasonDBClient::GetDatabase(), sql);
         return st.Step() ? st.ColumnInt(0) : -1;
@@ -127,4 +138,21 @@ protected:
     CUIServiceScope uiScope{ui};
     SSampleSeason ids;
     std::unique_ptr<CPlixApp> app;
+};
+
+// The program started on a season whose data folder is a small disk of its
+// own (a tmpfs in the test's own mount namespace), for the tests of a disk
+// that fills; skipped where no mount namespace can be had.
+class AppOnASmallDisk : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        if (HasFatalFailure()) return;
+        if (!OwnMountNamespace()) GTEST_SKIP() << "no mount namespace here to make a small disk";
+        MoveOntoSmallDisk(DataFolder(), "16m", disk);
+        ASSERT_EQ(disk.error, "");
+    }
+    std::string DataFolder() const { return (dir.Path() / "data").string(); }
+
+    SSmallDisk disk;
 };

@@ -93,14 +93,10 @@ TEST_F(PlixDlgSeasonExportTest, CareerReportsOfTheChosenTeamOpenTheIndex) {
 // File > Print Career Reports with the season on a disk that is full: the
 // export stops at the first file it cannot write and says so once, naming
 // the file and the disk's reason; no page is opened.
-class CareerOnAFullDisk : public AppFixture {};
+class CareerOnAFullDisk : public AppOnASmallDisk {};
 
 TEST_F(CareerOnAFullDisk, PrintCareerReportsSaysOnceWhichFileWasNotWritten) {
-    const std::string data = (dir.Path() / "data").string();
-    if (!OwnMountNamespace()) GTEST_SKIP() << "no mount namespace here to make a small disk";
-    SSmallDisk disk;
-    MoveOntoSmallDisk(data, "16m", disk);
-    ASSERT_EQ(disk.error, "");
+    const std::string data = DataFolder();
     Start();
     FillDisk(data);
     bool shown = false;

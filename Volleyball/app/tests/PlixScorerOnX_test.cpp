@@ -131,13 +131,7 @@ protected:
         if (!last) return {};
         return {last->GetPlayType(), TPlrID(last->GetPlayer(CPlixSegment::kSlotLead))};
     }
-    TTmID ServeMark() {
-        CKorvexLineScoreListCtrl& ls = view->GetLineScore();
-        const bool homeMarked = ls.GetItemImage(CKorvexLineScoreListCtrl::kHomeRow) == 0;
-        const bool visitorMarked = ls.GetItemImage(CKorvexLineScoreListCtrl::kVisitorRow) == 0;
-        if (homeMarked == visitorMarked) return TTmID();
-        return homeMarked ? home : visitor;
-    }
+    TTmID ServeMark() { return ServeMarkOf(*view); }
 
     // ---- The scorer's tally of the rotation: starting lineups as typed, a
     // team turns one place each time it wins the serve back.

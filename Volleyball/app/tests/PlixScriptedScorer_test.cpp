@@ -171,13 +171,7 @@ protected:
     std::pair<int, int> Play() { return {Panel().GetPlayType(), Panel().GetSubPlayType()}; }
     TPlrID ServeField() { return Panel().GetOffensiveField().GetPlayerID(0); }
     // The row the line score marks as serving.
-    TTmID ServeMark() {
-        CKorvexLineScoreListCtrl& ls = view->GetLineScore();
-        const bool homeMarked = ls.GetItemImage(CKorvexLineScoreListCtrl::kHomeRow) == 0;
-        const bool visitorMarked = ls.GetItemImage(CKorvexLineScoreListCtrl::kVisitorRow) == 0;
-        if (homeMarked == visitorMarked) return TTmID();
-        return homeMarked ? home : visitor;
-    }
+    TTmID ServeMark() { return ServeMarkOf(*view); }
     std::string LineCell(TTmID team, int col) {
         return view->GetLineScore().GetItemText(
             team == home ? CKorvexLineScoreListCtrl::kHomeRow : CKorvexLineScoreListCtrl::kVisitorRow, col);

@@ -620,15 +620,11 @@ std::string Bytes(const std::string& path) {
 // Edit > Rebuild Stats with the season on a disk that is full: one message
 // says the statistics were not rebuilt, with the disk's reason in full, and
 // the season and the match file are as they were.
-class PbpOnAFullDisk : public AppFixture {};
+class PbpOnAFullDisk : public AppOnASmallDisk {};
 
 TEST_F(PbpOnAFullDisk, RebuildStatsSaysOnceWhyNothingWasChanged) {
     namespace fs = std::filesystem;
-    const std::string data = (dir.Path() / "data").string();
-    if (!OwnMountNamespace()) GTEST_SKIP() << "no mount namespace here to make a small disk";
-    SSmallDisk disk;
-    MoveOntoSmallDisk(data, "16m", disk);
-    ASSERT_EQ(disk.error, "");
+    const std::string data = DataFolder();
     Start();
     ASSERT_EQ(Frame().OpenCompetitionById(ids.compId), 1);
     auto* view = dynamic_cast<CPlixViewPbp*>(Frame().GetView());
