@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QBackingStore>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QListWidget>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
 #include <functional>
@@ -13,8 +15,10 @@
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Korvex/core/settings/KvRegistry.h"
 #include "Korvex/core/testkit/SeasonFixture.h"
+#include "Korvex/gui/KorvexQtUIService.h"
 #include "Korvex/gui/testkit/QtTestApp.h"
 #include "Platform/Format.h"
+#include "Platform/testkit/Slowness.h"
 
 namespace {
 
@@ -112,6 +116,77 @@ TEST_F(DlgPrintOutsTest, PrintPressedAgainDuringTheRunIsNotASecondRun) {
     EXPECT_EQ(model.exports, std::vector<std::string>{Format("7/%lu", ids.visitorTeam)});
     EXPECT_EQ(closed, 1);
     EXPECT_EQ(dlg.GetLastRun().written, 1);
+}
+
+// A run long enough to show the program's progress window: the dialog's
+// window steps aside under it and lets go of its pixels (megabytes held for
+// nothing while the run lasts); Cancel brings the dialog back as it was,
+// painted again, and Print runs from it once more. The dialog run modally,
+// as the menu runs it, and shown on its own.
+TEST_F(DlgPrintOutsTest, TheWindowStepsAsideUnderTheRunsProgressAndCancelBringsItBack) {
+    CKorvexQtUIService qtUi;
+    SetUIService(&qtUi);
+    struct SScriptedAgain {
+        IUIService* ui;
+        ~SScriptedAgain() { SetUIService(ui); }
+    } scriptedAgain{&ui};
+    for (const bool modal : {true, false}) {
+        SCOPED_TRACE(modal ? "exec" : "show");
+        model.exports.clear();
+        CKorvexDlgPrintOuts dlg(model);
+        bool asideUnderBar = false;
+        QSize heldWhileAside, windowSize;
+        // In the first report the bar's moment passes; in the second the bar
+        // is up, and the user presses its Cancel.
+        model.during = [&] {
+            QTest::qWait(600);
+            model.during = [&] {
+                QProgressDialog* bar = nullptr;
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* p = qobject_cast<QProgressDialog*>(w); p && p->isVisible()) bar = p;
+                ASSERT_NE(bar, nullptr);
+                asideUnderBar = QTest::qWaitFor([&] { return !dlg.isVisible(); }, TestBoundMs(5000));
+                heldWhileAside = dlg.backingStore()->size();
+                QTest::mouseClick(bar->findChild<QPushButton*>(), Qt::LeftButton);
+            };
+        };
+        const auto firstRun = [&] {
+            for (int i = 0; i < dlg.GetTeamList()->count(); ++i) dlg.GetTeamList()->item(i)->setCheckState(Qt::Checked);
+            dlg.GetReportList(CKorvexPrintOutsModel::eCumulative)->item(0)->setSelected(true);
+            dlg.GetReportList(CKorvexPrintOutsModel::eConference)->item(0)->setSelected(true);
+            windowSize = dlg.size();
+            QTest::mouseClick(dlg.GetPrintButton(), Qt::LeftButton);
+        };
+        bool back = false, painted = false;
+        const auto secondRun = [&] {
+            back = dlg.isVisible();
+            painted = QTest::qWaitFor([&] { return dlg.backingStore()->size() == dlg.size(); }, TestBoundMs(5000));
+            EXPECT_EQ(dlg.ChosenReports(), (std::vector<int>{7, 8}));
+            QTest::mouseClick(dlg.GetPrintButton(), Qt::LeftButton);
+        };
+        if (modal) {
+            WhenShown<CKorvexDlgPrintOuts>([&](CKorvexDlgPrintOuts*) {
+                firstRun();
+                WhenShown<CKorvexDlgPrintOuts>([&](CKorvexDlgPrintOuts*) { secondRun(); });
+            });
+            EXPECT_EQ(dlg.exec(), QDialog::Accepted);
+        } else {
+            dlg.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+            firstRun();
+            secondRun();
+            EXPECT_EQ(dlg.result(), QDialog::Accepted);
+        }
+        EXPECT_TRUE(asideUnderBar);
+        EXPECT_LE(heldWhileAside.width() * heldWhileAside.height(), 1);
+        EXPECT_TRUE(back);
+        EXPECT_TRUE(painted);
+        EXPECT_EQ(dlg.size(), windowSize);
+        // The cancelled run wrote the two team sheets; the second, everything.
+        const std::string home = Format("7/%lu", ids.homeTeam), visitor = Format("7/%lu", ids.visitorTeam);
+        EXPECT_EQ(model.exports, (std::vector<std::string>{home, visitor, home, visitor, "8/0"}));
+        EXPECT_FALSE(dlg.isVisible());
+    }
 }
 
 TEST_F(DlgPrintOutsTest, PrintWithoutAReportSaysSo) {
