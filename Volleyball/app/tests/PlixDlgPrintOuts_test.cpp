@@ -5,15 +5,20 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QBackingStore>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -26,10 +31,12 @@
 #include "Korvex/core/db/KorvexSeasonDB.h"
 #include "Korvex/core/report/testkit/ReportHtml.h"
 #include "Korvex/core/settings/KvRegistry.h"
+#include "Korvex/gui/KorvexQtUIService.h"
 #include "Korvex/gui/testkit/QtTestApp.h"
 #include "Platform/Format.h"
 #include "Platform/testkit/FileText.h"
 #include "Platform/testkit/MountNamespace.h"
+#include "Platform/testkit/Slowness.h"
 #include "Volleyball/app/MainFrame.h"
 #include "Volleyball/app/PlixApp.h"
 #include "Volleyball/app/PlixResource.h"
@@ -297,6 +304,88 @@ TEST_F(PrintSeasonWindow, SortByTotalsChangesTheOrderOfTheConferenceTeamReport) 
         dlg->reject();
     });
     static_cast<CMainFrame*>(app->GetMainFrame())->RunCommand(ID_FILE_PRINT_SEASON);
+}
+
+// Print Season... from the main window with the program's own message
+// boxes: a report that cannot be written (Individual High, its menu of
+// players closed without a choice) says so in a box while the run goes; the
+// dialog has stepped aside
+// under it and let go of its window's pixels. The dialog opened again from
+// the menu prints.
+TEST_F(PrintSeasonWindow, TheDialogStepsAsideUnderARunsMessageAndPrintsWhenOpenedAgain) {
+    CKorvexQtUIService boxes;
+    SetUIService(&boxes);
+    struct SScriptedAgain {
+        IUIService* ui;
+        ~SScriptedAgain() { SetUIService(ui); }
+    } scriptedAgain{&ui};
+    const auto chooseOnly = [](CPlixDlgPrintOuts* dlg, const char* report, int teams) {
+        for (int i = 0; i < dlg->GetTeamList()->count(); ++i)
+            dlg->GetTeamList()->item(i)->setCheckState(i < teams ? Qt::Checked : Qt::Unchecked);
+        dlg->GetPlayerBox()->setCurrentIndex(0);  // (none)
+        for (int l = 0; l < CKorvexPrintOutsModel::eNumLists; ++l) {
+            QListWidget* list = dlg->GetReportList(static_cast<CKorvexPrintOutsModel::EList>(l));
+            for (int i = 0; list && i < list->count(); ++i) list->item(i)->setSelected(list->item(i)->text() == report);
+        }
+    };
+    QPointer<CPlixDlgPrintOuts> dialog;
+    std::vector<std::string> said;
+    bool asideUnderBox = false;
+    QSize heldUnderBox(-1, -1);
+    // The menu of the team's players is closed without a choice; each box
+    // is answered as the user reads it; under the first, the dialog is
+    // looked at.
+    bool answering = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (answering) return;
+        if (QWidget* menu = QApplication::activePopupWidget()) {
+            QTest::keyClick(menu, Qt::Key_Escape);
+            return;
+        }
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (!box || !box->isVisible()) continue;
+            answering = true;
+            if (said.empty() && dialog) {
+                asideUnderBox = QTest::qWaitFor([&] { return !dialog->isVisible(); }, TestBoundMs(5000));
+                heldUnderBox = dialog->backingStore()->size();
+            }
+            said.push_back(box->text().toStdString());
+            QTest::keyClick(box, Qt::Key_Return);
+            answering = false;
+            return;
+        }
+    });
+    answer.start(5);
+    WhenShown<CPlixDlgPrintOuts>([&](CPlixDlgPrintOuts* dlg) {
+        dialog = dlg;
+        chooseOnly(dlg, "Individual High", 2);
+        QTest::mouseClick(dlg->GetPrintButton(), Qt::LeftButton);
+        if (dlg->isVisible()) dlg->reject();
+    });
+    EXPECT_TRUE(static_cast<CMainFrame*>(app->GetMainFrame())->RunCommand(ID_FILE_PRINT_SEASON));
+    ASSERT_FALSE(said.empty());
+    EXPECT_NE(said[0].find("Unable To Create Individual High Report:"), std::string::npos) << said[0];
+    EXPECT_TRUE(asideUnderBox);
+    EXPECT_LE(heldUnderBox.width() * heldUnderBox.height(), 1);
+
+    said.clear();
+    int result = -1;
+    CKorvexPrintOutsModel::SRunResult run;
+    WhenShown<CPlixDlgPrintOuts>([&](CPlixDlgPrintOuts* dlg) {
+        chooseOnly(dlg, "Season Box", 1);
+        QTest::mouseClick(dlg->GetPrintButton(), Qt::LeftButton);
+        result = dlg->result();
+        run = dlg->GetLastRun();
+        if (dlg->isVisible()) dlg->reject();
+    });
+    EXPECT_TRUE(static_cast<CMainFrame*>(app->GetMainFrame())->RunCommand(ID_FILE_PRINT_SEASON));
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_TRUE(said.empty()) << testing::PrintToString(said);
+    ASSERT_EQ(run.reports.size(), 1u);
+    EXPECT_EQ(run.reports[0].REPORTID, 300);
+    EXPECT_TRUE(std::filesystem::exists(run.reports[0].FILEPATH)) << run.reports[0].FILEPATH;
 }
 
 // Every report of the generated season printed onto a disk with 6 MB free,
