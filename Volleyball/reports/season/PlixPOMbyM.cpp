@@ -202,7 +202,8 @@ void CPlixPOMbyMServe::BuildQuery(CKorvexRecordSet& outer, unsigned long player,
     CKorvexRecordSet in(GetSelSeason(), GKorvexNameGenerator::GetCommonKorvexAppPath());
     inner.FormatSQLBasic(in, 1);
     in.AddTable(db, "ROSTERS");
-    in.AddTable(db, "SEASON", "PLRID", "ROSTERS", "PLRID");
+    // Every column is a sum over whole matches: one row a player and match.
+    in.AddTableMatchSums(db, "PLRID", "ROSTERS", "PLRID");
     in.AddTableOpponents(GetTeam().GetValue());
     if (player > 0)
         in.AddWhereCriteria(Format("%s.%s = %lu", "ROSTERS", "PLRID", player), 1);
@@ -220,7 +221,7 @@ void CPlixPOMbyMServe::BuildQuery(CKorvexRecordSet& outer, unsigned long player,
     ReportColumns.AddColumn("noOPPTEAMSHORT", "Opponent", eSQLFirst, "", ePOJustifyLeft, 0, 1, 0, -100, "");
     CKorvexImportExportFile::AddPoColumnsToOuter(ReportColumns, inner);
     ReportColumns.FormatSQLBasic(outer, 1);
-    outer.AddTableSubQuery(in.DebugSQLString(0));
+    outer.AddTableSubQuery(in);
     const std::string playerColumn = CKorvexRecordSet::BuildAggrName(kPlayerField, eSQLFirst);
     if (allPlayers) {
         outer.AddOrderByField(CKorvexRecordSet::BuildAggrName("NUMBER", eSQLFirst), 1);
