@@ -46,6 +46,7 @@ std::string SeasonSqlName(const std::string& name) {
 namespace {
 
 void DeclareColumnKinds(CKorvexDatabase& db);
+void SumEveryMatchAgain(CKorvexDatabase& db);
 
 struct SSchemaVersion {
     int version;
@@ -62,6 +63,7 @@ const SSchemaVersion kVersions[] = {
      "MATCHSUMS, a player's sums over the games of each match, kept for the season reports, and the SEASON "
      "triggers that mark a match's sums stale",
      nullptr},
+    {5, "MATCHSUMS.RECCOUNTED, a player's receptions of a match counted game by game", SumEveryMatchAgain},
 };
 
 using T = EKorvexColumnType;
@@ -83,13 +85,15 @@ constexpr size_t kOpponentSums = 18;
 
 // A player's sums over the games of one match, without the grouping: the
 // match, the player, whether the player played in it (COMPPLAYED) and
-// started its first game (COMPSTARTED), then the sum of each statistic.
+// started its first game (COMPSTARTED), the sum of each statistic, then
+// the receptions counted game by game (RECCOUNTED: a game's pass attempts
+// less its reception errors, none below 0), which the pass ratings show.
 std::string MatchSumsSelect() {
     std::string select =
         "SELECT COMPID, PLRID, CASE WHEN SUM(PLAYED) > 0 THEN 1 ELSE 0 END, "
         "MAX(CASE WHEN PERIODNUM = 1 AND STARTED > 0 THEN 1 ELSE 0 END)";
     for (const auto& s : kSeasonStats) select += ", SUM(\"" + s + "\")";
-    return select + " FROM SEASON";
+    return select + ", SUM(CASE WHEN PATT > RE THEN PATT - RE ELSE 0 END) FROM SEASON";
 }
 
 SKorvexTableDef Table(const char* name, Columns columns, KeySets unique = {}, KeySets indexes = {}) {
@@ -198,6 +202,7 @@ std::vector<SKorvexTableDef> BuildTables() {
                         {"COMPPLAYED", T::Counter, ""},
                         {"COMPSTARTED", T::Counter, ""}};
         AddColumns(cols, kSeasonStats, T::Counter);
+        cols.push_back({"RECCOUNTED", T::Counter, ""});
         SKorvexTableDef totals = Table("SEASON_TOTALS", cols);
         totals.viewSelect = MatchSumsSelect() + " GROUP BY COMPID, PLRID";
         t.push_back(totals);
@@ -491,12 +496,15 @@ void AddOwnObjects(CKorvexDatabase& db) {
     // Without its triggers the file may have taken changes the sums missed
     // (a file of an earlier version, or one another program wrote): every
     // match is summed again when a report next reads the sums.
-    if (sumsUnwatched) {
-        db.ExecuteRaw("DELETE FROM MATCHSUMS_STALE");
-        db.ExecuteRaw(
-            "INSERT INTO MATCHSUMS_STALE (COMPID) SELECT DISTINCT COMPID FROM SEASON UNION SELECT "
-            "COMPID FROM MATCHSUMS");
-    }
+    if (sumsUnwatched) SumEveryMatchAgain(db);
+}
+
+// Every match's kept sums are summed again when a report next reads them.
+void SumEveryMatchAgain(CKorvexDatabase& db) {
+    db.ExecuteRaw("DELETE FROM MATCHSUMS_STALE");
+    db.ExecuteRaw(
+        "INSERT INTO MATCHSUMS_STALE (COMPID) SELECT DISTINCT COMPID FROM SEASON UNION SELECT "
+        "COMPID FROM MATCHSUMS");
 }
 
 }  // namespace

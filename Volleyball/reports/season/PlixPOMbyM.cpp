@@ -117,7 +117,7 @@ void CPlixPOMbyMPassRating::BuildColumns() {
         // The team's sets are its team player's.
         const bool teamSets = columns == &QueryColumns && !IsPlayerReport();
         PlixAddPassRatingPlayedColumn(*columns, showSets, teamSets ? TeamSetsFormula(GetTeam()) : "");
-        PlixAddPassRatingStatColumns(*columns);
+        PlixAddPassRatingStatColumns(*columns, EPlixPassRows::MatchSums);
     }
 }
 
@@ -127,7 +127,8 @@ void CPlixPOMbyMPassRating::BuildQueries(CKorvexRecordSet& rows, CKorvexRecordSe
     const unsigned long team = GetTeam().GetValue();
     QueryColumns.FormatSQLBasic(rows, 1);
     rows.AddField(Format("%s.%s", "SEASON", "COMPID"), eSQLFirst);
-    rows.AddTable(db, "SEASON");
+    // One row a player's match: its receptions counted game by game are kept.
+    rows.AddTableMatchSums(db);
     rows.AddTable(db, "ROSTERS", "PLRID", "SEASON", "PLRID");
     rows.AddTableOpponents(team);
     rows.AddWhereCriteria(GetSelectedMatchesCriterion("SEASON"), 1);
