@@ -83,17 +83,27 @@ const std::vector<std::string> kTeamSums = {"K",  "E",       "OA",      "OASSIST
                                             "BE", "OBLOCKS", "OBLOCKA", "BHE",     "USERDEF1", "USERDEF2", "USERDEF3"};
 constexpr size_t kOpponentSums = 18;
 
+// The kept sums' columns after the match and the player: the sum of each
+// statistic, with the receptions counted game by game (RECCOUNTED: a
+// game's pass attempts less its reception errors, none below 0, which the
+// pass ratings show) after the statistics of version 4, so that a
+// statistic added later comes last in a new file and in an upgraded one.
+constexpr size_t kStatsBeforeCounted = 29;
+const char kCountedName[] = "RECCOUNTED";
+const char kCountedSum[] = "SUM(CASE WHEN PATT > RE THEN PATT - RE ELSE 0 END)";
+
 // A player's sums over the games of one match, without the grouping: the
 // match, the player, whether the player played in it (COMPPLAYED) and
-// started its first game (COMPSTARTED), the sum of each statistic, then
-// the receptions counted game by game (RECCOUNTED: a game's pass attempts
-// less its reception errors, none below 0), which the pass ratings show.
+// started its first game (COMPSTARTED), then the sums in the order above.
 std::string MatchSumsSelect() {
     std::string select =
         "SELECT COMPID, PLRID, CASE WHEN SUM(PLAYED) > 0 THEN 1 ELSE 0 END, "
         "MAX(CASE WHEN PERIODNUM = 1 AND STARTED > 0 THEN 1 ELSE 0 END)";
-    for (const auto& s : kSeasonStats) select += ", SUM(\"" + s + "\")";
-    return select + ", SUM(CASE WHEN PATT > RE THEN PATT - RE ELSE 0 END) FROM SEASON";
+    for (size_t i = 0; i < kSeasonStats.size(); ++i) {
+        select += ", SUM(\"" + kSeasonStats[i] + "\")";
+        if (i + 1 == kStatsBeforeCounted) select += std::string(", ") + kCountedSum;
+    }
+    return select + " FROM SEASON";
 }
 
 SKorvexTableDef Table(const char* name, Columns columns, KeySets unique = {}, KeySets indexes = {}) {
@@ -201,8 +211,10 @@ std::vector<SKorvexTableDef> BuildTables() {
                         {"PLRID", T::Counter, ""},
                         {"COMPPLAYED", T::Counter, ""},
                         {"COMPSTARTED", T::Counter, ""}};
-        AddColumns(cols, kSeasonStats, T::Counter);
-        cols.push_back({"RECCOUNTED", T::Counter, ""});
+        for (size_t i = 0; i < kSeasonStats.size(); ++i) {
+            cols.push_back({kSeasonStats[i], T::Counter, ""});
+            if (i + 1 == kStatsBeforeCounted) cols.push_back({kCountedName, T::Counter, ""});
+        }
         SKorvexTableDef totals = Table("SEASON_TOTALS", cols);
         totals.viewSelect = MatchSumsSelect() + " GROUP BY COMPID, PLRID";
         t.push_back(totals);
