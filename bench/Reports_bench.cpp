@@ -16,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -46,6 +47,7 @@
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Korvex/core/settings/KvRegistry.h"
 #include "Platform/Format.h"
+#include "Platform/Progress.h"
 #include "Platform/UIService.h"
 #include "Volleyball/model/PlixEvent.h"
 #include "Volleyball/model/PlixPbpMediator.h"
@@ -74,9 +76,71 @@ const char* const kSums[] = {"K",  "E",       "OA",      "OASSIST", "EASSIST",  
                              "SE", "SO",      "REC",     "RE",      "DIG",      "BS",       "BA",
                              "BE", "OBLOCKS", "OBLOCKA", "BHE",     "USERDEF1", "USERDEF2", "USERDEF3"};
 
+// With PLIX_BENCH_KINDS set, the print run's CPU time split by report
+// (the text of each progress step up to its team or match), printed when
+// the season is left: what each kind of report costs at each size.
+class CKindProfile {
+public:
+    static double Now() {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    }
+    // A step of a run begins (or, with "", the run ends).
+    void Step(const std::string& text) {
+        const double now = Now();
+        if (!m_kind.empty()) {
+            auto& k = m_kinds[m_kind];
+            ++k.first;
+            k.second += now - m_start;
+        }
+        m_kind = text.substr(0, text.find(':'));
+        m_start = now;
+    }
+    void Print(int matches) {
+        if (m_kinds.empty()) return;
+        double all = 0;
+        long steps = 0;
+        for (const auto& [kind, k] : m_kinds) all += k.second, steps += k.first;
+        std::fprintf(stderr, "bench: the print run's CPU by report, %d matches (%ld steps, %.3f s)\n", matches, steps,
+                     all);
+        for (const auto& [kind, k] : m_kinds)
+            std::fprintf(stderr, "kind %8.3f s %5.1f%% %6ld x %7.3f ms  %s\n", k.second, 100 * k.second / all, k.first,
+                         1e3 * k.second / static_cast<double>(k.first), kind.c_str());
+        m_kinds.clear();
+    }
+
+private:
+    std::map<std::string, std::pair<long, double>> m_kinds;  // text -> steps, CPU seconds
+    std::string m_kind;
+    double m_start = 0;
+};
+
+// Kept to the end of the process: the season printing it is left after
+// every static made later is gone.
+CKindProfile& KindProfile() {
+    static CKindProfile* profile = new CKindProfile;
+    return *profile;
+}
+
+class CKindProgress : public CProgress {
+public:
+    ~CKindProgress() override { KindProfile().Step(""); }
+    void SetText(const std::string& text) override {
+        KindProfile().Step(text);
+        CProgress::SetText(text);
+    }
+};
+
 // Silent: the bench shows nothing.
 class CQuietUI : public IUIService {
 public:
+    std::unique_ptr<IProgress> BeginProgress(const std::string& title, long long total) override {
+        if (!std::getenv("PLIX_BENCH_KINDS")) return IUIService::BeginProgress(title, total);
+        auto progress = std::make_unique<CKindProgress>();
+        progress->Begin(title, total);
+        return progress;
+    }
     int MessageBox(const std::string& text, const std::string&, unsigned type) override {
         std::fprintf(stderr, "bench: %s\n", text.c_str());
         return DefaultAnswer(type);
@@ -235,6 +299,7 @@ private:
             std::fprintf(stderr, "bench: the statements of the season of %d matches\n", size);
             SqlProfile().Print();
         }
+        if (size) KindProfile().Print(size);
         GKorvexPlaybyPlayMediatorClient::SetMediator(nullptr);
         mediator.reset();
         doc.reset();

@@ -18,8 +18,11 @@ void AddFormula(CKorvexPOColumnArray& columns, const char* key, const char* head
 
 }  // namespace
 
-void PlixAddPassRatingStatColumns(CKorvexPOColumnArray& columns) {
-    AddFormula(columns, PlixStatKey::TotReceptCalc, "REC", 0);
+void PlixAddPassRatingStatColumns(CKorvexPOColumnArray& columns, EPlixPassRows rows) {
+    if (rows == EPlixPassRows::MatchSums)
+        Add(columns, PlixStatKey::TotReceptCalc, "REC", eSQLNone, "SUM(RECCOUNTED)", ePOJustifyRight, 0);
+    else
+        AddFormula(columns, PlixStatKey::TotReceptCalc, "REC", 0);
     Add(columns, "RE", "RE", eSQLSum, "", ePOJustifyRight, 0);
     AddFormula(columns, PlixStatKey::RecPct, "%", 3);
     Add(columns, "RE", "P0", eSQLSum, "", ePOJustifyRight, 0);
@@ -37,11 +40,11 @@ void PlixAddPassRatingPlayedColumn(CKorvexPOColumnArray& columns, int showSets, 
         ePOJustifyRight, 0);
 }
 
-void PlixBuildPassRatingColumns(CKorvexPOColumnArray& columns, int showSets) {
+void PlixBuildPassRatingColumns(CKorvexPOColumnArray& columns, int showSets, EPlixPassRows rows) {
     Add(columns, "NUMBER", "NO", eSQLFirst, "", ePOJustifyCenter, 0);
     Add(columns, "LASTNAME", "not shown", eSQLFirst, "", ePOJustifyLeft, 0, 0);
     Add(columns, PlixStatKey::NameLastFirst, "Player", eSQLNone, GetStatFormula(PlixStatKey::NameLastFirst),
         ePOJustifyLeft, 0);
     PlixAddPassRatingPlayedColumn(columns, showSets);
-    PlixAddPassRatingStatColumns(columns);
+    PlixAddPassRatingStatColumns(columns, rows);
 }

@@ -11,8 +11,13 @@
 
 class CKorvexPOColumnArray;
 
+// How a pass-rating query reads the statistics: the players' rows of each
+// game (SEASON), or their kept sums of each match (AddTableMatchSums), whose
+// RECCOUNTED holds "REC" counted game by game.
+enum class EPlixPassRows { Games, MatchSums };
+
 // Appends the statistics, "REC" to "P3%", in that order.
-void PlixAddPassRatingStatColumns(CKorvexPOColumnArray& columns);
+void PlixAddPassRatingStatColumns(CKorvexPOColumnArray& columns, EPlixPassRows rows = EPlixPassRows::Games);
 
 // Appends the sets-played column on PLAYED: headed "SP" when showSets is 1,
 // else "GP"; summed, or the given expression instead when one is given (a
@@ -22,4 +27,4 @@ void PlixAddPassRatingPlayedColumn(CKorvexPOColumnArray& columns, int showSets,
 
 // The player table's set: "NO", the last name (selected, not printed),
 // "Player" (last name, first name), the sets played, then the statistics.
-void PlixBuildPassRatingColumns(CKorvexPOColumnArray& columns, int showSets);
+void PlixBuildPassRatingColumns(CKorvexPOColumnArray& columns, int showSets, EPlixPassRows rows = EPlixPassRows::Games);

@@ -29,14 +29,14 @@ const char* const kTeamSums[] = {"K",  "E",       "OA",      "OASSIST", "EASSIST
 constexpr int kOpponentSums = 18;
 
 // A query of the season of the run on ROSTERS and the players' match sums
-// over the selected matches, every statistic summed.
+// over the selected matches (matches: their criterion), every statistic summed.
 void SumQuery(CKorvexRecordSet& rs, const std::string& season, const std::string& matches, bool withTeam) {
     for (const char* column : kTeamSums) rs.AddField(column, eSQLSum);
     if (withTeam) rs.AddField("TMID", eSQLNone);
     const std::string db = GKorvexNameGenerator::GetSeasonDBPath(season);
     rs.AddTable(db, "ROSTERS");
     rs.AddTableMatchSums(db, "PLRID", "ROSTERS", "PLRID");
-    rs.AddWhereCriteria(Format("%s.%s in (%s)", "SEASON", "COMPID", matches.c_str()), 1);
+    rs.AddWhereCriteria(matches, 1);
 }
 
 struct SConfTable {
@@ -99,7 +99,10 @@ bool CPlixPrintOutsModel::IsPlayByPlayReportId(int id) { return CPlixPOReportFac
 int CPlixPrintOutsModel::BuildSumTeamTable() {
     std::vector<unsigned long> selected;
     CKvRegistry().PoGetSelCompIdArray(selected);
-    const std::string matches = selected.empty() ? std::string("0") : BuildCompIdArrayString(selected);
+    // Every team's players' rows of most of a season are read by player.
+    const std::string matches = CKorvexPrint::SelectedMatchesCriterion(
+        "SEASON", selected.empty() ? std::string("0") : BuildCompIdArrayString(selected), selected.size(),
+        CKorvexPrint::CountSeasonMatches());
     const std::string season = GKorvexSeasonDBClient::GetOpenSeasonName();
     const std::string common = GKorvexNameGenerator::GetCommonKorvexAppPath();
     return KorvexWrite([&] {
@@ -138,7 +141,7 @@ int CPlixPrintOutsModel::BuildSumTeamTable() {
             const std::string path = GKorvexNameGenerator::GetSeasonDBPath(season);
             played.AddTable(path, "ROSTERS");
             played.AddTableMatchSums(path, "PLRID", "ROSTERS", "PLRID");
-            played.AddWhereCriteria(Format("%s.%s in (%s)", "SEASON", "COMPID", matches.c_str()), 1);
+            played.AddWhereCriteria(matches, 1);
             played.AddWhereCriteria(Format("[ROSTERS].[TMID]=%d and [NUMBER]=\"TM\" and [LASTNAME]=\"TEAM\"", team), 1);
             played.AddGroupByField("TMID", "ROSTERS");
             if (!played.OpenBuildString(4, 0)) return 0;

@@ -430,7 +430,8 @@ private:
                     break;
                 }
                 case ESource::SubQuery:
-                    sql += std::string(i == 0 ? " FROM " : ", ") + "(" + s.sql + ") AS " + kSubQuery;
+                    sql += std::string(i == 0 ? " FROM " : ", ") + "(" +
+                           (m_keptSums && !s.sqlKeptSums.empty() ? s.sqlKeptSums : s.sql) + ") AS " + kSubQuery;
                     break;
                 case ESource::SeasonPlayed: {
                     const SSource* season = FindTable("SEASON");
@@ -594,8 +595,11 @@ int CKorvexRecordSet::AddTableMatchSums(const std::string& dbPath, const std::st
 }
 
 bool CKorvexRecordSet::KeptSumsReady() {
-    for (const auto& s : m_sources)
+    for (const auto& s : m_sources) {
         if (s.kind == ESource::MatchSums && !s.path.empty() && s.path != m_homePath) return false;
+        for (const std::string& path : s.sumsPaths)
+            if (!path.empty() && path != m_homePath) return false;
+    }
     Acquire();
     return RefreshSeasonMatchSums(*m_db);
 }
@@ -643,6 +647,22 @@ int CKorvexRecordSet::AddTableSubQuery(const std::string& sql) {
         return 0;
     }
     m_sources.push_back(std::move(s));
+    return 1;
+}
+
+int CKorvexRecordSet::AddTableSubQuery(const CKorvexRecordSet& inner) {
+    if (!AddTableSubQuery(inner.DebugSQLString(0))) return 0;
+    SSource& s = m_sources.back();
+    for (const auto& source : inner.m_sources)
+        if (source.kind == ESource::MatchSums) s.sumsPaths.push_back(source.path);
+    if (s.sumsPaths.empty()) return 1;
+    try {
+        s.sqlKeptSums = CBuilder(inner, nullptr, true).Sql();
+    } catch (const std::exception& e) {
+        GKorvexSeasonDBClient::ReportError(e);
+        m_sources.pop_back();
+        return 0;
+    }
     return 1;
 }
 
@@ -791,7 +811,7 @@ int CKorvexRecordSet::OpenBuildString(int type, int) {
     try {
         bool keptSums = false;
         for (const auto& s : m_sources)
-            if (s.kind == ESource::MatchSums) keptSums = true;
+            if (s.kind == ESource::MatchSums || !s.sqlKeptSums.empty()) keptSums = true;
         if (keptSums) keptSums = KeptSumsReady();
         CBuilder(*this, &params, keptSums).Sql(jet, &bound);
     } catch (const std::exception& e) {

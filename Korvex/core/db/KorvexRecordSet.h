@@ -105,6 +105,10 @@ public:
     int AddTableOpponents(unsigned long teamId);
     // Reads the rows of another query (its DebugSQLString) instead of tables.
     int AddTableSubQuery(const std::string& sql);
+    // The same for a query built here: one that reads the kept match sums
+    // (AddTableMatchSums) reads them as they are when this query opens, or
+    // sums the SEASON rows itself where they cannot be kept.
+    int AddTableSubQuery(const CKorvexRecordSet& inner);
 
     // A criterion as Jet text; andJoin 0 joins it to the ones before with OR.
     void AddWhereCriteria(const std::string& criteria, int andJoin = 1);
@@ -209,9 +213,11 @@ private:
     struct SSource {
         ESource kind = ESource::Table;
         std::string path, table, field, otherTable, otherField, alias;
-        std::string sql;                   // subquery
-        unsigned long team = 0;            // opponents
-        std::vector<std::string> columns;  // subquery result columns
+        std::string sql;                     // subquery
+        std::string sqlKeptSums;             // subquery reading the kept sums: its text when they are read
+        std::vector<std::string> sumsPaths;  // subquery: the seasons whose kept sums it reads
+        unsigned long team = 0;              // opponents
+        std::vector<std::string> columns;    // subquery result columns
     };
     struct SCriterion {
         bool andJoin = true;

@@ -46,6 +46,7 @@ std::string SeasonSqlName(const std::string& name) {
 namespace {
 
 void DeclareColumnKinds(CKorvexDatabase& db);
+void SumEveryMatchAgain(CKorvexDatabase& db);
 
 struct SSchemaVersion {
     int version;
@@ -62,6 +63,7 @@ const SSchemaVersion kVersions[] = {
      "MATCHSUMS, a player's sums over the games of each match, kept for the season reports, and the SEASON "
      "triggers that mark a match's sums stale",
      nullptr},
+    {5, "MATCHSUMS.RECCOUNTED, a player's receptions of a match counted game by game", SumEveryMatchAgain},
 };
 
 using T = EKorvexColumnType;
@@ -81,14 +83,26 @@ const std::vector<std::string> kTeamSums = {"K",  "E",       "OA",      "OASSIST
                                             "BE", "OBLOCKS", "OBLOCKA", "BHE",     "USERDEF1", "USERDEF2", "USERDEF3"};
 constexpr size_t kOpponentSums = 18;
 
+// The kept sums' columns after the match and the player: the sum of each
+// statistic, with the receptions counted game by game (RECCOUNTED: a
+// game's pass attempts less its reception errors, none below 0, which the
+// pass ratings show) after the statistics of version 4, so that a
+// statistic added later comes last in a new file and in an upgraded one.
+constexpr size_t kStatsBeforeCounted = 29;
+const char kCountedName[] = "RECCOUNTED";
+const char kCountedSum[] = "SUM(CASE WHEN PATT > RE THEN PATT - RE ELSE 0 END)";
+
 // A player's sums over the games of one match, without the grouping: the
 // match, the player, whether the player played in it (COMPPLAYED) and
-// started its first game (COMPSTARTED), then the sum of each statistic.
+// started its first game (COMPSTARTED), then the sums in the order above.
 std::string MatchSumsSelect() {
     std::string select =
         "SELECT COMPID, PLRID, CASE WHEN SUM(PLAYED) > 0 THEN 1 ELSE 0 END, "
         "MAX(CASE WHEN PERIODNUM = 1 AND STARTED > 0 THEN 1 ELSE 0 END)";
-    for (const auto& s : kSeasonStats) select += ", SUM(\"" + s + "\")";
+    for (size_t i = 0; i < kSeasonStats.size(); ++i) {
+        select += ", SUM(\"" + kSeasonStats[i] + "\")";
+        if (i + 1 == kStatsBeforeCounted) select += std::string(", ") + kCountedSum;
+    }
     return select + " FROM SEASON";
 }
 
@@ -197,7 +211,10 @@ std::vector<SKorvexTableDef> BuildTables() {
                         {"PLRID", T::Counter, ""},
                         {"COMPPLAYED", T::Counter, ""},
                         {"COMPSTARTED", T::Counter, ""}};
-        AddColumns(cols, kSeasonStats, T::Counter);
+        for (size_t i = 0; i < kSeasonStats.size(); ++i) {
+            cols.push_back({kSeasonStats[i], T::Counter, ""});
+            if (i + 1 == kStatsBeforeCounted) cols.push_back({kCountedName, T::Counter, ""});
+        }
         SKorvexTableDef totals = Table("SEASON_TOTALS", cols);
         totals.viewSelect = MatchSumsSelect() + " GROUP BY COMPID, PLRID";
         t.push_back(totals);
@@ -491,12 +508,15 @@ void AddOwnObjects(CKorvexDatabase& db) {
     // Without its triggers the file may have taken changes the sums missed
     // (a file of an earlier version, or one another program wrote): every
     // match is summed again when a report next reads the sums.
-    if (sumsUnwatched) {
-        db.ExecuteRaw("DELETE FROM MATCHSUMS_STALE");
-        db.ExecuteRaw(
-            "INSERT INTO MATCHSUMS_STALE (COMPID) SELECT DISTINCT COMPID FROM SEASON UNION SELECT "
-            "COMPID FROM MATCHSUMS");
-    }
+    if (sumsUnwatched) SumEveryMatchAgain(db);
+}
+
+// Every match's kept sums are summed again when a report next reads them.
+void SumEveryMatchAgain(CKorvexDatabase& db) {
+    db.ExecuteRaw("DELETE FROM MATCHSUMS_STALE");
+    db.ExecuteRaw(
+        "INSERT INTO MATCHSUMS_STALE (COMPID) SELECT DISTINCT COMPID FROM SEASON UNION SELECT "
+        "COMPID FROM MATCHSUMS");
 }
 
 }  // namespace

@@ -226,18 +226,26 @@ std::string CKorvexPrint::GetCompIDString() const {
 }
 
 std::string CKorvexPrint::GetSelectedMatchesCriterion(const std::string& table) {
-    if (m_seasonMatches < 0) {
-        m_seasonMatches = 0;
-        if (CKorvexDatabase* db = GKorvexSeasonDBClient::GetDatabase()) try {
-                CKorvexStatement& st = db->Cached("SELECT COUNT(*) FROM COMPETITIONS");
-                if (st.Step()) m_seasonMatches = st.ColumnInt(0);
-                st.Reset();
-            } catch (const std::exception&) {
-                // Written as a plain criterion: the same rows.
-            }
-    }
-    const bool most = !m_compIds.empty() && static_cast<int64_t>(m_compIds.size()) * 2 > m_seasonMatches;
-    return Format("%s%s.COMPID in (%s)", most ? "+" : "", table.c_str(), GetCompIDString().c_str());
+    if (m_seasonMatches < 0) m_seasonMatches = CountSeasonMatches();
+    return SelectedMatchesCriterion(table, GetCompIDString(), m_compIds.size(), m_seasonMatches);
+}
+
+std::string CKorvexPrint::SelectedMatchesCriterion(const std::string& table, const std::string& ids, size_t selected,
+                                                   int64_t seasonMatches) {
+    const bool most = selected > 0 && static_cast<int64_t>(selected) * 2 > seasonMatches;
+    return Format("%s%s.COMPID in (%s)", most ? "+" : "", table.c_str(), ids.c_str());
+}
+
+int64_t CKorvexPrint::CountSeasonMatches() {
+    int64_t matches = 0;
+    if (CKorvexDatabase* db = GKorvexSeasonDBClient::GetDatabase()) try {
+            CKorvexStatement& st = db->Cached("SELECT COUNT(*) FROM COMPETITIONS");
+            if (st.Step()) matches = st.ColumnInt(0);
+            st.Reset();
+        } catch (const std::exception&) {
+            // Written as a plain criterion: the same rows.
+        }
+    return matches;
 }
 
 int CKorvexPrint::ExportFile(int, TTmID team) {

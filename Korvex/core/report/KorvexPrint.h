@@ -25,6 +25,7 @@
 // season is bound (CKorvexSeasonBinding), so records and record sets read
 // that season even while another one is open. User-interface thread.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -91,6 +92,13 @@ public:
     // of seeking every selected match for every player (a player has rows
     // in a tenth of them), which grew with the square of the season.
     std::string GetSelectedMatchesCriterion(const std::string& table);
+    // The same criterion for a list of ids (ids, selected of them) and the
+    // open season's number of matches (CountSeasonMatches).
+    static std::string SelectedMatchesCriterion(const std::string& table, const std::string& ids, size_t selected,
+                                                int64_t seasonMatches);
+    // The matches of the open season; 0 when they cannot be counted (the
+    // criterion is then written plainly: the same rows).
+    static int64_t CountSeasonMatches();
     const std::vector<unsigned long>& GetCompIdArray() const { return m_compIds; }
     // The open season and match become the selection (in-game printing).
     void InitializeFromInGame(int on);

@@ -117,7 +117,7 @@ void CPlixPOMbyMPassRating::BuildColumns() {
         // The team's sets are its team player's.
         const bool teamSets = columns == &QueryColumns && !IsPlayerReport();
         PlixAddPassRatingPlayedColumn(*columns, showSets, teamSets ? TeamSetsFormula(GetTeam()) : "");
-        PlixAddPassRatingStatColumns(*columns);
+        PlixAddPassRatingStatColumns(*columns, EPlixPassRows::MatchSums);
     }
 }
 
@@ -127,7 +127,8 @@ void CPlixPOMbyMPassRating::BuildQueries(CKorvexRecordSet& rows, CKorvexRecordSe
     const unsigned long team = GetTeam().GetValue();
     QueryColumns.FormatSQLBasic(rows, 1);
     rows.AddField(Format("%s.%s", "SEASON", "COMPID"), eSQLFirst);
-    rows.AddTable(db, "SEASON");
+    // One row a player's match: its receptions counted game by game are kept.
+    rows.AddTableMatchSums(db);
     rows.AddTable(db, "ROSTERS", "PLRID", "SEASON", "PLRID");
     rows.AddTableOpponents(team);
     rows.AddWhereCriteria(GetSelectedMatchesCriterion("SEASON"), 1);
@@ -202,7 +203,8 @@ void CPlixPOMbyMServe::BuildQuery(CKorvexRecordSet& outer, unsigned long player,
     CKorvexRecordSet in(GetSelSeason(), GKorvexNameGenerator::GetCommonKorvexAppPath());
     inner.FormatSQLBasic(in, 1);
     in.AddTable(db, "ROSTERS");
-    in.AddTable(db, "SEASON", "PLRID", "ROSTERS", "PLRID");
+    // Every column is a sum over whole matches: one row a player and match.
+    in.AddTableMatchSums(db, "PLRID", "ROSTERS", "PLRID");
     in.AddTableOpponents(GetTeam().GetValue());
     if (player > 0)
         in.AddWhereCriteria(Format("%s.%s = %lu", "ROSTERS", "PLRID", player), 1);
@@ -220,7 +222,7 @@ void CPlixPOMbyMServe::BuildQuery(CKorvexRecordSet& outer, unsigned long player,
     ReportColumns.AddColumn("noOPPTEAMSHORT", "Opponent", eSQLFirst, "", ePOJustifyLeft, 0, 1, 0, -100, "");
     CKorvexImportExportFile::AddPoColumnsToOuter(ReportColumns, inner);
     ReportColumns.FormatSQLBasic(outer, 1);
-    outer.AddTableSubQuery(in.DebugSQLString(0));
+    outer.AddTableSubQuery(in);
     const std::string playerColumn = CKorvexRecordSet::BuildAggrName(kPlayerField, eSQLFirst);
     if (allPlayers) {
         outer.AddOrderByField(CKorvexRecordSet::BuildAggrName("NUMBER", eSQLFirst), 1);

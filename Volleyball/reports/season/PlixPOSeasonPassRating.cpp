@@ -18,7 +18,7 @@ int CPlixPOSeasonPassRating::ExportFile(int mode, TTmID team) {
 
 void CPlixPOSeasonPassRating::BuildColumns() {
     m_columns.RemoveAll();
-    PlixBuildPassRatingColumns(m_columns, GetShowSetsRule());
+    PlixBuildPassRatingColumns(m_columns, GetShowSetsRule(), EPlixPassRows::MatchSums);
 }
 
 void CPlixPOSeasonPassRating::PrintTable() {
@@ -27,7 +27,8 @@ void CPlixPOSeasonPassRating::PrintTable() {
     const unsigned long team = GetTeam().GetValue();
     CKorvexRecordSet players(GetSelSeason(), common), totals(GetSelSeason(), common), opponents(GetSelSeason(), common);
     m_columns.FormatSQLBasic(players, 1);
-    players.AddTable(db, "SEASON");
+    // One row a player's match: its receptions counted game by game are kept.
+    players.AddTableMatchSums(db);
     players.AddTable(db, "ROSTERS", "PLRID", "SEASON", "PLRID");
     totals = players;
     opponents = players;

@@ -95,7 +95,8 @@ void CPlixPOSeasonServe::BuildQuery(CKorvexRecordSet& outer, int ownTeam, int pe
     CKorvexRecordSet in;
     inner.FormatSQLBasic(in, 1);
     in.AddTable(db, "ROSTERS");
-    in.AddTable(db, "SEASON", "PLRID", "ROSTERS", "PLRID");
+    // Every column is a sum over whole matches: one row a player and match.
+    in.AddTableMatchSums(db, "PLRID", "ROSTERS", "PLRID");
     in.AddWhereCriteria("TMID", ownTeam ? "=" : "<>", static_cast<double>(GetTeam().GetValue()), 1, 0);
     if (perPlayer) in.AddGroupByField("PLRID", "ROSTERS");
     in.AddGroupByField("COMPID");
@@ -105,7 +106,7 @@ void CPlixPOSeasonServe::BuildQuery(CKorvexRecordSet& outer, int ownTeam, int pe
     m_columns.RemoveAll();
     CKorvexImportExportFile::AddPoColumnsToOuter(m_columns, inner);
     m_columns.FormatSQLBasic(outer, 1);
-    outer.AddTableSubQuery(in.DebugSQLString(0));
+    outer.AddTableSubQuery(in);
     if (perPlayer) {
         outer.AddOrderByField(CKorvexRecordSet::BuildAggrName("NUMBER", inner.GetSQLType("NUMBER")), 1);
         outer.AddGroupByField(CKorvexRecordSet::BuildAggrName(playerId, inner.GetSQLType(playerId)));

@@ -289,46 +289,81 @@ TEST_F(RecordSetTest, FindFirstSearchesTheRowsByResultNames) {
     EXPECT_EQ(numbers.GetFieldValueAsString("NUMBER"), "TM");
 }
 
+// Inner: one row per player and match, from the SEASON rows or from the
+// kept per-match sums; outer: the player's season. Both give the same
+// figures, and the kept sums follow a change to the SEASON rows.
 TEST_F(RecordSetTest, TwoLevelQuerySumsTheInnerSums) {
-    // Inner: one row per player and match; outer: the player's season.
-    CKorvexRecordSet inner;
-    inner.AddField("SEASON.COMPID", eSQLNone);
-    inner.AddField("NUMBER", eSQLFirst);
-    inner.AddField("ROSTERS.PLRID", eSQLFirst);
-    inner.AddField("PLAYED", eSQLSum);
-    inner.AddField("SO", eSQLSum);
-    inner.AddField("SA", eSQLSum);
-    inner.AddField("SE", eSQLSum);
     const std::string open = GKorvexNameGenerator::GetSeasonDBPath(GKorvexSeasonDBClient::GetOpenSeasonName());
-    inner.AddTable(open, "ROSTERS");
-    inner.AddTable(open, "SEASON", "PLRID", "ROSTERS", "PLRID");
-    inner.AddWhereCriteria("TMID", "=", 1, 1, 0);
-    inner.AddWhereCriteria("NUMBER <> 'TM'", 1);
-    inner.AddGroupByField("PLRID", "ROSTERS");
-    inner.AddGroupByField("COMPID", "");
+    auto outerOf = [&](bool keptSums) {
+        CKorvexRecordSet inner;
+        inner.AddField("SEASON.COMPID", eSQLNone);
+        inner.AddField("NUMBER", eSQLFirst);
+        inner.AddField("ROSTERS.PLRID", eSQLFirst);
+        inner.AddField("PLAYED", eSQLSum);
+        inner.AddField("SO", eSQLSum);
+        inner.AddField("SA", eSQLSum);
+        inner.AddField("SE", eSQLSum);
+        inner.AddTable(open, "ROSTERS");
+        if (keptSums)
+            inner.AddTableMatchSums(open, "PLRID", "ROSTERS", "PLRID");
+        else
+            inner.AddTable(open, "SEASON", "PLRID", "ROSTERS", "PLRID");
+        inner.AddWhereCriteria("TMID", "=", 1, 1, 0);
+        inner.AddWhereCriteria("NUMBER <> 'TM'", 1);
+        inner.AddGroupByField("PLRID", "ROSTERS");
+        inner.AddGroupByField("COMPID", "");
 
-    CKorvexRecordSet outer = Set();
-    outer.AddField("fstNUMBER", eSQLFirst);
-    outer.AddField("sumPLAYED", eSQLSum);
-    outer.AddField("sumSA", eSQLSum);
-    outer.AddField("noCOMPID", eSQLSum);
-    outer.AddField("ServePct", eSQLNone, kServePctOuter, "%.3f");
-    outer.AddTableSubQuery(inner.DebugSQLString(0));
-    outer.AddOrderByField(CKorvexRecordSet::BuildAggrName("NUMBER", eSQLFirst, ""), 1);
-    outer.AddGroupByField(CKorvexRecordSet::BuildAggrName("ROSTERS.PLRID", eSQLFirst, ""), "");
+        CKorvexRecordSet outer = Set();
+        outer.AddField("fstNUMBER", eSQLFirst);
+        outer.AddField("sumPLAYED", eSQLSum);
+        outer.AddField("sumSA", eSQLSum);
+        outer.AddField("noCOMPID", eSQLSum);
+        outer.AddField("ServePct", eSQLNone, kServePctOuter, "%.3f");
+        if (keptSums)
+            outer.AddTableSubQuery(inner);
+        else
+            outer.AddTableSubQuery(inner.DebugSQLString(0));
+        outer.AddOrderByField(CKorvexRecordSet::BuildAggrName("NUMBER", eSQLFirst, ""), 1);
+        outer.AddGroupByField(CKorvexRecordSet::BuildAggrName("ROSTERS.PLRID", eSQLFirst, ""), "");
+        return outer;
+    };
+    auto kept = [] {
+        CKorvexStatement st(db(), "SELECT count(*) FROM MATCHSUMS");
+        return st.Step() ? st.ColumnInt(0) : -1;
+    };
+    for (bool keptSums : {false, true}) {
+        SCOPED_TRACE(keptSums ? "kept sums" : "SEASON rows");
+        CKorvexRecordSet outer = outerOf(keptSums);
+        ASSERT_EQ(outer.OpenBuildString(4, 8), 1) << (ui.exceptions.empty() ? "" : ui.exceptions[0]);
+        EXPECT_EQ(kept(), keptSums ? 7 : 0);  // read, the kept sums are made first
+
+        ASSERT_EQ(outer.GetRecordCount(), 2);
+        EXPECT_EQ(outer.GetFieldValueAsString("fstNUMBER"), "12");  // text order
+        EXPECT_EQ(outer.GetFieldValueAsInt("sumPLAYED"), 2);
+        EXPECT_EQ(outer.GetFieldValueAsInt("sumSA"), 2);
+        EXPECT_EQ(outer.GetFieldValueAsInt("noCOMPID"), 1);  // the match ids summed: match 1 only
+        EXPECT_EQ(outer.Format("ServePct"), "0.750");
+        outer.MoveNext();
+        EXPECT_EQ(outer.GetFieldValueAsString("fstNUMBER"), "7");
+        EXPECT_EQ(outer.GetFieldValueAsInt("sumPLAYED"), 3);
+        EXPECT_EQ(outer.GetFieldValueAsInt("noCOMPID"), 3);                      // matches 1 and 2
+        EXPECT_NEAR(outer.GetFieldValueAsDouble("ServePct"), 6.0 / 9.0, 1e-12);  // ratio of the totals
+    }
+
+    // An ace credited after the sums were kept: the next opening reads it.
+    db().ExecuteRaw("UPDATE SEASON SET SA = SA + 1 WHERE COMPID = 1 AND PERIODNUM = 1 AND PLRID = 2");
+    CKorvexRecordSet outer = outerOf(true);
+    ASSERT_EQ(outer.OpenBuildString(4, 8), 1);
+    EXPECT_EQ(outer.GetFieldValueAsInt("sumSA"), 3);
+
+    // The season read while another is open: nothing kept is written, the
+    // inner query sums the SEASON rows itself.
+    db().ExecuteRaw("UPDATE SEASON SET SA = SA + 1 WHERE COMPID = 1 AND PERIODNUM = 1 AND PLRID = 2");
+    GKorvexSeasonDBClient::CloseSeason();
+    ASSERT_EQ(GKorvexSeasonDBClient::OpenSeason("Other"), 1);
+    outer = outerOf(true);
     ASSERT_EQ(outer.OpenBuildString(4, 8), 1) << (ui.exceptions.empty() ? "" : ui.exceptions[0]);
-
-    ASSERT_EQ(outer.GetRecordCount(), 2);
-    EXPECT_EQ(outer.GetFieldValueAsString("fstNUMBER"), "12");  // text order
-    EXPECT_EQ(outer.GetFieldValueAsInt("sumPLAYED"), 2);
-    EXPECT_EQ(outer.GetFieldValueAsInt("sumSA"), 2);
-    EXPECT_EQ(outer.GetFieldValueAsInt("noCOMPID"), 1);  // the match ids summed: match 1 only
-    EXPECT_EQ(outer.Format("ServePct"), "0.750");
-    outer.MoveNext();
-    EXPECT_EQ(outer.GetFieldValueAsString("fstNUMBER"), "7");
-    EXPECT_EQ(outer.GetFieldValueAsInt("sumPLAYED"), 3);
-    EXPECT_EQ(outer.GetFieldValueAsInt("noCOMPID"), 3);                      // matches 1 and 2
-    EXPECT_NEAR(outer.GetFieldValueAsDouble("ServePct"), 6.0 / 9.0, 1e-12);  // ratio of the totals
+    EXPECT_EQ(outer.GetFieldValueAsInt("sumSA"), 4);
 }
 
 TEST_F(RecordSetTest, MatchesPlayedAndOpponents) {

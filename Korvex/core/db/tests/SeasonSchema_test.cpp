@@ -514,6 +514,20 @@ TEST_F(SeasonVersions, AThirdVersionSeasonHasItsMatchesSummedForTheReports) {
     GKorvexSeasonDBClient::CloseSeason();
 }
 
+// A fourth-version file kept its match sums without the receptions counted
+// game by game: every match is summed again, and its player's 3 receptions
+// less 1 error in game 1 and 2 errors in game 2 count 2, not 3 - 3.
+TEST_F(SeasonVersions, AFourthVersionSeasonHasItsReceptionsCountedGameByGame) {
+    MakeSeason("Four", ReadFileText(PLIX_TEST_DATA "/season_v4.sql"));
+    ASSERT_EQ(GKorvexSeasonDBClient::OpenSeason("Four"), 1);
+    CKorvexDatabase& db = *GKorvexSeasonDBClient::GetDatabase();
+    EXPECT_EQ(Int(db, "SELECT group_concat(COMPID) FROM MATCHSUMS_STALE"), 1);
+    ASSERT_TRUE(RefreshSeasonMatchSums(db));
+    EXPECT_EQ(Int(db, "SELECT RECCOUNTED FROM MATCHSUMS WHERE COMPID = 1 AND PLRID = 2"), 2);
+    EXPECT_EQ(Int(db, "SELECT RECCOUNTED FROM SEASON_TOTALS WHERE COMPID = 1 AND PLRID = 2"), 2);
+    GKorvexSeasonDBClient::CloseSeason();
+}
+
 TEST_F(SeasonVersions, ASeasonOfANewerVersionIsRefusedAndLeftAsItIs) {
     const std::string path = MakeSeason(
         "Future", Format("CREATE TABLE FUTURE (X INTEGER); PRAGMA user_version = %d;", kSeasonSchemaVersion + 1));

@@ -128,6 +128,31 @@ TEST_F(SeasonPassServeTest, EmptyCountsGiveZerosAndGameWords) {
     EXPECT_EQ(Shown(tables[0]), ExpectedPassRatings(team));
 }
 
+// A game with more reception errors than pass attempts counts no
+// reception, whatever the player's other games of the match hold: "REC" is
+// counted game by game, not from the match's sums.
+TEST_F(SeasonPassServeTest, ReceptionsAreCountedGameByGame) {
+    const unsigned long team = ids.teams[4];
+    // A player of the team with rows for games 1 and 2 of one of its matches.
+    const auto found = Rows(
+        "SELECT s.PLRID, s.COMPID FROM SEASON s JOIN ROSTERS r ON r.PLRID = s.PLRID WHERE r.TMID = " +
+        std::to_string(team) + " AND r.NUMBER <> 'TM' AND s.PERIODNUM = 2 AND s.COMPID IN (" + TeamSelected(team) +
+        ") AND EXISTS (SELECT 1 FROM SEASON g WHERE g.PLRID = s.PLRID AND g.COMPID = s.COMPID AND g.PERIODNUM = 1) "
+        "ORDER BY s.COMPID, s.PLRID LIMIT 1");
+    ASSERT_EQ(found.size(), 1u);
+    const std::string player = found[0][0].AsString(), match = found[0][1].AsString();
+    Db().ExecuteRaw("UPDATE SEASON SET PATT = 0, RE = 3, P1 = 0, P2 = 0, P3 = 0, PTOT = 0 WHERE PLRID = " + player +
+                    " AND COMPID = " + match + " AND PERIODNUM = 1");
+    Db().ExecuteRaw("UPDATE SEASON SET PATT = 5, RE = 1, P1 = 2, P2 = 2, P3 = 1, PTOT = 7 WHERE PLRID = " + player +
+                    " AND COMPID = " + match + " AND PERIODNUM = 2");
+    const TRows expected = ExpectedPassRatings(team);
+    EXPECT_EQ(Shown(Tables(306, team)[0]), expected);
+    // The player's row: 4 counted where the sums' 5 - 4 would give 1.
+    const auto counted = Rows("SELECT SUM(MAX(PATT - RE, 0)), SUM(PATT) - SUM(RE) FROM SEASON WHERE PLRID = " + player +
+                              " AND COMPID = " + match + " AND PERIODNUM <= 2");
+    EXPECT_EQ(counted[0][0].AsDouble() - counted[0][1].AsDouble(), 3);
+}
+
 // With another season open, the reports read the season selected for them.
 TEST_F(SeasonPassServeTest, ReportsReadTheSelectedSeasonWhileAnotherIsOpen) {
     const unsigned long team = ids.teams[5];
