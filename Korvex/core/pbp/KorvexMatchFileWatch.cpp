@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <mutex>
 
@@ -60,35 +61,42 @@ void CKorvexMatchFileWatch::Arm(int fd) {
     if (fault.noInotify) return;
     if (m_inotify < 0) m_inotify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (m_inotify < 0) return;  // out of instances: the bytes are compared
-    // What is left of the watch before (its end is an event of its own).
-    Drain(0);
     // The writer's descriptor names the new file whatever its name is now.
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
     m_fd = ::open(self.c_str(), O_RDONLY | O_CLOEXEC);
     if (m_fd < 0) return;
     m_watch = ::inotify_add_watch(m_inotify, self.c_str(), kWatchedEvents);
-    struct stat written, kept;
-    struct statfs fs;
-    if (m_watch < 0 || ::fstat(fd, &written) != 0 || ::fstat(m_fd, &kept) != 0 || !IsSameInode(written, kept) ||
-        ::fstatfs(m_fd, &fs) != 0 ||
-        !SeesEveryWriter(fault.fileSystemType ? fault.fileSystemType : static_cast<int64_t>(fs.f_type)))
+    if (m_watch < 0 || ::fstat(m_fd, &m_st) != 0) {
         Drop();
+        return;
+    }
+    // The file system's type, asked once for each device.
+    if (!m_typeKnown || m_typeDevice != m_st.st_dev) {
+        struct statfs fs;
+        m_typeKnown = ::fstatfs(m_fd, &fs) == 0;
+        m_typeDevice = m_st.st_dev;
+        m_type = m_typeKnown ? static_cast<int64_t>(fs.f_type) : 0;
+    }
+    if (!m_typeKnown || !SeesEveryWriter(fault.fileSystemType ? fault.fileSystemType : m_type)) Drop();
 }
 
 void CKorvexMatchFileWatch::Settle(const std::string& path) {
     if (m_watch < 0) return;
+    // Once the path names the kept file, what a look at the path shows is
+    // that file as it is.
     struct stat named;
-    if (!Drain(IN_MOVE_SELF | IN_CLOSE_WRITE) || ::fstat(m_fd, &m_st) != 0 || ::lstat(path.c_str(), &named) != 0 ||
-        !IsSameInode(m_st, named)) {
+    if (!Drain(IN_MOVE_SELF | IN_CLOSE_WRITE) || ::lstat(path.c_str(), &named) != 0 || !IsSameInode(named, m_st)) {
         Drop();
         return;
     }
+    m_st = named;
     m_settled = true;
 }
 
 void CKorvexMatchFileWatch::Drop() {
     m_settled = false;
     if (m_watch >= 0) ::inotify_rm_watch(m_inotify, m_watch);
+    m_ended = m_watch >= 0 ? m_watch : m_ended;
     m_watch = -1;
     if (m_fd >= 0) ::close(m_fd);
     m_fd = -1;
@@ -96,11 +104,10 @@ void CKorvexMatchFileWatch::Drop() {
 
 bool CKorvexMatchFileWatch::Unchanged(const std::string& path) {
     if (!m_settled) return false;
-    struct stat now, named;
-    const bool same = Drain(0) && ::fstat(m_fd, &now) == 0 && ::lstat(path.c_str(), &named) == 0 &&
-                      IsSameInode(now, m_st) && IsSameInode(named, m_st) && now.st_size == m_st.st_size &&
-                      now.st_nlink == m_st.st_nlink && IsSameTime(now.st_mtim, m_st.st_mtim) &&
-                      IsSameTime(now.st_ctim, m_st.st_ctim);
+    struct stat now;
+    const bool same = Drain(0) && ::lstat(path.c_str(), &now) == 0 && IsSameInode(now, m_st) &&
+                      now.st_size == m_st.st_size && now.st_nlink == m_st.st_nlink &&
+                      IsSameTime(now.st_mtim, m_st.st_mtim) && IsSameTime(now.st_ctim, m_st.st_ctim);
     // An event once read is gone from the queue: the watch cannot answer
     // again until the next save.
     if (!same) {
@@ -112,6 +119,9 @@ bool CKorvexMatchFileWatch::Unchanged(const std::string& path) {
 }
 
 bool CKorvexMatchFileWatch::Drain(uint32_t expected) {
+    // The kernel gives as many events as fit: a read that left room for
+    // one more, of the longest kind, emptied the queue.
+    constexpr size_t kLongest = sizeof(struct inotify_event) + NAME_MAX + 1;
     alignas(struct inotify_event) char buffer[4096];
     bool onlyExpected = true;
     for (;;) {
@@ -121,9 +131,13 @@ bool CKorvexMatchFileWatch::Drain(uint32_t expected) {
         if (got == 0) return false;
         for (ssize_t at = 0; at < got;) {
             const auto* event = reinterpret_cast<const struct inotify_event*>(buffer + at);
-            if (event->wd != m_watch || (event->mask & ~expected) != 0) onlyExpected = false;
+            // What the watch of the file before still said, up to its end,
+            // is of that file alone.
+            const bool before = event->wd == m_ended && m_ended != m_watch;
+            if (!before && (event->wd != m_watch || (event->mask & ~expected) != 0)) onlyExpected = false;
             at += static_cast<ssize_t>(sizeof(struct inotify_event) + event->len);
         }
+        if (static_cast<size_t>(got) + kLongest <= sizeof buffer) return onlyExpected;
     }
 }
 

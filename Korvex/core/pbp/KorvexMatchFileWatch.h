@@ -62,9 +62,17 @@ private:
 
     int m_inotify = -1;
     int m_watch = -1;
+    // The watch ended last: what is still queued of it is of another file.
+    int m_ended = -1;
+    // The file watched, kept open.
     int m_fd = -1;
     bool m_settled = false;
+    // The file as the save left it (after Arm: only which file it is).
     struct stat m_st {};
+    // The type of the file system last asked, and its device.
+    bool m_typeKnown = false;
+    dev_t m_typeDevice = 0;
+    int64_t m_type = 0;
 };
 
 // For tests of the fallback: the watch behaves as on a file system of this
