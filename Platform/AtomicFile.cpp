@@ -408,14 +408,17 @@ public:
         return m_sink->Error() != 0 ? ErrnoText("Cannot write", m_target.string(), m_sink->Error()) : std::string();
     }
     const fs::path& Target() const { return m_target; }
-    // Puts the file in place: 1, or 0 with the reason in why.
-    int Finish(std::string& why) {
+    // Puts the file in place: 1, or 0 with the reason in why. beforeRename
+    // (when given) is shown the temporary file, written and synced, right
+    // before the rename.
+    int Finish(std::string& why, const std::function<void(int fd)>& beforeRename = {}) {
         why = WriteError();
         if (!why.empty()) return 0;
         if (m_fault.failSync || ::fsync(m_tmp.Fd()) != 0) {
             why = ErrnoText("Cannot write", m_target.string(), m_fault.failSync ? EIO : errno);
             return 0;
         }
+        if (beforeRename) beforeRename(m_tmp.Fd());
         // Renamed while still open: the lock on it keeps a writer in another
         // process from taking it for the leftover of a crash meanwhile.
         if (m_fault.failRename || ::rename(m_tmp.Path().c_str(), m_target.c_str()) != 0) {
@@ -455,7 +458,8 @@ private:
 
 namespace {
 
-int WriteThrough(const std::string& path, const std::function<bool(CSink&)>& fill, std::string* error, unsigned mode) {
+int WriteThrough(const std::string& path, const std::function<bool(CSink&)>& fill, std::string* error, unsigned mode,
+                 const std::function<void(int fd)>& beforeRename = {}) {
     std::string ignored;
     std::string& why = error ? *error : ignored;
     CAtomicWrite write;
@@ -467,7 +471,7 @@ int WriteThrough(const std::string& path, const std::function<bool(CSink&)>& fil
         why = Format("%s was not written.", write.Target().c_str());
         return 0;
     }
-    return write.Finish(why);
+    return write.Finish(why, beforeRename);
 }
 
 }  // namespace
@@ -475,6 +479,12 @@ int WriteThrough(const std::string& path, const std::function<bool(CSink&)>& fil
 int WriteFileAtomic(const std::string& path, std::string_view data, std::string* error, unsigned mode) {
     return WriteThrough(
         path, [&](CSink& sink) { return sink.Write(data.data(), data.size()); }, error, mode);
+}
+
+int WriteFileAtomic(const std::string& path, std::string_view data, std::string* error, unsigned mode,
+                    const std::function<void(int fd)>& beforeRename) {
+    return WriteThrough(
+        path, [&](CSink& sink) { return sink.Write(data.data(), data.size()); }, error, mode, beforeRename);
 }
 
 int WriteFileAtomic(const std::string& path, const std::function<bool(std::ostream&)>& write, std::string* error,

@@ -7,9 +7,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <string_view>
 
@@ -361,6 +361,8 @@ int64_t CKorvexPbpDoc::ReadChangeNumber(const std::string& path, std::string* wh
     if (!same) return ReadChangeNumber(path, why);
     *same = true;
     if (m_fileKnown == EFileKnown::kNothing || path != m_path) return ReadChangeNumber(path, why);
+    if (m_fileKnown == EFileKnown::kWritten && m_watch.Unchanged(path))
+        return ChangeNumberOf(m_writtenBytes.Data(), m_writtenBytes.Size(), why);
     SMatchFile file;
     if (const int64_t opened = file.Open(path, why)) return opened;
     // Read a piece at a time, each compared with the bytes written last, or
@@ -399,24 +401,24 @@ int64_t CKorvexPbpDoc::ReadChangeNumber(const std::string& path, std::string* wh
 
 int CKorvexPbpDoc::OpenDocument(const std::string& path) {
     std::string what = "The match file \"" + path + "\" cannot be opened: ";
-    std::error_code ec;
-    auto size = fs::file_size(path, ec);
-    if (ec) {
-        ShowError(what + ec.message() + ".");
+    // Opened as the check before a save opens it: a link is not followed,
+    // a named pipe not waited on.
+    SMatchFile file;
+    std::string why;
+    const int64_t opened = file.Open(path, &why);
+    if (opened == kNoFile) why = std::strerror(ENOENT);
+    if (opened != 0) {
+        ShowError(what + Sentence(why));
         return 0;
     }
-    if (size > kMaxFileSize) {
-        ShowError(what + "it is too large to be a match file.");
-        return 0;
-    }
-    CFileBytes bytes(static_cast<size_t>(size));
+    CFileBytes bytes(static_cast<size_t>(file.st.st_size));
     if (!bytes.IsHeld()) {
         ShowError(what + "there is not enough memory.");
         return 0;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in || !in.read(reinterpret_cast<char*>(bytes.Data()), static_cast<std::streamsize>(bytes.Size())) ||
-        in.peek() != std::ifstream::traits_type::eof()) {
+    uint8_t more = 0;
+    if (file.Read(bytes.Data(), bytes.Size(), nullptr) != static_cast<ssize_t>(bytes.Size()) ||
+        file.Read(&more, 1, nullptr) != 0) {
         ShowError(what + "it could not be read completely.");
         return 0;
     }
@@ -489,6 +491,7 @@ void CKorvexPbpDoc::NoteWritten(const std::string& path) {
 
 void CKorvexPbpDoc::ForgetFile() {
     m_fileKnown = EFileKnown::kNothing;
+    m_watch.Drop();
     // A long match's bytes are not held for a file no longer compared.
     m_writtenBytes = CArchiveBuffer();
 }
@@ -514,7 +517,12 @@ int CKorvexPbpDoc::WriteFile(const std::string& path, uint64_t change, std::stri
     std::string error;
     // Written from the kept buffer as it is: a match file may be megabytes.
     const std::string_view bytes(reinterpret_cast<const char*>(m_saveBuffer.Data()), m_saveBuffer.Size());
-    if (WriteFileAtomic(path, bytes, &error)) return 1;
+    // The new file is watched from before it takes the match file's name.
+    if (WriteFileAtomic(path, bytes, &error, 0644, [this](int fd) { m_watch.Arm(fd); })) {
+        m_watch.Settle(path);
+        return 1;
+    }
+    m_watch.Drop();
     why = error;
     return 0;
 }

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "Korvex/core/pbp/KorvexMatchFileWatch.h"
 #include "Korvex/core/pbp/KorvexPbpIds.h"
 #include "Platform/Archive.h"
 
@@ -80,9 +81,9 @@ public:
     static int64_t ReadChangeNumber(const std::string& path, std::string* why);
     // The same, and in *same whether the file at path is, byte for byte, the
     // one this document last read from or wrote to it (true when it read
-    // or wrote none there): the whole file is read. After a save the file is
-    // compared with the bytes written; after a reading, with their size and
-    // hash.
+    // or wrote none there). After a save the file is compared with the bytes
+    // written, unless nothing at all touched it since (see
+    // CKorvexMatchFileWatch); after a reading, with their size and hash.
     int64_t ReadChangeNumber(const std::string& path, std::string* why, bool* same) const;
     // Saves to path as change number `change`, for an action that writes the
     // same number to the season: throws std::runtime_error, naming the file
@@ -132,6 +133,9 @@ private:
     enum class EFileKnown { kNothing, kRead, kWritten };
     EFileKnown m_fileKnown = EFileKnown::kNothing;
     CArchiveBuffer m_writtenBytes;
+    // Follows the file last written, so that the check before the next save
+    // need not read it back while nothing touched it.
+    mutable CKorvexMatchFileWatch m_watch;
     // Where a file is read while it is compared, a piece at a time.
     mutable std::unique_ptr<uint8_t[]> m_compareBuffer;
     std::vector<IKorvexPbpDocObserver*> m_observers;

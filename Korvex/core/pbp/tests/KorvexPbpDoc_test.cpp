@@ -1,5 +1,8 @@
 #include "Korvex/core/pbp/KorvexPbpDoc.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "Korvex/core/records/KorvexActiveComp.h"
@@ -359,6 +362,50 @@ TEST_F(PbpDocTest, OpenRefusesUnreadableAndOversizedFilesWithAMessage) {
         EXPECT_EQ(doc.SaveToBytes(), before);
     }
     EXPECT_NE(ui.messages[0].text.find("cannot be opened"), std::string::npos);
+}
+
+// A link to a match file, or a named pipe, given as the match file is
+// refused with what it is: a link is never followed, a pipe never waited on
+// (no writer will ever come), and the open match stays as it was.
+TEST_F(PbpDocTest, ALinkOrANamedPipeIsNoMatchFileToOpen) {
+    CKorvexPbpDoc doc;
+    BuildMatch(doc);
+    const auto before = doc.SaveToBytes();
+    CKorvexPbpDoc other;
+    other.NewDocument(7);
+    other.SaveChange(dir.File("real.plx"), 3);
+    const std::string link = dir.File("link.plx"), pipe = dir.File("pipe.plx");
+    ASSERT_EQ(::symlink(dir.File("real.plx").c_str(), link.c_str()), 0);
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const auto& [path, said] : {std::pair{link, "it is a symbolic link"}, std::pair{pipe, "it is a named pipe"}}) {
+        ui.messages.clear();
+        EXPECT_EQ(doc.OpenDocument(path), 0) << path;
+        ASSERT_EQ(ui.messages.size(), 1u) << path;
+        EXPECT_NE(ui.messages[0].text.find("The match file \"" + path + "\" cannot be opened: " + said),
+                  std::string::npos)
+            << ui.messages[0].text;
+        EXPECT_EQ(doc.SaveToBytes(), before);
+    }
+    // The file the link names opens as it is.
+    EXPECT_EQ(doc.OpenDocument(dir.File("real.plx")), 1);
+    EXPECT_EQ(doc.GetCompetition()->GetCOMPID(), 7u);
+}
+
+// Only a file system on which no other machine writes lets a save skip
+// reading the match file back: the kernel sees every writer of it there.
+TEST(MatchFileWatch, OnlyALocalFileSystemIsTrustedToShowEveryWriter) {
+    struct SCase {
+        const char* name;
+        int64_t type;
+        bool local;
+    };
+    const SCase cases[] = {
+        {"ext4", 0xEF53, true},      {"xfs", 0x58465342, true},      {"btrfs", 0x9123683E, true},
+        {"tmpfs", 0x01021994, true}, {"NFS", 0x6969, false},         {"SMB", 0x517B, false},
+        {"CIFS", 0xFF534D42, false}, {"SMB2", 0xFE534D42, false},    {"FUSE", 0x65735546, false},
+        {"9p", 0x01021997, false},   {"overlay", 0x794C7630, false}, {"unknown", 0x12345678, false},
+    };
+    for (const SCase& c : cases) EXPECT_EQ(CKorvexMatchFileWatch::SeesEveryWriter(c.type), c.local) << c.name;
 }
 
 // Opening the file the document was read from again gives what the file

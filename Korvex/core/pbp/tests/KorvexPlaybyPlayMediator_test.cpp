@@ -1,8 +1,18 @@
 #include "Korvex/core/pbp/KorvexPlaybyPlayMediator.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <functional>
+
 #include "Korvex/core/db/KorvexSeasonDB.h"
+#include "Korvex/core/pbp/KorvexMatchFileWatch.h"
 #include "Korvex/core/records/KorvexActiveComp.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Platform/TempFolder.h"
@@ -379,4 +389,185 @@ TEST_F(MediatorTest, RestoreStateGivesTheEntryToTheTeamAfterTheLastPlay) {
     EXPECT_EQ(mediator.GetInGameList(kVisitor), &visitor);
     EXPECT_EQ(mediator.GetInGameList(0), nullptr);
     EXPECT_EQ(mediator.GetInGameList(3), nullptr);
+}
+
+namespace mediator_otherwriters {
+
+std::vector<uint8_t> FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), {});
+}
+
+// Puts the file's times back as they were before it was touched.
+void PutTimesBack(const std::string& path, const struct stat& before) {
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+// Flips one byte of the file at `at` in place, through the name given.
+void FlipByte(const std::string& name, off_t at) {
+    const int fd = ::open(name.c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    uint8_t byte = 0;
+    ASSERT_EQ(::pread(fd, &byte, 1, at), 1);
+    byte ^= 0x5A;
+    ASSERT_EQ(::pwrite(fd, &byte, 1, at), 1);
+    ::close(fd);
+}
+
+// What the next save makes of the file: taken as the program's own without
+// being read (nobody touched it), saved over once its bytes were compared
+// (touched, bytes the same), or refused (bytes changed).
+enum class EOutcome { kUnread, kCompared, kRefused };
+
+struct SWriter {
+    const char* name;
+    // Does to the match file at path what another program would; `ours` is
+    // what this program wrote there.
+    std::function<void(const std::string& path, const std::vector<uint8_t>& ours)> act;
+    EOutcome outcome;
+};
+
+// The watch's fault for one test, cleared however the test ends.
+struct SWatchFault {
+    explicit SWatchFault(const SMatchFileWatchFault& fault) { SetMatchFileWatchFault(fault); }
+    ~SWatchFault() { SetMatchFileWatchFault({}); }
+};
+
+}  // namespace mediator_otherwriters
+
+// After a save, whatever another program does to the match file is seen
+// before the next save. A change of its bytes, however it hides (its times
+// put back, its size kept, in the very moment after the save), refuses the
+// next play and leaves the file as the other program left it; a touch that
+// leaves the bytes as they were lets the play in once the bytes were
+// compared. Only a file nobody touched is taken as the program's own
+// without being read, and never where another machine may write (a network
+// file system) or where no inotify instance was left to watch it.
+TEST_F(MediatorTest, AnotherWriterOfTheMatchFileIsSeenHoweverItHides) {
+    using namespace mediator_otherwriters;
+    const std::string path = GKorvexNameGenerator::GetPbpFilePath("T", 9);
+    const SWriter writers[] = {
+        {"untouched", [](const std::string&, const std::vector<uint8_t>&) {}, EOutcome::kUnread},
+        {"read by another program", [](const std::string& p, const std::vector<uint8_t>&) { FileBytes(p); },
+         EOutcome::kCompared},
+        {"its mode changed",
+         [](const std::string& p, const std::vector<uint8_t>&) { ASSERT_EQ(::chmod(p.c_str(), 0600), 0); },
+         EOutcome::kCompared},
+        {"a second name made and removed",
+         [](const std::string& p, const std::vector<uint8_t>&) {
+             ASSERT_EQ(::link(p.c_str(), (p + ".2").c_str()), 0);
+             ASSERT_EQ(::unlink((p + ".2").c_str()), 0);
+         },
+         EOutcome::kCompared},
+        {"a byte rewritten right after the save",
+         [](const std::string& p, const std::vector<uint8_t>& ours) {
+             FlipByte(p, static_cast<off_t>(ours.size() - 1));
+         },
+         EOutcome::kRefused},
+        {"a byte rewritten in place, its times put back",
+         [](const std::string& p, const std::vector<uint8_t>& ours) {
+             struct stat before;
+             ASSERT_EQ(::stat(p.c_str(), &before), 0);
+             FlipByte(p, static_cast<off_t>(ours.size() / 2));
+             PutTimesBack(p, before);
+         },
+         EOutcome::kRefused},
+        {"cut short and grown back to its size, its times put back",
+         [](const std::string& p, const std::vector<uint8_t>& ours) {
+             struct stat before;
+             ASSERT_EQ(::stat(p.c_str(), &before), 0);
+             ASSERT_EQ(::truncate(p.c_str(), static_cast<off_t>(ours.size() / 2)), 0);
+             ASSERT_EQ(::truncate(p.c_str(), static_cast<off_t>(ours.size())), 0);
+             PutTimesBack(p, before);
+         },
+         EOutcome::kRefused},
+        {"replaced by a file of the same size and times",
+         [](const std::string& p, const std::vector<uint8_t>& ours) {
+             struct stat before;
+             ASSERT_EQ(::stat(p.c_str(), &before), 0);
+             std::vector<uint8_t> other = ours;
+             other[other.size() / 3] ^= 1;
+             std::ofstream(p + ".new", std::ios::binary)
+                 .write(reinterpret_cast<const char*>(other.data()), static_cast<std::streamsize>(other.size()));
+             PutTimesBack(p + ".new", before);
+             ASSERT_EQ(std::rename((p + ".new").c_str(), p.c_str()), 0);
+         },
+         EOutcome::kRefused},
+        {"a second name made, written through and removed",
+         [](const std::string& p, const std::vector<uint8_t>& ours) {
+             struct stat before;
+             ASSERT_EQ(::stat(p.c_str(), &before), 0);
+             ASSERT_EQ(::link(p.c_str(), (p + ".2").c_str()), 0);
+             FlipByte(p + ".2", static_cast<off_t>(ours.size() - 2));
+             PutTimesBack(p, before);
+             ASSERT_EQ(::unlink((p + ".2").c_str()), 0);
+         },
+         EOutcome::kRefused},
+        {"a byte changed through a shared mapping, its times put back",
+         [](const std::string& p, const std::vector<uint8_t>& ours) {
+             struct stat before;
+             ASSERT_EQ(::stat(p.c_str(), &before), 0);
+             const int fd = ::open(p.c_str(), O_RDWR);
+             ASSERT_GE(fd, 0);
+             void* map = ::mmap(nullptr, ours.size(), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+             ASSERT_NE(map, MAP_FAILED);
+             static_cast<uint8_t*>(map)[ours.size() / 2] ^= 0x20;
+             ::msync(map, ours.size(), MS_SYNC);
+             ::munmap(map, ours.size());
+             ::close(fd);
+             PutTimesBack(p, before);
+         },
+         EOutcome::kRefused},
+    };
+    struct SMode {
+        const char* name;
+        SMatchFileWatchFault fault;
+        bool watched;
+    };
+    const SMode modes[] = {
+        {"on this machine's disk", {}, true},
+        {"on a network file system", {0x6969 /* NFS */, false}, false},
+        {"with no inotify instance left", {0, true}, false},
+    };
+    StartGame();
+    Open(eEventRally, kHome);
+    int player = 20;
+    for (const SMode& mode : modes) {
+        const SWatchFault fault(mode.fault);
+        for (const SWriter& w : writers) {
+            SCOPED_TRACE(std::string(w.name) + ", " + mode.name);
+            ui.exceptions.clear();
+            ui.messages.clear();
+            // The file as this program saved it last.
+            Enter(kHome, kAttack, static_cast<TPbpPlayerID>(++player));
+            const std::vector<uint8_t> ours = doc.SaveToBytes();
+            const uint64_t answered = CountMatchFileWatchAnswers();
+            w.act(path, ours);
+            if (::testing::Test::HasFatalFailure()) return;
+            const bool refused = w.outcome == EOutcome::kRefused;
+            // (Read only where the bytes changed: a reading is a touch.)
+            const std::vector<uint8_t> planted = refused ? FileBytes(path) : ours;
+
+            const int entered = mediator.EnterPlay(new CFakePlay(kHome, kAttack, static_cast<TPbpPlayerID>(++player)));
+            EXPECT_EQ(CountMatchFileWatchAnswers() - answered,
+                      mode.watched && w.outcome == EOutcome::kUnread ? 1u : 0u);
+            if (!refused) {
+                EXPECT_EQ(entered, 1);
+                EXPECT_TRUE(ui.exceptions.empty()) << ui.exceptions.front();
+                EXPECT_EQ(FileBytes(path), doc.SaveToBytes());
+                continue;
+            }
+            EXPECT_EQ(entered, 0);
+            ASSERT_EQ(ui.exceptions.size() + ui.messages.size(), 1u);
+            const std::string said = ui.exceptions.empty() ? ui.messages[0].text : ui.exceptions[0];
+            EXPECT_NE(said.find("was changed by another program"), std::string::npos) << said;
+            EXPECT_EQ(FileBytes(path), planted);
+            EXPECT_EQ(doc.SaveToBytes(), ours);
+            // The program's own file back, for the next writer.
+            std::ofstream(path + ".back", std::ios::binary)
+                .write(reinterpret_cast<const char*>(ours.data()), static_cast<std::streamsize>(ours.size()));
+            ASSERT_EQ(std::rename((path + ".back").c_str(), path.c_str()), 0);
+        }
+    }
 }
