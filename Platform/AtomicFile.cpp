@@ -476,11 +476,6 @@ int WriteThrough(const std::string& path, const std::function<bool(CSink&)>& fil
 
 }  // namespace
 
-int WriteFileAtomic(const std::string& path, std::string_view data, std::string* error, unsigned mode) {
-    return WriteThrough(
-        path, [&](CSink& sink) { return sink.Write(data.data(), data.size()); }, error, mode);
-}
-
 int WriteFileAtomic(const std::string& path, std::string_view data, std::string* error, unsigned mode,
                     const std::function<void(int fd)>& beforeRename) {
     return WriteThrough(

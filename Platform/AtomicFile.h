@@ -39,14 +39,13 @@
 // Writes `data` as the new contents of `path`, with permission bits `mode`
 // (less the process's umask). 1 on success; 0 on failure, with `error` (when
 // given) naming the file and the reason.
-int WriteFileAtomic(const std::string& path, std::string_view data, std::string* error = nullptr, unsigned mode = 0644);
-// The same, and `beforeRename` is shown the temporary file (its descriptor,
+// `beforeRename` (when given) is shown the temporary file (its descriptor,
 // open for writing; it must not be closed) once it is written and synced,
 // right before it is renamed over the target: whatever must follow the new
 // file from its first moment at the target's name starts there. It is not
 // called when the write fails before that point.
-int WriteFileAtomic(const std::string& path, std::string_view data, std::string* error, unsigned mode,
-                    const std::function<void(int fd)>& beforeRename);
+int WriteFileAtomic(const std::string& path, std::string_view data, std::string* error = nullptr, unsigned mode = 0644,
+                    const std::function<void(int fd)>& beforeRename = {});
 // The same with the contents written to a stream by `write`, for files too
 // large to build in memory first. `write` returns false to abandon the write
 // (the target stays as it was); a failure of the stream itself is found and
