@@ -86,34 +86,51 @@ public:
         clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
         return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
     }
+    // The season's page cache misses so far (pages read from the file).
+    static long Misses() {
+        CKorvexDatabase* db = GKorvexSeasonDBClient::GetDatabase();
+        int misses = 0, high = 0;
+        if (db && db->Handle()) sqlite3_db_status(db->Handle(), SQLITE_DBSTATUS_CACHE_MISS, &misses, &high, 0);
+        return misses;
+    }
     // A step of a run begins (or, with "", the run ends).
     void Step(const std::string& text) {
         const double now = Now();
+        const long misses = Misses();
         if (!m_kind.empty()) {
             auto& k = m_kinds[m_kind];
-            ++k.first;
-            k.second += now - m_start;
+            ++k.steps;
+            k.cpu += now - m_start;
+            k.misses += misses - m_misses;
         }
         m_kind = text.substr(0, text.find(':'));
         m_start = now;
+        m_misses = misses;
     }
     void Print(int matches) {
         if (m_kinds.empty()) return;
         double all = 0;
         long steps = 0;
-        for (const auto& [kind, k] : m_kinds) all += k.second, steps += k.first;
+        for (const auto& [kind, k] : m_kinds) all += k.cpu, steps += k.steps;
         std::fprintf(stderr, "bench: the print run's CPU by report, %d matches (%ld steps, %.3f s)\n", matches, steps,
                      all);
         for (const auto& [kind, k] : m_kinds)
-            std::fprintf(stderr, "kind %8.3f s %5.1f%% %6ld x %7.3f ms  %s\n", k.second, 100 * k.second / all, k.first,
-                         1e3 * k.second / static_cast<double>(k.first), kind.c_str());
+            std::fprintf(stderr, "kind %8.3f s %5.1f%% %6ld x %7.3f ms %8.1f pages read  %s\n", k.cpu,
+                         100 * k.cpu / all, k.steps, 1e3 * k.cpu / static_cast<double>(k.steps),
+                         static_cast<double>(k.misses) / static_cast<double>(k.steps), kind.c_str());
         m_kinds.clear();
     }
 
 private:
-    std::map<std::string, std::pair<long, double>> m_kinds;  // text -> steps, CPU seconds
+    struct SKind {
+        long steps = 0;
+        double cpu = 0;    // seconds
+        long misses = 0;  // pages the season's connection read from its file
+    };
+    std::map<std::string, SKind> m_kinds;  // by the step's text
     std::string m_kind;
     double m_start = 0;
+    long m_misses = 0;
 };
 
 // Kept to the end of the process: the season printing it is left after
@@ -163,7 +180,10 @@ void RegisterFamilies() {
 // the end: which queries grow with the season.
 class CSqlProfile {
 public:
-    void Attach(sqlite3* h) { sqlite3_trace_v2(h, SQLITE_TRACE_PROFILE, &CSqlProfile::Trace, this); }
+    void Attach(sqlite3* h) {
+        m_misses = 0;
+        sqlite3_trace_v2(h, SQLITE_TRACE_PROFILE, &CSqlProfile::Trace, this);
+    }
     ~CSqlProfile() { Print(); }
     // The statements of the season that was open, printed and forgotten.
     void Print() {
@@ -172,20 +192,38 @@ public:
         std::sort(all.begin(), all.end(),
                   [](const auto& a, const auto& b) { return a.second.second > b.second.second; });
         for (size_t i = 0; i < all.size() && i < 40; ++i)
-            std::fprintf(stderr, "sql %9.1f ms %7ld x  %s\n", all[i].second.second / 1e6, all[i].second.first,
-                         all[i].first.c_str());
+            std::fprintf(stderr, "sql %9.1f ms %7ld x %9ld pages  %s\n", all[i].second.second / 1e6,
+                         all[i].second.first, m_pages[all[i].first], all[i].first.c_str());
+        // And those that read the most of the file.
+        std::vector<std::pair<std::string, long>> pages(m_pages.begin(), m_pages.end());
+        std::sort(pages.begin(), pages.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+        for (size_t i = 0; i < pages.size() && i < 40 && pages[i].second > 0; ++i)
+            std::fprintf(stderr, "pages %9ld %7ld x  %s\n", pages[i].second, m_time[pages[i].first].first,
+                         pages[i].first.c_str());
         m_time.clear();
+        m_pages.clear();
     }
 
 private:
     static int Trace(unsigned, void* self, void* statement, void* ns) {
-        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
-        auto& t = static_cast<CSqlProfile*>(self)->m_time[sql ? sql : ""];
+        auto* profile = static_cast<CSqlProfile*>(self);
+        sqlite3_stmt* st = static_cast<sqlite3_stmt*>(statement);
+        const char* sql = sqlite3_sql(st);
+        auto& t = profile->m_time[sql ? sql : ""];
         ++t.first;
         t.second += static_cast<double>(*static_cast<sqlite3_int64*>(ns));
+        // The pages read from the file since the last statement ended: the
+        // statements of a report run one after another, so nearly all of
+        // them are this one's.
+        int misses = 0, high = 0;
+        sqlite3_db_status(sqlite3_db_handle(st), SQLITE_DBSTATUS_CACHE_MISS, &misses, &high, 0);
+        profile->m_pages[sql ? sql : ""] += misses - profile->m_misses;
+        profile->m_misses = misses;
         return 0;
     }
     std::map<std::string, std::pair<long, double>> m_time;  // text -> runs, ns
+    std::map<std::string, long> m_pages;                    // text -> pages read
+    int m_misses = 0;
 };
 
 CSqlProfile& SqlProfile() {
