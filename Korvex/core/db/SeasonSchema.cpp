@@ -47,6 +47,7 @@ namespace {
 
 void DeclareColumnKinds(CKorvexDatabase& db);
 void SumEveryMatchAgain(CKorvexDatabase& db);
+void DropMatchSumsByMatchIndex(CKorvexDatabase& db);
 
 struct SSchemaVersion {
     int version;
@@ -64,6 +65,10 @@ const SSchemaVersion kVersions[] = {
      "triggers that mark a match's sums stale",
      nullptr},
     {5, "MATCHSUMS.RECCOUNTED, a player's receptions of a match counted game by game", SumEveryMatchAgain},
+    {6,
+     "IX_MATCHSUMS_COMPID_ALL, the kept sums a second time in match order (every column), in place of "
+     "IX_MATCHSUMS_COMPID",
+     DropMatchSumsByMatchIndex},
 };
 
 using T = EKorvexColumnType;
@@ -224,7 +229,14 @@ std::vector<SKorvexTableDef> BuildTables() {
         // (SumsTriggerSql) put each match whose rows change in
         // MATCHSUMS_STALE; RefreshSeasonMatchSums sums those matches again.
         // Rows in PLRID order: a team's report reads its players' ranges.
-        t.push_back(Table("MATCHSUMS", cols, {{"PLRID", "COMPID"}}, {{"COMPID"}}));
+        // A read by match (a team's opponents in its matches) finds each
+        // match's rows side by side in an index of every column in match
+        // order: through an index of COMPID alone each row was on a page of
+        // its own, some 2,900 pages of a 2,000-match season a team.
+        std::vector<std::string> byMatch = {"COMPID", "PLRID"};
+        for (const auto& c : cols)
+            if (c.name != "COMPID" && c.name != "PLRID") byMatch.push_back(c.name);
+        t.push_back(Table("MATCHSUMS", cols, {{"PLRID", "COMPID"}}, {byMatch}));
         t.push_back(Table("MATCHSUMS_STALE", {{"COMPID", T::Counter, ""}}, {{"COMPID"}}));
     }
 
@@ -304,8 +316,11 @@ std::string NameList(const std::vector<std::string>& names) {
     return list;
 }
 
+// An index of every column of its table is named after its first column
+// and "ALL".
 std::string IndexName(const SKorvexTableDef& t, const std::vector<std::string>& cols) {
     std::string name = "IX_" + t.name;
+    if (cols.size() == t.columns.size() && !cols.empty()) return name + "_" + cols.front() + "_ALL";
     for (const auto& c : cols) name += "_" + c;
     return name;
 }
@@ -402,9 +417,17 @@ void AddWhatIsMissing(CKorvexDatabase& db) {
                 if (!found) db.ExecuteRaw("ALTER TABLE " + SeasonSqlName(t.name) + " ADD COLUMN " + ColumnSql(c));
             }
         }
-        for (const auto& idx : t.indexes)
-            db.ExecuteRaw("CREATE INDEX IF NOT EXISTS " + SeasonSqlName(IndexName(t, idx)) + " ON " +
-                          SeasonSqlName(t.name) + " (" + NameList(idx) + ")");
+        // An index whose columns are not those of the definition (the index of
+        // every column of the kept sums, once a column is added) is made again.
+        for (const auto& idx : t.indexes) {
+            const std::string name = IndexName(t, idx);
+            const std::string sql =
+                "CREATE INDEX " + SeasonSqlName(name) + " ON " + SeasonSqlName(t.name) + " (" + NameList(idx) + ")";
+            const auto have = Texts(db, "SELECT sql FROM sqlite_master WHERE type = 'index' AND name = ?", name);
+            if (!have.empty() && have.front() == sql) continue;
+            if (!have.empty()) db.ExecuteRaw("DROP INDEX " + SeasonSqlName(name));
+            db.ExecuteRaw(sql);
+        }
         for (const auto& trigger : SizeTriggerSql(t)) db.ExecuteRaw(trigger);
     }
 }
@@ -518,6 +541,10 @@ void SumEveryMatchAgain(CKorvexDatabase& db) {
         "INSERT INTO MATCHSUMS_STALE (COMPID) SELECT DISTINCT COMPID FROM SEASON UNION SELECT "
         "COMPID FROM MATCHSUMS");
 }
+
+// The index of the kept sums by match alone, which the index of every
+// column in match order replaces.
+void DropMatchSumsByMatchIndex(CKorvexDatabase& db) { db.ExecuteRaw("DROP INDEX IF EXISTS IX_MATCHSUMS_COMPID"); }
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Platform/Format.h"
 #include "Platform/HtmlEscape.h"
+#include "Volleyball/reports/season/PlixOwnMatches.h"
 #include "Volleyball/reports/season/PlixSeasonBlocks.h"
 #include "Volleyball/reports/season/PlixSeasonText.h"
 #include "Volleyball/stats/PlixStatFormulas.h"
@@ -124,10 +125,15 @@ void CPlixPOMatchByMatch::BuildQuery(CKorvexRecordSet& set, TTmID team, int ownS
     // Players' rows are in their team's matches only: their report reads no
     // match beforehand (the team's reports count the sets of the matches
     // read here).
+    // The team's own players are read player by player when most of the
+    // season is selected, its opponents match by match.
     const bool onlyTeamRows = player.IsValid() || m_allPlayers;
-    set.AddWhereCriteria(Format("%s.%s in (%s)", "SEASON", "COMPID",
-                                (onlyTeamRows ? GetCompIDString() : GetTeamCompIDString(team)).c_str()),
-                         1);
+    if (onlyTeamRows)
+        set.AddWhereCriteria(GetSelectedMatchesCriterion("SEASON"), 1);
+    else if (ownSide)
+        set.AddWhereCriteria(PlixOwnMatchesCriterion(GetTeamCompIDString(team), GetCompIdArray().size()), 1);
+    else
+        set.AddWhereCriteria(Format("%s.%s in (%s)", "SEASON", "COMPID", GetTeamCompIDString(team).c_str()), 1);
     if (player.IsValid())
         set.AddWhereCriteria(Format("%s.%s = %lu", "ROSTERS", "PLRID", player.GetValue()), 1);
     else

@@ -7,6 +7,7 @@
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Platform/Format.h"
 #include "Platform/HtmlEscape.h"
+#include "Volleyball/reports/season/PlixOwnMatches.h"
 #include "Volleyball/stats/PlixStatFormulas.h"
 
 namespace {
@@ -90,8 +91,10 @@ void CPlixPOMbmTeamComp::BuildQueries(CKorvexRecordSet& own, CKorvexRecordSet& o
     own.AddTableComp();
     // Both sides over the team's own matches: its opponents are the players
     // who faced it.
-    own.AddWhereCriteria(Format("%s.%s in (%s)", "SEASON", "COMPID", GetTeamCompIDString(team).c_str()), 1);
     opponents = own;
+    const std::string matches = GetTeamCompIDString(team);
+    own.AddWhereCriteria(PlixOwnMatchesCriterion(matches, GetCompIdArray().size()), 1);
+    opponents.AddWhereCriteria(Format("%s.%s in (%s)", "SEASON", "COMPID", matches.c_str()), 1);
     const std::string teamField = Format("%s.%s ", "ROSTERS", "TMID");
     own.AddTableOpponents(team.GetValue());
     own.AddWhereCriteria(teamField, "=", static_cast<double>(team.GetValue()), 1, 0);

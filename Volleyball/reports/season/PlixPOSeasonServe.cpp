@@ -4,6 +4,7 @@
 #include "Korvex/core/exchange/KorvexImportExportFile.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Platform/Format.h"
+#include "Volleyball/reports/season/PlixOwnMatches.h"
 #include "Volleyball/stats/PlixStatFormulas.h"
 
 namespace {
@@ -101,7 +102,10 @@ void CPlixPOSeasonServe::BuildQuery(CKorvexRecordSet& outer, int ownTeam, int pe
     if (perPlayer) in.AddGroupByField("PLRID", "ROSTERS");
     in.AddGroupByField("COMPID");
     // The opponents are the other players of the team's own matches.
-    in.AddWhereCriteria(Format("%s.%s in (%s)", "SEASON", "COMPID", GetTeamCompIDString(GetTeam()).c_str()), 1);
+    const std::string matches = GetTeamCompIDString(GetTeam());
+    in.AddWhereCriteria(ownTeam ? PlixOwnMatchesCriterion(matches, GetCompIdArray().size())
+                                : Format("%s.%s in (%s)", "SEASON", "COMPID", matches.c_str()),
+                        1);
 
     m_columns.RemoveAll();
     CKorvexImportExportFile::AddPoColumnsToOuter(m_columns, inner);

@@ -100,9 +100,12 @@ void CPlixPOTeamStats::LoadTeamStatTotals(int side, TTmID team) {
     set.AddTable(db, "ROSTERS");
     set.AddTableMatchSums(db, "PLRID", "ROSTERS", "PLRID");
     set.AddWhereCriteria("TMID", side ? "=" : "<>", static_cast<double>(team.GetValue()), 1, 0);
-    // The opponents are the other players of the team's own matches.
-    const std::string matches = side ? GetCompIDString() : GetTeamCompIDString(team);
-    set.AddWhereCriteria(Format("%s in (%s)", "COMPID", matches.c_str()), 1);
+    // The opponents are the other players of the team's own matches, read
+    // match by match; the team's players each by the player when most of the
+    // season is selected.
+    set.AddWhereCriteria(side ? GetSelectedMatchesCriterion("SEASON")
+                              : Format("%s.%s in (%s)", "SEASON", "COMPID", GetTeamCompIDString(team).c_str()),
+                         1);
     set.AddGroupByField("COMPID", "");
     if (set.OpenBuildString(4, 256))
         for (; !set.IsEOF(); set.MoveNext())

@@ -305,6 +305,30 @@ TEST_F(SeasonSchemaTest, ReportLookupsUseAnIndex) {
     }
 }
 
+// A team's opponents are read match by match: each match's kept sums come
+// from one index in match order that holds every column, not one table row
+// each (a row of the kept sums in player order is on a page of its own).
+TEST_F(SeasonSchemaTest, TheKeptSumsReadByMatchComeFromOneIndexInMatchOrder) {
+    db.ExecuteRaw(
+        "INSERT INTO ROSTERS (PLRID, TMID) VALUES (1, 1), (2, 2), (3, 3); INSERT INTO SEASON (COMPID, PERIODNUM, "
+        "PLRID, "
+        "PLAYED, K, DIG, PATT, RE) VALUES (1, 1, 1, 1, 2, 1, 3, 1), (1, 1, 2, 1, 4, 0, 2, 0), (1, 2, 2, 1, 1, 3, 0, "
+        "2), "
+        "(2, 1, 3, 1, 5, 5, 1, 1)");
+    ASSERT_TRUE(RefreshSeasonMatchSums(db));
+    const std::string opponents =
+        "SELECT SUM(SEASON.K) || ' ' || SUM(SEASON.DIG) || ' ' || SUM(RECCOUNTED) FROM ROSTERS INNER JOIN MATCHSUMS AS "
+        "SEASON ON SEASON.PLRID = ROSTERS.PLRID WHERE (SEASON.COMPID IN (1, 2)) AND (ROSTERS.TMID <> 1)";
+    CKorvexStatement plan(db, "EXPLAIN QUERY PLAN " + opponents);
+    std::string steps;
+    while (plan.Step()) steps += plan.ColumnText(3) + "\n";
+    EXPECT_NE(steps.find("SEARCH SEASON USING COVERING INDEX IX_MATCHSUMS_COMPID_ALL (COMPID=?)"), std::string::npos)
+        << steps;
+    // Player 2's receptions count game by game: 2 in game 1, none in game 2.
+    EXPECT_EQ(Texts(opponents), std::vector<std::string>{"10 8 2"});
+    EXPECT_EQ(Texts("PRAGMA integrity_check"), std::vector<std::string>{"ok"});
+}
+
 struct SColumnCase {
     const char* table;
     const char* column;
@@ -525,6 +549,31 @@ TEST_F(SeasonVersions, AFourthVersionSeasonHasItsReceptionsCountedGameByGame) {
     ASSERT_TRUE(RefreshSeasonMatchSums(db));
     EXPECT_EQ(Int(db, "SELECT RECCOUNTED FROM MATCHSUMS WHERE COMPID = 1 AND PLRID = 2"), 2);
     EXPECT_EQ(Int(db, "SELECT RECCOUNTED FROM SEASON_TOTALS WHERE COMPID = 1 AND PLRID = 2"), 2);
+    GKorvexSeasonDBClient::CloseSeason();
+}
+
+// A fifth-version file keeps its match sums as they are (nothing is summed
+// again); its index of the sums by match alone gives way to the one of every
+// column in match order, which the reads of a team's opponents then take.
+// An index of that name with fewer columns (as a file would have before a
+// column is added to the sums) is made again whole.
+TEST_F(SeasonVersions, AFifthVersionSeasonKeepsItsSumsAndTakesTheIndexInMatchOrder) {
+    MakeSeason("Five", ReadFileText(PLIX_TEST_DATA "/season_v5.sql") +
+                           "CREATE INDEX IX_MATCHSUMS_COMPID_ALL ON MATCHSUMS (COMPID, PLRID, K);");
+    ASSERT_EQ(GKorvexSeasonDBClient::OpenSeason("Five"), 1);
+    CKorvexDatabase& db = *GKorvexSeasonDBClient::GetDatabase();
+    EXPECT_EQ(Int(db, "SELECT count(*) FROM MATCHSUMS_STALE"), 0);
+    EXPECT_EQ(Int(db, "SELECT count(*) FROM sqlite_master WHERE name = 'IX_MATCHSUMS_COMPID'"), 0);
+    EXPECT_EQ(Int(db, "SELECT count(*) FROM sqlite_master WHERE name = 'IX_MATCHSUMS_COMPID_ALL'"), 1);
+    EXPECT_EQ(Int(db, "SELECT count(*) FROM pragma_index_info('IX_MATCHSUMS_COMPID_ALL')"),
+              Int(db, "SELECT count(*) FROM pragma_table_info('MATCHSUMS')"));
+    CKorvexStatement opponents(db,
+                               "SELECT SUM(K) || ' ' || SUM(E) || ' ' || SUM(SO) FROM MATCHSUMS INDEXED BY "
+                               "IX_MATCHSUMS_COMPID_ALL JOIN ROSTERS ON ROSTERS.PLRID = MATCHSUMS.PLRID WHERE "
+                               "MATCHSUMS.COMPID = 1 AND ROSTERS.TMID <> 1");
+    ASSERT_TRUE(opponents.Step());
+    EXPECT_EQ(opponents.ColumnText(0), "5 2 1");
+    opponents.Reset();
     GKorvexSeasonDBClient::CloseSeason();
 }
 

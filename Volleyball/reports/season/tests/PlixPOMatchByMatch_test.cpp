@@ -279,6 +279,29 @@ TEST_F(MatchByMatchTest, ComparisonPairsTheSidesByMatch) {
               std::string::npos);
 }
 
+// A few of the season's matches selected (the team's own rows are then
+// read match by match, not player by player): each report shows those
+// matches alone, the same sums.
+TEST_F(MatchByMatchTest, AFewSelectedMatchesGiveTheirRowsAlone) {
+    const unsigned long team = ids.teams[5];
+    std::vector<unsigned long> few;
+    for (const auto& r :
+         Rows(TeamSelected(team) + " AND COMPID IN (SELECT COMPID FROM SEASON) ORDER BY COMPID DESC LIMIT 3"))
+        few.push_back(static_cast<unsigned long>(r[0].AsInt64()));
+    // and a match of two other teams
+    few.push_back(static_cast<unsigned long>(Rows("SELECT min(COMPID) FROM COMPETITIONS WHERE H_TMID <> " +
+                                                  std::to_string(team) + " AND V_TMID <> " + std::to_string(team))[0][0]
+                                                 .AsInt64()));
+    SelectMatches(few);
+    const TRows own = Expected(team, eTeam), opp = Expected(team, eOpponents);
+    ASSERT_EQ(own.size(), 3u + 2u);
+    EXPECT_EQ(Body(Tables(400, team)[1]), own);
+    EXPECT_EQ(Body(Tables(401, team)[1]), opp);
+    const TRows comparison = Lines(Tables(404, team)[1]);
+    ASSERT_EQ(comparison.size(), 2u + 3u + 1u);
+    EXPECT_EQ(comparison.back()[3], own[3][3] + "/" + opp[3][3]);  // the kills' totals
+}
+
 // No selected match: the headings, a row of zeros and averages of ".0";
 // with the season saying "Game", the game words.
 TEST_F(MatchByMatchTest, NothingSelectedAndGameWords) {

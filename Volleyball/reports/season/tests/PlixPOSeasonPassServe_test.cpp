@@ -107,6 +107,18 @@ TEST_F(SeasonPassServeTest, ServingEqualsRawSumsForTwoTeams) {
     }
 }
 
+// A few of the season's matches selected: the team's own rows are then read
+// match by match, not player by player; the same sums of those matches.
+TEST_F(SeasonPassServeTest, AFewSelectedMatchesCountTheirRowsAlone) {
+    const unsigned long team = ids.teams[13];
+    std::vector<unsigned long> few;
+    for (const auto& r : Rows(TeamSelected(team) + " ORDER BY COMPID DESC LIMIT 3"))
+        few.push_back(static_cast<unsigned long>(r[0].AsInt64()));
+    SelectMatches(few);
+    EXPECT_EQ(Shown(Tables(306, team)[0]), ExpectedPassRatings(team));
+    EXPECT_EQ(Shown(Tables(307, team)[0]), ExpectedServing(team));
+}
+
 // A player with no serve and no set, a match whose team player played no
 // set, and the season's game words.
 TEST_F(SeasonPassServeTest, EmptyCountsGiveZerosAndGameWords) {

@@ -201,6 +201,18 @@ TEST_F(TeamStatsTest, GameWordsWhenTheSeasonDoesNotShowSets) {
     ExpectTeamStatsEqualRaw(ids.teams[7]);
 }
 
+// A few of the season's matches selected: the team's own rows are then read
+// match by match, not player by player; the same sums of those matches.
+TEST_F(TeamStatsTest, AFewSelectedMatchesCountTheirRowsAlone) {
+    const unsigned long team = ids.teams[9];
+    std::vector<unsigned long> few;
+    for (const auto& r : Rows(TeamSelected(team) + " ORDER BY COMPID LIMIT 2"))
+        few.push_back(static_cast<unsigned long>(r[0].AsInt64()));
+    ASSERT_EQ(few.size(), 2u);
+    SelectMatches(few);
+    ExpectTeamStatsEqualRaw(team);
+}
+
 TEST_F(TeamStatsTest, NoSelectedMatchGivesZeros) {
     SelectMatches({});
     const auto tables = Tables(304, ids.teams[0]);
