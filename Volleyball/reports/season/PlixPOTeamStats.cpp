@@ -106,10 +106,10 @@ void CPlixPOTeamStats::LoadTeamStatTotals(int side, TTmID team) {
     set.AddWhereCriteria(side ? GetSelectedMatchesCriterion("SEASON")
                               : Format("%s.%s in (%s)", "SEASON", "COMPID", GetTeamCompIDString(team).c_str()),
                          1);
-    set.AddGroupByField("COMPID", "");
-    if (set.OpenBuildString(4, 256))
-        for (; !set.IsEOF(); set.MoveNext())
-            for (int t = 0; t < eTotals; ++t) totals.totals[t] += set.GetFieldValueAsDouble(kSources[t].name);
+    // Every total is a sum of the rows' columns (the formulas add sums), so
+    // all the matches are summed in one row, with no grouping by match.
+    if (set.OpenBuildString(4, 256) && !set.IsEOF())
+        for (int t = 0; t < eTotals; ++t) totals.totals[t] += set.GetFieldValueAsDouble(kSources[t].name);
     if (side) m_own.setsPlayed = m_opp.setsPlayed = GetSetsPlayed(team);
 }
 
