@@ -36,9 +36,11 @@ void CPlixPOSeasonPassRating::PrintTable() {
     totals.AddWhereCriteria(GetSelectedMatchesCriterion("SEASON"), 1);
     // The opponents are the other players of the team's own matches.
     opponents.AddWhereCriteria(Format("%s.%s in (%s)", "SEASON", "COMPID", GetTeamCompIDString(GetTeam()).c_str()), 1);
-    players.AddWhereCriteria(Format("%s.%s = %lu", "ROSTERS", "TMID", team), 1);
-    totals.AddWhereCriteria(Format("%s.%s = %lu", "ROSTERS", "TMID", team), 1);
-    opponents.AddWhereCriteria(Format("%s.%s <> %lu", "ROSTERS", "TMID", team), 1);
+    // The team bound, not written: the queries of the selected matches keep
+    // their text (and their prepared statement) from team to team.
+    players.AddWhereCriteria("TMID", "=", static_cast<double>(team), 1, 0);
+    totals.AddWhereCriteria("TMID", "=", static_cast<double>(team), 1, 0);
+    opponents.AddWhereCriteria("TMID", "<>", static_cast<double>(team), 1, 0);
     players.AddGroupByField("PLRID", "ROSTERS");
     players.AddOrderByField("NUMBER", 1);
     players.OpenBuildString(4, 256);
