@@ -76,8 +76,10 @@ void CPlixPOMbmTeamComp::PrintTable(TTmID team) {
 }
 
 void CPlixPOMbmTeamComp::BuildQueries(CKorvexRecordSet& own, CKorvexRecordSet& opponents, TTmID team) {
+    // Each side's sums by match: the page pairs them by match in the order
+    // of the team's matches, with the names and dates of its own list, so
+    // the queries join no match or team.
     own.AddField(Format("%s.%s", "SEASON", "COMPID"), eSQLFirst);
-    own.AddField("DATE", eSQLFirst);
     own.AddField("K", eSQLSum);
     own.AddField("E", eSQLSum);
     own.AddField(PlixStatKey::TotAttacks, eSQLNone, GetStatFormula(PlixStatKey::TotAttacks));
@@ -88,7 +90,6 @@ void CPlixPOMbmTeamComp::BuildQueries(CKorvexRecordSet& own, CKorvexRecordSet& o
     const std::string db = GKorvexNameGenerator::GetSeasonDBPath(GetSelSeason());
     own.AddTable(db, "ROSTERS");
     own.AddTableMatchSums(db, "PLRID", "ROSTERS", "PLRID");
-    own.AddTableComp();
     // Both sides over the team's own matches: its opponents are the players
     // who faced it.
     opponents = own;
@@ -96,12 +97,9 @@ void CPlixPOMbmTeamComp::BuildQueries(CKorvexRecordSet& own, CKorvexRecordSet& o
     own.AddWhereCriteria(PlixOwnMatchesCriterion(matches, GetCompIdArray().size()), 1);
     opponents.AddWhereCriteria(Format("%s.%s in (%s)", "SEASON", "COMPID", matches.c_str()), 1);
     const std::string teamField = Format("%s.%s ", "ROSTERS", "TMID");
-    own.AddTableOpponents(team.GetValue());
     own.AddWhereCriteria(teamField, "=", static_cast<double>(team.GetValue()), 1, 0);
-    own.AddOrderByField("DATE", 1);
     own.AddGroupByField("COMPID", "SEASON");
     opponents.AddWhereCriteria(teamField, "<>", static_cast<double>(team.GetValue()), 1, 0);
-    opponents.AddOrderByField("DATE", 1);
     opponents.AddGroupByField("COMPID", "SEASON");
 }
 
