@@ -47,7 +47,9 @@ void CPlixPOCatLeadersSection::BuildQuery(TTmID team) {
 
 void CPlixPOCatLeadersSection::AddCommonCriteria(TTmID team) {
     m_query.AddWhereCriteria(Format("%s.%s", "ROSTERS", "TMID"), "=", static_cast<double>(team.GetValue()), 1, 0);
-    m_query.AddGroupByField("PLRID", "SEASON");
+    // By the roster's column (the same by the join): the rows come grouped
+    // in the order of the team's index, with no sort.
+    m_query.AddGroupByField("PLRID", "ROSTERS");
 }
 
 std::string CPlixPOCatLeadersSection::MakeCell(const std::string& html, const char* align, int span) const {

@@ -16,10 +16,12 @@ namespace {
 const char kPlayerField[] = "ROSTERS.PLRID";
 
 // The team-wide query of a player report: the players it lists (active, not
-// the team player), ordered by jersey number and player.
+// the team player), ordered by jersey number and player. The player's
+// columns are the same in every row of a group (grouped by the player): read
+// as they stand.
 void AddPlayerReportParts(CKorvexRecordSet& set) {
-    set.AddField(kPlayerField, eSQLFirst);
-    set.AddField("NUMBER", eSQLFirst);
+    set.AddField(kPlayerField, eSQLNone);
+    set.AddField("NUMBER", eSQLNone);
     set.AddWhereCriteria(Format("%s.%s <> 0", "ROSTERS", "PLRACTIVE"), 1);
     set.AddWhereCriteria(Format("Trim(%s.%s) <> 'TM'", "ROSTERS", "NUMBER"), 1);
     set.AddGroupByField("PLRID", "ROSTERS");
@@ -111,7 +113,10 @@ void CPlixPOMbyMPassRating::BuildColumns() {
     DisplayColumns.RemoveAll();
     const int showSets = GetShowSetsRule();
     for (CKorvexPOColumnArray* columns : {&QueryColumns, &DisplayColumns}) {
-        columns->AddColumn("DATE", "Date", eSQLFirst, "", ePOJustifyLeft, 0, 1, 0, -100, "");
+        // The query's date is the same in every row of a match's group; the
+        // totals' lies under their label.
+        columns->AddColumn("DATE", "Date", columns == &QueryColumns ? eSQLNone : eSQLFirst, "", ePOJustifyLeft, 0, 1, 0,
+                           -100, "");
         if (columns == &DisplayColumns)
             columns->AddColumn("OPPTEAMSHORT", "Opponent", eSQLFirst, "", ePOJustifyLeft, 0, 1, 0, -100, "");
         // The team's sets are its team player's.
@@ -126,7 +131,7 @@ void CPlixPOMbyMPassRating::BuildQueries(CKorvexRecordSet& rows, CKorvexRecordSe
     const std::string db = GKorvexNameGenerator::GetSeasonDBPath(GetSelSeason());
     const unsigned long team = GetTeam().GetValue();
     QueryColumns.FormatSQLBasic(rows, 1);
-    rows.AddField(Format("%s.%s", "SEASON", "COMPID"), eSQLFirst);
+    rows.AddField(Format("%s.%s", "SEASON", "COMPID"), eSQLNone);
     // One row a player's match: its receptions counted game by game are kept.
     rows.AddTableMatchSums(db);
     rows.AddTable(db, "ROSTERS", "PLRID", "SEASON", "PLRID");

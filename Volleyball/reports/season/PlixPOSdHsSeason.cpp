@@ -128,7 +128,8 @@ void CPlixPOSdHsSeason::PrintSheetTable() {
     players.AddWhereCriteria(team, 1);
     totals.AddWhereCriteria(team, 1);
     players.AddWhereCriteria(Format("%s.%s <> 'TM'", "ROSTERS", "NUMBER"), 1);
-    players.AddGroupByField("PLRID", "SEASON");
+    // By the roster's column (the same by the join): the rows come grouped.
+    players.AddGroupByField("PLRID", "ROSTERS");
     players.AddOrderByField("LASTNAME", 1);
     // Players of one last name stay in one order.
     players.AddOrderByField(Format("%s.%s", "SEASON", "PLRID"), 1);
