@@ -6,6 +6,7 @@
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Platform/Format.h"
 #include "Platform/HtmlEscape.h"
+#include "Volleyball/reports/season/PlixSeasonMatches.h"
 #include "Volleyball/stats/PlixStatFormulas.h"
 
 namespace K = PlixStatKey;
@@ -33,7 +34,7 @@ void CPlixPOCatLeadersSection::BuildQuery(TTmID team) {
     const std::string db = GKorvexNameGenerator::GetSeasonDBPath(m_season);
     m_query.AddTableMatchSums(db);
     m_query.AddTable(db, "ROSTERS", "PLRID", "SEASON", "PLRID");
-    m_query.AddWhereCriteria(m_matches, 1);
+    PlixKeepSelectedMatches(m_query, m_matches);
     m_query.AddWhereCriteria(std::string("NUMBER") + " <> '" + "TM" + "'", 1);
     m_query.AddOrderByField(m_rankingKey, 0);
     // Players level on the rate by their ids, so the list reads the same each time.
@@ -168,7 +169,7 @@ int CPlixPOCatLeaders::ExportFile(int mode, TTmID team) {
             for (int i = 0; i < kSections; ++i) {
                 std::unique_ptr<CPlixPOCatLeadersSection> section = CreateSection(i);
                 if (!section) throw std::runtime_error(Format("The category section %d could not be made.", i));
-                section->SetReport(GetSelSeason(), GetSelectedMatchesCriterion("SEASON"), GetShowSetsRule());
+                section->SetReport(GetSelSeason(), PlixSelectedMatchesCriterion(*this, "SEASON"), GetShowSetsRule());
                 m_sections.push_back(std::move(section));
             }
         } catch (const std::exception& e) {

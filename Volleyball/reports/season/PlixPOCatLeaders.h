@@ -33,7 +33,8 @@ public:
     ~CPlixPOCatLeadersSection() override;
 
     // The report's season, its criterion on the selected matches (Jet text
-    // on SEASON.COMPID) and "Set" or "Game" words.
+    // on SEASON.COMPID; empty for the whole season: the rows of the
+    // season's matches) and "Set" or "Game" words.
     void SetReport(const std::string& season, const std::string& matches, int showSets);
 
     // Builds and opens the query of the team's players, one row each.

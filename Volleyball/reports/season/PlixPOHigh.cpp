@@ -8,6 +8,7 @@
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Platform/Format.h"
 #include "Platform/HtmlEscape.h"
+#include "Volleyball/reports/season/PlixSeasonMatches.h"
 #include "Volleyball/stats/PlixStatFormulas.h"
 
 namespace {
@@ -53,7 +54,7 @@ void CPlixPOHigh::BuildQuery(CKorvexRecordSet& set, TTmID team) {
     set.AddTable(db, "COMPETITIONS", "COMPID", "SEASON", "COMPID");
     set.AddTableOpponents(team.GetValue());
     set.AddTableComp();
-    set.AddWhereCriteria(GetSelectedMatchesCriterion("SEASON"), 1);
+    PlixKeepSelectedMatches(*this, set, "SEASON");
     set.AddWhereCriteria(Format("%s.%s = %lu", "ROSTERS", "TMID", team.GetValue()), 1);
     if (IsIndividualMode()) set.AddWhereCriteria(Format("%s.%s = %lu", "SEASON", "PLRID", GetPlayer().GetValue()), 1);
     // A player's matches are grouped by the roster's player (the same by the

@@ -8,6 +8,7 @@
 #include "Platform/HtmlEscape.h"
 #include "Volleyball/reports/PlixPassRatingColumns.h"
 #include "Volleyball/reports/season/PlixSeasonBlocks.h"
+#include "Volleyball/reports/season/PlixSeasonMatches.h"
 #include "Volleyball/stats/PlixStatFormulas.h"
 
 namespace {
@@ -136,7 +137,7 @@ void CPlixPOMbyMPassRating::BuildQueries(CKorvexRecordSet& rows, CKorvexRecordSe
     rows.AddTableMatchSums(db);
     rows.AddTable(db, "ROSTERS", "PLRID", "SEASON", "PLRID");
     rows.AddTableOpponents(team);
-    rows.AddWhereCriteria(GetSelectedMatchesCriterion("SEASON"), 1);
+    PlixKeepSelectedMatches(*this, rows, "SEASON");
     if (player > 0) rows.AddWhereCriteria(Format("%s.%s = %lu", "ROSTERS", "PLRID", player), 1);
     rows.AddWhereCriteria(Format("%s.%s = %lu", "ROSTERS", "TMID", team), 1);
     if (allPlayers) AddPlayerReportParts(rows);
@@ -221,7 +222,7 @@ void CPlixPOMbyMServe::BuildQuery(CKorvexRecordSet& outer, unsigned long player,
         in.AddGroupByField(kPlayerField);
     }
     if (!totals) in.AddGroupByField(Format("%s.%s", "SEASON", "COMPID"));
-    in.AddWhereCriteria(GetSelectedMatchesCriterion("SEASON"), 1);
+    PlixKeepSelectedMatches(*this, in, "SEASON");
 
     ReportColumns.RemoveAll();
     ReportColumns.AddColumn("noOPPTEAMSHORT", "Opponent", eSQLFirst, "", ePOJustifyLeft, 0, 1, 0, -100, "");
