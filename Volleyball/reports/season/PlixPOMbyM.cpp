@@ -1,5 +1,7 @@
 #include "Volleyball/reports/season/PlixPOMbyM.h"
 
+#include <utility>
+
 #include "Korvex/core/db/KorvexRecordSet.h"
 #include "Korvex/core/exchange/KorvexImportExportFile.h"
 #include "Korvex/core/report/KorvexReportText.h"
@@ -103,6 +105,31 @@ CPlixPOMbyMTables::SSources CPlixPOMbyMTables::FindSources(int64_t player, const
     return s;
 }
 
+int CPlixPOMbyMTables::DrawRows(const CKorvexPOColumnArray& columns, CKorvexRecordSet& set,
+                                const std::function<bool(const CKorvexRecordSet&)>& take) {
+    if (!set.IsOpen()) return DrawTable(columns, set, 0, "", -1, take);  // fails the report
+    // The markup of DrawTable's rows without a label: each printable
+    // column's cell start made once, each row written whole.
+    const CKorvexStringGeneratorHTML& html = Html();
+    std::vector<std::pair<int, std::string>> cells;
+    for (int i = 0; i < columns.GetSize(); ++i) {
+        if (!columns.GetAt(i).printable) continue;
+        std::string start;
+        html.AppendCellStart(start, columns.GetJustificationAsString(i), "TOP", 1, 1, 0, "");
+        cells.emplace_back(i, std::move(start));
+    }
+    const std::string rowStart = html.RowStart(), rowEnd = html.RowEnd(), cellEnd = html.CellEnd();
+    int rows = 0;
+    for (; !set.IsEOF() && take(set); set.MoveNext(), ++rows) {
+        m_row.assign(rowStart);
+        for (const auto& [column, start] : cells)
+            m_row.append(start).append(FormatColumnValue(columns, column, set)).append(cellEnd);
+        m_row.append(rowEnd);
+        Write(m_row);
+    }
+    return rows;
+}
+
 // ---------------------------------------------------------------- pass ratings
 
 CPlixPOMbyMPassRating::CPlixPOMbyMPassRating(int reportId) : CPlixPOMbyMTables(reportId) {}
@@ -158,7 +185,7 @@ void CPlixPOMbyMPassRating::PrintMatchTable(const CKorvexDBPlayerRec& player) {
 
     const int sets = DisplayColumns.GetColumnIndexFromString("PLAYED", 0);
     DrawTableStart(DisplayColumns, 0, "95%", 0, 0);
-    DrawTable(DisplayColumns, r, 0, "", -1, from.take);
+    DrawRows(DisplayColumns, r, from.take);
     AddHorizontalRule(DisplayColumns.GetPrintableColumns(), 1, 1, 0);
     DrawTable(DisplayColumns, t, 0, "<b>Totals:</b>", sets, from.takeTotals);
     EndTable();
@@ -254,7 +281,7 @@ void CPlixPOMbyMServe::PrintMatchTable(const CKorvexDBPlayerRec& player) {
     const std::string sets = std::string(IsPlayerReport() ? "sum" : "no") + "PLAYED";
     const int setsIndex = ReportColumns.GetColumnIndexFromString(sets, 0);
     DrawTableStart(ReportColumns, 0, "100%", 0, 0);
-    DrawTable(ReportColumns, r, 0, "", -1, from.take);
+    DrawRows(ReportColumns, r, from.take);
     AddHorizontalRule(ReportColumns.GetPrintableColumns(), 1, 1, 0);
     DrawTable(ReportColumns, t, 0, "<b>Totals:</b>", setsIndex, from.takeTotals);
     const std::vector<std::string> names = {"sumSA", "sumSE", std::string("no") + PlixStatKey::TotServes};
