@@ -210,7 +210,11 @@ void CPlixPOMbyMServe::BuildQuery(CKorvexRecordSet& outer, unsigned long player,
     if (!totals)
         inner.AddColumn(Format("%s.%s", "SEASON", "COMPID"), kKorvexInnerOnly, eSQLNone, "", ePOJustifyRight, 0, 1, 0,
                         -100, "");
-    both(eSQLFirst, "", "DATE", "Date", eSQLFirst, "", ePOJustifyLeft, 0, 0);
+    // The match's date and the row's player are the same in every row of
+    // the groups they are shown for (a player's match, a match, a player):
+    // read as they stand, with no aggregate to carry them. The totals' date
+    // lies under their label.
+    both(eSQLNone, "", "DATE", "Date", eSQLNone, "", ePOJustifyLeft, 0, 0);
     // A player's own sets; the team's are its team player's.
     const bool players = player > 0 || allPlayers;
     both(eSQLSum, "", "PLAYED", setWord ? "SP" : "GP", players ? eSQLSum : eSQLNone,
@@ -230,7 +234,7 @@ void CPlixPOMbyMServe::BuildQuery(CKorvexRecordSet& outer, unsigned long player,
          ePOJustifyRight, 2, 0);
     if (allPlayers)  // the player of each row and its number, not drawn
         for (const char* field : {kPlayerField, "NUMBER"})
-            inner.AddColumnSubQry(eSQLFirst, "", field, field, eSQLFirst, "", ePOJustifyLeft, 0, 0, 0, -100, "");
+            inner.AddColumnSubQry(eSQLNone, "", field, field, eSQLNone, "", ePOJustifyLeft, 0, 0, 0, -100, "");
 
     const std::string db = GKorvexNameGenerator::GetSeasonDBPath(GetSelSeason());
     CKorvexRecordSet in(GetSelSeason(), GKorvexNameGenerator::GetCommonKorvexAppPath());
@@ -252,13 +256,13 @@ void CPlixPOMbyMServe::BuildQuery(CKorvexRecordSet& outer, unsigned long player,
     PlixKeepSelectedMatches(*this, in, "SEASON");
 
     ReportColumns.RemoveAll();
-    ReportColumns.AddColumn("noOPPTEAMSHORT", "Opponent", eSQLFirst, "", ePOJustifyLeft, 0, 1, 0, -100, "");
+    ReportColumns.AddColumn("noOPPTEAMSHORT", "Opponent", eSQLNone, "", ePOJustifyLeft, 0, 1, 0, -100, "");
     CKorvexImportExportFile::AddPoColumnsToOuter(ReportColumns, inner);
     ReportColumns.FormatSQLBasic(outer, 1);
     outer.AddTableSubQuery(in);
-    const std::string playerColumn = CKorvexRecordSet::BuildAggrName(kPlayerField, eSQLFirst);
+    const std::string playerColumn = CKorvexRecordSet::BuildAggrName(kPlayerField, eSQLNone);
     if (allPlayers) {
-        outer.AddOrderByField(CKorvexRecordSet::BuildAggrName("NUMBER", eSQLFirst), 1);
+        outer.AddOrderByField(CKorvexRecordSet::BuildAggrName("NUMBER", eSQLNone), 1);
         outer.AddOrderByField(playerColumn, 1);
         outer.AddGroupByField(playerColumn);
     }
@@ -270,7 +274,7 @@ void CPlixPOMbyMServe::BuildQuery(CKorvexRecordSet& outer, unsigned long player,
 void CPlixPOMbyMServe::PrintMatchTable(const CKorvexDBPlayerRec& player) {
     CKorvexRecordSet rows(GetSelSeason(), GKorvexNameGenerator::GetCommonKorvexAppPath()),
         totals(GetSelSeason(), GKorvexNameGenerator::GetCommonKorvexAppPath());
-    const std::string playerColumn = CKorvexRecordSet::BuildAggrName(kPlayerField, eSQLFirst);
+    const std::string playerColumn = CKorvexRecordSet::BuildAggrName(kPlayerField, eSQLNone);
     const int64_t id = static_cast<int64_t>(player.GetAutoNumber());
     const SSources from = FindSources(id, playerColumn, rows, totals);
     if (from.ownRows) BuildQuery(rows, player.GetAutoNumber(), 0);
