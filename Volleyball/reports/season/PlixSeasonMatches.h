@@ -25,21 +25,12 @@ inline bool PlixWholeSeasonSelected(const CKorvexPrint& report) {
     return season > 0 && static_cast<int64_t>(ids.size()) == season;
 }
 
-// The criterion on table's COMPID, or "" for the whole season.
-inline std::string PlixSelectedMatchesCriterion(CKorvexPrint& report, const std::string& table) {
-    return PlixWholeSeasonSelected(report) ? std::string() : report.GetSelectedMatchesCriterion(table);
-}
-
-// Keeps the set's rows to the selected matches: the criterion (from
-// PlixSelectedMatchesCriterion), or for "" the join of each row's match
-// (nothing more when the set joins COMPETITIONS already).
-inline void PlixKeepSelectedMatches(CKorvexRecordSet& set, const std::string& criterion) {
-    if (criterion.empty())
+// Keeps the set's rows to the selected matches: the criterion on table's
+// COMPID, or for the whole season the join of each row's match (nothing
+// more when the set joins COMPETITIONS already).
+inline void PlixKeepSelectedMatches(CKorvexPrint& report, CKorvexRecordSet& set, const std::string& table) {
+    if (PlixWholeSeasonSelected(report))
         set.AddTableComp();
     else
-        set.AddWhereCriteria(criterion, 1);
-}
-
-inline void PlixKeepSelectedMatches(CKorvexPrint& report, CKorvexRecordSet& set, const std::string& table) {
-    PlixKeepSelectedMatches(set, PlixSelectedMatchesCriterion(report, table));
+        set.AddWhereCriteria(report.GetSelectedMatchesCriterion(table), 1);
 }
