@@ -124,7 +124,7 @@ public:
 private:
     struct SKind {
         long steps = 0;
-        double cpu = 0;    // seconds
+        double cpu = 0;   // seconds
         long misses = 0;  // pages the season's connection read from its file
     };
     std::map<std::string, SKind> m_kinds;  // by the step's text
@@ -177,7 +177,8 @@ void RegisterFamilies() {
 
 // With PLIX_BENCH_SQL_PROFILE set, the time SQLite spent in each statement
 // of the open season's connection, by its text, the 40 longest printed at
-// the end: which queries grow with the season.
+// the end (or as many as its value says, when more): which queries grow
+// with the season.
 class CSqlProfile {
 public:
     void Attach(sqlite3* h) {
@@ -191,7 +192,9 @@ public:
         std::vector<std::pair<std::string, std::pair<long, double>>> all(m_time.begin(), m_time.end());
         std::sort(all.begin(), all.end(),
                   [](const auto& a, const auto& b) { return a.second.second > b.second.second; });
-        for (size_t i = 0; i < all.size() && i < 40; ++i)
+        const char* wanted = std::getenv("PLIX_BENCH_SQL_PROFILE");
+        const size_t shown = std::max<size_t>(40, wanted ? std::strtoul(wanted, nullptr, 10) : 0);
+        for (size_t i = 0; i < all.size() && i < shown; ++i)
             std::fprintf(stderr, "sql %9.1f ms %7ld x %9ld pages  %s\n", all[i].second.second / 1e6,
                          all[i].second.first, m_pages[all[i].first], all[i].first.c_str());
         // And those that read the most of the file.
@@ -1052,11 +1055,22 @@ std::vector<int> RegisteredIds() {
 // then on the one of 400, both in /dev/shm, then on the season of 40 on the
 // disk; the season-wide reports that read every match of a team (the season
 // box and the leaders) also on the season of 2,000 matches, to show how they
-// grow with the season, and the box score, which should not grow.
+// grow with the season, and the box score, which should not grow;
+// PLIX_BENCH_AT_2000=ID,ID,... adds other reports there.
 void CatalogueIds(benchmark::internal::Benchmark* b) {
     for (int matches : {40, 400})
         for (int id : RegisteredIds()) b->Args({id, matches, 0});
-    for (int id : {100, 300, 301, 305}) b->Args({id, 2000, 0});
+    std::vector<int> at2000 = {100, 300, 301, 305};
+    if (const char* more = std::getenv("PLIX_BENCH_AT_2000"))
+        for (const char* p = more; *p;) {
+            char* end = nullptr;
+            const long id = std::strtol(p, &end, 10);
+            if (end == p) break;
+            if (std::find(at2000.begin(), at2000.end(), static_cast<int>(id)) == at2000.end())
+                at2000.push_back(static_cast<int>(id));
+            p = *end == ',' ? end + 1 : end;
+        }
+    for (int id : at2000) b->Args({id, 2000, 0});
     for (int id : RegisteredIds()) b->Args({id, 40, 1});
 }
 BENCHMARK(BM_Catalogue)->Apply(CatalogueIds)->Unit(benchmark::kMillisecond);

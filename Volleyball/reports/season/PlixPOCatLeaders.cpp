@@ -1,11 +1,14 @@
 #include "Volleyball/reports/season/PlixPOCatLeaders.h"
 
+#include <algorithm>
 #include <climits>
 
+#include "Korvex/core/db/KorvexRecordSet.h"
 #include "Korvex/core/report/HTMLCell.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Platform/Format.h"
 #include "Platform/HtmlEscape.h"
+#include "Volleyball/reports/season/PlixSeasonMatches.h"
 #include "Volleyball/stats/PlixStatFormulas.h"
 
 namespace K = PlixStatKey;
@@ -18,36 +21,41 @@ CPlixPOCatLeadersSection::CPlixPOCatLeadersSection(const char* title, const char
 
 CPlixPOCatLeadersSection::~CPlixPOCatLeadersSection() = default;
 
-void CPlixPOCatLeadersSection::SetReport(const std::string& season, const std::string& matches, int showSets) {
-    m_season = season;
-    m_matches = matches;
-    m_showSets = showSets;
+void CPlixPOCatLeadersSection::AddFields(CKorvexRecordSet& query) const {
+    for (const SColumn& c : m_columns) {
+        bool there = false;
+        for (int i = 0; i < query.GetFieldCount() && !there; ++i) there = query.GetFieldName(i) == c.field;
+        if (!there)
+            query.AddField(c.field, c.formula ? eSQLNone : eSQLSum, c.formula ? GetStatFormula(c.field) : "",
+                           c.format ? c.format : "");
+    }
 }
 
-void CPlixPOCatLeadersSection::BuildQuery(TTmID team) {
-    m_query = CKorvexRecordSet(m_season, GKorvexNameGenerator::GetCommonKorvexAppPath());
-    m_query.AddField(Format("%s.%s", "SEASON", "PLRID"), eSQLFirst);
-    m_query.AddField("PLAYED", eSQLSum);
-    // The name and number of each row's player.
-    for (const char* field : {"NUMBER", "FIRSTNAME", "LASTNAME"}) m_query.AddField(field, eSQLFirst);
-    const std::string db = GKorvexNameGenerator::GetSeasonDBPath(m_season);
-    m_query.AddTableMatchSums(db);
-    m_query.AddTable(db, "ROSTERS", "PLRID", "SEASON", "PLRID");
-    m_query.AddWhereCriteria(m_matches, 1);
-    m_query.AddWhereCriteria(std::string("NUMBER") + " <> '" + "TM" + "'", 1);
-    m_query.AddOrderByField(m_rankingKey, 0);
+void CPlixPOCatLeadersSection::TakeRow(const CKorvexRecordSet& query) {
+    SRow row;
+    const std::string first = query.GetFieldValueAsString("FIRSTNAME");
+    const std::string last = query.GetFieldValueAsString("LASTNAME");
+    const std::string name = first.empty() ? last : (last.empty() ? first : first + " " + last);
+    row.cells = MakeCell(HtmlEscape(query.GetFieldValueAsString("NUMBER")) + "&nbsp;&nbsp;&nbsp;", "RIGHT", 1);
+    row.cells += MakeCell(HtmlEscape(name), "LEFT", 1);
+    row.cells += MakeCell(HtmlEscape(query.GetFieldValueAsString("PLAYED", 0, INT_MIN)), "RIGHT", 1);
+    row.count = 3;
+    for (const SColumn& c : m_columns) {
+        const std::string value =
+            c.format ? query.Format(c.field, 0) : query.GetFieldValueAsString(c.field, 0, INT_MIN);
+        row.cells += MakeCell(HtmlEscape(value), "RIGHT", 1);
+        ++row.count;
+    }
+    row.rate = query.GetFieldValueAsDouble(m_rankingKey);
+    row.player = query.GetFieldValueAsInt(Format("%s.%s", "SEASON", "PLRID"));
+    m_rows.push_back(std::move(row));
+}
+
+void CPlixPOCatLeadersSection::Rank() {
     // Players level on the rate by their ids, so the list reads the same each time.
-    m_query.AddOrderByField(Format("%s.%s", "SEASON", "PLRID"), 1);
-    for (const SColumn& c : m_columns)
-        m_query.AddField(c.field, c.formula ? eSQLNone : eSQLSum, c.formula ? GetStatFormula(c.field) : "",
-                         c.format ? c.format : "");
-    AddCommonCriteria(team);
-    m_query.OpenBuildString(4, 0);
-}
-
-void CPlixPOCatLeadersSection::AddCommonCriteria(TTmID team) {
-    m_query.AddWhereCriteria(Format("%s.%s", "ROSTERS", "TMID"), "=", static_cast<double>(team.GetValue()), 1, 0);
-    m_query.AddGroupByField("PLRID", "SEASON");
+    std::sort(m_rows.begin(), m_rows.end(),
+              [](const SRow& a, const SRow& b) { return a.rate != b.rate ? a.rate > b.rate : a.player < b.player; });
+    m_next = 0;
 }
 
 std::string CPlixPOCatLeadersSection::MakeCell(const std::string& html, const char* align, int span) const {
@@ -68,22 +76,10 @@ int CPlixPOCatLeadersSection::PrintHeading(std::string& text) {
 
 int CPlixPOCatLeadersSection::PrintPlayerRow(std::string& text) {
     text.clear();
-    if (!m_query.IsOpen() || m_query.IsEOF()) return 0;
-    const std::string first = m_query.GetFieldValueAsString("FIRSTNAME");
-    const std::string last = m_query.GetFieldValueAsString("LASTNAME");
-    const std::string name = first.empty() ? last : (last.empty() ? first : first + " " + last);
-    text = MakeCell(HtmlEscape(m_query.GetFieldValueAsString("NUMBER")) + "&nbsp;&nbsp;&nbsp;", "RIGHT", 1);
-    text += MakeCell(HtmlEscape(name), "LEFT", 1);
-    text += MakeCell(HtmlEscape(m_query.GetFieldValueAsString("PLAYED", 0, INT_MIN)), "RIGHT", 1);
-    int cells = 3;
-    for (const SColumn& c : m_columns) {
-        const std::string value =
-            c.format ? m_query.Format(c.field, 0) : m_query.GetFieldValueAsString(c.field, 0, INT_MIN);
-        text += MakeCell(HtmlEscape(value), "RIGHT", 1);
-        ++cells;
-    }
-    m_query.MoveNext();
-    return cells;
+    if (m_next >= m_rows.size()) return 0;
+    const SRow& row = m_rows[m_next++];
+    text = row.cells;
+    return row.count;
 }
 
 CPlixPOCatLeadersAttacks::CPlixPOCatLeadersAttacks()
@@ -166,7 +162,7 @@ int CPlixPOCatLeaders::ExportFile(int mode, TTmID team) {
             for (int i = 0; i < kSections; ++i) {
                 std::unique_ptr<CPlixPOCatLeadersSection> section = CreateSection(i);
                 if (!section) throw std::runtime_error(Format("The category section %d could not be made.", i));
-                section->SetReport(GetSelSeason(), GetSelectedMatchesCriterion("SEASON"), GetShowSetsRule());
+                section->SetShowSets(GetShowSetsRule());
                 m_sections.push_back(std::move(section));
             }
         } catch (const std::exception& e) {
@@ -179,9 +175,31 @@ int CPlixPOCatLeaders::ExportFile(int mode, TTmID team) {
             FailReport(reason);
             return;
         }
-        for (auto& section : m_sections) section->BuildQuery(team);
+        ReadSections(team);
         PrintSections();
     });
+}
+
+void CPlixPOCatLeaders::ReadSections(TTmID team) {
+    CKorvexRecordSet query(GetSelSeason(), GKorvexNameGenerator::GetCommonKorvexAppPath());
+    query.AddField(Format("%s.%s", "SEASON", "PLRID"), eSQLFirst);
+    query.AddField("PLAYED", eSQLSum);
+    // The name and number of each row's player.
+    for (const char* field : {"NUMBER", "FIRSTNAME", "LASTNAME"}) query.AddField(field, eSQLFirst);
+    for (const auto& section : m_sections) section->AddFields(query);
+    const std::string db = GKorvexNameGenerator::GetSeasonDBPath(GetSelSeason());
+    query.AddTableMatchSums(db);
+    query.AddTable(db, "ROSTERS", "PLRID", "SEASON", "PLRID");
+    PlixKeepSelectedMatches(*this, query, "SEASON");
+    query.AddWhereCriteria(std::string("NUMBER") + " <> '" + "TM" + "'", 1);
+    query.AddWhereCriteria(Format("%s.%s", "ROSTERS", "TMID"), "=", static_cast<double>(team.GetValue()), 1, 0);
+    // By the roster's column (the same by the join): the rows come grouped
+    // in the order of the team's index, with no sort.
+    query.AddGroupByField("PLRID", "ROSTERS");
+    if (query.OpenBuildString(4, 0))
+        for (; !query.IsEOF(); query.MoveNext())
+            for (auto& section : m_sections) section->TakeRow(query);
+    for (auto& section : m_sections) section->Rank();
 }
 
 int CPlixPOCatLeaders::WriteSectionRow(CPlixPOCatLeadersSection& section, bool heading) {

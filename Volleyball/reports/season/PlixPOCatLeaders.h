@@ -6,6 +6,7 @@
 // cells so that the right one always starts in the same column; the
 // seventh stands alone on the last row. The team player is never listed.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,8 +15,9 @@
 #include "Korvex/core/report/KorvexStringGeneratorHTML.h"
 #include "Volleyball/reports/PlixPrintOut.h"
 
-// One category: its query and the cells of its heading and player rows.
-// It writes no file of its own: the report asks it for its rows.
+// One category: its columns, ranking and the cells of its heading and
+// player rows. It writes no file of its own: the report reads every
+// section's columns in one query and asks the section for its rows.
 class CPlixPOCatLeadersSection : public CPlixPrintOut {
 public:
     // A statistic of the section: a summed column, or a named formula
@@ -32,13 +34,17 @@ public:
     CPlixPOCatLeadersSection(const char* title, const char* rankingKey, std::vector<SColumn> columns);
     ~CPlixPOCatLeadersSection() override;
 
-    // The report's season, its criterion on the selected matches (Jet text
-    // on SEASON.COMPID) and "Set" or "Game" words.
-    void SetReport(const std::string& season, const std::string& matches, int showSets);
+    // The season's "Set" or "Game" words (the "ShowSets" rule).
+    void SetShowSets(int showSets) { m_showSets = showSets; }
 
-    // Builds and opens the query of the team's players, one row each.
-    virtual void BuildQuery(TTmID team);
-    virtual void AddCommonCriteria(TTmID team);
+    // Adds the section's columns (those not there yet) to the report's
+    // query of the team's players, one row each.
+    void AddFields(CKorvexRecordSet& query) const;
+    // Takes the cells of the query's current row (a player) and its place
+    // in the ranking; Rank orders the rows taken (by the rate, highest
+    // first, players level on it by their ids) and starts the rows over.
+    void TakeRow(const CKorvexRecordSet& query);
+    void Rank();
     // Fills text with the cells of the heading row; the number of cells
     // (a cell of two columns counts two).
     virtual int PrintHeading(std::string& text);
@@ -51,13 +57,20 @@ public:
 protected:
     std::string MakeCell(const std::string& html, const char* align, int span) const;
 
+    // A player's row: its cells, the rate it is ranked by and the player.
+    struct SRow {
+        std::string cells;
+        int count = 0;
+        double rate = 0;
+        int64_t player = 0;
+    };
+
     const char* m_title;
     const char* m_rankingKey;
     std::vector<SColumn> m_columns;
-    std::string m_season;
-    std::string m_matches;
     int m_showSets = 1;
-    CKorvexRecordSet m_query;
+    std::vector<SRow> m_rows;
+    size_t m_next = 0;  // the row PrintPlayerRow gives next
     CKorvexStringGeneratorHTML m_generator;
 };
 
@@ -107,6 +120,9 @@ protected:
     void PrintSections();
 
 private:
+    // The team's players, one row each with every section's columns, each
+    // section's rows taken from it and ranked.
+    void ReadSections(TTmID team);
     // Writes a section's row text and gives its cell count.
     int WriteSectionRow(CPlixPOCatLeadersSection& section, bool heading);
     void AddEmptyCells(int count);

@@ -8,6 +8,7 @@
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Platform/Format.h"
 #include "Platform/HtmlEscape.h"
+#include "Volleyball/reports/season/PlixSeasonMatches.h"
 #include "Volleyball/stats/PlixStatFormulas.h"
 
 namespace {
@@ -27,9 +28,12 @@ void CPlixPOHigh::BuildQuery(CKorvexRecordSet& set, TTmID team) {
     auto add = [&](const std::string& field, int aggregate, const std::string& formula = std::string()) {
         set.AddField(field, aggregate, formula, "", 0, "");
     };
-    add(Format("%s.%s", "SEASON", "COMPID"), eSQLFirst);
-    add(Format("%s.%s", "ROSTERS", "TMID"), eSQLFirst);
-    add("DATE", eSQLFirst);
+    // The match's and the player's columns are the same in every row of a
+    // group (a match, or a player's match): they are read as they stand,
+    // with no aggregate to carry them.
+    add(Format("%s.%s", "SEASON", "COMPID"), eSQLNone);
+    add(Format("%s.%s", "ROSTERS", "TMID"), eSQLNone);
+    add("DATE", eSQLNone);
     add("K", eSQLSum);
     add("E", eSQLSum);
     add(PlixStatKey::TotAttacks, eSQLNone, GetStatFormula(PlixStatKey::TotAttacks));
@@ -37,12 +41,12 @@ void CPlixPOHigh::BuildQuery(CKorvexRecordSet& set, TTmID team) {
     add("DIG", eSQLSum);
     add("SA", eSQLSum);
     add(kBlockTotal, eSQLNone, GetStatFormula(players ? PlixStatKey::TotBlocksInd : PlixStatKey::TotBlocksTeam));
-    add("NUMPERIODS", eSQLFirst);
-    add("H_TMID", eSQLFirst);  // the row's label says home or away
+    add("NUMPERIODS", eSQLNone);
+    add("H_TMID", eSQLNone);  // the row's label says home or away
     add(PlixStatKey::AttacksPct, eSQLNone, GetStatFormula(PlixStatKey::AttacksPct));
     if (players) {
-        add("LASTNAME", eSQLFirst);
-        add("FIRSTNAME", eSQLFirst);
+        add("LASTNAME", eSQLNone);
+        add("FIRSTNAME", eSQLNone);
     }
     const std::string db = GKorvexNameGenerator::GetSeasonDBPath(GetSelSeason());
     set.AddTable(db, "ROSTERS");
@@ -50,11 +54,19 @@ void CPlixPOHigh::BuildQuery(CKorvexRecordSet& set, TTmID team) {
     set.AddTable(db, "COMPETITIONS", "COMPID", "SEASON", "COMPID");
     set.AddTableOpponents(team.GetValue());
     set.AddTableComp();
-    set.AddWhereCriteria(GetSelectedMatchesCriterion("SEASON"), 1);
+    PlixKeepSelectedMatches(*this, set, "SEASON");
     set.AddWhereCriteria(Format("%s.%s = %lu", "ROSTERS", "TMID", team.GetValue()), 1);
     if (IsIndividualMode()) set.AddWhereCriteria(Format("%s.%s = %lu", "SEASON", "PLRID", GetPlayer().GetValue()), 1);
-    set.AddGroupByField("COMPID", "SEASON");
-    if (players) set.AddGroupByField("PLRID", "SEASON");
+    // A player's matches are grouped by the roster's player (the same by the
+    // join) and then the match: the rows come in that order (the team's
+    // index, then the sums' key), so no sort groups them; the order below
+    // names every row alone.
+    if (players) {
+        set.AddGroupByField("PLRID", "ROSTERS");
+        set.AddGroupByField("COMPID", "SEASON");
+    } else {
+        set.AddGroupByField("COMPID", "SEASON");
+    }
     // Rows of equal value keep this order in every list: oldest match first.
     set.AddOrderByField("DATE", 1);
     set.AddOrderByField(Format("%s.%s", "SEASON", "COMPID"), 1);
@@ -122,13 +134,24 @@ void CPlixPOHigh::PrintList(TTmID team, const std::string& heading, int span, bo
                             const std::function<double(const SRow&)>& order,
                             const std::function<bool(const SRow&)>& shown,
                             const std::function<std::string(const SRow&)>& value) {
-    std::vector<const SRow*> rows;
+    // The first RowLimit shown rows by the ordering value, highest first,
+    // rows of equal value in the query's order: kept as the rows pass, each
+    // placed after those of its value or higher.
+    std::vector<std::pair<double, const SRow*>> rows;
+    const size_t limit = RowLimit > 0 ? static_cast<size_t>(RowLimit) : 0;
+    rows.reserve(limit + 1);
     for (const SRow& r : QueryRows(team)) {
-        if (setCounts ? (SetCountFilter == 0 ? r.periods > 0 : r.periods == SetCountFilter)
-                      : (!(IsPlayerMode() || IsIndividualMode()) || r.k >= MinimumKills))
-            rows.push_back(&r);
+        if (!(setCounts ? (SetCountFilter == 0 ? r.periods > 0 : r.periods == SetCountFilter)
+                        : (!(IsPlayerMode() || IsIndividualMode()) || r.k >= MinimumKills)) ||
+            limit == 0)
+            continue;
+        const double key = order(r);
+        if (rows.size() == limit && !(key > rows.back().first)) continue;
+        if (!shown(r)) continue;
+        auto at = std::find_if(rows.begin(), rows.end(), [key](const auto& kept) { return key > kept.first; });
+        rows.insert(at, {key, &r});
+        if (rows.size() > limit) rows.pop_back();
     }
-    std::stable_sort(rows.begin(), rows.end(), [&](const SRow* a, const SRow* b) { return order(*a) > order(*b); });
 
     // The list is written whole: a heading row, the shown rows (value and
     // label), the closing row; the same markup as rows and cells written one
@@ -145,15 +168,12 @@ void CPlixPOHigh::PrintList(TTmID team, const std::string& heading, int span, bo
     if (headingStart.empty()) headingStart = html.CellStart("center", "TOP", 1, span, 2, 1, 0, "");
     m_list.clear();
     m_list.append(m_rowStart).append(headingStart).append(heading).append(m_cellEnd).append(m_rowEnd);
-    int count = 0;
-    for (size_t i = 0; i < rows.size() && count < RowLimit; ++i) {
-        if (!shown(*rows[i])) continue;
+    for (const auto& [key, row] : rows) {
         // A row's label is the same in every list that shows it.
-        std::string& label = m_labels[static_cast<size_t>(rows[i] - m_rows.data())];
-        if (label.empty()) label = GetRowLabel(*rows[i]);
-        m_list.append(m_rowStart).append(m_valueStart).append(value(*rows[i])).append(m_cellEnd);
+        std::string& label = m_labels[static_cast<size_t>(row - m_rows.data())];
+        if (label.empty()) label = GetRowLabel(*row);
+        m_list.append(m_rowStart).append(m_valueStart).append(value(*row)).append(m_cellEnd);
         m_list.append(m_labelStart).append(label).append(m_cellEnd).append(m_rowEnd);
-        ++count;
     }
     m_list.append(m_rowStart).append(m_labelStart).append("<br>").append(m_cellEnd).append(m_rowEnd);
     Write(m_list);

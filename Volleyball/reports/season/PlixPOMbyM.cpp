@@ -1,5 +1,7 @@
 #include "Volleyball/reports/season/PlixPOMbyM.h"
 
+#include <utility>
+
 #include "Korvex/core/db/KorvexRecordSet.h"
 #include "Korvex/core/exchange/KorvexImportExportFile.h"
 #include "Korvex/core/report/KorvexReportText.h"
@@ -8,6 +10,7 @@
 #include "Platform/HtmlEscape.h"
 #include "Volleyball/reports/PlixPassRatingColumns.h"
 #include "Volleyball/reports/season/PlixSeasonBlocks.h"
+#include "Volleyball/reports/season/PlixSeasonMatches.h"
 #include "Volleyball/stats/PlixStatFormulas.h"
 
 namespace {
@@ -16,10 +19,12 @@ namespace {
 const char kPlayerField[] = "ROSTERS.PLRID";
 
 // The team-wide query of a player report: the players it lists (active, not
-// the team player), ordered by jersey number and player.
+// the team player), ordered by jersey number and player. The player's
+// columns are the same in every row of a group (grouped by the player): read
+// as they stand.
 void AddPlayerReportParts(CKorvexRecordSet& set) {
-    set.AddField(kPlayerField, eSQLFirst);
-    set.AddField("NUMBER", eSQLFirst);
+    set.AddField(kPlayerField, eSQLNone);
+    set.AddField("NUMBER", eSQLNone);
     set.AddWhereCriteria(Format("%s.%s <> 0", "ROSTERS", "PLRACTIVE"), 1);
     set.AddWhereCriteria(Format("Trim(%s.%s) <> 'TM'", "ROSTERS", "NUMBER"), 1);
     set.AddGroupByField("PLRID", "ROSTERS");
@@ -100,6 +105,31 @@ CPlixPOMbyMTables::SSources CPlixPOMbyMTables::FindSources(int64_t player, const
     return s;
 }
 
+int CPlixPOMbyMTables::DrawRows(const CKorvexPOColumnArray& columns, CKorvexRecordSet& set,
+                                const std::function<bool(const CKorvexRecordSet&)>& take) {
+    if (!set.IsOpen()) return DrawTable(columns, set, 0, "", -1, take);  // fails the report
+    // The markup of DrawTable's rows without a label: each printable
+    // column's cell start made once, each row written whole.
+    const CKorvexStringGeneratorHTML& html = Html();
+    std::vector<std::pair<int, std::string>> cells;
+    for (int i = 0; i < columns.GetSize(); ++i) {
+        if (!columns.GetAt(i).printable) continue;
+        std::string start;
+        html.AppendCellStart(start, columns.GetJustificationAsString(i), "TOP", 1, 1, 0, "");
+        cells.emplace_back(i, std::move(start));
+    }
+    const std::string rowStart = html.RowStart(), rowEnd = html.RowEnd(), cellEnd = html.CellEnd();
+    int rows = 0;
+    for (; !set.IsEOF() && take(set); set.MoveNext(), ++rows) {
+        m_row.assign(rowStart);
+        for (const auto& [column, start] : cells)
+            m_row.append(start).append(FormatColumnValue(columns, column, set)).append(cellEnd);
+        m_row.append(rowEnd);
+        Write(m_row);
+    }
+    return rows;
+}
+
 // ---------------------------------------------------------------- pass ratings
 
 CPlixPOMbyMPassRating::CPlixPOMbyMPassRating(int reportId) : CPlixPOMbyMTables(reportId) {}
@@ -111,7 +141,10 @@ void CPlixPOMbyMPassRating::BuildColumns() {
     DisplayColumns.RemoveAll();
     const int showSets = GetShowSetsRule();
     for (CKorvexPOColumnArray* columns : {&QueryColumns, &DisplayColumns}) {
-        columns->AddColumn("DATE", "Date", eSQLFirst, "", ePOJustifyLeft, 0, 1, 0, -100, "");
+        // The query's date is the same in every row of a match's group; the
+        // totals' lies under their label.
+        columns->AddColumn("DATE", "Date", columns == &QueryColumns ? eSQLNone : eSQLFirst, "", ePOJustifyLeft, 0, 1, 0,
+                           -100, "");
         if (columns == &DisplayColumns)
             columns->AddColumn("OPPTEAMSHORT", "Opponent", eSQLFirst, "", ePOJustifyLeft, 0, 1, 0, -100, "");
         // The team's sets are its team player's.
@@ -126,12 +159,12 @@ void CPlixPOMbyMPassRating::BuildQueries(CKorvexRecordSet& rows, CKorvexRecordSe
     const std::string db = GKorvexNameGenerator::GetSeasonDBPath(GetSelSeason());
     const unsigned long team = GetTeam().GetValue();
     QueryColumns.FormatSQLBasic(rows, 1);
-    rows.AddField(Format("%s.%s", "SEASON", "COMPID"), eSQLFirst);
+    rows.AddField(Format("%s.%s", "SEASON", "COMPID"), eSQLNone);
     // One row a player's match: its receptions counted game by game are kept.
     rows.AddTableMatchSums(db);
     rows.AddTable(db, "ROSTERS", "PLRID", "SEASON", "PLRID");
     rows.AddTableOpponents(team);
-    rows.AddWhereCriteria(GetSelectedMatchesCriterion("SEASON"), 1);
+    PlixKeepSelectedMatches(*this, rows, "SEASON");
     if (player > 0) rows.AddWhereCriteria(Format("%s.%s = %lu", "ROSTERS", "PLRID", player), 1);
     rows.AddWhereCriteria(Format("%s.%s = %lu", "ROSTERS", "TMID", team), 1);
     if (allPlayers) AddPlayerReportParts(rows);
@@ -152,7 +185,7 @@ void CPlixPOMbyMPassRating::PrintMatchTable(const CKorvexDBPlayerRec& player) {
 
     const int sets = DisplayColumns.GetColumnIndexFromString("PLAYED", 0);
     DrawTableStart(DisplayColumns, 0, "95%", 0, 0);
-    DrawTable(DisplayColumns, r, 0, "", -1, from.take);
+    DrawRows(DisplayColumns, r, from.take);
     AddHorizontalRule(DisplayColumns.GetPrintableColumns(), 1, 1, 0);
     DrawTable(DisplayColumns, t, 0, "<b>Totals:</b>", sets, from.takeTotals);
     EndTable();
@@ -177,7 +210,11 @@ void CPlixPOMbyMServe::BuildQuery(CKorvexRecordSet& outer, unsigned long player,
     if (!totals)
         inner.AddColumn(Format("%s.%s", "SEASON", "COMPID"), kKorvexInnerOnly, eSQLNone, "", ePOJustifyRight, 0, 1, 0,
                         -100, "");
-    both(eSQLFirst, "", "DATE", "Date", eSQLFirst, "", ePOJustifyLeft, 0, 0);
+    // The match's date and the row's player are the same in every row of
+    // the groups they are shown for (a player's match, a match, a player):
+    // read as they stand, with no aggregate to carry them. The totals' date
+    // lies under their label.
+    both(eSQLNone, "", "DATE", "Date", eSQLNone, "", ePOJustifyLeft, 0, 0);
     // A player's own sets; the team's are its team player's.
     const bool players = player > 0 || allPlayers;
     both(eSQLSum, "", "PLAYED", setWord ? "SP" : "GP", players ? eSQLSum : eSQLNone,
@@ -197,7 +234,7 @@ void CPlixPOMbyMServe::BuildQuery(CKorvexRecordSet& outer, unsigned long player,
          ePOJustifyRight, 2, 0);
     if (allPlayers)  // the player of each row and its number, not drawn
         for (const char* field : {kPlayerField, "NUMBER"})
-            inner.AddColumnSubQry(eSQLFirst, "", field, field, eSQLFirst, "", ePOJustifyLeft, 0, 0, 0, -100, "");
+            inner.AddColumnSubQry(eSQLNone, "", field, field, eSQLNone, "", ePOJustifyLeft, 0, 0, 0, -100, "");
 
     const std::string db = GKorvexNameGenerator::GetSeasonDBPath(GetSelSeason());
     CKorvexRecordSet in(GetSelSeason(), GKorvexNameGenerator::GetCommonKorvexAppPath());
@@ -216,16 +253,16 @@ void CPlixPOMbyMServe::BuildQuery(CKorvexRecordSet& outer, unsigned long player,
         in.AddGroupByField(kPlayerField);
     }
     if (!totals) in.AddGroupByField(Format("%s.%s", "SEASON", "COMPID"));
-    in.AddWhereCriteria(GetSelectedMatchesCriterion("SEASON"), 1);
+    PlixKeepSelectedMatches(*this, in, "SEASON");
 
     ReportColumns.RemoveAll();
-    ReportColumns.AddColumn("noOPPTEAMSHORT", "Opponent", eSQLFirst, "", ePOJustifyLeft, 0, 1, 0, -100, "");
+    ReportColumns.AddColumn("noOPPTEAMSHORT", "Opponent", eSQLNone, "", ePOJustifyLeft, 0, 1, 0, -100, "");
     CKorvexImportExportFile::AddPoColumnsToOuter(ReportColumns, inner);
     ReportColumns.FormatSQLBasic(outer, 1);
     outer.AddTableSubQuery(in);
-    const std::string playerColumn = CKorvexRecordSet::BuildAggrName(kPlayerField, eSQLFirst);
+    const std::string playerColumn = CKorvexRecordSet::BuildAggrName(kPlayerField, eSQLNone);
     if (allPlayers) {
-        outer.AddOrderByField(CKorvexRecordSet::BuildAggrName("NUMBER", eSQLFirst), 1);
+        outer.AddOrderByField(CKorvexRecordSet::BuildAggrName("NUMBER", eSQLNone), 1);
         outer.AddOrderByField(playerColumn, 1);
         outer.AddGroupByField(playerColumn);
     }
@@ -237,7 +274,7 @@ void CPlixPOMbyMServe::BuildQuery(CKorvexRecordSet& outer, unsigned long player,
 void CPlixPOMbyMServe::PrintMatchTable(const CKorvexDBPlayerRec& player) {
     CKorvexRecordSet rows(GetSelSeason(), GKorvexNameGenerator::GetCommonKorvexAppPath()),
         totals(GetSelSeason(), GKorvexNameGenerator::GetCommonKorvexAppPath());
-    const std::string playerColumn = CKorvexRecordSet::BuildAggrName(kPlayerField, eSQLFirst);
+    const std::string playerColumn = CKorvexRecordSet::BuildAggrName(kPlayerField, eSQLNone);
     const int64_t id = static_cast<int64_t>(player.GetAutoNumber());
     const SSources from = FindSources(id, playerColumn, rows, totals);
     if (from.ownRows) BuildQuery(rows, player.GetAutoNumber(), 0);
@@ -248,7 +285,7 @@ void CPlixPOMbyMServe::PrintMatchTable(const CKorvexDBPlayerRec& player) {
     const std::string sets = std::string(IsPlayerReport() ? "sum" : "no") + "PLAYED";
     const int setsIndex = ReportColumns.GetColumnIndexFromString(sets, 0);
     DrawTableStart(ReportColumns, 0, "100%", 0, 0);
-    DrawTable(ReportColumns, r, 0, "", -1, from.take);
+    DrawRows(ReportColumns, r, from.take);
     AddHorizontalRule(ReportColumns.GetPrintableColumns(), 1, 1, 0);
     DrawTable(ReportColumns, t, 0, "<b>Totals:</b>", setsIndex, from.takeTotals);
     const std::vector<std::string> names = {"sumSA", "sumSE", std::string("no") + PlixStatKey::TotServes};

@@ -49,8 +49,14 @@ protected:
     SSources FindSources(int64_t player, const std::string& field, CKorvexRecordSet& ownRows,
                          CKorvexRecordSet& ownTotals);
     bool IsPlayerReport() const { return GetReportID() == 405 || GetReportID() == 406; }
+    // A table's match rows: DrawTable's rows without a label (from the
+    // current row while take holds), each row's markup made whole. The
+    // number of rows written.
+    int DrawRows(const CKorvexPOColumnArray& columns, CKorvexRecordSet& set,
+                 const std::function<bool(const CKorvexRecordSet&)>& take);
 
 private:
+    std::string m_row;  // the row being written
     CKorvexRecordSet* m_playerRows = nullptr;
     CKorvexRecordSet* m_playerTotals = nullptr;
 };

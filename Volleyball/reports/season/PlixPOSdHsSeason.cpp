@@ -6,6 +6,7 @@
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Platform/Format.h"
 #include "Platform/HtmlEscape.h"
+#include "Volleyball/reports/season/PlixSeasonMatches.h"
 #include "Volleyball/stats/PlixStatFormulas.h"
 
 CPlixPOSdHsSeason::CPlixPOSdHsSeason(int reportId) : CPlixPrintOut(reportId) {}
@@ -122,13 +123,14 @@ void CPlixPOSdHsSeason::PrintSheetTable() {
     Columns.FormatSQLBasic(players, 1);
     players.AddTableMatchSums(db);
     players.AddTable(db, "ROSTERS", "PLRID", "SEASON", "PLRID");
-    players.AddWhereCriteria(GetSelectedMatchesCriterion("SEASON"), 1);
+    PlixKeepSelectedMatches(*this, players, "SEASON");
     totals = players;
     const std::string team = Format("%s.%s = %lu", "ROSTERS", "TMID", Team.GetValue());
     players.AddWhereCriteria(team, 1);
     totals.AddWhereCriteria(team, 1);
     players.AddWhereCriteria(Format("%s.%s <> 'TM'", "ROSTERS", "NUMBER"), 1);
-    players.AddGroupByField("PLRID", "SEASON");
+    // By the roster's column (the same by the join): the rows come grouped.
+    players.AddGroupByField("PLRID", "ROSTERS");
     players.AddOrderByField("LASTNAME", 1);
     // Players of one last name stay in one order.
     players.AddOrderByField(Format("%s.%s", "SEASON", "PLRID"), 1);

@@ -6,6 +6,7 @@
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Platform/Format.h"
 #include "Platform/HtmlEscape.h"
+#include "Volleyball/reports/season/PlixSeasonMatches.h"
 #include "Volleyball/reports/season/PlixSeasonText.h"
 #include "Volleyball/stats/PlixStatFormulas.h"
 
@@ -184,8 +185,10 @@ void CPlixPOSeasonBox::BuildQuery(CKorvexRecordSet& set) {
     set.AddTable(db, "ROSTERS");
     set.AddTableMatchSums(db, "PLRID", "ROSTERS", "PLRID");
     set.AddWhereCriteria(Format("%s.%s = %lu", "ROSTERS", "TMID", m_teamRec.GetAutoNumber()), 1);
-    set.AddWhereCriteria(GetSelectedMatchesCriterion("SEASON"), 1);
-    set.AddGroupByField("PLRID", "SEASON");
+    PlixKeepSelectedMatches(*this, set, "SEASON");
+    // Grouped by the roster's column, which the join makes the same: the
+    // rows come in its order (the team's index), so no sort groups them.
+    set.AddGroupByField("PLRID", "ROSTERS");
     // NUMBER is text: "10" sorts before "2", and the team player's "TM"
     // after the jersey numbers.
     set.AddOrderByField("NUMBER", 1);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <map>
 #include <sstream>
 
 #include "Volleyball/reports/season/tests/SeasonReportTest.h"
@@ -178,6 +179,43 @@ TEST_F(SeasonPagesTest, PagesAreTheSameUnderADecimalCommaLocale) {
         EXPECT_EQ(Read(PageFor(kReports[i], ids.teams[1])), c[i]) << kReports[i];
     }
     std::setlocale(LC_ALL, saved.c_str());
+}
+
+// The reports over every match of the season but one read the rows of the
+// selected matches only; once that match is gone from the season (its
+// players' rows left behind, as no match holds them), the same selection
+// is the whole season, which the reports read by each row's match instead
+// of the list: the same pages, byte for byte. With the match selected the
+// pages differ, so they do show its rows.
+TEST_F(SeasonPagesTest, AllButOneMatchAndTheWholeSeasonWithoutItGiveTheSamePages) {
+    const unsigned long team = ids.teams[3];
+    const std::string t = std::to_string(team);
+    const auto last = Rows("SELECT MAX(COMPID) FROM COMPETITIONS WHERE H_TMID = " + t + " OR V_TMID = " + t);
+    ASSERT_EQ(last.size(), 1u);
+    const auto gone = static_cast<unsigned long>(last[0][0].AsInt64());
+    std::vector<unsigned long> rest;
+    for (unsigned long m : ids.matches)
+        if (m != gone) rest.push_back(m);
+    rest.push_back(rest.front());  // a match named twice is one match
+    const int reports[] = {300, 301, 305, 308, 405, 406, 407, 408, 500, 501, 502};
+    std::map<int, std::string> all, without;
+    for (int id : reports) {
+        ASSERT_EQ(ExportFor(id, team), 1) << id;
+        all[id] = Read(PageFor(id, team));
+    }
+    SelectMatches(rest);
+    for (int id : reports) {
+        ASSERT_EQ(ExportFor(id, team), 1) << id;
+        without[id] = Read(PageFor(id, team));
+        EXPECT_NE(without[id], all[id]) << id;
+    }
+    Db().ExecuteRaw("DELETE FROM PERIODS WHERE COMPID = " + std::to_string(gone));
+    Db().ExecuteRaw("DELETE FROM COMPETITIONS WHERE COMPID = " + std::to_string(gone));
+    ASSERT_FALSE(Rows("SELECT 1 FROM SEASON WHERE COMPID = " + std::to_string(gone)).empty());
+    for (int id : reports) {
+        ASSERT_EQ(ExportFor(id, team), 1) << id;
+        EXPECT_EQ(Read(PageFor(id, team)), without[id]) << id;
+    }
 }
 
 }  // namespace
