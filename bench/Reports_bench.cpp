@@ -1056,7 +1056,7 @@ std::vector<int> RegisteredIds() {
 void CatalogueIds(benchmark::internal::Benchmark* b) {
     for (int matches : {40, 400})
         for (int id : RegisteredIds()) b->Args({id, matches, 0});
-    for (int id : {100, 300, 301, 305}) b->Args({id, 2000, 0});
+    for (int id : {100, 300, 301, 305, 1001, 1003, 1004, 1005, 1006, 1007, 1008}) b->Args({id, 2000, 0});
     for (int id : RegisteredIds()) b->Args({id, 40, 1});
 }
 BENCHMARK(BM_Catalogue)->Apply(CatalogueIds)->Unit(benchmark::kMillisecond);

@@ -1,8 +1,11 @@
 #include "Volleyball/reports/conference/PlixPOConfHighLow.h"
 
+#include <algorithm>
+
 #include "Korvex/core/db/KorvexRecordSet.h"
 #include "Korvex/core/report/KorvexReportText.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
+#include "Platform/Ascii.h"
 #include "Platform/Format.h"
 #include "Platform/HtmlEscape.h"
 #include "Volleyball/stats/PlixConstants.h"
@@ -13,6 +16,20 @@ namespace {
 // The position of the hitting percentage, whose minimum average is on
 // attempts.
 constexpr int kHitting = 2;
+
+// The rows a list keeps in the first pass before it is read again on its
+// own, and the rows a later pass keeps over its lists: a list that shows
+// more is sorted by SQLite, within the run's own sort memory.
+constexpr size_t kListRows = 256;
+constexpr size_t kPassRows = 8192;
+
+// The column of a field of the open query, -1 if it has none.
+int ColumnOf(const CKorvexRecordSet& set, const std::string& field) {
+    const std::string name = set.GetAggrName(field);
+    for (int c = 0; c < set.GetColumnCount(); ++c)
+        if (EqualsNoCase(set.GetColumnName(c), name)) return c;
+    return -1;
+}
 
 }  // namespace
 
@@ -71,7 +88,54 @@ void CPlixPOConfHighLow::PrintHeadings() {
 
 void CPlixPOConfHighLow::PrintSubReports() {
     CKorvexRecordSet set(GetSelSeason(), GKorvexNameGenerator::GetCommonKorvexAppPath());
-    for (int i = 0; i < m_mainReport.GetNumSubReports() && !HasFailed(); ++i) PrintSubReport(i, set);
+    m_matchIndex.clear();
+    m_nameIndex.clear();
+    m_matches.clear();
+    m_names.clear();
+    m_nameNull.clear();
+    m_periods.clear();
+    m_shortNames.clear();
+    // One pass over the season counts every list's values and keeps the few
+    // rows of each that may show; a list with more rows to show (a low list
+    // of many zeros) has them kept by a later pass, with the lists after it
+    // that fit, or, when even alone it shows too many, sorted by SQLite.
+    const int count = m_mainReport.GetNumSubReports();
+    std::vector<SList> lists(static_cast<size_t>(std::max(count, 0)));
+    for (int i = 0; i < count; ++i) {
+        SList& list = lists[static_cast<size_t>(i)];
+        list.active = m_mainReport.GetIncludeInOverallReport(i) && !ValueKeys(i).empty();
+        list.collect = list.active;
+    }
+    const bool read = std::any_of(lists.begin(), lists.end(), [](const SList& l) { return l.active; }) &&
+                      ReadPass(set, lists, true) && !HasFailed();
+    for (int i = 0; i < count && !HasFailed(); ++i) {
+        SList& list = lists[static_cast<size_t>(i)];
+        if (!list.active) continue;
+        if (!read) {
+            PrintSubReport(i, set);
+            continue;
+        }
+        if (!list.complete) {
+            // This list and the next ones not complete, while their rows fit.
+            size_t rows = 0;
+            for (int j = i; j < count; ++j) {
+                SList& other = lists[static_cast<size_t>(j)];
+                other.collect = false;
+                if (!other.active || other.complete) continue;
+                const size_t shown = static_cast<size_t>(ShownCount(j, other));
+                if (j == i && shown > kPassRows) break;
+                if (rows + shown > kPassRows) break;
+                rows += shown;
+                other.collect = true;
+            }
+            if (!list.collect || !ReadPass(set, lists, false)) {
+                PrintSubReport(i, set);
+                continue;
+            }
+        }
+        PrintKeptRows(i, list);
+        std::vector<SKeptRow>().swap(list.rows);
+    }
 }
 
 void CPlixPOConfHighLow::PrintSubReport(int i, CKorvexRecordSet& set) {
@@ -86,7 +150,31 @@ void CPlixPOConfHighLow::AddValueField(CKorvexRecordSet& set, const std::string&
     m_fieldNames.push_back(key);
 }
 
-void CPlixPOConfHighLow::BuildQuery(int i, CKorvexRecordSet& set) {
+std::vector<std::string> CPlixPOConfHighLow::ValueKeys(int i) const {
+    switch (i) {
+        case 0:
+            return {PlixStatKey::TotRallyPoints};
+        case 1:
+            return {"K"};
+        case kHitting:
+            return {PlixStatKey::AttacksPct, "K", "E", PlixStatKey::TotAttacks};
+        case 3:
+            return {PlixStatKey::TotAttacks};
+        case 4:
+            return {"ASSIST"};
+        case 5:
+            return {"DIG"};
+        case 6:
+            return {"SA"};
+        case 7:
+            // A team counts an assisted block half, a player whole.
+            return {IsTeamReport() ? PlixStatKey::TotBlocksTeam : PlixStatKey::TotBlocksInd};
+        default:
+            return {};
+    }
+}
+
+void CPlixPOConfHighLow::AddCommonParts(CKorvexRecordSet& set) {
     m_fieldNames.clear();
     m_valueColumn = -1;
     set.Close();
@@ -112,46 +200,181 @@ void CPlixPOConfHighLow::BuildQuery(int i, CKorvexRecordSet& set) {
         set.AddTable(db, "TEAMS", "TMID", "ROSTERS", "TMID");
         set.AddField("TEAMSHORT", eSQLFirst);
     }
+}
 
+void CPlixPOConfHighLow::BuildQuery(int i, CKorvexRecordSet& set) {
+    AddCommonParts(set);
     m_fieldNames.push_back(m_mainReport.GetSubReportDescription(i));
-    switch (i) {
-        case 0:
-            AddValueField(set, PlixStatKey::TotRallyPoints, eSQLSum);
-            break;
-        case 1:
-            AddValueField(set, "K", eSQLSum);
-            break;
-        case kHitting:
-            AddValueField(set, PlixStatKey::AttacksPct, eSQLSum);
-            AddValueField(set, "K", eSQLSum);
-            AddValueField(set, "E", eSQLSum);
-            AddValueField(set, PlixStatKey::TotAttacks, eSQLSum);
-            break;
-        case 3:
-            AddValueField(set, PlixStatKey::TotAttacks, eSQLSum);
-            break;
-        case 4:
-            AddValueField(set, "ASSIST", eSQLSum);
-            break;
-        case 5:
-            AddValueField(set, "DIG", eSQLSum);
-            break;
-        case 6:
-            AddValueField(set, "SA", eSQLSum);
-            break;
-        case 7:
-            // A team counts an assisted block half, a player whole.
-            AddValueField(set, IsTeamReport() ? PlixStatKey::TotBlocksTeam : PlixStatKey::TotBlocksInd, eSQLSum);
-            break;
-        default:
-            return;
-    }
+    const std::vector<std::string> keys = ValueKeys(i);
+    if (keys.empty()) return;
+    for (const std::string& key : keys) AddValueField(set, key, eSQLSum);
     m_valueColumn = 1;
     if (m_mainReport.GetMinAvgValue(i) > 0.0) AddMinAverageCriterion(i, set);
     if (m_mainReport.GetMinPercent(i) > 0.0) AddMinPercentCriterion(i, set);
     set.AddOrderByField(m_fieldNames[static_cast<size_t>(m_valueColumn)], IsLowReport() ? 1 : 0);
     if (i == kHitting) set.AddOrderByField(PlixStatKey::TotAttacks, 0);
     set.AddOrderByField(IsIndividualReport() ? PlixStatKey::NameLastFirst : "TEAMSHORT", 1);
+}
+
+// Every team's (or player's) match of the lists, once, in the order SQLite
+// groups them (the order its sort keeps for rows that sort alike): the
+// same groups and sums as each list's own query, with the minimums of
+// each list applied here as its query's HAVING would.
+bool CPlixPOConfHighLow::ReadPass(CKorvexRecordSet& set, std::vector<SList>& lists, bool first) {
+    AddCommonParts(set);
+    if (IsIndividualReport()) set.AddField("SEASON.PLRID", eSQLNone);
+    std::vector<std::string> added;
+    for (size_t i = 0; i < lists.size(); ++i) {
+        if (!lists[i].active || (!first && !lists[i].collect)) continue;
+        for (const std::string& key : ValueKeys(static_cast<int>(i)))
+            if (std::find(added.begin(), added.end(), key) == added.end()) {
+                AddValueField(set, key, eSQLSum);
+                added.push_back(key);
+            }
+    }
+    if (!set.OpenBuildString(kKorvexOpenForwardOnly, 0)) return false;
+
+    struct SReader {
+        int values[4] = {-1, -1, -1, -1};
+        double average = 0, percent = 0;
+        int averageOn = -1;  // 0 the value, 3 the attempts, -1 none
+        double cut = 0;
+        std::string cutText;
+    };
+    std::vector<SReader> readers(lists.size());
+    auto column = [&](const std::string& field) { return ColumnOf(set, field); };
+    const int matchColumn = column("SEASON.COMPID"), teamColumn = column("ROSTERS.TMID");
+    const int playerColumn = IsIndividualReport() ? column("SEASON.PLRID") : -2;
+    const int nameColumn = column(IsIndividualReport() ? PlixStatKey::NameLastFirst : "TEAMSHORT");
+    const int dateColumn = column("DATE"), homeColumn = column("H_TMID"), visitorColumn = column("V_TMID");
+    if (matchColumn < 0 || teamColumn < 0 || playerColumn == -1 || nameColumn < 0 || dateColumn < 0 || homeColumn < 0 ||
+        visitorColumn < 0)
+        return false;
+    for (size_t i = 0; i < lists.size(); ++i) {
+        const int sub = static_cast<int>(i);
+        SReader& r = readers[i];
+        if (!lists[i].active || (!first && !lists[i].collect)) continue;
+        const std::vector<std::string> keys = ValueKeys(sub);
+        for (size_t k = 0; k < keys.size(); ++k)
+            if ((r.values[k] = column(keys[k])) < 0) return false;
+        const bool percent = m_mainReport.IsPercentField(sub) != 0;
+        if (m_mainReport.GetMinAvgValue(sub) > 0.0) {
+            r.average = m_mainReport.GetMinAvgValue(sub);
+            r.averageOn = percent ? (sub == kHitting ? 3 : -1) : 0;
+        }
+        if (percent && m_mainReport.GetMinPercent(sub) > 0.0) r.percent = m_mainReport.GetMinPercent(sub);
+        if (!first && CutValue(sub, lists[i], r.cut)) r.cutText = FormatValue(sub, r.cut);
+    }
+
+    for (; !set.IsEOF(); set.MoveNext()) {
+        double row[4] = {0, 0, 0, 0};
+        bool keep = false;
+        SKeptRow kept;
+        for (size_t i = 0; i < lists.size(); ++i) {
+            SList& list = lists[i];
+            const SReader& r = readers[i];
+            if (!list.active || (!first && !list.collect)) continue;
+            for (int k = 0; k < 4; ++k) row[k] = r.values[k] < 0 ? 0 : set.GetColumnValue(r.values[k]).AsDouble();
+            if (r.averageOn >= 0 && !(row[r.averageOn] >= r.average)) continue;
+            if (r.percent > 0 && !(row[0] >= r.percent)) continue;
+            const int sub = static_cast<int>(i);
+            if (first) {
+                ++list.counts[row[0]];
+                if (!list.collect) continue;
+            } else if (!Shows(sub, row[0], r.cut, r.cutText)) {
+                continue;
+            }
+            if (!keep) {
+                keep = true;
+                kept.match = set.GetColumnValue(matchColumn).AsInt64();
+                kept.team = set.GetColumnValue(teamColumn).AsInt64();
+                kept.player = playerColumn >= 0 ? set.GetColumnValue(playerColumn).AsInt64() : 0;
+                auto [m, newMatch] = m_matchIndex.emplace(kept.match, static_cast<uint32_t>(m_matches.size()));
+                if (newMatch)
+                    m_matches.push_back({set.GetFieldValueAsString("DATE", 0, kKorvexShortDate),
+                                         set.GetColumnValue(homeColumn).AsInt64(),
+                                         set.GetColumnValue(visitorColumn).AsInt64()});
+                kept.matchIndex = m->second;
+                const int64_t nameKey = playerColumn >= 0 ? kept.player : kept.team;
+                auto [n, newName] = m_nameIndex.emplace(nameKey, static_cast<uint32_t>(m_names.size()));
+                if (newName) {
+                    const CKorvexVariant& name = set.GetColumnValue(nameColumn);
+                    m_nameNull.push_back(name.IsNull());
+                    m_names.push_back(name.IsNull() ? std::string() : name.AsString());
+                }
+                kept.nameIndex = n->second;
+            }
+            kept.value = row[0];
+            kept.kills = row[1];
+            kept.errors = row[2];
+            kept.attempts = row[3];
+            list.rows.push_back(kept);
+            if (first && list.rows.size() >= 2 * kListRows) {
+                Prune(sub, list);
+                if (list.rows.size() > kListRows) {
+                    list.collect = false;
+                    std::vector<SKeptRow>().swap(list.rows);
+                }
+            }
+        }
+    }
+    if (HasFailed()) return false;
+    for (SList& list : lists) {
+        if (first && list.active && list.collect) list.complete = true;
+        if (!first && list.collect) list.complete = true;
+    }
+    return true;
+}
+
+bool CPlixPOConfHighLow::Better(int, double a, double b) const { return IsLowReport() ? a < b : a > b; }
+
+std::string CPlixPOConfHighLow::FormatValue(int i, double v) const {
+    return m_mainReport.IsPercentField(i) ? KorvexFormatDecimals(v, 3, true) : FormatNumber(v);
+}
+
+// The list shows its first rows, as many as asked (the first at least),
+// then every row that reads as the last of them: so, sorted by value, all
+// rows better than the n-th best value and all that read as it.
+bool CPlixPOConfHighLow::CutValue(int i, const SList& list, double& cut) const {
+    if (list.counts.empty()) return false;
+    const long shown = std::max(m_mainReport.GetNumRecordsToShow(i), 1);
+    long seen = 0;
+    auto walk = [&](auto begin, auto end) {
+        for (auto it = begin; it != end; ++it) {
+            cut = it->first;
+            if ((seen += it->second) >= shown) break;
+        }
+    };
+    if (IsLowReport())
+        walk(list.counts.begin(), list.counts.end());
+    else
+        walk(list.counts.rbegin(), list.counts.rend());
+    return true;
+}
+
+bool CPlixPOConfHighLow::Shows(int i, double v, double cut, const std::string& cutText) const {
+    return v == cut || Better(i, v, cut) || FormatValue(i, v) == cutText;
+}
+
+long CPlixPOConfHighLow::ShownCount(int i, const SList& list) const {
+    double cut = 0;
+    if (!CutValue(i, list, cut)) return 0;
+    const std::string cutText = FormatValue(i, cut);
+    long n = 0;
+    for (const auto& [value, count] : list.counts)
+        if (Shows(i, value, cut, cutText)) n += count;
+    return n;
+}
+
+// Drops the rows kept that can no longer show: the cut only moves to
+// better values as rows come, and the values that read alike are a range.
+void CPlixPOConfHighLow::Prune(int i, SList& list) const {
+    double cut = 0;
+    if (!CutValue(i, list, cut)) return;
+    const std::string cutText = FormatValue(i, cut);
+    list.rows.erase(std::remove_if(list.rows.begin(), list.rows.end(),
+                                   [&](const SKeptRow& r) { return !Shows(i, r.value, cut, cutText); }),
+                    list.rows.end());
 }
 
 // The minimums are numbers (the settings are read as numbers), written into
@@ -186,44 +409,121 @@ std::string CPlixPOConfHighLow::GetMinimumsCaption(int i) const {
 void CPlixPOConfHighLow::PrintRows(int i, CKorvexRecordSet& set) {
     if (m_valueColumn < 0) return;
     const int shown = m_mainReport.GetNumRecordsToShow(i);
-    const bool percent = m_mainReport.IsPercentField(i) != 0;
     // Read forward only: of the many rows (one per player and match), the
     // list shows the first few.
     if (!set.OpenBuildString(kKorvexOpenForwardOnly, 0) || set.IsEOF()) return;
     const std::string& valueName = m_fieldNames[static_cast<size_t>(m_valueColumn)];
-    auto cell = [&](const std::string& html, const char* align) { AddCell(html, align, 1, 1, "TOP", 2, 1, ""); };
+    const bool percent = m_mainReport.IsPercentField(i) != 0;
     std::string previous;
     for (int counter = 1; !set.IsEOF(); set.MoveNext(), ++counter) {
         const double v = set.GetFieldValueAsDouble(valueName);
-        const std::string value = percent ? KorvexFormatDecimals(v, 3, true) : FormatNumber(v);
+        const std::string value = FormatValue(i, v);
         // Rows tied with the last one shown are shown too.
         const bool tied = counter == 1 || value == previous;
         if (counter > shown && !tied) break;
         previous = value;
-
-        StartRow("LEFT", "", 0);
-        cell(counter == 1 ? HtmlEscape(m_mainReport.GetSubReportDescription(i)) + GetMinimumsCaption(i) : "&nbsp;",
-             "LEFT");
-        cell(value, "RIGHT");
-        if (percent) {
-            auto whole = [&](size_t k) { return FormatNumber(set.GetFieldValueAsDouble(m_fieldNames[k])); };
+        SShownRow row;
+        row.value = v;
+        if (percent && m_fieldNames.size() > static_cast<size_t>(m_valueColumn) + 3) {
             const size_t c = static_cast<size_t>(m_valueColumn);
-            cell("&nbsp;(" + whole(c + 1) + "-" + whole(c + 2) + "-" + whole(c + 3) + ")", "CENTER");
-        } else {
-            cell("&nbsp;", "CENTER");
+            row.kills = set.GetFieldValueAsDouble(m_fieldNames[c + 1]);
+            row.errors = set.GetFieldValueAsDouble(m_fieldNames[c + 2]);
+            row.attempts = set.GetFieldValueAsDouble(m_fieldNames[c + 3]);
         }
-        const TCompID match(static_cast<unsigned long>(set.GetFieldValueAsInt("COMPID")));
-        cell(Format("%d", match.NumberOfPeriods()), "LEFT");
-        if (IsIndividualReport())
-            cell("&nbsp;" + HtmlEscape(set.GetFieldValueAsString(PlixStatKey::NameLastFirst)), "LEFT");
-        const TTmID home(static_cast<unsigned long>(set.GetFieldValueAsInt("H_TMID")));
-        const TTmID visitor(static_cast<unsigned long>(set.GetFieldValueAsInt("V_TMID")));
-        // A neutral-site match reads as the listed home team's home match.
-        const bool atHome = static_cast<unsigned long>(set.GetFieldValueAsInt("TMID")) == home.GetValue();
-        const TTmID own = atHome ? home : visitor, other = atHome ? visitor : home;
-        cell(HtmlEscape(own.GetShortName()), "LEFT");
-        cell("&nbsp;" + std::string(atHome ? "vs " : "at ") + HtmlEscape(other.GetShortName()), "LEFT");
-        cell(set.GetFieldValueAsString("DATE", 0, kKorvexShortDate), "RIGHT");
-        EndRow();
+        row.match = set.GetFieldValueAsInt("COMPID");
+        row.home = set.GetFieldValueAsInt("H_TMID");
+        row.visitor = set.GetFieldValueAsInt("V_TMID");
+        row.team = set.GetFieldValueAsInt("TMID");
+        const std::string player =
+            IsIndividualReport() ? set.GetFieldValueAsString(PlixStatKey::NameLastFirst) : std::string();
+        const std::string date = set.GetFieldValueAsString("DATE", 0, kKorvexShortDate);
+        row.player = player;
+        row.date = date;
+        PrintRow(i, counter, value, row);
     }
+}
+
+// The rows in the order of the list's own query: by value, the hitting
+// percentage's attempts, the name (NULL first, then byte by byte), and rows
+// alike in all of these in the order SQLite grouped them, which its sort
+// keeps. It groups by match, team (and player) ascending, but, when the
+// ORDER BY has as many terms as the GROUP BY, in the directions of the
+// ORDER BY's terms, place by place.
+void CPlixPOConfHighLow::PrintKeptRows(int i, SList& list) {
+    const bool low = IsLowReport();
+    const bool hitting = i == kHitting;
+    const int orderTerms = hitting ? 3 : 2, groupTerms = IsIndividualReport() ? 3 : 2;
+    bool descending[3] = {false, false, false};
+    if (orderTerms == groupTerms) {
+        descending[0] = !low;
+        descending[1] = hitting;
+    }
+    auto before = [](int64_t a, int64_t b, bool down) { return down ? a > b : a < b; };
+    std::sort(list.rows.begin(), list.rows.end(), [&](const SKeptRow& a, const SKeptRow& b) {
+        if (a.value != b.value) return low ? a.value < b.value : a.value > b.value;
+        if (hitting && a.attempts != b.attempts) return a.attempts > b.attempts;
+        const bool aNull = m_nameNull[a.nameIndex], bNull = m_nameNull[b.nameIndex];
+        if (aNull != bNull) return aNull;
+        if (const int c = m_names[a.nameIndex].compare(m_names[b.nameIndex]); c != 0) return c < 0;
+        if (a.match != b.match) return before(a.match, b.match, descending[0]);
+        if (a.team != b.team) return before(a.team, b.team, descending[1]);
+        return before(a.player, b.player, descending[2]);
+    });
+    const int shown = m_mainReport.GetNumRecordsToShow(i);
+    std::string previous;
+    int counter = 1;
+    for (const SKeptRow& kept : list.rows) {
+        const std::string value = FormatValue(i, kept.value);
+        const bool tied = counter == 1 || value == previous;
+        if (counter > shown && !tied) break;
+        previous = value;
+        const SMatchInfo& match = m_matches[kept.matchIndex];
+        SShownRow row;
+        row.value = kept.value;
+        row.kills = kept.kills;
+        row.errors = kept.errors;
+        row.attempts = kept.attempts;
+        row.match = kept.match;
+        row.home = match.home;
+        row.visitor = match.visitor;
+        row.team = kept.team;
+        if (IsIndividualReport()) row.player = m_names[kept.nameIndex];
+        row.date = match.date;
+        PrintRow(i, counter++, value, row);
+    }
+}
+
+int CPlixPOConfHighLow::Periods(int64_t match) {
+    auto [it, added] = m_periods.emplace(match, 0);
+    if (added) it->second = TCompID(static_cast<unsigned long>(match)).NumberOfPeriods();
+    return it->second;
+}
+
+const std::string& CPlixPOConfHighLow::ShortName(int64_t team) {
+    auto [it, added] = m_shortNames.emplace(team, std::string());
+    if (added) it->second = HtmlEscape(TTmID(static_cast<unsigned long>(team)).GetShortName());
+    return it->second;
+}
+
+void CPlixPOConfHighLow::PrintRow(int i, int counter, const std::string& value, const SShownRow& row) {
+    auto cell = [&](const std::string& html, const char* align) { AddCell(html, align, 1, 1, "TOP", 2, 1, ""); };
+    StartRow("LEFT", "", 0);
+    cell(counter == 1 ? HtmlEscape(m_mainReport.GetSubReportDescription(i)) + GetMinimumsCaption(i) : "&nbsp;", "LEFT");
+    cell(value, "RIGHT");
+    if (m_mainReport.IsPercentField(i)) {
+        cell("&nbsp;(" + FormatNumber(row.kills) + "-" + FormatNumber(row.errors) + "-" + FormatNumber(row.attempts) +
+                 ")",
+             "CENTER");
+    } else {
+        cell("&nbsp;", "CENTER");
+    }
+    cell(Format("%d", Periods(row.match)), "LEFT");
+    if (IsIndividualReport()) cell("&nbsp;" + HtmlEscape(std::string(row.player)), "LEFT");
+    // A neutral-site match reads as the listed home team's home match.
+    const bool atHome = static_cast<unsigned long>(row.team) == static_cast<unsigned long>(row.home);
+    const int64_t own = atHome ? row.home : row.visitor, other = atHome ? row.visitor : row.home;
+    cell(ShortName(own), "LEFT");
+    cell("&nbsp;" + std::string(atHome ? "vs " : "at ") + ShortName(other), "LEFT");
+    cell(std::string(row.date), "RIGHT");
+    EndRow();
 }
