@@ -17,9 +17,10 @@ namespace {
 // attempts.
 constexpr int kHitting = 2;
 
-// The rows a list keeps in the first pass before it is read again on its
-// own, and the rows a later pass keeps over its lists: a list that shows
-// more is sorted by SQLite, within the run's own sort memory.
+// In the first pass a list drops the rows that can no longer show once it
+// holds twice kListRows (then twice what it kept). The rows kept over all
+// lists stay within kPassRows (some 512 kB, the run's own sort memory): a
+// list that shows more than that alone is sorted by SQLite.
 constexpr size_t kListRows = 256;
 constexpr size_t kPassRows = 8192;
 
@@ -93,6 +94,7 @@ void CPlixPOConfHighLow::PrintSubReports() {
     m_matches.clear();
     m_names.clear();
     m_nameNull.clear();
+    m_namesLoaded = false;
     m_periods.clear();
     m_shortNames.clear();
     // One pass over the season counts every list's values and keeps the few
@@ -105,6 +107,7 @@ void CPlixPOConfHighLow::PrintSubReports() {
         SList& list = lists[static_cast<size_t>(i)];
         list.active = m_mainReport.GetIncludeInOverallReport(i) && !ValueKeys(i).empty();
         list.collect = list.active;
+        list.pruneAt = 2 * kListRows;
     }
     const bool read = std::any_of(lists.begin(), lists.end(), [](const SList& l) { return l.active; }) &&
                       ReadPass(set, lists, true) && !HasFailed();
@@ -133,7 +136,7 @@ void CPlixPOConfHighLow::PrintSubReports() {
                 continue;
             }
         }
-        PrintKeptRows(i, list);
+        if (!PrintKeptRows(i, list, set) && !HasFailed()) PrintSubReport(i, set);
         std::vector<SKeptRow>().swap(list.rows);
     }
 }
@@ -174,15 +177,16 @@ std::vector<std::string> CPlixPOConfHighLow::ValueKeys(int i) const {
     }
 }
 
-void CPlixPOConfHighLow::AddCommonParts(CKorvexRecordSet& set) {
+void CPlixPOConfHighLow::AddCommonParts(CKorvexRecordSet& set, bool shown) {
     m_fieldNames.clear();
     m_valueColumn = -1;
     set.Close();
     set.ResetAll();
     const std::string db = GKorvexNameGenerator::GetSeasonDBPath(GetSelSeason());
-    for (const char* field : {"DATE", "V_TMID", "H_TMID"}) set.AddField(field, eSQLFirst);
+    if (shown)
+        for (const char* field : {"DATE", "V_TMID", "H_TMID"}) set.AddField(field, eSQLFirst);
     set.AddField("SEASON.COMPID", eSQLNone);
-    if (IsIndividualReport())
+    if (IsIndividualReport() && shown)
         set.AddField(PlixStatKey::NameLastFirst, eSQLNone, GetStatFormula(PlixStatKey::NameLastFirst));
     set.AddTable(db, "ROSTERS");
     set.AddTableMatchSums(db, "PLRID", "ROSTERS", "PLRID");
@@ -198,12 +202,12 @@ void CPlixPOConfHighLow::AddCommonParts(CKorvexRecordSet& set) {
         set.AddWhereCriteria(std::string("NUMBER") + " <> '" + "TM" + "'", 1);
     } else {
         set.AddTable(db, "TEAMS", "TMID", "ROSTERS", "TMID");
-        set.AddField("TEAMSHORT", eSQLFirst);
+        if (shown) set.AddField("TEAMSHORT", eSQLFirst);
     }
 }
 
 void CPlixPOConfHighLow::BuildQuery(int i, CKorvexRecordSet& set) {
-    AddCommonParts(set);
+    AddCommonParts(set, true);
     m_fieldNames.push_back(m_mainReport.GetSubReportDescription(i));
     const std::vector<std::string> keys = ValueKeys(i);
     if (keys.empty()) return;
@@ -216,12 +220,13 @@ void CPlixPOConfHighLow::BuildQuery(int i, CKorvexRecordSet& set) {
     set.AddOrderByField(IsIndividualReport() ? PlixStatKey::NameLastFirst : "TEAMSHORT", 1);
 }
 
-// Every team's (or player's) match of the lists, once, in the order SQLite
-// groups them (the order its sort keeps for rows that sort alike): the
-// same groups and sums as each list's own query, with the minimums of
-// each list applied here as its query's HAVING would.
+// Every team's (or player's) match of the lists, once: the same groups and
+// sums as each list's own query, with the minimums of each list applied
+// here as its query's HAVING would. The pass reads no more than it must
+// (the matches' and names' texts are looked up for the rows kept only):
+// its grouping sorts every row of the season.
 bool CPlixPOConfHighLow::ReadPass(CKorvexRecordSet& set, std::vector<SList>& lists, bool first) {
-    AddCommonParts(set);
+    AddCommonParts(set, false);
     if (IsIndividualReport()) set.AddField("SEASON.PLRID", eSQLNone);
     std::vector<std::string> added;
     for (size_t i = 0; i < lists.size(); ++i) {
@@ -245,11 +250,7 @@ bool CPlixPOConfHighLow::ReadPass(CKorvexRecordSet& set, std::vector<SList>& lis
     auto column = [&](const std::string& field) { return ColumnOf(set, field); };
     const int matchColumn = column("SEASON.COMPID"), teamColumn = column("ROSTERS.TMID");
     const int playerColumn = IsIndividualReport() ? column("SEASON.PLRID") : -2;
-    const int nameColumn = column(IsIndividualReport() ? PlixStatKey::NameLastFirst : "TEAMSHORT");
-    const int dateColumn = column("DATE"), homeColumn = column("H_TMID"), visitorColumn = column("V_TMID");
-    if (matchColumn < 0 || teamColumn < 0 || playerColumn == -1 || nameColumn < 0 || dateColumn < 0 || homeColumn < 0 ||
-        visitorColumn < 0)
-        return false;
+    if (matchColumn < 0 || teamColumn < 0 || playerColumn == -1) return false;
     for (size_t i = 0; i < lists.size(); ++i) {
         const int sub = static_cast<int>(i);
         SReader& r = readers[i];
@@ -266,10 +267,15 @@ bool CPlixPOConfHighLow::ReadPass(CKorvexRecordSet& set, std::vector<SList>& lis
         if (!first && CutValue(sub, lists[i], r.cut)) r.cutText = FormatValue(sub, r.cut);
     }
 
+    // The first pass keeps each list's rows while they fit: a list drops
+    // the rows that can no longer show each time it has doubled, and the
+    // list holding most gives up its rows while all of them hold more than
+    // a later pass may.
+    size_t kept = 0;
     for (; !set.IsEOF(); set.MoveNext()) {
         double row[4] = {0, 0, 0, 0};
-        bool keep = false;
-        SKeptRow kept;
+        SKeptRow read;
+        bool ids = false;
         for (size_t i = 0; i < lists.size(); ++i) {
             SList& list = lists[i];
             const SReader& r = readers[i];
@@ -284,36 +290,30 @@ bool CPlixPOConfHighLow::ReadPass(CKorvexRecordSet& set, std::vector<SList>& lis
             } else if (!Shows(sub, row[0], r.cut, r.cutText)) {
                 continue;
             }
-            if (!keep) {
-                keep = true;
-                kept.match = set.GetColumnValue(matchColumn).AsInt64();
-                kept.team = set.GetColumnValue(teamColumn).AsInt64();
-                kept.player = playerColumn >= 0 ? set.GetColumnValue(playerColumn).AsInt64() : 0;
-                auto [m, newMatch] = m_matchIndex.emplace(kept.match, static_cast<uint32_t>(m_matches.size()));
-                if (newMatch)
-                    m_matches.push_back({set.GetFieldValueAsString("DATE", 0, kKorvexShortDate),
-                                         set.GetColumnValue(homeColumn).AsInt64(),
-                                         set.GetColumnValue(visitorColumn).AsInt64()});
-                kept.matchIndex = m->second;
-                const int64_t nameKey = playerColumn >= 0 ? kept.player : kept.team;
-                auto [n, newName] = m_nameIndex.emplace(nameKey, static_cast<uint32_t>(m_names.size()));
-                if (newName) {
-                    const CKorvexVariant& name = set.GetColumnValue(nameColumn);
-                    m_nameNull.push_back(name.IsNull());
-                    m_names.push_back(name.IsNull() ? std::string() : name.AsString());
-                }
-                kept.nameIndex = n->second;
+            if (!ids) {
+                ids = true;
+                read.match = set.GetColumnValue(matchColumn).AsInt64();
+                read.team = set.GetColumnValue(teamColumn).AsInt64();
+                read.player = playerColumn >= 0 ? set.GetColumnValue(playerColumn).AsInt64() : 0;
             }
-            kept.value = row[0];
-            kept.kills = row[1];
-            kept.errors = row[2];
-            kept.attempts = row[3];
-            list.rows.push_back(kept);
-            if (first && list.rows.size() >= 2 * kListRows) {
+            read.value = row[0];
+            read.kills = row[1];
+            read.errors = row[2];
+            read.attempts = row[3];
+            list.rows.push_back(read);
+            ++kept;
+            if (first && list.rows.size() >= list.pruneAt) {
+                kept -= list.rows.size();
                 Prune(sub, list);
-                if (list.rows.size() > kListRows) {
-                    list.collect = false;
-                    std::vector<SKeptRow>().swap(list.rows);
+                kept += list.rows.size();
+                list.pruneAt = std::max(2 * kListRows, 2 * list.rows.size());
+                while (kept > kPassRows) {
+                    auto most = std::max_element(lists.begin(), lists.end(), [](const SList& a, const SList& b) {
+                        return a.rows.size() < b.rows.size();
+                    });
+                    kept -= most->rows.size();
+                    most->collect = false;
+                    std::vector<SKeptRow>().swap(most->rows);
                 }
             }
         }
@@ -324,6 +324,63 @@ bool CPlixPOConfHighLow::ReadPass(CKorvexRecordSet& set, std::vector<SList>& lis
         if (!first && list.collect) list.complete = true;
     }
     return true;
+}
+
+// The names the lists sort by, by player (or team): the same expression as
+// the lists' own queries, NULL kept apart from "".
+bool CPlixPOConfHighLow::LoadNames(CKorvexRecordSet& set) {
+    if (m_namesLoaded) return true;
+    set.Close();
+    set.ResetAll();
+    const std::string db = GKorvexNameGenerator::GetSeasonDBPath(GetSelSeason());
+    set.AddTable(db, "ROSTERS");
+    if (IsIndividualReport()) {
+        set.AddField("ROSTERS.PLRID", eSQLNone);
+        set.AddField(PlixStatKey::NameLastFirst, eSQLNone, GetStatFormula(PlixStatKey::NameLastFirst));
+        set.AddGroupByField("PLRID", "ROSTERS");
+    } else {
+        set.AddTable(db, "TEAMS", "TMID", "ROSTERS", "TMID");
+        set.AddField("ROSTERS.TMID", eSQLNone);
+        set.AddField("TEAMSHORT", eSQLFirst);
+        set.AddGroupByField("TMID", "ROSTERS");
+    }
+    set.AddWhereCriteria(m_teamCriterion, 1);
+    if (!set.OpenBuildString(kKorvexOpenForwardOnly, 0)) return false;
+    const int key = ColumnOf(set, IsIndividualReport() ? "ROSTERS.PLRID" : "ROSTERS.TMID");
+    const int name = ColumnOf(set, IsIndividualReport() ? PlixStatKey::NameLastFirst : "TEAMSHORT");
+    if (key < 0 || name < 0) return false;
+    for (; !set.IsEOF(); set.MoveNext()) {
+        const CKorvexVariant& v = set.GetColumnValue(name);
+        m_nameIndex.emplace(set.GetColumnValue(key).AsInt64(), static_cast<uint32_t>(m_names.size()));
+        m_nameNull.push_back(v.IsNull());
+        m_names.push_back(v.IsNull() ? std::string() : v.AsString());
+    }
+    m_namesLoaded = !HasFailed();
+    return m_namesLoaded;
+}
+
+// The date and sides of the matches of rows kept not looked up yet.
+bool CPlixPOConfHighLow::LoadMatches(CKorvexRecordSet& set, const std::vector<SKeptRow>& rows) {
+    std::vector<int64_t> missing;
+    for (const SKeptRow& r : rows)
+        if (m_matchIndex.find(r.match) == m_matchIndex.end()) missing.push_back(r.match);
+    if (missing.empty()) return true;
+    std::sort(missing.begin(), missing.end());
+    missing.erase(std::unique(missing.begin(), missing.end()), missing.end());
+    std::string ids;
+    for (int64_t id : missing) ids += (ids.empty() ? "" : ",") + std::to_string(id);
+    set.Close();
+    set.ResetAll();
+    set.AddTable(GKorvexNameGenerator::GetSeasonDBPath(GetSelSeason()), "COMPETITIONS");
+    for (const char* field : {"COMPID", "DATE", "V_TMID", "H_TMID"}) set.AddField(field, eSQLNone);
+    set.AddWhereCriteria("COMPID in (" + ids + ")", 1);
+    if (!set.OpenBuildString(kKorvexOpenForwardOnly, 0)) return false;
+    for (; !set.IsEOF(); set.MoveNext()) {
+        m_matchIndex.emplace(set.GetFieldValueAsInt("COMPID"), static_cast<uint32_t>(m_matches.size()));
+        m_matches.push_back({set.GetFieldValueAsString("DATE", 0, kKorvexShortDate), set.GetFieldValueAsInt("H_TMID"),
+                             set.GetFieldValueAsInt("V_TMID")});
+    }
+    return !HasFailed();
 }
 
 bool CPlixPOConfHighLow::Better(int, double a, double b) const { return IsLowReport() ? a < b : a > b; }
@@ -449,7 +506,15 @@ void CPlixPOConfHighLow::PrintRows(int i, CKorvexRecordSet& set) {
 // keeps. It groups by match, team (and player) ascending, but, when the
 // ORDER BY has as many terms as the GROUP BY, in the directions of the
 // ORDER BY's terms, place by place.
-void CPlixPOConfHighLow::PrintKeptRows(int i, SList& list) {
+bool CPlixPOConfHighLow::PrintKeptRows(int i, SList& list, CKorvexRecordSet& set) {
+    if (!LoadNames(set) || !LoadMatches(set, list.rows)) return false;
+    for (SKeptRow& r : list.rows) {
+        const auto name = m_nameIndex.find(IsIndividualReport() ? r.player : r.team);
+        const auto match = m_matchIndex.find(r.match);
+        if (name == m_nameIndex.end() || match == m_matchIndex.end()) return false;
+        r.nameIndex = name->second;
+        r.matchIndex = match->second;
+    }
     const bool low = IsLowReport();
     const bool hitting = i == kHitting;
     const int orderTerms = hitting ? 3 : 2, groupTerms = IsIndividualReport() ? 3 : 2;
@@ -491,6 +556,7 @@ void CPlixPOConfHighLow::PrintKeptRows(int i, SList& list) {
         row.date = match.date;
         PrintRow(i, counter++, value, row);
     }
+    return true;
 }
 
 int CPlixPOConfHighLow::Periods(int64_t match) {

@@ -63,6 +63,7 @@ private:
         bool active = false, complete = false, collect = false;
         std::map<double, long> counts;
         std::vector<SKeptRow> rows;
+        size_t pruneAt = 0;
     };
 
     int LoadConference(std::string& reason);
@@ -79,8 +80,9 @@ private:
     // The columns sub-report i reads: its value first (the hitting
     // percentage's kills, errors and attempts after it); none past the last.
     std::vector<std::string> ValueKeys(int i) const;
-    // The tables, criteria and grouping every list shares.
-    void AddCommonParts(CKorvexRecordSet& set);
+    // The tables, criteria and grouping every list shares; with `shown`
+    // the columns its rows show (match date and sides, name).
+    void AddCommonParts(CKorvexRecordSet& set, bool shown);
     // One pass over the season. The first counts every active list's
     // values and keeps, while they stay few, the rows each may show; a later
     // one keeps every row that shows of the lists marked to collect.
@@ -94,7 +96,11 @@ private:
     bool Shows(int i, double v, double cut, const std::string& cutText) const;
     long ShownCount(int i, const SList& list) const;
     void Prune(int i, SList& list) const;
-    void PrintKeptRows(int i, SList& list);
+    bool LoadNames(CKorvexRecordSet& set);
+    bool LoadMatches(CKorvexRecordSet& set, const std::vector<SKeptRow>& rows);
+    // Prints a list from its rows kept; false, having printed nothing, when
+    // a row's name or match cannot be looked up.
+    bool PrintKeptRows(int i, SList& list, CKorvexRecordSet& set);
     void PrintRow(int i, int counter, const std::string& value, const SShownRow& row);
     int Periods(int64_t match);
     const std::string& ShortName(int64_t team);
@@ -113,6 +119,7 @@ private:
     std::vector<SMatchInfo> m_matches;
     std::vector<std::string> m_names;
     std::vector<bool> m_nameNull;
+    bool m_namesLoaded = false;
     std::unordered_map<int64_t, int> m_periods;
     std::unordered_map<int64_t, std::string> m_shortNames;
 };

@@ -189,7 +189,9 @@ TEST_F(HighLow, RowsAlikeComeInTheOrderOfTheListsSort) {
         for (int sub = 0; sub < 8; ++sub) {
             const auto expected = Expected(id, sub, sub % 2 ? 300 : 4, 0, 0, true);
             EXPECT_EQ(subs[static_cast<size_t>(sub)].rows, expected) << id << "/" << kTitles[sub];
-            if (sub % 2) EXPECT_GE(expected.size(), Individual(id) ? 300u : 30u) << id << "/" << kTitles[sub];
+            if (sub % 2) {
+                EXPECT_GE(expected.size(), Individual(id) ? 300u : 30u) << id << "/" << kTitles[sub];
+            }
         }
     }
 }
