@@ -93,6 +93,7 @@ void CPlixPOConfHighLow::PrintSubReports() {
     m_nameIndex.clear();
     m_matches.clear();
     m_names.clear();
+    m_nameHtml.clear();
     m_nameNull.clear();
     m_namesLoaded = false;
     m_periods.clear();
@@ -132,18 +133,31 @@ void CPlixPOConfHighLow::PrintSubReports() {
                 other.collect = true;
             }
             if (!list.collect || !ReadPass(set, lists, false)) {
-                PrintSubReport(i, set);
+                PrintSubReport(i, set, &list);
                 continue;
             }
         }
-        if (!PrintKeptRows(i, list, set) && !HasFailed()) PrintSubReport(i, set);
+        if (!PrintKeptRows(i, list, set) && !HasFailed()) PrintSubReport(i, set, &list);
         std::vector<SKeptRow>().swap(list.rows);
     }
 }
 
-void CPlixPOConfHighLow::PrintSubReport(int i, CKorvexRecordSet& set) {
+void CPlixPOConfHighLow::PrintSubReport(int i, CKorvexRecordSet& set, const SList* counted) {
     if (!m_mainReport.GetIncludeInOverallReport(i)) return;
     BuildQuery(i, set);
+    // With the list's values counted, SQLite sorts only the rows that may
+    // show: those up to the last value shown, with a margin far below the
+    // step between two figures (rows past the last one shown are not read).
+    double cut = 0;
+    if (counted && m_valueColumn >= 0 && CutValue(i, *counted, cut)) {
+        const std::string cutText = FormatValue(i, cut);
+        double last = cut;
+        for (const auto& [value, count] : counted->counts)
+            if (Shows(i, value, cut, cutText) && Better(i, last, value)) last = value;
+        const double margin = 1e-9;
+        set.AddHavingCriteria(m_fieldNames[static_cast<size_t>(m_valueColumn)],
+                              IsLowReport() ? " <= " : " >= ", IsLowReport() ? last + margin : last - margin, 1);
+    }
     PrintRows(i, set);
 }
 
@@ -354,6 +368,7 @@ bool CPlixPOConfHighLow::LoadNames(CKorvexRecordSet& set) {
         m_nameIndex.emplace(set.GetColumnValue(key).AsInt64(), static_cast<uint32_t>(m_names.size()));
         m_nameNull.push_back(v.IsNull());
         m_names.push_back(v.IsNull() ? std::string() : v.AsString());
+        m_nameHtml.emplace_back();
     }
     m_namesLoaded = !HasFailed();
     return m_namesLoaded;
@@ -492,7 +507,7 @@ void CPlixPOConfHighLow::PrintRows(int i, CKorvexRecordSet& set) {
         row.visitor = set.GetFieldValueAsInt("V_TMID");
         row.team = set.GetFieldValueAsInt("TMID");
         const std::string player =
-            IsIndividualReport() ? set.GetFieldValueAsString(PlixStatKey::NameLastFirst) : std::string();
+            IsIndividualReport() ? HtmlEscape(set.GetFieldValueAsString(PlixStatKey::NameLastFirst)) : std::string();
         const std::string date = set.GetFieldValueAsString("DATE", 0, kKorvexShortDate);
         row.player = player;
         row.date = date;
@@ -552,7 +567,11 @@ bool CPlixPOConfHighLow::PrintKeptRows(int i, SList& list, CKorvexRecordSet& set
         row.home = match.home;
         row.visitor = match.visitor;
         row.team = kept.team;
-        if (IsIndividualReport()) row.player = m_names[kept.nameIndex];
+        if (IsIndividualReport()) {
+            std::string& html = m_nameHtml[kept.nameIndex];
+            if (html.empty() && !m_names[kept.nameIndex].empty()) html = HtmlEscape(m_names[kept.nameIndex]);
+            row.player = html;
+        }
         row.date = match.date;
         PrintRow(i, counter++, value, row);
     }
@@ -583,8 +602,8 @@ void CPlixPOConfHighLow::PrintRow(int i, int counter, const std::string& value, 
     } else {
         cell("&nbsp;", "CENTER");
     }
-    cell(Format("%d", Periods(row.match)), "LEFT");
-    if (IsIndividualReport()) cell("&nbsp;" + HtmlEscape(std::string(row.player)), "LEFT");
+    cell(std::to_string(Periods(row.match)), "LEFT");
+    if (IsIndividualReport()) cell("&nbsp;" + std::string(row.player), "LEFT");
     // A neutral-site match reads as the listed home team's home match.
     const bool atHome = static_cast<unsigned long>(row.team) == static_cast<unsigned long>(row.home);
     const int64_t own = atHome ? row.home : row.visitor, other = atHome ? row.visitor : row.home;

@@ -40,7 +40,7 @@ public:
     std::string GetMinimumsCaption(int i) const;
 
 private:
-    // A row of a list as the page shows it.
+    // A row of a list as the page shows it (the player's name as HTML).
     struct SShownRow {
         double value = 0, kills = 0, errors = 0, attempts = 0;
         int64_t match = 0, home = 0, visitor = 0, team = 0;
@@ -69,7 +69,9 @@ private:
     int LoadConference(std::string& reason);
     void PrintHeadings();
     void PrintSubReports();
-    void PrintSubReport(int i, CKorvexRecordSet& set);
+    // A list sorted by SQLite, by its own query; `counted`, when its values
+    // were counted, narrows the query to the rows that may show.
+    void PrintSubReport(int i, CKorvexRecordSet& set, const SList* counted = nullptr);
     void BuildQuery(int i, CKorvexRecordSet& set);
     void PrintRows(int i, CKorvexRecordSet& set);
     void AddMinAverageCriterion(int i, CKorvexRecordSet& set);
@@ -117,7 +119,7 @@ private:
     // export's length.
     std::unordered_map<int64_t, uint32_t> m_matchIndex, m_nameIndex;
     std::vector<SMatchInfo> m_matches;
-    std::vector<std::string> m_names;
+    std::vector<std::string> m_names, m_nameHtml;
     std::vector<bool> m_nameNull;
     bool m_namesLoaded = false;
     std::unordered_map<int64_t, int> m_periods;
