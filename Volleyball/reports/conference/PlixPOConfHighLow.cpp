@@ -98,6 +98,7 @@ void CPlixPOConfHighLow::PrintSubReports() {
     m_namesLoaded = false;
     m_periods.clear();
     m_shortNames.clear();
+    m_markup = SRowMarkup();
     // One pass over the season counts every list's values and keeps the few
     // rows of each that may show; a list with more rows to show (a low list
     // of many zeros) has them kept by a later pass, with the lists after it
@@ -590,25 +591,50 @@ const std::string& CPlixPOConfHighLow::ShortName(int64_t team) {
     return it->second;
 }
 
+// A row is written whole, as its cells would be one by one, from the
+// markup of its row and cells made once an export (a long list writes
+// tens of thousands of rows).
 void CPlixPOConfHighLow::PrintRow(int i, int counter, const std::string& value, const SShownRow& row) {
-    auto cell = [&](const std::string& html, const char* align) { AddCell(html, align, 1, 1, "TOP", 2, 1, ""); };
-    StartRow("LEFT", "", 0);
-    cell(counter == 1 ? HtmlEscape(m_mainReport.GetSubReportDescription(i)) + GetMinimumsCaption(i) : "&nbsp;", "LEFT");
-    cell(value, "RIGHT");
+    if (m_markup.rowStart.empty()) {
+        const CKorvexStringGeneratorHTML& html = Html();
+        const std::string top = "TOP", none;
+        m_markup.rowStart = html.RowStart("LEFT", none, 0);
+        m_markup.rowEnd = html.RowEnd();
+        html.AppendCellStart(m_markup.left, "LEFT", top, 1, 1, 0, none);
+        html.AppendCellStart(m_markup.right, "RIGHT", top, 1, 1, 0, none);
+        html.AppendCellStart(m_markup.center, "CENTER", top, 1, 1, 0, none);
+        m_markup.cellEnd = html.CellEnd();
+    }
+    std::string& out = m_markup.row;
+    out = m_markup.rowStart;
+    auto cell = [&](std::string_view text, const std::string& start) {
+        out.append(start).append(text).append(m_markup.cellEnd);
+    };
+    if (counter == 1)
+        cell(HtmlEscape(m_mainReport.GetSubReportDescription(i)) + GetMinimumsCaption(i), m_markup.left);
+    else
+        cell("&nbsp;", m_markup.left);
+    cell(value, m_markup.right);
     if (m_mainReport.IsPercentField(i)) {
         cell("&nbsp;(" + FormatNumber(row.kills) + "-" + FormatNumber(row.errors) + "-" + FormatNumber(row.attempts) +
                  ")",
-             "CENTER");
+             m_markup.center);
     } else {
-        cell("&nbsp;", "CENTER");
+        cell("&nbsp;", m_markup.center);
     }
-    cell(std::to_string(Periods(row.match)), "LEFT");
-    if (IsIndividualReport()) cell("&nbsp;" + std::string(row.player), "LEFT");
+    cell(std::to_string(Periods(row.match)), m_markup.left);
+    if (IsIndividualReport()) {
+        out.append(m_markup.left).append("&nbsp;").append(row.player).append(m_markup.cellEnd);
+    }
     // A neutral-site match reads as the listed home team's home match.
     const bool atHome = static_cast<unsigned long>(row.team) == static_cast<unsigned long>(row.home);
     const int64_t own = atHome ? row.home : row.visitor, other = atHome ? row.visitor : row.home;
-    cell(ShortName(own), "LEFT");
-    cell("&nbsp;" + std::string(atHome ? "vs " : "at ") + ShortName(other), "LEFT");
-    cell(std::string(row.date), "RIGHT");
-    EndRow();
+    cell(ShortName(own), m_markup.left);
+    out.append(m_markup.left)
+        .append(atHome ? "&nbsp;vs " : "&nbsp;at ")
+        .append(ShortName(other))
+        .append(m_markup.cellEnd);
+    cell(row.date, m_markup.right);
+    out += m_markup.rowEnd;
+    Write(out);
 }

@@ -124,4 +124,9 @@ private:
     bool m_namesLoaded = false;
     std::unordered_map<int64_t, int> m_periods;
     std::unordered_map<int64_t, std::string> m_shortNames;
+    // The markup of a list's row and of its cells (by alignment), and the
+    // row being written.
+    struct SRowMarkup {
+        std::string rowStart, rowEnd, left, right, center, cellEnd, row;
+    } m_markup;
 };
