@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
+#include "Korvex/core/db/KorvexSeasonDB.h"
 #include "Volleyball/reports/conference/tests/ConferenceFixture.h"
 
 namespace {
@@ -194,6 +196,35 @@ TEST_F(HighLow, RowsAlikeComeInTheOrderOfTheListsSort) {
             }
         }
     }
+}
+
+// On a season of 1,400 matches the low lists of 1,000 rows show more rows
+// than the first reading of the season keeps over all lists: they are read
+// again, several in one pass while their rows fit, and a list of some 9,000
+// zeros, more than a pass keeps, is sorted by SQLite; every list still in
+// its sort's order.
+TEST_F(HighLow, ListsLongerThanAReadingKeepsComeInTheOrderOfTheirSort) {
+    GKorvexSeasonDBClient::CloseSeason();
+    std::filesystem::remove_all(std::filesystem::path(dir.Path()) / "seasons" / kSeason);
+    std::string error;
+    ASSERT_EQ(GenerateSeason(kSeason, 1, &ids, &error, 1400), 1) << error;
+    CKvRegistry options;
+    options.PoSetSelCompIdArray(ids.matches);
+    options.PoSetSelTeamIdArray(ids.teams);
+    options.PoSetSelConf(ids.conferences[0]);
+    const int id = 1008;
+    for (int sub = 0; sub < 8; ++sub) Setting(id, sub, "Rows", "1000");
+    ASSERT_EQ(Export(id), 1);
+    const auto subs = Read(id);
+    ASSERT_EQ(subs.size(), 8u);
+    for (int sub = 0; sub < 8; ++sub) {
+        const auto expected = Expected(id, sub, 1000, 0, 0, true);
+        EXPECT_EQ(subs[static_cast<size_t>(sub)].rows, expected) << kTitles[sub];
+        EXPECT_GE(expected.size(), 1000u) << kTitles[sub];
+    }
+    // The zeros of the aces and blocks: more than a reading keeps.
+    EXPECT_GT(subs[6].rows.size(), 8192u);
+    EXPECT_GT(subs[7].rows.size(), 8192u);
 }
 
 // A match at a neutral site reads as the listed home team's home match.
