@@ -283,9 +283,9 @@ bool CPlixPOConfHighLow::ReadPass(CKorvexRecordSet& set, std::vector<SList>& lis
     }
 
     // The first pass keeps each list's rows while they fit: a list drops
-    // the rows that can no longer show each time it has doubled, and the
-    // list holding most gives up its rows while all of them hold more than
-    // a later pass may.
+    // the rows that can no longer show each time it has doubled, and when
+    // the lists together hold more than a later pass may, the lists holding
+    // most give up theirs.
     size_t kept = 0;
     for (; !set.IsEOF(); set.MoveNext()) {
         double row[4] = {0, 0, 0, 0};
@@ -317,12 +317,23 @@ bool CPlixPOConfHighLow::ReadPass(CKorvexRecordSet& set, std::vector<SList>& lis
             read.attempts = row[3];
             list.rows.push_back(read);
             ++kept;
-            if (first && list.rows.size() >= list.pruneAt) {
+            if (!first) continue;
+            if (list.rows.size() >= list.pruneAt) {
                 kept -= list.rows.size();
                 Prune(sub, list);
                 kept += list.rows.size();
                 list.pruneAt = std::max(2 * kListRows, 2 * list.rows.size());
-                while (kept > kPassRows) {
+            }
+            if (kept > kPassRows) {
+                // Every list drops what can no longer show, then the lists
+                // holding most give up theirs, down to three quarters of
+                // the rows a pass keeps.
+                kept = 0;
+                for (size_t j = 0; j < lists.size(); ++j) {
+                    Prune(static_cast<int>(j), lists[j]);
+                    kept += lists[j].rows.size();
+                }
+                while (kept > kPassRows / 4 * 3) {
                     auto most = std::max_element(lists.begin(), lists.end(), [](const SList& a, const SList& b) {
                         return a.rows.size() < b.rows.size();
                     });
