@@ -1060,7 +1060,7 @@ std::vector<int> RegisteredIds() {
 void CatalogueIds(benchmark::internal::Benchmark* b) {
     for (int matches : {40, 400})
         for (int id : RegisteredIds()) b->Args({id, matches, 0});
-    std::vector<int> at2000 = {100, 300, 301, 305};
+    std::vector<int> at2000 = {100, 300, 301, 305, 1001, 1003, 1004, 1005, 1006, 1007, 1008};
     if (const char* more = std::getenv("PLIX_BENCH_AT_2000"))
         for (const char* p = more; *p;) {
             char* end = nullptr;

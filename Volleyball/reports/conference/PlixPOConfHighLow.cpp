@@ -1,8 +1,11 @@
 #include "Volleyball/reports/conference/PlixPOConfHighLow.h"
 
+#include <algorithm>
+
 #include "Korvex/core/db/KorvexRecordSet.h"
 #include "Korvex/core/report/KorvexReportText.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
+#include "Platform/Ascii.h"
 #include "Platform/Format.h"
 #include "Platform/HtmlEscape.h"
 #include "Volleyball/stats/PlixConstants.h"
@@ -13,6 +16,21 @@ namespace {
 // The position of the hitting percentage, whose minimum average is on
 // attempts.
 constexpr int kHitting = 2;
+
+// In the first pass a list drops the rows that can no longer show once it
+// holds twice kListRows (then twice what it kept). The rows kept over all
+// lists stay within kPassRows (some 512 kB, the run's own sort memory): a
+// list that shows more than that alone is sorted by SQLite.
+constexpr size_t kListRows = 256;
+constexpr size_t kPassRows = 8192;
+
+// The column of a field of the open query, -1 if it has none.
+int ColumnOf(const CKorvexRecordSet& set, const std::string& field) {
+    const std::string name = set.GetAggrName(field);
+    for (int c = 0; c < set.GetColumnCount(); ++c)
+        if (EqualsNoCase(set.GetColumnName(c), name)) return c;
+    return -1;
+}
 
 }  // namespace
 
@@ -71,12 +89,76 @@ void CPlixPOConfHighLow::PrintHeadings() {
 
 void CPlixPOConfHighLow::PrintSubReports() {
     CKorvexRecordSet set(GetSelSeason(), GKorvexNameGenerator::GetCommonKorvexAppPath());
-    for (int i = 0; i < m_mainReport.GetNumSubReports() && !HasFailed(); ++i) PrintSubReport(i, set);
+    m_matchIndex.clear();
+    m_nameIndex.clear();
+    m_matches.clear();
+    m_names.clear();
+    m_nameHtml.clear();
+    m_nameNull.clear();
+    m_namesLoaded = false;
+    m_periods.clear();
+    m_shortNames.clear();
+    m_markup = SRowMarkup();
+    // One pass over the season counts every list's values and keeps the few
+    // rows of each that may show; a list with more rows to show (a low list
+    // of many zeros) has them kept by a later pass, with the lists after it
+    // that fit, or, when even alone it shows too many, sorted by SQLite.
+    const int count = m_mainReport.GetNumSubReports();
+    std::vector<SList> lists(static_cast<size_t>(std::max(count, 0)));
+    for (int i = 0; i < count; ++i) {
+        SList& list = lists[static_cast<size_t>(i)];
+        list.active = m_mainReport.GetIncludeInOverallReport(i) && !ValueKeys(i).empty();
+        list.collect = list.active;
+        list.pruneAt = 2 * kListRows;
+    }
+    const bool read = std::any_of(lists.begin(), lists.end(), [](const SList& l) { return l.active; }) &&
+                      ReadPass(set, lists, true) && !HasFailed();
+    for (int i = 0; i < count && !HasFailed(); ++i) {
+        SList& list = lists[static_cast<size_t>(i)];
+        if (!list.active) continue;
+        if (!read) {
+            PrintSubReport(i, set);
+            continue;
+        }
+        if (!list.complete) {
+            // This list and the next ones not complete, while their rows fit.
+            size_t rows = 0;
+            for (int j = i; j < count; ++j) {
+                SList& other = lists[static_cast<size_t>(j)];
+                other.collect = false;
+                if (!other.active || other.complete) continue;
+                const size_t shown = static_cast<size_t>(ShownCount(j, other));
+                if (j == i && shown > kPassRows) break;
+                if (rows + shown > kPassRows) break;
+                rows += shown;
+                other.collect = true;
+            }
+            if (!list.collect || !ReadPass(set, lists, false)) {
+                PrintSubReport(i, set, &list);
+                continue;
+            }
+        }
+        if (!PrintKeptRows(i, list, set) && !HasFailed()) PrintSubReport(i, set, &list);
+        std::vector<SKeptRow>().swap(list.rows);
+    }
 }
 
-void CPlixPOConfHighLow::PrintSubReport(int i, CKorvexRecordSet& set) {
+void CPlixPOConfHighLow::PrintSubReport(int i, CKorvexRecordSet& set, const SList* counted) {
     if (!m_mainReport.GetIncludeInOverallReport(i)) return;
     BuildQuery(i, set);
+    // With the list's values counted, SQLite sorts only the rows that may
+    // show: those up to the last value shown, with a margin far below the
+    // step between two figures (rows past the last one shown are not read).
+    double cut = 0;
+    if (counted && m_valueColumn >= 0 && CutValue(i, *counted, cut)) {
+        const std::string cutText = FormatValue(i, cut);
+        double last = cut;
+        for (const auto& [value, count] : counted->counts)
+            if (Shows(i, value, cut, cutText) && Better(i, last, value)) last = value;
+        const double margin = 1e-9;
+        set.AddHavingCriteria(m_fieldNames[static_cast<size_t>(m_valueColumn)],
+                              IsLowReport() ? " <= " : " >= ", IsLowReport() ? last + margin : last - margin, 1);
+    }
     PrintRows(i, set);
 }
 
@@ -86,15 +168,40 @@ void CPlixPOConfHighLow::AddValueField(CKorvexRecordSet& set, const std::string&
     m_fieldNames.push_back(key);
 }
 
-void CPlixPOConfHighLow::BuildQuery(int i, CKorvexRecordSet& set) {
+std::vector<std::string> CPlixPOConfHighLow::ValueKeys(int i) const {
+    switch (i) {
+        case 0:
+            return {PlixStatKey::TotRallyPoints};
+        case 1:
+            return {"K"};
+        case kHitting:
+            return {PlixStatKey::AttacksPct, "K", "E", PlixStatKey::TotAttacks};
+        case 3:
+            return {PlixStatKey::TotAttacks};
+        case 4:
+            return {"ASSIST"};
+        case 5:
+            return {"DIG"};
+        case 6:
+            return {"SA"};
+        case 7:
+            // A team counts an assisted block half, a player whole.
+            return {IsTeamReport() ? PlixStatKey::TotBlocksTeam : PlixStatKey::TotBlocksInd};
+        default:
+            return {};
+    }
+}
+
+void CPlixPOConfHighLow::AddCommonParts(CKorvexRecordSet& set, bool shown) {
     m_fieldNames.clear();
     m_valueColumn = -1;
     set.Close();
     set.ResetAll();
     const std::string db = GKorvexNameGenerator::GetSeasonDBPath(GetSelSeason());
-    for (const char* field : {"DATE", "V_TMID", "H_TMID"}) set.AddField(field, eSQLFirst);
+    if (shown)
+        for (const char* field : {"DATE", "V_TMID", "H_TMID"}) set.AddField(field, eSQLFirst);
     set.AddField("SEASON.COMPID", eSQLNone);
-    if (IsIndividualReport())
+    if (IsIndividualReport() && shown)
         set.AddField(PlixStatKey::NameLastFirst, eSQLNone, GetStatFormula(PlixStatKey::NameLastFirst));
     set.AddTable(db, "ROSTERS");
     set.AddTableMatchSums(db, "PLRID", "ROSTERS", "PLRID");
@@ -110,48 +217,248 @@ void CPlixPOConfHighLow::BuildQuery(int i, CKorvexRecordSet& set) {
         set.AddWhereCriteria(std::string("NUMBER") + " <> '" + "TM" + "'", 1);
     } else {
         set.AddTable(db, "TEAMS", "TMID", "ROSTERS", "TMID");
-        set.AddField("TEAMSHORT", eSQLFirst);
+        if (shown) set.AddField("TEAMSHORT", eSQLFirst);
     }
+}
 
+void CPlixPOConfHighLow::BuildQuery(int i, CKorvexRecordSet& set) {
+    AddCommonParts(set, true);
     m_fieldNames.push_back(m_mainReport.GetSubReportDescription(i));
-    switch (i) {
-        case 0:
-            AddValueField(set, PlixStatKey::TotRallyPoints, eSQLSum);
-            break;
-        case 1:
-            AddValueField(set, "K", eSQLSum);
-            break;
-        case kHitting:
-            AddValueField(set, PlixStatKey::AttacksPct, eSQLSum);
-            AddValueField(set, "K", eSQLSum);
-            AddValueField(set, "E", eSQLSum);
-            AddValueField(set, PlixStatKey::TotAttacks, eSQLSum);
-            break;
-        case 3:
-            AddValueField(set, PlixStatKey::TotAttacks, eSQLSum);
-            break;
-        case 4:
-            AddValueField(set, "ASSIST", eSQLSum);
-            break;
-        case 5:
-            AddValueField(set, "DIG", eSQLSum);
-            break;
-        case 6:
-            AddValueField(set, "SA", eSQLSum);
-            break;
-        case 7:
-            // A team counts an assisted block half, a player whole.
-            AddValueField(set, IsTeamReport() ? PlixStatKey::TotBlocksTeam : PlixStatKey::TotBlocksInd, eSQLSum);
-            break;
-        default:
-            return;
-    }
+    const std::vector<std::string> keys = ValueKeys(i);
+    if (keys.empty()) return;
+    for (const std::string& key : keys) AddValueField(set, key, eSQLSum);
     m_valueColumn = 1;
     if (m_mainReport.GetMinAvgValue(i) > 0.0) AddMinAverageCriterion(i, set);
     if (m_mainReport.GetMinPercent(i) > 0.0) AddMinPercentCriterion(i, set);
     set.AddOrderByField(m_fieldNames[static_cast<size_t>(m_valueColumn)], IsLowReport() ? 1 : 0);
     if (i == kHitting) set.AddOrderByField(PlixStatKey::TotAttacks, 0);
     set.AddOrderByField(IsIndividualReport() ? PlixStatKey::NameLastFirst : "TEAMSHORT", 1);
+}
+
+// Every team's (or player's) match of the lists, once: the same groups and
+// sums as each list's own query, with the minimums of each list applied
+// here as its query's HAVING would. The pass reads no more than it must
+// (the matches' and names' texts are looked up for the rows kept only):
+// its grouping sorts every row of the season.
+bool CPlixPOConfHighLow::ReadPass(CKorvexRecordSet& set, std::vector<SList>& lists, bool first) {
+    AddCommonParts(set, false);
+    if (IsIndividualReport()) set.AddField("SEASON.PLRID", eSQLNone);
+    std::vector<std::string> added;
+    for (size_t i = 0; i < lists.size(); ++i) {
+        if (!lists[i].active || (!first && !lists[i].collect)) continue;
+        for (const std::string& key : ValueKeys(static_cast<int>(i)))
+            if (std::find(added.begin(), added.end(), key) == added.end()) {
+                AddValueField(set, key, eSQLSum);
+                added.push_back(key);
+            }
+    }
+    if (!set.OpenBuildString(kKorvexOpenForwardOnly, 0)) return false;
+
+    struct SReader {
+        int values[4] = {-1, -1, -1, -1};
+        double average = 0, percent = 0;
+        int averageOn = -1;  // 0 the value, 3 the attempts, -1 none
+        double cut = 0;
+        std::string cutText;
+    };
+    std::vector<SReader> readers(lists.size());
+    auto column = [&](const std::string& field) { return ColumnOf(set, field); };
+    const int matchColumn = column("SEASON.COMPID"), teamColumn = column("ROSTERS.TMID");
+    const int playerColumn = IsIndividualReport() ? column("SEASON.PLRID") : -2;
+    if (matchColumn < 0 || teamColumn < 0 || playerColumn == -1) return false;
+    for (size_t i = 0; i < lists.size(); ++i) {
+        const int sub = static_cast<int>(i);
+        SReader& r = readers[i];
+        if (!lists[i].active || (!first && !lists[i].collect)) continue;
+        const std::vector<std::string> keys = ValueKeys(sub);
+        for (size_t k = 0; k < keys.size(); ++k)
+            if ((r.values[k] = column(keys[k])) < 0) return false;
+        const bool percent = m_mainReport.IsPercentField(sub) != 0;
+        if (m_mainReport.GetMinAvgValue(sub) > 0.0) {
+            r.average = m_mainReport.GetMinAvgValue(sub);
+            r.averageOn = percent ? (sub == kHitting ? 3 : -1) : 0;
+        }
+        if (percent && m_mainReport.GetMinPercent(sub) > 0.0) r.percent = m_mainReport.GetMinPercent(sub);
+        if (!first && CutValue(sub, lists[i], r.cut)) r.cutText = FormatValue(sub, r.cut);
+    }
+
+    // The first pass keeps each list's rows while they fit: a list drops
+    // the rows that can no longer show each time it has doubled, and when
+    // the lists together hold more than a later pass may, the lists holding
+    // most give up theirs.
+    size_t kept = 0;
+    for (; !set.IsEOF(); set.MoveNext()) {
+        double row[4] = {0, 0, 0, 0};
+        SKeptRow read;
+        bool ids = false;
+        for (size_t i = 0; i < lists.size(); ++i) {
+            SList& list = lists[i];
+            const SReader& r = readers[i];
+            if (!list.active || (!first && !list.collect)) continue;
+            for (int k = 0; k < 4; ++k) row[k] = r.values[k] < 0 ? 0 : set.GetColumnValue(r.values[k]).AsDouble();
+            if (r.averageOn >= 0 && !(row[r.averageOn] >= r.average)) continue;
+            if (r.percent > 0 && !(row[0] >= r.percent)) continue;
+            const int sub = static_cast<int>(i);
+            if (first) {
+                ++list.counts[row[0]];
+                if (!list.collect) continue;
+            } else if (!Shows(sub, row[0], r.cut, r.cutText)) {
+                continue;
+            }
+            if (!ids) {
+                ids = true;
+                read.match = set.GetColumnValue(matchColumn).AsInt64();
+                read.team = set.GetColumnValue(teamColumn).AsInt64();
+                read.player = playerColumn >= 0 ? set.GetColumnValue(playerColumn).AsInt64() : 0;
+            }
+            read.value = row[0];
+            read.kills = row[1];
+            read.errors = row[2];
+            read.attempts = row[3];
+            list.rows.push_back(read);
+            ++kept;
+            if (!first) continue;
+            if (list.rows.size() >= list.pruneAt) {
+                kept -= list.rows.size();
+                Prune(sub, list);
+                kept += list.rows.size();
+                list.pruneAt = std::max(2 * kListRows, 2 * list.rows.size());
+            }
+            if (kept > kPassRows) {
+                // Every list drops what can no longer show, then the lists
+                // holding most give up theirs, down to three quarters of
+                // the rows a pass keeps.
+                kept = 0;
+                for (size_t j = 0; j < lists.size(); ++j) {
+                    Prune(static_cast<int>(j), lists[j]);
+                    kept += lists[j].rows.size();
+                }
+                while (kept > kPassRows / 4 * 3) {
+                    auto most = std::max_element(lists.begin(), lists.end(), [](const SList& a, const SList& b) {
+                        return a.rows.size() < b.rows.size();
+                    });
+                    kept -= most->rows.size();
+                    most->collect = false;
+                    std::vector<SKeptRow>().swap(most->rows);
+                }
+            }
+        }
+    }
+    if (HasFailed()) return false;
+    for (SList& list : lists) {
+        if (first && list.active && list.collect) list.complete = true;
+        if (!first && list.collect) list.complete = true;
+    }
+    return true;
+}
+
+// The names the lists sort by, by player (or team): the same expression as
+// the lists' own queries, NULL kept apart from "".
+bool CPlixPOConfHighLow::LoadNames(CKorvexRecordSet& set) {
+    if (m_namesLoaded) return true;
+    set.Close();
+    set.ResetAll();
+    const std::string db = GKorvexNameGenerator::GetSeasonDBPath(GetSelSeason());
+    set.AddTable(db, "ROSTERS");
+    if (IsIndividualReport()) {
+        set.AddField("ROSTERS.PLRID", eSQLNone);
+        set.AddField(PlixStatKey::NameLastFirst, eSQLNone, GetStatFormula(PlixStatKey::NameLastFirst));
+        set.AddGroupByField("PLRID", "ROSTERS");
+    } else {
+        set.AddTable(db, "TEAMS", "TMID", "ROSTERS", "TMID");
+        set.AddField("ROSTERS.TMID", eSQLNone);
+        set.AddField("TEAMSHORT", eSQLFirst);
+        set.AddGroupByField("TMID", "ROSTERS");
+    }
+    set.AddWhereCriteria(m_teamCriterion, 1);
+    if (!set.OpenBuildString(kKorvexOpenForwardOnly, 0)) return false;
+    const int key = ColumnOf(set, IsIndividualReport() ? "ROSTERS.PLRID" : "ROSTERS.TMID");
+    const int name = ColumnOf(set, IsIndividualReport() ? PlixStatKey::NameLastFirst : "TEAMSHORT");
+    if (key < 0 || name < 0) return false;
+    for (; !set.IsEOF(); set.MoveNext()) {
+        const CKorvexVariant& v = set.GetColumnValue(name);
+        m_nameIndex.emplace(set.GetColumnValue(key).AsInt64(), static_cast<uint32_t>(m_names.size()));
+        m_nameNull.push_back(v.IsNull());
+        m_names.push_back(v.IsNull() ? std::string() : v.AsString());
+        m_nameHtml.emplace_back();
+    }
+    m_namesLoaded = !HasFailed();
+    return m_namesLoaded;
+}
+
+// The date and sides of the matches of rows kept not looked up yet.
+bool CPlixPOConfHighLow::LoadMatches(CKorvexRecordSet& set, const std::vector<SKeptRow>& rows) {
+    std::vector<int64_t> missing;
+    for (const SKeptRow& r : rows)
+        if (m_matchIndex.find(r.match) == m_matchIndex.end()) missing.push_back(r.match);
+    if (missing.empty()) return true;
+    std::sort(missing.begin(), missing.end());
+    missing.erase(std::unique(missing.begin(), missing.end()), missing.end());
+    std::string ids;
+    for (int64_t id : missing) ids += (ids.empty() ? "" : ",") + std::to_string(id);
+    set.Close();
+    set.ResetAll();
+    set.AddTable(GKorvexNameGenerator::GetSeasonDBPath(GetSelSeason()), "COMPETITIONS");
+    for (const char* field : {"COMPID", "DATE", "V_TMID", "H_TMID"}) set.AddField(field, eSQLNone);
+    set.AddWhereCriteria("COMPID in (" + ids + ")", 1);
+    if (!set.OpenBuildString(kKorvexOpenForwardOnly, 0)) return false;
+    for (; !set.IsEOF(); set.MoveNext()) {
+        m_matchIndex.emplace(set.GetFieldValueAsInt("COMPID"), static_cast<uint32_t>(m_matches.size()));
+        m_matches.push_back({set.GetFieldValueAsString("DATE", 0, kKorvexShortDate), set.GetFieldValueAsInt("H_TMID"),
+                             set.GetFieldValueAsInt("V_TMID")});
+    }
+    return !HasFailed();
+}
+
+bool CPlixPOConfHighLow::Better(int, double a, double b) const { return IsLowReport() ? a < b : a > b; }
+
+std::string CPlixPOConfHighLow::FormatValue(int i, double v) const {
+    return m_mainReport.IsPercentField(i) ? KorvexFormatDecimals(v, 3, true) : FormatNumber(v);
+}
+
+// The list shows its first rows, as many as asked (the first at least),
+// then every row that reads as the last of them: so, sorted by value, all
+// rows better than the n-th best value and all that read as it.
+bool CPlixPOConfHighLow::CutValue(int i, const SList& list, double& cut) const {
+    if (list.counts.empty()) return false;
+    const long shown = std::max(m_mainReport.GetNumRecordsToShow(i), 1);
+    long seen = 0;
+    auto walk = [&](auto begin, auto end) {
+        for (auto it = begin; it != end; ++it) {
+            cut = it->first;
+            if ((seen += it->second) >= shown) break;
+        }
+    };
+    if (IsLowReport())
+        walk(list.counts.begin(), list.counts.end());
+    else
+        walk(list.counts.rbegin(), list.counts.rend());
+    return true;
+}
+
+bool CPlixPOConfHighLow::Shows(int i, double v, double cut, const std::string& cutText) const {
+    return v == cut || Better(i, v, cut) || FormatValue(i, v) == cutText;
+}
+
+long CPlixPOConfHighLow::ShownCount(int i, const SList& list) const {
+    double cut = 0;
+    if (!CutValue(i, list, cut)) return 0;
+    const std::string cutText = FormatValue(i, cut);
+    long n = 0;
+    for (const auto& [value, count] : list.counts)
+        if (Shows(i, value, cut, cutText)) n += count;
+    return n;
+}
+
+// Drops the rows kept that can no longer show: the cut only moves to
+// better values as rows come, and the values that read alike are a range.
+void CPlixPOConfHighLow::Prune(int i, SList& list) const {
+    double cut = 0;
+    if (!CutValue(i, list, cut)) return;
+    const std::string cutText = FormatValue(i, cut);
+    list.rows.erase(std::remove_if(list.rows.begin(), list.rows.end(),
+                                   [&](const SKeptRow& r) { return !Shows(i, r.value, cut, cutText); }),
+                    list.rows.end());
 }
 
 // The minimums are numbers (the settings are read as numbers), written into
@@ -186,44 +493,159 @@ std::string CPlixPOConfHighLow::GetMinimumsCaption(int i) const {
 void CPlixPOConfHighLow::PrintRows(int i, CKorvexRecordSet& set) {
     if (m_valueColumn < 0) return;
     const int shown = m_mainReport.GetNumRecordsToShow(i);
-    const bool percent = m_mainReport.IsPercentField(i) != 0;
     // Read forward only: of the many rows (one per player and match), the
     // list shows the first few.
     if (!set.OpenBuildString(kKorvexOpenForwardOnly, 0) || set.IsEOF()) return;
     const std::string& valueName = m_fieldNames[static_cast<size_t>(m_valueColumn)];
-    auto cell = [&](const std::string& html, const char* align) { AddCell(html, align, 1, 1, "TOP", 2, 1, ""); };
+    const bool percent = m_mainReport.IsPercentField(i) != 0;
     std::string previous;
     for (int counter = 1; !set.IsEOF(); set.MoveNext(), ++counter) {
         const double v = set.GetFieldValueAsDouble(valueName);
-        const std::string value = percent ? KorvexFormatDecimals(v, 3, true) : FormatNumber(v);
+        const std::string value = FormatValue(i, v);
         // Rows tied with the last one shown are shown too.
         const bool tied = counter == 1 || value == previous;
         if (counter > shown && !tied) break;
         previous = value;
-
-        StartRow("LEFT", "", 0);
-        cell(counter == 1 ? HtmlEscape(m_mainReport.GetSubReportDescription(i)) + GetMinimumsCaption(i) : "&nbsp;",
-             "LEFT");
-        cell(value, "RIGHT");
-        if (percent) {
-            auto whole = [&](size_t k) { return FormatNumber(set.GetFieldValueAsDouble(m_fieldNames[k])); };
+        SShownRow row;
+        row.value = v;
+        if (percent && m_fieldNames.size() > static_cast<size_t>(m_valueColumn) + 3) {
             const size_t c = static_cast<size_t>(m_valueColumn);
-            cell("&nbsp;(" + whole(c + 1) + "-" + whole(c + 2) + "-" + whole(c + 3) + ")", "CENTER");
-        } else {
-            cell("&nbsp;", "CENTER");
+            row.kills = set.GetFieldValueAsDouble(m_fieldNames[c + 1]);
+            row.errors = set.GetFieldValueAsDouble(m_fieldNames[c + 2]);
+            row.attempts = set.GetFieldValueAsDouble(m_fieldNames[c + 3]);
         }
-        const TCompID match(static_cast<unsigned long>(set.GetFieldValueAsInt("COMPID")));
-        cell(Format("%d", match.NumberOfPeriods()), "LEFT");
-        if (IsIndividualReport())
-            cell("&nbsp;" + HtmlEscape(set.GetFieldValueAsString(PlixStatKey::NameLastFirst)), "LEFT");
-        const TTmID home(static_cast<unsigned long>(set.GetFieldValueAsInt("H_TMID")));
-        const TTmID visitor(static_cast<unsigned long>(set.GetFieldValueAsInt("V_TMID")));
-        // A neutral-site match reads as the listed home team's home match.
-        const bool atHome = static_cast<unsigned long>(set.GetFieldValueAsInt("TMID")) == home.GetValue();
-        const TTmID own = atHome ? home : visitor, other = atHome ? visitor : home;
-        cell(HtmlEscape(own.GetShortName()), "LEFT");
-        cell("&nbsp;" + std::string(atHome ? "vs " : "at ") + HtmlEscape(other.GetShortName()), "LEFT");
-        cell(set.GetFieldValueAsString("DATE", 0, kKorvexShortDate), "RIGHT");
-        EndRow();
+        row.match = set.GetFieldValueAsInt("COMPID");
+        row.home = set.GetFieldValueAsInt("H_TMID");
+        row.visitor = set.GetFieldValueAsInt("V_TMID");
+        row.team = set.GetFieldValueAsInt("TMID");
+        const std::string player =
+            IsIndividualReport() ? HtmlEscape(set.GetFieldValueAsString(PlixStatKey::NameLastFirst)) : std::string();
+        const std::string date = set.GetFieldValueAsString("DATE", 0, kKorvexShortDate);
+        row.player = player;
+        row.date = date;
+        PrintRow(i, counter, value, row);
     }
+}
+
+// The rows in the order of the list's own query: by value, the hitting
+// percentage's attempts, the name (NULL first, then byte by byte), and rows
+// alike in all of these in the order SQLite grouped them, which its sort
+// keeps. It groups by match, team (and player) ascending, but, when the
+// ORDER BY has as many terms as the GROUP BY, in the directions of the
+// ORDER BY's terms, place by place.
+bool CPlixPOConfHighLow::PrintKeptRows(int i, SList& list, CKorvexRecordSet& set) {
+    if (!LoadNames(set) || !LoadMatches(set, list.rows)) return false;
+    for (SKeptRow& r : list.rows) {
+        const auto name = m_nameIndex.find(IsIndividualReport() ? r.player : r.team);
+        const auto match = m_matchIndex.find(r.match);
+        if (name == m_nameIndex.end() || match == m_matchIndex.end()) return false;
+        r.nameIndex = name->second;
+        r.matchIndex = match->second;
+    }
+    const bool low = IsLowReport();
+    const bool hitting = i == kHitting;
+    const int orderTerms = hitting ? 3 : 2, groupTerms = IsIndividualReport() ? 3 : 2;
+    bool descending[3] = {false, false, false};
+    if (orderTerms == groupTerms) {
+        descending[0] = !low;
+        descending[1] = hitting;
+    }
+    auto before = [](int64_t a, int64_t b, bool down) { return down ? a > b : a < b; };
+    std::sort(list.rows.begin(), list.rows.end(), [&](const SKeptRow& a, const SKeptRow& b) {
+        if (a.value != b.value) return low ? a.value < b.value : a.value > b.value;
+        if (hitting && a.attempts != b.attempts) return a.attempts > b.attempts;
+        const bool aNull = m_nameNull[a.nameIndex], bNull = m_nameNull[b.nameIndex];
+        if (aNull != bNull) return aNull;
+        if (const int c = m_names[a.nameIndex].compare(m_names[b.nameIndex]); c != 0) return c < 0;
+        if (a.match != b.match) return before(a.match, b.match, descending[0]);
+        if (a.team != b.team) return before(a.team, b.team, descending[1]);
+        return before(a.player, b.player, descending[2]);
+    });
+    const int shown = m_mainReport.GetNumRecordsToShow(i);
+    std::string previous;
+    int counter = 1;
+    for (const SKeptRow& kept : list.rows) {
+        const std::string value = FormatValue(i, kept.value);
+        const bool tied = counter == 1 || value == previous;
+        if (counter > shown && !tied) break;
+        previous = value;
+        const SMatchInfo& match = m_matches[kept.matchIndex];
+        SShownRow row;
+        row.value = kept.value;
+        row.kills = kept.kills;
+        row.errors = kept.errors;
+        row.attempts = kept.attempts;
+        row.match = kept.match;
+        row.home = match.home;
+        row.visitor = match.visitor;
+        row.team = kept.team;
+        if (IsIndividualReport()) {
+            std::string& html = m_nameHtml[kept.nameIndex];
+            if (html.empty() && !m_names[kept.nameIndex].empty()) html = HtmlEscape(m_names[kept.nameIndex]);
+            row.player = html;
+        }
+        row.date = match.date;
+        PrintRow(i, counter++, value, row);
+    }
+    return true;
+}
+
+int CPlixPOConfHighLow::Periods(int64_t match) {
+    auto [it, added] = m_periods.emplace(match, 0);
+    if (added) it->second = TCompID(static_cast<unsigned long>(match)).NumberOfPeriods();
+    return it->second;
+}
+
+const std::string& CPlixPOConfHighLow::ShortName(int64_t team) {
+    auto [it, added] = m_shortNames.emplace(team, std::string());
+    if (added) it->second = HtmlEscape(TTmID(static_cast<unsigned long>(team)).GetShortName());
+    return it->second;
+}
+
+// A row is written whole, as its cells would be one by one, from the
+// markup of its row and cells made once an export (a long list writes
+// tens of thousands of rows).
+void CPlixPOConfHighLow::PrintRow(int i, int counter, const std::string& value, const SShownRow& row) {
+    if (m_markup.rowStart.empty()) {
+        const CKorvexStringGeneratorHTML& html = Html();
+        const std::string top = "TOP", none;
+        m_markup.rowStart = html.RowStart("LEFT", none, 0);
+        m_markup.rowEnd = html.RowEnd();
+        html.AppendCellStart(m_markup.left, "LEFT", top, 1, 1, 0, none);
+        html.AppendCellStart(m_markup.right, "RIGHT", top, 1, 1, 0, none);
+        html.AppendCellStart(m_markup.center, "CENTER", top, 1, 1, 0, none);
+        m_markup.cellEnd = html.CellEnd();
+    }
+    std::string& out = m_markup.row;
+    out = m_markup.rowStart;
+    auto cell = [&](std::string_view text, const std::string& start) {
+        out.append(start).append(text).append(m_markup.cellEnd);
+    };
+    if (counter == 1)
+        cell(HtmlEscape(m_mainReport.GetSubReportDescription(i)) + GetMinimumsCaption(i), m_markup.left);
+    else
+        cell("&nbsp;", m_markup.left);
+    cell(value, m_markup.right);
+    if (m_mainReport.IsPercentField(i)) {
+        cell("&nbsp;(" + FormatNumber(row.kills) + "-" + FormatNumber(row.errors) + "-" + FormatNumber(row.attempts) +
+                 ")",
+             m_markup.center);
+    } else {
+        cell("&nbsp;", m_markup.center);
+    }
+    cell(std::to_string(Periods(row.match)), m_markup.left);
+    if (IsIndividualReport()) {
+        out.append(m_markup.left).append("&nbsp;").append(row.player).append(m_markup.cellEnd);
+    }
+    // A neutral-site match reads as the listed home team's home match.
+    const bool atHome = static_cast<unsigned long>(row.team) == static_cast<unsigned long>(row.home);
+    const int64_t own = atHome ? row.home : row.visitor, other = atHome ? row.visitor : row.home;
+    cell(ShortName(own), m_markup.left);
+    out.append(m_markup.left)
+        .append(atHome ? "&nbsp;vs " : "&nbsp;at ")
+        .append(ShortName(other))
+        .append(m_markup.cellEnd);
+    cell(row.date, m_markup.right);
+    out += m_markup.rowEnd;
+    Write(out);
 }

@@ -9,7 +9,11 @@
 // in the low reports too). A sub-report left out, or without a qualifying
 // match, leaves no trace.
 
+#include <cstdint>
+#include <map>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "Korvex/core/report/KorvexConference.h"
@@ -36,16 +40,72 @@ public:
     std::string GetMinimumsCaption(int i) const;
 
 private:
+    // A row of a list as the page shows it (the player's name as HTML).
+    struct SShownRow {
+        double value = 0, kills = 0, errors = 0, attempts = 0;
+        int64_t match = 0, home = 0, visitor = 0, team = 0;
+        std::string_view player, date;
+    };
+    // A team's (or player's) match kept for a list, with what sorts and
+    // shows it; its match and name stand in the tables of the export.
+    struct SKeptRow {
+        double value = 0, kills = 0, errors = 0, attempts = 0;
+        int64_t match = 0, team = 0, player = 0;
+        uint32_t matchIndex = 0, nameIndex = 0;
+    };
+    struct SMatchInfo {
+        std::string date;
+        int64_t home = 0, visitor = 0;
+    };
+    // One sub-report's share of a pass over the season: the count of each
+    // value that meets the minimums, and the rows it may show.
+    struct SList {
+        bool active = false, complete = false, collect = false;
+        std::map<double, long> counts;
+        std::vector<SKeptRow> rows;
+        size_t pruneAt = 0;
+    };
+
     int LoadConference(std::string& reason);
     void PrintHeadings();
     void PrintSubReports();
-    void PrintSubReport(int i, CKorvexRecordSet& set);
+    // A list sorted by SQLite, by its own query; `counted`, when its values
+    // were counted, narrows the query to the rows that may show.
+    void PrintSubReport(int i, CKorvexRecordSet& set, const SList* counted = nullptr);
     void BuildQuery(int i, CKorvexRecordSet& set);
     void PrintRows(int i, CKorvexRecordSet& set);
     void AddMinAverageCriterion(int i, CKorvexRecordSet& set);
     void AddMinPercentCriterion(int i, CKorvexRecordSet& set);
     // Adds a field and names it in m_fieldNames.
     void AddValueField(CKorvexRecordSet& set, const std::string& key, int aggregate);
+
+    // The columns sub-report i reads: its value first (the hitting
+    // percentage's kills, errors and attempts after it); none past the last.
+    std::vector<std::string> ValueKeys(int i) const;
+    // The tables, criteria and grouping every list shares; with `shown`
+    // the columns its rows show (match date and sides, name).
+    void AddCommonParts(CKorvexRecordSet& set, bool shown);
+    // One pass over the season. The first counts every active list's
+    // values and keeps, while they stay few, the rows each may show; a later
+    // one keeps every row that shows of the lists marked to collect.
+    bool ReadPass(CKorvexRecordSet& set, std::vector<SList>& lists, bool first);
+    bool Better(int i, double a, double b) const;
+    std::string FormatValue(int i, double v) const;
+    // The value of the last row a list must show (the n-th best), from its
+    // counts; false for an empty list.
+    bool CutValue(int i, const SList& list, double& cut) const;
+    // Whether a row of that value shows, the list cut at `cut`.
+    bool Shows(int i, double v, double cut, const std::string& cutText) const;
+    long ShownCount(int i, const SList& list) const;
+    void Prune(int i, SList& list) const;
+    bool LoadNames(CKorvexRecordSet& set);
+    bool LoadMatches(CKorvexRecordSet& set, const std::vector<SKeptRow>& rows);
+    // Prints a list from its rows kept; false, having printed nothing, when
+    // a row's name or match cannot be looked up.
+    bool PrintKeptRows(int i, SList& list, CKorvexRecordSet& set);
+    void PrintRow(int i, int counter, const std::string& value, const SShownRow& row);
+    int Periods(int64_t match);
+    const std::string& ShortName(int64_t team);
 
     CKorvexConference m_conference;
     std::string m_teamIdList;
@@ -55,4 +115,18 @@ private:
     // The sub-report's description, then the names of the columns it reads.
     std::vector<std::string> m_fieldNames;
     int m_valueColumn = -1;
+    // What the rows kept point to, and what the rows shown look up, for the
+    // export's length.
+    std::unordered_map<int64_t, uint32_t> m_matchIndex, m_nameIndex;
+    std::vector<SMatchInfo> m_matches;
+    std::vector<std::string> m_names, m_nameHtml;
+    std::vector<bool> m_nameNull;
+    bool m_namesLoaded = false;
+    std::unordered_map<int64_t, int> m_periods;
+    std::unordered_map<int64_t, std::string> m_shortNames;
+    // The markup of a list's row and of its cells (by alignment), and the
+    // row being written.
+    struct SRowMarkup {
+        std::string rowStart, rowEnd, left, right, center, cellEnd, row;
+    } m_markup;
 };

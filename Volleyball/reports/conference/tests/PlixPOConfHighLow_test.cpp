@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
+#include "Korvex/core/db/KorvexSeasonDB.h"
 #include "Volleyball/reports/conference/tests/ConferenceFixture.h"
 
 namespace {
@@ -44,7 +46,10 @@ protected:
     // figure of each team (or player) in each selected match of a member
     // team, the minimums at least, the best (or worst) first, the rows
     // tied with the last of `shown` rows too.
-    std::vector<TRow> Expected(int id, int sub, int shown, double minAverage, double minPercent) {
+    // With `exact`, ordered as the list's own sort orders them: then by name
+    // too, and rows alike in all of it in the order SQLite's grouping and
+    // sort give them (the same GROUP BY and as many ORDER BY terms).
+    std::vector<TRow> Expected(int id, int sub, int shown, double minAverage, double minPercent, bool exact = false) {
         const bool ind = Individual(id);
         const std::string attempts = "(SUM(s.OA) + SUM(s.K) + SUM(s.E))";
         const std::string values[] = {
@@ -71,6 +76,9 @@ protected:
         if (minAverage > 0) sql += " AND " + (sub == 2 ? attempts : v) + " >= " + FormatNumber(minAverage);
         if (minPercent > 0 && sub == 2) sql += " AND " + v + " >= " + FormatNumber(minPercent);
         sql += std::string(" ORDER BY 1 ") + (Low(id) ? "ASC" : "DESC") + (sub == 2 ? ", 4 DESC" : "");
+        if (exact)
+            sql += ind ? ", MIN(r.LASTNAME || ', ' || r.FIRSTNAME) ASC"
+                       : ", MIN(CASE WHEN r.TMID = c.H_TMID THEN th.TEAMSHORT ELSE tv.TEAMSHORT END) ASC";
         std::vector<TRow> out;
         CKorvexStatement st(Db(), sql);
         std::string previous;
@@ -168,6 +176,55 @@ TEST_F(HighLow, SettingsRowsMinimumsAndCaptions) {
     const auto kills = Read(1005)[1].rows;
     ASSERT_GE(kills.size(), 3u);
     for (size_t r = 3; r < kills.size(); ++r) EXPECT_EQ(kills[r][0], kills[2][0]);
+}
+
+// Rows alike in value (and attempts) and name, a player's or team's equal
+// figures in several matches, come in the order the list's own sort gives
+// them, high and low; with 300 rows asked a list shows more rows than it
+// keeps while the season is first read, and is read again for them.
+TEST_F(HighLow, RowsAlikeComeInTheOrderOfTheListsSort) {
+    for (int id = 1005; id <= 1008; ++id) {
+        for (int sub = 0; sub < 8; ++sub) Setting(id, sub, "Rows", sub % 2 ? "300" : "4");
+        ASSERT_EQ(Export(id), 1);
+        const auto subs = Read(id);
+        ASSERT_EQ(subs.size(), 8u) << id;
+        for (int sub = 0; sub < 8; ++sub) {
+            const auto expected = Expected(id, sub, sub % 2 ? 300 : 4, 0, 0, true);
+            EXPECT_EQ(subs[static_cast<size_t>(sub)].rows, expected) << id << "/" << kTitles[sub];
+            if (sub % 2) {
+                EXPECT_GE(expected.size(), Individual(id) ? 300u : 30u) << id << "/" << kTitles[sub];
+            }
+        }
+    }
+}
+
+// On a season of 1,400 matches the low lists of 1,000 rows show more rows
+// than the first reading of the season keeps over all lists: they are read
+// again, several in one pass while their rows fit, and a list of some 9,000
+// zeros, more than a pass keeps, is sorted by SQLite; every list still in
+// its sort's order.
+TEST_F(HighLow, ListsLongerThanAReadingKeepsComeInTheOrderOfTheirSort) {
+    GKorvexSeasonDBClient::CloseSeason();
+    std::filesystem::remove_all(std::filesystem::path(dir.Path()) / "seasons" / kSeason);
+    std::string error;
+    ASSERT_EQ(GenerateSeason(kSeason, 1, &ids, &error, 1400), 1) << error;
+    CKvRegistry options;
+    options.PoSetSelCompIdArray(ids.matches);
+    options.PoSetSelTeamIdArray(ids.teams);
+    options.PoSetSelConf(ids.conferences[0]);
+    const int id = 1008;
+    for (int sub = 0; sub < 8; ++sub) Setting(id, sub, "Rows", "1000");
+    ASSERT_EQ(Export(id), 1);
+    const auto subs = Read(id);
+    ASSERT_EQ(subs.size(), 8u);
+    for (int sub = 0; sub < 8; ++sub) {
+        const auto expected = Expected(id, sub, 1000, 0, 0, true);
+        EXPECT_EQ(subs[static_cast<size_t>(sub)].rows, expected) << kTitles[sub];
+        EXPECT_GE(expected.size(), 1000u) << kTitles[sub];
+    }
+    // The zeros of the aces and blocks: more than a reading keeps.
+    EXPECT_GT(subs[6].rows.size(), 8192u);
+    EXPECT_GT(subs[7].rows.size(), 8192u);
 }
 
 // A match at a neutral site reads as the listed home team's home match.
