@@ -424,8 +424,9 @@ private:
                     } else if (Trim(s.field).empty()) {
                         sql += ", " + ref;
                     } else {
-                        sql += " INNER JOIN " + ref + " ON " + JetName(Qualifier(s)) + "." + JetName(Trim(s.field)) +
-                               " = " + JetName(QualifierOf(s.otherTable)) + "." + JetName(Trim(s.otherField));
+                        sql += (m_rs.m_keepTableOrder ? " CROSS JOIN " : " INNER JOIN ") + ref + " ON " +
+                               JetName(Qualifier(s)) + "." + JetName(Trim(s.field)) + " = " +
+                               JetName(QualifierOf(s.otherTable)) + "." + JetName(Trim(s.otherField));
                     }
                     break;
                 }
@@ -529,6 +530,7 @@ CKorvexRecordSet& CKorvexRecordSet::operator=(const CKorvexRecordSet& other) {
     m_having = other.m_having;
     m_groups = other.m_groups;
     m_orders = other.m_orders;
+    m_keepTableOrder = other.m_keepTableOrder;
     return *this;
 }
 
@@ -540,6 +542,7 @@ void CKorvexRecordSet::ResetAll() {
     m_having.clear();
     m_groups.clear();
     m_orders.clear();
+    m_keepTableOrder = false;
 }
 
 // ---------------------------------------------------------------- parts
