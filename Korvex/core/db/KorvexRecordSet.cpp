@@ -525,6 +525,7 @@ CKorvexRecordSet& CKorvexRecordSet::operator=(const CKorvexRecordSet& other) {
     m_commonPath = other.m_commonPath;
     m_homePath = other.m_homePath;
     m_fields = other.m_fields;
+    m_fieldsAsked.clear();
     m_sources = other.m_sources;
     m_where = other.m_where;
     m_having = other.m_having;
@@ -537,6 +538,7 @@ CKorvexRecordSet& CKorvexRecordSet::operator=(const CKorvexRecordSet& other) {
 void CKorvexRecordSet::ResetAll() {
     Close();
     m_fields.clear();
+    m_fieldsAsked.clear();
     m_sources.clear();
     m_where.clear();
     m_having.clear();
@@ -562,6 +564,7 @@ int CKorvexRecordSet::AddField(const std::string& name, int aggregate, const std
     f.constant = constant;
     f.alias = BuildAggrName(f.name, aggregate);
     m_fields.push_back(std::move(f));
+    m_fieldsAsked.clear();
     return 1;
 }
 
@@ -571,6 +574,7 @@ void CKorvexRecordSet::RemoveField(const std::string& name, const std::string& t
     std::erase_if(m_fields, [&](const SField& f) {
         return EqualsNoCase(f.name, n) || (!qualified.empty() && EqualsNoCase(f.name, qualified));
     });
+    m_fieldsAsked.clear();
 }
 
 int CKorvexRecordSet::AddTable(const std::string& dbPath, const std::string& table, const std::string& field,
@@ -750,8 +754,15 @@ std::string CKorvexRecordSet::BuildAggrName(const std::string& field, int aggreg
 }
 
 int CKorvexRecordSet::FindFieldIndex(const std::string& name) const {
-    // Asked for every cell of a page: a name without blanks around it (the
-    // usual one) is not copied.
+    for (const auto& [asked, index] : m_fieldsAsked)
+        if (asked == name) return index;
+    const int index = LookUpField(name);
+    if (m_fieldsAsked.size() < 64) m_fieldsAsked.emplace_back(name, index);
+    return index;
+}
+
+int CKorvexRecordSet::LookUpField(const std::string& name) const {
+    // A name without blanks around it (the usual one) is not copied.
     const bool blanks = !name.empty() && (IsAsciiSpace(name.front()) || IsAsciiSpace(name.back()));
     const std::string trimmed = blanks ? Trim(name) : std::string();
     const std::string& n = blanks ? trimmed : name;

@@ -245,12 +245,16 @@ private:
     int OpenJet(const std::string& jet, bool nameFields, bool forward);
     const SField* FindField(const std::string& name) const;
     int FindFieldIndex(const std::string& name) const;
+    int LookUpField(const std::string& name) const;
 
     std::string m_season;
     std::string m_commonPath;
     std::string m_homePath;  // the season's database file
 
     std::vector<SField> m_fields;
+    // Names asked for with their fields (FindFieldIndex): a page formats the
+    // same few fields row after row. Emptied when the fields change.
+    mutable std::vector<std::pair<std::string, int>> m_fieldsAsked;
     std::vector<SSource> m_sources;
     std::vector<SCriterion> m_where;
     std::vector<SCriterion> m_having;

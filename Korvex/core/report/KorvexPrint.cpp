@@ -481,23 +481,48 @@ void CKorvexPrint::StartCell(const std::string& align, int span, const std::stri
 
 void CKorvexPrint::EndCell() { Write(m_html.CellEnd()); }
 
+void CKorvexPrint::AppendCellStart(const std::string& align, const std::string& valign, int nowrap, int span,
+                                   int heading, const std::string& style) {
+    SCellForm& f = m_lastCellForm;
+    if (f.nowrap != nowrap || f.span != span || f.heading != heading || f.align != align || f.valign != valign ||
+        f.style != style) {
+        f.start.clear();
+        m_html.AppendCellStart(f.start, align, valign, nowrap, span, heading, style);
+        f.align = align;
+        f.valign = valign;
+        f.style = style;
+        f.nowrap = nowrap;
+        f.span = span;
+        f.heading = heading;
+    }
+    m_cell += f.start;
+}
+
+void CKorvexPrint::WriteCell(const std::string& cell, const std::string& content) {
+    // Within a row, a cell whose content holds no tag passes the nesting
+    // filter unchanged: it is written as it is.
+    if (m_inBody && m_file.IsOpen() && m_nesting.TakesPlainCell() && content.find('<') == std::string::npos)
+        m_file.Write(cell);
+    else
+        Write(cell);
+}
+
 void CKorvexPrint::AddCell(const std::string& html, const std::string& align, int nowrap, int span,
                            const std::string& valign, int, int, const std::string& style) {
     m_cell.clear();
-    m_html.AppendCellStart(m_cell, align, valign, nowrap, span, 0, style);
+    AppendCellStart(align, valign, nowrap, span, 0, style);
     m_cell.append(html).append(m_html.CellEnd());
-    Write(m_cell);
+    WriteCell(m_cell, html);
 }
 
 void CKorvexPrint::AddCell(const CHTMLCell& cell) {
     m_cell.clear();
-    m_html.AppendCellStart(m_cell, cell.hAlign, cell.vAlign, cell.nowrap ? 1 : 0, cell.span, cell.heading ? 1 : 0,
-                           cell.style);
+    AppendCellStart(cell.hAlign, cell.vAlign, cell.nowrap ? 1 : 0, cell.span, cell.heading ? 1 : 0, cell.style);
     if (cell.bold) m_cell += "<b>";
     m_cell += cell.text;
     if (cell.bold) m_cell += "</b>";
     m_cell += m_html.CellEnd(cell.heading ? 1 : 0);
-    Write(m_cell);
+    WriteCell(m_cell, cell.bold ? m_cell : cell.text);
 }
 
 void CKorvexPrint::AddTextCell(const std::string& text, const std::string& align, int span) {

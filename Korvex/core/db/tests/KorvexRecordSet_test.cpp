@@ -277,17 +277,24 @@ TEST_F(RecordSetTest, CopiesTakeThePartsAndFieldsCanBeReplaced) {
     int played = 0;
     for (; !players.IsEOF(); players.MoveNext()) played += players.GetFieldValueAsInt("sumPLAYED");
     EXPECT_EQ(played, 5);  // still summed in the set that was copied
+    ASSERT_EQ(players.MoveFirst(), 1);
+    EXPECT_EQ(players.Format("K"), "8");
 
-    // Emptied and built again, as one record set serves several lists.
+    // Emptied and built again, as one record set serves several lists: the
+    // new fields' display forms.
     players.ResetAll();
     EXPECT_TRUE(players.IsEOF());
     EXPECT_EQ(players.GetFieldCount(), 0);
-    players.AddField("K", eSQLSum);
+    players.AddField("K", eSQLSum, "", "%.1f");
     players.AddTable(Path(), "SEASON");
     players.AddWhereCriteria("PLRID", "=", 2);
     ASSERT_EQ(players.OpenBuildString(-1, 0), 1);
     EXPECT_EQ(players.GetRecordCount(), 1);
     EXPECT_EQ(players.GetFieldValueAsInt("K"), 4);
+    EXPECT_EQ(players.Format("K"), "4.0");
+    players.RemoveField("K");
+    players.AddField("K", eSQLSum, "", "%.2f");
+    EXPECT_EQ(players.Format("K"), "4.00");
 }
 
 TEST_F(RecordSetTest, FindFirstSearchesTheRowsByResultNames) {
