@@ -238,6 +238,13 @@ private:
     class CBuilder;
 
     std::string BuildSql() const;
+    // The key of the query's text: every part but the numbers bound as
+    // parameters.
+    std::string PartsKey(bool keptSums) const;
+    // The literal and bound texts and the parameters' values, built as
+    // CBuilder builds them, or put together from the same parts' texts
+    // built before.
+    void BuildSqlOnce(bool keptSums, std::string& literal, std::string& bound, std::vector<std::string>& params) const;
     // Brings the kept match sums of a MatchSums source up to date; whether
     // the query may read them (else it sums SEASON itself).
     bool KeptSumsReady();

@@ -717,6 +717,38 @@ TEST_F(RecordSetTest, PlainRecordSetAppendsAndEditsRows) {
     EXPECT_EQ(ui.exceptions.size(), 1u);
 }
 
+// Queries of the same parts for other numbers (the same query for match
+// after match) read their own rows, and their text is their own: a plain
+// table query opened for another player edits that player's rows.
+TEST_F(RecordSetTest, QueriesOfTheSamePartsReadTheirOwnNumbers) {
+    auto kills = [&](double match, double player) {
+        CKorvexRecordSet rs = Set();
+        rs.AddField("K", eSQLSum);
+        rs.AddTable(Path(), "SEASON");
+        rs.AddWhereCriteria("COMPID", "=", match, 1, 0);
+        rs.AddWhereCriteria("PLRID", "=", player, 1, 0);
+        EXPECT_EQ(rs.OpenBuildString(kKorvexOpenForwardOnly, 4), 1);
+        return rs.GetFieldValueAsInt("K");
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(kills(1, 1), 3);
+        EXPECT_EQ(kills(2, 1), 5);
+        EXPECT_EQ(kills(1, 2), 4);
+        EXPECT_EQ(kills(1.5, 1), 0);
+    }
+    for (int player : {4, 5, 4}) {
+        CKorvexRecordSet rs = Set();
+        rs.AddTable(Path(), "SEASON");
+        rs.AddWhereCriteria("PLRID", "=", player, 1, 0);
+        ASSERT_EQ(rs.OpenBuildString(4, 0), 1);
+        CKorvexTableRecordSet* t = rs.GetRecordSet();
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->GetRecordCount(), player == 4 ? 2 : 1) << player;
+        for (int on = t->MoveFirst(); on; on = t->MoveNext()) EXPECT_EQ(t->GetFieldValue("PLRID").AsInt(), player);
+    }
+    EXPECT_TRUE(ui.exceptions.empty());
+}
+
 TEST_F(RecordSetTest, NumbersUseTheCLocaleWhateverTheUsersLocale) {
     locale_t german = newlocale(LC_ALL_MASK, "de_DE.UTF-8", locale_t(0));
     if (!german) GTEST_SKIP() << "de_DE.UTF-8 is not installed";
