@@ -188,6 +188,18 @@ bool AppendPlainForm(std::string& out, const std::string& pattern, char conv, co
 // form that does not fit the value ("%.3d" of a real number) cannot misread it.
 std::string FormatValue(const std::string& form, const CKorvexVariant& v) {
     std::string out;
+    // The forms of nearly every cell, "%.Nf" and "%s", told at a glance:
+    // written as AppendPlainForm writes them.
+    if (form.size() == 4 && form[0] == '%' && form[1] == '.' && IsAsciiDigit(form[2]) &&
+        (form[3] == 'f' || form[3] == 'F')) {
+        const double value = v.AsDouble();
+        if (std::isfinite(value) && AppendFixed(out, value, form[2] - '0')) return out;
+        out.clear();
+    } else if (form.size() == 2 && form[0] == '%' && form[1] == 's') {
+        out = v.AsString();
+        out.resize(std::strlen(out.c_str()));  // as far as printf's "%s" reads it
+        return out;
+    }
     bool used = false;
     size_t i = 0;
     while (i < form.size()) {

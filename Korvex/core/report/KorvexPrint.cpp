@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string_view>
 
 #include "Korvex/core/db/KorvexDatabase.h"
 #include "Korvex/core/db/KorvexRecordSet.h"
@@ -585,12 +586,14 @@ std::string CKorvexPrint::FormatColumnValue(const CKorvexPOColumnArray& columns,
                                             const CKorvexRecordSet& set) {
     const SKorvexPOColumn& c = columns.GetAt(column);
     const CKorvexVariant v = set.GetFieldValue(c.field);
-    std::string base = c.field;
+    // The field's name without its table, and without an aggregate's prefix
+    // before "DATE": read in place, for every cell.
+    std::string_view base = c.field;
     const size_t dot = base.rfind('.');
-    if (dot != std::string::npos) base = base.substr(dot + 1);
-    for (const char* prefix : {"fst", "sum", "max", "no"})
-        if (base.size() > std::string(prefix).size() && base.compare(0, std::string(prefix).size(), prefix) == 0 &&
-            EqualsNoCase(base.substr(std::string(prefix).size()), "DATE"))
+    if (dot != std::string_view::npos) base.remove_prefix(dot + 1);
+    for (std::string_view prefix : {"fst", "sum", "max", "no"})
+        if (base.size() > prefix.size() && base.substr(0, prefix.size()) == prefix &&
+            EqualsNoCase(base.substr(prefix.size()), "DATE"))
             base = "DATE";
     if (EqualsNoCase(base, "DATE")) return v.IsNull() ? std::string() : KorvexFormatDate(v.AsString(), "%m/%d/%Y");
     if (v.IsNull()) {
