@@ -81,21 +81,13 @@ void CPlixPOBox::BuildCommonQueries() {
         set.AddTable(db, "SEASON");
         set.AddTable(db, "ROSTERS", "PLRID", "SEASON", "PLRID");
     };
-    // A team's rows of the match, found from its roster: player by player
-    // (the grouping's order, so no sort), and only the team's, where the
-    // match's rows would be every player's of both teams.
-    auto rostersAndSeason = [&](CKorvexRecordSet& set) {
-        set.AddTable(db, "ROSTERS");
-        set.AddTable(db, "SEASON", "PLRID", "ROSTERS", "PLRID");
-        set.KeepTableOrder();
-    };
 
     // 1. The team's blocks.
     m_blocksHome = CKorvexRecordSet(season, common);
     m_blocksHome.AddField("BS", eSQLSum);
     m_blocksHome.AddField("BA", eSQLSum);
     AddStat(m_blocksHome, K::TotBlocksTeam, "%.1f");
-    rostersAndSeason(m_blocksHome);
+    seasonAndRosters(m_blocksHome);
     m_blocksHome.AddWhereCriteria("COMPID", "=", match, 1, 0);
     m_blocksHome.AddGroupByField("TMID", "ROSTERS");
     games(m_blocksHome);
@@ -156,7 +148,7 @@ void CPlixPOBox::BuildCommonQueries() {
     AddStat(m_playersHome, K::TotReceptions, "%.0f");
     for (const char* f : {"RE", "DIG", "BS", "BA", "BE", "BHE"}) AddSum(m_playersHome, f);
     AddStat(m_playersHome, K::TotRallyPoints, "%.1f");
-    rostersAndSeason(m_playersHome);
+    seasonAndRosters(m_playersHome);
     m_playersHome.AddWhereCriteria("COMPID", "=", match, 1, 0);
     games(m_playersHome);
     m_playersHome.AddWhereCriteria("PLAYED", ">", 0, 1, 0);
@@ -165,8 +157,8 @@ void CPlixPOBox::BuildCommonQueries() {
     m_playersHome.AddOrderByField(K::StartedGame, 0);
     m_playersHome.AddOrderByField("NumberOrder", 1);
     m_playersHome.AddOrderByField("NUMBER", 1);
-    // Players of one number and start come last added first, as they came
-    // when the match's rows were grouped before sorting.
+    // Players of one number and start: the one added to the roster last
+    // first, as the grouped rows have always come.
     m_playersHome.AddOrderByField("ROSTERS.PLRID", 0);
     split(m_playersHome, m_playersVisitor);
 

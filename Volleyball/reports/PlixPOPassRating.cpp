@@ -50,21 +50,16 @@ void CPlixPOPassRating::PrintTeamTable(TTmID team) {
     const std::string db = GKorvexNameGenerator::GetSeasonDBPath(GetSelSeason());
     CKorvexRecordSet players(GetSelSeason(), common), totals(GetSelSeason(), common);
     m_columns.FormatSQLBasic(players, 1);
+    players.AddTable(db, "SEASON");
+    players.AddTable(db, "ROSTERS", "PLRID", "SEASON", "PLRID");
     players.AddWhereCriteria("COMPID", "=", static_cast<double>(Match().GetAutoNumber()), 1, 0);
     players.AddWhereCriteria("TMID", "=", static_cast<double>(team.GetValue()), 1, 0);
     if (!GetPeriodFilter().empty()) players.AddWhereCriteria(GetPeriodFilter(), 1);
     totals = players;
-    totals.AddTable(db, "SEASON");
-    totals.AddTable(db, "ROSTERS", "PLRID", "SEASON", "PLRID");
-    // The players' rows of the match found from the team's roster, player
-    // by player, grouped as they come.
-    players.AddTable(db, "ROSTERS");
-    players.AddTable(db, "SEASON", "PLRID", "ROSTERS", "PLRID");
-    players.KeepTableOrder();
     players.AddGroupByField("PLRID", "ROSTERS");
     players.AddOrderByField("NUMBER", 1);
-    // Players of one number come last added first, as they came when the
-    // match's rows were grouped before sorting.
+    // Players of one number: the one added to the roster last first, as the
+    // grouped rows have always come.
     players.AddOrderByField("ROSTERS.PLRID", 0);
     players.OpenBuildString(4, 0);
     totals.OpenBuildString(4, 0);

@@ -66,18 +66,15 @@ void CPlixPOShortBox::BuildPlayerQuery(CKorvexRecordSet& set, bool home) {
     set.AddField("SA", eSQLSum);
     set.AddField(PlixStatKey::TotBlocksInd, eSQLNone, GetStatFormula(PlixStatKey::TotBlocksInd));
     set.AddField(PlixStatKey::TotBlocksTeam, eSQLNone, GetStatFormula(PlixStatKey::TotBlocksTeam));
-    // The team's rows of the match found from its roster, player by player:
-    // grouped and ordered as they come.
     set.AddTable(db, "ROSTERS");
     set.AddTable(db, "SEASON", "PLRID", "ROSTERS", "PLRID");
-    set.KeepTableOrder();
     set.AddWhereCriteria("COMPID", "=", static_cast<double>(Match().GetAutoNumber()), 1, 0);
     set.AddWhereCriteria("TMID", "=", static_cast<double>((home ? Home() : Visitor()).GetValue()), 1, 0);
     set.AddHavingCriteria("PLAYED", "<>", 0, 1);
     set.AddWhereCriteria(Format("%s.%s <> 'TM'", "ROSTERS", "NUMBER"), 1);
-    set.AddGroupByField("PLRID", "ROSTERS");
+    set.AddGroupByField("PLRID", "SEASON");
     // In roster order, the same on every print.
-    set.AddOrderByField("ROSTERS.PLRID", 1);
+    set.AddOrderByField("SEASON.PLRID", 1);
     set.OpenBuildString(4, 256);
 }
 

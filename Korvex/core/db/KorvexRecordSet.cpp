@@ -487,9 +487,8 @@ private:
                     } else if (Trim(s.field).empty()) {
                         sql += ", " + ref;
                     } else {
-                        sql += (m_rs.m_keepTableOrder ? " CROSS JOIN " : " INNER JOIN ") + ref + " ON " +
-                               JetName(Qualifier(s)) + "." + JetName(Trim(s.field)) + " = " +
-                               JetName(QualifierOf(s.otherTable)) + "." + JetName(Trim(s.otherField));
+                        sql += " INNER JOIN " + ref + " ON " + JetName(Qualifier(s)) + "." + JetName(Trim(s.field)) +
+                               " = " + JetName(QualifierOf(s.otherTable)) + "." + JetName(Trim(s.otherField));
                     }
                     break;
                 }
@@ -594,7 +593,6 @@ CKorvexRecordSet& CKorvexRecordSet::operator=(const CKorvexRecordSet& other) {
     m_having = other.m_having;
     m_groups = other.m_groups;
     m_orders = other.m_orders;
-    m_keepTableOrder = other.m_keepTableOrder;
     return *this;
 }
 
@@ -607,7 +605,6 @@ void CKorvexRecordSet::ResetAll() {
     m_having.clear();
     m_groups.clear();
     m_orders.clear();
-    m_keepTableOrder = false;
 }
 
 // ---------------------------------------------------------------- parts
@@ -884,7 +881,6 @@ std::string CKorvexRecordSet::PartsKey(bool keptSums) const {
     std::string key;
     key.reserve(2048);
     key += keptSums ? 'k' : '-';
-    key += m_keepTableOrder ? 'o' : '-';
     AppendKeyPart(key, m_homePath);
     key += 'F';
     for (const SField& f : m_fields) {

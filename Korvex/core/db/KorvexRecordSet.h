@@ -84,12 +84,6 @@ public:
     // is given. alias names the table in the query when not empty.
     int AddTable(const std::string& dbPath, const std::string& table, const std::string& field = "",
                  const std::string& otherTable = "", const std::string& otherField = "", const std::string& alias = "");
-    // The joined tables are read in the order they were added, the first
-    // one driving (CROSS JOIN), where SQLite would start from the table its
-    // guesses favour: for a query whose first table's criterion finds few
-    // rows in an order the grouping can use (a team's roster, player by
-    // player) where the other's finds many (a match's every row).
-    void KeepTableOrder() { m_keepTableOrder = true; }
     // Joins COMPETITIONS by COMPID (nothing when it is there already).
     int AddTableComp();
     // Adds the column "COMPPLAYED": summed over a player's SEASON rows it
@@ -267,7 +261,6 @@ private:
     std::vector<SCriterion> m_having;
     std::vector<SOrder> m_groups;
     std::vector<SOrder> m_orders;
-    bool m_keepTableOrder = false;
 
     bool m_open = false;
     std::string m_openSql;  // Jet text of the open query

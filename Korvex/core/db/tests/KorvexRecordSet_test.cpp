@@ -120,48 +120,6 @@ TEST_F(RecordSetTest, GroupedQueryReadsEveryFieldByEitherName) {
     EXPECT_TRUE(ui.exceptions.empty());
 }
 
-TEST_F(RecordSetTest, ATableOrderKeptStartsFromTheFirstTableWithTheSameRows) {
-    // Team 1's players of match 1, from the match's rows (SQLite's choice)
-    // and from the team's roster (the order kept): the same groups in the
-    // same order, and the plan of the second starts from the roster.
-    auto players = [&](bool rosterFirst) {
-        CKorvexRecordSet rs = Set();
-        rs.AddField("NUMBER", eSQLFirst, "", "%s");
-        rs.AddField("StartedGame", eSQLNone, kStartedGame);
-        rs.AddField("K", eSQLSum);
-        rs.AddField("SO", eSQLSum);
-        if (rosterFirst) {
-            rs.AddTable(Path(), "ROSTERS");
-            rs.AddTable(Path(), "SEASON", "PLRID", "ROSTERS", "PLRID");
-            rs.KeepTableOrder();
-        } else {
-            rs.AddTable(Path(), "SEASON");
-            rs.AddTable(Path(), "ROSTERS", "PLRID", "SEASON", "PLRID");
-        }
-        rs.AddWhereCriteria("COMPID", "=", 1, 1, 0);
-        rs.AddWhereCriteria("TMID", "=", 1, 1, 0);
-        rs.AddGroupByField("PLRID", "ROSTERS");
-        rs.AddOrderByField("StartedGame", 0);
-        rs.AddOrderByField("K", 1);
-        return rs;
-    };
-    std::vector<std::string> rows[2];
-    for (int kept = 0; kept < 2; ++kept) {
-        CKorvexRecordSet rs = players(kept == 1);
-        ASSERT_EQ(rs.OpenBuildString(kKorvexOpenForwardOnly, 4), 1) << (ui.exceptions.empty() ? "" : ui.exceptions[0]);
-        for (; !rs.IsEOF(); rs.MoveNext())
-            rows[kept].push_back(rs.Format("NUMBER") + "/" + rs.GetFieldValueAsString("StartedGame") + "/" +
-                                 rs.GetFieldValueAsString("K") + "/" + rs.GetFieldValueAsString("SO"));
-    }
-    EXPECT_EQ(rows[0], (std::vector<std::string>{"7/1/3/5", "TM/0/0/0", "12/0/4/1"}));
-    EXPECT_EQ(rows[1], rows[0]);
-    const std::string sql = db().Translate(players(true).DebugSQLString());
-    CKorvexStatement plan(db(), "EXPLAIN QUERY PLAN " + sql);
-    ASSERT_TRUE(plan.Step());
-    EXPECT_NE(plan.ColumnText(3).find("ROSTERS"), std::string::npos) << plan.ColumnText(3);
-    EXPECT_TRUE(ui.exceptions.empty());
-}
-
 TEST_F(RecordSetTest, AggregatesOverNoRowsReadAsZero) {
     CKorvexRecordSet totals = Set();
     totals.AddField("K", eSQLSum);
