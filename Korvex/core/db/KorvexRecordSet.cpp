@@ -297,7 +297,7 @@ public:
     }
 
 private:
-    static constexpr size_t kMostBytes = 256 * 1024;
+    static constexpr size_t kMostBytes = 128 * 1024;
     std::unordered_map<std::string, SBuiltSql> m_built;
     size_t m_bytes = 0;
 };
