@@ -157,6 +157,9 @@ void CPlixPOBox::BuildCommonQueries() {
     m_playersHome.AddOrderByField(K::StartedGame, 0);
     m_playersHome.AddOrderByField("NumberOrder", 1);
     m_playersHome.AddOrderByField("NUMBER", 1);
+    // Players of one number and start: the one added to the roster last
+    // first, as the grouped rows have always come.
+    m_playersHome.AddOrderByField("ROSTERS.PLRID", 0);
     split(m_playersHome, m_playersVisitor);
 
     // 4. The team's totals: every row of the team, the team player's too.

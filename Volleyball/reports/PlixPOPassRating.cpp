@@ -58,6 +58,9 @@ void CPlixPOPassRating::PrintTeamTable(TTmID team) {
     totals = players;
     players.AddGroupByField("PLRID", "ROSTERS");
     players.AddOrderByField("NUMBER", 1);
+    // Players of one number: the one added to the roster last first, as the
+    // grouped rows have always come.
+    players.AddOrderByField("ROSTERS.PLRID", 0);
     players.OpenBuildString(4, 0);
     totals.OpenBuildString(4, 0);
     // The totals row shows the sets of this table's team (the in-game print

@@ -34,7 +34,11 @@ void CPlixPOShortBox::PrintResult() {
         TTmID side = Home();
         line = HtmlEscape(home) + " vs. " + HtmlEscape(visitor) + " in progress " + GetSetScoresString(side, match);
     } else {
-        const char result = rec.GetScoreWinLoss(Home().GetValue(), score);
+        // The result from the match's game scores as the report read them
+        // (the set scores below are the same read's).
+        CPlixSelectedMatches::SMatch alone;
+        const CPlixSelectedMatches::SMatch* read = ReadMatch(match, alone);
+        const char result = read ? read->GetScoreWinLoss(Home(), score) : rec.GetScoreWinLoss(Home().GetValue(), score);
         if (result != 'W' && result != 'L') return;
         TTmID winner = result == 'W' ? Home() : Visitor();
         line = HtmlEscape(result == 'W' ? home : visitor) + " def. " + HtmlEscape(result == 'W' ? visitor : home) +

@@ -155,9 +155,8 @@ int CPlixPrintOut::GetSetsPlayed(TTmID team) {
 std::string CPlixPrintOut::GetSetScoresString(TTmID& team, TCompID& match) {
     // Each game's score in its place: a game one side has no row for reads
     // 0, and games outside 1 to 5 are none of the match's.
-    const CPlixSelectedMatches::SMatch* m = SelectedMatches().Find(match.GetValue());
     CPlixSelectedMatches::SMatch alone;
-    if (!m && CPlixSelectedMatches::ReadMatch(match.GetValue(), alone)) m = &alone;
+    const CPlixSelectedMatches::SMatch* m = ReadMatch(match, alone);
     if (!m) return std::string();
     TPlixGameScores own, other;
     m->GetScoreLists(team, own, other);
@@ -166,6 +165,12 @@ std::string CPlixPrintOut::GetSetScoresString(TTmID& team, TCompID& match) {
         AdjustForfeitScores(m->rec, home ? own : other, home ? other : own);
     }
     return FormatSetScores(own, other);
+}
+
+const CPlixSelectedMatches::SMatch* CPlixPrintOut::ReadMatch(TCompID match, CPlixSelectedMatches::SMatch& alone) {
+    const CPlixSelectedMatches::SMatch* m = SelectedMatches().Find(match.GetValue());
+    if (!m && CPlixSelectedMatches::ReadMatch(match.GetValue(), alone)) m = &alone;
+    return m;
 }
 
 std::string CPlixPrintOut::FormatSetScores(const TPlixGameScores& own, const TPlixGameScores& other) {

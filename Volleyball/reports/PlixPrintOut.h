@@ -134,6 +134,9 @@ public:
     // The selected matches of this export, read once (see
     // PlixSelectedMatches.h): the first call of an export reads them.
     CPlixSelectedMatches& SelectedMatches();
+    // A match as the selection read it, or, outside the selection, read
+    // alone into alone; nullptr when it cannot be read.
+    const CPlixSelectedMatches::SMatch* ReadMatch(TCompID match, CPlixSelectedMatches::SMatch& alone);
 
 protected:
     CPlixCompRec m_compRec;  // the selected match; a work record of the sections

@@ -31,6 +31,14 @@ const char kTeamMatchesSql[] =
 const char kScoresSql[] =
     "SELECT COMPID, TMID, PERIODNUM, SCORE FROM PERIODS WHERE COMPID IN (SELECT value FROM json_each(?)) "
     "ORDER BY COMPID, PERIODNUM, TMID";
+// One match, as a report of one match reads it: found by its key, without
+// a list to take apart.
+const char kMatchSql[] =
+    "SELECT c.COMPID AS PLIX_ID, c.*, h.TEAMSHORT AS PLIX_H_SHORT, v.TEAMSHORT AS PLIX_V_SHORT FROM COMPETITIONS c "
+    "LEFT JOIN TEAMS h ON h.TMID = c.H_TMID LEFT JOIN TEAMS v ON v.TMID = c.V_TMID "
+    "WHERE c.COMPID = ?1";
+const char kMatchScoresSql[] =
+    "SELECT COMPID, TMID, PERIODNUM, SCORE FROM PERIODS WHERE COMPID = ? ORDER BY PERIODNUM, TMID";
 
 // Reads the matches of the ids (those of the team, when one is given) that
 // are not in read yet, with their scores, into read; throws on a database
@@ -42,9 +50,12 @@ void ReadInto(const std::string& season, const std::vector<unsigned long>& ids, 
     const SPlixForfeitRules rules = PlixLoadForfeitRules(season);
     std::map<unsigned long, CPlixSelectedMatches::SMatch> fresh;
     {
-        CKorvexStatement& st = db.Cached(team ? kTeamMatchesSql : kMatchesSql);
+        const bool one = !team && ids.size() == 1;
+        CKorvexStatement& st = db.Cached(team ? kTeamMatchesSql : (one ? kMatchSql : kMatchesSql));
         if (team)
             st.Bind(1, static_cast<int64_t>(team));
+        else if (one)
+            st.Bind(1, static_cast<int64_t>(ids[0]));
         else
             st.Bind(1, IdArray(ids));
         while (st.Step()) {
@@ -64,8 +75,11 @@ void ReadInto(const std::string& season, const std::vector<unsigned long>& ids, 
     if (fresh.empty()) return;
     std::vector<unsigned long> freshIds;
     for (const auto& [id, m] : fresh) freshIds.push_back(id);
-    CKorvexStatement& st = db.Cached(kScoresSql);
-    st.Bind(1, IdArray(freshIds));
+    CKorvexStatement& st = db.Cached(freshIds.size() == 1 ? kMatchScoresSql : kScoresSql);
+    if (freshIds.size() == 1)
+        st.Bind(1, static_cast<int64_t>(freshIds[0]));
+    else
+        st.Bind(1, IdArray(freshIds));
     while (st.Step()) {
         const auto at = fresh.find(static_cast<unsigned long>(st.ColumnInt(0)));
         if (at == fresh.end()) continue;

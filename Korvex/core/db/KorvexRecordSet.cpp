@@ -9,6 +9,7 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 
 #include "Korvex/core/db/JetSql.h"
 #include "Korvex/core/db/KorvexDatabase.h"
@@ -187,6 +188,18 @@ bool AppendPlainForm(std::string& out, const std::string& pattern, char conv, co
 // form that does not fit the value ("%.3d" of a real number) cannot misread it.
 std::string FormatValue(const std::string& form, const CKorvexVariant& v) {
     std::string out;
+    // The forms of nearly every cell, "%.Nf" and "%s", told at a glance:
+    // written as AppendPlainForm writes them.
+    if (form.size() == 4 && form[0] == '%' && form[1] == '.' && IsAsciiDigit(form[2]) &&
+        (form[3] == 'f' || form[3] == 'F')) {
+        const double value = v.AsDouble();
+        if (std::isfinite(value) && AppendFixed(out, value, form[2] - '0')) return out;
+        out.clear();
+    } else if (form.size() == 2 && form[0] == '%' && form[1] == 's') {
+        out = v.AsString();
+        out.resize(std::strlen(out.c_str()));  // as far as printf's "%s" reads it
+        return out;
+    }
     bool used = false;
     size_t i = 0;
     while (i < form.size()) {
@@ -247,6 +260,56 @@ std::string FormatValue(const std::string& form, const CKorvexVariant& v) {
     }
     return out;
 }
+
+// A piece of a query's key: its length, then its text, so that no text can
+// run into the next.
+void AppendKeyPart(std::string& key, std::string_view part) {
+    AppendWhole(key, static_cast<long long>(part.size()));
+    key += ':';
+    key += part;
+}
+
+// The texts of the queries built before, by their parts but the numbers
+// that go in as parameters: a report builds the same few queries for every
+// match or team of a run. Each is kept as its bound text cut at its
+// parameters; the literal text puts the numbers in their places. Kept per
+// thread, up to a size.
+struct SBuiltSql {
+    std::vector<std::string> pieces;
+};
+
+class CBuiltSqlCache {
+public:
+    const SBuiltSql* Find(const std::string& key) const {
+        const auto at = m_built.find(key);
+        return at == m_built.end() ? nullptr : &at->second;
+    }
+    void Keep(const std::string& key, SBuiltSql built) {
+        size_t size = key.size();
+        for (const std::string& p : built.pieces) size += p.size();
+        if (size > kMostBytes / 8) return;
+        if (m_bytes + size > kMostBytes) {
+            m_built.clear();
+            m_bytes = 0;
+        }
+        m_bytes += size;
+        m_built.emplace(key, std::move(built));
+    }
+
+private:
+    static constexpr size_t kMostBytes = 128 * 1024;
+    std::unordered_map<std::string, SBuiltSql> m_built;
+    size_t m_bytes = 0;
+};
+
+CBuiltSqlCache& BuiltSql() {
+    thread_local CBuiltSqlCache cache;
+    return cache;
+}
+
+// Whether a WHERE criterion's number goes in as a parameter (as the
+// builder's Criteria decides it).
+bool IsBoundValue(const std::string& op, const std::string& value) { return op != "IN" && ParseNumber(value); }
 
 }  // namespace
 
@@ -486,7 +549,7 @@ private:
                 int f = having ? m_rs.FindFieldIndex(c.field) : -1;
                 std::string lhs = f >= 0 ? FieldExpr(static_cast<size_t>(f), 0)
                                          : (having ? "SUM(" + ColumnRef(c.field) + ")" : ColumnRef(c.field));
-                if (params && !having && c.op != "IN" && ParseNumber(c.value)) {
+                if (params && !having && IsBoundValue(c.op, c.value)) {
                     term = lhs + " " + c.op + " ?";
                     params->push_back(c.value);
                 } else {
@@ -524,6 +587,7 @@ CKorvexRecordSet& CKorvexRecordSet::operator=(const CKorvexRecordSet& other) {
     m_commonPath = other.m_commonPath;
     m_homePath = other.m_homePath;
     m_fields = other.m_fields;
+    m_fieldsAsked.clear();
     m_sources = other.m_sources;
     m_where = other.m_where;
     m_having = other.m_having;
@@ -535,6 +599,7 @@ CKorvexRecordSet& CKorvexRecordSet::operator=(const CKorvexRecordSet& other) {
 void CKorvexRecordSet::ResetAll() {
     Close();
     m_fields.clear();
+    m_fieldsAsked.clear();
     m_sources.clear();
     m_where.clear();
     m_having.clear();
@@ -559,6 +624,7 @@ int CKorvexRecordSet::AddField(const std::string& name, int aggregate, const std
     f.constant = constant;
     f.alias = BuildAggrName(f.name, aggregate);
     m_fields.push_back(std::move(f));
+    m_fieldsAsked.clear();
     return 1;
 }
 
@@ -568,6 +634,7 @@ void CKorvexRecordSet::RemoveField(const std::string& name, const std::string& t
     std::erase_if(m_fields, [&](const SField& f) {
         return EqualsNoCase(f.name, n) || (!qualified.empty() && EqualsNoCase(f.name, qualified));
     });
+    m_fieldsAsked.clear();
 }
 
 int CKorvexRecordSet::AddTable(const std::string& dbPath, const std::string& table, const std::string& field,
@@ -747,8 +814,15 @@ std::string CKorvexRecordSet::BuildAggrName(const std::string& field, int aggreg
 }
 
 int CKorvexRecordSet::FindFieldIndex(const std::string& name) const {
-    // Asked for every cell of a page: a name without blanks around it (the
-    // usual one) is not copied.
+    for (const auto& [asked, index] : m_fieldsAsked)
+        if (asked == name) return index;
+    const int index = LookUpField(name);
+    if (m_fieldsAsked.size() < 64) m_fieldsAsked.emplace_back(name, index);
+    return index;
+}
+
+int CKorvexRecordSet::LookUpField(const std::string& name) const {
+    // A name without blanks around it (the usual one) is not copied.
     const bool blanks = !name.empty() && (IsAsciiSpace(name.front()) || IsAsciiSpace(name.back()));
     const std::string trimmed = blanks ? Trim(name) : std::string();
     const std::string& n = blanks ? trimmed : name;
@@ -803,6 +877,81 @@ int CKorvexRecordSet::OpenJet(const std::string& jet, bool nameFields, bool forw
     }
 }
 
+std::string CKorvexRecordSet::PartsKey(bool keptSums) const {
+    std::string key;
+    key.reserve(2048);
+    key += keptSums ? 'k' : '-';
+    AppendKeyPart(key, m_homePath);
+    key += 'F';
+    for (const SField& f : m_fields) {
+        AppendWhole(key, f.aggregate);
+        for (const std::string* part : {&f.name, &f.formula, &f.constant, &f.alias}) AppendKeyPart(key, *part);
+    }
+    key += 'S';
+    for (const SSource& src : m_sources) {
+        AppendWhole(key, static_cast<int>(src.kind));
+        key += ',';
+        AppendWhole(key, static_cast<long long>(src.team));
+        for (const std::string* part : {&src.path, &src.table, &src.field, &src.otherTable, &src.otherField, &src.alias,
+                                        &src.sql, &src.sqlKeptSums})
+            AppendKeyPart(key, *part);
+        AppendWhole(key, static_cast<long long>(src.columns.size()));
+        for (const std::string& c : src.columns) AppendKeyPart(key, c);
+    }
+    auto criteria = [&](char tag, const std::vector<SCriterion>& list, bool where) {
+        key += tag;
+        for (const SCriterion& c : list) {
+            key += c.andJoin ? '&' : '|';
+            for (const std::string* part : {&c.text, &c.field, &c.op, &c.error}) AppendKeyPart(key, *part);
+            // A number bound as a parameter is no part of the text.
+            if (!(where && c.text.empty() && IsBoundValue(c.op, c.value))) AppendKeyPart(key, c.value);
+        }
+    };
+    criteria('W', m_where, true);
+    criteria('H', m_having, false);
+    for (const auto* list : {&m_groups, &m_orders}) {
+        key += 'G';
+        for (const SOrder& o : *list) {
+            key += o.ascending ? '+' : '-';
+            AppendKeyPart(key, o.field);
+            AppendKeyPart(key, o.table);
+        }
+    }
+    return key;
+}
+
+void CKorvexRecordSet::BuildSqlOnce(bool keptSums, std::string& literal, std::string& bound,
+                                    std::vector<std::string>& params) const {
+    const std::string key = PartsKey(keptSums);
+    if (const SBuiltSql* built = BuiltSql().Find(key)) {
+        for (const SCriterion& c : m_where)
+            if (c.text.empty() && IsBoundValue(c.op, c.value)) params.push_back(c.value);
+        if (params.size() + 1 == built->pieces.size()) {
+            literal = bound = built->pieces[0];
+            for (size_t i = 0; i < params.size(); ++i) {
+                literal.append(params[i]).append(built->pieces[i + 1]);
+                bound.append("?").append(built->pieces[i + 1]);
+            }
+            return;
+        }
+        params.clear();
+    }
+    CBuilder(*this, &params, keptSums).Sql(literal, &bound);
+    // Kept when the bound text's every "?" is a parameter of ours, so that
+    // the numbers put in their places give the literal text exactly.
+    SBuiltSql built;
+    size_t from = 0;
+    for (size_t q = bound.find('?'); q != std::string::npos; q = bound.find('?', from)) {
+        built.pieces.push_back(bound.substr(from, q - from));
+        from = q + 1;
+    }
+    built.pieces.push_back(bound.substr(from));
+    if (built.pieces.size() != params.size() + 1) return;
+    std::string again = built.pieces[0];
+    for (size_t i = 0; i < params.size(); ++i) again.append(params[i]).append(built.pieces[i + 1]);
+    if (again == literal) BuiltSql().Keep(key, std::move(built));
+}
+
 int CKorvexRecordSet::OpenBuildString(int type, int) {
     Close();
     const bool forward = type == kKorvexOpenForwardOnly;
@@ -813,7 +962,7 @@ int CKorvexRecordSet::OpenBuildString(int type, int) {
         for (const auto& s : m_sources)
             if (s.kind == ESource::MatchSums || !s.sqlKeptSums.empty()) keptSums = true;
         if (keptSums) keptSums = KeptSumsReady();
-        CBuilder(*this, &params, keptSums).Sql(jet, &bound);
+        BuildSqlOnce(keptSums, jet, bound, params);
     } catch (const std::exception& e) {
         GKorvexSeasonDBClient::ReportError(e);
         return 0;

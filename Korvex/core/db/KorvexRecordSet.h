@@ -232,6 +232,13 @@ private:
     class CBuilder;
 
     std::string BuildSql() const;
+    // The key of the query's text: every part but the numbers bound as
+    // parameters.
+    std::string PartsKey(bool keptSums) const;
+    // The literal and bound texts and the parameters' values, built as
+    // CBuilder builds them, or put together from the same parts' texts
+    // built before.
+    void BuildSqlOnce(bool keptSums, std::string& literal, std::string& bound, std::vector<std::string>& params) const;
     // Brings the kept match sums of a MatchSums source up to date; whether
     // the query may read them (else it sums SEASON itself).
     bool KeptSumsReady();
@@ -239,12 +246,16 @@ private:
     int OpenJet(const std::string& jet, bool nameFields, bool forward);
     const SField* FindField(const std::string& name) const;
     int FindFieldIndex(const std::string& name) const;
+    int LookUpField(const std::string& name) const;
 
     std::string m_season;
     std::string m_commonPath;
     std::string m_homePath;  // the season's database file
 
     std::vector<SField> m_fields;
+    // Names asked for with their fields (FindFieldIndex): a page formats the
+    // same few fields row after row. Emptied when the fields change.
+    mutable std::vector<std::pair<std::string, int>> m_fieldsAsked;
     std::vector<SSource> m_sources;
     std::vector<SCriterion> m_where;
     std::vector<SCriterion> m_having;

@@ -28,6 +28,7 @@ void CKorvexRows::Clear() {
     EndStream();
     m_columns.clear();
     m_index.clear();
+    m_asked.clear();
     m_cells.clear();
     m_row.clear();
     m_rows = 0;
@@ -99,12 +100,18 @@ void CKorvexRows::EndStream() {
 }
 
 void CKorvexRows::AddName(const std::string& name, int column) {
-    if (!name.empty()) m_index.emplace(Key(name), column);
+    if (name.empty()) return;
+    m_index.emplace(Key(name), column);
+    m_asked.clear();  // a name that was unknown may be known now
 }
 
 int CKorvexRows::FindColumn(const std::string& name) const {
+    for (const auto& [asked, column] : m_asked)
+        if (asked == name) return column;
     auto it = m_index.find(Key(name));
-    return it == m_index.end() ? -1 : it->second;
+    const int column = it == m_index.end() ? -1 : it->second;
+    if (m_asked.size() < 64) m_asked.emplace_back(name, column);
+    return column;
 }
 
 int CKorvexRows::MoveFirst() {

@@ -71,6 +71,10 @@ private:
 
     std::vector<std::string> m_columns;
     std::unordered_map<std::string, int> m_index;
+    // The names asked for, as given, with their columns: a page asks for the
+    // same few names row after row, and each look in the index makes its
+    // key anew (trimmed, in lower case).
+    mutable std::vector<std::pair<std::string, int>> m_asked;
     // Row after row, from row m_first. Kept in chunks: a vector grown by
     // doubling held up to three times the rows while it copied them, and
     // up to twice once loaded; a long team-wide query is most of a report's

@@ -32,6 +32,10 @@ public:
     // Whether a whole table (its start, rows of cells and its end) may be
     // written here as it is: outside any table, or inside a cell.
     bool TakesWholeTable() const;
+    // Whether a whole cell (its start tag, content without any tag, its end
+    // tag) would pass unchanged, leaving what is open as it was: a row is
+    // the innermost element open. A page writes its cells by the hundred.
+    bool TakesPlainCell() const { return !m_open.empty() && m_open.back().kind == EKind::Row; }
 
 private:
     // What an element is to a table: every tag is told by its name once.

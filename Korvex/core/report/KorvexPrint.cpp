@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string_view>
 
 #include "Korvex/core/db/KorvexDatabase.h"
 #include "Korvex/core/db/KorvexRecordSet.h"
@@ -481,23 +482,48 @@ void CKorvexPrint::StartCell(const std::string& align, int span, const std::stri
 
 void CKorvexPrint::EndCell() { Write(m_html.CellEnd()); }
 
+void CKorvexPrint::AppendCellStart(const std::string& align, const std::string& valign, int nowrap, int span,
+                                   int heading, const std::string& style) {
+    SCellForm& f = m_lastCellForm;
+    if (f.nowrap != nowrap || f.span != span || f.heading != heading || f.align != align || f.valign != valign ||
+        f.style != style) {
+        f.start.clear();
+        m_html.AppendCellStart(f.start, align, valign, nowrap, span, heading, style);
+        f.align = align;
+        f.valign = valign;
+        f.style = style;
+        f.nowrap = nowrap;
+        f.span = span;
+        f.heading = heading;
+    }
+    m_cell += f.start;
+}
+
+void CKorvexPrint::WriteCell(const std::string& cell, const std::string& content) {
+    // Within a row, a cell whose content holds no tag passes the nesting
+    // filter unchanged: it is written as it is.
+    if (m_inBody && m_file.IsOpen() && m_nesting.TakesPlainCell() && content.find('<') == std::string::npos)
+        m_file.Write(cell);
+    else
+        Write(cell);
+}
+
 void CKorvexPrint::AddCell(const std::string& html, const std::string& align, int nowrap, int span,
                            const std::string& valign, int, int, const std::string& style) {
     m_cell.clear();
-    m_html.AppendCellStart(m_cell, align, valign, nowrap, span, 0, style);
+    AppendCellStart(align, valign, nowrap, span, 0, style);
     m_cell.append(html).append(m_html.CellEnd());
-    Write(m_cell);
+    WriteCell(m_cell, html);
 }
 
 void CKorvexPrint::AddCell(const CHTMLCell& cell) {
     m_cell.clear();
-    m_html.AppendCellStart(m_cell, cell.hAlign, cell.vAlign, cell.nowrap ? 1 : 0, cell.span, cell.heading ? 1 : 0,
-                           cell.style);
+    AppendCellStart(cell.hAlign, cell.vAlign, cell.nowrap ? 1 : 0, cell.span, cell.heading ? 1 : 0, cell.style);
     if (cell.bold) m_cell += "<b>";
     m_cell += cell.text;
     if (cell.bold) m_cell += "</b>";
     m_cell += m_html.CellEnd(cell.heading ? 1 : 0);
-    Write(m_cell);
+    WriteCell(m_cell, cell.bold ? m_cell : cell.text);
 }
 
 void CKorvexPrint::AddTextCell(const std::string& text, const std::string& align, int span) {
@@ -560,12 +586,14 @@ std::string CKorvexPrint::FormatColumnValue(const CKorvexPOColumnArray& columns,
                                             const CKorvexRecordSet& set) {
     const SKorvexPOColumn& c = columns.GetAt(column);
     const CKorvexVariant v = set.GetFieldValue(c.field);
-    std::string base = c.field;
+    // The field's name without its table, and without an aggregate's prefix
+    // before "DATE": read in place, for every cell.
+    std::string_view base = c.field;
     const size_t dot = base.rfind('.');
-    if (dot != std::string::npos) base = base.substr(dot + 1);
-    for (const char* prefix : {"fst", "sum", "max", "no"})
-        if (base.size() > std::string(prefix).size() && base.compare(0, std::string(prefix).size(), prefix) == 0 &&
-            EqualsNoCase(base.substr(std::string(prefix).size()), "DATE"))
+    if (dot != std::string_view::npos) base.remove_prefix(dot + 1);
+    for (std::string_view prefix : {"fst", "sum", "max", "no"})
+        if (base.size() > prefix.size() && base.substr(0, prefix.size()) == prefix &&
+            EqualsNoCase(base.substr(prefix.size()), "DATE"))
             base = "DATE";
     if (EqualsNoCase(base, "DATE")) return v.IsNull() ? std::string() : KorvexFormatDate(v.AsString(), "%m/%d/%Y");
     if (v.IsNull()) {

@@ -288,6 +288,17 @@ private:
     CKorvexHtmlNesting m_nesting;
     std::string m_fed;   // the last piece as the nesting filter passed it, its memory kept
     std::string m_cell;  // the last cell written, its memory kept
+    // Write for a whole cell (the start tag, the content, the end tag).
+    void WriteCell(const std::string& cell, const std::string& content);
+    // AppendCellStart for the cell's form; the start of the last form asked
+    // for is kept, as most cells of a row share it.
+    void AppendCellStart(const std::string& align, const std::string& valign, int nowrap, int span, int heading,
+                         const std::string& style);
+    struct SCellForm {
+        std::string align, valign, style;
+        int nowrap = -1, span = 0, heading = 0;
+        std::string start;
+    } m_lastCellForm;
     bool m_inBody = false;
     std::unique_ptr<CKorvexSeasonBinding> m_binding;
     class CErrorWatch;

@@ -280,6 +280,26 @@ TEST_F(BoxTest, PlayerTablesAndTeamLinesEqualRawSql) {
     }
 }
 
+// Two players of one jersey number who both came off the bench tie on the
+// whole order: the one added to the roster last comes first, as it did
+// when the match's rows were grouped and then sorted.
+TEST_F(BoxTest, PlayersTiedOnTheOrderComeLastAddedFirst) {
+    const unsigned long match = ids.matches[5], visitor = VisitorOf(match);
+    const TRows bench = Rows(
+        Format("SELECT r.PLRID, r.LASTNAME || ', ' || r.FIRSTNAME FROM ROSTERS r JOIN SEASON s ON s.PLRID = r.PLRID "
+               "WHERE s.COMPID = %lu AND r.TMID = %lu AND r.NUMBER <> 'TM' GROUP BY r.PLRID HAVING SUM(s.PLAYED) > 0 "
+               "AND SUM(CASE WHEN s.STARTED > 0 AND s.PERIODNUM = 1 THEN 1 ELSE 0 END) = 0 ORDER BY r.PLRID LIMIT 2",
+               match, visitor));
+    ASSERT_EQ(bench.size(), 2u);
+    Db().ExecuteRaw("UPDATE ROSTERS SET NUMBER = '99' WHERE PLRID IN (" + bench[0][0] + ", " + bench[1][0] + ")");
+    for (int id : {100, 101}) {
+        std::vector<std::string> tied;
+        for (const auto& row : Outer(CHtmlPage::Load(Page(id, match)).Tables()))
+            if (row.size() > 2 && row[0] == "99") tied.push_back(row[1]);
+        EXPECT_EQ(tied, (std::vector<std::string>{bench[1][1], bench[0][1]})) << id;
+    }
+}
+
 // Report 104 for a team that scored no rally point divides by 1: every
 // share reads 0.0, the totals 100.0.
 TEST_F(BoxTest, RallyShareOfATeamWithoutPoints) {

@@ -88,6 +88,29 @@ TEST_F(PassRatingTest, EveryCellEqualsRawSql) {
     }
 }
 
+// Two players of one jersey number tie on the order: the one added to the
+// roster last comes first, as it did when the match's rows were grouped and
+// then sorted.
+TEST_F(PassRatingTest, PlayersOfOneNumberComeLastAddedFirst) {
+    const unsigned long match = ids.matches[5], team = VisitorOf(match);
+    const auto pair =
+        Rows(Format("SELECT r.PLRID, rtrim(r.LASTNAME || ', ' || r.FIRSTNAME) FROM ROSTERS r WHERE "
+                    "r.TMID = %lu AND r.NUMBER <> 'TM' AND r.PLRID IN (SELECT PLRID FROM SEASON WHERE "
+                    "COMPID = %lu) ORDER BY r.PLRID LIMIT 2",
+                    team, match));
+    ASSERT_EQ(pair.size(), 2u);
+    Db().ExecuteRaw("UPDATE ROSTERS SET NUMBER = '99' WHERE PLRID IN (" + pair[0][0] + ", " + pair[1][0] + ")");
+    SelectMatch(match);
+    const std::string path = Export(105);
+    ASSERT_FALSE(path.empty());
+    std::vector<std::string> tied;
+    const auto tables = CHtmlPage::Load(path).Tables();
+    ASSERT_EQ(tables.size(), 3u);
+    for (const auto& row : tables[1].rows)
+        if (row.size() > 2 && row[0] == "99") tied.push_back(row[1]);
+    EXPECT_EQ(tied, (std::vector<std::string>{pair[1][1], pair[0][1]}));
+}
+
 // The heading names the teams by their short names, escaped, and the match's
 // date, start time and site.
 TEST_F(PassRatingTest, HeadingNamesTheMatch) {

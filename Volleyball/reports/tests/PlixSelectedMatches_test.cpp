@@ -45,6 +45,20 @@ TEST_F(SelectedMatchesTest, AnswersAsTheMatchRecordDoes) {
             EXPECT_EQ(m->Involves(TTmID(team)), team != outsider);
         }
         EXPECT_EQ(cache.Find(m->Id()), m);
+        // Read alone, as a report of one match reads it: the same match.
+        CPlixSelectedMatches one;
+        one.Select(kSeason, ids.matches);
+        const CPlixSelectedMatches::SMatch* alone = one.Find(m->Id());
+        ASSERT_NE(alone, nullptr);
+        EXPECT_EQ(alone->rec.DATE, m->rec.DATE);
+        EXPECT_EQ(alone->rec.ARENA, m->rec.ARENA);
+        EXPECT_EQ(alone->homeShort, m->homeShort);
+        ASSERT_EQ(alone->scores.size(), m->scores.size()) << m->Id();
+        for (size_t i = 0; i < m->scores.size(); ++i) {
+            EXPECT_EQ(alone->scores[i].team, m->scores[i].team);
+            EXPECT_EQ(alone->scores[i].game, m->scores[i].game);
+            EXPECT_EQ(alone->scores[i].score, m->scores[i].score);
+        }
     }
     EXPECT_EQ(cache.Find(999999), nullptr);
     CPlixSelectedMatches none;

@@ -235,17 +235,24 @@ TEST_F(RecordSetTest, CopiesTakeThePartsAndFieldsCanBeReplaced) {
     int played = 0;
     for (; !players.IsEOF(); players.MoveNext()) played += players.GetFieldValueAsInt("sumPLAYED");
     EXPECT_EQ(played, 5);  // still summed in the set that was copied
+    ASSERT_EQ(players.MoveFirst(), 1);
+    EXPECT_EQ(players.Format("K"), "8");
 
-    // Emptied and built again, as one record set serves several lists.
+    // Emptied and built again, as one record set serves several lists: the
+    // new fields' display forms.
     players.ResetAll();
     EXPECT_TRUE(players.IsEOF());
     EXPECT_EQ(players.GetFieldCount(), 0);
-    players.AddField("K", eSQLSum);
+    players.AddField("K", eSQLSum, "", "%.1f");
     players.AddTable(Path(), "SEASON");
     players.AddWhereCriteria("PLRID", "=", 2);
     ASSERT_EQ(players.OpenBuildString(-1, 0), 1);
     EXPECT_EQ(players.GetRecordCount(), 1);
     EXPECT_EQ(players.GetFieldValueAsInt("K"), 4);
+    EXPECT_EQ(players.Format("K"), "4.0");
+    players.RemoveField("K");
+    players.AddField("K", eSQLSum, "", "%.2f");
+    EXPECT_EQ(players.Format("K"), "4.00");
 }
 
 TEST_F(RecordSetTest, FindFirstSearchesTheRowsByResultNames) {
@@ -666,6 +673,38 @@ TEST_F(RecordSetTest, PlainRecordSetAppendsAndEditsRows) {
     ASSERT_EQ(built.OpenBuildString(4, 0), 1);
     EXPECT_EQ(built.GetRecordSet(), nullptr);  // a summary cannot be edited
     EXPECT_EQ(ui.exceptions.size(), 1u);
+}
+
+// Queries of the same parts for other numbers (the same query for match
+// after match) read their own rows, and their text is their own: a plain
+// table query opened for another player edits that player's rows.
+TEST_F(RecordSetTest, QueriesOfTheSamePartsReadTheirOwnNumbers) {
+    auto kills = [&](double match, double player) {
+        CKorvexRecordSet rs = Set();
+        rs.AddField("K", eSQLSum);
+        rs.AddTable(Path(), "SEASON");
+        rs.AddWhereCriteria("COMPID", "=", match, 1, 0);
+        rs.AddWhereCriteria("PLRID", "=", player, 1, 0);
+        EXPECT_EQ(rs.OpenBuildString(kKorvexOpenForwardOnly, 4), 1);
+        return rs.GetFieldValueAsInt("K");
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(kills(1, 1), 3);
+        EXPECT_EQ(kills(2, 1), 5);
+        EXPECT_EQ(kills(1, 2), 4);
+        EXPECT_EQ(kills(1.5, 1), 0);
+    }
+    for (int player : {4, 5, 4}) {
+        CKorvexRecordSet rs = Set();
+        rs.AddTable(Path(), "SEASON");
+        rs.AddWhereCriteria("PLRID", "=", player, 1, 0);
+        ASSERT_EQ(rs.OpenBuildString(4, 0), 1);
+        CKorvexTableRecordSet* t = rs.GetRecordSet();
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->GetRecordCount(), player == 4 ? 2 : 1) << player;
+        for (int on = t->MoveFirst(); on; on = t->MoveNext()) EXPECT_EQ(t->GetFieldValue("PLRID").AsInt(), player);
+    }
+    EXPECT_TRUE(ui.exceptions.empty());
 }
 
 TEST_F(RecordSetTest, NumbersUseTheCLocaleWhateverTheUsersLocale) {

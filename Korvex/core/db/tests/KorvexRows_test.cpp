@@ -13,6 +13,34 @@ namespace korvex_rows_test {
 // real and a NULL every seventh row. The rows must come back cell for cell
 // wherever they are looked at, first to last, last to first, by criterion,
 // and after being read again into the same holder.
+// A name finds its column however often it is asked for, a name given
+// later included, and each query's rows answer with their own columns.
+TEST(KorvexRowsTest, NamesFindTheColumnsOfTheRowsHeldNow) {
+    CKorvexDatabase db;
+    db.Open(":memory:", false, false);
+    CKorvexRows rows;
+    {
+        CKorvexStatement st(db, "SELECT 1 AS A, 2 AS B");
+        rows.Load(st);
+    }
+    for (int ask = 0; ask < 2; ++ask) {
+        EXPECT_EQ(rows.FindColumn("B"), 1);
+        EXPECT_EQ(rows.FindColumn(" b "), 1);
+        EXPECT_EQ(rows.FindColumn("sumB"), -1);
+    }
+    rows.AddName("sumB", 1);
+    EXPECT_EQ(rows.FindColumn("sumB"), 1);
+    EXPECT_EQ(rows.Value(rows.FindColumn("sumB")).AsInt64(), 2);
+    {
+        CKorvexStatement st(db, "SELECT 3 AS B, 4 AS C, 5 AS A");
+        rows.Load(st);
+    }
+    EXPECT_EQ(rows.FindColumn("B"), 0);
+    EXPECT_EQ(rows.FindColumn("A"), 2);
+    EXPECT_EQ(rows.FindColumn("sumB"), -1);
+    EXPECT_EQ(rows.Value(rows.FindColumn("A")).AsInt64(), 5);
+}
+
 TEST(KorvexRowsTest, ALongListKeepsEveryCellWhereverItIsLookedAt) {
     CKorvexDatabase db;
     db.Open(":memory:", false, false);

@@ -69,6 +69,47 @@ TEST_F(ReportTest, PageCarriesItsHeadAndEscapedCells) {
     EXPECT_EQ(CHtmlPage::Load(Page()).Count("h1"), 0);
 }
 
+// Cells come out as the nesting filter makes them wherever they stand: in
+// a row as written, each with its own form; with markup inside, closed with
+// the cell; outside a row, in a row supplied for them.
+TEST_F(ReportTest, CellsAreNestedWhereverTheyStand) {
+    CKvRegistry().PoSetShowReportName(0);
+    CTestReport report;
+    ASSERT_EQ(report.Export([](CTestReport& r) {
+        r.Write("<p>cells</p>");
+        r.StartTable("");
+        r.StartRow();
+        r.AddCell("7", "RIGHT");
+        r.AddCell("8", "RIGHT");
+        r.AddCell("9", "LEFT", 0, 2);
+        CHTMLCell head("No");
+        head.heading = true;
+        r.AddCell(head);
+        r.AddCell("<b>Ana", "LEFT");
+        r.AddCell("1 &lt; 2", "LEFT");
+        r.EndRow();
+        r.AddCell("loose", "CENTER");
+        r.EndTable();
+        r.AddCell("after", "RIGHT");
+        r.Write("<p>end</p>");
+    }),
+              1);
+    const std::string page = Read(Page());
+    const size_t from = page.find("<p>cells</p>"), to = page.find("<p>end</p>");
+    ASSERT_NE(from, std::string::npos);
+    ASSERT_NE(to, std::string::npos);
+    EXPECT_EQ(page.substr(from, to - from),
+              "<p>cells</p><table>\n<tr>"
+              "<td style=\"text-align:right;vertical-align:top;white-space:nowrap\">7</td>"
+              "<td style=\"text-align:right;vertical-align:top;white-space:nowrap\">8</td>"
+              "<td style=\"text-align:left;vertical-align:top\" colspan=\"2\">9</td>"
+              "<th>No</th>"
+              "<td style=\"text-align:left;vertical-align:top;white-space:nowrap\"><b>Ana</b></td>"
+              "<td style=\"text-align:left;vertical-align:top;white-space:nowrap\">1 &lt; 2</td></tr>\n"
+              "<tr><td style=\"text-align:center;vertical-align:top;white-space:nowrap\">loose</td></tr></table>\n"
+              "<table><tr><td style=\"text-align:right;vertical-align:top;white-space:nowrap\">after</td><td>");
+}
+
 TEST_F(ReportTest, DrawTableWritesRowsAndATotalsRowUnderItsLabel) {
     CTestReport report;
     ASSERT_EQ(report.Export([](CTestReport& r) {
