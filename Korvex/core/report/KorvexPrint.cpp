@@ -227,8 +227,12 @@ std::string CKorvexPrint::GetCompIDString() const {
 }
 
 std::string CKorvexPrint::GetSelectedMatchesCriterion(const std::string& table) {
+    return SelectedMatchesCriterion(table, GetCompIDString(), m_compIds.size(), GetSeasonMatchCount());
+}
+
+int64_t CKorvexPrint::GetSeasonMatchCount() {
     if (m_seasonMatches < 0) m_seasonMatches = CountSeasonMatches();
-    return SelectedMatchesCriterion(table, GetCompIDString(), m_compIds.size(), m_seasonMatches);
+    return m_seasonMatches;
 }
 
 std::string CKorvexPrint::SelectedMatchesCriterion(const std::string& table, const std::string& ids, size_t selected,

@@ -99,6 +99,8 @@ public:
     // The matches of the open season; 0 when they cannot be counted (the
     // criterion is then written plainly: the same rows).
     static int64_t CountSeasonMatches();
+    // The same count for this export, counted once an export.
+    int64_t GetSeasonMatchCount();
     const std::vector<unsigned long>& GetCompIdArray() const { return m_compIds; }
     // The open season and match become the selection (in-game printing).
     void InitializeFromInGame(int on);

@@ -131,7 +131,7 @@ void CPlixPOMatchByMatch::BuildQuery(CKorvexRecordSet& set, TTmID team, int ownS
     if (onlyTeamRows)
         set.AddWhereCriteria(GetSelectedMatchesCriterion("SEASON"), 1);
     else if (ownSide)
-        set.AddWhereCriteria(PlixOwnMatchesCriterion(GetTeamCompIDString(team), GetCompIdArray().size()), 1);
+        set.AddWhereCriteria(PlixOwnMatchesCriterion(*this, GetTeamCompIDString(team)), 1);
     else
         set.AddWhereCriteria(Format("%s.%s in (%s)", "SEASON", "COMPID", GetTeamCompIDString(team).c_str()), 1);
     if (player.IsValid())

@@ -94,7 +94,7 @@ void CPlixPOMbmTeamComp::BuildQueries(CKorvexRecordSet& own, CKorvexRecordSet& o
     // who faced it.
     opponents = own;
     const std::string matches = GetTeamCompIDString(team);
-    own.AddWhereCriteria(PlixOwnMatchesCriterion(matches, GetCompIdArray().size()), 1);
+    own.AddWhereCriteria(PlixOwnMatchesCriterion(*this, matches), 1);
     opponents.AddWhereCriteria(Format("%s.%s in (%s)", "SEASON", "COMPID", matches.c_str()), 1);
     const std::string teamField = Format("%s.%s ", "ROSTERS", "TMID");
     own.AddWhereCriteria(teamField, "=", static_cast<double>(team.GetValue()), 1, 0);

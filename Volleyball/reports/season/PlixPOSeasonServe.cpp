@@ -103,7 +103,7 @@ void CPlixPOSeasonServe::BuildQuery(CKorvexRecordSet& outer, int ownTeam, int pe
     in.AddGroupByField("COMPID");
     // The opponents are the other players of the team's own matches.
     const std::string matches = GetTeamCompIDString(GetTeam());
-    in.AddWhereCriteria(ownTeam ? PlixOwnMatchesCriterion(matches, GetCompIdArray().size())
+    in.AddWhereCriteria(ownTeam ? PlixOwnMatchesCriterion(*this, matches)
                                 : Format("%s.%s in (%s)", "SEASON", "COMPID", matches.c_str()),
                         1);
 

@@ -16,12 +16,12 @@
 #include "Korvex/core/db/KorvexRecordSet.h"
 #include "Korvex/core/report/KorvexPrint.h"
 
-inline bool PlixWholeSeasonSelected(const CKorvexPrint& report) {
+inline bool PlixWholeSeasonSelected(CKorvexPrint& report) {
     std::vector<unsigned long> ids = report.GetCompIdArray();
     if (ids.empty()) return false;
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    const int64_t season = CKorvexPrint::CountSeasonMatches();
+    const int64_t season = report.GetSeasonMatchCount();
     return season > 0 && static_cast<int64_t>(ids.size()) == season;
 }
 
