@@ -1,5 +1,8 @@
 #include "Volleyball/reports/season/PlixPOSeasonServe.h"
 
+#include <utility>
+#include <vector>
+
 #include "Korvex/core/db/KorvexRecordSet.h"
 #include "Korvex/core/exchange/KorvexImportExportFile.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
@@ -42,78 +45,94 @@ void CPlixPOSeasonServe::PrintTable() {
 
 void CPlixPOSeasonServe::BuildQuery(CKorvexRecordSet& outer, int ownTeam, int perPlayer) {
     // The opponents played the sets begun of a match in progress whether or
-    // not they have rows of it yet: those are added outside the per-match sums.
+    // not they have rows of it yet: those are added outside the sums.
     const bool opponents = !ownTeam && !perPlayer;
+    const std::string teamSetsOfRows = TeamSetsFormula(GetTeam(), !opponents);
     const std::string teamSets =
         opponents ? Format("(coalesce(sum(noPlayed), 0) + %d)", GetSetsInProgress(GetTeam())) : std::string();
     const std::string sets = perPlayer ? "sum(sumPlayed)" : (opponents ? teamSets : "sum(noPlayed)");
     const bool setWord = GetShowSetsRule() == 1;
+    // The columns are those of a table of per-match sums summed again (what
+    // the page shows); the rows are summed once: every figure is a sum over
+    // the kept per-match rows or a ratio of such sums, and the sum of a
+    // player's (or a side's) match sums is the sum of the rows themselves.
     CKorvexPOColumnArray inner;
+    std::vector<std::pair<std::string, std::string>> rowSums;  // a column's name, its figure over the rows
+    auto flat = [&](const std::string& outerFormula) {
+        std::string out = outerFormula;
+        auto replace = [&](const std::string& from, const std::string& to) {
+            for (size_t at = out.find(from); at != std::string::npos; at = out.find(from, at + to.size()))
+                out.replace(at, from.size(), to);
+        };
+        replace("sum(noPlayed)", teamSetsOfRows);
+        replace("sum(sum", "sum(SEASON.");
+        return out;
+    };
     auto both = [&](int outerAggregate, const std::string& outerFormula, const std::string& field,
                     const std::string& heading, int innerAggregate, const std::string& innerFormula, int justification,
-                    int decimals, int printable, int flag) {
+                    int decimals, int printable, int flag, const std::string& rows) {
         inner.AddColumnSubQry(outerAggregate, outerFormula, field, heading, innerAggregate, innerFormula, justification,
                               decimals, printable, flag, -100, "");
+        rowSums.emplace_back(CKorvexRecordSet::BuildAggrName(field, innerAggregate),
+                             outerFormula.empty() ? rows : flat(outerFormula));
     };
     auto stat = [&](const std::string& field, const std::string& heading, int innerAggregate,
-                    const std::string& innerFormula, const std::string& outerFormula, int decimals, int flag = 0) {
+                    const std::string& innerFormula, const std::string& outerFormula, int decimals, int flag,
+                    const std::string& rows) {
         both(outerFormula.empty() ? eSQLSum : eSQLNone, outerFormula, field, heading, innerAggregate, innerFormula,
-             ePOJustifyRight, decimals, 1, flag);
+             ePOJustifyRight, decimals, 1, flag, rows);
     };
     inner.AddColumn("COMPID", kKorvexInnerOnly, eSQLNone, "", ePOJustifyRight, 0, 1, 0, -100, "");
     const std::string playerId = Format("%s.%s", "ROSTERS", "PLRID");
     if (perPlayer) {
-        both(eSQLFirst, "", "NUMBER", "NO", eSQLFirst, "", ePOJustifyLeft, 0, 1, 0);
+        // A player's roster values are the same in each of the player's rows.
+        both(eSQLFirst, "", "NUMBER", "NO", eSQLFirst, "", ePOJustifyLeft, 0, 1, 0, "ROSTERS.NUMBER");
         both(eSQLFirst, "", PlixStatKey::NameLastFirst, "Player", eSQLNone, GetStatFormula(PlixStatKey::NameLastFirst),
-             ePOJustifyLeft, 0, 1, 0);
-        both(eSQLFirst, "", playerId, "did", eSQLNone, "", ePOJustifyLeft, 0, 0, 0);
-        stat("PLAYED", setWord ? "SP" : "GP", eSQLSum, "", "", 0);
+             ePOJustifyLeft, 0, 1, 0, "(ROSTERS.LASTNAME + ', ' + ROSTERS.FIRSTNAME)");
+        both(eSQLFirst, "", playerId, "did", eSQLNone, "", ePOJustifyLeft, 0, 0, 0, playerId);
+        stat("PLAYED", setWord ? "SP" : "GP", eSQLSum, "", "", 0, 0, "sum(SEASON.PLAYED)");
     } else {
-        // In the totals rows the label stands over these two.
-        stat("fld1", "na", eSQLNone, "1", "", 0);
-        stat("fld2", "na", eSQLNone, "2", "", 0);
-        stat("PLAYED", setWord ? "SP" : "GP", eSQLNone, TeamSetsFormula(GetTeam(), !opponents), teamSets, 0);
+        // In the totals rows the label stands over these two: never read.
+        stat("fld1", "na", eSQLNone, "1", "", 0, 0, "1");
+        stat("fld2", "na", eSQLNone, "2", "", 0, 0, "2");
+        stat("PLAYED", setWord ? "SP" : "GP", eSQLNone, teamSetsOfRows, teamSets, 0, 0,
+             opponents ? flat(teamSets) : teamSetsOfRows);
     }
     inner.AddColumn("SO", kKorvexInnerOnly, eSQLSum, "", ePOJustifyRight, 0, 1, 0, -100, "");
-    stat("SA", "SA", eSQLSum, "", "", 0);
-    stat("SE", "SE", eSQLSum, "", "", 0);
-    stat(PlixStatKey::TotServes, "TA", eSQLNone, GetStatFormula(PlixStatKey::TotServes), "", 0);
+    stat("SA", "SA", eSQLSum, "", "", 0, 0, "sum(SEASON.SA)");
+    stat("SE", "SE", eSQLSum, "", "", 0, 0, "sum(SEASON.SE)");
+    stat(PlixStatKey::TotServes, "TA", eSQLNone, GetStatFormula(PlixStatKey::TotServes), "", 0, 0,
+         GetStatFormula(PlixStatKey::TotServes));
     stat(PlixStatKey::ServePct, "Pct", eSQLNone, GetStatFormula(PlixStatKey::ServePct),
-         Guarded("sum(sumSA) + sum(sumSO)", kAllServes), 3, 1);
+         Guarded("sum(sumSA) + sum(sumSO)", kAllServes), 3, 1, "");
     stat(PlixStatKey::TotServesPerGame, setWord ? "TA/Set" : "TA/Gm", eSQLNone,
-         GetStatFormula(PlixStatKey::TotServesPerGame), Guarded(kAllServes, sets), 2);
+         GetStatFormula(PlixStatKey::TotServesPerGame), Guarded(kAllServes, sets), 2, 0, "");
     stat(PlixStatKey::AcesPerGame, setWord ? "SA/Set" : "SA/Gm", eSQLNone, GetStatFormula(PlixStatKey::AcesPerGame),
-         Guarded("sum(sumSA)", sets), 2);
+         Guarded("sum(sumSA)", sets), 2, 0, "");
     stat(PlixStatKey::SerrPerGame, setWord ? "SE/Set" : "SE/Gm", eSQLNone, GetStatFormula(PlixStatKey::SerrPerGame),
-         Guarded("sum(sumSE)", sets), 2);
+         Guarded("sum(sumSE)", sets), 2, 0, "");
     stat(PlixStatKey::AcesPerErr, "SA/SE", eSQLNone, GetStatFormula(PlixStatKey::AcesPerErr),
-         Guarded("sum(sumSA)", "sum(sumSE)"), 2);
-    stat("AcePerAtt", "SA/TA", eSQLNone, "1", Guarded("sum(sumSA)", kAllServes), 2);
-    stat("SErPerAtt", "SE/TA", eSQLNone, "1", Guarded("sum(sumSE)", kAllServes), 2);
-
-    // The inner query reads the season the report is for.
-    const std::string db = GKorvexNameGenerator::GetSeasonDBPath(GetSelSeason());
-    CKorvexRecordSet in;
-    inner.FormatSQLBasic(in, 1);
-    in.AddTable(db, "ROSTERS");
-    // Every column is a sum over whole matches: one row a player and match.
-    in.AddTableMatchSums(db, "PLRID", "ROSTERS", "PLRID");
-    in.AddWhereCriteria("TMID", ownTeam ? "=" : "<>", static_cast<double>(GetTeam().GetValue()), 1, 0);
-    if (perPlayer) in.AddGroupByField("PLRID", "ROSTERS");
-    in.AddGroupByField("COMPID");
-    // The opponents are the other players of the team's own matches.
-    const std::string matches = GetTeamCompIDString(GetTeam());
-    in.AddWhereCriteria(ownTeam ? PlixOwnMatchesCriterion(*this, matches)
-                                : Format("%s.%s in (%s)", "SEASON", "COMPID", matches.c_str()),
-                        1);
+         Guarded("sum(sumSA)", "sum(sumSE)"), 2, 0, "");
+    stat("AcePerAtt", "SA/TA", eSQLNone, "1", Guarded("sum(sumSA)", kAllServes), 2, 0, "");
+    stat("SErPerAtt", "SE/TA", eSQLNone, "1", Guarded("sum(sumSE)", kAllServes), 2, 0, "");
 
     m_columns.RemoveAll();
     CKorvexImportExportFile::AddPoColumnsToOuter(m_columns, inner);
-    m_columns.FormatSQLBasic(outer, 1);
-    outer.AddTableSubQuery(in);
+    // Each printed column is read under its name.
+    for (const auto& [name, rows] : rowSums) outer.AddField(name, eSQLNone, rows);
+    const std::string db = GKorvexNameGenerator::GetSeasonDBPath(GetSelSeason());
+    outer.AddTable(db, "ROSTERS");
+    // One row a player and match.
+    outer.AddTableMatchSums(db, "PLRID", "ROSTERS", "PLRID");
+    outer.AddWhereCriteria("TMID", ownTeam ? "=" : "<>", static_cast<double>(GetTeam().GetValue()), 1, 0);
+    // The opponents are the other players of the team's own matches.
+    const std::string matches = GetTeamCompIDString(GetTeam());
+    outer.AddWhereCriteria(ownTeam ? PlixOwnMatchesCriterion(*this, matches)
+                                   : Format("%s.%s in (%s)", "SEASON", "COMPID", matches.c_str()),
+                           1);
     if (perPlayer) {
-        outer.AddOrderByField(CKorvexRecordSet::BuildAggrName("NUMBER", inner.GetSQLType("NUMBER")), 1);
-        outer.AddGroupByField(CKorvexRecordSet::BuildAggrName(playerId, inner.GetSQLType(playerId)));
+        outer.AddGroupByField("PLRID", "ROSTERS");
+        outer.AddOrderByField("ROSTERS.NUMBER", 1);
     }
     outer.OpenBuildString(4, 8);
 }
