@@ -1,45 +1,44 @@
 #include "Volleyball/reports/season/PlixPOMbmTeamComp.h"
 
 #include <array>
+#include <cstdint>
+#include <map>
+#include <tuple>
 
 #include "Korvex/core/db/KorvexRecordSet.h"
 #include "Korvex/core/report/KorvexReportText.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Platform/Format.h"
 #include "Platform/HtmlEscape.h"
-#include "Volleyball/reports/season/PlixOwnMatches.h"
-#include "Volleyball/stats/PlixStatFormulas.h"
 
 namespace {
 
-// The values of one side in one match, in the order of the cells.
-const char* const kSideStats[] = {"K",
-                                  "E",
-                                  PlixStatKey::TotAttacks,
-                                  PlixStatKey::AttacksPct,
-                                  "ASSIST",
-                                  "SA",
-                                  "SE",
-                                  "RE",
-                                  "DIG",
-                                  "BS",
-                                  "BA",
-                                  "BE",
-                                  PlixStatKey::TotBlocksTeam,
-                                  "BHE"};
-constexpr size_t kSideStatCount = std::size(kSideStats);
+using TSide = CPlixPOMbmTeamComp::TSide;
+// The places of the cells of one side.
 constexpr size_t kSideK = 0, kSideE = 1, kSideTA = 2, kSidePct = 3, kSideBlocks = 12, kSideBHE = 13;
-using TSide = std::array<double, kSideStatCount>;
+constexpr size_t kSideStatCount = std::tuple_size_v<TSide>;
 
-// Each match's values of one side.
-std::map<unsigned long, TSide> ReadSide(CKorvexRecordSet& set) {
-    std::map<unsigned long, TSide> out;
-    set.OpenBuildString(4, 260);
-    for (; !set.IsEOF(); set.MoveNext()) {
-        TSide& side = out[static_cast<unsigned long>(set.GetFieldValueAsInt("SEASON.COMPID"))];
-        for (size_t i = 0; i < kSideStatCount; ++i) side[i] = set.GetFieldValueAsDouble(kSideStats[i]);
-    }
-    return out;
+// The columns summed of each row of a player's match, in the order read.
+const char* const kRowColumns[] = {"K", "E", "OA", "ASSIST", "SA", "SE", "RE", "DIG", "BS", "BA", "BE", "BHE"};
+constexpr size_t kRowColumnCount = std::size(kRowColumns);
+enum : size_t { eK, eE, eOA, eAssist, eSA, eSE, eRE, eDig, eBS, eBA, eBE, eBHE };
+using TRowSums = std::array<int64_t, kRowColumnCount>;
+
+// A side's values in a match from its rows' sums, with the figures the
+// statistics formulas give: attempts K + E + OA, the attack percentage
+// (K - E) / attempts (0 without attempts), blocks BS + BA / 2.
+TSide SideOf(const TRowSums& sums) {
+    const int64_t attempts = sums[eOA] + sums[eK] + sums[eE];
+    TSide side{};
+    side[kSideK] = static_cast<double>(sums[eK]);
+    side[kSideE] = static_cast<double>(sums[eE]);
+    side[kSideTA] = static_cast<double>(attempts);
+    side[kSidePct] = attempts == 0 ? 0.0 : static_cast<double>(sums[eK] - sums[eE]) / static_cast<double>(attempts);
+    size_t next = kSidePct + 1;
+    for (size_t c : {eAssist, eSA, eSE, eRE, eDig, eBS, eBA, eBE}) side[next++] = static_cast<double>(sums[c]);
+    side[kSideBlocks] = static_cast<double>(sums[eBS]) + static_cast<double>(sums[eBA]) / 2;
+    side[kSideBHE] = static_cast<double>(sums[eBHE]);
+    return side;
 }
 
 // A fraction's pair part without its leading zero.
@@ -68,43 +67,45 @@ int CPlixPOMbmTeamComp::ExportFile(int mode, TTmID team) {
 void CPlixPOMbmTeamComp::PrintTable(TTmID team) {
     Write(Html().TableStart("100%", 0, 0, 0));
     PrintHeadings(1, CKorvexDBPlayerRec());
-    const std::string common = GKorvexNameGenerator::GetCommonKorvexAppPath();
-    CKorvexRecordSet own(GetSelSeason(), common), opponents(GetSelSeason(), common);
-    BuildQueries(own, opponents, team);
-    PrintBody(own, opponents, team);
+    std::map<unsigned long, TSide> ownRows, oppRows;
+    ReadSides(team, ownRows, oppRows);
+    PrintBody(ownRows, oppRows, team);
     Write(Html().TableEnd());
 }
 
-void CPlixPOMbmTeamComp::BuildQueries(CKorvexRecordSet& own, CKorvexRecordSet& opponents, TTmID team) {
-    // Each side's sums by match: the page pairs them by match in the order
-    // of the team's matches, with the names and dates of its own list, so
-    // the queries join no match or team.
-    own.AddField(Format("%s.%s", "SEASON", "COMPID"), eSQLFirst);
-    own.AddField("K", eSQLSum);
-    own.AddField("E", eSQLSum);
-    own.AddField(PlixStatKey::TotAttacks, eSQLNone, GetStatFormula(PlixStatKey::TotAttacks));
-    own.AddField(PlixStatKey::AttacksPct, eSQLNone, GetStatFormula(PlixStatKey::AttacksPct));
-    for (const char* field : {"ASSIST", "SA", "SE", "RE", "DIG", "BS", "BA", "BE"}) own.AddField(field, eSQLSum);
-    own.AddField(PlixStatKey::TotBlocksTeam, eSQLNone, GetStatFormula(PlixStatKey::TotBlocksTeam));
-    own.AddField("BHE", eSQLSum);
+void CPlixPOMbmTeamComp::ReadSides(TTmID team, std::map<unsigned long, TSide>& own,
+                                   std::map<unsigned long, TSide>& opponents) {
+    // The rows of both sides of the team's matches, read once in match order
+    // (each match's rows side by side in the kept sums' index by match) and
+    // summed here by match and side: the team's own players and the players
+    // who faced it. The page pairs the sides by match in the order of the
+    // team's matches, with the names and dates of its own list, so the query
+    // joins no match or team.
+    CKorvexRecordSet rows(GetSelSeason(), GKorvexNameGenerator::GetCommonKorvexAppPath());
+    rows.AddField(Format("%s.%s", "SEASON", "COMPID"), eSQLNone);
+    rows.AddField(Format("%s.%s", "ROSTERS", "TMID"), eSQLNone);
+    for (const char* column : kRowColumns) rows.AddField(Format("%s.%s", "SEASON", column), eSQLNone);
     const std::string db = GKorvexNameGenerator::GetSeasonDBPath(GetSelSeason());
-    own.AddTable(db, "ROSTERS");
-    own.AddTableMatchSums(db, "PLRID", "ROSTERS", "PLRID");
-    // Both sides over the team's own matches: its opponents are the players
-    // who faced it.
-    opponents = own;
-    const std::string matches = GetTeamCompIDString(team);
-    own.AddWhereCriteria(PlixOwnMatchesCriterion(*this, matches), 1);
-    opponents.AddWhereCriteria(Format("%s.%s in (%s)", "SEASON", "COMPID", matches.c_str()), 1);
-    const std::string teamField = Format("%s.%s ", "ROSTERS", "TMID");
-    own.AddWhereCriteria(teamField, "=", static_cast<double>(team.GetValue()), 1, 0);
-    own.AddGroupByField("COMPID", "SEASON");
-    opponents.AddWhereCriteria(teamField, "<>", static_cast<double>(team.GetValue()), 1, 0);
-    opponents.AddGroupByField("COMPID", "SEASON");
+    rows.AddTable(db, "ROSTERS");
+    rows.AddTableMatchSums(db, "PLRID", "ROSTERS", "PLRID");
+    rows.AddWhereCriteria(Format("%s.%s in (%s)", "SEASON", "COMPID", GetTeamCompIDString(team).c_str()), 1);
+    std::map<unsigned long, TRowSums> ownSums, oppSums;
+    if (rows.OpenBuildString(kKorvexOpenForwardOnly, 0))
+        for (; !rows.IsEOF(); rows.MoveNext()) {
+            // A player of no team is on neither side.
+            if (rows.GetColumnValue(1).IsNull()) continue;
+            const bool ownSide = static_cast<unsigned long>(rows.GetColumnValue(1).AsInt64()) == team.GetValue();
+            TRowSums& sums =
+                (ownSide ? ownSums : oppSums)[static_cast<unsigned long>(rows.GetColumnValue(0).AsInt64())];
+            for (size_t i = 0; i < kRowColumnCount; ++i)
+                sums[i] += rows.GetColumnValue(static_cast<int>(i + 2)).AsInt64();
+        }
+    for (const auto& [match, sums] : ownSums) own[match] = SideOf(sums);
+    for (const auto& [match, sums] : oppSums) opponents[match] = SideOf(sums);
 }
 
-void CPlixPOMbmTeamComp::PrintBody(CKorvexRecordSet& own, CKorvexRecordSet& opponents, TTmID team) {
-    const std::map<unsigned long, TSide> ownRows = ReadSide(own), oppRows = ReadSide(opponents);
+void CPlixPOMbmTeamComp::PrintBody(const std::map<unsigned long, TSide>& ownRows,
+                                   const std::map<unsigned long, TSide>& oppRows, TTmID team) {
     TSide ownTotal{}, oppTotal{};
     std::string scratch;
     const TSide none{};
