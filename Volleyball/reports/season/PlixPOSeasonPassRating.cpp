@@ -4,6 +4,7 @@
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Platform/Format.h"
 #include "Volleyball/reports/PlixPassRatingColumns.h"
+#include "Volleyball/stats/PlixStatFormulas.h"
 
 CPlixPOSeasonPassRating::CPlixPOSeasonPassRating(int reportId) : CPlixPrintOut(reportId) {}
 
@@ -26,7 +27,18 @@ void CPlixPOSeasonPassRating::PrintTable() {
     const std::string db = GKorvexNameGenerator::GetSeasonDBPath(GetSelSeason());
     const unsigned long team = GetTeam().GetValue();
     CKorvexRecordSet players(GetSelSeason(), common), totals(GetSelSeason(), common), opponents(GetSelSeason(), common);
-    m_columns.FormatSQLBasic(players, 1);
+    // A player's roster values are the same in each of the player's rows:
+    // read as they stand, not copied row by row as the group's first (the
+    // totals rows' label covers them).
+    for (int i = 0; i < m_columns.GetSize(); ++i) {
+        const SKorvexPOColumn& c = m_columns.GetAt(i);
+        if (c.field == "NUMBER" || c.field == "LASTNAME")
+            players.AddField(c.field, eSQLNone, "ROSTERS." + c.field);
+        else if (c.field == PlixStatKey::NameLastFirst)
+            players.AddField(c.field, eSQLNone, "(ROSTERS.LASTNAME + ', ' + ROSTERS.FIRSTNAME)");
+        else
+            players.AddField(c.field, c.aggregate, c.formula, c.decimals > 0 ? Format("%%.%df", c.decimals) : "");
+    }
     // One row a player's match: its receptions counted game by game are kept.
     players.AddTableMatchSums(db);
     players.AddTable(db, "ROSTERS", "PLRID", "SEASON", "PLRID");
