@@ -1,6 +1,10 @@
 #include "Volleyball/reports/season/PlixPOTeamStats.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <iterator>
+#include <unordered_set>
 
 #include "Korvex/core/db/KorvexRecordSet.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
@@ -11,29 +15,36 @@
 
 namespace {
 
-// What each total sums: a SEASON column, or a named formula.
-struct SSource {
-    const char* name;
-    bool formula;
-};
-const SSource kSources[CPlixPOTeamStats::eTotals] = {
-    {"K", false},
-    {"E", false},
-    {PlixStatKey::TotAttacks, true},
-    {"ASSIST", false},
-    {PlixStatKey::TotAssAtt, true},
-    {"SA", false},
-    {"SE", false},
-    {PlixStatKey::TotServes, true},
-    {"RE", false},
-    {PlixStatKey::TotReceptions, true},
-    {"DIG", false},
-    {"BS", false},
-    {"BA", false},
-    {PlixStatKey::TotBlocksTeam, true},
-    {"BE", false},
-    {"BHE", false},
-};
+// The columns read of each row of a player's match, and each total from
+// their sums, as the statistics formulas make them: attempts K + E + OA,
+// set attempts ASSIST + OASSIST + EASSIST, serves SA + SE + SO, receptions
+// REC + RE, blocks BS + BA / 2.
+const char* const kRowColumns[] = {"K",  "E",  "OA",  "ASSIST", "OASSIST", "EASSIST", "SA", "SE",
+                                   "SO", "RE", "REC", "DIG",    "BS",      "BA",      "BE", "BHE"};
+constexpr size_t kRowColumnCount = std::size(kRowColumns);
+enum : size_t { eK, eE, eOA, eAssist, eOAssist, eEAssist, eSA, eSE, eSO, eRE, eREC, eDig, eBS, eBA, eBE, eBHE };
+using TRowSums = std::array<int64_t, kRowColumnCount>;
+
+void SetTotals(const TRowSums& s, double (&totals)[CPlixPOTeamStats::eTotals]) {
+    using T = CPlixPOTeamStats;
+    auto d = [](int64_t v) { return static_cast<double>(v); };
+    totals[T::eKills] = d(s[eK]);
+    totals[T::eAttackErrors] = d(s[eE]);
+    totals[T::eTotalAttacks] = d(s[eOA] + s[eK] + s[eE]);
+    totals[T::eAssists] = d(s[eAssist]);
+    totals[T::eSetAttempts] = d(s[eOAssist] + s[eEAssist] + s[eAssist]);
+    totals[T::eAces] = d(s[eSA]);
+    totals[T::eServeErrors] = d(s[eSE]);
+    totals[T::eServeAttempts] = d(s[eSO] + s[eSE] + s[eSA]);
+    totals[T::eReceptionErrors] = d(s[eRE]);
+    totals[T::eReceptionAttempts] = d(s[eREC] + s[eRE]);
+    totals[T::eDigs] = d(s[eDig]);
+    totals[T::eBlockSolos] = d(s[eBS]);
+    totals[T::eBlockAssists] = d(s[eBA]);
+    totals[T::eTotalBlocks] = d(s[eBS]) + d(s[eBA]) / 2;
+    totals[T::eBlockErrors] = d(s[eBE]);
+    totals[T::eBallHandlingErrors] = d(s[eBHE]);
+}
 
 }  // namespace
 
@@ -76,8 +87,7 @@ void CPlixPOTeamStats::PrintTeamStatsTitle(TTmID team) {
 }
 
 void CPlixPOTeamStats::PrintTeamStatsSections(TTmID team) {
-    LoadTeamStatTotals(1, team);
-    LoadTeamStatTotals(0, team);
+    LoadTeamStatSides(team);
     PrintAttackSection();
     PrintSetSection();
     PrintServeSection();
@@ -88,29 +98,45 @@ void CPlixPOTeamStats::PrintTeamStatsSections(TTmID team) {
     PrintTeamAttendanceSection(team);
 }
 
-void CPlixPOTeamStats::LoadTeamStatTotals(int side, TTmID team) {
-    SSide& totals = side ? m_own : m_opp;
-    CKorvexRecordSet set(GetSelSeason(), GKorvexNameGenerator::GetCommonKorvexAppPath());
-    for (const SSource& s : kSources)
-        if (s.formula)
-            set.AddField(s.name, eSQLNone, GetStatFormula(s.name));
-        else
-            set.AddField(s.name, eSQLSum);
+void CPlixPOTeamStats::LoadTeamStatSides(TTmID team) {
+    // The rows of both sides of the team's selected matches (its own players
+    // have rows in its matches only), read once in match order and summed
+    // here: the team's players, and the other players of its matches. The
+    // team player's games of the finished matches are its sets played.
+    CKorvexRecordSet rows(GetSelSeason(), GKorvexNameGenerator::GetCommonKorvexAppPath());
+    rows.AddField(Format("%s.%s", "SEASON", "COMPID"), eSQLNone);
+    rows.AddField(Format("%s.%s", "ROSTERS", "TMID"), eSQLNone);
+    rows.AddField(Format("%s.%s", "SEASON", "PLRID"), eSQLNone);
+    rows.AddField(Format("%s.%s", "SEASON", "PLAYED"), eSQLNone);
+    for (const char* column : kRowColumns) rows.AddField(Format("%s.%s", "SEASON", column), eSQLNone);
     const std::string db = GKorvexNameGenerator::GetSeasonDBPath(GetSelSeason());
-    set.AddTable(db, "ROSTERS");
-    set.AddTableMatchSums(db, "PLRID", "ROSTERS", "PLRID");
-    set.AddWhereCriteria("TMID", side ? "=" : "<>", static_cast<double>(team.GetValue()), 1, 0);
-    // The opponents are the other players of the team's own matches, read
-    // match by match; the team's players each by the player when most of the
-    // season is selected.
-    set.AddWhereCriteria(side ? GetSelectedMatchesCriterion("SEASON")
-                              : Format("%s.%s in (%s)", "SEASON", "COMPID", GetTeamCompIDString(team).c_str()),
-                         1);
-    // Every total is a sum of the rows' columns (the formulas add sums), so
-    // all the matches are summed in one row, with no grouping by match.
-    if (set.OpenBuildString(4, 256) && !set.IsEOF())
-        for (int t = 0; t < eTotals; ++t) totals.totals[t] += set.GetFieldValueAsDouble(kSources[t].name);
-    if (side) m_own.setsPlayed = m_opp.setsPlayed = GetSetsPlayed(team);
+    rows.AddTable(db, "ROSTERS");
+    rows.AddTableMatchSums(db, "PLRID", "ROSTERS", "PLRID");
+    rows.AddWhereCriteria(Format("%s.%s in (%s)", "SEASON", "COMPID", GetTeamCompIDString(team).c_str()), 1);
+    std::unordered_set<unsigned long> inProgress;
+    int setsPlayed = 0;
+    for (const CPlixSelectedMatches::SMatch* m : SelectedMatches().TeamMatches(team))
+        if (m->InProgress()) {
+            inProgress.insert(m->Id());
+            setsPlayed += m->GamesPlayed();
+        }
+    const int64_t teamPlayer = static_cast<int64_t>(team.GetTeamPlayer().GetValue());
+    TRowSums own{}, opp{};
+    if (rows.OpenBuildString(kKorvexOpenForwardOnly, 0))
+        for (; !rows.IsEOF(); rows.MoveNext()) {
+            if (rows.GetColumnValue(2).AsInt64() == teamPlayer &&
+                !inProgress.count(static_cast<unsigned long>(rows.GetColumnValue(0).AsInt64())))
+                setsPlayed += static_cast<int>(rows.GetColumnValue(3).AsInt64());
+            // A player of no team is on neither side.
+            if (rows.GetColumnValue(1).IsNull()) continue;
+            const bool ownSide = static_cast<unsigned long>(rows.GetColumnValue(1).AsInt64()) == team.GetValue();
+            TRowSums& sums = ownSide ? own : opp;
+            for (size_t i = 0; i < kRowColumnCount; ++i)
+                sums[i] += rows.GetColumnValue(static_cast<int>(i + 4)).AsInt64();
+        }
+    SetTotals(own, m_own.totals);
+    SetTotals(opp, m_opp.totals);
+    m_own.setsPlayed = m_opp.setsPlayed = setsPlayed;
 }
 
 // ---------------------------------------------------------------- rows

@@ -43,9 +43,9 @@ protected:
     void PrintTeamStatsBody(TTmID team);
     void PrintTeamStatsTitle(TTmID team);
     void PrintTeamStatsSections(TTmID team);
-    // side 1: the team's own players (its team player among them); 0: the
-    // players of its opponents in its matches.
-    void LoadTeamStatTotals(int side, TTmID team);
+    // The totals of the team's own players (its team player among them) and
+    // of the players of its opponents in its matches, and the team's sets.
+    void LoadTeamStatSides(TTmID team);
     void PrintAttackSection();
     void PrintSetSection();
     void PrintServeSection();
