@@ -279,6 +279,41 @@ TEST_F(MatchByMatchTest, ComparisonPairsTheSidesByMatch) {
               std::string::npos);
 }
 
+// A match of the team whose own players have no rows (the opponents' rows
+// alone): its row shows zeros on the team's side, its opponents' sums on
+// theirs, and both count in the totals.
+TEST_F(MatchByMatchTest, ComparisonOfAMatchWithTheOpponentsRowsAlone) {
+    const unsigned long team = ids.teams[6];
+    const std::string t = std::to_string(team);
+    const auto matches = Rows("SELECT COMPID FROM COMPETITIONS WHERE COMPID IN (" + TeamSelected(team) +
+                              ") AND COMPID IN (SELECT COMPID FROM SEASON) ORDER BY DATE, COMPID");
+    ASSERT_GE(matches.size(), 2u);
+    // The last match by date keeps the opponents' rows only.
+    const unsigned long lastMatch = static_cast<unsigned long>(matches.back()[0].AsInt64());
+    Db().ExecuteRaw("DELETE FROM SEASON WHERE COMPID = " + std::to_string(lastMatch) +
+                    " AND PLRID IN (SELECT PLRID FROM ROSTERS WHERE TMID = " + t + ")");
+
+    const TRows own = Expected(team, eTeam), opp = Expected(team, eOpponents);
+    ASSERT_EQ(opp.size(), own.size() + 1);
+    const TRows lines = Lines(Tables(404, team)[1]);
+    const TRows body(lines.begin() + 2, lines.end());
+    ASSERT_EQ(body.size(), matches.size() + 1);
+    const std::vector<std::string> zero = {"",  "",  "",  "0", "0", "0", ".000", "0", "0",
+                                           "0", "0", "0", "0", "0", "0", "0.0",  "0"};
+    for (size_t i = 0; i < matches.size(); ++i) {
+        SCOPED_TRACE(i);
+        const std::vector<std::string>& o = i + 1 < matches.size() ? own[i] : zero;
+        const std::vector<std::string>& p = opp[i];
+        EXPECT_EQ(body[i][0], p[1]);
+        for (int k = 3; k <= 16; ++k) EXPECT_EQ(body[i][k], o[k] + "/" + p[k]);
+    }
+    const std::vector<std::string>& ownTotals = own[own.size() - 2];
+    const std::vector<std::string>& oppTotals = opp[opp.size() - 2];
+    for (int k : {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16})
+        EXPECT_EQ(body.back()[static_cast<size_t>(k)],
+                  ownTotals[static_cast<size_t>(k)] + "/" + oppTotals[static_cast<size_t>(k)]);
+}
+
 // A few of the season's matches selected (the team's own rows are then
 // read match by match, not player by player): each report shows those
 // matches alone, the same sums.

@@ -165,6 +165,34 @@ TEST_F(SeasonPassServeTest, ReceptionsAreCountedGameByGame) {
     EXPECT_EQ(counted[0][0].AsDouble() - counted[0][1].AsDouble(), 3);
 }
 
+// Players level on their number keep the roster's order (by player id) in
+// both reports, each with sums of their own rows; a player with no first
+// name is shown by the last name alone.
+TEST_F(SeasonPassServeTest, PlayersLevelOnNumberKeepTheRosterOrder) {
+    const unsigned long team = ids.teams[11];
+    const std::string t = std::to_string(team);
+    const auto players = Rows("SELECT PLRID, NUMBER FROM ROSTERS WHERE TMID = " + t +
+                              " AND NUMBER <> 'TM' AND PLRID IN (SELECT PLRID FROM SEASON) ORDER BY PLRID");
+    ASSERT_GE(players.size(), 3u);
+    const std::string first = players[0][0].AsString(), last = players.back()[0].AsString();
+    // The last player takes the first's number; the first loses its first name.
+    Db().ExecuteRaw("UPDATE ROSTERS SET NUMBER = (SELECT NUMBER FROM ROSTERS WHERE PLRID = " + first +
+                    ") WHERE PLRID = " + last);
+    Db().ExecuteRaw("UPDATE ROSTERS SET FIRSTNAME = '' WHERE PLRID = " + first);
+    const auto names = Rows("SELECT rtrim(LASTNAME || ', ' || FIRSTNAME) FROM ROSTERS WHERE PLRID IN (" + first + ", " +
+                            last + ") ORDER BY PLRID");
+    for (int id : {306, 307}) {
+        SCOPED_TRACE(id);
+        const TRows shown = Shown(Tables(id, team)[0]);
+        std::vector<std::string> level;
+        for (const auto& row : shown)
+            if (row[0] == players[0][1].AsString()) level.push_back(row[1]);
+        EXPECT_EQ(level, (std::vector<std::string>{names[0][0].AsString(), names[1][0].AsString()}));
+        EXPECT_EQ(level[0].back(), ',');
+        EXPECT_EQ(shown, id == 306 ? ExpectedPassRatings(team) : ExpectedServing(team));
+    }
+}
+
 // With another season open, the reports read the season selected for them.
 TEST_F(SeasonPassServeTest, ReportsReadTheSelectedSeasonWhileAnotherIsOpen) {
     const unsigned long team = ids.teams[5];

@@ -213,6 +213,23 @@ TEST_F(TeamStatsTest, AFewSelectedMatchesCountTheirRowsAlone) {
     ExpectTeamStatsEqualRaw(team);
 }
 
+// A match of the team with its opponents' rows alone, and another whose
+// team player has no rows: the sums and the sets of the rows that are there.
+TEST_F(TeamStatsTest, MatchesWithoutTheTeamsRowsOrItsTeamPlayer) {
+    const unsigned long team = ids.teams[12];
+    const std::string t = std::to_string(team);
+    const auto matches = Rows(TeamSelected(team) + " AND COMPID IN (SELECT COMPID FROM SEASON) ORDER BY COMPID");
+    ASSERT_GE(matches.size(), 2u);
+    const std::string a = matches[0][0].AsString(), b = matches[1][0].AsString();
+    Db().ExecuteRaw("DELETE FROM SEASON WHERE COMPID = " + a +
+                    " AND PLRID IN (SELECT PLRID FROM ROSTERS WHERE TMID = " + t + ")");
+    Db().ExecuteRaw("DELETE FROM SEASON WHERE COMPID = " + b +
+                    " AND PLRID IN (SELECT PLRID FROM ROSTERS WHERE NUMBER = 'TM' AND TMID = " + t + ")");
+    const auto tables = Tables(304, team);
+    ASSERT_EQ(tables.size(), 2u);
+    EXPECT_EQ(StatRows(tables[0]), ExpectedStats(team));
+}
+
 TEST_F(TeamStatsTest, NoSelectedMatchGivesZeros) {
     SelectMatches({});
     const auto tables = Tables(304, ids.teams[0]);
