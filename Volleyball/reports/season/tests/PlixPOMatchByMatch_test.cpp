@@ -91,6 +91,17 @@ protected:
     }
     bool GetShowSets() const { return showSets; }
 
+    // The team's selected matches that have rows, by date.
+    std::vector<std::vector<CKorvexVariant>> MatchesWithRows(unsigned long team) {
+        return Rows("SELECT COMPID FROM COMPETITIONS WHERE COMPID IN (" + TeamSelected(team) +
+                    ") AND COMPID IN (SELECT COMPID FROM SEASON) ORDER BY DATE, COMPID");
+    }
+    // Removes a match's rows of the team's players (op "=") or of the others ("<>").
+    void DeleteSide(const std::string& match, unsigned long team, const char* op) {
+        Db().ExecuteRaw("DELETE FROM SEASON WHERE COMPID = " + match +
+                        " AND PLRID IN (SELECT PLRID FROM ROSTERS WHERE TMID " + op + " " + std::to_string(team) + ")");
+    }
+
     // The rows of a match-by-match table under its two heading rows.
     static TRows Body(const SHtmlTable& table) {
         TRows lines = Lines(table);
@@ -227,14 +238,10 @@ TEST_F(MatchByMatchTest, OpponentsAreOnlyThoseWhoFacedTheTeam) {
 // and lost, paired by match even when one side has no rows in a match.
 TEST_F(MatchByMatchTest, ComparisonPairsTheSidesByMatch) {
     const unsigned long team = ids.teams[5];
-    const std::string t = std::to_string(team);
-    const auto matches = Rows("SELECT COMPID FROM COMPETITIONS WHERE COMPID IN (" + TeamSelected(team) +
-                              ") AND COMPID IN (SELECT COMPID FROM SEASON) ORDER BY DATE, COMPID");
+    const auto matches = MatchesWithRows(team);
     ASSERT_GE(matches.size(), 3u);
     // The opponents of the first match lose their rows.
-    const std::string first = std::to_string(matches[0][0].AsInt64());
-    Db().ExecuteRaw("DELETE FROM SEASON WHERE COMPID = " + first +
-                    " AND PLRID IN (SELECT PLRID FROM ROSTERS WHERE TMID <> " + t + ")");
+    DeleteSide(matches[0][0].AsString(), team, "<>");
 
     const TRows own = Expected(team, eTeam), opp = Expected(team, eOpponents);
     ASSERT_EQ(own.size(), opp.size() + 1);
@@ -284,14 +291,10 @@ TEST_F(MatchByMatchTest, ComparisonPairsTheSidesByMatch) {
 // theirs, and both count in the totals.
 TEST_F(MatchByMatchTest, ComparisonOfAMatchWithTheOpponentsRowsAlone) {
     const unsigned long team = ids.teams[6];
-    const std::string t = std::to_string(team);
-    const auto matches = Rows("SELECT COMPID FROM COMPETITIONS WHERE COMPID IN (" + TeamSelected(team) +
-                              ") AND COMPID IN (SELECT COMPID FROM SEASON) ORDER BY DATE, COMPID");
+    const auto matches = MatchesWithRows(team);
     ASSERT_GE(matches.size(), 2u);
     // The last match by date keeps the opponents' rows only.
-    const unsigned long lastMatch = static_cast<unsigned long>(matches.back()[0].AsInt64());
-    Db().ExecuteRaw("DELETE FROM SEASON WHERE COMPID = " + std::to_string(lastMatch) +
-                    " AND PLRID IN (SELECT PLRID FROM ROSTERS WHERE TMID = " + t + ")");
+    DeleteSide(matches.back()[0].AsString(), team, "=");
 
     const TRows own = Expected(team, eTeam), opp = Expected(team, eOpponents);
     ASSERT_EQ(opp.size(), own.size() + 1);
