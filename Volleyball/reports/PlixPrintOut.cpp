@@ -123,8 +123,15 @@ int CPlixPrintOut::GetMatchesPlayed(TTmID team) {
     return played;
 }
 
+namespace {
+// The team player's games of the rows summed.
+const char kTeamPlayerSets[] = "sum(IIF(played > 0 and lastname='team' and number='tm', played, 0))";
+}  // namespace
+
+std::string CPlixPrintOut::TeamPlayerSetsFormula() { return std::string("(") + kTeamPlayerSets + ")"; }
+
 std::string CPlixPrintOut::TeamSetsFormula(TTmID team, bool withMatchesInProgress) {
-    std::string formula = "sum(IIF(played > 0 and lastname='team' and number='tm', played, 0))";
+    std::string formula = kTeamPlayerSets;
     // A match's term is its games begun once in any group that holds rows
     // of it, whether the query groups by match or sums all matches at once.
     for (const CPlixSelectedMatches::SMatch* m : SelectedMatches().TeamMatches(team))

@@ -94,6 +94,9 @@ public:
     // Without the matches in progress, whose sets a caller adds itself
     // (GetSetsInProgress) when a side may have no rows of them yet.
     std::string TeamSetsFormula(TTmID team, bool withMatchesInProgress = true);
+    // The same when none of the team's matches is in progress, without
+    // reading its matches.
+    static std::string TeamPlayerSetsFormula();
     // The sets begun of the team's selected matches in progress.
     int GetSetsInProgress(TTmID team);
     using CKorvexPrint::GetSetsPlayed;  // the value the report loaded

@@ -1,9 +1,12 @@
 #include "Volleyball/reports/season/PlixPOSeasonPassRating.h"
 
+#include <cstdint>
+
 #include "Korvex/core/db/KorvexRecordSet.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Platform/Format.h"
 #include "Volleyball/reports/PlixPassRatingColumns.h"
+#include "Volleyball/reports/season/PlixTeamMatchIds.h"
 #include "Volleyball/stats/PlixStatFormulas.h"
 
 CPlixPOSeasonPassRating::CPlixPOSeasonPassRating(int reportId) : CPlixPrintOut(reportId) {}
@@ -44,10 +47,17 @@ void CPlixPOSeasonPassRating::PrintTable() {
     players.AddTable(db, "ROSTERS", "PLRID", "SEASON", "PLRID");
     totals = players;
     opponents = players;
+    const std::string playerId = Format("%s.%s", "ROSTERS", "PLRID");
+    players.AddField(playerId, eSQLNone);
     players.AddWhereCriteria(GetSelectedMatchesCriterion("SEASON"), 1);
     totals.AddWhereCriteria(GetSelectedMatchesCriterion("SEASON"), 1);
     // The opponents are the other players of the team's own matches.
-    opponents.AddWhereCriteria(Format("%s.%s in (%s)", "SEASON", "COMPID", GetTeamCompIDString(GetTeam()).c_str()), 1);
+    // Which the team's matches are; read with their scores only when one is
+    // being played.
+    const SPlixTeamMatchIds matches = PlixReadTeamMatchIds(*this, GetSelSeason(), GetTeam());
+    const bool underWay = !matches.read || matches.underWay;
+    const std::string teamMatches = underWay ? GetTeamCompIDString(GetTeam()) : matches.list;
+    opponents.AddWhereCriteria(Format("%s.%s in (%s)", "SEASON", "COMPID", teamMatches.c_str()), 1);
     // The team bound, not written: the queries of the selected matches keep
     // their text (and their prepared statement) from team to team.
     players.AddWhereCriteria("TMID", "=", static_cast<double>(team), 1, 0);
@@ -58,7 +68,7 @@ void CPlixPOSeasonPassRating::PrintTable() {
     players.OpenBuildString(4, 256);
     totals.OpenBuildString(4, 256);
     opponents.OpenBuildString(4, 256);
-    if (GetSetsPlayed() == 0) LoadTeamSetsPlayed();
+    if (GetSetsPlayed() == 0) LoadTeamSets(players, playerId, underWay);
     const int position = m_columns.GetColumnIndexFromString("PLAYED", 0);
     DrawTableStart(m_columns, 0, "95%", 0, 0);
     DrawTable(m_columns, players, 0, "", -1);
@@ -66,4 +76,23 @@ void CPlixPOSeasonPassRating::PrintTable() {
     DrawTable(m_columns, totals, 1, "<b>Team Totals:</b>", position);
     DrawTable(m_columns, opponents, 1, "<b>Opp  Totals:</b>", position);
     EndTable();
+}
+
+void CPlixPOSeasonPassRating::LoadTeamSets(CKorvexRecordSet& players, const std::string& playerId, bool underWay) {
+    // The team's sets are its team player's games of the team's finished
+    // matches and the games begun of one being played. With none under way
+    // those are the team player's games of the selected matches, already
+    // summed in its row among the players' (it has rows in its team's
+    // matches only).
+    if (underWay) {
+        LoadTeamSetsPlayed();
+        return;
+    }
+    const int64_t teamPlayer = static_cast<int64_t>(GetTeam().GetTeamPlayer().GetValue());
+    for (; !players.IsEOF(); players.MoveNext())
+        if (players.GetFieldValueAsInt(playerId) == teamPlayer) {
+            SetSetsPlayed(static_cast<int>(players.GetFieldValueAsInt("PLAYED")));
+            break;
+        }
+    players.MoveFirst();
 }

@@ -4,6 +4,8 @@
 // opponents' totals in the team's matches. The columns are the program's
 // pass-rating column set.
 
+#include <string>
+
 #include "Korvex/core/report/KorvexPOColumnArray.h"
 #include "Volleyball/reports/PlixPrintOut.h"
 
@@ -16,6 +18,10 @@ public:
 protected:
     void BuildColumns();
     void PrintTable();
+    // Sets the team's sets played, from the team player's row of the
+    // players' set (read under playerId) when none of the team's matches is
+    // under way; leaves the set at its first row.
+    void LoadTeamSets(CKorvexRecordSet& players, const std::string& playerId, bool underWay);
 
     CKorvexPOColumnArray m_columns;
 };

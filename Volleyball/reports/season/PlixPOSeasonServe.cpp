@@ -8,6 +8,7 @@
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Platform/Format.h"
 #include "Volleyball/reports/season/PlixOwnMatches.h"
+#include "Volleyball/reports/season/PlixTeamMatchIds.h"
 #include "Volleyball/stats/PlixStatFormulas.h"
 
 namespace {
@@ -32,6 +33,11 @@ int CPlixPOSeasonServe::ExportFile(int mode, TTmID team) {
 void CPlixPOSeasonServe::PrintTable() {
     const std::string common = GKorvexNameGenerator::GetCommonKorvexAppPath();
     CKorvexRecordSet players(GetSelSeason(), common), team(GetSelSeason(), common), opponents(GetSelSeason(), common);
+    // Which the team's matches are; read with their scores only when one is
+    // being played (its games begun count for both sides).
+    const SPlixTeamMatchIds matches = PlixReadTeamMatchIds(*this, GetSelSeason(), GetTeam());
+    m_withMatchesUnderWay = !matches.read || matches.underWay;
+    m_teamMatches = m_withMatchesUnderWay ? GetTeamCompIDString(GetTeam()) : matches.list;
     BuildQuery(players, 1, 1);
     DrawTableStart(m_columns, 0, "95%", 0, 0);
     DrawTable(m_columns, players, 0, "", -1);
@@ -47,9 +53,10 @@ void CPlixPOSeasonServe::BuildQuery(CKorvexRecordSet& outer, int ownTeam, int pe
     // The opponents played the sets begun of a match in progress whether or
     // not they have rows of it yet: those are added outside the sums.
     const bool opponents = !ownTeam && !perPlayer;
-    const std::string teamSetsOfRows = TeamSetsFormula(GetTeam(), !opponents);
-    const std::string teamSets =
-        opponents ? Format("(coalesce(sum(noPlayed), 0) + %d)", GetSetsInProgress(GetTeam())) : std::string();
+    const std::string teamSetsOfRows =
+        m_withMatchesUnderWay ? TeamSetsFormula(GetTeam(), !opponents) : TeamPlayerSetsFormula();
+    const int setsUnderWay = m_withMatchesUnderWay ? GetSetsInProgress(GetTeam()) : 0;
+    const std::string teamSets = opponents ? Format("(coalesce(sum(noPlayed), 0) + %d)", setsUnderWay) : std::string();
     const std::string sets = perPlayer ? "sum(sumPlayed)" : (opponents ? teamSets : "sum(noPlayed)");
     const bool setWord = GetShowSetsRule() == 1;
     // The columns are those of a table of per-match sums summed again (what
@@ -126,9 +133,8 @@ void CPlixPOSeasonServe::BuildQuery(CKorvexRecordSet& outer, int ownTeam, int pe
     outer.AddTableMatchSums(db, "PLRID", "ROSTERS", "PLRID");
     outer.AddWhereCriteria("TMID", ownTeam ? "=" : "<>", static_cast<double>(GetTeam().GetValue()), 1, 0);
     // The opponents are the other players of the team's own matches.
-    const std::string matches = GetTeamCompIDString(GetTeam());
-    outer.AddWhereCriteria(ownTeam ? PlixOwnMatchesCriterion(*this, matches)
-                                   : Format("%s.%s in (%s)", "SEASON", "COMPID", matches.c_str()),
+    outer.AddWhereCriteria(ownTeam ? PlixOwnMatchesCriterion(*this, m_teamMatches)
+                                   : Format("%s.%s in (%s)", "SEASON", "COMPID", m_teamMatches.c_str()),
                            1);
     if (perPlayer) {
         outer.AddGroupByField("PLRID", "ROSTERS");
