@@ -6,6 +6,7 @@
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Platform/Format.h"
 #include "Volleyball/reports/PlixPassRatingColumns.h"
+#include "Volleyball/reports/season/PlixOwnMatches.h"
 #include "Volleyball/reports/season/PlixTeamMatchIds.h"
 #include "Volleyball/stats/PlixStatFormulas.h"
 
@@ -49,17 +50,20 @@ void CPlixPOSeasonPassRating::PrintTable() {
     opponents = players;
     const std::string playerId = Format("%s.%s", "ROSTERS", "PLRID");
     players.AddField(playerId, eSQLNone);
-    players.AddWhereCriteria(GetSelectedMatchesCriterion("SEASON"), 1);
-    totals.AddWhereCriteria(GetSelectedMatchesCriterion("SEASON"), 1);
-    // The opponents are the other players of the team's own matches.
     // Which the team's matches are; read with their scores only when one is
     // being played.
     const SPlixTeamMatchIds matches = PlixReadTeamMatchIds(*this, GetSelSeason(), GetTeam());
     const bool underWay = !matches.read || matches.underWay;
     const std::string teamMatches = underWay ? GetTeamCompIDString(GetTeam()) : matches.list;
+    // The team's players have rows in its matches only: their rows are read
+    // by the team's selected matches, not the whole selection (a list as
+    // long as the season's, translated and prepared again whenever the
+    // statement has left the cache during the print run).
+    players.AddWhereCriteria(PlixOwnMatchesCriterion(*this, teamMatches), 1);
+    totals.AddWhereCriteria(PlixOwnMatchesCriterion(*this, teamMatches), 1);
+    // The opponents are the other players of the team's own matches.
     opponents.AddWhereCriteria(Format("%s.%s in (%s)", "SEASON", "COMPID", teamMatches.c_str()), 1);
-    // The team bound, not written: the queries of the selected matches keep
-    // their text (and their prepared statement) from team to team.
+    // The team bound, not written.
     players.AddWhereCriteria("TMID", "=", static_cast<double>(team), 1, 0);
     totals.AddWhereCriteria("TMID", "=", static_cast<double>(team), 1, 0);
     opponents.AddWhereCriteria("TMID", "<>", static_cast<double>(team), 1, 0);
