@@ -123,8 +123,13 @@ int CPlixPrintOut::GetMatchesPlayed(TTmID team) {
     return played;
 }
 
+namespace {
+// The team player's sets over the groups of a query over SEASON rows.
+const char kTeamPlayerSets[] = "sum(IIF(played > 0 and lastname='team' and number='tm', played, 0))";
+}  // namespace
+
 std::string CPlixPrintOut::TeamSetsFormula(TTmID team, bool withMatchesInProgress) {
-    std::string formula = "sum(IIF(played > 0 and lastname='team' and number='tm', played, 0))";
+    std::string formula = kTeamPlayerSets;
     // A match's term is its games begun once in any group that holds rows
     // of it, whether the query groups by match or sums all matches at once.
     for (const CPlixSelectedMatches::SMatch* m : SelectedMatches().TeamMatches(team))
@@ -132,6 +137,18 @@ std::string CPlixPrintOut::TeamSetsFormula(TTmID team, bool withMatchesInProgres
             formula +=
                 Format(" + count(DISTINCT CASE WHEN SEASON.COMPID = %lu THEN 1 END) * %d", m->Id(), m->GamesPlayed());
     return "(" + formula + ")";
+}
+
+std::string CPlixPrintOut::TeamSetsFormulaByStatus(TTmID team) {
+    // A match in progress has the status 1 (forfeited or not): without one
+    // of the team's, selected or not, the formula has no term of a match.
+    CKorvexRecordSet rs = Query(m_selSeason);
+    rs.AddField("COMPID", eSQLNone);
+    rs.AddTable(GKorvexNameGenerator::GetSeasonDBPath(m_selSeason), "COMPETITIONS");
+    rs.AddWhereCriteria(
+        Format("(%s = %lu OR %s = %lu) AND %s = 1", "H_TMID", team.GetValue(), "V_TMID", team.GetValue(), "STATUS"), 1);
+    if (team.IsValid() && rs.OpenBuildString(4, 8) && rs.IsEOF()) return std::string("(") + kTeamPlayerSets + ")";
+    return TeamSetsFormula(team);
 }
 
 int CPlixPrintOut::GetSetsInProgress(TTmID team) {

@@ -94,6 +94,11 @@ public:
     // Without the matches in progress, whose sets a caller adds itself
     // (GetSetsInProgress) when a side may have no rows of them yet.
     std::string TeamSetsFormula(TTmID team, bool withMatchesInProgress = true);
+    // TeamSetsFormula(team) for a report that needs nothing else of the
+    // team's matches: they are read only when one of them is being played
+    // (the formula of finished matches needs none of them), which one look
+    // at the matches' status tells.
+    std::string TeamSetsFormulaByStatus(TTmID team);
     // The sets begun of the team's selected matches in progress.
     int GetSetsInProgress(TTmID team);
     using CKorvexPrint::GetSetsPlayed;  // the value the report loaded

@@ -368,6 +368,15 @@ void CKorvexPrint::Write(const std::string& markup) {
     m_file.Write(m_fed);
 }
 
+void CKorvexPrint::WriteRow(const std::string& row, bool plainCells) {
+    // Within a table, a row of cells whose content holds no tag passes the
+    // nesting filter unchanged: it is written as it is.
+    if (plainCells && m_inBody && m_file.IsOpen() && m_nesting.TakesPlainRow())
+        m_file.Write(row);
+    else
+        Write(row);
+}
+
 void CKorvexPrint::PrintReportHeader(int, const std::string& font, int size) {
     const std::string title = GetReportTitle() + GetPeriodFilterCaption();
     std::string head = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";

@@ -140,6 +140,9 @@ public:
     int OpenOutput(const std::string& path, bool whole = false);
     // Writes markup into the page (through the nesting filter).
     void Write(const std::string& markup);
+    // The same for a whole row of cells (its start tag, the cells, its end
+    // tag); plainCells: no cell's content holds a tag.
+    void WriteRow(const std::string& row, bool plainCells);
     const CKorvexStringGeneratorHTML& Html() const { return m_html; }
     // The page head: UTF-8, the title (GetReportTitle + GetPeriodFilterCaption),
     // the generator tag, the style, and a visible title when the report

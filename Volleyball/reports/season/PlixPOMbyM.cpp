@@ -122,10 +122,14 @@ int CPlixPOMbyMTables::DrawRows(const CKorvexPOColumnArray& columns, CKorvexReco
     int rows = 0;
     for (; !set.IsEOF() && take(set); set.MoveNext(), ++rows) {
         m_row.assign(rowStart);
-        for (const auto& [column, start] : cells)
-            m_row.append(start).append(FormatColumnValue(columns, column, set)).append(cellEnd);
+        bool plain = true;
+        for (const auto& [column, start] : cells) {
+            const std::string value = FormatColumnValue(columns, column, set);
+            plain = plain && value.find('<') == std::string::npos;
+            m_row.append(start).append(value).append(cellEnd);
+        }
         m_row.append(rowEnd);
-        Write(m_row);
+        WriteRow(m_row, plain);
     }
     return rows;
 }
@@ -149,7 +153,7 @@ void CPlixPOMbyMPassRating::BuildColumns() {
             columns->AddColumn("OPPTEAMSHORT", "Opponent", eSQLFirst, "", ePOJustifyLeft, 0, 1, 0, -100, "");
         // The team's sets are its team player's.
         const bool teamSets = columns == &QueryColumns && !IsPlayerReport();
-        PlixAddPassRatingPlayedColumn(*columns, showSets, teamSets ? TeamSetsFormula(GetTeam()) : "");
+        PlixAddPassRatingPlayedColumn(*columns, showSets, teamSets ? TeamSetsFormulaByStatus(GetTeam()) : "");
         PlixAddPassRatingStatColumns(*columns, EPlixPassRows::MatchSums);
     }
 }
@@ -169,8 +173,19 @@ void CPlixPOMbyMPassRating::BuildQueries(CKorvexRecordSet& rows, CKorvexRecordSe
     rows.AddWhereCriteria(Format("%s.%s = %lu", "ROSTERS", "TMID", team), 1);
     if (allPlayers) AddPlayerReportParts(rows);
     totals = rows;
-    rows.AddGroupByField("COMPID", "SEASON");
-    rows.AddOrderByField("DATE", 1);
+    if (player > 0 || allPlayers) {
+        // A player's rows come by match from the sums' key.
+        rows.AddGroupByField("COMPID", "SEASON");
+        rows.AddOrderByField("DATE", 1);
+    } else {
+        // The team's rows are grouped by match in the order the page shows
+        // them (by date, a day's matches in the order of their ids, as the
+        // sort of the rows grouped by match alone gave them): one sort.
+        rows.AddGroupByField("DATE", "COMPETITIONS");
+        rows.AddGroupByField("COMPID", "SEASON");
+        rows.AddOrderByField("DATE", 1);
+        rows.AddOrderByField(Format("%s.%s", "SEASON", "COMPID"), 1);
+    }
     rows.OpenBuildString(4, 256);
     totals.OpenBuildString(4, 256);
 }
@@ -218,7 +233,7 @@ void CPlixPOMbyMServe::BuildQuery(CKorvexRecordSet& outer, unsigned long player,
     // A player's own sets; the team's are its team player's.
     const bool players = player > 0 || allPlayers;
     both(eSQLSum, "", "PLAYED", setWord ? "SP" : "GP", players ? eSQLSum : eSQLNone,
-         players ? "" : TeamSetsFormula(GetTeam()), ePOJustifyRight, 0, 0);
+         players ? "" : TeamSetsFormulaByStatus(GetTeam()), ePOJustifyRight, 0, 0);
     inner.AddColumn("SO", kKorvexInnerOnly, eSQLSum, "", ePOJustifyRight, 0, 1, 0, -100, "");
     both(eSQLSum, "", "SA", "SA", eSQLSum, "", ePOJustifyRight, 0, 0);
     both(eSQLSum, "", "SE", "SE", eSQLSum, "", ePOJustifyRight, 0, 0);
@@ -261,13 +276,30 @@ void CPlixPOMbyMServe::BuildQuery(CKorvexRecordSet& outer, unsigned long player,
     ReportColumns.FormatSQLBasic(outer, 1);
     outer.AddTableSubQuery(in);
     const std::string playerColumn = CKorvexRecordSet::BuildAggrName(kPlayerField, eSQLNone);
-    if (allPlayers) {
-        outer.AddOrderByField(CKorvexRecordSet::BuildAggrName("NUMBER", eSQLNone), 1);
-        outer.AddOrderByField(playerColumn, 1);
-        outer.AddGroupByField(playerColumn);
+    const std::string numberColumn = CKorvexRecordSet::BuildAggrName("NUMBER", eSQLNone);
+    const std::string dateColumn = CKorvexRecordSet::BuildAggrName("DATE", inner.GetSQLType("DATE"));
+    const std::string matchColumn = CKorvexRecordSet::BuildAggrName("COMPID", inner.GetSQLType("COMPID"));
+    if (totals) {
+        if (allPlayers) {
+            outer.AddOrderByField(numberColumn, 1);
+            outer.AddOrderByField(playerColumn, 1);
+            outer.AddGroupByField(playerColumn);
+        }
+        outer.AddOrderByField(dateColumn, 1);
+    } else {
+        // Each inner row (a match, or a player's match) is a group of its
+        // own. Grouped in the order the page shows them (by number, player,
+        // date, a day's matches in the order of their ids, as the sort of
+        // the groups by player and match gave them) they are sorted once.
+        std::vector<std::string> order;
+        if (allPlayers) order = {numberColumn, playerColumn};
+        order.push_back(dateColumn);
+        order.push_back(matchColumn);
+        for (const std::string& column : order) {
+            outer.AddGroupByField(column);
+            outer.AddOrderByField(column, 1);
+        }
     }
-    outer.AddOrderByField(CKorvexRecordSet::BuildAggrName("DATE", inner.GetSQLType("DATE")), 1);
-    if (!totals) outer.AddGroupByField(CKorvexRecordSet::BuildAggrName("COMPID", inner.GetSQLType("COMPID")));
     outer.OpenBuildString(4, 8);
 }
 
