@@ -196,6 +196,9 @@ public:
     int GetColumnCount() const { return m_rows.ColumnCount(); }
     const std::string& GetColumnName(int column) const { return m_rows.ColumnName(column); }
     const CKorvexVariant& GetColumnValue(int column) const { return m_rows.Value(column); }
+    // The result column GetFieldValue(name) reads (-1 for none, which
+    // GetColumnValue reads as NULL): a table's cells find their columns once.
+    int FindColumn(const std::string& name) const { return m_rows.FindColumn(name); }
 
     const std::string& GetSeason() const { return m_season; }
     const std::string& GetCommonPath() const { return m_commonPath; }

@@ -239,6 +239,8 @@ public:
     // MM/DD/YYYY; a NULL number reads 0, a NULL text or unreadable date
     // prints empty.
     static std::string FormatColumnValue(const CKorvexPOColumnArray& columns, int column, const CKorvexRecordSet& set);
+    // The same for the column's value read already.
+    static std::string FormatColumnValue(const CKorvexPOColumnArray& columns, int column, const CKorvexVariant& v);
 
     // While one lives (made after ExportFile bound the season), the reads of
     // the export share one read transaction of the season's database: its

@@ -111,22 +111,27 @@ int CPlixPOMbyMTables::DrawRows(const CKorvexPOColumnArray& columns, CKorvexReco
     // The markup of DrawTable's rows without a label: each printable
     // column's cell start made once, each row written whole.
     const CKorvexStringGeneratorHTML& html = Html();
-    std::vector<std::pair<int, std::string>> cells;
+    struct SCell {
+        int column;  // among the columns
+        int value;   // the set's result column
+        std::string start;
+    };
+    std::vector<SCell> cells;
     for (int i = 0; i < columns.GetSize(); ++i) {
         if (!columns.GetAt(i).printable) continue;
-        std::string start;
-        html.AppendCellStart(start, columns.GetJustificationAsString(i), "TOP", 1, 1, 0, "");
-        cells.emplace_back(i, std::move(start));
+        SCell cell{i, set.FindColumn(columns.GetAt(i).field), std::string()};
+        html.AppendCellStart(cell.start, columns.GetJustificationAsString(i), "TOP", 1, 1, 0, "");
+        cells.push_back(std::move(cell));
     }
     const std::string rowStart = html.RowStart(), rowEnd = html.RowEnd(), cellEnd = html.CellEnd();
     int rows = 0;
     for (; !set.IsEOF() && take(set); set.MoveNext(), ++rows) {
         m_row.assign(rowStart);
         bool plain = true;
-        for (const auto& [column, start] : cells) {
-            const std::string value = FormatColumnValue(columns, column, set);
+        for (const SCell& cell : cells) {
+            const std::string value = FormatColumnValue(columns, cell.column, set.GetColumnValue(cell.value));
             plain = plain && value.find('<') == std::string::npos;
-            m_row.append(start).append(value).append(cellEnd);
+            m_row.append(cell.start).append(value).append(cellEnd);
         }
         m_row.append(rowEnd);
         WriteRow(m_row, plain);
