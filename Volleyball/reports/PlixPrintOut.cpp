@@ -141,6 +141,18 @@ std::string CPlixPrintOut::TeamSetsFormula(TTmID team, bool withMatchesInProgres
     return "(" + formula + ")";
 }
 
+std::string CPlixPrintOut::TeamSetsFormulaByStatus(TTmID team) {
+    // A match in progress has the status 1 (forfeited or not): without one
+    // of the team's, selected or not, the formula has no term of a match.
+    CKorvexRecordSet rs = Query(m_selSeason);
+    rs.AddField("COMPID", eSQLNone);
+    rs.AddTable(GKorvexNameGenerator::GetSeasonDBPath(m_selSeason), "COMPETITIONS");
+    rs.AddWhereCriteria(
+        Format("(%s = %lu OR %s = %lu) AND %s = 1", "H_TMID", team.GetValue(), "V_TMID", team.GetValue(), "STATUS"), 1);
+    if (team.IsValid() && rs.OpenBuildString(4, 8) && rs.IsEOF()) return TeamPlayerSetsFormula();
+    return TeamSetsFormula(team);
+}
+
 int CPlixPrintOut::GetSetsInProgress(TTmID team) {
     int begun = 0;
     for (const CPlixSelectedMatches::SMatch* m : SelectedMatches().TeamMatches(team))

@@ -97,6 +97,11 @@ public:
     // The same when none of the team's matches is in progress, without
     // reading its matches.
     static std::string TeamPlayerSetsFormula();
+    // TeamSetsFormula(team) for a report that needs nothing else of the
+    // team's matches: they are read only when one of them is being played
+    // (the formula of finished matches needs none of them), which one look
+    // at the matches' status tells.
+    std::string TeamSetsFormulaByStatus(TTmID team);
     // The sets begun of the team's selected matches in progress.
     int GetSetsInProgress(TTmID team);
     using CKorvexPrint::GetSetsPlayed;  // the value the report loaded

@@ -196,6 +196,16 @@ public:
     int GetColumnCount() const { return m_rows.ColumnCount(); }
     const std::string& GetColumnName(int column) const { return m_rows.ColumnName(column); }
     const CKorvexVariant& GetColumnValue(int column) const { return m_rows.Value(column); }
+    // The result column GetFieldValue(name) reads (-1 for none, which
+    // GetColumnValue reads as NULL): a table's cells find their columns once.
+    int FindColumn(const std::string& name) const { return m_rows.FindColumn(name); }
+    // The current row's place among the rows (0 the first), and a value of
+    // the row at a place (NULL off the rows, or before the current row when
+    // read forward only): a page may show a block of rows in its own order.
+    long GetPosition() const { return static_cast<long>(m_rows.Position()); }
+    const CKorvexVariant& GetColumnValueAt(long row, int column) const {
+        return row < 0 ? m_rows.ValueAt(m_rows.RowCount(), column) : m_rows.ValueAt(static_cast<size_t>(row), column);
+    }
 
     const std::string& GetSeason() const { return m_season; }
     const std::string& GetCommonPath() const { return m_commonPath; }

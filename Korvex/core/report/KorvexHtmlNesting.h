@@ -36,6 +36,12 @@ public:
     // tag) would pass unchanged, leaving what is open as it was: a row is
     // the innermost element open. A page writes its cells by the hundred.
     bool TakesPlainCell() const { return !m_open.empty() && m_open.back().kind == EKind::Row; }
+    // Whether a whole row of such cells (its start tag, the cells, its end
+    // tag) would pass unchanged the same way: a table, or a section of one,
+    // is the innermost element open. A table writes its rows by the hundred.
+    bool TakesPlainRow() const {
+        return !m_open.empty() && (m_open.back().kind == EKind::Table || m_open.back().kind == EKind::Section);
+    }
 
 private:
     // What an element is to a table: every tag is told by its name once.

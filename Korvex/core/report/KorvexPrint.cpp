@@ -1,6 +1,8 @@
 #include "Korvex/core/report/KorvexPrint.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <filesystem>
 #include <string_view>
 
@@ -368,6 +370,15 @@ void CKorvexPrint::Write(const std::string& markup) {
     m_file.Write(m_fed);
 }
 
+void CKorvexPrint::WriteRow(const std::string& row, bool plainCells) {
+    // Within a table, a row of cells whose content holds no tag passes the
+    // nesting filter unchanged: it is written as it is.
+    if (plainCells && m_inBody && m_file.IsOpen() && m_nesting.TakesPlainRow())
+        m_file.Write(row);
+    else
+        Write(row);
+}
+
 void CKorvexPrint::PrintReportHeader(int, const std::string& font, int size) {
     const std::string title = GetReportTitle() + GetPeriodFilterCaption();
     std::string head = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
@@ -588,8 +599,11 @@ void CKorvexPrint::DrawTableStart(const CKorvexPOColumnArray& columns, int, cons
 
 std::string CKorvexPrint::FormatColumnValue(const CKorvexPOColumnArray& columns, int column,
                                             const CKorvexRecordSet& set) {
+    return FormatColumnValue(columns, column, set.GetColumnValue(set.FindColumn(columns.GetAt(column).field)));
+}
+
+std::string CKorvexPrint::FormatColumnValue(const CKorvexPOColumnArray& columns, int column, const CKorvexVariant& v) {
     const SKorvexPOColumn& c = columns.GetAt(column);
-    const CKorvexVariant v = set.GetFieldValue(c.field);
     // The field's name without its table, and without an aggregate's prefix
     // before "DATE": read in place, for every cell.
     std::string_view base = c.field;
@@ -605,6 +619,14 @@ std::string CKorvexPrint::FormatColumnValue(const CKorvexPOColumnArray& columns,
         return numeric ? KorvexFormatDecimals(0, c.decimals, c.flag != 0) : std::string();
     }
     if (v.IsString()) return HtmlEscape(v.AsString());
+    // A count without decimals (most cells of a page): its digits, as the
+    // fixed form of the same number, exact below 2^53, writes them.
+    constexpr int64_t kExact = int64_t{1} << 53;
+    if (v.IsInt() && c.decimals <= 0 && v.AsInt64() > -kExact && v.AsInt64() < kExact) {
+        char digits[24];
+        const auto res = std::to_chars(digits, digits + sizeof digits, v.AsInt64());
+        return std::string(digits, res.ptr);
+    }
     return KorvexFormatDecimals(v.AsDouble(), c.decimals, c.flag != 0);
 }
 

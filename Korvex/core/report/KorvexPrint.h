@@ -140,6 +140,9 @@ public:
     int OpenOutput(const std::string& path, bool whole = false);
     // Writes markup into the page (through the nesting filter).
     void Write(const std::string& markup);
+    // The same for a whole row of cells (its start tag, the cells, its end
+    // tag); plainCells: no cell's content holds a tag.
+    void WriteRow(const std::string& row, bool plainCells);
     const CKorvexStringGeneratorHTML& Html() const { return m_html; }
     // The page head: UTF-8, the title (GetReportTitle + GetPeriodFilterCaption),
     // the generator tag, the style, and a visible title when the report
@@ -236,6 +239,8 @@ public:
     // MM/DD/YYYY; a NULL number reads 0, a NULL text or unreadable date
     // prints empty.
     static std::string FormatColumnValue(const CKorvexPOColumnArray& columns, int column, const CKorvexRecordSet& set);
+    // The same for the column's value read already.
+    static std::string FormatColumnValue(const CKorvexPOColumnArray& columns, int column, const CKorvexVariant& v);
 
     // While one lives (made after ExportFile bound the season), the reads of
     // the export share one read transaction of the season's database: its

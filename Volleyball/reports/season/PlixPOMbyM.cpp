@@ -1,6 +1,8 @@
 #include "Volleyball/reports/season/PlixPOMbyM.h"
 
+#include <algorithm>
 #include <utility>
+#include <variant>
 
 #include "Korvex/core/db/KorvexRecordSet.h"
 #include "Korvex/core/exchange/KorvexImportExportFile.h"
@@ -28,8 +30,20 @@ void AddPlayerReportParts(CKorvexRecordSet& set) {
     set.AddWhereCriteria(Format("%s.%s <> 0", "ROSTERS", "PLRACTIVE"), 1);
     set.AddWhereCriteria(Format("Trim(%s.%s) <> 'TM'", "ROSTERS", "NUMBER"), 1);
     set.AddGroupByField("PLRID", "ROSTERS");
-    set.AddOrderByField("NUMBER", 1);
-    set.AddOrderByField(kPlayerField, 1);
+}
+
+// The order SQLite sorts a column's values in (binary collation): NULL
+// first, then numbers by value, then texts byte by byte, a shorter text
+// before the longer one it begins.
+int SqlOrder(const CKorvexVariant& a, const CKorvexVariant& b) {
+    const auto rank = [](const CKorvexVariant& v) { return v.IsNull() ? 0 : (v.IsString() ? 2 : 1); };
+    const int ra = rank(a), rb = rank(b);
+    if (ra != rb) return ra < rb ? -1 : 1;
+    if (ra == 0) return 0;
+    if (ra == 2) return std::get<std::string>(a.Raw()).compare(std::get<std::string>(b.Raw()));
+    if (a.IsInt() && b.IsInt()) return a.AsInt64() < b.AsInt64() ? -1 : (a.AsInt64() > b.AsInt64() ? 1 : 0);
+    const double x = a.AsDouble(), y = b.AsDouble();
+    return x < y ? -1 : (x > y ? 1 : 0);
 }
 
 }  // namespace
@@ -87,11 +101,12 @@ void CPlixPOMbyMTables::PrintTeamBlock() {
 }
 
 CPlixPOMbyMTables::SSources CPlixPOMbyMTables::FindSources(int64_t player, const std::string& field,
-                                                           CKorvexRecordSet& ownRows, CKorvexRecordSet& ownTotals) {
+                                                           CKorvexRecordSet& ownRows, CKorvexRecordSet& ownTotals,
+                                                           bool seekRows) {
     SSources s;
     const bool block = m_playerRows && player > 0;
     if (block) {
-        PlixSeekBlock(*m_playerRows, field, player);
+        if (seekRows) PlixSeekBlock(*m_playerRows, field, player);
         PlixSeekBlock(*m_playerTotals, field, player);
     }
     s.ownRows = !block;
@@ -105,29 +120,61 @@ CPlixPOMbyMTables::SSources CPlixPOMbyMTables::FindSources(int64_t player, const
     return s;
 }
 
-int CPlixPOMbyMTables::DrawRows(const CKorvexPOColumnArray& columns, CKorvexRecordSet& set,
-                                const std::function<bool(const CKorvexRecordSet&)>& take) {
-    if (!set.IsOpen()) return DrawTable(columns, set, 0, "", -1, take);  // fails the report
+template <typename Rows, typename Value>
+int CPlixPOMbyMTables::WriteRows(const CKorvexPOColumnArray& columns, const CKorvexRecordSet& set, Rows&& rows,
+                                 Value&& value) {
     // The markup of DrawTable's rows without a label: each printable
     // column's cell start made once, each row written whole.
     const CKorvexStringGeneratorHTML& html = Html();
-    std::vector<std::pair<int, std::string>> cells;
+    struct SCell {
+        int column;  // among the columns
+        int value;   // the set's result column
+        std::string start;
+    };
+    std::vector<SCell> cells;
     for (int i = 0; i < columns.GetSize(); ++i) {
         if (!columns.GetAt(i).printable) continue;
-        std::string start;
-        html.AppendCellStart(start, columns.GetJustificationAsString(i), "TOP", 1, 1, 0, "");
-        cells.emplace_back(i, std::move(start));
+        SCell cell{i, set.FindColumn(columns.GetAt(i).field), std::string()};
+        html.AppendCellStart(cell.start, columns.GetJustificationAsString(i), "TOP", 1, 1, 0, "");
+        cells.push_back(std::move(cell));
     }
     const std::string rowStart = html.RowStart(), rowEnd = html.RowEnd(), cellEnd = html.CellEnd();
-    int rows = 0;
-    for (; !set.IsEOF() && take(set); set.MoveNext(), ++rows) {
+    return rows([&](long row) {
         m_row.assign(rowStart);
-        for (const auto& [column, start] : cells)
-            m_row.append(start).append(FormatColumnValue(columns, column, set)).append(cellEnd);
+        bool plain = true;
+        for (const SCell& cell : cells) {
+            const std::string text = FormatColumnValue(columns, cell.column, value(row, cell.value));
+            plain = plain && text.find('<') == std::string::npos;
+            m_row.append(cell.start).append(text).append(cellEnd);
+        }
         m_row.append(rowEnd);
-        Write(m_row);
-    }
-    return rows;
+        WriteRow(m_row, plain);
+    });
+}
+
+int CPlixPOMbyMTables::DrawRows(const CKorvexPOColumnArray& columns, CKorvexRecordSet& set,
+                                const std::function<bool(const CKorvexRecordSet&)>& take) {
+    if (!set.IsOpen()) return DrawTable(columns, set, 0, "", -1, take);  // fails the report
+    return WriteRows(
+        columns, set,
+        [&](const auto& write) {
+            int rows = 0;
+            for (; !set.IsEOF() && take(set); set.MoveNext(), ++rows) write(set.GetPosition());
+            return rows;
+        },
+        [&](long, int column) -> const CKorvexVariant& { return set.GetColumnValue(column); });
+}
+
+int CPlixPOMbyMTables::DrawRows(const CKorvexPOColumnArray& columns, CKorvexRecordSet& set,
+                                const std::vector<long>& rows) {
+    if (!set.IsOpen()) return DrawTable(columns, set, 0, "", -1);  // fails the report
+    return WriteRows(
+        columns, set,
+        [&](const auto& write) {
+            for (long row : rows) write(row);
+            return static_cast<int>(rows.size());
+        },
+        [&](long row, int column) -> const CKorvexVariant& { return set.GetColumnValueAt(row, column); });
 }
 
 // ---------------------------------------------------------------- pass ratings
@@ -149,7 +196,7 @@ void CPlixPOMbyMPassRating::BuildColumns() {
             columns->AddColumn("OPPTEAMSHORT", "Opponent", eSQLFirst, "", ePOJustifyLeft, 0, 1, 0, -100, "");
         // The team's sets are its team player's.
         const bool teamSets = columns == &QueryColumns && !IsPlayerReport();
-        PlixAddPassRatingPlayedColumn(*columns, showSets, teamSets ? TeamSetsFormula(GetTeam()) : "");
+        PlixAddPassRatingPlayedColumn(*columns, showSets, teamSets ? TeamSetsFormulaByStatus(GetTeam()) : "");
         PlixAddPassRatingStatColumns(*columns, EPlixPassRows::MatchSums);
     }
 }
@@ -169,23 +216,68 @@ void CPlixPOMbyMPassRating::BuildQueries(CKorvexRecordSet& rows, CKorvexRecordSe
     rows.AddWhereCriteria(Format("%s.%s = %lu", "ROSTERS", "TMID", team), 1);
     if (allPlayers) AddPlayerReportParts(rows);
     totals = rows;
-    rows.AddGroupByField("COMPID", "SEASON");
-    rows.AddOrderByField("DATE", 1);
+    if (allPlayers) {
+        totals.AddOrderByField("NUMBER", 1);
+        totals.AddOrderByField(kPlayerField, 1);
+        // Each player's rows, by match as the sums' key gives them: the
+        // page's order is made per player (BuildPlayerQueries).
+        rows.AddGroupByField("COMPID", "SEASON");
+        rows.AddOrderByField(kPlayerField, 1);
+        rows.AddOrderByField(Format("%s.%s", "SEASON", "COMPID"), 1);
+    } else if (player > 0) {
+        // A player's rows come by match from the sums' key.
+        rows.AddGroupByField("COMPID", "SEASON");
+        rows.AddOrderByField("DATE", 1);
+    } else {
+        // The team's rows are grouped by match in the order the page shows
+        // them (by date, a day's matches in the order of their ids, as the
+        // sort of the rows grouped by match alone gave them): one sort.
+        rows.AddGroupByField("DATE", "COMPETITIONS");
+        rows.AddGroupByField("COMPID", "SEASON");
+        rows.AddOrderByField("DATE", 1);
+        rows.AddOrderByField(Format("%s.%s", "SEASON", "COMPID"), 1);
+    }
     rows.OpenBuildString(4, 256);
     totals.OpenBuildString(4, 256);
+}
+
+void CPlixPOMbyMPassRating::BuildPlayerQueries(CKorvexRecordSet& rows, CKorvexRecordSet& totals) {
+    BuildQueries(rows, totals, 0, true);
+    m_blocks.clear();
+    if (!rows.IsOpen()) return;
+    const int playerColumn = rows.FindColumn(kPlayerField);
+    const int date = rows.FindColumn(CKorvexRecordSet::BuildAggrName("DATE", eSQLNone));
+    const int match = rows.FindColumn(CKorvexRecordSet::BuildAggrName("SEASON.COMPID", eSQLNone));
+    for (rows.MoveFirst(); !rows.IsEOF(); rows.MoveNext())
+        m_blocks[rows.GetColumnValue(playerColumn).AsInt64()].push_back(rows.GetPosition());
+    // By date, a day's matches by id, as the page's query sorted them.
+    for (auto& [player, at] : m_blocks)
+        std::stable_sort(at.begin(), at.end(), [&](long a, long b) {
+            const int byDate = SqlOrder(rows.GetColumnValueAt(a, date), rows.GetColumnValueAt(b, date));
+            if (byDate != 0) return byDate < 0;
+            return SqlOrder(rows.GetColumnValueAt(a, match), rows.GetColumnValueAt(b, match)) < 0;
+        });
+    rows.MoveFirst();
 }
 
 void CPlixPOMbyMPassRating::PrintMatchTable(const CKorvexDBPlayerRec& player) {
     CKorvexRecordSet rows(GetSelSeason(), GKorvexNameGenerator::GetCommonKorvexAppPath()),
         totals(GetSelSeason(), GKorvexNameGenerator::GetCommonKorvexAppPath());
-    const SSources from = FindSources(static_cast<int64_t>(player.GetAutoNumber()), kPlayerField, rows, totals);
+    const int64_t id = static_cast<int64_t>(player.GetAutoNumber());
+    const SSources from = FindSources(id, kPlayerField, rows, totals, false);
     if (from.ownRows || from.ownTotals) BuildQueries(rows, totals, player.GetAutoNumber(), false);
     CKorvexRecordSet& r = *from.rows;
     CKorvexRecordSet& t = *from.totals;
 
     const int sets = DisplayColumns.GetColumnIndexFromString("PLAYED", 0);
     DrawTableStart(DisplayColumns, 0, "95%", 0, 0);
-    DrawRows(DisplayColumns, r, from.take);
+    if (from.ownRows) {
+        DrawRows(DisplayColumns, r, from.take);
+    } else {
+        // The player's block of the team-wide rows (none without a match).
+        const auto block = m_blocks.find(id);
+        DrawRows(DisplayColumns, r, block == m_blocks.end() ? std::vector<long>() : block->second);
+    }
     AddHorizontalRule(DisplayColumns.GetPrintableColumns(), 1, 1, 0);
     DrawTable(DisplayColumns, t, 0, "<b>Totals:</b>", sets, from.takeTotals);
     EndTable();
@@ -218,7 +310,7 @@ void CPlixPOMbyMServe::BuildQuery(CKorvexRecordSet& outer, unsigned long player,
     // A player's own sets; the team's are its team player's.
     const bool players = player > 0 || allPlayers;
     both(eSQLSum, "", "PLAYED", setWord ? "SP" : "GP", players ? eSQLSum : eSQLNone,
-         players ? "" : TeamSetsFormula(GetTeam()), ePOJustifyRight, 0, 0);
+         players ? "" : TeamSetsFormulaByStatus(GetTeam()), ePOJustifyRight, 0, 0);
     inner.AddColumn("SO", kKorvexInnerOnly, eSQLSum, "", ePOJustifyRight, 0, 1, 0, -100, "");
     both(eSQLSum, "", "SA", "SA", eSQLSum, "", ePOJustifyRight, 0, 0);
     both(eSQLSum, "", "SE", "SE", eSQLSum, "", ePOJustifyRight, 0, 0);
@@ -261,13 +353,30 @@ void CPlixPOMbyMServe::BuildQuery(CKorvexRecordSet& outer, unsigned long player,
     ReportColumns.FormatSQLBasic(outer, 1);
     outer.AddTableSubQuery(in);
     const std::string playerColumn = CKorvexRecordSet::BuildAggrName(kPlayerField, eSQLNone);
-    if (allPlayers) {
-        outer.AddOrderByField(CKorvexRecordSet::BuildAggrName("NUMBER", eSQLNone), 1);
-        outer.AddOrderByField(playerColumn, 1);
-        outer.AddGroupByField(playerColumn);
+    const std::string numberColumn = CKorvexRecordSet::BuildAggrName("NUMBER", eSQLNone);
+    const std::string dateColumn = CKorvexRecordSet::BuildAggrName("DATE", inner.GetSQLType("DATE"));
+    const std::string matchColumn = CKorvexRecordSet::BuildAggrName("COMPID", inner.GetSQLType("COMPID"));
+    if (totals) {
+        if (allPlayers) {
+            outer.AddOrderByField(numberColumn, 1);
+            outer.AddOrderByField(playerColumn, 1);
+            outer.AddGroupByField(playerColumn);
+        }
+        outer.AddOrderByField(dateColumn, 1);
+    } else {
+        // Each inner row (a match, or a player's match) is a group of its
+        // own. Grouped in the order the page shows them (by number, player,
+        // date, a day's matches in the order of their ids, as the sort of
+        // the groups by player and match gave them) they are sorted once.
+        std::vector<std::string> order;
+        if (allPlayers) order = {numberColumn, playerColumn};
+        order.push_back(dateColumn);
+        order.push_back(matchColumn);
+        for (const std::string& column : order) {
+            outer.AddGroupByField(column);
+            outer.AddOrderByField(column, 1);
+        }
     }
-    outer.AddOrderByField(CKorvexRecordSet::BuildAggrName("DATE", inner.GetSQLType("DATE")), 1);
-    if (!totals) outer.AddGroupByField(CKorvexRecordSet::BuildAggrName("COMPID", inner.GetSQLType("COMPID")));
     outer.OpenBuildString(4, 8);
 }
 

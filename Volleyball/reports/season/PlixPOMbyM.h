@@ -8,6 +8,7 @@
 // totals in one query each and draw every player's table from them.
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -47,15 +48,21 @@ protected:
     // The player's (id above 0) or the team's sources; field names the
     // player of a row of the team-wide queries.
     SSources FindSources(int64_t player, const std::string& field, CKorvexRecordSet& ownRows,
-                         CKorvexRecordSet& ownTotals);
+                         CKorvexRecordSet& ownTotals, bool seekRows = true);
     bool IsPlayerReport() const { return GetReportID() == 405 || GetReportID() == 406; }
     // A table's match rows: DrawTable's rows without a label (from the
     // current row while take holds), each row's markup made whole. The
     // number of rows written.
     int DrawRows(const CKorvexPOColumnArray& columns, CKorvexRecordSet& set,
                  const std::function<bool(const CKorvexRecordSet&)>& take);
+    // The same for the set's rows at the places given, in that order.
+    int DrawRows(const CKorvexPOColumnArray& columns, CKorvexRecordSet& set, const std::vector<long>& rows);
 
 private:
+    // Writes each row whole, the cells read by value(row, column).
+    template <typename Rows, typename Value>
+    int WriteRows(const CKorvexPOColumnArray& columns, const CKorvexRecordSet& set, Rows&& rows, Value&& value);
+
     std::string m_row;  // the row being written
     CKorvexRecordSet* m_playerRows = nullptr;
     CKorvexRecordSet* m_playerTotals = nullptr;
@@ -71,9 +78,9 @@ protected:
     // The query's columns and the drawn ones (with the opponent).
     void BuildColumns();
     void PrintMatchTable(const CKorvexDBPlayerRec& player) override;
-    void BuildPlayerQueries(CKorvexRecordSet& rows, CKorvexRecordSet& totals) override {
-        BuildQueries(rows, totals, 0, true);
-    }
+    // The rows come by player and match; each player's are put in the
+    // order of the page (by date, a day's matches by id) here.
+    void BuildPlayerQueries(CKorvexRecordSet& rows, CKorvexRecordSet& totals) override;
     // The rows (a row per match) and totals queries of one player (id above
     // 0), of the team (0), or, with allPlayers, of every player of the
     // player report. Opens both.
@@ -81,6 +88,10 @@ protected:
 
     CKorvexPOColumnArray QueryColumns;
     CKorvexPOColumnArray DisplayColumns;
+
+private:
+    // The player report's rows of each player (by id), in the page's order.
+    std::map<int64_t, std::vector<long>> m_blocks;
 };
 
 class CPlixPOMbyMServe : public CPlixPOMbyMTables {

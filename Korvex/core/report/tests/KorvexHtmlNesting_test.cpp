@@ -96,6 +96,36 @@ TEST(KorvexHtmlNesting, RecordLayoutsKeepEveryCellInARow) {
     EXPECT_NE(one.rfind("</table>\n<p>after</p>"), std::string::npos) << one;
 }
 
+// A whole row of plain cells may pass the filter unread only where the
+// filter would write it unchanged and leave what is open as it was.
+TEST(KorvexHtmlNesting, TakesAPlainRowOnlyWhereItWouldPassUnchanged) {
+    const std::string row = "<tr><td style=\"text-align:right\">12</td><td>a &amp; b</td></tr>\n";
+    struct SAt {
+        const char* what;
+        const char* before;
+        bool takes;
+    };
+    const SAt cases[] = {
+        {"in a table", "<table>", true},
+        {"in a table's section", "<table><tbody>", true},
+        {"in a table after its rows", "<table><tr><td>h</td></tr>", true},
+        {"in a table in a cell", "<table><tr><td><table>", true},
+        {"outside any table", "", false},
+        {"in an element outside any table", "<div>", false},
+        {"in a row", "<table><tr>", false},
+        {"in a cell", "<table><tr><td>", false},
+        {"in an element in a table", "<table><b>", false},
+    };
+    for (const SAt& c : cases) {
+        CKorvexHtmlNesting n;
+        n.Feed(c.before);
+        const std::vector<std::string> open = n.OpenElements();
+        EXPECT_EQ(n.TakesPlainRow(), c.takes) << c.what;
+        const std::string out = n.Feed(row);
+        EXPECT_EQ(out == row && n.OpenElements() == open, c.takes) << c.what << ": " << out;
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -648,3 +648,38 @@ TEST_F(ReportTest, AWriteMadeWhileAnExportReadsItsSnapshotLands) {
 }
 
 }  // namespace print_snapshot_test
+
+namespace print_cell_text_test {
+
+// A cell's text from its value: counts as printf's "%.0f" writes them (the
+// double form past 2^53), numbers with the column's decimals, text escaped.
+TEST(KorvexPrintCells, CellTextIsTheValueInTheColumnsForm) {
+    struct SCase {
+        CKorvexVariant value;
+        int decimals;
+        int aggregate;
+        const char* text;
+    };
+    const int64_t past = (int64_t{1} << 53) + 1;
+    const SCase cases[] = {
+        {CKorvexVariant(0), 0, eSQLSum, "0"},
+        {CKorvexVariant(-7), 0, eSQLSum, "-7"},
+        {CKorvexVariant(static_cast<long long>(123456789012LL)), 0, eSQLSum, "123456789012"},
+        {CKorvexVariant(static_cast<long long>(past)), 0, eSQLSum, "9007199254740992"},
+        {CKorvexVariant(5), 2, eSQLSum, "5.00"},
+        {CKorvexVariant(0), 3, eSQLSum, ".000"},
+        {CKorvexVariant(2.5), 0, eSQLSum, "2"},
+        {CKorvexVariant(-0.0001), 1, eSQLSum, "0.0"},
+        {CKorvexVariant("a<b"), 0, eSQLNone, "a&lt;b"},
+        {CKorvexVariant(), 2, eSQLSum, "0.00"},
+        {CKorvexVariant(), 0, eSQLNone, ""},
+    };
+    for (const SCase& c : cases) {
+        CKorvexPOColumnArray columns;
+        columns.AddColumn("K", "K", c.aggregate, "", ePOJustifyRight, c.decimals, 1, 0, -100, "");
+        EXPECT_EQ(CKorvexPrint::FormatColumnValue(columns, 0, c.value), c.text) << c.text;
+    }
+    EXPECT_EQ(Format("%.0f", static_cast<double>(past)), "9007199254740992");
+}
+
+}  // namespace print_cell_text_test

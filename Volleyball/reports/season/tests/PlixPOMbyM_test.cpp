@@ -14,8 +14,8 @@ using TRows = std::vector<std::vector<std::string>>;
 
 class MbyMTest : public SeasonReportTest {
 protected:
-    // Per match of the team's rows (or one player's), oldest first, then one
-    // row over all: the opponent's short name, the date, the sets (the
+    // Per match of the team's rows (or one player's), oldest first (a day's
+    // matches in the order of their ids), then one row over all: the opponent's short name, the date, the sets (the
     // player's own, or the team player's), then the sums named.
     std::vector<std::vector<CKorvexVariant>> Sums(unsigned long team, unsigned long player, const std::string& sums) {
         const std::string t = std::to_string(team);
@@ -26,7 +26,7 @@ protected:
             "JOIN TEAMS o ON o.TMID = CASE WHEN c.H_TMID = " +
             t + " THEN c.V_TMID ELSE c.H_TMID END WHERE s.COMPID IN (" + Selected() + ") AND " + who;
         auto rows = Rows("SELECT o.TEAMSHORT, strftime('%m/%d/%Y', c.DATE), " + sets + ", " + sums + from +
-                         " GROUP BY c.COMPID ORDER BY c.DATE");
+                         " GROUP BY c.COMPID ORDER BY c.DATE, c.COMPID");
         auto all = Rows("SELECT '', '', " + sets + ", " + sums + from);
         rows.push_back(all[0]);
         return rows;
@@ -150,6 +150,54 @@ TEST_F(MbyMTest, GameWordsAndNoAverageWithoutSets) {
     EXPECT_EQ(Body(serve[2]).back()[0], "Avg/Gm");
     EXPECT_EQ(Body(serve[2]), Serving(team, static_cast<unsigned long>(players[1][0].AsInt64())));
     EXPECT_EQ(Lines(Tables(408, team)[1])[0][2], "GP");
+}
+
+// A few matches selected: three of the team's, two of them on one day
+// (shown in the order of their ids), and one between two other teams, which
+// no table shows.
+TEST_F(MbyMTest, FewMatchesSelectedADaysMatchesInIdOrder) {
+    const unsigned long team = ids.teams[3];
+    const std::string t = std::to_string(team);
+    const auto own = Rows(TeamSelected(team) + " AND COMPID IN (SELECT COMPID FROM SEASON) ORDER BY COMPID");
+    ASSERT_GE(own.size(), 3u);
+    const int64_t first = own[0][0].AsInt64(), second = own[1][0].AsInt64(), last = own.back()[0].AsInt64();
+    // The last match moves to the day of the first, the season's order of
+    // the rows (by match) no longer theirs on the page.
+    Db().ExecuteRaw(
+        Format("UPDATE COMPETITIONS SET DATE = (SELECT DATE FROM COMPETITIONS WHERE COMPID = %lld) WHERE "
+               "COMPID = %lld",
+               static_cast<long long>(first), static_cast<long long>(last)));
+    const auto others = Rows("SELECT COMPID FROM COMPETITIONS WHERE H_TMID <> " + t + " AND V_TMID <> " + t +
+                             " AND COMPID IN (SELECT COMPID FROM SEASON) LIMIT 1");
+    ASSERT_EQ(others.size(), 1u);
+    SelectMatches({static_cast<unsigned long>(last), static_cast<unsigned long>(others[0][0].AsInt64()),
+                   static_cast<unsigned long>(first), static_cast<unsigned long>(second)});
+
+    const TRows pass = Body(Tables(408, team)[1]);
+    ASSERT_EQ(pass.size(), 4u);  // three matches and the totals
+    EXPECT_EQ(pass, PassRatings(team, 0));
+    const TRows serve = Body(Tables(407, team)[1]);
+    EXPECT_EQ(serve, Serving(team, 0));
+    ASSERT_GE(serve.size(), 4u);
+    // The day's two matches side by side, the first one's first.
+    const std::string day = Rows(Format("SELECT strftime('%%m/%%d/%%Y', DATE) FROM COMPETITIONS WHERE COMPID = %lld",
+                                        static_cast<long long>(first)))[0][0]
+                                .AsString();
+    int onDay = 0;
+    for (size_t i = 0; i < 3; ++i) onDay += serve[i][1] == day ? 1 : 0;
+    EXPECT_EQ(onDay, 2);
+
+    const auto players = Players(team);
+    const auto playerPass = Tables(405, team);
+    const auto playerServe = Tables(406, team);
+    ASSERT_EQ(playerPass.size(), players.size() + 1);
+    ASSERT_EQ(playerServe.size(), players.size() + 1);
+    for (size_t i = 0; i < players.size(); ++i) {
+        const unsigned long player = static_cast<unsigned long>(players[i][0].AsInt64());
+        SCOPED_TRACE(players[i][1].AsString());
+        EXPECT_EQ(Body(playerPass[i + 1]), PassRatings(team, player));
+        EXPECT_EQ(Body(playerServe[i + 1]), Serving(team, player));
+    }
 }
 
 }  // namespace
