@@ -368,6 +368,13 @@ void CKorvexPrint::Write(const std::string& markup) {
     m_file.Write(m_fed);
 }
 
+void CKorvexPrint::WriteRows(const std::string& rows) {
+    if (m_inBody && m_file.IsOpen() && m_nesting.PassesRowsUnchanged(rows))
+        m_file.Write(rows);
+    else
+        Write(rows);
+}
+
 void CKorvexPrint::PrintReportHeader(int, const std::string& font, int size) {
     const std::string title = GetReportTitle() + GetPeriodFilterCaption();
     std::string head = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";

@@ -140,6 +140,9 @@ public:
     int OpenOutput(const std::string& path, bool whole = false);
     // Writes markup into the page (through the nesting filter).
     void Write(const std::string& markup);
+    // The same for whole rows of cells (CKorvexHtmlNesting::PassesRowsUnchanged):
+    // where they would pass the filter unchanged they are written as they are.
+    void WriteRows(const std::string& rows);
     const CKorvexStringGeneratorHTML& Html() const { return m_html; }
     // The page head: UTF-8, the title (GetReportTitle + GetPeriodFilterCaption),
     // the generator tag, the style, and a visible title when the report

@@ -1,6 +1,5 @@
 #include "Volleyball/reports/season/PlixPOMatchByMatch.h"
 
-#include <set>
 #include <string_view>
 
 #include "Korvex/core/db/KorvexRecordSet.h"
@@ -8,8 +7,8 @@
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Platform/Format.h"
 #include "Platform/HtmlEscape.h"
-#include "Volleyball/reports/season/PlixOwnMatches.h"
 #include "Volleyball/reports/season/PlixSeasonBlocks.h"
+#include "Volleyball/reports/season/PlixSeasonMatches.h"
 #include "Volleyball/reports/season/PlixSeasonText.h"
 #include "Volleyball/stats/PlixStatFormulas.h"
 
@@ -100,9 +99,14 @@ void CPlixPOMatchByMatch::PrintHeadings(int scoreVariant, const CKorvexDBPlayerR
 }
 
 void CPlixPOMatchByMatch::BuildQuery(CKorvexRecordSet& set, TTmID team, int ownSide, TPlrID player) {
-    set.AddField(Format("%s.%s", "SEASON", "COMPID"), eSQLFirst);
+    // A row is a match (of the team's side, or of one player: the kept sums
+    // hold one row a player's match), so the match's and the player's
+    // columns are the same in every row of a group: they are read as they
+    // stand, with no aggregate to carry them.
+    const bool onlyTeamRows = player.IsValid() || m_allPlayers;
+    set.AddField(Format("%s.%s", "SEASON", "COMPID"), eSQLNone);
     set.AddField("PLAYED", eSQLSum);
-    set.AddField("DATE", eSQLFirst);
+    set.AddField("DATE", eSQLNone);
     set.AddField("K", eSQLSum);
     set.AddField("E", eSQLSum);
     set.AddField(PlixStatKey::TotAttacks, eSQLNone, GetStatFormula(PlixStatKey::TotAttacks));
@@ -112,9 +116,9 @@ void CPlixPOMatchByMatch::BuildQuery(CKorvexRecordSet& set, TTmID team, int ownS
                  GetStatFormula(TeamBlocks() ? PlixStatKey::TotBlocksTeam : PlixStatKey::TotBlocksInd));
     set.AddField("BE", eSQLSum);
     set.AddField("BHE", eSQLSum);
-    if (player.IsValid() || m_allPlayers)
-        for (const char* field : {"FIRSTNAME", "LASTNAME", "NUMBER"}) set.AddField(field, eSQLFirst);
-    if (m_allPlayers) set.AddField(Format("%s.%s", "SEASON", "PLRID"), eSQLFirst);
+    if (onlyTeamRows)
+        for (const char* field : {"FIRSTNAME", "LASTNAME", "NUMBER"}) set.AddField(field, eSQLNone);
+    if (m_allPlayers) set.AddField(Format("%s.%s", "SEASON", "PLRID"), eSQLNone);
 
     const std::string db = GKorvexNameGenerator::GetSeasonDBPath(GetSelSeason());
     set.AddTable(db, "ROSTERS");
@@ -123,15 +127,14 @@ void CPlixPOMatchByMatch::BuildQuery(CKorvexRecordSet& set, TTmID team, int ownS
 
     // The team's own matches: the opponents are the players who faced it.
     // Players' rows are in their team's matches only: their report reads no
-    // match beforehand (the team's reports count the sets of the matches
-    // read here).
-    // The team's own players are read player by player when most of the
-    // season is selected, its opponents match by match.
-    const bool onlyTeamRows = player.IsValid() || m_allPlayers;
+    // match beforehand, and with the whole season selected no list at all
+    // (the team's reports count the sets of the matches read here).
+    // Both sides of the team's reports are read match by match, each
+    // match's rows side by side in the kept sums' index of matches, so the
+    // groups come one after another: only the matches are sorted by date,
+    // never the players' rows.
     if (onlyTeamRows)
-        set.AddWhereCriteria(GetSelectedMatchesCriterion("SEASON"), 1);
-    else if (ownSide)
-        set.AddWhereCriteria(PlixOwnMatchesCriterion(*this, GetTeamCompIDString(team)), 1);
+        PlixKeepSelectedMatches(*this, set, "SEASON");
     else
         set.AddWhereCriteria(Format("%s.%s in (%s)", "SEASON", "COMPID", GetTeamCompIDString(team).c_str()), 1);
     if (player.IsValid())
@@ -143,9 +146,13 @@ void CPlixPOMatchByMatch::BuildQuery(CKorvexRecordSet& set, TTmID team, int ownS
         set.AddWhereCriteria(Format("Trim(%s.%s) <> 'TM'", "ROSTERS", "NUMBER"), 1);
     }
 
-    if (player.IsValid() || m_allPlayers) set.AddGroupByField("PLRID", "SEASON");
-    set.AddGroupByField("DATE");
-    set.AddGroupByField("COMPID", "SEASON");
+    if (onlyTeamRows) {
+        set.AddGroupByField("PLRID", "ROSTERS");
+        set.AddGroupByField("COMPID", "SEASON");
+    } else {
+        // A match has one date: its groups are the match's.
+        set.AddGroupByField("COMPID", "SEASON");
+    }
     if (m_allPlayers) {
         set.AddOrderByField("NUMBER", 1);
         set.AddOrderByField(Format("%s.%s", "SEASON", "PLRID"), 1);
@@ -155,29 +162,35 @@ void CPlixPOMatchByMatch::BuildQuery(CKorvexRecordSet& set, TTmID team, int ownS
 }
 
 void CPlixPOMatchByMatch::PrintSetsCells(std::string& scratch, TTmID team) {
+    scratch.clear();
+    AppendSetsCells(scratch, team, SelectedMatches().Find(m_compRec.GetAutoNumber()));
+    Write(scratch);
+}
+
+void CPlixPOMatchByMatch::AppendSetsCells(std::string& out, TTmID team, const CPlixSelectedMatches::SMatch* m) {
     int won = 0, lost = 0, begun = -1;
-    if (const CPlixSelectedMatches::SMatch* m = SelectedMatches().Find(m_compRec.GetAutoNumber())) {
+    if (m) {
         // A match in progress has played the sets begun, the one under way
-        // included; it has won or lost only the finished ones.
+        // included; it has won or lost only the finished ones. The scores
+        // come by game: each game is looked at once.
         if (m->InProgress()) begun = m->GamesPlayed();
-        std::set<int> games;
-        for (const CPlixSelectedMatches::SGameScore& s : m->scores) games.insert(s.game);
-        for (int game : games) {
+        bool first = true;
+        int last = 0;
+        for (const CPlixSelectedMatches::SGameScore& s : m->scores) {
+            if (!first && s.game == last) continue;
+            first = false;
+            last = s.game;
             int64_t own = 0, other = 0;
-            if (!m->GetGame(team, game, own, other)) continue;
+            if (!m->GetGame(team, s.game, own, other)) continue;
             if (own > other) ++won;
             if (own < other) ++lost;
         }
     }
     SetsWon += won;
     SetsLost += lost;
-    if (IsComparison) {
-        scratch = Format("%d-%d", won, lost);
-        Value(scratch, "CENTER");
-    }
+    if (IsComparison) AppendValue(out, Format("%d-%d", won, lost), "CENTER");
     const int sets = begun >= 0 ? begun : won + lost;
-    scratch = Format("%d", sets);
-    Value(scratch, "CENTER");
+    AppendValue(out, Format("%d", sets), "CENTER");
     TotalSets += sets;
 }
 
@@ -192,26 +205,20 @@ void CPlixPOMatchByMatch::PrintRows(CKorvexRecordSet& set, int setCount, TTmID t
     const char* blockForm = teamBlocks ? "%.1f" : "%.0f";
     double totals[kStatCount] = {};
     double played = 0;
-    std::string scratch;
+    const std::string rowStart = Html().RowStart("", "", 0), rowEnd = Html().RowEnd();
+    std::string row;
     for (; !set.IsEOF() && take(set); set.MoveNext()) {
-        // The match's record (its scores count the sets in set-count mode).
-        if (setCount) {
-            const unsigned long id = static_cast<unsigned long>(set.GetFieldValueAsInt("SEASON.COMPID"));
-            if (const CPlixSelectedMatches::SMatch* m = SelectedMatches().Find(id)) {
-                m_compRec = m->rec;
-            } else {
-                m_compRec.SetAutoNumber(id);
-                m_compRec.GetRecord();
-            }
-        }
-        // A row is written whole (the set cells of set-count mode between).
-        std::string row = Html().RowStart("", "", 0);
+        // The match (its scores count the sets in set-count mode); a match
+        // outside the selection counts none.
+        const CPlixSelectedMatches::SMatch* match =
+            setCount ? SelectedMatches().Find(static_cast<unsigned long>(set.GetFieldValueAsInt("SEASON.COMPID")))
+                     : nullptr;
+        // A row is written whole.
+        row = rowStart;
         AppendValue(row, HtmlEscape(set.GetFieldValueAsString("DATE", 0, kKorvexShortDate)), "LEFT");
         AppendValue(row, HtmlEscape(set.GetFieldValueAsString("OPPTEAMSHORT", 0)), "LEFT");
         if (setCount) {
-            Write(row);
-            row.clear();
-            PrintSetsCells(scratch, team);
+            AppendSetsCells(row, team, match);
         } else {
             const double sets = set.GetFieldValueAsDouble("PLAYED");
             played += sets;
@@ -224,12 +231,13 @@ void CPlixPOMatchByMatch::PrintRows(CKorvexRecordSet& set, int setCount, TTmID t
             if (i == kTA)
                 AppendValue(row, PlixSeasonCut("%.3f", set.GetFieldValueAsDouble(PlixStatKey::AttacksPct)), "CENTER");
         }
-        Write(row + Html().RowEnd());
+        row += rowEnd;
+        WriteRows(row);
     }
 
     const double divisor = setCount ? TotalSets : played;
     Rule();
-    std::string row = Html().RowStart("", "", 0);
+    row = rowStart;
     AppendValue(row, "TOTALS", "LEFT");
     AppendValue(row, " ", "CENTER");
     AppendValue(row, PlixSeasonCount(divisor), "CENTER");
