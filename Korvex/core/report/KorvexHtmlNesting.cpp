@@ -1,6 +1,7 @@
 #include "Korvex/core/report/KorvexHtmlNesting.h"
 #include "Platform/Ascii.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace {
@@ -94,15 +95,22 @@ bool CKorvexHtmlNesting::PassesRowsUnchanged(std::string_view rows) const {
             if (k >= rows.size() || rows[k] != '>') return false;
         } else {
             if (k >= rows.size() || (rows[k] != '>' && rows[k] != ' ')) return false;
-            while (k < rows.size() && rows[k] != '>') {
-                if (rows[k] == '"' || rows[k] == '\'') {
-                    const size_t closing = rows.find(rows[k], k + 1);
-                    if (closing == std::string_view::npos) return false;
-                    k = closing;
+            // Whole quoted values are stepped over; the first '>' outside
+            // them ends the tag.
+            for (;;) {
+                const size_t gt = rows.find('>', k);
+                if (gt == std::string_view::npos) return false;
+                const std::string_view inside = rows.substr(k, gt - k);
+                const size_t q = std::min(inside.find('"'), inside.find('\''));
+                if (q == std::string_view::npos) {
+                    k = gt;
+                    break;
                 }
-                ++k;
+                const size_t closing = rows.find(inside[q], k + q + 1);
+                if (closing == std::string_view::npos) return false;
+                k = closing + 1;
             }
-            if (k >= rows.size() || rows[k - 1] == '/') return false;
+            if (rows[k - 1] == '/') return false;
         }
         const int from = row ? (isEnd ? 1 : 0) : (isEnd ? 2 : 1);
         if (depth != from) return false;

@@ -99,25 +99,32 @@ void CPlixPOMatchByMatch::PrintHeadings(int scoreVariant, const CKorvexDBPlayerR
 }
 
 void CPlixPOMatchByMatch::BuildQuery(CKorvexRecordSet& set, TTmID team, int ownSide, TPlrID player) {
-    // A row is a match (of the team's side, or of one player: the kept sums
-    // hold one row a player's match), so the match's and the player's
-    // columns are the same in every row of a group: they are read as they
-    // stand, with no aggregate to carry them.
+    // A row is a match: of the team's side (its players' rows summed), or of
+    // one player, whose match is one row of the kept sums (one a player's
+    // match): a player's rows are read as they stand, no group made, and
+    // each statistic's formula is taken of the row alone (the sums of one
+    // row are its values). The match's columns are the same in every row
+    // of a group: read as they stand, with no aggregate to carry them.
     const bool onlyTeamRows = player.IsValid() || m_allPlayers;
+    const int sum = onlyTeamRows ? eSQLNone : eSQLSum;
+    auto formula = [&](std::string_view key) {
+        std::string text = GetStatFormula(key);
+        if (!onlyTeamRows) return text;
+        for (size_t at = text.find("SUM("); at != std::string::npos; at = text.find("SUM(", at)) text.erase(at, 3);
+        return text;
+    };
     set.AddField(Format("%s.%s", "SEASON", "COMPID"), eSQLNone);
-    set.AddField("PLAYED", eSQLSum);
+    set.AddField("PLAYED", sum);
     set.AddField("DATE", eSQLNone);
-    set.AddField("K", eSQLSum);
-    set.AddField("E", eSQLSum);
-    set.AddField(PlixStatKey::TotAttacks, eSQLNone, GetStatFormula(PlixStatKey::TotAttacks));
-    set.AddField(PlixStatKey::AttacksPct, eSQLNone, GetStatFormula(PlixStatKey::AttacksPct));
-    for (const char* field : {"ASSIST", "SA", "SE", "RE", "DIG", "BS", "BA"}) set.AddField(field, eSQLSum);
+    set.AddField("K", sum);
+    set.AddField("E", sum);
+    set.AddField(PlixStatKey::TotAttacks, eSQLNone, formula(PlixStatKey::TotAttacks));
+    set.AddField(PlixStatKey::AttacksPct, eSQLNone, formula(PlixStatKey::AttacksPct));
+    for (const char* field : {"ASSIST", "SA", "SE", "RE", "DIG", "BS", "BA"}) set.AddField(field, sum);
     set.AddField(PlixStatKey::TotBlocksTeam, eSQLNone,
-                 GetStatFormula(TeamBlocks() ? PlixStatKey::TotBlocksTeam : PlixStatKey::TotBlocksInd));
-    set.AddField("BE", eSQLSum);
-    set.AddField("BHE", eSQLSum);
-    if (onlyTeamRows)
-        for (const char* field : {"FIRSTNAME", "LASTNAME", "NUMBER"}) set.AddField(field, eSQLNone);
+                 formula(TeamBlocks() ? PlixStatKey::TotBlocksTeam : PlixStatKey::TotBlocksInd));
+    set.AddField("BE", sum);
+    set.AddField("BHE", sum);
     if (m_allPlayers) set.AddField(Format("%s.%s", "SEASON", "PLRID"), eSQLNone);
 
     const std::string db = GKorvexNameGenerator::GetSeasonDBPath(GetSelSeason());
@@ -146,15 +153,10 @@ void CPlixPOMatchByMatch::BuildQuery(CKorvexRecordSet& set, TTmID team, int ownS
         set.AddWhereCriteria(Format("Trim(%s.%s) <> 'TM'", "ROSTERS", "NUMBER"), 1);
     }
 
-    if (onlyTeamRows) {
-        set.AddGroupByField("PLRID", "ROSTERS");
-        set.AddGroupByField("COMPID", "SEASON");
-    } else {
-        // A match has one date: its groups are the match's.
-        set.AddGroupByField("COMPID", "SEASON");
-    }
+    // A match has one date: the team's groups are the match's.
+    if (!onlyTeamRows) set.AddGroupByField("COMPID", "SEASON");
     if (m_allPlayers) {
-        set.AddOrderByField("NUMBER", 1);
+        set.AddOrderByField(Format("%s.%s", "ROSTERS", "NUMBER"), 1);
         set.AddOrderByField(Format("%s.%s", "SEASON", "PLRID"), 1);
     }
     set.AddOrderByField("DATE", 1);
@@ -207,6 +209,19 @@ void CPlixPOMatchByMatch::PrintRows(CKorvexRecordSet& set, int setCount, TTmID t
     double played = 0;
     const std::string rowStart = Html().RowStart("", "", 0), rowEnd = Html().RowEnd();
     std::string row;
+    // Each statistic's column, found once for the rows (a field's column is
+    // its place among the fields); one not found is read by its name.
+    auto columnOf = [&](const char* field) {
+        for (int i = 0; i < set.GetFieldCount() && i < set.GetColumnCount(); ++i)
+            if (set.GetFieldName(i) == field) return i;
+        return -1;
+    };
+    auto number = [&](int column, const char* field) {
+        return column >= 0 ? set.GetColumnValue(column).AsDouble() : set.GetFieldValueAsDouble(field);
+    };
+    int statColumns[kStatCount];
+    for (size_t i = 0; i < kStatCount; ++i) statColumns[i] = columnOf(kStats[i]);
+    const int playedColumn = columnOf("PLAYED"), pctColumn = columnOf(PlixStatKey::AttacksPct);
     for (; !set.IsEOF() && take(set); set.MoveNext()) {
         // The match (its scores count the sets in set-count mode); a match
         // outside the selection counts none.
@@ -220,16 +235,15 @@ void CPlixPOMatchByMatch::PrintRows(CKorvexRecordSet& set, int setCount, TTmID t
         if (setCount) {
             AppendSetsCells(row, team, match);
         } else {
-            const double sets = set.GetFieldValueAsDouble("PLAYED");
+            const double sets = number(playedColumn, "PLAYED");
             played += sets;
             AppendValue(row, PlixSeasonCount(sets), "CENTER");
         }
         for (size_t i = 0; i < kStatCount; ++i) {
-            const double v = set.GetFieldValueAsDouble(kStats[i]);
+            const double v = number(statColumns[i], kStats[i]);
             totals[i] += v;
             AppendValue(row, i == kBlocks ? KorvexFormatValue(blockForm, v) : PlixSeasonCount(v), "CENTER");
-            if (i == kTA)
-                AppendValue(row, PlixSeasonCut("%.3f", set.GetFieldValueAsDouble(PlixStatKey::AttacksPct)), "CENTER");
+            if (i == kTA) AppendValue(row, PlixSeasonCut("%.3f", number(pctColumn, PlixStatKey::AttacksPct)), "CENTER");
         }
         row += rowEnd;
         WriteRows(row);
