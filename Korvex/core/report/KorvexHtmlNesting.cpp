@@ -1,7 +1,6 @@
 #include "Korvex/core/report/KorvexHtmlNesting.h"
 #include "Platform/Ascii.h"
 
-#include <algorithm>
 #include <cctype>
 
 namespace {
@@ -69,55 +68,6 @@ CKorvexHtmlNesting::EContext CKorvexHtmlNesting::Context() const {
 bool CKorvexHtmlNesting::TakesWholeTable() const {
     const EContext c = Context();
     return c == EContext::Body || c == EContext::Cell;
-}
-
-bool CKorvexHtmlNesting::PassesRowsUnchanged(std::string_view rows) const {
-    if (m_open.empty() || (m_open.back().kind != EKind::Table && m_open.back().kind != EKind::Section)) return false;
-    // 0 between rows, 1 in a row, 2 in a cell: only the tags that keep to
-    // that order pass unchanged; text outside a cell would get a cell.
-    int depth = 0;
-    size_t pos = 0;
-    while (pos < rows.size()) {
-        const size_t lt = rows.find('<', pos);
-        const std::string_view text =
-            rows.substr(pos, lt == std::string_view::npos ? std::string_view::npos : lt - pos);
-        if (depth != 2 && !IsBlank(text)) return false;
-        if (lt == std::string_view::npos) break;
-        const bool isEnd = lt + 1 < rows.size() && rows[lt + 1] == '/';
-        const size_t nameAt = lt + (isEnd ? 2 : 1);
-        if (nameAt + 2 > rows.size() || rows[nameAt] != 't') return false;
-        const char second = rows[nameAt + 1];
-        const bool row = second == 'r';
-        if (!row && second != 'd' && second != 'h') return false;
-        // The tag's end, past quoted attribute values; an end tag is bare.
-        size_t k = nameAt + 2;
-        if (isEnd) {
-            if (k >= rows.size() || rows[k] != '>') return false;
-        } else {
-            if (k >= rows.size() || (rows[k] != '>' && rows[k] != ' ')) return false;
-            // Whole quoted values are stepped over; the first '>' outside
-            // them ends the tag.
-            for (;;) {
-                const size_t gt = rows.find('>', k);
-                if (gt == std::string_view::npos) return false;
-                const std::string_view inside = rows.substr(k, gt - k);
-                const size_t q = std::min(inside.find('"'), inside.find('\''));
-                if (q == std::string_view::npos) {
-                    k = gt;
-                    break;
-                }
-                const size_t closing = rows.find(inside[q], k + q + 1);
-                if (closing == std::string_view::npos) return false;
-                k = closing + 1;
-            }
-            if (rows[k - 1] == '/') return false;
-        }
-        const int from = row ? (isEnd ? 1 : 0) : (isEnd ? 2 : 1);
-        if (depth != from) return false;
-        depth = isEnd ? from - 1 : from + 1;
-        pos = k + 1;
-    }
-    return depth == 0;
 }
 
 void CKorvexHtmlNesting::CloseTo(size_t size, std::string& out) {

@@ -36,13 +36,13 @@ public:
     // tag) would pass unchanged, leaving what is open as it was: a row is
     // the innermost element open. A page writes its cells by the hundred.
     bool TakesPlainCell() const { return !m_open.empty() && m_open.back().kind == EKind::Row; }
-    // Whether markup would pass unchanged, leaving what is open as it was,
-    // when it is whole rows ("<tr ...>", cells "<td ...>" or "<th ...>" of
-    // text without any tag, "</td>" or "</th>", "</tr>", blanks between) and
-    // a table (or its section) is the innermost element open. Anything else
-    // gives false, and the markup is to be fed. A page writes its rows by
-    // the thousand.
-    bool PassesRowsUnchanged(std::string_view rows) const;
+    // Whether whole rows ("<tr ...>", cells "<td ...>" or "<th ...>" of text
+    // without any tag, their ends, blanks between) would pass unchanged,
+    // leaving what is open as it was: a table or its section is the
+    // innermost element open. A page writes its rows by the thousand.
+    bool TakesWholeRows() const {
+        return !m_open.empty() && (m_open.back().kind == EKind::Table || m_open.back().kind == EKind::Section);
+    }
 
 private:
     // What an element is to a table: every tag is told by its name once.

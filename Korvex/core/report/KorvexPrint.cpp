@@ -369,7 +369,7 @@ void CKorvexPrint::Write(const std::string& markup) {
 }
 
 void CKorvexPrint::WriteRows(const std::string& rows) {
-    if (m_inBody && m_file.IsOpen() && m_nesting.PassesRowsUnchanged(rows))
+    if (m_inBody && m_file.IsOpen() && m_nesting.TakesWholeRows())
         m_file.Write(rows);
     else
         Write(rows);

@@ -140,8 +140,10 @@ public:
     int OpenOutput(const std::string& path, bool whole = false);
     // Writes markup into the page (through the nesting filter).
     void Write(const std::string& markup);
-    // The same for whole rows of cells (CKorvexHtmlNesting::PassesRowsUnchanged):
-    // where they would pass the filter unchanged they are written as they are.
+    // The same for whole rows of cells the caller made of the generator's
+    // row and cell tags and text without any tag: where they would pass the
+    // filter unchanged (CKorvexHtmlNesting::TakesWholeRows) they are written
+    // as they are, not looked through again.
     void WriteRows(const std::string& rows);
     const CKorvexStringGeneratorHTML& Html() const { return m_html; }
     // The page head: UTF-8, the title (GetReportTitle + GetPeriodFilterCaption),

@@ -7,6 +7,7 @@
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Platform/Format.h"
 #include "Platform/HtmlEscape.h"
+#include "Volleyball/reports/season/PlixOwnMatches.h"
 #include "Volleyball/reports/season/PlixSeasonBlocks.h"
 #include "Volleyball/reports/season/PlixSeasonMatches.h"
 #include "Volleyball/reports/season/PlixSeasonText.h"
@@ -136,12 +137,15 @@ void CPlixPOMatchByMatch::BuildQuery(CKorvexRecordSet& set, TTmID team, int ownS
     // Players' rows are in their team's matches only: their report reads no
     // match beforehand, and with the whole season selected no list at all
     // (the team's reports count the sets of the matches read here).
-    // Both sides of the team's reports are read match by match, each
-    // match's rows side by side in the kept sums' index of matches, so the
-    // groups come one after another: only the matches are sorted by date,
-    // never the players' rows.
+    // The team's own players are read player by player when most of the
+    // season is selected (read match by match, the rows of both teams would
+    // be read from the file), its opponents match by match, each match's
+    // rows side by side in the kept sums' index of matches, so that their
+    // groups come one after another.
     if (onlyTeamRows)
         PlixKeepSelectedMatches(*this, set, "SEASON");
+    else if (ownSide)
+        set.AddWhereCriteria(PlixOwnMatchesCriterion(*this, GetTeamCompIDString(team)), 1);
     else
         set.AddWhereCriteria(Format("%s.%s in (%s)", "SEASON", "COMPID", GetTeamCompIDString(team).c_str()), 1);
     if (player.IsValid())
@@ -228,7 +232,8 @@ void CPlixPOMatchByMatch::PrintRows(CKorvexRecordSet& set, int setCount, TTmID t
         const CPlixSelectedMatches::SMatch* match =
             setCount ? SelectedMatches().Find(static_cast<unsigned long>(set.GetFieldValueAsInt("SEASON.COMPID")))
                      : nullptr;
-        // A row is written whole.
+        // A row is written whole, past the nesting filter: its cells hold
+        // escaped text and numbers, no tag.
         row = rowStart;
         AppendValue(row, HtmlEscape(set.GetFieldValueAsString("DATE", 0, kKorvexShortDate)), "LEFT");
         AppendValue(row, HtmlEscape(set.GetFieldValueAsString("OPPTEAMSHORT", 0)), "LEFT");

@@ -125,50 +125,43 @@ TEST(KorvexHtmlNesting, ChromiumReadsTheFilteredLayoutAsWritten) {
 
 namespace nesting_rows {
 
-// Rows said to pass unchanged do pass the filter unchanged and leave what is
-// open as it was; anything the filter would change is never said to pass.
+// Where whole rows are said to pass unchanged, the filter does pass them
+// unchanged and leaves what is open as it was.
 struct SRowsCase {
     const char* what;
     std::vector<std::string> open;  // fed before
-    const char* rows;
-    bool passes;
+    bool takes;
 };
 
 void PrintTo(const SRowsCase& c, std::ostream* os) { *os << c.what; }
 
 class NestingRows : public ::testing::TestWithParam<SRowsCase> {};
 
-TEST_P(NestingRows, PassUnchangedOnlyWhereTheFilterKeepsThem) {
+TEST_P(NestingRows, WholeRowsPassUnchangedWhereTaken) {
     const SRowsCase& c = GetParam();
+    const std::string rows =
+        "<tr><td style=\"text-align:left\">09/01/2026</td><td title=\"a>b\">A&amp;B</td><td></td></tr>\n"
+        "<tr><th colspan=\"2\">x</th></tr>\n";
     CKorvexHtmlNesting n;
     for (const auto& p : c.open) n.Feed(p);
     const std::vector<std::string> before = n.OpenElements();
-    EXPECT_EQ(n.PassesRowsUnchanged(c.rows), c.passes) << c.what;
-    if (c.passes) {
-        EXPECT_EQ(n.Feed(c.rows), c.rows) << c.what;
+    EXPECT_EQ(n.TakesWholeRows(), c.takes) << c.what;
+    const std::string out = n.Feed(rows);
+    if (c.takes) {
+        EXPECT_EQ(out, rows) << c.what;
         EXPECT_EQ(n.OpenElements(), before) << c.what;
+    } else {
+        EXPECT_NE(out + n.Finish(), rows) << c.what;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, NestingRows,
-    ::testing::Values(
-        SRowsCase{"rows of cells in a table",
-                  {"<table width=\"100%\">"},
-                  "<tr><td style=\"text-align:left\">09/01/2026</td><td>A&amp;B</td><td></td></tr>\n"
-                  "<tr><th colspan=\"2\">x</th></tr>\n",
-                  true},
-        SRowsCase{"a quoted '>' in an attribute", {"<table>", "<tbody>"}, "<tr><td title=\"a>b\">1</td></tr>", true},
-        SRowsCase{"no table open", {}, "<tr><td>1</td></tr>", false},
-        SRowsCase{"inside a row", {"<table>", "<tr>"}, "<tr><td>1</td></tr>", false},
-        SRowsCase{"inside a cell", {"<table>", "<tr>", "<td>"}, "<tr><td>1</td></tr>", false},
-        SRowsCase{"a tag in a cell", {"<table>"}, "<tr><td><b>1</b></td></tr>", false},
-        SRowsCase{"text outside a cell", {"<table>"}, "<tr>x<td>1</td></tr>", false},
-        SRowsCase{"a row left open", {"<table>"}, "<tr><td>1</td>", false},
-        SRowsCase{"a cell left open", {"<table>"}, "<tr><td>1</tr>", false},
-        SRowsCase{"an end tag out of place", {"<table>"}, "</td><tr><td>1</td></tr>", false},
-        SRowsCase{"capital tags (written in small letters by the filter)", {"<table>"}, "<TR><TD>1</TD></TR>", false},
-        SRowsCase{"another element starting with t", {"<table>"}, "<tr><td>1</td></tr><table>", false},
-        SRowsCase{"an unfinished tag", {"<table>"}, "<tr><td class=\"a>1</td></tr>", false}));
+    ::testing::Values(SRowsCase{"in a table", {"<table width=\"100%\">"}, true},
+                      SRowsCase{"in a table's section", {"<table>", "<tbody>"}, true},
+                      SRowsCase{"in a table in a cell", {"<table>", "<tr>", "<td>", "<table>"}, true},
+                      SRowsCase{"no table open", {}, false}, SRowsCase{"inside a row", {"<table>", "<tr>"}, false},
+                      SRowsCase{"inside a cell", {"<table>", "<tr>", "<td>"}, false},
+                      SRowsCase{"inside other markup in a table", {"<table>", "<b>"}, false}));
 
 }  // namespace nesting_rows
