@@ -1,6 +1,5 @@
 #include "Volleyball/reports/season/PlixPOMatchByMatch.h"
 
-#include <set>
 #include <string_view>
 
 #include "Korvex/core/db/KorvexRecordSet.h"
@@ -10,6 +9,7 @@
 #include "Platform/HtmlEscape.h"
 #include "Volleyball/reports/season/PlixOwnMatches.h"
 #include "Volleyball/reports/season/PlixSeasonBlocks.h"
+#include "Volleyball/reports/season/PlixSeasonMatches.h"
 #include "Volleyball/reports/season/PlixSeasonText.h"
 #include "Volleyball/stats/PlixStatFormulas.h"
 
@@ -100,21 +100,33 @@ void CPlixPOMatchByMatch::PrintHeadings(int scoreVariant, const CKorvexDBPlayerR
 }
 
 void CPlixPOMatchByMatch::BuildQuery(CKorvexRecordSet& set, TTmID team, int ownSide, TPlrID player) {
-    set.AddField(Format("%s.%s", "SEASON", "COMPID"), eSQLFirst);
-    set.AddField("PLAYED", eSQLSum);
-    set.AddField("DATE", eSQLFirst);
-    set.AddField("K", eSQLSum);
-    set.AddField("E", eSQLSum);
-    set.AddField(PlixStatKey::TotAttacks, eSQLNone, GetStatFormula(PlixStatKey::TotAttacks));
-    set.AddField(PlixStatKey::AttacksPct, eSQLNone, GetStatFormula(PlixStatKey::AttacksPct));
-    for (const char* field : {"ASSIST", "SA", "SE", "RE", "DIG", "BS", "BA"}) set.AddField(field, eSQLSum);
+    // A row is a match: of the team's side (its players' rows summed), or of
+    // one player, whose match is one row of the kept sums (one a player's
+    // match): a player's rows are read as they stand, no group made, and
+    // each statistic's formula is taken of the row alone (the sums of one
+    // row are its values). The match's columns are the same in every row
+    // of a group: read as they stand, with no aggregate to carry them.
+    const bool onlyTeamRows = player.IsValid() || m_allPlayers;
+    const int sum = onlyTeamRows ? eSQLNone : eSQLSum;
+    auto formula = [&](std::string_view key) {
+        std::string text = GetStatFormula(key);
+        if (!onlyTeamRows) return text;
+        for (size_t at = text.find("SUM("); at != std::string::npos; at = text.find("SUM(", at)) text.erase(at, 3);
+        return text;
+    };
+    set.AddField(Format("%s.%s", "SEASON", "COMPID"), eSQLNone);
+    set.AddField("PLAYED", sum);
+    set.AddField("DATE", eSQLNone);
+    set.AddField("K", sum);
+    set.AddField("E", sum);
+    set.AddField(PlixStatKey::TotAttacks, eSQLNone, formula(PlixStatKey::TotAttacks));
+    set.AddField(PlixStatKey::AttacksPct, eSQLNone, formula(PlixStatKey::AttacksPct));
+    for (const char* field : {"ASSIST", "SA", "SE", "RE", "DIG", "BS", "BA"}) set.AddField(field, sum);
     set.AddField(PlixStatKey::TotBlocksTeam, eSQLNone,
-                 GetStatFormula(TeamBlocks() ? PlixStatKey::TotBlocksTeam : PlixStatKey::TotBlocksInd));
-    set.AddField("BE", eSQLSum);
-    set.AddField("BHE", eSQLSum);
-    if (player.IsValid() || m_allPlayers)
-        for (const char* field : {"FIRSTNAME", "LASTNAME", "NUMBER"}) set.AddField(field, eSQLFirst);
-    if (m_allPlayers) set.AddField(Format("%s.%s", "SEASON", "PLRID"), eSQLFirst);
+                 formula(TeamBlocks() ? PlixStatKey::TotBlocksTeam : PlixStatKey::TotBlocksInd));
+    set.AddField("BE", sum);
+    set.AddField("BHE", sum);
+    if (m_allPlayers) set.AddField(Format("%s.%s", "SEASON", "PLRID"), eSQLNone);
 
     const std::string db = GKorvexNameGenerator::GetSeasonDBPath(GetSelSeason());
     set.AddTable(db, "ROSTERS");
@@ -123,13 +135,15 @@ void CPlixPOMatchByMatch::BuildQuery(CKorvexRecordSet& set, TTmID team, int ownS
 
     // The team's own matches: the opponents are the players who faced it.
     // Players' rows are in their team's matches only: their report reads no
-    // match beforehand (the team's reports count the sets of the matches
-    // read here).
+    // match beforehand, and with the whole season selected no list at all
+    // (the team's reports count the sets of the matches read here).
     // The team's own players are read player by player when most of the
-    // season is selected, its opponents match by match.
-    const bool onlyTeamRows = player.IsValid() || m_allPlayers;
+    // season is selected (read match by match, the rows of both teams would
+    // be read from the file), its opponents match by match, each match's
+    // rows side by side in the kept sums' index of matches, so that their
+    // groups come one after another.
     if (onlyTeamRows)
-        set.AddWhereCriteria(GetSelectedMatchesCriterion("SEASON"), 1);
+        PlixKeepSelectedMatches(*this, set, "SEASON");
     else if (ownSide)
         set.AddWhereCriteria(PlixOwnMatchesCriterion(*this, GetTeamCompIDString(team)), 1);
     else
@@ -143,11 +157,10 @@ void CPlixPOMatchByMatch::BuildQuery(CKorvexRecordSet& set, TTmID team, int ownS
         set.AddWhereCriteria(Format("Trim(%s.%s) <> 'TM'", "ROSTERS", "NUMBER"), 1);
     }
 
-    if (player.IsValid() || m_allPlayers) set.AddGroupByField("PLRID", "SEASON");
-    set.AddGroupByField("DATE");
-    set.AddGroupByField("COMPID", "SEASON");
+    // A match has one date: the team's groups are the match's.
+    if (!onlyTeamRows) set.AddGroupByField("COMPID", "SEASON");
     if (m_allPlayers) {
-        set.AddOrderByField("NUMBER", 1);
+        set.AddOrderByField(Format("%s.%s", "ROSTERS", "NUMBER"), 1);
         set.AddOrderByField(Format("%s.%s", "SEASON", "PLRID"), 1);
     }
     set.AddOrderByField("DATE", 1);
@@ -155,29 +168,35 @@ void CPlixPOMatchByMatch::BuildQuery(CKorvexRecordSet& set, TTmID team, int ownS
 }
 
 void CPlixPOMatchByMatch::PrintSetsCells(std::string& scratch, TTmID team) {
+    scratch.clear();
+    AppendSetsCells(scratch, team, SelectedMatches().Find(m_compRec.GetAutoNumber()));
+    Write(scratch);
+}
+
+void CPlixPOMatchByMatch::AppendSetsCells(std::string& out, TTmID team, const CPlixSelectedMatches::SMatch* m) {
     int won = 0, lost = 0, begun = -1;
-    if (const CPlixSelectedMatches::SMatch* m = SelectedMatches().Find(m_compRec.GetAutoNumber())) {
+    if (m) {
         // A match in progress has played the sets begun, the one under way
-        // included; it has won or lost only the finished ones.
+        // included; it has won or lost only the finished ones. The scores
+        // come by game: each game is looked at once.
         if (m->InProgress()) begun = m->GamesPlayed();
-        std::set<int> games;
-        for (const CPlixSelectedMatches::SGameScore& s : m->scores) games.insert(s.game);
-        for (int game : games) {
+        bool first = true;
+        int last = 0;
+        for (const CPlixSelectedMatches::SGameScore& s : m->scores) {
+            if (!first && s.game == last) continue;
+            first = false;
+            last = s.game;
             int64_t own = 0, other = 0;
-            if (!m->GetGame(team, game, own, other)) continue;
+            if (!m->GetGame(team, s.game, own, other)) continue;
             if (own > other) ++won;
             if (own < other) ++lost;
         }
     }
     SetsWon += won;
     SetsLost += lost;
-    if (IsComparison) {
-        scratch = Format("%d-%d", won, lost);
-        Value(scratch, "CENTER");
-    }
+    if (IsComparison) AppendValue(out, Format("%d-%d", won, lost), "CENTER");
     const int sets = begun >= 0 ? begun : won + lost;
-    scratch = Format("%d", sets);
-    Value(scratch, "CENTER");
+    AppendValue(out, Format("%d", sets), "CENTER");
     TotalSets += sets;
 }
 
@@ -192,44 +211,52 @@ void CPlixPOMatchByMatch::PrintRows(CKorvexRecordSet& set, int setCount, TTmID t
     const char* blockForm = teamBlocks ? "%.1f" : "%.0f";
     double totals[kStatCount] = {};
     double played = 0;
-    std::string scratch;
+    const std::string rowStart = Html().RowStart("", "", 0), rowEnd = Html().RowEnd();
+    std::string row;
+    // Each statistic's column, found once for the rows (a field's column is
+    // its place among the fields); one not found is read by its name.
+    auto columnOf = [&](const char* field) {
+        for (int i = 0; i < set.GetFieldCount() && i < set.GetColumnCount(); ++i)
+            if (set.GetFieldName(i) == field) return i;
+        return -1;
+    };
+    auto number = [&](int column, const char* field) {
+        return column >= 0 ? set.GetColumnValue(column).AsDouble() : set.GetFieldValueAsDouble(field);
+    };
+    int statColumns[kStatCount];
+    for (size_t i = 0; i < kStatCount; ++i) statColumns[i] = columnOf(kStats[i]);
+    const int playedColumn = columnOf("PLAYED"), pctColumn = columnOf(PlixStatKey::AttacksPct);
     for (; !set.IsEOF() && take(set); set.MoveNext()) {
-        // The match's record (its scores count the sets in set-count mode).
-        if (setCount) {
-            const unsigned long id = static_cast<unsigned long>(set.GetFieldValueAsInt("SEASON.COMPID"));
-            if (const CPlixSelectedMatches::SMatch* m = SelectedMatches().Find(id)) {
-                m_compRec = m->rec;
-            } else {
-                m_compRec.SetAutoNumber(id);
-                m_compRec.GetRecord();
-            }
-        }
-        // A row is written whole (the set cells of set-count mode between).
-        std::string row = Html().RowStart("", "", 0);
+        // The match (its scores count the sets in set-count mode); a match
+        // outside the selection counts none.
+        const CPlixSelectedMatches::SMatch* match =
+            setCount ? SelectedMatches().Find(static_cast<unsigned long>(set.GetFieldValueAsInt("SEASON.COMPID")))
+                     : nullptr;
+        // A row is written whole, past the nesting filter: its cells hold
+        // escaped text and numbers, no tag.
+        row = rowStart;
         AppendValue(row, HtmlEscape(set.GetFieldValueAsString("DATE", 0, kKorvexShortDate)), "LEFT");
         AppendValue(row, HtmlEscape(set.GetFieldValueAsString("OPPTEAMSHORT", 0)), "LEFT");
         if (setCount) {
-            Write(row);
-            row.clear();
-            PrintSetsCells(scratch, team);
+            AppendSetsCells(row, team, match);
         } else {
-            const double sets = set.GetFieldValueAsDouble("PLAYED");
+            const double sets = number(playedColumn, "PLAYED");
             played += sets;
             AppendValue(row, PlixSeasonCount(sets), "CENTER");
         }
         for (size_t i = 0; i < kStatCount; ++i) {
-            const double v = set.GetFieldValueAsDouble(kStats[i]);
+            const double v = number(statColumns[i], kStats[i]);
             totals[i] += v;
             AppendValue(row, i == kBlocks ? KorvexFormatValue(blockForm, v) : PlixSeasonCount(v), "CENTER");
-            if (i == kTA)
-                AppendValue(row, PlixSeasonCut("%.3f", set.GetFieldValueAsDouble(PlixStatKey::AttacksPct)), "CENTER");
+            if (i == kTA) AppendValue(row, PlixSeasonCut("%.3f", number(pctColumn, PlixStatKey::AttacksPct)), "CENTER");
         }
-        Write(row + Html().RowEnd());
+        row += rowEnd;
+        WriteRow(row, true);
     }
 
     const double divisor = setCount ? TotalSets : played;
     Rule();
-    std::string row = Html().RowStart("", "", 0);
+    row = rowStart;
     AppendValue(row, "TOTALS", "LEFT");
     AppendValue(row, " ", "CENTER");
     AppendValue(row, PlixSeasonCount(divisor), "CENTER");

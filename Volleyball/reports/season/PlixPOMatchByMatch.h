@@ -51,6 +51,8 @@ protected:
     // running totals. A game counts when both teams have its score and one
     // is higher.
     void PrintSetsCells(std::string& scratch, TTmID team);
+    // The same cells appended to out, for the match given (none counts no set).
+    void AppendSetsCells(std::string& out, TTmID team, const CPlixSelectedMatches::SMatch* match);
 
     // A value cell and a bold cell, as every table here writes them
     // ("LEFT" or "CENTER" value cells).

@@ -152,3 +152,46 @@ TEST(KorvexHtmlNesting, ChromiumReadsTheFilteredLayoutAsWritten) {
 }
 
 }  // namespace
+
+namespace nesting_rows {
+
+// Where whole rows are said to pass unchanged, the filter does pass them
+// unchanged and leaves what is open as it was.
+struct SRowsCase {
+    const char* what;
+    std::vector<std::string> open;  // fed before
+    bool takes;
+};
+
+void PrintTo(const SRowsCase& c, std::ostream* os) { *os << c.what; }
+
+class NestingRows : public ::testing::TestWithParam<SRowsCase> {};
+
+TEST_P(NestingRows, WholeRowsPassUnchangedWhereTaken) {
+    const SRowsCase& c = GetParam();
+    const std::string rows =
+        "<tr><td style=\"text-align:left\">09/01/2026</td><td title=\"a>b\">A&amp;B</td><td></td></tr>\n"
+        "<tr><th colspan=\"2\">x</th></tr>\n";
+    CKorvexHtmlNesting n;
+    for (const auto& p : c.open) n.Feed(p);
+    const std::vector<std::string> before = n.OpenElements();
+    EXPECT_EQ(n.TakesPlainRow(), c.takes) << c.what;
+    const std::string out = n.Feed(rows);
+    if (c.takes) {
+        EXPECT_EQ(out, rows) << c.what;
+        EXPECT_EQ(n.OpenElements(), before) << c.what;
+    } else {
+        EXPECT_NE(out + n.Finish(), rows) << c.what;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, NestingRows,
+    ::testing::Values(SRowsCase{"in a table", {"<table width=\"100%\">"}, true},
+                      SRowsCase{"in a table's section", {"<table>", "<tbody>"}, true},
+                      SRowsCase{"in a table in a cell", {"<table>", "<tr>", "<td>", "<table>"}, true},
+                      SRowsCase{"no table open", {}, false}, SRowsCase{"inside a row", {"<table>", "<tr>"}, false},
+                      SRowsCase{"inside a cell", {"<table>", "<tr>", "<td>"}, false},
+                      SRowsCase{"inside other markup in a table", {"<table>", "<b>"}, false}));
+
+}  // namespace nesting_rows

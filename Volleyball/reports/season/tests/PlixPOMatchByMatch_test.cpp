@@ -340,6 +340,65 @@ TEST_F(MatchByMatchTest, AFewSelectedMatchesGiveTheirRowsAlone) {
     EXPECT_EQ(comparison.back()[3], own[3][3] + "/" + opp[3][3]);  // the kills' totals
 }
 
+// The player reports of a few selected matches (and one of two other
+// teams): each player's block and one player's report hold those matches
+// alone; two of them on one date come in match order, in every report.
+TEST_F(MatchByMatchTest, PlayerReportsOfAFewMatchesOneDateInMatchOrder) {
+    const unsigned long team = ids.teams[4];
+    const std::string t = std::to_string(team);
+    std::vector<unsigned long> few;
+    for (const auto& r :
+         Rows(TeamSelected(team) + " AND COMPID IN (SELECT COMPID FROM SEASON) ORDER BY COMPID LIMIT 4"))
+        few.push_back(static_cast<unsigned long>(r[0].AsInt64()));
+    ASSERT_EQ(few.size(), 4u);
+    few.push_back(static_cast<unsigned long>(
+        Scalar("SELECT min(COMPID) FROM COMPETITIONS WHERE H_TMID <> " + t + " AND V_TMID <> " + t)));
+    // The last of them played on the date of the second: the later match
+    // comes after the earlier one of that date.
+    Db().ExecuteRaw("UPDATE COMPETITIONS SET DATE = (SELECT DATE FROM COMPETITIONS WHERE COMPID = " +
+                    std::to_string(few[1]) + ") WHERE COMPID = " + std::to_string(few[3]));
+    SelectMatches(few);
+
+    // A player of both matches of that date.
+    const auto player =
+        Rows("SELECT PLRID, NUMBER || ' ' || FIRSTNAME || ' ' || LASTNAME FROM ROSTERS WHERE TMID = " + t +
+             " AND PLRACTIVE <> 0 AND TRIM(NUMBER) <> 'TM' AND PLRID IN (SELECT PLRID FROM " +
+             "SEASON WHERE COMPID = " + std::to_string(few[3]) + ") AND PLRID IN (SELECT PLRID " +
+             "FROM SEASON WHERE COMPID = " + std::to_string(few[1]) + ") ORDER BY PLRID LIMIT 1")[0];
+    const auto plrid = static_cast<unsigned long>(player[0].AsInt64());
+    const TRows own = Expected(team, ePlayer, plrid);
+    const std::string shared =
+        Rows("SELECT strftime('%m/%d/%Y', DATE) FROM COMPETITIONS WHERE COMPID = " + std::to_string(few[1]))[0][0]
+            .AsString();
+    EXPECT_EQ(std::count_if(own.begin(), own.end(), [&](const auto& r) { return r[0] == shared; }), 2);
+
+    const auto tables = Tables(402, team);
+    ASSERT_FALSE(tables.empty());
+    TRows shown;
+    for (const auto& row : tables[0].rows)
+        if (!(row.size() == 1 && row[0].empty())) shown.push_back(row);
+    const auto name = std::find(shown.begin(), shown.end(), std::vector<std::string>{player[1].AsString()});
+    ASSERT_NE(name, shown.end());
+    ASSERT_GE(shown.end() - name, static_cast<std::ptrdiff_t>(3 + own.size()));
+    EXPECT_EQ(TRows(name + 3, name + 3 + static_cast<std::ptrdiff_t>(own.size())), own);
+
+    CKvRegistry().PoSetSelPlayer(plrid);
+    ASSERT_EQ(Export(403, team), 1);
+    const std::string page = Page(403, plrid);
+    ASSERT_TRUE(ParsesCleanly(page));
+    const auto individual = CHtmlPage::Load(page).Tables();
+    ASSERT_EQ(individual.size(), 2u);
+    EXPECT_EQ(Body(individual[1]), own);
+
+    for (int id : {400, 401}) {
+        SCOPED_TRACE(id);
+        const TRows rows = Body(Tables(id, team)[1]);
+        const TRows expected = Expected(team, id == 400 ? eTeam : eOpponents);
+        ASSERT_EQ(expected.size(), 4u + 2u);
+        EXPECT_EQ(rows, expected);
+    }
+}
+
 // No selected match: the headings, a row of zeros and averages of ".0";
 // with the season saying "Game", the game words.
 TEST_F(MatchByMatchTest, NothingSelectedAndGameWords) {
