@@ -46,12 +46,17 @@ private:
         int64_t match = 0, home = 0, visitor = 0, team = 0;
         std::string_view player, date;
     };
-    // A team's (or player's) match kept for a list, with what sorts and
-    // shows it; its match and name stand in the tables of the export.
+    // A team's (or player's) match kept for a list: its value, its match
+    // and the team or player by its place in the export's names (16 bytes:
+    // a low list of thousands of zeros fits beside the other lists).
     struct SKeptRow {
-        double value = 0, kills = 0, errors = 0, attempts = 0;
-        int64_t match = 0, team = 0, player = 0;
-        uint32_t matchIndex = 0, nameIndex = 0;
+        double value = 0;
+        uint32_t match = 0, who = 0;
+    };
+    // The hitting percentage's kills, errors and attempts of a row kept,
+    // beside it.
+    struct SHitting {
+        int32_t kills = 0, errors = 0, attempts = 0;
     };
     struct SMatchInfo {
         std::string date;
@@ -63,6 +68,7 @@ private:
         bool active = false, complete = false, collect = false;
         std::map<double, long> counts;
         std::vector<SKeptRow> rows;
+        std::vector<SHitting> hitting;  // the hitting percentage's, row by row
         size_t pruneAt = 0;
     };
 
@@ -121,6 +127,8 @@ private:
     std::vector<SMatchInfo> m_matches;
     std::vector<std::string> m_names, m_nameHtml;
     std::vector<bool> m_nameNull;
+    // By the place in the names: the player's (or team's) id, and the team.
+    std::vector<int64_t> m_ids, m_teams;
     bool m_namesLoaded = false;
     std::unordered_map<int64_t, int> m_periods;
     std::unordered_map<int64_t, std::string> m_shortNames;

@@ -198,11 +198,10 @@ TEST_F(HighLow, RowsAlikeComeInTheOrderOfTheListsSort) {
     }
 }
 
-// On a season of 1,400 matches the low lists of 1,000 rows show more rows
-// than the first reading of the season keeps over all lists: they are read
-// again, several in one pass while their rows fit, and a list of some 9,000
-// zeros, more than a pass keeps, is sorted by SQLite; every list still in
-// its sort's order.
+// On a season of 1,400 matches the low lists of 1,000 rows and two lists of
+// some 9,000 zeros show more rows than the first reading of the season keeps
+// over all lists: they are read again, several in one pass while their rows
+// fit; every list still in its sort's order.
 TEST_F(HighLow, ListsLongerThanAReadingKeepsComeInTheOrderOfTheirSort) {
     GKorvexSeasonDBClient::CloseSeason();
     std::filesystem::remove_all(std::filesystem::path(dir.Path()) / "seasons" / kSeason);
@@ -222,7 +221,7 @@ TEST_F(HighLow, ListsLongerThanAReadingKeepsComeInTheOrderOfTheirSort) {
         EXPECT_EQ(subs[static_cast<size_t>(sub)].rows, expected) << kTitles[sub];
         EXPECT_GE(expected.size(), 1000u) << kTitles[sub];
     }
-    // The zeros of the aces and blocks: more than a reading keeps.
+    // The zeros of the aces and blocks.
     EXPECT_GT(subs[6].rows.size(), 8192u);
     EXPECT_GT(subs[7].rows.size(), 8192u);
 }
