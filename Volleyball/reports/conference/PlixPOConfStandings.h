@@ -79,9 +79,14 @@ public:
     // The count into the standings table (rows of CONFSTANDINGS, empty): a
     // row per conference team, then every match of the match query.
     void TallyStandings(CKorvexTableRecordSet* table, CKorvexRecordSet& matches, const SGameScores& scores);
-    // Adds one match to one team's row (none when the team has no row).
-    void AddMatchResult(CKorvexTableRecordSet* table, unsigned long team, const TPlixGameScores& own,
-                        const TPlixGameScores& opponent, int conference);
+    // A team's counts: games won and lost, matches won and lost, overall
+    // then in the conference (the columns of its CONFSTANDINGS row).
+    struct STeamCounts {
+        int64_t counts[8] = {};
+    };
+    // Adds one match to one team's counts (none when the team has none).
+    static void AddMatchResult(STeamCounts* team, const TPlixGameScores& own, const TPlixGameScores& opponent,
+                               int conference);
     // Empties CONFSTANDINGS and counts the selected matches into it, in one
     // transaction on the selected season. 1 on success; 0 with nothing
     // changed (the failure was reported).
@@ -115,4 +120,7 @@ private:
     std::string m_matchIdList;
     std::vector<unsigned long> m_teamIds;
     std::string m_teamIdList;
+    // The teams' short names as the schedules show them, for the export.
+    std::map<unsigned long, std::string> m_shortNames;
+    const std::string& ShortName(unsigned long team);
 };
