@@ -62,11 +62,9 @@ void CPlixPOConfStandings::BuildGameScoreQuery(CKorvexRecordSet& set) {
     set.AddTable(db, "COMPETITIONS", "COMPID", "PERIODS", "COMPID");
     set.AddWhereCriteria(Format("%s in (%s) ", "COMPETITIONS.COMPID", m_matchIdList.c_str()), 1);
     set.AddWhereCriteria(Format("(%s > %d OR %s < %d)", "FORFEIT", 0, "STATUS", 2), 1);
-    set.AddOrderByField("DATE", 0);
-    set.AddOrderByField("STARTTIME", 1);
-    set.AddOrderByField("COMPETITIONS.COMPID", 1);
-    set.AddOrderByField("TMID", 1);
-    set.AddOrderByField("PERIODNUM", 1);
+    // In the order SQLite finds the rows: the schedule puts its matches in
+    // order by date, start time and match, and a match's scores go to their
+    // places by team and game.
     set.OpenBuildString(kKorvexOpenForwardOnly, 4);
 }
 

@@ -64,15 +64,15 @@ public:
         long long game;
         long long score;
     };
-    // The game-score query read once: its matches in its order (codes and
-    // dates from each match's first row) and each match's rows.
+    // The game-score query read once: its matches in the order read (codes
+    // and dates from each match's first row) and each match's rows.
     struct SGameScores {
         std::vector<SPlixConfMatch> order;
         std::map<unsigned long, std::vector<SGameRow>> rows;
     };
     // One row per team and game of every selected match that is forfeited,
-    // final or in progress; latest date first, then by start time. Read
-    // forward only: its rows are read once, into their short form.
+    // final or in progress, unsorted. Read forward only: its rows are read
+    // once, into their short form.
     void BuildGameScoreQuery(CKorvexRecordSet& set);
     // One row per selected match: COMPID, H_TMID, V_TMID, FORFEIT, STATUS, COMPTYPEID.
     void BuildMatchQuery(CKorvexRecordSet& set);
@@ -104,8 +104,8 @@ private:
     void PrintStandingsTable();
     void PrintSeasonSchedule(const std::vector<SPlixConfMatch>& schedule);
     void PrintOneLineSchedule(const std::vector<SPlixConfMatch>& schedule);
-    // The matches of the game-score query in its order, with the forfeited
-    // matches it has no game of in their place by date and start time; their
+    // The matches of the game-score query and the forfeited matches it has
+    // no game of, latest date first, then by start time and match; their
     // scores read and forfeits completed.
     std::vector<SPlixConfMatch> ReadSchedule(SGameScores scores, CKorvexRecordSet& matches);
     static SGameScores ReadGameScores(CKorvexRecordSet& games);
