@@ -220,7 +220,9 @@ void CPlixPOConfHighLow::AddCommonParts(CKorvexRecordSet& set, bool shown) {
         set.AddField(PlixStatKey::NameLastFirst, eSQLNone, GetStatFormula(PlixStatKey::NameLastFirst));
     set.AddTable(db, "ROSTERS");
     set.AddTableMatchSums(db, "PLRID", "ROSTERS", "PLRID");
-    set.AddTableComp();
+    // The pass reads no match's own columns: the selected matches are all
+    // in the season.
+    if (shown) set.AddTableComp();
     // A player's match is one row of the kept sums (a player is on one
     // roster), so the pass, which sorts its rows itself, groups them in the
     // order it reads them (a team's players, each player's matches) and
@@ -285,8 +287,6 @@ bool CPlixPOConfHighLow::ReadPass(CKorvexRecordSet& set, std::vector<SList>& lis
         int values[4] = {-1, -1, -1, -1};
         double average = 0, percent = 0;
         int averageOn = -1;  // 0 the value, 3 the attempts, -1 none
-        double cut = 0;
-        std::string cutText;
     };
     std::vector<SReader> readers(lists.size());
     auto column = [&](const std::string& field) { return ColumnOf(set, field); };
@@ -306,7 +306,7 @@ bool CPlixPOConfHighLow::ReadPass(CKorvexRecordSet& set, std::vector<SList>& lis
             r.averageOn = percent ? (sub == kHitting ? 3 : -1) : 0;
         }
         if (percent && m_mainReport.GetMinPercent(sub) > 0.0) r.percent = m_mainReport.GetMinPercent(sub);
-        if (!first && CutValue(sub, lists[i], r.cut)) r.cutText = FormatValue(sub, r.cut);
+        if (!first) SetCut(sub, lists[i]);
     }
 
     // The first pass keeps each list's rows while they fit: a list drops
@@ -331,7 +331,9 @@ bool CPlixPOConfHighLow::ReadPass(CKorvexRecordSet& set, std::vector<SList>& lis
             if (first) {
                 ++list.counts[row[0]];
                 if (!list.collect) continue;
-            } else if (!Shows(sub, row[0], r.cut, r.cutText)) {
+                // A row that does not show by the final cut never will.
+                if (list.finalCut && !ShowsByCut(sub, list, row[0])) continue;
+            } else if (!ShowsByCut(sub, list, row[0])) {
                 continue;
             }
             if (!ids) {
@@ -511,19 +513,35 @@ long CPlixPOConfHighLow::ShownCount(int i, const SList& list) const {
 // Drops the rows kept that can no longer show: the cut only moves to
 // better values as rows come, and the values that read alike are a range.
 void CPlixPOConfHighLow::Prune(int i, SList& list) const {
-    double cut = 0;
-    if (!CutValue(i, list, cut)) return;
-    const std::string cutText = FormatValue(i, cut);
+    list.finalCut = SetCut(i, list);
+    if (list.counts.empty()) return;
     const bool hitting = !list.hitting.empty();
     size_t to = 0;
     for (size_t from = 0; from < list.rows.size(); ++from) {
-        if (!Shows(i, list.rows[from].value, cut, cutText)) continue;
+        if (!ShowsByCut(i, list, list.rows[from].value)) continue;
         list.rows[to] = list.rows[from];
         if (hitting) list.hitting[to] = list.hitting[from];
         ++to;
     }
     list.rows.resize(to);
     if (hitting) list.hitting.resize(to);
+}
+
+bool CPlixPOConfHighLow::SetCut(int i, SList& list) const {
+    list.shows.clear();
+    list.cut = 0;
+    list.cutText.clear();
+    if (!CutValue(i, list, list.cut)) return false;
+    list.cutText = FormatValue(i, list.cut);
+    long counted = 0;
+    for (const auto& entry : list.counts) counted += entry.second;
+    return counted >= std::max(m_mainReport.GetNumRecordsToShow(i), 1);
+}
+
+bool CPlixPOConfHighLow::ShowsByCut(int i, SList& list, double v) const {
+    auto [it, added] = list.shows.try_emplace(v, true);
+    if (added) it->second = Shows(i, v, list.cut, list.cutText);
+    return it->second;
 }
 
 // The minimums are numbers (the settings are read as numbers), written into

@@ -67,6 +67,13 @@ private:
     struct SList {
         bool active = false, complete = false, collect = false;
         std::map<double, long> counts;
+        // The cut the list's rows were last pruned to (final once at least
+        // as many rows as the list shows were counted: it then only moves to
+        // better values), and whether a value shows by it, by value.
+        bool finalCut = false;
+        double cut = 0;
+        std::string cutText;
+        std::unordered_map<double, bool> shows;
         std::vector<SKeptRow> rows;
         std::vector<SHitting> hitting;  // the hitting percentage's, row by row
         size_t pruneAt = 0;
@@ -104,6 +111,10 @@ private:
     bool Shows(int i, double v, double cut, const std::string& cutText) const;
     long ShownCount(int i, const SList& list) const;
     void Prune(int i, SList& list) const;
+    // Sets the list's cut from its counts; false for an empty list.
+    bool SetCut(int i, SList& list) const;
+    // Whether a row of that value shows by the list's cut.
+    bool ShowsByCut(int i, SList& list, double v) const;
     bool LoadNames(CKorvexRecordSet& set);
     bool LoadMatches(CKorvexRecordSet& set, const std::vector<SKeptRow>& rows);
     // Prints a list from its rows kept; false, having printed nothing, when
