@@ -20,14 +20,14 @@ constexpr int kHitting = 2;
 
 // In the first pass a list drops the rows that can no longer show once it
 // holds twice kListRows (then twice what it kept). The rows kept over all
-// lists stay within kPassRows of 16 bytes (512 kB, the run's own sort
-// memory; a row of the hitting percentage counts twice, its kills, errors
-// and attempts beside it): a list that shows more than that alone is sorted
-// by SQLite.
+// lists stay within kPassRows of 12 bytes (512 kB, the run's own sort
+// memory; a row of the hitting percentage counts three times, its value,
+// kills, errors and attempts beside it): a list that shows more than that
+// alone is sorted by SQLite.
 constexpr size_t kListRows = 256;
-constexpr size_t kPassRows = 32768;
+constexpr size_t kPassRows = 512 * 1024 / 12;
 
-size_t RowWeight(size_t list) { return list == static_cast<size_t>(kHitting) ? 2 : 1; }
+size_t RowWeight(size_t list) { return list == static_cast<size_t>(kHitting) ? 3 : 1; }
 
 // A figure kept as a whole number, when it is one.
 bool WholeNumber(double v, int32_t& out) {
@@ -354,14 +354,21 @@ bool CPlixPOConfHighLow::ReadPass(CKorvexRecordSet& set, std::vector<SList>& lis
             }
             if (i == static_cast<size_t>(kHitting)) {
                 SHitting h;
+                h.value = row[0];
                 if (!WholeNumber(row[1], h.kills) || !WholeNumber(row[2], h.errors) ||
                     !WholeNumber(row[3], h.attempts)) {
                     unfit = true;
                     break;
                 }
                 list.hitting.push_back(h);
+                read.value = 0;
+            } else {
+                read.value = static_cast<float>(row[0]);
+                if (!(static_cast<double>(read.value) == row[0])) {
+                    unfit = true;
+                    break;
+                }
             }
-            read.value = row[0];
             list.rows.push_back(read);
             kept += RowWeight(i);
             if (!first) continue;
@@ -518,7 +525,7 @@ void CPlixPOConfHighLow::Prune(int i, SList& list) const {
     const bool hitting = !list.hitting.empty();
     size_t to = 0;
     for (size_t from = 0; from < list.rows.size(); ++from) {
-        if (!ShowsByCut(i, list, list.rows[from].value)) continue;
+        if (!ShowsByCut(i, list, RowValue(list, from))) continue;
         list.rows[to] = list.rows[from];
         if (hitting) list.hitting[to] = list.hitting[from];
         ++to;
@@ -529,6 +536,7 @@ void CPlixPOConfHighLow::Prune(int i, SList& list) const {
 
 bool CPlixPOConfHighLow::SetCut(int i, SList& list) const {
     list.shows.clear();
+    list.hasBelow = false;
     list.cut = 0;
     list.cutText.clear();
     if (!CutValue(i, list, list.cut)) return false;
@@ -539,8 +547,16 @@ bool CPlixPOConfHighLow::SetCut(int i, SList& list) const {
 }
 
 bool CPlixPOConfHighLow::ShowsByCut(int i, SList& list, double v) const {
+    if (v == list.cut || Better(i, v, list.cut)) return true;
+    // The values that show are those better than a bound: those that read
+    // as the cut are a range next to it.
+    if (list.hasBelow && !Better(i, v, list.below)) return false;
     auto [it, added] = list.shows.try_emplace(v, true);
     if (added) it->second = Shows(i, v, list.cut, list.cutText);
+    if (!it->second) {
+        list.below = v;
+        list.hasBelow = true;
+    }
     return it->second;
 }
 
@@ -631,8 +647,9 @@ bool CPlixPOConfHighLow::PrintKeptRows(int i, SList& list, CKorvexRecordSet& set
         descending[1] = hitting;
     }
     auto before = [](int64_t a, int64_t b, bool down) { return down ? a > b : a < b; };
-    auto less = [&](const SKeptRow& a, const SKeptRow& b, int32_t aAttempts, int32_t bAttempts) {
-        if (a.value != b.value) return low ? a.value < b.value : a.value > b.value;
+    auto less = [&](const SKeptRow& a, const SKeptRow& b, double aValue, double bValue, int32_t aAttempts,
+                    int32_t bAttempts) {
+        if (aValue != bValue) return low ? aValue < bValue : aValue > bValue;
         if (aAttempts != bAttempts) return aAttempts > bAttempts;
         const bool aNull = m_nameNull[a.who], bNull = m_nameNull[b.who];
         if (aNull != bNull) return aNull;
@@ -648,11 +665,12 @@ bool CPlixPOConfHighLow::PrintKeptRows(int i, SList& list, CKorvexRecordSet& set
         order.resize(list.rows.size());
         for (size_t k = 0; k < order.size(); ++k) order[k] = static_cast<uint32_t>(k);
         std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-            return less(list.rows[a], list.rows[b], list.hitting[a].attempts, list.hitting[b].attempts);
+            return less(list.rows[a], list.rows[b], list.hitting[a].value, list.hitting[b].value,
+                        list.hitting[a].attempts, list.hitting[b].attempts);
         });
     } else {
         std::sort(list.rows.begin(), list.rows.end(),
-                  [&](const SKeptRow& a, const SKeptRow& b) { return less(a, b, 0, 0); });
+                  [&](const SKeptRow& a, const SKeptRow& b) { return less(a, b, a.value, b.value, 0, 0); });
     }
     const int shown = m_mainReport.GetNumRecordsToShow(i);
     std::string previous;
@@ -660,13 +678,14 @@ bool CPlixPOConfHighLow::PrintKeptRows(int i, SList& list, CKorvexRecordSet& set
     for (size_t k = 0; k < list.rows.size(); ++k) {
         const size_t at = hitting ? order[k] : k;
         const SKeptRow& kept = list.rows[at];
-        const std::string value = FormatValue(i, kept.value);
+        const double v = RowValue(list, at);
+        const std::string value = FormatValue(i, v);
         const bool tied = counter == 1 || value == previous;
         if (counter > shown && !tied) break;
         previous = value;
         const SMatchInfo& match = m_matches[m_matchIndex.find(kept.match)->second];
         SShownRow row;
-        row.value = kept.value;
+        row.value = v;
         if (hitting) {
             row.kills = list.hitting[at].kills;
             row.errors = list.hitting[at].errors;

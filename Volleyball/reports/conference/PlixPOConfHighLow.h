@@ -46,16 +46,18 @@ private:
         int64_t match = 0, home = 0, visitor = 0, team = 0;
         std::string_view player, date;
     };
-    // A team's (or player's) match kept for a list: its value, its match
-    // and the team or player by its place in the export's names (16 bytes:
-    // a low list of thousands of zeros fits beside the other lists).
+    // A team's (or player's) match kept for a list: its value (a whole or
+    // half number, held exactly), its match and the team or player by its
+    // place in the export's names (12 bytes: the low lists of thousands of
+    // zeros fit beside the other lists).
     struct SKeptRow {
-        double value = 0;
+        float value = 0;
         uint32_t match = 0, who = 0;
     };
-    // The hitting percentage's kills, errors and attempts of a row kept,
-    // beside it.
+    // The hitting percentage's value, kills, errors and attempts of a row
+    // kept, beside it.
     struct SHitting {
+        double value = 0;
         int32_t kills = 0, errors = 0, attempts = 0;
     };
     struct SMatchInfo {
@@ -74,6 +76,9 @@ private:
         double cut = 0;
         std::string cutText;
         std::unordered_map<double, bool> shows;
+        // The best value found not to show: no worse one shows either.
+        bool hasBelow = false;
+        double below = 0;
         std::vector<SKeptRow> rows;
         std::vector<SHitting> hitting;  // the hitting percentage's, row by row
         size_t pruneAt = 0;
@@ -111,6 +116,10 @@ private:
     bool Shows(int i, double v, double cut, const std::string& cutText) const;
     long ShownCount(int i, const SList& list) const;
     void Prune(int i, SList& list) const;
+    // The value of a list's row k.
+    static double RowValue(const SList& list, size_t k) {
+        return list.hitting.empty() ? list.rows[k].value : list.hitting[k].value;
+    }
     // Sets the list's cut from its counts; false for an empty list.
     bool SetCut(int i, SList& list) const;
     // Whether a row of that value shows by the list's cut.
