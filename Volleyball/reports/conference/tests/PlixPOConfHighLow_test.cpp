@@ -226,6 +226,23 @@ TEST_F(HighLow, ListsLongerThanAReadingKeepsComeInTheOrderOfTheirSort) {
     EXPECT_GT(subs[7].rows.size(), 8192u);
 }
 
+// A match whose id needs more than 32 bits: the lists still equal the raw
+// rows (such a match is more than the rows kept in memory can name).
+TEST_F(HighLow, MatchIdBeyondThirtyTwoBits) {
+    const unsigned long big = 5000000000ul, old = ids.matches[3];
+    for (const char* table : {"COMPETITIONS", "PERIODS", "SEASON"})
+        Db().ExecuteRaw(Format("UPDATE %s SET COMPID = %lu WHERE COMPID = %lu", table, big, old));
+    ids.matches[3] = big;
+    CKvRegistry().PoSetSelCompIdArray(ids.matches);
+    for (int id : {1005, 1008}) {
+        ASSERT_EQ(Export(id), 1) << (Messages().empty() ? "" : Messages()[0]);
+        const auto subs = Read(id);
+        ASSERT_EQ(subs.size(), 8u) << id;
+        for (int sub = 0; sub < 8; ++sub)
+            Same(subs[static_cast<size_t>(sub)].rows, Expected(id, sub, 10, 0, 0), Format("%d/%s", id, kTitles[sub]));
+    }
+}
+
 // A match at a neutral site reads as the listed home team's home match.
 TEST_F(HighLow, NeutralSiteReadsAsTheHomeTeamsMatch) {
     CKvRegistry().PoSetSelCompIdArray({ids.matches[5]});  // BLD (listed home) and HCH at a neutral site
