@@ -1,6 +1,7 @@
 #include "Volleyball/reports/conference/PlixPOConfHighLow.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "Korvex/core/db/KorvexRecordSet.h"
 #include "Korvex/core/report/KorvexReportText.h"
@@ -19,10 +20,21 @@ constexpr int kHitting = 2;
 
 // In the first pass a list drops the rows that can no longer show once it
 // holds twice kListRows (then twice what it kept). The rows kept over all
-// lists stay within kPassRows (some 512 kB, the run's own sort memory): a
-// list that shows more than that alone is sorted by SQLite.
+// lists stay within kPassRows of 12 bytes (512 kB, the run's own sort
+// memory; a row of the hitting percentage counts three times, its value,
+// kills, errors and attempts beside it): a list that shows more than that
+// alone is sorted by SQLite.
 constexpr size_t kListRows = 256;
-constexpr size_t kPassRows = 8192;
+constexpr size_t kPassRows = 512 * 1024 / 12;
+
+size_t RowWeight(size_t list) { return list == static_cast<size_t>(kHitting) ? 3 : 1; }
+
+// A figure kept as a whole number, when it is one.
+bool WholeNumber(double v, int32_t& out) {
+    if (!(v >= -2147483648.0 && v <= 2147483647.0) || v != static_cast<double>(static_cast<int32_t>(v))) return false;
+    out = static_cast<int32_t>(v);
+    return true;
+}
 
 // The column of a field of the open query, -1 if it has none.
 int ColumnOf(const CKorvexRecordSet& set, const std::string& field) {
@@ -95,6 +107,8 @@ void CPlixPOConfHighLow::PrintSubReports() {
     m_names.clear();
     m_nameHtml.clear();
     m_nameNull.clear();
+    m_ids.clear();
+    m_teams.clear();
     m_namesLoaded = false;
     m_periods.clear();
     m_shortNames.clear();
@@ -127,7 +141,7 @@ void CPlixPOConfHighLow::PrintSubReports() {
                 SList& other = lists[static_cast<size_t>(j)];
                 other.collect = false;
                 if (!other.active || other.complete) continue;
-                const size_t shown = static_cast<size_t>(ShownCount(j, other));
+                const size_t shown = static_cast<size_t>(ShownCount(j, other)) * RowWeight(static_cast<size_t>(j));
                 if (j == i && shown > kPassRows) break;
                 if (rows + shown > kPassRows) break;
                 rows += shown;
@@ -140,6 +154,7 @@ void CPlixPOConfHighLow::PrintSubReports() {
         }
         if (!PrintKeptRows(i, list, set) && !HasFailed()) PrintSubReport(i, set, &list);
         std::vector<SKeptRow>().swap(list.rows);
+        std::vector<SHitting>().swap(list.hitting);
     }
 }
 
@@ -205,14 +220,26 @@ void CPlixPOConfHighLow::AddCommonParts(CKorvexRecordSet& set, bool shown) {
         set.AddField(PlixStatKey::NameLastFirst, eSQLNone, GetStatFormula(PlixStatKey::NameLastFirst));
     set.AddTable(db, "ROSTERS");
     set.AddTableMatchSums(db, "PLRID", "ROSTERS", "PLRID");
-    set.AddTableComp();
-    set.AddGroupByField("COMPID", "SEASON");
+    // The pass reads no match's own columns: the selected matches are all
+    // in the season.
+    if (shown) set.AddTableComp();
+    // A player's match is one row of the kept sums (a player is on one
+    // roster), so the pass, which sorts its rows itself, groups them in the
+    // order it reads them (a team's players, each player's matches) and
+    // SQLite sorts nothing; the lists' own queries keep their grouping,
+    // whose order their sort keeps for rows alike.
+    const bool readOrder = !shown && IsIndividualReport();
+    if (!readOrder) set.AddGroupByField("COMPID", "SEASON");
     set.AddWhereCriteria(m_matchCriterion, 1);
     set.AddField("ROSTERS.TMID", eSQLNone);
     set.AddWhereCriteria(m_teamCriterion, 1);
     set.AddGroupByField("TMID", "ROSTERS");
+    if (readOrder) {
+        set.AddGroupByField("PLRID", "ROSTERS");
+        set.AddGroupByField("COMPID", "SEASON");
+    }
     if (IsIndividualReport()) {
-        set.AddGroupByField("PLRID", "SEASON");
+        if (!readOrder) set.AddGroupByField("PLRID", "SEASON");
         // The team's own roster row carries team statistics, not a player's.
         set.AddWhereCriteria(std::string("NUMBER") + " <> '" + "TM" + "'", 1);
     } else {
@@ -241,6 +268,8 @@ void CPlixPOConfHighLow::BuildQuery(int i, CKorvexRecordSet& set) {
 // (the matches' and names' texts are looked up for the rows kept only):
 // its grouping sorts every row of the season.
 bool CPlixPOConfHighLow::ReadPass(CKorvexRecordSet& set, std::vector<SList>& lists, bool first) {
+    // The rows kept name their team or player by its place in the names.
+    if (!LoadNames(set)) return false;
     AddCommonParts(set, false);
     if (IsIndividualReport()) set.AddField("SEASON.PLRID", eSQLNone);
     std::vector<std::string> added;
@@ -258,8 +287,6 @@ bool CPlixPOConfHighLow::ReadPass(CKorvexRecordSet& set, std::vector<SList>& lis
         int values[4] = {-1, -1, -1, -1};
         double average = 0, percent = 0;
         int averageOn = -1;  // 0 the value, 3 the attempts, -1 none
-        double cut = 0;
-        std::string cutText;
     };
     std::vector<SReader> readers(lists.size());
     auto column = [&](const std::string& field) { return ColumnOf(set, field); };
@@ -279,7 +306,7 @@ bool CPlixPOConfHighLow::ReadPass(CKorvexRecordSet& set, std::vector<SList>& lis
             r.averageOn = percent ? (sub == kHitting ? 3 : -1) : 0;
         }
         if (percent && m_mainReport.GetMinPercent(sub) > 0.0) r.percent = m_mainReport.GetMinPercent(sub);
-        if (!first && CutValue(sub, lists[i], r.cut)) r.cutText = FormatValue(sub, r.cut);
+        if (!first) SetCut(sub, lists[i]);
     }
 
     // The first pass keeps each list's rows while they fit: a list drops
@@ -287,11 +314,13 @@ bool CPlixPOConfHighLow::ReadPass(CKorvexRecordSet& set, std::vector<SList>& lis
     // the lists together hold more than a later pass may, the lists holding
     // most give up theirs.
     size_t kept = 0;
-    for (; !set.IsEOF(); set.MoveNext()) {
+    bool unfit = false;
+    auto weighed = [](const SList& l, size_t j) { return l.rows.size() * RowWeight(j); };
+    for (; !set.IsEOF() && !unfit; set.MoveNext()) {
         double row[4] = {0, 0, 0, 0};
         SKeptRow read;
         bool ids = false;
-        for (size_t i = 0; i < lists.size(); ++i) {
+        for (size_t i = 0; i < lists.size() && !unfit; ++i) {
             SList& list = lists[i];
             const SReader& r = readers[i];
             if (!list.active || (!first && !list.collect)) continue;
@@ -302,26 +331,51 @@ bool CPlixPOConfHighLow::ReadPass(CKorvexRecordSet& set, std::vector<SList>& lis
             if (first) {
                 ++list.counts[row[0]];
                 if (!list.collect) continue;
-            } else if (!Shows(sub, row[0], r.cut, r.cutText)) {
+                // A row that does not show by the final cut never will.
+                if (list.finalCut && !ShowsByCut(sub, list, row[0])) continue;
+            } else if (!ShowsByCut(sub, list, row[0])) {
                 continue;
             }
             if (!ids) {
                 ids = true;
-                read.match = set.GetColumnValue(matchColumn).AsInt64();
-                read.team = set.GetColumnValue(teamColumn).AsInt64();
-                read.player = playerColumn >= 0 ? set.GetColumnValue(playerColumn).AsInt64() : 0;
+                // A match or a name the kept rows cannot hold leaves the
+                // lists to their own queries.
+                const int64_t match = set.GetColumnValue(matchColumn).AsInt64();
+                const int64_t team = set.GetColumnValue(teamColumn).AsInt64();
+                const auto who =
+                    m_nameIndex.find(playerColumn >= 0 ? set.GetColumnValue(playerColumn).AsInt64() : team);
+                if (match < 0 || match > static_cast<int64_t>(UINT32_MAX) || who == m_nameIndex.end() ||
+                    m_teams[who->second] != team) {
+                    unfit = true;
+                    break;
+                }
+                read.match = static_cast<uint32_t>(match);
+                read.who = who->second;
             }
-            read.value = row[0];
-            read.kills = row[1];
-            read.errors = row[2];
-            read.attempts = row[3];
+            if (i == static_cast<size_t>(kHitting)) {
+                SHitting h;
+                h.value = row[0];
+                if (!WholeNumber(row[1], h.kills) || !WholeNumber(row[2], h.errors) ||
+                    !WholeNumber(row[3], h.attempts)) {
+                    unfit = true;
+                    break;
+                }
+                list.hitting.push_back(h);
+                read.value = 0;
+            } else {
+                read.value = static_cast<float>(row[0]);
+                if (!(static_cast<double>(read.value) == row[0])) {
+                    unfit = true;
+                    break;
+                }
+            }
             list.rows.push_back(read);
-            ++kept;
+            kept += RowWeight(i);
             if (!first) continue;
             if (list.rows.size() >= list.pruneAt) {
-                kept -= list.rows.size();
+                kept -= weighed(list, i);
                 Prune(sub, list);
-                kept += list.rows.size();
+                kept += weighed(list, i);
                 list.pruneAt = std::max(2 * kListRows, 2 * list.rows.size());
             }
             if (kept > kPassRows) {
@@ -331,20 +385,29 @@ bool CPlixPOConfHighLow::ReadPass(CKorvexRecordSet& set, std::vector<SList>& lis
                 kept = 0;
                 for (size_t j = 0; j < lists.size(); ++j) {
                     Prune(static_cast<int>(j), lists[j]);
-                    kept += lists[j].rows.size();
+                    kept += weighed(lists[j], j);
                 }
                 while (kept > kPassRows / 4 * 3) {
-                    auto most = std::max_element(lists.begin(), lists.end(), [](const SList& a, const SList& b) {
-                        return a.rows.size() < b.rows.size();
-                    });
-                    kept -= most->rows.size();
-                    most->collect = false;
-                    std::vector<SKeptRow>().swap(most->rows);
+                    size_t most = 0;
+                    for (size_t j = 1; j < lists.size(); ++j)
+                        if (weighed(lists[j], j) > weighed(lists[most], most)) most = j;
+                    kept -= weighed(lists[most], most);
+                    lists[most].collect = false;
+                    std::vector<SKeptRow>().swap(lists[most].rows);
+                    std::vector<SHitting>().swap(lists[most].hitting);
                 }
             }
         }
     }
-    if (HasFailed()) return false;
+    if (unfit || HasFailed()) {
+        // No list keeps a part of its rows.
+        for (SList& list : lists) {
+            if (!list.collect) continue;
+            std::vector<SKeptRow>().swap(list.rows);
+            std::vector<SHitting>().swap(list.hitting);
+        }
+        return false;
+    }
     for (SList& list : lists) {
         if (first && list.active && list.collect) list.complete = true;
         if (!first && list.collect) list.complete = true;
@@ -363,6 +426,7 @@ bool CPlixPOConfHighLow::LoadNames(CKorvexRecordSet& set) {
     if (IsIndividualReport()) {
         set.AddField("ROSTERS.PLRID", eSQLNone);
         set.AddField(PlixStatKey::NameLastFirst, eSQLNone, GetStatFormula(PlixStatKey::NameLastFirst));
+        set.AddField("ROSTERS.TMID", eSQLFirst);
         set.AddGroupByField("PLRID", "ROSTERS");
     } else {
         set.AddTable(db, "TEAMS", "TMID", "ROSTERS", "TMID");
@@ -374,10 +438,13 @@ bool CPlixPOConfHighLow::LoadNames(CKorvexRecordSet& set) {
     if (!set.OpenBuildString(kKorvexOpenForwardOnly, 0)) return false;
     const int key = ColumnOf(set, IsIndividualReport() ? "ROSTERS.PLRID" : "ROSTERS.TMID");
     const int name = ColumnOf(set, IsIndividualReport() ? PlixStatKey::NameLastFirst : "TEAMSHORT");
-    if (key < 0 || name < 0) return false;
+    const int team = IsIndividualReport() ? ColumnOf(set, "ROSTERS.TMID") : key;
+    if (key < 0 || name < 0 || team < 0) return false;
     for (; !set.IsEOF(); set.MoveNext()) {
         const CKorvexVariant& v = set.GetColumnValue(name);
         m_nameIndex.emplace(set.GetColumnValue(key).AsInt64(), static_cast<uint32_t>(m_names.size()));
+        m_ids.push_back(set.GetColumnValue(key).AsInt64());
+        m_teams.push_back(set.GetColumnValue(team).AsInt64());
         m_nameNull.push_back(v.IsNull());
         m_names.push_back(v.IsNull() ? std::string() : v.AsString());
         m_nameHtml.emplace_back();
@@ -388,12 +455,12 @@ bool CPlixPOConfHighLow::LoadNames(CKorvexRecordSet& set) {
 
 // The date and sides of the matches of rows kept not looked up yet.
 bool CPlixPOConfHighLow::LoadMatches(CKorvexRecordSet& set, const std::vector<SKeptRow>& rows) {
-    std::vector<int64_t> missing;
+    std::unordered_set<int64_t> unseen;
     for (const SKeptRow& r : rows)
-        if (m_matchIndex.find(r.match) == m_matchIndex.end()) missing.push_back(r.match);
-    if (missing.empty()) return true;
+        if (m_matchIndex.find(r.match) == m_matchIndex.end()) unseen.insert(r.match);
+    if (unseen.empty()) return true;
+    std::vector<int64_t> missing(unseen.begin(), unseen.end());
     std::sort(missing.begin(), missing.end());
-    missing.erase(std::unique(missing.begin(), missing.end()), missing.end());
     std::string ids;
     for (int64_t id : missing) ids += (ids.empty() ? "" : ",") + std::to_string(id);
     set.Close();
@@ -453,12 +520,44 @@ long CPlixPOConfHighLow::ShownCount(int i, const SList& list) const {
 // Drops the rows kept that can no longer show: the cut only moves to
 // better values as rows come, and the values that read alike are a range.
 void CPlixPOConfHighLow::Prune(int i, SList& list) const {
-    double cut = 0;
-    if (!CutValue(i, list, cut)) return;
-    const std::string cutText = FormatValue(i, cut);
-    list.rows.erase(std::remove_if(list.rows.begin(), list.rows.end(),
-                                   [&](const SKeptRow& r) { return !Shows(i, r.value, cut, cutText); }),
-                    list.rows.end());
+    list.finalCut = SetCut(i, list);
+    if (list.counts.empty()) return;
+    const bool hitting = !list.hitting.empty();
+    size_t to = 0;
+    for (size_t from = 0; from < list.rows.size(); ++from) {
+        if (!ShowsByCut(i, list, RowValue(list, from))) continue;
+        list.rows[to] = list.rows[from];
+        if (hitting) list.hitting[to] = list.hitting[from];
+        ++to;
+    }
+    list.rows.resize(to);
+    if (hitting) list.hitting.resize(to);
+}
+
+bool CPlixPOConfHighLow::SetCut(int i, SList& list) const {
+    list.shows.clear();
+    list.hasBelow = false;
+    list.cut = 0;
+    list.cutText.clear();
+    if (!CutValue(i, list, list.cut)) return false;
+    list.cutText = FormatValue(i, list.cut);
+    long counted = 0;
+    for (const auto& entry : list.counts) counted += entry.second;
+    return counted >= std::max(m_mainReport.GetNumRecordsToShow(i), 1);
+}
+
+bool CPlixPOConfHighLow::ShowsByCut(int i, SList& list, double v) const {
+    if (v == list.cut || Better(i, v, list.cut)) return true;
+    // The values that show are those better than a bound: those that read
+    // as the cut are a range next to it.
+    if (list.hasBelow && !Better(i, v, list.below)) return false;
+    auto [it, added] = list.shows.try_emplace(v, true);
+    if (added) it->second = Shows(i, v, list.cut, list.cutText);
+    if (!it->second) {
+        list.below = v;
+        list.hasBelow = true;
+    }
+    return it->second;
 }
 
 // The minimums are numbers (the settings are read as numbers), written into
@@ -535,53 +634,70 @@ void CPlixPOConfHighLow::PrintRows(int i, CKorvexRecordSet& set) {
 // ORDER BY's terms, place by place.
 bool CPlixPOConfHighLow::PrintKeptRows(int i, SList& list, CKorvexRecordSet& set) {
     if (!LoadNames(set) || !LoadMatches(set, list.rows)) return false;
-    for (SKeptRow& r : list.rows) {
-        const auto name = m_nameIndex.find(IsIndividualReport() ? r.player : r.team);
-        const auto match = m_matchIndex.find(r.match);
-        if (name == m_nameIndex.end() || match == m_matchIndex.end()) return false;
-        r.nameIndex = name->second;
-        r.matchIndex = match->second;
-    }
+    for (const SKeptRow& r : list.rows)
+        if (r.who >= m_names.size() || m_matchIndex.find(r.match) == m_matchIndex.end()) return false;
     const bool low = IsLowReport();
     const bool hitting = i == kHitting;
-    const int orderTerms = hitting ? 3 : 2, groupTerms = IsIndividualReport() ? 3 : 2;
+    if (hitting && list.hitting.size() != list.rows.size()) return false;
+    const bool individual = IsIndividualReport();
+    const int orderTerms = hitting ? 3 : 2, groupTerms = individual ? 3 : 2;
     bool descending[3] = {false, false, false};
     if (orderTerms == groupTerms) {
         descending[0] = !low;
         descending[1] = hitting;
     }
     auto before = [](int64_t a, int64_t b, bool down) { return down ? a > b : a < b; };
-    std::sort(list.rows.begin(), list.rows.end(), [&](const SKeptRow& a, const SKeptRow& b) {
-        if (a.value != b.value) return low ? a.value < b.value : a.value > b.value;
-        if (hitting && a.attempts != b.attempts) return a.attempts > b.attempts;
-        const bool aNull = m_nameNull[a.nameIndex], bNull = m_nameNull[b.nameIndex];
+    auto less = [&](const SKeptRow& a, const SKeptRow& b, double aValue, double bValue, int32_t aAttempts,
+                    int32_t bAttempts) {
+        if (aValue != bValue) return low ? aValue < bValue : aValue > bValue;
+        if (aAttempts != bAttempts) return aAttempts > bAttempts;
+        const bool aNull = m_nameNull[a.who], bNull = m_nameNull[b.who];
         if (aNull != bNull) return aNull;
-        if (const int c = m_names[a.nameIndex].compare(m_names[b.nameIndex]); c != 0) return c < 0;
+        if (const int c = m_names[a.who].compare(m_names[b.who]); c != 0) return c < 0;
         if (a.match != b.match) return before(a.match, b.match, descending[0]);
-        if (a.team != b.team) return before(a.team, b.team, descending[1]);
-        return before(a.player, b.player, descending[2]);
-    });
+        if (m_teams[a.who] != m_teams[b.who]) return before(m_teams[a.who], m_teams[b.who], descending[1]);
+        return individual && before(m_ids[a.who], m_ids[b.who], descending[2]);
+    };
+    // The hitting percentage's rows are put in order through their places,
+    // its kills, errors and attempts staying beside them.
+    std::vector<uint32_t> order;
+    if (hitting) {
+        order.resize(list.rows.size());
+        for (size_t k = 0; k < order.size(); ++k) order[k] = static_cast<uint32_t>(k);
+        std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+            return less(list.rows[a], list.rows[b], list.hitting[a].value, list.hitting[b].value,
+                        list.hitting[a].attempts, list.hitting[b].attempts);
+        });
+    } else {
+        std::sort(list.rows.begin(), list.rows.end(),
+                  [&](const SKeptRow& a, const SKeptRow& b) { return less(a, b, a.value, b.value, 0, 0); });
+    }
     const int shown = m_mainReport.GetNumRecordsToShow(i);
     std::string previous;
     int counter = 1;
-    for (const SKeptRow& kept : list.rows) {
-        const std::string value = FormatValue(i, kept.value);
+    for (size_t k = 0; k < list.rows.size(); ++k) {
+        const size_t at = hitting ? order[k] : k;
+        const SKeptRow& kept = list.rows[at];
+        const double v = RowValue(list, at);
+        const std::string value = FormatValue(i, v);
         const bool tied = counter == 1 || value == previous;
         if (counter > shown && !tied) break;
         previous = value;
-        const SMatchInfo& match = m_matches[kept.matchIndex];
+        const SMatchInfo& match = m_matches[m_matchIndex.find(kept.match)->second];
         SShownRow row;
-        row.value = kept.value;
-        row.kills = kept.kills;
-        row.errors = kept.errors;
-        row.attempts = kept.attempts;
+        row.value = v;
+        if (hitting) {
+            row.kills = list.hitting[at].kills;
+            row.errors = list.hitting[at].errors;
+            row.attempts = list.hitting[at].attempts;
+        }
         row.match = kept.match;
         row.home = match.home;
         row.visitor = match.visitor;
-        row.team = kept.team;
-        if (IsIndividualReport()) {
-            std::string& html = m_nameHtml[kept.nameIndex];
-            if (html.empty() && !m_names[kept.nameIndex].empty()) html = HtmlEscape(m_names[kept.nameIndex]);
+        row.team = m_teams[kept.who];
+        if (individual) {
+            std::string& html = m_nameHtml[kept.who];
+            if (html.empty() && !m_names[kept.who].empty()) html = HtmlEscape(m_names[kept.who]);
             row.player = html;
         }
         row.date = match.date;

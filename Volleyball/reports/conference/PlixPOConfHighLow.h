@@ -46,12 +46,19 @@ private:
         int64_t match = 0, home = 0, visitor = 0, team = 0;
         std::string_view player, date;
     };
-    // A team's (or player's) match kept for a list, with what sorts and
-    // shows it; its match and name stand in the tables of the export.
+    // A team's (or player's) match kept for a list: its value (a whole or
+    // half number, held exactly), its match and the team or player by its
+    // place in the export's names (12 bytes: the low lists of thousands of
+    // zeros fit beside the other lists).
     struct SKeptRow {
-        double value = 0, kills = 0, errors = 0, attempts = 0;
-        int64_t match = 0, team = 0, player = 0;
-        uint32_t matchIndex = 0, nameIndex = 0;
+        float value = 0;
+        uint32_t match = 0, who = 0;
+    };
+    // The hitting percentage's value, kills, errors and attempts of a row
+    // kept, beside it.
+    struct SHitting {
+        double value = 0;
+        int32_t kills = 0, errors = 0, attempts = 0;
     };
     struct SMatchInfo {
         std::string date;
@@ -62,7 +69,18 @@ private:
     struct SList {
         bool active = false, complete = false, collect = false;
         std::map<double, long> counts;
+        // The cut the list's rows were last pruned to (final once at least
+        // as many rows as the list shows were counted: it then only moves to
+        // better values), and whether a value shows by it, by value.
+        bool finalCut = false;
+        double cut = 0;
+        std::string cutText;
+        std::unordered_map<double, bool> shows;
+        // The best value found not to show: no worse one shows either.
+        bool hasBelow = false;
+        double below = 0;
         std::vector<SKeptRow> rows;
+        std::vector<SHitting> hitting;  // the hitting percentage's, row by row
         size_t pruneAt = 0;
     };
 
@@ -98,6 +116,14 @@ private:
     bool Shows(int i, double v, double cut, const std::string& cutText) const;
     long ShownCount(int i, const SList& list) const;
     void Prune(int i, SList& list) const;
+    // The value of a list's row k.
+    static double RowValue(const SList& list, size_t k) {
+        return list.hitting.empty() ? list.rows[k].value : list.hitting[k].value;
+    }
+    // Sets the list's cut from its counts; false for an empty list.
+    bool SetCut(int i, SList& list) const;
+    // Whether a row of that value shows by the list's cut.
+    bool ShowsByCut(int i, SList& list, double v) const;
     bool LoadNames(CKorvexRecordSet& set);
     bool LoadMatches(CKorvexRecordSet& set, const std::vector<SKeptRow>& rows);
     // Prints a list from its rows kept; false, having printed nothing, when
@@ -121,6 +147,8 @@ private:
     std::vector<SMatchInfo> m_matches;
     std::vector<std::string> m_names, m_nameHtml;
     std::vector<bool> m_nameNull;
+    // By the place in the names: the player's (or team's) id, and the team.
+    std::vector<int64_t> m_ids, m_teams;
     bool m_namesLoaded = false;
     std::unordered_map<int64_t, int> m_periods;
     std::unordered_map<int64_t, std::string> m_shortNames;

@@ -10,9 +10,13 @@ namespace {
 
 constexpr unsigned long kShade = 0xD5D5D5;
 
-std::string ShortName(unsigned long team) { return HtmlEscape(TTmID(team).GetShortName()); }
-
 }  // namespace
+
+const std::string& CPlixPOConfStandings::ShortName(unsigned long team) {
+    auto [it, added] = m_shortNames.try_emplace(team);
+    if (added) it->second = HtmlEscape(TTmID(team).GetShortName());
+    return it->second;
+}
 
 void CPlixPOConfStandings::PrintSeasonSchedule(const std::vector<SPlixConfMatch>& schedule) {
     auto cell = [&](const std::string& html, const char* align) { AddCell(html, align, 1, 1, "TOP", 2, 1, ""); };

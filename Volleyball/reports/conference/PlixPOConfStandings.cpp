@@ -62,11 +62,9 @@ void CPlixPOConfStandings::BuildGameScoreQuery(CKorvexRecordSet& set) {
     set.AddTable(db, "COMPETITIONS", "COMPID", "PERIODS", "COMPID");
     set.AddWhereCriteria(Format("%s in (%s) ", "COMPETITIONS.COMPID", m_matchIdList.c_str()), 1);
     set.AddWhereCriteria(Format("(%s > %d OR %s < %d)", "FORFEIT", 0, "STATUS", 2), 1);
-    set.AddOrderByField("DATE", 0);
-    set.AddOrderByField("STARTTIME", 1);
-    set.AddOrderByField("COMPETITIONS.COMPID", 1);
-    set.AddOrderByField("TMID", 1);
-    set.AddOrderByField("PERIODNUM", 1);
+    // In the order SQLite finds the rows: the schedule puts its matches in
+    // order by date, start time and match, and a match's scores go to their
+    // places by team and game.
     set.OpenBuildString(kKorvexOpenForwardOnly, 4);
 }
 
@@ -127,14 +125,23 @@ void CPlixPOConfStandings::FillScores(const std::vector<SGameRow>* rows, SPlixCo
 
 // ---------------------------------------------------------------- the count
 
+namespace {
+
+const char* const kCountColumns[] = {"OVERGWINS", "OVERGLOSSES", "OVERMWINS", "OVERMLOSSES",
+                                     "CONFGWINS", "CONFGLOSSES", "CONFMWINS", "CONFMLOSSES"};
+
+}  // namespace
+
 void CPlixPOConfStandings::TallyStandings(CKorvexTableRecordSet* table, CKorvexRecordSet& matches,
                                           const SGameScores& scores) {
     if (!table) return;
-    for (unsigned long id : m_teamIds) {
-        table->AddNew();
-        table->SetFieldValue("TMID", CKorvexVariant(static_cast<int64_t>(id)));
-        table->Update();
-    }
+    // The matches are counted here, then each team's row is written once
+    // with its counts (a find, an edit and a write a side of every match
+    // cost a statement each).
+    std::vector<STeamCounts> counts(m_teamIds.size());
+    std::map<unsigned long, size_t> rowOf;
+    for (size_t k = 0; k < m_teamIds.size(); ++k) rowOf.emplace(m_teamIds[k], k);
+    auto count = [&](unsigned long team) { return rowOf.count(team) ? &counts[rowOf[team]] : nullptr; };
     for (const SMatchRow& row : ReadMatches(matches)) {
         const bool homeIn = m_conference.IsConferenceTeam(row.home) != 0;
         const bool visitorIn = m_conference.IsConferenceTeam(row.visitor) != 0;
@@ -151,34 +158,36 @@ void CPlixPOConfStandings::TallyStandings(CKorvexTableRecordSet* table, CKorvexR
         m.visitor = row.visitor;
         m.forfeit = row.forfeit;
         FillScores(found == scores.rows.end() ? nullptr : &found->second, m);
-        if (homeIn) AddMatchResult(table, row.home, m.homeScores, m.visitorScores, conference);
-        if (visitorIn) AddMatchResult(table, row.visitor, m.visitorScores, m.homeScores, conference);
+        if (homeIn) AddMatchResult(count(row.home), m.homeScores, m.visitorScores, conference);
+        if (visitorIn) AddMatchResult(count(row.visitor), m.visitorScores, m.homeScores, conference);
+    }
+    // Every team's row, in the conference's order; a count of 0 stays the
+    // column's own 0.
+    for (size_t k = 0; k < m_teamIds.size(); ++k) {
+        table->AddNew();
+        table->SetFieldValue("TMID", CKorvexVariant(static_cast<int64_t>(m_teamIds[k])));
+        for (size_t c = 0; c < std::size(kCountColumns); ++c)
+            if (counts[k].counts[c] != 0) table->SetFieldValue(kCountColumns[c], CKorvexVariant(counts[k].counts[c]));
+        table->Update();
     }
 }
 
-void CPlixPOConfStandings::AddMatchResult(CKorvexTableRecordSet* table, unsigned long team, const TPlixGameScores& own,
+void CPlixPOConfStandings::AddMatchResult(STeamCounts* team, const TPlixGameScores& own,
                                           const TPlixGameScores& opponent, int conference) {
-    if (!table || !table->FindFirst(Format("%s = %lu", "TMID", team))) return;
+    if (!team) return;
     int won = 0, lost = 0;
     for (size_t k = 0; k < own.size() && !opponent.empty() && k < opponent.size(); ++k) {
         if (own[k] > opponent[k]) ++won;
         if (own[k] < opponent[k]) ++lost;
     }
-    table->Edit();
-    auto add = [&](const char* column, int amount) {
-        if (amount == 0) return;
-        table->SetFieldValue(column, CKorvexVariant(table->GetFieldValue(column).AsInt64() + amount));
-    };
-    const char* const over[] = {"OVERGWINS", "OVERGLOSSES", "OVERMWINS", "OVERMLOSSES"};
-    const char* const conf[] = {"CONFGWINS", "CONFGLOSSES", "CONFMWINS", "CONFMLOSSES"};
-    for (const char* const* columns : {over, conference ? conf : nullptr}) {
-        if (!columns) continue;
-        add(columns[0], won);
-        add(columns[1], lost);
-        add(columns[2], won > lost ? 1 : 0);
-        add(columns[3], won < lost ? 1 : 0);
+    // The overall columns, then the conference's.
+    for (size_t half = 0; half < (conference ? 2u : 1u); ++half) {
+        int64_t* c = team->counts + 4 * half;
+        c[0] += won;
+        c[1] += lost;
+        c[2] += won > lost ? 1 : 0;
+        c[3] += won < lost ? 1 : 0;
     }
-    table->Update();
 }
 
 int CPlixPOConfStandings::RebuildStandings(const SGameScores& scores, CKorvexRecordSet& matches) {
@@ -198,6 +207,7 @@ int CPlixPOConfStandings::RebuildStandings(const SGameScores& scores, CKorvexRec
 void CPlixPOConfStandings::PrintBody() {
     // A row per team and game of 400 matches took 2 MB as a snapshot, held
     // while the page was written: the rows are read once, in passing.
+    m_shortNames.clear();
     SGameScores scores;
     {
         CKorvexRecordSet games = Query(GetSelSeason());

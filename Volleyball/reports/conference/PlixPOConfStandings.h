@@ -64,24 +64,29 @@ public:
         long long game;
         long long score;
     };
-    // The game-score query read once: its matches in its order (codes and
-    // dates from each match's first row) and each match's rows.
+    // The game-score query read once: its matches in the order read (codes
+    // and dates from each match's first row) and each match's rows.
     struct SGameScores {
         std::vector<SPlixConfMatch> order;
         std::map<unsigned long, std::vector<SGameRow>> rows;
     };
     // One row per team and game of every selected match that is forfeited,
-    // final or in progress; latest date first, then by start time. Read
-    // forward only: its rows are read once, into their short form.
+    // final or in progress, unsorted. Read forward only: its rows are read
+    // once, into their short form.
     void BuildGameScoreQuery(CKorvexRecordSet& set);
     // One row per selected match: COMPID, H_TMID, V_TMID, FORFEIT, STATUS, COMPTYPEID.
     void BuildMatchQuery(CKorvexRecordSet& set);
     // The count into the standings table (rows of CONFSTANDINGS, empty): a
     // row per conference team, then every match of the match query.
     void TallyStandings(CKorvexTableRecordSet* table, CKorvexRecordSet& matches, const SGameScores& scores);
-    // Adds one match to one team's row (none when the team has no row).
-    void AddMatchResult(CKorvexTableRecordSet* table, unsigned long team, const TPlixGameScores& own,
-                        const TPlixGameScores& opponent, int conference);
+    // A team's counts: games won and lost, matches won and lost, overall
+    // then in the conference (the columns of its CONFSTANDINGS row).
+    struct STeamCounts {
+        int64_t counts[8] = {};
+    };
+    // Adds one match to one team's counts (none when the team has none).
+    static void AddMatchResult(STeamCounts* team, const TPlixGameScores& own, const TPlixGameScores& opponent,
+                               int conference);
     // Empties CONFSTANDINGS and counts the selected matches into it, in one
     // transaction on the selected season. 1 on success; 0 with nothing
     // changed (the failure was reported).
@@ -99,8 +104,8 @@ private:
     void PrintStandingsTable();
     void PrintSeasonSchedule(const std::vector<SPlixConfMatch>& schedule);
     void PrintOneLineSchedule(const std::vector<SPlixConfMatch>& schedule);
-    // The matches of the game-score query in its order, with the forfeited
-    // matches it has no game of in their place by date and start time; their
+    // The matches of the game-score query and the forfeited matches it has
+    // no game of, latest date first, then by start time and match; their
     // scores read and forfeits completed.
     std::vector<SPlixConfMatch> ReadSchedule(SGameScores scores, CKorvexRecordSet& matches);
     static SGameScores ReadGameScores(CKorvexRecordSet& games);
@@ -115,4 +120,7 @@ private:
     std::string m_matchIdList;
     std::vector<unsigned long> m_teamIds;
     std::string m_teamIdList;
+    // The teams' short names as the schedules show them, for the export.
+    std::map<unsigned long, std::string> m_shortNames;
+    const std::string& ShortName(unsigned long team);
 };

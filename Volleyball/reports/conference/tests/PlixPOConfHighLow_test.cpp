@@ -198,11 +198,10 @@ TEST_F(HighLow, RowsAlikeComeInTheOrderOfTheListsSort) {
     }
 }
 
-// On a season of 1,400 matches the low lists of 1,000 rows show more rows
-// than the first reading of the season keeps over all lists: they are read
-// again, several in one pass while their rows fit, and a list of some 9,000
-// zeros, more than a pass keeps, is sorted by SQLite; every list still in
-// its sort's order.
+// On a season of 1,400 matches the low lists of 1,000 rows and two lists of
+// some 9,000 zeros show more rows than the first reading of the season keeps
+// over all lists: they are read again, several in one pass while their rows
+// fit; every list still in its sort's order.
 TEST_F(HighLow, ListsLongerThanAReadingKeepsComeInTheOrderOfTheirSort) {
     GKorvexSeasonDBClient::CloseSeason();
     std::filesystem::remove_all(std::filesystem::path(dir.Path()) / "seasons" / kSeason);
@@ -222,9 +221,26 @@ TEST_F(HighLow, ListsLongerThanAReadingKeepsComeInTheOrderOfTheirSort) {
         EXPECT_EQ(subs[static_cast<size_t>(sub)].rows, expected) << kTitles[sub];
         EXPECT_GE(expected.size(), 1000u) << kTitles[sub];
     }
-    // The zeros of the aces and blocks: more than a reading keeps.
+    // The zeros of the aces and blocks.
     EXPECT_GT(subs[6].rows.size(), 8192u);
     EXPECT_GT(subs[7].rows.size(), 8192u);
+}
+
+// A match whose id needs more than 32 bits: the lists still equal the raw
+// rows (such a match is more than the rows kept in memory can name).
+TEST_F(HighLow, MatchIdBeyondThirtyTwoBits) {
+    const unsigned long big = 5000000000ul, old = ids.matches[3];
+    for (const char* table : {"COMPETITIONS", "PERIODS", "SEASON"})
+        Db().ExecuteRaw(Format("UPDATE %s SET COMPID = %lu WHERE COMPID = %lu", table, big, old));
+    ids.matches[3] = big;
+    CKvRegistry().PoSetSelCompIdArray(ids.matches);
+    for (int id : {1005, 1008}) {
+        ASSERT_EQ(Export(id), 1) << (Messages().empty() ? "" : Messages()[0]);
+        const auto subs = Read(id);
+        ASSERT_EQ(subs.size(), 8u) << id;
+        for (int sub = 0; sub < 8; ++sub)
+            Same(subs[static_cast<size_t>(sub)].rows, Expected(id, sub, 10, 0, 0), Format("%d/%s", id, kTitles[sub]));
+    }
 }
 
 // A match at a neutral site reads as the listed home team's home match.

@@ -269,6 +269,28 @@ TEST_F(Standings, OneLineSchedule) {
     EXPECT_EQ(html.find("<b>SMA</b>"), std::string::npos);
 }
 
+// The schedule's order against the raw rows: latest date first, then by
+// start time and match, with three matches alike in date and start time
+// and a forfeit before play among them.
+TEST_F(Standings, ScheduleOrderOfMatchesAlikeInDateAndTime) {
+    Db().ExecuteRaw(
+        Format("UPDATE COMPETITIONS SET DATE = '2026-09-05 00:00:00', STARTTIME = (SELECT STARTTIME FROM "
+               "COMPETITIONS WHERE COMPID = %lu) WHERE COMPID IN (%lu, %lu, %lu, %lu)",
+               ids.matches[2], ids.matches[9], ids.matches[2], ids.matches[5], ids.matches[37]));
+    ASSERT_EQ(Export(1004), 1);
+    const auto tables = CHtmlPage::Load(Page(1004)).Tables();
+    ASSERT_EQ(tables.size(), 3u);
+    std::vector<std::string> shown;
+    for (const TRow& row : tables[1].rows)
+        if (row.size() == 7 && row[0] != "Date") shown.push_back(row[1] + " " + row[3]);
+    const std::vector<std::string> expected = Rows(
+        "SELECT tv.TEAMSHORT, th.TEAMSHORT FROM COMPETITIONS c JOIN TEAMS tv ON tv.TMID = c.V_TMID "
+        "JOIN TEAMS th ON th.TMID = c.H_TMID WHERE c.FORFEIT > 0 OR (c.STATUS < 2 AND EXISTS "
+        "(SELECT 1 FROM PERIODS p WHERE p.COMPID = c.COMPID)) ORDER BY c.DATE DESC, c.STARTTIME, c.COMPID");
+    EXPECT_EQ(shown.size(), 39u);
+    EXPECT_EQ(shown, expected);
+}
+
 // A count that cannot be stored fails the report: no file, one message, the
 // table as it was.
 TEST_F(Standings, CountThatFailsLeavesNoFileAndTheTableAsItWas) {
