@@ -1,5 +1,6 @@
 #include "Volleyball/reports/PlixPrintOutsModel.h"
 
+#include <map>
 #include <memory>
 
 #include "Korvex/core/db/KorvexDatabase.h"
@@ -37,6 +38,57 @@ void SumQuery(CKorvexRecordSet& rs, const std::string& season, const std::string
     rs.AddTable(db, "ROSTERS");
     rs.AddTableMatchSums(db, "PLRID", "ROSTERS", "PLRID");
     rs.AddWhereCriteria(matches, 1);
+}
+
+// One team's opponents' sums: each column's total and whether a value was
+// met (a sum of no value is NULL).
+struct SOpponentSums {
+    int64_t sum[kOpponentSums] = {};
+    bool any[kOpponentSums] = {};
+};
+
+enum class EOnePass { Summed, NotWhole, Failed };
+
+// Every team's opponents' sums in one pass over the selected players'
+// match sums: a row of a player of one team, in a match of two, counts for
+// each team of the match other than the player's own, as a query per team
+// would sum it (that query read most of the season again for each team).
+// NotWhole when a value is not a whole number or a total would overflow:
+// SQLite's own sum must give those.
+EOnePass SumOpponentsInOnePass(const std::string& season, const std::string& common, const std::string& matches,
+                               std::map<int64_t, SOpponentSums>& out) {
+    CKorvexRecordSet rows(season, common);
+    for (int i = 0; i < kOpponentSums; ++i) rows.AddField(kTeamSums[i], eSQLNone);
+    rows.AddField("TMID", eSQLNone, "ROSTERS.TMID");
+    rows.AddField("V_TMID", eSQLNone);
+    rows.AddField("H_TMID", eSQLNone);
+    const std::string db = GKorvexNameGenerator::GetSeasonDBPath(season);
+    rows.AddTable(db, "ROSTERS");
+    rows.AddTableMatchSums(db, "PLRID", "ROSTERS", "PLRID");
+    rows.AddWhereCriteria(matches, 1);
+    rows.AddTableComp();
+    if (!rows.OpenBuildString(kKorvexOpenForwardOnly, 256)) return EOnePass::Failed;
+    for (; !rows.IsEOF(); rows.MoveNext()) {
+        const CKorvexVariant& teamValue = rows.GetColumnValue(kOpponentSums);
+        const CKorvexVariant& visitor = rows.GetColumnValue(kOpponentSums + 1);
+        const CKorvexVariant& home = rows.GetColumnValue(kOpponentSums + 2);
+        if (!teamValue.IsInt() || !visitor.IsInt() || !home.IsInt()) return EOnePass::NotWhole;
+        const int64_t team = teamValue.AsInt64();
+        const int64_t sides[2] = {visitor.AsInt64(), home.AsInt64()};
+        const int count = sides[0] == sides[1] ? 1 : 2;
+        for (int s = 0; s < count; ++s) {
+            if (sides[s] == team) continue;
+            SOpponentSums& sums = out[sides[s]];
+            for (int i = 0; i < kOpponentSums; ++i) {
+                const CKorvexVariant& value = rows.GetColumnValue(i);
+                if (value.IsNull()) continue;
+                if (!value.IsInt() || __builtin_add_overflow(sums.sum[i], value.AsInt64(), &sums.sum[i]))
+                    return EOnePass::NotWhole;
+                sums.any[i] = true;
+            }
+        }
+    }
+    return EOnePass::Summed;
 }
 
 struct SConfTable {
@@ -127,14 +179,19 @@ int CPlixPrintOutsModel::BuildSumTeamTable() {
         if (rows->IsBOF()) return 1;
 
         // Each team's opponents' sums and its sets played.
+        std::map<int64_t, SOpponentSums> opponents;
+        const EOnePass onePass = SumOpponentsInOnePass(season, common, matches, opponents);
+        if (onePass == EOnePass::Failed) return 0;
         for (int moved = rows->MoveFirst(); moved; moved = rows->MoveNext()) {
             const int team = rows->GetFieldValue("TMID").AsInt();
             CKorvexRecordSet opp(season, common);
-            SumQuery(opp, season, matches, false);
-            opp.AddTableComp();
-            opp.AddWhereCriteria(
-                Format(" ((%s=%d OR %s=%d) AND %s<>%d) ", "V_TMID", team, "H_TMID", team, "ROSTERS.TMID", team), 1);
-            if (!opp.OpenBuildString(4, 256)) return 0;
+            if (onePass == EOnePass::NotWhole) {
+                SumQuery(opp, season, matches, false);
+                opp.AddTableComp();
+                opp.AddWhereCriteria(
+                    Format(" ((%s=%d OR %s=%d) AND %s<>%d) ", "V_TMID", team, "H_TMID", team, "ROSTERS.TMID", team), 1);
+                if (!opp.OpenBuildString(4, 256)) return 0;
+            }
             CKorvexRecordSet played(season, common);
             played.AddField("PLAYED", eSQLSum);
             played.AddField("TMID", eSQLNone);
@@ -146,8 +203,15 @@ int CPlixPrintOutsModel::BuildSumTeamTable() {
             played.AddGroupByField("TMID", "ROSTERS");
             if (!played.OpenBuildString(4, 0)) return 0;
             rows->Edit();
-            for (int i = 0; i < kOpponentSums; ++i)
-                rows->SetFieldValue(std::string("OPP_") + kTeamSums[i], opp.GetFieldValue(kTeamSums[i]));
+            const auto summed = opponents.find(team);
+            for (int i = 0; i < kOpponentSums; ++i) {
+                CKorvexVariant value;
+                if (onePass == EOnePass::NotWhole)
+                    value = opp.GetFieldValue(kTeamSums[i]);
+                else if (summed != opponents.end() && summed->second.any[i])
+                    value = CKorvexVariant(static_cast<long long>(summed->second.sum[i]));
+                rows->SetFieldValue(std::string("OPP_") + kTeamSums[i], value);
+            }
             if (!played.IsEOF()) rows->SetFieldValue("PLAYED", played.GetFieldValue("PLAYED"));
             rows->Update();
         }
