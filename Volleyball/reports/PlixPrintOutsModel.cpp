@@ -31,15 +31,20 @@ const char* const kTeamSums[] = {"K",  "E",       "OA",      "OASSIST", "EASSIST
                                  "BE", "OBLOCKS", "OBLOCKA", "BHE",     "USERDEF1", "USERDEF2", "USERDEF3"};
 constexpr int kOpponentSums = 18;
 
-// A query of the season of the run on ROSTERS and the players' match sums
-// over the selected matches (matches: their criterion), every statistic summed.
-void SumQuery(CKorvexRecordSet& rs, const std::string& season, const std::string& matches, bool withTeam) {
-    for (const char* column : kTeamSums) rs.AddField(column, eSQLSum);
-    if (withTeam) rs.AddField("TMID", eSQLNone);
+// A query's rows: the season's ROSTERS and the players' match sums over the
+// selected matches (matches: their criterion).
+void FromSelectedMatchSums(CKorvexRecordSet& rs, const std::string& season, const std::string& matches) {
     const std::string db = GKorvexNameGenerator::GetSeasonDBPath(season);
     rs.AddTable(db, "ROSTERS");
     rs.AddTableMatchSums(db, "PLRID", "ROSTERS", "PLRID");
     rs.AddWhereCriteria(matches, 1);
+}
+
+// A query of those rows with every statistic summed.
+void SumQuery(CKorvexRecordSet& rs, const std::string& season, const std::string& matches, bool withTeam) {
+    for (const char* column : kTeamSums) rs.AddField(column, eSQLSum);
+    if (withTeam) rs.AddField("TMID", eSQLNone);
+    FromSelectedMatchSums(rs, season, matches);
 }
 
 // One team's sums of the first N statistics: each column's total and
@@ -83,10 +88,7 @@ EOnePass SumTeamsInOnePass(const std::string& season, const std::string& common,
     rows.AddField("TMID", eSQLNone, "ROSTERS.TMID");
     rows.AddField("V_TMID", eSQLNone);
     rows.AddField("H_TMID", eSQLNone);
-    const std::string db = GKorvexNameGenerator::GetSeasonDBPath(season);
-    rows.AddTable(db, "ROSTERS");
-    rows.AddTableMatchSums(db, "PLRID", "ROSTERS", "PLRID");
-    rows.AddWhereCriteria(matches, 1);
+    FromSelectedMatchSums(rows, season, matches);
     rows.AddTableComp();
     if (!rows.OpenBuildString(kKorvexOpenForwardOnly, 256)) return EOnePass::Failed;
     for (; !rows.IsEOF(); rows.MoveNext()) {
@@ -235,10 +237,7 @@ int CPlixPrintOutsModel::BuildSumTeamTable() {
             CKorvexRecordSet played(season, common);
             played.AddField("PLAYED", eSQLSum);
             played.AddField("TMID", eSQLNone);
-            const std::string path = GKorvexNameGenerator::GetSeasonDBPath(season);
-            played.AddTable(path, "ROSTERS");
-            played.AddTableMatchSums(path, "PLRID", "ROSTERS", "PLRID");
-            played.AddWhereCriteria(matches, 1);
+            FromSelectedMatchSums(played, season, matches);
             played.AddWhereCriteria(Format("[ROSTERS].[TMID]=%d and [NUMBER]=\"TM\" and [LASTNAME]=\"TEAM\"", team), 1);
             played.AddGroupByField("TMID", "ROSTERS");
             if (!played.OpenBuildString(4, 0)) return 0;
