@@ -1,6 +1,9 @@
 #include "Volleyball/reports/PlixPrintOutsModel.h"
 
+#include <iterator>
+#include <map>
 #include <memory>
+#include <set>
 
 #include "Korvex/core/db/KorvexDatabase.h"
 #include "Korvex/core/db/KorvexRecordSet.h"
@@ -28,15 +31,96 @@ const char* const kTeamSums[] = {"K",  "E",       "OA",      "OASSIST", "EASSIST
                                  "BE", "OBLOCKS", "OBLOCKA", "BHE",     "USERDEF1", "USERDEF2", "USERDEF3"};
 constexpr int kOpponentSums = 18;
 
-// A query of the season of the run on ROSTERS and the players' match sums
-// over the selected matches (matches: their criterion), every statistic summed.
-void SumQuery(CKorvexRecordSet& rs, const std::string& season, const std::string& matches, bool withTeam) {
-    for (const char* column : kTeamSums) rs.AddField(column, eSQLSum);
-    if (withTeam) rs.AddField("TMID", eSQLNone);
+// A query's rows: the season's ROSTERS and the players' match sums over the
+// selected matches (matches: their criterion).
+void FromSelectedMatchSums(CKorvexRecordSet& rs, const std::string& season, const std::string& matches) {
     const std::string db = GKorvexNameGenerator::GetSeasonDBPath(season);
     rs.AddTable(db, "ROSTERS");
     rs.AddTableMatchSums(db, "PLRID", "ROSTERS", "PLRID");
     rs.AddWhereCriteria(matches, 1);
+}
+
+// A query of those rows with every statistic summed.
+void SumQuery(CKorvexRecordSet& rs, const std::string& season, const std::string& matches, bool withTeam) {
+    for (const char* column : kTeamSums) rs.AddField(column, eSQLSum);
+    if (withTeam) rs.AddField("TMID", eSQLNone);
+    FromSelectedMatchSums(rs, season, matches);
+}
+
+// One team's sums of the first N statistics: each column's total and
+// whether a value was met (a sum of no value is NULL).
+template <int N>
+struct SSums {
+    int64_t sum[N] = {};
+    bool any[N] = {};
+    // False when the value is not a whole number or the total would overflow.
+    bool Add(int i, const CKorvexVariant& value) {
+        if (value.IsNull()) return true;
+        if (!value.IsInt() || __builtin_add_overflow(sum[i], value.AsInt64(), &sum[i])) return false;
+        any[i] = true;
+        return true;
+    }
+    CKorvexVariant Get(int i) const {
+        return any[i] ? CKorvexVariant(static_cast<long long>(sum[i])) : CKorvexVariant();
+    }
+};
+constexpr int kAllSums = static_cast<int>(std::size(kTeamSums));
+
+// Every team's own sums and its opponents' sums, by team.
+struct STeamSums {
+    std::map<int64_t, SSums<kAllSums>> own;
+    std::map<int64_t, SSums<kOpponentSums>> opponents;
+};
+
+enum class EOnePass { Summed, NotWhole, Failed };
+
+// Every team's sums in one pass over the selected players' match sums: a
+// row of a player of one team, in a match of two, counts for the player's
+// team and, as its opponents', for each team of the match other than the
+// player's own, as a query per team would sum it (that query read most of
+// the season again for each team). Every selected match must be one of the
+// season's (the pass joins each row's match). NotWhole when a value is not
+// a whole number or a total would overflow: SQLite's own sum must give those.
+EOnePass SumTeamsInOnePass(const std::string& season, const std::string& common, const std::string& matches,
+                           STeamSums& out) {
+    CKorvexRecordSet rows(season, common);
+    for (const char* column : kTeamSums) rows.AddField(column, eSQLNone);
+    rows.AddField("TMID", eSQLNone, "ROSTERS.TMID");
+    rows.AddField("V_TMID", eSQLNone);
+    rows.AddField("H_TMID", eSQLNone);
+    FromSelectedMatchSums(rows, season, matches);
+    rows.AddTableComp();
+    if (!rows.OpenBuildString(kKorvexOpenForwardOnly, 256)) return EOnePass::Failed;
+    for (; !rows.IsEOF(); rows.MoveNext()) {
+        const CKorvexVariant& teamValue = rows.GetColumnValue(kAllSums);
+        const CKorvexVariant& visitor = rows.GetColumnValue(kAllSums + 1);
+        const CKorvexVariant& home = rows.GetColumnValue(kAllSums + 2);
+        if (!teamValue.IsInt() || !visitor.IsInt() || !home.IsInt()) return EOnePass::NotWhole;
+        const int64_t team = teamValue.AsInt64();
+        SSums<kAllSums>& own = out.own[team];
+        for (int i = 0; i < kAllSums; ++i)
+            if (!own.Add(i, rows.GetColumnValue(i))) return EOnePass::NotWhole;
+        const int64_t sides[2] = {visitor.AsInt64(), home.AsInt64()};
+        const int count = sides[0] == sides[1] ? 1 : 2;
+        for (int s = 0; s < count; ++s) {
+            if (sides[s] == team) continue;
+            SSums<kOpponentSums>& sums = out.opponents[sides[s]];
+            for (int i = 0; i < kOpponentSums; ++i)
+                if (!sums.Add(i, rows.GetColumnValue(i))) return EOnePass::NotWhole;
+        }
+    }
+    return EOnePass::Summed;
+}
+
+// Whether every selected match is a match of the season.
+bool AllAreMatches(const std::vector<unsigned long>& selected) {
+    const std::set<unsigned long> distinct(selected.begin(), selected.end());
+    CKorvexDatabase* db = GKorvexSeasonDBClient::GetDatabase();
+    if (!db || distinct.empty()) return false;
+    CKorvexStatement st(*db, "SELECT COUNT(*) FROM COMPETITIONS WHERE COMPID IN (" +
+                                 BuildCompIdArrayString(std::vector<unsigned long>(distinct.begin(), distinct.end())) +
+                                 ")");
+    return st.Step() && st.ColumnInt(0) == static_cast<int64_t>(distinct.size());
 }
 
 struct SConfTable {
@@ -113,16 +197,29 @@ int CPlixPrintOutsModel::BuildSumTeamTable() {
         CKorvexTableRecordSet* rows = table.GetRecordSet();
         if (!rows) return 0;
 
-        // The teams' own sums.
-        CKorvexRecordSet sums(season, common);
-        SumQuery(sums, season, matches, true);
-        sums.AddGroupByField("TMID", "ROSTERS");
-        if (!sums.OpenBuildString(4, 256)) return 0;
-        for (; !sums.IsEOF(); sums.MoveNext()) {
-            rows->AddNew();
-            rows->SetFieldValue("TMID", sums.GetFieldValue("TMID"));
-            for (const char* column : kTeamSums) rows->SetFieldValue(column, sums.GetFieldValue(column));
-            rows->Update();
+        // The teams' own sums, and their opponents', in one pass when it can give them.
+        STeamSums summed;
+        const EOnePass onePass =
+            AllAreMatches(selected) ? SumTeamsInOnePass(season, common, matches, summed) : EOnePass::NotWhole;
+        if (onePass == EOnePass::Failed) return 0;
+        if (onePass == EOnePass::Summed) {
+            for (const auto& [team, sums] : summed.own) {
+                rows->AddNew();
+                rows->SetFieldValue("TMID", CKorvexVariant(static_cast<long long>(team)));
+                for (int i = 0; i < kAllSums; ++i) rows->SetFieldValue(kTeamSums[i], sums.Get(i));
+                rows->Update();
+            }
+        } else {
+            CKorvexRecordSet sums(season, common);
+            SumQuery(sums, season, matches, true);
+            sums.AddGroupByField("TMID", "ROSTERS");
+            if (!sums.OpenBuildString(4, 256)) return 0;
+            for (; !sums.IsEOF(); sums.MoveNext()) {
+                rows->AddNew();
+                rows->SetFieldValue("TMID", sums.GetFieldValue("TMID"));
+                for (const char* column : kTeamSums) rows->SetFieldValue(column, sums.GetFieldValue(column));
+                rows->Update();
+            }
         }
         if (rows->IsBOF()) return 1;
 
@@ -130,24 +227,30 @@ int CPlixPrintOutsModel::BuildSumTeamTable() {
         for (int moved = rows->MoveFirst(); moved; moved = rows->MoveNext()) {
             const int team = rows->GetFieldValue("TMID").AsInt();
             CKorvexRecordSet opp(season, common);
-            SumQuery(opp, season, matches, false);
-            opp.AddTableComp();
-            opp.AddWhereCriteria(
-                Format(" ((%s=%d OR %s=%d) AND %s<>%d) ", "V_TMID", team, "H_TMID", team, "ROSTERS.TMID", team), 1);
-            if (!opp.OpenBuildString(4, 256)) return 0;
+            if (onePass != EOnePass::Summed) {
+                SumQuery(opp, season, matches, false);
+                opp.AddTableComp();
+                opp.AddWhereCriteria(
+                    Format(" ((%s=%d OR %s=%d) AND %s<>%d) ", "V_TMID", team, "H_TMID", team, "ROSTERS.TMID", team), 1);
+                if (!opp.OpenBuildString(4, 256)) return 0;
+            }
             CKorvexRecordSet played(season, common);
             played.AddField("PLAYED", eSQLSum);
             played.AddField("TMID", eSQLNone);
-            const std::string path = GKorvexNameGenerator::GetSeasonDBPath(season);
-            played.AddTable(path, "ROSTERS");
-            played.AddTableMatchSums(path, "PLRID", "ROSTERS", "PLRID");
-            played.AddWhereCriteria(matches, 1);
+            FromSelectedMatchSums(played, season, matches);
             played.AddWhereCriteria(Format("[ROSTERS].[TMID]=%d and [NUMBER]=\"TM\" and [LASTNAME]=\"TEAM\"", team), 1);
             played.AddGroupByField("TMID", "ROSTERS");
             if (!played.OpenBuildString(4, 0)) return 0;
             rows->Edit();
-            for (int i = 0; i < kOpponentSums; ++i)
-                rows->SetFieldValue(std::string("OPP_") + kTeamSums[i], opp.GetFieldValue(kTeamSums[i]));
+            const auto opponents = summed.opponents.find(team);
+            for (int i = 0; i < kOpponentSums; ++i) {
+                CKorvexVariant value;
+                if (onePass != EOnePass::Summed)
+                    value = opp.GetFieldValue(kTeamSums[i]);
+                else if (opponents != summed.opponents.end())
+                    value = opponents->second.Get(i);
+                rows->SetFieldValue(std::string("OPP_") + kTeamSums[i], value);
+            }
             if (!played.IsEOF()) rows->SetFieldValue("PLAYED", played.GetFieldValue("PLAYED"));
             rows->Update();
         }

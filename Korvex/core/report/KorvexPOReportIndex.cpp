@@ -1,10 +1,15 @@
 #include "Korvex/core/report/KorvexPOReportIndex.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <unordered_map>
 
 #include "Korvex/core/db/KorvexDatabase.h"
 #include "Korvex/core/db/KorvexSeasonBinding.h"
@@ -48,6 +53,29 @@ private:
     std::string m_title;
 };
 
+// The report folder, open for looking at its files by name: a look by the
+// whole path walks every folder above it again, some 40% of reading the
+// index of a 12,000-page run.
+class CFolder {
+public:
+    explicit CFolder(const std::string& path) : m_fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+    ~CFolder() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    CFolder(const CFolder&) = delete;
+    CFolder& operator=(const CFolder&) = delete;
+    // Whether the name is a regular file in the folder (a link followed).
+    bool HoldsFile(const fs::path& path) const {
+        std::error_code ec;
+        if (m_fd < 0) return fs::is_regular_file(path, ec);
+        struct stat st {};
+        return ::fstatat(m_fd, path.filename().c_str(), &st, 0) == 0 && S_ISREG(st.st_mode);
+    }
+
+private:
+    int m_fd;
+};
+
 // The indexed reports whose files are in the report folder, read from the
 // season's REPORTINDEX (the season is bound).
 std::vector<REPORTINDEX> ReadIndex(const std::string& folder) {
@@ -57,7 +85,8 @@ std::vector<REPORTINDEX> ReadIndex(const std::string& folder) {
     CKorvexStatement st(*db,
                         "SELECT FILEPATH, REPORTID, COMPID, TMID, TITLE FROM REPORTINDEX "
                         "ORDER BY REPORTID, TMID, COMPID, FILEPATH");
-    std::error_code ec;
+    const fs::path folderPath(folder);
+    const CFolder files(folder);
     while (st.Step()) {
         REPORTINDEX r;
         r.FILEPATH = st.ColumnText(0);
@@ -66,10 +95,63 @@ std::vector<REPORTINDEX> ReadIndex(const std::string& folder) {
         r.TMID = static_cast<unsigned long>(st.ColumnInt(3));
         r.TITLE = st.ColumnText(4);
         const fs::path p(r.FILEPATH);
-        if (p.parent_path() != fs::path(folder) || !fs::is_regular_file(p, ec)) continue;
+        if (p.parent_path() != folderPath || !p.has_filename() || !files.HoldsFile(p)) continue;
         out.push_back(std::move(r));
     }
     return out;
+}
+
+// The games each side of a match won, counted as the match record counts
+// them (a game's higher score wins it, a level one counts for neither; games
+// 1 to NUMPERIODS; anyGame: some game has a score row of either side), from
+// one read of the match's scores: the record's own count reads every game
+// twice, with the match's teams again for each.
+struct SGamesWon {
+    int home = 0, visitor = 0;
+    bool anyGame = false;
+};
+SGamesWon CountGamesWon(CKorvexDatabase& db, const CKorvexDBCompRec& rec) {
+    SGamesWon won;
+    if (rec.GetAutoNumber() == 0 || rec.NUMPERIODS < 1) return won;
+    CKorvexStatement& st = db.Cached(
+        "SELECT PERIODNUM, TMID, SCORE FROM PERIODS WHERE COMPID = ? AND PERIODNUM BETWEEN 1 AND ? "
+        "AND PERIODNUM = CAST(PERIODNUM AS INTEGER) ORDER BY PERIODNUM");
+    st.Bind(1, static_cast<int64_t>(rec.GetAutoNumber())).Bind(2, rec.NUMPERIODS);
+    int64_t game = 0, home = 0, visitor = 0;
+    bool found = false;
+    auto close = [&] {
+        if (!found) return;
+        won.anyGame = true;
+        if (home > visitor)
+            ++won.home;
+        else if (visitor > home)
+            ++(rec.V_TMID == rec.H_TMID ? won.home : won.visitor);
+    };
+    try {
+        while (st.Step()) {
+            const int64_t g = st.ColumnInt(0);
+            if (g != game) {
+                close();
+                game = g;
+                home = visitor = 0;
+                found = false;
+            }
+            const auto team = static_cast<unsigned long>(st.ColumnInt(1));
+            if (team == rec.H_TMID) {
+                home = st.ColumnInt(2);
+                found = true;
+            } else if (team == rec.V_TMID) {
+                visitor = st.ColumnInt(2);
+                found = true;
+            }
+        }
+    } catch (...) {
+        st.Reset();
+        throw;
+    }
+    st.Reset();
+    close();
+    return won;
 }
 
 std::string FileName(const REPORTINDEX& r) { return fs::path(r.FILEPATH).filename().string(); }
@@ -169,6 +251,13 @@ int CKorvexPOReportIndex::ExportOtherIndex() {
         return r.COMPID > 0 && (factory.IsInGameReport(r.REPORTID) || factory.IsPlayByPlayReport(r.REPORTID));
     };
     const bool anyMatch = std::any_of(rows.begin(), rows.end(), isMatchReport);
+    // The pages name a season's few teams thousands of times.
+    std::unordered_map<unsigned long, std::string> teamNames;
+    auto teamName = [&](unsigned long team) -> const std::string& {
+        auto found = teamNames.find(team);
+        if (found == teamNames.end()) found = teamNames.emplace(team, TTmID(team).GetName()).first;
+        return found->second;
+    };
 
     // The season's reports, by group, then the ones of no group.
     int ok = main.WriteReport(kIndexFile, [&] {
@@ -189,7 +278,7 @@ int CKorvexPOReportIndex::ExportOtherIndex() {
                 main.StartRow("", "index");
                 main.AddCell(
                     html.Link(FileName(r), r.TITLE.empty() ? factory.GetReportTitleName(r.REPORTID) : r.TITLE));
-                main.AddTextCell(r.TMID > 0 ? TTmID(r.TMID).GetName() : std::string());
+                main.AddTextCell(r.TMID > 0 ? teamName(r.TMID) : std::string());
                 main.EndRow();
             }
             main.EndTable();
@@ -234,18 +323,20 @@ int CKorvexPOReportIndex::ExportOtherIndex() {
         for (const char* heading : {"Date", "Time", "Visitor", "", "Home", "", "Site", "Type", "Play by Play"})
             list.AddTableHeading(heading);
         list.Write(factory.GetIndexStatsHeader(std::string()));
+        CKorvexDatabase& db = GKorvexSeasonDBClient::RequireDatabase();
         for (CKorvexDBCompRec& rec : recs) {
             const unsigned long id = rec.GetAutoNumber();
             int homeGames = 0, visitorGames = 0, ignored = 0;
-            rec.GetScoreWinLoss(rec.H_TMID, &homeGames, &ignored);
-            rec.GetScoreWinLoss(rec.V_TMID, &visitorGames, &ignored);
+            const SGamesWon won = CountGamesWon(db, rec);
+            rec.ScoreWinLossFromGames(rec.H_TMID, won.home, won.visitor, won.anyGame, &homeGames, &ignored);
+            rec.ScoreWinLossFromGames(rec.V_TMID, won.home, won.visitor, won.anyGame, &visitorGames, &ignored);
             const bool played = rec.STATUS != 2;
             list.StartRow("", "index");
             list.AddTextCell(KorvexFormatDate(rec.DATE, "%m/%d/%Y"));
             list.AddTextCell(KorvexFormatDate(rec.STARTTIME, "%I:%M %p"));
-            list.AddTextCell(TTmID(rec.V_TMID).GetName());
+            list.AddTextCell(teamName(rec.V_TMID));
             list.AddTextCell(played ? Format("%d", visitorGames) : std::string(), "CENTER");
-            list.AddTextCell(TTmID(rec.H_TMID).GetName());
+            list.AddTextCell(teamName(rec.H_TMID));
             list.AddTextCell(played ? Format("%d", homeGames) : std::string(), "CENTER");
             list.AddTextCell(EqualsNoCase(Trim(rec.LOCATION), "N") ? "Neutral" : "Home");
             list.AddTextCell(rec.COMPTYPEID == 3 ? "Conference" : "");

@@ -1,8 +1,13 @@
 #include "Volleyball/reports/season/PlixPOSeasonBox.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
+#include "Korvex/core/db/KorvexDatabase.h"
 #include "Korvex/core/db/KorvexRecordSet.h"
+#include "Korvex/core/db/KorvexSeasonDB.h"
+#include "Korvex/core/db/SeasonSchema.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Platform/Format.h"
 #include "Platform/HtmlEscape.h"
@@ -97,6 +102,51 @@ struct SLine {
 };
 
 double Ratio(double n, double d) { return d == 0 ? 0 : n / d; }
+
+// The team's sets and matches played, counted as GetSetsPlayed and
+// GetMatchesPlayed count them (the team player's games of its finished
+// matches, a match in progress by its games begun), from the team player's
+// kept sums of each match: one look-up by its key, where those read its
+// rows of every game by a list of the team's matches (a sixth of the box
+// at 2,000 matches). False when the kept sums cannot be brought up to date
+// or hold a value that is not a whole number: the games' rows give those.
+bool TeamPlayedFromKeptSums(CPlixPrintOut& report, TTmID team, int& sets, int& matches) {
+    int begunSets = 0, begunMatches = 0;
+    std::vector<unsigned long> finished;
+    for (const CPlixSelectedMatches::SMatch* m : report.SelectedMatches().TeamMatches(team)) {
+        if (!m->InProgress()) {
+            finished.push_back(m->Id());
+            continue;
+        }
+        begunSets += m->GamesPlayed();
+        if (m->GamesPlayed() > 0) ++begunMatches;
+    }
+    std::sort(finished.begin(), finished.end());
+    CKorvexDatabase* db = GKorvexSeasonDBClient::GetDatabase();
+    if (!db || !RefreshSeasonMatchSums(*db)) return false;
+    int64_t played = 0;
+    int playedIn = 0;
+    if (!finished.empty()) try {
+            CKorvexStatement& st =
+                db->Cached("SELECT COMPID, PLAYED, typeof(PLAYED) = 'integer' FROM MATCHSUMS WHERE PLRID = ?");
+            st.Bind(1, static_cast<int64_t>(team.GetTeamPlayer().GetValue()));
+            bool whole = true;
+            while (whole && st.Step()) {
+                if (!std::binary_search(finished.begin(), finished.end(), static_cast<unsigned long>(st.ColumnInt(0))))
+                    continue;
+                whole = st.ColumnInt(2) != 0;
+                played += st.ColumnInt(1);
+                if (st.ColumnInt(1) > 0) ++playedIn;
+            }
+            st.Reset();
+            if (!whole) return false;
+        } catch (const CKorvexSqlError&) {
+            return false;
+        }
+    sets = static_cast<int>(played) + begunSets;
+    matches = playedIn + begunMatches;
+    return true;
+}
 
 // The counts of a line, each read by its column or statistic name.
 template <class Value>
@@ -285,8 +335,13 @@ void CPlixPOSeasonBox::PrintRows(CKorvexRecordSet& set) {
     };
     // The team's sets and matches, a match in progress counted so far.
     const TTmID team(m_teamRec.GetAutoNumber());
-    teamPlayed = PlixSeasonCount(GetSetsPlayed(team));
-    teamMatches = PlixSeasonCount(GetMatchesPlayed(team));
+    int sets = 0, matches = 0;
+    if (!TeamPlayedFromKeptSums(*this, team, sets, matches)) {
+        sets = GetSetsPlayed(team);
+        matches = GetMatchesPlayed(team);
+    }
+    teamPlayed = PlixSeasonCount(sets);
+    teamMatches = PlixSeasonCount(matches);
     SLine t;
     t.name = "TOTALS";
     t.played = teamPlayed;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Korvex/core/db/KorvexSeasonBinding.h"
 #include "Korvex/core/db/KorvexSeasonDB.h"
 #include "Korvex/core/report/KorvexReportText.h"
@@ -214,6 +216,22 @@ TEST_F(PrintOutsModelTest, TeamWithoutOpponentRowsHasNullOpponentSums) {
     ASSERT_EQ(table.size(), 1u);
     EXPECT_NE(table[0].find("null null null"), std::string::npos) << table[0];
     EXPECT_EQ(table, Raw(Format("%lu", match)));
+}
+
+// A value that is not a whole number (a file another program wrote) is
+// summed by SQLite as before, and the sums still equal the raw ones.
+TEST_F(PrintOutsModelTest, TeamSumsOfAFractionalValueEqualRawSql) {
+    const unsigned long match = ids.matches[3];
+    Db().ExecuteRaw(Format("UPDATE SEASON SET K = 1.5, DIG = 2.25 WHERE COMPID = %lu AND PERIODNUM = 1", match));
+    ASSERT_EQ(Rebuild(), 1);
+    const auto table = Table();
+    // The table's whole-number columns keep a whole sum as an integer.
+    auto raw = Raw(BuildCompIdArrayString(ids.matches));
+    for (std::string& row : raw)
+        for (size_t at; (at = row.find(".0 ")) != std::string::npos;) row.erase(at, 2);
+    EXPECT_EQ(table, raw);
+    EXPECT_TRUE(std::any_of(table.begin(), table.end(),
+                            [](const std::string& row) { return row.find(".5 ") != std::string::npos; }));
 }
 
 // A write that fails on the way leaves the table as it was, and the reports

@@ -183,6 +183,50 @@ TEST_F(PrintOutsTest, RunExportsEachReportForItsSelectionThenTheIndex) {
     for (const auto& l : CHtmlPage::Load(matches).Attributes("a", "href")) EXPECT_TRUE(fs::exists(InFolder(l))) << l;
 }
 
+// The match page gives each side the games it won, as counted raw over the
+// games' scores: a level game counts for neither side, a game after the
+// match's last is not counted, a game where one side has no score row is
+// the other's when its score is higher. A report whose file is gone is
+// not linked when the index is written again.
+TEST_F(PrintOutsTest, MatchPageGamesWonAreTheScoresCountedRaw) {
+    CKorvexDatabase& db = *GKorvexSeasonDBClient::GetDatabase();
+    // Match 1: visitor 2, home 1, two games; match 2: visitor 1, home 2, one game.
+    db.ExecuteRaw(
+        "UPDATE COMPETITIONS SET STATUS = 0;"
+        "INSERT INTO PERIODS (COMPID, TMID, PERIODNUM, SCORE) VALUES"
+        " (1, 1, 1, 25), (1, 2, 1, 20), (1, 1, 2, 25), (1, 2, 2, 25), (1, 2, 3, 25), (1, 1, 3, 10),"
+        " (2, 1, 1, 15);");
+    ASSERT_EQ(model.Run({101, 7}).written, 4);
+    const std::string raw =
+        "SELECT (SELECT COUNT(*) FROM (SELECT SUM(CASE WHEN p.TMID = c.H_TMID THEN p.SCORE ELSE 0 END) AS h, "
+        "SUM(CASE WHEN p.TMID = c.V_TMID THEN p.SCORE ELSE 0 END) AS v FROM PERIODS p WHERE p.COMPID = c.COMPID "
+        "AND p.PERIODNUM BETWEEN 1 AND c.NUMPERIODS GROUP BY p.PERIODNUM) WHERE %s) FROM COMPETITIONS c "
+        "ORDER BY c.DATE";
+    auto column = [&](const char* won) {
+        std::vector<std::string> out;
+        CKorvexStatement st(db, Format(raw.c_str(), won));
+        while (st.Step()) out.push_back(st.ColumnText(0));
+        return out;
+    };
+    const auto rows = CHtmlPage::Load(InFolder(CKorvexPOReportIndex::kMatchFile)).Tables().at(0).rows;
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ((std::vector<std::string>{rows[2][3], rows[3][3]}), column("v > h"));  // the visitors' games
+    EXPECT_EQ((std::vector<std::string>{rows[2][5], rows[3][5]}), column("h > v"));  // the home teams' games
+    EXPECT_EQ((std::vector<std::string>{rows[2][3], rows[2][5], rows[3][3], rows[3][5]}),
+              (std::vector<std::string>{"0", "1", "1", "0"}));
+    EXPECT_EQ((std::vector<std::string>{rows[2][2], rows[2][4]}),
+              (std::vector<std::string>{"<script>alert(1)</script> & \"Co\"", "Home U"}));
+
+    fs::remove(InFolder("report7_2.html"));
+    CKorvexPOReportIndex index;
+    index.SetPOFactory(std::make_unique<CTestCatalogue>());
+    index.SetSeason("Test");
+    ASSERT_EQ(index.ExportOtherIndex(), 1);
+    auto links = CHtmlPage::Load(InFolder(CKorvexPOReportIndex::kIndexFile)).Attributes("a", "href");
+    std::sort(links.begin(), links.end());
+    EXPECT_EQ(links, (std::vector<std::string>{"index_matches.html", "report7_1.html"}));
+}
+
 // Each match report reads its own match as the selected one, while the
 // options file on disk is left alone until the run sets the user's
 // selection back: a 400-match run rewrote it, with its syncs, per match.
