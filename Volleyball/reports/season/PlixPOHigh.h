@@ -33,11 +33,23 @@ public:
     void SetIndividualMode(int on) { IndividualMode = on; }
 
 protected:
-    // One row of the query: a match of the team, or of one player.
+    // A match of the rows: its columns, read once an export.
+    struct SMatch {
+        std::string date, opponent;
+        bool dateNull = false;
+        unsigned long homeTeam = 0;
+        double periods = 0;
+    };
+    // A player of the rows: the names.
+    struct SPlayer {
+        std::string lastName, firstName;
+    };
+    // One row of the lists: a match of the team, or of one player.
     struct SRow {
-        unsigned long compId = 0, teamId = 0, homeTeam = 0;
-        double k = 0, e = 0, attempts = 0, assists = 0, digs = 0, aces = 0, blocks = 0, periods = 0, pct = 0;
-        std::string lastName, firstName, opponent, date;
+        unsigned long compId = 0, plrId = 0;
+        size_t match = 0, player = 0;  // in m_matches, m_players
+        double k = 0, e = 0, oa = 0, attempts = 0, assists = 0, digs = 0, aces = 0, bs = 0, ba = 0, blocks = 0,
+               periods = 0, pct = 0;
     };
 
     // The nineteen lists into the open table.
@@ -54,8 +66,8 @@ protected:
     void PrintAssistsAllSetCounts(TTmID team);
     void PrintDigsAllSetCounts(TTmID team);
 
-    // The common query of the lists: a row per match (and player, in player
-    // and individual modes) of the team over the selected matches.
+    // The common query of the lists: a row per player's match of the team
+    // over the selected matches (the kept sums hold one a player's match).
     void BuildQuery(CKorvexRecordSet& set, TTmID team);
     // The row's label: the player's or team's name, " vs " or " at " the
     // opponent, and the match's date (HTML).
@@ -85,6 +97,9 @@ private:
     std::string Caption() const;
 
     bool m_read = false;
+    unsigned long m_team = 0;
+    std::vector<SMatch> m_matches;
+    std::vector<SPlayer> m_players;
     std::vector<SRow> m_rows;
     std::vector<std::string> m_labels;  // each row's label once made (by row)
     std::string m_teamShort;
