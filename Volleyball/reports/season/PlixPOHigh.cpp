@@ -1,6 +1,7 @@
 #include "Volleyball/reports/season/PlixPOHigh.h"
 
 #include <algorithm>
+#include <set>
 #include <unordered_map>
 
 #include "Korvex/core/db/KorvexRecordSet.h"
@@ -20,10 +21,10 @@ int CPlixPOHigh::ExportFile(int mode, TTmID team) { return CPlixPrintOut::Export
 void CPlixPOHigh::BuildQuery(CKorvexRecordSet& set, TTmID team) {
     const bool players = IsPlayerMode() || IsIndividualMode();
     // A row of the kept sums is one player's whole match, so the rows are
-    // read as they stand: no grouping, no sort. The team's match totals are
-    // summed here, and the rows put in the lists' order here.
-    for (const char* field : {"SEASON.COMPID", "SEASON.PLRID", "DATE", "NUMPERIODS", "H_TMID", "K", "E", "OA", "ASSIST",
-                              "DIG", "SA", "BS", "BA"})
+    // read as they stand: no grouping, no sort, no match joined to each
+    // row. The team's match totals are summed here, the matches read apart
+    // (ReadMatches), and the rows put in the lists' order here.
+    for (const char* field : {"SEASON.COMPID", "SEASON.PLRID", "K", "E", "OA", "ASSIST", "DIG", "SA", "BS", "BA"})
         set.AddField(field, eSQLNone);
     if (players) {
         set.AddField("LASTNAME", eSQLNone);
@@ -32,12 +33,34 @@ void CPlixPOHigh::BuildQuery(CKorvexRecordSet& set, TTmID team) {
     const std::string db = GKorvexNameGenerator::GetSeasonDBPath(GetSelSeason());
     set.AddTable(db, "ROSTERS");
     set.AddTableMatchSums(db, "PLRID", "ROSTERS", "PLRID");
-    set.AddTable(db, "COMPETITIONS", "COMPID", "SEASON", "COMPID");
-    set.AddTableOpponents(team.GetValue());
-    set.AddTableComp();
-    PlixKeepSelectedMatches(*this, set, "SEASON");
+    // The whole season: every row's match is looked for among those read.
+    if (!PlixWholeSeasonSelected(*this)) set.AddWhereCriteria(GetSelectedMatchesCriterion("SEASON"), 1);
     set.AddWhereCriteria(Format("%s.%s = %lu", "ROSTERS", "TMID", team.GetValue()), 1);
     if (IsIndividualMode()) set.AddWhereCriteria(Format("%s.%s = %lu", "SEASON", "PLRID", GetPlayer().GetValue()), 1);
+}
+
+void CPlixPOHigh::ReadMatches(TTmID team, const std::string& criterion,
+                              std::unordered_map<unsigned long, size_t>& matchAt) {
+    CKorvexRecordSet set(GetSelSeason(), GKorvexNameGenerator::GetCommonKorvexAppPath());
+    for (const char* field : {"COMPETITIONS.COMPID", "DATE", "NUMPERIODS", "H_TMID"}) set.AddField(field, eSQLNone);
+    set.AddTable(GKorvexNameGenerator::GetSeasonDBPath(GetSelSeason()), "COMPETITIONS");
+    set.AddTableOpponents(team.GetValue());
+    set.AddWhereCriteria(criterion, 1);
+    if (!set.OpenBuildString(kKorvexOpenForwardOnly, 260)) return;
+    const int id = set.FindColumn("COMPETITIONS.COMPID"), date = set.FindColumn("DATE"),
+              periods = set.FindColumn("NUMPERIODS"), home = set.FindColumn("H_TMID"),
+              opponent = set.FindColumn("OPPTEAMSHORT");
+    for (; !set.IsEOF(); set.MoveNext()) {
+        if (!matchAt.try_emplace(static_cast<unsigned long>(set.GetColumnValue(id).AsInt64()), m_matches.size()).second)
+            continue;
+        SMatch m;
+        m.dateNull = set.GetColumnValue(date).IsNull();
+        m.date = set.GetColumnValue(date).AsString();
+        m.opponent = set.GetColumnValue(opponent).AsString();
+        m.homeTeam = static_cast<unsigned long>(set.GetColumnValue(home).AsInt64());
+        m.periods = set.GetColumnValue(periods).AsDouble();
+        m_matches.push_back(std::move(m));
+    }
 }
 
 const std::vector<CPlixPOHigh::SRow>& CPlixPOHigh::QueryRows(TTmID team) {
@@ -48,28 +71,17 @@ const std::vector<CPlixPOHigh::SRow>& CPlixPOHigh::QueryRows(TTmID team) {
     CKorvexRecordSet set(GetSelSeason(), GKorvexNameGenerator::GetCommonKorvexAppPath());
     BuildQuery(set, team);
     // Read forward only: a season's player-match rows are not held twice.
-    std::unordered_map<unsigned long, size_t> matchAt, playerAt, teamRowAt;
+    std::unordered_map<unsigned long, size_t> playerAt, teamRowAt;
     if (set.OpenBuildString(kKorvexOpenForwardOnly, 260)) {
-        enum { eComp, ePlr, eDate, ePeriods, eHome, eK, eE, eOA, eAssist, eDig, eSA, eBS, eBA, eLast, eFirst, eOpp };
+        enum { eComp, ePlr, eK, eE, eOA, eAssist, eDig, eSA, eBS, eBA, eLast, eFirst };
         std::vector<int> col;
-        for (const char* name : {"SEASON.COMPID", "SEASON.PLRID", "DATE", "NUMPERIODS", "H_TMID", "K", "E", "OA",
-                                 "ASSIST", "DIG", "SA", "BS", "BA", "LASTNAME", "FIRSTNAME", "OPPTEAMSHORT"})
+        for (const char* name : {"SEASON.COMPID", "SEASON.PLRID", "K", "E", "OA", "ASSIST", "DIG", "SA", "BS", "BA",
+                                 "LASTNAME", "FIRSTNAME"})
             col.push_back(set.FindColumn(name));
         auto value = [&](int c) -> const CKorvexVariant& { return set.GetColumnValue(col[static_cast<size_t>(c)]); };
         for (; !set.IsEOF(); set.MoveNext()) {
             const auto compId = static_cast<unsigned long>(value(eComp).AsInt64());
             const auto plrId = static_cast<unsigned long>(value(ePlr).AsInt64());
-            auto [match, newMatch] = matchAt.try_emplace(compId, m_matches.size());
-            if (newMatch) {
-                SMatch m;
-                const CKorvexVariant& date = value(eDate);
-                m.dateNull = date.IsNull();
-                m.date = date.AsString();
-                m.opponent = value(eOpp).AsString();
-                m.homeTeam = static_cast<unsigned long>(value(eHome).AsInt64());
-                m.periods = value(ePeriods).AsDouble();
-                m_matches.push_back(std::move(m));
-            }
             SRow* row = nullptr;
             if (players) {
                 auto [player, newPlayer] = playerAt.try_emplace(plrId, m_players.size());
@@ -83,7 +95,6 @@ const std::vector<CPlixPOHigh::SRow>& CPlixPOHigh::QueryRows(TTmID team) {
                 row = first ? &m_rows.emplace_back() : &m_rows[at->second];
             }
             row->compId = compId;
-            row->match = match->second;
             row->k += value(eK).AsDouble();
             row->e += value(eE).AsDouble();
             row->oa += value(eOA).AsDouble();
@@ -94,6 +105,24 @@ const std::vector<CPlixPOHigh::SRow>& CPlixPOHigh::QueryRows(TTmID team) {
             row->ba += value(eBA).AsDouble();
         }
     }
+    // The rows' matches: the team's, then any other a player of its roster
+    // played in (one who came from another team). A row whose match is not
+    // in the season is left out.
+    std::unordered_map<unsigned long, size_t> matchAt;
+    ReadMatches(
+        team,
+        Format("(%s.%s = %lu OR %s.%s = %lu)", "COMPETITIONS", "H_TMID", m_team, "COMPETITIONS", "V_TMID", m_team),
+        matchAt);
+    std::set<unsigned long> others;
+    for (const SRow& r : m_rows)
+        if (!matchAt.count(r.compId)) others.insert(r.compId);
+    if (!others.empty()) {
+        std::string list;
+        for (unsigned long id : others) list += (list.empty() ? "" : ",") + std::to_string(id);
+        ReadMatches(team, "COMPETITIONS.COMPID IN (" + list + ")", matchAt);
+    }
+    std::erase_if(m_rows, [&](const SRow& r) { return !matchAt.count(r.compId); });
+    for (SRow& r : m_rows) r.match = matchAt.at(r.compId);
     // The figures as the stat formulas give them from the match's sums.
     for (SRow& r : m_rows) {
         r.periods = m_matches[r.match].periods;

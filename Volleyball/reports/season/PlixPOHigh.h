@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Volleyball/reports/PlixPrintOut.h"
@@ -85,6 +86,9 @@ protected:
 private:
     // The query's rows, read once per export.
     const std::vector<SRow>& QueryRows(TTmID team);
+    // The matches of the criterion not read yet into m_matches, by id in
+    // matchAt.
+    void ReadMatches(TTmID team, const std::string& criterion, std::unordered_map<unsigned long, size_t>& matchAt);
     // One list: the heading row, at most RowLimit rows by the ordering
     // value (highest first) that pass the test, and the closing row.
     // setCounts: the rows are those of the set-count filter.
