@@ -8,8 +8,9 @@
 //
 // A row's statistics are summed over the games of its match; the kills
 // minimum of the attack percentage (players only) is a minimum of the
-// match's kills. The lists read one query: each list orders and filters
-// its rows.
+// match's kills. The lists share one read of the rows (a player's match
+// each, summed by match for the team) and the rows' matches: each list
+// orders and filters them.
 
 #include <functional>
 #include <map>
