@@ -1,6 +1,8 @@
 #include "Volleyball/reports/season/PlixPOHigh.h"
 
 #include <algorithm>
+#include <set>
+#include <unordered_map>
 
 #include "Korvex/core/db/KorvexRecordSet.h"
 #include "Korvex/core/records/KorvexDBRecord.h"
@@ -9,13 +11,6 @@
 #include "Platform/Format.h"
 #include "Platform/HtmlEscape.h"
 #include "Volleyball/reports/season/PlixSeasonMatches.h"
-#include "Volleyball/stats/PlixStatFormulas.h"
-
-namespace {
-
-const char kBlockTotal[] = "Blocks";  // the block total, by the mode's formula
-
-}  // namespace
 
 CPlixPOHigh::CPlixPOHigh(int reportId) : CPlixPrintOut(reportId) {}
 
@@ -25,82 +20,134 @@ int CPlixPOHigh::ExportFile(int mode, TTmID team) { return CPlixPrintOut::Export
 
 void CPlixPOHigh::BuildQuery(CKorvexRecordSet& set, TTmID team) {
     const bool players = IsPlayerMode() || IsIndividualMode();
-    auto add = [&](const std::string& field, int aggregate, const std::string& formula = std::string()) {
-        set.AddField(field, aggregate, formula, "", 0, "");
-    };
-    // The match's and the player's columns are the same in every row of a
-    // group (a match, or a player's match): they are read as they stand,
-    // with no aggregate to carry them.
-    add(Format("%s.%s", "SEASON", "COMPID"), eSQLNone);
-    add(Format("%s.%s", "ROSTERS", "TMID"), eSQLNone);
-    add("DATE", eSQLNone);
-    add("K", eSQLSum);
-    add("E", eSQLSum);
-    add(PlixStatKey::TotAttacks, eSQLNone, GetStatFormula(PlixStatKey::TotAttacks));
-    add("ASSIST", eSQLSum);
-    add("DIG", eSQLSum);
-    add("SA", eSQLSum);
-    add(kBlockTotal, eSQLNone, GetStatFormula(players ? PlixStatKey::TotBlocksInd : PlixStatKey::TotBlocksTeam));
-    add("NUMPERIODS", eSQLNone);
-    add("H_TMID", eSQLNone);  // the row's label says home or away
-    add(PlixStatKey::AttacksPct, eSQLNone, GetStatFormula(PlixStatKey::AttacksPct));
+    // A row of the kept sums is one player's whole match, so the rows are
+    // read as they stand: no grouping, no sort, no match joined to each
+    // row. The team's match totals are summed here, the matches read apart
+    // (ReadMatches), and the rows put in the lists' order here.
+    for (const char* field : {"SEASON.COMPID", "SEASON.PLRID", "K", "E", "OA", "ASSIST", "DIG", "SA", "BS", "BA"})
+        set.AddField(field, eSQLNone);
     if (players) {
-        add("LASTNAME", eSQLNone);
-        add("FIRSTNAME", eSQLNone);
+        set.AddField("LASTNAME", eSQLNone);
+        set.AddField("FIRSTNAME", eSQLNone);
     }
     const std::string db = GKorvexNameGenerator::GetSeasonDBPath(GetSelSeason());
     set.AddTable(db, "ROSTERS");
     set.AddTableMatchSums(db, "PLRID", "ROSTERS", "PLRID");
-    set.AddTable(db, "COMPETITIONS", "COMPID", "SEASON", "COMPID");
-    set.AddTableOpponents(team.GetValue());
-    set.AddTableComp();
-    PlixKeepSelectedMatches(*this, set, "SEASON");
+    // The whole season: every row's match is looked for among those read.
+    if (!PlixWholeSeasonSelected(*this)) set.AddWhereCriteria(GetSelectedMatchesCriterion("SEASON"), 1);
     set.AddWhereCriteria(Format("%s.%s = %lu", "ROSTERS", "TMID", team.GetValue()), 1);
     if (IsIndividualMode()) set.AddWhereCriteria(Format("%s.%s = %lu", "SEASON", "PLRID", GetPlayer().GetValue()), 1);
-    // A player's matches are grouped by the roster's player (the same by the
-    // join) and then the match: the rows come in that order (the team's
-    // index, then the sums' key), so no sort groups them; the order below
-    // names every row alone.
-    if (players) {
-        set.AddGroupByField("PLRID", "ROSTERS");
-        set.AddGroupByField("COMPID", "SEASON");
-    } else {
-        set.AddGroupByField("COMPID", "SEASON");
+}
+
+void CPlixPOHigh::ReadMatches(TTmID team, const std::string& criterion,
+                              std::unordered_map<unsigned long, size_t>& matchAt) {
+    CKorvexRecordSet set(GetSelSeason(), GKorvexNameGenerator::GetCommonKorvexAppPath());
+    for (const char* field : {"COMPETITIONS.COMPID", "DATE", "NUMPERIODS", "H_TMID"}) set.AddField(field, eSQLNone);
+    set.AddTable(GKorvexNameGenerator::GetSeasonDBPath(GetSelSeason()), "COMPETITIONS");
+    set.AddTableOpponents(team.GetValue());
+    set.AddWhereCriteria(criterion, 1);
+    if (!set.OpenBuildString(kKorvexOpenForwardOnly, 260)) return;
+    const int id = set.FindColumn("COMPETITIONS.COMPID"), date = set.FindColumn("DATE"),
+              periods = set.FindColumn("NUMPERIODS"), home = set.FindColumn("H_TMID"),
+              opponent = set.FindColumn("OPPTEAMSHORT");
+    for (; !set.IsEOF(); set.MoveNext()) {
+        if (!matchAt.try_emplace(static_cast<unsigned long>(set.GetColumnValue(id).AsInt64()), m_matches.size()).second)
+            continue;
+        SMatch m;
+        m.dateNull = set.GetColumnValue(date).IsNull();
+        m.date = set.GetColumnValue(date).AsString();
+        m.opponent = set.GetColumnValue(opponent).AsString();
+        m.homeTeam = static_cast<unsigned long>(set.GetColumnValue(home).AsInt64());
+        m.periods = set.GetColumnValue(periods).AsDouble();
+        m_matches.push_back(std::move(m));
     }
-    // Rows of equal value keep this order in every list: oldest match first.
-    set.AddOrderByField("DATE", 1);
-    set.AddOrderByField(Format("%s.%s", "SEASON", "COMPID"), 1);
-    if (players) set.AddOrderByField(Format("%s.%s", "SEASON", "PLRID"), 1);
 }
 
 const std::vector<CPlixPOHigh::SRow>& CPlixPOHigh::QueryRows(TTmID team) {
     if (m_read) return m_rows;
     m_read = true;
+    m_team = team.GetValue();
+    const bool players = IsPlayerMode() || IsIndividualMode();
     CKorvexRecordSet set(GetSelSeason(), GKorvexNameGenerator::GetCommonKorvexAppPath());
     BuildQuery(set, team);
-    // Read forward only: the rows are copied as they come, and a season's
-    // player-match rows (12,000 for 400 matches, 1.3 MB) are not held twice.
-    set.OpenBuildString(kKorvexOpenForwardOnly, 260);
-    for (; !set.IsEOF(); set.MoveNext()) {
-        SRow r;
-        r.compId = static_cast<unsigned long>(set.GetFieldValueAsInt("SEASON.COMPID"));
-        r.teamId = static_cast<unsigned long>(set.GetFieldValueAsInt("ROSTERS.TMID"));
-        r.k = set.GetFieldValueAsDouble("K");
-        r.e = set.GetFieldValueAsDouble("E");
-        r.attempts = set.GetFieldValueAsDouble(PlixStatKey::TotAttacks);
-        r.assists = set.GetFieldValueAsDouble("ASSIST");
-        r.digs = set.GetFieldValueAsDouble("DIG");
-        r.aces = set.GetFieldValueAsDouble("SA");
-        r.blocks = set.GetFieldValueAsDouble(kBlockTotal);
-        r.periods = set.GetFieldValueAsDouble("NUMPERIODS");
-        r.pct = set.GetFieldValueAsDouble(PlixStatKey::AttacksPct);
-        r.lastName = set.GetFieldValueAsString("LASTNAME");
-        r.firstName = set.GetFieldValueAsString("FIRSTNAME");
-        r.opponent = set.GetFieldValueAsString("OPPTEAMSHORT");
-        r.date = set.GetFieldValueAsString("DATE");
-        r.homeTeam = static_cast<unsigned long>(set.GetFieldValueAsInt("H_TMID"));
-        m_rows.push_back(std::move(r));
+    // Read forward only: a season's player-match rows are not held twice.
+    std::unordered_map<unsigned long, size_t> playerAt, teamRowAt;
+    if (set.OpenBuildString(kKorvexOpenForwardOnly, 260)) {
+        enum { eComp, ePlr, eK, eE, eOA, eAssist, eDig, eSA, eBS, eBA, eLast, eFirst };
+        std::vector<int> col;
+        for (const char* name : {"SEASON.COMPID", "SEASON.PLRID", "K", "E", "OA", "ASSIST", "DIG", "SA", "BS", "BA",
+                                 "LASTNAME", "FIRSTNAME"})
+            col.push_back(set.FindColumn(name));
+        auto value = [&](int c) -> const CKorvexVariant& { return set.GetColumnValue(col[static_cast<size_t>(c)]); };
+        for (; !set.IsEOF(); set.MoveNext()) {
+            const auto compId = static_cast<unsigned long>(value(eComp).AsInt64());
+            const auto plrId = static_cast<unsigned long>(value(ePlr).AsInt64());
+            SRow* row = nullptr;
+            if (players) {
+                auto [player, newPlayer] = playerAt.try_emplace(plrId, m_players.size());
+                if (newPlayer) m_players.push_back({value(eLast).AsString(), value(eFirst).AsString()});
+                row = &m_rows.emplace_back();
+                row->plrId = plrId;
+                row->player = player->second;
+            } else {
+                // The team's total of the match: every player's row of it.
+                auto [at, first] = teamRowAt.try_emplace(compId, m_rows.size());
+                row = first ? &m_rows.emplace_back() : &m_rows[at->second];
+            }
+            row->compId = compId;
+            row->k += value(eK).AsDouble();
+            row->e += value(eE).AsDouble();
+            row->oa += value(eOA).AsDouble();
+            row->assists += value(eAssist).AsDouble();
+            row->digs += value(eDig).AsDouble();
+            row->aces += value(eSA).AsDouble();
+            row->bs += value(eBS).AsDouble();
+            row->ba += value(eBA).AsDouble();
+        }
     }
+    // The rows' matches: the team's, then any other a player of its roster
+    // played in (one who came from another team). A row whose match is not
+    // in the season is left out.
+    std::unordered_map<unsigned long, size_t> matchAt;
+    ReadMatches(
+        team,
+        Format("(%s.%s = %lu OR %s.%s = %lu)", "COMPETITIONS", "H_TMID", m_team, "COMPETITIONS", "V_TMID", m_team),
+        matchAt);
+    std::set<unsigned long> others;
+    for (const SRow& r : m_rows)
+        if (!matchAt.count(r.compId)) others.insert(r.compId);
+    if (!others.empty()) {
+        std::string list;
+        for (unsigned long id : others) list += (list.empty() ? "" : ",") + std::to_string(id);
+        ReadMatches(team, "COMPETITIONS.COMPID IN (" + list + ")", matchAt);
+    }
+    std::erase_if(m_rows, [&](const SRow& r) { return !matchAt.count(r.compId); });
+    for (SRow& r : m_rows) r.match = matchAt.at(r.compId);
+    // The figures as the stat formulas give them from the match's sums.
+    for (SRow& r : m_rows) {
+        r.periods = m_matches[r.match].periods;
+        r.attempts = r.oa + r.k + r.e;
+        r.pct = r.attempts == 0 ? 0 : (r.k - r.e) * 1.0 / r.attempts;
+        r.blocks = players ? r.bs + r.ba : r.bs + r.ba * 1.0 / 2;
+    }
+    // Rows of equal value keep this order in every list: oldest match first
+    // (a match without a date before any), then the match, then the player.
+    std::vector<size_t> byDate(m_matches.size());
+    for (size_t i = 0; i < byDate.size(); ++i) byDate[i] = i;
+    std::vector<unsigned long> matchId(m_matches.size());
+    for (const auto& [id, at] : matchAt) matchId[at] = id;
+    std::sort(byDate.begin(), byDate.end(), [&](size_t a, size_t b) {
+        const SMatch& x = m_matches[a];
+        const SMatch& y = m_matches[b];
+        if (x.dateNull != y.dateNull) return x.dateNull;
+        if (!x.dateNull && x.date != y.date) return x.date < y.date;
+        return matchId[a] < matchId[b];
+    });
+    std::vector<size_t> place(m_matches.size());
+    for (size_t i = 0; i < byDate.size(); ++i) place[byDate[i]] = i;
+    std::sort(m_rows.begin(), m_rows.end(), [&](const SRow& a, const SRow& b) {
+        return place[a.match] != place[b.match] ? place[a.match] < place[b.match] : a.plrId < b.plrId;
+    });
     m_labels.assign(m_rows.size(), std::string());
     return m_rows;
 }
@@ -108,14 +155,16 @@ const std::vector<CPlixPOHigh::SRow>& CPlixPOHigh::QueryRows(TTmID team) {
 std::string CPlixPOHigh::GetRowLabel(const SRow& row) {
     std::string label;
     if (IsPlayerMode() && !IsIndividualMode()) {
-        label = HtmlEscape(row.lastName + "," + row.firstName);
+        const SPlayer& p = m_players[row.player];
+        label = HtmlEscape(p.lastName + "," + p.firstName);
     } else if (!IsIndividualMode()) {
-        if (m_teamShort.empty()) m_teamShort = TTmID(row.teamId).GetShortName();
+        if (m_teamShort.empty()) m_teamShort = TTmID(m_team).GetShortName();
         label = HtmlEscape(m_teamShort);
     }
     // The match's home team and date come with the row.
-    label += FormatString(row.homeTeam == row.teamId ? " vs " : " at ", 5, 0) + HtmlEscape(row.opponent);
-    label += " (" + KorvexFormatDate(row.date, "%b %d , %Y") + ")";
+    const SMatch& m = m_matches[row.match];
+    label += FormatString(m.homeTeam == m_team ? " vs " : " at ", 5, 0) + HtmlEscape(m.opponent);
+    label += " (" + KorvexFormatDate(m.date, "%b %d , %Y") + ")";
     return label;
 }
 

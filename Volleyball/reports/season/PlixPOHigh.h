@@ -8,12 +8,14 @@
 //
 // A row's statistics are summed over the games of its match; the kills
 // minimum of the attack percentage (players only) is a minimum of the
-// match's kills. The lists read one query: each list orders and filters
-// its rows.
+// match's kills. The lists share one read of the rows (a player's match
+// each, summed by match for the team) and the rows' matches: each list
+// orders and filters them.
 
 #include <functional>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Volleyball/reports/PlixPrintOut.h"
@@ -33,11 +35,23 @@ public:
     void SetIndividualMode(int on) { IndividualMode = on; }
 
 protected:
-    // One row of the query: a match of the team, or of one player.
+    // A match of the rows: its columns, read once an export.
+    struct SMatch {
+        std::string date, opponent;
+        bool dateNull = false;
+        unsigned long homeTeam = 0;
+        double periods = 0;
+    };
+    // A player of the rows: the names.
+    struct SPlayer {
+        std::string lastName, firstName;
+    };
+    // One row of the lists: a match of the team, or of one player.
     struct SRow {
-        unsigned long compId = 0, teamId = 0, homeTeam = 0;
-        double k = 0, e = 0, attempts = 0, assists = 0, digs = 0, aces = 0, blocks = 0, periods = 0, pct = 0;
-        std::string lastName, firstName, opponent, date;
+        unsigned long compId = 0, plrId = 0;
+        size_t match = 0, player = 0;  // in m_matches, m_players
+        double k = 0, e = 0, oa = 0, attempts = 0, assists = 0, digs = 0, aces = 0, bs = 0, ba = 0, blocks = 0,
+               periods = 0, pct = 0;
     };
 
     // The nineteen lists into the open table.
@@ -54,8 +68,8 @@ protected:
     void PrintAssistsAllSetCounts(TTmID team);
     void PrintDigsAllSetCounts(TTmID team);
 
-    // The common query of the lists: a row per match (and player, in player
-    // and individual modes) of the team over the selected matches.
+    // The common query of the lists: a row per player's match of the team
+    // over the selected matches (the kept sums hold one a player's match).
     void BuildQuery(CKorvexRecordSet& set, TTmID team);
     // The row's label: the player's or team's name, " vs " or " at " the
     // opponent, and the match's date (HTML).
@@ -73,6 +87,9 @@ protected:
 private:
     // The query's rows, read once per export.
     const std::vector<SRow>& QueryRows(TTmID team);
+    // The matches of the criterion not read yet into m_matches, by id in
+    // matchAt.
+    void ReadMatches(TTmID team, const std::string& criterion, std::unordered_map<unsigned long, size_t>& matchAt);
     // One list: the heading row, at most RowLimit rows by the ordering
     // value (highest first) that pass the test, and the closing row.
     // setCounts: the rows are those of the set-count filter.
@@ -85,6 +102,9 @@ private:
     std::string Caption() const;
 
     bool m_read = false;
+    unsigned long m_team = 0;
+    std::vector<SMatch> m_matches;
+    std::vector<SPlayer> m_players;
     std::vector<SRow> m_rows;
     std::vector<std::string> m_labels;  // each row's label once made (by row)
     std::string m_teamShort;

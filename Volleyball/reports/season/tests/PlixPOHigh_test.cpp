@@ -204,6 +204,46 @@ TEST_F(HighTest, IndividualListsOfTheReportPlayer) {
     EXPECT_EQ(tables[1].rows, Expected(team, eIndividual, id));
 }
 
+// A few matches selected: two of the team's on one day (ties keep the
+// match's id order), one without a date (before any dated one), one of two
+// other teams in which a player now on the team's roster played (his row is
+// the team's; the label names that match's home side), and one the team
+// played that is not selected.
+TEST_F(HighTest, AFewMatchesWithOneDateAndNoneAndAnotherTeamsMatch) {
+    const unsigned long team = ids.teams[5];
+    const std::string t = std::to_string(team);
+    const auto own = Rows(TeamSelected(team) + " ORDER BY COMPID LIMIT 4");
+    ASSERT_EQ(own.size(), 4u);
+    const auto other = Rows(
+        "SELECT c.COMPID, s.PLRID FROM COMPETITIONS c JOIN SEASON s ON s.COMPID = c.COMPID "
+        "WHERE c.H_TMID <> " +
+        t + " AND c.V_TMID <> " + t + " AND s.K >= 3 AND c.COMPID IN (" + Selected() + ") ORDER BY c.COMPID LIMIT 1");
+    ASSERT_EQ(other.size(), 1u);
+    auto id = [](const CKorvexVariant& v) { return static_cast<unsigned long>(v.AsInt64()); };
+    Db().ExecuteRaw("UPDATE COMPETITIONS SET DATE = (SELECT DATE FROM COMPETITIONS WHERE COMPID = " +
+                    own[0][0].AsString() + ") WHERE COMPID = " + own[1][0].AsString());
+    Db().ExecuteRaw("UPDATE COMPETITIONS SET DATE = NULL WHERE COMPID = " + own[2][0].AsString());
+    Db().ExecuteRaw("UPDATE ROSTERS SET TMID = " + t + " WHERE PLRID = " + other[0][1].AsString());
+    SelectMatches({id(own[1][0]), id(own[0][0]), id(own[2][0]), id(other[0][0])});
+
+    const TRows teamRows = Expected(team, eTeam);
+    const auto teamTables = Tables(500, team);
+    ASSERT_EQ(teamTables.size(), 1u);
+    EXPECT_EQ(teamTables[0].rows, teamRows);
+    const auto playerTables = Tables(501, team);
+    ASSERT_EQ(playerTables.size(), 2u);
+    EXPECT_EQ(playerTables[1].rows, Expected(team, ePlayers));
+    // The moved player's match is in the team's lists.
+    const std::string visitorMatch =
+        Rows("SELECT o.TEAMSHORT FROM COMPETITIONS c JOIN TEAMS o ON o.TMID = c.H_TMID WHERE c.COMPID = " +
+             other[0][0].AsString())[0][0]
+            .AsString();
+    bool found = false;
+    for (const auto& row : teamRows)
+        found = found || (row.size() == 2 && row[1].find(" at " + visitorMatch) != std::string::npos);
+    EXPECT_TRUE(found);
+}
+
 TEST_F(HighTest, GameWords) {
     SetShowSets(false);
     showSets = false;
