@@ -99,12 +99,15 @@ void CPlixPOBox::BuildCommonQueries() {
     m_bySetColumns.AddColumn("PERIODNUM", GetShowSetsRule() == 1 ? "Set" : "Game", eSQLFirst, "", ePOJustifyCenter, 0,
                              1, 0, -100, "");
     m_bySetHome = CKorvexRecordSet(season, common);
-    m_bySetHome.AddField("PERIODNUM", eSQLFirst);
-    m_bySetHome.AddField("TMID", eSQLFirst);
+    // One game's rows of one team: the game and the team are the group's own
+    // columns, read as they stand (FIRST would copy them row by row).
+    const bool fromPlayers = Match().ENTRYMODE != 0;
+    m_bySetHome.AddField("PERIODNUM", eSQLNone, fromPlayers ? "SEASON.PERIODNUM" : "PERIODTOTALS.PERIODNUM");
+    m_bySetHome.AddField("TMID", eSQLNone, fromPlayers ? "ROSTERS.TMID" : "PERIODTOTALS.TMID");
     auto column = [&](const char* heading, const char* field, int aggregate, int decimals) {
         m_bySetColumns.AddColumn(field, heading, aggregate, "", ePOJustifyRight, decimals, 1, 0, -100, "");
     };
-    if (Match().ENTRYMODE != 0) {
+    if (fromPlayers) {
         for (const char* f : {"K", "E", "OA"}) m_bySetHome.AddField(f, eSQLSum);
         m_bySetHome.AddField("TotalAttacks", eSQLNone, "SUM(OA) + SUM(K) + SUM(E)");
         // Three decimals of a real (a whole-number form would misread it).
@@ -134,11 +137,18 @@ void CPlixPOBox::BuildCommonQueries() {
     games(m_bySetHome);
     split(m_bySetHome, m_bySetVisitor);
 
-    // 3. The players: one row each, those who started game 1 first.
-    for (const char* f : {"NUMBER", "LASTNAME", "FIRSTNAME"}) m_playersHome.AddField(f, eSQLFirst, "", "%s");
+    // 3. The players: one row each, those who started game 1 first. The
+    // rows of a group are one player's, so the roster's columns are read as
+    // they stand (FIRST would copy them row by row).
+    for (const char* f : {"NUMBER", "LASTNAME", "FIRSTNAME"})
+        m_playersHome.AddField(f, eSQLNone, std::string("ROSTERS.") + f, "%s");
     // Jersey numbers are text: the order is theirs as numbers (2 before 10).
-    m_playersHome.AddField("NumberOrder", eSQLNone, "Val(FIRST(ROSTERS.NUMBER))");
-    AddStat(m_playersHome, K::FullName, "%s");
+    m_playersHome.AddField("NumberOrder", eSQLNone, "Val(ROSTERS.NUMBER)");
+    // Numbers of one value in the order of their letters' codes ("12B"
+    // before "12a"), as they have always come: the column compares without
+    // case.
+    m_playersHome.AddField("NumberText", eSQLNone, "ROSTERS.NUMBER COLLATE BINARY");
+    m_playersHome.AddField(K::FullName, eSQLNone, "ROSTERS.LASTNAME & \", \" & ROSTERS.FIRSTNAME", "%s");
     AddSum(m_playersHome, "PLAYED");
     AddStat(m_playersHome, K::StartedGame, "");
     for (const char* f : {"K", "E", "OA"}) AddSum(m_playersHome, f);
@@ -156,15 +166,17 @@ void CPlixPOBox::BuildCommonQueries() {
     m_playersHome.AddGroupByField("PLRID", "ROSTERS");
     m_playersHome.AddOrderByField(K::StartedGame, 0);
     m_playersHome.AddOrderByField("NumberOrder", 1);
-    m_playersHome.AddOrderByField("NUMBER", 1);
+    m_playersHome.AddOrderByField("NumberText", 1);
     // Players of one number and start: the one added to the roster last
     // first, as the grouped rows have always come.
     m_playersHome.AddOrderByField("ROSTERS.PLRID", 0);
     split(m_playersHome, m_playersVisitor);
 
     // 4. The team's totals: every row of the team, the team player's too.
-    m_totalsHome.RemoveField("PLAYED", "");
-    m_totalsHome.AddField("PLAYED", eSQLMax);
+    // Its line shows no number, name or games: those are not read.
+    for (const char* f :
+         {"NUMBER", "LASTNAME", "FIRSTNAME", "NumberOrder", "NumberText", K::FullName, "PLAYED", K::StartedGame})
+        m_totalsHome.RemoveField(f, "");
     m_totalsHome.AddGroupByField("TMID");
     split(m_totalsHome, m_totalsVisitor);
 
@@ -305,9 +317,11 @@ void CPlixPOBox::PrintPlayerRows(CKorvexRecordSet& set) {
     // in any case) and written after the players.
     std::vector<std::string> teamLine;
     for (; !set.IsEOF(); set.MoveNext()) {
-        const std::string number = set.GetFieldValueAsString("NUMBER");
-        if (!m_totalsMode && teamLine.empty() && EqualsNoCase(number, "TM")) teamLine = TeamPlayerLine(set);
-        if (!m_totalsMode && number == "TM") continue;
+        if (!m_totalsMode) {
+            const std::string number = set.GetFieldValueAsString("NUMBER");
+            if (teamLine.empty() && EqualsNoCase(number, "TM")) teamLine = TeamPlayerLine(set);
+            if (number == "TM") continue;
+        }
         startRow();
         for (int i = 0; i < Columns(); ++i) {
             const std::string& field = m_columnList[static_cast<size_t>(i)];

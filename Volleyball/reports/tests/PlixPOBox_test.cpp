@@ -300,6 +300,31 @@ TEST_F(BoxTest, PlayersTiedOnTheOrderComeLastAddedFirst) {
     }
 }
 
+// Jersey numbers of one value that differ in their letters' case come in
+// the order of the letters' codes ("7B" before "7a"), as they always have,
+// though the roster's column compares without case. The player added first
+// gets "7B": a caseless order, or the order of players tied on the number,
+// would put the other first.
+TEST_F(BoxTest, NumbersDifferingInCaseComeInTheirCodesOrder) {
+    const unsigned long match = ids.matches[5], visitor = VisitorOf(match);
+    const TRows bench = Rows(
+        Format("SELECT r.PLRID FROM ROSTERS r JOIN SEASON s ON s.PLRID = r.PLRID WHERE s.COMPID = %lu AND r.TMID = "
+               "%lu AND r.NUMBER <> 'TM' GROUP BY r.PLRID HAVING SUM(s.PLAYED) > 0 AND SUM(CASE WHEN s.STARTED > 0 "
+               "AND s.PERIODNUM = 1 THEN 1 ELSE 0 END) = 0 ORDER BY r.PLRID LIMIT 2",
+               match, visitor));
+    ASSERT_EQ(bench.size(), 2u);
+    Db().ExecuteRaw("UPDATE ROSTERS SET NUMBER = '7B' WHERE PLRID = " + bench[0][0]);
+    Db().ExecuteRaw("UPDATE ROSTERS SET NUMBER = '7a' WHERE PLRID = " + bench[1][0]);
+    const TRows codes = Rows(Format("SELECT NUMBER FROM ROSTERS WHERE PLRID IN (%s, %s) ORDER BY NUMBER COLLATE BINARY",
+                                    bench[0][0].c_str(), bench[1][0].c_str()));
+    for (int id : {100, 101, 103, 104}) {
+        TRows shown;
+        for (const auto& row : Outer(CHtmlPage::Load(Page(id, match)).Tables()))
+            if (row.size() > 2 && (row[0] == "7B" || row[0] == "7a")) shown.push_back({row[0]});
+        EXPECT_EQ(shown, codes) << id;
+    }
+}
+
 // Report 104 for a team that scored no rally point divides by 1: every
 // share reads 0.0, the totals 100.0.
 TEST_F(BoxTest, RallyShareOfATeamWithoutPoints) {
