@@ -89,7 +89,10 @@ void CPlixPOBox::BuildCommonQueries() {
     AddStat(m_blocksHome, K::TotBlocksTeam, "%.1f");
     seasonAndRosters(m_blocksHome);
     m_blocksHome.AddWhereCriteria("COMPID", "=", match, 1, 0);
-    m_blocksHome.AddGroupByField("TMID", "ROSTERS");
+    // One match's rows come in the order of its key: grouped by the match,
+    // they need no sort (grouped by the team, whose rows they all are, they
+    // did), and a team without rows still has no line.
+    m_blocksHome.AddGroupByField("COMPID", "SEASON");
     games(m_blocksHome);
     split(m_blocksHome, m_blocksVisitor);
 
@@ -133,6 +136,9 @@ void CPlixPOBox::BuildCommonQueries() {
         column("PCT", K::AtckPctPeriod, eSQLNone, 3);
     }
     m_bySetHome.AddWhereCriteria("COMPID", "=", match, 1, 0);
+    // In the order the groups come in (the match's one key, then the game):
+    // no sort of its own.
+    m_bySetHome.AddOrderByField(fromPlayers ? "SEASON.COMPID" : "PERIODTOTALS.COMPID", 1);
     m_bySetHome.AddOrderByField("PERIODNUM", 1);
     games(m_bySetHome);
     split(m_bySetHome, m_bySetVisitor);
@@ -177,7 +183,7 @@ void CPlixPOBox::BuildCommonQueries() {
     for (const char* f :
          {"NUMBER", "LASTNAME", "FIRSTNAME", "NumberOrder", "NumberText", K::FullName, "PLAYED", K::StartedGame})
         m_totalsHome.RemoveField(f, "");
-    m_totalsHome.AddGroupByField("TMID");
+    m_totalsHome.AddGroupByField("COMPID", "SEASON");
     split(m_totalsHome, m_totalsVisitor);
 
     // 5. The first columns.
