@@ -161,7 +161,6 @@ void CPlixPOBox::BuildCommonQueries() {
     AddStat(m_playersHome, K::TotAttacks, "%.0f");
     AddStat(m_playersHome, K::AttacksPct, "%.3f");
     for (const char* f : {"ASSIST", "SA", "SE"}) AddSum(m_playersHome, f);
-    AddStat(m_playersHome, K::TotReceptions, "%.0f");
     for (const char* f : {"RE", "DIG", "BS", "BA", "BE", "BHE"}) AddSum(m_playersHome, f);
     AddStat(m_playersHome, K::TotRallyPoints, "%.1f");
     seasonAndRosters(m_playersHome);
@@ -206,6 +205,9 @@ void CPlixPOBoxDetail::BuildQueries() {
     AddStat(m_playersHome, K::ServePct, "%4.3f");
     AddSum(m_playersHome, "REC");
     AddStat(m_playersHome, K::RecPct, "%4.3f");
+    // The receptions the team player's percentage is shown for: the other
+    // reports show no reception percentage.
+    AddStat(m_playersHome, K::TotReceptions, "%.0f");
     BuildCommonQueries();
     for (const char* f : {K::TotAssAtt, K::AssPct, "SA", "SE", K::TotServes, K::ServePct, "DIG", "BHE", "BS", "BA",
                           "BE", "REC", "RE", K::RecPct})
@@ -321,6 +323,26 @@ void CPlixPOBox::PrintPlayerRows(CKorvexRecordSet& set) {
     // The rows are read once, forward: the team player's line, which comes
     // last, is made when its row goes by (the first whose number is "TM",
     // in any case) and written after the players.
+    // What each column's cell is, told once for the table, not per cell.
+    enum class ECell { Blank, TotalsLabel, WholeShare, RallyShare, Percentage, Value };
+    std::vector<ECell> kinds;
+    kinds.reserve(m_columnList.size());
+    for (int i = 0; i < Columns(); ++i) {
+        const std::string& field = m_columnList[static_cast<size_t>(i)];
+        if (m_totalsMode && (field == "NUMBER" || field == "PLAYED"))
+            kinds.push_back(ECell::Blank);
+        else if (m_totalsMode && field == K::FullName)
+            kinds.push_back(ECell::TotalsLabel);
+        else if (m_totalsMode && GetReportID() == 104 && i == Columns() - 1)
+            kinds.push_back(ECell::WholeShare);
+        else if (field == K::PctRallyPoints)
+            kinds.push_back(ECell::RallyShare);
+        else if (AttemptsOf(field))  // every percentage in the reports' one form, ".923"
+            kinds.push_back(ECell::Percentage);
+        else
+            kinds.push_back(ECell::Value);
+    }
+    static const std::string left = "LEFT", right = "RIGHT", top = "TOP", none;
     std::vector<std::string> teamLine;
     for (; !set.IsEOF(); set.MoveNext()) {
         if (!m_totalsMode) {
@@ -332,26 +354,34 @@ void CPlixPOBox::PrintPlayerRows(CKorvexRecordSet& set) {
         for (int i = 0; i < Columns(); ++i) {
             const std::string& field = m_columnList[static_cast<size_t>(i)];
             std::string text;
-            if (m_totalsMode && (field == "NUMBER" || field == "PLAYED"))
-                text = " ";
-            else if (m_totalsMode && field == K::FullName)
-                text = "Team Totals:";
-            else if (m_totalsMode && GetReportID() == 104 && i == Columns() - 1)
-                text = "100.0";
-            else if (field == K::PctRallyPoints)
-                text = Format("%.1f", RallyPointsShare(set));
-            else if (AttemptsOf(field))  // every percentage in the reports' one form, ".923"
-                text = ExtractLeadingZero(set.Format(field, 0, ""));
-            else
-                text = HtmlEscape(set.Format(field, 0, ""));
-            AddCell(text, i < 2 ? "LEFT" : "RIGHT", 1, 1, "TOP", 2, 1, "");
+            switch (kinds[static_cast<size_t>(i)]) {
+                case ECell::Blank:
+                    text = " ";
+                    break;
+                case ECell::TotalsLabel:
+                    text = "Team Totals:";
+                    break;
+                case ECell::WholeShare:
+                    text = "100.0";
+                    break;
+                case ECell::RallyShare:
+                    text = Format("%.1f", RallyPointsShare(set));
+                    break;
+                case ECell::Percentage:
+                    text = ExtractLeadingZero(set.Format(field, 0, ""));
+                    break;
+                case ECell::Value:
+                    text = HtmlEscape(set.Format(field, 0, ""));
+                    break;
+            }
+            AddCell(text, i < 2 ? left : right, 1, 1, top, 2, 1, none);
         }
         EndRow();
     }
     if (teamLine.empty()) return;
     startRow();
     for (int i = 0; i < Columns(); ++i)
-        AddCell(teamLine[static_cast<size_t>(i)], i < 2 ? "LEFT" : "RIGHT", 1, 1, "TOP", 2, 1, "");
+        AddCell(teamLine[static_cast<size_t>(i)], i < 2 ? left : right, 1, 1, top, 2, 1, none);
     EndRow();
 }
 
