@@ -143,20 +143,9 @@ void CPlixPOBox::BuildCommonQueries() {
     games(m_bySetHome);
     split(m_bySetHome, m_bySetVisitor);
 
-    // 3. The players: one row each, those who started game 1 first. The
-    // rows of a group are one player's, so the roster's columns are read as
-    // they stand (FIRST would copy them row by row).
-    for (const char* f : {"NUMBER", "LASTNAME", "FIRSTNAME"})
-        m_playersHome.AddField(f, eSQLNone, std::string("ROSTERS.") + f, "%s");
-    // Jersey numbers are text: the order is theirs as numbers (2 before 10).
-    m_playersHome.AddField("NumberOrder", eSQLNone, "Val(ROSTERS.NUMBER)");
-    // Numbers of one value in the order of their letters' codes ("12B"
-    // before "12a"), as they have always come: the column compares without
-    // case.
-    m_playersHome.AddField("NumberText", eSQLNone, "ROSTERS.NUMBER COLLATE BINARY");
-    m_playersHome.AddField(K::FullName, eSQLNone, "ROSTERS.LASTNAME & \", \" & ROSTERS.FIRSTNAME", "%s");
-    AddSum(m_playersHome, "PLAYED");
-    AddStat(m_playersHome, K::StartedGame, "");
+    // 3. and 4. The sums of a team's rows, which both the players' lines
+    // and the team's totals (every row of the team, the team player's too)
+    // show.
     for (const char* f : {"K", "E", "OA"}) AddSum(m_playersHome, f);
     AddStat(m_playersHome, K::TotAttacks, "%.0f");
     AddStat(m_playersHome, K::AttacksPct, "%.3f");
@@ -167,7 +156,27 @@ void CPlixPOBox::BuildCommonQueries() {
     m_playersHome.AddWhereCriteria("COMPID", "=", match, 1, 0);
     games(m_playersHome);
     m_playersHome.AddWhereCriteria("PLAYED", ">", 0, 1, 0);
+
+    // 4. The team's totals line shows no number, name or games: those are
+    // not read. The match's rows come in the order of its key: grouped by
+    // the match, they need no sort.
     m_totalsHome = m_playersHome;
+    m_totalsHome.AddGroupByField("COMPID", "SEASON");
+    split(m_totalsHome, m_totalsVisitor);
+
+    // 3. The players: one row each, those who started game 1 first. The
+    // rows of a group are one player's, so the roster's columns are read as
+    // they stand (FIRST would copy them row by row).
+    m_playersHome.AddField("NUMBER", eSQLNone, "ROSTERS.NUMBER", "%s");
+    // Jersey numbers are text: the order is theirs as numbers (2 before 10).
+    m_playersHome.AddField("NumberOrder", eSQLNone, "Val(ROSTERS.NUMBER)");
+    // Numbers of one value in the order of their letters' codes ("12B"
+    // before "12a"), as they have always come: the column compares without
+    // case.
+    m_playersHome.AddField("NumberText", eSQLNone, "ROSTERS.NUMBER COLLATE BINARY");
+    m_playersHome.AddField(K::FullName, eSQLNone, "ROSTERS.LASTNAME & \", \" & ROSTERS.FIRSTNAME", "%s");
+    AddSum(m_playersHome, "PLAYED");
+    AddStat(m_playersHome, K::StartedGame, "");
     m_playersHome.AddGroupByField("PLRID", "ROSTERS");
     m_playersHome.AddOrderByField(K::StartedGame, 0);
     m_playersHome.AddOrderByField("NumberOrder", 1);
@@ -176,14 +185,6 @@ void CPlixPOBox::BuildCommonQueries() {
     // first, as the grouped rows have always come.
     m_playersHome.AddOrderByField("ROSTERS.PLRID", 0);
     split(m_playersHome, m_playersVisitor);
-
-    // 4. The team's totals: every row of the team, the team player's too.
-    // Its line shows no number, name or games: those are not read.
-    for (const char* f :
-         {"NUMBER", "LASTNAME", "FIRSTNAME", "NumberOrder", "NumberText", K::FullName, "PLAYED", K::StartedGame})
-        m_totalsHome.RemoveField(f, "");
-    m_totalsHome.AddGroupByField("COMPID", "SEASON");
-    split(m_totalsHome, m_totalsVisitor);
 
     // 5. The first columns.
     m_columnList = {"NUMBER", K::FullName, "PLAYED", "K", "E", K::TotAttacks, K::AttacksPct, "ASSIST"};
