@@ -102,14 +102,8 @@ TEST_F(PassRatingTest, PlayersOfOneNumberComeLastAddedFirst) {
                     "COMPID = %lu) ORDER BY r.PLRID LIMIT 2",
                     team, match));
     ASSERT_EQ(pair.size(), 2u);
-    struct SCase {
-        const char* first;   // the number of the player added first
-        const char* second;  // of the one added after
-        bool lastAddedFirst;
-    };
-    for (const SCase& c : {SCase{"99", "99", true}, SCase{"7B", "7a", false}}) {
-        Db().ExecuteRaw(Format("UPDATE ROSTERS SET NUMBER = '%s' WHERE PLRID = %s", c.first, pair[0][0].c_str()));
-        Db().ExecuteRaw(Format("UPDATE ROSTERS SET NUMBER = '%s' WHERE PLRID = %s", c.second, pair[1][0].c_str()));
+    for (const STiedNumbers& c : TiedNumbers()) {
+        const std::vector<std::string> expected = GiveNumbers(c, pair[0], pair[1]);
         SelectMatch(match);
         const std::string path = Export(105);
         ASSERT_FALSE(path.empty());
@@ -118,8 +112,6 @@ TEST_F(PassRatingTest, PlayersOfOneNumberComeLastAddedFirst) {
         ASSERT_EQ(tables.size(), 3u);
         for (const auto& row : tables[1].rows)
             if (row.size() > 2 && (row[0] == c.first || row[0] == c.second)) tied.push_back(row[1]);
-        const std::vector<std::string> expected = c.lastAddedFirst ? std::vector<std::string>{pair[1][1], pair[0][1]}
-                                                                   : std::vector<std::string>{pair[0][1], pair[1][1]};
         EXPECT_EQ(tied, expected) << c.first << " " << c.second;
     }
 }
