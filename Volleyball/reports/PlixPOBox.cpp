@@ -89,7 +89,10 @@ void CPlixPOBox::BuildCommonQueries() {
     AddStat(m_blocksHome, K::TotBlocksTeam, "%.1f");
     seasonAndRosters(m_blocksHome);
     m_blocksHome.AddWhereCriteria("COMPID", "=", match, 1, 0);
-    m_blocksHome.AddGroupByField("TMID", "ROSTERS");
+    // One match's rows come in the order of its key: grouped by the match,
+    // they need no sort (grouped by the team, whose rows they all are, they
+    // did), and a team without rows still has no line.
+    m_blocksHome.AddGroupByField("COMPID", "SEASON");
     games(m_blocksHome);
     split(m_blocksHome, m_blocksVisitor);
 
@@ -99,12 +102,15 @@ void CPlixPOBox::BuildCommonQueries() {
     m_bySetColumns.AddColumn("PERIODNUM", GetShowSetsRule() == 1 ? "Set" : "Game", eSQLFirst, "", ePOJustifyCenter, 0,
                              1, 0, -100, "");
     m_bySetHome = CKorvexRecordSet(season, common);
-    m_bySetHome.AddField("PERIODNUM", eSQLFirst);
-    m_bySetHome.AddField("TMID", eSQLFirst);
+    // One game's rows of one team: the game and the team are the group's own
+    // columns, read as they stand (FIRST would copy them row by row).
+    const bool fromPlayers = Match().ENTRYMODE != 0;
+    m_bySetHome.AddField("PERIODNUM", eSQLNone, fromPlayers ? "SEASON.PERIODNUM" : "PERIODTOTALS.PERIODNUM");
+    m_bySetHome.AddField("TMID", eSQLNone, fromPlayers ? "ROSTERS.TMID" : "PERIODTOTALS.TMID");
     auto column = [&](const char* heading, const char* field, int aggregate, int decimals) {
         m_bySetColumns.AddColumn(field, heading, aggregate, "", ePOJustifyRight, decimals, 1, 0, -100, "");
     };
-    if (Match().ENTRYMODE != 0) {
+    if (fromPlayers) {
         for (const char* f : {"K", "E", "OA"}) m_bySetHome.AddField(f, eSQLSum);
         m_bySetHome.AddField("TotalAttacks", eSQLNone, "SUM(OA) + SUM(K) + SUM(E)");
         // Three decimals of a real (a whole-number form would misread it).
@@ -130,43 +136,55 @@ void CPlixPOBox::BuildCommonQueries() {
         column("PCT", K::AtckPctPeriod, eSQLNone, 3);
     }
     m_bySetHome.AddWhereCriteria("COMPID", "=", match, 1, 0);
+    // In the order the groups come in (the match's one key, then the game):
+    // no sort of its own.
+    m_bySetHome.AddOrderByField(fromPlayers ? "SEASON.COMPID" : "PERIODTOTALS.COMPID", 1);
     m_bySetHome.AddOrderByField("PERIODNUM", 1);
     games(m_bySetHome);
     split(m_bySetHome, m_bySetVisitor);
 
-    // 3. The players: one row each, those who started game 1 first.
-    for (const char* f : {"NUMBER", "LASTNAME", "FIRSTNAME"}) m_playersHome.AddField(f, eSQLFirst, "", "%s");
-    // Jersey numbers are text: the order is theirs as numbers (2 before 10).
-    m_playersHome.AddField("NumberOrder", eSQLNone, "Val(FIRST(ROSTERS.NUMBER))");
-    AddStat(m_playersHome, K::FullName, "%s");
-    AddSum(m_playersHome, "PLAYED");
-    AddStat(m_playersHome, K::StartedGame, "");
+    // 3. and 4. The sums of a team's rows, which both the players' lines
+    // and the team's totals (every row of the team, the team player's too)
+    // show.
     for (const char* f : {"K", "E", "OA"}) AddSum(m_playersHome, f);
     AddStat(m_playersHome, K::TotAttacks, "%.0f");
     AddStat(m_playersHome, K::AttacksPct, "%.3f");
     for (const char* f : {"ASSIST", "SA", "SE"}) AddSum(m_playersHome, f);
-    AddStat(m_playersHome, K::TotReceptions, "%.0f");
     for (const char* f : {"RE", "DIG", "BS", "BA", "BE", "BHE"}) AddSum(m_playersHome, f);
     AddStat(m_playersHome, K::TotRallyPoints, "%.1f");
     seasonAndRosters(m_playersHome);
     m_playersHome.AddWhereCriteria("COMPID", "=", match, 1, 0);
     games(m_playersHome);
     m_playersHome.AddWhereCriteria("PLAYED", ">", 0, 1, 0);
+
+    // 4. The team's totals line shows no number, name or games: those are
+    // not read. The match's rows come in the order of its key: grouped by
+    // the match, they need no sort.
     m_totalsHome = m_playersHome;
+    m_totalsHome.AddGroupByField("COMPID", "SEASON");
+    split(m_totalsHome, m_totalsVisitor);
+
+    // 3. The players: one row each, those who started game 1 first. The
+    // rows of a group are one player's, so the roster's columns are read as
+    // they stand (FIRST would copy them row by row).
+    m_playersHome.AddField("NUMBER", eSQLNone, "ROSTERS.NUMBER", "%s");
+    // Jersey numbers are text: the order is theirs as numbers (2 before 10).
+    m_playersHome.AddField("NumberOrder", eSQLNone, "Val(ROSTERS.NUMBER)");
+    // Numbers of one value in the order of their letters' codes ("12B"
+    // before "12a"), as they have always come: the column compares without
+    // case.
+    m_playersHome.AddField("NumberText", eSQLNone, "ROSTERS.NUMBER COLLATE BINARY");
+    m_playersHome.AddField(K::FullName, eSQLNone, "ROSTERS.LASTNAME & \", \" & ROSTERS.FIRSTNAME", "%s");
+    AddSum(m_playersHome, "PLAYED");
+    AddStat(m_playersHome, K::StartedGame, "");
     m_playersHome.AddGroupByField("PLRID", "ROSTERS");
     m_playersHome.AddOrderByField(K::StartedGame, 0);
     m_playersHome.AddOrderByField("NumberOrder", 1);
-    m_playersHome.AddOrderByField("NUMBER", 1);
+    m_playersHome.AddOrderByField("NumberText", 1);
     // Players of one number and start: the one added to the roster last
     // first, as the grouped rows have always come.
     m_playersHome.AddOrderByField("ROSTERS.PLRID", 0);
     split(m_playersHome, m_playersVisitor);
-
-    // 4. The team's totals: every row of the team, the team player's too.
-    m_totalsHome.RemoveField("PLAYED", "");
-    m_totalsHome.AddField("PLAYED", eSQLMax);
-    m_totalsHome.AddGroupByField("TMID");
-    split(m_totalsHome, m_totalsVisitor);
 
     // 5. The first columns.
     m_columnList = {"NUMBER", K::FullName, "PLAYED", "K", "E", K::TotAttacks, K::AttacksPct, "ASSIST"};
@@ -188,6 +206,9 @@ void CPlixPOBoxDetail::BuildQueries() {
     AddStat(m_playersHome, K::ServePct, "%4.3f");
     AddSum(m_playersHome, "REC");
     AddStat(m_playersHome, K::RecPct, "%4.3f");
+    // The receptions the team player's percentage is shown for: the other
+    // reports show no reception percentage.
+    AddStat(m_playersHome, K::TotReceptions, "%.0f");
     BuildCommonQueries();
     for (const char* f : {K::TotAssAtt, K::AssPct, "SA", "SE", K::TotServes, K::ServePct, "DIG", "BHE", "BS", "BA",
                           "BE", "REC", "RE", K::RecPct})
@@ -303,35 +324,65 @@ void CPlixPOBox::PrintPlayerRows(CKorvexRecordSet& set) {
     // The rows are read once, forward: the team player's line, which comes
     // last, is made when its row goes by (the first whose number is "TM",
     // in any case) and written after the players.
+    // What each column's cell is, told once for the table, not per cell.
+    enum class ECell { Blank, TotalsLabel, WholeShare, RallyShare, Percentage, Value };
+    std::vector<ECell> kinds;
+    kinds.reserve(m_columnList.size());
+    for (int i = 0; i < Columns(); ++i) {
+        const std::string& field = m_columnList[static_cast<size_t>(i)];
+        if (m_totalsMode && (field == "NUMBER" || field == "PLAYED"))
+            kinds.push_back(ECell::Blank);
+        else if (m_totalsMode && field == K::FullName)
+            kinds.push_back(ECell::TotalsLabel);
+        else if (m_totalsMode && GetReportID() == 104 && i == Columns() - 1)
+            kinds.push_back(ECell::WholeShare);
+        else if (field == K::PctRallyPoints)
+            kinds.push_back(ECell::RallyShare);
+        else if (AttemptsOf(field))  // every percentage in the reports' one form, ".923"
+            kinds.push_back(ECell::Percentage);
+        else
+            kinds.push_back(ECell::Value);
+    }
+    static const std::string left = "LEFT", right = "RIGHT", top = "TOP", none;
     std::vector<std::string> teamLine;
     for (; !set.IsEOF(); set.MoveNext()) {
-        const std::string number = set.GetFieldValueAsString("NUMBER");
-        if (!m_totalsMode && teamLine.empty() && EqualsNoCase(number, "TM")) teamLine = TeamPlayerLine(set);
-        if (!m_totalsMode && number == "TM") continue;
+        if (!m_totalsMode) {
+            const std::string number = set.GetFieldValueAsString("NUMBER");
+            if (teamLine.empty() && EqualsNoCase(number, "TM")) teamLine = TeamPlayerLine(set);
+            if (number == "TM") continue;
+        }
         startRow();
         for (int i = 0; i < Columns(); ++i) {
             const std::string& field = m_columnList[static_cast<size_t>(i)];
             std::string text;
-            if (m_totalsMode && (field == "NUMBER" || field == "PLAYED"))
-                text = " ";
-            else if (m_totalsMode && field == K::FullName)
-                text = "Team Totals:";
-            else if (m_totalsMode && GetReportID() == 104 && i == Columns() - 1)
-                text = "100.0";
-            else if (field == K::PctRallyPoints)
-                text = Format("%.1f", RallyPointsShare(set));
-            else if (AttemptsOf(field))  // every percentage in the reports' one form, ".923"
-                text = ExtractLeadingZero(set.Format(field, 0, ""));
-            else
-                text = HtmlEscape(set.Format(field, 0, ""));
-            AddCell(text, i < 2 ? "LEFT" : "RIGHT", 1, 1, "TOP", 2, 1, "");
+            switch (kinds[static_cast<size_t>(i)]) {
+                case ECell::Blank:
+                    text = " ";
+                    break;
+                case ECell::TotalsLabel:
+                    text = "Team Totals:";
+                    break;
+                case ECell::WholeShare:
+                    text = "100.0";
+                    break;
+                case ECell::RallyShare:
+                    text = Format("%.1f", RallyPointsShare(set));
+                    break;
+                case ECell::Percentage:
+                    text = ExtractLeadingZero(set.Format(field, 0, ""));
+                    break;
+                case ECell::Value:
+                    text = HtmlEscape(set.Format(field, 0, ""));
+                    break;
+            }
+            AddCell(text, i < 2 ? left : right, 1, 1, top, 2, 1, none);
         }
         EndRow();
     }
     if (teamLine.empty()) return;
     startRow();
     for (int i = 0; i < Columns(); ++i)
-        AddCell(teamLine[static_cast<size_t>(i)], i < 2 ? "LEFT" : "RIGHT", 1, 1, "TOP", 2, 1, "");
+        AddCell(teamLine[static_cast<size_t>(i)], i < 2 ? left : right, 1, 1, top, 2, 1, none);
     EndRow();
 }
 

@@ -56,8 +56,19 @@ void CPlixPOPassRating::PrintTeamTable(TTmID team) {
     players.AddWhereCriteria("TMID", "=", static_cast<double>(team.GetValue()), 1, 0);
     if (!GetPeriodFilter().empty()) players.AddWhereCriteria(GetPeriodFilter(), 1);
     totals = players;
+    // A group is one player's rows: the roster's columns are read as they
+    // stand (FIRST would copy them row by row). The totals' label covers the
+    // number and the name: the totals do not read them.
+    for (CKorvexRecordSet* set : {&players, &totals})
+        for (const char* f : {"NUMBER", "LASTNAME", PlixStatKey::NameLastFirst}) set->RemoveField(f);
+    players.AddField("NUMBER", eSQLNone, "ROSTERS.NUMBER");
+    players.AddField("LASTNAME", eSQLNone, "ROSTERS.LASTNAME");
+    players.AddField(PlixStatKey::NameLastFirst, eSQLNone, "(ROSTERS.LASTNAME + \", \" + ROSTERS.FIRSTNAME)");
+    // Numbers that differ in case alone in their letters' codes' order, as
+    // they have always come: the column compares without case.
+    players.AddField("NumberText", eSQLNone, "ROSTERS.NUMBER COLLATE BINARY");
     players.AddGroupByField("PLRID", "ROSTERS");
-    players.AddOrderByField("NUMBER", 1);
+    players.AddOrderByField("NumberText", 1);
     // Players of one number: the one added to the roster last first, as the
     // grouped rows have always come.
     players.AddOrderByField("ROSTERS.PLRID", 0);

@@ -60,8 +60,10 @@ void CPlixPOShortBox::PrintTeamLines() {
 
 void CPlixPOShortBox::BuildPlayerQuery(CKorvexRecordSet& set, bool home) {
     const std::string db = GKorvexNameGenerator::GetSeasonDBPath(GetSelSeason());
-    set.AddField("LASTNAME", eSQLFirst);
-    set.AddField("FIRSTNAME", eSQLFirst);
+    // A group is one player's rows: the roster's names read as they stand
+    // (FIRST would copy them row by row).
+    set.AddField("LASTNAME", eSQLNone, "ROSTERS.LASTNAME");
+    set.AddField("FIRSTNAME", eSQLNone, "ROSTERS.FIRSTNAME");
     set.AddField("K", eSQLSum);
     set.AddField("SA", eSQLSum);
     set.AddField(PlixStatKey::TotBlocksInd, eSQLNone, GetStatFormula(PlixStatKey::TotBlocksInd));

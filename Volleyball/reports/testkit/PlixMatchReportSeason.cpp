@@ -59,3 +59,17 @@ double PlixMatchReportSeason::Real(const std::string& text) {
     std::from_chars(text.data(), text.data() + text.size(), value);
     return value;
 }
+
+const std::vector<PlixMatchReportSeason::STiedNumbers>& PlixMatchReportSeason::TiedNumbers() {
+    static const std::vector<STiedNumbers> cases = {{"99", "99", true}, {"7B", "7a", false}};
+    return cases;
+}
+
+std::vector<std::string> PlixMatchReportSeason::GiveNumbers(const STiedNumbers& c,
+                                                            const std::vector<std::string>& first,
+                                                            const std::vector<std::string>& second) {
+    Db().ExecuteRaw(Format("UPDATE ROSTERS SET NUMBER = '%s' WHERE PLRID = %s", c.first, first.at(0).c_str()));
+    Db().ExecuteRaw(Format("UPDATE ROSTERS SET NUMBER = '%s' WHERE PLRID = %s", c.second, second.at(0).c_str()));
+    return c.lastAddedFirst ? std::vector<std::string>{second.at(1), first.at(1)}
+                            : std::vector<std::string>{first.at(1), second.at(1)};
+}

@@ -30,4 +30,20 @@ protected:
     // The match's home and visitor team ids.
     unsigned long HomeOf(unsigned long match);
     unsigned long VisitorOf(unsigned long match);
+
+    // Two players' jersey numbers that tie in a player table's order, or
+    // differ in their letters' case alone; which of the two players comes
+    // first: the one added to the roster last (a tie), or the first, whose
+    // number's letters come first by their codes ("7B" before "7a"), where
+    // a caseless order would put the other first.
+    struct STiedNumbers {
+        const char* first;   // the number of the player added first
+        const char* second;  // of the one added after
+        bool lastAddedFirst;
+    };
+    static const std::vector<STiedNumbers>& TiedNumbers();
+    // Gives the two players (ROSTERS ids, the first added first) the case's
+    // numbers; the names in the order the table must show them.
+    std::vector<std::string> GiveNumbers(const STiedNumbers& c, const std::vector<std::string>& first,
+                                         const std::vector<std::string>& second);
 };

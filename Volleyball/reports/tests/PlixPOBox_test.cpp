@@ -282,7 +282,11 @@ TEST_F(BoxTest, PlayerTablesAndTeamLinesEqualRawSql) {
 
 // Two players of one jersey number who both came off the bench tie on the
 // whole order: the one added to the roster last comes first, as it did
-// when the match's rows were grouped and then sorted.
+// when the match's rows were grouped and then sorted. Numbers that differ in
+// their letters' case alone come in the order of the letters' codes ("7B"
+// before "7a"), as they always have, though the roster's column compares
+// without case: given to the player added first, "7B" comes first, where a
+// caseless order or the tie's order would put it second.
 TEST_F(BoxTest, PlayersTiedOnTheOrderComeLastAddedFirst) {
     const unsigned long match = ids.matches[5], visitor = VisitorOf(match);
     const TRows bench = Rows(
@@ -291,12 +295,14 @@ TEST_F(BoxTest, PlayersTiedOnTheOrderComeLastAddedFirst) {
                "AND SUM(CASE WHEN s.STARTED > 0 AND s.PERIODNUM = 1 THEN 1 ELSE 0 END) = 0 ORDER BY r.PLRID LIMIT 2",
                match, visitor));
     ASSERT_EQ(bench.size(), 2u);
-    Db().ExecuteRaw("UPDATE ROSTERS SET NUMBER = '99' WHERE PLRID IN (" + bench[0][0] + ", " + bench[1][0] + ")");
-    for (int id : {100, 101}) {
-        std::vector<std::string> tied;
-        for (const auto& row : Outer(CHtmlPage::Load(Page(id, match)).Tables()))
-            if (row.size() > 2 && row[0] == "99") tied.push_back(row[1]);
-        EXPECT_EQ(tied, (std::vector<std::string>{bench[1][1], bench[0][1]})) << id;
+    for (const STiedNumbers& c : TiedNumbers()) {
+        const std::vector<std::string> expected = GiveNumbers(c, bench[0], bench[1]);
+        for (int id : {100, 101, 103, 104}) {
+            std::vector<std::string> shown;
+            for (const auto& row : Outer(CHtmlPage::Load(Page(id, match)).Tables()))
+                if (row.size() > 2 && (row[0] == c.first || row[0] == c.second)) shown.push_back(row[1]);
+            EXPECT_EQ(shown, expected) << id << " " << c.first << " " << c.second;
+        }
     }
 }
 

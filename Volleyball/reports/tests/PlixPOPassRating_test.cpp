@@ -90,7 +90,10 @@ TEST_F(PassRatingTest, EveryCellEqualsRawSql) {
 
 // Two players of one jersey number tie on the order: the one added to the
 // roster last comes first, as it did when the match's rows were grouped and
-// then sorted.
+// then sorted. Numbers that differ in their letters' case alone come in the
+// order of the letters' codes ("7B" before "7a"), though the roster's column
+// compares without case: given to the player added first, "7B" comes first,
+// where a caseless order or the tie's order would put it second.
 TEST_F(PassRatingTest, PlayersOfOneNumberComeLastAddedFirst) {
     const unsigned long match = ids.matches[5], team = VisitorOf(match);
     const auto pair =
@@ -99,16 +102,18 @@ TEST_F(PassRatingTest, PlayersOfOneNumberComeLastAddedFirst) {
                     "COMPID = %lu) ORDER BY r.PLRID LIMIT 2",
                     team, match));
     ASSERT_EQ(pair.size(), 2u);
-    Db().ExecuteRaw("UPDATE ROSTERS SET NUMBER = '99' WHERE PLRID IN (" + pair[0][0] + ", " + pair[1][0] + ")");
-    SelectMatch(match);
-    const std::string path = Export(105);
-    ASSERT_FALSE(path.empty());
-    std::vector<std::string> tied;
-    const auto tables = CHtmlPage::Load(path).Tables();
-    ASSERT_EQ(tables.size(), 3u);
-    for (const auto& row : tables[1].rows)
-        if (row.size() > 2 && row[0] == "99") tied.push_back(row[1]);
-    EXPECT_EQ(tied, (std::vector<std::string>{pair[1][1], pair[0][1]}));
+    for (const STiedNumbers& c : TiedNumbers()) {
+        const std::vector<std::string> expected = GiveNumbers(c, pair[0], pair[1]);
+        SelectMatch(match);
+        const std::string path = Export(105);
+        ASSERT_FALSE(path.empty());
+        std::vector<std::string> tied;
+        const auto tables = CHtmlPage::Load(path).Tables();
+        ASSERT_EQ(tables.size(), 3u);
+        for (const auto& row : tables[1].rows)
+            if (row.size() > 2 && (row[0] == c.first || row[0] == c.second)) tied.push_back(row[1]);
+        EXPECT_EQ(tied, expected) << c.first << " " << c.second;
+    }
 }
 
 // The heading names the teams by their short names, escaped, and the match's
