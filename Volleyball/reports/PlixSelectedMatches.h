@@ -26,6 +26,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Korvex/core/records/KorvexIds.h"
@@ -103,5 +104,6 @@ private:
     std::set<unsigned long> m_idSet;
     std::map<unsigned long, SMatch> m_read;  // node-based: addresses stay
     std::set<unsigned long> m_teamsRead;
+    std::unordered_map<unsigned long, std::string> m_shortNames;  // TEAMSHORT by team, looked up once
     bool m_allRead = false;
 };
