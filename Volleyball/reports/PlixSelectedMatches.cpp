@@ -45,6 +45,7 @@ const std::string kTeamScoresSql =
     "SELECT p.COMPID, p.TMID, p.PERIODNUM, p.SCORE FROM COMPETITIONS c JOIN PERIODS p ON p.COMPID = c.COMPID "
     "WHERE c.H_TMID = ?1 OR c.V_TMID = ?1";
 const std::string kShortNameSql = "SELECT TEAMSHORT FROM TEAMS WHERE TMID = ?";
+const std::string kShortNamesSql = "SELECT TMID, TEAMSHORT FROM TEAMS";
 
 // A code, flag or game number, refused as a record read refuses it when the
 // stored value does not fit an int.
@@ -103,16 +104,31 @@ void ReadScores(CKorvexStatement& st, std::map<unsigned long, CPlixSelectedMatch
         int64_t game, score;
     };
     std::vector<SRow> rows;
+    unsigned long last = 0;
+    bool wanted = false;
     while (st.Step()) {
         const auto id = static_cast<unsigned long>(st.ColumnInt(0));
-        if (fresh.count(id))
-            rows.push_back({id, static_cast<unsigned long>(st.ColumnInt(1)), st.ColumnInt(2), st.ColumnInt(3)});
+        if (rows.empty() || id != last) wanted = fresh.count(id) != 0;
+        last = id;
+        if (wanted) rows.push_back({id, static_cast<unsigned long>(st.ColumnInt(1)), st.ColumnInt(2), st.ColumnInt(3)});
     }
     st.Reset();
-    std::sort(rows.begin(), rows.end(), [](const SRow& a, const SRow& b) {
+    // A match's rows come together, by team: each run of one match is put
+    // in order by itself, unless a match comes back after another, when
+    // all of them are ordered at once.
+    auto inOrder = [](const SRow& a, const SRow& b) {
         if (a.match != b.match) return a.match < b.match;
         return a.game != b.game ? a.game < b.game : a.team < b.team;
-    });
+    };
+    std::set<unsigned long> seen;
+    bool runs = true;
+    for (auto run = rows.begin(); run != rows.end() && runs;) {
+        const auto end = std::find_if(run, rows.end(), [&](const SRow& r) { return r.match != run->match; });
+        runs = seen.insert(run->match).second;
+        std::sort(run, end, inOrder);
+        run = end;
+    }
+    if (!runs) std::sort(rows.begin(), rows.end(), inOrder);
     auto at = fresh.end();
     for (const SRow& r : rows) {
         if (at == fresh.end() || at->first != r.match) at = fresh.find(r.match);
@@ -127,7 +143,7 @@ void ReadScores(CKorvexStatement& st, std::map<unsigned long, CPlixSelectedMatch
 // Reads the matches of the ids (those of the team, when one is given) that
 // are not in read yet, with their scores, into read; throws on a database
 // failure (nothing is kept then).
-void ReadInto(const std::string& season, const std::vector<unsigned long>& ids, const std::set<unsigned long>& idSet,
+void ReadInto(const std::string& season, const std::vector<unsigned long>& ids, const std::vector<unsigned long>& idSet,
               unsigned long team, std::map<unsigned long, CPlixSelectedMatches::SMatch>& read,
               std::unordered_map<unsigned long, std::string>& names) {
     if (ids.empty()) return;
@@ -145,7 +161,7 @@ void ReadInto(const std::string& season, const std::vector<unsigned long>& ids, 
             st.Bind(1, IdArray(ids));
         while (st.Step()) {
             const unsigned long id = static_cast<unsigned long>(st.ColumnInt(0));
-            if (read.count(id) || (team && !idSet.count(id))) continue;
+            if (read.count(id) || (team && !std::binary_search(idSet.begin(), idSet.end(), id))) continue;
             CPlixSelectedMatches::SMatch m;
             FillMatch(st, m.rec);
             m.rules = rules;
@@ -154,6 +170,13 @@ void ReadInto(const std::string& season, const std::vector<unsigned long>& ids, 
         st.Reset();
     }
     if (fresh.empty()) return;
+    // A team's matches meet most teams of the season: their names are read
+    // in one pass rather than one by one.
+    if (team && names.empty()) {
+        CKorvexStatement& st = db.Cached(kShortNamesSql);
+        while (st.Step()) names.emplace(static_cast<unsigned long>(st.ColumnInt(0)), st.Column(1).AsString());
+        st.Reset();
+    }
     for (auto& [id, m] : fresh) {
         m.homeShort = ShortName(db, m.rec.H_TMID, names);
         m.visitorShort = ShortName(db, m.rec.V_TMID, names);
@@ -270,7 +293,10 @@ void CPlixSelectedMatches::Select(const std::string& season, const std::vector<u
     m_selected = true;
     m_season = season;
     m_ids = ids;
-    m_idSet.insert(ids.begin(), ids.end());
+    // Kept as a sorted list: a selection is usually in order already, and a
+    // report of one team asks about a few hundred of its ids.
+    m_idSet = ids;
+    if (!std::is_sorted(m_idSet.begin(), m_idSet.end())) std::sort(m_idSet.begin(), m_idSet.end());
 }
 
 bool CPlixSelectedMatches::IsSelected(const std::string& season, const std::vector<unsigned long>& ids) const {
@@ -323,7 +349,7 @@ std::vector<const CPlixSelectedMatches::SMatch*> CPlixSelectedMatches::TeamMatch
 }
 
 const CPlixSelectedMatches::SMatch* CPlixSelectedMatches::Find(unsigned long compId) {
-    if (!m_idSet.count(compId)) return nullptr;
+    if (!std::binary_search(m_idSet.begin(), m_idSet.end(), compId)) return nullptr;
     // A match not read yet is read alone: a report of one match reads that
     // match, not the season's.
     if (!m_allRead && !m_read.count(compId))

@@ -101,7 +101,7 @@ private:
     bool m_selected = false;
     std::string m_season;
     std::vector<unsigned long> m_ids;
-    std::set<unsigned long> m_idSet;
+    std::vector<unsigned long> m_idSet;      // the ids, in order
     std::map<unsigned long, SMatch> m_read;  // node-based: addresses stay
     std::set<unsigned long> m_teamsRead;
     std::unordered_map<unsigned long, std::string> m_shortNames;  // TEAMSHORT by team, looked up once
