@@ -41,9 +41,11 @@ const std::string kMatchSql = std::string(kMatchColumns) + "WHERE c.COMPID = ?1"
 const std::string kScoresSql =
     "SELECT COMPID, TMID, PERIODNUM, SCORE FROM PERIODS WHERE COMPID IN (SELECT value FROM json_each(?))";
 const std::string kMatchScoresSql = "SELECT COMPID, TMID, PERIODNUM, SCORE FROM PERIODS WHERE COMPID = ?";
+// (the team's ids gathered first, so that PERIODS is read in the order of
+// its index once, not once for the home and once for the away matches).
 const std::string kTeamScoresSql =
-    "SELECT p.COMPID, p.TMID, p.PERIODNUM, p.SCORE FROM COMPETITIONS c JOIN PERIODS p ON p.COMPID = c.COMPID "
-    "WHERE c.H_TMID = ?1 OR c.V_TMID = ?1";
+    "SELECT COMPID, TMID, PERIODNUM, SCORE FROM PERIODS WHERE COMPID IN "
+    "(SELECT c.COMPID FROM COMPETITIONS c WHERE c.H_TMID = ?1 OR c.V_TMID = ?1)";
 const std::string kShortNameSql = "SELECT TEAMSHORT FROM TEAMS WHERE TMID = ?";
 const std::string kShortNamesSql = "SELECT TMID, TEAMSHORT FROM TEAMS";
 
