@@ -176,12 +176,15 @@ std::string CPlixPrintOut::GetSetScoresString(TTmID& team, TCompID& match) {
     // 0, and games outside 1 to 5 are none of the match's.
     CPlixSelectedMatches::SMatch alone;
     const CPlixSelectedMatches::SMatch* m = ReadMatch(match, alone);
-    if (!m) return std::string();
+    return m ? GetSetScoresString(team, *m) : std::string();
+}
+
+std::string CPlixPrintOut::GetSetScoresString(TTmID team, const CPlixSelectedMatches::SMatch& match) {
     TPlixGameScores own, other;
-    m->GetScoreLists(team, own, other);
-    if (m->rec.FORFEIT != 0) {
-        const bool home = m->rec.H_TMID == team.GetValue();
-        AdjustForfeitScores(m->rec, home ? own : other, home ? other : own);
+    match.GetScoreLists(team, own, other);
+    if (match.rec.FORFEIT != 0) {
+        const bool home = match.rec.H_TMID == team.GetValue();
+        AdjustForfeitScores(match.rec, home ? own : other, home ? other : own);
     }
     return FormatSetScores(own, other);
 }

@@ -108,6 +108,8 @@ public:
     // The set scores of a match from the team's side ("25-20, 22-25, 15-10");
     // a forfeit's scores are completed first.
     std::string GetSetScoresString(TTmID& team, TCompID& match);
+    // The same for a match the report holds already (one of SelectedMatches()).
+    static std::string GetSetScoresString(TTmID team, const CPlixSelectedMatches::SMatch& match);
     // "a1-b1, a2-b2": pairs up to the shorter list, 0-0 pairs left out.
     static std::string FormatSetScores(const TPlixGameScores& own, const TPlixGameScores& other);
     // The report's team's sets played, kept in the base for its totals rows.

@@ -26,6 +26,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Korvex/core/records/KorvexIds.h"
@@ -100,8 +101,9 @@ private:
     bool m_selected = false;
     std::string m_season;
     std::vector<unsigned long> m_ids;
-    std::set<unsigned long> m_idSet;
+    std::vector<unsigned long> m_idSet;      // the ids, in order
     std::map<unsigned long, SMatch> m_read;  // node-based: addresses stay
     std::set<unsigned long> m_teamsRead;
+    std::unordered_map<unsigned long, std::string> m_shortNames;  // TEAMSHORT by team, looked up once
     bool m_allRead = false;
 };

@@ -106,7 +106,7 @@ void CPlixPOSeasonResults::PrintResultRows(TTmID team) {
         cell("", "CENTER");
         cell(result == 'W' ? (rec.FORFEIT ? "Wf" : "W") : "", "LEFT");
         cell(result == 'L' ? (rec.FORFEIT ? "Lf" : "L") : "", "LEFT");
-        AddSetScoresCell(team, m->Id());
+        AddSetScoresCell(team, *m);
         cell(HtmlEscape(team.GetValue() == rec.H_TMID ? rec.HOMERECORD : rec.VISITORRECORD), "RIGHT");
         cell(kSpace, "CENTER");
         if (IsDetailed()) {
@@ -140,8 +140,7 @@ std::string CPlixPOSeasonResults::GetOpponentName(const CPlixSelectedMatches::SM
     return team.GetValue() == match.rec.H_TMID ? match.visitorShort : match.homeShort;
 }
 
-void CPlixPOSeasonResults::AddSetScoresCell(TTmID team, unsigned long compId) {
-    TCompID match(compId);
+void CPlixPOSeasonResults::AddSetScoresCell(TTmID team, const CPlixSelectedMatches::SMatch& match) {
     AddCell(HtmlEscape(GetSetScoresString(team, match)), "CENTER", 1, 1, "TOP", 2, 1, "");
 }
 

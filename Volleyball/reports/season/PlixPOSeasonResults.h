@@ -25,7 +25,7 @@ protected:
     void PrintResultsHeadings();
     void PrintResultRows(TTmID team);
     std::string GetOpponentName(const CPlixSelectedMatches::SMatch& match, TTmID team) const;
-    void AddSetScoresCell(TTmID team, unsigned long compId);
+    void AddSetScoresCell(TTmID team, const CPlixSelectedMatches::SMatch& match);
     void PrintAttendanceSummary(uint64_t homeTotal, uint64_t awayTotal, uint64_t neutralTotal, uint64_t homeDates,
                                 uint64_t awayDates, uint64_t neutralDates);
     void PrintLegend();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "Korvex/core/db/KorvexSeasonDB.h"
 #include "Volleyball/reports/PlixPrintOut.h"
 #include "Volleyball/reports/testkit/PlixReportSeason.h"
@@ -89,6 +91,75 @@ TEST_F(SelectedMatchesTest, TeamMatchesFirstThenTheRest) {
     EXPECT_EQ(cache.TeamMatches(TTmID(team)), own);
     // A match outside the selection is not one of them.
     EXPECT_EQ(cache.Find(ids.matches.back()), nullptr);
+}
+
+// A team's matches of a selection of every other match hold each column as
+// the match record reads it, the short names as TEAMS holds them (one of
+// them none, one missing) and every score row, by game then team, a game
+// outside the match's included.
+TEST_F(SelectedMatchesTest, TeamMatchesHoldTheStoredColumnsAndScores) {
+    Db().ExecuteRaw(
+        "UPDATE COMPETITIONS SET CITY = 'City ' || COMPID, STATE = 'S' || (COMPID % 5), NOTES = 'Note ' || COMPID, "
+        "REFEREE1 = 'First ' || COMPID, REFEREE2 = 'Second ' || COMPID, TOURNID = COMPID % 7, "
+        "NIGHTGAME = COMPID % 2, ENDTIME = '1899-12-30 21:' || (10 + COMPID % 50) || ':00', "
+        "TICKETSSOLD = COMPID");
+    Db().ExecuteRaw("UPDATE TEAMS SET TEAMSHORT = NULL WHERE TMID = " + std::to_string(ids.teams[5]));
+    Db().ExecuteRaw("UPDATE TEAMS SET TEAMSHORT = '' WHERE TMID = " + std::to_string(ids.teams[6]));
+    std::vector<unsigned long> some;
+    for (size_t i = 0; i < ids.matches.size(); i += 2) some.push_back(ids.matches[i]);
+    for (unsigned long id : some)
+        Db().ExecuteRaw(
+            "INSERT OR IGNORE INTO PERIODS (COMPID, TMID, PERIODNUM, SCORE) SELECT COMPID, H_TMID, 0, 3 "
+            "FROM COMPETITIONS WHERE COMPID = " +
+            std::to_string(id));
+    std::string list;
+    for (unsigned long id : some) list += (list.empty() ? "" : ",") + std::to_string(id);
+    for (unsigned long team : {ids.teams[3], ids.teams[5], ids.teams[6], ids.teams[17], ids.teams[19]}) {
+        SCOPED_TRACE(team);
+        CPlixSelectedMatches cache;
+        cache.Select(kSeason, some);
+        const auto own = cache.TeamMatches(TTmID(team));
+        const std::string t = std::to_string(team);
+        CKorvexStatement raw(Db(), "SELECT COMPID FROM COMPETITIONS WHERE (H_TMID = " + t + " OR V_TMID = " + t +
+                                       ") AND COMPID IN (" + list + ") ORDER BY DATE, COMPID");
+        std::vector<unsigned long> want, got;
+        while (raw.Step()) want.push_back(static_cast<unsigned long>(raw.ColumnInt(0)));
+        for (const CPlixSelectedMatches::SMatch* m : own) got.push_back(m->Id());
+        ASSERT_EQ(got, want);
+        for (const CPlixSelectedMatches::SMatch* m : own) {
+            CPlixCompRec rec;
+            rec.SetAutoNumber(m->Id());
+            ASSERT_TRUE(rec.GetRecord());
+            const CPlixCompRec& r = m->rec;
+            EXPECT_EQ(std::tie(r.V_TMID, r.H_TMID, r.DATE, r.STARTTIME, r.ENDTIME, r.ATTENDANCE, r.STATUS, r.ENTRYMODE,
+                               r.COMPTYPEID, r.LOCATION, r.NIGHTGAME, r.NUMPERIODS, r.FORFEIT),
+                      std::tie(rec.V_TMID, rec.H_TMID, rec.DATE, rec.STARTTIME, rec.ENDTIME, rec.ATTENDANCE, rec.STATUS,
+                               rec.ENTRYMODE, rec.COMPTYPEID, rec.LOCATION, rec.NIGHTGAME, rec.NUMPERIODS, rec.FORFEIT))
+                << m->Id();
+            EXPECT_EQ(std::tie(r.HOMERECORD, r.VISITORRECORD, r.CITY, r.STATE, r.NOTES, r.TOURNID, r.REFEREE1,
+                               r.REFEREE2, r.ARENA),
+                      std::tie(rec.HOMERECORD, rec.VISITORRECORD, rec.CITY, rec.STATE, rec.NOTES, rec.TOURNID,
+                               rec.REFEREE1, rec.REFEREE2, rec.ARENA))
+                << m->Id();
+            for (const auto& [side, shown] :
+                 {std::pair(r.H_TMID, &m->homeShort), std::pair(r.V_TMID, &m->visitorShort)}) {
+                CKorvexStatement name(Db(),
+                                      "SELECT IFNULL(TEAMSHORT, '') FROM TEAMS WHERE TMID = " + std::to_string(side));
+                ASSERT_TRUE(name.Step());
+                EXPECT_EQ(*shown, name.ColumnText(0)) << m->Id();
+            }
+            CKorvexStatement scores(Db(), "SELECT TMID, PERIODNUM, SCORE FROM PERIODS WHERE COMPID = " +
+                                              std::to_string(m->Id()) + " ORDER BY PERIODNUM, TMID");
+            size_t i = 0;
+            for (; scores.Step(); ++i) {
+                ASSERT_LT(i, m->scores.size()) << m->Id();
+                EXPECT_EQ(m->scores[i].team, static_cast<unsigned long>(scores.ColumnInt(0))) << m->Id();
+                EXPECT_EQ(m->scores[i].game, scores.ColumnInt(1)) << m->Id();
+                EXPECT_EQ(m->scores[i].score, scores.ColumnInt(2)) << m->Id();
+            }
+            EXPECT_EQ(i, m->scores.size()) << m->Id();
+        }
+    }
 }
 
 // A match in progress wins only the games finished by the season's rules (a

@@ -117,6 +117,44 @@ TEST_F(SeasonResultsTest, RowsEqualTheMatchesTheTeamPlayed) {
         }
 }
 
+// A selection of a few of the team's matches and a match of its opponents
+// only, two of them on one date: the list holds the team's selected
+// matches, those of one date by id, and the record block counts them.
+TEST_F(SeasonResultsTest, AFewSelectedMatchesWithADateShared) {
+    const unsigned long team = ids.teams[3];
+    const auto all = TeamMatches(team);
+    ASSERT_GE(all.size(), 4u);
+    const std::string t = std::to_string(team), first = std::to_string(all[0]);
+    const std::string opponent = "(SELECT H_TMID + V_TMID - " + t + " FROM COMPETITIONS WHERE COMPID = " + first + ")";
+    const unsigned long others =
+        static_cast<unsigned long>(Scalar("SELECT COMPID FROM COMPETITIONS WHERE H_TMID <> " + t + " AND V_TMID <> " +
+                                          t + " AND (H_TMID = " + opponent + " OR V_TMID = " + opponent + ") LIMIT 1"));
+    ASSERT_NE(others, 0u);
+    // The latest selected match moves to the first one's date.
+    Db().ExecuteRaw("UPDATE COMPETITIONS SET DATE = (SELECT DATE FROM COMPETITIONS WHERE COMPID = " + first +
+                    ") WHERE COMPID = " + std::to_string(all[3]));
+    Db().ExecuteRaw("UPDATE TEAMS SET TEAMSHORT = 'Renamed' WHERE TMID IN (SELECT H_TMID + V_TMID - " + t +
+                    " FROM COMPETITIONS WHERE COMPID = " + std::to_string(all[2]) + ")");
+    SelectMatches({all[3], others, all[2], all[0]});
+    const auto matches = TeamMatches(team);
+    ASSERT_EQ(matches, (std::vector<unsigned long>{all[0], all[3], all[2]}));
+    for (int id : {302, 303}) {
+        SCOPED_TRACE(id);
+        const auto tables = Tables(id, team);
+        ASSERT_GE(tables.size(), 3u);
+        const auto lines = Lines(tables[0]);
+        ASSERT_EQ(lines.size(), matches.size() + 1);
+        int won = 0, lost = 0;
+        for (size_t i = 0; i < matches.size(); ++i) {
+            const auto want = ExpectedRow(matches[i], team, id == 303);
+            EXPECT_EQ(lines[i + 1], want) << matches[i];
+            won += want[id == 303 ? 8 : 7] == "W";
+            lost += want[id == 303 ? 9 : 8] == "L";
+        }
+        EXPECT_EQ(Lines(tables[2])[1], (std::vector<std::string>{"Overall:", Format("(%d-%d)", won, lost)}));
+    }
+}
+
 TEST_F(SeasonResultsTest, HeadingsAndTheLegendFollowTheSeason) {
     // Team 17 forfeited a match: the legend explains the "f".
     // The list begins with a break, then the headings.
