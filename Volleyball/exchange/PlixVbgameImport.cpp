@@ -276,7 +276,7 @@ void PlixSplitVbgameLocation(const std::string& location, std::string& city, std
     // the one before it the city; anything before that is the street. One
     // part is the city alone; none leaves both blank.
     //   "Ames, IA" -> Ames / IA; "Ames" -> Ames / " ";
-    //   "300 Centennial Dr,, North Sioux City, IA, 57049" -> North Sioux City / IA.
+    //   "300 Quarry Ln,, North Alder Bend, IA, 57049" -> North Alder Bend / IA.
     std::vector<std::string> parts;
     for (size_t at = 0; at <= location.size();) {
         size_t comma = location.find(',', at);

@@ -136,7 +136,7 @@ TEST_F(PlixGameXml, OtherProgramsShapesImportWithEveryFigure) {
     EXPECT_EQ(Match("DATE || '|' || STARTTIME || '|' || COALESCE(ENDTIME, 'none') || '|' || ATTENDANCE"),
               "2025-11-02|14:00:00|none|0");
     EXPECT_EQ(Match("CITY || '|' || STATE || '|' || LOCATION || '|' || REFEREE1 || '|' || REFEREE2 || '|'"),
-              "North Sioux City|IA|H|Pat Ref| |");
+              "North Alder Bend|IA|H|Pat Ref| |");
     auto teamRows = [&](const std::string& columns, const std::string& table, const std::string& abbrev) {
         return Value("SELECT group_concat(v, ',') FROM (SELECT " + columns + " AS v FROM " + table +
                      " X JOIN TEAMS T ON T.TMID = X.TMID WHERE T.ABBREV = '" + abbrev +
@@ -239,9 +239,9 @@ TEST(PlixVbgameLocation, CityAndStateOfTheShapesFilesWrite) {
         {"St. Paul, MN", "St. Paul|MN"},
         {"Ames", "Ames| "},
         {"", " | "},
-        {"300 Centennial Dr,, North Sioux City, IA, 57049", "North Sioux City|IA"},
-        {"300 Centennial Dr, North Sioux City, IA 57049", "North Sioux City|IA"},
-        {"North Sioux City, IA, 57049-1234", "North Sioux City|IA"},
+        {"300 Quarry Ln,, North Alder Bend, IA, 57049", "North Alder Bend|IA"},
+        {"300 Quarry Ln, North Alder Bend, IA 57049", "North Alder Bend|IA"},
+        {"North Alder Bend, IA, 57049-1234", "North Alder Bend|IA"},
         {", IA", "IA| "},
         {"Ames, I A", "Ames|IA"},
     };
