@@ -23,6 +23,7 @@
 class CKorvexApp;
 class CKorvexWebCastEngineClient;
 class CKorvexDlgBarTwitter;
+class CKorvexMenuBarKeys;
 class CKorvexPbpDoc;
 class CKorvexRules;
 class CKorvexStatusBar;
@@ -223,6 +224,8 @@ private:
     void OnSeasonOpened();
 
     std::unique_ptr<CKorvexPbpDoc> m_document;
+    // Hands the keyboard back from the menu bar once its menus close.
+    CKorvexMenuBarKeys* m_menuKeys = nullptr;
     CKorvexViewFactory* m_viewFactory = nullptr;
     CKorvexRules* m_rules = nullptr;
     CKorvexView* m_view = nullptr;

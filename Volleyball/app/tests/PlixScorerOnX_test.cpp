@@ -14,9 +14,11 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QTest>
 #include <filesystem>
+#include <functional>
 #include <map>
 
 #include "Korvex/core/pbp/KorvexCompetition.h"
@@ -109,6 +111,13 @@ protected:
             << "the match did not open";
         WindowUp();
     }
+    // The start screen's Open Match button clicked: the match opens.
+    void OpenFromStartScreen() {
+        auto* open = Frame().GetView()->findChild<QPushButton*>("openMatch");
+        ASSERT_NE(open, nullptr);
+        Click(open, open->rect().center());
+        MatchUp();
+    }
     void Menu(int id) {
         AppFixture::Menu(id);
         Settle();
@@ -150,8 +159,10 @@ protected:
         const TPlrID server = NextServer();
         const int64_t before = Served(server, "SE");
         Keys({"e", "Return"});
-        EXPECT_TRUE(WaitFor([&] { return Served(server, "SE") == before + 1; }))
-            << "no service error credited to #" << server.GetTrimmedJerseyNumber();
+        const bool credited = WaitFor([&] { return Served(server, "SE") == before + 1; });
+        EXPECT_TRUE(credited) << "no service error credited to #" << server.GetTrimmedJerseyNumber();
+        // A rally that did not land leaves the tally as the program has it.
+        if (!credited) return;
         ++errors;
         int64_t all = 0;
         for (const auto& team : {h, v})
@@ -203,10 +214,7 @@ TEST_F(ScorerOnX, EveryWayOfOpeningAMatchTakesTheNextRallyFromTheKeyboard) {
     ReadRosters();
     WindowUp();
     // ---- The start screen's Open Match button.
-    auto* open = Frame().GetView()->findChild<QPushButton*>("openMatch");
-    ASSERT_NE(open, nullptr);
-    Click(open, open->rect().center());
-    MatchUp();
+    OpenFromStartScreen();
     TypeLineups();
     // Before the first serve the mark is by the team whose server is offered.
     EXPECT_EQ(view->GetPanel().GetOffensiveField().GetPlayerID(0), v[0]);
@@ -263,6 +271,110 @@ TEST_F(ScorerOnX, EveryWayOfOpeningAMatchTakesTheNextRallyFromTheKeyboard) {
         EXPECT_EQ(std::filesystem::path(ui.opened[0]).filename(), "users-guide.html");
     }
     SetProgramFolder("");
+}
+
+// A menu looked into and closed, however it was opened (a click on its
+// title, Alt and its letter) and closed (Esc, a click elsewhere, a command
+// run from it with the mouse or its letter), leaves the keyboard to the
+// entry panel: the next rally's keys, "e" and Enter, enter a service error.
+// The menu titles' letters are play keys: none of them opens a menu then,
+// and no command runs but the one chosen.
+TEST_F(ScorerOnX, AMenuClosedLeavesTheNextRallysKeysToThePanel) {
+    Start();
+    ReadRosters();
+    WindowUp();
+    OpenFromStartScreen();
+    TypeLineups();
+    TypeServiceError("the lineups typed");
+
+    // Every command a menu item or key runs, as it runs.
+    std::vector<int> ran;
+    for (int id : Frame().GetCommandIds())
+        QObject::connect(Frame().GetCommandAction(id), &QAction::triggered, &Frame(),
+                         [&ran, id] { ran.push_back(id); });
+    QMenuBar* bar = Frame().menuBar();
+    QMenu* game = Frame().GetMenu("&Game Control");
+    QMenu* edit = Frame().GetMenu("&Edit");
+    ASSERT_NE(game, nullptr);
+    ASSERT_NE(edit, nullptr);
+    const auto clickTitle = [&](QMenu* menu) {
+        Click(bar, bar->actionGeometry(menu->menuAction()).center());
+        ASSERT_TRUE(WaitFor([&] { return menu->isVisible(); })) << menu->title().toStdString() << " did not open";
+    };
+    const auto pressAlt = [&](const char* keys, QMenu* menu) {
+        Keys({keys});
+        ASSERT_TRUE(WaitFor([&] { return menu->isVisible(); })) << keys << " opened no menu";
+    };
+    // Somewhere on the window that takes no keys: the status bar.
+    const auto clickElsewhere = [&] {
+        QStatusBar* status = Frame().statusBar();
+        Click(status, QPoint(status->width() / 2, status->height() / 2));
+    };
+    QAction* rebuildStats = Frame().GetCommandAction(ID_EDIT_REBUILD_STATS);
+    struct SWay {
+        const char* how;
+        std::function<void()> openAndClose;
+        std::vector<int> runs;
+    };
+    const std::vector<SWay> ways = {
+        {"Game Control clicked, Esc",
+         [&] {
+             clickTitle(game);
+             Keys({"Escape"});
+         },
+         {}},
+        {"Alt+G, Esc",
+         [&] {
+             pressAlt("alt+g", game);
+             Keys({"Escape"});
+         },
+         {}},
+        {"Game Control clicked, a click elsewhere",
+         [&] {
+             clickTitle(game);
+             clickElsewhere();
+         },
+         {}},
+        {"Alt+G, a click elsewhere",
+         [&] {
+             pressAlt("alt+g", game);
+             clickElsewhere();
+         },
+         {}},
+        {"Alt+G, Right to the next menu, Esc",
+         [&] {
+             pressAlt("alt+g", game);
+             Keys({"Right"});
+             Keys({"Escape"});
+         },
+         {}},
+        {"Edit clicked, Rebuild Stats clicked",
+         [&] {
+             clickTitle(edit);
+             Click(edit, edit->actionGeometry(rebuildStats).center());
+         },
+         {ID_EDIT_REBUILD_STATS}},
+        {"Alt+E, R: Rebuild Stats",
+         [&] {
+             pressAlt("alt+e", edit);
+             Keys({"r"});
+         },
+         {ID_EDIT_REBUILD_STATS}},
+        {"Alt pressed and let go", [&] { Keys({"Alt_L"}); }, {}},
+    };
+    for (const SWay& way : ways) {
+        SCOPED_TRACE(way.how);
+        ran.clear();
+        way.openAndClose();
+        ASSERT_TRUE(WaitFor([] { return QApplication::activePopupWidget() == nullptr; })) << "a menu stays open";
+        EXPECT_EQ(ran, way.runs);
+        ran.clear();
+        TypeServiceError(way.how);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the rally's keys opened a menu";
+        EXPECT_EQ(ran, std::vector<int>{}) << "the rally's keys ran a command";
+        EXPECT_TRUE(ui.messages.empty()) << ui.messages.back().text;
+        if (QApplication::activePopupWidget()) Keys({"Escape", "Escape"});
+    }
 }
 
 // The window opens inside the screen's available area and comes back where
