@@ -89,7 +89,8 @@ std::string Print(double v, EPrint how) {
             return Format("%.0f", v);
         case eTenths:
             return Format("%.1f", v);
-        case eFraction:  // every percentage in one form
+        case eFraction:
+            return Format("%.3f", v);
         case eHitting: {
             std::string s = Format("%.3f", v);
             if (s.compare(0, 2, "0.") == 0) s.erase(0, 1);
@@ -170,7 +171,7 @@ protected:
                 std::string text;
                 if (col && col->attempts) {
                     if (Real(value(*teamPlayer, col->attempts)) != 0)
-                        text = Print(Real(value(*teamPlayer, f)), eHitting);
+                        text = Format("%.3f", Real(value(*teamPlayer, f)));
                 } else if (f == "RE" || f == "NUMBER" || f == "FullName" ||
                            static_cast<long long>(Real(cell(*teamPlayer, f))) != 0) {
                     text = cell(*teamPlayer, f);
