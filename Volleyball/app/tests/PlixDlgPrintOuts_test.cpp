@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QBackingStore>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -309,10 +308,9 @@ TEST_F(PrintSeasonWindow, SortByTotalsChangesTheOrderOfTheConferenceTeamReport) 
 // Print Season... from the main window with the program's own message
 // boxes: a report that cannot be written (Individual High, its menu of
 // players closed without a choice) says so in a box while the run goes; the
-// dialog has stepped aside
-// under it and let go of its window's pixels. The dialog opened again from
-// the menu prints.
-TEST_F(PrintSeasonWindow, TheDialogStepsAsideUnderARunsMessageAndPrintsWhenOpenedAgain) {
+// dialog stays on the screen under it. The dialog opened again from the menu
+// prints.
+TEST_F(PrintSeasonWindow, TheDialogStaysUnderARunsMessageAndPrintsWhenOpenedAgain) {
     CKorvexQtUIService boxes;
     SetUIService(&boxes);
     struct SScriptedAgain {
@@ -330,8 +328,7 @@ TEST_F(PrintSeasonWindow, TheDialogStepsAsideUnderARunsMessageAndPrintsWhenOpene
     };
     QPointer<CPlixDlgPrintOuts> dialog;
     std::vector<std::string> said;
-    bool asideUnderBox = false;
-    QSize heldUnderBox(-1, -1);
+    bool shownUnderBox = false;
     // The menu of the team's players is closed without a choice; each box
     // is answered as the user reads it; under the first, the dialog is
     // looked at.
@@ -348,8 +345,9 @@ TEST_F(PrintSeasonWindow, TheDialogStepsAsideUnderARunsMessageAndPrintsWhenOpene
             if (!box || !box->isVisible()) continue;
             answering = true;
             if (said.empty() && dialog) {
-                asideUnderBox = QTest::qWaitFor([&] { return !dialog->isVisible(); }, TestBoundMs(5000));
-                heldUnderBox = dialog->backingStore()->size();
+                // What the box's showing set going has had its turn.
+                QTest::qWait(50);
+                shownUnderBox = dialog && dialog->isVisible() && box->isVisible();
             }
             said.push_back(box->text().toStdString());
             QTest::keyClick(box, Qt::Key_Return);
@@ -367,8 +365,7 @@ TEST_F(PrintSeasonWindow, TheDialogStepsAsideUnderARunsMessageAndPrintsWhenOpene
     EXPECT_TRUE(static_cast<CMainFrame*>(app->GetMainFrame())->RunCommand(ID_FILE_PRINT_SEASON));
     ASSERT_FALSE(said.empty());
     EXPECT_NE(said[0].find("Unable To Create Individual High Report:"), std::string::npos) << said[0];
-    EXPECT_TRUE(asideUnderBox);
-    EXPECT_LE(heldUnderBox.width() * heldUnderBox.height(), 1);
+    EXPECT_TRUE(shownUnderBox);
 
     said.clear();
     int result = -1;
