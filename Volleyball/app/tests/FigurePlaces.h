@@ -33,7 +33,8 @@ namespace figure_places {
 using TFigures = std::map<std::string, std::string>;
 using TCounts = std::map<std::string, long>;
 
-// A fraction as reports print it: three decimals, no leading 0.
+// A fraction as the screens and most reports print it: three decimals, no
+// leading 0 (".250", "-.100").
 inline std::string Fraction(double n, double d) {
     std::string t = Format("%.3f", d == 0 ? 0.0 : n / d);
     if (t.compare(0, 2, "0.") == 0) return t.substr(1);
