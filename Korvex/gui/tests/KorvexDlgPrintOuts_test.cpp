@@ -8,6 +8,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 #include <utility>
 
@@ -164,6 +165,8 @@ TEST_F(DlgPrintOutsTest, TheWindowStaysUnderTheRunsProgressAndCancelLeavesItAsIt
         };
         if (modal) {
             WhenShown<CKorvexDlgPrintOuts>([&](CKorvexDlgPrintOuts*) { runs(); });
+            // A dialog still up long after its second run has failed; it goes.
+            QTimer::singleShot(TestBoundMs(20000), &dlg, [&dlg] { dlg.reject(); });
             EXPECT_EQ(dlg.exec(), QDialog::Accepted);
         } else {
             dlg.show();

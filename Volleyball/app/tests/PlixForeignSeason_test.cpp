@@ -143,7 +143,9 @@ TEST_F(ForeignSeason, AnEarlierVersionsFileIsCopiedAsItWasOnItsFirstOpeningAndSa
         EXPECT_EQ(Sql(copy, "PRAGMA user_version"), "3");
         EXPECT_EQ(Sql(copy, "PRAGMA integrity_check"), "ok");
         EXPECT_EQ(Sql(path, "PRAGMA user_version"), std::to_string(kSeasonSchemaVersion));
-        if (c.inTheWay) EXPECT_EQ(ReadFileText(path + ".v3"), users);
+        if (c.inTheWay) {
+            EXPECT_EQ(ReadFileText(path + ".v3"), users);
+        }
         const std::vector<std::string> copies = Copies(path);
 
         ui.messages.clear();
