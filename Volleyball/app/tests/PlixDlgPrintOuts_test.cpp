@@ -593,8 +593,9 @@ TEST_F(PrintedForms, EachReportPrintsItsFractionsInItsOwnForm) {
 // A player who played for one team and was then moved to another (his
 // roster row names the new team) brings none of the old team's matches onto
 // the new team's Team Statistics and Season Pass Ratings: they read the new
-// team's own selected matches, where he has no rows yet. The pages printed
-// before and after the move are the same.
+// team's own selected matches, where he has no rows yet. The new team's pages
+// printed before and after the move are the same; on the old team's Team
+// Statistics his kills now count among the opponents'.
 TEST_F(PrintedForms, APlayerMovedToAnotherTeamBringsNoneOfHisOldMatchesToIt) {
     const unsigned long from = ids.teams[0];
     // The old team's player with the most kills and receptions rated.
@@ -616,16 +617,26 @@ TEST_F(PrintedForms, APlayerMovedToAnotherTeamBringsNoneOfHisOldMatchesToIt) {
         Format("SELECT sum(s.K) FROM SEASON s JOIN ROSTERS r ON r.PLRID = s.PLRID WHERE r.TMID = %lu AND s.COMPID IN "
                "(SELECT COMPID FROM COMPETITIONS WHERE H_TMID = %lu OR V_TMID = %lu)",
                to, to, to));
+    // His kills in the old team's matches.
+    const int64_t hisKills = Number(Format("SELECT sum(K) FROM SEASON WHERE PLRID = %lu", player));
     const std::vector<std::string> reports = {"Team Statistics", "Season Pass Ratings"};
+    const auto killsRow = [](const std::vector<SHtmlTable>& page) {
+        const auto rows = Rows(page, [](const TRow& r) { return r.size() == 4 && r[1] == "Kills"; });
+        EXPECT_EQ(rows.size(), 1u);
+        return rows.empty() ? TRow(4) : rows[0];
+    };
 
-    Print(ids.matches, {to}, reports);
+    Print(ids.matches, {to, from}, reports);
     const auto statsBefore = Page(304, to), passBefore = Page(306, to);
-    const auto kills = Rows(statsBefore, [](const TRow& r) { return r.size() == 4 && r[1] == "Kills"; });
-    ASSERT_EQ(kills.size(), 1u);
-    EXPECT_EQ(kills[0][2], std::to_string(ownKills));
+    EXPECT_EQ(killsRow(statsBefore)[2], std::to_string(ownKills));
+    const TRow oldTeamBefore = killsRow(Page(304, from));
 
     Db().ExecuteRaw(Format("UPDATE ROSTERS SET TMID = %lu WHERE PLRID = %lu", to, player));
-    Print(ids.matches, {to}, reports);
+    Print(ids.matches, {to, from}, reports);
+    // On the old team's page his kills have gone over to the opponents'.
+    const TRow oldTeamAfter = killsRow(Page(304, from));
+    EXPECT_EQ(oldTeamAfter[2], std::to_string(std::stoll(oldTeamBefore[2]) - hisKills));
+    EXPECT_EQ(oldTeamAfter[3], std::to_string(std::stoll(oldTeamBefore[3]) + hisKills));
     const auto cells = [](const std::vector<SHtmlTable>& tables) {
         std::vector<std::vector<TRow>> all;
         for (const SHtmlTable& t : tables) all.push_back(t.rows);
