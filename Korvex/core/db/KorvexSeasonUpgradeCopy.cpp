@@ -18,13 +18,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The first name of the copy that nothing holds yet.
+// The first name of the copy that nothing holds yet: "<path>.v<version>",
+// then "<path>.v<version>.2" and on.
 std::string FreeCopyPath(const std::string& path, int version) {
-    const std::string first = KorvexSeasonCopyPath(path, version);
+    const std::string first = path + Format(".v%d", version);
     std::string copy = first;
-    std::error_code ec;
-    for (int n = 2; fs::symlink_status(copy, ec).type() != fs::file_type::not_found; ++n)
+    for (int n = 2; n < 1000; ++n) {
+        // A name that cannot be looked at is tried all the same: the write
+        // then says why it fails.
+        std::error_code ec;
+        const fs::file_type type = fs::symlink_status(copy, ec).type();
+        if (type == fs::file_type::not_found || type == fs::file_type::none) break;
         copy = first + Format(".%d", n);
+    }
     return copy;
 }
 
@@ -35,8 +41,6 @@ struct SReadTransaction {
 };
 
 }  // namespace
-
-std::string KorvexSeasonCopyPath(const std::string& path, int version) { return path + Format(".v%d", version); }
 
 CKorvexSeasonUpgradeCopy::CKorvexSeasonUpgradeCopy(CKorvexDatabase& db) : m_path(db.GetPath()) {
     const int version = SeasonSchemaVersion(db);

@@ -40,7 +40,3 @@ private:
     int m_version = 0;  // the file's version before the upgrade
     bool m_landed = false;
 };
-
-// The name of the copy of a season file of that version, before any
-// "name taken" number: "<path>.v<version>".
-std::string KorvexSeasonCopyPath(const std::string& path, int version);
