@@ -392,7 +392,7 @@ TEST_F(PlixImportGameFile, LastFirstNamesAndTheSameMatchAgain) {
     asked.clear();
     ImportGameFile("game_first_last.xml");
     ASSERT_EQ(asked.size(), 1u) << asked.back();
-    EXPECT_NE(asked[0].find("The season already has this match: Westgate at Northbrook on 10/17/2026 (25-20, "
+    EXPECT_NE(asked[0].find("The season already has this match: Westgate at Northmere on 10/17/2026 (25-20, "
                             "21-25, 25-18, 25-22), match " +
                             std::to_string(match)),
               std::string::npos)
