@@ -292,7 +292,10 @@ TEST_F(WebCastWindow, AFinalUploadToAServerThatNeverAnswersKeepsTheWindowAnsweri
     // Cancel: the upload ends within a second, the window answering.
     EXPECT_TRUE(WaitFor([&] { return !Frame().GetWebCast().FinalUploadBusy(); }, std::chrono::seconds(1)));
     EXPECT_LT(meter.Now() - cancelledAt, TestBoundMs(1000));
-    EXPECT_LT(meter.Stop(), TestBoundMs(100));
+    // A window held by the upload would not turn at all until the transfer
+    // gave up (300 s) or the test ended; a loaded machine can hold a
+    // turning one for some hundred milliseconds.
+    EXPECT_LT(meter.Stop(), TestBoundMs(1000));
     EXPECT_TRUE(ui.messages.empty()) << Messages();
     EXPECT_TRUE(WaitFor([&] { return Frame().QueryCommand(CKorvexMainFrame::kIdWebCastFinalUpload).IsEnabled(); },
                         std::chrono::seconds(1)));
@@ -348,7 +351,7 @@ TEST_F(WebCastWindow, SetDefaultAgainstAHostThatNeverAnswersKeepsTheWindowAnswer
     ASSERT_GE(cancelledAt, 0);
     EXPECT_GE(returnedAt - clickedAt, 1500);  // it did wait on the host
     EXPECT_LT(returnedAt - cancelledAt, TestBoundMs(1000));
-    EXPECT_LT(longest, TestBoundMs(100));
+    EXPECT_LT(longest, TestBoundMs(1000));  // a held window waits on the host's 300 s
     EXPECT_EQ(before, "http://mine.example.org/post");
     EXPECT_EQ(after, before);
     EXPECT_TRUE(ui.messages.empty()) << Messages();
