@@ -164,7 +164,8 @@ std::string CPlixPbpMediator::WholeEventQuestion(const CKorvexEvent& event) {
     int plays = 0;
     for (CKorvexSegment* p = event.GetHeadSegment(); p; p = p->GetNextSegment()) ++plays;
     text += plays == 1 ? "this play:\n" : Format("these %d plays:\n", plays);
-    for (CKorvexSegment* p = event.GetHeadSegment(); p; p = p->GetNextSegment()) text += "  " + p->GetPlayText() + "\n";
+    for (CKorvexSegment* p = event.GetHeadSegment(); p; p = p->GetNextSegment())
+        text += "  " + Trim(p->GetPlayText()) + "\n";
     return text + "Do you wish to continue?";
 }
 
@@ -288,6 +289,15 @@ int CPlixPbpMediator::RemoveLastPlay(int) {
 int CPlixPbpMediator::EditLastPlay() {
     CKorvexSegment* play = GetCurrentPlay();
     if (!play) return 0;
+    // A point or side out given on its own (F8, F7) names no player: the
+    // panel would show an empty serve. It stays ready for the next serve,
+    // and the scorer is told what there is to do.
+    const int type = play->GetPlayType();
+    if ((type == CPlixSegment::kPoint || type == CPlixSegment::kSideOut) && !play->GetPrevSegment()) {
+        GetUIService().ShowStatus("The last play, \"" + Trim(play->GetPlayText()) + "\" for " +
+                                  TTmID(play->GetTMID()).GetName() + ", has no player to change; Ctrl+X removes it.");
+        return 0;
+    }
     CKorvexPlaybyPlayMediator* mediator = GKorvexPlaybyPlayMediatorClient::GetMediator();
     return (mediator ? mediator : this)->ShowObject(play);
 }
