@@ -88,6 +88,7 @@ CKorvexViewWelcome::CKorvexViewWelcome(QWidget* parent)
     auto* seasonLabel = new QLabel(tr("Season:"));
     seasonLabel->setBuddy(m_season);
     m_season->setMinimumContentsLength(24);
+    m_season->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     seasonRow->addWidget(seasonLabel);
     seasonRow->addWidget(m_season);
     seasonRow->addWidget(m_newSeason);
