@@ -264,6 +264,24 @@ void ExpectPublishesAWebcastWithNoSetUp(const fs::path& prefix) {
     EXPECT_FALSE(fs::exists(prefix / "lib/plix/WebCast.log"));
 }
 
+// With a display, a command line the program does not understand is said
+// in a box and on the error output, with the usage, and the program ends
+// with status 2 (without a display: the ProgramHelp tests).
+TEST_F(Installed, AnUnknownOptionIsSaidInABoxAndOnTheErrorOutputWithTheUsage) {
+    TempFolder home;
+    const std::string h = home.Path().string(), report = home.File("report.txt"), out = home.File("out.txt");
+    // Its standard output into a file, its error output read.
+    const SRun plix = Shell("{ " + Env(h) + "QT_QPA_PLATFORM=offscreen LD_PRELOAD=" + ShellQuote(PLIX_DRIVE_LIBRARY) +
+                            " PLIX_DRIVE_REPORT=" + ShellQuote(report) + " PLIX_DRIVE_STEPS= timeout " +
+                            std::to_string(TestBound(std::chrono::seconds(60)).count() / 1000) + " " +
+                            ShellQuote(Prefix("bin/plix")) + " --bogus >" + ShellQuote(out) + "; }");
+    EXPECT_EQ(plix.status, 2) << plix.output;
+    const std::string said = "Unknown option \"--bogus\". Give a match file (.plx) or --season NAME.";
+    EXPECT_EQ(plix.output.rfind("plix: " + said + "\n\nUsage: plix ", 0), 0u) << plix.output;
+    EXPECT_EQ(Values(ReadReport(report), "message"), std::vector<std::string>{said}) << ReadFileText(report);
+    EXPECT_EQ(ReadFileText(out), "");
+}
+
 TEST_F(Installed, TheInstalledProgramPublishesAWebcastWithNoOtherSetUp) {
     ExpectPublishesAWebcastWithNoSetUp(s_prefix);
 }
@@ -355,9 +373,10 @@ TEST_F(Packaged, LintianIsSilentAndThePackageHoldsTheCommandsManualAndNoLockFile
     // informational tags too: the programs and engines are built with
     // Debian's hardening flags (fortified calls, relocations read-only and
     // bound at start, position-independent).
-    SRun hardening = Shell("lintian --display-info --tags "
-                           "hardening-no-bindnow,hardening-no-fortify-functions,hardening-no-relro,hardening-no-pie " +
-                           ShellQuote(s_deb));
+    SRun hardening = Shell(
+        "lintian --display-info --tags "
+        "hardening-no-bindnow,hardening-no-fortify-functions,hardening-no-relro,hardening-no-pie " +
+        ShellQuote(s_deb));
     if (hardening.output.rfind(asRoot, 0) == 0) hardening.output.erase(0, asRoot.size());
     EXPECT_EQ(hardening.output, "");
     EXPECT_EQ(hardening.status, 0);
