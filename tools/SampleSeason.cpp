@@ -84,6 +84,7 @@ SSampleSeason CreateSampleSeason(const std::string& season) {
             return ids.homeTeam != 0 && ids.visitorTeam != 0 && comp.AddRecord();
         });
         if (!filled) return SSampleSeason();
+        ids.made = true;
     }
     CKorvexStatement st(db, "SELECT MIN(COMPID) FROM COMPETITIONS");
     if (st.Step()) ids.compId = static_cast<unsigned long>(st.ColumnInt(0));

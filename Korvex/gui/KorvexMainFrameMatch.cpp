@@ -86,8 +86,11 @@ void CKorvexMainFrame::RememberSeason(const std::string& season) {
 
 int CKorvexMainFrame::OpenCompetition(int prompt) {
     if (prompt != 1) return 0;
-    // No season open is a state to explain, not an error.
+    // No season open is a state to explain, not an error. The start screen
+    // it points to lists the seasons there are now, one copied in since the
+    // program started among them.
     if (!GKorvexSeasonDBClient::IsSeasonOpen()) {
+        if (auto* welcome = dynamic_cast<CKorvexViewWelcome*>(m_view)) welcome->RefreshSeasons();
         GetUIService().MessageBox(GKorvexNameGenerator::GetSeasonNames().empty()
                                       ? CKorvexViewWelcome::NoSeasonGuidance()
                                       : "No season is open. Choose one on the start screen, then open its match.",
@@ -181,9 +184,16 @@ void CKorvexMainFrame::FocusOpenMatch() {
 int CKorvexMainFrame::OpenCompetitionFile(const std::string& path) {
     // A match file lives in its season's folder: <data>/seasons/<season>/pbp/<id>.plx.
     std::error_code ec;
+    const std::string what = "The match file \"" + path + "\" cannot be opened: ";
+    // A link is refused as what it is, wherever it points (the folders on
+    // the way to it may be links).
+    if (fs::is_symlink(fs::symlink_status(path, ec))) {
+        ShowError(what + "it is a symbolic link (to \"" + fs::read_symlink(path, ec).string() +
+                  "\"), and Plix opens only a season's own match files. Open the file it names instead.");
+        return 0;
+    }
     fs::path file = fs::weakly_canonical(fs::absolute(path, ec), ec);
     fs::path seasons = fs::weakly_canonical(fs::path(GKorvexNameGenerator::GetDataRoot()) / "seasons", ec);
-    const std::string what = "The match file \"" + path + "\" cannot be opened: ";
     fs::path folder = file.parent_path();
     if (folder.filename() != "pbp" || folder.parent_path().parent_path() != seasons) {
         ShowError(what + "it is not in a season's folder (" + (seasons / "<season>" / "pbp").string() + ").");

@@ -167,7 +167,9 @@ public:
     void SetVisitorQuickPlayer3(TPlrID player);
     void SetStartWithAttacker(int attacker);
 
-    static const char* const kWholeEventQuestion;
+    // What removing a play that takes its whole event with it asks: the
+    // plays of the event, each as the play-by-play shows it.
+    static std::string WholeEventQuestion(const CKorvexEvent& event);
     static const char* const kRemoveLastPlayQuestion;
     static const char* const kDeleteGameQuestion;
     static const char* const kEmptyGameQuestion;

@@ -21,8 +21,6 @@
 #include "Volleyball/model/PlixPlrIDArray.h"
 #include "Volleyball/model/PlixSegment.h"
 
-const char* const CPlixPbpMediator::kWholeEventQuestion =
-    "WARNING!!\nDeleting this will require deleting the entire event!\nDo you wish to continue?";
 const char* const CPlixPbpMediator::kRemoveLastPlayQuestion = "Are you sure you want to remove the last play?";
 const char* const CPlixPbpMediator::kDeleteGameQuestion =
     "This action will permanently remove plays.\nDo you wish to continue?";
@@ -39,7 +37,7 @@ bool StartsRally(const CKorvexSegment* play) {
     return PlixStartsRally(play->GetPlayType(), play->GetPrevSegment() == nullptr);
 }
 
-int Ask(const char* text, unsigned type) { return GetUIService().MessageBox(text, "", type); }
+int Ask(const std::string& text, unsigned type) { return GetUIService().MessageBox(text, "", type); }
 
 }  // namespace
 
@@ -159,6 +157,18 @@ int CPlixPbpMediator::InsertServe(IKorvexEditableObject* object) {
 
 // ---------------------------------------------------------------- removing
 
+std::string CPlixPbpMediator::WholeEventQuestion(const CKorvexEvent& event) {
+    // The scorer sees what goes before saying yes: every play of the event,
+    // as the play-by-play lists it.
+    std::string text = "This play cannot be removed alone: its whole event goes with it, with ";
+    int plays = 0;
+    for (CKorvexSegment* p = event.GetHeadSegment(); p; p = p->GetNextSegment()) ++plays;
+    text += plays == 1 ? "this play:\n" : Format("these %d plays:\n", plays);
+    for (CKorvexSegment* p = event.GetHeadSegment(); p; p = p->GetNextSegment())
+        text += "  " + Trim(p->GetPlayText()) + "\n";
+    return text + "Do you wish to continue?";
+}
+
 int CPlixPbpMediator::RequiresWholeEvent(CKorvexSegment* play) const {
     return play && PlixRemovalTakesEvent(play->GetPlayType(), play->GetPrevSegment() == nullptr) ? 1 : 0;
 }
@@ -181,7 +191,7 @@ int CPlixPbpMediator::RemovePlay(CKorvexSegment* play) {
     m_undoneServe = plixEvent && plixEvent->IsRallyEvent() ? TTmID(plixEvent->GetTeamid()) : TTmID();
     int removed;
     if (RequiresWholeEvent(play)) {
-        if (Ask(kWholeEventQuestion, MB_OKCANCEL) != IDOK) return 0;
+        if (Ask(WholeEventQuestion(*event), MB_OKCANCEL) != IDOK) return 0;
         removed = Write([&] {
             if (plixEvent && !plixEvent->VoidPlaysBeforeReplay()) return 0;
             UpdateEventPlays(event);
@@ -279,6 +289,15 @@ int CPlixPbpMediator::RemoveLastPlay(int) {
 int CPlixPbpMediator::EditLastPlay() {
     CKorvexSegment* play = GetCurrentPlay();
     if (!play) return 0;
+    // A point or side out given on its own (F8, F7) names no player: the
+    // panel would show an empty serve. It stays ready for the next serve,
+    // and the scorer is told what there is to do.
+    const int type = play->GetPlayType();
+    if ((type == CPlixSegment::kPoint || type == CPlixSegment::kSideOut) && !play->GetPrevSegment()) {
+        GetUIService().ShowStatus("The last play, \"" + Trim(play->GetPlayText()) + "\" for " +
+                                  TTmID(play->GetTMID()).GetName() + ", has no player to change; Ctrl+X removes it.");
+        return 0;
+    }
     CKorvexPlaybyPlayMediator* mediator = GKorvexPlaybyPlayMediatorClient::GetMediator();
     return (mediator ? mediator : this)->ShowObject(play);
 }

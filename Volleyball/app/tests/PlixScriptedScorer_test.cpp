@@ -616,6 +616,35 @@ TEST_F(ScriptedScorer, EscapeDropsThePlayBeingEnteredInEveryState) {
     EXPECT_EQ(Score(1, home), 0);  // nothing was entered
 }
 
+// A point given on its own (F8): Ctrl+L has no player of it to show, so the
+// panel stays ready for the next serve and the status bar says what to do;
+// Ctrl+X's second question names the point that goes with its event.
+TEST_F(ScriptedScorer, AfterAPointCtrlLSaysThereIsNothingToChangeAndCtrlXNamesThePoint) {
+    TypeLineups();
+    ChooseServingTeam(true);
+    FrameKey(Qt::Key_F8);
+    ASSERT_EQ(Score(1, home), 1);
+    CKorvexSegment* point = view->GetMediator().GetCurrentPlay();
+    ASSERT_NE(point, nullptr);
+    ASSERT_EQ(point->GetPlayType(), kPoint);
+    ui.statuses.clear();
+    Key(Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(Panel().GetEditMode(), 0);
+    EXPECT_EQ(State(), ePlixEntryServe);
+    EXPECT_EQ(ServeField(), h[0]);  // the next server, as before
+    ASSERT_FALSE(ui.statuses.empty());
+    EXPECT_EQ(ui.statuses.back(),
+              "The last play, \"Point\" for Harbor City, has no player to change; Ctrl+X removes it.");
+
+    ui.messages.clear();
+    RemoveLastPlay(true);
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(ui.messages[1].text,
+              "This play cannot be removed alone: its whole event goes with it, with this play:\n  Point\n"
+              "Do you wish to continue?");
+    EXPECT_EQ(Score(1, home), 0);
+}
+
 // Rally scoring for game 1 saved while it is being played side-out: the
 // scorer is told from when, and the next rally is played under it.
 TEST_F(ScriptedScorer, RulesSavedDuringAGameTakeEffectFromItsNextRally) {
