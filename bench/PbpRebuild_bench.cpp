@@ -10,7 +10,8 @@
 // saves it (_Raw, the goal's baseline; _RawRowsOnly without the file). The
 // end of the run prints the ratio to _Raw and the growth with the match's
 // length, and the bench fails when a rebuild left any stored cell other
-// than the entry gave it.
+// than the entry gave it. RebuildStats rebuilds the match as it was entered;
+// RebuildStatsOpened the same match opened from its file first.
 
 #include <benchmark/benchmark.h>
 
@@ -138,14 +139,19 @@ void SetCounters(benchmark::State& state, CBenchMatch& m, const SMatchRows& rows
     state.counters["cells"] = static_cast<double>(NonZeroBenchCells(m.Read()).size());
 }
 
-void Rebuild(benchmark::State& state, int plays) {
+// opened: the match read again from its file first, as a scorer meets it
+// after opening the match (its objects laid out as a reading lays them,
+// not as the plays were entered among everything else the entry made).
+void Rebuild(benchmark::State& state, int plays, bool opened) {
     CBenchMatch& m = CBenchMatch::Get(plays);
+    if (opened && !m.Doc().OpenDocument(m.FilePath())) state.SkipWithError("the match file could not be opened");
     const SMatchRows entered = ReadMatchRows(m.Handle(), m.CompId());
     SetCounters(state, m, entered);
     for (auto _ : state)
         if (!m.Mediator().RebuildComp(0)) state.SkipWithError("the rebuild failed");
     // What the rebuild stored is what entering the plays stored.
-    if (!(ReadMatchRows(m.Handle(), m.CompId()) == entered)) state.SkipWithError("the rebuild changed the match's rows");
+    if (!(ReadMatchRows(m.Handle(), m.CompId()) == entered))
+        state.SkipWithError("the rebuild changed the match's rows");
 }
 
 void RebuildRaw(benchmark::State& state, int plays, bool withFile) {
@@ -163,7 +169,12 @@ void RebuildRaw(benchmark::State& state, int plays, bool withFile) {
 const int kRegistered = [] {
     for (int plays : {1000, 3000, 10000}) {
         const std::string n = "/" + std::to_string(plays);
-        benchmark::RegisterBenchmark(("RebuildStats" + n).c_str(), Rebuild, plays)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("RebuildStats" + n).c_str(), Rebuild, plays, false)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("RebuildStatsOpened" + n).c_str(), Rebuild, plays, true)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("RebuildStatsOpened_Raw" + n).c_str(), RebuildRaw, plays, true)
+            ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("RebuildStats_RawRowsOnly" + n).c_str(), RebuildRaw, plays, false)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("RebuildStats_Raw" + n).c_str(), RebuildRaw, plays, true)
