@@ -42,16 +42,16 @@
 #include <string>
 #include <vector>
 
+#include "Korvex/core/db/KorvexSeasonDB.h"
+#include "Korvex/core/records/KorvexActiveComp.h"
+#include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Volleyball/model/PlixEvent.h"
 #include "Volleyball/model/PlixGame.h"
+#include "Volleyball/model/PlixRules.h"
 #include "Volleyball/model/PlixSegment.h"
 #include "bench/BenchMatch.h"
 #include "bench/RatioReporter.h"
 #include "bench/RawFileSave.h"
-#include "Korvex/core/db/KorvexSeasonDB.h"
-#include "Korvex/core/records/KorvexActiveComp.h"
-#include "Korvex/core/settings/KorvexNameGenerator.h"
-#include "Volleyball/model/PlixRules.h"
 
 namespace {
 
@@ -307,8 +307,8 @@ void LoadFresh(benchmark::State& state, int plays, bool raw) {
     CBenchMatch& m = CBenchMatch::Get(plays);
     const std::string path = SavedMatch(m);
     const std::string compId = std::to_string(m.CompId());
-    std::vector<SFreshLoad>& runs = FreshLoads()[(raw ? "LoadMatchFresh_Raw/" : "LoadMatchFresh/") +
-                                                 std::to_string(plays)];
+    std::vector<SFreshLoad>& runs =
+        FreshLoads()[(raw ? "LoadMatchFresh_Raw/" : "LoadMatchFresh/") + std::to_string(plays)];
     // The match let go of while the children open it, as no other program
     // holds it when the user opens it.
     GKorvexActiveCompClient::CloseComp();
@@ -319,8 +319,8 @@ void LoadFresh(benchmark::State& state, int plays, bool raw) {
         if (pid == 0) {
             ::dup2(out[1], 1);
             ::close(out[0]);
-            ::execl("/proc/self/exe", "bench_pbpdoc", "--child", raw ? "raw" : "load", path.c_str(),
-                    m.Folder().c_str(), compId.c_str(), static_cast<char*>(nullptr));
+            ::execl("/proc/self/exe", "bench_pbpdoc", "--child", raw ? "raw" : "load", path.c_str(), m.Folder().c_str(),
+                    compId.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::close(out[1]);
@@ -360,15 +360,17 @@ void PrintFreshLoads() {
         if (name.find("_Raw") != std::string::npos || runs.empty()) continue;
         const std::string n = name.substr(name.find('/'));
         const auto raw = FreshLoads().find("LoadMatchFresh_Raw" + n);
-        std::printf("\nLoadMatchFresh%s, the first load in a fresh process (median of %zu): CPU %.3f ms, wall %.3f "
-                    "ms, %.0f minor faults",
-                    n.c_str(), runs.size(), median(runs, &SFreshLoad::cpuMs), median(runs, &SFreshLoad::wallMs),
-                    median(runs, &SFreshLoad::minflt));
+        std::printf(
+            "\nLoadMatchFresh%s, the first load in a fresh process (median of %zu): CPU %.3f ms, wall %.3f "
+            "ms, %.0f minor faults",
+            n.c_str(), runs.size(), median(runs, &SFreshLoad::cpuMs), median(runs, &SFreshLoad::wallMs),
+            median(runs, &SFreshLoad::minflt));
         if (raw != FreshLoads().end() && !raw->second.empty()) {
             const double cpu = median(raw->second, &SFreshLoad::cpuMs), wall = median(raw->second, &SFreshLoad::wallMs);
-            std::printf("\n  raw first read (median of %zu): CPU %.3f ms, wall %.3f ms, %.0f minor faults: %.2fx / %.2fx",
-                        raw->second.size(), cpu, wall, median(raw->second, &SFreshLoad::minflt),
-                        median(runs, &SFreshLoad::cpuMs) / cpu, median(runs, &SFreshLoad::wallMs) / wall);
+            std::printf(
+                "\n  raw first read (median of %zu): CPU %.3f ms, wall %.3f ms, %.0f minor faults: %.2fx / %.2fx",
+                raw->second.size(), cpu, wall, median(raw->second, &SFreshLoad::minflt),
+                median(runs, &SFreshLoad::cpuMs) / cpu, median(runs, &SFreshLoad::wallMs) / wall);
         }
         std::printf("\n");
     }

@@ -12,9 +12,9 @@
 #include <sqlite3.h>
 
 #include <cctype>
-#include <cstring>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <utility>

@@ -28,10 +28,10 @@
 #include <vector>
 
 #include "Korvex/core/db/KorvexSeasonDB.h"
+#include "Korvex/core/records/KorvexActiveComp.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Platform/TempFolder.h"
 #include "Volleyball/app/PlixApp.h"
-#include "Korvex/core/records/KorvexActiveComp.h"
 #include "bench/BenchFixture.h"
 #include "bench/BenchMatch.h"
 #include "bench/BenchOptions.h"
@@ -104,9 +104,8 @@ void RunChild(benchmark::State& state, const char* which) {
         rusage use{};
         ::wait4(pid, &status, 0, &use);
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("the child did not start cleanly");
-        ChildUse()[which].cpuMs.push_back(
-            static_cast<double>(use.ru_utime.tv_sec + use.ru_stime.tv_sec) * 1e3 +
-            static_cast<double>(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e3);
+        ChildUse()[which].cpuMs.push_back(static_cast<double>(use.ru_utime.tv_sec + use.ru_stime.tv_sec) * 1e3 +
+                                          static_cast<double>(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e3);
         ChildUse()[which].minflt.push_back(static_cast<double>(use.ru_minflt));
     }
     state.counters["child_cpu_ms"] = Median(ChildUse()[which].cpuMs);
@@ -156,10 +155,11 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     if (!ChildUse()["season"].cpuMs.empty() && !ChildUse()["match"].cpuMs.empty()) {
         const double season = Median(ChildUse()["season"].cpuMs), withMatch = Median(ChildUse()["match"].cpuMs);
-        std::printf("\nPlix started on the season alone %.1f ms CPU (%.0f minor faults), on its %d-play match "
-                    "%.1f ms CPU (%.0f minor faults): the match adds %.1f ms CPU (median of the children)\n",
-                    season, Median(ChildUse()["season"].minflt), match.Plays(), withMatch,
-                    Median(ChildUse()["match"].minflt), withMatch - season);
+        std::printf(
+            "\nPlix started on the season alone %.1f ms CPU (%.0f minor faults), on its %d-play match "
+            "%.1f ms CPU (%.0f minor faults): the match adds %.1f ms CPU (median of the children)\n",
+            season, Median(ChildUse()["season"].minflt), match.Plays(), withMatch, Median(ChildUse()["match"].minflt),
+            withMatch - season);
     }
     return 0;
 }
