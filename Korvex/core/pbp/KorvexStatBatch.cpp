@@ -173,7 +173,7 @@ void CKorvexStatBatch::WriteZeroedRow(CKorvexDatabase& db, const SRow& row) {
     CKorvexStatement& st = db.Cached("UPDATE SEASON SET " + sets + " WHERE COMPID = ? AND PERIODNUM = ? AND PLRID = ?");
     int n = 1;
     for (int64_t v : values) st.Bind(n++, v);
-    st.Bind(n++, static_cast<int64_t>(row.compId)).Bind(n++, row.game).Bind(n, static_cast<int64_t>(row.player));
+    st.Bind(n, static_cast<int64_t>(row.compId)).Bind(n + 1, row.game).Bind(n + 2, static_cast<int64_t>(row.player));
     st.Run();
 }
 
