@@ -896,28 +896,34 @@ std::vector<std::string> RawReport(int id, unsigned long team, const std::string
 }
 
 // The play-by-play pages' baseline: the same walk of the document (every
-// event's cells and running score, the starters' records), nothing written.
-void WalkDocument(const CKorvexPbpDoc& doc, bool full, std::string& out) {
+// event's cells and its running score, handed on from event to event as
+// the page hands it on; the starters' records, unless the reads are the
+// export's own, which read them), nothing written.
+void WalkDocument(const CKorvexPbpDoc& doc, bool full, bool readPlayers, std::string& out) {
     for (const CKorvexPeriod* g = doc.GetCompetition()->GetHeadPeriod(); g; g = g->GetNextPeriod()) {
+        GIPRec running;
         for (const CKorvexEvent* e = g->GetHeadEvent(); e; e = e->GetNextEvent()) {
             const auto* event = dynamic_cast<const CPlixEvent*>(e);
             if (!event) continue;
             TPlixPbpCellRow cells;
             if (e->IsStartingLineup()) {
-                for (const CKorvexSegment* p = e->GetHeadSegment(); p; p = p->GetNextSegment()) {
+                for (const CKorvexSegment* p = e->GetHeadSegment(); readPlayers && p; p = p->GetNextSegment()) {
                     CKorvexDBPlayerRec rec(TPlrID(p->GetPlayer(1)));
                     rec.GetRecord();
                     out += rec.LASTNAME;
                 }
+                e->ComputeGIP(running);
+                if (CKorvexEvent* next = e->GetNextEvent()) next->PropagateGIP(running);
                 continue;
             }
             event->AddPbpPlayCells(cells);
             event->AddPbpRowCells(cells, full);
             event->AddPbpScoreCells(cells);
-            GIPRec after;
-            event->ComputeGIP(after);
+            e->ComputeGIP(running);
+            // Handed on, as the page hands it: the next event starts there.
+            if (CKorvexEvent* next = e->GetNextEvent()) next->PropagateGIP(running);
             for (const CHTMLCell& c : cells) out += c.text;
-            out += std::to_string(after.m_nHomePoints);
+            out += std::to_string(running.m_nHomePoints);
         }
     }
 }
@@ -956,16 +962,26 @@ public:
     }
     CRawReport(const CRawReport&) = delete;
     CRawReport& operator=(const CRawReport&) = delete;
+    // In one read transaction: one snapshot of the season for the report.
     void Run(double& sum) {
+        sqlite3* h = Open().db->Handle();
+        sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
         for (sqlite3_stmt* st : m_statements) CReplayReads::ReadAll(st, sum);
+        sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
         Walk(m_id);
     }
     // The play-by-play pages' walk of the open match's document.
-    static void Walk(int id) {
+    static void Walk(int id, bool readPlayers = true) {
         if ((id == 200 || id == 201) && Open().doc) {
+            // In one read transaction, as the export reads: the plays'
+            // texts read the players' names, and a statement run alone
+            // takes and gives back the season's lock each time.
+            sqlite3* h = Open().db->Handle();
+            sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
             std::string out;
-            WalkDocument(*Open().doc, id == 201, out);
+            WalkDocument(*Open().doc, id == 201, readPlayers, out);
             benchmark::DoNotOptimize(out);
+            sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
         }
     }
 
@@ -1008,20 +1024,26 @@ public:
         if (!m_replay.Ok()) return;
         double sum = 0;
         const double hand = MedianCpu([&] { m_hand.Run(sum); });
-        const double replay = MedianCpu([&] {
-            m_replay.Run(sum);
-            CRawReport::Walk(m_id);
-        });
+        const double replay = MedianCpu([&] { RunReplay(sum); });
         m_useReplay = replay < hand;
     }
     void Run(double& sum) {
         if (!m_useReplay) return m_hand.Run(sum);
-        m_replay.Run(sum);
-        CRawReport::Walk(m_id);
+        RunReplay(sum);
     }
     const char* Kind() const { return m_useReplay ? "the export's own reads" : "hand-written reads"; }
 
 private:
+    // The export's reads in one read transaction (one snapshot of the
+    // season, as a reader of the whole report takes it), then the walk.
+    void RunReplay(double& sum) {
+        sqlite3* h = Open().db->Handle();
+        sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+        m_replay.Run(sum);
+        sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+        CRawReport::Walk(m_id, false);
+    }
+
     int m_id;
     CRawReport m_hand;
     CReplayReads m_replay;
@@ -1194,9 +1216,11 @@ CReplayReads PrintRunReads(CBenchSeason& s) {
 void RunPrintRunRaw(sqlite3* h, sqlite3_stmt* const sums[4], const CReplayReads& reads) {
     RunSumTeam(h, sums);
     double sum = 0;
+    sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
     reads.Run(sum);
+    sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
     benchmark::DoNotOptimize(sum);
-    for (int id : PrintRunReportIds()) CRawReport::Walk(id);
+    for (int id : PrintRunReportIds()) CRawReport::Walk(id, false);
 }
 
 // Its raw reads: the raw team sums, then the run's reads.
