@@ -32,6 +32,7 @@ struct SReplayValue {
 struct SReplayRun {
     size_t statement = 0;  // into the distinct texts
     std::vector<SReplayValue> values;
+    size_t rows = 0;  // the rows the program stepped to
 };
 
 namespace replay_reads {
@@ -126,7 +127,9 @@ inline bool BoundValues(const char* sql, const char* expanded, std::vector<SRepl
 // Records the reads of one connection while it lives.
 class CRecordReads {
 public:
-    explicit CRecordReads(sqlite3* db) : m_db(db) { sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &Trace, this); }
+    explicit CRecordReads(sqlite3* db) : m_db(db) {
+        sqlite3_trace_v2(db, SQLITE_TRACE_STMT | SQLITE_TRACE_ROW, &Trace, this);
+    }
     ~CRecordReads() { sqlite3_trace_v2(m_db, 0, nullptr, nullptr); }
     CRecordReads(const CRecordReads&) = delete;
     CRecordReads& operator=(const CRecordReads&) = delete;
@@ -136,9 +139,15 @@ public:
     int unreadable = 0;              // reads whose values could not be found
 
 private:
-    static int Trace(unsigned, void* self, void* statement, void* x) {
+    static int Trace(unsigned event, void* self, void* statement, void* x) {
         auto* me = static_cast<CRecordReads*>(self);
         auto* st = static_cast<sqlite3_stmt*>(statement);
+        if (event == SQLITE_TRACE_ROW) {
+            const auto it = me->m_running.find(st);
+            if (it != me->m_running.end()) ++me->runs[it->second].rows;
+            return 0;
+        }
+        me->m_running.erase(st);
         const char* text = static_cast<const char*>(x);
         // A trigger's statements come as "-- " comments: they write.
         if (!text || std::strncmp(text, "--", 2) == 0 || !sqlite3_stmt_readonly(st)) return 0;
@@ -155,12 +164,14 @@ private:
         auto [it, added] = me->m_index.try_emplace(sql, me->texts.size());
         if (added) me->texts.push_back(sql);
         run.statement = it->second;
+        me->m_running[st] = me->runs.size();
         me->runs.push_back(std::move(run));
         return 0;
     }
 
     sqlite3* m_db;
     std::map<std::string, size_t> m_index;
+    std::map<const sqlite3_stmt*, size_t> m_running;  // the run each statement is in
 };
 
 class CReplayReads {
@@ -212,16 +223,16 @@ public:
                         sqlite3_bind_null(st, v.index);
                 }
             }
-            rows += ReadAll(st, sum);
+            rows += ReadAll(st, sum, run.rows);
         }
         return rows;
     }
 
-    // Steps a statement to its end, every value of every row read as its
-    // type gives it.
-    static size_t ReadAll(sqlite3_stmt* st, double& sum) {
+    // Steps a statement to its end (or to `most` rows), every value of
+    // every row read as its type gives it.
+    static size_t ReadAll(sqlite3_stmt* st, double& sum, size_t most = SIZE_MAX) {
         size_t rows = 0;
-        while (sqlite3_step(st) == SQLITE_ROW) {
+        while ((rows < most || most == 0) && sqlite3_step(st) == SQLITE_ROW) {
             ++rows;
             const int n = sqlite3_column_count(st);
             for (int c = 0; c < n; ++c) {

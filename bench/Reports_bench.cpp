@@ -1015,7 +1015,10 @@ class CReportFloor {
 public:
     CReportFloor(int id, TTmID team, unsigned long match) : m_id(id), m_hand(id, team.GetValue(), match) {
         sqlite3* h = Open().db->Handle();
-        {
+        // The reads of an export after one before it, as the benchmark's
+        // exports meet the season: what the first export reads and keeps
+        // (the rules, the options, a kept sum refreshed) is not read again.
+        for (int pass = 0; pass < 2; ++pass) {
             CRecordReads recorded(h);
             std::unique_ptr<CKorvexPrint> report = CPlixPOReportFactory().CreateNewReport(id);
             if (!report || !report->ExportFile(0, team)) return;
@@ -1204,11 +1207,16 @@ void BM_PrintRun(benchmark::State& state) {
 // program, recorded, to be run again (and the run's pages written).
 CReplayReads PrintRunReads(CBenchSeason& s) {
     sqlite3* h = s.db->Handle();
-    CRecordReads recorded(h);
-    CPlixPrintOutsModel model;
-    model.FillInAllReports();
-    if (model.Run(PrintRunReportIds()).written == 0) return {};
-    return CReplayReads(h, recorded);
+    CReplayReads reads;
+    // The second run's reads, as the benchmark's runs meet the season.
+    for (int pass = 0; pass < 2; ++pass) {
+        CRecordReads recorded(h);
+        CPlixPrintOutsModel model;
+        model.FillInAllReports();
+        if (model.Run(PrintRunReportIds()).written == 0) return {};
+        reads = CReplayReads(h, recorded);
+    }
+    return reads;
 }
 
 // One pass of the print run's raw reads: the raw team sums, then the run's
