@@ -48,6 +48,11 @@ protected:
                     out.push_back(static_cast<CPlixSegment*>(p));
         return out;
     }
+    // A play of the match, chosen by rng.
+    CPlixSegment* RandomPlay(std::mt19937& rng) const {
+        const std::vector<CPlixSegment*> plays = Plays();
+        return plays[rng() % plays.size()];
+    }
     // Rebuilds, expecting what the match held before.
     void ExpectRebuildKeeps(const std::string& when) {
         const auto before = Stats();
@@ -223,8 +228,7 @@ TEST_P(PbpConsistency, RebuildStoresTheRowsEntryStoredByteForByte) {
     EnterMatch(GetParam(), {2, 14});
     std::mt19937 rng(GetParam() * 104729u + 3);
     for (int trial = 0; trial < 3; ++trial) {
-        const std::vector<CPlixSegment*> plays = Plays();
-        CPlixSegment* at = plays[rng() % plays.size()];
+        CPlixSegment* at = RandomPlay(rng);
         CPlixSegment edited(*at);
         edited.SetPlayer(CPlixSegment::kSlotLead, h[rng() % h.size()].GetValue());
         (void)med->ChangeObject(at, edited);
