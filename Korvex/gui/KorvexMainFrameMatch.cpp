@@ -103,7 +103,9 @@ int CKorvexMainFrame::OpenCompetition(int prompt) {
     return dlg.GetMatch() ? OpenCompetitionById(dlg.GetMatch()) : 0;
 }
 
-int CKorvexMainFrame::OpenCompetitionById(unsigned long compId) {
+int CKorvexMainFrame::OpenCompetitionById(unsigned long compId) { return OpenCompetitionRead(compId, nullptr); }
+
+int CKorvexMainFrame::OpenCompetitionRead(unsigned long compId, CKorvexPbpDoc* read) {
     const std::string season = GKorvexSeasonDBClient::GetOpenSeasonName();
     if (season.empty()) {
         GKorvexSeasonDBClient::ReportNoSeason();
@@ -125,10 +127,13 @@ int CKorvexMainFrame::OpenCompetitionById(unsigned long compId) {
     const std::string path = GKorvexNameGenerator::GetPbpFilePath(season, compId);
     std::error_code ec;
     const bool hasFile = fs::exists(path, ec);
+    CKorvexPbpDoc probe;
     if (hasFile) {
-        CKorvexPbpDoc probe;
-        if (!probe.OpenDocument(path)) return 0;
-        const auto fileMatch = probe.GetCompetition()->GetCOMPID();
+        if (!read || read->GetPathName() != path) {
+            read = &probe;
+            if (!probe.OpenDocument(path)) return 0;
+        }
+        const auto fileMatch = read->GetCompetition()->GetCOMPID();
         if (fileMatch != compId) {
             ShowError("The match file \"" + path + "\" cannot be opened: it holds match " + std::to_string(fileMatch) +
                       ", not match " + std::to_string(compId) + ".");
@@ -140,10 +145,17 @@ int CKorvexMainFrame::OpenCompetitionById(unsigned long compId) {
         ShowStartScreen();
         return 0;
     }
+    // The match read above becomes the open one while its file is still
+    // those bytes (now that the match is held here, no other copy of the
+    // program writes it); a file changed meanwhile is read again.
+    bool same = false;
+    std::string why;
     if (!hasFile) {
         m_document->NewDocument(compId);
-    } else if (!m_document->OpenDocument(path)) {
-        // Changed since it was read above: nothing opens.
+    } else if (!(m_document->TakeOpened(*read) && m_document->ReadChangeNumber(path, &why, &same) >= 0 && same) &&
+               !m_document->OpenDocument(path)) {
+        // Changed since it was read above, and not a match file now: nothing
+        // opens.
         GKorvexActiveCompClient::CloseComp();
         ShowStartScreen();
         return 0;
@@ -201,8 +213,9 @@ int CKorvexMainFrame::OpenCompetitionFile(const std::string& path) {
     }
     const std::string season = folder.parent_path().filename().string();
     unsigned long compId = 0;
-    if (fs::exists(file, ec)) {
-        CKorvexPbpDoc probe;
+    CKorvexPbpDoc probe;
+    const bool exists = fs::exists(file, ec);
+    if (exists) {
         if (!probe.OpenDocument(file.string())) return 0;
         compId = probe.GetCompetition()->GetCOMPID();
     } else {
@@ -217,7 +230,7 @@ int CKorvexMainFrame::OpenCompetitionFile(const std::string& path) {
         }
     }
     if (season != GKorvexSeasonDBClient::GetOpenSeasonName() && !OpenSeason(season)) return 0;
-    return OpenCompetitionById(compId);
+    return OpenCompetitionRead(compId, exists ? &probe : nullptr);
 }
 
 void CKorvexMainFrame::CloseCompetition() {

@@ -40,11 +40,15 @@ public:
     // back, by the one undo it registered for them all, not by one undo per
     // change: a rebuild changes every flag of the match twice. When it goes,
     // only the objects whose flag ended up changed are to be written afresh
-    // to the match file. `objects` are all the objects under root, root
-    // among them.
+    // to the match file. Each object under root (root among them) is kept
+    // by Keep before its flag first changes; the walk that changes them
+    // keeps each as it comes, so that the objects are visited once.
     class CFlagsKept {
     public:
-        CFlagsKept(const IKorvexEditableObject& root, const std::vector<IKorvexEditableObject*>& objects);
+        explicit CFlagsKept(const IKorvexEditableObject& root);
+        void Keep(IKorvexEditableObject& object) {
+            if (m_flags) m_flags->emplace_back(&object, object.m_statsSet);
+        }
         ~CFlagsKept();
         CFlagsKept(const CFlagsKept&) = delete;
         CFlagsKept& operator=(const CFlagsKept&) = delete;

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <mutex>
 #include <string_view>
+#include <typeinfo>
 
 #include "Korvex/core/db/KorvexSeasonDB.h"
 #include "Korvex/core/pbp/KorvexCompetition.h"
@@ -449,6 +450,28 @@ int CKorvexPbpDoc::OpenDocument(const std::string& path) {
     m_readStamp = IZorLibEditableObject::GetChangeStamp();
     ForgetFile();
     m_fileKnown = EFileKnown::kRead;
+    return 1;
+}
+
+int CKorvexPbpDoc::TakeOpened(CKorvexPbpDoc& read) {
+    if (&read == this || read.m_fileKnown != EFileKnown::kRead || read.m_readStamp == 0) return 0;
+    std::unique_ptr<CKorvexCompetition> match = std::move(read.m_competition);
+    const std::string path = read.m_path;
+    const uint64_t change = read.m_change;
+    const size_t size = read.m_readSize;
+    const uint64_t hash = read.m_readHash;
+    read.NewDocument(0);
+    Replace(std::move(match));
+    m_path = path;
+    m_change = change;
+    m_readSize = size;
+    m_readHash = hash;
+    ForgetFile();
+    m_fileKnown = EFileKnown::kRead;
+    // The running state the reading worked out stands, unless this document
+    // works it out otherwise.
+    if (typeid(*this) != typeid(read)) OnDocumentLoaded();
+    m_readStamp = IZorLibEditableObject::GetChangeStamp();
     return 1;
 }
 

@@ -53,6 +53,12 @@ public:
 
     // An empty match with the given id, no file.
     void NewDocument(TPbpCompID compId);
+    // Takes the match `read` opened from its file (OpenDocument) as this
+    // document's, as reading the same file here would give it: a match
+    // looked at before it is opened is not read twice. `read` is left with
+    // an empty match. 0 (nothing changed) when `read` holds no match read
+    // from a file.
+    int TakeOpened(CKorvexPbpDoc& read);
     // Opens a match file. 1 on success. 0 after a message when the file
     // cannot be read or is not a sound match file; the document is unchanged.
     // The file the match was read from, unchanged, with nothing changed in
