@@ -518,6 +518,9 @@ public:
         f["SetsWon"] = std::to_string(sets[0]);
         f["SetsLost"] = std::to_string(sets[1]);
         f["Scores"] = scores;
+        // Sets played: every set begun, the one under way included.
+        f["SP"] = std::to_string(m_game + 1);
+        f["AcesPerSet"] = Format("%.1f", static_cast<double>(CountsOf(m_players, team)["SA"]) / (m_game + 1));
         // The game being played (or the last one) alone.
         figure_places::TCounts game = CountsOf(m_games.at(m_game), team);
         for (const char* counter : {"K", "SA", "DIG"}) f[std::string("Game") + counter] = std::to_string(game[counter]);
@@ -615,7 +618,7 @@ protected:
     // The reports of the places and the conference's standings.
     const std::vector<int> kReports = [] {
         std::vector<int> ids = figure_places::kPlaceReports;
-        ids.insert(ids.end(), {1003, 1004});
+        ids.insert(ids.end(), {1003, 1004, 400});
         return ids;
     }();
 
@@ -631,6 +634,22 @@ protected:
     void CountServeReceived(TPlrID receiver) {
         tally.Add(receiver, "REC");
         ServeReceived(receiver);
+    }
+    // An ace whose reception error goes to the receiving side's team entry.
+    void CountTeamAce() {
+        const TPlrID server = ServeField();
+        tally.Add(server, "SA");
+        tally.Add((Home(server) ? visitor : home).GetTeamPlayer(), "RE");
+        tally.Point(Home(server));
+        Key(Qt::Key_A);
+        Key(Qt::Key_T);
+        Key(Qt::Key_Return);
+    }
+    // A team's players and its team entry, whose counts are the team's too.
+    std::vector<TPlrID> TeamOf(bool homeTeam) {
+        std::vector<TPlrID> team = homeTeam ? h : v;
+        team.push_back((homeTeam ? home : visitor).GetTeamPlayer());
+        return team;
     }
     void CountServiceError() {
         tally.Add(ServeField(), "SE");
@@ -714,6 +733,33 @@ protected:
                               f.erase("Points");  // not in the file
                               return f;
                           }});
+        // Sets played: the team's in the match reports (the box score's
+        // line of the team entry, once the match is finished), the season's
+        // reports and its match by match, and what Team Statistics divides
+        // by.
+        const auto sets = [this, pages](int id, const std::string& first, const std::string& label, bool homeTeam) {
+            const unsigned long team = homeTeam ? ids.homeTeam : ids.visitorTeam;
+            const size_t which = id < 300 && homeTeam ? 1 : 0;
+            return figure_places::Renamed(
+                figure_places::Under(figure_places::PageOf(pages, id, team).Tables(), first, label, which),
+                {{"SP", "SP"}});
+        };
+        places.push_back({"sets played in the pass ratings (105)",
+                          [sets](bool homeTeam) { return sets(105, "NO", "Team Totals:", homeTeam); }});
+        places.push_back({"sets played in the season box (300)",
+                          [sets](bool homeTeam) { return sets(300, "# Player", "TOTALS", homeTeam); }});
+        places.push_back({"sets played in the team's match by match (400)",
+                          [sets](bool homeTeam) { return sets(400, "Date", "TOTALS", homeTeam); }});
+        if (GKorvexActiveCompClient::IsCompFinished())
+            places.push_back({"sets played of the team entry in the box score (101)",
+                              [sets](bool homeTeam) { return sets(101, "No", "TM", homeTeam); }});
+        places.push_back({"aces per set in the team statistics (304)", [this, pages](bool homeTeam) {
+                              const unsigned long team = homeTeam ? ids.homeTeam : ids.visitorTeam;
+                              for (const SHtmlTable& table : figure_places::PageOf(pages, 304, team).Tables())
+                                  for (const auto& r : table.rows)
+                                      if (r.size() == 4 && r[1] == "Aces/Set") return TFigures{{"AcesPerSet", r[2]}};
+                              return TFigures{};
+                          }});
         places.push_back({"line score on screen", [this](bool homeTeam) {
                               // Games won, in the line score's last column.
                               // and each game's points, in the columns of the games begun.
@@ -748,7 +794,7 @@ protected:
                                       Format("/vbseason_%lu.xml", (homeTeam ? home : visitor).GetValue()));
                               }});
         figure_places::ExpectPlacesAgree(
-            places, [&](bool homeTeam) { return tally.Figures(homeTeam ? h : v, homeTeam, finished); },
+            places, [&](bool homeTeam) { return tally.Figures(TeamOf(homeTeam), homeTeam, finished); },
             finished ? "match finished" : "game 2 under way");
     }
 
@@ -796,6 +842,8 @@ TEST_F(FiguresAgree, EveryPlaceShowsWhatThePlaysGiveInGameTwoAndWhenFinished) {
     ChooseServingTeam(false);
     tally.Serves(false);
     CountAce(h[3]);
+    // A set after the first: an ace to the home side's team entry.
+    CountTeamAce();
     CountServeReceived(h[2]);
     CountAttackDug(h[4], v[3]);
     CountKill(v[2]);
