@@ -26,11 +26,6 @@ int LastPlayType(const CKorvexEvent& e) {
 // the event before it left it.
 bool LeavesStateAlone(const CKorvexEvent& e) { return PlixPlayFactsOf(LastPlayType(e)).keepsState; }
 
-int FirstPlayType(const CKorvexEvent& e) {
-    const CKorvexSegment* first = e.GetHeadSegment();
-    return first ? first->GetPlayType() : 0;
-}
-
 // Writes one team's score of a game into its PERIODS row, which crediting
 // the game has made; throws when that row is missing. Every rally that ends
 // writes two of these, so the statement is kept prepared.

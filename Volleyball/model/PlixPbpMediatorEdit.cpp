@@ -20,6 +20,7 @@
 #include "Volleyball/model/PlixPbpMediator.h"
 #include "Volleyball/model/PlixPlrIDArray.h"
 #include "Volleyball/model/PlixSegment.h"
+#include "Volleyball/stats/PlixCompRec.h"
 
 const char* const CPlixPbpMediator::kWholeEventQuestion =
     "WARNING!!\nDeleting this will require deleting the entire event!\nDo you wish to continue?";
@@ -471,7 +472,14 @@ void CPlixPbpMediator::RestoreState() {
 // ---------------------------------------------------------------- rebuild and error check
 
 int CPlixPbpMediator::RebuildComp(int unused) {
-    int rebuilt = CKorvexPlaybyPlayMediator::RebuildComp(unused);
+    int rebuilt = Write([&] {
+        if (!CKorvexPlaybyPlayMediator::RebuildComp(unused)) return 0;
+        // The rebuild clears every set played; a finished match's team
+        // entries carry its sets again.
+        CPlixCompRec finished;
+        finished.SetAutoNumber(GKorvexActiveCompClient::GetOpenCompIDValue());
+        return finished.UpdateTeamGamesPlayed();
+    });
     for (IKorvexStatisticsList* list : {m_pHomeStats, m_pVisitorStats})
         if (list) list->UpdateStats();
     CheckForErrors();

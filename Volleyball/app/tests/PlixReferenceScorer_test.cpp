@@ -151,7 +151,7 @@ protected:
                 Kill(attacker);
                 model.RallyWonBy(r);
                 Note(by + "received by " + Name(receiver) + ", kill " + Name(attacker));
-                undo.push_back({before, r});
+                undo.push_back({before, r, std::nullopt});
                 return;
             }
             case 4: {
@@ -160,7 +160,7 @@ protected:
                 AttackError(attacker);
                 model.RallyWonBy(s);
                 Note(by + "received by " + Name(receiver) + ", attack error " + Name(attacker));
-                undo.push_back({before, r});
+                undo.push_back({before, r, std::nullopt});
                 return;
             }
             case 5: {
@@ -171,7 +171,7 @@ protected:
                 model.RallyWonBy(s);
                 Note(by + "received by " + Name(receiver) + ", attack " + Name(attacker) + " dug by " + Name(digger) +
                      ", kill " + Name(killer));
-                undo.push_back({before, s});
+                undo.push_back({before, s, std::nullopt});
                 return;
             }
             default: {
@@ -181,11 +181,11 @@ protected:
                 model.RallyWonBy(s);
                 Note(by + "received by " + Name(receiver) + ", attack " + Name(attacker) + " blocked by " +
                      Name(blocker));
-                undo.push_back({before, r});
+                undo.push_back({before, r, std::nullopt});
                 return;
             }
         }
-        undo.push_back({before, std::nullopt});
+        undo.push_back({before, std::nullopt, std::nullopt});
     }
     // F8 (a point) or F7 (a side out) for a side, the panel turned to it with
     // X or its team button when it is not the side entering.
@@ -211,7 +211,7 @@ protected:
         else
             model.SideOut(side);
         Note(std::string(point ? "F8" : "F7") + " for the " + Name(side) + how);
-        undo.push_back({before, std::nullopt});
+        undo.push_back({before, std::nullopt, std::nullopt});
     }
     void Substitution() {
         const ESide side = Chance(50) ? CReferenceScorer::kHome : CReferenceScorer::kVisitor;
@@ -258,7 +258,7 @@ protected:
             model.RallyWonBy(CReferenceScorer::Other(side));
             Note("Ctrl+X, then attack error " + Name(attacker));
         }
-        undo.push_back({last.before, side});
+        undo.push_back({last.before, side, std::nullopt});
     }
     void Reopen() {
         Menu(ID_FILE_CLOSE_MATCH);
