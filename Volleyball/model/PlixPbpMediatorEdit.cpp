@@ -472,14 +472,14 @@ void CPlixPbpMediator::RestoreState() {
 // ---------------------------------------------------------------- rebuild and error check
 
 int CPlixPbpMediator::RebuildComp(int unused) {
-    int rebuilt = Write([&] {
-        if (!CKorvexPlaybyPlayMediator::RebuildComp(unused)) return 0;
+    int rebuilt = CKorvexPlaybyPlayMediator::RebuildComp(unused);
+    if (rebuilt) {
         // The rebuild clears every set played; a finished match's team
-        // entries carry its sets again.
+        // entries carry its sets again (a failure has been shown).
         CPlixCompRec finished;
         finished.SetAutoNumber(GKorvexActiveCompClient::GetOpenCompIDValue());
-        return finished.UpdateTeamGamesPlayed();
-    });
+        (void)finished.UpdateTeamGamesPlayed();
+    }
     for (IKorvexStatisticsList* list : {m_pHomeStats, m_pVisitorStats})
         if (list) list->UpdateStats();
     CheckForErrors();
