@@ -20,6 +20,7 @@
 #include "Volleyball/model/PlixPbpMediator.h"
 #include "Volleyball/model/PlixPlrIDArray.h"
 #include "Volleyball/model/PlixSegment.h"
+#include "Volleyball/stats/PlixCompRec.h"
 
 const char* const CPlixPbpMediator::kRemoveLastPlayQuestion = "Are you sure you want to remove the last play?";
 const char* const CPlixPbpMediator::kDeleteGameQuestion =
@@ -188,7 +189,7 @@ int CPlixPbpMediator::RemovePlay(CKorvexSegment* play) {
         TTmID& kept;
         ~SUndoneServe() { kept = TTmID(); }
     } undone{m_undoneServe};
-    m_undoneServe = plixEvent && plixEvent->IsRallyEvent() ? TTmID(plixEvent->GetTeamid()) : TTmID();
+    m_undoneServe = plixEvent && plixEvent->IsRallyEvent() ? TTmID(plixEvent->GetTeamid()) : GetServingTeam();
     int removed;
     if (RequiresWholeEvent(play)) {
         if (Ask(WholeEventQuestion(*event), MB_OKCANCEL) != IDOK) return 0;
@@ -444,14 +445,19 @@ void CPlixPbpMediator::RestoreState() {
     CKorvexSegment* play = GetCurrentSegment();
     FollowCurrentGame();
     if (!play || !event) SetActiveTeam(event ? event->GetTeamid() : GActiveTeam::GetHomeTMID().GetValue());
-    // The game's only rally taken back: the team that served it serves
-    // again, not the team of the last starter.
+    // No rally of the game left (its only rally, or a substitution before
+    // the first, taken back): the team that was to serve still serves, not
+    // the team of the last starter or substitution.
     if (m_undoneServe.IsValid() && !GameHasRallyUpTo(event)) SetActiveTeam(m_undoneServe.GetValue());
     // The rally in play, if any: its serving team keeps the serve.
     const bool rallyOpen = event && event->GetEventType() == eEventRally && play && play->ContinuesRally();
+    // Between rallies the panel enters for the team with the serve, also
+    // when the plays left end in a substitution (a rally after it taken
+    // back, the match opened again).
+    if (!rallyOpen && event && GameHasRallyUpTo(event)) SetActiveTeam(GetServingTeam().GetValue());
     if (event) {
         m_server = rallyOpen ? event->GetRallyServer() : event->GetNextServer();
-        if (!m_server.IsValid()) m_server = FallbackServer(event, !rallyOpen && event->IsSideOut());
+        if (!m_server.IsValid()) m_server = FallbackServer(event);
         event->ComputeGIP(m_gip);
         ShowLineups(event);
     } else {
@@ -462,8 +468,11 @@ void CPlixPbpMediator::RestoreState() {
     int state = kServeState;
     if (!event && GetCurrentPeriod()) state = kStartersState;
     if (rallyOpen) state = kRallyState;
+    // After a substitution entered the panel waits in Subs for the next one;
+    // restored there, with both lineups in, it is at the serve.
+    const bool atServe = play && play->GetPlayType() == CPlixSegment::kSubOrStarter && LineupsComplete();
     if (panel)
-        KorvexAfterCommit([this, panel, play, state, afterPlay = event && play && !rallyOpen] {
+        KorvexAfterCommit([this, panel, play, state, afterPlay = event && play && !rallyOpen && !atServe] {
             if (afterPlay)
                 panel->SwitchStateAfterPlay(play);
             else
@@ -483,6 +492,13 @@ void CPlixPbpMediator::RestoreState() {
 
 int CPlixPbpMediator::RebuildComp(int unused) {
     int rebuilt = CKorvexPlaybyPlayMediator::RebuildComp(unused);
+    if (rebuilt) {
+        // The rebuild clears every set played; a finished match's team
+        // entries carry its sets again (a failure has been shown).
+        CPlixCompRec finished;
+        finished.SetAutoNumber(GKorvexActiveCompClient::GetOpenCompIDValue());
+        (void)finished.UpdateTeamGamesPlayed();
+    }
     for (IKorvexStatisticsList* list : {m_pHomeStats, m_pVisitorStats})
         if (list) list->UpdateStats();
     CheckForErrors();
