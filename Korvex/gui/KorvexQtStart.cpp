@@ -72,6 +72,8 @@ void PrepareQtStart() {
     (void)installed;
 }
 
+const char* OwnRuntimeFolder() { return g_runtimeFolder[0] ? g_runtimeFolder : nullptr; }
+
 bool HasDisplay(const std::vector<std::string>& args) {
     // The platform as Qt picks it: -platform NAME (or --platform), then
     // QT_QPA_PLATFORM (its first choice), else the desktop's own.

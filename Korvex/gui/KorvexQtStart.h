@@ -13,6 +13,11 @@
 // Call before the QApplication is made; safe to call again.
 void PrepareQtStart();
 
+// The runtime folder PrepareQtStart made for this process, or nullptr when
+// the environment gave one. It goes when the program exits, so a program
+// started from this one (the browser) must not be handed it.
+const char* OwnRuntimeFolder();
+
 // Whether Qt will find a display for the command line's arguments (Qt's
 // -platform among them) and the environment: DISPLAY or WAYLAND_DISPLAY
 // for a desktop platform; any other platform (offscreen) needs none.
