@@ -21,7 +21,6 @@
 #include "Korvex/core/pbp/KorvexPeriod.h"
 #include "Korvex/core/pbp/KorvexSegment.h"
 #include "Korvex/gui/KorvexDlgOpenMatch.h"
-#include "Korvex/gui/KorvexViewWelcome.h"
 #include "Platform/Format.h"
 #include "Platform/testkit/FileText.h"
 #include "Volleyball/app/PlixResource.h"
@@ -109,14 +108,9 @@ protected:
     // Opens the match the given way; whether it is open for entry now.
     bool Open(EWay way) {
         switch (way) {
-            case EWay::kStartScreen: {
-                auto* welcome = dynamic_cast<CKorvexViewWelcome*>(Frame().GetView());
-                if (!welcome) return false;
-                welcome->Refresh();
-                welcome->SelectMatch(match);
-                QTest::mouseClick(welcome->findChild<QPushButton*>("openMatch"), Qt::LeftButton);
+            case EWay::kStartScreen:
+                OpenMatchFromStartScreen(match);
                 break;
-            }
             case EWay::kCommandLine:
                 Stop();
                 Start({path});

@@ -13,7 +13,6 @@
 #include <string>
 
 #include "Korvex/gui/KorvexDlgTables.h"
-#include "Korvex/gui/KorvexViewWelcome.h"
 #include "Platform/testkit/FileText.h"
 #include "Volleyball/app/PlixResource.h"
 #include "Volleyball/app/tests/AppFixture.h"
@@ -26,15 +25,6 @@ enum class EGone { kDeleted, kMoved, kReplaced };
 
 class SeasonFileGone : public AppFixture {
 protected:
-    // The sample match opened from the start screen.
-    bool OpenFromStartScreen() {
-        auto* welcome = dynamic_cast<CKorvexViewWelcome*>(Frame().GetView());
-        if (!welcome) return false;
-        welcome->Refresh();
-        welcome->SelectMatch(ids.compId);
-        QTest::mouseClick(welcome->findChild<QPushButton*>("openMatch"), Qt::LeftButton);
-        return GKorvexActiveCompClient::GetOpenCompIDValue() == ids.compId;
-    }
     // The points and team names of the season file at path, read alone.
     static std::string PointsAndTeams(const std::string& path) {
         CKorvexDatabase db;
@@ -77,7 +67,7 @@ TEST_F(SeasonFileGone, EntryStopsByNameAndNothingIsWrittenOrMadeAgain) {
         ASSERT_NE(ids.compId, 0u);
         GKorvexSeasonDBClient::CloseSeason();
         Start({"--season", c.season});
-        ASSERT_TRUE(OpenFromStartScreen());
+        ASSERT_TRUE(OpenMatchFromStartScreen(ids.compId));
         // One point stands before the file goes.
         Menu(ID_GAME_POINT);
         ASSERT_EQ(HomeScore(), 1);
