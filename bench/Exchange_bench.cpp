@@ -81,7 +81,7 @@ public:
         CKorvexStatement comp(db,
                               "INSERT INTO COMPETITIONS (V_TMID, H_TMID, DATE, STARTTIME, ENDTIME, STATUS, ENTRYMODE, "
                               "NUMPERIODS, CITY, STATE, ARENA) VALUES (?, ?, '2026-10-03', '19:00:00', '21:00:00', 0, "
-                              "1, 5, 'Ames', 'IA', 'Gym')");
+                              "1, 5, 'Tarnwick', 'QZ', 'Gym')");
         CKorvexStatement period(db, "INSERT INTO PERIODS (COMPID, TMID, PERIODNUM, SCORE) VALUES (?, ?, ?, ?)");
         std::string columns = "COMPID, PERIODNUM, PLRID", marks = "?, ?, ?";
         for (const char* c : {"PLAYED", "STARTED", "K", "E", "OA", "ASSIST", "EASSIST", "OASSIST", "SA", "SE", "SO",

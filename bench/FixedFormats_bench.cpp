@@ -65,7 +65,7 @@ public:
                     Format("INSERT INTO COMPETITIONS (V_TMID, H_TMID, DATE, STARTTIME, ENDTIME, ATTENDANCE, "
                            "STATUS, ENTRYMODE, COMPTYPEID, LOCATION, NIGHTGAME, NUMPERIODS, CITY, STATE, "
                            "ARENA) VALUES (%lu, %lu, '2026-10-%02d', '19:00:00', '21:00:00', %d, 0, %d, 3, "
-                           "'H', %d, %d, 'Ames', 'IA', 'Hilton Coliseum')",
+                           "'H', %d, %d, 'Tarnwick', 'QZ', 'Marl Fieldhouse')",
                            ids.visitorTeam, ids.homeTeam, 1 + m % 28, 100 + m, gameByGame, int(m % 3 == 0), kGames));
                 const int64_t comp = db.LastInsertRowId();
                 m_matches.push_back(static_cast<unsigned long>(comp));

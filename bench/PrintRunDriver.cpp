@@ -151,9 +151,7 @@ private:
                 return;
             case eRunning:
                 CloseQuestions();
-                // The dialog steps aside while the run goes: the run is over
-                // when the click on Print has returned.
-                if (!m_clicked) return;
+                if (m_dialog && m_dialog->isVisible()) return;
                 m_stage = eDone;
                 std::printf("questions_closed=%d\n", m_closed);
                 QTimer::singleShot(kSettleMs, this, &CDriver::Finish);
@@ -209,7 +207,6 @@ private:
             std::printf("print_run_ms=%lld\n",
                         static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
             if (m_dialog && m_dialog->isVisible()) Fail("Print left the dialog open: the run did not end well");
-            m_clicked = true;
         });
     }
 
@@ -287,7 +284,6 @@ private:
     QPointer<QDialog> m_dialog;
     int m_closed = 0;
     long m_keptRss = 0;
-    bool m_clicked = false;  // the click on Print has returned
 };
 
 void StartDriver() {

@@ -73,23 +73,23 @@ const STeamName kTeamNames[kTeams] = {
     {"Harbor City", "Herons", "HCH", "Harbor City"},
     {"St. Mary's & All Saints", "Saints", "SMA", "Port Mary"},
     {"<script>alert(1)</script> & \"Co\"", "Testers", "T&C", "Markup"},
-    {"Zürich Ünïon", "Löwen", "ZÜR", "Zürich"},
+    {"Züvelt Ünïon", "Löwen", "ZÜR", "Züvelt"},
     {"Ridgeview", "Rams", "RVR", "Ridgeview"},
     {"<b>Bold</b> City", "Brackets", "BLD", "Bold City"},
-    {"Łódź Academy", "Eagles", "ŁÓD", "Łódź"},
-    {"O'Fallon Tech", "Owls", "OFT", "O'Fallon"},
+    {"Łóvźyk Academy", "Eagles", "ŁÓD", "Łóvźyk"},
+    {"O'Tavin Tech", "Owls", "OFT", "O'Tavin"},
     {"Lakeside", "Lakers", "LKS", "Lakeside"},
-    {"Mesa Verde", "Mustangs", "MSV", "Mesa"},
+    {"Mesa Corva", "Mustangs", "MSV", "Corva"},
     {"North Shore", "Navigators", "NSH", "Shoreline"},
     {"Pine & Cedar", "Pioneers", "P&C", "Pinewood"},
-    {"Québec Nord", "Harfangs", "QCN", "Québec"},
+    {"Quévrel Nord", "Harfangs", "QCN", "Quévrel"},
     {"Riverbend", "Rapids", "RVB", "Riverbend"},
-    {"São Paulo Tech", "Tigres", "SPT", "São Paulo"},
+    {"São Tavião Tech", "Tigres", "SPT", "São Tavião"},
     {"Summit", "Sherpas", "SUM", "Summit"},
     {"D'Arcy Prep", "Dragons", "DAP", "Arcy"},
     {"Valley View", "Vikings", "VVW", "Valley"},
     {"West Gate", "Wolves", "WGT", "Westgate"},
-    {"Yellow Pine", "Yetis", "YLP", "Yellow Pine"},
+    {"Yellow Fenn", "Yetis", "YLP", "Yellow Fenn"},
 };
 
 const char* const kFirstNames[] = {"Maya", "Jenna", "Chloé",      "Avery", "Riley", "Nora", "Sofía", "Hannah",
@@ -324,11 +324,11 @@ void CGenerator::AddMatch(CKorvexDatabase& db, SMatch& m, int i) {
         .Bind(15, Format("%d-%d", i % 5, i % 3))
         .Bind(16, Format("%d-%d", i % 4, i % 2))
         .Bind(17, kTeamNames[m.home].city)
-        .Bind(18, i % 3 == 0 ? "SD" : "MN")
+        .Bind(18, i % 3 == 0 ? "QV" : "QX")
         .Bind(19, static_cast<int64_t>(m_tourn[static_cast<size_t>(i % 2)]))
         .Bind(20, std::string("Ref ") + kLastNames[i % 25])
         .Bind(21, std::string("Line ") + kFirstNames[i % 24])
-        .Bind(22, m.location == "N" ? "O'Brien Arena & Center" : std::string(kTeamNames[m.home].city) + " Gym")
+        .Bind(22, m.location == "N" ? "O'Dara Arena & Center" : std::string(kTeamNames[m.home].city) + " Gym")
         .Bind(23, Format("<b>Match %d</b> & \"notes\"\nSecond line", i + 1))
         .Bind(24, Format("%d", i % 2))
         .Bind(25, Format("%d", (i + 1) % 2))

@@ -407,7 +407,7 @@ int CKorvexDlgGameFull::OnButtonSaveGame() {
         return 0;
     }
     const unsigned long compId = GetSelectedMatch();
-    // The match is this program's until the change is written: a program
+    // The match is this program's while the change is written: a program
     // entering it keeps it.
     CKorvexMatchLock hold;
     if (RefusedAsHeld(*this, m_seasonName, compId, hold)) return 0;
@@ -447,6 +447,9 @@ int CKorvexDlgGameFull::OnButtonSaveGame() {
         if (!r.AddPeriodRecs() || !r.AddPeriodTotalRecs()) return 0;
         return SaveSportColumns(r);
     });
+    // Written (or not): the match is free again before the dialog shows it,
+    // or it would find this program's own hold and name it as another's.
+    hold.Release();
     if (!ok) {
         // The record as stored again, for another try.
         if (compId) ResetFields(kFieldsSelected);
@@ -500,6 +503,7 @@ int CKorvexDlgGameFull::OnButtonDeleteGame() {
         });
         return 1;
     });
+    hold.Release();
     if (!ok) return 0;
     m_compId = 0;
     FillMatchList(0);

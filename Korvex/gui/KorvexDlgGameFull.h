@@ -18,12 +18,12 @@
 // that leaves it, keep their teams and entry mode. A match another program
 // holds for entry (the open match here while it is read-only, or any
 // other) is shown but cannot change: its fields and buttons are disabled,
-// with the holder and since when beside them; Save and Delete take the
-// match's lock for their write and refuse when another program has
-// taken it since. Delete asks, refuses
-// the open match, and removes the match with its rows and its match file as
-// one action. Text fields take at most their column's characters; number fields
-// take digits only. Run it with DoModal. User-interface thread.
+// with the holder and since when beside them; Save and Delete hold the
+// match's lock while they write, and only then (they refuse when another
+// program has taken it since). Delete asks, refuses the open match, and
+// removes the match with its rows and its match file as one action. Text
+// fields take at most their column's characters; number fields take digits
+// only. Run it with DoModal. User-interface thread.
 
 #include <QDialog>
 #include <memory>

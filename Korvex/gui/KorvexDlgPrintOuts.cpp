@@ -1,7 +1,6 @@
 #include "Korvex/gui/KorvexDlgPrintOuts.h"
 
 #include <QApplication>
-#include <QBackingStore>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -13,7 +12,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <utility>
 
 #include "Korvex/core/db/KorvexDatabase.h"
 #include "Korvex/core/db/KorvexSeasonBinding.h"
@@ -270,60 +268,12 @@ int CKorvexDlgPrintOuts::Print() {
         return 0;
     m_running = true;
     m_print->setEnabled(false);
-    // Every window the run shows passes here: the first that covers the
-    // dialog sends it aside.
-    qApp->installEventFilter(this);
     m_lastRun = m_model.Run(ids);
-    qApp->removeEventFilter(this);
     m_print->setEnabled(true);
     m_running = false;
-    if (std::exchange(m_aside, false) && m_lastRun.cancelled) {
-        // The user stopped the run to change the choice: the dialog is back
-        // as it was. Inside exec() its loop has ended with the hiding, and
-        // exec() shows it again in a new one.
-        if (m_execDepth > 0)
-            m_comeBack = true;
-        else
-            show();
-    }
     const std::string folder = GKorvexNameGenerator::GetReportPath(CurrentSelection().season);
     m_status->setText(ToQString(Format("%d report(s) written to %s", m_lastRun.written, folder.c_str())));
     const std::string wrote = CKorvexPrintOutsModel::WrotePages(static_cast<size_t>(m_lastRun.written), folder);
     GetUIService().ShowStatus(m_lastRun.cancelled ? wrote + " before the run was cancelled" : wrote);
     return m_lastRun.cancelled ? 0 : 1;
-}
-
-int CKorvexDlgPrintOuts::exec() {
-    ++m_execDepth;
-    int result = 0;
-    do {
-        m_comeBack = false;
-        result = QDialog::exec();
-    } while (m_comeBack);
-    --m_execDepth;
-    return result;
-}
-
-// A modal window shown while the reports run (the run's progress, a
-// report's question) lies over the dialog, whose Print is off until the
-// run ends. The dialog goes once that window is up, from the next turn of
-// the loop, so that something modal is on the screen throughout.
-bool CKorvexDlgPrintOuts::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Show && m_running && watched != this && watched->isWidgetType()) {
-        const auto* shown = static_cast<const QWidget*>(watched);
-        if (shown->isWindow() && shown->isModal())
-            QMetaObject::invokeMethod(this, &CKorvexDlgPrintOuts::StepAside, Qt::QueuedConnection);
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
-void CKorvexDlgPrintOuts::StepAside() {
-    if (!m_running || !isVisible()) return;
-    m_aside = true;
-    hide();
-    // A hidden window keeps the pixels it was painted into, its width times
-    // its height times four bytes (shared with the X server on a desktop),
-    // until it is shown again: they go while the run lasts, and are made
-    // anew, at the window's size, when it comes back.
-    if (QBackingStore* store = backingStore()) store->resize(QSize(1, 1));
 }

@@ -4,10 +4,9 @@
 // options, and "Print", which stores the selection and runs the chosen
 // reports, with the UI service's progress (its Cancel stops the run). The work is the
 // model's (CKorvexPrintOutsModel); this is its window. A program derives
-// from it to add options of its own. Once a window of the run (its
-// progress, a question) covers the dialog, the dialog's window steps aside
-// until the run ends and lets go of its pixels; a cancelled run brings it
-// back as it was. User-interface thread.
+// from it to add options of its own. While the reports run, the dialog
+// stays on the screen under the run's progress window (and a report's
+// questions), with Print off until the run ends. User-interface thread.
 
 #include <QDialog>
 #include <memory>
@@ -48,9 +47,6 @@ public:
     std::vector<int> ChosenReports() const;
     // What "Print" does; 1 when the reports ran.
     int Print();
-    // Runs the dialog modally, again after a cancelled run that took its
-    // window away.
-    int exec() override;
 
 protected:
     CKorvexPrintOutsModel& Model() { return m_model; }
@@ -58,13 +54,11 @@ protected:
     QVBoxLayout* ExtraArea() const { return m_extra; }
     // Stores a program's own options before the reports run; 0 stops.
     virtual int SaveExtraOptions() { return 1; }
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private slots:
     void OnSeasonChanged();
     void OnTeamsChanged();
     void OnCombinedToggled(bool on);
-    void StepAside();
 
 private:
     void FillSeasonData(const CKorvexPrintOutsModel::SSelection& selection);
@@ -86,9 +80,6 @@ private:
     QLabel* m_status = nullptr;
     QVBoxLayout* m_extra = nullptr;
     CKorvexPrintOutsModel::SRunResult m_lastRun;
-    bool m_running = false;   // while Print runs the reports
-    bool m_aside = false;     // the window stepped aside for the run
-    int m_execDepth = 0;      // inside exec()
-    bool m_comeBack = false;  // exec() shows the window again
+    bool m_running = false;  // while Print runs the reports
     unsigned long m_savedPlayer = 0;
 };

@@ -18,6 +18,7 @@
 #include "Korvex/core/webcast/clients/KorvexWebCastServerClient.h"
 #include "Korvex/gui/KorvexApp.h"
 #include "Korvex/gui/KorvexDlgBarTwitter.h"
+#include "Korvex/gui/KorvexMenuBarKeys.h"
 #include "Korvex/gui/KorvexQtText.h"
 #include "Korvex/gui/KorvexStatusBar.h"
 #include "Korvex/gui/KorvexView.h"
@@ -250,6 +251,9 @@ QMenu* CKorvexMainFrame::GetMenu(const QString& title) const {
 }
 
 void CKorvexMainFrame::BuildMenus() {
+    // During a match the keys are the plays': a menu looked into and closed
+    // leaves them to the view (the field the scorer was typing in).
+    m_menuKeys = new CKorvexMenuBarKeys(this, [this]() -> QWidget* { return m_view; });
     for (const SKorvexMenu& m : m_menuResource) {
         QMenu* menu = menuBar()->addMenu(m.title);
         menu->setSeparatorsCollapsible(true);
@@ -265,6 +269,7 @@ void CKorvexMainFrame::BuildMenus() {
         }
         // A menu's items are brought up to date as it opens.
         connect(menu, &QMenu::aboutToShow, this, [this] { UpdateCommandUI(); });
+        m_menuKeys->Watch(menu);
         m_menus.push_back(menu);
     }
     FillRecentMenu();
@@ -348,6 +353,7 @@ int CKorvexMainFrame::AddWebCastMenu() {
         else
             menuBar()->addMenu(m_webCastMenu);
         connect(m_webCastMenu, &QMenu::aboutToShow, this, [this] { UpdateCommandUI(); });
+        if (m_menuKeys) m_menuKeys->Watch(m_webCastMenu);
         for (int id : {kIdWebCastStart, kIdWebCastStop, kIdWebCastFinalUpload, kIdWebCastSettings})
             m_webCastMenu->addAction(GetCommandAction(id));
         QMenu* engine = m_webCastMenu->addMenu(tr("Webcast &Engine"));

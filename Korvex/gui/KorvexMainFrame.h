@@ -12,6 +12,7 @@
 // User-interface thread.
 
 #include <QMainWindow>
+#include <QRect>
 #include <QString>
 #include <map>
 #include <memory>
@@ -23,6 +24,7 @@
 class CKorvexApp;
 class CKorvexWebCastEngineClient;
 class CKorvexDlgBarTwitter;
+class CKorvexMenuBarKeys;
 class CKorvexPbpDoc;
 class CKorvexRules;
 class CKorvexStatusBar;
@@ -208,6 +210,7 @@ protected:
     // closing steps.
     virtual void CloseOpenMatch() { CloseCompetition(); }
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
     // The window is closing: a sport adds its steps, then calls this.
     virtual void OnClose();
 
@@ -223,6 +226,11 @@ private:
     void OnSeasonOpened();
 
     std::unique_ptr<CKorvexPbpDoc> m_document;
+    // Where the window is when not maximised: its frame's place and its
+    // size, as placed or as it was when last maximised.
+    QRect m_normalPlace;
+    // Hands the keyboard back from the menu bar once its menus close.
+    CKorvexMenuBarKeys* m_menuKeys = nullptr;
     CKorvexViewFactory* m_viewFactory = nullptr;
     CKorvexRules* m_rules = nullptr;
     CKorvexView* m_view = nullptr;

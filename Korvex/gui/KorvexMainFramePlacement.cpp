@@ -2,6 +2,7 @@
 // settings file, else a default size; always inside the screen's available
 // area, whatever the scale factor or the screen it was left on.
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <algorithm>
@@ -51,6 +52,12 @@ void CKorvexMainFrame::ShowPlaced(QSize defaultSize) {
                               area.top() + std::max(0, (area.height() - sized.height() - kFrameAllowanceY) / 2)),
                        sized.size());
     }
+    // A window made before it is placed (a message shown over it while the
+    // program starts, such as that another program holds the match) would
+    // take the place as its inside's, its title bar above it: made anew,
+    // the place is its frame's.
+    if (testAttribute(Qt::WA_WState_Created) && !isVisible()) destroy();
+    m_normalPlace = placed;
     resize(placed.size());
     move(placed.topLeft());
     if (settings.GetInt(kWindowSection, "Maximized", 0) == 1)
@@ -61,11 +68,24 @@ void CKorvexMainFrame::ShowPlaced(QSize defaultSize) {
     activateWindow();
 }
 
+void CKorvexMainFrame::changeEvent(QEvent* event) {
+    // The place it leaves as it is maximised, frame and all, while its
+    // frame is still where it was.
+    if (event->type() == QEvent::WindowStateChange && isVisible()) {
+        const Qt::WindowStates large = Qt::WindowMaximized | Qt::WindowFullScreen;
+        const Qt::WindowStates old = static_cast<QWindowStateChangeEvent*>(event)->oldState();
+        if (!(old & (large | Qt::WindowMinimized)) && (windowState() & large)) m_normalPlace = QRect(pos(), size());
+    }
+    QMainWindow::changeEvent(event);
+}
+
 void CKorvexMainFrame::SaveWindowPlacement() const {
     if (!isVisible()) return;
     // The place and size it has when not maximised, so that leaving the
-    // maximised state later comes back to them.
-    const QRect normal = isMaximized() || isFullScreen() ? normalGeometry() : QRect(pos(), size());
+    // maximised state later comes back to them. The class library's normal
+    // geometry will not do: it is the inside's place once the window has
+    // been shown, the frame's before.
+    const QRect normal = isMaximized() || isFullScreen() ? m_normalPlace : QRect(pos(), size());
     if (!normal.isValid()) return;
     (void)CKvRegistry().SetIniValues({{kWindowSection, "Left", std::to_string(normal.x())},
                                       {kWindowSection, "Top", std::to_string(normal.y())},

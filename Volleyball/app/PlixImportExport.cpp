@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QStringList>
+#include <filesystem>
 
 #include "Korvex/core/db/KorvexSeasonDB.h"
 #include "Korvex/core/exchange/KorvexFF.h"
@@ -11,6 +12,7 @@
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Korvex/core/settings/KvRegistry.h"
 #include "Korvex/core/shell/KorvexSeasonCatalog.h"
+#include "Platform/Ascii.h"
 #include "Platform/Format.h"
 #include "Platform/UIService.h"
 #include "Volleyball/exchange/PlixImportExportFile.h"
@@ -45,6 +47,21 @@ CKorvexFF* ChosenFormat(CKorvexFFFactory& factory, int choice, bool& roster) {
     return factory.GetFormat(0);
 }
 
+// The entry of the format list that reads a file of the path's type: the
+// first built-in format with its extension (MaxPreps only writes), the
+// roster format for a roster; the first entry when none does.
+int FormatForFile(CKorvexFFFactory& factory, const std::string& path) {
+    std::string extension = std::filesystem::path(path).extension().string();
+    if (extension.empty()) return 0;
+    extension = ToLowerAscii(extension.substr(1));
+    const auto& formats = factory.GetFormats();
+    for (size_t i = 0; i < formats.size(); ++i)
+        if (!formats[i]->IsDefinitionFormat() && formats[i]->GetFormatName() != "MaxPreps" &&
+            ToLowerAscii(formats[i]->GetFileExtension()) == extension)
+            return static_cast<int>(i);
+    return extension == "ros" ? static_cast<int>(formats.size()) : 0;
+}
+
 bool NeedSeason() {
     if (GKorvexSeasonDBClient::IsSeasonOpen()) return true;
     GKorvexSeasonDBClient::ReportNoSeason();
@@ -64,12 +81,12 @@ SPlixExchangePickers PlixQtPickers(QWidget* parent) {
                                    : QString("*.%1;;All files (*)").arg(QString::fromStdString(extension));
         return QFileDialog::getSaveFileName(parent, QString::fromStdString(title), QString(), filter).toStdString();
     };
-    p.pick = [parent](const std::string& title, const std::vector<std::string>& items) {
+    p.pick = [parent](const std::string& title, const std::vector<std::string>& items, int current) {
         QStringList list;
         for (const auto& i : items) list << QString::fromStdString(i);
         bool ok = false;
         const QString chosen = QInputDialog::getItem(parent, QString::fromStdString(title),
-                                                     QString::fromStdString(title), list, 0, false, &ok);
+                                                     QString::fromStdString(title), list, current, false, &ok);
         return ok ? static_cast<int>(list.indexOf(chosen)) : -1;
     };
     return p;
@@ -80,7 +97,9 @@ int PlixFileImport(CKorvexFFFactory& factory, const SPlixExchangePickers& picker
     const std::string path = pickers.openFile("Import");
     if (path.empty()) return 0;
     bool roster = false;
-    CKorvexFF* format = ChosenFormat(factory, pickers.pick("File format", FormatNames(factory)), roster);
+    const std::vector<std::string> formats = FormatNames(factory);
+    CKorvexFF* format =
+        ChosenFormat(factory, pickers.pick("File format", formats, FormatForFile(factory, path)), roster);
     if (!format) return 0;
     std::vector<unsigned long> matches;
     std::vector<SKorvexImportTeam> teams;
@@ -115,7 +134,7 @@ int PlixFileImport(CKorvexFFFactory& factory, const SPlixExchangePickers& picker
 int PlixFileExport(CKorvexFFFactory& factory, const SPlixExchangePickers& pickers) {
     if (!NeedSeason()) return 0;
     bool roster = false;
-    CKorvexFF* format = ChosenFormat(factory, pickers.pick("File format", FormatNames(factory)), roster);
+    CKorvexFF* format = ChosenFormat(factory, pickers.pick("File format", FormatNames(factory), 0), roster);
     if (!format) return 0;
     unsigned long compId = 0, team = 0;
     std::string what;
@@ -123,7 +142,7 @@ int PlixFileExport(CKorvexFFFactory& factory, const SPlixExchangePickers& picker
         const auto teams = CKorvexSeasonCatalog::ListTeams();
         std::vector<std::string> names;
         for (const auto& t : teams) names.push_back(t.second);
-        const int t = names.empty() ? -1 : pickers.pick("Team", names);
+        const int t = names.empty() ? -1 : pickers.pick("Team", names, 0);
         if (t < 0 || t >= static_cast<int>(teams.size())) return 0;
         team = teams[static_cast<size_t>(t)].first;
         what = "the roster of " + teams[static_cast<size_t>(t)].second;
@@ -135,13 +154,13 @@ int PlixFileExport(CKorvexFFFactory& factory, const SPlixExchangePickers& picker
         }
         std::vector<std::string> lines;
         for (const auto& m : matches) lines.push_back(CKorvexSeasonCatalog::Describe(m));
-        const int m = pickers.pick("Match", lines);
+        const int m = pickers.pick("Match", lines, 0);
         if (m < 0 || m >= static_cast<int>(matches.size())) return 0;
         const SKorvexMatchRow& match = matches[static_cast<size_t>(m)];
         compId = match.compId;
         what = CKorvexSeasonCatalog::NameMatch(compId);
         if (!format->IsDefinitionFormat() && format->GetFormatName() == "MaxPreps") {
-            const int t = pickers.pick("Team", {match.visitor, match.home});
+            const int t = pickers.pick("Team", {match.visitor, match.home}, 0);
             if (t < 0) return 0;
             team = t == 0 ? match.visitorTeam : match.homeTeam;
             what += " (" + TTmID(team).GetAbbr() + ")";

@@ -16,15 +16,16 @@ struct SPlixExchangePickers {
     std::function<std::string(const std::string& title)> openFile;
     // A file to write; empty when cancelled.
     std::function<std::string(const std::string& title, const std::string& extension)> saveFile;
-    // One of the items; -1 when cancelled.
-    std::function<int(const std::string& title, const std::vector<std::string>& items)> pick;
+    // One of the items, the one at `current` offered first; -1 when cancelled.
+    std::function<int(const std::string& title, const std::vector<std::string>& items, int current)> pick;
 };
 
 // The pickers on Qt's file and item dialogs.
 SPlixExchangePickers PlixQtPickers(QWidget* parent);
 
 // File > Import: a file, then a format (the match formats, the definition
-// files, the roster format); built-in formats run the driver's imports,
+// files, the roster format; the one that reads the file's type offered
+// first: its extension, "pbx" a packed file); built-in formats run the driver's imports,
 // definition formats ImportFromFile. 1 when something was imported, which
 // the status bar then names.
 int PlixFileImport(CKorvexFFFactory& factory, const SPlixExchangePickers& pickers);

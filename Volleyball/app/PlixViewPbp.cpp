@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 
+#include "Korvex/core/pbp/KorvexPbpDoc.h"
 #include "Korvex/core/pbp/KorvexPbpEditor.h"
 #include "Korvex/core/records/KorvexActiveComp.h"
 #include "Korvex/core/records/KorvexDBRecord.h"
@@ -18,6 +19,7 @@
 #include "Volleyball/app/PlixRegistry.h"
 #include "Volleyball/app/PlixResource.h"
 #include "Volleyball/app/PlixViewFactory.h"
+#include "Volleyball/exchange/PlixPlayedScores.h"
 #include "Volleyball/model/PlixDocumentChecker.h"
 #include "Volleyball/model/PlixEvent.h"
 #include "Volleyball/model/PlixGame.h"
@@ -616,6 +618,9 @@ void CPlixViewPbp::AddCommands() {
             ui.Enable(allowed ? EditFlag() : !EditFlag());
         });
     c.OnCommand(ID_EDIT_REBUILD_STATS, [this] {
+        // A game's score is not changed behind the scorer's back (a match
+        // whose plays read otherwise under this season's rules).
+        if (!GetDocument() || !PlixAskBeforeRescoring(*GetDocument()->GetCompetition())) return;
         (void)m_mediator.RebuildComp(0);  // a failure has told the scorer
         RefreshStatLists(0);
         m_lineScore.UpdateStatsList();

@@ -965,6 +965,7 @@ void CPlixFF::ZeroNegativeReceptions() {
 // ---------------------------------------------------------------- import
 
 int CPlixFF::ImportSteps() {
+    if (!AskWhenMatchAlreadyThere()) return 0;
     if (!ResolveImportTeam(eTableVisitorTeams) || !ResolveImportTeam(eTableHomeTeams)) return 0;
     if (!ImportTeamIds() || !ImportRosters() || !ImportPlayerIds() || !ImportPeriodNumbers()) return 0;
     DetectEntryMode();

@@ -77,6 +77,10 @@ public:
     int BuildSectionHeaders();
     // Reads the data into the import sections; throws CKorvexFFError.
     int ReadDataFile(const std::string& data);
+    // Asks first when the season seems to hold the file's match already
+    // (CKorvexImportMatcher::AskWhenAlreadyThere). 0 when the user keeps
+    // the file out.
+    int AskWhenMatchAlreadyThere();
     int ResolveImportTeam(int tableType);
     int ImportTeamIds();
     int ImportRosters();

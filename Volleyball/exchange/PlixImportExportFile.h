@@ -44,7 +44,10 @@ public:
     // After a packed file's sections are stored: gives the imported
     // play-by-play's match, events, plays and player slots the season's ids
     // and saves it as the new match's play-by-play file when the import
-    // commits (removed again when it rolls back). 1 on success.
+    // commits (removed again when it rolls back). Its games keep the scores
+    // the file brought (PlixKeepStoredScores; the user is told of a game
+    // whose plays give it under neither scoring), and the season records the
+    // file as saved with its statistics. 1 on success.
     int RemapPbpFileIds() override;
 
     // ---- MaxPreps

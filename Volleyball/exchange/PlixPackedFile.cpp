@@ -14,10 +14,12 @@
 #include "Korvex/core/pbp/KorvexDocIterator.h"
 #include "Korvex/core/pbp/KorvexPbpDoc.h"
 #include "Korvex/core/records/KorvexDBCompRec.h"
+#include "Korvex/core/records/KorvexMatchFiles.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Platform/Format.h"
 #include "Platform/UIService.h"
 #include "Volleyball/exchange/PlixImportExportFile.h"
+#include "Volleyball/exchange/PlixPlayedScores.h"
 #include "Volleyball/model/GIPRec.h"
 #include "Volleyball/model/PlixEvent.h"
 #include "Volleyball/model/PlixGame.h"
@@ -162,6 +164,35 @@ int CPlixImportExportFile::RemapPbpFileIds() {
         } else if (auto* comp = dynamic_cast<CKorvexCompetition*>(obj)) {
             comp->SetCOMPID(m_CompIdArray.front());
         }
+    }
+
+    // The games keep the scores they were played to, whatever rules this
+    // season gives them; and the season records the file as saved with the
+    // statistics it came with, so that opening the match rebuilds nothing.
+    const unsigned long compId = m_CompIdArray.front();
+    TTmID home, visitor;
+    {
+        CKorvexStatement st(*db, "SELECT H_TMID, V_TMID FROM COMPETITIONS WHERE COMPID = ?");
+        st.Bind(1, static_cast<int64_t>(compId));
+        if (!st.Step()) return 0;
+        home = TTmID(static_cast<unsigned long>(st.ColumnInt(0)));
+        visitor = TTmID(static_cast<unsigned long>(st.ColumnInt(1)));
+    }
+    const TPlixScoresByGame stored = PlixStoredScores(compId, home, visitor);
+    const std::vector<int> notKept = PlixKeepStoredScores(*doc->GetCompetition(), home, visitor, stored);
+    if (!SetMatchFileChange(compId, static_cast<int64_t>(doc->GetChangeNumber()))) return 0;
+    if (!notKept.empty()) {
+        std::string games;
+        for (int game : notKept) {
+            const auto score = stored.find(game);
+            games += Format("%sgame %d (%s %d, %s %d)", games.empty() ? "" : ", ", game, visitor.GetName().c_str(),
+                            score->second.visitor, home.GetName().c_str(), score->second.home);
+        }
+        const std::string text =
+            "The play-by-play of the imported match does not give the score of " + games +
+            " under either scoring (rally or side-out). The match keeps the scores and statistics of the file; "
+            "Rebuild Stats asks before it works them out again from the play-by-play.";
+        KorvexAfterCommit([text] { GetUIService().MessageBox(text, "Import", MB_OK | MB_ICONWARNING); });
     }
 
     // The file lands with the import: saved just before the commit (and

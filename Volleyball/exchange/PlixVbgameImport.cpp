@@ -271,12 +271,12 @@ std::string CPlixImportExportFile::BuildVbgamePlayerRows(int side) {
 void PlixSplitVbgameLocation(const std::string& location, std::string& city, std::string& state) {
     // The parts between commas, blanks around them dropped, empty ones left
     // out; a last part that is a postal code (digits, perhaps "-" and more
-    // digits) goes too, as does such a code after the state ("IA 57049").
+    // digits) goes too, as does such a code after the state ("QZ 57049").
     // Of what remains the last part is the state (its blanks removed) and
     // the one before it the city; anything before that is the street. One
     // part is the city alone; none leaves both blank.
-    //   "Ames, IA" -> Ames / IA; "Ames" -> Ames / " ";
-    //   "300 Quarry Ln,, North Alder Bend, IA, 57049" -> North Alder Bend / IA.
+    //   "Tarnwick, QZ" -> Tarnwick / QZ; "Tarnwick" -> Tarnwick / " ";
+    //   "300 Quarry Ln,, North Alder Bend, QZ, 57049" -> North Alder Bend / QZ.
     std::vector<std::string> parts;
     for (size_t at = 0; at <= location.size();) {
         size_t comma = location.find(',', at);

@@ -325,7 +325,7 @@ void CPlixPOBox::PrintPlayerRows(CKorvexRecordSet& set) {
     // last, is made when its row goes by (the first whose number is "TM",
     // in any case) and written after the players.
     // What each column's cell is, told once for the table, not per cell.
-    enum class ECell { Blank, TotalsLabel, WholeShare, RallyShare, Percentage, Value };
+    enum class ECell { Blank, TotalsLabel, WholeShare, RallyShare, AttackPercentage, Value };
     std::vector<ECell> kinds;
     kinds.reserve(m_columnList.size());
     for (int i = 0; i < Columns(); ++i) {
@@ -338,8 +338,8 @@ void CPlixPOBox::PrintPlayerRows(CKorvexRecordSet& set) {
             kinds.push_back(ECell::WholeShare);
         else if (field == K::PctRallyPoints)
             kinds.push_back(ECell::RallyShare);
-        else if (AttemptsOf(field))  // every percentage in the reports' one form, ".923"
-            kinds.push_back(ECell::Percentage);
+        else if (field == K::AttacksPct)  // ".333" and "-.125"; the other percentages keep their 0
+            kinds.push_back(ECell::AttackPercentage);
         else
             kinds.push_back(ECell::Value);
     }
@@ -368,7 +368,7 @@ void CPlixPOBox::PrintPlayerRows(CKorvexRecordSet& set) {
                 case ECell::RallyShare:
                     text = Format("%.1f", RallyPointsShare(set));
                     break;
-                case ECell::Percentage:
+                case ECell::AttackPercentage:
                     text = ExtractLeadingZero(set.Format(field, 0, ""));
                     break;
                 case ECell::Value:
@@ -386,14 +386,15 @@ void CPlixPOBox::PrintPlayerRows(CKorvexRecordSet& set) {
     EndRow();
 }
 
-// The team player's cells: blank where it has nothing.
+// The team player's cells: blank where it has nothing; its percentages as
+// their form gives them ("0.250"), beside the players' ".250".
 std::vector<std::string> CPlixPOBox::TeamPlayerLine(const CKorvexRecordSet& set) const {
     std::vector<std::string> cells;
     for (int i = 0; i < Columns(); ++i) {
         const std::string& field = m_columnList[static_cast<size_t>(i)];
         std::string text = " ";
         if (const char* attempts = AttemptsOf(field)) {
-            if (set.GetFieldValueAsDouble(attempts) != 0) text = ExtractLeadingZero(set.Format(field, 0, ""));
+            if (set.GetFieldValueAsDouble(attempts) != 0) text = set.Format(field, 0, "");
         } else if (field == K::PctRallyPoints) {
             const double share = RallyPointsShare(set);
             if (std::llround(share) != 0) text = Format("%.1f", share);

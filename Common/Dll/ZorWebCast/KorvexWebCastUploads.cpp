@@ -5,6 +5,7 @@
 #include "Common/Dll/ZorWebCast/EngineFormat.h"
 #include "Common/Dll/ZorWebCast/KorvexWebCast.h"
 #include "Common/Dll/ZorWebCast/WebCastResources.h"
+#include "Common/Dll/ZorWebCast/WebCastStatus.h"
 #include "Common/Dll/ZorWebCast/WebCastText.h"
 #include "Platform/Ascii.h"
 #include "Platform/Format.h"
@@ -57,7 +58,7 @@ bool CKorvexWebCast::Send(const char* prefix, CVnInetFile& inet, const std::stri
         NoteStatus(true);
         return true;
     }
-    Log(Format("%supload to %s failed (%s)!", prefix, url.c_str(), inet.LastError().c_str()));
+    Log(Format("%supload to %s failed (%s)!", prefix, url.c_str(), PlainTransferReason(inet).c_str()));
     return false;
 }
 
@@ -83,7 +84,8 @@ bool CKorvexWebCast::UploadWebcast(int pbp, const std::string& text, CVnInetFile
     }
     // A folder without Auto File Name names no page to write.
     if (url.back() == '/') {
-        Log(Format("CKorvexWebCsat(UploadWebcast): upload to %s failed (no file name)!", url.c_str()));
+        Log(Format("CKorvexWebCsat(UploadWebcast): upload to %s failed (%s)!", url.c_str(),
+                   FolderAddressReason(true).c_str()));
         return false;
     }
     if (pbp == 1) {
@@ -163,6 +165,12 @@ bool CKorvexWebCast::UploadCstv(const std::string& text, CVnInetFile& inet) {
         Log("CKorvexWebCsat(UploadCstv): invalid html string!");
         return false;
     }
+    // A folder names no file to write (the CSTV page has no automatic name).
+    if (path.back() == '/') {
+        Log(Format("CKorvexWebCsat(UploadCstv): upload to %s failed (%s)!", path.c_str(),
+                   FolderAddressReason(false).c_str()));
+        return false;
+    }
     if (!Send("CKorvexWebCsat(UploadCstv): ", inet, path, text)) return false;
     // Then an empty file of the same name ending ".zzz", which tells the
     // server the upload is whole.
@@ -226,7 +234,7 @@ int CKorvexWebCast::UploadLiveScoreToTTServer(IXMLDOMNode* doc) {
         CVnInetFile inet = NewInetFile();
         if (!inet.PostForm(url, body)) {
             Log(Format("CKorvexWebCsat(UploadLiveScoreToTTServer): post to %s failed (%s)!", url.c_str(),
-                       inet.LastError().c_str()));
+                       PlainTransferReason(inet).c_str()));
             return 0;
         }
         return 1;
@@ -303,13 +311,14 @@ bool CKorvexWebCast::PostMsg(IXMLDOMNode* doc, bool final) {
         inet.SetPort(static_cast<uint16_t>(port));
         bool ok = inet.PostForm(target, form);
         if (!ok)
-            Log(Format("CKorvexWebCsat(PostMsg): post to %s failed (%s)!", target.c_str(), inet.LastError().c_str()));
+            Log(Format("CKorvexWebCsat(PostMsg): post to %s failed (%s)!", target.c_str(),
+                       PlainTransferReason(inet).c_str()));
         // The scores alone to the client's own service, on its own port.
         if (!clientUrl.empty() && target != clientUrl && target.find("KorvexSync.dll?WebCast") == std::string::npos) {
             CVnInetFile client = NewInetFile();
             if (!client.PostForm(clientUrl, scores)) {
                 Log(Format("CKorvexWebCsat(PostMsg): post to %s failed (%s)!", clientUrl.c_str(),
-                           client.LastError().c_str()));
+                           PlainTransferReason(client).c_str()));
                 ok = false;
             }
         }

@@ -164,7 +164,7 @@ bool CVnInetFile::CVnUrlComponents::SetUrl(const std::string& url) {
     m_password.clear();
     m_path.clear();
     m_extra.clear();
-    m_port = 0;
+    m_port = m_ownPort = 0;
     CurlInit();
     CURLU* u = curl_url();
     if (!u) return false;
@@ -183,6 +183,8 @@ bool CVnInetFile::CVnUrlComponents::SetUrl(const std::string& url) {
         m_path = Part(u, CURLUPART_PATH, m_scheme == kFile ? CURLU_URLDECODE : 0);
         const std::string port = Part(u, CURLUPART_PORT, CURLU_DEFAULT_PORT);
         m_port = port.empty() ? 0 : ParseLeadingInt(port);
+        const std::string own = Part(u, CURLUPART_PORT);
+        m_ownPort = own.empty() ? 0 : ParseLeadingInt(own);
         const std::string query = Part(u, CURLUPART_QUERY), fragment = Part(u, CURLUPART_FRAGMENT);
         if (!query.empty()) m_extra += "?" + query;
         if (!fragment.empty()) m_extra += "#" + fragment;
@@ -216,6 +218,12 @@ CVnInetFile::CVnInetFile(const std::string& agent, int mode)
 }
 
 int CVnInetFile::ChosenPort(const CVnUrlComponents& url) const { return m_port != 0 ? m_port : url.Port(); }
+
+void CVnInetFile::Remember(const CVnUrlComponents& url) {
+    m_lastHost = url.Host();
+    m_lastPort = url.Scheme() == CVnUrlComponents::kFile ? 0 : ChosenPort(url);
+    m_lastUrlPort = url.OwnPort();
+}
 
 bool CVnInetFile::FileUpload(const std::string& path, const void* data, uint32_t& length) {
     // Only absolute paths: no drive forms, nothing relative.
@@ -260,9 +268,11 @@ bool CVnInetFile::UploadBuffer(const std::string& url, const void* data, uint32_
     m_status = 0;
     m_attempts = 0;
     m_error = "bad URL or data";
+    Remember(CVnUrlComponents());
     if (url.empty() || (!data && length)) return false;
     CVnUrlComponents parts;
     if (!parts.SetUrl(url)) return false;
+    Remember(parts);
     const uint32_t total = length;
     length = 0;
     if (parts.Scheme() == CVnUrlComponents::kFile) {
@@ -316,10 +326,12 @@ bool CVnInetFile::DownloadBuffer(const std::string& url, void* buffer, uint32_t 
     m_status = 0;
     m_attempts = 0;
     m_error = "bad URL or buffer";
+    Remember(CVnUrlComponents());
     length = 0;
     if (url.empty() || !buffer || capacity == 0) return false;
     CVnUrlComponents parts;
     if (!parts.SetUrl(url)) return false;
+    Remember(parts);
     if (parts.Scheme() == CVnUrlComponents::kFile) {
         const bool read = FileDownload(parts.Path(), buffer, capacity, length);
         m_error = read ? "" : "cannot read the file";
@@ -363,8 +375,10 @@ bool CVnInetFile::PostForm(const std::string& url, const std::string& body) {
     m_status = 0;
     m_attempts = 0;
     m_error = "not an http or https URL";
+    Remember(CVnUrlComponents());
     CVnUrlComponents parts;
     if (url.empty() || !parts.SetUrl(url)) return false;
+    Remember(parts);
     if (parts.Scheme() != CVnUrlComponents::kHttp && parts.Scheme() != CVnUrlComponents::kHttps) return false;
     CurlPtr curl(curl_easy_init());
     if (!curl) return false;

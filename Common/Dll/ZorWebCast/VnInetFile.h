@@ -27,7 +27,8 @@ public:
         const std::string& Url() const { return m_url; }
         EScheme Scheme() const { return m_scheme; }
         const std::string& Host() const { return m_host; }
-        int Port() const { return m_port; }  // the URL's, or the scheme's
+        int Port() const { return m_port; }        // the URL's, or the scheme's
+        int OwnPort() const { return m_ownPort; }  // the URL's own, 0 when it names none
         const std::string& User() const { return m_user; }
         const std::string& Password() const { return m_password; }
         const std::string& Path() const { return m_path; }
@@ -44,7 +45,7 @@ public:
         std::string m_url;
         EScheme m_scheme = kUnknown;
         std::string m_host, m_user, m_password, m_path, m_extra;
-        int m_port = 0;
+        int m_port = 0, m_ownPort = 0;
     };
 
     struct STimeouts {
@@ -89,6 +90,11 @@ public:
     const std::string& LastError() const { return m_error; }
     // How many requests the last operation sent.
     int LastAttempts() const { return m_attempts; }
+    // Where the last operation went: the host, the port it used, and the
+    // port its URL named (0 when none), which the object's port overrides.
+    const std::string& LastHost() const { return m_lastHost; }
+    int LastPort() const { return m_lastPort; }
+    int LastUrlPort() const { return m_lastUrlPort; }
     // Every transfer is synchronous (4); the mode is kept for callers.
     int Mode() const { return m_mode; }
 
@@ -97,6 +103,7 @@ private:
     bool FileUpload(const std::string& path, const void* data, uint32_t& length);
     bool FileDownload(const std::string& path, void* buffer, uint32_t capacity, uint32_t& length);
     int ChosenPort(const CVnUrlComponents& url) const;
+    void Remember(const CVnUrlComponents& url);
     void Prepare(void* curl, const std::string& url, const CVnUrlComponents& parts, const char* protocols) const;
 
     std::string m_agent;
@@ -108,4 +115,6 @@ private:
     long m_status = 0;
     int m_attempts = 0;
     std::string m_error;
+    std::string m_lastHost;
+    int m_lastPort = 0, m_lastUrlPort = 0;
 };

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <atomic>
+#include <chrono>
 #include <functional>
 
 class QWidget;
@@ -15,5 +16,9 @@ class QWidget;
 // soon after (a transfer given the flag as its stop flag does within a
 // tenth of a second). True when the work ended by itself, false when
 // cancelled. Whatever `work` writes is read only after it returned.
+// With a `limit`, the longest the work may take, the dialog's bar fills
+// with the time waited out of it, so the user sees the wait go on and how
+// far it may go; without one the bar is the style's busy bar.
 bool RunBesideWindow(QWidget* parent, const QString& title, const QString& text,
-                     const std::function<void(const std::atomic<bool>& stop)>& work);
+                     const std::function<void(const std::atomic<bool>& stop)>& work,
+                     std::chrono::milliseconds limit = std::chrono::milliseconds(0));

@@ -5,6 +5,7 @@
 
 #include "Korvex/core/db/KorvexDatabase.h"
 #include "Korvex/core/db/KorvexSeasonDB.h"
+#include "Korvex/core/db/KorvexSeasonUpgradeCopy.h"
 #include "Korvex/core/db/SeasonSchema.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 
@@ -49,7 +50,9 @@ CKorvexSeasonBinding::CKorvexSeasonBinding(const std::string& season) : m_season
         try {
             auto db = std::make_unique<CKorvexDatabase>();
             db->Open(path, false);
+            CKorvexSeasonUpgradeCopy kept(*db);
             UpgradeSeasonSchema(*db);
+            kept.Landed();
             m_own = std::move(db);
         } catch (const std::exception& e) {
             m_error = "The database of the season \"" + season + "\" could not be opened: " + e.what();

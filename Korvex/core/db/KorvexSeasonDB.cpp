@@ -11,6 +11,7 @@
 #include <set>
 
 #include "Korvex/core/db/KorvexSeasonBinding.h"
+#include "Korvex/core/db/KorvexSeasonUpgradeCopy.h"
 #include "Korvex/core/db/SeasonSchema.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Korvex/core/settings/KorvexRules.h"
@@ -102,7 +103,11 @@ int GKorvexSeasonDBClient::Open(const std::string& season, bool asked) {
         // Brings the tables to this version; its transaction is also the
         // write that proves the file takes writes.
         std::vector<std::string> removed;
+        // A file of an earlier version is copied as it is first: the
+        // earlier program cannot open it once it is upgraded.
+        CKorvexSeasonUpgradeCopy kept(*db);
         UpgradeSeasonSchema(*db, &removed);
+        kept.Landed();
         g_db = std::move(db);
         g_season = season;
         SeasonFilesOpened().insert(path);

@@ -23,13 +23,14 @@
 // columns, ids that refer to rows of the file, duplicate keys); a text that
 // fails is refused with a message naming the file, the line and the reason,
 // and nothing is written. Then everything is written in one transaction:
-// each team of the file is matched with the season's or settled by the
-// user, each player likewise, each match becomes a new match, and the
-// games' scores, attack totals and statistics follow with the new ids. A
-// packed file's play-by-play is loaded from memory, its ids remapped by the
-// driver (RemapPbpFileIds) and saved as the new match's play-by-play file
-// in the same action. A failure or a "stop" anywhere leaves the season and
-// its files as they were.
+// a match the season seems to hold already is asked about first (see
+// CKorvexImportMatcher::AskWhenAlreadyThere), each team of the file is
+// matched with the season's or settled by the user, each player likewise,
+// each match becomes a new match, and the games' scores, attack totals and
+// statistics follow with the new ids. A packed file's play-by-play is
+// loaded from memory, its ids remapped by the driver (RemapPbpFileIds) and
+// saved as the new match's play-by-play file in the same action. A failure
+// or a "stop" anywhere leaves the season and its files as they were.
 
 #include <libxml/tree.h>
 

@@ -2,6 +2,7 @@
 // one transaction.
 
 #include <map>
+#include <set>
 #include <unordered_map>
 #include <utility>
 
@@ -45,8 +46,8 @@ public:
         long long rows = 0;
         for (int sec = 0; sec < m_s.GetNumSections(); ++sec) rows += m_s.GetNumDataRecords(sec);
         m_progress.Begin("Importing", rows);
-        if (!Teams() || !Rosters() || !Matches() || !Rows("PERIODS") || !Rows("PERIODTOTALS") || !Rows("SEASON") ||
-            !Opponents())
+        if (!AskAboutMatchesAlreadyThere() || !Teams() || !Rosters() || !Matches() || !Rows("PERIODS") ||
+            !Rows("PERIODTOTALS") || !Rows("SEASON") || !Opponents())
             return 0;
         if (m_file.m_pImportedPbp && !m_file.RemapPbpFileIds()) return 0;
         // A Cancel pressed since the last look (or during the last question)
@@ -94,7 +95,6 @@ private:
                 if (!Step()) return 0;
                 const unsigned long home = m_teams.at(IdOf(m_s, sec, "H_TMID", r));
                 const unsigned long visitor = m_teams.at(IdOf(m_s, sec, "V_TMID", r));
-                if (!AskWhenAlreadyThere(sec, r, home, visitor)) return 0;
                 // A tournament is a row of the other season: the new match has none.
                 auto comp = static_cast<unsigned long>(m_writer.Insert(m_s, sec, r,
                                                                        {{"H_TMID", CKorvexVariant(home)},
@@ -116,56 +116,39 @@ private:
         return 1;
     }
 
-    // The games of a match of the file, (team of the season, game) to score.
-    std::map<std::pair<unsigned long, int64_t>, int64_t> FileScores(int64_t fileComp) {
-        std::map<std::pair<unsigned long, int64_t>, int64_t> scores;
-        for (int sec : m_s.GetSectionNums("PERIODS"))
-            for (int r = 0; r < m_s.GetNumDataRecords(sec); ++r)
-                if (IdOf(m_s, sec, "COMPID", r) == fileComp) {
-                    const auto team = m_teams.find(IdOf(m_s, sec, "TMID", r));
-                    if (team != m_teams.end())
-                        scores[{team->second, IdOf(m_s, sec, "PERIODNUM", r)}] = IdOf(m_s, sec, "SCORE", r);
+    // Each match of the file that the season seems to hold already is
+    // asked about before anything else (see AskWhenAlreadyThere).
+    int AskAboutMatchesAlreadyThere() {
+        std::map<int64_t, std::pair<int, int>> teams;  // file TMID -> section, record
+        for (int sec : m_s.GetSectionNums("TEAMS"))
+            for (int r = 0; r < m_s.GetNumDataRecords(sec); ++r) teams[IdOf(m_s, sec, "TMID", r)] = {sec, r};
+        std::set<int64_t> asked;  // a packed file gives its match twice
+        for (int sec : m_s.GetSectionNums("COMPETITIONS"))
+            for (int r = 0; r < m_s.GetNumDataRecords(sec); ++r) {
+                const int64_t comp = IdOf(m_s, sec, "COMPID", r);
+                if (!asked.insert(comp).second) continue;
+                SKorvexFileMatch match;
+                match.date = m_s.GetSectionData(sec, "DATE", r);
+                const int64_t home = IdOf(m_s, sec, "H_TMID", r), visitor = IdOf(m_s, sec, "V_TMID", r);
+                for (auto [id, side] : {std::pair{home, &match.home}, std::pair{visitor, &match.visitor}}) {
+                    const auto team = teams.find(id);
+                    if (team == teams.end()) continue;
+                    const auto [ts, tr] = team->second;
+                    side->location = m_s.GetSectionData(ts, "LOCATION", tr);
+                    side->nickname = m_s.GetSectionData(ts, "NICKNAME", tr);
+                    side->abbrev = m_s.GetSectionData(ts, "ABBREV", tr);
                 }
-        return scores;
-    }
-
-    // A match of the file with the teams, date and game scores of one the
-    // season holds is most likely the same file imported again: the user is
-    // asked first, No by default. False when the user keeps it out.
-    bool AskWhenAlreadyThere(int sec, int r, unsigned long home, unsigned long visitor) {
-        const auto file = FileScores(IdOf(m_s, sec, "COMPID", r));
-        if (file.empty()) return true;
-        CKorvexStatement same(
-            m_db,
-            "SELECT c.COMPID, strftime('%m/%d/%Y', c.DATE), v.LOCATION, h.LOCATION FROM COMPETITIONS c JOIN TEAMS v "
-            "ON v.TMID = c.V_TMID JOIN TEAMS h ON h.TMID = c.H_TMID WHERE c.H_TMID = ? AND "
-            "c.V_TMID = ? AND date(c.DATE) = date(?)");
-        same.Bind(1, static_cast<int64_t>(home)).Bind(2, static_cast<int64_t>(visitor));
-        same.Bind(3, m_s.GetSectionData(sec, "DATE", r));
-        while (same.Step()) {
-            const int64_t comp = same.ColumnInt(0);
-            std::map<std::pair<unsigned long, int64_t>, int64_t> held;
-            CKorvexStatement games(m_db, "SELECT TMID, PERIODNUM, SCORE FROM PERIODS WHERE COMPID = ?");
-            games.Bind(1, comp);
-            while (games.Step())
-                held[{static_cast<unsigned long>(games.ColumnInt(0)), games.ColumnInt(1)}] = games.ColumnInt(2);
-            if (held != file) continue;
-            std::string scores;
-            for (const auto& [key, score] : file)
-                if (key.first == visitor) {
-                    const auto other = file.find({home, key.second});
-                    scores += (scores.empty() ? "" : ", ") +
-                              Format("%lld-%lld", static_cast<long long>(score),
-                                     static_cast<long long>(other == file.end() ? 0 : other->second));
-                }
-            const std::string text = Format("The season already has this match: %s at %s on %s (%s), match %lld.",
-                                            same.ColumnText(2).c_str(), same.ColumnText(3).c_str(),
-                                            same.ColumnText(1).c_str(), scores.c_str(), static_cast<long long>(comp)) +
-                                     "\n\nImporting it again adds a second match and counts every figure of it "
-                                     "twice. Import it anyway?";
-            return GetUIService().MessageBox(text, "Import", MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION) == IDYES;
-        }
-        return true;
+                for (int ps : m_s.GetSectionNums("PERIODS"))
+                    for (int pr = 0; pr < m_s.GetNumDataRecords(ps); ++pr) {
+                        if (IdOf(m_s, ps, "COMPID", pr) != comp) continue;
+                        const int64_t team = IdOf(m_s, ps, "TMID", pr);
+                        if (team != home && team != visitor) continue;
+                        (team == home ? match.home : match.visitor).scores[IdOf(m_s, ps, "PERIODNUM", pr)] =
+                            IdOf(m_s, ps, "SCORE", pr);
+                    }
+                if (!m_matcher.AskWhenAlreadyThere(match)) return 0;
+            }
+        return 1;
     }
 
     // One record further; false once the user asked to stop (asked every

@@ -8,6 +8,7 @@
 #include "Korvex/core/exchange/KorvexImportCheck.h"
 #include "Korvex/core/exchange/KorvexImportExportFileSections.h"
 #include "Platform/Format.h"
+#include "Platform/UIService.h"
 
 namespace {
 
@@ -219,20 +220,67 @@ unsigned long CKorvexImportMatcher::GetTeamPlayer(unsigned long team) {
     return player;
 }
 
+unsigned long CKorvexImportMatcher::FindEqualTeam(const std::string& location, const std::string& nickname,
+                                                  const std::string& abbrev) {
+    unsigned long equal = 0;
+    for (const auto& t : SeasonTeams())
+        if (EqualsNoCase(t.location, location) && EqualsNoCase(t.nickname, nickname) &&
+            EqualsNoCase(t.abbrev, abbrev) && (equal == 0 || t.id < equal))
+            equal = t.id;
+    return equal;
+}
+
+bool CKorvexImportMatcher::AskWhenAlreadyThere(const SKorvexFileMatch& match) {
+    if (match.home.scores.empty() && match.visitor.scores.empty()) return true;
+    // A side whose team the season does not know yet may be any team: the
+    // user could still settle it on a team of the season.
+    const unsigned long home = FindEqualTeam(match.home.location, match.home.nickname, match.home.abbrev);
+    const unsigned long visitor = FindEqualTeam(match.visitor.location, match.visitor.nickname, match.visitor.abbrev);
+    CKorvexStatement same(
+        m_db,
+        "SELECT c.COMPID, strftime('%m/%d/%Y', c.DATE), v.LOCATION, h.LOCATION, c.H_TMID, c.V_TMID FROM "
+        "COMPETITIONS c JOIN TEAMS v ON v.TMID = c.V_TMID JOIN TEAMS h ON h.TMID = c.H_TMID WHERE date(c.DATE) = "
+        "date(?) AND (? = 0 OR c.H_TMID = ?) AND (? = 0 OR c.V_TMID = ?) ORDER BY c.COMPID");
+    same.Bind(1, match.date);
+    same.Bind(2, static_cast<int64_t>(home)).Bind(3, static_cast<int64_t>(home));
+    same.Bind(4, static_cast<int64_t>(visitor)).Bind(5, static_cast<int64_t>(visitor));
+    while (same.Step()) {
+        const int64_t comp = same.ColumnInt(0);
+        std::map<int64_t, int64_t> held[2];  // the home team's games, the visitors'
+        CKorvexStatement games(m_db, "SELECT TMID, PERIODNUM, SCORE FROM PERIODS WHERE COMPID = ?");
+        games.Bind(1, comp);
+        while (games.Step()) {
+            const int64_t team = games.ColumnInt(0);
+            if (team == same.ColumnInt(4) || team == same.ColumnInt(5))
+                held[team == same.ColumnInt(4) ? 0 : 1][games.ColumnInt(1)] = games.ColumnInt(2);
+        }
+        if (held[0] != match.home.scores || held[1] != match.visitor.scores) continue;
+        std::string scores;
+        for (const auto& [game, score] : match.visitor.scores) {
+            const auto other = match.home.scores.find(game);
+            scores += (scores.empty() ? "" : ", ") +
+                      Format("%lld-%lld", static_cast<long long>(score),
+                             static_cast<long long>(other == match.home.scores.end() ? 0 : other->second));
+        }
+        const std::string text = Format("The season already has this match: %s at %s on %s (%s), match %lld.",
+                                        same.ColumnText(2).c_str(), same.ColumnText(3).c_str(),
+                                        same.ColumnText(1).c_str(), scores.c_str(), static_cast<long long>(comp)) +
+                                 "\n\nImporting it again adds a second match and counts every figure of it "
+                                 "twice. Import it anyway?";
+        return GetUIService().MessageBox(text, "Import", MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION) == IDYES;
+    }
+    return true;
+}
+
 unsigned long CKorvexImportMatcher::ResolveTeam(const CKorvexImportExportFileSections& s, int section, int record,
                                                 bool* isNew) {
     *isNew = false;
     const std::string location = s.GetSectionData(section, "LOCATION", record);
     const std::string nickname = s.GetSectionData(section, "NICKNAME", record);
     const std::string abbrev = s.GetSectionData(section, "ABBREV", record);
-    std::vector<SKorvexTeamChoice> teams = SeasonTeams();
-    unsigned long equal = 0;
-    for (const auto& t : teams)
-        if (EqualsNoCase(t.location, location) && EqualsNoCase(t.nickname, nickname) &&
-            EqualsNoCase(t.abbrev, abbrev) && (equal == 0 || t.id < equal))
-            equal = t.id;
-    if (equal) return equal;
+    if (unsigned long equal = FindEqualTeam(location, nickname, abbrev)) return equal;
 
+    std::vector<SKorvexTeamChoice> teams = SeasonTeams();
     CKorvexDlgResolveImport dlg;
     if (!dlg.ResolveTeam(teams, location + "\n" + nickname + "\n" + abbrev, 0)) return 0;
     switch (dlg.GetResolveChoice()) {

@@ -72,10 +72,33 @@ private:
     } m_last;
 };
 
+// A match of an import as its file gives it, before any of the file's
+// teams is matched with the season's.
+struct SKorvexFileMatch {
+    struct STeam {
+        std::string location, nickname, abbrev;
+        std::map<int64_t, int64_t> scores;  // game -> the team's score
+    };
+    std::string date;  // the file's DATE ("YYYY-MM-DD", a time may follow)
+    STeam visitor, home;
+};
+
 // Matches the teams and players of an import with the season's.
 class CKorvexImportMatcher {
 public:
     CKorvexImportMatcher(CKorvexDatabase& db, CKorvexSectionWriter& writer);
+
+    // A match of the file with the date and the game scores of one the
+    // season holds, side by side, and whose teams are that match's where
+    // the season knows them (see ResolveTeam), is most likely the same file
+    // imported again: the user is asked, naming that match, No by default,
+    // before any question about teams or players. True to go on (no such
+    // match, no scores to tell it by, or Yes); false when the user keeps
+    // the file out.
+    bool AskWhenAlreadyThere(const SKorvexFileMatch& match);
+    // The season team with equal LOCATION, NICKNAME and ABBREV (ASCII case
+    // ignored; the lowest id of several), else 0.
+    unsigned long FindEqualTeam(const std::string& location, const std::string& nickname, const std::string& abbrev);
 
     // The season team a TEAMS record stands for: the season team with equal
     // LOCATION, NICKNAME and ABBREV (ASCII case ignored), else what the user

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <QBackingStore>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QListWidget>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 #include <utility>
 
@@ -118,12 +118,11 @@ TEST_F(DlgPrintOutsTest, PrintPressedAgainDuringTheRunIsNotASecondRun) {
     EXPECT_EQ(dlg.GetLastRun().written, 1);
 }
 
-// A run long enough to show the program's progress window: the dialog's
-// window steps aside under it and lets go of its pixels (megabytes held for
-// nothing while the run lasts); Cancel brings the dialog back as it was,
-// painted again, and Print runs from it once more. The dialog run modally,
-// as the menu runs it, and shown on its own.
-TEST_F(DlgPrintOutsTest, TheWindowStepsAsideUnderTheRunsProgressAndCancelBringsItBack) {
+// A run long enough to show the program's progress window: the dialog stays
+// on the screen under it, with Print off while the run goes; Cancel leaves
+// the dialog as it was, with its choices, and Print runs from it once more.
+// The dialog run modally, as the menu runs it, and shown on its own.
+TEST_F(DlgPrintOutsTest, TheWindowStaysUnderTheRunsProgressAndCancelLeavesItAsItWas) {
     CKorvexQtUIService qtUi;
     SetUIService(&qtUi);
     struct SScriptedAgain {
@@ -134,8 +133,8 @@ TEST_F(DlgPrintOutsTest, TheWindowStepsAsideUnderTheRunsProgressAndCancelBringsI
         SCOPED_TRACE(modal ? "exec" : "show");
         model.exports.clear();
         CKorvexDlgPrintOuts dlg(model);
-        bool asideUnderBar = false;
-        QSize heldWhileAside, windowSize;
+        bool shownUnderBar = false, printOff = false, stillShown = false;
+        QSize windowSize;
         // In the first report the bar's moment passes; in the second the bar
         // is up, and the user presses its Cancel.
         model.during = [&] {
@@ -145,43 +144,39 @@ TEST_F(DlgPrintOutsTest, TheWindowStepsAsideUnderTheRunsProgressAndCancelBringsI
                 for (QWidget* w : QApplication::topLevelWidgets())
                     if (auto* p = qobject_cast<QProgressDialog*>(w); p && p->isVisible()) bar = p;
                 ASSERT_NE(bar, nullptr);
-                asideUnderBar = QTest::qWaitFor([&] { return !dlg.isVisible(); }, TestBoundMs(5000));
-                heldWhileAside = dlg.backingStore()->size();
+                // What the bar's showing set going has had its turn.
+                QTest::qWait(50);
+                shownUnderBar = dlg.isVisible() && bar->isVisible();
+                printOff = !dlg.GetPrintButton()->isEnabled();
                 QTest::mouseClick(bar->findChild<QPushButton*>(), Qt::LeftButton);
             };
         };
-        const auto firstRun = [&] {
+        const auto runs = [&] {
             for (int i = 0; i < dlg.GetTeamList()->count(); ++i) dlg.GetTeamList()->item(i)->setCheckState(Qt::Checked);
             dlg.GetReportList(CKorvexPrintOutsModel::eCumulative)->item(0)->setSelected(true);
             dlg.GetReportList(CKorvexPrintOutsModel::eConference)->item(0)->setSelected(true);
             windowSize = dlg.size();
             QTest::mouseClick(dlg.GetPrintButton(), Qt::LeftButton);
-        };
-        bool back = false, painted = false;
-        const auto secondRun = [&] {
-            back = dlg.isVisible();
-            painted = QTest::qWaitFor([&] { return dlg.backingStore()->size() == dlg.size(); }, TestBoundMs(5000));
+            stillShown = dlg.isVisible();
+            EXPECT_TRUE(dlg.GetPrintButton()->isEnabled());
             EXPECT_EQ(dlg.ChosenReports(), (std::vector<int>{7, 8}));
+            EXPECT_EQ(dlg.size(), windowSize);
             QTest::mouseClick(dlg.GetPrintButton(), Qt::LeftButton);
         };
         if (modal) {
-            WhenShown<CKorvexDlgPrintOuts>([&](CKorvexDlgPrintOuts*) {
-                firstRun();
-                WhenShown<CKorvexDlgPrintOuts>([&](CKorvexDlgPrintOuts*) { secondRun(); });
-            });
+            WhenShown<CKorvexDlgPrintOuts>([&](CKorvexDlgPrintOuts*) { runs(); });
+            // A dialog still up long after its second run has failed; it goes.
+            QTimer::singleShot(TestBoundMs(20000), &dlg, [&dlg] { dlg.reject(); });
             EXPECT_EQ(dlg.exec(), QDialog::Accepted);
         } else {
             dlg.show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
-            firstRun();
-            secondRun();
+            runs();
             EXPECT_EQ(dlg.result(), QDialog::Accepted);
         }
-        EXPECT_TRUE(asideUnderBar);
-        EXPECT_LE(heldWhileAside.width() * heldWhileAside.height(), 1);
-        EXPECT_TRUE(back);
-        EXPECT_TRUE(painted);
-        EXPECT_EQ(dlg.size(), windowSize);
+        EXPECT_TRUE(shownUnderBar);
+        EXPECT_TRUE(printOff);
+        EXPECT_TRUE(stillShown);
         // The cancelled run wrote the two team sheets; the second, everything.
         const std::string home = Format("7/%lu", ids.homeTeam), visitor = Format("7/%lu", ids.visitorTeam);
         EXPECT_EQ(model.exports, (std::vector<std::string>{home, visitor, home, visitor, "8/0"}));

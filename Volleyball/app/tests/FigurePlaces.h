@@ -33,12 +33,26 @@ namespace figure_places {
 using TFigures = std::map<std::string, std::string>;
 using TCounts = std::map<std::string, long>;
 
-// A fraction as reports print it: three decimals, no leading 0.
+// A fraction as the screens and most reports print it: three decimals, no
+// leading 0 (".250", "-.100").
 inline std::string Fraction(double n, double d) {
     std::string t = Format("%.3f", d == 0 ? 0.0 : n / d);
     if (t.compare(0, 2, "0.") == 0) return t.substr(1);
     if (t.compare(0, 3, "-0.") == 0) return "-" + t.substr(2);
     return t;
+}
+
+// A fraction a report prints with its 0 ("0.786" in the detailed box
+// score's reception column, "-0.100" in the season reports' negative ones),
+// in the form above, for the figures named.
+inline TFigures WithoutTheirZero(TFigures figures, std::initializer_list<const char*> names) {
+    for (const char* name : names)
+        if (auto it = figures.find(name); it != figures.end()) {
+            std::string& t = it->second;
+            if (t.compare(0, 2, "0.") == 0) t.erase(0, 1);
+            if (t.compare(0, 3, "-0.") == 0) t.erase(1, 1);
+        }
+    return figures;
 }
 
 // A team's figures from its counts (K, E, OA, SA, SE, REC, RE, DIG, BS, BA)
@@ -269,7 +283,9 @@ inline std::vector<SPlace> ReportPlaces(std::function<CHtmlPage(int, bool)> repo
     return {
         {"box score (101)",
          [report, detailed](bool homeTeam) {
-             return Renamed(Under(report(101, homeTeam).Tables(), "No", "Team Totals:", homeTeam ? 1 : 0), detailed);
+             return WithoutTheirZero(
+                 Renamed(Under(report(101, homeTeam).Tables(), "No", "Team Totals:", homeTeam ? 1 : 0), detailed),
+                 {"RecPct"});
          }},
         {"box score short (102)",
          [report](bool homeTeam) {
@@ -309,16 +325,18 @@ inline std::vector<SPlace> ReportPlaces(std::function<CHtmlPage(int, bool)> repo
          }},
         {"season box (300)",
          [report](bool homeTeam) {
-             return Renamed(Under(report(300, homeTeam).Tables(), "# Player", "TOTALS", 0), {{"K", "K"},
-                                                                                             {"E", "E"},
-                                                                                             {"TA", "TA"},
-                                                                                             {"Pct", "Pct"},
-                                                                                             {"SA", "SA"},
-                                                                                             {"SE", "SE"},
-                                                                                             {"RE", "RE"},
-                                                                                             {"DIG", "DIG"},
-                                                                                             {"BS", "BS"},
-                                                                                             {"BA", "BA"}});
+             return WithoutTheirZero(
+                 Renamed(Under(report(300, homeTeam).Tables(), "# Player", "TOTALS", 0), {{"K", "K"},
+                                                                                          {"E", "E"},
+                                                                                          {"TA", "TA"},
+                                                                                          {"Pct", "Pct"},
+                                                                                          {"SA", "SA"},
+                                                                                          {"SE", "SE"},
+                                                                                          {"RE", "RE"},
+                                                                                          {"DIG", "DIG"},
+                                                                                          {"BS", "BS"},
+                                                                                          {"BA", "BA"}}),
+                 {"Pct"});
          }},
         {"team statistics (304)",
          [report](bool homeTeam) {
@@ -332,18 +350,19 @@ inline std::vector<SPlace> ReportPlaces(std::function<CHtmlPage(int, bool)> repo
                          for (int n = 2; shown.count(caption); ++n) caption = r[1] + "#" + std::to_string(n);
                          shown[caption] = r[2];
                      }
-             return Renamed(shown, {{"K", "Kills"},
-                                    {"E", "Errors"},
-                                    {"TA", "Total Attacks"},
-                                    {"Pct", "Attack Pct"},
-                                    {"SA", "Aces"},
-                                    {"SE", "Errors#2"},
-                                    {"RE", "Errors#3"},
-                                    {"RecPct", "Reception Pct"},
-                                    {"DIG", "Digs"},
-                                    {"BS", "Block Solo"},
-                                    {"BA", "Block Assist"},
-                                    {"Blocks", "Total Blocks"}});
+             return WithoutTheirZero(Renamed(shown, {{"K", "Kills"},
+                                                     {"E", "Errors"},
+                                                     {"TA", "Total Attacks"},
+                                                     {"Pct", "Attack Pct"},
+                                                     {"SA", "Aces"},
+                                                     {"SE", "Errors#2"},
+                                                     {"RE", "Errors#3"},
+                                                     {"RecPct", "Reception Pct"},
+                                                     {"DIG", "Digs"},
+                                                     {"BS", "Block Solo"},
+                                                     {"BA", "Block Assist"},
+                                                     {"Blocks", "Total Blocks"}}),
+                                     {"Pct", "RecPct"});
          }},
     };
 }

@@ -28,6 +28,7 @@
 #include "Volleyball/app/PlixImportExport.h"
 #include "Volleyball/app/PlixResource.h"
 #include "Volleyball/app/tests/AppFixture.h"
+#include "Volleyball/app/tests/ExchangeAtWindow.h"
 #include "Volleyball/app/tests/FigurePlaces.h"
 #include "Volleyball/exchange/PlixImportExportFile.h"
 #include "Volleyball/reports/PlixPOReportFactory.h"
@@ -43,7 +44,7 @@ protected:
             extensions.push_back(extension);
             return savePath;
         };
-        p.pick = [this](const std::string& title, const std::vector<std::string>& items) {
+        p.pick = [this](const std::string& title, const std::vector<std::string>& items, int) {
             offered[title] = items;
             if (picks[title] == "#first" && !items.empty()) return 0;
             for (size_t i = 0; i < items.size(); ++i)
@@ -97,7 +98,11 @@ TEST_F(PlixImportExport, ExportedMatchesImportBackThroughTheirFormats) {
 
         const int64_t before = Matches();
         openPath = savePath;
+        // The match exported last came from the import before: asked about
+        // where it has game scores, it is imported again.
+        ui.answers = {IDYES};
         ASSERT_EQ(PlixFileImport(*factory, Pickers()), 1) << (ui.messages.empty() ? "" : ui.messages.back().text);
+        ui.answers.clear();
         EXPECT_EQ(Matches(), before + 1);
     }
     // MaxPreps files are written for one team, and only written.
@@ -314,39 +319,13 @@ class PlixImportGameFile : public PlixImportThroughWindow {
 protected:
     // File > Import of a game file. Every team question adds the team; any
     // other question is answered by answer (kept in asked).
-    void ImportGameFile(const std::string& name, std::function<void(QMessageBox*)> answer = {}) {
-        const std::string path = std::string(PLIX_TEST_DATA) + "/" + name;
-        auto* poll = new QTimer;
-        QObject::connect(poll, &QTimer::timeout, [this, path, answer] {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                if (!w->isVisible() || w->property("answered").toBool()) continue;
-                if (auto* files = qobject_cast<QFileDialog*>(w)) {
-                    w->setProperty("answered", true);
-                    QLineEdit* edit = files->findChild<QLineEdit*>("fileNameEdit");
-                    edit->setText(QString::fromStdString(path));
-                    QTest::keyClick(edit, Qt::Key_Return);
-                } else if (auto* format = qobject_cast<QInputDialog*>(w)) {
-                    w->setProperty("answered", true);
-                    format->findChild<QComboBox*>()->setCurrentText("KX XML");
-                    QTest::keyClick(format, Qt::Key_Return);
-                } else if (auto* choice = qobject_cast<CKorvexQtChoiceDialog*>(w)) {
-                    w->setProperty("answered", true);
-                    const std::string text = choice->findChild<QLabel*>()->text().toStdString();
-                    asked.push_back(text);
-                    Click(choice, text.find("This team") == 0 ? "Add as New Team" : "Stop Import");
-                } else if (auto* box = qobject_cast<QMessageBox*>(w)) {
-                    w->setProperty("answered", true);
-                    asked.push_back(box->text().toStdString());
-                    if (answer)
-                        answer(box);
-                    else
-                        QTest::keyClick(box, Qt::Key_Return);
-                }
-            }
-        });
-        poll->start(5);
+    void ImportGameFile(const std::string& name, std::function<QAbstractButton*(QMessageBox*)> answer = {}) {
+        window_dialogs::CDialogAnswers dialogs;
+        dialogs.file = std::string(PLIX_TEST_DATA) + "/" + name;
+        dialogs.items = {{"File format", "KX XML"}};
+        dialogs.answer = answer;
         Frame().GetCommandAction(ID_FILE_IMPORT)->trigger();
-        delete poll;
+        asked.insert(asked.end(), dialogs.told.begin(), dialogs.told.end());
     }
     std::vector<std::string> Players() {
         std::vector<std::string> out;
@@ -413,7 +392,7 @@ TEST_F(PlixImportGameFile, LastFirstNamesAndTheSameMatchAgain) {
     asked.clear();
     ImportGameFile("game_first_last.xml");
     ASSERT_EQ(asked.size(), 1u) << asked.back();
-    EXPECT_NE(asked[0].find("The season already has this match: Westgate at Northbrook on 10/17/2026 (25-20, "
+    EXPECT_NE(asked[0].find("The season already has this match: Westgate at Northmere on 10/17/2026 (25-20, "
                             "21-25, 25-18, 25-22), match " +
                             std::to_string(match)),
               std::string::npos)
@@ -423,8 +402,7 @@ TEST_F(PlixImportGameFile, LastFirstNamesAndTheSameMatchAgain) {
 
     // Yes imports it, with the same players.
     asked.clear();
-    ImportGameFile("game_first_last.xml",
-                   [](QMessageBox* box) { QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton); });
+    ImportGameFile("game_first_last.xml", [](QMessageBox* box) { return box->button(QMessageBox::Yes); });
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM COMPETITIONS"), 2);
     EXPECT_EQ(Players(), players);

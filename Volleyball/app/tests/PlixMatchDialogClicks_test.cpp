@@ -5,17 +5,24 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <filesystem>
 #include <functional>
 
+#include "Korvex/core/pbp/KorvexPbpDoc.h"
+#include "Korvex/core/records/KorvexMatchLock.h"
 #include "Platform/Format.h"
 #include "Volleyball/app/PlixDlgMatchFull.h"
 #include "Volleyball/app/PlixResource.h"
 #include "Volleyball/app/tests/AppFixture.h"
+#include "Volleyball/model/testkit/PlixMatchBuilder.h"
 
 namespace match_dialog_clicks {
+
+namespace fs = std::filesystem;
 
 using Dlg = CPlixDlgMatchFull;
 
@@ -228,6 +235,86 @@ TEST_P(MatchDialogClicks, DeleteOneMatchAfterAnotherFromEitherCommand) {
     });
     EXPECT_EQ(ui.messages.size(), 1u);
 }
+
+// The program alone, with no match open, changes a match that has a match
+// file: Save Match, a second save, the dialog opened again and Delete all
+// find the match free. The dialog held the match's lock only while it wrote:
+// it never names this program as the one entering the match, and any other
+// program may take the match between two clicks.
+class MatchDialogOwnLock : public MatchDialogClicks {};
+
+TEST_P(MatchDialogOwnLock, SaveMatchAndDeleteNeverFindTheMatchHeldByThisProgram) {
+    const std::string file = GKorvexNameGenerator::GetPbpFilePath(kSeason, ids.compId);
+    {
+        CKorvexPbpDoc doc;
+        doc.NewDocument(ids.compId);
+        CPlixMatchBuilder(*doc.GetCompetition()).AddGame();
+        ASSERT_EQ(doc.SaveDocumentAs(file), 1);
+    }
+    ASSERT_FALSE(GKorvexActiveCompClient::IsCompOpen());
+    // Whether another program could take the match now: it takes and lets
+    // go of the match's lock as a program opening it would.
+    const auto freeForAnother = [&] {
+        CKorvexMatchLock other;
+        SKorvexMatchHolder holder;
+        std::string why;
+        const auto taken = other.Take(file, &holder, &why);
+        return taken == CKorvexMatchLock::kHeld ? std::string()
+                                                : "held by " + CKorvexMatchLock::Describe(holder) + " " + why;
+    };
+    // The sample match shown and free to change: no note, every field and
+    // button enabled.
+    const auto expectFree = [&](const Dlg& dlg, const char* after) {
+        SCOPED_TRACE(after);
+        EXPECT_EQ(dlg.GetSelectedMatch(), ids.compId);
+        EXPECT_FALSE(dlg.m_heldNote->isVisible()) << dlg.m_heldNote->text().toStdString();
+        for (QWidget* w : std::initializer_list<QWidget*>{dlg.m_visitor, dlg.m_home, dlg.m_date, dlg.m_arena,
+                                                          dlg.m_referee1, dlg.m_numPeriods, dlg.m_tournament,
+                                                          dlg.m_save, dlg.m_cancel, dlg.m_delete})
+            EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+        EXPECT_EQ(freeForAnother(), "");
+    };
+    const auto arena = [&] {
+        return Scalar(
+            Format("SELECT COUNT(*) FROM COMPETITIONS WHERE COMPID = %lu AND ARENA = 'Field House'", ids.compId));
+    };
+    InDialog(ID_CONFIG_MATCHES, [&](Dlg& dlg) {
+        ListKey(dlg, Qt::Key_Home);
+        ListKey(dlg, Qt::Key_Down);
+        expectFree(dlg, "opening");
+        dlg.m_arena->setFocus();
+        QTest::keyClicks(dlg.m_arena, "Field House");
+        Click(dlg.m_save);
+        EXPECT_EQ(arena(), 1);
+        expectFree(dlg, "Save Match");
+        // A second change saved in the same run.
+        dlg.m_referee1->setFocus();
+        QTest::keyClicks(dlg.m_referee1, "Kim Ode");
+        Click(dlg.m_save);
+        expectFree(dlg, "a second Save Match");
+        ListKey(dlg, Qt::Key_Home);
+        ListKey(dlg, Qt::Key_Down);
+        expectFree(dlg, "the match chosen again");
+    });
+    EXPECT_EQ(freeForAnother(), "");
+    InDialog(ID_CONFIG_MATCHES, [&](Dlg& dlg) {
+        ListKey(dlg, Qt::Key_Home);
+        ListKey(dlg, Qt::Key_Down);
+        expectFree(dlg, "the dialog opened again");
+        EXPECT_EQ(dlg.m_referee1->text(), "Kim Ode");
+        ui.answers = {IDYES};
+        Click(dlg.m_delete);
+    });
+    EXPECT_EQ(Scalar(Format("SELECT COUNT(*) FROM COMPETITIONS WHERE COMPID = %lu", ids.compId)), 0);
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_FALSE(fs::exists(CKorvexMatchLock::LockPathFor(file)));
+    // Only Delete's question was asked.
+    ASSERT_EQ(ui.messages.size(), 1u) << ui.messages.back().text;
+    EXPECT_EQ(ui.messages[0].text.rfind("Delete the match ", 0), 0u) << ui.messages[0].text;
+}
+
+INSTANTIATE_TEST_SUITE_P(SeasonOf, MatchDialogOwnLock, ::testing::Values(1),
+                         [](const ::testing::TestParamInfo<int>& p) { return Format("%dMatches", p.param); });
 
 INSTANTIATE_TEST_SUITE_P(SeasonOf, MatchDialogClicks, ::testing::Values(1, 2, 5),
                          [](const ::testing::TestParamInfo<int>& p) { return Format("%dMatches", p.param); });

@@ -14,9 +14,11 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QTest>
 #include <filesystem>
+#include <functional>
 #include <map>
 
 #include "Korvex/core/pbp/KorvexCompetition.h"
@@ -80,6 +82,60 @@ protected:
         XTool({"mousemove", "--window", QString::number(top->winId()), QString::number(p.x()), QString::number(p.y())});
         XTool({"click", "--repeat", QString::number(times), "--delay", "120", "1"});
     }
+    // What a tool of the X desktop prints.
+    static QString XOutput(const QString& program, const QStringList& args) {
+        QProcess tool;
+        tool.start(program, args);
+        if (!tool.waitForFinished(TestBoundMs(10000))) return {};
+        return QString::fromUtf8(tool.readAllStandardOutput());
+    }
+    // A top-level window's place and size with the window manager's frame,
+    // as the X server has them: the client area's place on the screen, less
+    // the frame's extents.
+    static QRect FrameOf(const QString& window) {
+        int x = 0, y = 0, w = 0, h = 0;
+        for (const QString& line : XOutput("xwininfo", {"-id", window}).split('\n')) {
+            const QString t = line.trimmed();
+            const int value = t.section(':', 1).trimmed().toInt();
+            if (t.startsWith("Absolute upper-left X:")) x = value;
+            if (t.startsWith("Absolute upper-left Y:")) y = value;
+            if (t.startsWith("Width:")) w = value;
+            if (t.startsWith("Height:")) h = value;
+        }
+        // "_NET_FRAME_EXTENTS(CARDINAL) = left, right, top, bottom"
+        const QStringList e = XOutput("xprop", {"-id", window, "_NET_FRAME_EXTENTS"}).section('=', 1).split(',');
+        if (e.size() != 4 || w == 0) return {};
+        const int l = e[0].trimmed().toInt(), r = e[1].trimmed().toInt(), t = e[2].trimmed().toInt(),
+                  b = e[3].trimmed().toInt();
+        return QRect(x - l, y - t, w + l + r, h + t + b);
+    }
+    static std::string Describe(const QRect& r) {
+        return QString("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+    }
+    // The main window's frame as the X server has it.
+    QRect ShownFrame() { return FrameOf(QString::number(Frame().winId())); }
+    // A point on the main window's title bar.
+    QPoint OnTitleBar() {
+        const QRect f = ShownFrame();
+        return {f.left() + f.width() / 2, f.top() + 6};
+    }
+    // Drags the main window by its title bar until its frame's top left
+    // corner is at `to`.
+    void DragTitleBarTo(QPoint to) {
+        const QPoint grab = OnTitleBar(), from = ShownFrame().topLeft();
+        const QPoint drop = grab + to - from;
+        XTool({"mousemove", QString::number(grab.x()), QString::number(grab.y())});
+        XTool({"mousedown", "1"});
+        XTool({"mousemove", QString::number(grab.x() + 20), QString::number(grab.y() + 20)});
+        XTool({"mousemove", QString::number(drop.x()), QString::number(drop.y())});
+        XTool({"mouseup", "1"});
+        WaitFor([&] { return ShownFrame().topLeft() == to; });
+    }
+    void DoubleClickTitleBar() {
+        const QPoint at = OnTitleBar();
+        XTool({"mousemove", QString::number(at.x()), QString::number(at.y())});
+        XTool({"click", "--repeat", "2", "--delay", "80", "1"});
+    }
     // X events reach the program a little after xdotool has sent them.
     static void Settle() {
         QElapsedTimer t;
@@ -108,6 +164,13 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return dynamic_cast<CPlixViewPbp*>(Frame().GetView()) != nullptr; }))
             << "the match did not open";
         WindowUp();
+    }
+    // The start screen's Open Match button clicked: the match opens.
+    void OpenFromStartScreen() {
+        auto* open = Frame().GetView()->findChild<QPushButton*>("openMatch");
+        ASSERT_NE(open, nullptr);
+        Click(open, open->rect().center());
+        MatchUp();
     }
     void Menu(int id) {
         AppFixture::Menu(id);
@@ -150,8 +213,10 @@ protected:
         const TPlrID server = NextServer();
         const int64_t before = Served(server, "SE");
         Keys({"e", "Return"});
-        EXPECT_TRUE(WaitFor([&] { return Served(server, "SE") == before + 1; }))
-            << "no service error credited to #" << server.GetTrimmedJerseyNumber();
+        const bool credited = WaitFor([&] { return Served(server, "SE") == before + 1; });
+        EXPECT_TRUE(credited) << "no service error credited to #" << server.GetTrimmedJerseyNumber();
+        // A rally that did not land leaves the tally as the program has it.
+        if (!credited) return;
         ++errors;
         int64_t all = 0;
         for (const auto& team : {h, v})
@@ -203,10 +268,7 @@ TEST_F(ScorerOnX, EveryWayOfOpeningAMatchTakesTheNextRallyFromTheKeyboard) {
     ReadRosters();
     WindowUp();
     // ---- The start screen's Open Match button.
-    auto* open = Frame().GetView()->findChild<QPushButton*>("openMatch");
-    ASSERT_NE(open, nullptr);
-    Click(open, open->rect().center());
-    MatchUp();
+    OpenFromStartScreen();
     TypeLineups();
     // Before the first serve the mark is by the team whose server is offered.
     EXPECT_EQ(view->GetPanel().GetOffensiveField().GetPlayerID(0), v[0]);
@@ -265,37 +327,213 @@ TEST_F(ScorerOnX, EveryWayOfOpeningAMatchTakesTheNextRallyFromTheKeyboard) {
     SetProgramFolder("");
 }
 
+// A menu looked into and closed, however it was opened (a click on its
+// title, Alt and its letter) and closed (Esc, a click elsewhere, a command
+// run from it with the mouse or its letter), leaves the keyboard to the
+// entry panel: the next rally's keys, "e" and Enter, enter a service error.
+// The menu titles' letters are play keys: none of them opens a menu then,
+// and no command runs but the one chosen.
+TEST_F(ScorerOnX, AMenuClosedLeavesTheNextRallysKeysToThePanel) {
+    Start();
+    ReadRosters();
+    WindowUp();
+    OpenFromStartScreen();
+    TypeLineups();
+    TypeServiceError("the lineups typed");
+
+    // Every command a menu item or key runs, as it runs.
+    std::vector<int> ran;
+    for (int id : Frame().GetCommandIds())
+        QObject::connect(Frame().GetCommandAction(id), &QAction::triggered, &Frame(),
+                         [&ran, id] { ran.push_back(id); });
+    QMenuBar* bar = Frame().menuBar();
+    QMenu* game = Frame().GetMenu("&Game Control");
+    QMenu* edit = Frame().GetMenu("&Edit");
+    ASSERT_NE(game, nullptr);
+    ASSERT_NE(edit, nullptr);
+    const auto clickTitle = [&](QMenu* menu) {
+        Click(bar, bar->actionGeometry(menu->menuAction()).center());
+        ASSERT_TRUE(WaitFor([&] { return menu->isVisible(); })) << menu->title().toStdString() << " did not open";
+    };
+    const auto pressAlt = [&](const char* keys, QMenu* menu) {
+        Keys({keys});
+        ASSERT_TRUE(WaitFor([&] { return menu->isVisible(); })) << keys << " opened no menu";
+    };
+    // Somewhere on the window that takes no keys: the status bar.
+    const auto clickElsewhere = [&] {
+        QStatusBar* status = Frame().statusBar();
+        Click(status, QPoint(status->width() / 2, status->height() / 2));
+    };
+    QAction* rebuildStats = Frame().GetCommandAction(ID_EDIT_REBUILD_STATS);
+    struct SWay {
+        const char* how;
+        std::function<void()> openAndClose;
+        std::vector<int> runs;
+    };
+    const std::vector<SWay> ways = {
+        {"Game Control clicked, Esc",
+         [&] {
+             clickTitle(game);
+             Keys({"Escape"});
+         },
+         {}},
+        {"Alt+G, Esc",
+         [&] {
+             pressAlt("alt+g", game);
+             Keys({"Escape"});
+         },
+         {}},
+        {"Game Control clicked, a click elsewhere",
+         [&] {
+             clickTitle(game);
+             clickElsewhere();
+         },
+         {}},
+        {"Alt+G, a click elsewhere",
+         [&] {
+             pressAlt("alt+g", game);
+             clickElsewhere();
+         },
+         {}},
+        {"Alt+G, Right to the next menu, Esc",
+         [&] {
+             pressAlt("alt+g", game);
+             Keys({"Right"});
+             Keys({"Escape"});
+         },
+         {}},
+        {"Edit clicked, Rebuild Stats clicked",
+         [&] {
+             clickTitle(edit);
+             Click(edit, edit->actionGeometry(rebuildStats).center());
+         },
+         {ID_EDIT_REBUILD_STATS}},
+        {"Alt+E, R: Rebuild Stats",
+         [&] {
+             pressAlt("alt+e", edit);
+             Keys({"r"});
+         },
+         {ID_EDIT_REBUILD_STATS}},
+        {"Alt pressed and let go", [&] { Keys({"Alt_L"}); }, {}},
+    };
+    for (const SWay& way : ways) {
+        SCOPED_TRACE(way.how);
+        ran.clear();
+        way.openAndClose();
+        ASSERT_TRUE(WaitFor([] { return QApplication::activePopupWidget() == nullptr; })) << "a menu stays open";
+        EXPECT_EQ(ran, way.runs);
+        ran.clear();
+        TypeServiceError(way.how);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the rally's keys opened a menu";
+        EXPECT_EQ(ran, std::vector<int>{}) << "the rally's keys ran a command";
+        EXPECT_TRUE(ui.messages.empty()) << ui.messages.back().text;
+        if (QApplication::activePopupWidget()) Keys({"Escape", "Escape"});
+    }
+}
+
 // The window opens inside the screen's available area and comes back where
-// and as large as it was left, maximised or not.
+// and as large as it was left, maximised or not: maximised and un-maximised
+// with a double-click on its title bar, it goes back where it was left.
 TEST_F(ScorerOnX, TheWindowOpensOnTheScreenAndKeepsItsPlaceAcrossRuns) {
     Start();
     WindowUp();
     const QRect area = Frame().screen()->availableGeometry();
-    EXPECT_TRUE(area.contains(Frame().frameGeometry()))
-        << "frame " << Frame().frameGeometry().width() << "x" << Frame().frameGeometry().height();
-    // Moved and sized by the window manager, as a user drags it.
-    const QString window = QString::number(Frame().winId());
-    XTool({"windowsize", "--sync", window, "900", "560"});
-    XTool({"windowmove", "--sync", window, "40", "30"});
+    EXPECT_TRUE(area.contains(ShownFrame())) << Describe(ShownFrame());
+    // Sized by the window manager and dragged by its title bar.
+    XTool({"windowsize", "--sync", QString::number(Frame().winId()), "900", "560"});
     ASSERT_TRUE(WaitFor([&] { return Frame().size() == QSize(900, 560); }));
-    const QRect left(Frame().pos(), Frame().size());
-    Frame().close();
-    Stop();
-    Start();
-    WindowUp();
-    EXPECT_EQ(QRect(Frame().pos(), Frame().size()), left);
+    DragTitleBarTo(QPoint(40, 30));
+    const QRect left = ShownFrame();
+    ASSERT_EQ(left.topLeft(), QPoint(40, 30)) << Describe(left);
+    const auto expectLeftPlace = [&](const char* after) {
+        EXPECT_TRUE(WaitFor([&] { return ShownFrame() == left && Frame().size() == QSize(900, 560); }))
+            << after << ": " << Describe(ShownFrame()) << " inside " << Frame().width() << "x" << Frame().height();
+    };
+    const auto restart = [&] {
+        Frame().close();
+        Stop();
+        Start();
+        WindowUp();
+    };
+    restart();
+    expectLeftPlace("started again");
     EXPECT_FALSE(Frame().isMaximized());
 
-    // Left maximised: maximised again, its normal place kept beneath.
-    Frame().showMaximized();
-    ASSERT_TRUE(WaitFor([&] { return Frame().isMaximized(); }));
-    Frame().close();
-    Stop();
+    // Left maximised: maximised again, its place kept beneath, also when it
+    // is left maximised again after a start maximised.
+    for (const int starts : {1, 2}) {
+        SCOPED_TRACE(starts);
+        DoubleClickTitleBar();
+        ASSERT_TRUE(WaitFor([&] { return Frame().isMaximized(); }));
+        for (int i = 0; i < starts; ++i) {
+            restart();
+            EXPECT_TRUE(WaitFor([&] { return Frame().isMaximized(); }));
+        }
+        DoubleClickTitleBar();
+        ASSERT_TRUE(WaitFor([&] { return !Frame().isMaximized(); }));
+        expectLeftPlace("un-maximised after starts maximised");
+    }
+}
+
+// A second program started on the match this one is entering: it says who
+// holds the match before its window shows, and its window then opens where
+// it was left (here the screen's top left corner, where a title bar is the
+// first thing to go off the screen), with its title bar on the screen.
+TEST_F(ScorerOnX, ASecondProgramOnAHeldMatchOpensWhereItWasLeftWithItsTitleBarOnTheScreen) {
+    // Left in the top left corner, dragged there.
     Start();
     WindowUp();
-    EXPECT_TRUE(WaitFor([&] { return Frame().isMaximized(); }));
-    Frame().showNormal();
-    EXPECT_TRUE(WaitFor([&] { return Frame().size() == left.size(); }));
+    const QRect screen = Frame().screen()->geometry();
+    DragTitleBarTo(screen.topLeft());
+    const QRect left = ShownFrame();
+    ASSERT_EQ(left.topLeft(), screen.topLeft()) << Describe(left);
+    Frame().close();
+    Stop();
+
+    // This program enters the match; a second one is started on its file.
+    const std::string file = GKorvexNameGenerator::GetPbpFilePath(kSeason, ids.compId);
+    Start({"--season", kSeason, file});
+    MatchUp();
+    ASSERT_FALSE(GKorvexActiveCompClient::IsCompReadOnly());
+    QProcess plix;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PLIX_DATA_DIR", QString::fromStdString((dir.Path() / "data").string()));
+    env.insert("PLIX_CONFIG_DIR", QString::fromStdString((dir.Path() / "config").string()));
+    plix.setProcessEnvironment(env);
+    plix.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    plix.start(QString(PLIX_PROGRAM_FOLDER) + "/Plix", {QString::fromStdString(file)});
+    ASSERT_TRUE(plix.waitForStarted());
+    const QString pid = QString::number(plix.processId());
+    // The visible window of the second program with that title.
+    const auto windowOf = [&](const QString& title) {
+        QString found;
+        WaitFor([&] {
+            found = XOutput("xdotool", {"search", "--all", "--onlyvisible", "--pid", pid, "--name", title})
+                        .split('\n', Qt::SkipEmptyParts)
+                        .value(0);
+            return !found.isEmpty();
+        });
+        return found;
+    };
+    // Its message says who holds the match; Enter answers it.
+    const QString box = windowOf("^Plix$");
+    EXPECT_FALSE(box.isEmpty()) << "the second program said nothing of the match being held";
+    if (!box.isEmpty()) {
+        XTool({"windowactivate", "--sync", box});
+        Keys({"Return"});
+    }
+    const QString main = windowOf("^Korvex Volleyball");
+    QRect frame;
+    if (!main.isEmpty()) {
+        Settle();
+        frame = FrameOf(main);
+    }
+    plix.terminate();
+    if (!plix.waitForFinished(TestBoundMs(10000))) plix.kill();
+    ASSERT_TRUE(frame.isValid()) << "the second program's window did not show";
+    EXPECT_GE(frame.top(), screen.top()) << "its title bar is above the screen: " << Describe(frame);
+    EXPECT_TRUE(screen.contains(frame)) << Describe(frame);
+    EXPECT_EQ(frame.topLeft(), left.topLeft()) << Describe(frame);
 }
 
 // The program itself at twice the scale on a 1920x1080 screen (the size

@@ -3,223 +3,21 @@
 // plays entered through the play-by-play screen, Stop and Final Upload, and
 // a server that takes the connection and never answers.
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <QAbstractButton>
-#include <QApplication>
-#include <QComboBox>
-#include <QElapsedTimer>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMessageBox>
-#include <QProgressDialog>
-#include <QPushButton>
-#include <QTabWidget>
-#include <QTest>
-#include <QTimer>
-#include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <sstream>
-#include <thread>
-
 #include "Common/Dll/KorvexWebCast/KorvexWebCast.h"
 #include "Common/Dll/ZorWebCast/VnInetFile.h"
 #include "Common/Dll/ZorWebCast/testkit/HtmlPages.h"
-#include "Common/Dll/ZorWebCast/testkit/TestServers.h"
 #include "Common/Lib/XmlDom.h"
-#include "Common/Lib/gui/PropertyFrame.h"
-#include "Korvex/core/testkit/WebCastServerHost.h"
 #include "Korvex/core/webcast/clients/KorvexWebCastLibraryClient.h"
 #include "Korvex/core/webcast/clients/KorvexWebCastServerClient.h"
 #include "Platform/Com/Bstr.h"
 #include "Platform/ConfigFolder.h"
-#include "Platform/ProgramFolder.h"
 #include "Platform/testkit/FileText.h"
-#include "Platform/testkit/Slowness.h"
 #include "Volleyball/app/PlixPlayEntryDialog.h"
-#include "Volleyball/app/PlixResource.h"
-#include "Volleyball/app/PlixViewPbp.h"
-#include "Volleyball/app/tests/AppFixture.h"
+#include "Volleyball/app/tests/WebCastWindowFixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// A listening socket on 127.0.0.1 that is never accepted from: a
-// connection is made, and no answer ever comes.
-class CSilentServer {
-public:
-    CSilentServer() : m_socket(::socket(AF_INET, SOCK_STREAM, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-            ::listen(m_socket, 8) != 0)
-            return;
-        socklen_t length = sizeof(address);
-        if (::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-            m_port = ntohs(address.sin_port);
-    }
-    ~CSilentServer() {
-        if (m_socket >= 0) ::close(m_socket);
-    }
-    CSilentServer(const CSilentServer&) = delete;
-    CSilentServer& operator=(const CSilentServer&) = delete;
-    int Port() const { return m_port; }  // 0 when it could not listen
-
-private:
-    int m_socket;
-    int m_port = 0;
-};
-
-// The longest the window's event loop went without running a 10 ms timer,
-// from Start on.
-class CStallMeter {
-public:
-    CStallMeter() {
-        m_clock.start();
-        QObject::connect(&m_ticker, &QTimer::timeout, [this] { Tick(); });
-    }
-    void Start() {
-        m_last = m_clock.elapsed();
-        m_ticker.start(10);
-    }
-    qint64 Stop() {
-        Tick();
-        m_ticker.stop();
-        return m_longest;
-    }
-    qint64 Now() const { return m_clock.elapsed(); }
-
-private:
-    void Tick() {
-        m_longest = std::max(m_longest, m_clock.elapsed() - m_last);
-        m_last = m_clock.elapsed();
-    }
-    QElapsedTimer m_clock;
-    QTimer m_ticker;
-    qint64 m_last = 0, m_longest = 0;
-};
-
-class WebCastWindow : public AppFixture {
-protected:
-    void SetUp() override {
-        AppFixture::SetUp();
-        // The engine picks the stylesheets of the program that loads it.
-        setenv("PLIX_WEBCAST_HOST_PROGRAM", "/opt/plix/bin/Plix", 1);
-        host = std::make_unique<CWebCastServerHost>();
-        // The program as the build tree holds it, engines beside it.
-        SetProgramFolder(PLIX_PROGRAM_FOLDER);
-        Start();
-        ASSERT_EQ(Frame().OpenCompetitionById(ids.compId), 1);
-        view = dynamic_cast<CPlixViewPbp*>(Frame().GetView());
-        ASSERT_NE(view, nullptr);
-        Frame().show();
-        Frame().activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame(), TestBoundMs(30000)));
-        for (unsigned long p : SampleSeasonRoster(ids.homeTeam)) h.emplace_back(p);
-        for (unsigned long p : SampleSeasonRoster(ids.visitorTeam)) v.emplace_back(p);
-    }
-    void TearDown() override {
-        AppFixture::Stop();
-        SetProgramFolder("");
-        host.reset();
-        unsetenv("PLIX_WEBCAST_HOST_PROGRAM");
-        AppFixture::TearDown();
-    }
-
-    bool Run(int id) { return Frame().RunCommand(id); }
-    // The scorer back at the play-by-play screen after a dialog.
-    void BackToTheWindow() {
-        Frame().activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame(), TestBoundMs(30000)));
-        view->GetPanel().setFocus();
-    }
-    QWidget* Focus() {
-        QWidget* w = QApplication::focusWidget();
-        return w ? w : &view->GetPanel();
-    }
-
-    // Webcast > Webcast Settings: `fill` types into the pages, then OK.
-    void Settings(const std::function<void(CPropertyFrame&)>& fill) {
-        bool shown = false;
-        WhenShown<CPropertyFrame>([&](CPropertyFrame* frame) {
-            shown = true;
-            fill(*frame);
-            frame->OkButton()->click();
-        });
-        ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastSettings));
-        ASSERT_TRUE(shown);
-    }
-    // The page that holds a control, chosen as its tab would be.
-    static QWidget* PageWith(CPropertyFrame& frame, const char* id) {
-        for (int i = 0; i < frame.Tabs()->count(); ++i) {
-            frame.Tabs()->setCurrentIndex(i);
-            if (frame.Tabs()->widget(i)->findChild<QWidget*>(id)) return frame.Tabs()->widget(i);
-        }
-        ADD_FAILURE() << "no page has control " << id;
-        return &frame;
-    }
-    static void TypeInto(QWidget* page, const char* id, const QString& text) {
-        auto* edit = page->findChild<QLineEdit*>(id);
-        ASSERT_NE(edit, nullptr) << id;
-        ASSERT_TRUE(edit->isEnabled()) << id;
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Delete);
-        QTest::keyClicks(edit, text);
-    }
-    static void Tick(QWidget* page, const char* id, bool on) {
-        auto* box = page->findChild<QAbstractButton*>(id);
-        ASSERT_NE(box, nullptr) << id;
-        ASSERT_TRUE(box->isEnabled()) << id;
-        if (box->isChecked() != on) QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
-        ASSERT_EQ(box->isChecked(), on) << id;
-    }
-    // The web output (its pages) to an FTP folder, with an account.
-    static void WebOutput(CPropertyFrame& frame, const std::string& url, int port) {
-        QWidget* web = PageWith(frame, "10022");
-        Tick(web, "10022", true);
-        Tick(web, "10017", false);  // the pages, not the XML form
-        TypeInto(web, "1003", QString::fromStdString(url));
-        Tick(web, "1001", false);
-        TypeInto(web, "1000", QString::number(port));
-        Tick(web, "1007", false);
-        TypeInto(web, "1008", "cast");
-        TypeInto(web, "1009", "ftp secret");
-    }
-
-    // Waits, with the window running, for a condition.
-    template <class F>
-    static bool WaitFor(F condition, std::chrono::milliseconds limit) {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < TestBoundMs(static_cast<int>(limit.count()))) {
-            if (condition()) return true;
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return condition();
-    }
-
-    int64_t GameScore(int game, unsigned long team) {
-        return Scalar("SELECT SCORE FROM PERIODS WHERE COMPID = " + std::to_string(ids.compId) +
-                      " AND PERIODNUM = " + std::to_string(game) + " AND TMID = " + std::to_string(team));
-    }
-    std::string Messages() const {
-        std::string all;
-        for (const auto& m : ui.messages) all += m.text + "\n";
-        return all;
-    }
-
-    std::unique_ptr<CWebCastServerHost> host;
-    CPlixViewPbp* view = nullptr;
-    std::vector<TPlrID> h, v;
-};
 
 // The whole of a live webcast, as a sports information director sets it up
 // and runs it during a match.
@@ -346,50 +144,72 @@ TEST_F(WebCastWindow, AMatchEnteredOnScreenIsPublishedToTheServerTheUserTypedIn)
     // nothing went wrong but, at most, an upload that Stop cut short.
     std::istringstream log(ReadFileText(host->LogPath()));
     for (std::string line; std::getline(log, line);)
-        EXPECT_NE(line.find(" failed (stopped)!"), std::string::npos) << line;
+        EXPECT_NE(line.find(" failed (the webcast was stopped)!"), std::string::npos) << line;
 }
 
-// A volunteer sets the web output up with a folder: the status says in
-// plain words what failed and where; once Auto File Name is ticked the pages
-// arrive and the error goes; after a restart the folder is as typed, its
-// trailing slash kept, and the pages go on arriving in it.
-TEST_F(WebCastWindow, AFolderTypedAsTheWebAddressIsKeptAsTypedAndItsFailureIsSaidPlainly) {
+// A volunteer sets the web output up with a folder: without Auto File
+// Name the page refuses it when the volunteer leaves the box, saying what
+// to type; with Auto File Name the pages arrive in it, and after a restart
+// the folder is as typed, its trailing slash kept, and the pages go on
+// arriving in it.
+TEST_F(WebCastWindow, AFolderTypedAsTheWebAddressIsRefusedWithoutAnAutoFileNameAndKeptAsTypedWithOne) {
     TempFolder served;
     fs::create_directories(served.Path() / "live");
+    fs::create_directories(served.Path() / "cstv");
     CTestServer ftp;
     ASSERT_TRUE(CTestServer::StartFtp(ftp, served.Path().string(), "cast", "ftp secret")) << ftp.Error();
-    // A message box of the pages would wait for an answer: each is read and closed.
-    QStringList boxes;
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&boxes] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
-                boxes << box->text();
-                box->accept();
-            }
-    });
-    closer.start(20);
+    CMessageBoxReader boxes;
     const auto status = [this] {
         QLabel* label = Frame().GetWebCastStatusLabel();
         return label ? label->text() : QString();
     };
 
-    Settings([&](CPropertyFrame& frame) { WebOutput(frame, "ftp://127.0.0.1/live/", ftp.Port()); });
-    ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastStart));
-    ASSERT_TRUE(Frame().GetWebCast().IsRunning()) << Messages();
-    ASSERT_TRUE(WaitFor([&] { return status().contains("last error"); }, std::chrono::seconds(30)))
-        << status().toStdString();
-    const QString failed = status();
-    EXPECT_TRUE(failed.contains("Could not send to ftp://127.0.0.1/live/")) << failed.toStdString();
-    EXPECT_TRUE(failed.contains("names a folder")) << failed.toStdString();
-    for (const char* internal : {"CKorvex", "bad/illegal", "URL using"})
-        EXPECT_FALSE(failed.contains(internal)) << failed.toStdString();
-    ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastStop));
+    // The CSTV page has no Auto File Name: a folder is refused there too.
+    QString kept, cstvKept;
+    Settings([&](CPropertyFrame& frame) {
+        WebOutput(frame, "ftp://127.0.0.1/live/game.htm", ftp.Port());
+        QWidget* web = PageWith(frame, "1003");
+        Tick(web, "1002", false);  // Auto File Name
+        TypeInto(web, "1003", "ftp://127.0.0.1/live/");
+        LeaveBox(web, "1003");
+        kept = web->findChild<QLineEdit*>("1003")->text();
+        QWidget* cstv = PageWith(frame, "10019");
+        Tick(cstv, "10020", true);
+        TypeInto(cstv, "10019", "ftp://127.0.0.1/cstv/game.xml");
+        LeaveBox(cstv, "10019");
+        TypeInto(cstv, "10019", "ftp://127.0.0.1/cstv/");
+        LeaveBox(cstv, "10019");
+        cstvKept = cstv->findChild<QLineEdit*>("10019")->text();
+        Tick(cstv, "10024", false);
+        TypeInto(cstv, "10023", QString::number(ftp.Port()));
+        Tick(cstv, "10025", false);
+        TypeInto(cstv, "10026", "cast");
+        TypeInto(cstv, "10027", "ftp secret");
+    });
+    const QStringList said = boxes.Take();
+    ASSERT_EQ(said.size(), 2) << said.join("\n").toStdString();
+    for (const char* words :
+         {"\"ftp://127.0.0.1/live/\" names a folder", "ftp://127.0.0.1/live/game.htm", "tick Auto File Name"})
+        EXPECT_TRUE(said[0].contains(words)) << said[0].toStdString();
+    EXPECT_EQ(kept, "ftp://127.0.0.1/live/game.htm");
+    for (const char* words : {"\"ftp://127.0.0.1/cstv/\" names a folder", "ftp://127.0.0.1/cstv/game.xml"})
+        EXPECT_TRUE(said[1].contains(words)) << said[1].toStdString();
+    EXPECT_FALSE(said[1].contains("Auto File Name")) << said[1].toStdString();
+    EXPECT_EQ(cstvKept, "ftp://127.0.0.1/cstv/game.xml");
 
-    Settings([&](CPropertyFrame& frame) { Tick(PageWith(frame, "1002"), "1002", true); });  // Auto File Name
+    // Ticked, the box takes a folder (the page's own rule first cuts the
+    // file name off the address it held).
+    Settings([&](CPropertyFrame& frame) {
+        QWidget* web = PageWith(frame, "1003");
+        Tick(web, "1002", true);
+        TypeInto(web, "1003", "ftp://127.0.0.1/live/");
+        LeaveBox(web, "1003");
+    });
+    EXPECT_EQ(boxes.Take(), QStringList{"When Using The Auto File Name, A URL Can Not Have A File Name!"});
     ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastStart));
-    const fs::path page = served.Path() / "live" / "webcast.html";
-    EXPECT_TRUE(WaitFor([&] { return fs::exists(page); }, std::chrono::seconds(30))) << ReadFileText(host->LogPath());
+    const fs::path page = served.Path() / "live" / "webcast.html", xml = served.Path() / "cstv" / "game.xml";
+    EXPECT_TRUE(WaitFor([&] { return fs::exists(page) && fs::exists(xml); }, std::chrono::seconds(30)))
+        << ReadFileText(host->LogPath());
     EXPECT_TRUE(WaitFor([&] { return status().contains("last upload") && !status().contains("error"); },
                         std::chrono::seconds(10)))
         << status().toStdString();
@@ -406,7 +226,15 @@ TEST_F(WebCastWindow, AFolderTypedAsTheWebAddressIsKeptAsTypedAndItsFailureIsSai
     EXPECT_TRUE(WaitFor([&] { return fs::exists(page); }, std::chrono::seconds(30))) << ReadFileText(host->LogPath());
     EXPECT_FALSE(fs::exists(served.Path() / "live" / "webcast.html" / "weblogo.gif"));
     ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastStop));
-    EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
+
+    // Unticked again, the folder takes the name the pages had in it.
+    Settings([&](CPropertyFrame& frame) {
+        QWidget* web = PageWith(frame, "1003");
+        Tick(web, "1002", false);
+        url = web->findChild<QLineEdit*>("1003")->text();
+    });
+    EXPECT_EQ(url.toStdString(), "ftp://127.0.0.1/live/webcast.html");
+    EXPECT_TRUE(boxes.Take().isEmpty());
 }
 
 // A final upload the server refuses (a password mistyped) says so once,
@@ -424,6 +252,10 @@ TEST_F(WebCastWindow, AFinalUploadThatFailsSaysOnceWhatFailedAndWhere) {
     EXPECT_NE(said.find("did not reach every webcast output"), std::string::npos) << said;
     EXPECT_NE(said.find("to 127.0.0.1: the server refused the user name or password."), std::string::npos) << said;
     EXPECT_EQ(said.find("CKorvex"), std::string::npos) << said;
+    const std::string log = LogOfThisTest();
+    if (!log.empty()) {
+        EXPECT_NE(log.find("failed (the server refused the user name or password)!"), std::string::npos) << log;
+    }
     EXPECT_FALSE(fs::exists(served.Path() / "live" / "game.htm"));
 }
 
@@ -478,6 +310,7 @@ TEST_F(WebCastWindow, SetDefaultAgainstAHostThatNeverAnswersKeepsTheWindowAnswer
     CStallMeter meter;
     qint64 clickedAt = -1, cancelledAt = -1, returnedAt = -1, longest = -1;
     QString before, after, title;
+    std::vector<int> shown;
     Settings([&](CPropertyFrame& frame) {
         QWidget* sync = PageWith(frame, "10062");
         Tick(sync, "10033", true);  // Enable Tide-link
@@ -486,6 +319,14 @@ TEST_F(WebCastWindow, SetDefaultAgainstAHostThatNeverAnswersKeepsTheWindowAnswer
         before = sync->findChild<QLineEdit*>("10032")->text();
         WhenShown<QProgressDialog>([&](QProgressDialog* progress) {
             title = progress->windowTitle();
+            // The bar, twice while the host keeps silent: the time waited
+            // out of the lookup's 300 s.
+            for (int at : {300, 1200})
+                QTimer::singleShot(at, progress, [&, progress] {
+                    auto* bar = progress->findChild<QProgressBar*>();
+                    ASSERT_NE(bar, nullptr);
+                    shown.push_back(bar->value());
+                });
             QTimer::singleShot(1500, progress, [&, progress] {
                 cancelledAt = meter.Now();
                 auto* cancel = progress->findChild<QPushButton*>();
@@ -501,6 +342,9 @@ TEST_F(WebCastWindow, SetDefaultAgainstAHostThatNeverAnswersKeepsTheWindowAnswer
         after = sync->findChild<QLineEdit*>("10032")->text();
     });
     EXPECT_EQ(title, "Set Default");
+    // The bar moves while it waits.
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_GT(shown[1], shown[0]);
     ASSERT_GE(cancelledAt, 0);
     EXPECT_GE(returnedAt - clickedAt, 1500);  // it did wait on the host
     EXPECT_LT(returnedAt - cancelledAt, TestBoundMs(1000));

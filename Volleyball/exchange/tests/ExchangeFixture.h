@@ -52,7 +52,7 @@ protected:
             "INSERT INTO COMPETITIONS (V_TMID, H_TMID, DATE, STARTTIME, ENDTIME, ATTENDANCE, STATUS, ENTRYMODE, "
             "COMPTYPEID, LOCATION, NUMPERIODS, HOMERECORD, VISITORRECORD, CITY, STATE, ARENA, REFEREE1, REFEREE2, "
             "OC, OFT, OE, NOTES) VALUES (%lu, %lu, '2026-10-03', '18:30:00', '20:45:00', %d, 0, %d, 3, 'N', %d, "
-            "'5-2', '3-4', 'St. Paul', 'MN', 'Field House', 'Ann Ref', 'Bob Ref', 'oc1', 'of1', 'oe1', "
+            "'5-2', '3-4', 'St. Arvel', 'QX', 'Field House', 'Ann Ref', 'Bob Ref', 'oc1', 'of1', 'oe1', "
             "'line one\nline two')",
             ids.visitorTeam, ids.homeTeam, 100 + n(900), entryMode, games)));
         for (int g = 1; g <= games; ++g) {

@@ -308,7 +308,7 @@ TEST_F(PlixFF, AChangedDefinitionIsReadAgainAndAnExportLeavesTheSeasonWritable) 
         "[Item 0000]\nnItemNum=4\n[ITEM 0001]\nsItem=2 1\n[ITEM 0002]\nsItem=4 1 6 1\nnEXPFUN=1\n"
         "EXPFUN1=SETRECORDSET\nQTABLE1=COMPETITIONS\nQWHERE1=COMPID = #MATCH\n[ITEM 0003]\nsItem=6 1 1 1 %d 0\n"
         "sTable=COMPETITIONS\nsColumns=CITY\n";
-    Run(Format("UPDATE COMPETITIONS SET CITY = 'Springfield' WHERE COMPID = %lu", ids.compId));
+    Run(Format("UPDATE COMPETITIONS SET CITY = 'Fernholdt' WHERE COMPID = %lu", ids.compId));
     const std::string def = DefinitionWith("city.ffc", Format(layout, 4));
     std::vector<std::string> files;
     for (int length : {4, 4, 6, 8}) {
@@ -318,7 +318,7 @@ TEST_F(PlixFF, AChangedDefinitionIsReadAgainAndAnExportLeavesTheSeasonWritable) 
         EXPECT_TRUE(sqlite3_get_autocommit(db->Handle())) << "a transaction was left open";
         Run(Format("UPDATE COMPETITIONS SET ATTENDANCE = %d WHERE COMPID = %lu", length, ids.compId));
     }
-    EXPECT_EQ(files, (std::vector<std::string>{"Spri", "Spri", "Spring", "Springfi"}));
+    EXPECT_EQ(files, (std::vector<std::string>{"Fern", "Fern", "Fernho", "Fernhold"}));
 }
 
 TEST_F(PlixFF, DefinitionsWithoutItemsExportNothingAndImportNothing) {

@@ -71,17 +71,17 @@ TEST_F(PlixGameXml, AGameFileBecomesAMatchAsItsValuesSay) {
     EXPECT_EQ(Match("DATE || ' ' || STARTTIME || ' ' || ENDTIME"), "2025-10-18 19:00:00 21:05:00");
     EXPECT_EQ(Match("ATTENDANCE || '/' || STATUS || '/' || ENTRYMODE || '/' || COMPTYPEID || '/' || LOCATION"),
               "812/0/0/3/H");
-    EXPECT_EQ(Match("CITY || '|' || STATE || '|' || ARENA"), "St. Paul|MN|Hamline Gym");
+    EXPECT_EQ(Match("CITY || '|' || STATE || '|' || ARENA"), "St. Arvel|QX|Arvel Gym");
     EXPECT_EQ(Match("VISITORRECORD || '|' || HOMERECORD || '|' || NUMPERIODS"), "4-3|6-1|3");
     // The referees by title, in document order; the line judge is not one.
     EXPECT_EQ(Match("REFEREE1 || '|' || REFEREE2"), "Rita First|Sam Second");
     EXPECT_EQ(Match("OC || '|' || OFT || '|' || OE"), "orig-c|orig-f|orig-e");
     EXPECT_EQ(Value("SELECT group_concat(SCORE) FROM (SELECT P.SCORE FROM PERIODS P JOIN TEAMS T ON T.TMID = "
-                    "P.TMID WHERE T.ABBREV = 'AMS' ORDER BY PERIODNUM)"),
+                    "P.TMID WHERE T.ABBREV = 'TRN' ORDER BY PERIODNUM)"),
               "25,23,15");
     // ta below k + e gives negative attempts for the game.
     EXPECT_EQ(Value("SELECT group_concat(TEAM_KILLS || ':' || TEAM_ERRORS || ':' || TEAM_ATTEMPTS) FROM (SELECT * "
-                    "FROM PERIODTOTALS P JOIN TEAMS T ON T.TMID = P.TMID WHERE T.ABBREV = 'AMS' ORDER BY PERIODNUM)"),
+                    "FROM PERIODTOTALS P JOIN TEAMS T ON T.TMID = P.TMID WHERE T.ABBREV = 'TRN' ORDER BY PERIODNUM)"),
               "14:5:21,12:9:-3,8:2:10");
     // A player's totals all go to game 1; ta below k + e gives OA 0; the
     // defense subtracts only re; group names in any case.
@@ -99,25 +99,25 @@ TEST_F(PlixGameXml, AGameFileBecomesAMatchAsItsValuesSay) {
     // The team player named in the file: its gp raised to the game count,
     // no second team row; the home team's team player is added.
     EXPECT_EQ(Value("SELECT group_concat(S.PLAYED || ':' || S.RE) FROM SEASON S JOIN ROSTERS R ON R.PLRID = S.PLRID "
-                    "JOIN TEAMS T ON T.TMID = R.TMID WHERE T.ABBREV = 'AMS' AND R.NUMBER = 'TM'"),
+                    "JOIN TEAMS T ON T.TMID = R.TMID WHERE T.ABBREV = 'TRN' AND R.NUMBER = 'TM'"),
               "3:1");
     EXPECT_EQ(Value("SELECT group_concat(S.PLAYED || ':' || S.K) FROM SEASON S JOIN ROSTERS R ON R.PLRID = S.PLRID "
-                    "JOIN TEAMS T ON T.TMID = R.TMID WHERE T.ABBREV = 'HAM' AND R.NUMBER = 'TM'"),
+                    "JOIN TEAMS T ON T.TMID = R.TMID WHERE T.ABBREV = 'ARV' AND R.NUMBER = 'TM'"),
               "3:0");
-    EXPECT_EQ(Value("SELECT COUNT(*) FROM ROSTERS R JOIN TEAMS T ON T.TMID = R.TMID WHERE T.ABBREV = 'AMS'"), "3");
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM ROSTERS R JOIN TEAMS T ON T.TMID = R.TMID WHERE T.ABBREV = 'TRN'"), "3");
     // Names keep the letter case of the name; the check name only splits it.
     EXPECT_EQ(Value("SELECT FIRSTNAME || ' ' || LASTNAME || ' ' || NUMBER || ' ' || PLRCODE FROM ROSTERS WHERE "
                     "LASTNAME = 'Ortiz'"),
               "Mia Ortiz 12 H12");
-    EXPECT_EQ(Value("SELECT LOCATION || ' ' || NICKNAME || ' ' || TEAMCODE FROM TEAMS WHERE ABBREV = 'HAM'"),
-              "Hamline Pipers 202");
+    EXPECT_EQ(Value("SELECT LOCATION || ' ' || NICKNAME || ' ' || TEAMCODE FROM TEAMS WHERE ABBREV = 'ARV'"),
+              "Arvel Wrens 202");
 }
 
 TEST_F(PlixGameXml, MissingPartsTakeTheirDefaults) {
     ASSERT_EQ(ImportIntoOther(Data("game_plain.xml")), 1) << Messages();
     // No comma: the whole location is the city, the state one blank; the
     // home team's attack totals are missing (said, and no rows).
-    EXPECT_EQ(Match("CITY || '|' || STATE || '|' || ARENA || '|'"), "Ames| | |");
+    EXPECT_EQ(Match("CITY || '|' || STATE || '|' || ARENA || '|'"), "Tarnwick| | |");
     // No end time in the file: none is made up.
     EXPECT_EQ(Match("DATE || ' ' || STARTTIME || ' ' || COALESCE(ENDTIME, 'none')"), "2025-09-06 19:30:00 none");
     EXPECT_EQ(Match("REFEREE1 || '|' || REFEREE2 || '|' || COMPTYPEID || LOCATION || '|' || HOMERECORD || '|'"),
@@ -136,17 +136,17 @@ TEST_F(PlixGameXml, OtherProgramsShapesImportWithEveryFigure) {
     EXPECT_EQ(Match("DATE || '|' || STARTTIME || '|' || COALESCE(ENDTIME, 'none') || '|' || ATTENDANCE"),
               "2025-11-02|14:00:00|none|0");
     EXPECT_EQ(Match("CITY || '|' || STATE || '|' || LOCATION || '|' || REFEREE1 || '|' || REFEREE2 || '|'"),
-              "North Alder Bend|IA|H|Pat Ref| |");
+              "North Alder Bend|QZ|H|Pat Ref| |");
     auto teamRows = [&](const std::string& columns, const std::string& table, const std::string& abbrev) {
         return Value("SELECT group_concat(v, ',') FROM (SELECT " + columns + " AS v FROM " + table +
                      " X JOIN TEAMS T ON T.TMID = X.TMID WHERE T.ABBREV = '" + abbrev +
                      "' AND X.COMPID = " + std::to_string(comp) + " ORDER BY X.PERIODNUM)");
     };
     EXPECT_EQ(teamRows("SCORE", "PERIODS", "DAK"), "25,20,25,25");
-    EXPECT_EQ(teamRows("SCORE", "PERIODS", "MOR"), "22,25,19,21");
+    EXPECT_EQ(teamRows("SCORE", "PERIODS", "MRW"), "22,25,19,21");
     const std::string attack = "TEAM_KILLS || ':' || TEAM_ERRORS || ':' || TEAM_ATTEMPTS";
     EXPECT_EQ(teamRows(attack, "PERIODTOTALS", "DAK"), "15:4:19,10:8:17,14:3:16,13:5:18");
-    EXPECT_EQ(teamRows(attack, "PERIODTOTALS", "MOR"), "12:6:17,16:4:20,9:7:14,11:6:16");
+    EXPECT_EQ(teamRows(attack, "PERIODTOTALS", "MRW"), "12:6:17,16:4:20,9:7:14,11:6:16");
 
     // Every player's row, by team and number; names as the file writes them.
     std::string columns = "R.FIRSTNAME || ' ' || R.LASTNAME || ' ' || S.PERIODNUM";
@@ -165,12 +165,12 @@ TEST_F(PlixGameXml, OtherProgramsShapesImportWithEveryFigure) {
         {"DAK #2", "Bea McKay 1 4 1 4 1 5 40 2 48 1 1 16 12 0 4 0 1 1 1 7 4"},
         {"DAK #11", "Cora Van Dyke 1 3 0 9 4 12 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0"},
         {"DAK #TM", " TEAM 1 4 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 1 2 0 0"},
-        {"MOR #1", "Ella One 1 4 0 8 2 10 0 0 0 0 0 0 5 1 5 0 0 0 0 0 0"},
-        {"MOR #10", "Fay Ten 1 4 0 0 0 0 0 0 0 2 3 14 0 0 0 0 0 0 0 0 0"},
-        {"MOR #2", "Gwen Two 1 4 0 0 0 0 30 1 39 0 0 0 0 0 0 0 0 0 0 0 0"},
-        {"MOR #11", "Hope Eleven 1 2 0 0 0 0 0 0 0 0 0 0 0 0 0 2 1 0 0 0 0"},
-        {"MOR #3", "Ivy Three 1 3 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 1 10 6"},
-        {"MOR #TM", " TEAM 1 4 0 0 0 0 0 0 0 0 0 0 0 2 0 0 0 0 0 0 0"},
+        {"MRW #1", "Ella One 1 4 0 8 2 10 0 0 0 0 0 0 5 1 5 0 0 0 0 0 0"},
+        {"MRW #10", "Fay Ten 1 4 0 0 0 0 0 0 0 2 3 14 0 0 0 0 0 0 0 0 0"},
+        {"MRW #2", "Gwen Two 1 4 0 0 0 0 30 1 39 0 0 0 0 0 0 0 0 0 0 0 0"},
+        {"MRW #11", "Hope Eleven 1 2 0 0 0 0 0 0 0 0 0 0 0 0 0 2 1 0 0 0 0"},
+        {"MRW #3", "Ivy Three 1 3 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 1 10 6"},
+        {"MRW #TM", " TEAM 1 4 0 0 0 0 0 0 0 0 0 0 0 2 0 0 0 0 0 0 0"},
     };
     EXPECT_EQ(rows, expected);
     // One team player a side; the player who did not play is on the roster.
@@ -235,15 +235,15 @@ TEST_F(PlixGameXml, AFileFarPastAnyMatchIsRefusedBeforeItIsParsed) {
 
 TEST(PlixVbgameLocation, CityAndStateOfTheShapesFilesWrite) {
     const std::pair<const char*, const char*> cases[] = {
-        {"Ames, IA", "Ames|IA"},
-        {"St. Paul, MN", "St. Paul|MN"},
-        {"Ames", "Ames| "},
+        {"Tarnwick, QZ", "Tarnwick|QZ"},
+        {"St. Arvel, QX", "St. Arvel|QX"},
+        {"Tarnwick", "Tarnwick| "},
         {"", " | "},
-        {"300 Quarry Ln,, North Alder Bend, IA, 57049", "North Alder Bend|IA"},
-        {"300 Quarry Ln, North Alder Bend, IA 57049", "North Alder Bend|IA"},
-        {"North Alder Bend, IA, 57049-1234", "North Alder Bend|IA"},
-        {", IA", "IA| "},
-        {"Ames, I A", "Ames|IA"},
+        {"300 Quarry Ln,, North Alder Bend, QZ, 57049", "North Alder Bend|QZ"},
+        {"300 Quarry Ln, North Alder Bend, QZ 57049", "North Alder Bend|QZ"},
+        {"North Alder Bend, QZ, 57049-1234", "North Alder Bend|QZ"},
+        {", QZ", "QZ| "},
+        {"Tarnwick, Q Z", "Tarnwick|QZ"},
     };
     for (auto [location, expected] : cases) {
         std::string city, state;
@@ -322,7 +322,7 @@ using PlixKxXml = PlixGameXml;
 TEST_F(PlixKxXml, ReadsBackAsTheSameMatch) {
     db->ExecuteRaw(
         Format("UPDATE COMPETITIONS SET ENDTIME = '21:15:00', ATTENDANCE = 77, COMPTYPEID = 2, CITY = "
-               "'Ames', STATE = 'IA', ARENA = 'Hilton <&> \"Coliseum\"', HOMERECORD = '1-0', VISITORRECORD "
+               "'Tarnwick', STATE = 'QZ', ARENA = 'Marl <&> \"Fieldhouse\"', HOMERECORD = '1-0', VISITORRECORD "
                "= '0-1', REFEREE1 = 'R One', REFEREE2 = 'R Two', OC = 'c', OFT = 'f', OE = 'e' WHERE "
                "COMPID = %lu",
                ids.compId));

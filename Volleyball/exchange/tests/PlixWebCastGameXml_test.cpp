@@ -57,7 +57,7 @@ protected:
 TEST_F(PlixWebCastGameXml, AFiveGameMatchComesBackWithEveryFigure) {
     db->ExecuteRaw(Format(
         "UPDATE COMPETITIONS SET DATE = '2026-10-03', STARTTIME = '19:00:00', ENDTIME = '21:15:00', ATTENDANCE = "
-        "431, COMPTYPEID = 3, LOCATION = 'N', CITY = 'Alder Falls', STATE = 'SD', ARENA = 'Granary Hall', HOMERECORD = "
+        "431, COMPTYPEID = 3, LOCATION = 'N', CITY = 'Alder Falls', STATE = 'QV', ARENA = 'Granary Hall', HOMERECORD = "
         "'6-1', VISITORRECORD = '2-5', REFEREE1 = 'R One', REFEREE2 = 'R Two', OC = 'c', OFT = 'f', OE = 'e' WHERE "
         "COMPID = %lu",
         ids.compId));

@@ -21,8 +21,7 @@ inline double PlixSeasonPerSet(double value, double sets) { return sets == 0 ? 0
 // The value in the form, less a leading "0".
 inline std::string PlixSeasonCut(const std::string& form, double value) {
     std::string text = KorvexFormatValue(form, value == 0 ? 0.0 : value);
+    // Only a leading "0" goes: a negative fraction keeps its 0 ("-0.100").
     if (text.size() > 1 && text[0] == '0') text.erase(0, 1);
-    // A negative fraction as the other reports print it: "-.250", not "-0.250".
-    if (text.compare(0, 3, "-0.") == 0) text.erase(1, 1);
     return text;
 }

@@ -89,7 +89,8 @@ std::string Print(double v, EPrint how) {
             return Format("%.0f", v);
         case eTenths:
             return Format("%.1f", v);
-        case eFraction:  // every percentage in one form
+        case eFraction:
+            return Format("%.3f", v);
         case eHitting: {
             std::string s = Format("%.3f", v);
             if (s.compare(0, 2, "0.") == 0) s.erase(0, 1);
@@ -170,7 +171,7 @@ protected:
                 std::string text;
                 if (col && col->attempts) {
                     if (Real(value(*teamPlayer, col->attempts)) != 0)
-                        text = Print(Real(value(*teamPlayer, f)), eHitting);
+                        text = Format("%.3f", Real(value(*teamPlayer, f)));
                 } else if (f == "RE" || f == "NUMBER" || f == "FullName" ||
                            static_cast<long long>(Real(cell(*teamPlayer, f))) != 0) {
                     text = cell(*teamPlayer, f);
@@ -557,11 +558,11 @@ TEST_F(BoxSideTest, EmptyMatchFieldsAreLeftOut) {
         const char* city;
         const char* state;
         const char* site;
-    } sites[] = {{"Field House", "", "OH", "Site: Field House, OH"},
-                 {"", "Akron", "OH", "Site: Akron, OH"},
-                 {"Field House", "Akron", " ", "Site: Field House, Akron"},
+    } sites[] = {{"Field House", "", "QW", "Site: Field House, QW"},
+                 {"", "Brackton", "QW", "Site: Brackton, QW"},
+                 {"Field House", "Brackton", " ", "Site: Field House, Brackton"},
                  {" ", "", "", "Site:"},
-                 {"", "", "OH", "Site: OH"}};
+                 {"", "", "QW", "Site: QW"}};
     for (const auto& c : sites) {
         Set(match, Format("ARENA = '%s', CITY = '%s', STATE = '%s'", c.arena, c.city, c.state));
         const auto tables = CHtmlPage::Load(Page(100, match)).Tables();
@@ -574,10 +575,10 @@ TEST_F(BoxSideTest, EmptyMatchFieldsAreLeftOut) {
     EXPECT_EQ(tables[7].rows[2][0],
               "Referees: " + Rows(Format("SELECT REFEREE1 FROM COMPETITIONS WHERE COMPID = %lu", match))[0][0]);
     // The short box score and the pass ratings leave them out the same way.
-    Set(match, "ARENA = 'Field House', CITY = '', STATE = 'OH'");
-    EXPECT_EQ(CHtmlPage::Load(Page(102, match)).Tables()[2].rows[0][0], "Site: Field House, OH");
+    Set(match, "ARENA = 'Field House', CITY = '', STATE = 'QW'");
+    EXPECT_EQ(CHtmlPage::Load(Page(102, match)).Tables()[2].rows[0][0], "Site: Field House, QW");
     const std::string passHeading = CHtmlPage::Load(Page(105, match)).Tables()[0].Cell(2, 0);
-    EXPECT_EQ(passHeading.substr(passHeading.find("Site:")), "Site: Field House OH");
+    EXPECT_EQ(passHeading.substr(passHeading.find("Site:")), "Site: Field House QW");
 }
 
 // A forfeit: its cell after the scores of the side that forfeited; a match

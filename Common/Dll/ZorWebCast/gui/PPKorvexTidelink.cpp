@@ -66,6 +66,8 @@ void CPPKorvexTidelink::ConnectHandlers() {
         DefaultPortRule(Checked(IDC_DEFAULT_PORT));
         SetDirty(true);
     });
+    // The post goes to whatever path the service gives: a folder is fine.
+    CheckUrlOnLeaving(IDC_URL, IDC_PORT, IDC_DEFAULT_PORT, [](const QString&) { return QString(); });
     TakeHostNamesOnly(IDC_CONFIG_HOST);
     for (int id : {IDC_PORT, IDC_USERNAME, IDC_PASSWORD, IDC_CONFIG_HOST})
         QObject::connect(Get<QLineEdit>(id), &QLineEdit::textChanged, d, [this] { SetDirty(true); });
@@ -148,15 +150,20 @@ void CPPKorvexTidelink::OnSetDefault() {
             t.lowSpeedTimeS = settings.lowSpeedTimeS;
             t.lowSpeedLimit = settings.lowSpeedLimit;
             const std::string list = settings.ClientUrlFile();
+            // The lookup gives up once its transfer's time is out: the bar
+            // fills towards that.
             const bool answered = RunBesideWindow(
                 Dialog(), "Set Default",
-                QString("Asking %1 for the service's address...").arg(QString::fromStdString(settings.configHost)),
+                QString("Asking %1 for the service's address (waiting at most %2 s for an answer)...")
+                    .arg(QString::fromStdString(settings.configHost))
+                    .arg(t.totalS),
                 [&](const std::atomic<bool>& stop) {
                     CVnInetFile inet("Korvex Webcast", 4);
                     inet.SetTimeouts(t);
                     inet.SetStopFlag(&stop);
                     LookupClientUrl(inet, list, "KVWEBCAST", found);
-                });
+                },
+                std::chrono::seconds(t.totalS));
             if (!answered) return;
         }
         url = QString::fromStdString(found.empty() ? settings.DefaultSyncUrl() : found);

@@ -66,8 +66,12 @@ void CPPKorvexWebCast::ConnectHandlers() {
         SetDirty(true);
     });
     clicked(IDC_AUTO_FILE_NAME, [this] {
-        FileNameRule();
         const bool on = Checked(IDC_AUTO_FILE_NAME);
+        // Without the automatic name a folder names no file to write: the
+        // name the webcast gave the file there goes into the URL.
+        if (!on && NamesAFolder(Text(IDC_URL)) && !Text(IDC_FILE_NAME).isEmpty())
+            SetText(IDC_URL, FileInFolder(Text(IDC_URL), Text(IDC_FILE_NAME)));
+        FileNameRule();
         if (!on) SetChecked(IDC_UPLOAD_WEB_INDEX, false);
         SetEnabled(IDC_UPLOAD_WEB_INDEX, on);
         SetDirty(true);
@@ -77,6 +81,12 @@ void CPPKorvexWebCast::ConnectHandlers() {
     clicked(IDC_UPLOAD_WEB_INDEX, [this] { SetDirty(true); });
 
     QObject::connect(Get<QLineEdit>(IDC_URL), &QLineEdit::textChanged, d, [this] { OnUrlChanged(); });
+    CheckUrlOnLeaving(IDC_URL, IDC_PORT, IDC_DEFAULT_PORT, [this](const QString& url) {
+        if (Checked(IDC_AUTO_FILE_NAME)) return QString();
+        const QString example = FileInFolder(url, Checked(IDC_OUTPUT_XML) ? "game.xml" : "game.htm");
+        return "Type the name of a file in that folder after it (such as " + example +
+               "), or tick Auto File Name to have the webcast name it.";
+    });
     TakeHostNamesOnly(IDC_RESULTS_HOST);
     for (int id : {IDC_PORT, IDC_USERNAME, IDC_PASSWORD, IDC_RESULTS_HOST})
         QObject::connect(Get<QLineEdit>(id), &QLineEdit::textChanged, d, [this] { SetDirty(true); });

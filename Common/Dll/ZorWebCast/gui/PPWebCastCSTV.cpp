@@ -64,6 +64,9 @@ void CPPWebCastCSTV::ConnectHandlers() {
         DefaultPortRule(IDC_PORT, Checked(IDC_DEFAULT_PORT));
         SetDirty(true);
     });
+    CheckUrlOnLeaving(IDC_URL, IDC_PORT, IDC_DEFAULT_PORT, [](const QString& url) {
+        return "Type the name of a file in that folder after it (such as " + FileInFolder(url, "game.xml") + ").";
+    });
     for (int id : {IDC_PORT, IDC_USERNAME, IDC_PASSWORD})
         QObject::connect(Get<QLineEdit>(id), &QLineEdit::textChanged, d, [this] { SetDirty(true); });
 }

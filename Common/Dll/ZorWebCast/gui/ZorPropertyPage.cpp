@@ -343,6 +343,85 @@ void CZorPropertyPage::TakeHostNamesOnly(int id) {
     });
 }
 
+namespace {
+
+// The host and port of a URL ("user@host:port"), "" when it has none.
+QString AuthorityOf(const QString& url) {
+    const int scheme = url.indexOf("://");
+    if (scheme <= 0) return QString();
+    QString authority = url.mid(scheme + 3);
+    static const QRegularExpression pathStart("[/?#]");
+    const int end = authority.indexOf(pathStart);
+    if (end >= 0) authority.truncate(end);
+    return authority.mid(authority.lastIndexOf('@') + 1);
+}
+
+// The port a URL names after its host; 0 when it names none.
+int PortNamedIn(const QString& url) {
+    const QString authority = AuthorityOf(url.trimmed());
+    const int colon = authority.lastIndexOf(':');
+    if (colon < 0 || colon < authority.lastIndexOf(']')) return 0;
+    const QString digits = authority.mid(colon + 1);
+    static const QRegularExpression number("^[0-9]{1,5}$");
+    if (!number.match(digits).hasMatch()) return 0;
+    const int value = digits.toInt();
+    return value > 0 && value <= 65535 ? value : 0;
+}
+
+}  // namespace
+
+bool CZorPropertyPage::NamesAFolder(const QString& url) {
+    const QString text = url.trimmed();
+    const int scheme = text.indexOf("://");
+    if (scheme <= 0) return false;
+    const QString name = text.left(scheme).toLower();
+    if (name != "ftp" && name != "http" && name != "https" && name != "file") return false;
+    QString rest = text.mid(scheme + 3);
+    static const QRegularExpression extra("[?#]");
+    const int end = rest.indexOf(extra);
+    if (end >= 0) rest.truncate(end);
+    return !rest.contains('/') || rest.endsWith('/');
+}
+
+QString CZorPropertyPage::FileInFolder(const QString& folderUrl, const QString& name) {
+    const QString folder = folderUrl.trimmed();
+    return folder + (folder.endsWith('/') ? "" : "/") + name;
+}
+
+void CZorPropertyPage::CheckUrlOnLeaving(int urlBox, int portBox, int defaultPortBox,
+                                         const std::function<QString(const QString& url)>& folderAdvice) {
+    auto* edit = Get<QLineEdit>(urlBox);
+    if (!edit) return;
+    // What the box held last that passed: it comes back when a URL is refused.
+    edit->setProperty("plixUrl", edit->text());
+    QObject::connect(edit, &QLineEdit::textChanged, edit, [edit](const QString& text) {
+        if (!edit->isModified()) edit->setProperty("plixUrl", text);  // set by the page, not typed
+    });
+    QObject::connect(edit, &QLineEdit::editingFinished, edit, [this, edit, portBox, defaultPortBox, folderAdvice] {
+        const QString url = edit->text();
+        const QString advice = NamesAFolder(url) ? folderAdvice(url) : QString();
+        if (!advice.isEmpty()) {
+            GetUIService().MessageBox("\"" + url.toStdString() +
+                                          "\" names a folder, and the webcast needs a file to write there.\n\n" +
+                                          advice.toStdString(),
+                                      "URL Names A Folder", MB_OK | MB_ICONERROR);
+            edit->setText(edit->property("plixUrl").toString());
+            return;
+        }
+        edit->setProperty("plixUrl", url);
+        edit->setModified(false);
+        const int named = PortNamedIn(url);
+        const QString used = Text(portBox);
+        if (named == 0 || !Checked(defaultPortBox) || used == QString::number(named)) return;
+        const std::string port = std::to_string(named);
+        GetUIService().MessageBox("The URL names port " + port +
+                                      ", but Default Port is ticked, so the webcast uses port " + used.toStdString() +
+                                      ".\n\nTo use port " + port + ", untick Default Port and type " + port +
+                                      " in the Port box.",
+                                  "Default Port", MB_OK | MB_ICONINFORMATION);
+    });
+}
+
 void CZorPropertyPage::ShowVersion(IKorvexWebCast* engine, int label) {
     QString version;
     if (Read(engine, &IKorvexWebCast::get_version, version)) SetText(label, "Version: " + version);

@@ -139,6 +139,19 @@ protected:
     // agrees, and anything else a host cannot be is refused with a message
     // (the box gets back what it held), when the user leaves the box.
     void TakeHostNamesOnly(int id);
+    // A URL box's checks, run when the user leaves the box having changed
+    // it. `folderAdvice` gives what to type instead of a URL that names a
+    // folder (ends in "/"), or "" while a folder is fine: such a URL is
+    // refused with that advice, and the box gets back what it held. A port
+    // written in the URL while the Default Port box is ticked is named:
+    // which port the webcast uses, and how to use the other.
+    void CheckUrlOnLeaving(int urlBox, int portBox, int defaultPortBox,
+                           const std::function<QString(const QString& url)>& folderAdvice);
+    // Whether a URL the uploads take (ftp, http, https, file) names a
+    // folder: its path is empty or ends in "/".
+    static bool NamesAFolder(const QString& url);
+    // A file of that name in a folder URL.
+    static QString FileInFolder(const QString& folderUrl, const QString& name);
     // Shows the engine's version in the version label.
     void ShowVersion(IKorvexWebCast* engine, int label);
 

@@ -137,13 +137,16 @@ TEST_F(LiveCastTest, AnOutputThatFailedArrivesWholeOnceTheServerIsBack) {
     const std::string failed = "CKorvexWebCsat(UploadCstv): upload to " + root + "/cstv/1234.xml failed (";
     http.Kill();
     play(501);
-    EXPECT_TRUE(WaitFor([&] { return LogHas(failed + "Couldn't connect to server)!"); }));
+    // The log says why in plain words: where nothing answered, a refused
+    // login, a server that did not answer in time.
+    const std::string where = "127.0.0.1, port " + std::to_string(port);
+    EXPECT_TRUE(WaitFor([&] { return LogHas(failed + "nothing answers at " + where + ")!"); }));
     ASSERT_TRUE(CTestServer::StartHttp(http, dir.File("requests.log"), "401", "-", "-", port)) << http.Error();
     play(502);
-    EXPECT_TRUE(WaitFor([&] { return LogHas(failed + "HTTP status 401)!"); }));
+    EXPECT_TRUE(WaitFor([&] { return LogHas(failed + "the server refused the user name or password)!"); }));
     ASSERT_TRUE(CTestServer::StartHttp(http, dir.File("requests.log"), "stall", "-", "-", port)) << http.Error();
     play(503);
-    EXPECT_TRUE(WaitFor([&] { return LogHas(failed + "Timeout was reached)!"); }));
+    EXPECT_TRUE(WaitFor([&] { return LogHas(failed + "no answer came in time from " + where + ")!"); }));
     EXPECT_EQ(Running(), 1);
     // The flag is set again once the failed output step has returned.
     EXPECT_TRUE(WaitFor([&] { return engine->CstvPending(); }));

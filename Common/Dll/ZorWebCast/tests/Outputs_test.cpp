@@ -306,6 +306,42 @@ TEST(WebCastBroadcastTest, DatagramsReachTheLocalNetworkInANamespace) {
     EXPECT_NE(out.find("RECEIVED 3 "), std::string::npos) << out;
 }
 
+// A folder where a file is needed (settings saved before the pages
+// refused one): nothing is sent, and the log and the status say what to
+// type instead, naming Auto File Name only for the web output, whose page
+// has it.
+TEST_F(OutputsTest, AFolderAddressSaysWhatToTypeInstead) {
+    StartFtp();
+    Put(&CKorvexWebCast::put_UploadURL, Ftp("/live/"));
+    Put(&CKorvexWebCast::put_CstvUrl, Ftp("/cstv/"));
+    const std::string folder = "the address names a folder, not a file: type a file name after its last \"/\"";
+    const struct {
+        long kind;  // 1: the pages; else the OutputXML kind
+        std::string line, status;
+    } cases[] = {
+        {1,
+         "CKorvexWebCsat(UploadWebcast): upload to " + Ftp("/live/") + " failed (" + folder +
+             ", or tick Auto File Name)!",
+         "Could not send to " + Ftp("/live/") + ": " + folder + ", or tick Auto File Name."},
+        {4, "CKorvexWebCsat(UploadCstv): upload to " + Ftp("/cstv/") + " failed (" + folder + ")!",
+         "Could not send to " + Ftp("/cstv/") + ": " + folder + "."},
+    };
+    for (const auto& c : cases) {
+        bool delivered = true;
+        ASSERT_EQ(c.kind == 1 ? engine->OutputHtml(Snapshot(), &delivered)
+                              : engine->OutputXML(Snapshot(), c.kind, &delivered),
+                  S_OK);
+        EXPECT_FALSE(delivered) << c.kind;
+        EXPECT_EQ(Logs().back(), c.line);
+        CComPtr<IXMLDOMNode> status, error;
+        ASSERT_EQ(engine->GetStatus(&status), S_OK);
+        std::string said;
+        if (status->selectSingleNode("Status/@LastError", &error) == S_OK) error->get_text(&said);
+        EXPECT_EQ(said, c.status);
+    }
+    EXPECT_TRUE(fs::is_empty(dir.File("ftp/cstv")));
+}
+
 TEST_F(OutputsTest, CstvUploadThenItsEmptyZzzFile) {
     StartHttp();
     Put(&CKorvexWebCast::put_CstvUrl, Http("/cstv/<CSTVGAME>.xml"));
@@ -520,11 +556,12 @@ TEST_F(OutputsTest, FinalUploadReportsAnOutputThatFailed) {
     engine->put_LiveScore(1);  // no results host: this one fails
     ASSERT_EQ(engine->FinalUpload(&ok), S_OK);
     EXPECT_EQ(ok, 0);
+    const int port = ftp.Port();
     ftp.Kill();
     engine->put_LiveScore(0);
     ASSERT_EQ(engine->FinalUpload(&ok), S_OK);
     EXPECT_EQ(ok, 0);
-    EXPECT_TRUE(LogHas("(Couldn't connect to server)!"));
+    EXPECT_TRUE(LogHas("(nothing answers at 127.0.0.1, port " + std::to_string(port) + ")!"));
 }
 
 }  // namespace

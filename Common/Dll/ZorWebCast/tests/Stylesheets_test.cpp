@@ -285,7 +285,7 @@ TEST_F(StylesheetTest, TheGameXmlAnswersWhatTheImportReads) {
         {"/vbgame/venue/@leaguegame", "N"},
         {"/vbgame/venue/@neutralgame", "Y"},
         {"/vbgame/venue/@arena", "Field House"},
-        {"/vbgame/venue/@location", "St. Paul, MN"},
+        {"/vbgame/venue/@location", "St. Arvel, QX"},
         {"/vbgame/team[@vh='H']/@record", "11-2"},
         {"/vbgame/team[@vh='V']/@record", "9-4"},
         {"/vbgame/team[@vh='V']/linescore/@line", "25,20,25,22,15"},

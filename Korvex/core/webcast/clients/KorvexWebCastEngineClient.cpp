@@ -18,6 +18,8 @@
 namespace {
 
 constexpr const char* kGameElement = "game";
+// The webcast option that names the game being played.
+constexpr const char* kCurrentGameOption = "CurPeriod";
 
 uint32_t NodeId(const CKorvexXmlNode& node) {
     const std::string* id = node.GetAttribute(CKorvexWebCast::kIdAttribute);
@@ -87,6 +89,9 @@ int CKorvexWebCastEngineClient::Open() {
     const std::string& season = GKorvexActiveCompClient::GetOpenSeason();
     EngineSetMatch(season.empty() ? std::string() : GKorvexNameGenerator::GetSeasonDBPath(season),
                    GKorvexActiveCompClient::GetOpenCompIDValue());
+    // The engine keeps its options with its settings: the game it was last
+    // told may be another match's.
+    TellCurrentGame(true);
     GKorvexWebCast::SetWebCast(this);
     return 1;
 }
@@ -124,6 +129,7 @@ int CKorvexWebCastEngineClient::Start() {
     // The engine began with empty trees.
     Forget();
     PublishMatch();
+    TellCurrentGame(true);
     if (m_rules) m_rules->SetWebCastOptions();
     return 1;
 }
@@ -194,11 +200,25 @@ bool CKorvexWebCastEngineClient::GetUploadStatus(std::string& lastUpload, std::s
 // ---- Options and the plays' nodes ----
 
 int CKorvexWebCastEngineClient::SetOption(const std::string& name, const std::string& value) {
-    return m_open && EngineSetOption(name, value) ? 1 : 0;
+    if (!m_open || !EngineSetOption(name, value)) return 0;
+    if (name == kCurrentGameOption) m_toldGame = value;
+    return 1;
 }
 
 int CKorvexWebCastEngineClient::SetOption(const std::string& name, long value) {
-    return m_open && EngineSetOption(name, value) ? 1 : 0;
+    if (!m_open || !EngineSetOption(name, value)) return 0;
+    if (name == kCurrentGameOption) m_toldGame = std::to_string(value);
+    return 1;
+}
+
+void CKorvexWebCastEngineClient::TellCurrentGame(bool always) {
+    // A match kept as box-score totals has no games of play-by-play: its
+    // screen names the open game (and tells the webcast as it changes).
+    CKorvexPlaybyPlayMediator* mediator = GKorvexPlaybyPlayMediatorClient::GetMediator();
+    CKorvexPeriod* current = mediator && OpenMatch() ? mediator->GetCurrentPeriod() : nullptr;
+    const int game = current ? current->GetPeriodNum() : GKorvexActiveCompClient::GetOpenPeriod();
+    const std::string told = game > 0 ? std::to_string(game) : std::string();
+    if ((always || told != m_toldGame) && EngineSetOption(kCurrentGameOption, told)) m_toldGame = told;
 }
 
 int CKorvexWebCastEngineClient::PbpAddXml(const std::string& root, uint32_t parentId, uint32_t siblingId,
@@ -275,7 +295,10 @@ uint32_t CKorvexWebCastEngineClient::PresentSibling(CKorvexCompetition& match, u
 // ---- The match's own tree ----
 
 void CKorvexWebCastEngineClient::ObjectPublished(const IKorvexEditableObject& obj) {
-    if (m_open) Mirror(obj);
+    if (!m_open) return;
+    Mirror(obj);
+    // A game begun (or the match's first) moves the current game.
+    TellCurrentGame(false);
 }
 
 void CKorvexWebCastEngineClient::ObjectWithdrawn(const IKorvexEditableObject& obj) {
@@ -283,6 +306,7 @@ void CKorvexWebCastEngineClient::ObjectWithdrawn(const IKorvexEditableObject& ob
     const uint32_t id = obj.GetWebCastID();
     if (m_mirrored.count(id)) EngineDelete(id);
     Gone(id);
+    TellCurrentGame(false);
 }
 
 bool CKorvexWebCastEngineClient::Mirror(const IKorvexEditableObject& obj) {

@@ -9,6 +9,8 @@
 //     game (its "ID" and "number"), made before the game's first node;
 //   - "PlayByPlay" mirrors the match itself: the match as Competition, each
 //     game as Period, then Event and Segment, each with its display text.
+// It also tells the engine the game being played (option "CurPeriod") as
+// the match moves from game to game, so the webcast's status follows it.
 // Both trees are emptied by the engine when the cast starts; the client
 // then publishes the whole open match again.
 //
@@ -154,6 +156,9 @@ private:
 
     // Waits for a final upload still on its way (Close).
     void JoinFinalUpload();
+    // Tells the engine the game being played when it changed (or always):
+    // the play-by-play's current game, else the open game.
+    void TellCurrentGame(bool always);
 
     bool m_open = false;
     bool m_running = false;
@@ -167,6 +172,7 @@ private:
     std::map<uint32_t, uint32_t> m_mirrored;
     std::map<uint32_t, uint32_t> m_cstv;
     uint32_t m_cstvRoot = 0;  // the id of "plays", 0 before it is made
+    std::string m_toldGame;   // the "CurPeriod" the engine was given last
     // Where the nodes handed to the engine are built.
     CComPtr<IXMLDOMDocument2> m_nodes;
 };

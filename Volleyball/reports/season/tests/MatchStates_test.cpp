@@ -49,8 +49,8 @@ protected:
         const std::string homeTeam = std::to_string(TTmID(home).GetTeamPlayer().GetValue());
         const std::string visitorTeam = std::to_string(TTmID(visitor).GetTeamPlayer().GetValue());
         std::string sql =
-            "UPDATE COMPETITIONS SET STATUS = 0, NUMPERIODS = 5, ARENA = 'Field House', CITY = 'Akron', "
-            "STATE = 'OH' WHERE COMPID = " +
+            "UPDATE COMPETITIONS SET STATUS = 0, NUMPERIODS = 5, ARENA = 'Field House', CITY = 'Brackton', "
+            "STATE = 'QW' WHERE COMPID = " +
             match + ";";
         const int scores[4][2] = {{20, 25}, {25, 22}, {25, 19}, {25, 23}};  // HCH, RVR
         for (int g = 1; g <= 4; ++g)

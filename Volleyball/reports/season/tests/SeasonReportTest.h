@@ -94,7 +94,6 @@ protected:
     static std::string Fixed(double v, int decimals) { return Format("%.*f", decimals, v); }
     static std::string Cut(double v, int decimals = 3) {
         std::string s = Format("%.*f", decimals, v);
-        if (s.compare(0, 3, "-0.") == 0) return "-" + s.substr(2);
         return s[0] == '0' ? s.substr(1) : s;
     }
     static double Div(double n, double d) { return d == 0 ? 0 : n / d; }

@@ -48,9 +48,9 @@ INSERT INTO ROSTERS (PLRID, TMID, NUMBER, FIRSTNAME, LASTNAME, PLRCODE) VALUES
 INSERT INTO COMPETITIONS (COMPID, V_TMID, H_TMID, DATE, STARTTIME, ENDTIME, ATTENDANCE, STATUS, ENTRYMODE,
     COMPTYPEID, LOCATION, NUMPERIODS, LEAGUEID, HOMERECORD, VISITORRECORD, CITY, STATE, REFEREE1, REFEREE2, ARENA,
     OC, OFT, OE, CSTV_COMPID) VALUES
-  (1, 2, 1, '2009-07-03', '19:00:00', NULL, 812, 1, 2, 3, 'H', 5, 4411, '10-2', '8-4', 'Ames', 'IA',
+  (1, 2, 1, '2009-07-03', '19:00:00', NULL, 812, 1, 2, 3, 'H', 5, 4411, '10-2', '8-4', 'Tarnwick', 'QZ',
    'Kim Ode', 'Lou Barr', 'North Gym', '', '', '', 1234),
-  (2, 2, 1, '2009-07-10', '19:00:00', '21:05:00', 1530, 0, 0, 4, 'N', 5, 4412, '11-2', '9-4', 'St. Paul', 'MN',
+  (2, 2, 1, '2009-07-10', '19:00:00', '21:05:00', 1530, 0, 0, 4, 'N', 5, 4412, '11-2', '9-4', 'St. Arvel', 'QX',
    'Kim Ode', 'Lou Barr', 'Field House', 'sogame', 'x', 'y', 1235);
 
 -- Match 1: visitors 25, 18, 12; home 20, 25, 14.

@@ -1,0 +1,549 @@
+// A match keeps its figures through every file that carries it: played at
+// the window under rally and under side-out scoring, exported through File
+// > Export in each format that holds a match, imported through File >
+// Import into a new season (with the other scoring in its rules) and into
+// a copy of its own season, opened for entry and closed; then every stored
+// value of the match and its box score page are those of the original.
+// What a format cannot carry is named in the table below, each with the
+// values it leaves out.
+
+#include <QMessageBox>
+#include <QTest>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Korvex/core/db/KorvexDatabase.h"
+#include "Korvex/core/report/testkit/ReportHtml.h"
+#include "Korvex/core/shell/KorvexSeasonCatalog.h"
+#include "Volleyball/app/PlixPlayEntryDialog.h"
+#include "Volleyball/app/tests/ExchangeAtWindow.h"
+#include "Volleyball/app/tests/FigurePlaces.h"
+
+namespace round_trip {
+
+// The stored values of a match (and what its open window shows), each
+// under a name that holds in any season: teams by name, players by team,
+// number and name, games by number.
+using TValues = std::map<std::string, std::string>;
+
+// What a format leaves out: the values (by name, as the original had them
+// and as the import gave them; "(none)" for no value) it covers.
+struct SNotCarried {
+    std::string what;
+    std::function<bool(const std::string& name, const std::string& was, const std::string& is)> covers;
+};
+
+bool Starts(const std::string& name, const std::string& prefix) { return name.rfind(prefix, 0) == 0; }
+bool Ends(const std::string& name, const std::string& suffix) {
+    return name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+const std::string kNone = "(none)";
+
+// Values whose names start with one of the prefixes.
+SNotCarried Named(const std::string& what, std::vector<std::string> prefixes) {
+    return {what, [prefixes](const std::string& name, const std::string&, const std::string&) {
+                for (const std::string& p : prefixes)
+                    if (Starts(name, p)) return true;
+                return false;
+            }};
+}
+
+SNotCarried MatchColumns(const std::string& what, std::set<std::string> columns) {
+    return {what, [columns](const std::string& name, const std::string&, const std::string&) {
+                return Starts(name, "match.") && columns.count(name.substr(6)) > 0;
+            }};
+}
+
+// A match file's play-by-play: the match file, and the games won that the
+// play-by-play screen counts from its ended games.
+SNotCarried PlayByPlay(const std::string& what) {
+    return {what, [](const std::string& name, const std::string&, const std::string&) {
+                return Starts(name, "file.") || (Starts(name, "shown.") && Ends(name, ".GW"));
+            }};
+}
+
+// The play-by-play screen: a match imported as box-score totals opens on
+// the box-score screen, which shows the games played only (and no
+// empty columns of the games to come).
+SNotCarried BoxScoreScreen() {
+    return {"the play-by-play screen: the match opens on the box-score screen, which leaves out the games not played",
+            [](const std::string& name, const std::string& was, const std::string& is) {
+                return Starts(name, "shown.") && was.empty() && is == kNone;
+            }};
+}
+
+// Cells of the box score's rows, by their place in the row.
+SNotCarried BoxScoreCells(const std::string& what, std::set<size_t> cells) {
+    return {what, [cells](const std::string& name, const std::string& was, const std::string& is) {
+                if (!Starts(name, "box.")) return false;
+                auto split = [](const std::string& row) {
+                    std::vector<std::string> out;
+                    for (size_t at = 0, bar; (bar = row.find(" | ", at)) != std::string::npos; at = bar + 3)
+                        out.push_back(row.substr(at, bar - at));
+                    return out;
+                };
+                std::vector<std::string> a = split(was), b = split(is);
+                if (a.size() != b.size()) return false;
+                for (size_t c : cells)
+                    if (c < a.size()) a[c] = b[c];
+                return a == b;
+            }};
+}
+
+struct SFormat {
+    const char* name;
+    const char* fileName;
+    bool playByPlay;  // the file carries the match file
+    std::vector<SNotCarried> notCarried;
+};
+
+// Every format of the export list that holds a match (MaxPreps holds one
+// team's totals and is never read back), and what each leaves out.
+const std::vector<SFormat>& Formats() {
+    static const std::vector<SFormat> formats = {
+        {"Korvex Pbp", "match.pbx", true, {}},
+        {"Korvex", "match.txt", false, {PlayByPlay("the play-by-play: no match file comes with the text")}},
+        {"KX XML",
+         "match.xml",
+         false,
+         {PlayByPlay("the play-by-play"),
+          Named("each player's statistics game by game: a game file holds the match's sums (compared instead)",
+                {"stats.Harbor City", "stats.Ridgeview"}),
+          {"whether a player was on court (INGAME), which a game file does not hold",
+           [](const std::string& name, const std::string&, const std::string&) { return Ends(name, ".INGAME"); }},
+          Named("the team players' rows: the import gives each team player the match's games (and the box score "
+                "its line)",
+                {"stats.sum.Harbor City #TM TEAM.", "stats.sum.Ridgeview #TM TEAM.", "box.0.TM|TEAM,"}),
+          Named("the games' attack totals: the file's attack by game (the players' figures) comes back as them",
+                {"PERIODTOTALS."}),
+          MatchColumns("the match's texts a game file leaves empty (blank or missing either way)",
+                       {"CITY", "STATE", "ENDTIME", "NOTES", "OC", "OE", "OFT"}),
+          MatchColumns("the match's status, entry mode and kind: a game file is a finished match of box-score "
+                       "totals",
+                       {"STATUS", "ENTRYMODE", "COMPTYPEID"}),
+          BoxScoreScreen()}},
+        {"Sample Layout",
+         "match.dat",
+         false,
+         {PlayByPlay("the play-by-play"),
+          {"the statistics outside the layout's fourteen columns",
+           [](const std::string& name, const std::string&, const std::string&) {
+               static const std::set<std::string> kept = {"PLAYED", "STARTED", "K",  "E",   "OA", "ASSIST", "SA",
+                                                          "SE",     "REC",     "RE", "DIG", "BS", "BA",     "BE"};
+               return Starts(name, "stats.") && kept.count(name.substr(name.rfind('.') + 1)) == 0;
+           }},
+          {"a game a player has no row of: the layout gives every player each game, zeros where none",
+           [](const std::string& name, const std::string& was, const std::string& is) {
+               return Starts(name, "stats.") && was == kNone && is == "0";
+           }},
+          MatchColumns("the match's status, entry mode, kind, game count, referees, records, end time and notes; "
+                       "a blank arena",
+                       {"STATUS", "ENTRYMODE", "COMPTYPEID", "NUMPERIODS", "REFEREE1", "REFEREE2", "HOMERECORD",
+                        "VISITORRECORD", "ENDTIME", "NOTES", "ARENA"}),
+          BoxScoreCells("the box score's serving attempts and percentage, which count the serves in play (SO, "
+                        "outside the layout)",
+                        {12, 13}),
+          BoxScoreScreen()}},
+    };
+    return formats;
+}
+
+// The program on the sample season, with a second season made before it
+// started; each team of a file is added as new, and a match the season
+// holds already is imported again.
+class MatchAtWindow : public ExchangeAtWindow {
+protected:
+    // Whether the sample season plays rally scoring (college rules); the
+    // second season plays the other scoring.
+    virtual bool Rally() const { return true; }
+
+    void BeforeStart() override {
+        ASSERT_EQ(CKorvexSeasonCatalog::CreateSeason(kNewSeason), 1);
+        ASSERT_EQ(SetCollegeRules(Rally() ? kSeason : kNewSeason), 1);
+        GKorvexSeasonDBClient::CloseSeason();
+    }
+    void SetUp() override {
+        ExchangeAtWindow::SetUp();
+        if (HasFatalFailure()) return;
+        dialogs->answer = [](QMessageBox* box) -> QAbstractButton* {
+            return Starts(box->text().toStdString(), "The season already has this match")
+                       ? box->button(QMessageBox::Yes)
+                       : nullptr;
+        };
+    }
+
+    // ---- Playing at the window: keys as the scorer types them, "\t" Tab
+    // and "\n" Enter; a player by the number on the shirt.
+    void Press(const std::string& keys) {
+        for (char c : keys) {
+            QWidget* focus = QApplication::focusWidget();
+            QWidget* to = focus ? focus : &View()->GetPanel();
+            if (c == '\t' || c == '\n')
+                QTest::keyClick(to, c == '\t' ? Qt::Key_Tab : Qt::Key_Return);
+            else
+                QTest::keyClicks(to, QString(QChar(c)));
+            QCoreApplication::processEvents();
+        }
+    }
+    void FrameKey(Qt::Key key) {
+        QTest::keyClick(&Frame(), key);
+        QCoreApplication::processEvents();
+    }
+    static std::string Shirt(TPlrID p) { return p.GetTrimmedJerseyNumber(); }
+    // A player on court, by place, of the team serving or of the other.
+    TPlrID OnCourt(bool serving, int place) {
+        const bool homeServes = ServeMarkOf(*View()) == TTmID(ids.homeTeam);
+        return TPlrID(View()->GetCourtList(serving == homeServes).GetPlayer(place));
+    }
+
+    // One rally from the serve, by its letter: A ace, E service error, K
+    // the receivers' kill, X the receivers' attack error, B the receivers'
+    // attack blocked, D the receivers' attack dug and killed by the
+    // servers.
+    void PlayRally(char kind) {
+        const std::string received = "\t" + Shirt(OnCourt(false, 2)) + "\n";
+        const std::string attacker = Shirt(OnCourt(false, 3));
+        switch (kind) {
+            case 'A':
+                return Press("A\t" + Shirt(OnCourt(false, 1)) + "\n");
+            case 'E':
+                return Press("E\n");
+            case 'K':
+                return Press(received + attacker + "K\n");
+            case 'X':
+                return Press(received + Shirt(OnCourt(false, 4)) + "E\n");
+            case 'B':
+                return Press(received + attacker + "B\t" + Shirt(OnCourt(true, 1)) + "\n");
+            case 'D':
+                return Press(received + attacker + "\t" + Shirt(OnCourt(true, 5)) + "\n" + Shirt(OnCourt(true, 2)) +
+                             "K\n");
+        }
+    }
+    void Rallies(const std::string& kinds) {
+        for (size_t i = 0; i < kinds.size(); ++i) {
+            PlayRally(kinds[i]);
+            ASSERT_EQ(View()->GetPanel().GetEntryState(), ePlixEntryServe)
+                << "after rally " << i + 1 << " (" << kinds[i] << ") of " << kinds;
+        }
+    }
+
+    // The sample match opened, both lineups typed, the home team to serve.
+    void StartTheMatch() {
+        OpenMatch(ids.compId);
+        if (HasFatalFailure()) return;
+        std::string lineups;
+        for (unsigned long team : {ids.homeTeam, ids.visitorTeam}) {
+            const std::vector<unsigned long> roster = SampleSeasonRoster(team);
+            for (size_t i = 0; i < 6; ++i) lineups += Shirt(TPlrID(roster[i])) + "\t";
+            if (team == ids.homeTeam) lineups += "X";
+        }
+        FrameKey(Qt::Key_F2);
+        Press(lineups);
+        View()->GetTeamButton(true).click();
+        QTest::mouseClick(&View()->GetPanel().GetOffensiveField(), Qt::LeftButton);
+    }
+
+    // The sample match played at the window: two games with a time-out and
+    // a substitution, the match left in progress.
+    void PlayTheMatch() {
+        StartTheMatch();
+        if (HasFatalFailure()) return;
+        Rallies("AKXKEBDAKKXAD");
+        if (HasFatalFailure()) return;
+        // A time-out, and a player of the serving team coming in.
+        FrameKey(Qt::Key_F6);
+        Press("T\n");
+        const TTmID serving = ServeMarkOf(*View());
+        CPlixInGameListCtrl& court = View()->GetCourtList(serving == TTmID(ids.homeTeam));
+        TPlrID in;
+        for (unsigned long p : SampleSeasonRoster(serving.GetValue()))
+            if (!in.IsValid() && court.FindPlayer(TPlrID(p)) < 0) in = TPlrID(p);
+        FrameKey(Qt::Key_F2);
+        Press(Shirt(in) + "\t" + Shirt(OnCourt(true, 3)) + "\n");
+        QTest::keyClick(&View()->GetPanel(), Qt::Key_Escape);
+        ASSERT_GE(court.FindPlayer(in), 0);
+        Rallies("KEAXBKDK");
+        if (HasFatalFailure()) return;
+        Menu(ID_GAME_START_NEXT_GAME);
+        Menu(ID_GAME_PREVIOUS_STARTERS);
+        View()->GetTeamButton(false).click();
+        QTest::mouseClick(&View()->GetPanel().GetOffensiveField(), Qt::LeftButton);
+        Rallies("KAXDKEBK");
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(Told().empty()) << Told().front();
+    }
+
+    // ---- What a match is.
+    TValues Stored(unsigned long compId) {
+        TValues out;
+        CKorvexDatabase& db = *GKorvexSeasonDBClient::GetDatabase();
+        auto text = [](CKorvexStatement& st, int c) {
+            return st.ColumnIsNull(c) ? std::string("NULL") : st.ColumnText(c);
+        };
+        auto teamName = [&](int64_t team) { return TTmID(static_cast<unsigned long>(team)).GetName(); };
+        auto playerName = [&](int64_t player) {
+            CKorvexStatement st(db,
+                                "SELECT t.LOCATION, r.NUMBER, r.LASTNAME FROM ROSTERS r JOIN TEAMS t ON t.TMID = "
+                                "r.TMID WHERE r.PLRID = ?");
+            st.Bind(1, player);
+            return st.Step() ? st.ColumnText(0) + " #" + st.ColumnText(1) + " " + st.ColumnText(2) : "?";
+        };
+        {
+            CKorvexStatement st(db, "SELECT * FROM COMPETITIONS WHERE COMPID = ?");
+            st.Bind(1, static_cast<int64_t>(compId));
+            EXPECT_TRUE(st.Step()) << compId;
+            for (int c = 0; c < st.ColumnCount(); ++c) {
+                const std::string column = st.ColumnName(c);
+                if (column == "COMPID") continue;
+                out["match." + column] =
+                    column == "H_TMID" || column == "V_TMID" ? teamName(st.ColumnInt(c)) : text(st, c);
+            }
+        }
+        // A row of the games' tables by its team or player and its game;
+        // a player's sums over the games besides.
+        struct SGames {
+            const char* table;
+            const char* prefix;
+            const char* owner;
+        };
+        for (const SGames& g : {SGames{"PERIODS", "PERIODS.", "TMID"}, SGames{"PERIODTOTALS", "PERIODTOTALS.", "TMID"},
+                                SGames{"SEASON", "stats.", "PLRID"}}) {
+            const bool player = std::string(g.owner) == "PLRID";
+            CKorvexStatement st(db, std::string("SELECT * FROM ") + g.table + " WHERE COMPID = ?");
+            st.Bind(1, static_cast<int64_t>(compId));
+            while (st.Step()) {
+                std::string owner, game;
+                for (int c = 0; c < st.ColumnCount(); ++c) {
+                    if (st.ColumnName(c) == g.owner)
+                        owner = player ? playerName(st.ColumnInt(c)) : teamName(st.ColumnInt(c));
+                    if (st.ColumnName(c) == "PERIODNUM") game = text(st, c);
+                }
+                for (int c = 0; c < st.ColumnCount(); ++c) {
+                    const std::string column = st.ColumnName(c);
+                    if (column == "COMPID" || column == g.owner || column == "PERIODNUM") continue;
+                    out[g.prefix + owner + ".game " + game + "." + column] = text(st, c);
+                    if (!player || st.ColumnIsNull(c)) continue;
+                    std::string& sum = out["stats.sum." + owner + "." + column];
+                    sum = std::to_string((sum.empty() ? 0 : std::stoll(sum)) + st.ColumnInt(c));
+                }
+            }
+        }
+        // Whether the match has its match file.
+        const std::string path =
+            GKorvexNameGenerator::GetPbpFilePath(GKorvexSeasonDBClient::GetOpenSeasonName(), compId);
+        out["file.exists"] = std::filesystem::exists(path) ? "yes" : "no";
+        return out;
+    }
+
+    // The line score the open match's window shows.
+    TValues Shown() {
+        TValues out;
+        CKorvexLineScoreListCtrl* shown = nullptr;
+        for (auto* l : Frame().findChildren<CKorvexLineScoreListCtrl*>())
+            if (l->isVisible()) shown = l;
+        if (!shown) {
+            ADD_FAILURE() << "no line score shown";
+            return out;
+        }
+        CKorvexLineScoreListCtrl& ls = *shown;
+        for (int row : {CKorvexLineScoreListCtrl::kVisitorRow, CKorvexLineScoreListCtrl::kHomeRow})
+            for (int col = 1; col < ls.GetColumnCount(); ++col) {
+                const QTableWidgetItem* heading = ls.horizontalHeaderItem(col);
+                out["shown." + ls.GetItemText(row, 0) + "." + (heading ? heading->text().toStdString() : "")] =
+                    ls.GetItemText(row, col);
+            }
+        return out;
+    }
+
+    // The match's box score (101), printed through File > Print Season:
+    // each row of its tables by its first two cells.
+    TValues BoxScore(unsigned long compId) {
+        const std::string season = GKorvexSeasonDBClient::GetOpenSeasonName();
+        CKorvexStatement st(*GKorvexSeasonDBClient::GetDatabase(),
+                            "SELECT H_TMID, V_TMID FROM COMPETITIONS WHERE COMPID = ?");
+        st.Bind(1, static_cast<int64_t>(compId));
+        EXPECT_TRUE(st.Step());
+        const std::vector<unsigned long> teams = {static_cast<unsigned long>(st.ColumnInt(0)),
+                                                  static_cast<unsigned long>(st.ColumnInt(1))};
+        const figure_places::TPages pages = figure_places::PrintSeason(
+            [this] { Frame().GetCommandAction(ID_FILE_PRINT_SEASON)->trigger(); }, season, compId, teams, {101});
+        TValues out;
+        const std::vector<SHtmlTable> tables = figure_places::PageOf(pages, 101, 0).Tables();
+        for (size_t t = 0; t < tables.size(); ++t)
+            for (const auto& row : tables[t].rows) {
+                std::string name = "box." + std::to_string(t) + "." + (row.empty() ? "" : row[0]) + "|" +
+                                   (row.size() > 1 ? row[1] : "");
+                for (int n = 2; out.count(name); ++n) name = name.substr(0, name.rfind('#')) + "#" + std::to_string(n);
+                std::string cells;
+                for (const std::string& c : row) cells += c + " | ";
+                out[name] = cells;
+            }
+        return out;
+    }
+
+    // Every value of the original the imported match must have, but what
+    // the format cannot carry; what it left out is added to `used`.
+    static void ExpectSame(const TValues& original, const TValues& imported, const SFormat& format,
+                           const std::string& where, std::set<std::string>& used) {
+        std::set<std::string> names;
+        for (const auto& [name, value] : original) names.insert(name);
+        for (const auto& [name, value] : imported) names.insert(name);
+        for (const std::string& name : names) {
+            const auto a = original.find(name), b = imported.find(name);
+            const std::string was = a == original.end() ? kNone : a->second;
+            const std::string is = b == imported.end() ? kNone : b->second;
+            if (was == is) continue;
+            bool left = false;
+            for (const SNotCarried& n : format.notCarried)
+                if (n.covers(name, was, is)) {
+                    left = true;
+                    used.insert(n.what);
+                }
+            if (!left)
+                ADD_FAILURE() << format.name << " into " << where << ": " << name << " is " << is << ", was " << was;
+        }
+    }
+
+    static constexpr const char* kNewSeason = "Away Games";
+    static constexpr const char* kCopy = "Sample Copy";
+};
+
+class RoundTrip : public MatchAtWindow, public ::testing::WithParamInterface<bool> {
+protected:
+    bool Rally() const override { return GetParam(); }
+};
+
+TEST_P(RoundTrip, EveryFormatKeepsTheMatchsValuesAndItsBoxScore) {
+    PlayTheMatch();
+    if (HasFatalFailure()) return;
+    const TValues shown = Shown();
+    Menu(ID_FILE_CLOSE_MATCH);
+    TValues original = Stored(ids.compId);
+    const TValues box = BoxScore(ids.compId);
+    original.insert(box.begin(), box.end());
+    original.insert(shown.begin(), shown.end());
+    // Side-out scoring and rally scoring read these plays differently.
+    ASSERT_NE(original.at("PERIODS.Harbor City.game 1.SCORE"), "0");
+    ASSERT_NE(original.at("PERIODS.Ridgeview.game 1.SCORE"), "0");
+    for (const SFormat& format : Formats()) {
+        SCOPED_TRACE(format.name);
+        Export(format.name, dir.File(format.fileName));
+    }
+    ASSERT_TRUE(Told().empty()) << Told().front();
+
+    // The season's copy holds the match already, with its teams and players.
+    ChooseSeason(kNewSeason);
+    const std::filesystem::path seasons = dir.Path() / "data" / "seasons";
+    std::filesystem::copy(seasons / kSeason, seasons / kCopy, std::filesystem::copy_options::recursive);
+    // What each format was found to leave out.
+    std::map<std::string, std::set<std::string>> used;
+    for (const char* target : {kNewSeason, kCopy}) {
+        ChooseSeason(target);
+        for (const SFormat& format : Formats()) {
+            SCOPED_TRACE(std::string(format.name) + " into " + target);
+            Told().clear();
+            const unsigned long match = Import(format.name, dir.File(format.fileName));
+            ASSERT_NE(match, 0u) << (Told().empty() ? "" : Told().back());
+            // Asked only what the user must settle: new teams, and (first)
+            // whether to import the match the copy holds already.
+            for (const std::string& text : Told())
+                EXPECT_TRUE(Starts(text, "This team of the file is not in the season") ||
+                            Starts(text, "The season already has this match"))
+                    << text;
+            if (target == std::string(kCopy)) {
+                EXPECT_TRUE(!Told().empty() && Starts(Told().front(), "The season already has this match"));
+            }
+            Told().clear();
+            OpenMatch(match);
+            if (HasFatalFailure()) return;
+            // Opened as it was saved: nothing rebuilt, nothing said.
+            EXPECT_TRUE(Told().empty()) << Told().front();
+            const TValues imported = Shown();
+            if (format.playByPlay) {
+                // The plays give the statistics the file brought: working
+                // them out again changes nothing, and asks nothing.
+                const TValues before = Stored(match);
+                Menu(ID_EDIT_REBUILD_STATS);
+                EXPECT_TRUE(Told().empty()) << Told().front();
+                EXPECT_EQ(Stored(match), before);
+            }
+            Menu(ID_FILE_CLOSE_MATCH);
+            EXPECT_TRUE(Told().empty()) << Told().front();
+            TValues all = Stored(match);
+            all.insert(imported.begin(), imported.end());
+            const TValues page = BoxScore(match);
+            all.insert(page.begin(), page.end());
+            ExpectSame(original, all, format, target, used[format.name]);
+        }
+    }
+    // Each thing listed as left out was left out: the lists say what the
+    // formats do.
+    for (const SFormat& format : Formats())
+        for (const SNotCarried& n : format.notCarried)
+            EXPECT_EQ(used[format.name].count(n.what), 1u) << format.name << " carries " << n.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scoring, RoundTrip, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Rally" : "SideOut"; });
+
+}  // namespace round_trip
+
+namespace round_trip {
+
+// A packed file whose scores its plays do not give under either scoring
+// (another program kept other scores): the import says so and keeps the
+// file's, opening the match changes nothing, and Rebuild Stats asks before
+// it changes a score, No by default.
+TEST_F(MatchAtWindow, ScoresThePlaysCannotGiveAreKeptAndARebuildAsksFirst) {
+    StartTheMatch();
+    if (HasFatalFailure()) return;
+    // Rally scoring: 3-1 to the home team; side-out scoring would give 2-0.
+    Rallies("AAKE");
+    Menu(ID_FILE_CLOSE_MATCH);
+    CKorvexStatement(*GKorvexSeasonDBClient::GetDatabase(),
+                     "UPDATE PERIODS SET SCORE = 9 WHERE COMPID = " + std::to_string(ids.compId) +
+                         " AND TMID = " + std::to_string(ids.homeTeam))
+        .Run();
+    const SFormat& packed = Formats().front();
+    Export(packed.name, dir.File(packed.fileName));
+    ChooseSeason(kNewSeason);
+    Told().clear();
+    const unsigned long match = Import(packed.name, dir.File(packed.fileName));
+    ASSERT_NE(match, 0u);
+    ASSERT_EQ(Told().size(), 3u);  // the two new teams, then what was kept
+    EXPECT_EQ(Told()[2],
+              "The play-by-play of the imported match does not give the score of game 1 (Ridgeview 1, Harbor City 9) "
+              "under either scoring (rally or side-out). The match keeps the scores and statistics of the file; "
+              "Rebuild Stats asks before it works them out again from the play-by-play.");
+    const std::string home =
+        std::to_string(Scalar("SELECT H_TMID FROM COMPETITIONS WHERE COMPID = " + std::to_string(match)));
+    const std::string score =
+        "SELECT SCORE FROM PERIODS WHERE COMPID = " + std::to_string(match) + " AND TMID = " + home;
+    EXPECT_EQ(Scalar(score), 9);
+
+    Told().clear();
+    OpenMatch(match);
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(Told().empty()) << Told().front();
+    EXPECT_EQ(Scalar(score), 9);
+    const std::string question =
+        "Rebuilding the statistics from the play-by-play changes the score of a game that the season holds (the plays "
+        "read under this season's rules give another score):\n- game 1: Ridgeview 0, Harbor City 2 in place of "
+        "Ridgeview 1, Harbor City 9\n\nRebuild the statistics anyway?";
+    Menu(ID_EDIT_REBUILD_STATS);  // No, the default
+    ASSERT_EQ(Told().size(), 1u);
+    EXPECT_EQ(Told()[0], question);
+    EXPECT_EQ(Scalar(score), 9);
+    dialogs->answer = [](QMessageBox* box) { return box->button(QMessageBox::Yes); };
+    Menu(ID_EDIT_REBUILD_STATS);
+    ASSERT_EQ(Told().size(), 2u);
+    EXPECT_EQ(Told()[1], question);
+    EXPECT_EQ(Scalar(score), 2);
+    Menu(ID_FILE_CLOSE_MATCH);
+}
+
+}  // namespace round_trip
