@@ -61,7 +61,7 @@ const SPlayer kRidge[12] = {
 
 SSampleSeason CreateSampleSeason(const std::string& season) {
     SSampleSeason ids;
-    if (!GKorvexSeasonDBClient::OpenSeason(season)) return ids;
+    if (!GKorvexSeasonDBClient::CreateSeason(season)) return ids;
     CKorvexDatabase& db = *GKorvexSeasonDBClient::GetDatabase();
     {
         CKorvexStatement st(db, "SELECT TMID FROM TEAMS ORDER BY TMID LIMIT 2");

@@ -212,18 +212,25 @@ int CKorvexMainFrame::OpenCompetitionFile(const std::string& path) {
         return 0;
     }
     const std::string season = folder.parent_path().filename().string();
+    // A match file's name says which match it is.
+    unsigned long named = 0;
+    const std::string stem = file.stem().string();
+    if (file.extension() == ".plx" && !stem.empty() && stem.size() < 10 &&
+        stem.find_first_not_of("0123456789") == std::string::npos)
+        named = static_cast<unsigned long>(ParseLeadingInteger(stem));
     unsigned long compId = 0;
     CKorvexPbpDoc probe;
     const bool exists = fs::exists(file, ec);
     if (exists) {
         if (!probe.OpenDocument(file.string())) return 0;
         compId = probe.GetCompetition()->GetCOMPID();
+        if (named != 0 && compId != named) {
+            ShowError(what + "it holds match " + std::to_string(compId) + ", not match " + std::to_string(named) + ".");
+            return 0;
+        }
     } else {
         // A match not entered yet has no file; its name still says which it is.
-        const std::string stem = file.stem().string();
-        if (file.extension() == ".plx" && !stem.empty() && stem.size() < 10 &&
-            stem.find_first_not_of("0123456789") == std::string::npos)
-            compId = static_cast<unsigned long>(ParseLeadingInteger(stem));
+        compId = named;
         if (compId == 0) {
             ShowError(what + "there is no such file.");
             return 0;

@@ -34,6 +34,9 @@ public:
     ~CPlixEvent() override;
 
     void Serialize(CArchive& ar) override;
+    // An event read from a match file: a kind of event, and (sides known)
+    // no team but one of the match's.
+    std::string FaultAsRead(const SKorvexMatchSides& sides) const override;
 
     // Puts a play into the event after the checks of starting lineups (six
     // players, one team, free slot or position) and substitutions (in from

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -27,6 +28,7 @@
 class CKorvexCompetition;
 class CKorvexPeriod;
 class CKorvexWebCast;
+struct SKorvexMatchSides;
 
 class IKorvexEditableObject : public IZorLibEditableObject {
     DECLARE_RUNTIME_CLASS(IKorvexEditableObject)
@@ -86,6 +88,16 @@ public:
     void Serialize(CArchive& ar) override;
     void Assign(const IZorLibEditableObject& other) override;
     bool IsEqual(const IZorLibEditableObject& other) const override;
+
+    // What is wrong with the object itself (not its children) as read from
+    // a match file, as the rest of a sentence ("the play type is 29, ...");
+    // "" when nothing is. The sport's classes say what their values may be
+    // (KorvexMatchFileCheck.h); the core's own objects hold nothing more to
+    // check than their reading already did.
+    virtual std::string FaultAsRead(const SKorvexMatchSides& sides) const {
+        (void)sides;
+        return std::string();
+    }
 
 protected:
     IKorvexEditableObject() = default;

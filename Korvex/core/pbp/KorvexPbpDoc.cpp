@@ -16,6 +16,7 @@
 
 #include "Korvex/core/db/KorvexSeasonDB.h"
 #include "Korvex/core/pbp/KorvexCompetition.h"
+#include "Korvex/core/pbp/KorvexMatchFileCheck.h"
 #include "Korvex/core/pbp/KorvexPeriod.h"
 #include "Korvex/core/pbp/ZorLibEditableObject.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
@@ -160,6 +161,11 @@ std::vector<uint8_t> CKorvexPbpDoc::SaveToBytes() const {
 }
 
 int CKorvexPbpDoc::LoadFromBytes(const uint8_t* data, size_t size, std::string* error) {
+    return Load(data, size, error, nullptr);
+}
+
+int CKorvexPbpDoc::Load(const uint8_t* data, size_t size, std::string* error,
+                        const std::function<SKorvexMatchSides(TPbpCompID)>& sidesOf) {
     auto fail = [error](const std::string& why) {
         if (error) *error = why;
         return 0;
@@ -181,6 +187,11 @@ int CKorvexPbpDoc::LoadFromBytes(const uint8_t* data, size_t size, std::string* 
     } catch (const CArchiveException& e) {
         return fail(Reason(e));
     }
+    // Read whole, it may still hold what no scorer entered: a byte changed
+    // on disk reads as another play, player or team.
+    const SKorvexMatchSides sides = sidesOf ? sidesOf(competition->GetCOMPID()) : SKorvexMatchSides();
+    if (const std::string fault = KorvexFindMatchFault(*competition, sides); !fault.empty())
+        return fail("it is damaged (" + fault + ")");
     Replace(std::move(competition));
     m_change = change;
     ForgetFile();
@@ -440,7 +451,16 @@ int CKorvexPbpDoc::OpenDocument(const std::string& path) {
     }
     std::string error;
     static const uint8_t kNone = 0;
-    if (!LoadFromBytes(bytes.Size() ? bytes.Data() : &kNone, bytes.Size(), &error)) {
+    // The open season's own file of its match is checked against the
+    // match's teams and rosters too.
+    const auto sidesOf = [&path](TPbpCompID compId) {
+        const std::string& season = GKorvexSeasonDBClient::GetOpenSeasonName();
+        const std::string own = season.empty() ? std::string() : GKorvexNameGenerator::GetPbpFilePath(season, compId);
+        std::error_code ec;
+        if (own.empty() || (own != path && !fs::equivalent(own, path, ec))) return SKorvexMatchSides();
+        return KorvexReadMatchSides(compId);
+    };
+    if (!Load(bytes.Size() ? bytes.Data() : &kNone, bytes.Size(), &error, sidesOf)) {
         ShowError(what + error + ".");
         return 0;
     }

@@ -14,10 +14,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Korvex/core/pbp/KorvexMatchFileCheck.h"
 #include "Korvex/core/pbp/KorvexMatchFileWatch.h"
 #include "Korvex/core/pbp/KorvexPbpIds.h"
 #include "Platform/Archive.h"
@@ -101,7 +103,10 @@ public:
     // of its last save).
     std::vector<uint8_t> SaveToBytes() const;
     // Loads a match from bytes. 1 on success; 0 with the reason in *error
-    // (when given) and the document unchanged. Shows nothing.
+    // (when given) and the document unchanged. Shows nothing. What the
+    // bytes hold is checked (KorvexMatchFileCheck.h), without the season:
+    // OpenDocument checks the open season's file of a match against the
+    // match's teams and rosters as well.
     int LoadFromBytes(const uint8_t* data, size_t size, std::string* error);
 
     void AddObserver(IKorvexPbpDocObserver* observer);
@@ -113,6 +118,10 @@ protected:
     virtual void OnDocumentLoaded();
 
 private:
+    // LoadFromBytes, with the sides of the match read (by its id) to check
+    // it against; none when sidesOf is empty.
+    int Load(const uint8_t* data, size_t size, std::string* error,
+             const std::function<SKorvexMatchSides(TPbpCompID)>& sidesOf);
     void Replace(std::unique_ptr<CKorvexCompetition> competition);
     // Writes the match as change number `change`; 0 with the reason in why.
     int WriteFile(const std::string& path, uint64_t change, std::string& why) const;
