@@ -29,6 +29,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The teams and rosters a match file is checked against: only the open
+// season's own file of that match has them.
+SKorvexMatchSides OwnMatchSides(const std::string& path, TPbpCompID compId) {
+    const std::string& season = GKorvexSeasonDBClient::GetOpenSeasonName();
+    const std::string own = season.empty() ? std::string() : GKorvexNameGenerator::GetPbpFilePath(season, compId);
+    std::error_code ec;
+    if (own.empty() || (own != path && !fs::equivalent(own, path, ec))) return SKorvexMatchSides();
+    return KorvexReadMatchSides(compId);
+}
+
 constexpr char kMagic[4] = {'K', 'V', 'P', 'B'};
 
 // A reason as a sentence of its own.
@@ -193,6 +203,7 @@ int CKorvexPbpDoc::Load(const uint8_t* data, size_t size, std::string* error,
     if (const std::string fault = KorvexFindMatchFault(*competition, sides); !fault.empty())
         return fail("it is damaged (" + fault + ")");
     Replace(std::move(competition));
+    m_readCheckedSides = sides.known;
     m_change = change;
     ForgetFile();
     OnDocumentLoaded();
@@ -436,7 +447,8 @@ int CKorvexPbpDoc::OpenDocument(const std::string& path) {
     }
     const uint64_t hash = HashOf(bytes.Data(), bytes.Size());
     if (m_readStamp != 0 && m_readStamp == IZorLibEditableObject::GetChangeStamp() && path == m_path &&
-        bytes.Size() == m_readSize && hash == m_readHash) {
+        bytes.Size() == m_readSize && hash == m_readHash &&
+        (m_readCheckedSides || !m_competition || !OwnMatchSides(path, m_competition->GetCOMPID()).known)) {
         // Nothing changed since the match was read from these same bytes: it
         // is what reading them again would give, and a long match is not held
         // twice while its copy is read. Whoever follows the document hears
@@ -453,13 +465,7 @@ int CKorvexPbpDoc::OpenDocument(const std::string& path) {
     static const uint8_t kNone = 0;
     // The open season's own file of its match is checked against the
     // match's teams and rosters too.
-    const auto sidesOf = [&path](TPbpCompID compId) {
-        const std::string& season = GKorvexSeasonDBClient::GetOpenSeasonName();
-        const std::string own = season.empty() ? std::string() : GKorvexNameGenerator::GetPbpFilePath(season, compId);
-        std::error_code ec;
-        if (own.empty() || (own != path && !fs::equivalent(own, path, ec))) return SKorvexMatchSides();
-        return KorvexReadMatchSides(compId);
-    };
+    const auto sidesOf = [&path](TPbpCompID compId) { return OwnMatchSides(path, compId); };
     if (!Load(bytes.Size() ? bytes.Data() : &kNone, bytes.Size(), &error, sidesOf)) {
         ShowError(what + error + ".");
         return 0;
@@ -475,6 +481,15 @@ int CKorvexPbpDoc::OpenDocument(const std::string& path) {
 
 int CKorvexPbpDoc::TakeOpened(CKorvexPbpDoc& read) {
     if (&read == this || read.m_fileKnown != EFileKnown::kRead || read.m_readStamp == 0) return 0;
+    // Read before its season's match was open, the match was not checked
+    // against its rosters: a file that fails that check is not taken, and
+    // reading it again says why.
+    bool checkedSides = read.m_readCheckedSides;
+    if (!checkedSides && read.m_competition) {
+        const SKorvexMatchSides sides = OwnMatchSides(read.m_path, read.m_competition->GetCOMPID());
+        if (sides.known && !KorvexFindMatchFault(*read.m_competition, sides).empty()) return 0;
+        checkedSides = sides.known;
+    }
     std::unique_ptr<CKorvexCompetition> match = std::move(read.m_competition);
     const std::string path = read.m_path;
     const uint64_t change = read.m_change;
@@ -488,6 +503,7 @@ int CKorvexPbpDoc::TakeOpened(CKorvexPbpDoc& read) {
     m_readHash = hash;
     ForgetFile();
     m_fileKnown = EFileKnown::kRead;
+    m_readCheckedSides = checkedSides;
     // The running state the reading worked out stands, unless this document
     // works it out otherwise.
     if (typeid(*this) != typeid(read)) OnDocumentLoaded();

@@ -141,6 +141,9 @@ private:
     size_t m_readSize = 0;
     uint64_t m_readHash = 0;
     uint64_t m_readStamp = 0;
+    // Whether the last reading checked the match against its teams and
+    // rosters (it can only once the season holding the match is open).
+    bool m_readCheckedSides = false;
     // What the file at m_path is known to hold: nothing known, the size and
     // hash of the bytes read from it, or the bytes last written to it, kept
     // whole (a save that fails leaves them as they were: it writes into
