@@ -10,6 +10,7 @@
 #include "Korvex/core/db/KorvexDatabase.h"
 #include "Korvex/core/db/KorvexRecordSetText.h"
 #include "Korvex/core/db/KorvexSeasonDB.h"
+#include "Korvex/core/db/KorvexSqlError.h"
 #include "Korvex/core/db/KorvexTableRecordSet.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 

@@ -12,6 +12,7 @@
 #include "Korvex/core/db/KorvexRecordSet.h"
 #include "Korvex/core/db/KorvexRecordSetText.h"
 #include "Korvex/core/db/KorvexSeasonDB.h"
+#include "Korvex/core/db/KorvexSqlError.h"
 #include "Korvex/core/db/SeasonSchema.h"
 #include "Platform/Ascii.h"
 #include "Platform/Format.h"

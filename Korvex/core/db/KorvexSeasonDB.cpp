@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "Korvex/core/db/KorvexSeasonBinding.h"
+#include "Korvex/core/db/KorvexSqlError.h"
 #include "Korvex/core/db/SeasonSchema.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Korvex/core/settings/KorvexRules.h"
