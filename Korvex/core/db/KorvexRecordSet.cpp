@@ -107,9 +107,9 @@ int CKorvexRecordSet::OpenJet(const std::string& jet, bool nameFields, bool forw
     }
 }
 
-int CKorvexRecordSet::OpenBuildString(int type, int) {
+int CKorvexRecordSet::OpenBuildString(EKorvexRead read) {
     Close();
-    const bool forward = type == kKorvexOpenForwardOnly;
+    const bool forward = read == EKorvexRead::ForwardOnly;
     std::string jet, bound;
     std::vector<std::string> params;
     try {
@@ -152,7 +152,7 @@ int CKorvexRecordSet::OpenBuildString(int type, int) {
     }
 }
 
-int CKorvexRecordSet::Open(int, const std::string& sql, int) {
+int CKorvexRecordSet::Open(const std::string& sql) {
     Close();
     return OpenJet(sql, false, false);
 }
