@@ -3,7 +3,6 @@
 // each column's heading and alignment. Only the grid's own files use it.
 
 #include <QAbstractTableModel>
-#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -23,103 +22,21 @@ public:
 
     explicit CVnGridModel(CVnGridListCtrl* grid) : QAbstractTableModel(grid), m_grid(grid) {}
 
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override {
-        return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
-    }
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override {
-        return parent.isValid() ? 0 : static_cast<int>(m_columns.size());
-    }
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-    QVariant data(const QModelIndex& index, int role) const override {
-        if (!index.isValid()) return QVariant();
-        if (role == Qt::DisplayRole) {
-            if (m_grid->m_flags & GLC_TEXTCALLBACK) {
-                QString text;
-                m_grid->GetCellText(index.row(), index.column(), text);
-                return text;
-            }
-            return Text(index.row(), index.column());
-        }
-        if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Alignment(index.column()));
-        return QVariant();
-    }
-
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-        if (orientation != Qt::Horizontal || section < 0 || section >= columnCount()) return QVariant();
-        if (role == Qt::DisplayRole) return m_columns[section].heading;
-        if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Alignment(section) | Qt::AlignVCenter);
-        return QVariant();
-    }
-
-    Qt::ItemFlags flags(const QModelIndex& index) const override {
-        if (!index.isValid()) return Qt::NoItemFlags;
-        Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-        // Only the grid's factories open editors (the view's own triggers
-        // are off), and only with the editable flag.
-        if (m_grid->m_flags & GLC_EDITABLE) f |= Qt::ItemIsEditable;
-        return f;
-    }
-
-    Qt::Alignment Alignment(int column) const {
-        switch (column >= 0 && column < columnCount() ? m_columns[column].format & 3 : LVCFMT_LEFT) {
-            case LVCFMT_RIGHT:
-                return Qt::AlignRight;
-            case LVCFMT_CENTER:
-                return Qt::AlignHCenter;
-            default:
-                return Qt::AlignLeft;
-        }
-    }
-
-    QString Text(int row, int column) const {
-        if (!Has(row) || column < 0 || column >= columnCount()) return QString();
-        return m_rows[row].texts[column];
-    }
-
-    bool Has(int row) const { return row >= 0 && row < rowCount(); }
-
-    int InsertColumn(int column, const QString& heading, int format) {
-        column = std::clamp(column, 0, columnCount());
-        beginInsertColumns(QModelIndex(), column, column);
-        m_columns.insert(m_columns.begin() + column, SColumn{heading, format});
-        for (SRow& r : m_rows) r.texts.insert(r.texts.begin() + column, QString());
-        endInsertColumns();
-        return column;
-    }
-
-    int InsertRow(int row, std::unique_ptr<CItemData> data) {
-        row = std::clamp(row, 0, rowCount());
-        beginInsertRows(QModelIndex(), row, row);
-        SRow r;
-        r.texts.resize(m_columns.size());
-        r.data = std::move(data);
-        m_rows.insert(m_rows.begin() + row, std::move(r));
-        endInsertRows();
-        return row;
-    }
-
-    bool SetText(int row, int column, const QString& text) {
-        if (!Has(row) || column < 0 || column >= columnCount()) return false;
-        m_rows[row].texts[column] = text;
-        emit dataChanged(index(row, column), index(row, column));
-        return true;
-    }
-
-    bool RemoveRow(int row) {
-        if (!Has(row)) return false;
-        beginRemoveRows(QModelIndex(), row, row);
-        m_rows.erase(m_rows.begin() + row);
-        endRemoveRows();
-        return true;
-    }
-
-    void Clear() {
-        beginResetModel();
-        m_rows.clear();
-        endResetModel();
-    }
-
-    CItemData* Data(int row) const { return Has(row) ? m_rows[row].data.get() : nullptr; }
+    Qt::Alignment Alignment(int column) const;
+    QString Text(int row, int column) const;
+    bool Has(int row) const;
+    int InsertColumn(int column, const QString& heading, int format);
+    int InsertRow(int row, std::unique_ptr<CItemData> data);
+    bool SetText(int row, int column, const QString& text);
+    bool RemoveRow(int row);
+    void Clear();
+    CItemData* Data(int row) const;
 
 private:
     CVnGridListCtrl* m_grid;
