@@ -497,7 +497,7 @@ void BM_DrawTable40x28(benchmark::State& state) {
         rs.AddWhereCriteria("ROSTERS.PLRID", "<=", 40, 1, 0);
         rs.AddGroupByField("PLRID", "ROSTERS");
         rs.AddOrderByField("PLRID", 1);
-        rs.OpenBuildString(4, 256);
+        rs.OpenBuildString();
         page.DrawTableStart(columns, 0, "95%", 0, 0);
         if (page.DrawTable(columns, rs, 0, "", -1) != 40) state.SkipWithError("not 40 rows");
         page.EndTable();

@@ -79,7 +79,7 @@ void CKorvexSeasonStatsController::UpdateStats() {
     // A player without statistics reads 0.
     for (int row = 0; row < list->GetItemCount(); ++row)
         for (int c = 0; c < GetColumns().GetSize(); ++c) list->UpdateCell(row, c, record);
-    if (!rs.OpenBuildString(4, 260)) return;  // shown
+    if (!rs.OpenBuildString()) return;  // shown
     for (; !rs.IsEOF(); rs.MoveNext()) {
         const int row = list->FindPlayer(TPlrID(static_cast<unsigned long>(rs.GetFieldValueAsInt("PLRID"))));
         if (row < 0) continue;

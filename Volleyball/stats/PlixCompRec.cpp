@@ -177,8 +177,8 @@ int CPlixCompRec::RecomputePeriodTotals() {
     rs.AddWhereCriteria(Format("%s IN ( %lu, %lu ) ", "TMID", H_TMID, V_TMID));
     rs.AddGroupByField("PERIODNUM");
     rs.AddGroupByField("TMID");
-    if (!rs.OpenBuildString(4, 4)) return 0;  // already shown
-    if (rs.IsBOF() && rs.IsEOF()) return 0;   // no statistics: nothing to move
+    if (!rs.OpenBuildString()) return 0;     // already shown
+    if (rs.IsBOF() && rs.IsEOF()) return 0;  // no statistics: nothing to move
 
     const std::string team = rs.GetAggrName("TMID"), game = rs.GetAggrName("PERIODNUM");
     for (int g = 1; g <= NUMPERIODS; ++g) {

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "Korvex/core/db/KorvexDatabase.h"
+#include "Korvex/core/db/KorvexSqlError.h"
 
 // The one rule for "no season is open": every operation of the database
 // layer that needs the open season (writes, record reads, statistics) is

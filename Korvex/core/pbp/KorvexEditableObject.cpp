@@ -7,7 +7,7 @@
 #include "Korvex/core/db/KorvexSeasonDB.h"
 #include "Korvex/core/pbp/KorvexCompetition.h"
 #include "Korvex/core/pbp/KorvexPeriod.h"
-#include "Korvex/core/webcast/KorvexWebCastClient.h"
+#include "Korvex/core/pbp/KorvexWebCastClient.h"
 #include "Platform/Archive.h"
 #include "Platform/Format.h"
 

@@ -21,9 +21,9 @@
 #include <utility>
 #include <vector>
 
+#include "Korvex/core/pbp/KorvexNodeID.h"
 #include "Korvex/core/pbp/KorvexPbpIds.h"
 #include "Korvex/core/pbp/ZorLibEditableObject.h"
-#include "Korvex/core/webcast/KorvexNodeID.h"
 
 class CKorvexCompetition;
 class CKorvexPeriod;

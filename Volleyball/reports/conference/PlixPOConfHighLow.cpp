@@ -281,7 +281,7 @@ bool CPlixPOConfHighLow::ReadPass(CKorvexRecordSet& set, std::vector<SList>& lis
                 added.push_back(key);
             }
     }
-    if (!set.OpenBuildString(kKorvexOpenForwardOnly, 0)) return false;
+    if (!set.OpenBuildString(EKorvexRead::ForwardOnly)) return false;
 
     struct SReader {
         int values[4] = {-1, -1, -1, -1};
@@ -435,7 +435,7 @@ bool CPlixPOConfHighLow::LoadNames(CKorvexRecordSet& set) {
         set.AddGroupByField("TMID", "ROSTERS");
     }
     set.AddWhereCriteria(m_teamCriterion, 1);
-    if (!set.OpenBuildString(kKorvexOpenForwardOnly, 0)) return false;
+    if (!set.OpenBuildString(EKorvexRead::ForwardOnly)) return false;
     const int key = ColumnOf(set, IsIndividualReport() ? "ROSTERS.PLRID" : "ROSTERS.TMID");
     const int name = ColumnOf(set, IsIndividualReport() ? PlixStatKey::NameLastFirst : "TEAMSHORT");
     const int team = IsIndividualReport() ? ColumnOf(set, "ROSTERS.TMID") : key;
@@ -468,7 +468,7 @@ bool CPlixPOConfHighLow::LoadMatches(CKorvexRecordSet& set, const std::vector<SK
     set.AddTable(GKorvexNameGenerator::GetSeasonDBPath(GetSelSeason()), "COMPETITIONS");
     for (const char* field : {"COMPID", "DATE", "V_TMID", "H_TMID"}) set.AddField(field, eSQLNone);
     set.AddWhereCriteria("COMPID in (" + ids + ")", 1);
-    if (!set.OpenBuildString(kKorvexOpenForwardOnly, 0)) return false;
+    if (!set.OpenBuildString(EKorvexRead::ForwardOnly)) return false;
     for (; !set.IsEOF(); set.MoveNext()) {
         m_matchIndex.emplace(set.GetFieldValueAsInt("COMPID"), static_cast<uint32_t>(m_matches.size()));
         m_matches.push_back({set.GetFieldValueAsString("DATE", 0, kKorvexShortDate), set.GetFieldValueAsInt("H_TMID"),
@@ -594,7 +594,7 @@ void CPlixPOConfHighLow::PrintRows(int i, CKorvexRecordSet& set) {
     const int shown = m_mainReport.GetNumRecordsToShow(i);
     // Read forward only: of the many rows (one per player and match), the
     // list shows the first few.
-    if (!set.OpenBuildString(kKorvexOpenForwardOnly, 0) || set.IsEOF()) return;
+    if (!set.OpenBuildString(EKorvexRead::ForwardOnly) || set.IsEOF()) return;
     const std::string& valueName = m_fieldNames[static_cast<size_t>(m_valueColumn)];
     const bool percent = m_mainReport.IsPercentField(i) != 0;
     std::string previous;

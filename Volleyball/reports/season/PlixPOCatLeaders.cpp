@@ -200,7 +200,7 @@ void CPlixPOCatLeaders::ReadSections(TTmID team) {
     // By the roster's column (the same by the join): the rows come grouped
     // in the order of the team's index, with no sort.
     query.AddGroupByField("PLRID", "ROSTERS");
-    if (query.OpenBuildString(4, 0))
+    if (query.OpenBuildString())
         for (; !query.IsEOF(); query.MoveNext())
             for (auto& section : m_sections) section->TakeRow(query);
     for (auto& section : m_sections) section->Rank();
