@@ -93,6 +93,9 @@ CKorvexSeasonStats::CKorvexSeasonStats(QWidget* parent)
     : QWidget(parent), m_team(new QComboBox), m_list(new CKorvexPlayerList) {
     setObjectName("seasonStats");
     m_team->setObjectName("seasonStatsTeam");
+    // As wide as its longest team each time it is filled, not only as its
+    // first showing found it (empty, before a season was chosen).
+    m_team->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_list->setObjectName("seasonStatsList");
     m_list->SetRosterController(&m_roster);
     m_list->SetStatsController(&m_stats);

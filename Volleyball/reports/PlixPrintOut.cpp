@@ -181,11 +181,7 @@ std::string CPlixPrintOut::GetSetScoresString(TTmID& team, TCompID& match) {
 
 std::string CPlixPrintOut::GetSetScoresString(TTmID team, const CPlixSelectedMatches::SMatch& match) {
     TPlixGameScores own, other;
-    match.GetScoreLists(team, own, other);
-    if (match.rec.FORFEIT != 0) {
-        const bool home = match.rec.H_TMID == team.GetValue();
-        AdjustForfeitScores(match.rec, home ? own : other, home ? other : own);
-    }
+    match.GetResultLists(team, own, other);
     return FormatSetScores(own, other);
 }
 
