@@ -34,15 +34,6 @@
 #include "Platform/Ascii.h"
 #include "Platform/Format.h"
 
-std::string SeasonSqlName(const std::string& name) {
-    std::string q = "\"";
-    for (char c : name) {
-        if (c == '"') q += '"';
-        q += c;
-    }
-    return q + "\"";
-}
-
 namespace {
 
 void DeclareColumnKinds(CKorvexDatabase& db);
