@@ -23,14 +23,14 @@
 namespace {
 
 // Queries sort and hold their rows in memory: the season box of a season
-// takes a megabyte or so and gives it back when it is done. glibc returns the
+// takes a good deal and gives it back when it is done. glibc returns the
 // free memory at the top of its heap to the system as soon as more than its
 // trim threshold is free, and moves that threshold with the sizes of the
-// blocks it maps and unmaps, so the same query run again faulted its
-// megabyte in afresh each time (250 page faults a run, 2.3 times the same SQL
-// run raw, whose blocks happened to raise the threshold). The memory is kept
-// for the next query instead: blocks up to 32 MB come from the heap and up to
-// 64 MB of free memory stay there. The peak the program uses is the same.
+// blocks it maps and unmaps, so the same query run again faulted its memory
+// in afresh each time (the same SQL run raw did not: its blocks happened to
+// raise the threshold). The memory is kept for the next query
+// instead: blocks up to 32 MB come from the heap and up to 64 MB of free
+// memory stay there. The peak the program uses is the same.
 void KeepFreedMemoryForTheNextQuery() {
     static const bool kept = [] {
         mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
@@ -44,11 +44,10 @@ void KeepFreedMemoryForTheNextQuery() {
 // memory up to the larger of the connection's page cache and SQLite's own
 // floor of 250 pages (1 MB), and writes the rest to a temporary file. With
 // that floor a few pages, a connection whose page cache was made small for a
-// long run of reads (see CKorvexPageCacheScope) sorts within that size too:
-// the conference high and low lists of a 400-match season sorted 1.5 MB in
-// memory inside a 512 kB cache. Connections with the usual cache sort as
-// before. Set before SQLite starts (it reads the value once), so from the
-// program's start.
+// long run of reads (see CKorvexPageCacheScope) sorts within that size too,
+// as the conference high and low lists of a long season need. Connections
+// with the usual cache sort as before. Set before SQLite starts (it reads
+// the value once), so from the program's start.
 constexpr unsigned kSortFloorPages = 16;
 [[maybe_unused]] const bool g_sortFloorSet = sqlite3_config(SQLITE_CONFIG_PMASZ, kSortFloorPages) == SQLITE_OK;
 
@@ -388,7 +387,7 @@ namespace {
 using TStatementCache = std::unordered_map<std::string, std::pair<std::unique_ptr<CKorvexStatement>, uint64_t>>;
 
 // What SQLite holds for a prepared statement: its program and expressions. A
-// report's statement over the 400 matches of a season runs to a megabyte.
+// report's statement that lists a long season's matches is large.
 size_t StatementBytes(CKorvexStatement& st) {
     return static_cast<size_t>(sqlite3_stmt_status(st.Handle(), SQLITE_STMTSTATUS_MEMUSED, 0));
 }
@@ -398,13 +397,12 @@ size_t StatementBytes(CKorvexStatement& st) {
 // each team, the same lookups for each match), so the cache keeps the most
 // recently used ones up to a few hundred statements or a quarter of a
 // megabyte, whichever comes first: kept by number alone, a print run's
-// statements took 15 MB and kept them to its end. A print run prepares some
-// 700 different statements of up to 90 kB (a conference's lists name its 400
-// matches), nearly all used for one report; what it uses again comes back
-// within a report, so 256 kB keeps its time (7.0-7.6 s of CPU for 400
-// matches, 6.6-8.0 s with 1 MB) and more only holds the peak higher (1 MB:
-// 1.3 MB higher in the program's run; 4 MB: 3 MB more than 1 MB). A
-// statement a caller holds is never dropped, whatever its age or state.
+// statements held a great deal of memory to its end. A print run prepares
+// hundreds of different statements, some large (a conference's lists name
+// all its matches), nearly all used for one report; what it uses again
+// comes back within a report, so a quarter of a megabyte keeps its time and
+// more only holds the peak higher. A statement a caller holds is never
+// dropped, whatever its age or state.
 CKorvexCachedStatement FromCache(TStatementCache& cache, uint64_t& use, const std::string& key,
                                  const std::function<std::unique_ptr<CKorvexStatement>()>& prepare) {
     constexpr size_t kKeep = 256;

@@ -206,8 +206,8 @@ int CPlixPOConfStandings::RebuildStandings(const SGameScores& scores, CKorvexRec
 // ---------------------------------------------------------------- the page
 
 void CPlixPOConfStandings::PrintBody() {
-    // A row per team and game of 400 matches took 2 MB as a snapshot, held
-    // while the page was written: the rows are read once, in passing.
+    // A snapshot of a row per team and game, held while the page was
+    // written, grew with the season: the rows are read once, in passing.
     m_shortNames.clear();
     SGameScores scores;
     {
