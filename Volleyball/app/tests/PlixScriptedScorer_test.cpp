@@ -580,15 +580,13 @@ protected:
     // The webcast engine of the build tree, beside the program, with its
     // stylesheets.
     void BeforeStart() override {
-        setenv("PLIX_WEBCAST_HOST_PROGRAM", "/opt/plix/bin/Plix", 1);
-        host = std::make_unique<CWebCastServerHost>();
+        host = std::make_unique<CWebCastServerHost>(EWebCastHostProgram::kPlix);
         SetProgramFolder(PLIX_PROGRAM_FOLDER);
     }
     void TearDown() override {
         Stop();
         SetProgramFolder("");
         host.reset();
-        unsetenv("PLIX_WEBCAST_HOST_PROGRAM");
         ScriptedScorer::TearDown();
     }
     // Webcast > Webcast Settings: the game XML output (Playwire) switched on,

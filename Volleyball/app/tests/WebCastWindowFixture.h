@@ -101,9 +101,7 @@ class WebCastWindow : public AppFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
-        // The engine picks the stylesheets of the program that loads it.
-        setenv("PLIX_WEBCAST_HOST_PROGRAM", "/opt/plix/bin/Plix", 1);
-        host = std::make_unique<CWebCastServerHost>();
+        host = std::make_unique<CWebCastServerHost>(EWebCastHostProgram::kPlix);
         // The program as the build tree holds it, engines beside it.
         SetProgramFolder(PLIX_PROGRAM_FOLDER);
         Start();
@@ -120,7 +118,6 @@ protected:
         AppFixture::Stop();
         SetProgramFolder("");
         host.reset();
-        unsetenv("PLIX_WEBCAST_HOST_PROGRAM");
         AppFixture::TearDown();
     }
 

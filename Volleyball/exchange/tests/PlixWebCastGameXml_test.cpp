@@ -16,16 +16,13 @@ class PlixWebCastGameXml : public ExchangeFixture {
 protected:
     void SetUp() override {
         ExchangeFixture::SetUp();
-        // The engine picks the stylesheets of the program that loads it.
-        setenv("PLIX_WEBCAST_HOST_PROGRAM", "/opt/plix/bin/Plix", 1);
-        host = std::make_unique<CWebCastServerHost>();
+        host = std::make_unique<CWebCastServerHost>(EWebCastHostProgram::kPlix);
         std::string why;
         ASSERT_TRUE(host->Register(&why)) << why;
     }
     void TearDown() override {
         client.reset();
         host.reset();
-        unsetenv("PLIX_WEBCAST_HOST_PROGRAM");
         ExchangeFixture::TearDown();
     }
 
