@@ -15,7 +15,11 @@
 #include <map>
 #include <sstream>
 
+#include "Common/Dll/ZorWebCast/gui/PPKorvexTidelink.h"
+#include "Common/Dll/ZorWebCast/gui/PPKorvexWebCast.h"
+#include "Common/Dll/ZorWebCast/gui/PPWebCastCSTV.h"
 #include "Common/Lib/gui/PropertyFrame.h"
+#include "Common/Lib/gui/testkit/TemplateControl.h"
 #include "Korvex/core/testkit/WebCastServerHost.h"
 #include "Korvex/core/webcast/clients/KorvexWebCastServerClient.h"
 #include "Platform/Com/ComClassTable.h"
@@ -254,7 +258,8 @@ TEST_F(MainFrameCommands, WebcastMenuCastsTheOpenMatch) {
         << ui.messages.back().text;
     EXPECT_FALSE(frame.GetWebCast().IsRunning());
     WhenShown<CPropertyFrame>([](CPropertyFrame* shown) {
-        QTest::keyClicks(shown->Tabs()->widget(0)->findChild<QLineEdit*>("1003"), "ftp://127.0.0.1:1/live/game.htm");
+        QTest::keyClicks(FindControl<QLineEdit>(shown->Tabs()->widget(0), CPPKorvexWebCast::IDC_URL),
+                         "ftp://127.0.0.1:1/live/game.htm");
         shown->OkButton()->click();
     });
     EXPECT_TRUE(frame.RunCommand(CKorvexMainFrame::kIdWebCastSettings));
@@ -309,18 +314,20 @@ TEST_F(MainFrameCommands, AFirstStartFindsTheEnginesAndThePagesOfferEveryOutput)
         if (*before) std::ofstream(table) << before;
         CMainFrame& frame = Start();
         ASSERT_EQ(frame.OpenCompetitionById(ids.compId), 1);
-        std::map<std::string, bool> usable;
-        WhenShown<CPropertyFrame>([&usable](CPropertyFrame* shown) {
+        // The web output and its XML form, CSTV, the sync post.
+        const int outputs[] = {CPPKorvexWebCast::IDC_ENABLE, CPPKorvexWebCast::IDC_OUTPUT_XML,
+                               CPPWebCastCSTV::IDC_ENABLE, CPPKorvexTidelink::IDC_ENABLE};
+        std::map<int, bool> usable;
+        WhenShown<CPropertyFrame>([&usable, &outputs](CPropertyFrame* shown) {
             for (int i = 0; i < shown->Tabs()->count(); ++i) shown->Tabs()->setCurrentIndex(i);
-            // The web output and its XML form, CSTV, the sync post.
-            for (const char* id : {"10022", "10017", "10020", "10033"})
-                if (auto* box = shown->findChild<QWidget*>(id)) usable[id] = box->isEnabled();
+            for (int id : outputs)
+                if (auto* box = FindControl(shown, id)) usable[id] = box->isEnabled();
             shown->reject();
         });
         EXPECT_TRUE(frame.RunCommand(CKorvexMainFrame::kIdWebCastSettings));
-        EXPECT_EQ(usable,
-                  (std::map<std::string, bool>{{"10017", true}, {"10020", true}, {"10022", true}, {"10033", true}}))
-            << (*before ? "stale table" : "no table");
+        std::map<int, bool> allUsable;
+        for (int id : outputs) allUsable[id] = true;
+        EXPECT_EQ(usable, allUsable) << (*before ? "stale table" : "no table");
         EXPECT_TRUE(ui.messages.empty()) << ui.messages.back().text;
         Stop();
     }
@@ -372,7 +379,7 @@ TEST_F(MainFrameCommands, ASecondCopyUsesTheSameEngineRegisteredByTheFirst) {
         bool usable = false;
         WhenShown<CPropertyFrame>([&usable](CPropertyFrame* shown) {
             for (int i = 0; i < shown->Tabs()->count(); ++i) shown->Tabs()->setCurrentIndex(i);
-            if (auto* box = shown->findChild<QWidget*>("10022")) usable = box->isEnabled();
+            if (auto* box = FindControl(shown, CPPKorvexWebCast::IDC_ENABLE)) usable = box->isEnabled();
             shown->reject();
         });
         EXPECT_TRUE(frame.RunCommand(CKorvexMainFrame::kIdWebCastSettings)) << c.what;

@@ -33,6 +33,7 @@
 #include "Volleyball/app/tests/AppFixture.h"
 #include "Volleyball/exchange/PlixImportExportFile.h"
 #include "Volleyball/reports/PlixPOReportFactory.h"
+#include "Volleyball/reports/testkit/PlixReportIds.h"
 #include "Volleyball/stats/PlixCompRec.h"
 
 namespace fs = std::filesystem;
@@ -497,7 +498,7 @@ TEST_F(MainFrameTest, PrintSeasonOpensThePrintOutsDialogAndTheRecordsComeFromThe
     });
     ASSERT_TRUE(frame.RunCommand(ID_FILE_PRINT_SEASON));
     EXPECT_TRUE(shown);
-    EXPECT_TRUE(CPlixPOReportFactory::IsRegistered(300));  // the season reports are offered
+    EXPECT_TRUE(CPlixPOReportFactory::IsRegistered(kReportSeasonBox));  // the season reports are offered
 
     CPlixRecordFactory factory;
     EXPECT_NE(dynamic_cast<CPlixCompRec*>(factory.NewCompetitionRecord().get()), nullptr);

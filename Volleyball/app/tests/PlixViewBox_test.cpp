@@ -32,6 +32,7 @@
 #include "Volleyball/app/PlixResource.h"
 #include "Volleyball/app/PlixViewBox.h"
 #include "Volleyball/app/tests/FigurePlaces.h"
+#include "Volleyball/reports/testkit/PlixReportIds.h"
 
 namespace {
 
@@ -430,10 +431,10 @@ TEST_F(PlixViewBoxTest, TypedPassRatingsUpdateThePlayersAndTheTeamsAverage) {
 }
 
 // Pass ratings typed into the box score of a box-score match are what the
-// pass ratings (105), printed through File > Print Season, show of the
+// Pass Ratings report, printed through File > Print Season, shows of the
 // team: RE, and the reception percentage REC / (REC + RE), REC the
-// receptions rated 1 to 3. (The box score (101) lists only players with sets
-// played, and ratings alone give none.)
+// receptions rated 1 to 3. (The detailed box score lists only players with
+// sets played, and ratings alone give none.)
 TEST_F(PlixViewBoxTest, TypedPassRatingsArePrintedInThePassRatings) {
     CPlixViewBox& view = Open(1);
     Frame().show();
@@ -456,11 +457,11 @@ TEST_F(PlixViewBoxTest, TypedPassRatingsArePrintedInThePassRatings) {
 
     const figure_places::TPages pages =
         figure_places::PrintSeason([this] { Frame().GetCommandAction(ID_FILE_PRINT_SEASON)->trigger(); }, kSeason,
-                                   match, {ids.homeTeam, ids.visitorTeam}, {105});
+                                   match, {ids.homeTeam, ids.visitorTeam}, {kReportPassRatings});
     std::vector<figure_places::SPlace> places;
     for (figure_places::SPlace& place : figure_places::ReportPlaces(
              [&](int id, bool homeTeam) { return figure_places::PageOf(pages, id, homeTeam ? ids.homeTeam : 0); }))
-        if (place.name == "pass ratings (105)") places.push_back(place);
+        if (place.name == "pass ratings") places.push_back(place);
     ASSERT_EQ(places.size(), 1u);
     figure_places::ExpectPlacesAgree(
         places,

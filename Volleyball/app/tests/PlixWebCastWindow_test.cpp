@@ -31,7 +31,7 @@ TEST_F(WebCastWindow, AMatchEnteredOnScreenIsPublishedToTheServerTheUserTypedIn)
                    xml = served.Path() / "cstv" / "game.xml";
 
     // Nothing switched on yet: Start says so and nothing runs.
-    Settings([](CPropertyFrame& frame) { Tick(PageWith(frame, "10022"), "10022", false); });
+    Settings([](CPropertyFrame& frame) { Tick(PageWith(frame, Web::IDC_ENABLE), Web::IDC_ENABLE, false); });
     ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastStart));
     ASSERT_EQ(ui.messages.size(), 1u) << Messages();
     EXPECT_NE(ui.messages[0].text.find("No webcast output is switched on"), std::string::npos) << Messages();
@@ -42,15 +42,15 @@ TEST_F(WebCastWindow, AMatchEnteredOnScreenIsPublishedToTheServerTheUserTypedIn)
     // to the FTP server.
     Settings([&](CPropertyFrame& frame) {
         WebOutput(frame, "ftp://127.0.0.1/live/game.htm", ftp.Port());
-        QWidget* cstv = PageWith(frame, "10020");
-        Tick(cstv, "10020", true);
-        TypeInto(cstv, "10019", "ftp://127.0.0.1/cstv/game.xml");
-        Tick(cstv, "10024", false);
-        TypeInto(cstv, "10023", QString::number(ftp.Port()));
-        Tick(cstv, "10025", false);
-        TypeInto(cstv, "10026", "cast");
-        TypeInto(cstv, "10027", "ftp secret");
-        cstv->findChild<QComboBox*>("10021")->setCurrentIndex(2);  // "Network 10": every 10 s
+        QWidget* cstv = PageWith(frame, Cstv::IDC_ENABLE);
+        Tick(cstv, Cstv::IDC_ENABLE, true);
+        TypeInto(cstv, Cstv::IDC_URL, "ftp://127.0.0.1/cstv/game.xml");
+        Tick(cstv, Cstv::IDC_DEFAULT_PORT, false);
+        TypeInto(cstv, Cstv::IDC_PORT, QString::number(ftp.Port()));
+        Tick(cstv, Cstv::IDC_ANONYMOUS, false);
+        TypeInto(cstv, Cstv::IDC_USERNAME, "cast");
+        TypeInto(cstv, Cstv::IDC_PASSWORD, "ftp secret");
+        FindControl<QComboBox>(cstv, Cstv::IDC_REFRESH)->setCurrentIndex(2);  // "Network 10": every 10 s
     });
     ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastStart));
     ASSERT_TRUE(Frame().GetWebCast().IsRunning()) << Messages();
@@ -168,23 +168,23 @@ TEST_F(WebCastWindow, AFolderTypedAsTheWebAddressIsRefusedWithoutAnAutoFileNameA
     QString kept, cstvKept;
     Settings([&](CPropertyFrame& frame) {
         WebOutput(frame, "ftp://127.0.0.1/live/game.htm", ftp.Port());
-        QWidget* web = PageWith(frame, "1003");
-        Tick(web, "1002", false);  // Auto File Name
-        TypeInto(web, "1003", "ftp://127.0.0.1/live/");
-        LeaveBox(web, "1003");
-        kept = web->findChild<QLineEdit*>("1003")->text();
-        QWidget* cstv = PageWith(frame, "10019");
-        Tick(cstv, "10020", true);
-        TypeInto(cstv, "10019", "ftp://127.0.0.1/cstv/game.xml");
-        LeaveBox(cstv, "10019");
-        TypeInto(cstv, "10019", "ftp://127.0.0.1/cstv/");
-        LeaveBox(cstv, "10019");
-        cstvKept = cstv->findChild<QLineEdit*>("10019")->text();
-        Tick(cstv, "10024", false);
-        TypeInto(cstv, "10023", QString::number(ftp.Port()));
-        Tick(cstv, "10025", false);
-        TypeInto(cstv, "10026", "cast");
-        TypeInto(cstv, "10027", "ftp secret");
+        QWidget* web = PageWith(frame, Web::IDC_URL);
+        Tick(web, Web::IDC_AUTO_FILE_NAME, false);
+        TypeInto(web, Web::IDC_URL, "ftp://127.0.0.1/live/");
+        LeaveBox(web, Web::IDC_URL);
+        kept = FindControl<QLineEdit>(web, Web::IDC_URL)->text();
+        QWidget* cstv = PageWith(frame, Cstv::IDC_URL);
+        Tick(cstv, Cstv::IDC_ENABLE, true);
+        TypeInto(cstv, Cstv::IDC_URL, "ftp://127.0.0.1/cstv/game.xml");
+        LeaveBox(cstv, Cstv::IDC_URL);
+        TypeInto(cstv, Cstv::IDC_URL, "ftp://127.0.0.1/cstv/");
+        LeaveBox(cstv, Cstv::IDC_URL);
+        cstvKept = FindControl<QLineEdit>(cstv, Cstv::IDC_URL)->text();
+        Tick(cstv, Cstv::IDC_DEFAULT_PORT, false);
+        TypeInto(cstv, Cstv::IDC_PORT, QString::number(ftp.Port()));
+        Tick(cstv, Cstv::IDC_ANONYMOUS, false);
+        TypeInto(cstv, Cstv::IDC_USERNAME, "cast");
+        TypeInto(cstv, Cstv::IDC_PASSWORD, "ftp secret");
     });
     const QStringList said = boxes.Take();
     ASSERT_EQ(said.size(), 2) << said.join("\n").toStdString();
@@ -200,10 +200,10 @@ TEST_F(WebCastWindow, AFolderTypedAsTheWebAddressIsRefusedWithoutAnAutoFileNameA
     // Ticked, the box takes a folder (the page's own rule first cuts the
     // file name off the address it held).
     Settings([&](CPropertyFrame& frame) {
-        QWidget* web = PageWith(frame, "1003");
-        Tick(web, "1002", true);
-        TypeInto(web, "1003", "ftp://127.0.0.1/live/");
-        LeaveBox(web, "1003");
+        QWidget* web = PageWith(frame, Web::IDC_URL);
+        Tick(web, Web::IDC_AUTO_FILE_NAME, true);
+        TypeInto(web, Web::IDC_URL, "ftp://127.0.0.1/live/");
+        LeaveBox(web, Web::IDC_URL);
     });
     EXPECT_EQ(boxes.Take(), QStringList{"When Using The Auto File Name, A URL Can Not Have A File Name!"});
     ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastStart));
@@ -220,7 +220,9 @@ TEST_F(WebCastWindow, AFolderTypedAsTheWebAddressIsRefusedWithoutAnAutoFileNameA
     Start();
     ASSERT_EQ(Frame().OpenCompetitionById(ids.compId), 1);
     QString url;
-    Settings([&](CPropertyFrame& frame) { url = PageWith(frame, "1003")->findChild<QLineEdit*>("1003")->text(); });
+    Settings([&](CPropertyFrame& frame) {
+        url = FindControl<QLineEdit>(PageWith(frame, Web::IDC_URL), Web::IDC_URL)->text();
+    });
     EXPECT_EQ(url.toStdString(), "ftp://127.0.0.1/live/");
     ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastStart));
     EXPECT_TRUE(WaitFor([&] { return fs::exists(page); }, std::chrono::seconds(30))) << ReadFileText(host->LogPath());
@@ -229,9 +231,9 @@ TEST_F(WebCastWindow, AFolderTypedAsTheWebAddressIsRefusedWithoutAnAutoFileNameA
 
     // Unticked again, the folder takes the name the pages had in it.
     Settings([&](CPropertyFrame& frame) {
-        QWidget* web = PageWith(frame, "1003");
-        Tick(web, "1002", false);
-        url = web->findChild<QLineEdit*>("1003")->text();
+        QWidget* web = PageWith(frame, Web::IDC_URL);
+        Tick(web, Web::IDC_AUTO_FILE_NAME, false);
+        url = FindControl<QLineEdit>(web, Web::IDC_URL)->text();
     });
     EXPECT_EQ(url.toStdString(), "ftp://127.0.0.1/live/webcast.html");
     EXPECT_TRUE(boxes.Take().isEmpty());
@@ -315,11 +317,11 @@ TEST_F(WebCastWindow, SetDefaultAgainstAHostThatNeverAnswersKeepsTheWindowAnswer
     QString before, after, title;
     std::vector<int> shown;
     Settings([&](CPropertyFrame& frame) {
-        QWidget* sync = PageWith(frame, "10062");
-        Tick(sync, "10033", true);  // Enable Tide-link
-        TypeInto(sync, "10032", "http://mine.example.org/post");
-        TypeInto(sync, "10062", QString("127.0.0.1:%1").arg(silent.Port()));
-        before = sync->findChild<QLineEdit*>("10032")->text();
+        QWidget* sync = PageWith(frame, Sync::IDC_CONFIG_HOST);
+        Tick(sync, Sync::IDC_ENABLE, true);  // Enable Tide-link
+        TypeInto(sync, Sync::IDC_URL, "http://mine.example.org/post");
+        TypeInto(sync, Sync::IDC_CONFIG_HOST, QString("127.0.0.1:%1").arg(silent.Port()));
+        before = FindControl<QLineEdit>(sync, Sync::IDC_URL)->text();
         WhenShown<QProgressDialog>([&](QProgressDialog* progress) {
             title = progress->windowTitle();
             // The bar, twice while the host keeps silent: the time waited
@@ -339,10 +341,10 @@ TEST_F(WebCastWindow, SetDefaultAgainstAHostThatNeverAnswersKeepsTheWindowAnswer
         });
         meter.Start();
         clickedAt = meter.Now();
-        QTest::mouseClick(sync->findChild<QPushButton*>("10029"), Qt::LeftButton);  // Set Default
+        QTest::mouseClick(FindControl<QPushButton>(sync, Sync::IDC_SET_DEFAULT), Qt::LeftButton);
         returnedAt = meter.Now();
         longest = meter.Stop();
-        after = sync->findChild<QLineEdit*>("10032")->text();
+        after = FindControl<QLineEdit>(sync, Sync::IDC_URL)->text();
     });
     EXPECT_EQ(title, "Set Default");
     // The bar moves while it waits.
@@ -375,13 +377,13 @@ TEST_F(WebCastWindow, TheResultsAndConfigurationHostsTypedIntoThePagesAreUsedAnd
     QString syncUrl;
     Settings([&](CPropertyFrame& frame) {
         WebOutput(frame, "http://" + server + "/live/game.htm", http.Port());
-        QWidget* web = PageWith(frame, "10060");
-        Tick(web, "10016", true);  // Live Score
-        TypeInto(web, "10060", QString::fromStdString(server));
-        QWidget* sync = PageWith(frame, "10062");
-        TypeInto(sync, "10062", QString::fromStdString(server));
-        sync->findChild<QPushButton*>("10029")->click();  // Set Default
-        syncUrl = sync->findChild<QLineEdit*>("10032")->text();
+        QWidget* web = PageWith(frame, Web::IDC_RESULTS_HOST);
+        Tick(web, Web::IDC_LIVE_SCORE, true);
+        TypeInto(web, Web::IDC_RESULTS_HOST, QString::fromStdString(server));
+        QWidget* sync = PageWith(frame, Sync::IDC_CONFIG_HOST);
+        TypeInto(sync, Sync::IDC_CONFIG_HOST, QString::fromStdString(server));
+        FindControl<QPushButton>(sync, Sync::IDC_SET_DEFAULT)->click();
+        syncUrl = FindControl<QLineEdit>(sync, Sync::IDC_URL)->text();
     });
     EXPECT_EQ(syncUrl, "http://client.example.org/post");
 
@@ -400,8 +402,8 @@ TEST_F(WebCastWindow, TheResultsAndConfigurationHostsTypedIntoThePagesAreUsedAnd
     ASSERT_EQ(Frame().OpenCompetitionById(ids.compId), 1);
     QString resultsHost, configHost;
     Settings([&](CPropertyFrame& frame) {
-        resultsHost = PageWith(frame, "10060")->findChild<QLineEdit*>("10060")->text();
-        configHost = PageWith(frame, "10062")->findChild<QLineEdit*>("10062")->text();
+        resultsHost = FindControl<QLineEdit>(PageWith(frame, Web::IDC_RESULTS_HOST), Web::IDC_RESULTS_HOST)->text();
+        configHost = FindControl<QLineEdit>(PageWith(frame, Sync::IDC_CONFIG_HOST), Sync::IDC_CONFIG_HOST)->text();
     });
     EXPECT_EQ(resultsHost.toStdString(), server);
     EXPECT_EQ(configHost.toStdString(), server);
