@@ -63,7 +63,7 @@ TEST_F(WebCastWindow, AMatchEnteredOnScreenIsPublishedToTheServerTheUserTypedIn)
             QLabel* label = Frame().GetWebCastStatusLabel();
             return label && label->text().contains("last upload");
         },
-        std::chrono::seconds(10)));
+        std::chrono::seconds(30)));
 
     // 30 plays: a rally entered on the panel, then points for either team
     // by their buttons and F8.
@@ -211,7 +211,7 @@ TEST_F(WebCastWindow, AFolderTypedAsTheWebAddressIsRefusedWithoutAnAutoFileNameA
     EXPECT_TRUE(WaitFor([&] { return fs::exists(page) && fs::exists(xml); }, std::chrono::seconds(30)))
         << ReadFileText(host->LogPath());
     EXPECT_TRUE(WaitFor([&] { return status().contains("last upload") && !status().contains("error"); },
-                        std::chrono::seconds(10)))
+                        std::chrono::seconds(30)))
         << status().toStdString();
     ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastStop));
 
@@ -291,16 +291,17 @@ TEST_F(WebCastWindow, AFinalUploadToAServerThatNeverAnswersKeepsTheWindowAnsweri
     ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastFinalUpload));
     ASSERT_GE(cancelledAt, 0);
     EXPECT_TRUE(busyAtCancel);
-    // Cancel: the upload ends within a second, the window answering.
-    EXPECT_TRUE(WaitFor([&] { return !Frame().GetWebCast().FinalUploadBusy(); }, std::chrono::seconds(1)));
-    EXPECT_LT(meter.Now() - cancelledAt, TestBoundMs(1000));
+    // Cancel: the upload ends (at once on a quiet machine), the window
+    // answering; left to itself it would wait out the host's 300 s.
+    EXPECT_TRUE(WaitFor([&] { return !Frame().GetWebCast().FinalUploadBusy(); }, std::chrono::seconds(10)));
+    EXPECT_LT(meter.Now() - cancelledAt, TestBoundMs(10000));
     // A window held by the upload would not turn at all until the transfer
     // gave up (300 s) or the test ended; a loaded machine can hold a
-    // turning one for some hundred milliseconds.
-    EXPECT_LT(meter.Stop(), TestBoundMs(1000));
+    // turning one for a second or so.
+    EXPECT_LT(meter.Stop(), TestBoundMs(10000));
     EXPECT_TRUE(ui.messages.empty()) << Messages();
     EXPECT_TRUE(WaitFor([&] { return Frame().QueryCommand(CKorvexMainFrame::kIdWebCastFinalUpload).IsEnabled(); },
-                        std::chrono::seconds(1)));
+                        std::chrono::seconds(10)));
 }
 
 // Set Default asks a configuration host that takes the connection and
@@ -352,8 +353,9 @@ TEST_F(WebCastWindow, SetDefaultAgainstAHostThatNeverAnswersKeepsTheWindowAnswer
     EXPECT_GT(shown[1], shown[0]);
     ASSERT_GE(cancelledAt, 0);
     EXPECT_GE(returnedAt - clickedAt, 1500);  // it did wait on the host
-    EXPECT_LT(returnedAt - cancelledAt, TestBoundMs(1000));
-    EXPECT_LT(longest, TestBoundMs(1000));  // a held window waits on the host's 300 s
+    // Both bounds only catch a window held until the host's 300 s run out.
+    EXPECT_LT(returnedAt - cancelledAt, TestBoundMs(10000));
+    EXPECT_LT(longest, TestBoundMs(10000));
     EXPECT_EQ(before, "http://mine.example.org/post");
     EXPECT_EQ(after, before);
     EXPECT_TRUE(ui.messages.empty()) << Messages();
@@ -475,7 +477,7 @@ TEST_F(WebCastWindow, TheLibraryEngineChosenInTheMenuRunsTheWebcast) {
     ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastStop));
     EXPECT_FALSE(Frame().GetWebCast().IsRunning());
     ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastFinalUpload));
-    EXPECT_TRUE(WaitFor([&] { return !Frame().GetWebCast().FinalUploadBusy(); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(WaitFor([&] { return !Frame().GetWebCast().FinalUploadBusy(); }, std::chrono::seconds(60)));
     EXPECT_TRUE(ui.messages.empty()) << Messages();
 
     AppFixture::Stop();

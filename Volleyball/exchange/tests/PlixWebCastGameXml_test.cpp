@@ -8,6 +8,7 @@
 
 #include "Korvex/core/testkit/WebCastServerHost.h"
 #include "Korvex/core/webcast/clients/KorvexWebCastServerClient.h"
+#include "Platform/testkit/Slowness.h"
 #include "Volleyball/exchange/tests/ExchangeFixture.h"
 
 namespace {
@@ -39,7 +40,7 @@ protected:
         ASSERT_EQ(engine->put_WebCastEnabled(0), S_OK);
         ASSERT_EQ(engine->put_PlaywireEnabled(1), S_OK);
         ASSERT_EQ(client->Start(), 1) << LastMessage();
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        const auto until = std::chrono::steady_clock::now() + TestBound(std::chrono::seconds(60));
         while (std::chrono::steady_clock::now() < until && ReadFileText(path).find("</vbgame>") == std::string::npos)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         client->Stop();
