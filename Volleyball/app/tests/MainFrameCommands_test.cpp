@@ -24,7 +24,7 @@
 #include "Korvex/core/webcast/clients/KorvexWebCastServerClient.h"
 #include "Platform/Com/ComClassTable.h"
 #include "Platform/Com/ComRuntime.h"
-#include "Platform/ProgramFolder.h"
+#include "Platform/testkit/ProgramFolderScope.h"
 #include "Platform/testkit/Slowness.h"
 #include "Volleyball/app/PlixResource.h"
 #include "Volleyball/app/tests/AppFixture.h"
@@ -303,7 +303,7 @@ TEST_F(MainFrameCommands, WebcastSettingsShowTheEnginesPages) {
 // settings pages then let the user switch on every output.
 TEST_F(MainFrameCommands, AFirstStartFindsTheEnginesAndThePagesOfferEveryOutput) {
     CWebCastServerHost host;
-    SetProgramFolder(PLIX_PROGRAM_FOLDER);
+    const CProgramFolderScope buildTree(PLIX_PROGRAM_FOLDER);
     const std::string table = CComClassTable::DefaultPath();
     const std::string stale =
         "[Korvex.WebCast\\CLSID]\n@=\"{96DD7DC0-645A-4568-846C-5F3F755E2FA4}\"\n"
@@ -331,7 +331,6 @@ TEST_F(MainFrameCommands, AFirstStartFindsTheEnginesAndThePagesOfferEveryOutput)
         EXPECT_TRUE(ui.messages.empty()) << ui.messages.back().text;
         Stop();
     }
-    SetProgramFolder("");
 }
 
 // A second installed copy of the program on the same settings finds the
@@ -341,7 +340,7 @@ TEST_F(MainFrameCommands, AFirstStartFindsTheEnginesAndThePagesOfferEveryOutput)
 // from them. A library of other bytes there is replaced by the program's own.
 TEST_F(MainFrameCommands, ASecondCopyUsesTheSameEngineRegisteredByTheFirst) {
     CWebCastServerHost host;
-    SetProgramFolder(PLIX_PROGRAM_FOLDER);
+    const CProgramFolderScope buildTree(PLIX_PROGRAM_FOLDER);
     const std::filesystem::path own = std::filesystem::path(PLIX_PROGRAM_FOLDER).parent_path() / "lib" / "plix";
     const std::filesystem::path copy = dir.Path() / "first" / "lib" / "plix";
     std::filesystem::create_directories(copy);
@@ -387,7 +386,6 @@ TEST_F(MainFrameCommands, ASecondCopyUsesTheSameEngineRegisteredByTheFirst) {
         EXPECT_TRUE(ui.messages.empty()) << c.what << ": " << ui.messages.back().text;
         Stop();
     }
-    SetProgramFolder("");
 }
 
 // A program whose engine is not beside it says which file is missing when
@@ -395,7 +393,7 @@ TEST_F(MainFrameCommands, ASecondCopyUsesTheSameEngineRegisteredByTheFirst) {
 TEST_F(MainFrameCommands, AMissingEngineIsNamedWithItsFile) {
     CWebCastServerHost host;
     std::filesystem::create_directories(dir.Path() / "tree" / "bin");
-    SetProgramFolder((dir.Path() / "tree" / "bin").string());
+    const CProgramFolderScope tree((dir.Path() / "tree" / "bin").string());
     CMainFrame& frame = Start();
     ASSERT_EQ(frame.OpenCompetitionById(ids.compId), 1);
     EXPECT_TRUE(frame.RunCommand(CKorvexMainFrame::kIdWebCastStart));
@@ -406,7 +404,6 @@ TEST_F(MainFrameCommands, AMissingEngineIsNamedWithItsFile) {
         std::string::npos)
         << text;
     EXPECT_EQ(GKorvexWebCast::GetWebCast(), nullptr);
-    SetProgramFolder("");
 }
 
 TEST_F(MainFrameCommands, WebcastMenuEndsInGameStatus) {

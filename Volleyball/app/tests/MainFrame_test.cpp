@@ -24,7 +24,7 @@
 #include "Korvex/gui/KorvexStatusBar.h"
 #include "Korvex/gui/KorvexViewWelcome.h"
 #include "Platform/KorvexIniFile.h"
-#include "Platform/ProgramFolder.h"
+#include "Platform/testkit/ProgramFolderScope.h"
 #include "Platform/testkit/Slowness.h"
 #include "Volleyball/app/PlixDlgMatchFull.h"
 #include "Volleyball/app/PlixDlgPrintOuts.h"
@@ -361,11 +361,7 @@ TEST_F(MainFrameTest, CommandLineImportsAPackedMatchFileIntoTheSeasonItOpens) {
 TEST_F(MainFrameTest, WithNoSeasonOpenMatchTellsHowToMakeOneOrCopyTheSample) {
     const fs::path program = dir.Path() / "installed" / "bin";
     fs::create_directories(program);
-    SetProgramFolder(program.string());
-    // The program's own folder again, whatever the test ends with.
-    struct SOwnFolder {
-        ~SOwnFolder() { SetProgramFolder(""); }
-    } ownFolder;
+    const CProgramFolderScope installed(program.string());
     GKorvexNameGenerator::SetDataRoot((program.parent_path() / "share" / "plix" / "sample").string());
     ASSERT_NE(CreateSampleSeason("Sample Season").compId, 0u);
     GKorvexSeasonDBClient::CloseSeason();
