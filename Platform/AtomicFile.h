@@ -162,7 +162,8 @@ private:
 void SetLinkReplacingFolders(std::function<bool(const std::string& folder)> inside);
 
 // A fault every atomic write of the process meets until cleared: for tests
-// of what a full disk or a failing device does to a save.
+// of what a full disk or a failing device does to a save, which set it
+// through CAtomicFileFaultScope (Platform/testkit/AtomicFileFault.h).
 struct SAtomicFileFault {
     long long failAfterBytes = -1;  // at least 0: writing fails (no space) once this many bytes are written
     bool failSync = false;          // syncing the temporary file fails (I/O error)
