@@ -778,25 +778,47 @@ int RemoveStaleTemporaryFiles(const std::string& path) {
 
 CFileUpdateLock::CFileUpdateLock(const std::string& path) {
     const fs::path target = TargetOf(path);
-    const std::string lockPath = (FolderOf(target) / ("." + target.filename().string() + ".lock")).string();
-    int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        m_error = ErrnoText("Cannot lock", target.string(), errno);
-        return;
-    }
-    int rc;
-    while ((rc = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
-    }
-    if (rc != 0) {
-        m_error = ErrnoText("Cannot lock", target.string(), errno);
+    m_lockPath = (FolderOf(target) / ("." + target.filename().string() + ".lock")).string();
+    // The holder removes the lock file as it lets go, so that none is left
+    // behind; a waiter that then gets the lock of the removed file takes the
+    // lock of the file now at the path instead.
+    for (;;) {
+        int fd = ::open(m_lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            m_error = ErrnoText("Cannot lock", target.string(), errno);
+            return;
+        }
+        int rc;
+        while ((rc = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+        }
+        if (rc != 0) {
+            m_error = ErrnoText("Cannot lock", target.string(), errno);
+            ::close(fd);
+            return;
+        }
+        struct stat held {
+        }, named{};
+        if (::fstat(fd, &held) != 0) {
+            m_error = ErrnoText("Cannot lock", target.string(), errno);
+            ::close(fd);
+            return;
+        }
+        const bool atPath = ::lstat(m_lockPath.c_str(), &named) == 0
+                                ? held.st_dev == named.st_dev && held.st_ino == named.st_ino
+                                : errno != ENOENT;
+        if (atPath) {
+            m_fd = fd;
+            return;
+        }
         ::close(fd);
-        return;
     }
-    m_fd = fd;
 }
 
 CFileUpdateLock::~CFileUpdateLock() {
-    if (m_fd >= 0) ::close(m_fd);  // closing releases the lock
+    if (m_fd < 0) return;
+    // Removed while still held: whoever opened it meanwhile sees it gone.
+    ::unlink(m_lockPath.c_str());
+    ::close(m_fd);  // closing releases the lock
 }
 
 void SetLinkReplacingFolders(std::function<bool(const std::string& folder)> inside) {

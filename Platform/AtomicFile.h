@@ -140,9 +140,9 @@ int RemoveStaleTemporaryFiles(const std::string& path);
 
 // Holds the update lock of a file from construction to destruction: an flock
 // on the companion file ".NAME.lock" in the same folder (the file itself is
-// replaced by every write, so it cannot carry the lock). Waits until the lock
-// is free. Holders in other processes and in other threads exclude each
-// other. The folder must exist.
+// replaced by every write, so it cannot carry the lock), removed again when
+// the lock is let go. Waits until the lock is free. Holders in other
+// processes and in other threads exclude each other. The folder must exist.
 class CFileUpdateLock {
 public:
     explicit CFileUpdateLock(const std::string& path);
@@ -156,6 +156,7 @@ public:
 
 private:
     int m_fd = -1;
+    std::string m_lockPath;
     std::string m_error;
 };
 

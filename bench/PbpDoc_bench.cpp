@@ -14,22 +14,40 @@
 // its buffer from one match read to the next, so a load of a match no
 // longer than the last pays neither. The end of the run prints each
 // load's and save's ratio to raw and its growth with the match's length.
+//
+// Those loads are warm: the process has loaded the file before. The first
+// load in a fresh process is timed too (`LoadMatchFresh/N`): this program
+// started again as a child on the bench's season, which opens the season,
+// its match and rules as the program does before it reads a match file, and
+// times its one load of the file (CPU, wall, minor faults), beside a child
+// that only reads the same file's bytes once (`_Raw`, the floor: a fresh
+// process's first read of a file in the page cache, into one buffer of its
+// size). Each figure is the median of the children; the end of the run
+// prints them with their ratios.
 
 #include <benchmark/benchmark.h>
 
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Korvex/core/db/KorvexSeasonDB.h"
+#include "Korvex/core/records/KorvexActiveComp.h"
+#include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Volleyball/model/PlixEvent.h"
 #include "Volleyball/model/PlixGame.h"
+#include "Volleyball/model/PlixRules.h"
 #include "Volleyball/model/PlixSegment.h"
 #include "bench/BenchMatch.h"
 #include "bench/RatioReporter.h"
@@ -232,6 +250,132 @@ void LoadLongGame(benchmark::State& state, bool raw) {
     state.counters["bytes"] = static_cast<double>(size);
 }
 
+// ---------------------------------------------------------------- first load in a fresh process
+
+// What a child measured of its one load.
+struct SFreshLoad {
+    double cpuMs = 0, wallMs = 0, minflt = 0;
+};
+
+double WallSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The child: the season and match open as the program has them before it
+// reads a match file, then the one load timed (or, raw, the file's bytes
+// read once into a buffer of its size), printed on stdout.
+int FreshLoadChild(bool raw, const std::string& path, const std::string& folder, unsigned long compId) {
+    std::unique_ptr<CKorvexPbpDoc> doc;
+    if (!raw) {
+        GKorvexNameGenerator::SetDataRoot(folder);
+        GKorvexNameGenerator::SetConfigRoot(folder + "/config");
+        if (!GKorvexSeasonDBClient::OpenSeason("Bench") || !GKorvexActiveCompClient::OpenComp(compId)) return 3;
+        GPlixRulesClient::GetRules().LoadRules("Bench");
+        GPlixRulesClient::RebuildRallyModeCache();
+        doc = std::make_unique<CKorvexPbpDoc>();
+    }
+    const long faultsBefore = MinorFaults();
+    const double cpuBefore = ProcessCpuSeconds(), wallBefore = WallSeconds();
+    size_t size = 0;
+    if (raw) {
+        FILE* f = std::fopen(path.c_str(), "rb");
+        if (!f) return 4;
+        std::fseek(f, 0, SEEK_END);
+        std::vector<uint8_t> bytes(static_cast<size_t>(std::ftell(f)));
+        std::fseek(f, 0, SEEK_SET);
+        size = std::fread(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+        benchmark::DoNotOptimize(bytes.data());
+        if (size != bytes.size()) return 4;
+    } else if (!doc->OpenDocument(path)) {
+        return 5;
+    }
+    const double cpu = ProcessCpuSeconds() - cpuBefore, wall = WallSeconds() - wallBefore;
+    const long faults = MinorFaults() - faultsBefore;
+    std::printf("%.6f %.6f %ld\n", cpu * 1e3, wall * 1e3, faults);
+    std::fflush(stdout);
+    // What the process leaves behind is not the load's: it ends here.
+    std::_Exit(0);
+}
+
+std::map<std::string, std::vector<SFreshLoad>>& FreshLoads() {
+    static std::map<std::string, std::vector<SFreshLoad>> loads;
+    return loads;
+}
+
+void LoadFresh(benchmark::State& state, int plays, bool raw) {
+    CBenchMatch& m = CBenchMatch::Get(plays);
+    const std::string path = SavedMatch(m);
+    const std::string compId = std::to_string(m.CompId());
+    std::vector<SFreshLoad>& runs =
+        FreshLoads()[(raw ? "LoadMatchFresh_Raw/" : "LoadMatchFresh/") + std::to_string(plays)];
+    // The match let go of while the children open it, as no other program
+    // holds it when the user opens it.
+    GKorvexActiveCompClient::CloseComp();
+    for (auto _ : state) {
+        int out[2];
+        if (::pipe(out) != 0) state.SkipWithError("no pipe");
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::dup2(out[1], 1);
+            ::close(out[0]);
+            ::execl("/proc/self/exe", "bench_pbpdoc", "--child", raw ? "raw" : "load", path.c_str(), m.Folder().c_str(),
+                    compId.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        char line[256] = {};
+        size_t got = 0;
+        ssize_t n;
+        while (got + 1 < sizeof line && (n = ::read(out[0], line + got, sizeof line - 1 - got)) > 0)
+            got += static_cast<size_t>(n);
+        ::close(out[0]);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        SFreshLoad load;
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+            std::sscanf(line, "%lf %lf %lf", &load.cpuMs, &load.wallMs, &load.minflt) != 3) {
+            state.SkipWithError("the child did not load the match");
+            break;
+        }
+        runs.push_back(load);
+    }
+    if (!GKorvexActiveCompClient::OpenComp(m.CompId())) state.SkipWithError("the match could not be opened again");
+    state.counters["plays"] = m.Plays();
+}
+
+double MedianOf(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+void PrintFreshLoads() {
+    auto median = [](const std::vector<SFreshLoad>& runs, double SFreshLoad::*field) {
+        std::vector<double> v;
+        for (const SFreshLoad& r : runs) v.push_back(r.*field);
+        return MedianOf(v);
+    };
+    for (const auto& [name, runs] : FreshLoads()) {
+        if (name.find("_Raw") != std::string::npos || runs.empty()) continue;
+        const std::string n = name.substr(name.find('/'));
+        const auto raw = FreshLoads().find("LoadMatchFresh_Raw" + n);
+        std::printf(
+            "\nLoadMatchFresh%s, the first load in a fresh process (median of %zu): CPU %.3f ms, wall %.3f "
+            "ms, %.0f minor faults",
+            n.c_str(), runs.size(), median(runs, &SFreshLoad::cpuMs), median(runs, &SFreshLoad::wallMs),
+            median(runs, &SFreshLoad::minflt));
+        if (raw != FreshLoads().end() && !raw->second.empty()) {
+            const double cpu = median(raw->second, &SFreshLoad::cpuMs), wall = median(raw->second, &SFreshLoad::wallMs);
+            std::printf(
+                "\n  raw first read (median of %zu): CPU %.3f ms, wall %.3f ms, %.0f minor faults: %.2fx / %.2fx",
+                raw->second.size(), cpu, wall, median(raw->second, &SFreshLoad::minflt),
+                median(runs, &SFreshLoad::cpuMs) / cpu, median(runs, &SFreshLoad::wallMs) / wall);
+        }
+        std::printf("\n");
+    }
+}
+
 const int kRegistered = [] {
     for (int plays : BenchMatchSizes()) {
         const std::string n = "/" + std::to_string(plays);
@@ -240,6 +384,17 @@ const int kRegistered = [] {
         benchmark::RegisterBenchmark(("LoadMatch" + n).c_str(), Load, plays)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("LoadMatch_Raw" + n).c_str(), LoadRaw, plays)->Unit(benchmark::kMillisecond);
     }
+    for (int plays : {1000, 10000}) {
+        // Named without "/N": the ratio printer's figures are this process's
+        // own times, and these are the children's (PrintFreshLoads).
+        const std::string n = "(" + std::to_string(plays) + ")";
+        benchmark::RegisterBenchmark(("LoadMatchFresh" + n).c_str(), LoadFresh, plays, false)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(9);
+        benchmark::RegisterBenchmark(("LoadMatchFresh_Raw" + n).c_str(), LoadFresh, plays, true)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(9);
+    }
     benchmark::RegisterBenchmark("LoadOneGameOf64000Rallies", LoadLongGame, false)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("LoadOneGameOf64000Rallies_Raw", LoadLongGame, true)->Unit(benchmark::kMillisecond);
     return 0;
@@ -247,4 +402,10 @@ const int kRegistered = [] {
 
 }  // namespace
 
-int main(int argc, char** argv) { return RunWithRatios(argc, argv); }
+int main(int argc, char** argv) {
+    if (argc == 6 && std::strcmp(argv[1], "--child") == 0)
+        return FreshLoadChild(std::strcmp(argv[2], "raw") == 0, argv[3], argv[4], std::strtoul(argv[5], nullptr, 10));
+    const int result = RunWithRatios(argc, argv);
+    PrintFreshLoads();
+    return result;
+}

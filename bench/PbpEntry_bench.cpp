@@ -22,6 +22,7 @@
 // the end of the run prints each figure's ratio to raw and its growth.
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <string>
 
@@ -101,14 +102,26 @@ void InsertAtStartRaw(benchmark::State& state, int plays) {
     if (!raw.Restore(was)) state.SkipWithError("the match's cells could not be put back");
 }
 
+long MinorFaults() {
+    rusage use{};
+    ::getrusage(RUSAGE_SELF, &use);
+    return use.ru_minflt;
+}
+
+// With the fresh pages the action met (minor faults: memory the process
+// had not touched before, which the kernel hands over page by page).
 void EnterWholeMatch(benchmark::State& state, int plays) {
+    long faults = 0;
     for (auto _ : state) {
         state.PauseTiming();
         CBenchMatch& m = CBenchMatch::Empty(plays);
+        const long before = MinorFaults();
         state.ResumeTiming();
         if (!m.EnterMatch()) state.SkipWithError("the match was not entered");
+        faults += MinorFaults() - before;
         state.counters["plays"] = m.Plays();
     }
+    state.counters["minflt"] = static_cast<double>(faults) / static_cast<double>(state.iterations());
 }
 
 void EnterWholeMatchRaw(benchmark::State& state, int plays) {

@@ -1,7 +1,9 @@
 // Crediting one play (a kill off a block error: setter, attacker and the
 // blocker who erred, six cells) through CPlixSegment::SetStats, committed,
-// beside the same six upserts in one transaction with raw SQLite calls on the
-// same season file, measured in the same run.
+// beside the same cells written as rows with raw SQLite calls on the same
+// season file in one transaction, measured in the same run: one upsert per
+// player's row with both its cells (the count moved, PLAYED set), each
+// statement prepared once: the least that stores the same rows.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -69,17 +71,15 @@ BENCHMARK(BM_CreditPlay_PlixSegment)->Unit(benchmark::kMicrosecond);
 void BM_CreditPlay_RawSqlite(benchmark::State& state) {
     SBenchSeason season;
     sqlite3* db = GKorvexSeasonDBClient::GetDatabase()->Handle();
-    auto prepare = [db](const std::string& column, bool add) {
-        std::string sql =
-            "INSERT INTO SEASON (COMPID, PERIODNUM, PLRID, \"" + column +
-            "\") VALUES (?, ?, ?, ?) ON CONFLICT (COMPID, PERIODNUM, PLRID) DO UPDATE SET \"" + column +
-            "\" = " + (add ? "\"" + column + "\" + excluded.\"" + column + "\"" : "excluded.\"" + column + "\"");
+    auto prepare = [db](const std::string& column) {
+        std::string sql = "INSERT INTO SEASON (COMPID, PERIODNUM, PLRID, \"" + column +
+                          "\", PLAYED) VALUES (?, ?, ?, ?, 1) ON CONFLICT (COMPID, PERIODNUM, PLRID) DO UPDATE SET \"" +
+                          column + "\" = \"" + column + "\" + excluded.\"" + column + "\", PLAYED = 1";
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
         return st;
     };
-    sqlite3_stmt* add[3] = {prepare("ASSIST", true), prepare("K", true), prepare("BE", true)};
-    sqlite3_stmt* played = prepare("PLAYED", false);
+    sqlite3_stmt* rows[3] = {prepare("ASSIST"), prepare("K"), prepare("BE")};
     auto run = [&](sqlite3_stmt* st, unsigned long player, int value) {
         sqlite3_bind_int64(st, 1, static_cast<sqlite3_int64>(season.ids.compId));
         sqlite3_bind_int(st, 2, 1);
@@ -91,13 +91,11 @@ void BM_CreditPlay_RawSqlite(benchmark::State& state) {
     };
     for (auto _ : state) {
         bool ok = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
-        for (int slot = 0; slot < 3; ++slot)
-            ok = run(add[slot], season.players[slot], 1) && run(played, season.players[slot], 1) && ok;
+        for (int slot = 0; slot < 3; ++slot) ok = run(rows[slot], season.players[slot], 1) && ok;
         ok = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK && ok;
         if (!ok) state.SkipWithError("raw write failed");
     }
-    for (sqlite3_stmt* st : add) sqlite3_finalize(st);
-    sqlite3_finalize(played);
+    for (sqlite3_stmt* st : rows) sqlite3_finalize(st);
     state.counters["cells"] =
         benchmark::Counter(6.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }

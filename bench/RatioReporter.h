@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "Platform/Format.h"
+#include "bench/BenchAbout.h"
+#include "bench/BenchOptions.h"
 
 class CRatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -86,8 +88,8 @@ private:
 
 // The main of a bench that prints its ratios.
 inline int RunWithRatios(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    CBenchOptions options(argc, argv, PlixBenchUsage().c_str());
+    if (const int fault = options.InitializeBenchmark()) return fault;
     CRatioReporter display;
     benchmark::RunSpecifiedBenchmarks(&display);
     benchmark::Shutdown();

@@ -105,7 +105,7 @@ void BM_SeasonBoxRecordSet(benchmark::State& state) {
     for (auto _ : state) {
         CKorvexRecordSet rs("Bench", GKorvexNameGenerator::GetCommonKorvexAppPath());
         BuildSeasonBox(rs);
-        if (!rs.OpenBuildString(4, 256)) state.SkipWithError("query failed");
+        if (!rs.OpenBuildString()) state.SkipWithError("query failed");
         for (; !rs.IsEOF(); rs.MoveNext()) {
             sink += rs.GetFieldValueAsString("FullName").size();
             for (const char* c : kSums) sink += rs.GetFieldValueAsDouble(c);

@@ -1,7 +1,11 @@
 // Applying a batch of 1,000 remote-stats lines on the box-score screen (one
 // action, ApplyRemoteStatsBatch, and the one refresh it posts), beside the same cells
 // stepped with plain SQLite UPDATEs in one transaction, in the same run.
-// Target: the batch within 5 times the raw writes.
+// Target: the batch within 5 times the raw writes. Then the most lines that
+// wait at the port (1,024) of PERIOD (the game switched each time) and of
+// SUBIN (a substitution in each game in turn), each kind as one batch.
+// Target: each within 2 s (a window that applied each line by itself took
+// 6 and 13 s).
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -18,6 +22,7 @@
 #include "Platform/ConfigFolder.h"
 #include "Platform/Format.h"
 #include "Platform/TempFolder.h"
+#include "Volleyball/app/PlixRemoteStatsPortEx.h"
 #include "Volleyball/app/PlixViewBox.h"
 #include "Volleyball/stats/PlixCompRec.h"
 #include "bench/BenchFixture.h"
@@ -46,16 +51,15 @@ std::string Line(const SRemoteSeason& season, int i) {
     return Format("HCH\tINCREMENT\t1\t%lu\t%s\t1", season.players[p], kCodes[i % 6]);
 }
 
-void BM_RemoteStatsBatchOf1000(benchmark::State& state) {
+// The lines applied as one batch on the box-score screen, with the refresh
+// it posts, once per iteration.
+void ApplyBatches(benchmark::State& state, const std::vector<std::string>& texts) {
     BenchQtApp();
-    SRemoteSeason& season = Season();
     CPlixViewBox view;
-    if (!season.OpenScreen(view)) {
+    if (!Season().OpenScreen(view)) {
         state.SkipWithError("match not opened");
         return;
     }
-    std::vector<std::string> texts;
-    for (int i = 0; i < kLines; ++i) texts.push_back(Line(season, i));
     long long applied = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -74,7 +78,26 @@ void BM_RemoteStatsBatchOf1000(benchmark::State& state) {
     view.OnClose();
     GKorvexActiveCompClient::CloseComp();
 }
+
+void BM_RemoteStatsBatchOf1000(benchmark::State& state) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < kLines; ++i) texts.push_back(Line(Season(), i));
+    ApplyBatches(state, texts);
+}
 BENCHMARK(BM_RemoteStatsBatchOf1000)->Unit(benchmark::kMillisecond);
+
+// The lines that wait at most at the port, of PERIOD (/0) or SUBIN (/1).
+void BM_RemoteStatsWaitingLines(benchmark::State& state) {
+    const bool subs = state.range(0) == 1;
+    std::vector<std::string> texts;
+    for (int i = 0; i < CPlixRemoteStatsPortEx::kMaxWaiting; ++i) {
+        const int game = 1 + (i + 1) % 3;
+        texts.push_back(subs ? Format("HCH\tSUBIN\t%d\t%lu", game, Season().players[3])
+                             : Format("HCH\tPERIOD\t%d", game));
+    }
+    ApplyBatches(state, texts);
+}
+BENCHMARK(BM_RemoteStatsWaitingLines)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The same 1,000 cells stepped with plain SQLite: one UPDATE per line (an
 // INSERT for a player's first cell of the game), one transaction.

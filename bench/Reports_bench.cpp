@@ -11,6 +11,15 @@
 //   one of 400 (a one-match report should cost the same on both);
 // - the print run of the whole catalogue on both seasons, scheduled by the
 //   print-outs dialog's own run, beside the raw reads of the same jobs.
+// A report's raw side is the cheaper of two floors that read the same
+// numbers: the hand-written statements below, and the program's own reads
+// of that export run again (ReplayReads.h: each statement it ran, prepared
+// once, bound as it bound it, stepped to its end with every value read and
+// nothing formatted); which is cheaper is timed when the benchmark is set
+// up. The hand-written statements sum the season's SEASON rows, which is
+// dearer than the kept sums (MATCHSUMS, SUM_TEAM) the season and conference
+// reports read. The print run's raw side is the team sums' raw rebuild and
+// the reads of one whole run of the program run again.
 // The season lives in /dev/shm when there is one, so that the disk's sync
 // time does not hide the work.
 
@@ -60,6 +69,7 @@
 #include "bench/BenchOptions.h"
 #include "bench/PrintRunJobs.h"
 #include "bench/RawFileSave.h"
+#include "bench/ReplayReads.h"
 #include "tools/GenerateSeason.h"
 
 namespace fs = std::filesystem;
@@ -487,7 +497,7 @@ void BM_DrawTable40x28(benchmark::State& state) {
         rs.AddWhereCriteria("ROSTERS.PLRID", "<=", 40, 1, 0);
         rs.AddGroupByField("PLRID", "ROSTERS");
         rs.AddOrderByField("PLRID", 1);
-        rs.OpenBuildString(4, 256);
+        rs.OpenBuildString();
         page.DrawTableStart(columns, 0, "95%", 0, 0);
         if (page.DrawTable(columns, rs, 0, "", -1) != 40) state.SkipWithError("not 40 rows");
         page.EndTable();
@@ -886,28 +896,34 @@ std::vector<std::string> RawReport(int id, unsigned long team, const std::string
 }
 
 // The play-by-play pages' baseline: the same walk of the document (every
-// event's cells and running score, the starters' records), nothing written.
-void WalkDocument(const CKorvexPbpDoc& doc, bool full, std::string& out) {
+// event's cells and its running score, handed on from event to event as
+// the page hands it on; the starters' records, unless the reads are the
+// export's own, which read them), nothing written.
+void WalkDocument(const CKorvexPbpDoc& doc, bool full, bool readPlayers, std::string& out) {
     for (const CKorvexPeriod* g = doc.GetCompetition()->GetHeadPeriod(); g; g = g->GetNextPeriod()) {
+        GIPRec running;
         for (const CKorvexEvent* e = g->GetHeadEvent(); e; e = e->GetNextEvent()) {
             const auto* event = dynamic_cast<const CPlixEvent*>(e);
             if (!event) continue;
             TPlixPbpCellRow cells;
             if (e->IsStartingLineup()) {
-                for (const CKorvexSegment* p = e->GetHeadSegment(); p; p = p->GetNextSegment()) {
+                for (const CKorvexSegment* p = e->GetHeadSegment(); readPlayers && p; p = p->GetNextSegment()) {
                     CKorvexDBPlayerRec rec(TPlrID(p->GetPlayer(1)));
                     rec.GetRecord();
                     out += rec.LASTNAME;
                 }
+                e->ComputeGIP(running);
+                if (CKorvexEvent* next = e->GetNextEvent()) next->PropagateGIP(running);
                 continue;
             }
             event->AddPbpPlayCells(cells);
             event->AddPbpRowCells(cells, full);
             event->AddPbpScoreCells(cells);
-            GIPRec after;
-            event->ComputeGIP(after);
+            e->ComputeGIP(running);
+            // Handed on, as the page hands it: the next event starts there.
+            if (CKorvexEvent* next = e->GetNextEvent()) next->PropagateGIP(running);
             for (const CHTMLCell& c : cells) out += c.text;
-            out += std::to_string(after.m_nHomePoints);
+            out += std::to_string(running.m_nHomePoints);
         }
     }
 }
@@ -946,9 +962,27 @@ public:
     }
     CRawReport(const CRawReport&) = delete;
     CRawReport& operator=(const CRawReport&) = delete;
-    void Run(std::string& out) {
-        for (sqlite3_stmt* st : m_statements) StepAll(st, out);
-        if ((m_id == 200 || m_id == 201) && Open().doc) WalkDocument(*Open().doc, m_id == 201, out);
+    // In one read transaction: one snapshot of the season for the report.
+    void Run(double& sum) {
+        sqlite3* h = Open().db->Handle();
+        sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+        for (sqlite3_stmt* st : m_statements) CReplayReads::ReadAll(st, sum);
+        sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+        Walk(m_id);
+    }
+    // The play-by-play pages' walk of the open match's document.
+    static void Walk(int id, bool readPlayers = true) {
+        if ((id == 200 || id == 201) && Open().doc) {
+            // In one read transaction, as the export reads: the plays'
+            // texts read the players' names, and a statement run alone
+            // takes and gives back the season's lock each time.
+            sqlite3* h = Open().db->Handle();
+            sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+            std::string out;
+            WalkDocument(*Open().doc, id == 201, readPlayers, out);
+            benchmark::DoNotOptimize(out);
+            sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+        }
     }
 
 private:
@@ -956,16 +990,79 @@ private:
     std::vector<sqlite3_stmt*> m_statements;
 };
 
+double CpuNow() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The median CPU of some runs of a piece of work.
+template <typename Work>
+double MedianCpu(Work work, int runs = 7) {
+    std::vector<double> cpu;
+    for (int i = 0; i < runs; ++i) {
+        const double start = CpuNow();
+        work();
+        cpu.push_back(CpuNow() - start);
+    }
+    std::sort(cpu.begin(), cpu.end());
+    return cpu[cpu.size() / 2];
+}
+
+// A report's raw floor: the hand-written reads, or the program's own reads
+// of the export run again when they are cheaper (see the top of the file).
+class CReportFloor {
+public:
+    CReportFloor(int id, TTmID team, unsigned long match) : m_id(id), m_hand(id, team.GetValue(), match) {
+        sqlite3* h = Open().db->Handle();
+        // The reads of an export after one before it, as the benchmark's
+        // exports meet the season: what the first export reads and keeps
+        // (the rules, the options, a kept sum refreshed) is not read again.
+        for (int pass = 0; pass < 2; ++pass) {
+            CRecordReads recorded(h);
+            std::unique_ptr<CKorvexPrint> report = CPlixPOReportFactory().CreateNewReport(id);
+            if (!report || !report->ExportFile(0, team)) return;
+            m_replay = CReplayReads(h, recorded);
+        }
+        if (!m_replay.Ok()) return;
+        double sum = 0;
+        const double hand = MedianCpu([&] { m_hand.Run(sum); });
+        const double replay = MedianCpu([&] { RunReplay(sum); });
+        m_useReplay = replay < hand;
+    }
+    void Run(double& sum) {
+        if (!m_useReplay) return m_hand.Run(sum);
+        RunReplay(sum);
+    }
+    const char* Kind() const { return m_useReplay ? "the export's own reads" : "hand-written reads"; }
+
+private:
+    // The export's reads in one read transaction (one snapshot of the
+    // season, as a reader of the whole report takes it), then the walk.
+    void RunReplay(double& sum) {
+        sqlite3* h = Open().db->Handle();
+        sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+        m_replay.Run(sum);
+        sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+        CRawReport::Walk(m_id, false);
+    }
+
+    int m_id;
+    CRawReport m_hand;
+    CReplayReads m_replay;
+    bool m_useReplay = false;
+};
+
 void BM_CatalogueRaw(benchmark::State& state) {
     CBenchSeason& s = Season(static_cast<int>(state.range(1)), state.range(2) != 0);
     const int id = static_cast<int>(state.range(0));
-    CRawReport raw(id, CatalogueTeam(s, id), s.match);
+    CReportFloor raw(id, TTmID(CatalogueTeam(s, id)), s.match);
     for (auto _ : state) {
-        std::string out;
-        raw.Run(out);
-        benchmark::DoNotOptimize(out);
+        double sum = 0;
+        raw.Run(sum);
+        benchmark::DoNotOptimize(sum);
     }
-    state.SetLabel(CPlixPOReportFactory().GetReportTitleName(id));
+    state.SetLabel(CPlixPOReportFactory().GetReportTitleName(id) + ", " + raw.Kind());
 }
 
 // The report folder of the open season emptied of its files, before a
@@ -1031,16 +1128,16 @@ void BM_CatalogueRawWritten(benchmark::State& state) {
         return;
     }
     PlaceRawPages(pages);
-    CRawReport raw(id, CatalogueTeam(s, id), s.match);
+    CReportFloor raw(id, TTmID(CatalogueTeam(s, id)), s.match);
     for (auto _ : state) {
-        std::string out;
-        raw.Run(out);
-        benchmark::DoNotOptimize(out);
+        double sum = 0;
+        raw.Run(sum);
+        benchmark::DoNotOptimize(sum);
         const bool saved = pages.size() == 1 ? RawSavePage(pages[0].first, pages[0].second)
                                              : RawSavePagesTogether(pages, pages.size());
         if (!saved) state.SkipWithError("cannot write the page");
     }
-    state.SetLabel(CPlixPOReportFactory().GetReportTitleName(id) + ", " + PagesLabel(pages));
+    state.SetLabel(CPlixPOReportFactory().GetReportTitleName(id) + ", " + raw.Kind() + ", " + PagesLabel(pages));
 }
 
 std::vector<int> RegisteredIds() {
@@ -1106,53 +1203,48 @@ void BM_PrintRun(benchmark::State& state) {
     }
 }
 
-// The raw reads of the print run: each report's raw statements for each
-// team or match the run writes it for, as the run schedules them.
-std::vector<std::unique_ptr<CRawReport>> PrintRunRawJobs(CBenchSeason& s) {
-    CPlixPrintOutsModel model;
-    model.FillInAllReports();
-    auto listed = [&](int id, std::initializer_list<CKorvexPrintOutsModel::EList> lists) {
-        for (auto l : lists)
-            for (int i = 0; i < model.GetList(l)->GetCount(); ++i)
-                if (model.GetList(l)->GetItemData(i) == id) return true;
-        return false;
-    };
-    std::vector<std::unique_ptr<CRawReport>> jobs;
-    for (int id : PrintRunReportIds()) {
-        if (model.IsPlayByPlayReportId(id)) {  // the open match's pages, once
-            jobs.push_back(std::make_unique<CRawReport>(id, 0, 0));
-        } else if (listed(id, {CKorvexPrintOutsModel::eInGame}) || model.IsInGameReportId(id)) {
-            for (unsigned long m : s.ids.matches) jobs.push_back(std::make_unique<CRawReport>(id, 0, m));
-        } else if (listed(id, {CKorvexPrintOutsModel::eCumulative, CKorvexPrintOutsModel::eCbyC,
-                               CKorvexPrintOutsModel::eSuperlative})) {
-            for (unsigned long t : s.ids.teams) jobs.push_back(std::make_unique<CRawReport>(id, t, 0));
-        } else {
-            jobs.push_back(std::make_unique<CRawReport>(id, 0, 0));
-        }
+// The raw reads of the print run: the reads of one whole run of the
+// program, recorded, to be run again (and the run's pages written).
+CReplayReads PrintRunReads(CBenchSeason& s) {
+    sqlite3* h = s.db->Handle();
+    CReplayReads reads;
+    // The second run's reads, as the benchmark's runs meet the season.
+    for (int pass = 0; pass < 2; ++pass) {
+        CRecordReads recorded(h);
+        CPlixPrintOutsModel model;
+        model.FillInAllReports();
+        if (model.Run(PrintRunReportIds()).written == 0) return {};
+        reads = CReplayReads(h, recorded);
     }
-    return jobs;
+    return reads;
 }
 
-// One pass of the print run's raw reads: the raw team sums, then every job's.
-void RunPrintRunRaw(sqlite3* h, sqlite3_stmt* const sums[4], std::vector<std::unique_ptr<CRawReport>>& jobs) {
+// One pass of the print run's raw reads: the raw team sums, then the run's
+// reads (and the play-by-play pages' walk of the document).
+void RunPrintRunRaw(sqlite3* h, sqlite3_stmt* const sums[4], const CReplayReads& reads) {
     RunSumTeam(h, sums);
-    std::string out;
-    for (auto& job : jobs) {
-        job->Run(out);
-        out.clear();
-    }
+    double sum = 0;
+    sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+    reads.Run(sum);
+    sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+    benchmark::DoNotOptimize(sum);
+    for (int id : PrintRunReportIds()) CRawReport::Walk(id, false);
 }
 
-// Its raw reads: the raw team sums, then every job's raw reads.
+// Its raw reads: the raw team sums, then the run's reads.
 void BM_PrintRunRaw(benchmark::State& state) {
     CBenchSeason& s = Season(static_cast<int>(state.range(0)), state.range(1) != 0);
-    std::vector<std::unique_ptr<CRawReport>> jobs = PrintRunRawJobs(s);
+    const CReplayReads reads = PrintRunReads(s);
+    if (!reads.Ok() || reads.Runs() == 0) {
+        state.SkipWithError("the run's reads could not be recorded");
+        return;
+    }
     sqlite3_stmt* sums[4];
     PrepareSumTeam(s, sums);
     sqlite3* h = s.db->Handle();
-    for (auto _ : state) RunPrintRunRaw(h, sums, jobs);
+    for (auto _ : state) RunPrintRunRaw(h, sums, reads);
     for (sqlite3_stmt* st : sums) sqlite3_finalize(st);
-    state.SetLabel(Format("%zu reports", jobs.size()));
+    state.SetLabel(Format("%zu reads of %zu statements", reads.Runs(), reads.Statements()));
 }
 
 // The same raw reads, then every page the run writes (found by running it
@@ -1162,27 +1254,23 @@ void BM_PrintRunRaw(benchmark::State& state) {
 void BM_PrintRunRawWritten(benchmark::State& state) {
     CBenchSeason& s = Season(static_cast<int>(state.range(0)), state.range(1) != 0);
     EmptyReportFolder();
-    {
-        CPlixPrintOutsModel model;
-        model.FillInAllReports();
-        if (model.Run(PrintRunReportIds()).written == 0) {
-            state.SkipWithError("no report written");
-            return;
-        }
-    }
+    const CReplayReads reads = PrintRunReads(s);
     std::vector<std::pair<std::string, std::string>> pages = ReportFolderPages();
     PlaceRawPages(pages);
-    std::vector<std::unique_ptr<CRawReport>> jobs = PrintRunRawJobs(s);
+    if (!reads.Ok() || reads.Runs() == 0) {
+        state.SkipWithError("the run's reads could not be recorded");
+        return;
+    }
     sqlite3_stmt* sums[4];
     PrepareSumTeam(s, sums);
     sqlite3* h = s.db->Handle();
     for (auto _ : state) {
-        RunPrintRunRaw(h, sums, jobs);
+        RunPrintRunRaw(h, sums, reads);
         if (!RawSavePagesTogether(pages, CKorvexPrintOutsModel::kPagesPerPlace))
             state.SkipWithError("cannot write the pages");
     }
     for (sqlite3_stmt* st : sums) sqlite3_finalize(st);
-    state.SetLabel(Format("%zu reports, ", jobs.size()) + PagesLabel(pages));
+    state.SetLabel(Format("%zu reads, ", reads.Runs()) + PagesLabel(pages));
 }
 // The print run at 40, 400 and 2,000 matches in /dev/shm, then at 40 and 400
 // on the disk.

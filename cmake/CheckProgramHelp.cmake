@@ -1,38 +1,55 @@
 # Runs a program of the build as a newcomer would try it: PROGRAM ARGS
-# (default --help), with no display and with data and settings folders of
-# its own. It must exit 0, print what EXPECT matches on standard output,
-# nothing on its error output, and make no file (no season named "--help").
+# (default --help), with no display (unless DISPLAY_ENV names one to try)
+# and with data, settings and temporary folders of its own. It must end with
+# EXPECT_RC (default 0), print what EXPECT matches on standard output, and on
+# its error output what EXPECT_ERR matches (default: nothing at all); and it
+# must leave no file behind (no season named "--help", no runtime folder).
 #
-#   cmake -DPROGRAM=<file> -DSCRATCH=<folder> [-DARGS=a;b] [-DEXPECT=<regex>] -P CheckProgramHelp.cmake
+#   cmake -DPROGRAM=<file> -DSCRATCH=<folder> [-DARGS=a;b] [-DEXPECT=<regex>]
+#         [-DEXPECT_RC=<n>] [-DEXPECT_ERR=<regex>] [-DDISPLAY_ENV=<display>] -P CheckProgramHelp.cmake
 if(NOT DEFINED ARGS)
   set(ARGS --help)
 endif()
 if(NOT DEFINED EXPECT)
   set(EXPECT "^Usage: ")
 endif()
+if(NOT DEFINED EXPECT_RC)
+  set(EXPECT_RC 0)
+endif()
 file(REMOVE_RECURSE ${SCRATCH})
-file(MAKE_DIRECTORY ${SCRATCH})
+file(MAKE_DIRECTORY ${SCRATCH}/tmp)
 set(ENV{PLIX_DATA_DIR} ${SCRATCH}/data)
 set(ENV{PLIX_CONFIG_DIR} ${SCRATCH}/config)
 set(ENV{HOME} ${SCRATCH})
 set(ENV{XDG_DATA_HOME} ${SCRATCH}/share)
 set(ENV{XDG_CONFIG_HOME} ${SCRATCH}/etc)
+set(ENV{TMPDIR} ${SCRATCH}/tmp)
+unset(ENV{XDG_RUNTIME_DIR})
 # A program that opened a window here would fail to find a display.
 unset(ENV{DISPLAY})
 unset(ENV{WAYLAND_DISPLAY})
 unset(ENV{QT_QPA_PLATFORM})
+if(DEFINED DISPLAY_ENV)
+  set(ENV{DISPLAY} ${DISPLAY_ENV})
+  set(ENV{QT_QPA_PLATFORM} xcb)
+endif()
 execute_process(COMMAND ${PROGRAM} ${ARGS} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
 get_filename_component(name ${PROGRAM} NAME)
-if(NOT rc STREQUAL "0")
-  message(FATAL_ERROR "${name} ${ARGS} ended with ${rc}\nout: ${out}\nerr: ${err}")
+if(NOT rc STREQUAL "${EXPECT_RC}")
+  message(FATAL_ERROR "${name} ${ARGS} ended with ${rc}, not ${EXPECT_RC}\nout: ${out}\nerr: ${err}")
 endif()
 if(NOT out MATCHES "${EXPECT}")
   message(FATAL_ERROR "${name} ${ARGS} printed no \"${EXPECT}\" on standard output:\n${out}")
 endif()
-if(NOT err STREQUAL "")
+if(DEFINED EXPECT_ERR)
+  if(NOT err MATCHES "${EXPECT_ERR}")
+    message(FATAL_ERROR "${name} ${ARGS} printed no \"${EXPECT_ERR}\" on its error output:\n${err}")
+  endif()
+elseif(NOT err STREQUAL "")
   message(FATAL_ERROR "${name} ${ARGS} wrote to its error output:\n${err}")
 endif()
 file(GLOB_RECURSE made LIST_DIRECTORIES true ${SCRATCH}/*)
+list(REMOVE_ITEM made ${SCRATCH}/tmp)
 if(made)
   message(FATAL_ERROR "${name} ${ARGS} made files: ${made}")
 endif()

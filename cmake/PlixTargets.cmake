@@ -67,7 +67,8 @@ function(plix_tests name)
     # Test code is compiled for the compiler's speed, not its own: optimising
     # GoogleTest's templates costs most of the build, and the code under test
     # keeps the build's own optimisation.
-    target_compile_options(${name}_tests PRIVATE -O0 -g1)
+    # (-O0 has no fortified calls: the hardening's are taken back.)
+    target_compile_options(${name}_tests PRIVATE -O0 -g1 -U_FORTIFY_SOURCE)
     # Test files share most of their template instances (GoogleTest's, the
     # fixtures', Qt's): compiled a few to a unit, each is instantiated once
     # per unit instead of once per file, about a third of the CPU time, which

@@ -626,7 +626,7 @@ int CGenerator::Run(SGeneratedSeason* out, std::string* error) {
         *error = path.empty() ? "not a valid season name" : "the season exists already";
         return 0;
     }
-    if (!GKorvexSeasonDBClient::OpenSeason(m_season)) {
+    if (!GKorvexSeasonDBClient::CreateSeason(m_season)) {
         *error = "the season could not be created";
         return 0;
     }

@@ -61,7 +61,7 @@ const SPlayer kRidge[12] = {
 
 SSampleSeason CreateSampleSeason(const std::string& season) {
     SSampleSeason ids;
-    if (!GKorvexSeasonDBClient::OpenSeason(season)) return ids;
+    if (!GKorvexSeasonDBClient::CreateSeason(season)) return ids;
     CKorvexDatabase& db = *GKorvexSeasonDBClient::GetDatabase();
     {
         CKorvexStatement st(db, "SELECT TMID FROM TEAMS ORDER BY TMID LIMIT 2");
@@ -84,6 +84,7 @@ SSampleSeason CreateSampleSeason(const std::string& season) {
             return ids.homeTeam != 0 && ids.visitorTeam != 0 && comp.AddRecord();
         });
         if (!filled) return SSampleSeason();
+        ids.made = true;
     }
     CKorvexStatement st(db, "SELECT MIN(COMPID) FROM COMPETITIONS");
     if (st.Step()) ids.compId = static_cast<unsigned long>(st.ColumnInt(0));

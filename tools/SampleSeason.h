@@ -9,6 +9,7 @@
 struct SSampleSeason {
     unsigned long homeTeam = 0, visitorTeam = 0;
     unsigned long compId = 0;
+    bool made = false;  // filled by this call, not found filled already
 };
 
 // Opens the season (creating its database) and fills it when it has no

@@ -10,187 +10,28 @@
 #include <libxslt/xsltInternals.h>
 #include <libxslt/xsltutils.h>
 
-#include <atomic>
 #include <memory>
 #include <mutex>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
+#include "Common/Lib/XmlDomCore.h"
 #include "Platform/CLocaleScope.h"
 
 namespace {
 
-const xmlChar* X(const std::string& s) { return reinterpret_cast<const xmlChar*>(s.c_str()); }
-std::string S(const xmlChar* s) { return s ? reinterpret_cast<const char*>(s) : std::string(); }
-
-void SilentGeneric(void*, const char*, ...) {}
-void SilentStructured(void*, xmlErrorPtr) {}
-
-xsltSecurityPrefsPtr g_prefs = nullptr;
-
-// Parser and stylesheet set-up, once per process: stylesheets may touch no
-// file and no network, and their errors are not printed.
-void XmlInit() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        xmlInitParser();
-        xsltInit();
-        g_prefs = xsltNewSecurityPrefs();
-        for (xsltSecurityOption o : {XSLT_SECPREF_READ_FILE, XSLT_SECPREF_WRITE_FILE, XSLT_SECPREF_CREATE_DIRECTORY,
-                                     XSLT_SECPREF_READ_NETWORK, XSLT_SECPREF_WRITE_NETWORK})
-            xsltSetSecurityPrefs(g_prefs, o, xsltSecurityForbid);
-        xsltSetDefaultSecurityPrefs(g_prefs);
-        xsltSetGenericErrorFunc(nullptr, SilentGeneric);
-    });
-}
-
-constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NODICT | XML_PARSE_NOBLANKS | XML_PARSE_NOERROR |
-                              XML_PARSE_NOWARNING | XML_PARSE_NOCDATA;
-
-// Parses text into a document without a dictionary (so its nodes can move
-// into another document), refusing any DTD.
-xmlDocPtr ParseSafely(const std::string& text) {
-    XmlInit();
-    if (text.size() > size_t(INT32_MAX)) return nullptr;
-    xmlDocPtr doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, "UTF-8", kParseOptions);
-    if (!doc) return nullptr;
-    if (doc->intSubset || doc->extSubset || doc->dict) {
-        xmlFreeDoc(doc);
-        return nullptr;
-    }
-    return doc;
-}
-
-void FreeStylesheet(xsltStylesheetPtr s) {
-    if (s) xsltFreeStylesheet(s);
-}
-using StylePtr = std::shared_ptr<xsltStylesheet>;
-
-// What every handle of one document shares: the libxml2 document, the nodes
-// that are out of the tree (created or removed, freed once no handle
-// reaches them), and the selection namespaces.
-struct CDocCore {
-    xmlDocPtr doc = nullptr;
-    std::mutex mutex;  // handles, orphans
-    std::unordered_map<xmlNodePtr, int> handles;
-    std::unordered_set<xmlNodePtr> orphans;
-    std::vector<std::pair<std::string, std::string>> namespaces;
-    std::atomic<uint64_t> generation{0};
-    // Whether any node may carry a namespace: without, moved trees need no
-    // namespace repair.
-    std::atomic<bool> hasNamespaces{false};
-    std::mutex styleMutex;
-    StylePtr style;
-    uint64_t styleGeneration = ~uint64_t(0);
-
-    CDocCore() {
-        XmlInit();
-        doc = xmlNewDoc(BAD_CAST "1.0");
-        if (doc) doc->encoding = xmlStrdup(BAD_CAST "UTF-8");  // attributes keep their characters
-    }
-    explicit CDocCore(xmlDocPtr d) : doc(d) {
-        if (doc && !doc->encoding) doc->encoding = xmlStrdup(BAD_CAST "UTF-8");
-    }
-    ~CDocCore() {
-        // Roots first, then free: an orphan may sit inside another one.
-        std::vector<xmlNodePtr> roots;
-        for (xmlNodePtr n : orphans)
-            if (!n->parent) roots.push_back(n);
-        for (xmlNodePtr n : roots) xmlFreeNode(n);
-        xmlFreeDoc(doc);
-    }
-
-    void Hold(xmlNodePtr n) {
-        std::lock_guard<std::mutex> lock(mutex);
-        ++handles[n];
-    }
-    // A reference may go on any thread, while another uses the document:
-    // only the count changes here. Unreached nodes are freed by the next
-    // change of the document (or with it), on the thread that uses it.
-    void Drop(xmlNodePtr n) {
-        std::lock_guard<std::mutex> lock(mutex);
-        auto it = handles.find(n);
-        if (it != handles.end() && --it->second == 0) handles.erase(it);
-    }
-    void AddOrphan(xmlNodePtr n) {
-        std::lock_guard<std::mutex> lock(mutex);
-        orphans.insert(n);
-        CollectLocked();
-    }
-    void Changed() { ++generation; }
-
-    // Frees the out-of-tree nodes that no handle reaches.
-    void CollectLocked() {
-        for (auto it = orphans.begin(); it != orphans.end();) {
-            if ((*it)->parent)
-                it = orphans.erase(it);  // back in a tree: freed with it
-            else
-                ++it;
-        }
-        if (orphans.empty()) return;
-        std::unordered_set<xmlNodePtr> reached;
-        for (const auto& h : handles) {
-            xmlNodePtr n = h.first;
-            while (n->parent) n = n->parent;
-            reached.insert(n);
-        }
-        for (auto it = orphans.begin(); it != orphans.end();) {
-            if (!reached.count(*it)) {
-                xmlFreeNode(*it);
-                it = orphans.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
-};
-
-void Link(xmlNodePtr parent, xmlNodePtr child, xmlNodePtr before) {
-    child->parent = parent;
-    if (before) {
-        child->next = before;
-        child->prev = before->prev;
-        if (before->prev)
-            before->prev->next = child;
-        else
-            parent->children = child;
-        before->prev = child;
-    } else {
-        child->next = nullptr;
-        child->prev = parent->last;
-        if (parent->last)
-            parent->last->next = child;
-        else
-            parent->children = child;
-        parent->last = child;
-    }
-}
-
-void LinkAttribute(xmlNodePtr element, xmlAttrPtr attr) {
-    attr->parent = element;
-    attr->next = nullptr;
-    attr->prev = nullptr;
-    if (!element->properties) {
-        element->properties = attr;
-        return;
-    }
-    xmlAttrPtr last = element->properties;
-    while (last->next) last = last->next;
-    last->next = attr;
-    attr->prev = last;
-}
-
-// UTF-8 text, characters beyond ASCII written as they are.
-std::string Dump(xmlDocPtr doc, xmlNodePtr node) {
-    xmlOutputBufferPtr buf = xmlAllocOutputBuffer(nullptr);
-    if (!buf) return std::string();
-    xmlNodeDumpOutput(buf, doc, node, 0, 0, "UTF-8");
-    xmlOutputBufferFlush(buf);
-    std::string out(reinterpret_cast<const char*>(xmlOutputBufferGetContent(buf)), xmlOutputBufferGetSize(buf));
-    xmlOutputBufferClose(buf);
-    return out;
-}
+// The libxml2 side, each name this file takes of it.
+using XmlDomCore::CDocCore;
+using XmlDomCore::Dump;
+using XmlDomCore::FreeStylesheet;
+using XmlDomCore::g_prefs;
+using XmlDomCore::Link;
+using XmlDomCore::LinkAttribute;
+using XmlDomCore::ParseSafely;
+using XmlDomCore::S;
+using XmlDomCore::SilentStructured;
+using XmlDomCore::StylePtr;
+using XmlDomCore::X;
+using XmlDomCore::XmlInit;
 
 class CNode;
 class CNodeList;

@@ -5,6 +5,7 @@
 #include <QUrl>
 #include <filesystem>
 #include <iostream>
+#include <set>
 #include <utility>
 
 #include "Korvex/core/db/KorvexSeasonDB.h"
@@ -42,10 +43,64 @@ CKorvexApp::~CKorvexApp() {
 
 CKorvexApp* CKorvexApp::GetApp() { return g_app; }
 
+namespace {
+
+// The arguments less Qt's own options (-platform NAME, -style NAME, ...,
+// with one dash or two), which QApplication takes out itself.
+std::vector<std::string> WithoutQtOptions(const std::vector<std::string>& args) {
+    static const std::set<std::string> kWithValue = {"platform",
+                                                     "platformpluginpath",
+                                                     "platformtheme",
+                                                     "plugin",
+                                                     "qwindowgeometry",
+                                                     "geometry",
+                                                     "qwindowtitle",
+                                                     "title",
+                                                     "qwindowicon",
+                                                     "icon",
+                                                     "display",
+                                                     "name",
+                                                     "style",
+                                                     "stylesheet",
+                                                     "session",
+                                                     "fn",
+                                                     "font",
+                                                     "bg",
+                                                     "background",
+                                                     "fg",
+                                                     "foreground",
+                                                     "btn",
+                                                     "button",
+                                                     "im",
+                                                     "ncols",
+                                                     "visual",
+                                                     "inputstyle"};
+    static const std::set<std::string> kFlags = {"reverse", "widgetcount", "nograb",     "dograb",
+                                                 "sync",    "cmap",        "testability"};
+    std::vector<std::string> rest;
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string name = args[i];
+        if (name.rfind("--", 0) == 0) name.erase(0, 1);
+        if (name.size() > 1 && name[0] == '-') {
+            name.erase(0, 1);
+            if (kWithValue.count(name) && i + 1 < args.size()) {
+                ++i;
+                continue;
+            }
+            if (kFlags.count(name) || name.rfind("qmljsdebugger=", 0) == 0) continue;
+        }
+        rest.push_back(args[i]);
+    }
+    return rest;
+}
+
+}  // namespace
+
 int CKorvexApp::Run(int argc, char** argv) {
+    const std::vector<std::string> given(argv + (argc > 0 ? 1 : 0), argv + argc);
     // Asked for help or the version, the program answers and opens nothing:
     // no display is needed for it.
-    switch (CKorvexCommandLineInfo::FindQuery(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc))) {
+    switch (CKorvexCommandLineInfo::FindQuery(given)) {
         case CKorvexCommandLineInfo::Help:
             std::cout << CKorvexCommandLineInfo::Usage("Plix");
             return 0;
@@ -54,6 +109,20 @@ int CKorvexApp::Run(int argc, char** argv) {
             return 0;
         case CKorvexCommandLineInfo::NoQuery:
             break;
+    }
+    // The command as it was typed ("plix" or "Plix"), in what it says.
+    const std::string program = argc > 0 ? fs::path(argv[0]).filename().string() : "Plix";
+    // A command line that is not understood is said on the terminal with the
+    // usage, whether or not a window can say it too (status 2); without a
+    // display the program says so and ends (status 1), before Qt would.
+    CKorvexCommandLineInfo check;
+    const bool understood = check.ParseCommandLine(WithoutQtOptions(given)) != 0;
+    if (!understood)
+        std::cerr << program << ": " << check.m_strError << "\n\n" << CKorvexCommandLineInfo::Usage(program);
+    if (!HasDisplay(given)) {
+        if (understood)
+            std::cerr << NoDisplayMessage(program, "there is no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+        return understood ? 1 : 2;
     }
     PrepareQtStart();
     QApplication qt(argc, argv);
@@ -65,7 +134,7 @@ int CKorvexApp::Run(int argc, char** argv) {
     CUIServiceScope ui(m_ui);
     if (!InitInstance()) {
         ExitInstance();
-        return 1;
+        return understood ? 1 : 2;
     }
     int result = QApplication::exec();
     ExitInstance();

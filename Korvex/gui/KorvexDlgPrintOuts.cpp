@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -131,7 +132,14 @@ CKorvexDlgPrintOuts::CKorvexDlgPrintOuts(CKorvexPrintOutsModel& model, QWidget* 
     OnCombinedToggled(m_combined->isChecked());
     connect(m_combined, &QCheckBox::toggled, this, &CKorvexDlgPrintOuts::OnCombinedToggled);
 
-    const CKorvexPrintOutsModel::SSelection selection = m_model.LoadSelection();
+    // The season on screen, when one is open, whatever season was printed
+    // last; what was chosen last is kept only for that same season.
+    CKorvexPrintOutsModel::SSelection selection = m_model.LoadSelection();
+    const std::string open = GKorvexSeasonDBClient::GetOpenSeasonName();
+    if (!open.empty() && open != selection.season) {
+        selection = CKorvexPrintOutsModel::SSelection();
+        selection.season = open;
+    }
     m_savedPlayer = selection.player;
     for (const std::string& s : GKorvexNameGenerator::GetSeasonNames()) m_season->addItem(ToQString(s));
     const int at = m_season->findText(ToQString(selection.season));
@@ -140,6 +148,15 @@ CKorvexDlgPrintOuts::CKorvexDlgPrintOuts(CKorvexPrintOutsModel& model, QWidget* 
     connect(m_season, &QComboBox::currentIndexChanged, this, &CKorvexDlgPrintOuts::OnSeasonChanged);
     connect(m_teams, &QListWidget::itemChanged, this, &CKorvexDlgPrintOuts::OnTeamsChanged);
     m_model.FillInAllReports();
+    // Each list of reports shows its titles whole, and more than four of
+    // them at once, whatever room the window has.
+    for (QListWidget* list : m_lists) {
+        if (list->count() == 0) continue;
+        const int frame = 2 * list->frameWidth();
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        list->setMinimumWidth(list->sizeHintForColumn(0) + frame + list->verticalScrollBar()->sizeHint().width());
+        list->setMinimumHeight(std::clamp(list->count(), 6, 8) * list->sizeHintForRow(0) + frame);
+    }
 }
 
 CKorvexDlgPrintOuts::~CKorvexDlgPrintOuts() {

@@ -217,6 +217,11 @@ protected:
     CKorvexCommandMap m_commands;
 
 private:
+    // OpenCompetitionById, with the match file already read into `read`
+    // when it is given (OpenCompetitionFile reads it to find the match):
+    // a long match is not read twice.
+    int OpenCompetitionRead(unsigned long compId, CKorvexPbpDoc* read);
+
     void BuildMenus();
     void ShowStartScreen();
     void SetView(std::unique_ptr<CKorvexView> view, int mode);

@@ -86,8 +86,11 @@ void CKorvexMainFrame::RememberSeason(const std::string& season) {
 
 int CKorvexMainFrame::OpenCompetition(int prompt) {
     if (prompt != 1) return 0;
-    // No season open is a state to explain, not an error.
+    // No season open is a state to explain, not an error. The start screen
+    // it points to lists the seasons there are now, one copied in since the
+    // program started among them.
     if (!GKorvexSeasonDBClient::IsSeasonOpen()) {
+        if (auto* welcome = dynamic_cast<CKorvexViewWelcome*>(m_view)) welcome->RefreshSeasons();
         GetUIService().MessageBox(GKorvexNameGenerator::GetSeasonNames().empty()
                                       ? CKorvexViewWelcome::NoSeasonGuidance()
                                       : "No season is open. Choose one on the start screen, then open its match.",
@@ -100,7 +103,9 @@ int CKorvexMainFrame::OpenCompetition(int prompt) {
     return dlg.GetMatch() ? OpenCompetitionById(dlg.GetMatch()) : 0;
 }
 
-int CKorvexMainFrame::OpenCompetitionById(unsigned long compId) {
+int CKorvexMainFrame::OpenCompetitionById(unsigned long compId) { return OpenCompetitionRead(compId, nullptr); }
+
+int CKorvexMainFrame::OpenCompetitionRead(unsigned long compId, CKorvexPbpDoc* read) {
     const std::string season = GKorvexSeasonDBClient::GetOpenSeasonName();
     if (season.empty()) {
         GKorvexSeasonDBClient::ReportNoSeason();
@@ -122,10 +127,13 @@ int CKorvexMainFrame::OpenCompetitionById(unsigned long compId) {
     const std::string path = GKorvexNameGenerator::GetPbpFilePath(season, compId);
     std::error_code ec;
     const bool hasFile = fs::exists(path, ec);
+    CKorvexPbpDoc probe;
     if (hasFile) {
-        CKorvexPbpDoc probe;
-        if (!probe.OpenDocument(path)) return 0;
-        const auto fileMatch = probe.GetCompetition()->GetCOMPID();
+        if (!read || read->GetPathName() != path) {
+            read = &probe;
+            if (!probe.OpenDocument(path)) return 0;
+        }
+        const auto fileMatch = read->GetCompetition()->GetCOMPID();
         if (fileMatch != compId) {
             ShowError("The match file \"" + path + "\" cannot be opened: it holds match " + std::to_string(fileMatch) +
                       ", not match " + std::to_string(compId) + ".");
@@ -137,10 +145,17 @@ int CKorvexMainFrame::OpenCompetitionById(unsigned long compId) {
         ShowStartScreen();
         return 0;
     }
+    // The match read above becomes the open one while its file is still
+    // those bytes (now that the match is held here, no other copy of the
+    // program writes it); a file changed meanwhile is read again.
+    bool same = false;
+    std::string why;
     if (!hasFile) {
         m_document->NewDocument(compId);
-    } else if (!m_document->OpenDocument(path)) {
-        // Changed since it was read above: nothing opens.
+    } else if (!(m_document->TakeOpened(*read) && m_document->ReadChangeNumber(path, &why, &same) >= 0 && same) &&
+               !m_document->OpenDocument(path)) {
+        // Changed since it was read above, and not a match file now: nothing
+        // opens.
         GKorvexActiveCompClient::CloseComp();
         ShowStartScreen();
         return 0;
@@ -181,33 +196,48 @@ void CKorvexMainFrame::FocusOpenMatch() {
 int CKorvexMainFrame::OpenCompetitionFile(const std::string& path) {
     // A match file lives in its season's folder: <data>/seasons/<season>/pbp/<id>.plx.
     std::error_code ec;
+    const std::string what = "The match file \"" + path + "\" cannot be opened: ";
+    // A link is refused as what it is, wherever it points (the folders on
+    // the way to it may be links).
+    if (fs::is_symlink(fs::symlink_status(path, ec))) {
+        ShowError(what + "it is a symbolic link (to \"" + fs::read_symlink(path, ec).string() +
+                  "\"), and Plix opens only a season's own match files. Open the file it names instead.");
+        return 0;
+    }
     fs::path file = fs::weakly_canonical(fs::absolute(path, ec), ec);
     fs::path seasons = fs::weakly_canonical(fs::path(GKorvexNameGenerator::GetDataRoot()) / "seasons", ec);
-    const std::string what = "The match file \"" + path + "\" cannot be opened: ";
     fs::path folder = file.parent_path();
     if (folder.filename() != "pbp" || folder.parent_path().parent_path() != seasons) {
         ShowError(what + "it is not in a season's folder (" + (seasons / "<season>" / "pbp").string() + ").");
         return 0;
     }
     const std::string season = folder.parent_path().filename().string();
+    // A match file's name says which match it is.
+    unsigned long named = 0;
+    const std::string stem = file.stem().string();
+    if (file.extension() == ".plx" && !stem.empty() && stem.size() < 10 &&
+        stem.find_first_not_of("0123456789") == std::string::npos)
+        named = static_cast<unsigned long>(ParseLeadingInteger(stem));
     unsigned long compId = 0;
-    if (fs::exists(file, ec)) {
-        CKorvexPbpDoc probe;
+    CKorvexPbpDoc probe;
+    const bool exists = fs::exists(file, ec);
+    if (exists) {
         if (!probe.OpenDocument(file.string())) return 0;
         compId = probe.GetCompetition()->GetCOMPID();
+        if (named != 0 && compId != named) {
+            ShowError(what + "it holds match " + std::to_string(compId) + ", not match " + std::to_string(named) + ".");
+            return 0;
+        }
     } else {
         // A match not entered yet has no file; its name still says which it is.
-        const std::string stem = file.stem().string();
-        if (file.extension() == ".plx" && !stem.empty() && stem.size() < 10 &&
-            stem.find_first_not_of("0123456789") == std::string::npos)
-            compId = static_cast<unsigned long>(ParseLeadingInteger(stem));
+        compId = named;
         if (compId == 0) {
             ShowError(what + "there is no such file.");
             return 0;
         }
     }
     if (season != GKorvexSeasonDBClient::GetOpenSeasonName() && !OpenSeason(season)) return 0;
-    return OpenCompetitionById(compId);
+    return OpenCompetitionRead(compId, exists ? &probe : nullptr);
 }
 
 void CKorvexMainFrame::CloseCompetition() {

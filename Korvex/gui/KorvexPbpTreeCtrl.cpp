@@ -18,7 +18,10 @@
 namespace {
 
 // The match itself is not a row: its games are the list's first level.
-bool IsMatch(const IZorLibEditableObject* obj) { return dynamic_cast<const CKorvexCompetition*>(obj) != nullptr; }
+// Asked for every row each time the list is laid out: the object's own
+// class record answers it with a few pointer steps, where a dynamic_cast
+// compared type names (a third of a long match's opening).
+bool IsMatch(const IZorLibEditableObject* obj) { return obj->IsKindOf(RUNTIME_CLASS(CKorvexCompetition)); }
 
 }  // namespace
 
@@ -290,6 +293,9 @@ void CKorvexPbpTreeCtrl::SetFlag(IKorvexEditableObject* obj, int flagged) { m_mo
 void CKorvexPbpTreeCtrl::Reload() {
     m_selecting = true;
     m_model->Reset(m_doc ? m_doc->GetCompetition() : nullptr);
+    // The rows are laid out once, after every holder is open, not as each
+    // opens.
+    scheduleDelayedItemsLayout();
     for (int i = 0; i < m_model->rowCount(); ++i) ExpandHolders(*this, m_model->index(i, 0));
     m_selecting = false;
     // The list opens where the match stands: at its last play. Once more

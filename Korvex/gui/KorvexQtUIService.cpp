@@ -1,5 +1,7 @@
 #include "Korvex/gui/KorvexQtUIService.h"
 
+#include "Korvex/gui/KorvexQtStart.h"
+
 #include <QApplication>
 #include <QCursor>
 #include <QElapsedTimer>
@@ -316,6 +318,14 @@ int CKorvexQtUIService::OpenWithDesktop(const std::string& path) {
     process->setArguments({QString::fromStdString(path)});
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
+    if (OwnRuntimeFolder()) {
+        // This program's runtime folder goes when it exits, while the
+        // browser may run on: the browser finds its own, as it would have
+        // from the desktop.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("XDG_RUNTIME_DIR");
+        process->setProcessEnvironment(env);
+    }
     const auto failed = [path] {
         GetUIService().MessageBox(
             "No web browser could show \"" + path + "\". Open the file by hand with a web browser.", "",

@@ -79,7 +79,7 @@ void CKorvexSeasonStatsController::UpdateStats() {
     // A player without statistics reads 0.
     for (int row = 0; row < list->GetItemCount(); ++row)
         for (int c = 0; c < GetColumns().GetSize(); ++c) list->UpdateCell(row, c, record);
-    if (!rs.OpenBuildString(4, 260)) return;  // shown
+    if (!rs.OpenBuildString()) return;  // shown
     for (; !rs.IsEOF(); rs.MoveNext()) {
         const int row = list->FindPlayer(TPlrID(static_cast<unsigned long>(rs.GetFieldValueAsInt("PLRID"))));
         if (row < 0) continue;
@@ -93,6 +93,9 @@ CKorvexSeasonStats::CKorvexSeasonStats(QWidget* parent)
     : QWidget(parent), m_team(new QComboBox), m_list(new CKorvexPlayerList) {
     setObjectName("seasonStats");
     m_team->setObjectName("seasonStatsTeam");
+    // As wide as its longest team each time it is filled, not only as its
+    // first showing found it (empty, before a season was chosen).
+    m_team->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_list->setObjectName("seasonStatsList");
     m_list->SetRosterController(&m_roster);
     m_list->SetStatsController(&m_stats);

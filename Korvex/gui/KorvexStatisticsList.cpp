@@ -129,7 +129,7 @@ void CKorvexStatsController::ReadPlayers(const std::vector<unsigned long>& playe
         rs.AddWhereCriteria("SEASON.PLRID IN (" + in + ")");
     }
     rs.AddGroupByField("PLRID", "SEASON");
-    if (!rs.OpenBuildString(4, 260)) return;  // shown
+    if (!rs.OpenBuildString()) return;  // shown
     // Rows without statistics read 0.
     std::vector<bool> seen(static_cast<size_t>(list->GetItemCount()), false);
     for (; !rs.IsEOF(); rs.MoveNext()) {
@@ -156,7 +156,7 @@ void CKorvexStatsController::UpdateTeamTotals(int option) {
     team.ResetValues();
     if (!list || !list->GetTeam().IsValid() || !GKorvexSeasonDBClient::IsSeasonOpen()) return;
     CKorvexRecordSet rs = TeamQuery(*list, team);
-    if (!rs.OpenBuildString(4, 260)) return;  // shown
+    if (!rs.OpenBuildString()) return;  // shown
     if (!rs.IsEOF()) ReadRecord(rs, team);
     const int row = list->GetTeamRow();
     if (row >= 0) WriteRow(*list, row, m_columns, team);

@@ -1,6 +1,7 @@
 #include "Korvex/gui/KorvexViewWelcome.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -8,6 +9,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <filesystem>
+#include <functional>
+#include <utility>
 
 #include "Korvex/core/db/KorvexSeasonDB.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
@@ -21,6 +24,20 @@
 namespace {
 
 enum EColumn { kDate, kTime, kVisitor, kHome, kStatus, kEntry, kColumns };
+
+// The season box reads the seasons folder again each time its list opens,
+// so a season copied in while the program runs is there to choose.
+class CSeasonBox : public QComboBox {
+public:
+    explicit CSeasonBox(std::function<void()> beforeOpening) : m_beforeOpening(std::move(beforeOpening)) {}
+    void showPopup() override {
+        m_beforeOpening();
+        QComboBox::showPopup();
+    }
+
+private:
+    std::function<void()> m_beforeOpening;
+};
 
 }  // namespace
 
@@ -45,7 +62,7 @@ std::string CKorvexViewWelcome::NoSeasonGuidance() {
 
 CKorvexViewWelcome::CKorvexViewWelcome(QWidget* parent)
     : CKorvexView(parent),
-      m_season(new QComboBox),
+      m_season(new CSeasonBox([this] { RefreshSeasons(); })),
       m_newSeason(new QPushButton(tr("New &Season..."))),
       m_hint(new QLabel),
       m_matches(new QTableWidget(0, kColumns)),
@@ -71,6 +88,7 @@ CKorvexViewWelcome::CKorvexViewWelcome(QWidget* parent)
     auto* seasonLabel = new QLabel(tr("Season:"));
     seasonLabel->setBuddy(m_season);
     m_season->setMinimumContentsLength(24);
+    m_season->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     seasonRow->addWidget(seasonLabel);
     seasonRow->addWidget(m_season);
     seasonRow->addWidget(m_newSeason);
@@ -117,14 +135,9 @@ CKorvexViewWelcome::CKorvexViewWelcome(QWidget* parent)
 
 void CKorvexViewWelcome::Refresh() {
     unsigned long selected = GetSelectedMatch();
-    m_filling = true;
-    m_season->clear();
-    const std::string open = GKorvexSeasonDBClient::GetOpenSeasonName();
-    for (const std::string& s : GKorvexNameGenerator::GetSeasonNames()) m_season->addItem(ToQString(s));
-    m_season->setCurrentIndex(m_season->findText(ToQString(open)));
-    m_filling = false;
-
+    RefreshSeasons();
     std::vector<SKorvexMatchRow> rows = CKorvexSeasonCatalog::ListMatches();
+    m_hasMatches = !rows.empty();
     m_matches->setRowCount(static_cast<int>(rows.size()));
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
         const SKorvexMatchRow& m = rows[static_cast<size_t>(r)];
@@ -141,16 +154,42 @@ void CKorvexViewWelcome::Refresh() {
         }
     }
     m_matches->resizeColumnsToContents();
-    if (open.empty())
-        m_hint->setText(GKorvexNameGenerator::GetSeasonNames().empty() ? ToQString(NoSeasonGuidance())
-                                                                       : tr("Choose the season to work in."));
-    else if (rows.empty())
-        m_hint->setText(tr("The season has no matches yet. Add one with New Match..."));
-    else
-        m_hint->setText(tr("Open a match to enter it, or add a new one."));
+    UpdateHint();
     SelectMatch(selected ? selected : (rows.empty() ? 0 : rows.front().compId));
     UpdateButtons();
     m_seasonStats->Refresh();
+}
+
+void CKorvexViewWelcome::RefreshSeasons() {
+    QStringList names;
+    for (const std::string& s : GKorvexNameGenerator::GetSeasonNames()) names << ToQString(s);
+    const QString open = ToQString(GKorvexSeasonDBClient::GetOpenSeasonName());
+    QStringList shown;
+    for (int i = 0; i < m_season->count(); ++i) shown << m_season->itemText(i);
+    if (names != shown || m_season->currentText() != open) {
+        m_filling = true;
+        m_season->clear();
+        m_season->addItems(names);
+        m_season->setCurrentIndex(m_season->findText(open));
+        m_filling = false;
+    }
+    UpdateHint();
+}
+
+void CKorvexViewWelcome::UpdateHint() {
+    if (!GKorvexSeasonDBClient::IsSeasonOpen())
+        m_hint->setText(m_season->count() == 0 ? ToQString(NoSeasonGuidance()) : tr("Choose the season to work in."));
+    else if (!m_hasMatches)
+        m_hint->setText(tr("The season has no matches yet. Add one with New Match..."));
+    else
+        m_hint->setText(tr("Open a match to enter it, or add a new one."));
+}
+
+bool CKorvexViewWelcome::event(QEvent* e) {
+    // Back in the window (from the file manager, say): seasons that came or
+    // went meanwhile are listed.
+    if (e->type() == QEvent::WindowActivate) RefreshSeasons();
+    return CKorvexView::event(e);
 }
 
 unsigned long CKorvexViewWelcome::GetSelectedMatch() const {

@@ -20,6 +20,9 @@ public:
 
     // Reads the seasons and the open season's matches again.
     void Refresh();
+    // Reads the seasons folder again (the season list also does so each
+    // time it opens, and the view when its window is activated).
+    void RefreshSeasons();
     // The match of the selected row; 0 for none.
     unsigned long GetSelectedMatch() const;
     void SelectMatch(unsigned long compId);
@@ -32,7 +35,11 @@ public:
     // folder to copy it into) when it is there.
     static std::string NoSeasonGuidance();
 
+protected:
+    bool event(QEvent* e) override;
+
 private:
+    void UpdateHint();
     void OnSeasonChosen(int index);
     void OpenSelected();
     void NewMatch();
@@ -48,4 +55,5 @@ private:
     QPushButton* m_edit;
     CKorvexSeasonStats* m_seasonStats;
     bool m_filling = false;
+    bool m_hasMatches = false;
 };

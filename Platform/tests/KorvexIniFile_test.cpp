@@ -264,7 +264,7 @@ TEST(KorvexIniFile, FailedWriteLeavesTheOldFileIntact) {
     std::vector<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(dir.Path())) names.push_back(e.path().filename());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{".s.ini.lock", "s.ini"}));  // the lock stays, no temporary file
+    EXPECT_EQ(names, (std::vector<std::string>{"s.ini"}));  // no temporary file, no lock file
 }
 
 TEST(KorvexIniFile, ReadOnlyFileIsNotReplaced) {
@@ -370,7 +370,9 @@ TEST(KorvexIniFile, ParsesBooleansAndWholeNumbers) {
 // Two programs saving settings at the same time: each save reads the file,
 // changes it and renames a new one into place, so without a lock across all
 // three each overwrites the keys the other has just added.
-TEST(KorvexIniFile, TwoProcessesWritingKeepEveryKey) {
+// Each write takes the lock file and removes it again: the two still take
+// turns (no key is lost) and no lock file is left.
+TEST(KorvexIniFile, TwoProcessesWritingKeepEveryKeyAndLeaveNoLockFile) {
     TempFolder dir(TempFolder::MemoryBase());
     const std::string path = dir.File("Settings.ini");
     const int kKeys = 200;
@@ -391,6 +393,9 @@ TEST(KorvexIniFile, TwoProcessesWritingKeepEveryKey) {
         EXPECT_EQ(ini.GetInt("Keys", "A" + std::to_string(i), -1), i);
         EXPECT_EQ(ini.GetInt("Keys", "B" + std::to_string(i), -1), i);
     }
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path())) names.push_back(e.path().filename());
+    EXPECT_EQ(names, std::vector<std::string>{"Settings.ini"});
 }
 
 // A named pipe in the file's place: reading must not wait for a writer that

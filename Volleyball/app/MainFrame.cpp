@@ -7,10 +7,10 @@
 #include <QToolBar>
 
 #include "Korvex/core/pbp/KorvexPlaybyPlayMediator.h"
+#include "Korvex/core/pbp/KorvexWebCastClient.h"
 #include "Korvex/core/records/KorvexActiveComp.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Korvex/core/settings/KvRegistry.h"
-#include "Korvex/core/webcast/KorvexWebCastClient.h"
 #include "Korvex/gui/KorvexApp.h"
 #include "Korvex/gui/KorvexDlgBarTwitter.h"
 #include "Korvex/gui/KorvexIcons.h"

@@ -123,8 +123,9 @@ const SCommand kCommands[] = {
     {ID_TIDELINK_RETRIEVE_REPORT, "Retrieve report", "", ""},
 
     {ID_APP_ABOUT, "&About Korvex Volleyball...", "", "Program information and version"},
-    {ID_HELP_USERS_MANUAL, "View Users Manual\tWeb Page", "", "Open the user's guide in the web browser"},
-    {ID_HELP_QUICK_START, "View Quick Start Guide\tWeb Page", "", "Open the quick reference card of the keys"},
+    // The guide's item shows F1, the key of Help, which opens the same guide.
+    {ID_HELP_USERS_MANUAL, "View Users Manual\tF1", "", "Open the user's guide in the web browser"},
+    {ID_HELP_QUICK_START, "View Quick Start Guide", "", "Open the quick reference card of the keys"},
     {ID_HELP, "Help", "F1", ""},
     {ID_CONTEXT_HELP, "Help on the item clicked", "Shift+F1", ""},
     {ID_HELP_FINDER, "Help Topics", "", ""},

@@ -52,7 +52,7 @@ SSums Sums(const CPlixCompRec& comp, TTmID team, bool opponent) {
     // Only the teams of the match play in it; the other team is the opponent.
     if (GKorvexActiveCompClient::GetEntryMode() == 1)
         rs.AddWhereCriteria(Format("%s.%s = %d", "SEASON", "PERIODNUM", GKorvexActiveCompClient::GetOpenPeriod()));
-    if (!rs.OpenBuildString(4, 260) || rs.IsEOF()) return s;  // a failure was shown; zeros
+    if (!rs.OpenBuildString() || rs.IsEOF()) return s;  // a failure was shown; zeros
     auto v = [&](const char* f) { return rs.GetFieldValueAsInt(rs.GetAggrName(f)); };
     s.A = v("ASSIST"), s.K = v("K"), s.E = v("E"), s.DIG = v("DIG"), s.RE = v("RE");
     s.SA = v("SA"), s.BS = v("BS"), s.BA = v("BA"), s.OA = v("OA");

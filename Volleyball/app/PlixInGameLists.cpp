@@ -1,7 +1,10 @@
 #include "Volleyball/app/PlixInGameLists.h"
 
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QPainter>
 #include <QPixmap>
+#include <algorithm>
 
 #include "Korvex/core/pbp/KorvexEvent.h"
 #include "Korvex/core/records/KorvexActiveComp.h"
@@ -221,12 +224,35 @@ CPlixPbpStatListCtrl::~CPlixPbpStatListCtrl() = default;
 void CPlixPbpStatListCtrl::InitializeList(TTmID team, CKorvexColumnArray* columns) {
     if (!HasImageList()) SetImageList(QuickPlayerImages());
     CKorvexPlayerList::InitializeList(team, columns, 80);
-    SetColumnWidth(0, GetColumnWidth(0) + 16);
+    FitColumns();
 }
 
 void CPlixPbpStatListCtrl::UpdateRoster() {
     m_roster.PopulateList();
     m_roster.ShowQuickPlayerImages();
+    FitColumns();
+}
+
+void CPlixPbpStatListCtrl::FitColumns() {
+    // Each column as wide as its heading and what it holds (a jersey number
+    // beside its quick-player mark, the team's names, counts of two digits,
+    // the team's blocks with their tenth), so that every column's heading is
+    // whole on the side of the window at its first size.
+    const QFontMetrics text(font()), heading(horizontalHeader()->font());
+    const int pad = 12;
+    auto widest = [&](int col, QString sample) {
+        int w = std::max(
+            heading.horizontalAdvance(horizontalHeaderItem(col) ? horizontalHeaderItem(col)->text() : QString()),
+            text.horizontalAdvance(sample));
+        for (int row = 0; row < rowCount(); ++row)
+            if (const QTableWidgetItem* cell = item(row, col)) w = std::max(w, text.horizontalAdvance(cell->text()));
+        return w + pad;
+    };
+    if (GetColumnCount() > kNameColumn) {
+        SetColumnWidth(kNumberColumn, widest(kNumberColumn, "00") + iconSize().width() + 4);
+        SetColumnWidth(kNameColumn, widest(kNameColumn, "Player"));
+    }
+    for (int col = kNameColumn + 1; col < GetColumnCount(); ++col) SetColumnWidth(col, widest(col, "00"));
 }
 
 void CPlixPbpStatListCtrl::ShowQuickPlayerMenu(const QPoint& point) {

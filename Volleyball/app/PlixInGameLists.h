@@ -90,6 +90,8 @@ public:
 
     // Blank, then the ',' '.' ';' marks.
     static std::vector<QIcon> QuickPlayerImages();
+    // The columns as wide as their headings and texts.
+    void FitColumns();
 
 protected:
     void OnRButtonUp(const QPoint& point) override { ShowQuickPlayerMenu(point); }

@@ -6,9 +6,9 @@
 #include <QPushButton>
 
 #include "Korvex/core/db/KorvexSeasonDB.h"
+#include "Korvex/core/pbp/KorvexWebCastClient.h"
 #include "Korvex/core/records/KorvexActiveComp.h"
 #include "Korvex/core/settings/KvRegistry.h"
-#include "Korvex/core/webcast/KorvexWebCastClient.h"
 #include "Korvex/gui/KorvexIcons.h"
 #include "Korvex/gui/KorvexMainFrame.h"
 #include "Korvex/gui/KorvexTabListGroup.h"

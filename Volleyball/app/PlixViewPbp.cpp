@@ -132,9 +132,12 @@ void CPlixViewPbp::OnInitialUpdate() {
     if (!CPlixRegistry().GetStartWithAttacker(&attacker)) attacker = 1;
     m_panel->SetStartWithAttacker(attacker);
     // The match file, reconciled with the season's statistics.
-    if (!m_mediator.OpenMatch(GKorvexActiveCompClient::GetOpenCompIDValue())) m_panel->EnablePlayEntry(0);
-    m_tree.Reload();
-    m_mediator.Initialize();
+    // An opened match is put in its state, its list filled with it (the
+    // editor's refresh): a long match's list is built once.
+    if (!m_mediator.OpenMatch(GKorvexActiveCompClient::GetOpenCompIDValue())) {
+        m_panel->EnablePlayEntry(0);
+        m_mediator.Initialize();
+    }
     m_tabs.AddList(&m_homeStats, home.GetAbbr());
     m_tabs.AddList(&m_visitorStats, visitor.GetAbbr());
     m_teamDisplayMode = m_tabs.InitializeGroup();

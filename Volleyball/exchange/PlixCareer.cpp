@@ -116,7 +116,7 @@ int CPlixImportExportFile::ExportCareerXml(const SKorvexCareerSeason& entry, int
     if (sql.empty() || !outer.AddTableSubQuery(sql)) return 0;
     const std::string groupField = isPlayer ? std::string(K::NameLastFirst) : std::string("TMID");
     outer.AddGroupByField(CKorvexRecordSet::BuildAggrName(groupField, record.GetSQLType(groupField), ""), "");
-    if (!isTotal && !outer.OpenBuildString(4, 0)) return 0;
+    if (!isTotal && !outer.OpenBuildString()) return 0;
 
     CKorvexRecordSet* sets[7] = {&outer, &outer, &outer, &outer, &outer, &outer, &outer};
     const CKorvexPOColumnArray* lists[7] = {mine[0], mine[1], mine[2], mine[3], mine[4], mine[5], mine[6]};

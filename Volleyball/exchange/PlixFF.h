@@ -11,6 +11,8 @@
 // a refusal or a "stop" at any question leaves the season as it was.
 // Export: the match is written through the layout into memory and lands as
 // a whole file (temporary file, sync, rename). User-interface thread.
+// The format list and the definition are in PlixFF.cpp, the import in
+// PlixFFImport.cpp, the export in PlixFFExport.cpp.
 
 #include <cstdint>
 #include <memory>
@@ -111,6 +113,11 @@ public:
     size_t CountLength(const CKorvexFFItem& section) const;
 
 private:
+    // What the phases share: the message box, and the kinds of item a record
+    // group holds.
+    static void Message(const std::string& text);
+    static bool IsRecord(const CKorvexFFItem* i);
+    static bool IsField(const CKorvexFFItem* i);
     // The items after an item up to the next section.
     std::vector<CKorvexFFItem*> Group(const CKorvexFFItem& section) const;
     // A record's fields (none for an item that is not a record of the tree).

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "Common/Lib/GameXmlStats.h"
 #include "Korvex/core/exchange/KorvexImportExportFile.h"
-#include "Platform/GameXmlStats.h"
 
 class CKorvexRecordSet;
 class TPlrID;

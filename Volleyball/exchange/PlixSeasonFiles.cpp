@@ -108,7 +108,7 @@ int CPlixImportExportFile::FinishSeasonToDate(TTmID team) {
     for (int ownSide : {1, 0}) {
         CKorvexRecordSet query(GKorvexSeasonDBClient::GetOpenSeasonName(),
                                GKorvexNameGenerator::GetCommonKorvexAppPath());
-        if (!BuildSeasonSumsSection(query, team, ownSide, TCompID()) || !query.OpenBuildString(4, 0)) {
+        if (!BuildSeasonSumsSection(query, team, ownSide, TCompID()) || !query.OpenBuildString()) {
             m_OutputFile.Abandon();
             return 0;
         }
@@ -156,7 +156,7 @@ std::string CPlixImportExportFile::BuildMaxPrepsPlayerValues(TPlrID player, TCom
         !query.AddField("TotAssAtt", eSQLNone, "SUM(OASSIST) + SUM(EASSIST) + SUM(ASSIST)"))
         return std::string();
     query.AddWhereCriteria(Format("%s.%s = %lu", "ROSTERS", "PLRID", player.GetValue()));
-    if (!query.OpenBuildString(4, 0)) return std::string();
+    if (!query.OpenBuildString()) return std::string();
     std::string values;
     for (const char* column : {"PLAYED", "TotServes", "SA", "SE", "TotAttacks", "K", "E", "REC", "RE", "BS", "BA", "BE",
                                "TotAssAtt", "ASSIST", "EASSIST", "DIG"})

@@ -175,5 +175,5 @@ int CPlixImportExportFile::BuildSeasonXmlColumns(CKorvexRecordSet& outer, int is
                                             record.GetSQLType(Format("%s.%s", "ROSTERS", "PLRID")), ""),
             "");
     }
-    return outer.OpenBuildString(4, 8);
+    return outer.OpenBuildString();
 }

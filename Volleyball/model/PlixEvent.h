@@ -34,6 +34,9 @@ public:
     ~CPlixEvent() override;
 
     void Serialize(CArchive& ar) override;
+    // An event read from a match file: a kind of event, and (sides known)
+    // no team but one of the match's.
+    std::string FaultAsRead(const SKorvexMatchSides& sides) const override;
 
     // Puts a play into the event after the checks of starting lineups (six
     // players, one team, free slot or position) and substitutions (in from
@@ -84,7 +87,18 @@ public:
     // last event. The result of the write.
     [[nodiscard]] int WriteGameScore() const;
     TPlrID GetRallyServer() const;
-    // Who serves the rally after this event; the empty id when unknown.
+    // The team that served this rally: the team of the serve, ace or service
+    // error that opens it. A rally opened by a point or a side out (F8, F7)
+    // names no server: it was served by the team the rallies before it left
+    // with the serve, whichever team it was entered for (before the game's
+    // first rally, by its own team). The null team for any other event.
+    TTmID GetServingTeam() const;
+    // The team that serves the rally after this rally: its own team, or the
+    // other team when it passed the serve (IsSideOut). The null team for any
+    // other event.
+    TTmID GetServeTeamAfter() const;
+    // Who serves the rally after this event; the empty id when the rallies
+    // do not tell (the rotation does then).
     TPlrID GetNextServer() const;
     TPlrID FindNextServerOfTeam(TTmID team, TPlrID hint) const;
     TPlrID GetServerAfter(TPlrID server) const;

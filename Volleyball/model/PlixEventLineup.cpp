@@ -14,13 +14,15 @@
 
 namespace {
 
-// The team turns one place when the rally before passed it the serve,
-// however that rally ended (a kill of the receiving side as much as an error
-// of the serving side). A replayed rally passes nothing: nobody turns.
+// The team turns one place when the rally passed it the serve, however that
+// rally ended (a kill of the receiving side as much as an error of the
+// serving side, or a point or side out given with F8 or F7 for either side).
+// A replayed rally passes nothing: nobody turns.
 void TurnIfServeGained(const CPlixEvent* rally, TTmID team, CPlixPlrIDArray& lineup) {
     if (!rally) return;
     const CKorvexSegment* last = rally->GetTailSegment();
-    if (!last || last->ContinuesRally() || !rally->IsSideOut() || team == TTmID(rally->GetTeamid())) return;
+    if (!last || last->ContinuesRally() || rally->GetServeTeamAfter() != team || rally->GetServingTeam() == team)
+        return;
     // The player after the team's last server moves to the serving position.
     CPlixPlrIDArray order;
     lineup.GetRotationOrder(order);
@@ -98,13 +100,14 @@ void CPlixEvent::WorkOutLineup(TTmID team, const SLineupAt* before, SLineupAt& o
     // rally of the team.
     out.lineup = before ? before->lineup : CPlixPlrIDArray();
     out.known = before && before->known;
-    if (out.known && team == Team()) {
+    if (out.known && GetHeadSegment() && team == GetServingTeam()) {
         TPlrID server = GetRallyServer();
         if (server.IsValid()) {
             out.lineup.SetRotationTo(server);
         } else if (const CPlixEvent* prev = PrevEvent()) {
             // A rally that names no server (a point or side out given with
-            // F8 or F7): the team stands as the rally before left it.
+            // F8 or F7): the team serving it stands as the rally before left
+            // it.
             TurnIfServeGained(prev->LatestRally(), team, out.lineup);
         }
     }

@@ -26,11 +26,6 @@ int LastPlayType(const CKorvexEvent& e) {
 // the event before it left it.
 bool LeavesStateAlone(const CKorvexEvent& e) { return PlixPlayFactsOf(LastPlayType(e)).keepsState; }
 
-int FirstPlayType(const CKorvexEvent& e) {
-    const CKorvexSegment* first = e.GetHeadSegment();
-    return first ? first->GetPlayType() : 0;
-}
-
 // Writes one team's score of a game into its PERIODS row, which crediting
 // the game has made; throws when that row is missing. Every rally that ends
 // writes two of these, so the statement is kept prepared.
@@ -243,6 +238,24 @@ TPlrID CPlixEvent::GetRallyServer() const {
     return TPlrID(first->GetPlayer(CPlixSegment::kSlotLead));
 }
 
+TTmID CPlixEvent::GetServingTeam() const {
+    const CKorvexSegment* first = GetHeadSegment();
+    if (GetEventType() != eEventRally || !first) return TTmID();
+    const int type = first->GetPlayType();
+    if (type != CPlixSegment::kPoint && type != CPlixSegment::kSideOut) return Team();
+    for (const CPlixEvent* e = PrevEvent(); e; e = e->PrevEvent())
+        if (TTmID team = e->GetServeTeamAfter(); team.IsValid()) return team;
+    return Team();
+}
+
+TTmID CPlixEvent::GetServeTeamAfter() const {
+    const CKorvexSegment* last = GetTailSegment();
+    if (GetEventType() != eEventRally || !last) return TTmID();
+    // A rally still in play: its team serves it.
+    if (last->ContinuesRally()) return Team();
+    return IsSideOut() ? GActiveTeam::GetCompetitor(Team()) : Team();
+}
+
 TPlrID CPlixEvent::GetNextServer() const {
     const CPlixEvent* prev = PrevEvent();
     if (!prev) return TPlrID();
@@ -254,14 +267,19 @@ TPlrID CPlixEvent::GetNextServer() const {
                     return TPlrID(p->GetPlayer(CPlixSegment::kSlotIn));
             return server;
         }
-        case eEventRally:
-            if (!IsSideOut()) {
-                // A point given to the serving team: whoever was to serve
-                // serves again.
-                if (FirstPlayType(*this) == CPlixSegment::kPoint) return prev->GetNextServer();
-                return GetRallyServer();  // the same player serves again
+        case eEventRally: {
+            if (!GetHeadSegment()) return prev->GetNextServer();
+            const TTmID next = GetServeTeamAfter();
+            if (next == GetServingTeam()) {
+                // The serving team kept the serve: the same player serves
+                // again, also after a point or a side out that names nobody.
+                const TPlrID server = GetRallyServer();
+                return server.IsValid() ? server : prev->GetNextServer();
             }
-            return prev->FindNextServerOfTeam(GActiveTeam::GetCompetitor(Team()), TPlrID());
+            // The other team won the serve, however the rally was entered:
+            // the player after its last server.
+            return prev->FindNextServerOfTeam(next, TPlrID());
+        }
         default:
             return prev->GetNextServer();
     }
@@ -269,11 +287,16 @@ TPlrID CPlixEvent::GetNextServer() const {
 
 TPlrID CPlixEvent::FindNextServerOfTeam(TTmID team, TPlrID hint) const {
     for (const CPlixEvent* e = this; e; e = e->PrevEvent(), hint = TPlrID()) {
-        const int first = FirstPlayType(*e);
-        if (e->Team() == team && first != CPlixSegment::kPoint && first != CPlixSegment::kSideOut) {
+        if (e->GetEventType() == eEventRally && e->GetHeadSegment()) {
+            if (e->GetServingTeam() != team) continue;
+            // The team's latest serve. A point or a side out given with F8 or
+            // F7 names no server: the rotation tells who served then.
             if (!hint.IsValid()) hint = e->GetRallyServer();
             return e->GetServerAfter(hint);
         }
+        // The team's latest other event (a time-out, card, substitution or
+        // lineup) names no server either.
+        if (e->Team() == team && !e->IsRallyEvent()) return TPlrID();
     }
     return TPlrID();
 }

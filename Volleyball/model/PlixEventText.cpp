@@ -79,6 +79,10 @@ std::string PbpDescriptionCellText(int kind, bool visitorTeam, const std::string
     switch (kind) {
         case eEventRally:
             if (serverLastName.empty() && serverFirstName.empty()) return prefix;
+            // A name without a first name (the team entry that a point or
+            // side out given with F8 or F7 names) has no comma after it.
+            if (serverFirstName.empty()) return prefix + HtmlEscape(serverLastName);
+            if (serverLastName.empty()) return prefix + HtmlEscape(FirstCharacter(serverFirstName));
             return prefix + HtmlEscape(serverLastName) + "&#44;" + kPlixNbsp +
                    HtmlEscape(FirstCharacter(serverFirstName));
         case eEventTimeOut:

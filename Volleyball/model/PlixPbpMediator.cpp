@@ -209,14 +209,12 @@ TPlrID CPlixPbpMediator::ServerOfLineup(const CPlixPlrIDArray& lineup) {
     return copy.GetAt(copy.NormalizeRotation());
 }
 
-TPlrID CPlixPbpMediator::FallbackServer(const CPlixEvent* event, bool sideOut) {
+TPlrID CPlixPbpMediator::FallbackServer(const CPlixEvent* event) {
     if (!event || event->GetEventType() != eEventRally) return TPlrID();
-    TTmID team(event->GetTeamid());
+    // The serving position of the team that serves next, turned when it
+    // has just won the serve.
     CPlixPlrIDArray lineup;
-    if (sideOut)
-        event->GetLineupForNextRally(GActiveTeam::GetCompetitor(team), lineup);
-    else
-        event->GetLineup(team, lineup);
+    event->GetLineupForNextRally(event->GetServeTeamAfter(), lineup);
     return ServerOfLineup(lineup);
 }
 
@@ -274,12 +272,16 @@ int CPlixPbpMediator::EndRally(CKorvexEvent* event) {
     auto* rally = dynamic_cast<CPlixEvent*>(event);
     if (!rally) return 1;
     m_server = rally->GetNextServer();
-    if (!rally->IsSideOut()) {
-        if (!m_server.IsValid()) m_server = FallbackServer(rally, false);
+    // The team that won the serve turns, whichever team the rally was
+    // entered for (a point given with F8 to the side that did not serve as
+    // much as a side out of the side that did).
+    const TTmID next = rally->GetServeTeamAfter();
+    if (next == rally->GetServingTeam()) {
+        if (!m_server.IsValid()) m_server = FallbackServer(rally);
         return 1;
     }
     CPlixPlrIDArray lineup;
-    rally->GetLineupForNextRally(GActiveTeam::GetCompetitor(TTmID(rally->GetTeamid())), lineup);
+    rally->GetLineupForNextRally(next, lineup);
     // The team's first serve of the game: no earlier rally names its server,
     // so it is the player the rotation has just brought to serve.
     if (!m_server.IsValid()) m_server = ServerOfLineup(lineup);

@@ -167,7 +167,9 @@ public:
     void SetVisitorQuickPlayer3(TPlrID player);
     void SetStartWithAttacker(int attacker);
 
-    static const char* const kWholeEventQuestion;
+    // What removing a play that takes its whole event with it asks: the
+    // plays of the event, each as the play-by-play shows it.
+    static std::string WholeEventQuestion(const CKorvexEvent& event);
     static const char* const kRemoveLastPlayQuestion;
     static const char* const kDeleteGameQuestion;
     static const char* const kEmptyGameQuestion;
@@ -206,7 +208,7 @@ private:
     static TPlrID ServerOfLineup(const CPlixPlrIDArray& lineup);
     // The same for the rally after a rally event: the serving position of
     // the team that serves it. Empty for any other event.
-    static TPlrID FallbackServer(const CPlixEvent* event, bool sideOut);
+    static TPlrID FallbackServer(const CPlixEvent* event);
     // Whether a rally with plays stands in the event's game, up to the event.
     static bool GameHasRallyUpTo(const CKorvexEvent* event);
     // The serving position of the team's lineup for the rally after the
@@ -228,8 +230,9 @@ private:
 
     std::vector<SPlixPbpFinding> m_errors;
     TPlrID m_server;
-    // While a play is taken back: the team that served its rally, which
-    // keeps the serve when no rally of the game is left to say who serves.
+    // While a play is taken back: the team that served its rally (or, for
+    // any other play, the team serving), which keeps the serve when no
+    // rally of the game is left to say who serves.
     TTmID m_undoneServe;
     GIPRec m_gip;
     IKorvexStatisticsList* m_pVisitorStats = nullptr;

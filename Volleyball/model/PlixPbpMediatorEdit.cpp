@@ -20,9 +20,8 @@
 #include "Volleyball/model/PlixPbpMediator.h"
 #include "Volleyball/model/PlixPlrIDArray.h"
 #include "Volleyball/model/PlixSegment.h"
+#include "Volleyball/stats/PlixCompRec.h"
 
-const char* const CPlixPbpMediator::kWholeEventQuestion =
-    "WARNING!!\nDeleting this will require deleting the entire event!\nDo you wish to continue?";
 const char* const CPlixPbpMediator::kRemoveLastPlayQuestion = "Are you sure you want to remove the last play?";
 const char* const CPlixPbpMediator::kDeleteGameQuestion =
     "This action will permanently remove plays.\nDo you wish to continue?";
@@ -39,7 +38,7 @@ bool StartsRally(const CKorvexSegment* play) {
     return PlixStartsRally(play->GetPlayType(), play->GetPrevSegment() == nullptr);
 }
 
-int Ask(const char* text, unsigned type) { return GetUIService().MessageBox(text, "", type); }
+int Ask(const std::string& text, unsigned type) { return GetUIService().MessageBox(text, "", type); }
 
 }  // namespace
 
@@ -159,6 +158,18 @@ int CPlixPbpMediator::InsertServe(IKorvexEditableObject* object) {
 
 // ---------------------------------------------------------------- removing
 
+std::string CPlixPbpMediator::WholeEventQuestion(const CKorvexEvent& event) {
+    // The scorer sees what goes before saying yes: every play of the event,
+    // as the play-by-play lists it.
+    std::string text = "This play cannot be removed alone: its whole event goes with it, with ";
+    int plays = 0;
+    for (CKorvexSegment* p = event.GetHeadSegment(); p; p = p->GetNextSegment()) ++plays;
+    text += plays == 1 ? "this play:\n" : Format("these %d plays:\n", plays);
+    for (CKorvexSegment* p = event.GetHeadSegment(); p; p = p->GetNextSegment())
+        text += "  " + Trim(p->GetPlayText()) + "\n";
+    return text + "Do you wish to continue?";
+}
+
 int CPlixPbpMediator::RequiresWholeEvent(CKorvexSegment* play) const {
     return play && PlixRemovalTakesEvent(play->GetPlayType(), play->GetPrevSegment() == nullptr) ? 1 : 0;
 }
@@ -178,10 +189,10 @@ int CPlixPbpMediator::RemovePlay(CKorvexSegment* play) {
         TTmID& kept;
         ~SUndoneServe() { kept = TTmID(); }
     } undone{m_undoneServe};
-    m_undoneServe = plixEvent && plixEvent->IsRallyEvent() ? TTmID(plixEvent->GetTeamid()) : TTmID();
+    m_undoneServe = plixEvent && plixEvent->IsRallyEvent() ? TTmID(plixEvent->GetTeamid()) : GetServingTeam();
     int removed;
     if (RequiresWholeEvent(play)) {
-        if (Ask(kWholeEventQuestion, MB_OKCANCEL) != IDOK) return 0;
+        if (Ask(WholeEventQuestion(*event), MB_OKCANCEL) != IDOK) return 0;
         removed = Write([&] {
             if (plixEvent && !plixEvent->VoidPlaysBeforeReplay()) return 0;
             UpdateEventPlays(event);
@@ -279,6 +290,15 @@ int CPlixPbpMediator::RemoveLastPlay(int) {
 int CPlixPbpMediator::EditLastPlay() {
     CKorvexSegment* play = GetCurrentPlay();
     if (!play) return 0;
+    // A point or side out given on its own (F8, F7) names no player: the
+    // panel would show an empty serve. It stays ready for the next serve,
+    // and the scorer is told what there is to do.
+    const int type = play->GetPlayType();
+    if ((type == CPlixSegment::kPoint || type == CPlixSegment::kSideOut) && !play->GetPrevSegment()) {
+        GetUIService().ShowStatus("The last play, \"" + Trim(play->GetPlayText()) + "\" for " +
+                                  TTmID(play->GetTMID()).GetName() + ", has no player to change; Ctrl+X removes it.");
+        return 0;
+    }
     CKorvexPlaybyPlayMediator* mediator = GKorvexPlaybyPlayMediatorClient::GetMediator();
     return (mediator ? mediator : this)->ShowObject(play);
 }
@@ -425,14 +445,19 @@ void CPlixPbpMediator::RestoreState() {
     CKorvexSegment* play = GetCurrentSegment();
     FollowCurrentGame();
     if (!play || !event) SetActiveTeam(event ? event->GetTeamid() : GActiveTeam::GetHomeTMID().GetValue());
-    // The game's only rally taken back: the team that served it serves
-    // again, not the team of the last starter.
+    // No rally of the game left (its only rally, or a substitution before
+    // the first, taken back): the team that was to serve still serves, not
+    // the team of the last starter or substitution.
     if (m_undoneServe.IsValid() && !GameHasRallyUpTo(event)) SetActiveTeam(m_undoneServe.GetValue());
     // The rally in play, if any: its serving team keeps the serve.
     const bool rallyOpen = event && event->GetEventType() == eEventRally && play && play->ContinuesRally();
+    // Between rallies the panel enters for the team with the serve, also
+    // when the plays left end in a substitution (a rally after it taken
+    // back, the match opened again).
+    if (!rallyOpen && event && GameHasRallyUpTo(event)) SetActiveTeam(GetServingTeam().GetValue());
     if (event) {
         m_server = rallyOpen ? event->GetRallyServer() : event->GetNextServer();
-        if (!m_server.IsValid()) m_server = FallbackServer(event, !rallyOpen && event->IsSideOut());
+        if (!m_server.IsValid()) m_server = FallbackServer(event);
         event->ComputeGIP(m_gip);
         ShowLineups(event);
     } else {
@@ -443,8 +468,11 @@ void CPlixPbpMediator::RestoreState() {
     int state = kServeState;
     if (!event && GetCurrentPeriod()) state = kStartersState;
     if (rallyOpen) state = kRallyState;
+    // After a substitution entered the panel waits in Subs for the next one;
+    // restored there, with both lineups in, it is at the serve.
+    const bool atServe = play && play->GetPlayType() == CPlixSegment::kSubOrStarter && LineupsComplete();
     if (panel)
-        KorvexAfterCommit([this, panel, play, state, afterPlay = event && play && !rallyOpen] {
+        KorvexAfterCommit([this, panel, play, state, afterPlay = event && play && !rallyOpen && !atServe] {
             if (afterPlay)
                 panel->SwitchStateAfterPlay(play);
             else
@@ -464,6 +492,13 @@ void CPlixPbpMediator::RestoreState() {
 
 int CPlixPbpMediator::RebuildComp(int unused) {
     int rebuilt = CKorvexPlaybyPlayMediator::RebuildComp(unused);
+    if (rebuilt) {
+        // The rebuild clears every set played; a finished match's team
+        // entries carry its sets again (a failure has been shown).
+        CPlixCompRec finished;
+        finished.SetAutoNumber(GKorvexActiveCompClient::GetOpenCompIDValue());
+        (void)finished.UpdateTeamGamesPlayed();
+    }
     for (IKorvexStatisticsList* list : {m_pHomeStats, m_pVisitorStats})
         if (list) list->UpdateStats();
     CheckForErrors();

@@ -138,7 +138,12 @@ int CPlixPbpMediator::AddMatchEndEvent(CKorvexEvent* event) {
         owned.release();
         SetCurrentEvent(event);
         SetCurrentSegment(nullptr);
-        return EnterPlay(new CPlixSegment(winner, CPlixSegment::kEndOfMatch, CPlixSegment::kSubNone));
+        if (!EnterPlay(new CPlixSegment(winner, CPlixSegment::kEndOfMatch, CPlixSegment::kSubNone))) return 0;
+        // The match is over: its team entries carry the sets it had, which
+        // every report of a finished match reads.
+        CPlixCompRec finished;
+        finished.SetAutoNumber(GKorvexActiveCompClient::GetOpenCompIDValue());
+        return finished.UpdateTeamGamesPlayed();
     });
 }
 

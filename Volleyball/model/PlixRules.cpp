@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "Korvex/core/db/KorvexSeasonDB.h"
+#include "Korvex/core/pbp/KorvexWebCastClient.h"
 #include "Korvex/core/pbp/ZorLibEditableObject.h"
 #include "Korvex/core/records/KorvexActiveComp.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
-#include "Korvex/core/webcast/KorvexWebCastClient.h"
 
 const std::vector<std::string>& CPlixRules::GetRuleKeys() {
     static const std::vector<std::string> keys = {

@@ -69,6 +69,10 @@ public:
     int GetEventKind() const;
 
     void Serialize(CArchive& ar) override;
+    // A play read from a match file: a play type and a sub-play type that
+    // go together, a time of day, a rotation position a lineup has, and
+    // (sides known) a team of the match and players of its rosters.
+    std::string FaultAsRead(const SKorvexMatchSides& sides) const override;
 
     // Credits the play (+1) or takes the credit back (-1): adds the amount
     // to the SEASON cells its sub-play type selects, for the players in its

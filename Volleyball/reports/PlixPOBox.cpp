@@ -243,7 +243,7 @@ void CPlixPOBox::PrintTeamTable(TTmID team) {
     CKorvexRecordSet& players = IsHome(team) ? m_playersHome : m_playersVisitor;
     CKorvexRecordSet& totals = IsHome(team) ? m_totalsHome : m_totalsVisitor;
     // Both read once, forward only.
-    totals.OpenBuildString(kKorvexOpenForwardOnly, 4);
+    totals.OpenBuildString(EKorvexRead::ForwardOnly);
     if (GetReportID() == 104) {
         if (!totals.IsEOF()) {
             m_rallyPoints = totals.GetFieldValueAsDouble(K::TotRallyPoints);
@@ -256,7 +256,7 @@ void CPlixPOBox::PrintTeamTable(TTmID team) {
         m_rallyCount = m_rallyPoints;
         std::from_chars(count.data(), count.data() + count.size(), m_rallyCount);
     }
-    players.OpenBuildString(kKorvexOpenForwardOnly, 4);
+    players.OpenBuildString(EKorvexRead::ForwardOnly);
     if (players.IsEOF()) {
         players.Close();
         totals.Close();

@@ -59,7 +59,7 @@ void CPlixPOBox::PrintMiddle(TTmID team) {
 
 void CPlixPOBox::PrintTeamBlocks(TTmID team) {
     CKorvexRecordSet& set = IsHome(team) ? m_blocksHome : m_blocksVisitor;
-    set.OpenBuildString(4, 256);
+    set.OpenBuildString();
     if (!set.IsEOF()) {
         StartRow("LEFT", "", 0);
         AddCell(FormatLabel("Total Team Blocks: ") + set.Format(PlixStatKey::TotBlocksTeam, 0, ""), "RIGHT", 1,
@@ -72,7 +72,7 @@ void CPlixPOBox::PrintTeamBlocks(TTmID team) {
 
 void CPlixPOBox::PrintAttackBySet(TTmID team) {
     CKorvexRecordSet& set = IsHome(team) ? m_bySetHome : m_bySetVisitor;
-    set.OpenBuildString(4, 256);
+    set.OpenBuildString();
     if (!set.IsEOF()) {
         DrawTableStart(m_bySetColumns, 0, "100%", 0, 0);
         DrawTable(m_bySetColumns, set, 0, "", -1);

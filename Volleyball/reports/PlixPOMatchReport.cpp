@@ -48,7 +48,7 @@ int CPlixPOMatchReport::GetMatchSetsPlayed(TTmID team, bool* inProgress) {
         rs.AddTable(db, "SEASON");
         rs.AddWhereCriteria("COMPID", "=", static_cast<double>(m_compRec.GetAutoNumber()), 1, 0);
         rs.AddWhereCriteria("PLRID", "=", static_cast<double>(team.GetTeamPlayer().GetValue()), 1, 0);
-        if (!rs.OpenBuildString(4, 8) || rs.IsEOF()) return 0;
+        if (!rs.OpenBuildString() || rs.IsEOF()) return 0;
         return static_cast<int>(rs.GetFieldValueAsInt("PLAYED"));
     }
     rs.AddField("PERIODNUM", eSQLFirst);
@@ -60,7 +60,7 @@ int CPlixPOMatchReport::GetMatchSetsPlayed(TTmID team, bool* inProgress) {
     rs.AddWhereCriteria("PLAYED", ">", 0, 1, 0);
     rs.AddWhereCriteria(m_periodFilter, 1);
     rs.AddGroupByField("PERIODNUM", "SEASON");
-    if (!rs.OpenBuildString(4, 8)) return 0;
+    if (!rs.OpenBuildString()) return 0;
     return static_cast<int>(rs.GetRecordCount());
 }
 

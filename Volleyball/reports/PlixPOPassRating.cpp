@@ -72,8 +72,8 @@ void CPlixPOPassRating::PrintTeamTable(TTmID team) {
     // Players of one number: the one added to the roster last first, as the
     // grouped rows have always come.
     players.AddOrderByField("ROSTERS.PLRID", 0);
-    players.OpenBuildString(4, 0);
-    totals.OpenBuildString(4, 0);
+    players.OpenBuildString();
+    totals.OpenBuildString();
     // The totals row shows the sets of this table's team (the in-game print
     // has no report team of its own); a match in progress with no game
     // finished has played no set, whatever its players' rows say.

@@ -77,7 +77,7 @@ void CPlixPOShortBox::BuildPlayerQuery(CKorvexRecordSet& set, bool home) {
     set.AddGroupByField("PLRID", "SEASON");
     // In roster order, the same on every print.
     set.AddOrderByField("SEASON.PLRID", 1);
-    set.OpenBuildString(4, 256);
+    set.OpenBuildString();
 }
 
 void CPlixPOShortBox::PrintTeamLine(bool home) {

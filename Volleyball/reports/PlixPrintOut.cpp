@@ -108,7 +108,7 @@ bool CPlixPrintOut::OpenTeamPlayerPlayed(CKorvexRecordSet& rs, TTmID team, const
     rs.AddWhereCriteria(Format("%s in (%s)", "COMPID", BuildCompIdArrayString(finished).c_str()), 1);
     rs.AddWhereCriteria("PLRID", " = ", static_cast<double>(team.GetTeamPlayer().GetValue()), 1, 0);
     rs.AddGroupByField(groupBy);
-    return rs.OpenBuildString(4, 8);
+    return rs.OpenBuildString();
 }
 
 int CPlixPrintOut::GetMatchesPlayed(TTmID team) {
@@ -149,7 +149,7 @@ std::string CPlixPrintOut::TeamSetsFormulaByStatus(TTmID team) {
     rs.AddTable(GKorvexNameGenerator::GetSeasonDBPath(m_selSeason), "COMPETITIONS");
     rs.AddWhereCriteria(
         Format("(%s = %lu OR %s = %lu) AND %s = 1", "H_TMID", team.GetValue(), "V_TMID", team.GetValue(), "STATUS"), 1);
-    if (team.IsValid() && rs.OpenBuildString(4, 8) && rs.IsEOF()) return TeamPlayerSetsFormula();
+    if (team.IsValid() && rs.OpenBuildString() && rs.IsEOF()) return TeamPlayerSetsFormula();
     return TeamSetsFormula(team);
 }
 
@@ -181,11 +181,7 @@ std::string CPlixPrintOut::GetSetScoresString(TTmID& team, TCompID& match) {
 
 std::string CPlixPrintOut::GetSetScoresString(TTmID team, const CPlixSelectedMatches::SMatch& match) {
     TPlixGameScores own, other;
-    match.GetScoreLists(team, own, other);
-    if (match.rec.FORFEIT != 0) {
-        const bool home = match.rec.H_TMID == team.GetValue();
-        AdjustForfeitScores(match.rec, home ? own : other, home ? other : own);
-    }
+    match.GetResultLists(team, own, other);
     return FormatSetScores(own, other);
 }
 

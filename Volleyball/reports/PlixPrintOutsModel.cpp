@@ -90,7 +90,7 @@ EOnePass SumTeamsInOnePass(const std::string& season, const std::string& common,
     rows.AddField("H_TMID", eSQLNone);
     FromSelectedMatchSums(rows, season, matches);
     rows.AddTableComp();
-    if (!rows.OpenBuildString(kKorvexOpenForwardOnly, 256)) return EOnePass::Failed;
+    if (!rows.OpenBuildString(EKorvexRead::ForwardOnly)) return EOnePass::Failed;
     for (; !rows.IsEOF(); rows.MoveNext()) {
         const CKorvexVariant& teamValue = rows.GetColumnValue(kAllSums);
         const CKorvexVariant& visitor = rows.GetColumnValue(kAllSums + 1);
@@ -192,7 +192,7 @@ int CPlixPrintOutsModel::BuildSumTeamTable() {
         CKorvexDatabase* db = GKorvexSeasonDBClient::GetDatabase();
         db->Execute(Format("DELETE * FROM %s;", kSumTeam));
         CKorvexRecordSet table(season, common);
-        if (!table.Open(-1, Format("SELECT * FROM %s", kSumTeam), 0)) return 0;
+        if (!table.Open(Format("SELECT * FROM %s", kSumTeam))) return 0;
         CKorvexTableRecordSet* rows = table.GetRecordSet();
         if (!rows) return 0;
 
@@ -212,7 +212,7 @@ int CPlixPrintOutsModel::BuildSumTeamTable() {
             CKorvexRecordSet sums(season, common);
             SumQuery(sums, season, matches, true);
             sums.AddGroupByField("TMID", "ROSTERS");
-            if (!sums.OpenBuildString(4, 256)) return 0;
+            if (!sums.OpenBuildString()) return 0;
             for (; !sums.IsEOF(); sums.MoveNext()) {
                 rows->AddNew();
                 rows->SetFieldValue("TMID", sums.GetFieldValue("TMID"));
@@ -231,7 +231,7 @@ int CPlixPrintOutsModel::BuildSumTeamTable() {
                 opp.AddTableComp();
                 opp.AddWhereCriteria(
                     Format(" ((%s=%d OR %s=%d) AND %s<>%d) ", "V_TMID", team, "H_TMID", team, "ROSTERS.TMID", team), 1);
-                if (!opp.OpenBuildString(4, 256)) return 0;
+                if (!opp.OpenBuildString()) return 0;
             }
             CKorvexRecordSet played(season, common);
             played.AddField("PLAYED", eSQLSum);
@@ -239,7 +239,7 @@ int CPlixPrintOutsModel::BuildSumTeamTable() {
             FromSelectedMatchSums(played, season, matches);
             played.AddWhereCriteria(Format("[ROSTERS].[TMID]=%d and [NUMBER]=\"TM\" and [LASTNAME]=\"TEAM\"", team), 1);
             played.AddGroupByField("TMID", "ROSTERS");
-            if (!played.OpenBuildString(4, 0)) return 0;
+            if (!played.OpenBuildString()) return 0;
             rows->Edit();
             const auto opponents = summed.opponents.find(team);
             for (int i = 0; i < kOpponentSums; ++i) {

@@ -231,10 +231,20 @@ int CPlixSelectedMatches::SMatch::GamesPlayed() const {
 char CPlixSelectedMatches::SMatch::GetScoreWinLoss(TTmID team, std::string& score) const {
     // A game counts as the record counts it: games 1 to the match's number
     // of games that have a row of either team, won by the higher score; in
-    // a match in progress only its finished games.
+    // a match in progress only its finished games; in a forfeited match the
+    // games of its result, whatever was played of it.
     int home = 0, visitor = 0;
     bool any = false;
-    for (int g = 1; g <= rec.NUMPERIODS; ++g) {
+    if (rec.FORFEIT != 0) {
+        TPlixGameScores h, v;
+        GetResultLists(TTmID(rec.H_TMID), h, v);
+        for (size_t k = 0; k < h.size() && k < v.size(); ++k) {
+            if (h[k] > v[k]) ++home;
+            if (v[k] > h[k]) ++visitor;
+        }
+        any = true;
+    }
+    for (int g = 1; g <= rec.NUMPERIODS && rec.FORFEIT == 0; ++g) {
         int64_t h = 0, v = 0;
         bool found = false;
         for (const SGameScore& s : scores) {
@@ -269,6 +279,16 @@ void CPlixSelectedMatches::SMatch::GetScoreLists(TTmID team, TPlixGameScores& ow
         if (list.size() <= at) list.resize(at + 1, 0);
         list[at] = static_cast<uint32_t>(std::clamp<int64_t>(s.score, 0, UINT32_MAX));
     }
+}
+
+void CPlixSelectedMatches::SMatch::GetResultLists(TTmID team, TPlixGameScores& own, TPlixGameScores& other) const {
+    GetScoreLists(team, own, other);
+    if (rec.FORFEIT == 0) return;
+    constexpr size_t kGames = 5;
+    own.resize(std::max(own.size(), kGames), 0);
+    other.resize(std::max(other.size(), kGames), 0);
+    const bool home = team.GetValue() == rec.H_TMID;
+    PlixCompleteMatchScore(rec.FORFEIT, rec.STATUS, home ? own : other, home ? other : own, rules);
 }
 
 bool CPlixSelectedMatches::SMatch::GetGame(TTmID team, int game, int64_t& own, int64_t& other) const {

@@ -65,11 +65,18 @@ public:
         // The team's result ('W', 'L', 'T', ' ') and score text ("3-1"), as
         // the match record gives them (CKorvexDBCompRec::GetScoreWinLoss);
         // a match in progress has no result (' ') and the score of its
-        // finished games.
+        // finished games; a forfeited match is won by the forfeit's winner
+        // and counts the games of its result lists (GetResultLists).
         char GetScoreWinLoss(TTmID team, std::string& score) const;
         // The team's and the other side's score lists, entry k for game
         // k + 1 (games 1 to 5; a game one side has no row for reads 0).
         void GetScoreLists(TTmID team, TPlixGameScores& own, TPlixGameScores& other) const;
+        // The same lists as the match's result stands: those of a forfeited
+        // match hold all five games, completed for the forfeit's winner by
+        // the season's rules (PlixCompleteMatchScore), as the conference
+        // standings and schedules count them; every report that shows a
+        // forfeited match's games or its count of games takes them from here.
+        void GetResultLists(TTmID team, TPlixGameScores& own, TPlixGameScores& other) const;
         // The team's and the other team's score of a game; false unless
         // both have a row for it (and the team is one of the match's) and
         // the game counts (Counts).

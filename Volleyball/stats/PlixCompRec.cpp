@@ -1,5 +1,7 @@
 #include "Volleyball/stats/PlixCompRec.h"
 
+#include <algorithm>
+
 #include "Korvex/core/db/KorvexDatabase.h"
 #include "Korvex/core/db/KorvexRecordSet.h"
 #include "Korvex/core/db/KorvexSeasonDB.h"
@@ -131,9 +133,19 @@ int CPlixCompRec::UpdateTeamGamesPlayed() {
         for (unsigned long team : {H_TMID, V_TMID}) {
             TPlrID teamPlayer = TTmID(team).GetTeamPlayer();
             if (!teamPlayer.IsValid()) continue;  // nobody carries the team's games
+            // The team player's sets played add up to the match's: its
+            // rows of later games that a play credited to it (a team
+            // reception error) marked played, and which must stay so for
+            // that game's figures to count, are sets of the count.
+            CKorvexStatement later(*GKorvexSeasonDBClient::GetDatabase(),
+                                   "SELECT COALESCE(SUM(PLAYED), 0) FROM SEASON WHERE COMPID = ? AND PLRID = ? "
+                                   "AND PERIODNUM <> 1");
+            later.Bind(1, static_cast<int64_t>(GetAutoNumber())).Bind(2, static_cast<int64_t>(teamPlayer.GetValue()));
+            const int64_t marked = later.Step() ? later.ColumnInt(0) : 0;
+            const int64_t wanted = std::max<int64_t>(played - marked, 0);
             int64_t current = 0;
             reader.GetStat(teamPlayer, current);  // no row yet reads as 0
-            if (current != played && !writer.SetStat(teamPlayer, played)) ok = false;
+            if (current != wanted && !writer.SetStat(teamPlayer, static_cast<int>(wanted))) ok = false;
         }
         // In match-totals entry the scores decide how many games there were;
         // in the other modes the games entered do.
@@ -165,8 +177,8 @@ int CPlixCompRec::RecomputePeriodTotals() {
     rs.AddWhereCriteria(Format("%s IN ( %lu, %lu ) ", "TMID", H_TMID, V_TMID));
     rs.AddGroupByField("PERIODNUM");
     rs.AddGroupByField("TMID");
-    if (!rs.OpenBuildString(4, 4)) return 0;  // already shown
-    if (rs.IsBOF() && rs.IsEOF()) return 0;   // no statistics: nothing to move
+    if (!rs.OpenBuildString()) return 0;     // already shown
+    if (rs.IsBOF() && rs.IsEOF()) return 0;  // no statistics: nothing to move
 
     const std::string team = rs.GetAggrName("TMID"), game = rs.GetAggrName("PERIODNUM");
     for (int g = 1; g <= NUMPERIODS; ++g) {

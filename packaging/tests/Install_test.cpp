@@ -170,9 +170,11 @@ void ExpectStartsWithTheMatchAndItsFormats(const fs::path& prefix) {
     // and made when the match opens.
     const std::string match = data + "/seasons/Sample Season/pbp/1.plx";
     const std::string report = home.File("report.txt"), h = home.Path().string();
+    // A temporary folder of its own, to see that nothing is left in it.
+    fs::create_directories(h + "/tmp");
     const std::string command =
         "env -i PATH=/usr/bin:/bin HOME=" + ShellQuote(h) + " XDG_DATA_HOME=" + ShellQuote(h + "/data") +
-        " XDG_CONFIG_HOME=" + ShellQuote(h + "/config") +
+        " XDG_CONFIG_HOME=" + ShellQuote(h + "/config") + " TMPDIR=" + ShellQuote(h + "/tmp") +
         " QT_QPA_PLATFORM=offscreen LD_PRELOAD=" + ShellQuote(PLIX_DRIVE_LIBRARY) +
         " PLIX_DRIVE_REPORT=" + ShellQuote(report) +
         " PLIX_DRIVE_STEPS='report;menu:File>Export Match...;report' PLIX_DRIVE_PICK=Match=0 timeout " +
@@ -192,6 +194,12 @@ void ExpectStartsWithTheMatchAndItsFormats(const fs::path& prefix) {
     ASSERT_EQ(items.size(), 1u) << seen;
     EXPECT_EQ(items[0].rfind("File format:Korvex|", 0), 0u) << items[0];
     EXPECT_NE(items[0].find("|Sample Layout"), std::string::npos) << items[0];
+    // Closed as a user closes it, it leaves nothing behind: no lock file
+    // in the settings or season folders, no runtime folder (XDG_RUNTIME_DIR
+    // is unset here) in the temporary folder.
+    for (const auto& e : fs::recursive_directory_iterator(home.Path()))
+        EXPECT_NE(e.path().extension(), ".lock") << e.path();
+    EXPECT_TRUE(fs::is_empty(h + "/tmp")) << fs::directory_iterator(h + "/tmp")->path();
 }
 
 TEST_F(Installed, TheProgramStartsOnAFreshDataFolderWithAMatchFileAndFindsItsFormats) {
@@ -254,6 +262,24 @@ void ExpectPublishesAWebcastWithNoSetUp(const fs::path& prefix) {
     for (const char* team : {"HCH", "RVR"}) EXPECT_NE(html.find(team), std::string::npos) << team << "\n" << html;
     // Nothing is written beside the installed libraries.
     EXPECT_FALSE(fs::exists(prefix / "lib/plix/WebCast.log"));
+}
+
+// With a display, a command line the program does not understand is said
+// in a box and on the error output, with the usage, and the program ends
+// with status 2 (without a display: the ProgramHelp tests).
+TEST_F(Installed, AnUnknownOptionIsSaidInABoxAndOnTheErrorOutputWithTheUsage) {
+    TempFolder home;
+    const std::string h = home.Path().string(), report = home.File("report.txt"), out = home.File("out.txt");
+    // Its standard output into a file, its error output read.
+    const SRun plix = Shell("{ " + Env(h) + "QT_QPA_PLATFORM=offscreen LD_PRELOAD=" + ShellQuote(PLIX_DRIVE_LIBRARY) +
+                            " PLIX_DRIVE_REPORT=" + ShellQuote(report) + " PLIX_DRIVE_STEPS= timeout " +
+                            std::to_string(TestBound(std::chrono::seconds(60)).count() / 1000) + " " +
+                            ShellQuote(Prefix("bin/plix")) + " --bogus >" + ShellQuote(out) + "; }");
+    EXPECT_EQ(plix.status, 2) << plix.output;
+    const std::string said = "Unknown option \"--bogus\". Give a match file (.plx) or --season NAME.";
+    EXPECT_EQ(plix.output.rfind("plix: " + said + "\n\nUsage: plix ", 0), 0u) << plix.output;
+    EXPECT_EQ(Values(ReadReport(report), "message"), std::vector<std::string>{said}) << ReadFileText(report);
+    EXPECT_EQ(ReadFileText(out), "");
 }
 
 TEST_F(Installed, TheInstalledProgramPublishesAWebcastWithNoOtherSetUp) {
@@ -331,8 +357,9 @@ TEST_F(Packaged, TheDebianPackageHoldsTheProgramUnderUsrAndDependsOnDebianPackag
     ExpectStartsWithTheMatchAndItsFormats(s_root / "usr");
 }
 
-// Debian's own checker finds nothing to say; the package holds the lower-case
-// command and the manual page of both, and no lock file a season left.
+// Debian's own checker finds nothing to say, of hardening either; the
+// package holds the lower-case command and the manual page of both, and no
+// lock file a season left.
 TEST_F(Packaged, LintianIsSilentAndThePackageHoldsTheCommandsManualAndNoLockFile) {
     const SRun lintian = Shell("lintian --version");
     ASSERT_EQ(lintian.status, 0) << "lintian is missing (scripts/setup --test installs it): " << lintian.output;
@@ -342,6 +369,17 @@ TEST_F(Packaged, LintianIsSilentAndThePackageHoldsTheCommandsManualAndNoLockFile
     if (check.output.rfind(asRoot, 0) == 0) check.output.erase(0, asRoot.size());
     EXPECT_EQ(check.output, "");
     EXPECT_EQ(check.status, 0);
+    // Nor about hardening, which it only tells when asked for its
+    // informational tags too: the programs and engines are built with
+    // Debian's hardening flags (fortified calls, relocations read-only and
+    // bound at start, position-independent).
+    SRun hardening = Shell(
+        "lintian --display-info --tags "
+        "hardening-no-bindnow,hardening-no-fortify-functions,hardening-no-relro,hardening-no-pie " +
+        ShellQuote(s_deb));
+    if (hardening.output.rfind(asRoot, 0) == 0) hardening.output.erase(0, asRoot.size());
+    EXPECT_EQ(hardening.output, "");
+    EXPECT_EQ(hardening.status, 0);
 
     EXPECT_TRUE(fs::is_symlink(s_root / "usr/bin/plix"));
     EXPECT_TRUE(fs::equivalent(s_root / "usr/bin/plix", s_root / "usr/bin/Plix"));

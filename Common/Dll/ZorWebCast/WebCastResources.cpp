@@ -1,6 +1,6 @@
 #include "Common/Dll/ZorWebCast/WebCastResources.h"
 
-#include "Platform/GameXmlStats.h"
+#include "Common/Lib/GameXmlStats.h"
 
 const SWebCastResource* FindWebCastResource(const std::string& type, int id) {
     for (size_t i = 0; i < kWebCastResourceCount; ++i)

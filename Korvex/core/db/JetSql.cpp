@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "Korvex/core/db/KorvexDatabase.h"
+#include "Korvex/core/db/KorvexSqlError.h"
 #include "Korvex/core/db/SeasonSchema.h"
 #include "Platform/Ascii.h"
 #include "Platform/Format.h"

@@ -63,13 +63,6 @@ namespace {
 
 }  // namespace
 
-std::string CKorvexSqlError::Describe() const {
-    // A lock held elsewhere is no fault of the statement: the user hears
-    // what waited, not the SQL.
-    if (m_sql.empty() || (m_code & 0xff) == SQLITE_BUSY) return what();
-    return std::string(what()) + " (SQL: " + m_sql + ")";
-}
-
 // ---------------------------------------------------------------- statement
 
 CKorvexStatement::CKorvexStatement(CKorvexDatabase& db, const std::string& sql) : m_db(db), m_sql(sql) {
@@ -249,6 +242,26 @@ void CKorvexDatabase::Open(const std::string& path, bool create, bool readOnly) 
         Close();
         throw;
     }
+    // The file SQLite made or opened, as it is now (the WAL pragma has
+    // written to it): later writes check that it is still the one there.
+    struct stat st {};
+    if (IsFilePath(path) && ::stat(path.c_str(), &st) == 0) {
+        m_fileKnown = true;
+        m_fileDevice = static_cast<uint64_t>(st.st_dev);
+        m_fileInode = static_cast<uint64_t>(st.st_ino);
+    }
+}
+
+std::string CKorvexDatabase::WhatBecameOfTheFile() const {
+    if (!m_fileKnown) return std::string();
+    struct stat st {};
+    if (::stat(m_path.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return "was deleted or moved away";
+        return std::string("can no longer be found (") + std::strerror(errno) + ")";
+    }
+    if (static_cast<uint64_t>(st.st_dev) != m_fileDevice || static_cast<uint64_t>(st.st_ino) != m_fileInode)
+        return "was replaced by another file";
+    return std::string();
 }
 
 void CKorvexDatabase::Close() {
@@ -260,6 +273,7 @@ void CKorvexDatabase::Close() {
     m_db = nullptr;
     m_path.clear();
     m_opening = 0;
+    m_fileKnown = false;
     m_attached.clear();
     m_depth = 0;
     m_rollbackFailed = false;
@@ -544,6 +558,16 @@ void CKorvexDatabase::ResetRunning(bool allWrites) {
 CKorvexTransaction::CKorvexTransaction(CKorvexDatabase& db) : m_db(db) {
     if (!db.m_db) throw CKorvexSqlError("The season database is not open.", "", SQLITE_MISUSE);
     m_level = db.m_depth;
+    if (m_level == 0) {
+        // Written now, the action would land in a file nobody opens again
+        // (or, replaced, be lost with the file this connection still holds).
+        if (const std::string what = db.WhatBecameOfTheFile(); !what.empty())
+            throw CKorvexSqlError("The season file " + db.m_path + " " + what +
+                                      " since this program opened it. Nothing was saved: no play or change can be "
+                                      "saved to this season until it is there again. Put the file back and open "
+                                      "the season again, or make a new season with New Season.",
+                                  "", SQLITE_CANTOPEN);
+    }
     auto& st = db.TransactionStatements(m_level);
     if (m_level == 0) {
         db.ResetRunning(false);

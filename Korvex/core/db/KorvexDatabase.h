@@ -16,22 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "Korvex/core/db/KorvexSqlError.h"
 #include "Korvex/core/db/KorvexVariant.h"
-
-// A failure of the database engine, with the SQL that failed.
-class CKorvexSqlError : public std::runtime_error {
-public:
-    CKorvexSqlError(const std::string& message, std::string sql, int code = SQLITE_ERROR)
-        : std::runtime_error(message), m_sql(std::move(sql)), m_code(code) {}
-    const std::string& Sql() const { return m_sql; }
-    int Code() const { return m_code; }
-    // "message (SQL: ...)" for the user's error box and logs.
-    std::string Describe() const;
-
-private:
-    std::string m_sql;
-    int m_code;
-};
 
 class CKorvexDatabase;
 
@@ -140,6 +126,14 @@ public:
     void Close();
     bool IsOpen() const { return m_db != nullptr; }
     const std::string& GetPath() const { return m_path; }
+    // What became of the file the connection opened, when it is no longer
+    // the one at its path: "was deleted or moved away", "was replaced by
+    // another file"; "" while it is (and for a database that is no file).
+    // SQLite goes on writing to a file deleted or replaced under it, where
+    // nobody finds the rows again, so the outermost transaction asks this
+    // before it begins. One stat of the path against the device and inode
+    // the file had when it was opened.
+    std::string WhatBecameOfTheFile() const;
     sqlite3* Handle() { return m_db; }
 
     // Runs SQLite SQL as written (several statements allowed).
@@ -251,6 +245,10 @@ private:
     sqlite3* m_db = nullptr;
     std::string m_path;
     uint64_t m_opening = 0;
+    // The device and inode of the file as opened; not looked at while
+    // m_fileKnown is false (no file, or it could not be looked at).
+    bool m_fileKnown = false;
+    uint64_t m_fileDevice = 0, m_fileInode = 0;
     std::vector<std::pair<std::string, std::string>> m_attached;                 // path, alias
     std::unordered_map<std::string, std::unique_ptr<CKorvexStatement>> m_cache;  // SQL text -> statement
     // Jet text -> its prepared translation, with the order of last use.
@@ -313,7 +311,9 @@ private:
 // KorvexWrite (KorvexSeasonDB.h), which reports failures to the user.
 class CKorvexTransaction {
 public:
-    // Throws CKorvexSqlError when the transaction cannot begin.
+    // Throws CKorvexSqlError when the transaction cannot begin: another
+    // program holds the write lock too long, or (outermost) the season file
+    // is no longer the one the connection opened (WhatBecameOfTheFile).
     explicit CKorvexTransaction(CKorvexDatabase& db);
     // Rolls back unless committed; a rollback that fails here is kept for
     // the write path to report (CKorvexDatabase::TakeUnreportedFailures) and

@@ -47,8 +47,11 @@ enum eSQLAggregate {
     eSQLConstant = 8,  // the formula (or the constant text) as a constant
 };
 
-// The type of OpenBuildString that reads the rows forward only.
-constexpr int kKorvexOpenForwardOnly = 8;
+// How OpenBuildString reads the query's rows.
+enum class EKorvexRead {
+    Snapshot,     // all at once, when the query opens
+    ForwardOnly,  // each row as MoveNext comes to it
+};
 
 // Date forms of GetFieldValueAsString.
 enum : long long {
@@ -144,16 +147,16 @@ public:
 
     // ----- opening
 
-    // Builds, translates and runs the query; every type and option opens a
-    // snapshot read at once, but kKorvexOpenForwardOnly, which reads each row
-    // as MoveNext comes to it (for a long list of which the caller reads a
-    // few rows, or reads each once): it cannot go back (MoveFirst gives 0
-    // off the first row, FindFirst fails), GetRecordCount counts the rows
-    // read so far, and nothing may write on the season until the rows have
-    // been read or the set is closed. 1 on success.
-    int OpenBuildString(int type = 4, int options = 0);
-    // Runs a Jet SELECT as written. 1 on success.
-    int Open(int type, const std::string& sql, int options = 0);
+    // Builds, translates and runs the query, its rows read as a snapshot at
+    // once; ForwardOnly reads each row as MoveNext comes to it (for a long
+    // list of which the caller reads a few rows, or reads each once): it
+    // cannot go back (MoveFirst gives 0 off the first row, FindFirst fails),
+    // GetRecordCount counts the rows read so far, and nothing may write on
+    // the season until the rows have been read or the set is closed. 1 on
+    // success.
+    int OpenBuildString(EKorvexRead read = EKorvexRead::Snapshot);
+    // Runs a Jet SELECT as written, its rows read as a snapshot. 1 on success.
+    int Open(const std::string& sql);
     // After Open of "SELECT * FROM TABLE ...": the rows of that table, which
     // can be appended to and edited; nullptr (after showing why) otherwise.
     // Owned by this record set until Close.

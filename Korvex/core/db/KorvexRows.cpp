@@ -2,6 +2,7 @@
 
 #include "Korvex/core/db/JetSql.h"
 #include "Korvex/core/db/KorvexDatabase.h"
+#include "Korvex/core/db/KorvexSqlError.h"
 #include "Platform/Format.h"
 
 namespace {

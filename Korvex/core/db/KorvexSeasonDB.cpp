@@ -6,10 +6,13 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <set>
 
 #include "Korvex/core/db/KorvexSeasonBinding.h"
 #include "Korvex/core/db/KorvexSeasonUpgradeCopy.h"
+#include "Korvex/core/db/KorvexSqlError.h"
 #include "Korvex/core/db/SeasonSchema.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Korvex/core/settings/KorvexRules.h"
@@ -48,9 +51,30 @@ std::string WhyNoSeasonFile(const std::string& path) {
     return std::string();
 }
 
+// The season files this program has opened since it started.
+std::set<std::string>& SeasonFilesOpened() {
+    static std::set<std::string> opened;
+    return opened;
+}
+
+// Whether a season whose file is missing was there before: its folder
+// still holds something (match files, rules, reports, the file's journal),
+// or this program had the file open. Such a season is not made again empty
+// in its place unasked.
+bool SeasonWasThere(const std::string& path) {
+    if (SeasonFilesOpened().count(path)) return true;
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    return std::filesystem::is_directory(folder, ec) && !std::filesystem::is_empty(folder, ec);
+}
+
 }  // namespace
 
-int GKorvexSeasonDBClient::OpenSeason(const std::string& season) {
+int GKorvexSeasonDBClient::OpenSeason(const std::string& season) { return Open(season, false); }
+
+int GKorvexSeasonDBClient::CreateSeason(const std::string& season) { return Open(season, true); }
+
+int GKorvexSeasonDBClient::Open(const std::string& season, bool asked) {
     CloseSeason();
     std::string path = GKorvexNameGenerator::GetSeasonDBPath(season);
     if (path.empty()) {
@@ -61,6 +85,15 @@ int GKorvexSeasonDBClient::OpenSeason(const std::string& season) {
     if (const std::string why = WhyNoSeasonFile(path); !why.empty()) {
         GetUIService().MessageBox("The season file " + path + " cannot be opened: " + why +
                                       ". It is not a season this program can open; it was left as it is.",
+                                  "", MB_OK | MB_ICONERROR);
+        return 0;
+    }
+    std::error_code ec;
+    if (!asked && !std::filesystem::exists(path, ec) && SeasonWasThere(path)) {
+        GetUIService().MessageBox("The season file " + path +
+                                      " is missing: it was deleted or moved away. The season was not made again, "
+                                      "empty, in its place. Put the file back and open the season again, or make "
+                                      "a new season with New Season.",
                                   "", MB_OK | MB_ICONERROR);
         return 0;
     }
@@ -78,6 +111,7 @@ int GKorvexSeasonDBClient::OpenSeason(const std::string& season) {
         kept.Landed();
         g_db = std::move(db);
         g_season = season;
+        SeasonFilesOpened().insert(path);
         GKorvexRulesClient::SetOpenSeason(season);
         if (!removed.empty()) {
             std::string names;

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "Korvex/core/db/KorvexDatabase.h"
+#include "Korvex/core/db/KorvexSqlError.h"
 
 // The one rule for "no season is open": every operation of the database
 // layer that needs the open season (writes, record reads, statistics) is
@@ -26,12 +27,20 @@ public:
 
 class GKorvexSeasonDBClient {
 public:
-    // Opens (creating when missing) the season's database, brings its tables
-    // to this program's version and makes it the open season; closes any
-    // season that was open. 1 on success; 0 after telling the user why: a
+    // Opens the season's database, brings its tables to this program's
+    // version and makes it the open season; closes any season that was
+    // open. A season with nothing of it there yet (no file, no folder or an
+    // empty one) is made; one whose file is missing while its folder holds
+    // something, or that this program had open, is not (its file was
+    // deleted or moved: nothing is made empty in its place unasked). 1 on
+    // success; 0 after telling the user why: a missing file as above, a
     // file that cannot be written (read-only file, folder or disk), a file
     // of a newer version of the program, or any failure of the database.
     [[nodiscard]] static int OpenSeason(const std::string& season);
+    // The same for a season asked to be made (New Season, the tools that
+    // make the sample and generated seasons): made even where a former
+    // season of that name left its folder; one that is there is opened.
+    [[nodiscard]] static int CreateSeason(const std::string& season);
     static void CloseSeason();
     static bool IsSeasonOpen();
     static const std::string& GetOpenSeasonName();
@@ -64,6 +73,9 @@ public:
     // Tells the user what the database could not do unasked: a rollback
     // that failed, a notice that failed after its action committed.
     static void ReportUnreported(CKorvexDatabase& db);
+
+private:
+    static int Open(const std::string& season, bool asked);
 };
 
 // Runs one operation that reads at its edge: a failure is shown to the user

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "Korvex/core/db/KorvexDatabase.h"
+#include "Korvex/core/db/KorvexSqlError.h"
 #include "Korvex/core/db/SeasonSchema.h"
 #include "Platform/Format.h"
 

@@ -10,7 +10,7 @@ CKorvexDBGenericRecordset::CKorvexDBGenericRecordset(const std::string& season)
     : m_rs(season.empty() ? GKorvexSeasonDBClient::GetOpenSeasonName() : season,
            GKorvexNameGenerator::GetCommonKorvexAppPath()) {}
 
-int CKorvexDBGenericRecordset::Open(const std::string& jetSql) { return m_rs.Open(4, jetSql); }
+int CKorvexDBGenericRecordset::Open(const std::string& jetSql) { return m_rs.Open(jetSql); }
 
 int CKorvexDBImportExportRecordset::OpenTable(const std::string& table, const std::string& key, unsigned long id) {
     const SKorvexTableDef* def = FindSeasonTable(table);

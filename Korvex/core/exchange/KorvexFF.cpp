@@ -1,21 +1,15 @@
+// The items of a format definition: the byte-level helpers, each item read
+// and checked from its section of the definition, and the format item. The
+// export's queries are in KorvexFFQueries.cpp, the format's writing of an
+// import and the list of formats in KorvexFFFormat.cpp.
 #include "Korvex/core/exchange/KorvexFF.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
-#include <charconv>
-#include <filesystem>
-#include <mutex>
-#include <set>
-#include <string_view>
-#include <utility>
 
 #include "Korvex/core/db/KorvexDatabase.h"
 #include "Korvex/core/db/KorvexSeasonDB.h"
 #include "Korvex/core/db/SeasonSchema.h"
 #include "Korvex/core/exchange/KorvexImportCheck.h"
-#include "Korvex/core/exchange/KorvexImportExportFile.h"
-#include "Korvex/core/exchange/KorvexImportResolve.h"
 #include "Platform/Ascii.h"
 #include "Platform/Format.h"
 #include "Platform/KorvexIniFile.h"
@@ -43,60 +37,6 @@ bool ParseInt(const std::string& text, int& value) {
 }
 
 }  // namespace
-
-// ---------------------------------------------------------------- record set
-
-int CKorvexFFColumns::Find(std::string_view name) const {
-    // Asked for every value written: names of another length are passed
-    // over without a call.
-    for (size_t c = 0; c < m_names.size(); ++c)
-        if (m_names[c].size() == name.size() && EqualsNoCase(m_names[c], name)) return static_cast<int>(c);
-    return -1;
-}
-
-int CKorvexFFRecordSet::Find(const std::string& column) const {
-    if (!columns) return -1;
-    const size_t dot = column.rfind('.');
-    const std::string_view bare =
-        dot == std::string::npos ? std::string_view(column) : std::string_view(column).substr(dot + 1);
-    return columns->Find(bare);
-}
-
-const CKorvexFFRecordSet::SValue* CKorvexFFRecordSet::Value(const std::string& column) const {
-    const int c = Find(column);
-    if (c < 0 || IsEOF()) return nullptr;
-    return &m_values[pos * columns->size() + static_cast<size_t>(c)];
-}
-
-std::string CKorvexFFRecordSet::GetText(const std::string& column) const {
-    const SValue* v = Value(column);
-    if (!v) return {};
-    switch (v->kind) {
-        case SValue::eInt: {
-            char buf[24];
-            const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v->number);
-            return std::string(buf, ec == std::errc() ? end : buf);
-        }
-        case SValue::eText:
-            return m_text.substr(v->offset, v->length);
-        default:
-            return {};
-    }
-}
-
-int64_t CKorvexFFRecordSet::GetInt(const std::string& column) const {
-    const SValue* v = Value(column);
-    if (!v) return 0;
-    if (v->kind == SValue::eInt) return v->number;
-    int64_t n = 0;
-    if (v->kind == SValue::eText) KorvexParseWhole(std::string_view(m_text).substr(v->offset, v->length), n);
-    return n;
-}
-
-void CKorvexFFRecordSet::AddText(std::string_view text) {
-    m_values.push_back({0, static_cast<uint32_t>(m_text.size()), static_cast<uint32_t>(text.size()), SValue::eText});
-    m_text.append(text);
-}
 
 // ---------------------------------------------------------------- items
 
@@ -452,160 +392,6 @@ void CKorvexFFItem::SetEntryMode(int mode) {
     if (m_format) m_format->m_entryMode = mode;
 }
 
-SKorvexFFRecordData CKorvexFFItem::SaveQuery(const SKorvexFFQuery& q, const CKorvexFFRecordSet* sectionRow,
-                                             bool oneColumn) const {
-    SKorvexFFRecordData d;
-    d.sql = oneColumn && q.columnSql ? q.columnSql : q.sql;
-    d.values.reserve(q.where.size());
-    const CKorvexFFFormatItem* format = m_format ? m_format : dynamic_cast<const CKorvexFFFormatItem*>(this);
-    for (size_t i = 0; i < q.where.size(); ++i) {
-        const auto& c = q.where[i];
-        switch (c.kind) {
-            case SKorvexFFCondition::eMatch:
-                d.values.emplace_back(static_cast<long long>(format ? format->GetCompID() : 0));
-                break;
-            case SKorvexFFCondition::eHome:
-                d.values.emplace_back(static_cast<long long>(format ? format->GetHomeTeam() : 0));
-                break;
-            case SKorvexFFCondition::eVisitor:
-                d.values.emplace_back(static_cast<long long>(format ? format->GetVisitorTeam() : 0));
-                break;
-            case SKorvexFFCondition::eRowColumn: {
-                const std::string text = sectionRow ? sectionRow->GetText(c.operand) : std::string();
-                int64_t n = 0;
-                if (KorvexParseWhole(text, n))
-                    d.values.emplace_back(static_cast<long long>(n));
-                else
-                    d.values.emplace_back(text);
-                break;
-            }
-            case SKorvexFFCondition::eLiteral:
-                if (c.isText)
-                    d.values.emplace_back(c.operand);
-                else
-                    d.values.emplace_back(static_cast<int64_t>(ParseLeadingInteger(c.operand)));
-                break;
-        }
-    }
-    return d;
-}
-
-CKorvexFFQueries::~CKorvexFFQueries() { End(); }
-
-void CKorvexFFQueries::End() {
-    // A query cut short by an error is not left running.
-    for (auto& [sql, held] : m_held) held.statement->Reset();
-    m_held.clear();
-    m_heldDb = nullptr;
-    EndTransaction();
-}
-
-void CKorvexFFQueries::EndTransaction() {
-    CKorvexDatabase* db = std::exchange(m_db, nullptr);
-    // The transaction is ours only while that connection is still the open
-    // season's and nothing else ended it.
-    if (!db || db != GKorvexSeasonDBClient::GetDatabase() || !db->IsOpen() || sqlite3_get_autocommit(db->Handle()))
-        return;
-    // Only reads ran: ending the transaction cannot lose anything, and a
-    // failure to end it is not the export's.
-    try {
-        db->ExecuteRaw("COMMIT");
-    } catch (const CKorvexSqlError&) {
-    }
-}
-
-namespace {
-
-// The columns of the query texts prepared before: every export of a match
-// asks the same few texts, and their names are read once, not once per
-// export. A text whose statement now gives other names (another season's
-// tables) has them read again.
-std::mutex g_columnsMutex;
-std::unordered_map<std::string, std::shared_ptr<const CKorvexFFColumns>> g_columns;
-
-std::shared_ptr<const CKorvexFFColumns> KnownColumns(const std::string& sql, sqlite3_stmt* st) {
-    const int count = sqlite3_column_count(st);
-    std::lock_guard<std::mutex> lock(g_columnsMutex);
-    auto& known = g_columns[sql];
-    bool same = known && known->size() == static_cast<size_t>(count);
-    for (int c = 0; same && c < count; ++c) {
-        const char* name = sqlite3_column_name(st, c);
-        same = name && (*known)[static_cast<size_t>(c)] == name;
-    }
-    if (!same) {
-        std::vector<std::string> names;
-        for (int c = 0; c < count; ++c) {
-            const char* name = sqlite3_column_name(st, c);
-            names.emplace_back(name ? name : "");
-        }
-        known = std::make_shared<const CKorvexFFColumns>(std::move(names));
-    }
-    return known;
-}
-
-}  // namespace
-
-CKorvexDatabase& CKorvexFFQueries::Begin() {
-    CKorvexDatabase* db = GKorvexSeasonDBClient::GetDatabase();
-    if (!db) throw CKorvexFFError("no season is open");
-    if (m_heldDb != db) {
-        m_held.clear();
-        m_heldDb = db;
-    }
-    if (m_db != db) {
-        EndTransaction();
-        if (db->TransactionDepth() == 0 && sqlite3_get_autocommit(db->Handle())) {
-            db->ExecuteRaw("BEGIN");
-            m_db = db;
-        }
-    }
-    return *db;
-}
-
-CKorvexCachedStatement CKorvexFFQueries::Get(const std::string& sql) { return Begin().CachedRead(sql); }
-
-CKorvexFFQueries::SHeld& CKorvexFFQueries::Held(const std::shared_ptr<const std::string>& sql) {
-    CKorvexDatabase& db = Begin();
-    if (auto it = m_held.find(sql.get()); it != m_held.end()) {
-        it->second.statement->Reset();
-        return it->second;
-    }
-    CKorvexCachedStatement statement = db.CachedRead(*sql);
-    auto columns = KnownColumns(*sql, statement->Handle());
-    return m_held.emplace(sql.get(), SHeld{sql, std::move(statement), std::move(columns)}).first->second;
-}
-
-void CKorvexFFItem::BuildRecordSet(const SKorvexFFRecordData& parts, CKorvexFFRecordSet& rs,
-                                   CKorvexFFQueries& queries) {
-    rs = CKorvexFFRecordSet();
-    CKorvexFFQueries::SHeld& held = queries.Held(parts.sql);
-    CKorvexStatement& st = *held.statement;
-    for (size_t i = 0; i < parts.values.size(); ++i) st.Bind(static_cast<int>(i + 1), parts.values[i]);
-    rs.columns = held.columns;
-    const int columns = static_cast<int>(rs.columns->size());
-    sqlite3_stmt* h = st.Handle();
-    rs.Reserve(static_cast<size_t>(columns));  // most queries give one row
-    while (st.Step()) {
-        for (int c = 0; c < columns; ++c) {
-            switch (sqlite3_column_type(h, c)) {
-                case SQLITE_NULL:
-                    rs.AddNull();
-                    break;
-                case SQLITE_INTEGER:
-                    rs.AddInt(sqlite3_column_int64(h, c));
-                    break;
-                default: {
-                    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(h, c));
-                    rs.AddText(text ? std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(h, c)))
-                                    : std::string_view());
-                }
-            }
-        }
-        rs.EndRow();
-    }
-    st.Reset();
-}
-
 // ---------------------------------------------------------------- format item
 
 CKorvexFFFormatItem::CKorvexFFFormatItem(int itemNum, const CKorvexIniFile* ini) : CKorvexFFItem(itemNum, {}, nullptr) {
@@ -642,96 +428,4 @@ void CKorvexFFFormatItem::SetCommonKey() {
         db->Cached("SELECT DISTINCT PLRID FROM SEASON WHERE COMPID = ? AND STARTED > 0 ORDER BY PLRID");
     st.Bind(1, static_cast<int64_t>(m_compId));
     while (st.Step()) m_starters.push_back(static_cast<unsigned long>(st.ColumnInt(0)));
-}
-
-// ---------------------------------------------------------------- format
-
-CKorvexFF::~CKorvexFF() = default;
-
-unsigned long CKorvexFF::SaveNewPlayer(const CKorvexImportExportFileSections& s, int section, int record,
-                                       unsigned long team) {
-    return m_pMatcher->SaveNewPlayer(s, section, record, team);
-}
-
-void CKorvexFF::UpdateTeamFields(unsigned long team, const CKorvexImportExportFileSections& s, int section) {
-    m_pWriter->Update(s, section, 0, "TMID", static_cast<int64_t>(team));
-}
-
-void CKorvexFF::UpdateSingleDBRecord(const std::string& table, const std::string& key, int64_t id,
-                                     const CKorvexImportExportFileSections& s, int section, int record) {
-    if (!EqualsNoCase(s.GetSectionTableName(section), table)) return;
-    m_pWriter->Update(s, section, record, key, id);
-}
-
-unsigned long CKorvexFF::ResolveRosterPlayersDialog(const CKorvexImportExportFileSections& s, int section, int record,
-                                                    unsigned long team, bool teamIsNew) {
-    return m_pMatcher->ResolvePlayer(s, section, record, team, teamIsNew);
-}
-
-int CKorvexFF::SaveGenericSection(int64_t lastGame) {
-    for (const auto& sections : m_ImportSections) {
-        if (!sections) continue;
-        for (int sec = 0; sec < sections->GetNumSections(); ++sec) {
-            const std::string& table = sections->GetSectionTableName(sec);
-            if (table == "NO" || EqualsNoCase(table, "TEAMS") || EqualsNoCase(table, "ROSTERS") ||
-                EqualsNoCase(table, "COMPETITIONS"))
-                continue;
-            if (!EqualsNoCase(table, "SEASON") && !EqualsNoCase(table, "PERIODS") &&
-                !EqualsNoCase(table, "PERIODTOTALS"))
-                throw CKorvexFFError("the definition fills the table " + table +
-                                     ", which an import of a match does not write");
-            const auto& s = sections->GetSection(sec);
-            // Each column looked up once, not for every value.
-            std::vector<const SKorvexColumnDef*> columns;
-            for (const auto& field : s.fields) columns.push_back(FindSeasonColumn(table, field));
-            const int game = sections->GetFieldIndex(sec, "PERIODNUM");
-            for (int r = 0; r < static_cast<int>(s.records.size()); ++r) {
-                // Every value must fit its column before it is written.
-                for (size_t f = 0; f < s.fields.size(); ++f) {
-                    const auto value = s.records[static_cast<size_t>(r)].values.view(f);
-                    if (!columns[f] || !CKorvexSectionWriter::Fits(*columns[f], value))
-                        throw CKorvexFFError(Format("the value \"%s\" of %s.%s does not fit its column",
-                                                    std::string(value.value_or("")).c_str(), table.c_str(),
-                                                    s.fields[f].c_str()));
-                }
-                int64_t n = 0;
-                const auto number =
-                    game < 0 ? std::nullopt : s.records[static_cast<size_t>(r)].values.view(static_cast<size_t>(game));
-                if (number && KorvexParseWhole(*number, n) && n > lastGame) continue;
-                m_pWriter->Insert(*sections, sec, r,
-                                  {{"COMPID", CKorvexVariant(static_cast<long long>(m_nImportedCompId))}});
-            }
-        }
-    }
-    return 1;
-}
-
-int CKorvexFF::WriteFile(const std::string& bytes) {
-    return CKorvexImportExportFile::WriteWholeFile(m_strOutputPath, bytes);
-}
-
-// ---------------------------------------------------------------- factory
-
-CKorvexFFFactory::~CKorvexFFFactory() = default;
-
-std::vector<std::string> CKorvexFFFactory::FindDefinitionFiles(const std::string& filter) const {
-    std::vector<std::string> files;
-    if (filter.size() < 2 || filter.compare(0, 2, "*.") != 0) return files;
-    const std::string ext = filter.substr(1);
-    std::set<std::string> names;
-    for (const std::string& folder : {m_folder, m_shippedFolder}) {
-        if (folder.empty()) continue;
-        std::vector<std::filesystem::path> found;
-        std::error_code ec;
-        for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-            const std::string name = it->path().filename().string();
-            if (name.size() > ext.size() && EqualsNoCase(name.substr(name.size() - ext.size()), ext) &&
-                it->is_regular_file(ec))
-                found.push_back(it->path());
-        }
-        std::sort(found.begin(), found.end());
-        for (const auto& path : found)
-            if (names.insert(path.filename().string()).second) files.push_back(path.string());
-    }
-    return files;
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "Common/Lib/GameXmlStats.h"
 #include "Korvex/core/db/KorvexDatabase.h"
 #include "Korvex/core/db/KorvexSeasonDB.h"
 #include "Korvex/core/exchange/KorvexImportCheck.h"
@@ -18,7 +19,6 @@
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Platform/AtomicFile.h"
 #include "Platform/Format.h"
-#include "Platform/GameXmlStats.h"
 #include "Platform/UIService.h"
 
 namespace {

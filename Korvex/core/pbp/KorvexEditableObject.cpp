@@ -7,7 +7,7 @@
 #include "Korvex/core/db/KorvexSeasonDB.h"
 #include "Korvex/core/pbp/KorvexCompetition.h"
 #include "Korvex/core/pbp/KorvexPeriod.h"
-#include "Korvex/core/webcast/KorvexWebCastClient.h"
+#include "Korvex/core/pbp/KorvexWebCastClient.h"
 #include "Platform/Archive.h"
 #include "Platform/Format.h"
 
@@ -28,14 +28,11 @@ namespace {
 const IKorvexEditableObject* g_flagsKept = nullptr;
 }  // namespace
 
-IKorvexEditableObject::CFlagsKept::CFlagsKept(const IKorvexEditableObject& root,
-                                              const std::vector<IKorvexEditableObject*>& objects)
-    : m_previous(g_flagsKept) {
+IKorvexEditableObject::CFlagsKept::CFlagsKept(const IKorvexEditableObject& root) : m_previous(g_flagsKept) {
     CKorvexDatabase* db = GKorvexSeasonDBClient::GetDatabase();
     if (!db || db->TransactionDepth() == 0 || (m_previous && m_previous->Contains(&root))) return;
     m_flags = std::make_shared<std::vector<std::pair<IKorvexEditableObject*, int>>>();
-    m_flags->reserve(objects.size());
-    for (IKorvexEditableObject* object : objects) m_flags->emplace_back(object, object->m_statsSet);
+    m_flags->reserve(4096);
     db->OnRollback([flags = m_flags] {
         for (const auto& [object, flag] : *flags) {
             if (object->m_statsSet == flag) continue;

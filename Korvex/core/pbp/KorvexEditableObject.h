@@ -17,16 +17,18 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "Korvex/core/pbp/KorvexNodeID.h"
 #include "Korvex/core/pbp/KorvexPbpIds.h"
 #include "Korvex/core/pbp/ZorLibEditableObject.h"
-#include "Korvex/core/webcast/KorvexNodeID.h"
 
 class CKorvexCompetition;
 class CKorvexPeriod;
 class CKorvexWebCast;
+struct SKorvexMatchSides;
 
 class IKorvexEditableObject : public IZorLibEditableObject {
     DECLARE_RUNTIME_CLASS(IKorvexEditableObject)
@@ -40,11 +42,15 @@ public:
     // back, by the one undo it registered for them all, not by one undo per
     // change: a rebuild changes every flag of the match twice. When it goes,
     // only the objects whose flag ended up changed are to be written afresh
-    // to the match file. `objects` are all the objects under root, root
-    // among them.
+    // to the match file. Each object under root (root among them) is kept
+    // by Keep before its flag first changes; the walk that changes them
+    // keeps each as it comes, so that the objects are visited once.
     class CFlagsKept {
     public:
-        CFlagsKept(const IKorvexEditableObject& root, const std::vector<IKorvexEditableObject*>& objects);
+        explicit CFlagsKept(const IKorvexEditableObject& root);
+        void Keep(IKorvexEditableObject& object) {
+            if (m_flags) m_flags->emplace_back(&object, object.m_statsSet);
+        }
         ~CFlagsKept();
         CFlagsKept(const CFlagsKept&) = delete;
         CFlagsKept& operator=(const CFlagsKept&) = delete;
@@ -82,6 +88,16 @@ public:
     void Serialize(CArchive& ar) override;
     void Assign(const IZorLibEditableObject& other) override;
     bool IsEqual(const IZorLibEditableObject& other) const override;
+
+    // What is wrong with the object itself (not its children) as read from
+    // a match file, as the rest of a sentence ("the play type is 29, ...");
+    // "" when nothing is. The sport's classes say what their values may be
+    // (KorvexMatchFileCheck.h); the core's own objects hold nothing more to
+    // check than their reading already did.
+    virtual std::string FaultAsRead(const SKorvexMatchSides& sides) const {
+        (void)sides;
+        return std::string();
+    }
 
 protected:
     IKorvexEditableObject() = default;

@@ -12,9 +12,11 @@
 #include <filesystem>
 #include <mutex>
 #include <string_view>
+#include <typeinfo>
 
 #include "Korvex/core/db/KorvexSeasonDB.h"
 #include "Korvex/core/pbp/KorvexCompetition.h"
+#include "Korvex/core/pbp/KorvexMatchFileCheck.h"
 #include "Korvex/core/pbp/KorvexPeriod.h"
 #include "Korvex/core/pbp/ZorLibEditableObject.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
@@ -26,6 +28,16 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The teams and rosters a match file is checked against: only the open
+// season's own file of that match has them.
+SKorvexMatchSides OwnMatchSides(const std::string& path, TPbpCompID compId) {
+    const std::string& season = GKorvexSeasonDBClient::GetOpenSeasonName();
+    const std::string own = season.empty() ? std::string() : GKorvexNameGenerator::GetPbpFilePath(season, compId);
+    std::error_code ec;
+    if (own.empty() || (own != path && !fs::equivalent(own, path, ec))) return SKorvexMatchSides();
+    return KorvexReadMatchSides(compId);
+}
 
 constexpr char kMagic[4] = {'K', 'V', 'P', 'B'};
 
@@ -159,6 +171,11 @@ std::vector<uint8_t> CKorvexPbpDoc::SaveToBytes() const {
 }
 
 int CKorvexPbpDoc::LoadFromBytes(const uint8_t* data, size_t size, std::string* error) {
+    return Load(data, size, error, nullptr);
+}
+
+int CKorvexPbpDoc::Load(const uint8_t* data, size_t size, std::string* error,
+                        const std::function<SKorvexMatchSides(TPbpCompID)>& sidesOf) {
     auto fail = [error](const std::string& why) {
         if (error) *error = why;
         return 0;
@@ -180,7 +197,13 @@ int CKorvexPbpDoc::LoadFromBytes(const uint8_t* data, size_t size, std::string* 
     } catch (const CArchiveException& e) {
         return fail(Reason(e));
     }
+    // Read whole, it may still hold what no scorer entered: a byte changed
+    // on disk reads as another play, player or team.
+    const SKorvexMatchSides sides = sidesOf ? sidesOf(competition->GetCOMPID()) : SKorvexMatchSides();
+    if (const std::string fault = KorvexFindMatchFault(*competition, sides); !fault.empty())
+        return fail("it is damaged (" + fault + ")");
     Replace(std::move(competition));
+    m_readCheckedSides = sides.known;
     m_change = change;
     ForgetFile();
     OnDocumentLoaded();
@@ -424,7 +447,8 @@ int CKorvexPbpDoc::OpenDocument(const std::string& path) {
     }
     const uint64_t hash = HashOf(bytes.Data(), bytes.Size());
     if (m_readStamp != 0 && m_readStamp == IZorLibEditableObject::GetChangeStamp() && path == m_path &&
-        bytes.Size() == m_readSize && hash == m_readHash) {
+        bytes.Size() == m_readSize && hash == m_readHash &&
+        (m_readCheckedSides || !m_competition || !OwnMatchSides(path, m_competition->GetCOMPID()).known)) {
         // Nothing changed since the match was read from these same bytes: it
         // is what reading them again would give, and a long match is not held
         // twice while its copy is read. Whoever follows the document hears
@@ -439,7 +463,10 @@ int CKorvexPbpDoc::OpenDocument(const std::string& path) {
     }
     std::string error;
     static const uint8_t kNone = 0;
-    if (!LoadFromBytes(bytes.Size() ? bytes.Data() : &kNone, bytes.Size(), &error)) {
+    // The open season's own file of its match is checked against the
+    // match's teams and rosters too.
+    const auto sidesOf = [&path](TPbpCompID compId) { return OwnMatchSides(path, compId); };
+    if (!Load(bytes.Size() ? bytes.Data() : &kNone, bytes.Size(), &error, sidesOf)) {
         ShowError(what + error + ".");
         return 0;
     }
@@ -449,6 +476,38 @@ int CKorvexPbpDoc::OpenDocument(const std::string& path) {
     m_readStamp = IZorLibEditableObject::GetChangeStamp();
     ForgetFile();
     m_fileKnown = EFileKnown::kRead;
+    return 1;
+}
+
+int CKorvexPbpDoc::TakeOpened(CKorvexPbpDoc& read) {
+    if (&read == this || read.m_fileKnown != EFileKnown::kRead || read.m_readStamp == 0) return 0;
+    // Read before its season's match was open, the match was not checked
+    // against its rosters: a file that fails that check is not taken, and
+    // reading it again says why.
+    bool checkedSides = read.m_readCheckedSides;
+    if (!checkedSides && read.m_competition) {
+        const SKorvexMatchSides sides = OwnMatchSides(read.m_path, read.m_competition->GetCOMPID());
+        if (sides.known && !KorvexFindMatchFault(*read.m_competition, sides).empty()) return 0;
+        checkedSides = sides.known;
+    }
+    std::unique_ptr<CKorvexCompetition> match = std::move(read.m_competition);
+    const std::string path = read.m_path;
+    const uint64_t change = read.m_change;
+    const size_t size = read.m_readSize;
+    const uint64_t hash = read.m_readHash;
+    read.NewDocument(0);
+    Replace(std::move(match));
+    m_path = path;
+    m_change = change;
+    m_readSize = size;
+    m_readHash = hash;
+    ForgetFile();
+    m_fileKnown = EFileKnown::kRead;
+    m_readCheckedSides = checkedSides;
+    // The running state the reading worked out stands, unless this document
+    // works it out otherwise.
+    if (typeid(*this) != typeid(read)) OnDocumentLoaded();
+    m_readStamp = IZorLibEditableObject::GetChangeStamp();
     return 1;
 }
 

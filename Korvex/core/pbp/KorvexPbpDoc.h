@@ -14,10 +14,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Korvex/core/pbp/KorvexMatchFileCheck.h"
 #include "Korvex/core/pbp/KorvexMatchFileWatch.h"
 #include "Korvex/core/pbp/KorvexPbpIds.h"
 #include "Platform/Archive.h"
@@ -53,6 +55,12 @@ public:
 
     // An empty match with the given id, no file.
     void NewDocument(TPbpCompID compId);
+    // Takes the match `read` opened from its file (OpenDocument) as this
+    // document's, as reading the same file here would give it: a match
+    // looked at before it is opened is not read twice. `read` is left with
+    // an empty match. 0 (nothing changed) when `read` holds no match read
+    // from a file.
+    int TakeOpened(CKorvexPbpDoc& read);
     // Opens a match file. 1 on success. 0 after a message when the file
     // cannot be read or is not a sound match file; the document is unchanged.
     // The file the match was read from, unchanged, with nothing changed in
@@ -95,7 +103,10 @@ public:
     // of its last save).
     std::vector<uint8_t> SaveToBytes() const;
     // Loads a match from bytes. 1 on success; 0 with the reason in *error
-    // (when given) and the document unchanged. Shows nothing.
+    // (when given) and the document unchanged. Shows nothing. What the
+    // bytes hold is checked (KorvexMatchFileCheck.h), without the season:
+    // OpenDocument checks the open season's file of a match against the
+    // match's teams and rosters as well.
     int LoadFromBytes(const uint8_t* data, size_t size, std::string* error);
 
     void AddObserver(IKorvexPbpDocObserver* observer);
@@ -107,6 +118,10 @@ protected:
     virtual void OnDocumentLoaded();
 
 private:
+    // LoadFromBytes, with the sides of the match read (by its id) to check
+    // it against; none when sidesOf is empty.
+    int Load(const uint8_t* data, size_t size, std::string* error,
+             const std::function<SKorvexMatchSides(TPbpCompID)>& sidesOf);
     void Replace(std::unique_ptr<CKorvexCompetition> competition);
     // Writes the match as change number `change`; 0 with the reason in why.
     int WriteFile(const std::string& path, uint64_t change, std::string& why) const;
@@ -126,6 +141,9 @@ private:
     size_t m_readSize = 0;
     uint64_t m_readHash = 0;
     uint64_t m_readStamp = 0;
+    // Whether the last reading checked the match against its teams and
+    // rosters (it can only once the season holding the match is open).
+    bool m_readCheckedSides = false;
     // What the file at m_path is known to hold: nothing known, the size and
     // hash of the bytes read from it, or the bytes last written to it, kept
     // whole (a save that fails leaves them as they were: it writes into

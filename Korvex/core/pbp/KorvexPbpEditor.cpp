@@ -11,8 +11,8 @@
 #include "Korvex/core/pbp/KorvexPeriod.h"
 #include "Korvex/core/pbp/KorvexPlaybyPlayMediator.h"
 #include "Korvex/core/pbp/KorvexSegment.h"
+#include "Korvex/core/pbp/KorvexWebCastClient.h"
 #include "Korvex/core/pbp/ZorLibUndoableObjectAction.h"
-#include "Korvex/core/webcast/KorvexWebCastClient.h"
 
 namespace {
 

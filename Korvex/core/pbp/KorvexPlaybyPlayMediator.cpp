@@ -438,6 +438,13 @@ void CKorvexPlaybyPlayMediator::ToggleActiveTeam() {
 CKorvexDatabase* CKorvexPlaybyPlayMediator::GetStatsDatabase() { return GKorvexSeasonDBClient::GetDatabase(); }
 
 int CKorvexPlaybyPlayMediator::ClearCompTables(TPbpCompID compId) {
+    // Within a rebuild's batch, the SEASON columns are zeroed as the batch
+    // writes each row once (a row written twice, zeroed and then credited,
+    // cost a rebuild half its writes); the scores here.
+    if (CKorvexStatBatch* batch = CKorvexStatBatch::Active(); batch && GetStatsDatabase()) {
+        if (!batch->FromZero(compId, GetCreditedColumns())) return 0;
+        return KorvexZeroMatchStats(GetStatsDatabase(), compId, {});
+    }
     return KorvexZeroMatchStats(GetStatsDatabase(), compId, GetCreditedColumns());
 }
 
@@ -448,17 +455,26 @@ int CKorvexPlaybyPlayMediator::RebuildComp(int) {
     // written) is said once, as the reason of the rebuild's one message.
     CFailureTally tally;
     const int rebuilt = Write([&] {
-        // Every cell written once, at the end; every flag put back by one undo.
-        const std::vector<IKorvexEditableObject*> all = Subtree(comp);
+        // Every row written once, at the end; every flag put back by one undo.
         CKorvexStatBatch batch;
-        IKorvexEditableObject::CFlagsKept flags(*comp, all);
+        IKorvexEditableObject::CFlagsKept flags(*comp);
         if (!ClearCompTables(comp->GetCOMPID())) return 0;
         // Crediting looks only at objects before it (a replay at the plays
         // of its rally before it), so each flag is cleared as its object
-        // comes.
-        for (IKorvexEditableObject* o : all) {
+        // comes, in one walk of the match in document order (each object
+        // before what it holds): a long match's objects are met once.
+        IZorLibEditableObject* at = comp;
+        while (at) {
+            auto* o = static_cast<IKorvexEditableObject*>(at);
+            flags.Keep(*o);
             o->SetStatsFlag(0);
             if (!o->SetStats(1)) return 0;
+            if (at->GetFirstChild()) {
+                at = at->GetFirstChild();
+                continue;
+            }
+            while (at != comp && !at->GetNext()) at = at->GetParent();
+            at = at == comp ? nullptr : at->GetNext();
         }
         return batch.Write();
     });

@@ -23,6 +23,8 @@
 #include "Korvex/core/db/KorvexSeasonDB.h"
 #include "Korvex/core/records/KorvexIds.h"
 
+class CKorvexDatabase;
+
 class CKorvexStatBatch {
 public:
     CKorvexStatBatch();
@@ -39,6 +41,12 @@ public:
     // cell without its match, game or player, as the season would refuse.
     [[nodiscard]] int Add(unsigned long compId, int game, TPlrID player, const std::string& column, int amount);
     [[nodiscard]] int Set(unsigned long compId, int game, TPlrID player, const std::string& column, int value);
+    // The rebuild's first step: the given SEASON columns of every row of
+    // the match start from 0. They are zeroed as the rows are written, each
+    // row once (a row the batch has no cell of, with one statement of its
+    // own), not by a write of every row before. 0 (after telling the user)
+    // for a column that is not a statistic.
+    [[nodiscard]] int FromZero(unsigned long compId, const std::vector<std::string>& columns);
     // A write of its own that only its last state matters for (a game's
     // score, from the game's last event): run once per key, at the end,
     // after the cells.
@@ -83,6 +91,10 @@ private:
     // m_columns; -1 when the column is not a statistic.
     int ColumnIndex(const std::string& column);
     int WriteRows();
+    // The rows of the match that starts from zero (FromZero): which of the
+    // batch's rows exist (by index into m_rows), the others zeroed.
+    std::vector<bool> ZeroRowsNotInBatch(CKorvexDatabase& db);
+    void WriteZeroedRow(CKorvexDatabase& db, const SRow& row);
 
     CKorvexStatBatch* m_joined = nullptr;  // the batch this one joined
     bool m_gathering = true;
@@ -97,6 +109,12 @@ private:
     SRecentColumn m_recentColumns[kRecentColumns];
     std::vector<SRow> m_rows;
     std::unordered_map<SRowKey, size_t, SRowHash> m_rowIndex;
+    // The row written last: a play credits its player's cells one after
+    // another.
+    SRowKey m_lastKey{0, 0, 0};
+    size_t m_lastRow = 0;
+    unsigned long m_zeroComp = 0;    // the match that starts from zero, or 0
+    std::vector<int> m_zeroColumns;  // into m_columns
     std::vector<std::function<int()>> m_steps;
     std::unordered_map<const void*, size_t> m_stepIndex;
 };

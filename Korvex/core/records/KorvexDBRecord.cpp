@@ -4,6 +4,7 @@
 
 #include "Korvex/core/db/KorvexDatabase.h"
 #include "Korvex/core/db/KorvexSeasonDB.h"
+#include "Korvex/core/db/KorvexSqlError.h"
 #include "Korvex/core/db/SeasonSchema.h"
 #include "Platform/Format.h"
 

@@ -21,7 +21,7 @@ int CKorvexConference::Set(unsigned long conferenceId, const std::string& season
     conf.AddField("NAME", 0);
     conf.AddTable(db, "CONFERENCES");
     conf.AddWhereCriteria("CONFID", "=", static_cast<double>(conferenceId), 1, 0);
-    if (!conf.OpenBuildString(4, 0) || conf.IsEOF()) return 0;
+    if (!conf.OpenBuildString() || conf.IsEOF()) return 0;
     m_id = conferenceId;
     m_name = conf.GetFieldValueAsString("NAME");
     CKorvexRecordSet teams(season, GKorvexNameGenerator::GetCommonKorvexAppPath());
@@ -29,7 +29,7 @@ int CKorvexConference::Set(unsigned long conferenceId, const std::string& season
     teams.AddTable(db, "CONFTEAMS");
     teams.AddWhereCriteria("CONFID", "=", static_cast<double>(conferenceId), 1, 0);
     teams.AddOrderByField("TMID", 1);
-    if (teams.OpenBuildString(4, 0))
+    if (teams.OpenBuildString())
         for (; !teams.IsEOF(); teams.MoveNext())
             m_teams.push_back(static_cast<unsigned long>(teams.GetFieldValueAsInt("TMID")));
     return 1;

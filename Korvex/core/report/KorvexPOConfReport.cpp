@@ -48,7 +48,7 @@ int CKorvexPOConfReport::GetTotalGamesRecordSet(const std::string& season) {
     // The team player's PLAYED holds the sets its team played.
     rs.AddWhereCriteria("ROSTERS.NUMBER = 'TM'", 1);
     rs.AddGroupByField("TMID", "ROSTERS");
-    if (!rs.OpenBuildString(4, 256)) return 0;
+    if (!rs.OpenBuildString()) return 0;
     for (; !rs.IsEOF(); rs.MoveNext())
         m_gamesPlayed[static_cast<unsigned long>(rs.GetFieldValueAsInt("TMID"))] =
             static_cast<int>(rs.GetFieldValueAsInt("PLAYED"));

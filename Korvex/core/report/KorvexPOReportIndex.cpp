@@ -54,8 +54,8 @@ private:
 };
 
 // The report folder, open for looking at its files by name: a look by the
-// whole path walks every folder above it again, some 40% of reading the
-// index of a 12,000-page run.
+// whole path walks every folder above it again, a large share of reading
+// the index of a long print run.
 class CFolder {
 public:
     explicit CFolder(const std::string& path) : m_fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}

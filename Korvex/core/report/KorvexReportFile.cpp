@@ -12,8 +12,8 @@ namespace {
 // Only a page of the size a page is kept at is worth keeping: the memory of
 // a larger one (a page of several, kept whole) would stay taken for the
 // rest of the run. A page that goes on into its file has room for what is
-// kept in memory from its start: grown by doubling, its buffer went past
-// that (480 kB for a 250 kB page), and held both sizes while it was copied.
+// kept in memory from its start: grown by doubling, its buffer went well
+// past that, and held both sizes while it was copied.
 thread_local std::string t_keptPage;
 
 }  // namespace

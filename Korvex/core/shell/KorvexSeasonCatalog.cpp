@@ -136,5 +136,5 @@ int CKorvexSeasonCatalog::CreateSeason(const std::string& name) {
         GetUIService().MessageBox(why, "", MB_OK | MB_ICONERROR);
         return 0;
     }
-    return GKorvexSeasonDBClient::OpenSeason(name);
+    return GKorvexSeasonDBClient::CreateSeason(name);
 }

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Korvex/core/pbp/KorvexEditableObject.h"
-#include "Korvex/core/webcast/KorvexWebCastClient.h"
+#include "Korvex/core/pbp/KorvexWebCastClient.h"
 
 class CRecordingWebCast : public CKorvexWebCast {
 public:

@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "Korvex/gui/KorvexQtChoiceDialog.h"
+#include "Korvex/gui/KorvexQtStart.h"
 #include "Korvex/gui/KorvexQtUIService.h"
 #include "Korvex/gui/testkit/QtTestApp.h"
 #include "Platform/TempFolder.h"
@@ -123,6 +124,36 @@ TEST_F(QtQuestions, AFileNoBrowserCanShowIsNamedInAMessage) {
             EXPECT_EQ(ReadFileText(bin.File("opened")), file + "\n");
         }
     }
+}
+
+// Where the session gave no runtime folder, the program makes its own and
+// removes it at exit; the browser it starts outlives it, so the browser is
+// not handed that folder.
+TEST_F(QtQuestions, TheBrowserIsNotHandedTheProgramsOwnRuntimeFolder) {
+    const QByteArray given = qgetenv("XDG_RUNTIME_DIR");
+    const bool wasSet = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+    qunsetenv("XDG_RUNTIME_DIR");
+    PrepareQtStart();
+    ASSERT_NE(OwnRuntimeFolder(), nullptr);
+    EXPECT_EQ(qgetenv("XDG_RUNTIME_DIR").toStdString(), OwnRuntimeFolder());
+    EXPECT_TRUE(std::filesystem::is_directory(OwnRuntimeFolder()));
+
+    TempFolder bin;
+    std::ofstream(bin.File("xdg-open")) << "#!/bin/sh\necho \"${XDG_RUNTIME_DIR-none}\" > \"${0%/*}/given\"\n";
+    std::filesystem::permissions(bin.File("xdg-open"), std::filesystem::perms::owner_all);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QByteArray::fromStdString(bin.Path().string()));
+    CKorvexQtUIService ui;
+    CUIServiceScope scope(ui);
+    EXPECT_EQ(ui.OpenWithDesktop("/tmp/season/reports/box.html"), 1);
+    qputenv("PATH", path);
+    QElapsedTimer clock;
+    clock.start();
+    while (ReadFileText(bin.File("given")).empty() && clock.elapsed() < TestBoundMs(10000)) QTest::qWait(20);
+    EXPECT_EQ(ReadFileText(bin.File("given")), "none\n");
+
+    if (wasSet) qputenv("XDG_RUNTIME_DIR", given);
+    else qunsetenv("XDG_RUNTIME_DIR");
 }
 
 }  // namespace

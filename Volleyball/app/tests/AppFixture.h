@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QPushButton>
+#include <QTest>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "Korvex/core/records/KorvexActiveComp.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Korvex/gui/KorvexView.h"
+#include "Korvex/gui/KorvexViewWelcome.h"
 #include "Korvex/gui/testkit/QtTestApp.h"
 #include "Platform/TempFolder.h"
 #include "Platform/UIService.h"
@@ -108,6 +111,16 @@ protected:
             "CPlixViewPbp", [] { return std::make_unique<CTestFrameView>(IPlixFrameView::kPlayByPlayView); });
     }
     CTestFrameView* TestView() { return dynamic_cast<CTestFrameView*>(Frame().GetView()); }
+    // The match picked on the start screen and Open pressed, as the user
+    // opens it; whether it is open now.
+    bool OpenMatchFromStartScreen(unsigned long compId) {
+        auto* welcome = dynamic_cast<CKorvexViewWelcome*>(Frame().GetView());
+        if (!welcome) return false;
+        welcome->Refresh();
+        welcome->SelectMatch(compId);
+        QTest::mouseClick(welcome->findChild<QPushButton*>("openMatch"), Qt::LeftButton);
+        return GKorvexActiveCompClient::GetOpenCompIDValue() == compId;
+    }
 
     // A match of the open season between the sample teams.
     unsigned long AddMatch(int entryMode, int status) {

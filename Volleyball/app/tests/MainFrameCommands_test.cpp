@@ -81,8 +81,8 @@ const SText kTexts[] = {
     {32795, "&New Match...", "Ctrl+N"},
     {32772, "&Open Match...", "Ctrl+O"},
     {57664, "&About Korvex Volleyball...", ""},
-    {32833, "View Users Manual\tWeb Page", ""},
-    {32841, "View Quick Start Guide\tWeb Page", ""},
+    {32833, "View Users Manual\tF1", ""},  // F1 is Help's key, which opens the guide
+    {32841, "View Quick Start Guide", ""},
     {57607, "Print &In Game...\tCtrl+I", "Ctrl+I"},
     {57670, "Help", "F1"},
     {32785, "&Substitutions\tF2", "F2"},

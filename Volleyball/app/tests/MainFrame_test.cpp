@@ -3,6 +3,7 @@
 // happens with match files and command lines that cannot be opened.
 
 #include <QAction>
+#include <QComboBox>
 #include <QDockWidget>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -19,6 +20,7 @@
 #include "Korvex/core/testkit/RecordingWebCast.h"
 #include "Korvex/core/testkit/SeasonRows.h"
 #include "Korvex/gui/KorvexDlgBarTwitter.h"
+#include "Korvex/gui/KorvexDlgOpenMatch.h"
 #include "Korvex/gui/KorvexStatusBar.h"
 #include "Korvex/gui/KorvexViewWelcome.h"
 #include "Platform/KorvexIniFile.h"
@@ -278,6 +280,20 @@ TEST_F(MainFrameTest, AMatchFileThatCannotBeReadOpensNothingAndTheOpenMatchStays
     EXPECT_EQ(frame.OpenCompetitionFile((dir.Path() / "elsewhere.plx").string()), 0);
     EXPECT_NE(ui.messages.back().text.find("it is not in a season's folder"), std::string::npos);
     EXPECT_EQ(GKorvexActiveCompClient::GetOpenCompIDValue(), ids.compId);
+
+    // A link to a season's match file, beside it or anywhere else, is
+    // refused as a link, naming what it points to.
+    const std::string beside = fs::path(path).parent_path() / "99.plx", away = (dir.Path() / "linked.plx").string();
+    for (const std::string& link : {beside, away}) {
+        fs::create_symlink(path, link);
+        EXPECT_EQ(frame.OpenCompetitionFile(link), 0) << link;
+        const std::string said = ui.messages.back().text;
+        EXPECT_NE(said.find("\"" + link + "\" cannot be opened: it is a symbolic link (to \"" + path + "\")"),
+                  std::string::npos)
+            << said;
+        EXPECT_EQ(said.find("not in a season's folder"), std::string::npos) << said;
+        EXPECT_EQ(GKorvexActiveCompClient::GetOpenCompIDValue(), ids.compId);
+    }
 }
 
 TEST_F(MainFrameTest, CommandLineOpensASeasonsMatchFileOrNamesWhatItCannotOpen) {
@@ -388,10 +404,54 @@ TEST_F(MainFrameTest, WithNoSeasonOpenMatchTellsHowToMakeOneOrCopyTheSample) {
     EXPECT_TRUE(fs::exists(fs::path(quoted[0]) / "season.sqlite")) << quoted[0];
     fs::create_directories(quoted[1]);
     fs::copy(quoted[0], fs::path(quoted[1]) / fs::path(quoted[0]).filename(), fs::copy_options::recursive);
-    Stop();
-    CMainFrame& again = Start({"--season", "Sample Season"});
+
+    // Copied in while the program runs: Open Match now says to choose it,
+    // and the start screen's season list, opened, lists it (no restart).
+    ui.messages.clear();
+    QTest::keyClick(&frame, Qt::Key_O, Qt::ControlModifier);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages.back().text, "No season is open. Choose one on the start screen, then open its match.");
+    auto* seasons = frame.centralWidget()->findChild<QComboBox*>("seasonChooser");
+    ASSERT_NE(seasons, nullptr);
+    seasons->showPopup();
+    ASSERT_EQ(seasons->count(), 1);
+    EXPECT_EQ(seasons->itemText(0).toStdString(), "Sample Season");
+    seasons->hidePopup();
+    seasons->setCurrentIndex(0);
     ASSERT_EQ(GKorvexSeasonDBClient::GetOpenSeasonName(), "Sample Season");
-    EXPECT_EQ(again.OpenCompetitionById(CKorvexSeasonCatalog::ListMatches().front().compId), 1);
+    // Its match is on Open Match's list, and opens.
+    int listed = -1;
+    WhenShown<CKorvexDlgOpenMatch>([&listed](CKorvexDlgOpenMatch* dlg) {
+        listed = dlg->GetList()->rowCount();
+        QTest::keyClick(dlg, Qt::Key_Return);
+    });
+    QTest::keyClick(&frame, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(listed, 1);
+    EXPECT_EQ(GKorvexActiveCompClient::GetOpenCompIDValue(), CKorvexSeasonCatalog::ListMatches().front().compId);
+}
+
+// A season that appears while the start screen shows another (copied in
+// from elsewhere, made by a second program) is on the season list when the
+// user comes back to the window, without opening the list.
+TEST_F(MainFrameTest, ASeasonCopiedInWhileTheProgramRunsIsListedWhenTheWindowIsActivated) {
+    CMainFrame& frame = Start();
+    auto* seasons = frame.centralWidget()->findChild<QComboBox*>("seasonChooser");
+    ASSERT_NE(seasons, nullptr);
+    ASSERT_EQ(seasons->count(), 1);
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame, TestBoundMs(30000)));
+    const fs::path seasonFolder = fs::path(GKorvexNameGenerator::GetSeasonDBPath(kSeason)).parent_path();
+    fs::copy(seasonFolder, seasonFolder.parent_path() / "Autumn Tournament", fs::copy_options::recursive);
+    QWidget elsewhere;  // the file manager the user copied it with
+    elsewhere.show();
+    elsewhere.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere, TestBoundMs(30000)));
+    EXPECT_EQ(seasons->count(), 1);
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame, TestBoundMs(30000)));
+    ASSERT_EQ(seasons->count(), 2);
+    EXPECT_EQ(seasons->itemText(0).toStdString(), "Autumn Tournament");
+    EXPECT_EQ(seasons->currentText().toStdString(), kSeason);
 }
 
 // With seasons but none open (the last one was removed), Open Match says to

@@ -29,6 +29,7 @@
 #include "Korvex/core/db/KorvexDatabase.h"
 #include "Korvex/core/db/KorvexSeasonDB.h"
 #include "Korvex/core/report/testkit/ReportHtml.h"
+#include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Korvex/core/settings/KvRegistry.h"
 #include "Korvex/gui/KorvexQtUIService.h"
 #include "Korvex/gui/testkit/QtTestApp.h"
@@ -646,4 +647,34 @@ TEST_F(PrintedForms, APlayerMovedToAnotherTeamBringsNoneOfHisOldMatchesToIt) {
     EXPECT_EQ(cells(Page(306, to)), cells(passBefore));
 }
 
+// Print Season... opens on the season the start screen shows, whatever
+// season was printed last (a conference office prints the season it
+// works in, not the one another user printed).
+TEST_F(PrintSeasonWindow, OpensOnTheSeasonOnScreenNotTheSeasonPrintedLast) {
+    const std::filesystem::path folder =
+        std::filesystem::path(GKorvexNameGenerator::GetSeasonDBPath(kSeason)).parent_path();
+    std::filesystem::copy(folder, folder.parent_path() / "Other Season",
+                          std::filesystem::copy_options::recursive);
+    std::vector<std::string> opened;
+    const auto printInOther = [&](CPlixDlgPrintOuts* dlg) {
+        opened.push_back(dlg->GetSeasonBox()->currentText().toStdString());
+        dlg->GetSeasonBox()->setCurrentIndex(dlg->GetSeasonBox()->findText("Other Season"));
+        QListWidget* list = dlg->GetReportList(CKorvexPrintOutsModel::eConference);
+        for (int i = 0; i < list->count(); ++i) list->item(i)->setSelected(list->item(i)->text() == "Team Stats");
+        QTest::mouseClick(dlg->GetPrintButton(), Qt::LeftButton);
+        if (dlg->isVisible()) dlg->reject();
+    };
+    WhenShown<CPlixDlgPrintOuts>(printInOther);
+    EXPECT_TRUE(static_cast<CMainFrame*>(app->GetMainFrame())->RunCommand(ID_FILE_PRINT_SEASON));
+    std::string printed;
+    CKvRegistry().PoGetSelSeason(printed);
+    ASSERT_EQ(printed, "Other Season");
+    ASSERT_EQ(GKorvexSeasonDBClient::GetOpenSeasonName(), kSeason);
+    WhenShown<CPlixDlgPrintOuts>([&](CPlixDlgPrintOuts* dlg) {
+        opened.push_back(dlg->GetSeasonBox()->currentText().toStdString());
+        dlg->reject();
+    });
+    EXPECT_TRUE(static_cast<CMainFrame*>(app->GetMainFrame())->RunCommand(ID_FILE_PRINT_SEASON));
+    EXPECT_EQ(opened, (std::vector<std::string>{kSeason, kSeason}));
+}
 }  // namespace

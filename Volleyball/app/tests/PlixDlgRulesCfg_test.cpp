@@ -21,11 +21,11 @@
 namespace {
 
 // The application object before any widget of the fixture.
-struct SQtFirst {
-    SQtFirst() { QtTestApp(); }
+struct SQtBeforeTheRulesDialog {
+    SQtBeforeTheRulesDialog() { QtTestApp(); }
 };
 
-class PlixDlgRulesCfgTest : public SQtFirst, public SeasonFixture {
+class PlixDlgRulesCfgTest : public SQtBeforeTheRulesDialog, public SeasonFixture {
 protected:
     void SetUp() override {
         SeasonFixture::SetUp();

@@ -43,14 +43,7 @@ protected:
     std::string MatchFile() const { return GKorvexNameGenerator::GetPbpFilePath(kSeason, ids.compId); }
     std::string LockFile() const { return CKorvexMatchLock::LockPathFor(MatchFile()); }
     // Picks the match on the start screen and presses Open.
-    bool OpenFromStartScreen() {
-        auto* welcome = dynamic_cast<CKorvexViewWelcome*>(Frame().GetView());
-        if (!welcome) return false;
-        welcome->Refresh();
-        welcome->SelectMatch(ids.compId);
-        QTest::mouseClick(welcome->findChild<QPushButton*>("openMatch"), Qt::LeftButton);
-        return GKorvexActiveCompClient::GetOpenCompIDValue() == ids.compId;
-    }
+    bool OpenFromStartScreen() { return OpenMatchFromStartScreen(ids.compId); }
 };
 
 // Each thing planted at the lock file's path: the match opens read-only,

@@ -43,6 +43,7 @@
 #include "Volleyball/app/tests/AppFixture.h"
 #include "Volleyball/app/tests/FigurePlaces.h"
 #include "Volleyball/app/tests/ManualPages.h"
+#include "Volleyball/app/tests/ScorerAtWindow.h"
 #include "Volleyball/exchange/PlixImportExportFile.h"
 #include "Volleyball/model/PlixSegment.h"
 
@@ -50,197 +51,7 @@ namespace {
 
 using namespace PlixPlay;
 
-class ScriptedScorer : public AppFixture {
-protected:
-    void SetUp() override {
-        AppFixture::SetUp();
-        home = TTmID(ids.homeTeam);
-        visitor = TTmID(ids.visitorTeam);
-        BeforeStart();
-        Start();
-        OpenMatchFromMenu();
-        for (unsigned long p : SampleSeasonRoster(ids.homeTeam)) h.emplace_back(p);
-        for (unsigned long p : SampleSeasonRoster(ids.visitorTeam)) v.emplace_back(p);
-    }
-
-    // What a test sets up before the program starts.
-    virtual void BeforeStart() {}
-
-    // ---- The window.
-    void ShowWindow() {
-        Frame().show();
-        Frame().activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame(), TestBoundMs(30000)));
-        view = dynamic_cast<CPlixViewPbp*>(Frame().GetView());
-        ASSERT_NE(view, nullptr);
-        view->GetPanel().setFocus();
-    }
-    // File > Open Match, the match chosen in its list.
-    void OpenMatchFromMenu() {
-        bool chosen = false;
-        WhenShown<CKorvexDlgOpenMatch>([&](CKorvexDlgOpenMatch* dlg) {
-            QTableWidget* list = dlg->GetList();
-            for (int r = 0; r < list->rowCount(); ++r)
-                if (list->item(r, 0)->data(Qt::UserRole).toULongLong() == ids.compId) {
-                    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                                      list->visualItemRect(list->item(r, 1)).center());
-                    chosen = true;
-                }
-            for (QPushButton* b : dlg->findChildren<QPushButton*>())
-                if (b->text().remove('&') == "Open") b->click();
-        });
-        Menu(ID_FILE_OPEN_MATCH);
-        ASSERT_TRUE(chosen);
-        ShowWindow();
-    }
-    CPlixPlayEntryDialog& Panel() { return view->GetPanel(); }
-    QWidget* Focus() {
-        QWidget* w = QApplication::focusWidget();
-        return w ? w : &Panel();
-    }
-    void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        QTest::keyClick(Focus(), key, mods);
-        QCoreApplication::processEvents();
-    }
-    void FrameKey(Qt::Key key) {
-        QTest::keyClick(&Frame(), key);
-        QCoreApplication::processEvents();
-    }
-    void Type(TPlrID p) { QTest::keyClicks(Focus(), QString::fromStdString(p.GetTrimmedJerseyNumber())); }
-    void TypeTab(TPlrID p) {
-        Type(p);
-        Key(Qt::Key_Tab);
-    }
-    // The scorer clicks the team that serves, then back into the serve field.
-    void ChooseServingTeam(bool homeTeam) {
-        view->GetTeamButton(homeTeam).click();
-        QTest::mouseClick(&Panel().GetOffensiveField(), Qt::LeftButton);
-    }
-    // Ctrl+X, Remove Last Play, answered Yes (and OK to removing the whole
-    // rally when the play opened it).
-    void RemoveLastPlay(bool wholeEvent) {
-        ui.answers.push_back(IDYES);
-        if (wholeEvent) ui.answers.push_back(IDOK);
-        Key(Qt::Key_X, Qt::ControlModifier);
-        EXPECT_TRUE(ui.answers.empty()) << "a question was not asked";
-        ui.answers.clear();
-    }
-
-    // ---- Plays, as typed. The server is already in the serve field.
-    void Ace(TPlrID receiver) {
-        Key(Qt::Key_A);
-        Key(Qt::Key_Tab);
-        Type(receiver);
-        Key(Qt::Key_Return);
-    }
-    void ServeReceived(TPlrID receiver) {
-        Key(Qt::Key_Tab);
-        Type(receiver);
-        Key(Qt::Key_Return);
-    }
-    void ServiceError() {
-        Key(Qt::Key_E);
-        Key(Qt::Key_Return);
-    }
-    // Rally entry starts in the attacker's field.
-    void AttackDug(TPlrID attacker, TPlrID digger) {
-        TypeTab(attacker);
-        Type(digger);
-        Key(Qt::Key_Return);
-    }
-    void Kill(TPlrID attacker) {
-        Type(attacker);
-        Key(Qt::Key_K);
-        Key(Qt::Key_Return);
-    }
-    void AttackError(TPlrID attacker) {
-        Type(attacker);
-        Key(Qt::Key_E);
-        Key(Qt::Key_Return);
-    }
-    void Blocked(TPlrID attacker, TPlrID blocker) {
-        Type(attacker);
-        Key(Qt::Key_B);
-        Key(Qt::Key_Tab);
-        Type(blocker);
-        Key(Qt::Key_Return);
-    }
-
-    // ---- What the window shows.
-    int State() { return Panel().GetEntryState(); }
-    std::pair<int, int> Play() { return {Panel().GetPlayType(), Panel().GetSubPlayType()}; }
-    TPlrID ServeField() { return Panel().GetOffensiveField().GetPlayerID(0); }
-    // The row the line score marks as serving.
-    TTmID ServeMark() { return ServeMarkOf(*view); }
-    std::string LineCell(TTmID team, int col) {
-        return view->GetLineScore().GetItemText(
-            team == home ? CKorvexLineScoreListCtrl::kHomeRow : CKorvexLineScoreListCtrl::kVisitorRow, col);
-    }
-    // The panel's buttons a scorer can press now.
-    std::set<int> Offered() {
-        std::set<int> out;
-        for (CKorvexPlayEntryButton* b : Panel().GetButtonList())
-            if (b->isVisibleTo(&Panel()) && b->isEnabled()) out.insert(b->GetControlID());
-        return out;
-    }
-    std::vector<TPlrID> Court(TTmID team) {
-        std::vector<TPlrID> out;
-        for (int r = 0; r < 6; ++r) out.emplace_back(view->GetCourtList(team == home).GetPlayer(r));
-        return out;
-    }
-    int64_t Stat(int game, TPlrID p, const char* column) {
-        return Scalar("SELECT COALESCE(SUM(" + std::string(column) +
-                      "), 0) FROM SEASON WHERE COMPID = " + std::to_string(ids.compId) +
-                      " AND PERIODNUM = " + std::to_string(game) + " AND PLRID = " + std::to_string(p.GetValue()));
-    }
-    int64_t Score(int game, TTmID t) {
-        return Scalar("SELECT SCORE FROM PERIODS WHERE COMPID = " + std::to_string(ids.compId) +
-                      " AND PERIODNUM = " + std::to_string(game) + " AND TMID = " + std::to_string(t.GetValue()));
-    }
-    // Kills, aces and digs of every player in the statistics lists are
-    // those of the game's SEASON rows.
-    void ExpectListsShowGame(int game) {
-        EXPECT_EQ(GKorvexActiveCompClient::GetOpenPeriod(), game);
-        for (TTmID team : {home, visitor}) {
-            CPlixPbpStatListCtrl& list = view->GetStatList(team == home);
-            for (TPlrID p : team == home ? h : v) {
-                const int row = list.FindPlayer(p);
-                ASSERT_GE(row, 0) << p.GetValue();
-                for (const auto& [col, column] : {std::pair{2, "K"}, std::pair{4, "SA"}, std::pair{6, "DIG"}}) {
-                    const std::string shown = list.GetItemText(row, col);
-                    const int64_t stored = Stat(game, p, column);
-                    EXPECT_EQ(shown.empty() ? 0 : std::stoll(shown), stored)
-                        << "game " << game << " player " << p.GetTrimmedJerseyNumber() << " " << column;
-                }
-            }
-        }
-    }
-    // The match file holds the plays the window has.
-    void ExpectMatchFileHolds(int games, int lastType) {
-        CKorvexPbpDoc reread;
-        ASSERT_TRUE(reread.OpenDocument(view->GetDocument()->GetPathName()));
-        CKorvexCompetition* match = reread.GetCompetition();
-        int count = 0;
-        CKorvexSegment* last = nullptr;
-        for (CKorvexPeriod* g = match->GetHeadPeriod(); g; g = g->GetNextPeriod(), ++count)
-            for (CKorvexEvent* e = g->GetHeadEvent(); e; e = e->GetNextEvent())
-                if (e->GetTailSegment()) last = e->GetTailSegment();
-        EXPECT_EQ(count, games);
-        ASSERT_NE(last, nullptr);
-        EXPECT_EQ(last->GetPlayType(), lastType);
-    }
-    void TypeLineups() {
-        FrameKey(Qt::Key_F2);
-        ASSERT_EQ(State(), ePlixEntrySubs);
-        for (int i = 0; i < 6; ++i) TypeTab(h[static_cast<size_t>(i)]);
-        Key(Qt::Key_X);
-        for (int i = 0; i < 6; ++i) TypeTab(v[static_cast<size_t>(i)]);
-    }
-
-    CPlixViewPbp* view = nullptr;
-    TTmID home, visitor;
-    std::vector<TPlrID> h, v;
-};
+class ScriptedScorer : public ScorerAtWindow {};
 
 TEST_F(ScriptedScorer, EveryWayIntoEntryLandsWhereTheMatchStands) {
     // ---- Starting lineups; the home team serves first.
@@ -616,6 +427,35 @@ TEST_F(ScriptedScorer, EscapeDropsThePlayBeingEnteredInEveryState) {
     EXPECT_EQ(Score(1, home), 0);  // nothing was entered
 }
 
+// A point given on its own (F8): Ctrl+L has no player of it to show, so the
+// panel stays ready for the next serve and the status bar says what to do;
+// Ctrl+X's second question names the point that goes with its event.
+TEST_F(ScriptedScorer, AfterAPointCtrlLSaysThereIsNothingToChangeAndCtrlXNamesThePoint) {
+    TypeLineups();
+    ChooseServingTeam(true);
+    FrameKey(Qt::Key_F8);
+    ASSERT_EQ(Score(1, home), 1);
+    CKorvexSegment* point = view->GetMediator().GetCurrentPlay();
+    ASSERT_NE(point, nullptr);
+    ASSERT_EQ(point->GetPlayType(), kPoint);
+    ui.statuses.clear();
+    Key(Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(Panel().GetEditMode(), 0);
+    EXPECT_EQ(State(), ePlixEntryServe);
+    EXPECT_EQ(ServeField(), h[0]);  // the next server, as before
+    ASSERT_FALSE(ui.statuses.empty());
+    EXPECT_EQ(ui.statuses.back(),
+              "The last play, \"Point\" for Harbor City, has no player to change; Ctrl+X removes it.");
+
+    ui.messages.clear();
+    RemoveLastPlay(true);
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(ui.messages[1].text,
+              "This play cannot be removed alone: its whole event goes with it, with this play:\n  Point\n"
+              "Do you wish to continue?");
+    EXPECT_EQ(Score(1, home), 0);
+}
+
 // Rally scoring for game 1 saved while it is being played side-out: the
 // scorer is told from when, and the next rally is played under it.
 TEST_F(ScriptedScorer, RulesSavedDuringAGameTakeEffectFromItsNextRally) {
@@ -707,6 +547,9 @@ public:
         f["SetsWon"] = std::to_string(sets[0]);
         f["SetsLost"] = std::to_string(sets[1]);
         f["Scores"] = scores;
+        // Sets played: every set begun, the one under way included.
+        f["SP"] = std::to_string(m_game + 1);
+        f["AcesPerSet"] = Format("%.1f", static_cast<double>(CountsOf(m_players, team)["SA"]) / (m_game + 1));
         // The game being played (or the last one) alone.
         figure_places::TCounts game = CountsOf(m_games.at(m_game), team);
         for (const char* counter : {"K", "SA", "DIG"}) f[std::string("Game") + counter] = std::to_string(game[counter]);
@@ -804,7 +647,7 @@ protected:
     // The reports of the places and the conference's standings.
     const std::vector<int> kReports = [] {
         std::vector<int> ids = figure_places::kPlaceReports;
-        ids.insert(ids.end(), {1003, 1004});
+        ids.insert(ids.end(), {1003, 1004, 400});
         return ids;
     }();
 
@@ -820,6 +663,22 @@ protected:
     void CountServeReceived(TPlrID receiver) {
         tally.Add(receiver, "REC");
         ServeReceived(receiver);
+    }
+    // An ace whose reception error goes to the receiving side's team entry.
+    void CountTeamAce() {
+        const TPlrID server = ServeField();
+        tally.Add(server, "SA");
+        tally.Add((Home(server) ? visitor : home).GetTeamPlayer(), "RE");
+        tally.Point(Home(server));
+        Key(Qt::Key_A);
+        Key(Qt::Key_T);
+        Key(Qt::Key_Return);
+    }
+    // A team's players and its team entry, whose counts are the team's too.
+    std::vector<TPlrID> TeamOf(bool homeTeam) {
+        std::vector<TPlrID> team = homeTeam ? h : v;
+        team.push_back((homeTeam ? home : visitor).GetTeamPlayer());
+        return team;
     }
     void CountServiceError() {
         tally.Add(ServeField(), "SE");
@@ -903,6 +762,33 @@ protected:
                               f.erase("Points");  // not in the file
                               return f;
                           }});
+        // Sets played: the team's in the match reports (the box score's
+        // line of the team entry, once the match is finished), the season's
+        // reports and its match by match, and what Team Statistics divides
+        // by.
+        const auto sets = [this, pages](int id, const std::string& first, const std::string& label, bool homeTeam) {
+            const unsigned long team = homeTeam ? ids.homeTeam : ids.visitorTeam;
+            const size_t which = id < 300 && homeTeam ? 1 : 0;
+            return figure_places::Renamed(
+                figure_places::Under(figure_places::PageOf(pages, id, team).Tables(), first, label, which),
+                {{"SP", "SP"}});
+        };
+        places.push_back({"sets played in the pass ratings (105)",
+                          [sets](bool homeTeam) { return sets(105, "NO", "Team Totals:", homeTeam); }});
+        places.push_back({"sets played in the season box (300)",
+                          [sets](bool homeTeam) { return sets(300, "# Player", "TOTALS", homeTeam); }});
+        places.push_back({"sets played in the team's match by match (400)",
+                          [sets](bool homeTeam) { return sets(400, "Date", "TOTALS", homeTeam); }});
+        if (GKorvexActiveCompClient::IsCompFinished())
+            places.push_back({"sets played of the team entry in the box score (101)",
+                              [sets](bool homeTeam) { return sets(101, "No", "TM", homeTeam); }});
+        places.push_back({"aces per set in the team statistics (304)", [this, pages](bool homeTeam) {
+                              const unsigned long team = homeTeam ? ids.homeTeam : ids.visitorTeam;
+                              for (const SHtmlTable& table : figure_places::PageOf(pages, 304, team).Tables())
+                                  for (const auto& r : table.rows)
+                                      if (r.size() == 4 && r[1] == "Aces/Set") return TFigures{{"AcesPerSet", r[2]}};
+                              return TFigures{};
+                          }});
         places.push_back({"line score on screen", [this](bool homeTeam) {
                               // Games won, in the line score's last column.
                               // and each game's points, in the columns of the games begun.
@@ -937,7 +823,7 @@ protected:
                                       Format("/vbseason_%lu.xml", (homeTeam ? home : visitor).GetValue()));
                               }});
         figure_places::ExpectPlacesAgree(
-            places, [&](bool homeTeam) { return tally.Figures(homeTeam ? h : v, homeTeam, finished); },
+            places, [&](bool homeTeam) { return tally.Figures(TeamOf(homeTeam), homeTeam, finished); },
             finished ? "match finished" : "game 2 under way");
     }
 
@@ -985,6 +871,8 @@ TEST_F(FiguresAgree, EveryPlaceShowsWhatThePlaysGiveInGameTwoAndWhenFinished) {
     ChooseServingTeam(false);
     tally.Serves(false);
     CountAce(h[3]);
+    // A set after the first: an ace to the home side's team entry.
+    CountTeamAce();
     CountServeReceived(h[2]);
     CountAttackDug(h[4], v[3]);
     CountKill(v[2]);

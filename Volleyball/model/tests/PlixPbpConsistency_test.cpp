@@ -48,6 +48,11 @@ protected:
                     out.push_back(static_cast<CPlixSegment*>(p));
         return out;
     }
+    // A play of the match, chosen by rng.
+    CPlixSegment* RandomPlay(std::mt19937& rng) const {
+        const std::vector<CPlixSegment*> plays = Plays();
+        return plays[rng() % plays.size()];
+    }
     // Rebuilds, expecting what the match held before.
     void ExpectRebuildKeeps(const std::string& when) {
         const auto before = Stats();
@@ -165,9 +170,11 @@ public:
     }
     CRowWrites(const CRowWrites&) = delete;
     CRowWrites& operator=(const CRowWrites&) = delete;
-    // The most writes any one row had.
-    int64_t Most() {
-        CKorvexStatement st(m_db, "SELECT MAX(n) FROM (SELECT COUNT(*) AS n FROM row_writes GROUP BY tbl, game, who)");
+    // The most writes any one row of the table had.
+    int64_t Most(const std::string& table) {
+        CKorvexStatement st(
+            m_db, "SELECT MAX(n) FROM (SELECT COUNT(*) AS n FROM row_writes WHERE tbl = ? GROUP BY game, who)");
+        st.Bind(1, table);
         return st.Step() ? st.ColumnInt(0) : -1;
     }
 
@@ -175,16 +182,68 @@ private:
     CKorvexDatabase& m_db;
 };
 
-// A rebuild gives what entry gave, writing each row at most twice: once
-// zeroed and once with what the match credits (every play credits PLAYED,
-// every side out INGAME, every rally the score: not a write each).
+// A rebuild gives what entry gave, writing each statistics row once, with
+// what the match credits, zeroed columns and all (every play credits
+// PLAYED, every side out INGAME: not a write each), and each score row at
+// most twice (zeroed, then the game's score).
 TEST_P(PbpConsistency, EnteringGivesWhatRebuildGives) {
     EnterMatch(GetParam(), {2, 18});
     {
         CRowWrites writes(*db);
         ExpectRebuildKeeps("after entering");
-        EXPECT_LE(writes.Most(), 2);
+        EXPECT_EQ(writes.Most("SEASON"), 1);
+        EXPECT_LE(writes.Most("PERIODS"), 2);
     }
+    EXPECT_TRUE(ui.exceptions.empty());
+}
+
+// Every stored row of the match exactly: each SEASON row of the match (its
+// row id, every column's type and value, zero rows too) and each score row.
+std::string ExactRows(CKorvexDatabase& db, unsigned long compId) {
+    std::string columns;
+    {
+        CKorvexStatement info(db, "SELECT name FROM pragma_table_info('SEASON') ORDER BY cid");
+        while (info.Step()) columns += ", quote(\"" + info.ColumnText(0) + "\")";
+    }
+    std::string out;
+    for (const std::string& sql :
+         {"SELECT rowid" + columns + " FROM SEASON WHERE COMPID = ? ORDER BY rowid",
+          std::string("SELECT rowid, PERIODNUM, TMID, quote(SCORE) FROM PERIODS WHERE COMPID = "
+                      "? ORDER BY rowid")}) {
+        CKorvexStatement st(db, sql);
+        st.Bind(1, static_cast<int64_t>(compId));
+        while (st.Step()) {
+            for (int c = 0; c < st.ColumnCount(); ++c) out += st.ColumnText(c) + " ";
+            out += "\n";
+        }
+    }
+    return out;
+}
+
+// Rebuild Stats stores, byte for byte, the rows entering the match stored,
+// whatever the rows held before it: a count of the match moved where no
+// play put it, on a row a play credits and on one none does now (a play
+// changed to another player leaves its first player's row at zero).
+TEST_P(PbpConsistency, RebuildStoresTheRowsEntryStoredByteForByte) {
+    EnterMatch(GetParam(), {2, 14});
+    std::mt19937 rng(GetParam() * 104729u + 3);
+    for (int trial = 0; trial < 3; ++trial) {
+        CPlixSegment* at = RandomPlay(rng);
+        CPlixSegment edited(*at);
+        edited.SetPlayer(CPlixSegment::kSlotLead, h[rng() % h.size()].GetValue());
+        (void)med->ChangeObject(at, edited);
+    }
+    const std::string entered = ExactRows(*db, ids.compId);
+    ASSERT_EQ(med->RebuildComp(0), 1);
+    EXPECT_EQ(ExactRows(*db, ids.compId), entered) << "a rebuild after entering";
+
+    db->ExecuteRaw(
+        Format("UPDATE SEASON SET K = K + 3, DIG = 5 WHERE COMPID = %lu AND rowid IN (SELECT MIN(rowid) "
+               "FROM SEASON WHERE COMPID = %lu UNION SELECT MAX(rowid) FROM SEASON WHERE COMPID = %lu)",
+               ids.compId, ids.compId, ids.compId));
+    ASSERT_NE(ExactRows(*db, ids.compId), entered);
+    ASSERT_EQ(med->RebuildComp(0), 1);
+    EXPECT_EQ(ExactRows(*db, ids.compId), entered) << "a rebuild after counts were moved by hand";
     EXPECT_TRUE(ui.exceptions.empty());
 }
 

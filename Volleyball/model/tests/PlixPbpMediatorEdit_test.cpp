@@ -68,8 +68,14 @@ TEST_F(Editing, QuestionsAreAskedWordForWordAndARefusalChangesNothing) {
     ui.answers = {IDCANCEL};
     EXPECT_EQ(med->RemovePlay(serve1), 0);
     ASSERT_EQ(ui.messages.size(), 1u);
+    // The question names the plays that go with the rally, as the
+    // play-by-play lists them.
     EXPECT_EQ(ui.messages[0].text,
-              "WARNING!!\nDeleting this will require deleting the entire event!\nDo you wish to continue?");
+              "This play cannot be removed alone: its whole event goes with it, with these 2 "
+              "plays:\n  " +
+                  serve1->GetPlayText() + "\n  " + kill1->GetPlayText() + "\nDo you wish to continue?");
+    EXPECT_NE(serve1->GetPlayText(), "");
+    EXPECT_NE(kill1->GetPlayText(), "");
     EXPECT_EQ(ui.messages[0].type, MB_OKCANCEL);
 
     ui.answers = {IDNO};

@@ -16,25 +16,7 @@ namespace {
 
 // The position of the hitting percentage, whose minimum average is on
 // attempts.
-constexpr int kHitting = 2;
-
-// In the first pass a list drops the rows that can no longer show once it
-// holds twice kListRows (then twice what it kept). The rows kept over all
-// lists stay within kPassRows of 12 bytes (512 kB, the run's own sort
-// memory; a row of the hitting percentage counts three times, its value,
-// kills, errors and attempts beside it): a list that shows more than that
-// alone is sorted by SQLite.
-constexpr size_t kListRows = 256;
-constexpr size_t kPassRows = 512 * 1024 / 12;
-
-size_t RowWeight(size_t list) { return list == static_cast<size_t>(kHitting) ? 3 : 1; }
-
-// A figure kept as a whole number, when it is one.
-bool WholeNumber(double v, int32_t& out) {
-    if (!(v >= -2147483648.0 && v <= 2147483647.0) || v != static_cast<double>(static_cast<int32_t>(v))) return false;
-    out = static_cast<int32_t>(v);
-    return true;
-}
+constexpr int kHitting = CPlixHighLowLists::kHitting;
 
 // The column of a field of the open query, -1 if it has none.
 int ColumnOf(const CKorvexRecordSet& set, const std::string& field) {
@@ -120,10 +102,8 @@ void CPlixPOConfHighLow::PrintSubReports() {
     const int count = m_mainReport.GetNumSubReports();
     std::vector<SList> lists(static_cast<size_t>(std::max(count, 0)));
     for (int i = 0; i < count; ++i) {
-        SList& list = lists[static_cast<size_t>(i)];
-        list.active = m_mainReport.GetIncludeInOverallReport(i) && !ValueKeys(i).empty();
-        list.collect = list.active;
-        list.pruneAt = 2 * kListRows;
+        CPlixHighLowLists::Open(lists[static_cast<size_t>(i)],
+                                m_mainReport.GetIncludeInOverallReport(i) && !ValueKeys(i).empty());
     }
     const bool read = std::any_of(lists.begin(), lists.end(), [](const SList& l) { return l.active; }) &&
                       ReadPass(set, lists, true) && !HasFailed();
@@ -135,19 +115,7 @@ void CPlixPOConfHighLow::PrintSubReports() {
             continue;
         }
         if (!list.complete) {
-            // This list and the next ones not complete, while their rows fit.
-            size_t rows = 0;
-            for (int j = i; j < count; ++j) {
-                SList& other = lists[static_cast<size_t>(j)];
-                other.collect = false;
-                if (!other.active || other.complete) continue;
-                const size_t shown = static_cast<size_t>(ShownCount(j, other)) * RowWeight(static_cast<size_t>(j));
-                if (j == i && shown > kPassRows) break;
-                if (rows + shown > kPassRows) break;
-                rows += shown;
-                other.collect = true;
-            }
-            if (!list.collect || !ReadPass(set, lists, false)) {
+            if (!m_lists.CollectFrom(lists, i) || !ReadPass(set, lists, false)) {
                 PrintSubReport(i, set, &list);
                 continue;
             }
@@ -165,11 +133,11 @@ void CPlixPOConfHighLow::PrintSubReport(int i, CKorvexRecordSet& set, const SLis
     // show: those up to the last value shown, with a margin far below the
     // step between two figures (rows past the last one shown are not read).
     double cut = 0;
-    if (counted && m_valueColumn >= 0 && CutValue(i, *counted, cut)) {
-        const std::string cutText = FormatValue(i, cut);
+    if (counted && m_valueColumn >= 0 && m_lists.CutValue(i, *counted, cut)) {
+        const std::string cutText = m_lists.FormatValue(i, cut);
         double last = cut;
         for (const auto& [value, count] : counted->counts)
-            if (Shows(i, value, cut, cutText) && Better(i, last, value)) last = value;
+            if (m_lists.Shows(i, value, cut, cutText) && m_lists.Better(i, last, value)) last = value;
         const double margin = 1e-9;
         set.AddHavingCriteria(m_fieldNames[static_cast<size_t>(m_valueColumn)],
                               IsLowReport() ? " <= " : " >= ", IsLowReport() ? last + margin : last - margin, 1);
@@ -281,138 +249,55 @@ bool CPlixPOConfHighLow::ReadPass(CKorvexRecordSet& set, std::vector<SList>& lis
                 added.push_back(key);
             }
     }
-    if (!set.OpenBuildString(kKorvexOpenForwardOnly, 0)) return false;
+    if (!set.OpenBuildString(EKorvexRead::ForwardOnly)) return false;
 
     struct SReader {
         int values[4] = {-1, -1, -1, -1};
-        double average = 0, percent = 0;
-        int averageOn = -1;  // 0 the value, 3 the attempts, -1 none
     };
     std::vector<SReader> readers(lists.size());
     auto column = [&](const std::string& field) { return ColumnOf(set, field); };
     const int matchColumn = column("SEASON.COMPID"), teamColumn = column("ROSTERS.TMID");
     const int playerColumn = IsIndividualReport() ? column("SEASON.PLRID") : -2;
     if (matchColumn < 0 || teamColumn < 0 || playerColumn == -1) return false;
+    CPlixHighLowLists::CPass pass(m_lists, lists, first);
     for (size_t i = 0; i < lists.size(); ++i) {
         const int sub = static_cast<int>(i);
         SReader& r = readers[i];
-        if (!lists[i].active || (!first && !lists[i].collect)) continue;
+        if (!pass.Reads(i)) continue;
         const std::vector<std::string> keys = ValueKeys(sub);
         for (size_t k = 0; k < keys.size(); ++k)
             if ((r.values[k] = column(keys[k])) < 0) return false;
-        const bool percent = m_mainReport.IsPercentField(sub) != 0;
-        if (m_mainReport.GetMinAvgValue(sub) > 0.0) {
-            r.average = m_mainReport.GetMinAvgValue(sub);
-            r.averageOn = percent ? (sub == kHitting ? 3 : -1) : 0;
-        }
-        if (percent && m_mainReport.GetMinPercent(sub) > 0.0) r.percent = m_mainReport.GetMinPercent(sub);
-        if (!first) SetCut(sub, lists[i]);
     }
 
-    // The first pass keeps each list's rows while they fit: a list drops
-    // the rows that can no longer show each time it has doubled, and when
-    // the lists together hold more than a later pass may, the lists holding
-    // most give up theirs.
-    size_t kept = 0;
     bool unfit = false;
-    auto weighed = [](const SList& l, size_t j) { return l.rows.size() * RowWeight(j); };
     for (; !set.IsEOF() && !unfit; set.MoveNext()) {
         double row[4] = {0, 0, 0, 0};
-        SKeptRow read;
+        int64_t match = 0;
+        uint32_t who = 0;
         bool ids = false;
         for (size_t i = 0; i < lists.size() && !unfit; ++i) {
-            SList& list = lists[i];
             const SReader& r = readers[i];
-            if (!list.active || (!first && !list.collect)) continue;
+            if (!pass.Reads(i)) continue;
             for (int k = 0; k < 4; ++k) row[k] = r.values[k] < 0 ? 0 : set.GetColumnValue(r.values[k]).AsDouble();
-            if (r.averageOn >= 0 && !(row[r.averageOn] >= r.average)) continue;
-            if (r.percent > 0 && !(row[0] >= r.percent)) continue;
-            const int sub = static_cast<int>(i);
-            if (first) {
-                ++list.counts[row[0]];
-                if (!list.collect) continue;
-                // A row that does not show by the final cut never will.
-                if (list.finalCut && !ShowsByCut(sub, list, row[0])) continue;
-            } else if (!ShowsByCut(sub, list, row[0])) {
-                continue;
-            }
+            if (!pass.Wants(i, row)) continue;
             if (!ids) {
                 ids = true;
                 // A match or a name the kept rows cannot hold leaves the
                 // lists to their own queries.
-                const int64_t match = set.GetColumnValue(matchColumn).AsInt64();
+                match = set.GetColumnValue(matchColumn).AsInt64();
                 const int64_t team = set.GetColumnValue(teamColumn).AsInt64();
-                const auto who =
+                const auto found =
                     m_nameIndex.find(playerColumn >= 0 ? set.GetColumnValue(playerColumn).AsInt64() : team);
-                if (match < 0 || match > static_cast<int64_t>(UINT32_MAX) || who == m_nameIndex.end() ||
-                    m_teams[who->second] != team) {
+                if (found == m_nameIndex.end() || m_teams[found->second] != team) {
                     unfit = true;
                     break;
                 }
-                read.match = static_cast<uint32_t>(match);
-                read.who = who->second;
+                who = found->second;
             }
-            if (i == static_cast<size_t>(kHitting)) {
-                SHitting h;
-                h.value = row[0];
-                if (!WholeNumber(row[1], h.kills) || !WholeNumber(row[2], h.errors) ||
-                    !WholeNumber(row[3], h.attempts)) {
-                    unfit = true;
-                    break;
-                }
-                list.hitting.push_back(h);
-                read.value = 0;
-            } else {
-                read.value = static_cast<float>(row[0]);
-                if (!(static_cast<double>(read.value) == row[0])) {
-                    unfit = true;
-                    break;
-                }
-            }
-            list.rows.push_back(read);
-            kept += RowWeight(i);
-            if (!first) continue;
-            if (list.rows.size() >= list.pruneAt) {
-                kept -= weighed(list, i);
-                Prune(sub, list);
-                kept += weighed(list, i);
-                list.pruneAt = std::max(2 * kListRows, 2 * list.rows.size());
-            }
-            if (kept > kPassRows) {
-                // Every list drops what can no longer show, then the lists
-                // holding most give up theirs, down to three quarters of
-                // the rows a pass keeps.
-                kept = 0;
-                for (size_t j = 0; j < lists.size(); ++j) {
-                    Prune(static_cast<int>(j), lists[j]);
-                    kept += weighed(lists[j], j);
-                }
-                while (kept > kPassRows / 4 * 3) {
-                    size_t most = 0;
-                    for (size_t j = 1; j < lists.size(); ++j)
-                        if (weighed(lists[j], j) > weighed(lists[most], most)) most = j;
-                    kept -= weighed(lists[most], most);
-                    lists[most].collect = false;
-                    std::vector<SKeptRow>().swap(lists[most].rows);
-                    std::vector<SHitting>().swap(lists[most].hitting);
-                }
-            }
+            if (!pass.Keep(i, row, match, who)) unfit = true;
         }
     }
-    if (unfit || HasFailed()) {
-        // No list keeps a part of its rows.
-        for (SList& list : lists) {
-            if (!list.collect) continue;
-            std::vector<SKeptRow>().swap(list.rows);
-            std::vector<SHitting>().swap(list.hitting);
-        }
-        return false;
-    }
-    for (SList& list : lists) {
-        if (first && list.active && list.collect) list.complete = true;
-        if (!first && list.collect) list.complete = true;
-    }
-    return true;
+    return pass.End(unfit || HasFailed());
 }
 
 // The names the lists sort by, by player (or team): the same expression as
@@ -435,7 +320,7 @@ bool CPlixPOConfHighLow::LoadNames(CKorvexRecordSet& set) {
         set.AddGroupByField("TMID", "ROSTERS");
     }
     set.AddWhereCriteria(m_teamCriterion, 1);
-    if (!set.OpenBuildString(kKorvexOpenForwardOnly, 0)) return false;
+    if (!set.OpenBuildString(EKorvexRead::ForwardOnly)) return false;
     const int key = ColumnOf(set, IsIndividualReport() ? "ROSTERS.PLRID" : "ROSTERS.TMID");
     const int name = ColumnOf(set, IsIndividualReport() ? PlixStatKey::NameLastFirst : "TEAMSHORT");
     const int team = IsIndividualReport() ? ColumnOf(set, "ROSTERS.TMID") : key;
@@ -468,96 +353,13 @@ bool CPlixPOConfHighLow::LoadMatches(CKorvexRecordSet& set, const std::vector<SK
     set.AddTable(GKorvexNameGenerator::GetSeasonDBPath(GetSelSeason()), "COMPETITIONS");
     for (const char* field : {"COMPID", "DATE", "V_TMID", "H_TMID"}) set.AddField(field, eSQLNone);
     set.AddWhereCriteria("COMPID in (" + ids + ")", 1);
-    if (!set.OpenBuildString(kKorvexOpenForwardOnly, 0)) return false;
+    if (!set.OpenBuildString(EKorvexRead::ForwardOnly)) return false;
     for (; !set.IsEOF(); set.MoveNext()) {
         m_matchIndex.emplace(set.GetFieldValueAsInt("COMPID"), static_cast<uint32_t>(m_matches.size()));
         m_matches.push_back({set.GetFieldValueAsString("DATE", 0, kKorvexShortDate), set.GetFieldValueAsInt("H_TMID"),
                              set.GetFieldValueAsInt("V_TMID")});
     }
     return !HasFailed();
-}
-
-bool CPlixPOConfHighLow::Better(int, double a, double b) const { return IsLowReport() ? a < b : a > b; }
-
-std::string CPlixPOConfHighLow::FormatValue(int i, double v) const {
-    return m_mainReport.IsPercentField(i) ? KorvexFormatDecimals(v, 3, true) : FormatNumber(v);
-}
-
-// The list shows its first rows, as many as asked (the first at least),
-// then every row that reads as the last of them: so, sorted by value, all
-// rows better than the n-th best value and all that read as it.
-bool CPlixPOConfHighLow::CutValue(int i, const SList& list, double& cut) const {
-    if (list.counts.empty()) return false;
-    const long shown = std::max(m_mainReport.GetNumRecordsToShow(i), 1);
-    long seen = 0;
-    auto walk = [&](auto begin, auto end) {
-        for (auto it = begin; it != end; ++it) {
-            cut = it->first;
-            if ((seen += it->second) >= shown) break;
-        }
-    };
-    if (IsLowReport())
-        walk(list.counts.begin(), list.counts.end());
-    else
-        walk(list.counts.rbegin(), list.counts.rend());
-    return true;
-}
-
-bool CPlixPOConfHighLow::Shows(int i, double v, double cut, const std::string& cutText) const {
-    return v == cut || Better(i, v, cut) || FormatValue(i, v) == cutText;
-}
-
-long CPlixPOConfHighLow::ShownCount(int i, const SList& list) const {
-    double cut = 0;
-    if (!CutValue(i, list, cut)) return 0;
-    const std::string cutText = FormatValue(i, cut);
-    long n = 0;
-    for (const auto& [value, count] : list.counts)
-        if (Shows(i, value, cut, cutText)) n += count;
-    return n;
-}
-
-// Drops the rows kept that can no longer show: the cut only moves to
-// better values as rows come, and the values that read alike are a range.
-void CPlixPOConfHighLow::Prune(int i, SList& list) const {
-    list.finalCut = SetCut(i, list);
-    if (list.counts.empty()) return;
-    const bool hitting = !list.hitting.empty();
-    size_t to = 0;
-    for (size_t from = 0; from < list.rows.size(); ++from) {
-        if (!ShowsByCut(i, list, RowValue(list, from))) continue;
-        list.rows[to] = list.rows[from];
-        if (hitting) list.hitting[to] = list.hitting[from];
-        ++to;
-    }
-    list.rows.resize(to);
-    if (hitting) list.hitting.resize(to);
-}
-
-bool CPlixPOConfHighLow::SetCut(int i, SList& list) const {
-    list.shows.clear();
-    list.hasBelow = false;
-    list.cut = 0;
-    list.cutText.clear();
-    if (!CutValue(i, list, list.cut)) return false;
-    list.cutText = FormatValue(i, list.cut);
-    long counted = 0;
-    for (const auto& entry : list.counts) counted += entry.second;
-    return counted >= std::max(m_mainReport.GetNumRecordsToShow(i), 1);
-}
-
-bool CPlixPOConfHighLow::ShowsByCut(int i, SList& list, double v) const {
-    if (v == list.cut || Better(i, v, list.cut)) return true;
-    // The values that show are those better than a bound: those that read
-    // as the cut are a range next to it.
-    if (list.hasBelow && !Better(i, v, list.below)) return false;
-    auto [it, added] = list.shows.try_emplace(v, true);
-    if (added) it->second = Shows(i, v, list.cut, list.cutText);
-    if (!it->second) {
-        list.below = v;
-        list.hasBelow = true;
-    }
-    return it->second;
 }
 
 // The minimums are numbers (the settings are read as numbers), written into
@@ -594,13 +396,13 @@ void CPlixPOConfHighLow::PrintRows(int i, CKorvexRecordSet& set) {
     const int shown = m_mainReport.GetNumRecordsToShow(i);
     // Read forward only: of the many rows (one per player and match), the
     // list shows the first few.
-    if (!set.OpenBuildString(kKorvexOpenForwardOnly, 0) || set.IsEOF()) return;
+    if (!set.OpenBuildString(EKorvexRead::ForwardOnly) || set.IsEOF()) return;
     const std::string& valueName = m_fieldNames[static_cast<size_t>(m_valueColumn)];
     const bool percent = m_mainReport.IsPercentField(i) != 0;
     std::string previous;
     for (int counter = 1; !set.IsEOF(); set.MoveNext(), ++counter) {
         const double v = set.GetFieldValueAsDouble(valueName);
-        const std::string value = FormatValue(i, v);
+        const std::string value = m_lists.FormatValue(i, v);
         // Rows tied with the last one shown are shown too.
         const bool tied = counter == 1 || value == previous;
         if (counter > shown && !tied) break;
@@ -647,10 +449,7 @@ bool CPlixPOConfHighLow::PrintKeptRows(int i, SList& list, CKorvexRecordSet& set
         descending[1] = hitting;
     }
     auto before = [](int64_t a, int64_t b, bool down) { return down ? a > b : a < b; };
-    auto less = [&](const SKeptRow& a, const SKeptRow& b, double aValue, double bValue, int32_t aAttempts,
-                    int32_t bAttempts) {
-        if (aValue != bValue) return low ? aValue < bValue : aValue > bValue;
-        if (aAttempts != bAttempts) return aAttempts > bAttempts;
+    auto alike = [&](const SKeptRow& a, const SKeptRow& b) {
         const bool aNull = m_nameNull[a.who], bNull = m_nameNull[b.who];
         if (aNull != bNull) return aNull;
         if (const int c = m_names[a.who].compare(m_names[b.who]); c != 0) return c < 0;
@@ -658,31 +457,11 @@ bool CPlixPOConfHighLow::PrintKeptRows(int i, SList& list, CKorvexRecordSet& set
         if (m_teams[a.who] != m_teams[b.who]) return before(m_teams[a.who], m_teams[b.who], descending[1]);
         return individual && before(m_ids[a.who], m_ids[b.who], descending[2]);
     };
-    // The hitting percentage's rows are put in order through their places,
-    // its kills, errors and attempts staying beside them.
-    std::vector<uint32_t> order;
-    if (hitting) {
-        order.resize(list.rows.size());
-        for (size_t k = 0; k < order.size(); ++k) order[k] = static_cast<uint32_t>(k);
-        std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-            return less(list.rows[a], list.rows[b], list.hitting[a].value, list.hitting[b].value,
-                        list.hitting[a].attempts, list.hitting[b].attempts);
-        });
-    } else {
-        std::sort(list.rows.begin(), list.rows.end(),
-                  [&](const SKeptRow& a, const SKeptRow& b) { return less(a, b, a.value, b.value, 0, 0); });
-    }
-    const int shown = m_mainReport.GetNumRecordsToShow(i);
-    std::string previous;
     int counter = 1;
-    for (size_t k = 0; k < list.rows.size(); ++k) {
-        const size_t at = hitting ? order[k] : k;
+    for (const uint32_t at : m_lists.Shown(i, list, alike)) {
         const SKeptRow& kept = list.rows[at];
-        const double v = RowValue(list, at);
-        const std::string value = FormatValue(i, v);
-        const bool tied = counter == 1 || value == previous;
-        if (counter > shown && !tied) break;
-        previous = value;
+        const double v = CPlixHighLowLists::RowValue(list, at);
+        const std::string value = m_lists.FormatValue(i, v);
         const SMatchInfo& match = m_matches[m_matchIndex.find(kept.match)->second];
         SShownRow row;
         row.value = v;

@@ -18,6 +18,7 @@
 
 #include "Korvex/core/report/KorvexConference.h"
 #include "Korvex/core/report/KorvexPOConfMainReport.h"
+#include "Volleyball/reports/conference/PlixHighLowLists.h"
 #include "Volleyball/reports/conference/PlixPOConfPrintOut.h"
 
 class CKorvexRecordSet;
@@ -46,44 +47,14 @@ private:
         int64_t match = 0, home = 0, visitor = 0, team = 0;
         std::string_view player, date;
     };
-    // A team's (or player's) match kept for a list: its value (a whole or
-    // half number, held exactly), its match and the team or player by its
-    // place in the export's names (12 bytes: the low lists of thousands of
-    // zeros fit beside the other lists).
-    struct SKeptRow {
-        float value = 0;
-        uint32_t match = 0, who = 0;
-    };
-    // The hitting percentage's value, kills, errors and attempts of a row
-    // kept, beside it.
-    struct SHitting {
-        double value = 0;
-        int32_t kills = 0, errors = 0, attempts = 0;
-    };
+    // The ranked lists' rows and their shares of a pass (PlixHighLowLists.h).
+    using SKeptRow = CPlixHighLowLists::SKeptRow;
+    using SHitting = CPlixHighLowLists::SHitting;
+    using SList = CPlixHighLowLists::SList;
     struct SMatchInfo {
         std::string date;
         int64_t home = 0, visitor = 0;
     };
-    // One sub-report's share of a pass over the season: the count of each
-    // value that meets the minimums, and the rows it may show.
-    struct SList {
-        bool active = false, complete = false, collect = false;
-        std::map<double, long> counts;
-        // The cut the list's rows were last pruned to (final once at least
-        // as many rows as the list shows were counted: it then only moves to
-        // better values), and whether a value shows by it, by value.
-        bool finalCut = false;
-        double cut = 0;
-        std::string cutText;
-        std::unordered_map<double, bool> shows;
-        // The best value found not to show: no worse one shows either.
-        bool hasBelow = false;
-        double below = 0;
-        std::vector<SKeptRow> rows;
-        std::vector<SHitting> hitting;  // the hitting percentage's, row by row
-        size_t pruneAt = 0;
-    };
-
     int LoadConference(std::string& reason);
     void PrintHeadings();
     void PrintSubReports();
@@ -107,23 +78,6 @@ private:
     // values and keeps, while they stay few, the rows each may show; a later
     // one keeps every row that shows of the lists marked to collect.
     bool ReadPass(CKorvexRecordSet& set, std::vector<SList>& lists, bool first);
-    bool Better(int i, double a, double b) const;
-    std::string FormatValue(int i, double v) const;
-    // The value of the last row a list must show (the n-th best), from its
-    // counts; false for an empty list.
-    bool CutValue(int i, const SList& list, double& cut) const;
-    // Whether a row of that value shows, the list cut at `cut`.
-    bool Shows(int i, double v, double cut, const std::string& cutText) const;
-    long ShownCount(int i, const SList& list) const;
-    void Prune(int i, SList& list) const;
-    // The value of a list's row k.
-    static double RowValue(const SList& list, size_t k) {
-        return list.hitting.empty() ? list.rows[k].value : list.hitting[k].value;
-    }
-    // Sets the list's cut from its counts; false for an empty list.
-    bool SetCut(int i, SList& list) const;
-    // Whether a row of that value shows by the list's cut.
-    bool ShowsByCut(int i, SList& list, double v) const;
     bool LoadNames(CKorvexRecordSet& set);
     bool LoadMatches(CKorvexRecordSet& set, const std::vector<SKeptRow>& rows);
     // Prints a list from its rows kept; false, having printed nothing, when
@@ -136,6 +90,7 @@ private:
     CKorvexConference m_conference;
     std::string m_teamIdList;
     CKorvexPOConfMainReport m_mainReport;
+    CPlixHighLowLists m_lists{m_mainReport, IsLowReport()};
     std::string m_matchCriterion;
     std::string m_teamCriterion;
     // The sub-report's description, then the names of the columns it reads.

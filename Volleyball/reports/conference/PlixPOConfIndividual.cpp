@@ -159,7 +159,7 @@ void CPlixPOConfIndividual::BuildSubReportQuery(int i, CKorvexRecordSet& set) {
     if (m_mainReport.GetMinAvgValue(i) > 0.0) AddMinAverageCriterion(i, set);
     if (m_mainReport.GetMinPercent(i) > 0.0) AddMinPercentCriterion(i, set);
     set.AddOrderByField("LASTNAME", 1);
-    set.OpenBuildString(4, 0);
+    set.OpenBuildString();
 }
 
 // The minimums are numbers the program writes into the query: the hitting

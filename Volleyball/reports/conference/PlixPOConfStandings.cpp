@@ -65,12 +65,12 @@ void CPlixPOConfStandings::BuildGameScoreQuery(CKorvexRecordSet& set) {
     // In the order SQLite finds the rows: the schedule puts its matches in
     // order by date, start time and match, and a match's scores go to their
     // places by team and game.
-    set.OpenBuildString(kKorvexOpenForwardOnly, 4);
+    set.OpenBuildString(EKorvexRead::ForwardOnly);
 }
 
 void CPlixPOConfStandings::BuildMatchQuery(CKorvexRecordSet& set) {
     ConfFormatSQLStanding(set, GetSelSeason(), m_matchIdList);
-    set.OpenBuildString(-1, 0);
+    set.OpenBuildString();
 }
 
 // ---------------------------------------------------------------- reading the queries
@@ -194,7 +194,7 @@ int CPlixPOConfStandings::RebuildStandings(const SGameScores& scores, CKorvexRec
     return KorvexWrite([&] {
         GKorvexSeasonDBClient::RequireDatabase().Execute(Format("DELETE * FROM %s;", kStandings));
         CKorvexRecordSet table = Query(GetSelSeason());
-        if (!table.Open(-1, Format("SELECT * FROM %s", kStandings), 0)) return 0;
+        if (!table.Open(Format("SELECT * FROM %s", kStandings))) return 0;
         CKorvexTableRecordSet* rows = table.GetRecordSet();
         if (!rows) return 0;
         TallyStandings(rows, matches, scores);
@@ -245,7 +245,7 @@ void CPlixPOConfStandings::BuildStandingsQuery(CKorvexRecordSet& set) {
     set.AddOrderByField("CONFMLOSSES", 1);
     set.AddOrderByField(PlixStatKey::OverAvgMWins, 0);
     set.AddOrderByField("TEAMSHORT", 1);
-    set.OpenBuildString(4, 4);
+    set.OpenBuildString();
 }
 
 void CPlixPOConfStandings::PrintStandingsTable() {

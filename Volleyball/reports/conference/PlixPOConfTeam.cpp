@@ -164,7 +164,7 @@ void CPlixPOConfTeamStats::BuildSubReportQuery(int i, CKorvexRecordSet& set) {
     if (m_mainReport.GetMinPercent(i) > 0.0) AddMinPercentCriterion(i, set);
     // Equal figures against: by short name.
     if (m_fields.lowerIsBetter) set.AddOrderByField("TEAMSHORT", 1);
-    set.OpenBuildString(4, 0);
+    set.OpenBuildString();
 }
 
 // The minimums are numbers, written by the program in the C locale: the

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <string_view>
 
 #include "Korvex/core/db/KorvexRecordSet.h"
 #include "Korvex/core/report/HTMLCell.h"
@@ -41,8 +42,11 @@ void CPlixPOCatLeadersSection::TakeRow(const CKorvexRecordSet& query) {
     row.cells += MakeCell(HtmlEscape(query.GetFieldValueAsString("PLAYED", 0, INT_MIN)), "RIGHT", 1);
     row.count = 3;
     for (const SColumn& c : m_columns) {
-        const std::string value =
-            c.format ? query.Format(c.field, 0) : query.GetFieldValueAsString(c.field, 0, INT_MIN);
+        std::string value = c.format ? query.Format(c.field, 0) : query.GetFieldValueAsString(c.field, 0, INT_MIN);
+        // A fraction ("%.3f", the hitting percentage) prints as the other
+        // reports print it: .533, without the leading 0 (a negative one
+        // keeps its 0, as in the season reports: -0.100).
+        if (c.format && std::string_view(c.format) == "%.3f" && value.starts_with("0.")) value.erase(0, 1);
         row.cells += MakeCell(HtmlEscape(value), "RIGHT", 1);
         ++row.count;
     }
@@ -196,7 +200,7 @@ void CPlixPOCatLeaders::ReadSections(TTmID team) {
     // By the roster's column (the same by the join): the rows come grouped
     // in the order of the team's index, with no sort.
     query.AddGroupByField("PLRID", "ROSTERS");
-    if (query.OpenBuildString(4, 0))
+    if (query.OpenBuildString())
         for (; !query.IsEOF(); query.MoveNext())
             for (auto& section : m_sections) section->TakeRow(query);
     for (auto& section : m_sections) section->Rank();

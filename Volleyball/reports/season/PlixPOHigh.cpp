@@ -46,7 +46,7 @@ void CPlixPOHigh::ReadMatches(TTmID team, const std::string& criterion,
     set.AddTable(GKorvexNameGenerator::GetSeasonDBPath(GetSelSeason()), "COMPETITIONS");
     set.AddTableOpponents(team.GetValue());
     set.AddWhereCriteria(criterion, 1);
-    if (!set.OpenBuildString(kKorvexOpenForwardOnly, 260)) return;
+    if (!set.OpenBuildString(EKorvexRead::ForwardOnly)) return;
     const int id = set.FindColumn("COMPETITIONS.COMPID"), date = set.FindColumn("DATE"),
               periods = set.FindColumn("NUMPERIODS"), home = set.FindColumn("H_TMID"),
               opponent = set.FindColumn("OPPTEAMSHORT");
@@ -72,7 +72,7 @@ const std::vector<CPlixPOHigh::SRow>& CPlixPOHigh::QueryRows(TTmID team) {
     BuildQuery(set, team);
     // Read forward only: a season's player-match rows are not held twice.
     std::unordered_map<unsigned long, size_t> playerAt, teamRowAt;
-    if (set.OpenBuildString(kKorvexOpenForwardOnly, 260)) {
+    if (set.OpenBuildString(EKorvexRead::ForwardOnly)) {
         enum { eComp, ePlr, eK, eE, eOA, eAssist, eDig, eSA, eBS, eBA, eLast, eFirst };
         std::vector<int> col;
         for (const char* name : {"SEASON.COMPID", "SEASON.PLRID", "K", "E", "OA", "ASSIST", "DIG", "SA", "BS", "BA",

@@ -201,7 +201,7 @@ void CPlixPOMatchByMatch::AppendSetsCells(std::string& out, TTmID team, const CP
 }
 
 void CPlixPOMatchByMatch::PrintBody(CKorvexRecordSet& set, int setCount, TTmID team) {
-    set.OpenBuildString(4, 256);
+    set.OpenBuildString();
     PrintRows(set, setCount, team, [](const CKorvexRecordSet&) { return true; });
 }
 
@@ -336,7 +336,7 @@ void CPlixPOMbmPlayer::PrintTable(TTmID team) {
     m_allPlayers = true;
     BuildQuery(rows, team, 1, TPlrID());
     m_allPlayers = false;
-    rows.OpenBuildString(4, 256);
+    rows.OpenBuildString();
     for (const CKorvexDBPlayerRec& player : CKorvexDBPlayerRec::GetArray(team, 1, {"NUMBER"}, 1))
         PrintPlayerBlock(player, team, rows);
     Write(Html().TableEnd());

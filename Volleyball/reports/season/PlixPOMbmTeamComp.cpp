@@ -90,7 +90,7 @@ void CPlixPOMbmTeamComp::ReadSides(TTmID team, std::map<unsigned long, TSide>& o
     rows.AddTableMatchSums(db, "PLRID", "ROSTERS", "PLRID");
     rows.AddWhereCriteria(Format("%s.%s in (%s)", "SEASON", "COMPID", GetTeamCompIDString(team).c_str()), 1);
     std::map<unsigned long, TRowSums> ownSums, oppSums;
-    if (rows.OpenBuildString(kKorvexOpenForwardOnly, 0))
+    if (rows.OpenBuildString(EKorvexRead::ForwardOnly))
         for (; !rows.IsEOF(); rows.MoveNext()) {
             // A player of no team is on neither side.
             if (rows.GetColumnValue(1).IsNull()) continue;

@@ -237,8 +237,8 @@ void CPlixPOMbyMPassRating::BuildQueries(CKorvexRecordSet& rows, CKorvexRecordSe
         rows.AddOrderByField("DATE", 1);
         rows.AddOrderByField(Format("%s.%s", "SEASON", "COMPID"), 1);
     }
-    rows.OpenBuildString(4, 256);
-    totals.OpenBuildString(4, 256);
+    rows.OpenBuildString();
+    totals.OpenBuildString();
 }
 
 void CPlixPOMbyMPassRating::BuildPlayerQueries(CKorvexRecordSet& rows, CKorvexRecordSet& totals) {
@@ -377,7 +377,7 @@ void CPlixPOMbyMServe::BuildQuery(CKorvexRecordSet& outer, unsigned long player,
             outer.AddOrderByField(column, 1);
         }
     }
-    outer.OpenBuildString(4, 8);
+    outer.OpenBuildString();
 }
 
 void CPlixPOMbyMServe::PrintMatchTable(const CKorvexDBPlayerRec& player) {

@@ -134,8 +134,8 @@ void CPlixPOSdHsSeason::PrintSheetTable() {
     players.AddOrderByField("LASTNAME", 1);
     // Players of one last name stay in one order.
     players.AddOrderByField(Format("%s.%s", "SEASON", "PLRID"), 1);
-    players.OpenBuildString(4, 256);
-    totals.OpenBuildString(4, 256);
+    players.OpenBuildString();
+    totals.OpenBuildString();
 
     DrawTableStart(Columns, 1, "100%", 0, 0);
     DrawTable(Columns, players, 0, "", -1);

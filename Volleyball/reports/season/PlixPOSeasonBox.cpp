@@ -290,7 +290,7 @@ void CPlixPOSeasonBox::PrintRows(CKorvexRecordSet& set) {
         EndRow();
     };
 
-    if (set.OpenBuildString(4, 256)) {
+    if (set.OpenBuildString()) {
         for (; !set.IsEOF(); set.MoveNext()) {
             const std::string played = set.GetFieldValueAsString("PLAYED", 0, kKorvexNoDateFormat);
             auto value = [&](const char* name) { return set.GetFieldValueAsDouble(name); };

@@ -69,9 +69,9 @@ void CPlixPOSeasonPassRating::PrintTable() {
     opponents.AddWhereCriteria("TMID", "<>", static_cast<double>(team), 1, 0);
     players.AddGroupByField("PLRID", "ROSTERS");
     players.AddOrderByField("NUMBER", 1);
-    players.OpenBuildString(4, 256);
-    totals.OpenBuildString(4, 256);
-    opponents.OpenBuildString(4, 256);
+    players.OpenBuildString();
+    totals.OpenBuildString();
+    opponents.OpenBuildString();
     if (GetSetsPlayed() == 0) LoadTeamSets(players, playerId, underWay);
     const int position = m_columns.GetColumnIndexFromString("PLAYED", 0);
     DrawTableStart(m_columns, 0, "95%", 0, 0);

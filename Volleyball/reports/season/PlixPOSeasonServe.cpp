@@ -140,5 +140,5 @@ void CPlixPOSeasonServe::BuildQuery(CKorvexRecordSet& outer, int ownTeam, int pe
         outer.AddGroupByField("PLRID", "ROSTERS");
         outer.AddOrderByField("ROSTERS.NUMBER", 1);
     }
-    outer.OpenBuildString(4, 8);
+    outer.OpenBuildString();
 }

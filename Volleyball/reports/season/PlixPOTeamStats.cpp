@@ -122,7 +122,7 @@ void CPlixPOTeamStats::LoadTeamStatSides(TTmID team) {
         }
     const int64_t teamPlayer = static_cast<int64_t>(team.GetTeamPlayer().GetValue());
     TRowSums own{}, opp{};
-    if (rows.OpenBuildString(kKorvexOpenForwardOnly, 0))
+    if (rows.OpenBuildString(EKorvexRead::ForwardOnly))
         for (; !rows.IsEOF(); rows.MoveNext()) {
             if (rows.GetColumnValue(2).AsInt64() == teamPlayer &&
                 !inProgress.count(static_cast<unsigned long>(rows.GetColumnValue(0).AsInt64())))

@@ -30,7 +30,7 @@ inline SPlixTeamMatchIds PlixReadTeamMatchIds(const CKorvexPrint& report, const 
     rows.AddTable(GKorvexNameGenerator::GetSeasonDBPath(season), "COMPETITIONS");
     rows.AddWhereCriteria("H_TMID", "=", static_cast<double>(team.GetValue()), 1, 0);
     rows.AddWhereCriteria("V_TMID", "=", static_cast<double>(team.GetValue()), 0, 0);
-    if (!rows.OpenBuildString(kKorvexOpenForwardOnly, 0)) return out;
+    if (!rows.OpenBuildString(EKorvexRead::ForwardOnly)) return out;
     std::vector<unsigned long> ids;
     for (; !rows.IsEOF(); rows.MoveNext()) {
         const unsigned long id = static_cast<unsigned long>(rows.GetColumnValue(0).AsInt64());

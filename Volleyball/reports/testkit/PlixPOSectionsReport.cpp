@@ -84,8 +84,8 @@ void CPlixPOSectionsReport::PrintPlayerTable(TTmID team) {
     build(rows, true);
     build(totals, false);
     if (s_breakQuery) rows.AddWhereCriteria("NO_SUCH_COLUMN > 0", 1);
-    rows.OpenBuildString(4, 8);
-    totals.OpenBuildString(4, 8);
+    rows.OpenBuildString();
+    totals.OpenBuildString();
     LoadTeamSetsPlayed();
     DrawTableStart(outer, 0, "95%", 0, 0);
     DrawTable(outer, rows, 0, "", -1);

@@ -589,8 +589,12 @@ TEST_F(BoxSideTest, ForfeitsMarkTheSideThatForfeited) {
     const TRows scores = in[3].rows;
     ASSERT_EQ(scores.size(), 3u);
     EXPECT_EQ(scores[1].back(), "forfeit");
-    EXPECT_EQ(scores[0], (std::vector<std::string>{"TEAMS", "1", "2"}));
-    EXPECT_EQ(scores[2][2], "25");  // the home team's game 2 completed
+    // The home team's game 2 completed, and game 3 its too: the three
+    // games a match needs, as every report counts the forfeit.
+    EXPECT_EQ(scores[0], (std::vector<std::string>{"TEAMS", "1", "2", "3"}));
+    EXPECT_EQ(scores[2][2], "25");
+    EXPECT_EQ(scores[2][3], "25");
+    EXPECT_EQ(scores[1][3], "0");
 
     const auto before = CHtmlPage::Load(Page(100, ids.forfeitUnplayed)).Tables();  // the home team forfeited
     // No player tables and no attack by set: the outer table, the two

@@ -111,7 +111,7 @@ TEST_F(PassRatingColumnsSeason, EveryCellEqualsRawSqlOnAMatch) {
             set.AddWhereCriteria("COMPID", "=", static_cast<double>(match), 1, 0);
             set.AddWhereCriteria("TMID", "=", static_cast<double>(team), 1, 0);
             set.AddGroupByField("PLRID", "ROSTERS");
-            ASSERT_EQ(set.OpenBuildString(4, 0), 1);
+            ASSERT_EQ(set.OpenBuildString(), 1);
             size_t seen = 0;
             for (; !set.IsEOF(); set.MoveNext(), ++seen) {
                 std::vector<std::string> cells;

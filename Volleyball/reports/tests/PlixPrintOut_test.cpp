@@ -115,12 +115,14 @@ TEST_F(PrintOutTest, ForfeitScoresAreCompletedForTheWinner) {
     TTmID home(unplayed.H_TMID), visitor(unplayed.V_TMID);
     EXPECT_EQ(report.GetSetScoresString(home, a), "0-25, 0-25, 0-25");
     EXPECT_EQ(report.GetSetScoresString(visitor, a), "25-0, 25-0, 25-0");
-    // The visitor forfeited during game 2 (10-14): the home team's game 2 is
-    // finished for it, the finished game 1 stays.
+    // The visitor forfeited during game 2 (10-14): the finished game 1
+    // stays, game 2 is finished for the home team and game 3 is its too,
+    // for the three games a match needs.
     ASSERT_EQ(inProgress.FORFEIT, 2);
-    TTmID h2(inProgress.H_TMID);
+    TTmID h2(inProgress.H_TMID), v2(inProgress.V_TMID);
     const std::string first = RawScores(ids.forfeitInProgress, h2.GetValue()).substr(0, 5);
-    EXPECT_EQ(report.GetSetScoresString(h2, b), first + ", 25-14");
+    EXPECT_EQ(report.GetSetScoresString(h2, b), first + ", 25-14, 25-0");
+    EXPECT_EQ(report.GetSetScoresString(v2, b), first.substr(3, 2) + "-" + first.substr(0, 2) + ", 14-25, 0-25");
     // A match id naming nothing changes nothing.
     TPlixGameScores x = {3}, y = {5};
     EXPECT_EQ(AdjustForfeitScores("99999", x, y), 0);

@@ -43,6 +43,10 @@ TEST_F(SelectedMatchesTest, AnswersAsTheMatchRecordDoes) {
                 continue;
             }
             EXPECT_EQ(result, rec.GetScoreWinLoss(team, read)) << m->Id();
+            // A forfeit counts the three games the forfeit gives its winner
+            // (both were stopped before a side had them).
+            if (m->rec.FORFEIT != 0 && team != outsider)
+                read = (m->rec.FORFEIT == 1) == (team == rec.V_TMID) ? "3-0" : "0-3";
             EXPECT_EQ(cached, read) << m->Id();
             EXPECT_EQ(m->Involves(TTmID(team)), team != outsider);
         }

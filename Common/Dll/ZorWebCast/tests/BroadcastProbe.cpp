@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -39,7 +40,16 @@ bool Run(std::vector<std::string> args) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(
+            "Usage: zorwebcast_broadcast_probe\n\n"
+            "The broadcast test's probe, run inside a network namespace of its own (unshare -n):\n"
+            "has a webcast engine broadcast three datagrams to 255.255.255.255 on the loopback and\n"
+            "says whether they came back whole. Never run it outside such a namespace.\n",
+            stdout);
+        return 0;
+    }
     std::printf("PROBE\n");
     std::fflush(stdout);
     if (!Run({"link", "set", "lo", "up"}) || !Run({"route", "add", "255.255.255.255/32", "dev", "lo"})) {

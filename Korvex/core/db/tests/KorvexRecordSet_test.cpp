@@ -90,7 +90,7 @@ TEST_F(RecordSetTest, GroupedQueryReadsEveryFieldByEitherName) {
     rs.AddGroupByField("PLRID", "ROSTERS");
     rs.AddOrderByField("StartedGame", 0);
     rs.AddOrderByField("NUMBER", 1);
-    ASSERT_EQ(rs.OpenBuildString(4, 4), 1) << (ui.exceptions.empty() ? "" : ui.exceptions[0]);
+    ASSERT_EQ(rs.OpenBuildString(), 1) << (ui.exceptions.empty() ? "" : ui.exceptions[0]);
 
     ASSERT_FALSE(rs.IsEOF());
     EXPECT_EQ(rs.GetFieldValueAsString("FullName"), "Smith, Ana");  // FIRST aliases expanded inside a formula
@@ -128,7 +128,7 @@ TEST_F(RecordSetTest, AggregatesOverNoRowsReadAsZero) {
     totals.AddTable(Path(), "SEASON");
     totals.AddTable(Path(), "ROSTERS", "PLRID", "SEASON", "PLRID");
     totals.AddWhereCriteria("COMPID", "=", 99);
-    ASSERT_EQ(totals.OpenBuildString(4, 0), 1);
+    ASSERT_EQ(totals.OpenBuildString(), 1);
     ASSERT_FALSE(totals.IsEOF());  // one row of totals, all missing
     EXPECT_EQ(totals.GetFieldValueAsInt("K"), 0);
     EXPECT_EQ(totals.GetFieldValueAsDouble("TotBlocksTeam"), 0.0);
@@ -137,7 +137,7 @@ TEST_F(RecordSetTest, AggregatesOverNoRowsReadAsZero) {
 
     CKorvexRecordSet grouped = totals;
     grouped.AddGroupByField("PLRID", "ROSTERS");
-    ASSERT_EQ(grouped.OpenBuildString(4, 0), 1);
+    ASSERT_EQ(grouped.OpenBuildString(), 1);
     EXPECT_TRUE(grouped.IsEOF());
     EXPECT_TRUE(grouped.IsBOF());
     EXPECT_EQ(grouped.MoveNext(), 0);
@@ -151,7 +151,7 @@ TEST_F(RecordSetTest, AQueryRunAgainSeesTheSeasonAsItIsNow) {
         rs.AddField("K", eSQLSum);
         rs.AddTable(Path(), "SEASON");
         rs.AddWhereCriteria("COMPID", "=", 1);
-        EXPECT_EQ(rs.OpenBuildString(4, 0), 1);
+        EXPECT_EQ(rs.OpenBuildString(), 1);
         return rs.IsEOF() ? -1 : rs.GetFieldValueAsInt("K");
     };
     const long before = kills();
@@ -177,13 +177,13 @@ TEST_F(RecordSetTest, HavingAndOrderByMeanTheGroupsSums) {
 
     rs.AddHavingCriteria("PLAYED", ">", 2, 1);
     rs.AddHavingCriteria("E", ">=", "1");  // not a field: its sum
-    ASSERT_EQ(rs.OpenBuildString(4, 0), 1);
+    ASSERT_EQ(rs.OpenBuildString(), 1);
     ASSERT_EQ(rs.GetRecordCount(), 1);
     EXPECT_EQ(rs.GetFieldValueAsInt("PLRID"), 1);
 
     ordered.AddOrderByField("SO", 1);
     ordered.AddOrderByField("ROSTERS.PLRID", 1);
-    ASSERT_EQ(ordered.OpenBuildString(4, 0), 1);
+    ASSERT_EQ(ordered.OpenBuildString(), 1);
     std::vector<int> ids;
     for (; !ordered.IsEOF(); ordered.MoveNext()) ids.push_back(ordered.GetFieldValueAsInt("ROSTERS.PLRID"));
     EXPECT_EQ(ids, (std::vector<int>{3, 5, 2, 4, 1}));  // SO sums 0, 0, 1, 4, 5
@@ -196,19 +196,19 @@ TEST_F(RecordSetTest, TextValuesCannotChangeTheQuery) {
     rs.AddGroupByField("PLRID", "ROSTERS");
     CKorvexRecordSet hostile = rs;
     rs.AddHavingCriteria("LASTNAME", "=", "O'Brien");
-    ASSERT_EQ(rs.OpenBuildString(4, 0), 1);
+    ASSERT_EQ(rs.OpenBuildString(), 1);
     ASSERT_EQ(rs.GetRecordCount(), 1);
     EXPECT_EQ(rs.GetFieldValueAsString("LASTNAME"), "O'Brien");
 
     hostile.AddHavingCriteria("LASTNAME", "=", "x' OR 'a'='a");
-    ASSERT_EQ(hostile.OpenBuildString(4, 0), 1);
+    ASSERT_EQ(hostile.OpenBuildString(), 1);
     EXPECT_TRUE(hostile.IsEOF());
 
     CKorvexRecordSet list = Set();
     list.AddField("COMPID", eSQLNone);
     list.AddTable(Path(), "COMPETITIONS");
     list.AddCompIDArrayWhere("1) OR (1=1");
-    EXPECT_EQ(list.OpenBuildString(4, 0), 0);
+    EXPECT_EQ(list.OpenBuildString(), 0);
     ASSERT_EQ(ui.exceptions.size(), 1u);
     EXPECT_NE(ui.exceptions[0].find("not a match number"), std::string::npos);
 }
@@ -225,12 +225,12 @@ TEST_F(RecordSetTest, CopiesTakeThePartsAndFieldsCanBeReplaced) {
     totals.RemoveField("PLAYED", "");
     totals.AddField("PLAYED", eSQLMax);
     totals.AddGroupByField("TMID", "");
-    ASSERT_EQ(totals.OpenBuildString(4, 4), 1);
+    ASSERT_EQ(totals.OpenBuildString(), 1);
     ASSERT_EQ(totals.GetRecordCount(), 1);
     EXPECT_EQ(totals.GetFieldValueAsInt("PLAYED"), 1);
     EXPECT_EQ(totals.GetFieldValueAsInt("maxPLAYED"), 1);
     EXPECT_EQ(totals.GetFieldValueAsInt("K"), 12);
-    ASSERT_EQ(players.OpenBuildString(4, 4), 1);
+    ASSERT_EQ(players.OpenBuildString(), 1);
     EXPECT_EQ(players.GetRecordCount(), 2);
     int played = 0;
     for (; !players.IsEOF(); players.MoveNext()) played += players.GetFieldValueAsInt("sumPLAYED");
@@ -246,7 +246,7 @@ TEST_F(RecordSetTest, CopiesTakeThePartsAndFieldsCanBeReplaced) {
     players.AddField("K", eSQLSum, "", "%.1f");
     players.AddTable(Path(), "SEASON");
     players.AddWhereCriteria("PLRID", "=", 2);
-    ASSERT_EQ(players.OpenBuildString(-1, 0), 1);
+    ASSERT_EQ(players.OpenBuildString(), 1);
     EXPECT_EQ(players.GetRecordCount(), 1);
     EXPECT_EQ(players.GetFieldValueAsInt("K"), 4);
     EXPECT_EQ(players.Format("K"), "4.0");
@@ -268,7 +268,7 @@ TEST_F(RecordSetTest, FindFirstSearchesTheRowsByResultNames) {
     rs.AddWhereCriteria(Format("%s IN ( %d, %d ) ", "TMID", 1, 2), 1);
     rs.AddGroupByField("PERIODNUM");
     rs.AddGroupByField("TMID");
-    ASSERT_EQ(rs.OpenBuildString(4, 4), 1);
+    ASSERT_EQ(rs.OpenBuildString(), 1);
     ASSERT_FALSE(rs.IsBOF());
 
     const std::string team1 =
@@ -291,7 +291,7 @@ TEST_F(RecordSetTest, FindFirstSearchesTheRowsByResultNames) {
     numbers.AddField("NUMBER", eSQLFirst);
     numbers.AddTable(Path(), "ROSTERS");
     numbers.AddGroupByField("PLRID", "ROSTERS");
-    ASSERT_EQ(numbers.OpenBuildString(4, 4), 1);
+    ASSERT_EQ(numbers.OpenBuildString(), 1);
     ASSERT_EQ(numbers.FindFirst(CKorvexRecordSet::BuildAggrName("NUMBER", eSQLFirst, "") + " = \"tm\""), 1);
     EXPECT_EQ(numbers.GetFieldValueAsString("NUMBER"), "TM");
 }
@@ -341,7 +341,7 @@ TEST_F(RecordSetTest, TwoLevelQuerySumsTheInnerSums) {
     for (bool keptSums : {false, true}) {
         SCOPED_TRACE(keptSums ? "kept sums" : "SEASON rows");
         CKorvexRecordSet outer = outerOf(keptSums);
-        ASSERT_EQ(outer.OpenBuildString(4, 8), 1) << (ui.exceptions.empty() ? "" : ui.exceptions[0]);
+        ASSERT_EQ(outer.OpenBuildString(), 1) << (ui.exceptions.empty() ? "" : ui.exceptions[0]);
         EXPECT_EQ(kept(), keptSums ? 7 : 0);  // read, the kept sums are made first
 
         ASSERT_EQ(outer.GetRecordCount(), 2);
@@ -360,7 +360,7 @@ TEST_F(RecordSetTest, TwoLevelQuerySumsTheInnerSums) {
     // An ace credited after the sums were kept: the next opening reads it.
     db().ExecuteRaw("UPDATE SEASON SET SA = SA + 1 WHERE COMPID = 1 AND PERIODNUM = 1 AND PLRID = 2");
     CKorvexRecordSet outer = outerOf(true);
-    ASSERT_EQ(outer.OpenBuildString(4, 8), 1);
+    ASSERT_EQ(outer.OpenBuildString(), 1);
     EXPECT_EQ(outer.GetFieldValueAsInt("sumSA"), 3);
 
     // The season read while another is open: nothing kept is written, the
@@ -369,7 +369,7 @@ TEST_F(RecordSetTest, TwoLevelQuerySumsTheInnerSums) {
     GKorvexSeasonDBClient::CloseSeason();
     ASSERT_EQ(GKorvexSeasonDBClient::OpenSeason("Other"), 1);
     outer = outerOf(true);
-    ASSERT_EQ(outer.OpenBuildString(4, 8), 1) << (ui.exceptions.empty() ? "" : ui.exceptions[0]);
+    ASSERT_EQ(outer.OpenBuildString(), 1) << (ui.exceptions.empty() ? "" : ui.exceptions[0]);
     EXPECT_EQ(outer.GetFieldValueAsInt("sumSA"), 4);
 }
 
@@ -385,7 +385,7 @@ TEST_F(RecordSetTest, MatchesPlayedAndOpponents) {
     rs.AddGroupByField("PLRID", "SEASON");
     rs.AddOrderByField("ROSTERS.PLRID");
     CKorvexRecordSet firstMatch = rs;
-    ASSERT_EQ(rs.OpenBuildString(4, 256), 1) << (ui.exceptions.empty() ? "" : ui.exceptions[0]);
+    ASSERT_EQ(rs.OpenBuildString(), 1) << (ui.exceptions.empty() ? "" : ui.exceptions[0]);
     ASSERT_EQ(rs.GetRecordCount(), 3);
     EXPECT_EQ(rs.GetFieldValueAsInt("PLAYED"), 3);  // Ana: three games in two matches
     EXPECT_EQ(rs.GetFieldValueAsInt("COMPPLAYED"), 2);
@@ -393,7 +393,7 @@ TEST_F(RecordSetTest, MatchesPlayedAndOpponents) {
     EXPECT_EQ(rs.GetFieldValueAsInt("PLAYED"), 2);  // Bea: two games of one match
     EXPECT_EQ(rs.GetFieldValueAsInt("COMPPLAYED"), 1);
     firstMatch.AddWhereCriteria("SEASON.COMPID in (1)", 1);
-    ASSERT_EQ(firstMatch.OpenBuildString(4, 256), 1);
+    ASSERT_EQ(firstMatch.OpenBuildString(), 1);
     EXPECT_EQ(firstMatch.GetFieldValueAsInt("COMPPLAYED"), 1);
 
     CKorvexRecordSet byMatch = Set();
@@ -406,7 +406,7 @@ TEST_F(RecordSetTest, MatchesPlayedAndOpponents) {
     byMatch.AddWhereCriteria("ROSTERS.TMID ", "=", 2, 1, 0);
     byMatch.AddGroupByField("SEASON.COMPID");
     byMatch.AddOrderByField("DATE", 0);
-    ASSERT_EQ(byMatch.OpenBuildString(4, 260), 1) << (ui.exceptions.empty() ? "" : ui.exceptions[0]);
+    ASSERT_EQ(byMatch.OpenBuildString(), 1) << (ui.exceptions.empty() ? "" : ui.exceptions[0]);
     ASSERT_EQ(byMatch.GetRecordCount(), 2);
     EXPECT_EQ(byMatch.GetFieldValueAsString("DATE", 0, kKorvexShortDate), "09/20/2024");
     EXPECT_EQ(byMatch.GetFieldValueAsString("OPPTEAMSHORT", 0, 0x80000000), "Home");
@@ -440,7 +440,7 @@ TEST_F(RecordSetTest, MatchSumsGiveTheSeasonRowsFiguresKeptOrNot) {
     };
     auto rows = [&](const char* season) {
         CKorvexRecordSet rs = query(season);
-        EXPECT_EQ(rs.OpenBuildString(4, 256), 1) << (ui.exceptions.empty() ? "" : ui.exceptions.back());
+        EXPECT_EQ(rs.OpenBuildString(), 1) << (ui.exceptions.empty() ? "" : ui.exceptions.back());
         std::vector<std::string> out;
         for (; !rs.IsEOF(); rs.MoveNext())
             out.push_back(Format("%lld: %lld %lld %.4f %.1f", static_cast<long long>(rs.GetFieldValueAsInt("PLRID")),
@@ -505,7 +505,7 @@ TEST_F(RecordSetTest, ReadsOtherSeasonFiles) {
     cross.AddTable(Path(other), "SEASON", "PLRID", "ROSTERS", "PLRID");
     cross.AddGroupByField("PLRID", "ROSTERS");
     EXPECT_NE(cross.DebugSQLString(0).find("[; database="), std::string::npos);
-    ASSERT_EQ(cross.OpenBuildString(4, 0), 1) << (ui.exceptions.empty() ? "" : ui.exceptions[0]);
+    ASSERT_EQ(cross.OpenBuildString(), 1) << (ui.exceptions.empty() ? "" : ui.exceptions[0]);
     ASSERT_EQ(cross.GetRecordCount(), 1);
     EXPECT_EQ(cross.GetFieldValueAsString("LASTNAME"), "Smith");
     EXPECT_EQ(cross.GetFieldValueAsInt("K"), 30);
@@ -514,9 +514,9 @@ TEST_F(RecordSetTest, ReadsOtherSeasonFiles) {
     CKorvexRecordSet closed = Set(other);
     closed.AddField("K", eSQLSum);
     closed.AddTable(Path(other), "SEASON");
-    ASSERT_EQ(closed.OpenBuildString(4, 0), 1) << (ui.exceptions.empty() ? "" : ui.exceptions[0]);
+    ASSERT_EQ(closed.OpenBuildString(), 1) << (ui.exceptions.empty() ? "" : ui.exceptions[0]);
     EXPECT_EQ(closed.GetFieldValueAsInt("K"), 30);
-    ASSERT_EQ(closed.Open(-1, "SELECT * FROM SEASON", 0), 1);
+    ASSERT_EQ(closed.Open("SELECT * FROM SEASON"), 1);
     CKorvexTableRecordSet* rows = closed.GetRecordSet();
     ASSERT_NE(rows, nullptr);
     rows->AddNew();
@@ -535,14 +535,14 @@ TEST_F(RecordSetTest, ReadsOtherSeasonFiles) {
     CKorvexRecordSet outer = Set(other);
     outer.AddField("sumK", eSQLSum);
     outer.AddTableSubQuery(inner.DebugSQLString(0));
-    ASSERT_EQ(outer.OpenBuildString(4, 0), 1) << (ui.exceptions.empty() ? "" : ui.exceptions[0]);
+    ASSERT_EQ(outer.OpenBuildString(), 1) << (ui.exceptions.empty() ? "" : ui.exceptions[0]);
     EXPECT_EQ(outer.GetFieldValueAsInt("sumK"), 16);
 
     // A season without a file is not created by reading it.
     CKorvexRecordSet missing = Set("Nowhere");
     missing.AddField("K", eSQLSum);
     missing.AddTable("", "SEASON");
-    EXPECT_EQ(missing.OpenBuildString(4, 0), 0);
+    EXPECT_EQ(missing.OpenBuildString(), 0);
     EXPECT_FALSE(std::filesystem::exists(Path("Nowhere")));
 }
 
@@ -550,21 +550,21 @@ TEST_F(RecordSetTest, ErrorsAreShownWithTheirSqlAndLeaveNoRows) {
     CKorvexRecordSet rs = Set();
     rs.AddField("Bad", eSQLNone, "SUM(NOSUCHCOLUMN)");
     rs.AddTable(Path(), "SEASON");
-    EXPECT_EQ(rs.OpenBuildString(4, 0), 0);
+    EXPECT_EQ(rs.OpenBuildString(), 0);
     EXPECT_TRUE(rs.IsEOF());
     EXPECT_TRUE(rs.IsBOF());
     ASSERT_EQ(ui.exceptions.size(), 1u);
     EXPECT_NE(ui.exceptions[0].find("NOSUCHCOLUMN"), std::string::npos);
     EXPECT_NE(ui.exceptions[0].find("SELECT"), std::string::npos);
 
-    EXPECT_EQ(rs.Open(-1, "SELECT \"unterminated FROM SEASON", 0), 0);
+    EXPECT_EQ(rs.Open("SELECT \"unterminated FROM SEASON"), 0);
     ASSERT_EQ(ui.exceptions.size(), 2u);
     EXPECT_NE(ui.exceptions[1].find("SELECT \"unterminated FROM SEASON"), std::string::npos);
 
     CKorvexRecordSet unbound;  // never bound to a season
     unbound.AddField("K", eSQLSum);
     unbound.AddTable(Path(), "SEASON");
-    EXPECT_EQ(unbound.OpenBuildString(4, 0), 0);
+    EXPECT_EQ(unbound.OpenBuildString(), 0);
     EXPECT_EQ(unbound.AddField("K", 2), 0);
     EXPECT_EQ(ui.exceptions.size(), 4u);
 }
@@ -594,14 +594,14 @@ TEST_F(RecordSetTest, ForwardOnlyReadsGiveTheSnapshotsRowsOneAtATime) {
     };
     CKorvexRecordSet snapshot = Set();
     build(snapshot);
-    ASSERT_EQ(snapshot.OpenBuildString(4, 0), 1);
+    ASSERT_EQ(snapshot.OpenBuildString(), 1);
     std::vector<std::string> expected;
     for (; !snapshot.IsEOF(); snapshot.MoveNext()) expected.push_back(row(snapshot));
     ASSERT_EQ(expected.size(), 7u);
 
     CKorvexRecordSet forward = Set();
     build(forward);
-    ASSERT_EQ(forward.OpenBuildString(kKorvexOpenForwardOnly, 0), 1);
+    ASSERT_EQ(forward.OpenBuildString(EKorvexRead::ForwardOnly), 1);
     std::vector<std::string> got;
     for (int i = 0; !forward.IsEOF(); forward.MoveNext(), ++i) {
         got.push_back(row(forward));
@@ -609,7 +609,7 @@ TEST_F(RecordSetTest, ForwardOnlyReadsGiveTheSnapshotsRowsOneAtATime) {
         // Other lists between two rows, each a statement of its own.
         for (int k = 0; i == 0 && k < 300; ++k) {
             CKorvexRecordSet other = Set();
-            other.Open(4, Format("SELECT COUNT(*) + %d AS N FROM SEASON", k));
+            other.Open(Format("SELECT COUNT(*) + %d AS N FROM SEASON", k));
             ASSERT_EQ(other.GetFieldValueAsInt("N"), 10 + k);
         }
     }
@@ -619,7 +619,7 @@ TEST_F(RecordSetTest, ForwardOnlyReadsGiveTheSnapshotsRowsOneAtATime) {
     EXPECT_EQ(forward.FindFirst("[sumK] > 0"), 0);
     EXPECT_EQ(ui.exceptions.size(), 1u);
 
-    ASSERT_EQ(forward.OpenBuildString(kKorvexOpenForwardOnly, 0), 1);
+    ASSERT_EQ(forward.OpenBuildString(EKorvexRead::ForwardOnly), 1);
     ASSERT_EQ(forward.MoveNext(), 1);
     EXPECT_EQ(forward.MoveFirst(), 0);
     EXPECT_EQ(row(forward), expected[1]);
@@ -634,7 +634,7 @@ TEST_F(RecordSetTest, ForwardOnlyReadsGiveTheSnapshotsRowsOneAtATime) {
     EXPECT_NE(ui.exceptions[1].find("given up"), std::string::npos) << ui.exceptions[1];
 
     // A write after the last row, or after closing, goes through untouched.
-    ASSERT_EQ(forward.OpenBuildString(kKorvexOpenForwardOnly, 0), 1);
+    ASSERT_EQ(forward.OpenBuildString(EKorvexRead::ForwardOnly), 1);
     while (forward.MoveNext()) {
     }
     CKorvexTransaction tx(db());
@@ -646,7 +646,7 @@ TEST_F(RecordSetTest, ForwardOnlyReadsGiveTheSnapshotsRowsOneAtATime) {
 TEST_F(RecordSetTest, PlainRecordSetAppendsAndEditsRows) {
     ASSERT_EQ(GKorvexSeasonDBClient::Execute(Format("DELETE * FROM %s;", "SUM_TEAM")), 1);
     CKorvexRecordSet rs = Set();
-    ASSERT_EQ(rs.Open(-1, Format("SELECT * FROM %s", "SUM_TEAM"), 0), 1);
+    ASSERT_EQ(rs.Open(Format("SELECT * FROM %s", "SUM_TEAM")), 1);
     EXPECT_TRUE(rs.IsEOF());
     CKorvexTableRecordSet* t = rs.GetRecordSet();
     ASSERT_NE(t, nullptr);
@@ -670,7 +670,7 @@ TEST_F(RecordSetTest, PlainRecordSetAppendsAndEditsRows) {
     CKorvexRecordSet built = Set();
     built.AddField("K", eSQLSum);
     built.AddTable(Path(), "SEASON");
-    ASSERT_EQ(built.OpenBuildString(4, 0), 1);
+    ASSERT_EQ(built.OpenBuildString(), 1);
     EXPECT_EQ(built.GetRecordSet(), nullptr);  // a summary cannot be edited
     EXPECT_EQ(ui.exceptions.size(), 1u);
 }
@@ -685,7 +685,7 @@ TEST_F(RecordSetTest, QueriesOfTheSamePartsReadTheirOwnNumbers) {
         rs.AddTable(Path(), "SEASON");
         rs.AddWhereCriteria("COMPID", "=", match, 1, 0);
         rs.AddWhereCriteria("PLRID", "=", player, 1, 0);
-        EXPECT_EQ(rs.OpenBuildString(kKorvexOpenForwardOnly, 4), 1);
+        EXPECT_EQ(rs.OpenBuildString(EKorvexRead::ForwardOnly), 1);
         return rs.GetFieldValueAsInt("K");
     };
     for (int pass = 0; pass < 2; ++pass) {
@@ -698,7 +698,7 @@ TEST_F(RecordSetTest, QueriesOfTheSamePartsReadTheirOwnNumbers) {
         CKorvexRecordSet rs = Set();
         rs.AddTable(Path(), "SEASON");
         rs.AddWhereCriteria("PLRID", "=", player, 1, 0);
-        ASSERT_EQ(rs.OpenBuildString(4, 0), 1);
+        ASSERT_EQ(rs.OpenBuildString(), 1);
         CKorvexTableRecordSet* t = rs.GetRecordSet();
         ASSERT_NE(t, nullptr);
         EXPECT_EQ(t->GetRecordCount(), player == 4 ? 2 : 1) << player;
@@ -720,7 +720,7 @@ TEST_F(RecordSetTest, NumbersUseTheCLocaleWhateverTheUsersLocale) {
     rs.AddWhereCriteria("BA", ">=", 0.5);
     rs.AddGroupByField("PLRID", "ROSTERS");
     rs.AddHavingCriteria("TotBlocksTeam", ">=", 0.75);
-    const int opened = rs.OpenBuildString(4, 0);
+    const int opened = rs.OpenBuildString();
     const std::string sql = rs.DebugSQLString(0);
     const std::string pct = rs.GetFieldValueAsString("AttacksPct", 3);
     const std::string blocks = rs.Format("TotBlocksTeam");

@@ -54,7 +54,7 @@ TEST_F(SeasonBindingTest, RecordsQueriesAndWritesUseTheBoundSeasonUntilItGoes) {
         CKorvexRecordSet rs("Other", GKorvexNameGenerator::GetCommonKorvexAppPath());
         rs.AddField("LOCATION", eSQLNone);
         rs.AddTable("", "TEAMS");
-        ASSERT_EQ(rs.OpenBuildString(4, 0), 1);
+        ASSERT_EQ(rs.OpenBuildString(), 1);
         EXPECT_EQ(rs.GetFieldValueAsString("LOCATION"), "Other U");
         // The one write path writes into the bound season.
         EXPECT_EQ(KorvexWrite([] {

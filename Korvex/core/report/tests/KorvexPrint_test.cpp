@@ -120,8 +120,8 @@ TEST_F(ReportTest, DrawTableWritesRowsAndATotalsRowUnderItsLabel) {
         CKorvexRecordSet totals = rows;
         rows.AddGroupByField("PLRID", "ROSTERS");
         rows.AddOrderByField("NUMBER", 1);
-        ASSERT_EQ(rows.OpenBuildString(4, 256), 1);
-        ASSERT_EQ(totals.OpenBuildString(4, 256), 1);
+        ASSERT_EQ(rows.OpenBuildString(), 1);
+        ASSERT_EQ(totals.OpenBuildString(), 1);
         r.DrawTableStart(columns, 0, "95%", 0, 0);
         EXPECT_EQ(r.DrawTable(columns, rows, 0, "", -1), 2);
         r.AddHorizontalRule(columns.GetPrintableColumns());
@@ -170,7 +170,7 @@ TEST_F(ReportTest, OuterColumnsReadUnderTheInnerNames) {
     CKorvexRecordSet out("Test", GKorvexNameGenerator::GetCommonKorvexAppPath());
     outer.FormatSQLBasic(out, 1);
     ASSERT_EQ(out.AddTableSubQuery(in.DebugSQLString(0)), 1);
-    ASSERT_EQ(out.OpenBuildString(4, 8), 1) << (ui.exceptions.empty() ? "" : ui.exceptions[0]);
+    ASSERT_EQ(out.OpenBuildString(), 1) << (ui.exceptions.empty() ? "" : ui.exceptions[0]);
     EXPECT_EQ(out.GetFieldValueAsInt("sumK"), 12);
     EXPECT_EQ(out.GetFieldValueAsInt("noTotAttacks"), 19);  // 12 K, 3 E, 4 OA
     EXPECT_EQ(out.GetFieldValueAsInt("sumE"), 3);
@@ -243,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
                      columns.AddColumn("NOSUCHCOLUMN", "X", eSQLSum, "", 0, 0, 1, 0, -100, "");
                      columns.FormatSQLBasic(rs, 1);
                      rs.AddTable("", "SEASON");
-                     rs.OpenBuildString(4, 256);
+                     rs.OpenBuildString();
                      r.DrawTable(columns, rs, 0, "", -1);
                      r.EndTable();
                  },
@@ -506,7 +506,7 @@ TEST_F(ReportTest, PageIsTheSameUnderADecimalCommaLocale) {
             CKorvexRecordSet rows(r.GetSelectedSeason(), GKorvexNameGenerator::GetCommonKorvexAppPath());
             PlayerQuery(rows, columns, r.GetCompIDString());
             rows.AddGroupByField("PLRID", "ROSTERS");
-            rows.OpenBuildString(4, 256);
+            rows.OpenBuildString();
             r.DrawTableStart(columns, 0, "95%", 0, 0);
             r.DrawTable(columns, rows, 0, "", -1);
             r.EndTable();
@@ -556,7 +556,7 @@ TEST_F(ReportTest, ConferenceMembersMatchesAndSubReportTable) {
 
     CKorvexRecordSet matches("Test", GKorvexNameGenerator::GetCommonKorvexAppPath());
     CKorvexPrint::ConfFormatSQLStanding(matches, "Test", "2,1");
-    ASSERT_EQ(matches.OpenBuildString(-1, 0), 1);
+    ASSERT_EQ(matches.OpenBuildString(), 1);
     EXPECT_EQ(matches.GetRecordCount(), 2);
     EXPECT_EQ(matches.GetFieldValueAsInt("H_TMID") + matches.GetFieldValueAsInt("V_TMID"), 3);
     EXPECT_EQ(matches.GetFieldValueAsInt("STATUS"), 2);
@@ -585,7 +585,7 @@ TEST_F(ReportTest, ConferenceMembersMatchesAndSubReportTable) {
             PlayerQuery(rs, columns, r.GetCompIDString());
             rs.AddGroupByField("PLRID", "ROSTERS");
             rs.AddOrderByField("NUMBER", 1);
-            rs.OpenBuildString(4, 256);
+            rs.OpenBuildString();
             EXPECT_EQ(r.DrawTableConference(columns, rs, c.rows, 1, c.gamesField, 0, "100%"),
                       static_cast<int>(c.names.size()));
         }

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -28,6 +29,15 @@ bool StopAsked(int ms) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(
+            "Usage: korvex_lock_holder FILE HOLD_MS PERIOD_MS\n\n"
+            "A second program on a season file for the lock tests: takes the file's write lock,\n"
+            "writes, and holds the lock for HOLD_MS of every PERIOD_MS (0: until standard input\n"
+            "closes), printing a line each time it has taken it.\n",
+            stdout);
+        return 0;
+    }
     if (argc != 4) return 2;
     const int hold = std::atoi(argv[2]), period = std::atoi(argv[3]);
     sqlite3* db = nullptr;

@@ -27,7 +27,7 @@
 #include <thread>
 
 #include "Common/Lib/XmlDom.h"
-#include "Korvex/core/webcast/KorvexWebCastClient.h"
+#include "Korvex/core/pbp/KorvexWebCastClient.h"
 
 class CKorvexCompetition;
 class CKorvexRules;

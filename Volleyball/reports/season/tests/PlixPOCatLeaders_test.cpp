@@ -88,8 +88,12 @@ protected:
         TRows out;
         for (const auto& r : Rows(sql)) {
             std::vector<std::string> row = {r[1].AsString(), r[2].AsString(), Count(r[3].AsDouble())};
-            for (size_t i = 0; i < s.values.size(); ++i)
-                row.push_back(s.forms[i] ? Format(s.forms[i], r[4 + i].AsDouble()) : Count(r[4 + i].AsDouble()));
+            for (size_t i = 0; i < s.values.size(); ++i) {
+                std::string value = s.forms[i] ? Format(s.forms[i], r[4 + i].AsDouble()) : Count(r[4 + i].AsDouble());
+                // A fraction as every report prints it: .609, not 0.609.
+                if (s.forms[i] && std::string(s.forms[i]) == "%.3f" && value.rfind("0.", 0) == 0) value.erase(0, 1);
+                row.push_back(value);
+            }
             out.push_back(row);
         }
         return out;

@@ -98,13 +98,16 @@ TEST_F(SeasonResultsTest, RowsEqualTheMatchesTheTeamPlayed) {
             ASSERT_EQ(lines.size(), matches.size() + 1);  // the headings, then a row per match
             for (size_t i = 0; i < matches.size(); ++i) {
                 std::vector<std::string> want = ExpectedRow(matches[i], team, id == 303);
-                // A forfeit's scores are completed for its winner.
+                // A forfeit's scores are completed for its winner (the second
+                // game finished, the third its too), and its score counts them.
+                const bool lost = want[id == 303 ? 9 : 8] == "Lf";
                 if (matches[i] == ids.forfeitUnplayed)
+                    want[id == 303 ? 10 : 9] = lost ? "0-25, 0-25, 0-25" : "25-0, 25-0, 25-0";
+                if (matches[i] == ids.forfeitInProgress)
                     want[id == 303 ? 10 : 9] =
-                        want[id == 303 ? 9 : 8] == "Lf" ? "0-25, 0-25, 0-25" : "25-0, 25-0, 25-0";
-                if (matches[i] == ids.forfeitInProgress)  // the second game is finished for the winner
-                    want[id == 303 ? 10 : 9] = want[id == 303 ? 10 : 9].substr(0, 5) +
-                                               (want[id == 303 ? 9 : 8] == "Lf" ? ", 14-25" : ", 25-14");
+                        want[id == 303 ? 10 : 9].substr(0, 5) + (lost ? ", 14-25, 0-25" : ", 25-14, 25-0");
+                if (matches[i] == ids.forfeitUnplayed || matches[i] == ids.forfeitInProgress)
+                    want[id == 303 ? 6 : 5] = lost ? "0-3" : "3-0";
                 // The match being played (a set each, the third at 14-12):
                 // the sets finished so far, and no result yet.
                 if (matches[i] == ids.inProgress) {

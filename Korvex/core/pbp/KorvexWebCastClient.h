@@ -3,7 +3,9 @@
 // objects hand the webcast engine their options and play-by-play nodes. The
 // engine itself lives outside the program; while no webcast is configured
 // there is no client (GKorvexWebCast::GetWebCast gives nullptr) and nothing
-// is sent. User-interface thread.
+// is sent. It lives with the play-by-play, whose objects publish through it;
+// the real clients (Korvex/core/webcast/clients) implement it. User-interface
+// thread.
 
 #include <cstdint>
 #include <memory>

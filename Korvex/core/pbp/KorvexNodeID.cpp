@@ -1,4 +1,4 @@
-#include "Korvex/core/webcast/KorvexNodeID.h"
+#include "Korvex/core/pbp/KorvexNodeID.h"
 
 #include <atomic>
 

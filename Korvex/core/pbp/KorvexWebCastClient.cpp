@@ -1,4 +1,4 @@
-#include "Korvex/core/webcast/KorvexWebCastClient.h"
+#include "Korvex/core/pbp/KorvexWebCastClient.h"
 
 #include "Platform/Format.h"
 

@@ -1,0 +1,405 @@
+// Random scorer's sessions at the real main window, held against a tally
+// kept from the rules alone (CReferenceScorer): rallies of every outcome
+// typed into the entry panel, points and side outs given to either side
+// with F8 and F7 (after X or the team button as often as not),
+// substitutions, plays taken back, the match closed and opened again, the
+// next game started with new or the previous starters. After every command
+// the window's line score, serve mark, server and court lists must be what
+// the rules give.
+//
+// The seeds run in CI are fixed; more can be run by hand:
+//   PLIX_SCORER_SEEDS=100-199 PLIX_SCORER_COMMANDS=120 vb_app_tests --gtest_filter=ScorerAgainstRules.*
+// A seed that fails prints the commands it typed, in order.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTest>
+#include <cstdlib>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Volleyball/app/PlixDlgRulesCfg.h"
+#include "Volleyball/app/tests/ScorerAtWindow.h"
+#include "Volleyball/model/testkit/ReferenceScorer.h"
+
+namespace reference_scorer {
+
+using ESide = CReferenceScorer::ESide;
+using TCourt = CReferenceScorer::TCourt;
+
+// The seeds to run: PLIX_SCORER_SEEDS as "7", "3,8,21" or "100-199";
+// otherwise the fixed ones.
+std::vector<uint32_t> Seeds() {
+    const char* given = std::getenv("PLIX_SCORER_SEEDS");
+    if (!given || !*given) return {1, 2, 3, 4};
+    std::vector<uint32_t> seeds;
+    std::stringstream in(given);
+    for (std::string part; std::getline(in, part, ',');) {
+        const size_t dash = part.find('-');
+        const uint32_t from = static_cast<uint32_t>(std::stoul(part.substr(0, dash)));
+        const uint32_t to = dash == std::string::npos ? from : static_cast<uint32_t>(std::stoul(part.substr(dash + 1)));
+        for (uint32_t s = from; s <= to; ++s) seeds.push_back(s);
+    }
+    return seeds;
+}
+
+int CommandsPerSeed() {
+    const char* given = std::getenv("PLIX_SCORER_COMMANDS");
+    return given && *given ? std::atoi(given) : 50;
+}
+
+class ScorerAgainstRules : public ScorerAtWindow {
+protected:
+    // ---- The sides.
+    TTmID TeamOf(ESide side) const { return side == CReferenceScorer::kHome ? home : visitor; }
+    ESide SideOf(TTmID team) const { return team == home ? CReferenceScorer::kHome : CReferenceScorer::kVisitor; }
+    const std::vector<TPlrID>& Roster(ESide side) const { return side == CReferenceScorer::kHome ? h : v; }
+    static std::string Name(ESide side) { return side == CReferenceScorer::kHome ? "home" : "visitors"; }
+    std::string Name(TPlrID p) const { return (p.GetTeam() == home ? "h#" : "v#") + p.GetTrimmedJerseyNumber(); }
+
+    // ---- Chance.
+    int Roll(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
+    bool Chance(int percent) { return Roll(100) < percent; }
+    TPlrID OnCourt(ESide side) { return TPlrID(model.Court(side)[static_cast<size_t>(Roll(6))]); }
+    TPlrID OnBench(ESide side) {
+        std::vector<TPlrID> bench;
+        for (TPlrID p : Roster(side))
+            if (!model.OnCourt(side, p.GetValue())) bench.push_back(p);
+        return bench[static_cast<size_t>(Roll(static_cast<int>(bench.size())))];
+    }
+    TCourt RandomCourt(ESide side) {
+        std::vector<TPlrID> players = Roster(side);
+        std::shuffle(players.begin(), players.end(), rng);
+        TCourt court;
+        for (size_t i = 0; i < 6; ++i) court[i] = players[i].GetValue();
+        return court;
+    }
+
+    void Note(const std::string& command) { log.push_back(command); }
+
+    // ---- Commands, typed as the scorer types them. Each leaves the panel
+    // between rallies.
+
+    // Starting lineups typed in, home first; then the side to serve chosen
+    // with its team button or X.
+    void NewLineups() {
+        const TCourt hc = RandomCourt(CReferenceScorer::kHome), vc = RandomCourt(CReferenceScorer::kVisitor);
+        if (State() != ePlixEntrySubs) FrameKey(Qt::Key_F2);
+        if (GActiveTeam::GetActiveTMID() != home) Key(Qt::Key_X);
+        for (TPlayer p : hc) TypeTab(TPlrID(p));
+        Key(Qt::Key_X);
+        for (TPlayer p : vc) TypeTab(TPlrID(p));
+        model.Starters(CReferenceScorer::kHome, hc);
+        model.Starters(CReferenceScorer::kVisitor, vc);
+        std::string text = "starters home";
+        for (TPlayer p : hc) text += " " + Name(TPlrID(p));
+        text += ", visitors";
+        for (TPlayer p : vc) text += " " + Name(TPlrID(p));
+        Note(text);
+    }
+    void ChooseFirstServe() {
+        const ESide side = Chance(50) ? CReferenceScorer::kHome : CReferenceScorer::kVisitor;
+        if (Chance(50)) {
+            ChooseServingTeam(side == CReferenceScorer::kHome);
+            Note(Name(side) + " serve first (team button)");
+        } else {
+            if (GActiveTeam::GetActiveTMID() != TeamOf(side)) Key(Qt::Key_X);
+            Note(Name(side) + " serve first (X as needed)");
+        }
+        model.ChooseServe(side);
+    }
+    void TurnAndBack() {
+        Key(Qt::Key_X);
+        Key(Qt::Key_X);
+        Note("X X");
+    }
+
+    // A rally typed into the panel; the server is already in the serve field.
+    void PanelRally() {
+        const ESide s = model.Serving(), r = CReferenceScorer::Other(s);
+        if (Chance(10)) TurnAndBack();
+        const std::string by = Name(TPlrID(model.Server())) + " serves: ";
+        CReferenceScorer before = model;
+        switch (Roll(7)) {
+            case 0: {
+                const TPlrID receiver = OnCourt(r);
+                Ace(receiver);
+                model.RallyWonBy(s);
+                Note(by + "ace, reception error " + Name(receiver));
+                break;
+            }
+            case 1:
+                // The receiving side's team entry takes the reception error.
+                Key(Qt::Key_A);
+                Key(Qt::Key_T);
+                Key(Qt::Key_Return);
+                model.RallyWonBy(s);
+                Note(by + "ace, team reception error");
+                break;
+            case 2:
+                ServiceError();
+                model.RallyWonBy(r);
+                Note(by + "service error");
+                break;
+            case 3: {
+                const TPlrID receiver = OnCourt(r), attacker = OnCourt(r);
+                ServeReceived(receiver);
+                Kill(attacker);
+                model.RallyWonBy(r);
+                Note(by + "received by " + Name(receiver) + ", kill " + Name(attacker));
+                undo.push_back({before, r, std::nullopt});
+                return;
+            }
+            case 4: {
+                const TPlrID receiver = OnCourt(r), attacker = OnCourt(r);
+                ServeReceived(receiver);
+                AttackError(attacker);
+                model.RallyWonBy(s);
+                Note(by + "received by " + Name(receiver) + ", attack error " + Name(attacker));
+                undo.push_back({before, r, std::nullopt});
+                return;
+            }
+            case 5: {
+                const TPlrID receiver = OnCourt(r), attacker = OnCourt(r), digger = OnCourt(s), killer = OnCourt(s);
+                ServeReceived(receiver);
+                AttackDug(attacker, digger);
+                Kill(killer);
+                model.RallyWonBy(s);
+                Note(by + "received by " + Name(receiver) + ", attack " + Name(attacker) + " dug by " + Name(digger) +
+                     ", kill " + Name(killer));
+                undo.push_back({before, s, std::nullopt});
+                return;
+            }
+            default: {
+                const TPlrID receiver = OnCourt(r), attacker = OnCourt(r), blocker = OnCourt(s);
+                ServeReceived(receiver);
+                Blocked(attacker, blocker);
+                model.RallyWonBy(s);
+                Note(by + "received by " + Name(receiver) + ", attack " + Name(attacker) + " blocked by " +
+                     Name(blocker));
+                undo.push_back({before, r, std::nullopt});
+                return;
+            }
+        }
+        undo.push_back({before, std::nullopt, std::nullopt});
+    }
+    // F8 (a point) or F7 (a side out) for a side, the panel turned to it with
+    // X or its team button when it is not the side entering.
+    void PointOrSideOut(bool point) {
+        const ESide side = Chance(50) ? model.Serving() : CReferenceScorer::Other(model.Serving());
+        std::string how;
+        if (SideOf(GActiveTeam::GetActiveTMID()) != side) {
+            if (Chance(50)) {
+                Key(Qt::Key_X);
+                how = " after X";
+            } else {
+                ChooseServingTeam(side == CReferenceScorer::kHome);
+                how = " after its team button";
+            }
+        }
+        // Before the game's first rally, the side the panel is turned to is
+        // the side to serve.
+        if (!how.empty()) model.ChooseServe(side);
+        CReferenceScorer before = model;
+        FrameKey(point ? Qt::Key_F8 : Qt::Key_F7);
+        if (point)
+            model.Point(side);
+        else
+            model.SideOut(side);
+        Note(std::string(point ? "F8" : "F7") + " for the " + Name(side) + how);
+        undo.push_back({before, std::nullopt, std::nullopt});
+    }
+    void Substitution() {
+        const ESide side = Chance(50) ? CReferenceScorer::kHome : CReferenceScorer::kVisitor;
+        const TPlrID in = OnBench(side), out = OnCourt(side);
+        // The panel's fields take the entering side's numbers: the scorer
+        // turns it to the other side and back.
+        const bool turned = SideOf(GActiveTeam::GetActiveTMID()) != side;
+        if (turned) Key(Qt::Key_X);
+        FrameKey(Qt::Key_F2);
+        TypeTab(in);
+        Type(out);
+        Key(Qt::Key_Return);
+        Key(Qt::Key_Escape);
+        if (turned) Key(Qt::Key_X);
+        model.Substitute(side, in.GetValue(), out.GetValue());
+        Note(Name(side) + " substitution: " + Name(in) + " in for " + Name(out));
+        undo.push_back({model, std::nullopt, SSub{side, in.GetValue(), out.GetValue()}});
+    }
+    // Ctrl+X. A rally of several plays is left in play without its last
+    // one: the scorer ends it anew, with a kill or an attack error of the
+    // side to play.
+    void TakeBack() {
+        SUndo last = undo.back();
+        undo.pop_back();
+        // A substitution taken back puts the player back, and nothing else:
+        // the side the scorer chose to serve since stays chosen.
+        if (last.substitution)
+            model.Substitute(last.substitution->side, last.substitution->out, last.substitution->in);
+        else
+            model = last.before;
+        RemoveLastPlay(!last.toPlay && !last.substitution);
+        if (!last.toPlay) {
+            Note("Ctrl+X");
+            return;
+        }
+        const ESide side = *last.toPlay;
+        const TPlrID attacker = OnCourt(side);
+        if (Chance(50)) {
+            Kill(attacker);
+            model.RallyWonBy(side);
+            Note("Ctrl+X, then kill " + Name(attacker));
+        } else {
+            AttackError(attacker);
+            model.RallyWonBy(CReferenceScorer::Other(side));
+            Note("Ctrl+X, then attack error " + Name(attacker));
+        }
+        undo.push_back({last.before, side, std::nullopt});
+    }
+    void Reopen() {
+        Menu(ID_FILE_CLOSE_MATCH);
+        OpenMatchFromMenu();
+        Note("closed and opened again");
+        // Nothing in the match says which side the scorer chose to serve
+        // the game's first rally: before it, the scorer chooses again.
+        if (!model.RallyPlayed()) {
+            const ESide side = model.Serving();
+            if (SideOf(GActiveTeam::GetActiveTMID()) != side) Key(Qt::Key_X);
+            Note(Name(side) + " serve first again (X as needed)");
+        }
+    }
+    void NextGame() {
+        Menu(ID_GAME_START_NEXT_GAME);
+        model.StartGame();
+        undo.clear();
+        Note("Start Next Game");
+        if (Chance(50)) {
+            Menu(ID_GAME_PREVIOUS_STARTERS);
+            model.PreviousStarters();
+            Note("Use Previous Starting Players");
+        } else {
+            NewLineups();
+        }
+        ChooseFirstServe();
+    }
+
+    // ---- What the window must show.
+    void Compare() {
+        // A game with no point yet may show its score as blank.
+        for (int g = 1; g <= model.Games(); ++g)
+            for (ESide side : {CReferenceScorer::kHome, CReferenceScorer::kVisitor}) {
+                const std::string cell = LineCell(TeamOf(side), g);
+                EXPECT_EQ(cell.empty() ? "0" : cell, std::to_string(model.ScoreOf(g, side)))
+                    << "line score of the " << Name(side) << " in game " << g;
+            }
+        EXPECT_EQ(State(), ePlixEntryServe) << "the panel is not at the serve";
+        if (model.HasServe()) {
+            EXPECT_EQ(ServeMark(), TeamOf(model.Serving())) << "serve mark";
+            EXPECT_EQ(GActiveTeam::GetActiveTMID(), TeamOf(model.Serving())) << "the panel enters for the other side";
+            EXPECT_EQ(ServeField().GetValue(), model.Server())
+                << "serve field " << Name(ServeField()) << ", the rules give " << Name(TPlrID(model.Server()));
+        }
+        for (ESide side : {CReferenceScorer::kHome, CReferenceScorer::kVisitor}) {
+            if (!model.LineupKnown(side)) continue;
+            std::string shown, wanted;
+            for (TPlrID p : Court(TeamOf(side))) shown += " " + Name(p);
+            for (TPlayer p : model.Court(side)) wanted += " " + Name(TPlrID(p));
+            EXPECT_EQ(shown, wanted) << "court list of the " << Name(side);
+        }
+    }
+
+    // One seed's session: the rules of its games, the lineups, then the
+    // commands. False when the window stopped agreeing with the rules.
+    bool Session(uint32_t seed) {
+        rng.seed(seed);
+        log.clear();
+        undo.clear();
+        std::vector<bool> rallyGames;
+        for (int g = 0; g < 5; ++g) rallyGames.push_back(Chance(50));
+        SaveRules(rallyGames);
+        model = CReferenceScorer(rallyGames);
+        model.StartGame();
+        NewLineups();
+        ChooseFirstServe();
+        Compare();
+        for (int n = 0; n < CommandsPerSeed() && !HasFailure(); ++n) {
+            const int pick = Roll(100);
+            if (pick < 55) {
+                PanelRally();
+            } else if (pick < 66) {
+                PointOrSideOut(true);
+            } else if (pick < 76) {
+                PointOrSideOut(false);
+            } else if (pick < 83) {
+                Substitution();
+            } else if (pick < 91 && !undo.empty()) {
+                TakeBack();
+            } else if (pick < 95) {
+                Reopen();
+            } else if (model.Games() < 5 && model.RallyPlayed()) {
+                NextGame();
+            } else {
+                PanelRally();
+            }
+            Compare();
+        }
+        return !HasFailure();
+    }
+    // Configure > Rules: the games that start in rally scoring, saved
+    // before the first play.
+    void SaveRules(const std::vector<bool>& rallyGames) {
+        bool saved = false;
+        WhenShown<CPlixDlgRulesCfg>([&](CPlixDlgRulesCfg* dlg) {
+            dlg->m_files->setCurrentIndex(dlg->m_files->findText(kSeason));
+            for (size_t g = 0; g < rallyGames.size(); ++g)
+                if (dlg->m_game[g]->isChecked() != rallyGames[g]) dlg->m_game[g]->click();
+            dlg->m_save->click();
+            saved = true;
+            dlg->m_close->click();
+        });
+        Menu(ID_CONFIG_RULES);
+        ASSERT_TRUE(saved);
+        ShowWindow();
+        std::string text = "rules: rally scoring in games";
+        for (size_t g = 0; g < rallyGames.size(); ++g)
+            if (rallyGames[g]) text += " " + std::to_string(g + 1);
+        Note(text);
+    }
+
+    using TPlayer = CReferenceScorer::TPlayer;
+    // What Ctrl+X takes back: the tally before the command, and for a
+    // rally of several plays the side to play once its last play is gone.
+    struct SSub {
+        ESide side;
+        TPlayer in, out;
+    };
+    struct SUndo {
+        CReferenceScorer before;
+        std::optional<ESide> toPlay;
+        std::optional<SSub> substitution;
+    };
+    CReferenceScorer model;
+    std::mt19937 rng;
+    std::vector<std::string> log;
+    std::vector<SUndo> undo;
+};
+
+// Each seed on a fresh copy of the sample season and a fresh program.
+class ScorerAgainstRulesSeed : public ScorerAgainstRules, public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(ScorerAgainstRulesSeed, TheWindowShowsWhatTheRulesGiveAfterEveryCommand) {
+    const uint32_t seed = GetParam();
+    if (!Session(seed)) {
+        std::string typed;
+        for (size_t i = 0; i < log.size(); ++i) typed += "  " + std::to_string(i + 1) + ". " + log[i] + "\n";
+        ADD_FAILURE() << "seed " << seed << ": the window left the rules after the last of these commands:\n" << typed;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, ScorerAgainstRulesSeed, ::testing::ValuesIn(Seeds()));
+
+}  // namespace reference_scorer

@@ -1,0 +1,216 @@
+#pragma once
+// A scorer at the real main window, offscreen: the match opened from the
+// File menu, keys typed into the entry panel as the scorer types them, and
+// what the window shows read back from its lists, panel and line score.
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QTest>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Korvex/core/pbp/KorvexCompetition.h"
+#include "Korvex/core/pbp/KorvexEvent.h"
+#include "Korvex/core/pbp/KorvexPeriod.h"
+#include "Korvex/core/pbp/KorvexSegment.h"
+#include "Korvex/gui/KorvexDlgOpenMatch.h"
+#include "Platform/testkit/Slowness.h"
+#include "Volleyball/app/PlixPlayEntryDialog.h"
+#include "Volleyball/app/PlixResource.h"
+#include "Volleyball/app/PlixViewPbp.h"
+#include "Volleyball/app/tests/AppFixture.h"
+
+class ScorerAtWindow : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        home = TTmID(ids.homeTeam);
+        visitor = TTmID(ids.visitorTeam);
+        BeforeStart();
+        Start();
+        OpenMatchFromMenu();
+        for (unsigned long p : SampleSeasonRoster(ids.homeTeam)) h.emplace_back(p);
+        for (unsigned long p : SampleSeasonRoster(ids.visitorTeam)) v.emplace_back(p);
+    }
+
+    // What a test sets up before the program starts.
+    virtual void BeforeStart() {}
+
+    // ---- The window.
+    void ShowWindow() {
+        Frame().show();
+        Frame().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame(), TestBoundMs(30000)));
+        view = dynamic_cast<CPlixViewPbp*>(Frame().GetView());
+        ASSERT_NE(view, nullptr);
+        view->GetPanel().setFocus();
+    }
+    // File > Open Match, the match chosen in its list.
+    void OpenMatchFromMenu() {
+        bool chosen = false;
+        WhenShown<CKorvexDlgOpenMatch>([&](CKorvexDlgOpenMatch* dlg) {
+            QTableWidget* list = dlg->GetList();
+            for (int r = 0; r < list->rowCount(); ++r)
+                if (list->item(r, 0)->data(Qt::UserRole).toULongLong() == ids.compId) {
+                    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                                      list->visualItemRect(list->item(r, 1)).center());
+                    chosen = true;
+                }
+            for (QPushButton* b : dlg->findChildren<QPushButton*>())
+                if (b->text().remove('&') == "Open") b->click();
+        });
+        Menu(ID_FILE_OPEN_MATCH);
+        ASSERT_TRUE(chosen);
+        ShowWindow();
+    }
+    CPlixPlayEntryDialog& Panel() { return view->GetPanel(); }
+    QWidget* Focus() {
+        QWidget* w = QApplication::focusWidget();
+        return w ? w : &Panel();
+    }
+    void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QTest::keyClick(Focus(), key, mods);
+        QCoreApplication::processEvents();
+    }
+    void FrameKey(Qt::Key key) {
+        QTest::keyClick(&Frame(), key);
+        QCoreApplication::processEvents();
+    }
+    void Type(TPlrID p) { QTest::keyClicks(Focus(), QString::fromStdString(p.GetTrimmedJerseyNumber())); }
+    void TypeTab(TPlrID p) {
+        Type(p);
+        Key(Qt::Key_Tab);
+    }
+    // The scorer clicks the team that serves, then back into the serve field.
+    void ChooseServingTeam(bool homeTeam) {
+        view->GetTeamButton(homeTeam).click();
+        QTest::mouseClick(&Panel().GetOffensiveField(), Qt::LeftButton);
+    }
+    // Ctrl+X, Remove Last Play, answered Yes (and OK to removing the whole
+    // rally when the play opened it).
+    void RemoveLastPlay(bool wholeEvent) {
+        ui.answers.push_back(IDYES);
+        if (wholeEvent) ui.answers.push_back(IDOK);
+        Key(Qt::Key_X, Qt::ControlModifier);
+        EXPECT_TRUE(ui.answers.empty()) << "a question was not asked";
+        ui.answers.clear();
+    }
+
+    // ---- Plays, as typed. The server is already in the serve field.
+    void Ace(TPlrID receiver) {
+        Key(Qt::Key_A);
+        Key(Qt::Key_Tab);
+        Type(receiver);
+        Key(Qt::Key_Return);
+    }
+    void ServeReceived(TPlrID receiver) {
+        Key(Qt::Key_Tab);
+        Type(receiver);
+        Key(Qt::Key_Return);
+    }
+    void ServiceError() {
+        Key(Qt::Key_E);
+        Key(Qt::Key_Return);
+    }
+    // Rally entry starts in the attacker's field.
+    void AttackDug(TPlrID attacker, TPlrID digger) {
+        TypeTab(attacker);
+        Type(digger);
+        Key(Qt::Key_Return);
+    }
+    void Kill(TPlrID attacker) {
+        Type(attacker);
+        Key(Qt::Key_K);
+        Key(Qt::Key_Return);
+    }
+    void AttackError(TPlrID attacker) {
+        Type(attacker);
+        Key(Qt::Key_E);
+        Key(Qt::Key_Return);
+    }
+    void Blocked(TPlrID attacker, TPlrID blocker) {
+        Type(attacker);
+        Key(Qt::Key_B);
+        Key(Qt::Key_Tab);
+        Type(blocker);
+        Key(Qt::Key_Return);
+    }
+
+    // ---- What the window shows.
+    int State() { return Panel().GetEntryState(); }
+    std::pair<int, int> Play() { return {Panel().GetPlayType(), Panel().GetSubPlayType()}; }
+    TPlrID ServeField() { return Panel().GetOffensiveField().GetPlayerID(0); }
+    // The row the line score marks as serving.
+    TTmID ServeMark() { return ServeMarkOf(*view); }
+    std::string LineCell(TTmID team, int col) {
+        return view->GetLineScore().GetItemText(
+            team == home ? CKorvexLineScoreListCtrl::kHomeRow : CKorvexLineScoreListCtrl::kVisitorRow, col);
+    }
+    // The panel's buttons a scorer can press now.
+    std::set<int> Offered() {
+        std::set<int> out;
+        for (CKorvexPlayEntryButton* b : Panel().GetButtonList())
+            if (b->isVisibleTo(&Panel()) && b->isEnabled()) out.insert(b->GetControlID());
+        return out;
+    }
+    std::vector<TPlrID> Court(TTmID team) {
+        std::vector<TPlrID> out;
+        for (int r = 0; r < 6; ++r) out.emplace_back(view->GetCourtList(team == home).GetPlayer(r));
+        return out;
+    }
+    int64_t Stat(int game, TPlrID p, const char* column) {
+        return Scalar("SELECT COALESCE(SUM(" + std::string(column) +
+                      "), 0) FROM SEASON WHERE COMPID = " + std::to_string(ids.compId) +
+                      " AND PERIODNUM = " + std::to_string(game) + " AND PLRID = " + std::to_string(p.GetValue()));
+    }
+    int64_t Score(int game, TTmID t) {
+        return Scalar("SELECT SCORE FROM PERIODS WHERE COMPID = " + std::to_string(ids.compId) +
+                      " AND PERIODNUM = " + std::to_string(game) + " AND TMID = " + std::to_string(t.GetValue()));
+    }
+    // Kills, aces and digs of every player in the statistics lists are
+    // those of the game's SEASON rows.
+    void ExpectListsShowGame(int game) {
+        EXPECT_EQ(GKorvexActiveCompClient::GetOpenPeriod(), game);
+        for (TTmID team : {home, visitor}) {
+            CPlixPbpStatListCtrl& list = view->GetStatList(team == home);
+            for (TPlrID p : team == home ? h : v) {
+                const int row = list.FindPlayer(p);
+                ASSERT_GE(row, 0) << p.GetValue();
+                for (const auto& [col, column] : {std::pair{2, "K"}, std::pair{4, "SA"}, std::pair{6, "DIG"}}) {
+                    const std::string shown = list.GetItemText(row, col);
+                    const int64_t stored = Stat(game, p, column);
+                    EXPECT_EQ(shown.empty() ? 0 : std::stoll(shown), stored)
+                        << "game " << game << " player " << p.GetTrimmedJerseyNumber() << " " << column;
+                }
+            }
+        }
+    }
+    // The match file holds the plays the window has.
+    void ExpectMatchFileHolds(int games, int lastType) {
+        CKorvexPbpDoc reread;
+        ASSERT_TRUE(reread.OpenDocument(view->GetDocument()->GetPathName()));
+        CKorvexCompetition* match = reread.GetCompetition();
+        int count = 0;
+        CKorvexSegment* last = nullptr;
+        for (CKorvexPeriod* g = match->GetHeadPeriod(); g; g = g->GetNextPeriod(), ++count)
+            for (CKorvexEvent* e = g->GetHeadEvent(); e; e = e->GetNextEvent())
+                if (e->GetTailSegment()) last = e->GetTailSegment();
+        EXPECT_EQ(count, games);
+        ASSERT_NE(last, nullptr);
+        EXPECT_EQ(last->GetPlayType(), lastType);
+    }
+    void TypeLineups() {
+        FrameKey(Qt::Key_F2);
+        ASSERT_EQ(State(), ePlixEntrySubs);
+        for (int i = 0; i < 6; ++i) TypeTab(h[static_cast<size_t>(i)]);
+        Key(Qt::Key_X);
+        for (int i = 0; i < 6; ++i) TypeTab(v[static_cast<size_t>(i)]);
+    }
+
+    CPlixViewPbp* view = nullptr;
+    TTmID home, visitor;
+    std::vector<TPlrID> h, v;
+};
