@@ -478,26 +478,22 @@ int WriteThrough(const std::string& path, const std::function<bool(CSink&)>& fil
 int WriteFileAtomic(const std::string& path, std::string_view data, CFailureOut error, unsigned mode,
                     const std::function<void(int fd)>& beforeRename) {
     SFailure why;
-    const int ok = WriteThrough(
-        path, [&](CSink& sink) { return sink.Write(data.data(), data.size()); }, why, mode, beforeRename);
-    error.Set(why);
-    return ok;
+    return error.Pass(
+        WriteThrough(
+            path, [&](CSink& sink) { return sink.Write(data.data(), data.size()); }, why, mode, beforeRename),
+        why);
 }
 
 int WriteFileAtomic(const std::string& path, const std::function<bool(std::ostream&)>& write, CFailureOut error,
                     unsigned mode) {
     SFailure why;
-    const int ok = WriteThrough(
-        path,
-        [&](CSink& sink) {
-            CSinkBuf buf(sink);
-            std::ostream out(&buf);
-            bool ok = write(out);
-            return buf.Flush() && ok;
-        },
-        why, mode);
-    error.Set(why);
-    return ok;
+    const auto fill = [&](CSink& sink) {
+        CSinkBuf buf(sink);
+        std::ostream out(&buf);
+        bool ok = write(out);
+        return buf.Flush() && ok;
+    };
+    return error.Pass(WriteThrough(path, fill, why, mode), why);
 }
 
 CAtomicFileWriter::CAtomicFileWriter() = default;
@@ -506,32 +502,22 @@ CAtomicFileWriter::~CAtomicFileWriter() = default;
 int CAtomicFileWriter::Open(const std::string& path, CFailureOut error, unsigned mode) {
     SFailure why;
     m_write = std::make_unique<CAtomicWrite>();
-    const int ok = m_write->Begin(path, mode, why);
-    error.Set(why);
-    if (!ok) m_write.reset();
-    return ok;
+    if (!m_write->Begin(path, mode, why)) m_write.reset();
+    return error.Pass(m_write != nullptr, why);
 }
 
 int CAtomicFileWriter::Write(std::string_view data, CFailureOut error) {
-    if (!m_write) {
-        error.Set("The file was not opened.");
-        return 0;
-    }
+    if (!m_write) return error.Pass(0, "The file was not opened.");
     if (m_write->Sink().Write(data.data(), data.size())) return 1;
-    error.Set(m_write->WriteError());
-    return 0;
+    return error.Pass(0, m_write->WriteError());
 }
 
 int CAtomicFileWriter::Commit(CFailureOut error) {
-    if (!m_write) {
-        error.Set("The file was not opened.");
-        return 0;
-    }
+    if (!m_write) return error.Pass(0, "The file was not opened.");
     SFailure why;
     const int ok = m_write->Finish(why);
-    error.Set(why);
     m_write.reset();
-    return ok;
+    return error.Pass(ok, why);
 }
 
 void CAtomicFileWriter::Discard() { m_write.reset(); }
@@ -642,9 +628,7 @@ void CAtomicFileBatch::Discard() { m_batch = std::make_unique<SAtomicBatch>(); }
 
 int CAtomicFileBatch::Stage(const std::string& path, std::string_view data, CFailureOut error, unsigned mode) {
     SFailure why;
-    const int ok = DoStage(path, data, why, mode);
-    error.Set(why);
-    return ok;
+    return error.Pass(DoStage(path, data, why, mode), why);
 }
 
 int CAtomicFileBatch::DoStage(const std::string& path, std::string_view data, SFailure& why, unsigned mode) {
@@ -692,9 +676,7 @@ int CAtomicFileBatch::DoStage(const std::string& path, std::string_view data, SF
 
 int CAtomicFileBatch::Commit(CFailureOut error, std::vector<std::string>* notReplaced) {
     SFailure why;
-    const int ok = DoCommit(why, notReplaced);
-    error.Set(why);
-    return ok;
+    return error.Pass(DoCommit(why, notReplaced), why);
 }
 
 int CAtomicFileBatch::DoCommit(SFailure& why, std::vector<std::string>* notReplaced) {
@@ -743,24 +725,15 @@ int CAtomicFileBatch::DoCommit(SFailure& why, std::vector<std::string>* notRepla
 
 int WriteFilesAtomic(const std::vector<std::pair<std::string, std::string>>& files, CFailureOut error, unsigned mode) {
     SFailure why;
-    auto failed = [&] {
-        error.Set(why);
-        return 0;
-    };
     // Every target is checked before anything is written.
     for (const auto& file : files) {
-        if (file.first.empty()) {
-            why = "No file name was given.";
-            return failed();
-        }
-        if (!MayReplace(TargetOf(file.first), why)) return failed();
+        if (file.first.empty()) return error.Pass(0, "No file name was given.");
+        if (!MayReplace(TargetOf(file.first), why)) return error.Pass(0, why);
     }
     CAtomicFileBatch batch;
     for (const auto& file : files)
-        if (!batch.Stage(file.first, file.second, &why, mode)) return failed();
-    const int ok = batch.Commit(&why);
-    error.Set(why);
-    return ok;
+        if (!batch.Stage(file.first, file.second, &why, mode)) return error.Pass(0, why);
+    return error.Pass(batch.Commit(&why), why);
 }
 
 int RemoveStaleTemporaryFiles(const std::string& path) {

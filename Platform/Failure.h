@@ -46,6 +46,11 @@ public:
         if (m_text) *m_text = failure.text;
         if (m_failure) *m_failure = failure;
     }
+    // Set, then `ok`: the last line of a call that worked on a failure of its own.
+    int Pass(int ok, const SFailure& failure) const {
+        Set(failure);
+        return ok;
+    }
 
 private:
     std::string* m_text = nullptr;

@@ -104,7 +104,6 @@ void CKorvexPrintRun::WriteReports() {
     // The pages go into place a few hundred at a time, with one sync of the
     // disk and one write of their index rows for each batch: one of each per
     // page made a long season's run wait seconds on the disk.
-    m_pages.emplace();
     int lastReport = 0;
     for (size_t j = 0; j < m_jobs.size() && !m_result.cancelled; ++j) {
         const SKorvexPrintJob& job = m_jobs[j];
@@ -123,12 +122,10 @@ void CKorvexPrintRun::WriteReports() {
         lastReport = job.id;
         if (m_result.sumsFailed && m_model.ReadsTeamSums(job.id)) continue;
         if (!WriteReport(job)) continue;
-        if (m_pages->GetCount() >= CKorvexPrintOutsModel::kPagesPerPlace) PlacePages();
+        if (m_pages.GetCount() >= CKorvexPrintOutsModel::kPagesPerPlace) PlacePages();
         m_progress->Step();
     }
     PlacePages();
-    // The pages after the run's (the index) go into place one by one.
-    m_pages.reset();
     if (lastReport != 0) malloc_trim(0);  // what the last report held, before the index is written
 }
 
@@ -140,7 +137,7 @@ bool CKorvexPrintRun::WriteReport(const SKorvexPrintJob& job) {
         m_result.cancelled = true;
         return false;
     }
-    if (m_model.ExportJob(job, *m_pages))
+    if (m_model.ExportJob(job, m_pages))
         ++m_result.written;
     else
         ++m_result.failed;
@@ -149,16 +146,16 @@ bool CKorvexPrintRun::WriteReport(const SKorvexPrintJob& job) {
 
 void CKorvexPrintRun::PlacePages() {
     SFailure failure;
-    m_placed.clear();
-    const size_t waiting = m_pages->GetWaiting();
-    if (!m_pages->Place(failure, m_placed) && !m_placeFailed) {
+    std::vector<REPORTINDEX> placed;
+    const size_t waiting = m_pages.GetWaiting();
+    if (!m_pages.Place(failure, placed) && !m_placeFailed) {
         m_placeFailed = true;  // one message for the run: the next batch meets the same disk
         m_tally->ShowFailure("Unable To Create Reports:\nError Creating Output File\n" + failure.text, failure.kind);
     }
-    int notWritten = static_cast<int>(waiting - m_placed.size());
+    int notWritten = static_cast<int>(waiting - placed.size());
     // An index that cannot be written has said why; its reports count as
     // failed, as one at a time.
-    if (!m_model.GetReportIndex().AddReports(m_placed)) notWritten += static_cast<int>(m_placed.size());
+    if (!m_model.GetReportIndex().AddReports(placed)) notWritten += static_cast<int>(placed.size());
     m_result.written -= notWritten;
     m_result.failed += notWritten;
 }

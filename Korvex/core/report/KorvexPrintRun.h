@@ -73,8 +73,7 @@ private:
     std::unique_ptr<IProgress> m_progress;
     std::optional<CFailureTally> m_tally;
     bool m_hopeless = false;  // stopped at a failure that fails every later report
-    std::optional<CKorvexPageBatch> m_pages;
-    std::vector<REPORTINDEX> m_placed;  // the rows of the last pages put in place
+    CKorvexPageBatch m_pages;
     bool m_placeFailed = false;
     size_t m_indexedBefore = 0;  // the index's reports before the run's
     SKorvexRunResult m_result;
