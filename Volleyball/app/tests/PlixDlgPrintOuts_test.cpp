@@ -650,6 +650,22 @@ TEST_F(PrintedForms, APlayerMovedToAnotherTeamBringsNoneOfHisOldMatchesToIt) {
     EXPECT_EQ(cells(Page(kReportSeasonPassRatings, to)), cells(passBefore));
 }
 
+// The report option "Selected Match" left naming a match the season does
+// not have (a settings file of an earlier session, of another season): the
+// run's match report prints the match chosen in the dialog, its team
+// report none, so neither fails on the option, which the run leaves as it
+// was.
+TEST_F(PrintedForms, ARunReadsNoMatchFromTheSelectedMatchOption) {
+    ASSERT_EQ(CKvRegistry().PoSetSelComp(987654), 1);
+    Print({ids.matches[0]}, {ids.teams[0]}, {"Box Score", "Season Box"});
+    EXPECT_TRUE(Messages().empty()) << testing::PrintToString(Messages());
+    EXPECT_FALSE(Page(100, ids.matches[0]).empty());
+    EXPECT_FALSE(Page(300, ids.teams[0]).empty());
+    unsigned long option = 0;
+    CKvRegistry().PoGetSelComp(&option);
+    EXPECT_EQ(option, 987654u);
+}
+
 // Print Season... opens on the season the start screen shows, whatever
 // season was printed last (a conference office prints the season it
 // works in, not the one another user printed).
