@@ -69,8 +69,8 @@ std::string CPlixPrintOut::GetPeriodFilterCaption() {
 int CPlixPrintOut::ExportFile(int mode, TTmID team) {
     m_selected.Clear();
     if (!CKorvexPrint::ExportFile(mode, team)) {
-        GetUIService().MessageBox(GetErrorPrefix() + "\nError Creating Report Generator!\n" + GetExportError(), "",
-                                  MB_OK | MB_ICONERROR);
+        GetUIService().ShowFailure(GetErrorPrefix() + "\nError Creating Report Generator!\n" + GetExportError(),
+                                   GetExportFailure().kind);
         return 0;
     }
     m_selSeason = GetSelectedSeason();

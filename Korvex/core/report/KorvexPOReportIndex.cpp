@@ -44,8 +44,8 @@ public:
     int Prepare(const std::string& season) {
         SetSelection(season, TCompID(), {});
         if (ExportFile(0, TTmID())) return 1;
-        GetUIService().MessageBox(GetErrorPrefix() + "\nError Creating Report Generator!\n" + GetExportError(), "",
-                                  MB_OK | MB_ICONERROR);
+        GetUIService().ShowFailure(GetErrorPrefix() + "\nError Creating Report Generator!\n" + GetExportError(),
+                                   GetExportFailure().kind);
         return 0;
     }
 
