@@ -225,6 +225,8 @@ namespace {
 class CByteHash {
 public:
     void Add(const uint8_t* data, size_t size) {
+        // An empty file's bytes may be no memory at all.
+        if (size == 0) return;
         m_total += size;
         if (m_tailSize) {
             const size_t take = std::min(size, kStripe - m_tailSize);
