@@ -330,7 +330,7 @@ int CKorvexPOReportIndex::ExportOtherIndex() {
             const SGamesWon won = CountGamesWon(db, rec);
             rec.ScoreWinLossFromGames(rec.H_TMID, won.home, won.visitor, won.anyGame, &homeGames, &ignored);
             rec.ScoreWinLossFromGames(rec.V_TMID, won.home, won.visitor, won.anyGame, &visitorGames, &ignored);
-            const bool played = rec.STATUS != 2;
+            const bool played = rec.IsPlayed();
             list.StartRow("", "index");
             list.AddTextCell(KorvexFormatDate(rec.DATE, "%m/%d/%Y"));
             list.AddTextCell(KorvexFormatDate(rec.STARTTIME, "%I:%M %p"));
