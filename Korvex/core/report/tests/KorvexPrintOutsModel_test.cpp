@@ -371,7 +371,18 @@ TEST_F(PrintOutsTest, TeamReportsOfARunDoNotReadTheSelectedMatch) {
 TEST_F(PrintOutsTest, AFullDiskStopsTheRunAndAFailedReportDoesNot) {
     Add(CKorvexPrintOutsModel::eCumulative, 9);
     CKorvexStatement rename(*GKorvexSeasonDBClient::GetDatabase(), "UPDATE TEAMS SET LOCATION = ? WHERE TMID = 1");
-    rename.Bind(1, std::string(std::strerror(ENOSPC)) + " " + std::strerror(EACCES));
+    // As many of the system's words for storage that fails as a team's name
+    // holds (50 characters; the locale decides how long they are).
+    std::string words;
+    const auto characters = [](const std::string& text) {
+        return std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xc0) != 0x80; });
+    };
+    for (int reason : {ENOSPC, EACCES, EROFS, EDQUOT}) {
+        const std::string more = (words.empty() ? "" : " ") + std::string(std::strerror(reason));
+        if (characters(words + more) <= 50) words += more;
+    }
+    ASSERT_FALSE(words.empty());
+    rename.Bind(1, words);
     rename.Run();
     auto result = model.Run({9, 7});
     EXPECT_EQ(model.events, (std::vector<std::string>{"9/1", "9/2", "7/1", "7/2"}));
