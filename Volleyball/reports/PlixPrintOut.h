@@ -207,6 +207,9 @@ int CPlixPrintOut::RunExport(int mode, TTmID team, int second, int third, Body&&
     // stand at its start: the file is looked at once, not at every read.
     CKorvexIniFile::CReadOnceScope settings;
     if (!CPlixPrintOut::ExportFile(mode, team)) return 0;
+    // Its reads share one read transaction, as a match report's do: a short
+    // report's statements each took and gave back the season's lock.
+    CReadSnapshot reads;
     return WriteReport(m_factory.GetReportFileName(GetReportID(), second, third, std::string()),
                        std::forward<Body>(body));
 }

@@ -278,6 +278,8 @@ int CKorvexPrint::ExportFile(int, TTmID team) {
     CKorvexDatabase* db = GKorvexSeasonDBClient::GetDatabase();
     if (!db) return refuse("The season \"" + m_season + "\" is not available.");
     try {
+        // The checks' few reads in one read transaction, not a lock each.
+        CReadSnapshot checks;
         const CKorvexDatabase::SContentStamp season = db->GetContentStamp();
         SWholeSelection& last = LastWholeSelection();
         const unsigned long match = m_compId.IsValid() ? m_compId.GetValue() : 0;

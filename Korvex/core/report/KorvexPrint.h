@@ -156,6 +156,9 @@ public:
     // The same for a whole row of cells (its start tag, the cells, its end
     // tag); plainCells: no cell's content holds a tag.
     void WriteRow(const std::string& row, bool plainCells);
+    // The same for cells written within an open row, none of whose contents
+    // holds a tag (HTML-escaped text, entities).
+    void WritePlainCells(const std::string& cells);
     const CKorvexStringGeneratorHTML& Html() const { return m_html; }
     // The page head: UTF-8, the title (GetReportTitle + GetPeriodFilterCaption),
     // the generator tag, the style, and a visible title when the report

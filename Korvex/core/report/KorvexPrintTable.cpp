@@ -61,6 +61,15 @@ void CKorvexPrint::WriteCell(const std::string& cell, const std::string& content
         Write(cell);
 }
 
+void CKorvexPrint::WritePlainCells(const std::string& cells) {
+    // Each cell passes the nesting filter unchanged and leaves the row open
+    // as it found it, so a run of them does too.
+    if (m_inBody && m_file.IsOpen() && m_nesting.TakesPlainCell())
+        m_file.Write(cells);
+    else
+        Write(cells);
+}
+
 void CKorvexPrint::AddCell(const std::string& html, const std::string& align, int nowrap, int span,
                            const std::string& valign, int, int, const std::string& style) {
     m_cell.clear();

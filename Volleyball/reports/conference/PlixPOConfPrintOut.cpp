@@ -1,7 +1,9 @@
 #include "Volleyball/reports/conference/PlixPOConfPrintOut.h"
 
+#include <optional>
+
 int CPlixPOConfPrintOut::RunConferenceExport(int mode, const std::function<int(std::string& reason)>& load,
-                                             const std::function<void()>& body) {
+                                             const std::function<void()>& body, bool bodyWrites) {
     struct SWait {
         SWait() { GetUIService().SetWaitCursor(true); }
         ~SWait() { GetUIService().SetWaitCursor(false); }
@@ -11,6 +13,8 @@ int CPlixPOConfPrintOut::RunConferenceExport(int mode, const std::function<int(s
     // saves is looked at again).
     CKorvexIniFile::CReadOnceScope settings;
     if (!CPlixPrintOut::ExportFile(mode, TTmID())) return 0;
+    std::optional<CReadSnapshot> reads;
+    if (!bodyWrites) reads.emplace();
     std::string reason;
     if (!load(reason)) {
         GetUIService().MessageBox(GetErrorPrefix() + "\nError Creating Report Generator!\n" + reason, "",

@@ -17,6 +17,9 @@ protected:
     // The wait cursor, the base export step (for no team), then load, which
     // loads the conference (0 with the reason when it cannot), then the
     // report's file (its stem and ".html") written by body. 1 on success.
+    // The load's and the body's reads share one read transaction, unless the
+    // body writes to the season (bodyWrites): a write would end it, and the
+    // body takes its own after the write.
     int RunConferenceExport(int mode, const std::function<int(std::string& reason)>& load,
-                            const std::function<void()>& body);
+                            const std::function<void()>& body, bool bodyWrites = false);
 };

@@ -43,7 +43,8 @@ int CPlixPOConfStandings::ExportFile(int mode, TTmID) {
             PrintBody();
             Write(Html().Break());
             AddCell("Note: * denotes a conference game.", "left", 1, 1, "TOP", 2, 1, "");
-        });
+        },
+        true);
 }
 
 int CPlixPOConfStandings::LoadConference(std::string& reason) {
@@ -222,6 +223,8 @@ void CPlixPOConfStandings::PrintBody() {
         FailReport("The standings could not be counted into the season.");
         return;
     }
+    // What is read after the standings were written, in one read transaction.
+    CReadSnapshot reads;
     PrintStandingsTable();
     const std::vector<SPlixConfMatch> schedule = ReadSchedule(std::move(scores), matches);
     if (GetReportID() == 1003)

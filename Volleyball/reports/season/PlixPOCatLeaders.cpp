@@ -63,7 +63,11 @@ void CPlixPOCatLeadersSection::Rank() {
 }
 
 std::string CPlixPOCatLeadersSection::MakeCell(const std::string& html, const char* align, int span) const {
-    return m_generator.CellStart(align, "", 1, span, 2, 1, 0, "") + html + m_generator.CellEnd();
+    const SCellStart* start = nullptr;
+    for (const SCellStart& s : m_cellStarts)
+        if (s.span == span && s.align == align) start = &s;
+    if (!start) start = &m_cellStarts.emplace_back(SCellStart{align, span, m_generator.CellStart(align, "", 1, span)});
+    return start->start + html + m_generator.CellEnd();
 }
 
 int CPlixPOCatLeadersSection::PrintHeading(std::string& text) {
@@ -209,7 +213,11 @@ void CPlixPOCatLeaders::ReadSections(TTmID team) {
 int CPlixPOCatLeaders::WriteSectionRow(CPlixPOCatLeadersSection& section, bool heading) {
     std::string text;
     const int cells = heading ? section.PrintHeading(text) : section.PrintPlayerRow(text);
-    Write(text);
+    // A player's cells hold escaped text and entities, no tag.
+    if (heading)
+        Write(text);
+    else
+        WritePlainCells(text);
     return cells;
 }
 

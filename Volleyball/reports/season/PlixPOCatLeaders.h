@@ -70,6 +70,14 @@ protected:
     std::vector<SColumn> m_columns;
     int m_showSets = 1;
     std::vector<SRow> m_rows;
+    // The cell starts MakeCell made, by alignment and span: every player's
+    // row has the same few.
+    struct SCellStart {
+        std::string align;
+        int span;
+        std::string start;
+    };
+    mutable std::vector<SCellStart> m_cellStarts;
     size_t m_next = 0;  // the row PrintPlayerRow gives next
     CKorvexStringGeneratorHTML m_generator;
 };

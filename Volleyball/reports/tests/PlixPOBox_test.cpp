@@ -15,6 +15,7 @@
 #include "Platform/Format.h"
 #include "Platform/KorvexIniFile.h"
 #include "Volleyball/reports/testkit/PlixMatchReportSeason.h"
+#include "Volleyball/reports/testkit/PlixOtherProgramWrites.h"
 
 namespace {
 
@@ -404,44 +405,6 @@ TEST_F(BoxTest, AnExportReadsItsSettingsFilesOnceEach) {
     EXPECT_LE(CKorvexIniFile::GetDiskReadCount() - before, 2u);
 }
 
-// Another program (a second connection to the season's file) that adds 5
-// kills to every row of a match the moment the report's connection starts
-// the first statement whose text holds `when`.
-class CWriterDuringExport {
-public:
-    CWriterDuringExport(sqlite3* reports, const std::string& path, unsigned long match, const char* when)
-        : m_reports(reports), m_match(match), m_when(when) {
-        EXPECT_EQ(sqlite3_open_v2(path.c_str(), &m_other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-        sqlite3_busy_timeout(m_other, 5000);
-        sqlite3_trace_v2(m_reports, SQLITE_TRACE_STMT, &CWriterDuringExport::OnStatement, this);
-    }
-    ~CWriterDuringExport() {
-        sqlite3_trace_v2(m_reports, 0, nullptr, nullptr);
-        sqlite3_close(m_other);
-    }
-    CWriterDuringExport(const CWriterDuringExport&) = delete;
-    CWriterDuringExport& operator=(const CWriterDuringExport&) = delete;
-    bool Wrote() const { return m_wrote; }
-
-private:
-    static int OnStatement(unsigned, void* self, void* statement, void*) {
-        auto* w = static_cast<CWriterDuringExport*>(self);
-        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
-        if (w->m_wrote || !sql || !std::strstr(sql, w->m_when)) return 0;
-        w->m_wrote = true;
-        const std::string update = Format("UPDATE SEASON SET K = K + 5 WHERE COMPID = %lu", w->m_match);
-        EXPECT_EQ(sqlite3_exec(w->m_other, update.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
-            << sqlite3_errmsg(w->m_other);
-        return 0;
-    }
-
-    sqlite3* m_reports;
-    sqlite3* m_other = nullptr;
-    unsigned long m_match;
-    const char* m_when;
-    bool m_wrote = false;
-};
-
 // A box score written while another program changes the match shows the
 // match as it stood at one moment: the home team's table, read after the
 // change landed, agrees with the visitor's, read before it.
@@ -460,7 +423,9 @@ TEST_F(BoxTest, APageWrittenWhileAnotherProgramWritesShowsOneMoment) {
     std::string path;
     {
         // The visitor's blocks line is read after its player table.
-        CWriterDuringExport other(Db().Handle(), Db().GetPath(), match, "TotBlocksTeam");
+        // Another program adds 5 kills to every row of the match then.
+        CPlixOtherProgramWrites other(Db().Handle(), Db().GetPath(),
+                                      Format("UPDATE SEASON SET K = K + 5 WHERE COMPID = %lu", match), "TotBlocksTeam");
         path = Page(100, match);
         ASSERT_TRUE(other.Wrote());
     }

@@ -5,6 +5,7 @@
 
 #include "Platform/KorvexIniFile.h"
 #include "Volleyball/reports/conference/tests/ConferenceFixture.h"
+#include "Volleyball/reports/testkit/PlixOtherProgramWrites.h"
 
 namespace {
 
@@ -121,6 +122,37 @@ TEST_F(Family, PagesAreTheSameUnderADecimalCommaLocale) {
         EXPECT_EQ(Read(Page(id)), c) << id;
     }
     EXPECT_NE(Read(Page(1004)).find("September"), std::string::npos);
+}
+
+// A page written while another program changes the season shows it as it
+// stood at one moment: the page the change meets at the report's last read
+// is the season's before the change or after it, never a mix (the
+// standings' page: as it stood once the report wrote its standings).
+TEST_F(Family, APageWrittenWhileAnotherProgramWritesShowsOneMoment) {
+    int changed = 0;
+    for (int id : kIds) {
+        SCOPED_TRACE(id);
+        ASSERT_EQ(Export(id), 1);
+        int reads = 0;
+        {
+            CPlixOtherProgramWrites count(Db().Handle(), Db().GetPath(), kPlixSeasonWideChange, 0);
+            ASSERT_EQ(Export(id), 1);
+            reads = count.Reads();
+        }
+        const std::string before = Read(Page(id));
+        ASSERT_GE(reads, 2);
+        {
+            CPlixOtherProgramWrites other(Db().Handle(), Db().GetPath(), kPlixSeasonWideChange, reads);
+            ASSERT_EQ(Export(id), 1);
+            ASSERT_TRUE(other.Wrote());
+        }
+        const std::string during = Read(Page(id));
+        ASSERT_EQ(Export(id), 1);
+        const std::string after = Read(Page(id));
+        changed += before != after;
+        EXPECT_TRUE(during == before || during == after);
+    }
+    EXPECT_EQ(changed, static_cast<int>(std::size(kIds)));
 }
 
 }  // namespace

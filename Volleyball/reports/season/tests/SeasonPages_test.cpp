@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "Volleyball/reports/season/tests/SeasonReportTest.h"
+#include "Volleyball/reports/testkit/PlixOtherProgramWrites.h"
 
 namespace {
 
@@ -216,6 +217,39 @@ TEST_F(SeasonPagesTest, AllButOneMatchAndTheWholeSeasonWithoutItGiveTheSamePages
         ASSERT_EQ(ExportFor(id, team), 1) << id;
         EXPECT_EQ(Read(PageFor(id, team)), without[id]) << id;
     }
+}
+
+// A page written while another program changes the season shows the season
+// as it stood at one moment: the page another program's change meets at the
+// report's last read is the page of the season before the change, or the
+// one after it, never the one of a season half changed.
+TEST_F(SeasonPagesTest, APageWrittenWhileAnotherProgramWritesShowsOneMoment) {
+    const unsigned long team = ids.teams[3];
+    int changed = 0;
+    for (int id : kReports) {
+        SCOPED_TRACE(id);
+        ASSERT_EQ(ExportFor(id, team), 1);
+        int reads = 0;
+        {
+            CPlixOtherProgramWrites count(Db().Handle(), Db().GetPath(), kPlixSeasonWideChange, 0);
+            ASSERT_EQ(ExportFor(id, team), 1);
+            reads = count.Reads();
+        }
+        const std::string before = Read(PageFor(id, team));
+        ASSERT_GE(reads, 2);
+        {
+            CPlixOtherProgramWrites other(Db().Handle(), Db().GetPath(), kPlixSeasonWideChange, reads);
+            ASSERT_EQ(ExportFor(id, team), 1);
+            ASSERT_TRUE(other.Wrote());
+        }
+        const std::string during = Read(PageFor(id, team));
+        ASSERT_EQ(ExportFor(id, team), 1);
+        const std::string after = Read(PageFor(id, team));
+        changed += before != after;
+        EXPECT_TRUE(during == before || during == after);
+    }
+    // The change shows on the pages (the last read of each meets it).
+    EXPECT_GE(changed, static_cast<int>(std::size(kReports)) - 2);
 }
 
 }  // namespace
