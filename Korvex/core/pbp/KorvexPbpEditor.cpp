@@ -241,6 +241,24 @@ void CKorvexPbpEditor::ClearFlags() {
     m_flagged.clear();
 }
 
+void CKorvexPbpEditor::SetFlags(const std::vector<IKorvexEditableObject*>& objects) {
+    std::vector<const IKorvexEditableObject*> cleared(m_flagged.begin(), m_flagged.end());
+    m_flagged.clear();
+    std::vector<IKorvexEditableObject*> flagged;
+    flagged.reserve(objects.size());
+    for (IKorvexEditableObject* obj : objects)
+        if (InMatch(obj) && m_flagged.insert(obj).second) flagged.push_back(obj);
+    // As ClearFlags and FlagObject would tell it: every mark taken off, then
+    // the new ones put on (a mark that stays is put on again).
+    Notify([this, cleared = std::move(cleared), flagged = std::move(flagged)] {
+        if (!m_screen) return;
+        for (const IKorvexEditableObject* obj : cleared)
+            if (InMatch(obj)) m_screen->SetFlag(const_cast<IKorvexEditableObject*>(obj), 0);
+        for (IKorvexEditableObject* obj : flagged)
+            if (InMatch(obj)) m_screen->SetFlag(obj, 1);
+    });
+}
+
 void CKorvexPbpEditor::FlagObject(IKorvexEditableObject* obj, int flagged) {
     if (!InMatch(obj)) return;
     if (flagged)

@@ -2,6 +2,7 @@
 
 #include "Korvex/core/db/KorvexSeasonDB.h"
 #include "Korvex/core/pbp/KorvexEvent.h"
+#include "Korvex/core/pbp/KorvexPeriod.h"
 #include "Korvex/core/pbp/KorvexStatBatch.h"
 #include "Korvex/core/records/KorvexActiveComp.h"
 #include "Platform/Archive.h"
@@ -79,7 +80,14 @@ unsigned long CKorvexSegment::GetStatMatch() const {
 }
 
 int CKorvexSegment::GetStatGame() const {
-    int game = GetPeriodNum();
+    // A play lies in an event of a game: the game two steps up is asked
+    // straight away (every play credited asks), anything else goes up the
+    // tree.
+    const IZorLibEditableObject* event = GetParent();
+    const IZorLibEditableObject* period = event ? event->GetParent() : nullptr;
+    const int game = period && period->IsKindOf(RUNTIME_CLASS(CKorvexPeriod))
+                         ? static_cast<const CKorvexPeriod*>(period)->GetPeriodNum()
+                         : GetPeriodNum();
     return game > 0 ? game : GKorvexActiveCompClient::GetOpenPeriod();
 }
 
