@@ -18,15 +18,17 @@ constexpr uint32_t kMaxSlots = 64;
 CKorvexSegment::CKorvexSegment(const TPbpPlayerArray* players, int playType, int subPlayType)
     : m_playType(playType), m_subPlayType(subPlayType) {
     if (players) m_players = *players;
+    KeepNear();
+}
+
+void CKorvexSegment::KeepNear() {
+    for (int i = 0; i < kNearSlots; ++i) m_near[i] = i < GetSlotCount() ? m_players[static_cast<size_t>(i)] : 0;
 }
 
 void CKorvexSegment::FillPlayerArray() {
     m_players.assign(static_cast<size_t>(GetPlayerSlotCount()), 0);
+    KeepNear();
     NoteDataChange();
-}
-
-TPbpPlayerID CKorvexSegment::GetPlayer(int slot) const {
-    return slot >= 0 && slot < GetSlotCount() ? m_players[static_cast<size_t>(slot)] : 0;
 }
 
 int CKorvexSegment::SetPlayer(int slot, TPbpPlayerID player) {
@@ -35,9 +37,11 @@ int CKorvexSegment::SetPlayer(int slot, TPbpPlayerID player) {
     if (held == player) return 1;
     RememberUndo([this, slot, was = held] {
         m_players[static_cast<size_t>(slot)] = was;
+        KeepNear();
         NoteDataChange();
     });
     held = player;
+    KeepNear();
     NoteDataChange();
     return 1;
 }
@@ -128,6 +132,7 @@ void CKorvexSegment::Serialize(CArchive& ar) {
     m_playType = type;
     m_subPlayType = subType;
     m_players = std::move(players);
+    KeepNear();
     m_x = x, m_y = y;
     m_hours = h, m_minutes = m, m_seconds = s;
     m_commentary = std::move(commentary);
@@ -140,6 +145,7 @@ void CKorvexSegment::Assign(const IZorLibEditableObject& other) {
         m_playType = o->m_playType;
         m_subPlayType = o->m_subPlayType;
         m_players = o->m_players;
+        KeepNear();
         m_x = o->m_x, m_y = o->m_y;
         m_hours = o->m_hours, m_minutes = o->m_minutes, m_seconds = o->m_seconds;
         m_commentary = o->m_commentary;

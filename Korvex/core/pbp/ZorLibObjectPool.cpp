@@ -1,0 +1,157 @@
+#include "Korvex/core/pbp/ZorLibObjectPool.h"
+
+#include <cstdint>
+#include <mutex>
+#include <new>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ZORLIB_OBJECT_POOL 0
+#else
+#define ZORLIB_OBJECT_POOL 1
+#endif
+
+#if ZORLIB_OBJECT_POOL
+
+namespace {
+
+// Blocks of 64 kB, aligned to their size so that an object's block is found
+// from its address; objects of up to 512 bytes, by size rounded up to 16.
+constexpr std::size_t kBlockSize = 64 * 1024;
+constexpr std::size_t kGrain = 16;
+constexpr std::size_t kLargest = 512;
+constexpr std::size_t kClasses = kLargest / kGrain;
+// Empty blocks kept for the next objects; more are given back.
+constexpr std::size_t kKeptEmpty = 32;
+
+struct SFree {
+    SFree* next;
+};
+
+struct SBlock {
+    std::size_t objectSize;
+    std::size_t live = 0;    // objects in use
+    std::size_t used = 0;    // bytes placed from the start of the block
+    SFree* free = nullptr;   // objects given back, to be used again
+    bool listed = false;     // among its class's other blocks with room
+};
+
+// The objects start on a cache line after the block's header.
+constexpr std::size_t kFirst = (sizeof(SBlock) + 63) / 64 * 64;
+
+struct SClass {
+    SBlock* current = nullptr;      // where new objects go
+    std::vector<SBlock*> withRoom;  // other blocks with objects given back
+};
+
+struct SPool {
+    std::mutex lock;
+    SClass classes[kClasses];
+    std::vector<SBlock*> empty;
+};
+
+SPool& Pool() {
+    // Never destroyed: objects may be freed by other static destructors.
+    static SPool* pool = new SPool;
+    return *pool;
+}
+
+SBlock* BlockOf(void* p) {
+    return reinterpret_cast<SBlock*>(reinterpret_cast<std::uintptr_t>(p) & ~(kBlockSize - 1));
+}
+
+bool HasRoom(const SBlock& b) { return b.free || b.used + b.objectSize <= kBlockSize; }
+
+SBlock* NewBlock(SPool& pool, std::size_t objectSize) {
+    SBlock* block;
+    if (!pool.empty.empty()) {
+        block = pool.empty.back();
+        pool.empty.pop_back();
+    } else {
+        block = static_cast<SBlock*>(::operator new(kBlockSize, std::align_val_t(kBlockSize)));
+    }
+    new (block) SBlock{objectSize};
+    block->used = kFirst;
+    return block;
+}
+
+}  // namespace
+
+void* ZorLibAllocateObject(std::size_t size) {
+    if (size == 0 || size > kLargest) return ::operator new(size);
+    const std::size_t rounded = (size + kGrain - 1) / kGrain * kGrain;
+    SPool& pool = Pool();
+    const std::lock_guard<std::mutex> held(pool.lock);
+    SClass& c = pool.classes[rounded / kGrain - 1];
+    if (!c.current || !HasRoom(*c.current)) {
+        c.current = nullptr;
+        if (!c.withRoom.empty()) {
+            c.current = c.withRoom.back();
+            c.withRoom.pop_back();
+            c.current->listed = false;
+        } else {
+            c.current = NewBlock(pool, rounded);
+        }
+    }
+    SBlock& b = *c.current;
+    ++b.live;
+    // Forward through the block first, so that objects made one after
+    // another lie one after another.
+    if (b.used + b.objectSize <= kBlockSize) {
+        void* p = reinterpret_cast<char*>(&b) + b.used;
+        b.used += b.objectSize;
+        return p;
+    }
+    SFree* f = b.free;
+    b.free = f->next;
+    return f;
+}
+
+void ZorLibFreeObject(void* p, std::size_t size) noexcept {
+    if (!p) return;
+    if (size == 0 || size > kLargest) {
+        ::operator delete(p);
+        return;
+    }
+    SPool& pool = Pool();
+    const std::lock_guard<std::mutex> held(pool.lock);
+    SBlock* b = BlockOf(p);
+    SClass& c = pool.classes[b->objectSize / kGrain - 1];
+    --b->live;
+    if (b->live == 0 && b == c.current) {
+        // The block where new objects go starts again from its start.
+        b->free = nullptr;
+        b->used = kFirst;
+        return;
+    }
+    if (b->live == 0) {
+        // Its objects are all gone: the block goes back to the empty ones.
+        if (b->listed) {
+            for (auto it = c.withRoom.begin(); it != c.withRoom.end(); ++it)
+                if (*it == b) {
+                    c.withRoom.erase(it);
+                    break;
+                }
+        }
+        if (pool.empty.size() < kKeptEmpty)
+            pool.empty.push_back(b);
+        else
+            ::operator delete(b, std::align_val_t(kBlockSize));
+        return;
+    }
+    auto* f = static_cast<SFree*>(p);
+    f->next = b->free;
+    b->free = f;
+    if (!b->listed && b != c.current) {
+        b->listed = true;
+        c.withRoom.push_back(b);
+    }
+}
+
+#else
+
+void* ZorLibAllocateObject(std::size_t size) { return ::operator new(size); }
+
+void ZorLibFreeObject(void* p, std::size_t size) noexcept { ::operator delete(p, size); }
+
+#endif
