@@ -16,10 +16,7 @@
 int CPlixSegment::CreditPlayer(unsigned long match, int game, TPlrID player, const CKorvexStatColumn& column,
                                int amount) {
     if (!player.IsValid()) return 1;
-    return KorvexCreditAdd(match, game, player, column, amount) &&
-                   KorvexCreditSet(match, game, player, PlixPlayedColumn(), 1)
-               ? 1
-               : 0;
+    return KorvexCreditAddAndSet(match, game, player, column, amount, PlixPlayedColumn(), 1);
 }
 
 int CPlixSegment::CreditSubPlayType(const SPlixCreditRow& row, int amount) {

@@ -51,6 +51,12 @@ public:
         void Keep(IKorvexEditableObject& object) {
             if (m_flags) m_flags->push_back({&object, object.m_statsSet, object.m_statsSet});
         }
+        // Keep and then SetStatsFlag(0), in one step.
+        void KeepCleared(IKorvexEditableObject& object) {
+            if (!m_flags) return object.SetStatsFlag(0);
+            m_flags->push_back({&object, object.m_statsSet, 0});
+            object.m_statsSet = 0;
+        }
         ~CFlagsKept();
         CFlagsKept(const CFlagsKept&) = delete;
         CFlagsKept& operator=(const CFlagsKept&) = delete;

@@ -469,8 +469,7 @@ int CKorvexPlaybyPlayMediator::RebuildComp(int) {
         while (at) {
             auto* o = static_cast<IKorvexEditableObject*>(at);
             if (depth == 2 && o->IsKindOf(RUNTIME_CLASS(CKorvexEvent))) OnRebuildEvent(*static_cast<CKorvexEvent*>(o));
-            flags.Keep(*o);
-            o->SetStatsFlag(0);
+            flags.KeepCleared(*o);
             if (!o->SetStats(1)) return 0;
             if (at->GetFirstChild()) {
                 at = at->GetFirstChild();

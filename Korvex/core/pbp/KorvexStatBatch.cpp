@@ -107,13 +107,14 @@ int CKorvexStatBatch::FindNumberedColumn(const CKorvexStatColumn& column) {
 // A rebuild puts a few cells for each of thousands of plays: what is rare
 // (a joined batch, a refusal, a new row or cell, a column not named
 // before) is done out of this path.
-inline int CKorvexStatBatch::PutAt(unsigned long compId, int game, TPlrID player, int index, int64_t value,
-                                   bool set) {
-    if (index < 0) return kNotAStatistic;
-    if (compId == 0 || game < 1 || !player.IsValid()) return kNoCell;
+inline CKorvexStatBatch::SRow* CKorvexStatBatch::RowOf(unsigned long compId, int game, TPlrID player) {
+    if (compId == 0 || game < 1 || !player.IsValid()) return nullptr;
     const SRowKey key{compId, game, player.GetValue()};
     if (m_rows.empty() || !(key == m_lastKey)) FindRow(key);
-    SRow& row = m_rows[m_lastRow];
+    return &m_rows[m_lastRow];
+}
+
+inline int CKorvexStatBatch::PutCell(SRow& row, int index, int64_t value, bool set) {
     SCell* cell = nullptr;
     if (index < kPlacedColumns) {
         if (const uint8_t at = row.placed[static_cast<size_t>(index)]) cell = &row.cells[at - 1u];
@@ -131,6 +132,19 @@ inline int CKorvexStatBatch::PutAt(unsigned long compId, int game, TPlrID player
     return 1;
 }
 
+inline int CKorvexStatBatch::PutAt(unsigned long compId, int game, TPlrID player, int index, int64_t value,
+                                   bool set) {
+    if (index < 0) return kNotAStatistic;
+    SRow* row = RowOf(compId, game, player);
+    return row ? PutCell(*row, index, value, set) : kNoCell;
+}
+
+inline int CKorvexStatBatch::NumberedColumn(const CKorvexStatColumn& column) {
+    const size_t number = static_cast<size_t>(column.Number());
+    return number < m_numberedColumns.size() && m_numberedColumns[number] != 0 ? m_numberedColumns[number] - 2
+                                                                                : FindNumberedColumn(column);
+}
+
 int CKorvexStatBatch::Put(unsigned long compId, int game, TPlrID player, std::string_view column, int64_t value,
                           bool set) {
     if (m_joined) return m_joined->Put(compId, game, player, column, value, set);
@@ -141,12 +155,35 @@ int CKorvexStatBatch::Put(unsigned long compId, int game, TPlrID player, std::st
 int CKorvexStatBatch::Put(unsigned long compId, int game, TPlrID player, const CKorvexStatColumn& column,
                           int64_t value, bool set) {
     if (m_joined) return m_joined->Put(compId, game, player, column, value, set);
-    const size_t number = static_cast<size_t>(column.Number());
-    const int index = number < m_numberedColumns.size() && m_numberedColumns[number] != 0
-                          ? m_numberedColumns[number] - 2
-                          : FindNumberedColumn(column);
-    const int answer = PutAt(compId, game, player, index, value, set);
+    const int answer = PutAt(compId, game, player, NumberedColumn(column), value, set);
     return answer == 1 ? 1 : RefusePut(column.Name(), answer);
+}
+
+int CKorvexStatBatch::AddAndSet(unsigned long compId, int game, TPlrID player, const CKorvexStatColumn& added,
+                                int amount, const CKorvexStatColumn& given, int value) {
+    if (m_joined) return m_joined->AddAndSet(compId, game, player, added, amount, given, value);
+    const int addedIndex = NumberedColumn(added), givenIndex = NumberedColumn(given);
+    if (addedIndex < 0) return RefusePut(added.Name(), kNotAStatistic);
+    if (givenIndex < 0) return RefusePut(given.Name(), kNotAStatistic);
+    SRow* row = RowOf(compId, game, player);
+    if (!row) return RefusePut(added.Name(), kNoCell);
+    if (!PutCell(*row, addedIndex, amount, false)) return RefusePut(added.Name(), 0);
+    if (!PutCell(*row, givenIndex, value, true)) return RefusePut(given.Name(), 0);
+    return 1;
+}
+
+int CKorvexStatBatch::SetEach(unsigned long compId, int game, const TPlrID* players, size_t count,
+                              const CKorvexStatColumn& column, int value) {
+    if (m_joined) return m_joined->SetEach(compId, game, players, count, column, value);
+    const int index = NumberedColumn(column);
+    if (index < 0) return RefusePut(column.Name(), kNotAStatistic);
+    for (size_t i = 0; i < count; ++i) {
+        if (!players[i].IsValid()) continue;
+        SRow* row = RowOf(compId, game, players[i]);
+        if (!row) return RefusePut(column.Name(), kNoCell);
+        (void)PutCell(*row, index, value, true);  // a value given is always in range
+    }
+    return 1;
 }
 
 int CKorvexStatBatch::AddCell(SRow& row, int index, int64_t value, bool set) {
@@ -362,4 +399,23 @@ int KorvexCreditAdd(unsigned long compId, int game, TPlrID player, const CKorvex
 int KorvexCreditSet(unsigned long compId, int game, TPlrID player, const CKorvexStatColumn& column, int value) {
     if (CKorvexStatBatch* batch = CKorvexStatBatch::Active()) return batch->Set(compId, game, player, column, value);
     return SetInSeason(compId, game, player, column.Name(), value);
+}
+
+int KorvexCreditAddAndSet(unsigned long compId, int game, TPlrID player, const CKorvexStatColumn& added, int amount,
+                          const CKorvexStatColumn& given, int value) {
+    if (CKorvexStatBatch* batch = CKorvexStatBatch::Active())
+        return batch->AddAndSet(compId, game, player, added, amount, given, value);
+    return AddToSeason(compId, game, player, added.Name(), amount) &&
+                   SetInSeason(compId, game, player, given.Name(), value)
+               ? 1
+               : 0;
+}
+
+int KorvexCreditSetEach(unsigned long compId, int game, const TPlrID* players, size_t count,
+                        const CKorvexStatColumn& column, int value) {
+    if (CKorvexStatBatch* batch = CKorvexStatBatch::Active())
+        return batch->SetEach(compId, game, players, count, column, value);
+    for (size_t i = 0; i < count; ++i)
+        if (players[i].IsValid() && !SetInSeason(compId, game, players[i], column.Name(), value)) return 0;
+    return 1;
 }

@@ -61,6 +61,13 @@ public:
     [[nodiscard]] int Set(unsigned long compId, int game, TPlrID player, std::string_view column, int value);
     [[nodiscard]] int Add(unsigned long compId, int game, TPlrID player, const CKorvexStatColumn& column, int amount);
     [[nodiscard]] int Set(unsigned long compId, int game, TPlrID player, const CKorvexStatColumn& column, int value);
+    // Add of one cell and then Set of another of the same row (a player
+    // credited and marked as having played), the row found once.
+    [[nodiscard]] int AddAndSet(unsigned long compId, int game, TPlrID player, const CKorvexStatColumn& added,
+                                int amount, const CKorvexStatColumn& given, int value);
+    // Set of the same cell of several players (the empty ids skipped).
+    [[nodiscard]] int SetEach(unsigned long compId, int game, const TPlrID* players, size_t count,
+                              const CKorvexStatColumn& column, int value);
     // The rebuild's first step: the given SEASON columns of every row of
     // the match start from 0. They are zeroed as the rows are written, each
     // row once (a row the batch has no cell of, with one statement of its
@@ -114,12 +121,17 @@ private:
     int Put(unsigned long compId, int game, TPlrID player, const CKorvexStatColumn& column, int64_t value, bool set);
     // Put's own work, once the column's index is known (-1: not a
     // statistic): 1; else 0 (a count that would leave its range),
-    // kNotAStatistic or kNoCell, for the caller to refuse.
+    // kNotAStatistic or kNoCell, for the caller to refuse. RowOf gives the
+    // row of a cell, null without its match, game or player; PutCell
+    // writes the cell of a column in the row.
     static constexpr int kNotAStatistic = -1;
     static constexpr int kNoCell = -2;
     int PutAt(unsigned long compId, int game, TPlrID player, int index, int64_t value, bool set);
+    SRow* RowOf(unsigned long compId, int game, TPlrID player);
+    static int PutCell(SRow& row, int index, int64_t value, bool set);
     // The index of a column named by its number, found by its name the
     // first time.
+    int NumberedColumn(const CKorvexStatColumn& column);
     [[gnu::noinline]] int FindNumberedColumn(const CKorvexStatColumn& column);
     // The schema's spelling of a statistic column, as an index into
     // m_columns; -1 when the column is not a statistic. FindColumn looks up
@@ -193,3 +205,11 @@ template <class Work>
                                   int amount);
 [[nodiscard]] int KorvexCreditSet(unsigned long compId, int game, TPlrID player, const CKorvexStatColumn& column,
                                   int value);
+// KorvexCreditSet of the same cell of several players, the empty ids
+// skipped; 0 at the first that failed.
+[[nodiscard]] int KorvexCreditSetEach(unsigned long compId, int game, const TPlrID* players, size_t count,
+                                      const CKorvexStatColumn& column, int value);
+// KorvexCreditAdd of one cell, then KorvexCreditSet of another of the same
+// row.
+[[nodiscard]] int KorvexCreditAddAndSet(unsigned long compId, int game, TPlrID player, const CKorvexStatColumn& added,
+                                        int amount, const CKorvexStatColumn& given, int value);
