@@ -281,9 +281,11 @@ void CKorvexPbpEditor::Refresh() {
 }
 
 void CKorvexPbpEditor::Forget() {
+    // The list lets go of a match replaced or gone by itself (it follows
+    // the document); whoever shows the next one has it reload: a long
+    // match's list was filled here, emptied by the list, and filled again.
     m_selected = nullptr;
     m_flagged.clear();
-    Refresh();
 }
 
 void CKorvexPbpEditor::SetState(const SState& state) {
