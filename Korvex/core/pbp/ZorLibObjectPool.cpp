@@ -1,5 +1,8 @@
 #include "Korvex/core/pbp/ZorLibObjectPool.h"
 
+#include <sys/mman.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <mutex>
 #include <new>
@@ -23,6 +26,8 @@ constexpr std::size_t kLargest = 512;
 constexpr std::size_t kClasses = kLargest / kGrain;
 // Empty blocks kept for the next objects; more are given back.
 constexpr std::size_t kKeptEmpty = 32;
+// Blocks are mapped a few at a time, twice as many each time up to this.
+constexpr std::size_t kMostMapped = 16;
 
 struct SFree {
     SFree* next;
@@ -48,6 +53,7 @@ struct SPool {
     std::mutex lock;
     SClass classes[kClasses];
     std::vector<SBlock*> empty;
+    std::size_t nextMapped = 1;
 };
 
 SPool& Pool() {
@@ -62,14 +68,30 @@ SBlock* BlockOf(void* p) {
 
 bool HasRoom(const SBlock& b) { return b.free || b.used + b.objectSize <= kBlockSize; }
 
+// Maps the next few blocks into the empty ones. Their pages are made
+// present at once: a page met for the first time costs a trap into the
+// kernel, and a long match read from its file meets hundreds of them one by
+// one, which on a busy machine costs far more than filling them together.
+void MapBlocks(SPool& pool) {
+    const std::size_t blocks = pool.nextMapped;
+    pool.nextMapped = std::min(pool.nextMapped * 2, kMostMapped);
+    const std::size_t bytes = blocks * kBlockSize;
+    // With room to start at a block's alignment; what is left over goes back.
+    void* mapped = ::mmap(nullptr, bytes + kBlockSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) throw std::bad_alloc();
+    const auto from = reinterpret_cast<std::uintptr_t>(mapped);
+    const std::uintptr_t start = (from + kBlockSize - 1) & ~(kBlockSize - 1);
+    if (start > from) ::munmap(mapped, start - from);
+    ::munmap(reinterpret_cast<void*>(start + bytes), from + kBlockSize - start);
+    // A kernel that cannot fill them leaves the pages to come as they are met.
+    (void)::madvise(reinterpret_cast<void*>(start), bytes, MADV_POPULATE_WRITE);
+    for (std::size_t i = blocks; i-- > 0;) pool.empty.push_back(reinterpret_cast<SBlock*>(start + i * kBlockSize));
+}
+
 SBlock* NewBlock(SPool& pool, std::size_t objectSize) {
-    SBlock* block;
-    if (!pool.empty.empty()) {
-        block = pool.empty.back();
-        pool.empty.pop_back();
-    } else {
-        block = static_cast<SBlock*>(::operator new(kBlockSize, std::align_val_t(kBlockSize)));
-    }
+    if (pool.empty.empty()) MapBlocks(pool);
+    SBlock* block = pool.empty.back();
+    pool.empty.pop_back();
     new (block) SBlock{objectSize};
     block->used = kFirst;
     return block;
@@ -136,7 +158,7 @@ void ZorLibFreeObject(void* p, std::size_t size) noexcept {
         if (pool.empty.size() < kKeptEmpty)
             pool.empty.push_back(b);
         else
-            ::operator delete(b, std::align_val_t(kBlockSize));
+            ::munmap(b, kBlockSize);
         return;
     }
     auto* f = static_cast<SFree*>(p);
