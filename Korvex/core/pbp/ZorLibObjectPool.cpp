@@ -24,10 +24,11 @@ constexpr std::size_t kBlockSize = 64 * 1024;
 constexpr std::size_t kGrain = 16;
 constexpr std::size_t kLargest = 512;
 constexpr std::size_t kClasses = kLargest / kGrain;
-// Empty blocks kept for the next objects; more are given back.
-constexpr std::size_t kKeptEmpty = 32;
+// Empty blocks kept for the next objects (a long match read again after
+// another fills these without a page met anew); more are given back.
+constexpr std::size_t kKeptEmpty = 128;
 // Blocks are mapped a few at a time, twice as many each time up to this.
-constexpr std::size_t kMostMapped = 16;
+constexpr std::size_t kMostMapped = 8;
 
 struct SFree {
     SFree* next;
