@@ -27,6 +27,7 @@
 
 #include "Platform/Ascii.h"
 #include "Platform/ErrnoText.h"
+#include "Platform/Failure.h"
 #include "Platform/Format.h"
 
 namespace fs = std::filesystem;
@@ -228,7 +229,7 @@ void NoteOwnWrite(const fs::path& dir, const SFolderStamp& before, const SFolder
 
 // Whether a file may be put in place at `target`: nothing there yet, or a
 // regular file that can be written; else the reason goes to `why`.
-bool MayReplaceFile(const fs::path& target, const struct stat& st, std::string& why) {
+bool MayReplaceFile(const fs::path& target, const struct stat& st, SFailure& why) {
     if (!S_ISREG(st.st_mode)) {
         why = Format("%s is not a file.", target.c_str());
         return false;
@@ -241,13 +242,13 @@ bool MayReplaceFile(const fs::path& target, const struct stat& st, std::string& 
 }
 
 // (A target that is still a link is one replaced whole.)
-bool MayReplace(const fs::path& target, std::string& why) {
+bool MayReplace(const fs::path& target, SFailure& why) {
     struct stat st;
     return ::lstat(target.c_str(), &st) != 0 || S_ISLNK(st.st_mode) || MayReplaceFile(target, st, why);
 }
 
 // TargetOf and MayReplace with one look at a path that is not a link.
-bool TargetToReplace(const std::string& path, fs::path& target, std::string& why) {
+bool TargetToReplace(const std::string& path, fs::path& target, SFailure& why) {
     struct stat st;
     const bool there = ::lstat(path.c_str(), &st) == 0;
     if (there && S_ISLNK(st.st_mode)) {
@@ -380,8 +381,8 @@ private:
 class CAtomicWrite {
 public:
     // 1 with the temporary file made; 0 with the reason in why.
-    int Begin(const std::string& path, unsigned mode, std::string& why) {
-        why.clear();
+    int Begin(const std::string& path, unsigned mode, SFailure& why) {
+        why = SFailure();
         if (path.empty()) {
             why = "No file name was given.";
             return 0;
@@ -392,11 +393,11 @@ public:
 
         m_fault = CurrentFault();
         if (!m_tmp.Create(m_target)) {
-            why = ErrnoText("Cannot create a file in", m_dir.string(), errno);
+            why = ErrnoFailure("Cannot create a file in", m_dir.string(), errno);
             return 0;
         }
         if (::fchmod(m_tmp.Fd(), mode & ~ProcessUmask() & 07777) != 0) {
-            why = ErrnoText("Cannot set the permissions of", m_target.string(), errno);
+            why = ErrnoFailure("Cannot set the permissions of", m_target.string(), errno);
             return 0;
         }
         m_sink = std::make_unique<CSink>(m_tmp.Fd(), m_fault.failAfterBytes);
@@ -404,25 +405,25 @@ public:
     }
     CSink& Sink() { return *m_sink; }
     // The reason the bytes could not be written; empty when they were.
-    std::string WriteError() const {
-        return m_sink->Error() != 0 ? ErrnoText("Cannot write", m_target.string(), m_sink->Error()) : std::string();
+    SFailure WriteError() const {
+        return m_sink->Error() != 0 ? ErrnoFailure("Cannot write", m_target.string(), m_sink->Error()) : SFailure();
     }
     const fs::path& Target() const { return m_target; }
     // Puts the file in place: 1, or 0 with the reason in why. beforeRename
     // (when given) is shown the temporary file, written and synced, right
     // before the rename.
-    int Finish(std::string& why, const std::function<void(int fd)>& beforeRename = {}) {
+    int Finish(SFailure& why, const std::function<void(int fd)>& beforeRename = {}) {
         why = WriteError();
         if (!why.empty()) return 0;
         if (m_fault.failSync || ::fsync(m_tmp.Fd()) != 0) {
-            why = ErrnoText("Cannot write", m_target.string(), m_fault.failSync ? EIO : errno);
+            why = ErrnoFailure("Cannot write", m_target.string(), m_fault.failSync ? EIO : errno);
             return 0;
         }
         if (beforeRename) beforeRename(m_tmp.Fd());
         // Renamed while still open: the lock on it keeps a writer in another
         // process from taking it for the leftover of a crash meanwhile.
         if (m_fault.failRename || ::rename(m_tmp.Path().c_str(), m_target.c_str()) != 0) {
-            why = ErrnoText("Cannot replace", m_target.string(), m_fault.failRename ? EIO : errno);
+            why = ErrnoFailure("Cannot replace", m_target.string(), m_fault.failRename ? EIO : errno);
             return 0;
         }
         m_tmp.Release();
@@ -439,7 +440,7 @@ public:
             }
             ::close(d);
             if (rc != 0 && err != EINVAL) {
-                why = ErrnoText("Cannot write the folder of", m_target.string(), err);
+                why = ErrnoFailure("Cannot write the folder of", m_target.string(), err);
                 return 0;
             }
         }
@@ -458,10 +459,8 @@ private:
 
 namespace {
 
-int WriteThrough(const std::string& path, const std::function<bool(CSink&)>& fill, std::string* error, unsigned mode,
+int WriteThrough(const std::string& path, const std::function<bool(CSink&)>& fill, SFailure& why, unsigned mode,
                  const std::function<void(int fd)>& beforeRename = {}) {
-    std::string ignored;
-    std::string& why = error ? *error : ignored;
     CAtomicWrite write;
     if (!write.Begin(path, mode, why)) return 0;
     bool filled = fill(write.Sink());
@@ -476,56 +475,49 @@ int WriteThrough(const std::string& path, const std::function<bool(CSink&)>& fil
 
 }  // namespace
 
-int WriteFileAtomic(const std::string& path, std::string_view data, std::string* error, unsigned mode,
+int WriteFileAtomic(const std::string& path, std::string_view data, CFailureOut error, unsigned mode,
                     const std::function<void(int fd)>& beforeRename) {
-    return WriteThrough(
-        path, [&](CSink& sink) { return sink.Write(data.data(), data.size()); }, error, mode, beforeRename);
+    SFailure why;
+    return error.Pass(
+        WriteThrough(
+            path, [&](CSink& sink) { return sink.Write(data.data(), data.size()); }, why, mode, beforeRename),
+        why);
 }
 
-int WriteFileAtomic(const std::string& path, const std::function<bool(std::ostream&)>& write, std::string* error,
+int WriteFileAtomic(const std::string& path, const std::function<bool(std::ostream&)>& write, CFailureOut error,
                     unsigned mode) {
-    return WriteThrough(
-        path,
-        [&](CSink& sink) {
-            CSinkBuf buf(sink);
-            std::ostream out(&buf);
-            bool ok = write(out);
-            return buf.Flush() && ok;
-        },
-        error, mode);
+    SFailure why;
+    const auto fill = [&](CSink& sink) {
+        CSinkBuf buf(sink);
+        std::ostream out(&buf);
+        bool ok = write(out);
+        return buf.Flush() && ok;
+    };
+    return error.Pass(WriteThrough(path, fill, why, mode), why);
 }
 
 CAtomicFileWriter::CAtomicFileWriter() = default;
 CAtomicFileWriter::~CAtomicFileWriter() = default;
 
-int CAtomicFileWriter::Open(const std::string& path, std::string* error, unsigned mode) {
-    std::string ignored;
+int CAtomicFileWriter::Open(const std::string& path, CFailureOut error, unsigned mode) {
+    SFailure why;
     m_write = std::make_unique<CAtomicWrite>();
-    if (m_write->Begin(path, mode, error ? *error : ignored)) return 1;
-    m_write.reset();
-    return 0;
+    if (!m_write->Begin(path, mode, why)) m_write.reset();
+    return error.Pass(m_write != nullptr, why);
 }
 
-int CAtomicFileWriter::Write(std::string_view data, std::string* error) {
-    if (!m_write) {
-        if (error) *error = "The file was not opened.";
-        return 0;
-    }
+int CAtomicFileWriter::Write(std::string_view data, CFailureOut error) {
+    if (!m_write) return error.Pass(0, "The file was not opened.");
     if (m_write->Sink().Write(data.data(), data.size())) return 1;
-    if (error) *error = m_write->WriteError();
-    return 0;
+    return error.Pass(0, m_write->WriteError());
 }
 
-int CAtomicFileWriter::Commit(std::string* error) {
-    std::string ignored;
-    std::string& why = error ? *error : ignored;
-    if (!m_write) {
-        why = "The file was not opened.";
-        return 0;
-    }
+int CAtomicFileWriter::Commit(CFailureOut error) {
+    if (!m_write) return error.Pass(0, "The file was not opened.");
+    SFailure why;
     const int ok = m_write->Finish(why);
     m_write.reset();
-    return ok;
+    return error.Pass(ok, why);
 }
 
 void CAtomicFileWriter::Discard() { m_write.reset(); }
@@ -599,7 +591,7 @@ private:
 // Syncs each folder so that the renames into it reach the disk. 1 when all
 // were synced; else 0 with the first failure in `why` (when given). A file
 // system whose folders cannot be synced (EINVAL) has nothing to do.
-int SyncFolders(const std::set<std::string>& folders, std::string* why = nullptr) {
+int SyncFolders(const std::set<std::string>& folders, SFailure* why = nullptr) {
     int ok = 1;
     for (const std::string& folder : folders) {
         const int d = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -608,7 +600,7 @@ int SyncFolders(const std::set<std::string>& folders, std::string* why = nullptr
         if (d >= 0) ::close(d);
         if (rc != 0 && err != EINVAL && ok) {
             ok = 0;
-            if (why) *why = ErrnoText("Cannot write the folder", folder, err);
+            if (why) *why = ErrnoFailure("Cannot write the folder", folder, err);
         }
     }
     return ok;
@@ -634,10 +626,13 @@ size_t CAtomicFileBatch::GetCount() const { return m_batch->files.size(); }
 
 void CAtomicFileBatch::Discard() { m_batch = std::make_unique<SAtomicBatch>(); }
 
-int CAtomicFileBatch::Stage(const std::string& path, std::string_view data, std::string* error, unsigned mode) {
-    std::string ignored;
-    std::string& why = error ? *error : ignored;
-    why.clear();
+int CAtomicFileBatch::Stage(const std::string& path, std::string_view data, CFailureOut error, unsigned mode) {
+    SFailure why;
+    return error.Pass(DoStage(path, data, why, mode), why);
+}
+
+int CAtomicFileBatch::DoStage(const std::string& path, std::string_view data, SFailure& why, unsigned mode) {
+    why = SFailure();
     SAtomicBatch& b = *m_batch;
     // A test's full disk counts the bytes of the batch from when it was set.
     const long long full = CurrentFault().failAfterBytes;
@@ -653,7 +648,7 @@ int CAtomicFileBatch::Stage(const std::string& path, std::string_view data, std:
     if (!folder) {
         folder = std::make_unique<CStagingFolder>();
         if (!folder->Create(dir)) {
-            why = ErrnoText("Cannot create a file in", dir, errno);
+            why = ErrnoFailure("Cannot create a file in", dir, errno);
             b.folders.erase(dir);
             return 0;
         }
@@ -661,7 +656,7 @@ int CAtomicFileBatch::Stage(const std::string& path, std::string_view data, std:
     const std::string staged = folder->Path() + "/" + std::to_string(b.named++);
     const int fd = ::open(staged.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
-        why = ErrnoText("Cannot create a file in", dir, errno);
+        why = ErrnoFailure("Cannot create a file in", dir, errno);
         return 0;
     }
     CSink sink(fd, b.budget);
@@ -671,7 +666,7 @@ int CAtomicFileBatch::Stage(const std::string& path, std::string_view data, std:
     if (!written) {
         // Not part of the batch: removed now rather than with the folder.
         ::unlink(staged.c_str());
-        why = ErrnoText("Cannot write", target.string(), err);
+        why = ErrnoFailure("Cannot write", target.string(), err);
         return 0;
     }
     if (b.budget >= 0) b.budget -= static_cast<long long>(data.size());
@@ -679,13 +674,16 @@ int CAtomicFileBatch::Stage(const std::string& path, std::string_view data, std:
     return 1;
 }
 
-int CAtomicFileBatch::Commit(std::string* error, std::vector<std::string>* notReplaced) {
-    std::string ignored;
-    std::string& why = error ? *error : ignored;
-    why.clear();
+int CAtomicFileBatch::Commit(CFailureOut error, std::vector<std::string>* notReplaced) {
+    SFailure why;
+    return error.Pass(DoCommit(why, notReplaced), why);
+}
+
+int CAtomicFileBatch::DoCommit(SFailure& why, std::vector<std::string>* notReplaced) {
+    why = SFailure();
     std::unique_ptr<SAtomicBatch> taken = std::exchange(m_batch, std::make_unique<SAtomicBatch>());
     SAtomicBatch& b = *taken;
-    auto fail = [&](size_t from, const std::string& reason) {
+    auto fail = [&](size_t from, const SFailure& reason) {
         why = reason;
         if (notReplaced)
             for (size_t i = from; i < b.files.size(); ++i) notReplaced->push_back(b.files[i].second.string());
@@ -708,7 +706,7 @@ int CAtomicFileBatch::Commit(std::string* error, std::vector<std::string>* notRe
         }
         const int err = fault.failSync ? EIO : errno;
         if (d >= 0) ::close(d);
-        if (!ok) return fail(0, ErrnoText("Cannot write", b.files.front().second.string(), err));
+        if (!ok) return fail(0, ErrnoFailure("Cannot write", b.files.front().second.string(), err));
     }
     std::set<std::string> renamedInto;  // the target folders a file was renamed into
     for (size_t i = 0; i < b.files.size(); ++i) {
@@ -716,7 +714,7 @@ int CAtomicFileBatch::Commit(std::string* error, std::vector<std::string>* notRe
         if (fault.failRename || ::rename(staged.c_str(), target.c_str()) != 0) {
             const int err = fault.failRename ? EIO : errno;
             SyncFolders(renamedInto);
-            return fail(i, ErrnoText("Cannot replace", target.string(), err));
+            return fail(i, ErrnoFailure("Cannot replace", target.string(), err));
         }
         renamedInto.insert(FolderOf(target).string());
     }
@@ -725,22 +723,17 @@ int CAtomicFileBatch::Commit(std::string* error, std::vector<std::string>* notRe
     return SyncFolders(renamedInto, &why);
 }
 
-int WriteFilesAtomic(const std::vector<std::pair<std::string, std::string>>& files, std::string* error, unsigned mode) {
-    std::string ignored;
-    std::string& why = error ? *error : ignored;
-    why.clear();
+int WriteFilesAtomic(const std::vector<std::pair<std::string, std::string>>& files, CFailureOut error, unsigned mode) {
+    SFailure why;
     // Every target is checked before anything is written.
     for (const auto& file : files) {
-        if (file.first.empty()) {
-            why = "No file name was given.";
-            return 0;
-        }
-        if (!MayReplace(TargetOf(file.first), why)) return 0;
+        if (file.first.empty()) return error.Pass(0, "No file name was given.");
+        if (!MayReplace(TargetOf(file.first), why)) return error.Pass(0, why);
     }
     CAtomicFileBatch batch;
     for (const auto& file : files)
-        if (!batch.Stage(file.first, file.second, &why, mode)) return 0;
-    return batch.Commit(&why);
+        if (!batch.Stage(file.first, file.second, &why, mode)) return error.Pass(0, why);
+    return error.Pass(batch.Commit(&why), why);
 }
 
 int RemoveStaleTemporaryFiles(const std::string& path) {

@@ -36,22 +36,25 @@
 #include <utility>
 #include <vector>
 
+#include "Platform/Failure.h"
+
 // Writes `data` as the new contents of `path`, with permission bits `mode`
 // (less the process's umask). 1 on success; 0 on failure, with `error` (when
-// given) naming the file and the reason.
+// given) naming the file and the reason. The reason's kind (a full disk, a
+// refused write) comes with it for a caller that passes a failure.
 // `beforeRename` (when given) is shown the temporary file (its descriptor,
 // open for writing; it must not be closed) once it is written and synced,
 // right before it is renamed over the target: whatever must follow the new
 // file from its first moment at the target's name starts there. It is not
 // called when the write fails before that point.
-int WriteFileAtomic(const std::string& path, std::string_view data, std::string* error = nullptr, unsigned mode = 0644,
+int WriteFileAtomic(const std::string& path, std::string_view data, CFailureOut error = nullptr, unsigned mode = 0644,
                     const std::function<void(int fd)>& beforeRename = {});
 // The same with the contents written to a stream by `write`, for files too
 // large to build in memory first. `write` returns false to abandon the write
 // (the target stays as it was); a failure of the stream itself is found and
 // reported here, so `write` need not check every insertion.
 int WriteFileAtomic(const std::string& path, const std::function<bool(std::ostream&)>& write,
-                    std::string* error = nullptr, unsigned mode = 0644);
+                    CFailureOut error = nullptr, unsigned mode = 0644);
 
 class CAtomicWrite;
 
@@ -69,10 +72,10 @@ public:
     CAtomicFileWriter(const CAtomicFileWriter&) = delete;
     CAtomicFileWriter& operator=(const CAtomicFileWriter&) = delete;
 
-    int Open(const std::string& path, std::string* error = nullptr, unsigned mode = 0644);
+    int Open(const std::string& path, CFailureOut error = nullptr, unsigned mode = 0644);
     bool IsOpen() const { return m_write != nullptr; }
-    int Write(std::string_view data, std::string* error = nullptr);
-    int Commit(std::string* error = nullptr);
+    int Write(std::string_view data, CFailureOut error = nullptr);
+    int Commit(CFailureOut error = nullptr);
     void Discard();
 
 private:
@@ -91,7 +94,7 @@ private:
 // files or are read-only are refused before anything is written; links are
 // written through. 1 on success; 0 with the file and the reason in `error`
 // (when given). The folders must exist.
-int WriteFilesAtomic(const std::vector<std::pair<std::string, std::string>>& files, std::string* error = nullptr,
+int WriteFilesAtomic(const std::vector<std::pair<std::string, std::string>>& files, CFailureOut error = nullptr,
                      unsigned mode = 0644);
 
 struct SAtomicBatch;
@@ -117,13 +120,16 @@ public:
     CAtomicFileBatch(const CAtomicFileBatch&) = delete;
     CAtomicFileBatch& operator=(const CAtomicFileBatch&) = delete;
 
-    int Stage(const std::string& path, std::string_view data, std::string* error = nullptr, unsigned mode = 0644);
+    int Stage(const std::string& path, std::string_view data, CFailureOut error = nullptr, unsigned mode = 0644);
     // How many files are staged.
     size_t GetCount() const;
-    int Commit(std::string* error = nullptr, std::vector<std::string>* notReplaced = nullptr);
+    int Commit(CFailureOut error = nullptr, std::vector<std::string>* notReplaced = nullptr);
     void Discard();
 
 private:
+    int DoStage(const std::string& path, std::string_view data, SFailure& why, unsigned mode);
+    int DoCommit(SFailure& why, std::vector<std::string>* notReplaced);
+
     std::unique_ptr<SAtomicBatch> m_batch;
 };
 
@@ -162,7 +168,8 @@ private:
 void SetLinkReplacingFolders(std::function<bool(const std::string& folder)> inside);
 
 // A fault every atomic write of the process meets until cleared: for tests
-// of what a full disk or a failing device does to a save.
+// of what a full disk or a failing device does to a save, which set it
+// through CAtomicFileFaultScope (Platform/testkit/AtomicFileFault.h).
 struct SAtomicFileFault {
     long long failAfterBytes = -1;  // at least 0: writing fails (no space) once this many bytes are written
     bool failSync = false;          // syncing the temporary file fails (I/O error)

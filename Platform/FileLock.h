@@ -14,5 +14,6 @@ int FileLockCall(int fd, int cmd, struct flock* lock);
 bool IsLockingUnsupported(int error);
 
 // Every FileLockCall of the process fails with `error` until it is set back
-// to 0: for tests of a folder whose file system cannot lock.
+// to 0: for tests of a folder whose file system cannot lock, which set it
+// through CFileLockFaultScope (Platform/testkit/FileLockFault.h).
 void SetFileLockFault(int error);

@@ -4,7 +4,7 @@
 
 namespace {
 
-class CConsoleUIService : public IUIService {
+class CConsoleUIService : public CUIServiceBase {
 public:
     int MessageBox(const std::string& text, const std::string& caption, unsigned type) override {
         std::cerr << (caption.empty() ? "Plix" : caption) << ": " << text << '\n';
@@ -18,12 +18,14 @@ IUIService* g_service = nullptr;
 
 }  // namespace
 
-int IUIService::ChooseResolution(const SUIChoice&, int* selected) {
+int CUIServiceBase::ChooseResolution(const SUIChoice&, int* selected) {
     if (selected) *selected = -1;
     return -1;
 }
 
-int IUIService::OpenWithDesktop(const std::string&) { return 0; }
+int CUIServiceBase::OpenWithDesktop(const std::string&) { return 0; }
+
+void CUIServiceBase::ShowFailure(const std::string& text, EFailureKind) { MessageBox(text, "", MB_OK | MB_ICONERROR); }
 
 IUIService& GetUIService() { return g_service ? *g_service : g_console; }
 
@@ -33,7 +35,7 @@ void SetUIService(IUIService* service) { g_service = service; }
 
 bool HasUIService() { return g_service != nullptr; }
 
-std::unique_ptr<IProgress> IUIService::BeginProgress(const std::string& title, long long total) {
+std::unique_ptr<IProgress> CUIServiceBase::BeginProgress(const std::string& title, long long total) {
     auto progress = std::make_unique<CProgress>();
     progress->Begin(title, total);
     return progress;

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "Platform/Failure.h"
 #include "Platform/Progress.h"
 
 // Button sets and icons, combined with |.
@@ -62,6 +63,11 @@ struct SUIMenuItem {
     }
 };
 
+// Every call is pure: a service that answers only some of them derives
+// from CUIServiceBase, which answers the rest as a service without a screen
+// would, and one that passes calls on derives from CUIServiceRelay; either
+// way a call added here cannot be forgotten by a service that stands in for
+// another.
 class IUIService {
 public:
     virtual ~IUIService() = default;
@@ -69,46 +75,105 @@ public:
     virtual int MessageBox(const std::string& text, const std::string& caption, unsigned type) = 0;
     // Reports a failure from the database or the file system to the user.
     virtual void ShowExceptionMessage(const std::string& text) = 0;
+    // Tells the user of a failure: an error box with the button OK, as
+    // ShowError shows. The kind is for long work that counts its items'
+    // failures instead of showing each (CFailureTally): a full disk stops it.
+    virtual void ShowFailure(const std::string& text, EFailureKind kind) = 0;
     // Long work in progress: a busy indicator while it is on.
-    virtual void SetWaitCursor(bool on) { (void)on; }
+    virtual void SetWaitCursor(bool on) = 0;
     // A wait for something outside the program (another program's lock):
     // a busy indicator and what it waits for until called with "".
-    virtual void ShowWaiting(const std::string& what) { (void)what; }
+    virtual void ShowWaiting(const std::string& what) = 0;
     // Asks for one line of text, starting from `text`; at most maxLength
     // characters when it is not 0. 1 with the entered text in `text` when
     // confirmed; 0 with `text` unchanged when cancelled.
     virtual int PromptString(const std::string& caption, const std::string& prompt, std::string& text,
-                             size_t maxLength = 0) {
+                             size_t maxLength = 0) = 0;
+    // Shows a popup menu at the mouse pointer. The id of the chosen item, or
+    // 0 when the menu was closed without a choice.
+    virtual int TrackPopupMenu(const std::vector<SUIMenuItem>& items) = 0;
+    // Shows the progress of long work, begun with its first stage, until the
+    // object returned goes.
+    virtual std::unique_ptr<IProgress> BeginProgress(const std::string& title, long long total) = 0;
+    // Asks for an existing file to open. `filter` names the kinds offered,
+    // as "XML (*.xml)"; `path` may hold a file to start from. 1 with the
+    // chosen path in `path`; 0 with `path` unchanged when cancelled.
+    virtual int PromptOpenFile(const std::string& caption, const std::string& filter, std::string& path) = 0;
+    // Shows a choice; returns the index of the action chosen, or -1 when the
+    // window was closed without one. *selected is the candidate picked (-1
+    // for none).
+    virtual int ChooseResolution(const SUIChoice& choice, int* selected) = 0;
+    // Opens a file with the program the desktop uses for its kind. 1 when
+    // that program was started.
+    virtual int OpenWithDesktop(const std::string& path) = 0;
+    // Says what a command did ("Imported match 12: RVR at HCH") where the
+    // user looks for it without a box to close: the main window's status
+    // bar.
+    virtual void ShowStatus(const std::string& text) = 0;
+};
+
+// A service that answers some calls itself and the rest as a service
+// without a screen: no busy indicator, prompts, menus, files and choices
+// cancelled, a progress that shows nothing and is never cancelled, nothing
+// opened, the status kept to itself, a failure shown as an error box.
+class CUIServiceBase : public IUIService {
+public:
+    void ShowFailure(const std::string& text, EFailureKind kind) override;
+    void SetWaitCursor(bool on) override { (void)on; }
+    void ShowWaiting(const std::string& what) override { (void)what; }
+    int PromptString(const std::string& caption, const std::string& prompt, std::string& text,
+                     size_t maxLength = 0) override {
         (void)caption, (void)prompt, (void)text, (void)maxLength;
         return 0;
     }
-    // Shows a popup menu at the mouse pointer. The id of the chosen item, or
-    // 0 when the menu was closed without a choice.
-    virtual int TrackPopupMenu(const std::vector<SUIMenuItem>& items) {
+    int TrackPopupMenu(const std::vector<SUIMenuItem>& items) override {
         (void)items;
         return 0;
     }
-    // Shows the progress of long work, begun with its first stage, until the
-    // object returned goes. This default shows nothing and is never cancelled.
-    virtual std::unique_ptr<IProgress> BeginProgress(const std::string& title, long long total);
-    // Asks for an existing file to open. `filter` names the kinds offered,
-    // as "XML (*.xml)"; `path` may hold a file to start from. 1 with the
-    // chosen path in `path`; 0 with `path` unchanged when cancelled. This
-    // default answers as a cancel.
-    virtual int PromptOpenFile(const std::string& caption, const std::string& filter, std::string& path) {
+    std::unique_ptr<IProgress> BeginProgress(const std::string& title, long long total) override;
+    int PromptOpenFile(const std::string& caption, const std::string& filter, std::string& path) override {
         (void)caption, (void)filter, (void)path;
         return 0;
     }
-    // Shows a choice (answered "closed" by a service that cannot ask); returns the index of the action chosen, or -1
-    // when the window was closed without one. *selected is the candidate picked (-1 for none).
-    virtual int ChooseResolution(const SUIChoice& choice, int* selected);
-    // Opens a file with the program the desktop uses for its kind. 1 when
-    // that program was started (0 by a service without a desktop).
-    virtual int OpenWithDesktop(const std::string& path);
-    // Says what a command did ("Imported match 12: RVR at HCH") where the
-    // user looks for it without a box to close: the main window's status
-    // bar. A service without a window keeps it to itself.
-    virtual void ShowStatus(const std::string& text) { (void)text; }
+    int ChooseResolution(const SUIChoice& choice, int* selected) override;
+    int OpenWithDesktop(const std::string& path) override;
+    void ShowStatus(const std::string& text) override { (void)text; }
+};
+
+// A service that passes every call on to another (`inner`): a stand-in that
+// changes a few calls derives from it and overrides those alone.
+class CUIServiceRelay : public IUIService {
+public:
+    explicit CUIServiceRelay(IUIService& inner) : m_inner(inner) {}
+    int MessageBox(const std::string& text, const std::string& caption, unsigned type) override {
+        return m_inner.MessageBox(text, caption, type);
+    }
+    void ShowExceptionMessage(const std::string& text) override { m_inner.ShowExceptionMessage(text); }
+    void ShowFailure(const std::string& text, EFailureKind kind) override { m_inner.ShowFailure(text, kind); }
+    void SetWaitCursor(bool on) override { m_inner.SetWaitCursor(on); }
+    void ShowWaiting(const std::string& what) override { m_inner.ShowWaiting(what); }
+    int PromptString(const std::string& caption, const std::string& prompt, std::string& text,
+                     size_t maxLength = 0) override {
+        return m_inner.PromptString(caption, prompt, text, maxLength);
+    }
+    int TrackPopupMenu(const std::vector<SUIMenuItem>& items) override { return m_inner.TrackPopupMenu(items); }
+    std::unique_ptr<IProgress> BeginProgress(const std::string& title, long long total) override {
+        return m_inner.BeginProgress(title, total);
+    }
+    int PromptOpenFile(const std::string& caption, const std::string& filter, std::string& path) override {
+        return m_inner.PromptOpenFile(caption, filter, path);
+    }
+    int ChooseResolution(const SUIChoice& choice, int* selected) override {
+        return m_inner.ChooseResolution(choice, selected);
+    }
+    int OpenWithDesktop(const std::string& path) override { return m_inner.OpenWithDesktop(path); }
+    void ShowStatus(const std::string& text) override { m_inner.ShowStatus(text); }
+
+protected:
+    IUIService& Inner() const { return m_inner; }
+
+private:
+    IUIService& m_inner;
 };
 
 // The service in force. Without one installed, a console service is used

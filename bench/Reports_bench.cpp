@@ -160,10 +160,10 @@ public:
 };
 
 // Silent: the bench shows nothing.
-class CQuietUI : public IUIService {
+class CQuietUI : public CUIServiceBase {
 public:
     std::unique_ptr<IProgress> BeginProgress(const std::string& title, long long total) override {
-        if (!std::getenv("PLIX_BENCH_KINDS")) return IUIService::BeginProgress(title, total);
+        if (!std::getenv("PLIX_BENCH_KINDS")) return CUIServiceBase::BeginProgress(title, total);
         auto progress = std::make_unique<CKindProgress>();
         progress->Begin(title, total);
         return progress;

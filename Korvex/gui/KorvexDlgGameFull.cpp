@@ -434,7 +434,7 @@ int CKorvexDlgGameFull::OnButtonSaveGame() {
     const bool isOpenMatch = compId != 0 && compId == GKorvexActiveCompClient::GetOpenCompIDValue();
     int ok = KorvexWrite([&] {
         if (compId == 0) {
-            r.STATUS = 2;
+            r.STATUS = eCompNotPlayed;
             if (!r.AddRecord()) return 0;
         } else if (!r.SetRecord()) {
             return 0;

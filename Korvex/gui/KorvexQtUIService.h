@@ -9,7 +9,7 @@
 
 class QWidget;
 
-class CKorvexQtUIService : public IUIService {
+class CKorvexQtUIService : public CUIServiceBase {
 public:
     // Boxes are centred on parent (not owned; may be null).
     explicit CKorvexQtUIService(QWidget* parent = nullptr) : m_parent(parent) {}

@@ -12,7 +12,7 @@
 // queue is empty, a cancelled prompt, a menu closed without a choice, a
 // choice closed without an answer) and records every message, prompt,
 // menu and choice.
-class CScriptedUIService : public IUIService {
+class CScriptedUIService : public CUIServiceBase {
 public:
     struct Shown {
         std::string text;

@@ -19,6 +19,7 @@
 #include "Platform/testkit/AtomicFileFault.h"
 #include "Platform/testkit/ChildProcess.h"
 #include "Platform/testkit/FileText.h"
+#include "Platform/testkit/LinkReplacingFoldersScope.h"
 
 namespace fs = std::filesystem;
 
@@ -301,7 +302,7 @@ TEST(AtomicFile, InAFolderOfTheProgramsOwnALinkIsReplacedNotWrittenThrough) {
     TempFolder dir;
     fs::create_directories(dir.Path() / "own");
     const std::string own = (dir.Path() / "own").string();
-    SetLinkReplacingFolders([own](const std::string& folder) { return folder == own; });
+    const CLinkReplacingFoldersScope replacing([own](const std::string& folder) { return folder == own; });
     struct SWriter {
         const char* name;
         std::function<int(const std::string& path, std::string* error)> write;
@@ -355,7 +356,6 @@ TEST(AtomicFile, InAFolderOfTheProgramsOwnALinkIsReplacedNotWrittenThrough) {
         EXPECT_TRUE(fs::is_symlink(outside));
         EXPECT_EQ(ReadFileText(named), "new");
     }
-    SetLinkReplacingFolders(nullptr);
 }
 
 // Temporary files of crashed saves go with the next write of the same file;

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "Platform/TempFolder.h"
+#include "Platform/testkit/Slowness.h"
 
 extern char** environ;
 
@@ -67,7 +68,7 @@ TEST_P(ReadyLineTest, ReportsTheLineOrHowTheProcessEnded) {
     }
     for (const char* text : c.errorHas) EXPECT_NE(r.error.find(text), std::string::npos) << text << " in " << r.error;
     // Nothing here waits out the minute allowed for a slow start.
-    EXPECT_LT(took, std::chrono::seconds(30));
+    EXPECT_LT(took, TestBound(std::chrono::seconds(30)));
 }
 
 INSTANTIATE_TEST_SUITE_P(

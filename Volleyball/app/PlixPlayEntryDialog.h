@@ -7,6 +7,10 @@
 // mediator, lays out its rows, and handles the volleyball keys (Enter, T, U,
 // X and the quick-player keys). It stands alone: it reaches the mediator
 // through the core's mediator client. User-interface thread only.
+//
+// Its building, layout and the play it completes are in
+// PlixPlayEntryDialog.cpp, its states in PlixPlayEntryDialogStates.cpp and
+// its keys in PlixPlayEntryDialogKeys.cpp.
 
 #include <QLabel>
 #include <QString>
@@ -197,6 +201,13 @@ private:
     void OfferServer();
     // The quick player of a team's number (0-2).
     TPlrID QuickPlayerOf(TTmID team, int number) const;
+    // The states a scorer steps into for one entry and back out of: Subs,
+    // Timeout and Card.
+    static bool IsSideState(int state);
+    // A player's number as the fields show it.
+    static QString Jersey(TPlrID player);
+    // Whether the player is still on the team's roster under his number.
+    static bool OnRoster(TPlrID player, TTmID team);
 
     // Play buttons, in the order they are bound.
     CKorvexPlayEntryButton m_dig, m_zeroAttack, m_zeroServe, m_reception, m_handlingError, m_attackError, m_kill,

@@ -357,9 +357,9 @@ void CPlixViewBox::OnBalanceBox() { PlixRunBalanceSheet(GKorvexActiveCompClient:
 
 void CPlixViewBox::OnMatchFinished() {
     if (GKorvexActiveCompClient::IsCompFinished()) {
-        if (!GKorvexActiveCompClient::SetStatusAndSaveRecord(1)) return;  // shown
+        if (!GKorvexActiveCompClient::SetStatusAndSaveRecord(eCompInProgress)) return;  // shown
     } else {
-        if (!GKorvexActiveCompClient::SetStatusAndSaveRecord(0)) return;  // shown
+        if (!GKorvexActiveCompClient::SetStatusAndSaveRecord(eCompFinished)) return;  // shown
         CPlixCompRec rec;
         rec.SetAutoNumber(GKorvexActiveCompClient::GetOpenCompIDValue());
         if (!rec.UpdateTeamGamesPlayed()) return;  // shown

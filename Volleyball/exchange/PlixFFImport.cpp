@@ -16,6 +16,7 @@
 #include "Korvex/core/exchange/KorvexImportCheck.h"
 #include "Korvex/core/exchange/KorvexImportExportFile.h"
 #include "Korvex/core/exchange/KorvexImportResolve.h"
+#include "Korvex/core/records/KorvexDBCompRec.h"
 #include "Korvex/core/report/XZorDlgGetString.h"
 #include "Platform/Ascii.h"
 #include "Platform/Format.h"
@@ -556,7 +557,7 @@ int CPlixFF::CreateImportedMatch() {
                        " does not fit its column");
             }
         }
-        CKorvexSectionWriter::Overrides values = {{"STATUS", CKorvexVariant(0)},
+        CKorvexSectionWriter::Overrides values = {{"STATUS", CKorvexVariant(eCompFinished)},
                                                   {"ENTRYMODE", CKorvexVariant(m_pFormatItem->m_entryMode)},
                                                   {"NIGHTGAME", CKorvexVariant(m_pFormatItem->m_nightGame)},
                                                   {"LOCATION", CKorvexVariant(m_pFormatItem->m_neutral)},

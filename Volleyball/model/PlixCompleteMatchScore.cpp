@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Korvex/core/records/KorvexDBCompRec.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Volleyball/model/PlixRules.h"
 
@@ -59,7 +60,7 @@ int PlixCompleteMatchScore(int winnerCode, int resultKind, TPlixGameScores& firs
         return 1;
     };
 
-    if (resultKind == 2) {
+    if (!CKorvexDBCompRec::IsPlayed(resultKind)) {
         WriteDefaultResult(sides, rules);
         return commit();
     }

@@ -21,14 +21,16 @@ struct SPlixForfeitRules {
 SPlixForfeitRules PlixLoadForfeitRules(const std::string& season);
 
 // winnerCode: 1 the second list's side wins, 2 the first list's side wins;
-// any other code changes nothing and gives 0. resultKind 2 (not played)
-// writes the default result: the winner takes the first games-needed games
-// by the non-deciding points to 0, every further game 0-0. Otherwise, when
-// the finished games (a two-point lead at the game's target) decide already, they stay if they agree with the winner,
-// else the default result is written; when undecided, unfinished games are
-// completed for the winner in game order until the winner has the games it
-// needs, and later games stay as they are. Entry k is game k + 1; only games
-// 1 to 5 are looked at; the shorter list is first lengthened with zeros.
+// any other code changes nothing and gives 0. resultKind is the match's
+// STATUS: a match not played (CKorvexDBCompRec::IsPlayed) gets the default
+// result: the winner takes the first games-needed games by the
+// non-deciding points to 0, every further game 0-0. Otherwise, when the
+// finished games (a two-point lead at the game's target) decide already,
+// they stay if they agree with the winner, else the default result is
+// written; when undecided, unfinished games are completed for the winner
+// in game order until the winner has the games it needs, and later games
+// stay as they are. Entry k is game k + 1; only games 1 to 5 are looked at;
+// the shorter list is first lengthened with zeros.
 // 1 when the scores were changed, else 0 (and both lists untouched).
 int PlixCompleteMatchScore(int winnerCode, int resultKind, TPlixGameScores& first, TPlixGameScores& second,
                            const SPlixForfeitRules& rules);

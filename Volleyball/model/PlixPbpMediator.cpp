@@ -182,8 +182,7 @@ int CPlixPbpMediator::EnsureGame() {
     SetOpenPeriod(1);
     // Play has begun: the match lists show the match in progress.
     CKorvexDBActiveComp* active = GKorvexActiveCompClient::GetActiveComp();
-    if (active && active->GetComp().STATUS != 0 && active->GetComp().STATUS != 1 &&
-        !GKorvexActiveCompClient::SetStatusAndSaveRecord(1))
+    if (active && !active->GetComp().IsPlayed() && !GKorvexActiveCompClient::SetStatusAndSaveRecord(eCompInProgress))
         return 0;
     return 1;
 }

@@ -259,13 +259,13 @@ int CPlixPbpMediator::RemoveEventNow(CKorvexEvent* event) {
         std::unique_ptr<CKorvexDBCompRec> comp = GKorvexActiveCompClient::CreateCompRec();
         comp->SetAutoNumber(GKorvexActiveCompClient::GetOpenCompIDValue());
         if (!comp->GetRecord()) return 0;
-        comp->STATUS = 1;
+        comp->STATUS = eCompInProgress;
         if (!comp->SetRecord()) return 0;
         if (CKorvexDBActiveComp* active = GKorvexActiveCompClient::GetActiveComp()) {
             GKorvexSeasonDBClient::GetDatabase()->OnRollback([was = active->GetComp().STATUS] {
                 if (CKorvexDBActiveComp* open = GKorvexActiveCompClient::GetActiveComp()) open->GetComp().STATUS = was;
             });
-            active->GetComp().STATUS = 1;
+            active->GetComp().STATUS = eCompInProgress;
         }
     }
     if (prev && prev->IsRallyEvent()) {

@@ -100,7 +100,7 @@ int CPlixSegment::SetStats(int amount) {
                 ok = VoidOrRecreditRally(amount, changed);
                 break;
             case EPlixPlayCredit::EndsMatch:
-                ok = GKorvexActiveCompClient::SetStatusAndSaveRecord(amount > 0 ? 0 : 1);
+                ok = GKorvexActiveCompClient::SetStatusAndSaveRecord(amount > 0 ? eCompFinished : eCompInProgress);
                 break;
             case EPlixPlayCredit::EndsGame:
                 break;

@@ -37,7 +37,7 @@ int CPlixPOMatchReport::GetMatchSetsPlayed(TTmID team, bool* inProgress) {
     if (m_periodFilter.empty()) {
         // A match still being played has the games begun so far; its team
         // players are credited with its games when it ends.
-        if (m_compRec.STATUS == 1) {
+        if (m_compRec.IsInProgress()) {
             CPlixSelectedMatches::SMatch match;
             if (CPlixSelectedMatches::ReadMatch(m_compRec.GetAutoNumber(), match) && match.InProgress()) {
                 if (inProgress) *inProgress = true;

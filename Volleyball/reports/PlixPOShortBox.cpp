@@ -29,7 +29,7 @@ void CPlixPOShortBox::PrintResult() {
     CPlixCompRec rec = Match();
     TCompID match(Match().GetAutoNumber());
     std::string line;
-    if (rec.STATUS == 1 && rec.FORFEIT == 0) {
+    if (rec.IsInProgress()) {
         // Nobody has won a match still being played: its scores so far.
         TTmID side = Home();
         line = HtmlEscape(home) + " vs. " + HtmlEscape(visitor) + " in progress " + GetSetScoresString(side, match);

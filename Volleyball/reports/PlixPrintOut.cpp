@@ -1,6 +1,7 @@
 #include "Volleyball/reports/PlixPrintOut.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "Korvex/core/db/KorvexRecordSet.h"
 #include "Korvex/core/db/KorvexSeasonDB.h"
@@ -68,8 +69,8 @@ std::string CPlixPrintOut::GetPeriodFilterCaption() {
 int CPlixPrintOut::ExportFile(int mode, TTmID team) {
     m_selected.Clear();
     if (!CKorvexPrint::ExportFile(mode, team)) {
-        GetUIService().MessageBox(GetErrorPrefix() + "\nError Creating Report Generator!\n" + GetExportError(), "",
-                                  MB_OK | MB_ICONERROR);
+        GetUIService().ShowFailure(GetErrorPrefix() + "\nError Creating Report Generator!\n" + GetExportError(),
+                                   GetExportFailure().kind);
         return 0;
     }
     m_selSeason = GetSelectedSeason();
@@ -141,16 +142,36 @@ std::string CPlixPrintOut::TeamSetsFormula(TTmID team, bool withMatchesInProgres
     return "(" + formula + ")";
 }
 
+CPlixPrintOut::STeamMatches CPlixPrintOut::TeamMatchList(TTmID team) {
+    const std::vector<unsigned long>& selected = GetCompIdArray();
+    const std::unordered_set<unsigned long> chosen(selected.begin(), selected.end());
+    std::vector<unsigned long> ids;
+    bool underWay = false;
+    {
+        CKorvexRecordSet rows = Query(m_selSeason);
+        for (const char* field : {"COMPID", "STATUS", "FORFEIT"}) rows.AddField(field, eSQLNone);
+        rows.AddTable(GKorvexNameGenerator::GetSeasonDBPath(m_selSeason), "COMPETITIONS");
+        rows.AddWhereCriteria("H_TMID", "=", static_cast<double>(team.GetValue()), 1, 0);
+        rows.AddWhereCriteria("V_TMID", "=", static_cast<double>(team.GetValue()), 0, 0);
+        underWay = !rows.OpenBuildString(EKorvexRead::ForwardOnly);
+        for (; !underWay && !rows.IsEOF(); rows.MoveNext()) {
+            const unsigned long id = static_cast<unsigned long>(rows.GetColumnValue(0).AsInt64());
+            if (!chosen.count(id)) continue;
+            ids.push_back(id);
+            underWay = CKorvexDBCompRec::IsInProgress(static_cast<int>(rows.GetColumnValue(1).AsInt64()),
+                                                      static_cast<int>(rows.GetColumnValue(2).AsInt64()));
+        }
+    }
+    if (underWay) return {GetTeamCompIDString(team), true};
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    return {ids.empty() ? std::string("0") : BuildCompIdArrayString(ids), false};
+}
+
 std::string CPlixPrintOut::TeamSetsFormulaByStatus(TTmID team) {
-    // A match in progress has the status 1 (forfeited or not): without one
-    // of the team's, selected or not, the formula has no term of a match.
-    CKorvexRecordSet rs = Query(m_selSeason);
-    rs.AddField("COMPID", eSQLNone);
-    rs.AddTable(GKorvexNameGenerator::GetSeasonDBPath(m_selSeason), "COMPETITIONS");
-    rs.AddWhereCriteria(
-        Format("(%s = %lu OR %s = %lu) AND %s = 1", "H_TMID", team.GetValue(), "V_TMID", team.GetValue(), "STATUS"), 1);
-    if (team.IsValid() && rs.OpenBuildString() && rs.IsEOF()) return TeamPlayerSetsFormula();
-    return TeamSetsFormula(team);
+    // Without a match of the team's under way the formula has no term of a
+    // match.
+    return TeamMatchList(team).underWay ? TeamSetsFormula(team) : TeamPlayerSetsFormula();
 }
 
 int CPlixPrintOut::GetSetsInProgress(TTmID team) {

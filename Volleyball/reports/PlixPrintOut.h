@@ -97,10 +97,21 @@ public:
     // The same when none of the team's matches is in progress, without
     // reading its matches.
     static std::string TeamPlayerSetsFormula();
+    // The team's selected matches, and whether one of them is being played
+    // (CKorvexDBCompRec::IsInProgress): the one answer to both for every
+    // report. The list ("id,id,..." in id order, "0" for none) is for a
+    // query's IN. The matches are read from their own rows alone, and with
+    // their scores only when one is under way (its games begun count then)
+    // or they could not be read (then taken as under way).
+    struct STeamMatches {
+        std::string list = "0";
+        bool underWay = false;
+    };
+    STeamMatches TeamMatchList(TTmID team);
     // TeamSetsFormula(team) for a report that needs nothing else of the
-    // team's matches: they are read only when one of them is being played
-    // (the formula of finished matches needs none of them), which one look
-    // at the matches' status tells.
+    // team's matches: they are read with their scores only when one of them
+    // is being played (the formula of finished matches needs none of them),
+    // which TeamMatchList tells.
     std::string TeamSetsFormulaByStatus(TTmID team);
     // The sets begun of the team's selected matches in progress.
     int GetSetsInProgress(TTmID team);

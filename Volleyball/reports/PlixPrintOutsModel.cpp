@@ -172,9 +172,8 @@ void CPlixPrintOutsModel::FillConferenceReports() {
     }
 }
 
-int CPlixPrintOutsModel::ExportReport(int id, TTmID team) {
-    CPlixPOReportFactory catalogue;
-    return ExportAndIndex(catalogue, id, team);
+std::unique_ptr<CKorvexPrint> CPlixPrintOutsModel::CreateReport(int id) {
+    return CPlixPOReportFactory().CreateNewReport(id);
 }
 
 bool CPlixPrintOutsModel::IsInGameReportId(int id) { return CPlixPOReportFactory().IsInGameReport(id); }

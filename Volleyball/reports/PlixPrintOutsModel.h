@@ -1,9 +1,12 @@
 #pragma once
 // The program's part of the print-outs dialog, without a window: the report
-// lists filled from the catalogue, one report produced and indexed, the
+// lists filled from the catalogue, the reports made by it, the
 // report-id tests, the team sums (SUM_TEAM) that the conference team reports
 // read, and the conference reports' sub-report settings.
 
+#include <memory>
+
+#include "Korvex/core/report/KorvexPrint.h"
 #include "Korvex/core/report/KorvexPrintOutsModel.h"
 
 class CPlixPrintOutsModel : public CKorvexPrintOutsModel {
@@ -20,8 +23,8 @@ public:
     // The titles of the conference reports, then their sub-report settings
     // (1000, 1001, 1002, 1005, 1006, 1007, 1008), loaded from the settings.
     void FillConferenceReports() override;
-    // Creates the report, exports it for the team and indexes the file.
-    int ExportReport(int id, TTmID team) override;
+    // The report of an id, from the program's catalogue.
+    std::unique_ptr<CKorvexPrint> CreateReport(int id) override;
     bool IsInGameReportId(int id) override;
     bool IsPlayByPlayReportId(int id) override;
     bool IsConfTeamStatsReportId(int id) override { return id == 1000; }

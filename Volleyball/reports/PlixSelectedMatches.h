@@ -55,7 +55,7 @@ public:
         // its sets played, and every play entered; its games are won only
         // once finished (a two-point lead at the game's target), and it is
         // in no won-lost record, standing or result until it ends.
-        bool InProgress() const { return rec.STATUS == 1 && rec.FORFEIT == 0; }
+        bool InProgress() const { return rec.IsInProgress(); }
         // Whether a game is decided so far: every game of a match that is
         // not in progress, the finished ones of one that is.
         bool Counts(int game, int64_t home, int64_t visitor) const;

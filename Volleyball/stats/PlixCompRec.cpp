@@ -117,7 +117,7 @@ int CPlixCompRec::UpdateTeamGamesPlayed() {
     // Only a finished open match is recounted.
     if (GetAutoNumber() == 0 || GetAutoNumber() != GKorvexActiveCompClient::GetOpenCompIDValue()) return 1;
     if (!GetRecord()) return 0;
-    if (STATUS != 0) return 1;
+    if (!IsFinished()) return 1;
 
     int played = 0;
     for (int g = 1; g <= NUMPERIODS; ++g) {

@@ -49,7 +49,7 @@ public:
     // rows, and team a's PERIODTOTALS rows, which become team b's.
     [[nodiscard]] int OneTeamsStatsMove(unsigned long a, unsigned long b) override;
     [[nodiscard]] int UpdatePlayedStat() override;
-    // For the open match once it is final (STATUS 0): sets each team
+    // For the open match once it is finished (IsFinished): sets each team
     // player's PLAYED in game 1 to the number of games that have a score and,
     // in match-totals entry (ENTRYMODE 0), saves that number as NUMPERIODS.
     // 1 on success, also when there is nothing to recount (another match, a

@@ -11,7 +11,7 @@
 // The box's icon for the MB_ICON* bits of a message type.
 QMessageBox::Icon MessageBoxIconOf(unsigned type);
 
-class CWebCastQtUIService : public IUIService {
+class CWebCastQtUIService : public CUIServiceBase {
 public:
     int MessageBox(const std::string& text, const std::string& caption, unsigned type) override;
     void ShowExceptionMessage(const std::string& text) override;

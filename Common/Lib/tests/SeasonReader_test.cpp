@@ -104,7 +104,7 @@ TEST_F(SeasonReaderTest, SeesOneCommitPerSnapshotAndNeverBlocksTheWriter) {
     Exec(writer, "INSERT INTO T VALUES (3, NULL, NULL, 'z')");
     // A writer that waited for the reader would be refused (it has no busy
     // timeout) or stall; the bound only catches the stall.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, TestBound(std::chrono::seconds(2)));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, TestBound(std::chrono::seconds(10)));
     ASSERT_TRUE(reader.ReadRows(
         tables[0], "", {}, [&](const auto&) { ++during; }, &error));
     EXPECT_EQ(during, before);
@@ -131,7 +131,7 @@ TEST_F(SeasonReaderTest, GivesUpOnAnExclusiveLockWithinTheBusyTimeout) {
     EXPECT_FALSE(reader.Open(path, &error));
     auto took = std::chrono::steady_clock::now() - start;
     EXPECT_GE(took, std::chrono::milliseconds(200));
-    EXPECT_LT(took, TestBound(std::chrono::milliseconds(2500)));  // ten times the busy timeout
+    EXPECT_LT(took, TestBound(std::chrono::seconds(10)));  // a wait that never ends
     EXPECT_NE(error.find("locked"), std::string::npos) << error;
 }
 

@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "Korvex/core/db/KorvexSqlError.h"
-#include "Korvex/core/db/SeasonSchema.h"
 #include "Platform/Ascii.h"
 #include "Platform/Format.h"
 
@@ -134,14 +133,18 @@ const char* const kKeywords[] = {"NULL",   "TRUE", "FALSE", "YES",     "NO",    
 
 bool IsKeyword(const std::string& word) { return InList(word, kClauseWords) || InList(word, kKeywords); }
 
-std::string SqlText(const std::string& text) {
-    std::string q = "'";
+// The text between open and close, a close inside doubled: the one way a
+// text literal, a Jet name and an SQLite name are quoted.
+std::string Quoted(const std::string& text, char open, char close) {
+    std::string q(1, open);
     for (char c : text) {
-        if (c == '\'') q += '\'';
+        if (c == close) q += close;
         q += c;
     }
-    return q + "'";
+    return q + close;
 }
+
+std::string SqlText(const std::string& text) { return Quoted(text, '\'', '\''); }
 
 // The significant (non-blank) tokens and their matching parentheses.
 struct SView {
@@ -474,14 +477,9 @@ std::vector<std::string> JetSelectAliases(const std::string& jet) {
 
 std::string QuoteJetText(const std::string& text) { return SqlText(text); }
 
-std::string QuoteJetName(const std::string& name) {
-    std::string q = "[";
-    for (char c : name) {
-        if (c == ']') q += ']';
-        q += c;
-    }
-    return q + "]";
-}
+std::string QuoteJetName(const std::string& name) { return Quoted(name, '[', ']'); }
+
+std::string SeasonSqlName(const std::string& name) { return Quoted(name, '"', '"'); }
 
 bool IsPlainJetName(const std::string& name) {
     if (name.empty() || IsAsciiDigit(name[0])) return false;

@@ -49,6 +49,14 @@ std::string QuoteJetText(const std::string& text);
 // A Jet name in brackets ("]" inside is doubled, which the translator reads back).
 std::string QuoteJetName(const std::string& name);
 
+// A name of the season file (a table, column, view, index, trigger or
+// attached schema) as SQLite's SQL writes it: in double quotes, a quote
+// inside doubled. The schema's own names hold none, but a file's trigger
+// names, a translated query's names and a table's column names are outside
+// text. Here, below the database and its schema, so that the translator
+// needs neither.
+std::string SeasonSqlName(const std::string& name);
+
 // "[; database=PATH].TABLE": a table of another database file.
 std::string JetCrossDatabaseName(const std::string& path, const std::string& table);
 

@@ -23,14 +23,14 @@
 namespace {
 
 // Queries sort and hold their rows in memory: the season box of a season
-// takes a megabyte or so and gives it back when it is done. glibc returns the
+// takes a good deal and gives it back when it is done. glibc returns the
 // free memory at the top of its heap to the system as soon as more than its
 // trim threshold is free, and moves that threshold with the sizes of the
-// blocks it maps and unmaps, so the same query run again faulted its
-// megabyte in afresh each time (250 page faults a run, 2.3 times the same SQL
-// run raw, whose blocks happened to raise the threshold). The memory is kept
-// for the next query instead: blocks up to 32 MB come from the heap and up to
-// 64 MB of free memory stay there. The peak the program uses is the same.
+// blocks it maps and unmaps, so the same query run again faulted its memory
+// in afresh each time (the same SQL run raw did not: its blocks happened to
+// raise the threshold). The memory is kept for the next query
+// instead: blocks up to 32 MB come from the heap and up to 64 MB of free
+// memory stay there. The peak the program uses is the same.
 void KeepFreedMemoryForTheNextQuery() {
     static const bool kept = [] {
         mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
@@ -44,11 +44,10 @@ void KeepFreedMemoryForTheNextQuery() {
 // memory up to the larger of the connection's page cache and SQLite's own
 // floor of 250 pages (1 MB), and writes the rest to a temporary file. With
 // that floor a few pages, a connection whose page cache was made small for a
-// long run of reads (see CKorvexPageCacheScope) sorts within that size too:
-// the conference high and low lists of a 400-match season sorted 1.5 MB in
-// memory inside a 512 kB cache. Connections with the usual cache sort as
-// before. Set before SQLite starts (it reads the value once), so from the
-// program's start.
+// long run of reads (see CKorvexPageCacheScope) sorts within that size too,
+// as the conference high and low lists of a long season need. Connections
+// with the usual cache sort as before. Set before SQLite starts (it reads
+// the value once), so from the program's start.
 constexpr unsigned kSortFloorPages = 16;
 [[maybe_unused]] const bool g_sortFloorSet = sqlite3_config(SQLITE_CONFIG_PMASZ, kSortFloorPages) == SQLITE_OK;
 
@@ -388,7 +387,7 @@ namespace {
 using TStatementCache = std::unordered_map<std::string, std::pair<std::unique_ptr<CKorvexStatement>, uint64_t>>;
 
 // What SQLite holds for a prepared statement: its program and expressions. A
-// report's statement over the 400 matches of a season runs to a megabyte.
+// report's statement that lists a long season's matches is large.
 size_t StatementBytes(CKorvexStatement& st) {
     return static_cast<size_t>(sqlite3_stmt_status(st.Handle(), SQLITE_STMTSTATUS_MEMUSED, 0));
 }
@@ -398,13 +397,12 @@ size_t StatementBytes(CKorvexStatement& st) {
 // each team, the same lookups for each match), so the cache keeps the most
 // recently used ones up to a few hundred statements or a quarter of a
 // megabyte, whichever comes first: kept by number alone, a print run's
-// statements took 15 MB and kept them to its end. A print run prepares some
-// 700 different statements of up to 90 kB (a conference's lists name its 400
-// matches), nearly all used for one report; what it uses again comes back
-// within a report, so 256 kB keeps its time (7.0-7.6 s of CPU for 400
-// matches, 6.6-8.0 s with 1 MB) and more only holds the peak higher (1 MB:
-// 1.3 MB higher in the program's run; 4 MB: 3 MB more than 1 MB). A
-// statement a caller holds is never dropped, whatever its age or state.
+// statements held a great deal of memory to its end. A print run prepares
+// hundreds of different statements, some large (a conference's lists name
+// all its matches), nearly all used for one report; what it uses again
+// comes back within a report, so a quarter of a megabyte keeps its time and
+// more only holds the peak higher. A statement a caller holds is never
+// dropped, whatever its age or state.
 CKorvexCachedStatement FromCache(TStatementCache& cache, uint64_t& use, const std::string& key,
                                  const std::function<std::unique_ptr<CKorvexStatement>()>& prepare) {
     constexpr size_t kKeep = 256;
@@ -501,183 +499,6 @@ std::string CKorvexDatabase::AttachAlias(const std::string& path) {
     st.Run();
     m_attached.emplace_back(want, alias);
     return alias;
-}
-
-// ---------------------------------------------------------------- hooks
-
-void CKorvexDatabase::BeforeCommit(std::function<void()> step) {
-    if (m_depth == 0)
-        step();
-    else
-        m_beforeCommit.push_back(std::move(step));
-}
-
-void CKorvexDatabase::AfterCommit(std::function<void()> notice) {
-    if (m_depth == 0)
-        notice();
-    else
-        m_afterCommit.push_back(std::move(notice));
-}
-
-void CKorvexDatabase::OnRollback(std::function<void()> undo) {
-    if (m_depth > 0) m_onRollback.push_back(std::move(undo));
-}
-
-// ---------------------------------------------------------------- transaction
-
-CKorvexDatabase::STransactionStatements& CKorvexDatabase::TransactionStatements(int depth) {
-    while (static_cast<int>(m_txStatements.size()) <= depth) {
-        const int d = static_cast<int>(m_txStatements.size());
-        STransactionStatements st;
-        if (d == 0) {
-            st.begin = std::make_unique<CKorvexStatement>(*this, "BEGIN IMMEDIATE");
-            st.commit = std::make_unique<CKorvexStatement>(*this, "COMMIT");
-            st.rollback = std::make_unique<CKorvexStatement>(*this, "ROLLBACK");
-        } else {
-            const std::string name = Format("kx_sp%d", d);
-            st.begin = std::make_unique<CKorvexStatement>(*this, "SAVEPOINT " + name);
-            st.commit = std::make_unique<CKorvexStatement>(*this, "RELEASE " + name);
-            st.rollback = std::make_unique<CKorvexStatement>(*this, "ROLLBACK TO " + name);
-        }
-        m_txStatements.push_back(std::move(st));
-    }
-    return m_txStatements[static_cast<size_t>(depth)];
-}
-
-void CKorvexDatabase::ResetRunning(bool allWrites) {
-    for (auto& [sql, st] : m_cache)
-        if (sqlite3_stmt_busy(st->Handle())) sqlite3_reset(st->Handle());
-    for (auto* cache : {&m_jetCache, &m_readCache})
-        for (auto& [sql, entry] : *cache)
-            if (sqlite3_stmt_busy(entry.first->Handle())) sqlite3_reset(entry.first->Handle());
-    if (!allWrites) return;
-    for (sqlite3_stmt* st = sqlite3_next_stmt(m_db, nullptr); st; st = sqlite3_next_stmt(m_db, st))
-        if (sqlite3_stmt_busy(st) && !sqlite3_stmt_readonly(st)) sqlite3_reset(st);
-}
-
-CKorvexTransaction::CKorvexTransaction(CKorvexDatabase& db) : m_db(db) {
-    if (!db.m_db) throw CKorvexSqlError("The season database is not open.", "", SQLITE_MISUSE);
-    m_level = db.m_depth;
-    if (m_level == 0) {
-        // Written now, the action would land in a file nobody opens again
-        // (or, replaced, be lost with the file this connection still holds).
-        if (const std::string what = db.WhatBecameOfTheFile(); !what.empty())
-            throw CKorvexSqlError("The season file " + db.m_path + " " + what +
-                                      " since this program opened it. Nothing was saved: no play or change can be "
-                                      "saved to this season until it is there again. Put the file back and open "
-                                      "the season again, or make a new season with New Season.",
-                                  "", SQLITE_CANTOPEN);
-    }
-    auto& st = db.TransactionStatements(m_level);
-    if (m_level == 0) {
-        db.ResetRunning(false);
-        // A transaction left open by a rollback that failed would refuse
-        // every action from now on: it is undone first.
-        if (!sqlite3_get_autocommit(db.m_db)) {
-            db.ResetRunning(true);
-            st.rollback->Run();
-        }
-        db.m_rollbackFailed = false;
-        try {
-            st.begin->Run();
-            db.EndWait();
-        } catch (const CKorvexSqlError& e) {
-            db.EndWait();
-            if ((e.Code() & 0xff) != SQLITE_BUSY) throw;
-            const std::string holder = KorvexDescribeLockHolder(db.m_path);
-            throw CKorvexSqlError(
-                Format("The season database %s is in use by another program%s, which did not let "
-                       "go of it within %d ms. Nothing was changed; try again.",
-                       db.m_path.c_str(), holder.empty() ? "" : (" (" + holder + ")").c_str(), db.m_busyTimeout),
-                "", e.Code());
-        }
-    } else {
-        st.begin->Run();
-    }
-    ++db.m_depth;
-    m_beforeMark = db.m_beforeCommit.size();
-    m_afterMark = db.m_afterCommit.size();
-    m_rollbackMark = db.m_onRollback.size();
-}
-
-CKorvexTransaction::~CKorvexTransaction() {
-    if (m_done) return;
-    std::string failure = Undo();
-    if (!failure.empty()) m_db.Fail(failure);
-}
-
-void CKorvexTransaction::RollBack() {
-    if (m_done) return;
-    std::string failure = Undo();
-    if (!failure.empty()) throw CKorvexSqlError(failure, "", SQLITE_ERROR);
-}
-
-std::string CKorvexTransaction::Undo() {
-    m_done = true;
-    std::string failure;
-    auto& st = m_db.TransactionStatements(m_level);
-    try {
-        if (m_level == 0) m_db.ResetRunning(true);
-        st.rollback->Run();
-        if (m_level > 0) st.commit->Run();  // ROLLBACK TO keeps the savepoint open
-    } catch (const std::exception& e) {
-        failure = std::string("The season database could not undo the failed action: ") + e.what() +
-                  ". Some of its changes may remain; close and reopen the season, then check the match.";
-        m_db.m_rollbackFailed = true;
-        if (m_level == 0 && m_db.m_db && !sqlite3_get_autocommit(m_db.m_db)) {
-            // Leave the connection usable for the next action.
-            m_db.ResetRunning(true);
-            sqlite3_exec(m_db.m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-        }
-    }
-    m_db.m_depth = m_level;
-    // What the action changed outside the database goes back, last first.
-    std::vector<std::function<void()>> undo(m_db.m_onRollback.begin() + static_cast<long>(m_rollbackMark),
-                                            m_db.m_onRollback.end());
-    m_db.m_onRollback.resize(m_rollbackMark);
-    m_db.m_beforeCommit.resize(m_beforeMark);
-    m_db.m_afterCommit.resize(m_afterMark);
-    for (auto it = undo.rbegin(); it != undo.rend(); ++it) {
-        try {
-            (*it)();
-        } catch (const std::exception& e) {
-            // Putting back must not stop putting back the rest.
-            m_db.Fail(std::string("A change of the failed action could not be put back: ") + e.what());
-        }
-    }
-    if (m_level == 0) m_db.m_rollbackFailed = false;
-    return failure;
-}
-
-void CKorvexTransaction::Commit() {
-    if (m_done) return;
-    if (m_db.m_rollbackFailed)
-        throw CKorvexSqlError("A step of this action could not be undone, so none of the action is kept.", "");
-    const bool outermost = m_level == 0;
-    if (outermost) {
-        // Steps may queue further steps (a save that publishes); run until none is left.
-        for (size_t i = m_beforeMark; i < m_db.m_beforeCommit.size(); ++i) {
-            auto step = m_db.m_beforeCommit[i];
-            step();  // a failure leaves the transaction open: the destructor rolls back
-        }
-    }
-    m_db.TransactionStatements(m_level).commit->Run();
-    m_done = true;
-    m_db.m_depth = m_level;
-    if (!outermost) return;
-    m_db.m_beforeCommit.clear();
-    m_db.m_onRollback.clear();
-    std::vector<std::function<void()>> notices;
-    notices.swap(m_db.m_afterCommit);
-    for (auto& notice : notices) {
-        try {
-            notice();
-        } catch (const std::exception& e) {
-            // The action stands; the user hears that a screen or the webcast missed it.
-            m_db.Fail(std::string("The change was saved, but a screen or the webcast could not be told of it: ") +
-                      e.what());
-        }
-    }
 }
 
 int CKorvexDatabase::Authorize(void* self, int action, const char*, const char*, const char*, const char*) {

@@ -308,7 +308,8 @@ private:
 // (BEGIN IMMEDIATE), waiting up to the busy timeout for another program to
 // let go of it, and is refused with a message when it cannot; nested
 // transactions are savepoints inside the outer one. Use it through
-// KorvexWrite (KorvexSeasonDB.h), which reports failures to the user.
+// KorvexWrite (KorvexSeasonDB.h), which reports failures to the user. It and
+// the database's commit hooks are in KorvexDatabaseTransaction.cpp.
 class CKorvexTransaction {
 public:
     // Throws CKorvexSqlError when the transaction cannot begin: another

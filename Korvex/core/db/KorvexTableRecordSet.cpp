@@ -2,9 +2,9 @@
 
 #include <cctype>
 
+#include "Korvex/core/db/JetSql.h"
 #include "Korvex/core/db/KorvexDatabase.h"
 #include "Korvex/core/db/KorvexSqlError.h"
-#include "Korvex/core/db/SeasonSchema.h"
 #include "Platform/Format.h"
 
 namespace {

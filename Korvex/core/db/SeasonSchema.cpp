@@ -34,15 +34,6 @@
 #include "Platform/Ascii.h"
 #include "Platform/Format.h"
 
-std::string SeasonSqlName(const std::string& name) {
-    std::string q = "\"";
-    for (char c : name) {
-        if (c == '"') q += '"';
-        q += c;
-    }
-    return q + "\"";
-}
-
 namespace {
 
 void DeclareColumnKinds(CKorvexDatabase& db);
@@ -232,7 +223,7 @@ std::vector<SKorvexTableDef> BuildTables() {
         // A read by match (a team's opponents in its matches) finds each
         // match's rows side by side in an index of every column in match
         // order: through an index of COMPID alone each row was on a page of
-        // its own, some 2,900 pages of a 2,000-match season a team.
+        // its own.
         std::vector<std::string> byMatch = {"COMPID", "PLRID"};
         for (const auto& c : cols)
             if (c.name != "COMPID" && c.name != "PLRID") byMatch.push_back(c.name);

@@ -95,11 +95,5 @@ void UpgradeSeasonSchema(CKorvexDatabase& db, std::vector<std::string>* removed 
 // write): the reader then sums the SEASON rows itself.
 bool RefreshSeasonMatchSums(CKorvexDatabase& db);
 
-// A name (a table, column, view, index, trigger or attached schema) as SQL
-// writes it: in double quotes, a quote inside doubled. The schema's own
-// names hold none, but a file's trigger names, a translated query's names
-// and a table's column names are outside text.
-std::string SeasonSqlName(const std::string& name);
-
 // The CREATE TABLE (or CREATE VIEW) text of a table (for tests and tools).
 std::string SeasonTableSql(const SKorvexTableDef& table);

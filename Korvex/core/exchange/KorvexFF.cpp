@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "Korvex/core/db/JetSql.h"
 #include "Korvex/core/db/KorvexDatabase.h"
 #include "Korvex/core/db/KorvexSeasonDB.h"
 #include "Korvex/core/db/SeasonSchema.h"

@@ -96,8 +96,8 @@ public:
     // match and the team (one of its two) and opens m_OutputFile on path;
     // writes nothing. 1; 0 after a message.
     virtual int ExportMaxPrepsCompetitionFile(const std::string& path, TCompID match, TTmID team);
-    // A team's (or a conference's teams') season so far: puts the final
-    // matches (STATUS 0) of the team, or of any conference team, into
+    // A team's (or a conference's teams') season so far: puts the finished
+    // matches (CKorvexDBCompRec::IsFinished) of the team, or of any conference team, into
     // m_CompIdArray by DATE then COMPID, opens m_OutputFile on path and
     // writes the signature, TEAMS (every team of those matches and the own
     // side) and ROSTERS (own-side players with statistics in them, every

@@ -6,6 +6,7 @@
 #include "Korvex/core/db/KorvexSeasonDB.h"
 #include "Korvex/core/exchange/KorvexCompetitionText.h"
 #include "Korvex/core/exchange/KorvexImportExportFile.h"
+#include "Korvex/core/records/KorvexDBCompRec.h"
 #include "Korvex/core/report/KorvexConference.h"
 #include "Korvex/core/report/KorvexPOColumnArray.h"
 #include "Korvex/core/report/KorvexReportText.h"
@@ -103,8 +104,8 @@ int CKorvexImportExportFile::BeginSeasonToDate(const std::string& path, const ch
     m_TeamIdArray.assign(ownTeams.begin(), ownTeams.end());
     const int ok = KorvexGuard([&] {
         CKorvexStatement st(GKorvexSeasonDBClient::RequireDatabase(),
-                            "SELECT COMPID FROM COMPETITIONS WHERE STATUS = 0 AND (V_TMID IN (" + own +
-                                ") OR H_TMID IN (" + own + ")) ORDER BY DATE, COMPID");
+                            std::string("SELECT COMPID FROM COMPETITIONS WHERE ") + CKorvexDBCompRec::kFinishedSql +
+                                " AND (V_TMID IN (" + own + ") OR H_TMID IN (" + own + ")) ORDER BY DATE, COMPID");
         while (st.Step()) m_CompIdArray.push_back(static_cast<unsigned long>(st.ColumnInt(0)));
         return 1;
     });
@@ -156,8 +157,8 @@ int CKorvexImportExportFile::ExportKorvexTeamSeasonToDateFileXml(TTmID team, int
     m_TeamIdArray.assign(1, static_cast<uint32_t>(team.GetValue()));
     if (!KorvexGuard([&] {
             CKorvexStatement st(GKorvexSeasonDBClient::RequireDatabase(),
-                                "SELECT COMPID FROM COMPETITIONS WHERE STATUS = 0 AND (V_TMID = ? OR H_TMID = ?) "
-                                "ORDER BY DATE, COMPID");
+                                std::string("SELECT COMPID FROM COMPETITIONS WHERE ") + CKorvexDBCompRec::kFinishedSql +
+                                    " AND (V_TMID = ? OR H_TMID = ?) ORDER BY DATE, COMPID");
             st.Bind(1, static_cast<int64_t>(team.GetValue()));
             st.Bind(2, static_cast<int64_t>(team.GetValue()));
             while (st.Step()) m_CompIdArray.push_back(static_cast<unsigned long>(st.ColumnInt(0)));

@@ -16,8 +16,8 @@
 
 // The values of one record, packed into one block: the count, each value's
 // end (its top bit set for NULL), then the bytes of every value in turn. A
-// file of many rows of short values is read into a sixth of the memory that
-// one text per value takes, with one allocation per row.
+// file of many rows of short values is read into far less memory than one
+// text per value takes, with one allocation per row.
 class CKorvexRecordValues {
 public:
     using Value = std::optional<std::string>;

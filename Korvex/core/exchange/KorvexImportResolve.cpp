@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "Korvex/core/db/JetSql.h"
 #include "Korvex/core/db/KorvexDatabase.h"
 #include "Korvex/core/db/SeasonSchema.h"
 #include "Korvex/core/exchange/KorvexImportCheck.h"

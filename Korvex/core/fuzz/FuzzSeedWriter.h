@@ -15,6 +15,18 @@ inline bool WriteSeedFile(const std::string& folder, const std::string& name, co
     return static_cast<bool>(out);
 }
 
+// Whether the command line asks for help (--help or -h); the usage line and
+// what the program writes are then printed.
+inline bool SeedHelpAsked(int argc, char** argv, const char* usage, const char* what) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg != "--help" && arg != "-h") continue;
+        std::cout << "Usage: " << usage << "\n" << what << "\n";
+        return true;
+    }
+    return false;
+}
+
 // The corpus folder from the command line; false (after saying how) when
 // the arguments are wrong.
 inline bool SeedFolderFromArgs(int argc, char** argv, std::string& folder) {

@@ -13,7 +13,7 @@
 namespace {
 
 // Answers every message without keeping it: millions of inputs run.
-class CSilentUIService : public IUIService {
+class CSilentUIService : public CUIServiceBase {
 public:
     int MessageBox(const std::string&, const std::string&, unsigned type) override { return DefaultAnswer(type); }
     void ShowExceptionMessage(const std::string&) override {}

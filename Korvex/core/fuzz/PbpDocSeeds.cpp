@@ -41,6 +41,9 @@ bool Fill(CKorvexPbpDoc& doc, int periods, int events, int plays, size_t comment
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (SeedHelpAsked(argc, argv, "pbpdoc_fuzz_seeds FOLDER",
+                      "Writes the starting corpus of the match-file loading fuzzer (a few match files) into FOLDER."))
+        return 0;
     std::string folder;
     if (!SeedFolderFromArgs(argc, argv, folder)) return 2;
     CKorvexPbpDoc doc;

@@ -76,7 +76,8 @@ private:
 };
 
 // For tests of the fallback: the watch behaves as on a file system of this
-// type (0: the real one), or as when no inotify instance is left.
+// type (0: the real one), or as when no inotify instance is left. Tests set
+// it through CMatchFileWatchFaultScope (Korvex/core/testkit/MatchFileWatchFault.h).
 struct SMatchFileWatchFault {
     int64_t fileSystemType = 0;
     bool noInotify = false;

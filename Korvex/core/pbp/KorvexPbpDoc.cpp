@@ -29,6 +29,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The folder of the open season, "" with none.
+std::string OpenSeasonFolder() {
+    const std::string& season = GKorvexSeasonDBClient::GetOpenSeasonName();
+    return season.empty() ? std::string() : GKorvexNameGenerator::GetSeasonPath(season);
+}
+
 // The teams and rosters a match file is checked against: only the open
 // season's own file of that match has them.
 SKorvexMatchSides OwnMatchSides(const std::string& path, TPbpCompID compId) {
@@ -204,6 +210,7 @@ int CKorvexPbpDoc::Load(const uint8_t* data, size_t size, std::string* error,
         return fail("it is damaged (" + fault + ")");
     Replace(std::move(competition));
     m_readCheckedSides = sides.known;
+    m_readSeason = OpenSeasonFolder();
     m_change = change;
     ForgetFile();
     OnDocumentLoaded();
@@ -218,6 +225,8 @@ namespace {
 class CByteHash {
 public:
     void Add(const uint8_t* data, size_t size) {
+        // An empty file's bytes may be no memory at all.
+        if (size == 0) return;
         m_total += size;
         if (m_tailSize) {
             const size_t take = std::min(size, kStripe - m_tailSize);
@@ -498,6 +507,10 @@ int CKorvexPbpDoc::TakeOpened(CKorvexPbpDoc& read) {
     // against its rosters: a file that fails that check is not taken, and
     // reading it again says why.
     bool checkedSides = read.m_readCheckedSides;
+    // Read under another season (from the command line, before its season
+    // was open), the running state and each game's scoring were worked out
+    // under other rules: worked out again here, not taken.
+    const bool sameSeason = read.m_readSeason == OpenSeasonFolder();
     if (!checkedSides && read.m_competition) {
         const SKorvexMatchSides sides = OwnMatchSides(read.m_path, read.m_competition->GetCOMPID());
         if (sides.known && !KorvexFindMatchFault(*read.m_competition, sides).empty()) return 0;
@@ -517,9 +530,11 @@ int CKorvexPbpDoc::TakeOpened(CKorvexPbpDoc& read) {
     ForgetFile();
     m_fileKnown = EFileKnown::kRead;
     m_readCheckedSides = checkedSides;
+    m_readSeason = OpenSeasonFolder();
     // The running state the reading worked out stands, unless this document
     // works it out otherwise.
-    if (typeid(*this) != typeid(read)) OnDocumentLoaded();
+    if (!sameSeason) IZorLibEditableObject::NoteChange();
+    if (!sameSeason || typeid(*this) != typeid(read)) OnDocumentLoaded();
     m_readStamp = IZorLibEditableObject::GetChangeStamp();
     return 1;
 }

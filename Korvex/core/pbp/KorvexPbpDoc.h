@@ -149,6 +149,10 @@ private:
     // Whether the last reading checked the match against its teams and
     // rosters (it can only once the season holding the match is open).
     bool m_readCheckedSides = false;
+    // The folder of the season open when the tree was read ("" with none):
+    // what the reading worked out from the season's rules (a game's
+    // scoring) holds only under that season.
+    std::string m_readSeason;
     // What the file at m_path is known to hold: nothing known, the size and
     // hash of the bytes read from it, or the bytes last written to it, kept
     // whole (a save that fails leaves them as they were: it writes into

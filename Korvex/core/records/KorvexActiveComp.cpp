@@ -177,7 +177,7 @@ int GKorvexActiveCompClient::GetOpenPeriod() { return g_openPeriod; }
 
 void GKorvexActiveCompClient::SetOpenPeriod(int game) { g_openPeriod = game; }
 
-int GKorvexActiveCompClient::SetStatusAndSaveRecord(int status) {
+int GKorvexActiveCompClient::SetStatusAndSaveRecord(EKorvexCompStatus status) {
     if (!g_active) return 0;
     CKorvexDBCompRec& rec = g_active->GetComp();
     CKorvexDatabase* db = GKorvexSeasonDBClient::GetDatabase();
@@ -198,7 +198,7 @@ int GKorvexActiveCompClient::SetStatusAndSaveRecord(int status) {
     db->OnRollback([previous] {
         if (g_active) g_active->GetComp().STATUS = previous;
     });
-    if (status == 0 && previous != 0 && g_finished)
+    if (rec.IsFinished() && !CKorvexDBCompRec::IsFinished(previous) && g_finished)
         KorvexAfterCommit([compId = rec.GetAutoNumber()] {
             if (g_finished) g_finished(compId);
         });

@@ -17,7 +17,7 @@ public:
     explicit CKorvexDBActiveComp(std::unique_ptr<CKorvexDBCompRec> comp) : m_comp(std::move(comp)) {}
     CKorvexDBCompRec& GetComp() { return *m_comp; }
     TCompID GetCompID() const { return TCompID(m_comp->GetAutoNumber()); }
-    bool IsCompFinished() const { return m_comp->STATUS == 0; }
+    bool IsCompFinished() const { return m_comp->IsFinished(); }
 
 private:
     std::unique_ptr<CKorvexDBCompRec> m_comp;
@@ -78,10 +78,10 @@ public:
     static int GetOpenPeriod();
     static void SetOpenPeriod(int game);
 
-    // Sets the open match's STATUS (0 finished, 1 in progress) and saves
-    // the record. 1 on success.
-    [[nodiscard]] static int SetStatusAndSaveRecord(int status);
-    // Told of the match once its finishing (STATUS from in progress to 0)
+    // Sets the open match's STATUS (finished or in progress) and saves the
+    // record. 1 on success.
+    [[nodiscard]] static int SetStatusAndSaveRecord(EKorvexCompStatus status);
+    // Told of the match once its finishing (STATUS from in progress to finished)
     // has landed in the season; an empty one is none.
     static void SetFinishedListener(std::function<void(unsigned long compId)> listener);
     // Whether the season was written since the match was opened, or since

@@ -8,6 +8,14 @@
 
 #include "Korvex/core/records/KorvexDBRecord.h"
 
+// A match's STATUS as stored. Any other value reads as not played, as the
+// match list shows it.
+enum EKorvexCompStatus : int {
+    eCompFinished = 0,    // final
+    eCompInProgress = 1,  // entered in part
+    eCompNotPlayed = 2,   // a new match
+};
+
 class CKorvexDBCompRec : public IKorvexDBAutoNumberRecord {
 public:
     CKorvexDBCompRec() = default;
@@ -19,14 +27,31 @@ public:
     unsigned long V_TMID = 0, H_TMID = 0;
     std::string DATE, STARTTIME, ENDTIME;
     int64_t ATTENDANCE = 0;
-    int STATUS = 2;              // 0 final, 1 in progress, 2 not played
-    int ENTRYMODE = 2;           // 0 match totals, 1 game by game, 2 play by play
-    int COMPTYPEID = 0;          // 3 conference match
-    std::string LOCATION = "H";  // "H" home site, "N" neutral
+    int STATUS = eCompNotPlayed;  // EKorvexCompStatus
+    int ENTRYMODE = 2;            // 0 match totals, 1 game by game, 2 play by play
+    int COMPTYPEID = 0;           // 3 conference match
+    std::string LOCATION = "H";   // "H" home site, "N" neutral
     int NIGHTGAME = 0;
     int NUMPERIODS = 0;
     int FORFEIT = 0;  // 0 none, 1 home forfeited, 2 visitor forfeited
     std::string HOMERECORD, VISITORRECORD, CITY, STATE, NOTES;
+
+    // What the match's status says, asked one way everywhere:
+    // - finished: final;
+    // - in progress: being played, entered in part and not forfeited (a
+    //   forfeit decides a match whatever its status);
+    // - played: finished or begun, forfeited or not.
+    // The values alone are for readers that hold a match's columns, not its
+    // record; the SQL texts are the same conditions on COMPETITIONS' columns,
+    // for queries.
+    bool IsFinished() const { return IsFinished(STATUS); }
+    bool IsInProgress() const { return IsInProgress(STATUS, FORFEIT); }
+    bool IsPlayed() const { return IsPlayed(STATUS); }
+    static bool IsFinished(int status) { return status == eCompFinished; }
+    static bool IsInProgress(int status, int forfeit) { return status == eCompInProgress && forfeit == 0; }
+    static bool IsPlayed(int status) { return status == eCompFinished || status == eCompInProgress; }
+    static constexpr const char* kFinishedSql = "STATUS = 0";
+    static constexpr const char* kPlayedSql = "STATUS IN (0, 1)";
 
     std::string GetAutoNumberField() const override { return "COMPID"; }
     std::string GetTableName() const override { return "COMPETITIONS"; }

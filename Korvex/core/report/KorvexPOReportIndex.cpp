@@ -44,8 +44,8 @@ public:
     int Prepare(const std::string& season) {
         SetSelection(season, TCompID(), {});
         if (ExportFile(0, TTmID())) return 1;
-        GetUIService().MessageBox(GetErrorPrefix() + "\nError Creating Report Generator!\n" + GetExportError(), "",
-                                  MB_OK | MB_ICONERROR);
+        GetUIService().ShowFailure(GetErrorPrefix() + "\nError Creating Report Generator!\n" + GetExportError(),
+                                   GetExportFailure().kind);
         return 0;
     }
 
@@ -330,7 +330,7 @@ int CKorvexPOReportIndex::ExportOtherIndex() {
             const SGamesWon won = CountGamesWon(db, rec);
             rec.ScoreWinLossFromGames(rec.H_TMID, won.home, won.visitor, won.anyGame, &homeGames, &ignored);
             rec.ScoreWinLossFromGames(rec.V_TMID, won.home, won.visitor, won.anyGame, &visitorGames, &ignored);
-            const bool played = rec.STATUS != 2;
+            const bool played = rec.IsPlayed();
             list.StartRow("", "index");
             list.AddTextCell(KorvexFormatDate(rec.DATE, "%m/%d/%Y"));
             list.AddTextCell(KorvexFormatDate(rec.STARTTIME, "%I:%M %p"));

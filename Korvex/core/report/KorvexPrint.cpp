@@ -117,29 +117,18 @@ bool IsPlainFileName(const std::string& name) {
 // Watches the run of one report: a database failure the record sets and
 // records show (ShowExceptionMessage) fails the report instead of reaching
 // the user, who gets one message for the report at its end. Everything else
+// (a report may ask the user while it writes: the state sheet's questions)
 // goes to the service that was in force.
-class CKorvexPrint::CErrorWatch : public IUIService {
+class CKorvexPrint::CErrorWatch : public CUIServiceRelay {
 public:
-    explicit CErrorWatch(CKorvexPrint& report) : m_report(report), m_inner(GetUIService()) { SetUIService(this); }
-    ~CErrorWatch() override { SetUIService(&m_inner); }
-    int MessageBox(const std::string& text, const std::string& caption, unsigned type) override {
-        return m_inner.MessageBox(text, caption, type);
+    explicit CErrorWatch(CKorvexPrint& report) : CUIServiceRelay(GetUIService()), m_report(report) {
+        SetUIService(this);
     }
+    ~CErrorWatch() override { SetUIService(&Inner()); }
     void ShowExceptionMessage(const std::string& text) override { m_report.FailReport(text); }
-    void SetWaitCursor(bool on) override { m_inner.SetWaitCursor(on); }
-    std::unique_ptr<IProgress> BeginProgress(const std::string& title, long long total) override {
-        return m_inner.BeginProgress(title, total);
-    }
-    // A report may ask the user while it writes (the state sheet's questions).
-    int PromptString(const std::string& caption, const std::string& prompt, std::string& text,
-                     size_t maxLength) override {
-        return m_inner.PromptString(caption, prompt, text, maxLength);
-    }
-    int TrackPopupMenu(const std::vector<SUIMenuItem>& items) override { return m_inner.TrackPopupMenu(items); }
 
 private:
     CKorvexPrint& m_report;
-    IUIService& m_inner;
 };
 
 CKorvexPrint::CKorvexPrint(int reportId) : m_reportId(reportId) {}
@@ -251,8 +240,15 @@ int64_t CKorvexPrint::CountSeasonMatches() {
     return matches;
 }
 
+int CKorvexPrint::ExportInRun(TTmID team, TCompID match, CKorvexReportFile::CBatch& pages) {
+    m_inRun = SInRun{match, &pages};
+    const int exported = ExportFile(0, team);
+    m_inRun = SInRun();
+    return exported;
+}
+
 int CKorvexPrint::ExportFile(int, TTmID team) {
-    m_exportError.clear();
+    m_exportError = SFailure();
     m_seasonMatches = -1;
     m_team = team;
     m_binding.reset();
@@ -260,11 +256,14 @@ int CKorvexPrint::ExportFile(int, TTmID team) {
         CKvRegistry options;
         options.PoGetSelSeason(m_season);
         unsigned long comp = 0;
-        options.PoGetSelComp(&comp);
+        if (m_inRun.pages)
+            comp = m_inRun.match.IsValid() ? m_inRun.match.GetValue() : 0;
+        else
+            options.PoGetSelComp(&comp);
         m_compId = TCompID(comp);
         options.PoGetSelCompIdArray(m_compIds);
     }
-    auto refuse = [&](const std::string& reason) {
+    auto refuse = [&](const SFailure& reason) {
         m_exportError = reason;
         m_binding.reset();
         return 0;
@@ -303,8 +302,9 @@ int CKorvexPrint::ExportFile(int, TTmID team) {
     if (!std::filesystem::is_directory(folder, ec)) {
         std::filesystem::create_directories(folder, ec);
         if (ec || !std::filesystem::is_directory(folder, ec))
-            return refuse("The report folder \"" + folder +
-                          "\" cannot be made: " + (ec ? ec.message() : std::string("it is not a folder")));
+            return refuse(SFailure("The report folder \"" + folder +
+                                       "\" cannot be made: " + (ec ? ec.message() : std::string("it is not a folder")),
+                                   ec ? FailureKindOfErrno(ec.value()) : EFailureKind::eItem));
     }
     return 1;
 }
@@ -348,8 +348,8 @@ int CKorvexPrint::OpenOutput(const std::string& path, bool whole) {
         FailReport("The report has no valid file name.");
         return 0;
     }
-    if (!m_file.Open(path, whole)) {
-        FailReport(m_file.GetError());
+    if (!m_file.Open(path, whole, m_inRun.pages)) {
+        FailReport(m_file.GetFailure());
         return 0;
     }
     return 1;
@@ -405,7 +405,7 @@ void CKorvexPrint::ReportFooter() {
 
 int CKorvexPrint::CloseOutput() {
     if (!m_file.Commit()) {
-        FailReport(m_file.GetError());
+        FailReport(m_file.GetFailure());
         return 0;
     }
     return 1;
@@ -413,12 +413,12 @@ int CKorvexPrint::CloseOutput() {
 
 void CKorvexPrint::DiscardOutput() { m_file.Discard(); }
 
-void CKorvexPrint::FailReport(const std::string& reason) {
-    if (m_failure.empty()) m_failure = reason.empty() ? std::string("The report failed.") : reason;
+void CKorvexPrint::FailReport(const SFailure& reason) {
+    if (m_failure.empty()) m_failure = reason.empty() ? SFailure("The report failed.") : reason;
 }
 
 bool CKorvexPrint::BeginRun(const std::string& fileName) {
-    m_failure.clear();
+    m_failure = SFailure();
     m_watch = std::make_unique<CErrorWatch>(*this);
     if (!OpenOutput(GetDirectoryPath(fileName))) return false;
     PrintReportHeader(0, "VERDANA", 2);
@@ -427,7 +427,7 @@ bool CKorvexPrint::BeginRun(const std::string& fileName) {
 
 int CKorvexPrint::EndRun() {
     if (!HasFailed()) ReportFooter();
-    if (!HasFailed() && m_file.Failed()) FailReport(m_file.GetError());
+    if (!HasFailed() && m_file.Failed()) FailReport(m_file.GetFailure());
     m_watch.reset();
     if (!HasFailed() && CloseOutput()) return 1;
     return ShowFailure();
@@ -435,14 +435,13 @@ int CKorvexPrint::EndRun() {
 
 int CKorvexPrint::ShowFailure() {
     m_file.Discard();
-    GetUIService().MessageBox(GetErrorPrefix() + "\nError Creating Output File\n" + m_failure, "",
-                              MB_OK | MB_ICONERROR);
+    GetUIService().ShowFailure(GetErrorPrefix() + "\nError Creating Output File\n" + m_failure.text, m_failure.kind);
     return 0;
 }
 
 int CKorvexPrint::WritePages(const std::vector<std::string>& fileNames, const std::function<void(size_t)>& body,
                              const std::string& emptyReason) {
-    m_failure.clear();
+    m_failure = SFailure();
     m_watch = std::make_unique<CErrorWatch>(*this);
     if (fileNames.empty()) FailReport(emptyReason);
     std::vector<std::pair<std::string, std::string>> pages;
@@ -453,7 +452,7 @@ int CKorvexPrint::WritePages(const std::vector<std::string>& fileNames, const st
             body(i);
             if (HasFailed()) break;
             ReportFooter();
-            if (m_file.Failed()) FailReport(m_file.GetError());
+            if (m_file.Failed()) FailReport(m_file.GetFailure());
             pages.emplace_back(m_file.GetPath(), m_file.TakePage());
         }
     } catch (const std::exception& e) {
@@ -462,8 +461,8 @@ int CKorvexPrint::WritePages(const std::vector<std::string>& fileNames, const st
         FailReport("An unexpected error stopped the report.");
     }
     m_watch.reset();
-    std::string error;
-    if (!HasFailed() && !CKorvexReportFile::CommitPages(pages, &error)) FailReport(error);
+    SFailure error;
+    if (!HasFailed() && !CKorvexReportFile::CommitPages(pages, error)) FailReport(error);
     if (HasFailed()) return ShowFailure();
     m_filePath = pages.front().first;
     return 1;

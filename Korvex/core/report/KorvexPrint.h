@@ -23,7 +23,12 @@
 //
 // The run: from ExportFile until the report object goes, its selected
 // season is bound (CKorvexSeasonBinding), so records and record sets read
-// that season even while another one is open. User-interface thread.
+// that season even while another one is open. While it writes its page (the
+// body of WriteReport or WritePages) a database failure that a record or
+// record set tells the UI service fails the report (CErrorWatch, a member
+// of the report). A print run hands the report its match and its page
+// batch (ExportInRun); a report printed alone reads its match from the
+// report options and puts its page in place itself. User-interface thread.
 
 #include <cstdint>
 #include <functional>
@@ -70,6 +75,11 @@ public:
     // it, binds its season and makes the report folder. 1 on success; 0
     // with the reason in GetExportError (nothing shown).
     virtual int ExportFile(int mode, TTmID team);
+    // ExportFile as one report of a print run: the report's match is the
+    // one given (none for a report that is not one match's) instead of the
+    // report option "Selected Match", and its page is staged in the run's
+    // batch, which puts it in place (CKorvexReportFile::CBatch).
+    int ExportInRun(TTmID team, TCompID match, CKorvexReportFile::CBatch& pages);
     virtual std::string GetReportTitle() { return std::string(); }
     virtual std::string GetGeneratorString() { return "Korvex Reports"; }
     // What every message of this report begins with.
@@ -128,7 +138,10 @@ public:
         m_setsPlayed = sets;
         m_setsPlayedExact = exact;
     }
-    const std::string& GetExportError() const { return m_exportError; }
+    const std::string& GetExportError() const { return m_exportError.text; }
+    // The same with its kind (a report folder that cannot be made for want
+    // of space or permission fails every report after it).
+    const SFailure& GetExportFailure() const { return m_exportError; }
 
     // ----- the output
     // The path of a plain file name in the selected season's report folder;
@@ -156,8 +169,9 @@ public:
     int CloseOutput();
     // Drops the page written so far.
     void DiscardOutput();
-    // Marks the report as failed (the first reason is kept); it will leave no file.
-    void FailReport(const std::string& reason);
+    // Marks the report as failed (the first reason is kept, with its kind);
+    // it will leave no file.
+    void FailReport(const SFailure& reason);
     bool HasFailed() const { return !m_failure.empty(); }
 
     // Writes the report file fileName: the output, the head, the body, the
@@ -286,9 +300,14 @@ private:
     int64_t m_seasonMatches = -1;  // the matches of the selected season, once asked
     bool m_fromInGame = false;
     bool m_fixedSelection = false;
-    std::string m_exportError;
+    // Within ExportInRun: the match the run gives, and its page batch.
+    struct SInRun {
+        TCompID match;
+        CKorvexReportFile::CBatch* pages = nullptr;
+    } m_inRun;
+    SFailure m_exportError;
     std::string m_filePath;
-    std::string m_failure;
+    SFailure m_failure;
 
     CKorvexStringGeneratorHTML m_html;
     CKorvexReportFile m_file;

@@ -2,17 +2,10 @@
 // The work of the core's print-outs dialog, without a window: its five report
 // lists, the selection (season, matches, teams, player, conference) kept in
 // the report options, the conference reports' settings, the report index,
-// and the run of the chosen reports. A program derives from it to fill the
-// lists, produce one report and answer the id tests; the dialog's view
-// (Qt) only shows the lists and the selection and calls Run.
-//
-// A run binds the selected season for its whole length, rebuilds the team
-// sums once before the first report that reads them (a failed rebuild skips
-// those reports), exports each match report once per selected match, each
-// team report once per chosen team and every other report once (the
-// play-by-play pages too: they are the open match's), with
-// progress and a way to stop, and then writes the index pages or the
-// combined page. User-interface thread.
+// and the run of the chosen reports (Run: a CKorvexPrintRun). A program
+// derives from it to fill the lists, make its reports and answer the id
+// tests; the dialog's view (Qt) only shows the lists and the selection and
+// calls Run. User-interface thread.
 
 #include <memory>
 #include <string>
@@ -21,6 +14,7 @@
 #include "Korvex/core/records/KorvexIds.h"
 #include "Korvex/core/report/KorvexPOConfMainReport.h"
 #include "Korvex/core/report/KorvexPOReportIndex.h"
+#include "Korvex/core/report/KorvexPrintJob.h"
 
 // A list of reports on the dialog.
 class IKorvexReportList {
@@ -77,13 +71,7 @@ public:
         unsigned long conference = 0;
     };
 
-    struct SRunResult {
-        int written = 0;  // report files written
-        int failed = 0;   // reports that failed (told once, at the run's end)
-        bool cancelled = false;
-        bool sumsFailed = false;           // the team sums could not be rebuilt
-        std::vector<REPORTINDEX> reports;  // what was indexed, in order
-    };
+    using SRunResult = SKorvexRunResult;
 
     CKorvexPrintOutsModel();
     virtual ~CKorvexPrintOutsModel();
@@ -108,9 +96,16 @@ public:
     virtual void FillCbyCReports() {}
     virtual void FillSuperlativeReports() {}
     virtual void FillConferenceReports() {}
-    // Produces one report and indexes it; the core's through the index's
-    // catalogue. 1 when a file was written.
-    virtual int ExportReport(int id, TTmID team);
+    // Makes the report of an id; the core's through the index's catalogue.
+    // nullptr for an id the catalogue does not know.
+    virtual std::unique_ptr<CKorvexPrint> CreateReport(int id);
+    // Writes one report of a run (CKorvexPrintRun): the job's report for its
+    // team or of its match, its page staged in `pages` with its index row.
+    // 1 when a page was written.
+    virtual int ExportJob(const SKorvexPrintJob& job, CKorvexPageBatch& pages);
+    // Writes one report alone for the team, its match the report options',
+    // and indexes it at once. 1 when a file was written.
+    int ExportReport(int id, TTmID team);
     virtual bool IsInGameReportId(int id);
     virtual bool IsPlayByPlayReportId(int id);
     virtual bool IsConfTeamStatsReportId(int) { return false; }
@@ -125,27 +120,20 @@ public:
     int StoreSelection(const SSelection& selection);
     SSelection LoadSelection() const;
 
-    // Runs the chosen reports for the stored selection (see above), with the
-    // UI service's progress; Cancel stops it after the report being written.
-    // Each report shows its own failures; a season that cannot be bound is
-    // shown and nothing runs.
+    // Runs the chosen reports for the stored selection (CKorvexPrintRun),
+    // with the UI service's progress; Cancel stops it after the report being
+    // written. The reports' failures are told once, at its end; a season
+    // that cannot be bound is shown and nothing runs.
     SRunResult Run(const std::vector<int>& reportIds);
     // How many pages of a run go into place at once, with one sync.
     static constexpr size_t kPagesPerPlace = 256;
 
-protected:
     // Which list holds a report id; eNumLists for none.
     EList ListOf(int id);
-    // Creates the report through the catalogue, exports it for the team and
-    // indexes the file it wrote. 1 when a file was written.
-    int ExportAndIndex(CKorvexPOReportFactory& catalogue, int id, TTmID team);
 
 private:
     CKorvexReportList m_own[eNumLists];
     IKorvexReportList* m_lists[eNumLists];
     CKorvexPOReportIndex m_index;
     std::vector<CKorvexPOConfMainReport> m_confReports;
-    // While a run's pages wait to be put in place: the index rows of the
-    // reports written, added once their pages are there.
-    std::vector<REPORTINDEX>* m_unplaced = nullptr;
 };

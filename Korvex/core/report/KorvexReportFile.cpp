@@ -16,29 +16,24 @@ namespace {
 // past that, and held both sizes while it was copied.
 thread_local std::string t_keptPage;
 
-// The batch the pages of this thread are staged in, if any.
-thread_local CKorvexReportFile::CBatch* t_batch = nullptr;
-
 }  // namespace
 
-CKorvexReportFile::CBatch::CBatch() : m_outer(t_batch) { t_batch = this; }
-
-CKorvexReportFile::CBatch::~CBatch() { t_batch = m_outer; }
-
-int CKorvexReportFile::CBatch::Place(std::string* error, std::vector<std::string>* notPlaced) {
-    return m_pages.Commit(error, notPlaced);
+int CKorvexReportFile::CBatch::Place(SFailure& error, std::vector<std::string>* notPlaced) {
+    return m_pages.Commit(&error, notPlaced);
 }
 
-int CKorvexReportFile::Open(const std::string& path, bool whole) {
+int CKorvexReportFile::Open(const std::string& path, bool whole, CBatch* batch) {
     Discard();
     m_path = path;
     m_whole = whole;
-    m_error.clear();
+    m_batch = batch;
+    m_error = SFailure();
     std::error_code ec;
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();
     if (path.empty() || !std::filesystem::is_directory(folder, ec)) {
-        m_error = "Cannot create the report file \"" + path + "\": its folder " +
-                  (ec ? ec.message() : std::string("does not exist")) + ".";
+        m_error = SFailure("Cannot create the report file \"" + path + "\": its folder " +
+                               (ec ? ec.message() : std::string("does not exist")) + ".",
+                           ec ? FailureKindOfErrno(ec.value()) : EFailureKind::eItem);
         return 0;
     }
     if (m_page.capacity() < t_keptPage.capacity()) m_page.swap(t_keptPage);
@@ -77,12 +72,12 @@ int CKorvexReportFile::Commit() {
         if (m_error.empty()) m_error = "The report file \"" + m_path + "\" was not opened.";
         return 0;
     }
-    std::string error;
+    SFailure error;
     int ok = !Failed();
     if (ok && m_spill.IsOpen())
         ok = (m_page.empty() || m_spill.Write(m_page, &error)) && m_spill.Commit(&error);
-    else if (ok && t_batch)
-        ok = t_batch->m_pages.Stage(m_path, m_page, &error, 0644);
+    else if (ok && m_batch)
+        ok = m_batch->m_pages.Stage(m_path, m_page, &error, 0644);
     else if (ok)
         ok = WriteFileAtomic(m_path, m_page, &error, 0644);
     if (!ok && m_error.empty()) m_error = error;
@@ -108,6 +103,6 @@ std::string CKorvexReportFile::TakePage() {
     return page;
 }
 
-int CKorvexReportFile::CommitPages(const std::vector<std::pair<std::string, std::string>>& pages, std::string* error) {
-    return WriteFilesAtomic(pages, error, 0644);
+int CKorvexReportFile::CommitPages(const std::vector<std::pair<std::string, std::string>>& pages, SFailure& error) {
+    return WriteFilesAtomic(pages, &error, 0644);
 }

@@ -1,13 +1,14 @@
 #pragma once
 // The output file of one report. The page becomes the file only when the
 // report is done (Platform/AtomicFile: a temporary file beside it, synced,
-// renamed into place; within a CBatch, with the pages of other reports): a
+// renamed into place; or staged in a CBatch, with the pages of other reports): a
 // report that fails on its way (a query error, a full disk, an exception)
 // leaves no file, and an older file of the same name stays as it was. A page
 // is kept in memory while it is small; past that it goes on into the
 // temporary file as it is written, so that a large report (a conference's
 // lists over a whole season run to megabytes) never holds its page whole. The
-// first failure is kept with its reason. User-interface thread.
+// first failure is kept with its reason and its kind (a full disk, a folder
+// that refuses to be written). User-interface thread.
 
 #include <cstddef>
 #include <string>
@@ -16,13 +17,16 @@
 #include <vector>
 
 #include "Platform/AtomicFile.h"
+#include "Platform/Failure.h"
 
 class CKorvexReportFile {
 public:
+    class CBatch;
     // Starts the page that will become the file at path. 1 on success; 0
     // with the reason (the report folder is not there). A page opened
-    // `whole` stays in memory to the end, for TakePage.
-    int Open(const std::string& path, bool whole = false);
+    // `whole` stays in memory to the end, for TakePage. With a batch (a
+    // print run's), the page is staged in it when committed (see CBatch).
+    int Open(const std::string& path, bool whole = false, CBatch* batch = nullptr);
     bool IsOpen() const { return m_open; }
     // Appends to the page.
     void Write(const std::string& bytes);
@@ -39,20 +43,18 @@ public:
     // synced are they renamed into place. A failure while staging leaves
     // none of the new pages and every older file as it was. 1 on success; 0
     // with the reason in error.
-    static int CommitPages(const std::vector<std::pair<std::string, std::string>>& pages, std::string* error);
+    static int CommitPages(const std::vector<std::pair<std::string, std::string>>& pages, SFailure& error);
 
-    // While one lives on this thread, a page committed here that was kept in
-    // memory to its end (nearly every page) is staged beside its file and
-    // not yet put in place: Place puts every page staged so far in place
+    // Pages staged and not yet put in place: a page opened with a batch and
+    // kept in memory to its end (nearly every page) is staged beside its
+    // file when committed, and Place puts every page staged so far in place
     // together, with one sync of the disk for all of them instead of one
     // each (a print run writes thousands). A page that went on into its own
     // file, and the pages of a report of several, are put in place at once
-    // as before. What is not placed when the batch goes is dropped. The
-    // innermost batch of a thread takes the pages.
+    // as without one. What is not placed when the batch goes is dropped.
     class CBatch {
     public:
-        CBatch();
-        ~CBatch();
+        CBatch() = default;
         CBatch(const CBatch&) = delete;
         CBatch& operator=(const CBatch&) = delete;
         // The pages staged and not yet placed.
@@ -60,16 +62,16 @@ public:
         // 1 when every staged page is in place; else 0 with the reason in
         // `error`, and the paths of the pages that were not put in place (their
         // files as they were) added to `notPlaced`.
-        int Place(std::string* error, std::vector<std::string>* notPlaced);
+        int Place(SFailure& error, std::vector<std::string>* notPlaced);
 
     private:
         friend class CKorvexReportFile;
         CAtomicFileBatch m_pages;
-        CBatch* m_outer;
     };
 
     bool Failed() const { return !m_error.empty(); }
-    const std::string& GetError() const { return m_error; }
+    const std::string& GetError() const { return m_error.text; }
+    const SFailure& GetFailure() const { return m_error; }
     const std::string& GetPath() const { return m_path; }
     size_t BytesWritten() const { return m_spilled + m_page.size(); }
 
@@ -86,5 +88,6 @@ private:
     size_t m_spilled = 0;       // bytes already in it
     bool m_whole = false;
     bool m_open = false;
-    std::string m_error;
+    CBatch* m_batch = nullptr;  // where the page is staged, if anywhere
+    SFailure m_error;
 };

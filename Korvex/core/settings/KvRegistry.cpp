@@ -196,47 +196,11 @@ int CKvRegistry::PoSetSelSeason(const std::string& season, const std::string& re
     return SetIniString(ReportSection(reportKey), kSelSeason, season);
 }
 
-namespace {
-
-// The selected match a CHeldSelComp holds: whether one is alive, and
-// whether the match was read or set (what PoGetSelComp then answers).
-struct SHeldSelComp {
-    bool active = false;
-    int found = 0;
-    unsigned long compId = 0;
-};
-SHeldSelComp& HeldSelComp() {
-    static SHeldSelComp held;
-    return held;
-}
-
-}  // namespace
-
-CKvRegistry::CHeldSelComp::CHeldSelComp() {
-    SHeldSelComp held;
-    held.found = CKvRegistry().PoGetSelComp(&held.compId);
-    held.active = true;
-    HeldSelComp() = held;
-}
-
-CKvRegistry::CHeldSelComp::~CHeldSelComp() { HeldSelComp() = SHeldSelComp(); }
-
 int CKvRegistry::PoGetSelComp(unsigned long* compId, const std::string& reportKey) const {
-    const SHeldSelComp& held = HeldSelComp();
-    if (held.active && reportKey.empty()) {
-        *compId = held.found ? held.compId : 0;
-        return held.found;
-    }
     return GetUnsigned(ReportSection(reportKey), kSelComp, compId);
 }
 
 int CKvRegistry::PoSetSelComp(unsigned long compId, const std::string& reportKey) const {
-    SHeldSelComp& held = HeldSelComp();
-    if (held.active && reportKey.empty()) {
-        held.found = 1;
-        held.compId = compId;
-        return 1;
-    }
     return SetIniString(ReportSection(reportKey), kSelComp, Format("%lu", compId));
 }
 

@@ -114,17 +114,6 @@ public:
     int PoSetSelSeason(const std::string& season, const std::string& reportKey = "") const;
     int PoGetSelComp(unsigned long* compId, const std::string& reportKey = "") const;
     int PoSetSelComp(unsigned long compId, const std::string& reportKey = "") const;
-    // While one is alive, the shared selected match (no report key) is this
-    // process's own: a print run points each match report at its match this
-    // way instead of rewriting the options file, with its syncs, once per
-    // match. The file keeps what it held. User-interface thread.
-    class CHeldSelComp {
-    public:
-        CHeldSelComp();
-        ~CHeldSelComp();
-        CHeldSelComp(const CHeldSelComp&) = delete;
-        CHeldSelComp& operator=(const CHeldSelComp&) = delete;
-    };
     int PoGetSelCompIdArray(std::vector<unsigned long>& compIds, const std::string& reportKey = "") const;
     int PoSetSelCompIdArray(const std::vector<unsigned long>& compIds, const std::string& reportKey = "") const;
     // The game filter of the match reports: " " or empty for all games, else

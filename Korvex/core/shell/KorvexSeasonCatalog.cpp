@@ -65,9 +65,9 @@ std::vector<std::pair<unsigned long, std::string>> CKorvexSeasonCatalog::ListTou
 
 std::string CKorvexSeasonCatalog::StatusText(int status) {
     switch (status) {
-        case 0:
+        case eCompFinished:
             return "Final";
-        case 1:
+        case eCompInProgress:
             return "In Progress";
         default:
             return "Not Played";

@@ -14,7 +14,7 @@ struct SKorvexMatchRow {
     std::string startTime;  // "HH:MM:SS", or empty
     unsigned long visitorTeam = 0, homeTeam = 0;
     std::string visitor, home;  // team names
-    int status = 2;             // 0 final, 1 in progress, 2 not played
+    int status = 2;             // EKorvexCompStatus: 0 final, 1 in progress, 2 not played
     int entryMode = 2;          // 0 match totals, 1 game by game, 2 play by play
     int numPeriods = 0;
 };

@@ -8,9 +8,14 @@
 
 #include <string>
 
+// The program the engine takes for the one that loaded it, which picks its
+// stylesheets and what it may output: the test program itself, or Plix as
+// installed (PLIX_WEBCAST_HOST_PROGRAM, for as long as the host lives).
+enum class EWebCastHostProgram { kTestProgram, kPlix };
+
 class CWebCastServerHost {
 public:
-    CWebCastServerHost();
+    explicit CWebCastServerHost(EWebCastHostProgram program = EWebCastHostProgram::kTestProgram);
     ~CWebCastServerHost();
     CWebCastServerHost(const CWebCastServerHost&) = delete;
     CWebCastServerHost& operator=(const CWebCastServerHost&) = delete;
@@ -24,4 +29,5 @@ public:
 
 private:
     std::string m_folder;
+    bool m_namedHost = false;
 };

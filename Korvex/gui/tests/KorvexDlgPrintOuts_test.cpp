@@ -28,8 +28,8 @@ class CRecordingModel : public CKorvexPrintOutsModel {
 public:
     void FillCumulativeReports() override { Add(GetCumulativeListBoxPointer(), "Team Sheet", 7); }
     void FillConferenceReports() override { Add(GetConferenceListBoxPointer(), "League Sheet", 8); }
-    int ExportReport(int id, TTmID team) override {
-        exports.push_back(Format("%d/%lu", id, team.GetValue()));
+    int ExportJob(const SKorvexPrintJob& job, CKorvexPageBatch&) override {
+        exports.push_back(Format("%d/%lu", job.id, job.team));
         if (during) std::exchange(during, nullptr)();
         return 1;
     }

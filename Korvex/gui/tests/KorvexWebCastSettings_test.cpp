@@ -7,7 +7,9 @@
 #include <QTabWidget>
 #include <filesystem>
 
+#include "Common/Dll/ZorWebCast/gui/PPKorvexWebCast.h"
 #include "Common/Lib/gui/PropertyFrame.h"
+#include "Common/Lib/gui/testkit/TemplateControl.h"
 #include "Korvex/core/testkit/SeasonFixture.h"
 #include "Korvex/core/testkit/WebCastServerHost.h"
 #include "Korvex/core/webcast/clients/KorvexWebCastLibraryClient.h"
@@ -43,7 +45,8 @@ TEST_F(WebCastSettingsTest, TheSettingsOperationShowsTheEnginesPagesAndKeepsWhat
     ASSERT_EQ(client->Open(), 1);
     WhenShown<CPropertyFrame>([](CPropertyFrame* frame) {
         ASSERT_EQ(frame->PageCount(), 4);
-        frame->Tabs()->widget(0)->findChild<QLineEdit*>("1003")->setText("ftp://ftp.example.org/live/");
+        FindControl<QLineEdit>(frame->Tabs()->widget(0), CPPKorvexWebCast::IDC_URL)
+            ->setText("ftp://ftp.example.org/live/");
         frame->OkButton()->click();
     });
     EXPECT_EQ(client->EditSettings(), 1);

@@ -27,6 +27,7 @@
 #include "Korvex/gui/testkit/QtTestApp.h"
 #include "Platform/Format.h"
 #include "Volleyball/app/PlixDlgPrintOuts.h"
+#include "Volleyball/reports/testkit/PlixReportIds.h"
 
 namespace figure_places {
 
@@ -220,7 +221,7 @@ inline TPages PrintSeason(const std::function<void()>& openDialog, const std::st
 
 // A page of a print run: of a report of the match, or of a team's season.
 inline CHtmlPage PageOf(const TPages& pages, int id, unsigned long team) {
-    const auto page = pages.find({id, id < 300 || id >= 1000 ? 0UL : team});
+    const auto page = pages.find({id, id < kReportSeasonBox || id >= kReportConfTeamStats ? 0UL : team});
     if (page != pages.end()) return page->second;
     ADD_FAILURE() << "report " << id << " of team " << team << " not printed";
     return CHtmlPage::Parse("<html><body></body></html>");
@@ -270,7 +271,9 @@ struct SPlace {
 };
 
 // The reports the places below read.
-inline const std::vector<int> kPlaceReports = {100, 101, 102, 103, 105, 300, 304};
+inline const std::vector<int> kPlaceReports = {kReportBoxScore,       kReportBoxScoreDetailed, kReportBoxScoreShort,
+                                               kReportBoxScorePoints, kReportPassRatings,      kReportSeasonBox,
+                                               kReportTeamStatistics};
 
 // The report pages that show the match's figures; report(id, homeTeam)
 // gives a page.
@@ -281,16 +284,17 @@ inline std::vector<SPlace> ReportPlaces(std::function<CHtmlPage(int, bool)> repo
     TNames detailed = box;
     detailed.insert(detailed.end(), {{"REC", "REC"}, {"RecPct", "Pct#last"}});
     return {
-        {"box score (101)",
+        {"detailed box score",
          [report, detailed](bool homeTeam) {
-             return WithoutTheirZero(
-                 Renamed(Under(report(101, homeTeam).Tables(), "No", "Team Totals:", homeTeam ? 1 : 0), detailed),
-                 {"RecPct"});
+             return WithoutTheirZero(Renamed(Under(report(kReportBoxScoreDetailed, homeTeam).Tables(), "No",
+                                                   "Team Totals:", homeTeam ? 1 : 0),
+                                             detailed),
+                                     {"RecPct"});
          }},
-        {"box score short (102)",
+        {"short box score",
          [report](bool homeTeam) {
              // Each team's line ends ". Totals K-SA-blocks"; the visitors' first.
-             const std::string text = report(102, homeTeam).Text();
+             const std::string text = report(kReportBoxScoreShort, homeTeam).Text();
              const std::regex totals(R"(\. Totals (\d+)-(\d+)-(\d+[.,]\d+))");
              std::vector<std::smatch> lines(std::sregex_iterator(text.begin(), text.end(), totals), {});
              if (lines.size() != 2) {
@@ -300,50 +304,53 @@ inline std::vector<SPlace> ReportPlaces(std::function<CHtmlPage(int, bool)> repo
              const std::smatch& line = lines[homeTeam ? 1 : 0];
              return TFigures{{"K", line[1]}, {"SA", line[2]}, {"Blocks", line[3]}};
          }},
-        {"box score (100)",
+        {"box score",
          [report, box](bool homeTeam) {
-             return Renamed(Under(report(100, homeTeam).Tables(), "No", "Team Totals:", homeTeam ? 1 : 0), box);
+             return Renamed(Under(report(kReportBoxScore, homeTeam).Tables(), "No", "Team Totals:", homeTeam ? 1 : 0),
+                            box);
          }},
-        {"box score with points (103)",
+        {"box score with points",
          [report](bool homeTeam) {
-             return Renamed(Under(report(103, homeTeam).Tables(), "No", "Team Totals:", homeTeam ? 1 : 0),
-                            {{"K", "K"}, {"SA", "SA"}, {"BS", "BS"}, {"BA", "BA"}, {"Points", "PTS"}});
+             return Renamed(
+                 Under(report(kReportBoxScorePoints, homeTeam).Tables(), "No", "Team Totals:", homeTeam ? 1 : 0),
+                 {{"K", "K"}, {"SA", "SA"}, {"BS", "BS"}, {"BA", "BA"}, {"Points", "PTS"}});
          }},
-        {"box score's blocks line (101)",
+        {"detailed box score's blocks line",
          [report](bool homeTeam) {
              std::vector<std::string> lines;
-             for (const SHtmlTable& table : report(101, homeTeam).Tables())
+             for (const SHtmlTable& table : report(kReportBoxScoreDetailed, homeTeam).Tables())
                  for (const auto& r : table.rows)
                      if (r.size() == 1 && r[0].rfind("Total Team Blocks: ", 0) == 0) lines.push_back(r[0]);
              const size_t at = homeTeam ? 1 : 0;
              return lines.size() > at ? TFigures{{"Blocks", lines[at].substr(19)}} : TFigures{};
          }},
-        {"pass ratings (105)",
+        {"pass ratings",
          [report](bool homeTeam) {
-             return Renamed(Under(report(105, homeTeam).Tables(), "NO", "Team Totals:", homeTeam ? 1 : 0),
-                            {{"RE", "RE"}, {"RecPct", "%"}});
+             return Renamed(
+                 Under(report(kReportPassRatings, homeTeam).Tables(), "NO", "Team Totals:", homeTeam ? 1 : 0),
+                 {{"RE", "RE"}, {"RecPct", "%"}});
          }},
-        {"season box (300)",
+        {"season box",
          [report](bool homeTeam) {
              return WithoutTheirZero(
-                 Renamed(Under(report(300, homeTeam).Tables(), "# Player", "TOTALS", 0), {{"K", "K"},
-                                                                                          {"E", "E"},
-                                                                                          {"TA", "TA"},
-                                                                                          {"Pct", "Pct"},
-                                                                                          {"SA", "SA"},
-                                                                                          {"SE", "SE"},
-                                                                                          {"RE", "RE"},
-                                                                                          {"DIG", "DIG"},
-                                                                                          {"BS", "BS"},
-                                                                                          {"BA", "BA"}}),
+                 Renamed(Under(report(kReportSeasonBox, homeTeam).Tables(), "# Player", "TOTALS", 0), {{"K", "K"},
+                                                                                                       {"E", "E"},
+                                                                                                       {"TA", "TA"},
+                                                                                                       {"Pct", "Pct"},
+                                                                                                       {"SA", "SA"},
+                                                                                                       {"SE", "SE"},
+                                                                                                       {"RE", "RE"},
+                                                                                                       {"DIG", "DIG"},
+                                                                                                       {"BS", "BS"},
+                                                                                                       {"BA", "BA"}}),
                  {"Pct"});
          }},
-        {"team statistics (304)",
+        {"team statistics",
          [report](bool homeTeam) {
              // Caption, the team's value and its opponents'; a caption
              // repeated under another heading is told apart by its count.
              TFigures shown;
-             for (const SHtmlTable& table : report(304, homeTeam).Tables())
+             for (const SHtmlTable& table : report(kReportTeamStatistics, homeTeam).Tables())
                  for (const auto& r : table.rows)
                      if (r.size() == 4) {
                          std::string caption = r[1];

@@ -15,12 +15,16 @@
 #include <map>
 #include <sstream>
 
+#include "Common/Dll/ZorWebCast/gui/PPKorvexTidelink.h"
+#include "Common/Dll/ZorWebCast/gui/PPKorvexWebCast.h"
+#include "Common/Dll/ZorWebCast/gui/PPWebCastCSTV.h"
 #include "Common/Lib/gui/PropertyFrame.h"
+#include "Common/Lib/gui/testkit/TemplateControl.h"
 #include "Korvex/core/testkit/WebCastServerHost.h"
 #include "Korvex/core/webcast/clients/KorvexWebCastServerClient.h"
 #include "Platform/Com/ComClassTable.h"
 #include "Platform/Com/ComRuntime.h"
-#include "Platform/ProgramFolder.h"
+#include "Platform/testkit/ProgramFolderScope.h"
 #include "Platform/testkit/Slowness.h"
 #include "Volleyball/app/PlixResource.h"
 #include "Volleyball/app/tests/AppFixture.h"
@@ -254,7 +258,8 @@ TEST_F(MainFrameCommands, WebcastMenuCastsTheOpenMatch) {
         << ui.messages.back().text;
     EXPECT_FALSE(frame.GetWebCast().IsRunning());
     WhenShown<CPropertyFrame>([](CPropertyFrame* shown) {
-        QTest::keyClicks(shown->Tabs()->widget(0)->findChild<QLineEdit*>("1003"), "ftp://127.0.0.1:1/live/game.htm");
+        QTest::keyClicks(FindControl<QLineEdit>(shown->Tabs()->widget(0), CPPKorvexWebCast::IDC_URL),
+                         "ftp://127.0.0.1:1/live/game.htm");
         shown->OkButton()->click();
     });
     EXPECT_TRUE(frame.RunCommand(CKorvexMainFrame::kIdWebCastSettings));
@@ -298,7 +303,7 @@ TEST_F(MainFrameCommands, WebcastSettingsShowTheEnginesPages) {
 // settings pages then let the user switch on every output.
 TEST_F(MainFrameCommands, AFirstStartFindsTheEnginesAndThePagesOfferEveryOutput) {
     CWebCastServerHost host;
-    SetProgramFolder(PLIX_PROGRAM_FOLDER);
+    const CProgramFolderScope buildTree(PLIX_PROGRAM_FOLDER);
     const std::string table = CComClassTable::DefaultPath();
     const std::string stale =
         "[Korvex.WebCast\\CLSID]\n@=\"{96DD7DC0-645A-4568-846C-5F3F755E2FA4}\"\n"
@@ -309,22 +314,23 @@ TEST_F(MainFrameCommands, AFirstStartFindsTheEnginesAndThePagesOfferEveryOutput)
         if (*before) std::ofstream(table) << before;
         CMainFrame& frame = Start();
         ASSERT_EQ(frame.OpenCompetitionById(ids.compId), 1);
-        std::map<std::string, bool> usable;
-        WhenShown<CPropertyFrame>([&usable](CPropertyFrame* shown) {
+        // The web output and its XML form, CSTV, the sync post.
+        const int outputs[] = {CPPKorvexWebCast::IDC_ENABLE, CPPKorvexWebCast::IDC_OUTPUT_XML,
+                               CPPWebCastCSTV::IDC_ENABLE, CPPKorvexTidelink::IDC_ENABLE};
+        std::map<int, bool> usable;
+        WhenShown<CPropertyFrame>([&usable, &outputs](CPropertyFrame* shown) {
             for (int i = 0; i < shown->Tabs()->count(); ++i) shown->Tabs()->setCurrentIndex(i);
-            // The web output and its XML form, CSTV, the sync post.
-            for (const char* id : {"10022", "10017", "10020", "10033"})
-                if (auto* box = shown->findChild<QWidget*>(id)) usable[id] = box->isEnabled();
+            for (int id : outputs)
+                if (auto* box = FindControl(shown, id)) usable[id] = box->isEnabled();
             shown->reject();
         });
         EXPECT_TRUE(frame.RunCommand(CKorvexMainFrame::kIdWebCastSettings));
-        EXPECT_EQ(usable,
-                  (std::map<std::string, bool>{{"10017", true}, {"10020", true}, {"10022", true}, {"10033", true}}))
-            << (*before ? "stale table" : "no table");
+        std::map<int, bool> allUsable;
+        for (int id : outputs) allUsable[id] = true;
+        EXPECT_EQ(usable, allUsable) << (*before ? "stale table" : "no table");
         EXPECT_TRUE(ui.messages.empty()) << ui.messages.back().text;
         Stop();
     }
-    SetProgramFolder("");
 }
 
 // A second installed copy of the program on the same settings finds the
@@ -334,7 +340,7 @@ TEST_F(MainFrameCommands, AFirstStartFindsTheEnginesAndThePagesOfferEveryOutput)
 // from them. A library of other bytes there is replaced by the program's own.
 TEST_F(MainFrameCommands, ASecondCopyUsesTheSameEngineRegisteredByTheFirst) {
     CWebCastServerHost host;
-    SetProgramFolder(PLIX_PROGRAM_FOLDER);
+    const CProgramFolderScope buildTree(PLIX_PROGRAM_FOLDER);
     const std::filesystem::path own = std::filesystem::path(PLIX_PROGRAM_FOLDER).parent_path() / "lib" / "plix";
     const std::filesystem::path copy = dir.Path() / "first" / "lib" / "plix";
     std::filesystem::create_directories(copy);
@@ -372,7 +378,7 @@ TEST_F(MainFrameCommands, ASecondCopyUsesTheSameEngineRegisteredByTheFirst) {
         bool usable = false;
         WhenShown<CPropertyFrame>([&usable](CPropertyFrame* shown) {
             for (int i = 0; i < shown->Tabs()->count(); ++i) shown->Tabs()->setCurrentIndex(i);
-            if (auto* box = shown->findChild<QWidget*>("10022")) usable = box->isEnabled();
+            if (auto* box = FindControl(shown, CPPKorvexWebCast::IDC_ENABLE)) usable = box->isEnabled();
             shown->reject();
         });
         EXPECT_TRUE(frame.RunCommand(CKorvexMainFrame::kIdWebCastSettings)) << c.what;
@@ -380,7 +386,6 @@ TEST_F(MainFrameCommands, ASecondCopyUsesTheSameEngineRegisteredByTheFirst) {
         EXPECT_TRUE(ui.messages.empty()) << c.what << ": " << ui.messages.back().text;
         Stop();
     }
-    SetProgramFolder("");
 }
 
 // A program whose engine is not beside it says which file is missing when
@@ -388,7 +393,7 @@ TEST_F(MainFrameCommands, ASecondCopyUsesTheSameEngineRegisteredByTheFirst) {
 TEST_F(MainFrameCommands, AMissingEngineIsNamedWithItsFile) {
     CWebCastServerHost host;
     std::filesystem::create_directories(dir.Path() / "tree" / "bin");
-    SetProgramFolder((dir.Path() / "tree" / "bin").string());
+    const CProgramFolderScope tree((dir.Path() / "tree" / "bin").string());
     CMainFrame& frame = Start();
     ASSERT_EQ(frame.OpenCompetitionById(ids.compId), 1);
     EXPECT_TRUE(frame.RunCommand(CKorvexMainFrame::kIdWebCastStart));
@@ -399,7 +404,6 @@ TEST_F(MainFrameCommands, AMissingEngineIsNamedWithItsFile) {
         std::string::npos)
         << text;
     EXPECT_EQ(GKorvexWebCast::GetWebCast(), nullptr);
-    SetProgramFolder("");
 }
 
 TEST_F(MainFrameCommands, WebcastMenuEndsInGameStatus) {

@@ -24,7 +24,7 @@
 #include "Korvex/gui/KorvexStatusBar.h"
 #include "Korvex/gui/KorvexViewWelcome.h"
 #include "Platform/KorvexIniFile.h"
-#include "Platform/ProgramFolder.h"
+#include "Platform/testkit/ProgramFolderScope.h"
 #include "Platform/testkit/Slowness.h"
 #include "Volleyball/app/PlixDlgMatchFull.h"
 #include "Volleyball/app/PlixDlgPrintOuts.h"
@@ -33,6 +33,7 @@
 #include "Volleyball/app/tests/AppFixture.h"
 #include "Volleyball/exchange/PlixImportExportFile.h"
 #include "Volleyball/reports/PlixPOReportFactory.h"
+#include "Volleyball/reports/testkit/PlixReportIds.h"
 #include "Volleyball/stats/PlixCompRec.h"
 
 namespace fs = std::filesystem;
@@ -360,11 +361,7 @@ TEST_F(MainFrameTest, CommandLineImportsAPackedMatchFileIntoTheSeasonItOpens) {
 TEST_F(MainFrameTest, WithNoSeasonOpenMatchTellsHowToMakeOneOrCopyTheSample) {
     const fs::path program = dir.Path() / "installed" / "bin";
     fs::create_directories(program);
-    SetProgramFolder(program.string());
-    // The program's own folder again, whatever the test ends with.
-    struct SOwnFolder {
-        ~SOwnFolder() { SetProgramFolder(""); }
-    } ownFolder;
+    const CProgramFolderScope installed(program.string());
     GKorvexNameGenerator::SetDataRoot((program.parent_path() / "share" / "plix" / "sample").string());
     ASSERT_NE(CreateSampleSeason("Sample Season").compId, 0u);
     GKorvexSeasonDBClient::CloseSeason();
@@ -497,7 +494,7 @@ TEST_F(MainFrameTest, PrintSeasonOpensThePrintOutsDialogAndTheRecordsComeFromThe
     });
     ASSERT_TRUE(frame.RunCommand(ID_FILE_PRINT_SEASON));
     EXPECT_TRUE(shown);
-    EXPECT_TRUE(CPlixPOReportFactory::IsRegistered(300));  // the season reports are offered
+    EXPECT_TRUE(CPlixPOReportFactory::IsRegistered(kReportSeasonBox));  // the season reports are offered
 
     CPlixRecordFactory factory;
     EXPECT_NE(dynamic_cast<CPlixCompRec*>(factory.NewCompetitionRecord().get()), nullptr);

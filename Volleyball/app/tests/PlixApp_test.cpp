@@ -11,6 +11,7 @@
 #include "Korvex/core/shell/KorvexColumnArray.h"
 #include "Volleyball/app/PlixRegistry.h"
 #include "Volleyball/app/tests/AppFixture.h"
+#include "Volleyball/reports/testkit/PlixReportIds.h"
 #include "Volleyball/stats/PlixStatFormulas.h"
 
 namespace {
@@ -83,12 +84,12 @@ TEST_F(PlixAppTest, PreferencesReadTheirDefaultsAndMovingSettingsWritesNothingIt
     EXPECT_TRUE(settings.GetPoCollectionsReportTypes().empty());
     auto collections = CPlixRegistry::GetPoCollections();
     ASSERT_EQ(collections.size(), 3u);
-    EXPECT_EQ(collections[0].first, 1001);
+    EXPECT_EQ(collections[0].first, kReportConfIndividualStats);
     EXPECT_EQ(collections[0].second.front(), "Ind Points");
     EXPECT_EQ(collections[0].second.size(), 7u);
-    EXPECT_EQ(collections[1].first, 1000);
+    EXPECT_EQ(collections[1].first, kReportConfTeamStats);
     EXPECT_EQ(collections[1].second.front(), "Tm Hitting Percentage");
-    EXPECT_EQ(collections[2].first, 1002);
+    EXPECT_EQ(collections[2].first, kReportConfTeamStatsVsOpponents);
     EXPECT_EQ(collections[2].second.back(), "Opp Digs");
 
     ASSERT_EQ(settings.SetStartWithAttacker(0), 1);

@@ -245,3 +245,44 @@ TEST_F(DamagedMatchFile, TheMessageNamesTheFirstThingWrong) {
 }
 
 }  // namespace damaged_match_file_test
+
+namespace damaged_match_file_test {
+
+// A match file given on the command line is read before its season is
+// open; its games are still scored under that season's rules (the
+// generated season plays rally scoring, where side-out scoring gives other
+// scores): a Rebuild Stats finds the scores the season holds, and so does
+// the rebuild on opening a match whose last save the program did not
+// finish.
+using MatchFileOnTheCommandLine = DamagedMatchFile;
+
+TEST_F(MatchFileOnTheCommandLine, IsScoredUnderItsSeasonsRules) {
+    Start({"--season", kGenerated});
+    const std::string figures = Figures();
+    Stop();
+    for (const bool saveUnfinished : {false, true}) {
+        SCOPED_TRACE(saveUnfinished ? "the last save unfinished" : "saved");
+        if (saveUnfinished) {
+            // The season's record of the file's last save, as a program that
+            // stopped between the file and the season leaves it.
+            CKorvexDatabase db;
+            db.Open(GKorvexNameGenerator::GetSeasonDBPath(kGenerated), false);
+            CKorvexStatement(db, "UPDATE MATCHFILES SET CHANGENO = CHANGENO - 1 WHERE COMPID = ?1")
+                .Bind(1, static_cast<int64_t>(match))
+                .Run();
+        }
+        ui.messages.clear();
+        Start({path});
+        ASSERT_EQ(GKorvexActiveCompClient::GetOpenCompIDValue(), match);
+        EXPECT_EQ(Told("They are rebuilt from the file."), saveUnfinished);
+        EXPECT_EQ(Figures(), figures);
+        ui.messages.clear();
+        Menu(ID_EDIT_REBUILD_STATS);
+        // Nothing to ask: the plays give the scores the season holds.
+        EXPECT_FALSE(Told("changes the score of a game")) << ui.messages.front().text;
+        EXPECT_EQ(Figures(), figures);
+        Stop();
+    }
+}
+
+}  // namespace damaged_match_file_test

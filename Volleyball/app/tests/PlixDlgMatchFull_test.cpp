@@ -21,6 +21,7 @@
 #include "Korvex/core/testkit/SeasonFixture.h"
 #include "Korvex/gui/testkit/QtTestApp.h"
 #include "Volleyball/app/PlixRecordFactory.h"
+#include "Volleyball/reports/testkit/PlixReportIds.h"
 #include "Volleyball/stats/PlixCompRec.h"
 
 namespace fs = std::filesystem;
@@ -219,8 +220,8 @@ TEST_F(PlixDlgMatchFullTest, DeleteAsksRefusesTheOpenMatchAndTakesRowsAndFile) {
     dlg.OnInitDialog();
     ASSERT_EQ(dlg.OnButtonSaveGame(), 1);
     AddStats(ids.compId, 1);
-    db->ExecuteRaw("INSERT INTO REPORTINDEX (FILEPATH, REPORTID, COMPID) VALUES ('box.html', 100, " +
-                   std::to_string(ids.compId) + ")");
+    db->ExecuteRaw("INSERT INTO REPORTINDEX (FILEPATH, REPORTID, COMPID) VALUES ('box.html', " +
+                   std::to_string(kReportBoxScore) + ", " + std::to_string(ids.compId) + ")");
     const std::string file = GKorvexNameGenerator::GetPbpFilePath("Test", ids.compId);
     fs::create_directories(fs::path(file).parent_path());
     std::ofstream(file) << "match";

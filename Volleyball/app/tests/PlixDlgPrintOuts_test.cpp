@@ -42,6 +42,7 @@
 #include "Volleyball/app/PlixResource.h"
 #include "Volleyball/reports/PlixPOReportFactory.h"
 #include "Volleyball/reports/testkit/PlixPOSectionsReport.h"
+#include "Volleyball/reports/testkit/PlixReportIds.h"
 #include "Volleyball/reports/testkit/PlixReportSeason.h"
 
 namespace {
@@ -53,8 +54,8 @@ protected:
         PlixReportSeason::SetUp();
         // The program's own reports, when a test before this one started it.
         CPlixPOReportFactory::UnregisterAll();
-        PlixRegisterSectionsReport(300);
-        PlixRegisterSectionsReport(1000);
+        PlixRegisterSectionsReport(kReportSeasonBox);
+        PlixRegisterSectionsReport(kReportConfTeamStats);
     }
     void TearDown() override {
         CPlixPOReportFactory::UnregisterAll();
@@ -126,7 +127,7 @@ TEST_F(PlixDlgPrintOutsTest, OptionsAreSavedAsNumbersWhenReportsArePrinted) {
     for (const auto& r : dlg.GetLastRun().reports) EXPECT_TRUE(std::filesystem::exists(r.FILEPATH)) << r.FILEPATH;
     EXPECT_TRUE(std::filesystem::exists(InFolder("index.html")));
 
-    CKorvexPOConfMainReport saved(1000);
+    CKorvexPOConfMainReport saved(kReportConfTeamStats);
     for (const char* key : {"Tm Hitting Percentage", "Tm Kills", "Tm Assists", "Tm Ser Aces", "Tm Blocks", "Tm Digs"})
         saved.AddSubReport(key, 0, key);
     saved.LoadSettings();
@@ -167,7 +168,7 @@ TEST_F(PlixDlgPrintOutsTest, NumbersAreTypedWithTheUsersDecimalSeparator) {
         QTest::mouseClick(dlg.GetPrintButton(), Qt::LeftButton);
         ASSERT_EQ(dlg.result(), QDialog::Accepted) << (Messages().empty() ? "" : Messages()[0]);
     }
-    CKorvexPOConfMainReport saved(1000);
+    CKorvexPOConfMainReport saved(kReportConfTeamStats);
     for (const char* key : {"Tm Hitting Percentage", "Tm Kills", "Tm Assists", "Tm Ser Aces", "Tm Blocks", "Tm Digs"})
         saved.AddSubReport(key, 0, key);
     saved.LoadSettings();
@@ -262,7 +263,8 @@ protected:
         });
         EXPECT_TRUE(static_cast<CMainFrame*>(app->GetMainFrame())->RunCommand(ID_FILE_PRINT_SEASON));
         EXPECT_TRUE(shown);
-        const std::string page = InFolder(std::string(CPlixPOReportFactory::FindReport(1000)->stem) + ".html");
+        const std::string page =
+            InFolder(std::string(CPlixPOReportFactory::FindReport(kReportConfTeamStats)->stem) + ".html");
         const auto tables = CHtmlPage::Load(page).Tables();
         // The outer table, then one table per statistic: Hitting Percentage, Kills, ...
         return tables.size() > 2 ? tables[2].rows : std::vector<std::vector<std::string>>{};
@@ -382,7 +384,7 @@ TEST_F(PrintSeasonWindow, TheDialogStaysUnderARunsMessageAndPrintsWhenOpenedAgai
     EXPECT_EQ(result, QDialog::Accepted);
     EXPECT_TRUE(said.empty()) << testing::PrintToString(said);
     ASSERT_EQ(run.reports.size(), 1u);
-    EXPECT_EQ(run.reports[0].REPORTID, 300);
+    EXPECT_EQ(run.reports[0].REPORTID, kReportSeasonBox);
     EXPECT_TRUE(std::filesystem::exists(run.reports[0].FILEPATH)) << run.reports[0].FILEPATH;
 }
 
@@ -555,7 +557,7 @@ TEST_F(PrintedForms, EachReportPrintsItsFractionsInItsOwnForm) {
 
     // Box Score Detailed: No, Player, GP, K, E, TA, Pct, A, TA, Pct, SA, SE,
     // TA, Pct, Dig, BHE, BS, BA, BE, REC, RE, Pct.
-    const auto box = Page(101, match);
+    const auto box = Page(kReportBoxScoreDetailed, match);
     // The player's row: the number, 1 kill and 4 errors (the other team may
     // have the same number).
     const auto players =
@@ -579,14 +581,15 @@ TEST_F(PrintedForms, EachReportPrintsItsFractionsInItsOwnForm) {
     })) << testing::PrintToString(totals);
 
     // Season Box: the player's row and the team's totals.
-    const auto seasonBox = Page(300, team);
+    const auto seasonBox = Page(kReportSeasonBox, team);
     const auto seasonPlayer = Rows(seasonBox, [&](const TRow& r) { return r.size() > 6 && Holds(r, "-0.300"); });
     ASSERT_EQ(seasonPlayer.size(), 1u);
     EXPECT_TRUE(Rows(seasonBox, [](const TRow& r) { return Holds(r, "-.300"); }).empty());
     EXPECT_FALSE(Rows(seasonBox, [](const TRow& r) { return r.size() > 6 && Holds(r, "-0.143"); }).empty());
 
     // Team Statistics: the team's column of "Attack Pct".
-    const auto teamStats = Rows(Page(304, team), [](const TRow& r) { return r.size() == 4 && r[1] == "Attack Pct"; });
+    const auto teamStats =
+        Rows(Page(kReportTeamStatistics, team), [](const TRow& r) { return r.size() == 4 && r[1] == "Attack Pct"; });
     ASSERT_EQ(teamStats.size(), 1u);
     EXPECT_EQ(teamStats[0][2], "-0.143");
 }
@@ -628,14 +631,14 @@ TEST_F(PrintedForms, APlayerMovedToAnotherTeamBringsNoneOfHisOldMatchesToIt) {
     };
 
     Print(ids.matches, {to, from}, reports);
-    const auto statsBefore = Page(304, to), passBefore = Page(306, to);
+    const auto statsBefore = Page(kReportTeamStatistics, to), passBefore = Page(kReportSeasonPassRatings, to);
     EXPECT_EQ(killsRow(statsBefore)[2], std::to_string(ownKills));
-    const TRow oldTeamBefore = killsRow(Page(304, from));
+    const TRow oldTeamBefore = killsRow(Page(kReportTeamStatistics, from));
 
     Db().ExecuteRaw(Format("UPDATE ROSTERS SET TMID = %lu WHERE PLRID = %lu", to, player));
     Print(ids.matches, {to, from}, reports);
     // On the old team's page his kills have gone over to the opponents'.
-    const TRow oldTeamAfter = killsRow(Page(304, from));
+    const TRow oldTeamAfter = killsRow(Page(kReportTeamStatistics, from));
     EXPECT_EQ(oldTeamAfter[2], std::to_string(std::stoll(oldTeamBefore[2]) - hisKills));
     EXPECT_EQ(oldTeamAfter[3], std::to_string(std::stoll(oldTeamBefore[3]) + hisKills));
     const auto cells = [](const std::vector<SHtmlTable>& tables) {
@@ -643,8 +646,24 @@ TEST_F(PrintedForms, APlayerMovedToAnotherTeamBringsNoneOfHisOldMatchesToIt) {
         for (const SHtmlTable& t : tables) all.push_back(t.rows);
         return all;
     };
-    EXPECT_EQ(cells(Page(304, to)), cells(statsBefore));
-    EXPECT_EQ(cells(Page(306, to)), cells(passBefore));
+    EXPECT_EQ(cells(Page(kReportTeamStatistics, to)), cells(statsBefore));
+    EXPECT_EQ(cells(Page(kReportSeasonPassRatings, to)), cells(passBefore));
+}
+
+// The report option "Selected Match" left naming a match the season does
+// not have (a settings file of an earlier session, of another season): the
+// run's match report prints the match chosen in the dialog, its team
+// report none, so neither fails on the option, which the run leaves as it
+// was.
+TEST_F(PrintedForms, ARunReadsNoMatchFromTheSelectedMatchOption) {
+    ASSERT_EQ(CKvRegistry().PoSetSelComp(987654), 1);
+    Print({ids.matches[0]}, {ids.teams[0]}, {"Box Score", "Season Box"});
+    EXPECT_TRUE(Messages().empty()) << testing::PrintToString(Messages());
+    EXPECT_FALSE(Page(100, ids.matches[0]).empty());
+    EXPECT_FALSE(Page(300, ids.teams[0]).empty());
+    unsigned long option = 0;
+    CKvRegistry().PoGetSelComp(&option);
+    EXPECT_EQ(option, 987654u);
 }
 
 // Print Season... opens on the season the start screen shows, whatever
@@ -653,8 +672,7 @@ TEST_F(PrintedForms, APlayerMovedToAnotherTeamBringsNoneOfHisOldMatchesToIt) {
 TEST_F(PrintSeasonWindow, OpensOnTheSeasonOnScreenNotTheSeasonPrintedLast) {
     const std::filesystem::path folder =
         std::filesystem::path(GKorvexNameGenerator::GetSeasonDBPath(kSeason)).parent_path();
-    std::filesystem::copy(folder, folder.parent_path() / "Other Season",
-                          std::filesystem::copy_options::recursive);
+    std::filesystem::copy(folder, folder.parent_path() / "Other Season", std::filesystem::copy_options::recursive);
     std::vector<std::string> opened;
     const auto printInOther = [&](CPlixDlgPrintOuts* dlg) {
         opened.push_back(dlg->GetSeasonBox()->currentText().toStdString());

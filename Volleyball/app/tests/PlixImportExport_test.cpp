@@ -33,6 +33,7 @@
 #include "Volleyball/exchange/PlixImportExportFile.h"
 #include "Volleyball/reports/PlixPOReportFactory.h"
 #include "Volleyball/reports/PlixPrintOutsModel.h"
+#include "Volleyball/reports/testkit/PlixReportIds.h"
 
 class PlixImportExport : public AppFixture {
 protected:
@@ -343,9 +344,10 @@ protected:
         options.PoSetSelComp(match);
         const auto teams = CKorvexSeasonCatalog::ListTeams();
         options.PoSetSelTeamIdArray({teams.at(0).first, teams.at(1).first});
-        EXPECT_EQ(CPlixPrintOutsModel().ExportReport(101, TTmID(teams.at(0).first)), 1);
-        const std::string page = GKorvexNameGenerator::GetReportPath("Away Games") + "/" +
-                                 CPlixPOReportFactory().GetReportFileName(101, static_cast<int>(match), -1, "");
+        EXPECT_EQ(CPlixPrintOutsModel().ExportReport(kReportBoxScoreDetailed, TTmID(teams.at(0).first)), 1);
+        const std::string page =
+            GKorvexNameGenerator::GetReportPath("Away Games") + "/" +
+            CPlixPOReportFactory().GetReportFileName(kReportBoxScoreDetailed, static_cast<int>(match), -1, "");
         return CHtmlPage::Load(page).Text();
     }
     std::vector<std::string> asked;

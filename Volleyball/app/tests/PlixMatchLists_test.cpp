@@ -167,6 +167,20 @@ TEST_F(MatchListsTest, PbpLineScoreMarksTheServingTeamAndPublishesItAgainAfterEv
 
 class BalanceTest : public MatchListsTest {
 protected:
+    // The numbers of a page by their control ids, each row's two sides as
+    // the page labels them.
+    enum : int {
+        kServeAces = 1042,
+        kOppReceptionErrors = 1068,
+        kKills = 1070,
+        kTeamBlocks = 1046,
+        kTotalPlayerKills = 1128,
+        kTotalGameKills = 1122,
+        kTotalPlayerErrors = 1130,
+        kTotalGameErrors = 1124,
+        kTotalPlayerAttacks = 1132,
+        kTotalGameAttacks = 1126,
+    };
     CPlixDlgBalance::SResult Page(TTmID team, int flag) { return CPlixDlgBalance::Compute(team, flag); }
 };
 
@@ -194,7 +208,7 @@ TEST_F(BalanceTest, EachPairPassesOrFailsOnTheTeamsAndTheOpponentsSums) {
     }
     Put(1, h[1], "BS", 3);
     Put(1, h[2], "BA", 3);
-    EXPECT_EQ(Page(home, 0).Text(1046), "4.5");
+    EXPECT_EQ(Page(home, 0).Text(kTeamBlocks), "4.5");
 }
 
 TEST_F(BalanceTest, TheVisitorsPageSeesTheHomeTeamAsOpponent) {
@@ -203,11 +217,11 @@ TEST_F(BalanceTest, TheVisitorsPageSeesTheHomeTeamAsOpponent) {
     Put(1, v[1], "SA", 2);
     Put(1, h[1], "RE", 1);
     const CPlixDlgBalance::SResult home_ = Page(home, 0), visitors = Page(visitor, 0);
-    EXPECT_EQ(home_.Text(1042), "4");
-    EXPECT_EQ(home_.Text(1068), "4");
+    EXPECT_EQ(home_.Text(kServeAces), "4");
+    EXPECT_EQ(home_.Text(kOppReceptionErrors), "4");
     EXPECT_TRUE(home_.pass[0]);
-    EXPECT_EQ(visitors.Text(1042), "2");
-    EXPECT_EQ(visitors.Text(1068), "1");
+    EXPECT_EQ(visitors.Text(kServeAces), "2");
+    EXPECT_EQ(visitors.Text(kOppReceptionErrors), "1");
     EXPECT_FALSE(visitors.pass[0]);
 }
 
@@ -233,14 +247,14 @@ TEST_F(BalanceTest, GameTotalsAreComparedOnlyWithTheFlagAndGameByGameEntryCounts
     Put(2, h[1], "E", 3);
     GKorvexActiveCompClient::SetEntryMode(0);
     CPlixDlgBalance::SResult r = Page(home, 1);
-    EXPECT_EQ(r.Text(1128), "33");
-    EXPECT_EQ(r.Text(1122), "33");
+    EXPECT_EQ(r.Text(kTotalPlayerKills), "33");
+    EXPECT_EQ(r.Text(kTotalGameKills), "33");
     EXPECT_TRUE(r.pass[4]);
-    EXPECT_EQ(r.Text(1124), "4");
+    EXPECT_EQ(r.Text(kTotalGameErrors), "4");
     EXPECT_FALSE(r.pass[5]);  // 3 errors by the players, 4 in the games
     EXPECT_TRUE(r.pass[6]);
-    EXPECT_EQ(r.Text(1132), "36");
-    EXPECT_EQ(r.Text(1126), "37");
+    EXPECT_EQ(r.Text(kTotalPlayerAttacks), "36");
+    EXPECT_EQ(r.Text(kTotalGameAttacks), "37");
     EXPECT_FALSE(r.pass[7]);
     r = Page(home, 0);
     for (size_t row = 4; row < 8; ++row) EXPECT_TRUE(r.pass[row]) << row;
@@ -248,8 +262,8 @@ TEST_F(BalanceTest, GameTotalsAreComparedOnlyWithTheFlagAndGameByGameEntryCounts
     GKorvexActiveCompClient::SetEntryMode(1);
     GKorvexActiveCompClient::SetOpenPeriod(2);
     r = Page(home, 0);
-    EXPECT_EQ(r.Text(1070), "13");
-    EXPECT_EQ(r.Text(1130), "3");
+    EXPECT_EQ(r.Text(kKills), "13");
+    EXPECT_EQ(r.Text(kTotalPlayerErrors), "3");
 }
 
 TEST_F(BalanceTest, TheSheetShowsTheHomePageFirstWithTheTeamsAbbreviations) {

@@ -19,7 +19,7 @@
 #include "Korvex/gui/KorvexMainFrame.h"
 #include "Korvex/gui/KorvexStatusBar.h"
 #include "Korvex/gui/KorvexViewWelcome.h"
-#include "Platform/FileLock.h"
+#include "Platform/testkit/FileLockFault.h"
 #include "Platform/testkit/FileText.h"
 #include "Volleyball/app/PlixPlayEntryDialog.h"
 #include "Volleyball/app/PlixResource.h"
@@ -36,10 +36,6 @@ const char kNoLockWarning[] =
 
 class MatchLockFiles : public AppFixture {
 protected:
-    void TearDown() override {
-        SetFileLockFault(0);
-        AppFixture::TearDown();
-    }
     std::string MatchFile() const { return GKorvexNameGenerator::GetPbpFilePath(kSeason, ids.compId); }
     std::string LockFile() const { return CKorvexMatchLock::LockPathFor(MatchFile()); }
     // Picks the match on the start screen and presses Open.
@@ -100,33 +96,34 @@ TEST_F(MatchLockFiles, AFolderThatCannotLockOpensTheMatchForEntryWithAWarningOnc
     for (int error : {ENOLCK, EOPNOTSUPP, EINVAL}) {
         SCOPED_TRACE(error);
         Start();
-        SetFileLockFault(error);
-        ui.messages.clear();
-        ASSERT_TRUE(OpenFromStartScreen());
-        EXPECT_FALSE(GKorvexActiveCompClient::IsCompReadOnly());
-        ASSERT_EQ(ui.messages.size(), 1u);
-        EXPECT_EQ(ui.messages[0].text.find(kNoLockWarning), 0u) << ui.messages[0].text;
-        Frame().UpdateCommandUI();
-        EXPECT_EQ(Frame().GetKorvexStatusBar()->GetLockWarning(), kNoLockWarning);
-        EXPECT_EQ(Frame().GetKorvexStatusBar()->GetReadOnlyNotice(), "");
+        {
+            const CFileLockFaultScope noLocking(error);
+            ui.messages.clear();
+            ASSERT_TRUE(OpenFromStartScreen());
+            EXPECT_FALSE(GKorvexActiveCompClient::IsCompReadOnly());
+            ASSERT_EQ(ui.messages.size(), 1u);
+            EXPECT_EQ(ui.messages[0].text.find(kNoLockWarning), 0u) << ui.messages[0].text;
+            Frame().UpdateCommandUI();
+            EXPECT_EQ(Frame().GetKorvexStatusBar()->GetLockWarning(), kNoLockWarning);
+            EXPECT_EQ(Frame().GetKorvexStatusBar()->GetReadOnlyNotice(), "");
 
-        // A point, entered as a scorer does.
-        auto* view = dynamic_cast<CPlixViewPbp*>(Frame().GetView());
-        ASSERT_NE(view, nullptr);
-        EXPECT_EQ(view->GetPanel().IsPlayEntryEnabled(), 1);
-        EXPECT_TRUE(Frame().QueryCommand(ID_GAME_POINT).IsEnabled());
-        EXPECT_TRUE(Frame().RunCommand(ID_GAME_POINT));
-        EXPECT_TRUE(ui.exceptions.empty()) << ui.exceptions.front();
-        EXPECT_TRUE(fs::exists(MatchFile()));
+            // A point, entered as a scorer does.
+            auto* view = dynamic_cast<CPlixViewPbp*>(Frame().GetView());
+            ASSERT_NE(view, nullptr);
+            EXPECT_EQ(view->GetPanel().IsPlayEntryEnabled(), 1);
+            EXPECT_TRUE(Frame().QueryCommand(ID_GAME_POINT).IsEnabled());
+            EXPECT_TRUE(Frame().RunCommand(ID_GAME_POINT));
+            EXPECT_TRUE(ui.exceptions.empty()) << ui.exceptions.front();
+            EXPECT_TRUE(fs::exists(MatchFile()));
 
-        // Closed and opened again: no second message; the warning is back.
-        ASSERT_TRUE(Frame().RunCommand(ID_FILE_CLOSE_MATCH));
-        EXPECT_EQ(Frame().GetKorvexStatusBar()->GetLockWarning(), "");
-        ASSERT_TRUE(OpenFromStartScreen());
-        EXPECT_EQ(ui.messages.size(), 1u) << ui.messages.back().text;
-        Frame().UpdateCommandUI();
-        EXPECT_EQ(Frame().GetKorvexStatusBar()->GetLockWarning(), kNoLockWarning);
-        SetFileLockFault(0);
+            // Closed and opened again: no second message; the warning is back.
+            ASSERT_TRUE(Frame().RunCommand(ID_FILE_CLOSE_MATCH));
+            EXPECT_EQ(Frame().GetKorvexStatusBar()->GetLockWarning(), "");
+            ASSERT_TRUE(OpenFromStartScreen());
+            EXPECT_EQ(ui.messages.size(), 1u) << ui.messages.back().text;
+            Frame().UpdateCommandUI();
+            EXPECT_EQ(Frame().GetKorvexStatusBar()->GetLockWarning(), kNoLockWarning);
+        }
         Stop();
     }
 }

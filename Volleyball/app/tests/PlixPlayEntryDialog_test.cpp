@@ -55,18 +55,18 @@ const TPlays kDefencePlays = {{2, 0}, {5, 0}, {6, 0}, {20, 0}, {21, 0}, {8, 0}, 
 const TPlays kCardPlays = {{11, 0}, {13, 0}, {0, 19}, {0, 21}, {0, 20}, {0, 22}};
 
 const SButton kButtons[] = {
-    {1090, "zero &Serve", "0 &Srv", 'S', {1, 1}, 1, {1}, kServePlays, Dlg::eRowServeType},
-    {1103, "&Ace", "&Ace", 'A', {3, 3}, 1, {1}, kServePlays, Dlg::eRowServeType},
-    {1102, "&Error", "&Err", 'E', {4, 25}, 1, {1}, kServePlays, Dlg::eRowServeType},
-    {1085, "&Reception", "&Rec", 'R', {1, 1}, 0, {1}, kServePlays, Dlg::eRowReception},
-    {1088, "&In Rec Err", "&In RE", 'I', {3, 3}, 0, {1}, kServePlays, Dlg::eRowReception},
-    {1089, "&Tm Rec Err", "&Tm RE", 'T', {3, 4}, 0, {1}, kServePlays, Dlg::eRowReception},
-    {1087, "Attac&k", "At&k", 'K', {1, 2}, 0, {1}, kServePlays, Dlg::eRowReception},
-    {1091, "zero &Attack", "0 &Atk", 'A', {2, 15}, 1, {2}, kRallyPlays, Dlg::eRowRallyPlay},
-    {1092, "&Kill", "&K", 'K', {5, 5}, 1, {2}, kRallyPlays, Dlg::eRowRallyPlay},
-    {1093, "Atk &Error", "Atk &E", 'E', {6, 8}, 1, {2}, kRallyPlays, Dlg::eRowRallyPlay},
-    {1094, "B &Hand Err", "B&HE", 'H', {7, 13}, 1, {2}, kRallyPlays, Dlg::eRowRallyPlay},
-    {1114,
+    {Dlg::kIdZeroServe, "zero &Serve", "0 &Srv", 'S', {1, 1}, 1, {1}, kServePlays, Dlg::eRowServeType},
+    {Dlg::kIdAce, "&Ace", "&Ace", 'A', {3, 3}, 1, {1}, kServePlays, Dlg::eRowServeType},
+    {Dlg::kIdError, "&Error", "&Err", 'E', {4, 25}, 1, {1}, kServePlays, Dlg::eRowServeType},
+    {Dlg::kIdReception, "&Reception", "&Rec", 'R', {1, 1}, 0, {1}, kServePlays, Dlg::eRowReception},
+    {Dlg::kIdInReceptionError, "&In Rec Err", "&In RE", 'I', {3, 3}, 0, {1}, kServePlays, Dlg::eRowReception},
+    {Dlg::kIdTeamReceptionError, "&Tm Rec Err", "&Tm RE", 'T', {3, 4}, 0, {1}, kServePlays, Dlg::eRowReception},
+    {Dlg::kIdAttack, "Attac&k", "At&k", 'K', {1, 2}, 0, {1}, kServePlays, Dlg::eRowReception},
+    {Dlg::kIdZeroAttack, "zero &Attack", "0 &Atk", 'A', {2, 15}, 1, {2}, kRallyPlays, Dlg::eRowRallyPlay},
+    {Dlg::kIdKill, "&Kill", "&K", 'K', {5, 5}, 1, {2}, kRallyPlays, Dlg::eRowRallyPlay},
+    {Dlg::kIdAttackError, "Atk &Error", "Atk &E", 'E', {6, 8}, 1, {2}, kRallyPlays, Dlg::eRowRallyPlay},
+    {Dlg::kIdHandlingError, "B &Hand Err", "B&HE", 'H', {7, 13}, 1, {2}, kRallyPlays, Dlg::eRowRallyPlay},
+    {Dlg::kIdSetError,
      "&Set Error",
      "&SE",
      'S',
@@ -75,7 +75,7 @@ const SButton kButtons[] = {
      {2},
      {{2, 0}, {5, 0}, {6, 0}, {7, 0}, {21, 0}, {8, 0}, {9, 0}, {10, 0}, {20, 0}},
      Dlg::eRowRallyPlay},
-    {1117,
+    {Dlg::kIdOver,
      "&Over",
      "&Ovr",
      'O',
@@ -84,7 +84,7 @@ const SButton kButtons[] = {
      {2},
      {{21, 0}, {2, 0}, {5, 0}, {6, 0}, {7, 0}, {8, 0}, {9, 0}, {10, 0}, {20, 0}},
      Dlg::eRowRallyPlay},
-    {1106,
+    {Dlg::kIdReplay,
      "Replay",
      "Rplay",
      0,
@@ -93,23 +93,23 @@ const SButton kButtons[] = {
      {},
      {{10, 0}, {2, 0}, {5, 0}, {6, 0}, {7, 0}, {20, 0}, {21, 0}},
      Dlg::eRowRallyPlay},
-    {1095, "&Dig", "&Dig", 'D', {2, 15}, 0, {2}, kDefencePlays, Dlg::eRowDefence},
-    {1096, "&Block", "&Blk", 'B', {6, 9}, 0, {2}, kDefencePlays, Dlg::eRowDefence},
-    {1097, "Block E&rr", "Blk E&r", 'R', {5, 6}, 0, {2}, kDefencePlays, Dlg::eRowDefence},
-    {1099, "zero Blo&ck", "0 Bl&ck", 'C', {2, 16}, 0, {2}, kDefencePlays, Dlg::eRowDefence},
-    {1098, "B Ha&nd Err", "B&H&ndE", 'N', {5, 7}, 0, {2}, kDefencePlays, Dlg::eRowDefence},
-    {1115, "&No Set Error", "&No SE", 'N', {7, 13}, 0, {2}, {{7, 0}}, Dlg::eRowSetError},
-    {1116, "&With Set Error", "&With SE", 'W', {7, 27}, 0, {2}, {{7, 0}}, Dlg::eRowSetError},
-    {1014, "HCH", "HCH", 0, {14, 25}, 1, {5}, {{14, 0}, {15, 0}}, Dlg::eRowTimeOut},
-    {1015, "RVR", "RVR", 0, {15, 25}, 1, {5}, {{14, 0}, {15, 0}}, Dlg::eRowTimeOut},
-    {1138, "&Yellow", "&Yelo", 'Y', {11, 0}, 1, {4}, kCardPlays, Dlg::eRowCardType},
-    {1139, "&Red", "&Red", 'R', {13, 0}, 1, {4}, kCardPlays, Dlg::eRowCardType},
-    {1008, "&Player", "&Plr", 'P', {0, 19}, 0, {4}, kCardPlays, Dlg::eRowCardRecipient},
-    {1135, "&Coach", "&Coach", 'C', {0, 20}, 0, {4}, kCardPlays, Dlg::eRowCardRecipient},
-    {1136, "&Bench", "&Bnch", 'B', {0, 21}, 0, {4}, kCardPlays, Dlg::eRowCardRecipient},
-    {1137, "Cro&wd", "Cr&wd", 'W', {0, 22}, 0, {4}, kCardPlays, Dlg::eRowCardRecipient},
-    {1107, "&On", "&On", 0, {18, 23}, 0, {6}, {{18, 0}}, -1},
-    {1108, "O&ff", "O&ff", 0, {18, 24}, 0, {6}, {{18, 0}}, -1},
+    {Dlg::kIdDig, "&Dig", "&Dig", 'D', {2, 15}, 0, {2}, kDefencePlays, Dlg::eRowDefence},
+    {Dlg::kIdBlock, "&Block", "&Blk", 'B', {6, 9}, 0, {2}, kDefencePlays, Dlg::eRowDefence},
+    {Dlg::kIdBlockError, "Block E&rr", "Blk E&r", 'R', {5, 6}, 0, {2}, kDefencePlays, Dlg::eRowDefence},
+    {Dlg::kIdZeroBlock, "zero Blo&ck", "0 Bl&ck", 'C', {2, 16}, 0, {2}, kDefencePlays, Dlg::eRowDefence},
+    {Dlg::kIdDefenceHandlingError, "B Ha&nd Err", "B&H&ndE", 'N', {5, 7}, 0, {2}, kDefencePlays, Dlg::eRowDefence},
+    {Dlg::kIdNoSetError, "&No Set Error", "&No SE", 'N', {7, 13}, 0, {2}, {{7, 0}}, Dlg::eRowSetError},
+    {Dlg::kIdWithSetError, "&With Set Error", "&With SE", 'W', {7, 27}, 0, {2}, {{7, 0}}, Dlg::eRowSetError},
+    {Dlg::kIdHome, "HCH", "HCH", 0, {14, 25}, 1, {5}, {{14, 0}, {15, 0}}, Dlg::eRowTimeOut},
+    {Dlg::kIdVisitor, "RVR", "RVR", 0, {15, 25}, 1, {5}, {{14, 0}, {15, 0}}, Dlg::eRowTimeOut},
+    {Dlg::kIdYellow, "&Yellow", "&Yelo", 'Y', {11, 0}, 1, {4}, kCardPlays, Dlg::eRowCardType},
+    {Dlg::kIdRed, "&Red", "&Red", 'R', {13, 0}, 1, {4}, kCardPlays, Dlg::eRowCardType},
+    {Dlg::kIdPlayer, "&Player", "&Plr", 'P', {0, 19}, 0, {4}, kCardPlays, Dlg::eRowCardRecipient},
+    {Dlg::kIdCoach, "&Coach", "&Coach", 'C', {0, 20}, 0, {4}, kCardPlays, Dlg::eRowCardRecipient},
+    {Dlg::kIdBench, "&Bench", "&Bnch", 'B', {0, 21}, 0, {4}, kCardPlays, Dlg::eRowCardRecipient},
+    {Dlg::kIdCrowd, "Cro&wd", "Cr&wd", 'W', {0, 22}, 0, {4}, kCardPlays, Dlg::eRowCardRecipient},
+    {Dlg::kIdOn, "&On", "&On", 0, {18, 23}, 0, {6}, {{18, 0}}, -1},
+    {Dlg::kIdOff, "O&ff", "O&ff", 0, {18, 24}, 0, {6}, {{18, 0}}, -1},
 };
 
 TEST_F(Panel, EachPlayButtonAsBuilt) {
@@ -140,11 +140,13 @@ TEST_F(Panel, EventButtonsEnterTheirStatesFromEveryOther) {
         int state, sub;
         std::vector<int> states;
     } events[] = {
-        {1100, "Serve", "Sev", 1, 0, {1, 3, 4, 5, 6}},    {1101, "Subs", "Sub", 3, 25, {3, 1, 4, 5, 6}},
-        {1104, "Timeout", "TOut", 5, 0, {5, 1, 3, 4, 6}}, {1105, "Card", "Cd", 4, 0, {4, 1, 3, 5, 6}},
-        {1086, "Rally", "Rly", 6, 0, {6, 1, 3, 4, 5}},
+        {Dlg::kIdServe, "Serve", "Sev", 1, 0, {1, 3, 4, 5, 6}},
+        {Dlg::kIdSubs, "Subs", "Sub", 3, 25, {3, 1, 4, 5, 6}},
+        {Dlg::kIdTimeout, "Timeout", "TOut", 5, 0, {5, 1, 3, 4, 6}},
+        {Dlg::kIdCard, "Card", "Cd", 4, 0, {4, 1, 3, 5, 6}},
+        {Dlg::kIdRally, "Rally", "Rly", 6, 0, {6, 1, 3, 4, 5}},
     };
-    const std::vector<int> eventIds = {1100, 1101, 1104, 1105, 1086};
+    const std::vector<int> eventIds = {Dlg::kIdServe, Dlg::kIdSubs, Dlg::kIdTimeout, Dlg::kIdCard, Dlg::kIdRally};
     for (const SEvent& e : events) {
         SCOPED_TRACE(e.id);
         const CKorvexPlayEntryButton& b = Button(e.id);
@@ -161,15 +163,48 @@ TEST_F(Panel, EventButtonsEnterTheirStatesFromEveryOther) {
     for (auto* b : entry->GetRow(Dlg::eRowEvent).GetButtons()) row.push_back(b->GetControlID());
     for (auto* b : entry->GetButtonList()) all.push_back(b->GetControlID());
     EXPECT_EQ(row, eventIds);
-    EXPECT_EQ(all, (std::vector<int>{1100, 1101, 1104, 1105, 1086, 1095, 1091, 1090, 1085, 1094, 1093, 1092,
-                                     1098, 1096, 1097, 1087, 1088, 1089, 1103, 1102, 1099, 1014, 1015, 1138,
-                                     1139, 1008, 1135, 1136, 1137, 1106, 1107, 1108, 1117, 1114, 1115, 1116}));
+    EXPECT_EQ(all, (std::vector<int>{Dlg::kIdServe,
+                                     Dlg::kIdSubs,
+                                     Dlg::kIdTimeout,
+                                     Dlg::kIdCard,
+                                     Dlg::kIdRally,
+                                     Dlg::kIdDig,
+                                     Dlg::kIdZeroAttack,
+                                     Dlg::kIdZeroServe,
+                                     Dlg::kIdReception,
+                                     Dlg::kIdHandlingError,
+                                     Dlg::kIdAttackError,
+                                     Dlg::kIdKill,
+                                     Dlg::kIdDefenceHandlingError,
+                                     Dlg::kIdBlock,
+                                     Dlg::kIdBlockError,
+                                     Dlg::kIdAttack,
+                                     Dlg::kIdInReceptionError,
+                                     Dlg::kIdTeamReceptionError,
+                                     Dlg::kIdAce,
+                                     Dlg::kIdError,
+                                     Dlg::kIdZeroBlock,
+                                     Dlg::kIdHome,
+                                     Dlg::kIdVisitor,
+                                     Dlg::kIdYellow,
+                                     Dlg::kIdRed,
+                                     Dlg::kIdPlayer,
+                                     Dlg::kIdCoach,
+                                     Dlg::kIdBench,
+                                     Dlg::kIdCrowd,
+                                     Dlg::kIdReplay,
+                                     Dlg::kIdOn,
+                                     Dlg::kIdOff,
+                                     Dlg::kIdOver,
+                                     Dlg::kIdSetError,
+                                     Dlg::kIdNoSetError,
+                                     Dlg::kIdWithSetError}));
     // Clicking one enters its state, which shows it checked.
-    Button(1104).click();
+    Button(Dlg::kIdTimeout).click();
     EXPECT_EQ(entry->GetEntryState(), ePlixEntryTimeOut);
-    EXPECT_TRUE(Button(1104).isChecked());
-    EXPECT_FALSE(Button(1100).isChecked());
-    Button(1101).click();
+    EXPECT_TRUE(Button(Dlg::kIdTimeout).isChecked());
+    EXPECT_FALSE(Button(Dlg::kIdServe).isChecked());
+    Button(Dlg::kIdSubs).click();
     EXPECT_EQ(entry->GetEntryState(), ePlixEntrySubs);
     EXPECT_EQ(Play(), std::make_pair(12, 17));
 }
@@ -181,7 +216,8 @@ TEST_F(Panel, PlayerFieldsTheirSlotsTitlesSidesAndPlays) {
                                                    &entry->GetDefensiveField(), &entry->GetSecondBlockerField(),
                                                    &entry->GetThirdBlockerField()};
     EXPECT_EQ(entry->GetPlayerFields(), bySlot);
-    const std::vector<int> ids = {1109, 1110, 1111, 1112, 1113};
+    const std::vector<int> ids = {Dlg::kIdAssist, Dlg::kIdOffensive, Dlg::kIdDefensive, Dlg::kIdSecondBlocker,
+                                  Dlg::kIdThirdBlocker};
     for (size_t i = 0; i < bySlot.size(); ++i) {
         EXPECT_EQ(bySlot[i]->GetControlID(), ids[i]);
         EXPECT_EQ(bySlot[i]->GetNextEdit(), bySlot[(i + 1) % bySlot.size()]);
@@ -215,9 +251,9 @@ TEST_F(Panel, PlayerFieldsTheirSlotsTitlesSidesAndPlays) {
         EXPECT_EQ(f.field->IsOptionalFor(kDummyPlay, kSubNoDetail), f.optionalAlways == 1);
         for (auto [t, s] : f.hideName) EXPECT_TRUE(f.field->IsNameHiddenFor(t, s));
     }
-    EXPECT_EQ(entry->GetAssistField().GetTitleWindow()->GetControlID(), 1023);
-    EXPECT_EQ(entry->GetOffensiveField().GetNameWindow()->GetControlID(), 1030);
-    EXPECT_EQ(entry->GetDefensiveField().GetNameWindow()->GetControlID(), 1031);
+    EXPECT_EQ(entry->GetAssistField().GetTitleWindow()->GetControlID(), Dlg::kIdAssistTitle);
+    EXPECT_EQ(entry->GetOffensiveField().GetNameWindow()->GetControlID(), Dlg::kIdOffensiveName);
+    EXPECT_EQ(entry->GetDefensiveField().GetNameWindow()->GetControlID(), Dlg::kIdDefensiveName);
     EXPECT_EQ(entry->GetSecondBlockerField().GetTitleWindow(), nullptr);
     EXPECT_EQ(entry->GetThirdBlockerField().GetNameWindow(), nullptr);
 }
@@ -252,9 +288,11 @@ TEST_F(Panel, FieldTitlesAndSidesFollowThePlay) {
 // ---------------------------------------------------------------- states
 
 TEST_F(Panel, WhatEachStateAndPlayOffers) {
-    const std::set<int> events = {1100, 1101, 1104, 1105, 1086};
-    const std::set<int> rallyRow = {1091, 1092, 1093, 1094, 1114, 1117, 1106};
-    const std::set<int> defence = {1095, 1096, 1097, 1099, 1098};
+    const std::set<int> events = {Dlg::kIdServe, Dlg::kIdSubs, Dlg::kIdTimeout, Dlg::kIdCard, Dlg::kIdRally};
+    const std::set<int> rallyRow = {Dlg::kIdZeroAttack, Dlg::kIdKill, Dlg::kIdAttackError, Dlg::kIdHandlingError,
+                                    Dlg::kIdSetError,   Dlg::kIdOver, Dlg::kIdReplay};
+    const std::set<int> defence = {Dlg::kIdDig, Dlg::kIdBlock, Dlg::kIdBlockError, Dlg::kIdZeroBlock,
+                                   Dlg::kIdDefenceHandlingError};
     auto with = [](std::set<int> a, std::initializer_list<int> more) {
         a.insert(more);
         return a;
@@ -263,33 +301,46 @@ TEST_F(Panel, WhatEachStateAndPlayOffers) {
         a.insert(b.begin(), b.end());
         return a;
     };
-    const std::set<int> serveButtons = with(events, {1090, 1103, 1102, 1085, 1088, 1089, 1087});
+    const std::set<int> serveButtons =
+        with(events, {Dlg::kIdZeroServe, Dlg::kIdAce, Dlg::kIdError, Dlg::kIdReception, Dlg::kIdInReceptionError,
+                      Dlg::kIdTeamReceptionError, Dlg::kIdAttack});
     const struct SCase {
         int state, type, sub;
         std::set<int> shown;
     } cases[] = {
-        {1, 1, 1, with(serveButtons, {1110, 1111})},
-        {1, 1, 2, with(serveButtons, {1110})},
-        {1, 3, 3, with(serveButtons, {1110, 1111})},
-        {1, 3, 4, with(serveButtons, {1110})},
-        {1, 4, 25, with(serveButtons, {1110})},
-        {2, 2, 15, with(join(rallyRow, defence), {1109, 1110, 1111})},
-        {2, 2, 16, with(join(rallyRow, defence), {1109, 1110, 1111, 1112, 1113})},
-        {2, 5, 5, with(join(rallyRow, defence), {1109, 1110})},
-        {2, 5, 6, with(join(rallyRow, defence), {1109, 1110, 1111})},
-        {2, 6, 9, with(join(rallyRow, defence), {1109, 1110, 1111, 1112, 1113})},
-        {2, 7, 13, with(rallyRow, {1115, 1116, 1109})},
-        {2, 20, 26, with(join(rallyRow, defence), {1109})},
-        {2, 21, 25, with(join(rallyRow, defence), {1109, 1110, 1111})},
+        {1, 1, 1, with(serveButtons, {Dlg::kIdOffensive, Dlg::kIdDefensive})},
+        {1, 1, 2, with(serveButtons, {Dlg::kIdOffensive})},
+        {1, 3, 3, with(serveButtons, {Dlg::kIdOffensive, Dlg::kIdDefensive})},
+        {1, 3, 4, with(serveButtons, {Dlg::kIdOffensive})},
+        {1, 4, 25, with(serveButtons, {Dlg::kIdOffensive})},
+        {2, 2, 15, with(join(rallyRow, defence), {Dlg::kIdAssist, Dlg::kIdOffensive, Dlg::kIdDefensive})},
+        {2, 2, 16,
+         with(join(rallyRow, defence),
+              {Dlg::kIdAssist, Dlg::kIdOffensive, Dlg::kIdDefensive, Dlg::kIdSecondBlocker, Dlg::kIdThirdBlocker})},
+        {2, 5, 5, with(join(rallyRow, defence), {Dlg::kIdAssist, Dlg::kIdOffensive})},
+        {2, 5, 6, with(join(rallyRow, defence), {Dlg::kIdAssist, Dlg::kIdOffensive, Dlg::kIdDefensive})},
+        {2, 6, 9,
+         with(join(rallyRow, defence),
+              {Dlg::kIdAssist, Dlg::kIdOffensive, Dlg::kIdDefensive, Dlg::kIdSecondBlocker, Dlg::kIdThirdBlocker})},
+        {2, 7, 13, with(rallyRow, {Dlg::kIdNoSetError, Dlg::kIdWithSetError, Dlg::kIdAssist})},
+        {2, 20, 26, with(join(rallyRow, defence), {Dlg::kIdAssist})},
+        {2, 21, 25, with(join(rallyRow, defence), {Dlg::kIdAssist, Dlg::kIdOffensive, Dlg::kIdDefensive})},
         // A replay is offered only with the rally-play row.
-        {2, 10, 25, {1091, 1092, 1093, 1094, 1114, 1117, 1106}},
-        {3, 12, 17, with(events, {1110, 1111})},
-        {3, 12, 18, with(events, {1110, 1111})},
-        {4, 11, 19, with(events, {1138, 1139, 1008, 1135, 1136, 1137, 1110})},
-        {4, 13, 20, with(events, {1138, 1139, 1008, 1135, 1136, 1137})},
-        {5, 14, 25, with(events, {1014, 1015})},
-        {5, 15, 25, with(events, {1014, 1015})},
-        {6, 18, 23, with(events, {1107, 1108})},
+        {2,
+         10,
+         25,
+         {Dlg::kIdZeroAttack, Dlg::kIdKill, Dlg::kIdAttackError, Dlg::kIdHandlingError, Dlg::kIdSetError, Dlg::kIdOver,
+          Dlg::kIdReplay}},
+        {3, 12, 17, with(events, {Dlg::kIdOffensive, Dlg::kIdDefensive})},
+        {3, 12, 18, with(events, {Dlg::kIdOffensive, Dlg::kIdDefensive})},
+        {4, 11, 19,
+         with(events, {Dlg::kIdYellow, Dlg::kIdRed, Dlg::kIdPlayer, Dlg::kIdCoach, Dlg::kIdBench, Dlg::kIdCrowd,
+                       Dlg::kIdOffensive})},
+        {4, 13, 20,
+         with(events, {Dlg::kIdYellow, Dlg::kIdRed, Dlg::kIdPlayer, Dlg::kIdCoach, Dlg::kIdBench, Dlg::kIdCrowd})},
+        {5, 14, 25, with(events, {Dlg::kIdHome, Dlg::kIdVisitor})},
+        {5, 15, 25, with(events, {Dlg::kIdHome, Dlg::kIdVisitor})},
+        {6, 18, 23, with(events, {Dlg::kIdOn, Dlg::kIdOff})},
         // The Replay button names no state: never offered outside the rally.
         {1, 10, 25, {}},
     };
@@ -500,7 +551,7 @@ TEST_F(Panel, AfterTheEndOfTheMatchNothingCanBeEntered) {
     // Any state entered again opens entry.
     entry->SwitchState(ePlixEntryServe);
     EXPECT_TRUE(entry->IsPlayEntryEnabled());
-    EXPECT_TRUE(Button(1090).isEnabled());
+    EXPECT_TRUE(Button(Dlg::kIdZeroServe).isEnabled());
 }
 
 // ---------------------------------------------------------------- layout
@@ -542,10 +593,12 @@ TEST_F(Panel, LayoutFollowsTheRows) {
         for (size_t i = 0; i < rally.size(); ++i)
             EXPECT_EQ(rally[i]->geometry(), QRect(rowLeft + static_cast<int>(i) * (width + 2),
                                                   assistTitle.top() + 2 * rowHeight + 2, width, rowHeight - 4));
-        for (int id : {1014, 1138, 1107}) EXPECT_EQ(Button(id).geometry(), Button(1094).geometry()) << id;
-        for (int id : {1015, 1139, 1108}) EXPECT_EQ(Button(id).geometry(), Button(1092).geometry()) << id;
-        EXPECT_EQ(Button(1100).geometry().top(), assistTitle.top() + 2);
-        EXPECT_EQ(Button(1095).geometry().top(), assistTitle.top() + 4 * rowHeight + 2);
+        for (int id : {Dlg::kIdHome, Dlg::kIdYellow, Dlg::kIdOn})
+            EXPECT_EQ(Button(id).geometry(), Button(Dlg::kIdHandlingError).geometry()) << id;
+        for (int id : {Dlg::kIdVisitor, Dlg::kIdRed, Dlg::kIdOff})
+            EXPECT_EQ(Button(id).geometry(), Button(Dlg::kIdKill).geometry()) << id;
+        EXPECT_EQ(Button(Dlg::kIdServe).geometry().top(), assistTitle.top() + 2);
+        EXPECT_EQ(Button(Dlg::kIdDig).geometry().top(), assistTitle.top() + 4 * rowHeight + 2);
 
         // The rally-mode note in the middle of the last row.
         const QRect note = entry->GetRallyModeStatic().geometry();
@@ -556,10 +609,10 @@ TEST_F(Panel, LayoutFollowsTheRows) {
 
 TEST_F(Panel, ShortCaptionsWhereTheCaptionDoesNotFit) {
     entry->resize(900, 384);
-    EXPECT_EQ(Button(1091).text(), "zero &Attack");
+    EXPECT_EQ(Button(Dlg::kIdZeroAttack).text(), "zero &Attack");
     entry->resize(300, 384);
-    EXPECT_EQ(Button(1091).text(), "0 &Atk");
-    EXPECT_EQ(Button(1098).text(), "B&H&ndE");
+    EXPECT_EQ(Button(Dlg::kIdZeroAttack).text(), "0 &Atk");
+    EXPECT_EQ(Button(Dlg::kIdDefenceHandlingError).text(), "B&H&ndE");
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "Volleyball/reports/PlixPOReportFactory.h"
 #include "Volleyball/reports/conference/PlixConferenceReports.h"
 #include "Volleyball/reports/season/PlixSeasonReports.h"
+#include "Volleyball/reports/testkit/PlixReportIds.h"
 #include "Volleyball/reports/testkit/PlixReportSeason.h"
 
 namespace reports_agree_test {
@@ -135,11 +136,11 @@ TEST_F(ReportsAgree, AForfeitedMatchShowsOneCountOfSetsEverywhere) {
     const unsigned long conference =
         ConferenceOf(Scalar(Format("SELECT H_TMID FROM COMPETITIONS WHERE COMPID = %lu", ids.forfeitInProgress)));
     ASSERT_NE(conference, 0u);
-    const TPages pages = Print({302, 1004}, ids.teams, conference);
+    const TPages pages = Print({kReportSeasonResults, kReportConfStandingsOneLine}, ids.teams, conference);
 
     // The schedule's lines by visitor and home team.
     std::map<std::pair<std::string, std::string>, TRow> lines;
-    const auto schedule = Page(pages, 1004, 0).Tables();
+    const auto schedule = Page(pages, kReportConfStandingsOneLine, 0).Tables();
     ASSERT_GE(schedule.size(), 2u);
     for (const TRow& r : schedule[1].rows)
         if (r.size() == 7 && r[0] != "Date") lines[{r[1], r[3]}] = r;
@@ -159,7 +160,7 @@ TEST_F(ReportsAgree, AForfeitedMatchShowsOneCountOfSetsEverywhere) {
         std::map<unsigned long, TRow> results;
         for (unsigned long team : {home, visitor}) {
             const std::string opponent = Short(team == home ? visitor : home);
-            for (const TRow& r : ResultRows(Page(pages, 302, team)))
+            for (const TRow& r : ResultRows(Page(pages, kReportSeasonResults, team)))
                 if (r[0] == date && r[4] == opponent) results[team] = r;
             ASSERT_TRUE(results.count(team)) << "no row of the match in the Season Results of " << Short(team);
             const TRow& r = results[team];
@@ -196,7 +197,7 @@ TEST_F(ReportsAgree, AForfeitedMatchShowsOneCountOfSetsEverywhere) {
         ASSERT_NE(row, nullptr) << Short(team);
         ASSERT_GE(row->size(), 11u);
         int won = 0, lost = 0, setsWon = 0, setsLost = 0;
-        for (const TRow& r : ResultRows(Page(pages, 302, team))) {
+        for (const TRow& r : ResultRows(Page(pages, kReportSeasonResults, team))) {
             if (r[7].empty() && r[8].empty()) continue;
             won += !r[7].empty();
             lost += !r[8].empty();
@@ -217,11 +218,11 @@ TEST_F(ReportsAgree, AForfeitedMatchShowsOneCountOfSetsEverywhere) {
 // as the season box prints it: three decimals without the leading 0.
 TEST_F(ReportsAgree, TheLeadersPrintAHittingPercentageAsTheSeasonBoxDoes) {
     const unsigned long team = ids.teams.front();
-    const TPages pages = Print({300, 305}, {team}, 0);
+    const TPages pages = Print({kReportSeasonBox, kReportCategoryLeaders}, {team}, 0);
     // The season box: each player ("16 Nora Patel") and the hitting
     // percentage under its "Pct", beside "TA".
     std::map<std::string, std::string> boxPct;
-    for (const SHtmlTable& t : Page(pages, 300, team).Tables()) {
+    for (const SHtmlTable& t : Page(pages, kReportSeasonBox, team).Tables()) {
         const TRow* heading = nullptr;
         for (const TRow& r : t.rows) {
             if (std::find(r.begin(), r.end(), "Pct") != r.end() && std::find(r.begin(), r.end(), "TA") != r.end())
@@ -234,7 +235,7 @@ TEST_F(ReportsAgree, TheLeadersPrintAHittingPercentageAsTheSeasonBoxDoes) {
     ASSERT_FALSE(boxPct.empty());
     // The leaders' Attack section: number, name, sets, K, K/SET, E, Att, %.
     int compared = 0, fractions = 0;
-    for (const SHtmlTable& t : Page(pages, 305, team).Tables()) {
+    for (const SHtmlTable& t : Page(pages, kReportCategoryLeaders, team).Tables()) {
         bool attack = false;  // the rows under the Attack heading, up to the next pair of sections
         for (const TRow& r : t.rows) {
             if (!r.empty() && (r[0] == "Attack" || r[0] == "Sets")) attack = r[0] == "Attack";

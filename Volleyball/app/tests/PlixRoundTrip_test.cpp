@@ -22,6 +22,7 @@
 #include "Volleyball/app/PlixPlayEntryDialog.h"
 #include "Volleyball/app/tests/ExchangeAtWindow.h"
 #include "Volleyball/app/tests/FigurePlaces.h"
+#include "Volleyball/reports/testkit/PlixReportIds.h"
 
 namespace round_trip {
 
@@ -359,7 +360,7 @@ protected:
         return out;
     }
 
-    // The match's box score (101), printed through File > Print Season:
+    // The match's detailed box score, printed through File > Print Season:
     // each row of its tables by its first two cells.
     TValues BoxScore(unsigned long compId) {
         const std::string season = GKorvexSeasonDBClient::GetOpenSeasonName();
@@ -369,10 +370,11 @@ protected:
         EXPECT_TRUE(st.Step());
         const std::vector<unsigned long> teams = {static_cast<unsigned long>(st.ColumnInt(0)),
                                                   static_cast<unsigned long>(st.ColumnInt(1))};
-        const figure_places::TPages pages = figure_places::PrintSeason(
-            [this] { Frame().GetCommandAction(ID_FILE_PRINT_SEASON)->trigger(); }, season, compId, teams, {101});
+        const figure_places::TPages pages =
+            figure_places::PrintSeason([this] { Frame().GetCommandAction(ID_FILE_PRINT_SEASON)->trigger(); }, season,
+                                       compId, teams, {kReportBoxScoreDetailed});
         TValues out;
-        const std::vector<SHtmlTable> tables = figure_places::PageOf(pages, 101, 0).Tables();
+        const std::vector<SHtmlTable> tables = figure_places::PageOf(pages, kReportBoxScoreDetailed, 0).Tables();
         for (size_t t = 0; t < tables.size(); ++t)
             for (const auto& row : tables[t].rows) {
                 std::string name = "box." + std::to_string(t) + "." + (row.empty() ? "" : row[0]) + "|" +

@@ -25,7 +25,7 @@
 #include "Korvex/core/pbp/KorvexEvent.h"
 #include "Korvex/core/pbp/KorvexPeriod.h"
 #include "Korvex/gui/KorvexDlgOpenMatch.h"
-#include "Platform/ProgramFolder.h"
+#include "Platform/testkit/ProgramFolderScope.h"
 #include "Platform/testkit/Slowness.h"
 #include "Volleyball/app/PlixDlgRulesCfg.h"
 #include "Volleyball/app/PlixPlayEntryDialog.h"
@@ -317,14 +317,15 @@ TEST_F(ScorerOnX, EveryWayOfOpeningAMatchTakesTheNextRallyFromTheKeyboard) {
     TypeServiceError("started on the match file");
 
     // F1, from wherever the focus is: the user's guide.
-    SetProgramFolder(PLIX_PROGRAM_FOLDER);
-    ui.opened.clear();
-    Keys({"F1"});
-    EXPECT_TRUE(WaitFor([&] { return !ui.opened.empty(); })) << "F1 opened nothing";
-    if (!ui.opened.empty()) {
-        EXPECT_EQ(std::filesystem::path(ui.opened[0]).filename(), "users-guide.html");
+    {
+        const CProgramFolderScope buildTree(PLIX_PROGRAM_FOLDER);
+        ui.opened.clear();
+        Keys({"F1"});
+        EXPECT_TRUE(WaitFor([&] { return !ui.opened.empty(); })) << "F1 opened nothing";
+        if (!ui.opened.empty()) {
+            EXPECT_EQ(std::filesystem::path(ui.opened[0]).filename(), "users-guide.html");
+        }
     }
-    SetProgramFolder("");
 }
 
 // A menu looked into and closed, however it was opened (a click on its

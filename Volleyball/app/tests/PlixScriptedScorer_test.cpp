@@ -23,7 +23,9 @@
 #include <map>
 #include <set>
 
+#include "Common/Dll/ZorWebCast/gui/PPPlaywire.h"
 #include "Common/Lib/gui/PropertyFrame.h"
+#include "Common/Lib/gui/testkit/TemplateControl.h"
 #include "Korvex/core/db/KorvexDatabase.h"
 #include "Korvex/core/pbp/KorvexCompetition.h"
 #include "Korvex/core/pbp/KorvexEvent.h"
@@ -46,6 +48,7 @@
 #include "Volleyball/app/tests/ScorerAtWindow.h"
 #include "Volleyball/exchange/PlixImportExportFile.h"
 #include "Volleyball/model/PlixSegment.h"
+#include "Volleyball/reports/testkit/PlixReportIds.h"
 
 namespace {
 
@@ -580,15 +583,13 @@ protected:
     // The webcast engine of the build tree, beside the program, with its
     // stylesheets.
     void BeforeStart() override {
-        setenv("PLIX_WEBCAST_HOST_PROGRAM", "/opt/plix/bin/Plix", 1);
-        host = std::make_unique<CWebCastServerHost>();
+        host = std::make_unique<CWebCastServerHost>(EWebCastHostProgram::kPlix);
         SetProgramFolder(PLIX_PROGRAM_FOLDER);
     }
     void TearDown() override {
         Stop();
         SetProgramFolder("");
         host.reset();
-        unsetenv("PLIX_WEBCAST_HOST_PROGRAM");
         ScriptedScorer::TearDown();
     }
     // Webcast > Webcast Settings: the game XML output (Playwire) switched on,
@@ -598,12 +599,12 @@ protected:
         WhenShown<CPropertyFrame>([&](CPropertyFrame* frame) {
             for (int i = 0; i < frame->Tabs()->count(); ++i) {
                 frame->Tabs()->setCurrentIndex(i);
-                if (frame->Tabs()->widget(i)->findChild<QWidget*>("10054")) break;
+                if (FindControl(frame->Tabs()->widget(i), CPPPlaywire::IDC_ENABLE)) break;
             }
             QWidget* page = frame->Tabs()->currentWidget();
-            auto* enable = page->findChild<QAbstractButton*>("10054");
-            auto* toFile = page->findChild<QAbstractButton*>("10038");
-            auto* file = page->findChild<QLineEdit*>("10043");
+            auto* enable = FindControl<QAbstractButton>(page, CPPPlaywire::IDC_ENABLE);
+            auto* toFile = FindControl<QAbstractButton>(page, CPPPlaywire::IDC_FILE);
+            auto* file = FindControl<QLineEdit>(page, CPPPlaywire::IDC_GAME_FILE);
             if (enable && toFile && file) {
                 if (!enable->isChecked())
                     QTest::mouseClick(enable, Qt::LeftButton, {}, QPoint(6, enable->height() / 2));
@@ -647,7 +648,7 @@ protected:
     // The reports of the places and the conference's standings.
     const std::vector<int> kReports = [] {
         std::vector<int> ids = figure_places::kPlaceReports;
-        ids.insert(ids.end(), {1003, 1004, 400});
+        ids.insert(ids.end(), {kReportConfStandings, kReportConfStandingsOneLine, kReportTeamMatchByMatch});
         return ids;
     }();
 
@@ -719,8 +720,9 @@ protected:
         });
         // The conference's standings: a team's row by its abbreviation, its
         // overall matches and sets won and lost.
-        for (int id : {1003, 1004})
-            places.push_back({Format("conference standings (%d)", id), [this, pages, id](bool homeTeam) {
+        for (int id : {kReportConfStandings, kReportConfStandingsOneLine})
+            places.push_back({id == kReportConfStandings ? "conference standings" : "conference standings on one line",
+                              [this, pages, id](bool homeTeam) {
                                   const std::string abbr = (homeTeam ? home : visitor).GetAbbr();
                                   for (const SHtmlTable& table : figure_places::PageOf(pages, id, 0).Tables())
                                       for (const auto& r : table.rows)
@@ -733,9 +735,10 @@ protected:
                                   return TFigures{};
                               }});
         // Its schedule: the team's points in each game begun, after its abbreviation.
-        places.push_back({"conference schedule (1003)", [this, pages](bool homeTeam) {
+        places.push_back({"conference schedule", [this, pages](bool homeTeam) {
                               const std::string abbr = (homeTeam ? home : visitor).GetAbbr();
-                              for (const SHtmlTable& table : figure_places::PageOf(pages, 1003, 0).Tables())
+                              for (const SHtmlTable& table :
+                                   figure_places::PageOf(pages, kReportConfStandings, 0).Tables())
                                   for (const auto& r : table.rows)
                                       if (r.size() > 2 && r[0].empty() && r[1] == abbr) {
                                           std::string scores;
@@ -768,23 +771,24 @@ protected:
         // by.
         const auto sets = [this, pages](int id, const std::string& first, const std::string& label, bool homeTeam) {
             const unsigned long team = homeTeam ? ids.homeTeam : ids.visitorTeam;
-            const size_t which = id < 300 && homeTeam ? 1 : 0;
+            const size_t which = id < kReportSeasonBox && homeTeam ? 1 : 0;
             return figure_places::Renamed(
                 figure_places::Under(figure_places::PageOf(pages, id, team).Tables(), first, label, which),
                 {{"SP", "SP"}});
         };
-        places.push_back({"sets played in the pass ratings (105)",
-                          [sets](bool homeTeam) { return sets(105, "NO", "Team Totals:", homeTeam); }});
-        places.push_back({"sets played in the season box (300)",
-                          [sets](bool homeTeam) { return sets(300, "# Player", "TOTALS", homeTeam); }});
-        places.push_back({"sets played in the team's match by match (400)",
-                          [sets](bool homeTeam) { return sets(400, "Date", "TOTALS", homeTeam); }});
+        places.push_back({"sets played in the pass ratings",
+                          [sets](bool homeTeam) { return sets(kReportPassRatings, "NO", "Team Totals:", homeTeam); }});
+        places.push_back({"sets played in the season box",
+                          [sets](bool homeTeam) { return sets(kReportSeasonBox, "# Player", "TOTALS", homeTeam); }});
+        places.push_back({"sets played in the team's match by match",
+                          [sets](bool homeTeam) { return sets(kReportTeamMatchByMatch, "Date", "TOTALS", homeTeam); }});
         if (GKorvexActiveCompClient::IsCompFinished())
-            places.push_back({"sets played of the team entry in the box score (101)",
-                              [sets](bool homeTeam) { return sets(101, "No", "TM", homeTeam); }});
-        places.push_back({"aces per set in the team statistics (304)", [this, pages](bool homeTeam) {
+            places.push_back({"sets played of the team entry in the detailed box score",
+                              [sets](bool homeTeam) { return sets(kReportBoxScoreDetailed, "No", "TM", homeTeam); }});
+        places.push_back({"aces per set in the team statistics", [this, pages](bool homeTeam) {
                               const unsigned long team = homeTeam ? ids.homeTeam : ids.visitorTeam;
-                              for (const SHtmlTable& table : figure_places::PageOf(pages, 304, team).Tables())
+                              for (const SHtmlTable& table :
+                                   figure_places::PageOf(pages, kReportTeamStatistics, team).Tables())
                                   for (const auto& r : table.rows)
                                       if (r.size() == 4 && r[1] == "Aces/Set") return TFigures{{"AcesPerSet", r[2]}};
                               return TFigures{};

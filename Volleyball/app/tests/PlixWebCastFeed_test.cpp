@@ -109,19 +109,19 @@ TEST_F(WebCastFeed, TheGameXmlStatusFollowsTheLineScoreThroughTheMatch) {
     // (The game XML goes out only while the web output has an address.)
     Settings([&](CPropertyFrame& frame) {
         WebOutput(frame, "ftp://127.0.0.1/live/game.htm", ftp.Port());
-        QWidget* cstv = PageWith(frame, "10020");
-        Tick(cstv, "10020", true);
-        Tick(cstv, "10024", false);
-        TypeInto(cstv, "10019", "ftp://127.0.0.1/cstv/game.xml");
-        TypeInto(cstv, "10023", QString::number(ftp.Port()));
-        Tick(cstv, "10025", false);
-        TypeInto(cstv, "10026", "cast");
-        TypeInto(cstv, "10027", "ftp secret");
-        cstv->findChild<QComboBox*>("10021")->setCurrentIndex(2);  // "Network 10"
-        QWidget* feed = PageWith(frame, "10054");
-        Tick(feed, "10054", true);  // Enable Playwire
-        Tick(feed, "10038", true);  // File
-        TypeInto(feed, "10043", QString::fromStdString(xmls[1].string()));
+        QWidget* cstv = PageWith(frame, Cstv::IDC_ENABLE);
+        Tick(cstv, Cstv::IDC_ENABLE, true);
+        Tick(cstv, Cstv::IDC_DEFAULT_PORT, false);
+        TypeInto(cstv, Cstv::IDC_URL, "ftp://127.0.0.1/cstv/game.xml");
+        TypeInto(cstv, Cstv::IDC_PORT, QString::number(ftp.Port()));
+        Tick(cstv, Cstv::IDC_ANONYMOUS, false);
+        TypeInto(cstv, Cstv::IDC_USERNAME, "cast");
+        TypeInto(cstv, Cstv::IDC_PASSWORD, "ftp secret");
+        FindControl<QComboBox>(cstv, Cstv::IDC_REFRESH)->setCurrentIndex(2);  // "Network 10"
+        QWidget* feed = PageWith(frame, Feed::IDC_ENABLE);
+        Tick(feed, Feed::IDC_ENABLE, true);  // Enable Playwire
+        Tick(feed, Feed::IDC_FILE, true);
+        TypeInto(feed, Feed::IDC_GAME_FILE, QString::fromStdString(xmls[1].string()));
     });
     ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastStart));
     ASSERT_TRUE(Frame().GetWebCast().IsRunning()) << Messages();
@@ -165,17 +165,17 @@ TEST_F(WebCastFeed, APortInTheUrlWhileDefaultPortIsTickedIsNamedOnThePageAndInTh
 
     QString shown;
     Settings([&](CPropertyFrame& frame) {
-        QWidget* web = PageWith(frame, "10022");
-        Tick(web, "10022", true);
-        Tick(web, "10017", false);
-        Tick(web, "1002", false);
-        Tick(web, "1001", true);  // Default Port
-        TypeInto(web, "1003", QString::fromStdString("ftp://127.0.0.1:" + port + "/live/game.htm"));
-        LeaveBox(web, "1003");
-        shown = web->findChild<QLineEdit*>("1000")->text();
-        Tick(web, "1007", false);
-        TypeInto(web, "1008", "cast");
-        TypeInto(web, "1009", "ftp secret");
+        QWidget* web = PageWith(frame, Web::IDC_ENABLE);
+        Tick(web, Web::IDC_ENABLE, true);
+        Tick(web, Web::IDC_OUTPUT_XML, false);
+        Tick(web, Web::IDC_AUTO_FILE_NAME, false);
+        Tick(web, Web::IDC_DEFAULT_PORT, true);
+        TypeInto(web, Web::IDC_URL, QString::fromStdString("ftp://127.0.0.1:" + port + "/live/game.htm"));
+        LeaveBox(web, Web::IDC_URL);
+        shown = FindControl<QLineEdit>(web, Web::IDC_PORT)->text();
+        Tick(web, Web::IDC_ANONYMOUS, false);
+        TypeInto(web, Web::IDC_USERNAME, "cast");
+        TypeInto(web, Web::IDC_PASSWORD, "ftp secret");
     });
     EXPECT_EQ(shown, "21");
     const QStringList said = boxes.Take();
@@ -202,9 +202,9 @@ TEST_F(WebCastFeed, APortInTheUrlWhileDefaultPortIsTickedIsNamedOnThePageAndInTh
     ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastStop));
 
     Settings([&](CPropertyFrame& frame) {
-        QWidget* web = PageWith(frame, "1001");
-        Tick(web, "1001", false);
-        TypeInto(web, "1000", QString::fromStdString(port));
+        QWidget* web = PageWith(frame, Web::IDC_DEFAULT_PORT);
+        Tick(web, Web::IDC_DEFAULT_PORT, false);
+        TypeInto(web, Web::IDC_PORT, QString::fromStdString(port));
     });
     ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastStart));
     EXPECT_TRUE(WaitFor([&] { return fs::exists(served.Path() / "live" / "game.htm"); }, std::chrono::seconds(30)))

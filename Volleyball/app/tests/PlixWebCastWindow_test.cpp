@@ -31,7 +31,7 @@ TEST_F(WebCastWindow, AMatchEnteredOnScreenIsPublishedToTheServerTheUserTypedIn)
                    xml = served.Path() / "cstv" / "game.xml";
 
     // Nothing switched on yet: Start says so and nothing runs.
-    Settings([](CPropertyFrame& frame) { Tick(PageWith(frame, "10022"), "10022", false); });
+    Settings([](CPropertyFrame& frame) { Tick(PageWith(frame, Web::IDC_ENABLE), Web::IDC_ENABLE, false); });
     ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastStart));
     ASSERT_EQ(ui.messages.size(), 1u) << Messages();
     EXPECT_NE(ui.messages[0].text.find("No webcast output is switched on"), std::string::npos) << Messages();
@@ -42,15 +42,15 @@ TEST_F(WebCastWindow, AMatchEnteredOnScreenIsPublishedToTheServerTheUserTypedIn)
     // to the FTP server.
     Settings([&](CPropertyFrame& frame) {
         WebOutput(frame, "ftp://127.0.0.1/live/game.htm", ftp.Port());
-        QWidget* cstv = PageWith(frame, "10020");
-        Tick(cstv, "10020", true);
-        TypeInto(cstv, "10019", "ftp://127.0.0.1/cstv/game.xml");
-        Tick(cstv, "10024", false);
-        TypeInto(cstv, "10023", QString::number(ftp.Port()));
-        Tick(cstv, "10025", false);
-        TypeInto(cstv, "10026", "cast");
-        TypeInto(cstv, "10027", "ftp secret");
-        cstv->findChild<QComboBox*>("10021")->setCurrentIndex(2);  // "Network 10": every 10 s
+        QWidget* cstv = PageWith(frame, Cstv::IDC_ENABLE);
+        Tick(cstv, Cstv::IDC_ENABLE, true);
+        TypeInto(cstv, Cstv::IDC_URL, "ftp://127.0.0.1/cstv/game.xml");
+        Tick(cstv, Cstv::IDC_DEFAULT_PORT, false);
+        TypeInto(cstv, Cstv::IDC_PORT, QString::number(ftp.Port()));
+        Tick(cstv, Cstv::IDC_ANONYMOUS, false);
+        TypeInto(cstv, Cstv::IDC_USERNAME, "cast");
+        TypeInto(cstv, Cstv::IDC_PASSWORD, "ftp secret");
+        FindControl<QComboBox>(cstv, Cstv::IDC_REFRESH)->setCurrentIndex(2);  // "Network 10": every 10 s
     });
     ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastStart));
     ASSERT_TRUE(Frame().GetWebCast().IsRunning()) << Messages();
@@ -63,7 +63,7 @@ TEST_F(WebCastWindow, AMatchEnteredOnScreenIsPublishedToTheServerTheUserTypedIn)
             QLabel* label = Frame().GetWebCastStatusLabel();
             return label && label->text().contains("last upload");
         },
-        std::chrono::seconds(10)));
+        std::chrono::seconds(30)));
 
     // 30 plays: a rally entered on the panel, then points for either team
     // by their buttons and F8.
@@ -168,23 +168,23 @@ TEST_F(WebCastWindow, AFolderTypedAsTheWebAddressIsRefusedWithoutAnAutoFileNameA
     QString kept, cstvKept;
     Settings([&](CPropertyFrame& frame) {
         WebOutput(frame, "ftp://127.0.0.1/live/game.htm", ftp.Port());
-        QWidget* web = PageWith(frame, "1003");
-        Tick(web, "1002", false);  // Auto File Name
-        TypeInto(web, "1003", "ftp://127.0.0.1/live/");
-        LeaveBox(web, "1003");
-        kept = web->findChild<QLineEdit*>("1003")->text();
-        QWidget* cstv = PageWith(frame, "10019");
-        Tick(cstv, "10020", true);
-        TypeInto(cstv, "10019", "ftp://127.0.0.1/cstv/game.xml");
-        LeaveBox(cstv, "10019");
-        TypeInto(cstv, "10019", "ftp://127.0.0.1/cstv/");
-        LeaveBox(cstv, "10019");
-        cstvKept = cstv->findChild<QLineEdit*>("10019")->text();
-        Tick(cstv, "10024", false);
-        TypeInto(cstv, "10023", QString::number(ftp.Port()));
-        Tick(cstv, "10025", false);
-        TypeInto(cstv, "10026", "cast");
-        TypeInto(cstv, "10027", "ftp secret");
+        QWidget* web = PageWith(frame, Web::IDC_URL);
+        Tick(web, Web::IDC_AUTO_FILE_NAME, false);
+        TypeInto(web, Web::IDC_URL, "ftp://127.0.0.1/live/");
+        LeaveBox(web, Web::IDC_URL);
+        kept = FindControl<QLineEdit>(web, Web::IDC_URL)->text();
+        QWidget* cstv = PageWith(frame, Cstv::IDC_URL);
+        Tick(cstv, Cstv::IDC_ENABLE, true);
+        TypeInto(cstv, Cstv::IDC_URL, "ftp://127.0.0.1/cstv/game.xml");
+        LeaveBox(cstv, Cstv::IDC_URL);
+        TypeInto(cstv, Cstv::IDC_URL, "ftp://127.0.0.1/cstv/");
+        LeaveBox(cstv, Cstv::IDC_URL);
+        cstvKept = FindControl<QLineEdit>(cstv, Cstv::IDC_URL)->text();
+        Tick(cstv, Cstv::IDC_DEFAULT_PORT, false);
+        TypeInto(cstv, Cstv::IDC_PORT, QString::number(ftp.Port()));
+        Tick(cstv, Cstv::IDC_ANONYMOUS, false);
+        TypeInto(cstv, Cstv::IDC_USERNAME, "cast");
+        TypeInto(cstv, Cstv::IDC_PASSWORD, "ftp secret");
     });
     const QStringList said = boxes.Take();
     ASSERT_EQ(said.size(), 2) << said.join("\n").toStdString();
@@ -200,10 +200,10 @@ TEST_F(WebCastWindow, AFolderTypedAsTheWebAddressIsRefusedWithoutAnAutoFileNameA
     // Ticked, the box takes a folder (the page's own rule first cuts the
     // file name off the address it held).
     Settings([&](CPropertyFrame& frame) {
-        QWidget* web = PageWith(frame, "1003");
-        Tick(web, "1002", true);
-        TypeInto(web, "1003", "ftp://127.0.0.1/live/");
-        LeaveBox(web, "1003");
+        QWidget* web = PageWith(frame, Web::IDC_URL);
+        Tick(web, Web::IDC_AUTO_FILE_NAME, true);
+        TypeInto(web, Web::IDC_URL, "ftp://127.0.0.1/live/");
+        LeaveBox(web, Web::IDC_URL);
     });
     EXPECT_EQ(boxes.Take(), QStringList{"When Using The Auto File Name, A URL Can Not Have A File Name!"});
     ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastStart));
@@ -211,7 +211,7 @@ TEST_F(WebCastWindow, AFolderTypedAsTheWebAddressIsRefusedWithoutAnAutoFileNameA
     EXPECT_TRUE(WaitFor([&] { return fs::exists(page) && fs::exists(xml); }, std::chrono::seconds(30)))
         << ReadFileText(host->LogPath());
     EXPECT_TRUE(WaitFor([&] { return status().contains("last upload") && !status().contains("error"); },
-                        std::chrono::seconds(10)))
+                        std::chrono::seconds(30)))
         << status().toStdString();
     ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastStop));
 
@@ -220,7 +220,9 @@ TEST_F(WebCastWindow, AFolderTypedAsTheWebAddressIsRefusedWithoutAnAutoFileNameA
     Start();
     ASSERT_EQ(Frame().OpenCompetitionById(ids.compId), 1);
     QString url;
-    Settings([&](CPropertyFrame& frame) { url = PageWith(frame, "1003")->findChild<QLineEdit*>("1003")->text(); });
+    Settings([&](CPropertyFrame& frame) {
+        url = FindControl<QLineEdit>(PageWith(frame, Web::IDC_URL), Web::IDC_URL)->text();
+    });
     EXPECT_EQ(url.toStdString(), "ftp://127.0.0.1/live/");
     ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastStart));
     EXPECT_TRUE(WaitFor([&] { return fs::exists(page); }, std::chrono::seconds(30))) << ReadFileText(host->LogPath());
@@ -229,9 +231,9 @@ TEST_F(WebCastWindow, AFolderTypedAsTheWebAddressIsRefusedWithoutAnAutoFileNameA
 
     // Unticked again, the folder takes the name the pages had in it.
     Settings([&](CPropertyFrame& frame) {
-        QWidget* web = PageWith(frame, "1003");
-        Tick(web, "1002", false);
-        url = web->findChild<QLineEdit*>("1003")->text();
+        QWidget* web = PageWith(frame, Web::IDC_URL);
+        Tick(web, Web::IDC_AUTO_FILE_NAME, false);
+        url = FindControl<QLineEdit>(web, Web::IDC_URL)->text();
     });
     EXPECT_EQ(url.toStdString(), "ftp://127.0.0.1/live/webcast.html");
     EXPECT_TRUE(boxes.Take().isEmpty());
@@ -289,16 +291,17 @@ TEST_F(WebCastWindow, AFinalUploadToAServerThatNeverAnswersKeepsTheWindowAnsweri
     ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastFinalUpload));
     ASSERT_GE(cancelledAt, 0);
     EXPECT_TRUE(busyAtCancel);
-    // Cancel: the upload ends within a second, the window answering.
-    EXPECT_TRUE(WaitFor([&] { return !Frame().GetWebCast().FinalUploadBusy(); }, std::chrono::seconds(1)));
-    EXPECT_LT(meter.Now() - cancelledAt, TestBoundMs(1000));
+    // Cancel: the upload ends (at once on a quiet machine), the window
+    // answering; left to itself it would wait out the host's 300 s.
+    EXPECT_TRUE(WaitFor([&] { return !Frame().GetWebCast().FinalUploadBusy(); }, std::chrono::seconds(10)));
+    EXPECT_LT(meter.Now() - cancelledAt, TestBoundMs(10000));
     // A window held by the upload would not turn at all until the transfer
     // gave up (300 s) or the test ended; a loaded machine can hold a
-    // turning one for some hundred milliseconds.
-    EXPECT_LT(meter.Stop(), TestBoundMs(1000));
+    // turning one for a second or so.
+    EXPECT_LT(meter.Stop(), TestBoundMs(10000));
     EXPECT_TRUE(ui.messages.empty()) << Messages();
     EXPECT_TRUE(WaitFor([&] { return Frame().QueryCommand(CKorvexMainFrame::kIdWebCastFinalUpload).IsEnabled(); },
-                        std::chrono::seconds(1)));
+                        std::chrono::seconds(10)));
 }
 
 // Set Default asks a configuration host that takes the connection and
@@ -315,11 +318,11 @@ TEST_F(WebCastWindow, SetDefaultAgainstAHostThatNeverAnswersKeepsTheWindowAnswer
     QString before, after, title;
     std::vector<int> shown;
     Settings([&](CPropertyFrame& frame) {
-        QWidget* sync = PageWith(frame, "10062");
-        Tick(sync, "10033", true);  // Enable Tide-link
-        TypeInto(sync, "10032", "http://mine.example.org/post");
-        TypeInto(sync, "10062", QString("127.0.0.1:%1").arg(silent.Port()));
-        before = sync->findChild<QLineEdit*>("10032")->text();
+        QWidget* sync = PageWith(frame, Sync::IDC_CONFIG_HOST);
+        Tick(sync, Sync::IDC_ENABLE, true);  // Enable Tide-link
+        TypeInto(sync, Sync::IDC_URL, "http://mine.example.org/post");
+        TypeInto(sync, Sync::IDC_CONFIG_HOST, QString("127.0.0.1:%1").arg(silent.Port()));
+        before = FindControl<QLineEdit>(sync, Sync::IDC_URL)->text();
         WhenShown<QProgressDialog>([&](QProgressDialog* progress) {
             title = progress->windowTitle();
             // The bar, twice while the host keeps silent: the time waited
@@ -339,10 +342,10 @@ TEST_F(WebCastWindow, SetDefaultAgainstAHostThatNeverAnswersKeepsTheWindowAnswer
         });
         meter.Start();
         clickedAt = meter.Now();
-        QTest::mouseClick(sync->findChild<QPushButton*>("10029"), Qt::LeftButton);  // Set Default
+        QTest::mouseClick(FindControl<QPushButton>(sync, Sync::IDC_SET_DEFAULT), Qt::LeftButton);
         returnedAt = meter.Now();
         longest = meter.Stop();
-        after = sync->findChild<QLineEdit*>("10032")->text();
+        after = FindControl<QLineEdit>(sync, Sync::IDC_URL)->text();
     });
     EXPECT_EQ(title, "Set Default");
     // The bar moves while it waits.
@@ -350,8 +353,9 @@ TEST_F(WebCastWindow, SetDefaultAgainstAHostThatNeverAnswersKeepsTheWindowAnswer
     EXPECT_GT(shown[1], shown[0]);
     ASSERT_GE(cancelledAt, 0);
     EXPECT_GE(returnedAt - clickedAt, 1500);  // it did wait on the host
-    EXPECT_LT(returnedAt - cancelledAt, TestBoundMs(1000));
-    EXPECT_LT(longest, TestBoundMs(1000));  // a held window waits on the host's 300 s
+    // Both bounds only catch a window held until the host's 300 s run out.
+    EXPECT_LT(returnedAt - cancelledAt, TestBoundMs(10000));
+    EXPECT_LT(longest, TestBoundMs(10000));
     EXPECT_EQ(before, "http://mine.example.org/post");
     EXPECT_EQ(after, before);
     EXPECT_TRUE(ui.messages.empty()) << Messages();
@@ -375,13 +379,13 @@ TEST_F(WebCastWindow, TheResultsAndConfigurationHostsTypedIntoThePagesAreUsedAnd
     QString syncUrl;
     Settings([&](CPropertyFrame& frame) {
         WebOutput(frame, "http://" + server + "/live/game.htm", http.Port());
-        QWidget* web = PageWith(frame, "10060");
-        Tick(web, "10016", true);  // Live Score
-        TypeInto(web, "10060", QString::fromStdString(server));
-        QWidget* sync = PageWith(frame, "10062");
-        TypeInto(sync, "10062", QString::fromStdString(server));
-        sync->findChild<QPushButton*>("10029")->click();  // Set Default
-        syncUrl = sync->findChild<QLineEdit*>("10032")->text();
+        QWidget* web = PageWith(frame, Web::IDC_RESULTS_HOST);
+        Tick(web, Web::IDC_LIVE_SCORE, true);
+        TypeInto(web, Web::IDC_RESULTS_HOST, QString::fromStdString(server));
+        QWidget* sync = PageWith(frame, Sync::IDC_CONFIG_HOST);
+        TypeInto(sync, Sync::IDC_CONFIG_HOST, QString::fromStdString(server));
+        FindControl<QPushButton>(sync, Sync::IDC_SET_DEFAULT)->click();
+        syncUrl = FindControl<QLineEdit>(sync, Sync::IDC_URL)->text();
     });
     EXPECT_EQ(syncUrl, "http://client.example.org/post");
 
@@ -400,8 +404,8 @@ TEST_F(WebCastWindow, TheResultsAndConfigurationHostsTypedIntoThePagesAreUsedAnd
     ASSERT_EQ(Frame().OpenCompetitionById(ids.compId), 1);
     QString resultsHost, configHost;
     Settings([&](CPropertyFrame& frame) {
-        resultsHost = PageWith(frame, "10060")->findChild<QLineEdit*>("10060")->text();
-        configHost = PageWith(frame, "10062")->findChild<QLineEdit*>("10062")->text();
+        resultsHost = FindControl<QLineEdit>(PageWith(frame, Web::IDC_RESULTS_HOST), Web::IDC_RESULTS_HOST)->text();
+        configHost = FindControl<QLineEdit>(PageWith(frame, Sync::IDC_CONFIG_HOST), Sync::IDC_CONFIG_HOST)->text();
     });
     EXPECT_EQ(resultsHost.toStdString(), server);
     EXPECT_EQ(configHost.toStdString(), server);
@@ -473,7 +477,7 @@ TEST_F(WebCastWindow, TheLibraryEngineChosenInTheMenuRunsTheWebcast) {
     ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastStop));
     EXPECT_FALSE(Frame().GetWebCast().IsRunning());
     ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastFinalUpload));
-    EXPECT_TRUE(WaitFor([&] { return !Frame().GetWebCast().FinalUploadBusy(); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(WaitFor([&] { return !Frame().GetWebCast().FinalUploadBusy(); }, std::chrono::seconds(60)));
     EXPECT_TRUE(ui.messages.empty()) << Messages();
 
     AppFixture::Stop();

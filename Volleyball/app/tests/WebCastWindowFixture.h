@@ -29,8 +29,13 @@
 #include <sstream>
 #include <thread>
 
+#include "Common/Dll/ZorWebCast/gui/PPKorvexTidelink.h"
+#include "Common/Dll/ZorWebCast/gui/PPKorvexWebCast.h"
+#include "Common/Dll/ZorWebCast/gui/PPPlaywire.h"
+#include "Common/Dll/ZorWebCast/gui/PPWebCastCSTV.h"
 #include "Common/Dll/ZorWebCast/testkit/TestServers.h"
 #include "Common/Lib/gui/PropertyFrame.h"
+#include "Common/Lib/gui/testkit/TemplateControl.h"
 #include "Korvex/core/testkit/WebCastServerHost.h"
 #include "Korvex/core/webcast/clients/KorvexWebCastEngineClient.h"
 #include "Platform/ProgramFolder.h"
@@ -101,9 +106,7 @@ class WebCastWindow : public AppFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
-        // The engine picks the stylesheets of the program that loads it.
-        setenv("PLIX_WEBCAST_HOST_PROGRAM", "/opt/plix/bin/Plix", 1);
-        host = std::make_unique<CWebCastServerHost>();
+        host = std::make_unique<CWebCastServerHost>(EWebCastHostProgram::kPlix);
         // The program as the build tree holds it, engines beside it.
         SetProgramFolder(PLIX_PROGRAM_FOLDER);
         Start();
@@ -120,7 +123,6 @@ protected:
         AppFixture::Stop();
         SetProgramFolder("");
         host.reset();
-        unsetenv("PLIX_WEBCAST_HOST_PROGRAM");
         AppFixture::TearDown();
     }
 
@@ -135,6 +137,12 @@ protected:
         QWidget* w = QApplication::focusWidget();
         return w ? w : &view->GetPanel();
     }
+
+    // The settings pages, whose controls the tests name.
+    using Web = CPPKorvexWebCast;
+    using Cstv = CPPWebCastCSTV;
+    using Sync = CPPKorvexTidelink;
+    using Feed = CPPPlaywire;
 
     // Webcast > Webcast Settings: `fill` types into the pages, then OK.
     void Settings(const std::function<void(CPropertyFrame&)>& fill) {
@@ -152,16 +160,16 @@ protected:
         ASSERT_TRUE(shown);
     }
     // The page that holds a control, chosen as its tab would be.
-    static QWidget* PageWith(CPropertyFrame& frame, const char* id) {
+    static QWidget* PageWith(CPropertyFrame& frame, int id) {
         for (int i = 0; i < frame.Tabs()->count(); ++i) {
             frame.Tabs()->setCurrentIndex(i);
-            if (frame.Tabs()->widget(i)->findChild<QWidget*>(id)) return frame.Tabs()->widget(i);
+            if (FindControl(frame.Tabs()->widget(i), id)) return frame.Tabs()->widget(i);
         }
         ADD_FAILURE() << "no page has control " << id;
         return &frame;
     }
-    static void TypeInto(QWidget* page, const char* id, const QString& text) {
-        auto* edit = page->findChild<QLineEdit*>(id);
+    static void TypeInto(QWidget* page, int id, const QString& text) {
+        auto* edit = FindControl<QLineEdit>(page, id);
         ASSERT_NE(edit, nullptr) << id;
         ASSERT_TRUE(edit->isEnabled()) << id;
         // Back in the dialog after a message box, as the user is.
@@ -176,15 +184,15 @@ protected:
         QTest::keyClicks(edit, text);
     }
     // The user leaves a box for the next one (Tab).
-    static void LeaveBox(QWidget* page, const char* id) {
-        auto* edit = page->findChild<QLineEdit*>(id);
+    static void LeaveBox(QWidget* page, int id) {
+        auto* edit = FindControl<QLineEdit>(page, id);
         ASSERT_NE(edit, nullptr) << id;
         ASSERT_TRUE(edit->hasFocus()) << id;
         QTest::keyClick(edit, Qt::Key_Tab);
         ASSERT_FALSE(edit->hasFocus()) << id;
     }
-    static void Tick(QWidget* page, const char* id, bool on) {
-        auto* box = page->findChild<QAbstractButton*>(id);
+    static void Tick(QWidget* page, int id, bool on) {
+        auto* box = FindControl<QAbstractButton>(page, id);
         ASSERT_NE(box, nullptr) << id;
         ASSERT_TRUE(box->isEnabled()) << id;
         if (box->isChecked() != on) QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
@@ -192,15 +200,15 @@ protected:
     }
     // The web output (its pages) to an FTP folder, with an account.
     static void WebOutput(CPropertyFrame& frame, const std::string& url, int port) {
-        QWidget* web = PageWith(frame, "10022");
-        Tick(web, "10022", true);
-        Tick(web, "10017", false);  // the pages, not the XML form
-        Tick(web, "1001", false);   // Default Port: the port is typed
-        TypeInto(web, "1003", QString::fromStdString(url));
-        TypeInto(web, "1000", QString::number(port));
-        Tick(web, "1007", false);
-        TypeInto(web, "1008", "cast");
-        TypeInto(web, "1009", "ftp secret");
+        QWidget* web = PageWith(frame, Web::IDC_ENABLE);
+        Tick(web, Web::IDC_ENABLE, true);
+        Tick(web, Web::IDC_OUTPUT_XML, false);    // the pages, not the XML form
+        Tick(web, Web::IDC_DEFAULT_PORT, false);  // Default Port: the port is typed
+        TypeInto(web, Web::IDC_URL, QString::fromStdString(url));
+        TypeInto(web, Web::IDC_PORT, QString::number(port));
+        Tick(web, Web::IDC_ANONYMOUS, false);
+        TypeInto(web, Web::IDC_USERNAME, "cast");
+        TypeInto(web, Web::IDC_PASSWORD, "ftp secret");
     }
 
     // Waits, with the window running, for a condition.

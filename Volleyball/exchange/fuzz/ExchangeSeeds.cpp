@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Korvex/core/db/KorvexDatabase.h"
+#include "Korvex/core/fuzz/FuzzSeedWriter.h"
 #include "Korvex/core/pbp/KorvexPbpDoc.h"
 #include "Korvex/core/pbp/KorvexPbpEditor.h"
 #include "Korvex/core/records/KorvexActiveComp.h"
@@ -64,6 +65,9 @@ unsigned long PlayMatch() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (SeedHelpAsked(argc, argv, "exchange_fuzz_seeds text|packed|gamexml FOLDER",
+                      "Writes the starting corpus of the import fuzzers of the given kind into FOLDER."))
+        return 0;
     if (argc != 3) {
         std::cerr << "usage: " << argv[0] << " text|packed|gamexml folder\n";
         return 2;

@@ -13,7 +13,7 @@
 #include "Platform/UIService.h"
 #include "tools/SampleSeason.h"
 
-class CFuzzUIService : public IUIService {
+class CFuzzUIService : public CUIServiceBase {
 public:
     int MessageBox(const std::string&, const std::string&, unsigned type) override { return DefaultAnswer(type); }
     void ShowExceptionMessage(const std::string&) override {}

@@ -8,6 +8,7 @@
 
 #include "Korvex/core/testkit/WebCastServerHost.h"
 #include "Korvex/core/webcast/clients/KorvexWebCastServerClient.h"
+#include "Platform/testkit/Slowness.h"
 #include "Volleyball/exchange/tests/ExchangeFixture.h"
 
 namespace {
@@ -16,16 +17,13 @@ class PlixWebCastGameXml : public ExchangeFixture {
 protected:
     void SetUp() override {
         ExchangeFixture::SetUp();
-        // The engine picks the stylesheets of the program that loads it.
-        setenv("PLIX_WEBCAST_HOST_PROGRAM", "/opt/plix/bin/Plix", 1);
-        host = std::make_unique<CWebCastServerHost>();
+        host = std::make_unique<CWebCastServerHost>(EWebCastHostProgram::kPlix);
         std::string why;
         ASSERT_TRUE(host->Register(&why)) << why;
     }
     void TearDown() override {
         client.reset();
         host.reset();
-        unsetenv("PLIX_WEBCAST_HOST_PROGRAM");
         ExchangeFixture::TearDown();
     }
 
@@ -42,7 +40,7 @@ protected:
         ASSERT_EQ(engine->put_WebCastEnabled(0), S_OK);
         ASSERT_EQ(engine->put_PlaywireEnabled(1), S_OK);
         ASSERT_EQ(client->Start(), 1) << LastMessage();
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        const auto until = std::chrono::steady_clock::now() + TestBound(std::chrono::seconds(60));
         while (std::chrono::steady_clock::now() < until && ReadFileText(path).find("</vbgame>") == std::string::npos)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         client->Stop();

@@ -46,8 +46,7 @@ protected:
         if (HasFatalFailure()) return;
         PlixRegisterMatchReports();
         PlixRegisterSeasonReports();
-        setenv("PLIX_WEBCAST_HOST_PROGRAM", "/opt/plix/bin/Plix", 1);
-        host = std::make_unique<CWebCastServerHost>();
+        host = std::make_unique<CWebCastServerHost>(EWebCastHostProgram::kPlix);
         std::string why;
         ASSERT_TRUE(host->Register(&why)) << why;
     }
@@ -55,7 +54,6 @@ protected:
         std::setlocale(LC_ALL, user.c_str());
         client.reset();
         host.reset();
-        unsetenv("PLIX_WEBCAST_HOST_PROGRAM");
         CPlixPOReportFactory::UnregisterAll();
         ExchangeFixture::TearDown();
     }

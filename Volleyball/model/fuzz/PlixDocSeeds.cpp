@@ -122,6 +122,10 @@ bool ManyGames(CKorvexPbpDoc& doc, int games) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (SeedHelpAsked(argc, argv, "plixdoc_fuzz_seeds FOLDER [LARGE]",
+                      "Writes the starting corpus of the volleyball match-file fuzzer into FOLDER (and its matches near\n"
+                      "the largest a match file may be into the folder LARGE)."))
+        return 0;
     std::string folder, large;
     if (argc == 3) large = argv[--argc];
     if (!SeedFolderFromArgs(argc, argv, folder)) return 2;

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <functional>
 #include <set>
 #include <string>
@@ -18,7 +17,6 @@ struct SReadsDuringMatch {
     std::set<std::string> committed;  // every state a commit left
     std::vector<std::string> seen;    // the states the reader saw, once per change
     int steps = 0, reads = 0, failedReads = 0;
-    std::chrono::nanoseconds slowestStep{0};
 
     // How many states the reader saw that no commit left.
     size_t Between() const {
@@ -49,10 +47,7 @@ inline SReadsDuringMatch ReadWhilePlaying(CRandomMatch& match, const std::functi
         }
     });
     for (;;) {
-        const auto start = std::chrono::steady_clock::now();
-        const bool more = match.Step();
-        r.slowestStep = std::max(r.slowestStep, std::chrono::steady_clock::now() - start);
-        if (!more) break;
+        if (!match.Step()) break;
         ++r.steps;
         r.committed.insert(committedState());
     }

@@ -1,12 +1,10 @@
 // The library webcast engine's rebuild against a real season while the
 // scorer enters a match through the mediator on another thread.
 
-#include <chrono>
 #include <memory>
 #include <mutex>
 
 #include "Common/Dll/KorvexWebCast/KorvexWebCast.h"
-#include "Platform/testkit/Slowness.h"
 #include "Volleyball/model/testkit/MediatorFixture.h"
 #include "Volleyball/model/testkit/RandomMatch.h"
 #include "Volleyball/model/testkit/ReadsDuringMatch.h"
@@ -59,9 +57,10 @@ TEST_F(PlixKorvexWebCast, RebuildsDuringAMatchSeeWholeCommitsAndNeverHoldUpTheSc
         });
 
     EXPECT_TRUE(Messages().empty()) << Messages().front();  // no write failed
-    // A play held up by a reader would wait out the five-second busy
-    // timeout (and fail).
-    EXPECT_LT(r.slowestStep, TestBound(std::chrono::milliseconds(2500))) << "a play waited";
+    // A play held up by a reader would have waited for the season's lock,
+    // which the scorer is shown as a wait (and, past the busy timeout, as a
+    // failed write); that tells it on a loaded machine as on a quiet one.
+    EXPECT_TRUE(ui.waits.empty()) << "a play waited: " << ui.waits.front();
     EXPECT_EQ(r.failedReads, 0);
     EXPECT_EQ(Reports(), 0u);  // no read failed
     EXPECT_GT(r.reads, r.steps / 4);

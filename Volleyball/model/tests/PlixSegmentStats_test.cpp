@@ -442,7 +442,7 @@ TEST_F(PlayCrediting, AReplayWhoseVoidingFailsChangesNothing) {
 TEST_F(PlayCrediting, EndOfMatchFinishesTheMatchAndTakingItBackReopensIt) {
     FakeTweets tweets;
     GPlixTweetSink::Set(&tweets);
-    ASSERT_EQ(GKorvexActiveCompClient::SetStatusAndSaveRecord(1), 1);
+    ASSERT_EQ(GKorvexActiveCompClient::SetStatusAndSaveRecord(eCompInProgress), 1);
     CPlixSegment* end = AddPlay(AddEvent(1, eEventEndOfComp, TTmID()), home, kEndOfMatch, kSubNone);
     ASSERT_EQ(end->SetStats(1), 1);
     EXPECT_EQ(end->GetStatsSet(), 1);

@@ -63,9 +63,7 @@ protected:
         MediatorFixture::SetUp();
         db->ExecuteRaw(
             "UPDATE TEAMS SET GENDER = 0, CSTV_TMID = 70 + TMID; UPDATE COMPETITIONS SET CSTV_COMPID = 4321;");
-        // The engine picks the stylesheets of the program that loads it.
-        setenv("PLIX_WEBCAST_HOST_PROGRAM", "/opt/plix/bin/Plix", 1);
-        host = std::make_unique<CWebCastServerHost>();
+        host = std::make_unique<CWebCastServerHost>(EWebCastHostProgram::kPlix);
         std::string why;
         ASSERT_TRUE(host->Register(&why)) << why;
         fs::create_directories(dir.File("ftp/cstv"));
@@ -78,7 +76,6 @@ protected:
         ftp.Kill();
         http.Kill();
         host.reset();
-        unsetenv("PLIX_WEBCAST_HOST_PROGRAM");
         MediatorFixture::TearDown();
     }
 

@@ -1,12 +1,9 @@
 // The webcast server's season snapshot against a real season while the
 // scorer enters a match through the mediator on another thread.
 
-#include <chrono>
-
 #include "Common/Dll/ZorWebCast/KorvexWebCast.h"
 #include "Common/Dll/ZorWebCast/testkit/WebCastDocument.h"
 #include "Korvex/core/db/SeasonSchema.h"
-#include "Platform/testkit/Slowness.h"
 #include "Volleyball/model/testkit/MediatorFixture.h"
 #include "Volleyball/model/testkit/RandomMatch.h"
 #include "Volleyball/model/testkit/ReadsDuringMatch.h"
@@ -97,9 +94,10 @@ TEST_F(PlixWebCastSnapshot, RefreshesDuringAMatchSeeWholeCommitsAndNeverHoldUpTh
         });
 
     EXPECT_TRUE(Messages().empty()) << Messages().front();  // no write failed
-    // A play held up by a reader would wait out the five-second busy
-    // timeout (and fail).
-    EXPECT_LT(r.slowestStep, TestBound(std::chrono::milliseconds(2500))) << "a play waited";
+    // A play held up by a reader would have waited for the season's lock,
+    // which the scorer is shown as a wait (and, past the busy timeout, as a
+    // failed write); that tells it on a loaded machine as on a quiet one.
+    EXPECT_TRUE(ui.waits.empty()) << "a play waited: " << ui.waits.front();
     EXPECT_EQ(r.failedReads, 0);
     EXPECT_GT(r.reads, r.steps / 4);
     EXPECT_EQ(r.Between(), 0u) << "snapshots between two commits, of " << r.seen.size();

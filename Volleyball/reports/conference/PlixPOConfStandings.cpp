@@ -5,6 +5,7 @@
 #include "Korvex/core/db/KorvexRecordSet.h"
 #include "Korvex/core/db/KorvexSeasonDB.h"
 #include "Korvex/core/db/KorvexTableRecordSet.h"
+#include "Korvex/core/records/KorvexDBCompRec.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Platform/Format.h"
 #include "Platform/HtmlEscape.h"
@@ -61,7 +62,7 @@ void CPlixPOConfStandings::BuildGameScoreQuery(CKorvexRecordSet& set) {
     set.AddTable(db, "PERIODS");
     set.AddTable(db, "COMPETITIONS", "COMPID", "PERIODS", "COMPID");
     set.AddWhereCriteria(Format("%s in (%s) ", "COMPETITIONS.COMPID", m_matchIdList.c_str()), 1);
-    set.AddWhereCriteria(Format("(%s > %d OR %s < %d)", "FORFEIT", 0, "STATUS", 2), 1);
+    set.AddWhereCriteria(Format("(%s > %d OR %s)", "FORFEIT", 0, CKorvexDBCompRec::kPlayedSql), 1);
     // In the order SQLite finds the rows: the schedule puts its matches in
     // order by date, start time and match, and a match's scores go to their
     // places by team and game.
@@ -151,7 +152,7 @@ void CPlixPOConfStandings::TallyStandings(CKorvexTableRecordSet* table, CKorvexR
         // A match the game-score query has no game of counts only as a forfeit.
         if (found == scores.rows.end() && row.forfeit == 0) continue;
         // A match still being played is in no standing until it is finished.
-        if (row.status == 1 && row.forfeit == 0) continue;
+        if (CKorvexDBCompRec::IsInProgress(row.status, row.forfeit)) continue;
         SPlixConfMatch m;
         m.compId = row.compId;
         m.home = row.home;
@@ -205,8 +206,8 @@ int CPlixPOConfStandings::RebuildStandings(const SGameScores& scores, CKorvexRec
 // ---------------------------------------------------------------- the page
 
 void CPlixPOConfStandings::PrintBody() {
-    // A row per team and game of 400 matches took 2 MB as a snapshot, held
-    // while the page was written: the rows are read once, in passing.
+    // A snapshot of a row per team and game, held while the page was
+    // written, grew with the season: the rows are read once, in passing.
     m_shortNames.clear();
     SGameScores scores;
     {
@@ -335,7 +336,7 @@ std::vector<SPlixConfMatch> CPlixPOConfStandings::ReadSchedule(SGameScores score
         const auto row = byId.find(m.compId);
         m.home = row != byId.end() ? row->second.home : TCompID(m.compId).GetHomeTeam().GetValue();
         m.visitor = row != byId.end() ? row->second.visitor : TCompID(m.compId).GetVisitorTeam().GetValue();
-        m.inProgress = row != byId.end() && row->second.status == 1 && row->second.forfeit == 0;
+        m.inProgress = row != byId.end() && CKorvexDBCompRec::IsInProgress(row->second.status, row->second.forfeit);
         const auto rows = scores.rows.find(m.compId);
         FillScores(rows == scores.rows.end() ? nullptr : &rows->second, m);
     }

@@ -107,8 +107,8 @@ double Ratio(double n, double d) { return d == 0 ? 0 : n / d; }
 // GetMatchesPlayed count them (the team player's games of its finished
 // matches, a match in progress by its games begun), from the team player's
 // kept sums of each match: one look-up by its key, where those read its
-// rows of every game by a list of the team's matches (a sixth of the box
-// at 2,000 matches). False when the kept sums cannot be brought up to date
+// rows of every game by a list of the team's matches (a good part of the
+// box in a long season). False when the kept sums cannot be brought up to date
 // or hold a value that is not a whole number: the games' rows give those.
 bool TeamPlayedFromKeptSums(CPlixPrintOut& report, TTmID team, int& sets, int& matches) {
     int begunSets = 0, begunMatches = 0;

@@ -7,7 +7,6 @@
 #include "Platform/Format.h"
 #include "Volleyball/reports/PlixPassRatingColumns.h"
 #include "Volleyball/reports/season/PlixOwnMatches.h"
-#include "Volleyball/reports/season/PlixTeamMatchIds.h"
 #include "Volleyball/stats/PlixStatFormulas.h"
 
 CPlixPOSeasonPassRating::CPlixPOSeasonPassRating(int reportId) : CPlixPrintOut(reportId) {}
@@ -52,9 +51,9 @@ void CPlixPOSeasonPassRating::PrintTable() {
     players.AddField(playerId, eSQLNone);
     // Which the team's matches are; read with their scores only when one is
     // being played.
-    const SPlixTeamMatchIds matches = PlixReadTeamMatchIds(*this, GetSelSeason(), GetTeam());
-    const bool underWay = !matches.read || matches.underWay;
-    const std::string teamMatches = underWay ? GetTeamCompIDString(GetTeam()) : matches.list;
+    const STeamMatches matches = TeamMatchList(GetTeam());
+    const bool underWay = matches.underWay;
+    const std::string& teamMatches = matches.list;
     // The team's players have rows in its matches only: their rows are read
     // by the team's selected matches, not the whole selection (a list as
     // long as the season's, translated and prepared again whenever the

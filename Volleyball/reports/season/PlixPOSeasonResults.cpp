@@ -117,7 +117,7 @@ void CPlixPOSeasonResults::PrintResultRows(TTmID team) {
         cell(Format("%lld", static_cast<long long>(rec.ATTENDANCE)), "RIGHT");
         Write(Html().RowEnd());
         // A match not played yet draws no crowd.
-        if (rec.STATUS != 2) {
+        if (rec.IsPlayed()) {
             const int s = IsSingleCharacter(site, 'h') ? 0 : (IsSingleCharacter(site, 'a') ? 1 : 2);
             total[s] += static_cast<uint64_t>(std::max<int64_t>(0, rec.ATTENDANCE));
             dates[s] += 1;

@@ -8,7 +8,6 @@
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Platform/Format.h"
 #include "Volleyball/reports/season/PlixOwnMatches.h"
-#include "Volleyball/reports/season/PlixTeamMatchIds.h"
 #include "Volleyball/stats/PlixStatFormulas.h"
 
 namespace {
@@ -35,9 +34,9 @@ void CPlixPOSeasonServe::PrintTable() {
     CKorvexRecordSet players(GetSelSeason(), common), team(GetSelSeason(), common), opponents(GetSelSeason(), common);
     // Which the team's matches are; read with their scores only when one is
     // being played (its games begun count for both sides).
-    const SPlixTeamMatchIds matches = PlixReadTeamMatchIds(*this, GetSelSeason(), GetTeam());
-    m_withMatchesUnderWay = !matches.read || matches.underWay;
-    m_teamMatches = m_withMatchesUnderWay ? GetTeamCompIDString(GetTeam()) : matches.list;
+    const STeamMatches matches = TeamMatchList(GetTeam());
+    m_withMatchesUnderWay = matches.underWay;
+    m_teamMatches = matches.list;
     BuildQuery(players, 1, 1);
     DrawTableStart(m_columns, 0, "95%", 0, 0);
     DrawTable(m_columns, players, 0, "", -1);

@@ -255,7 +255,7 @@ void CPlixPOTeamStats::PrintTeamAttendanceSection(TTmID team) {
     // Attendance by site: home, away, neutral; matches not played yet none.
     uint64_t total[3] = {}, dates[3] = {};
     for (const CPlixSelectedMatches::SMatch* m : SelectedMatches().TeamMatches(team)) {
-        if (m->rec.STATUS >= 2) continue;
+        if (!m->rec.IsPlayed()) continue;
         m_compRec = m->rec;
         const std::string site = m_compRec.GetGameLocation(team);
         const int s = IsSingleCharacter(site, 'h') ? 0 : (IsSingleCharacter(site, 'a') ? 1 : 2);

@@ -4,6 +4,7 @@
 
 #include "Korvex/core/report/KorvexPrint.h"
 #include "Volleyball/reports/testkit/PlixPOSectionsReport.h"
+#include "Volleyball/reports/testkit/PlixReportIds.h"
 
 namespace {
 
@@ -37,6 +38,57 @@ TEST(PlixPOReportFactory, TitlesShortNamesAndTests) {
     EXPECT_FALSE(c.IsConferenceReport(1009));
     EXPECT_EQ(c.GetDefaultReportId(), 100);
     EXPECT_EQ(c.GetNumReportFilters(), 6);
+}
+
+// The names the tests give the reports are the catalogue's reports of
+// those titles, one name for each.
+TEST(PlixPOReportFactory, TheTestsReportNamesAreTheCataloguesTitles) {
+    const std::pair<EPlixReportId, const char*> named[] = {
+        {kReportBoxScore, "Box Score"},
+        {kReportBoxScoreDetailed, "Box Score Detailed"},
+        {kReportBoxScoreShort, "Box Score Short"},
+        {kReportBoxScorePoints, "Box Score Points"},
+        {kReportBoxScoreDetailedPoints, "Box Score Detailed Points"},
+        {kReportPassRatings, "Pass Ratings"},
+        {kReportPlayByPlay, "Play by Play"},
+        {kReportPlayByPlayFull, "Play by Play Full"},
+        {kReportSeasonBox, "Season Box"},
+        {kReportSeasonBoxDetailed, "Season Box Detailed"},
+        {kReportSeasonResults, "Season Results"},
+        {kReportSeasonResultsDetailed, "Season Results Detailed"},
+        {kReportTeamStatistics, "Team Statistics"},
+        {kReportCategoryLeaders, "Category Leaders"},
+        {kReportSeasonPassRatings, "Season Pass Ratings"},
+        {kReportSeasonServing, "Season Serving"},
+        {kReportStateAssociationSheet, "SDHSAA Season Stats Sheet"},
+        {kReportTeamMatchByMatch, "Team Match by Match"},
+        {kReportOpponentMatchByMatch, "Opponent Match by Match"},
+        {kReportPlayerMatchByMatch, "Player Match by Match"},
+        {kReportIndividualMatchByMatch, "Individual Match by Match"},
+        {kReportTeamMatchByMatchComparison, "Team Match by Match Comparison"},
+        {kReportPlayerMatchByMatchPassRatings, "Player Match by Match Pass Ratings"},
+        {kReportPlayerMatchByMatchServing, "Player Match by Match Serving"},
+        {kReportTeamMatchByMatchServing, "Team Match by Match Serving"},
+        {kReportTeamMatchByMatchPassRatings, "Team Match by Match Pass Ratings"},
+        {kReportTeamHigh, "Team High"},
+        {kReportPlayerHigh, "Player High"},
+        {kReportIndividualHigh, "Individual High"},
+        {kReportConfTeamStats, "Team Stats"},
+        {kReportConfIndividualStats, "Individual Stats"},
+        {kReportConfTeamStatsVsOpponents, "Team Stats Vs Opponents"},
+        {kReportConfStandings, "Standings"},
+        {kReportConfStandingsOneLine, "Standings One Line"},
+        {kReportConfTeamHigh, "Team High"},
+        {kReportConfTeamLow, "Team Low"},
+        {kReportConfIndividualHigh, "Individual High"},
+        {kReportConfIndividualLow, "Individual Low"},
+    };
+    EXPECT_EQ(std::size(named), CPlixPOReportFactory::GetCatalogue().size());
+    for (const auto& [id, title] : named) {
+        const SPlixReportInfo* report = CPlixPOReportFactory::FindReport(id);
+        ASSERT_NE(report, nullptr) << title;
+        EXPECT_STREQ(report->title, title) << id;
+    }
 }
 
 TEST(PlixPOReportFactory, GroupsAndTheirBounds) {

@@ -19,7 +19,7 @@
 
 namespace {
 
-class CQuietUIService : public IUIService {
+class CQuietUIService : public CUIServiceBase {
 public:
     int MessageBox(const std::string&, const std::string&, unsigned type) override { return DefaultAnswer(type); }
     void ShowExceptionMessage(const std::string&) override {}

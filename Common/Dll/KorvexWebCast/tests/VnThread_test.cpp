@@ -103,13 +103,14 @@ TEST(VnThread, StartsOnceStopsAtOnceWhenIdleAndStartsAgain) {
     ASSERT_NE(id, 0u);
     EXPECT_TRUE(w.IsStarted());
     EXPECT_TRUE(w.IsThreadRunning());
-    EXPECT_EQ(w.StartThread(5000), id);  // the same thread; only the timeout changes
-    EXPECT_EQ(w.GetWaitTimeout(), 5000u);
+    EXPECT_EQ(w.StartThread(60000), id);  // the same thread; only the timeout changes
+    EXPECT_EQ(w.GetWaitTimeout(), 60000u);
 
+    // Woken at once: a thread left to the end of its minute's wait would
+    // not have ended when StopThread gives up (1, not S_OK).
     const auto begin = std::chrono::steady_clock::now();
-    EXPECT_EQ(w.StopThread(kVnNoHandle, 5000), S_OK);
-    // Woken at once, not at the end of its five-second wait.
-    EXPECT_LT(std::chrono::steady_clock::now() - begin, TestBound(500ms));
+    EXPECT_EQ(w.StopThread(kVnNoHandle, static_cast<DWORD>(TestBoundMs(10000))), S_OK);
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, TestBound(10s));
     EXPECT_FALSE(w.IsThreadRunning());
     EXPECT_FALSE(w.IsStarted());
     EXPECT_EQ(w.GetThreadId(), 0u);

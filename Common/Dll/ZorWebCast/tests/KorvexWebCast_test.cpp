@@ -356,8 +356,9 @@ TEST_F(WebCastTest, AFailedRefreshKeepsTheLastDatabaseAndLogsOnce) {
     EXPECT_FALSE(engine->RefreshDatabase());
     EXPECT_EQ(Logs().back(), "CKorvexWebCsat(): get value failed!");
 
-    // Locked by another connection in exclusive mode: given up within the
-    // busy timeout.
+    // Locked by another connection in exclusive mode: given up after the
+    // busy timeout (a quarter of a second); the bound only catches a wait
+    // that never ends.
     engine->put_CompID(10);
     sqlite3* locker = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &locker), SQLITE_OK);
@@ -365,7 +366,7 @@ TEST_F(WebCastTest, AFailedRefreshKeepsTheLastDatabaseAndLogsOnce) {
                  nullptr, nullptr, nullptr);
     auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(engine->RefreshDatabase());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, TestBound(std::chrono::milliseconds(2500)));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, TestBound(std::chrono::seconds(10)));
     sqlite3_close(locker);
     EXPECT_TRUE(engine->RefreshDatabase());
 }

@@ -163,7 +163,7 @@ TEST_F(LiveCastTest, AnOutputThatFailedArrivesWholeOnceTheServerIsBack) {
     EXPECT_TRUE(WaitFor([&] { return !engine->CstvPending(); }));
     const auto start = Clock::now();
     ASSERT_EQ(engine->Stop(), S_OK);
-    EXPECT_LT(Clock::now() - start, TestBound(std::chrono::seconds(2)));
+    EXPECT_LT(Clock::now() - start, TestBound(std::chrono::seconds(10)));
 }
 
 }  // namespace

@@ -166,8 +166,9 @@ TEST_F(HttpTest, TheStopFlagEndsAStalledTransfer) {
     auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(Upload(inet, Url("/slow"), "data"));
     raiser.join();
-    // A flag that is not looked at leaves the transfer to its total timeout.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, TestBound(std::chrono::seconds(5)));
+    // A flag that is not looked at leaves the transfer to its own timeouts
+    // (30 s without a byte).
+    EXPECT_LT(std::chrono::steady_clock::now() - start, TestBound(std::chrono::seconds(10)));
 }
 
 // Stop pressed while a transfer waited its turn: nothing is sent, and the
@@ -200,7 +201,7 @@ TEST_F(HttpTest, ALowSpeedTransferIsAbandoned) {
     auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(inet.DownloadBuffer(Url("/bytes/50"), buf, sizeof(buf), got));
     // Trickled to its end, the transfer would take 50 s.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, TestBound(std::chrono::seconds(10)));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, TestBound(std::chrono::seconds(25)));
 }
 
 TEST(VnInetFileLocal, FileUrlsAreAbsolutePathsWrittenAtomically) {

@@ -15,6 +15,7 @@
 #include "Korvex/core/testkit/FailingWrites.h"
 #include "Korvex/core/testkit/SeasonFixture.h"
 #include "Korvex/core/testkit/SeasonLockHolder.h"
+#include "Platform/testkit/Slowness.h"
 
 namespace {
 
@@ -176,6 +177,9 @@ TEST_F(WritePath, ASeasonLockedPastTheWaitRefusesTheActionAndTheNextOneGoesIn) {
 // each play waits its turn and every one of them lands.
 TEST_F(WritePath, PlaysGoInWhileAnotherProgramTakesTheLockNowAndThen) {
     const TPlrID p = Player(ids.visitorTeam);
+    // Waits as long as a loaded machine may keep the other program from
+    // letting go; none of its holds is anywhere near that.
+    db->SetBusyTimeout(TestBoundMs(30000));
     CSeasonLockHolder other = CSeasonLockHolder::Periodically(db->GetPath(), 50, 200);
     int entered = 0;
     const auto start = std::chrono::steady_clock::now();

@@ -21,6 +21,7 @@
 #include "Platform/AtomicFile.h"
 #include "Platform/TempFolder.h"
 #include "Platform/UIService.h"
+#include "Platform/testkit/AtomicFileFault.h"
 #include "Platform/testkit/ScriptedUIService.h"
 
 namespace fs = std::filesystem;
@@ -184,14 +185,15 @@ TEST_F(PbpDocTest, TheChangeNumberTravelsWithTheFileAndOlderFilesStillOpen) {
     EXPECT_TRUE(SameTree(doc.GetCompetition(), back.GetCompetition()));
 
     // A save that fails says which file and why, and changes nothing.
-    SetAtomicFileFault({-1, false, true});
-    try {
-        opened.SaveChange(path, 7);
-        ADD_FAILURE() << "the save did not fail";
-    } catch (const std::runtime_error& e) {
-        EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+    {
+        const CAtomicFileFaultScope failingRename({-1, false, true});
+        try {
+            opened.SaveChange(path, 7);
+            ADD_FAILURE() << "the save did not fail";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+        }
     }
-    ClearAtomicFileFault();
     EXPECT_EQ(opened.GetChangeNumber(), 5000000000ULL);
     CKorvexPbpDoc again;
     ASSERT_EQ(again.OpenDocument(path), 1);
@@ -598,14 +600,15 @@ TEST_F(PbpDocTest, AFileIsTheDocumentsOwnOnlyWhileEveryByteIs) {
         CKorvexPbpDoc doc;
         BuildMatch(doc);
         doc.SaveChange(path, 3);
-        if (inWriting)
-            SetAtomicFileFault({-1, false, true});
-        else
+        if (inWriting) {
+            const CAtomicFileFaultScope failingRename({-1, false, true});
+            EXPECT_THROW(doc.SaveChange(path, 4), std::runtime_error);
+        } else {
             ASSERT_EQ(doc.GetCompetition()->GetHeadPeriod()->GetTailEvent()->AddSegment(
                           new CFakePlay(kHome, kUnsavable), nullptr),
                       1);
-        EXPECT_THROW(doc.SaveChange(path, 4), std::runtime_error);
-        ClearAtomicFileFault();
+            EXPECT_THROW(doc.SaveChange(path, 4), std::runtime_error);
+        }
         bool same = false;
         std::string why;
         EXPECT_EQ(doc.ReadChangeNumber(path, &why, &same), 3) << why;

@@ -20,6 +20,7 @@
 #include "Korvex/core/pbp/KorvexCompetition.h"
 #include "Korvex/core/pbp/KorvexDocIterator.h"
 #include "Korvex/core/pbp/KorvexPbpEditor.h"
+#include "Korvex/core/testkit/MatchFileWatchFault.h"
 #include "Korvex/core/testkit/PbpFakes.h"
 #include "Platform/UIService.h"
 #include "Platform/testkit/ScriptedUIService.h"
@@ -428,12 +429,6 @@ struct SWriter {
     EOutcome outcome;
 };
 
-// The watch's fault for one test, cleared however the test ends.
-struct SWatchFault {
-    explicit SWatchFault(const SMatchFileWatchFault& fault) { SetMatchFileWatchFault(fault); }
-    ~SWatchFault() { SetMatchFileWatchFault({}); }
-};
-
 }  // namespace mediator_otherwriters
 
 // After a save, whatever another program does to the match file is seen
@@ -534,7 +529,7 @@ TEST_F(MediatorTest, AnotherWriterOfTheMatchFileIsSeenHoweverItHides) {
     Open(eEventRally, kHome);
     int player = 20;
     for (const SMode& mode : modes) {
-        const SWatchFault fault(mode.fault);
+        const CMatchFileWatchFaultScope fault(mode.fault);
         for (const SWriter& w : writers) {
             SCOPED_TRACE(std::string(w.name) + ", " + mode.name);
             ui.exceptions.clear();

@@ -117,7 +117,7 @@ TEST_F(StatCells, ActiveMatchTeamsAndStatus) {
     EXPECT_EQ(GActiveTeam::GetCompetitor(TTmID(ids.visitorTeam)), TTmID(ids.homeTeam));
     EXPECT_FALSE(GActiveTeam::GetCompetitor(TTmID(99)).IsValid());
     EXPECT_FALSE(GKorvexActiveCompClient::IsCompFinished());
-    ASSERT_EQ(GKorvexActiveCompClient::SetStatusAndSaveRecord(0), 1);
+    ASSERT_EQ(GKorvexActiveCompClient::SetStatusAndSaveRecord(eCompFinished), 1);
     EXPECT_TRUE(GKorvexActiveCompClient::IsCompFinished());
     EXPECT_EQ(Scalar("SELECT STATUS FROM COMPETITIONS WHERE COMPID = 1"), 0);
     EXPECT_EQ(GKorvexActiveCompClient::OpenComp(777), 0);

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <stdexcept>
 
 #include "Korvex/core/report/KorvexPOReportIndex.h"
 #include "Korvex/core/report/testkit/ReportHtml.h"
@@ -16,9 +17,11 @@ namespace {
 
 using namespace report_test;
 
-// A catalogue of five reports: 7 a team report of group 1, 8 a report read
+// A catalogue of seven reports: 7 a team report of group 1, 8 a report read
 // once that needs the team sums, 101 and 102 match reports, 200 the
-// play-by-play pages (of the open match, here of the selected one).
+// play-by-play pages (of the open match, here of the selected one); 9 a
+// team report whose rows cannot be read (its failure names the team), 10
+// one that waits for another program's lock on the season as it writes.
 class CTestCatalogue : public CKorvexPOReportFactory {
 public:
     std::string GetReportTitleName(int id) override {
@@ -33,6 +36,10 @@ public:
                 return "Match Short";
             case 200:
                 return "Match Pages";
+            case 9:
+                return "Broken Sheet";
+            case 10:
+                return "Waiting Sheet";
             default:
                 return CKorvexPOReportFactory::GetReportTitleName(id);
         }
@@ -69,6 +76,11 @@ public:
         const int second =
             GetReportID() > 100 ? static_cast<int>(GetCompID().GetValue()) : static_cast<int>(team.GetValue());
         return WriteReport(CTestCatalogue().GetReportFileName(GetReportID(), second, -1, ""), [&] {
+            if (GetReportID() == 9) throw std::runtime_error("No rows for the team \"" + team.GetName() + "\".");
+            if (GetReportID() == 10) {
+                GetUIService().ShowWaiting("Waiting for the season database: another program is writing to it.");
+                GetUIService().ShowWaiting("");
+            }
             StartTable("95%");
             StartRow();
             AddTextCell(GetReportTitle());
@@ -81,7 +93,8 @@ public:
 };
 
 std::unique_ptr<CKorvexPrint> CTestCatalogue::CreateNewReport(int id) {
-    if (id == 7 || id == 8 || id == 101 || id == 102 || id == 200) return std::make_unique<CCatalogueReport>(id);
+    if (id == 7 || id == 8 || id == 9 || id == 10 || id == 101 || id == 102 || id == 200)
+        return std::make_unique<CCatalogueReport>(id);
     return nullptr;
 }
 
@@ -92,11 +105,11 @@ public:
         events.push_back("sums");
         return sumsResult;
     }
-    int ExportReport(int id, TTmID team) override {
-        events.push_back(Format("%d/%lu", id, team.GetValue()));
+    int ExportJob(const SKorvexPrintJob& job, CKorvexPageBatch& pages) override {
+        events.push_back(Format("%d/%lu", job.id, job.team));
         struct stat st {};
         optionsFiles.push_back(::stat(CKvRegistry::GetSettingsFilePath("").c_str(), &st) == 0 ? st.st_ino : 0);
-        return CKorvexPrintOutsModel::ExportReport(id, team);
+        return CKorvexPrintOutsModel::ExportJob(job, pages);
     }
     int sumsResult = 1;
     std::vector<std::string> events;
@@ -298,9 +311,9 @@ TEST_F(PrintOutsTest, ARunsPagesGoIntoPlaceTogetherOrNotAtAll) {
     const std::string before = CHtmlPage::Load(InFolder("report7_1.html")).Text();
     class CWatchingModel : public CScriptedModel {
     public:
-        int ExportReport(int id, TTmID team) override {
-            const int ok = CScriptedModel::ExportReport(id, team);
-            inPlace.push_back(fs::exists(InFolder(Format("report%d_1.html", id))));
+        int ExportJob(const SKorvexPrintJob& job, CKorvexPageBatch& pages) override {
+            const int ok = CScriptedModel::ExportJob(job, pages);
+            inPlace.push_back(fs::exists(InFolder(Format("report%d_1.html", job.id))));
             return ok;
         }
         std::vector<bool> inPlace;
@@ -329,6 +342,79 @@ TEST_F(PrintOutsTest, ARunsPagesGoIntoPlaceTogetherOrNotAtAll) {
     EXPECT_EQ(result.reports.size(), 4u);
     EXPECT_EQ(IndexRows(), 4);
     EXPECT_TRUE(fs::exists(InFolder("report101_2.html")));
+}
+
+// The run hands each report its match: a report that is not one match's
+// has none, so a "Selected Match" option left naming a match the season no
+// longer has (the user's last in-game print) fails no team report.
+TEST_F(PrintOutsTest, TeamReportsOfARunDoNotReadTheSelectedMatch) {
+    ASSERT_EQ(CKvRegistry().PoSetSelComp(99), 1);
+    EXPECT_EQ(model.Run({7}).written, 2);
+    EXPECT_TRUE(ui.messages.empty()) << ui.messages[0].text;
+    const auto result = model.Run({101, 7});
+    EXPECT_EQ(result.written, 4);
+    EXPECT_EQ(result.failed, 0);
+    EXPECT_TRUE(ui.messages.empty()) << ui.messages[0].text;
+    ASSERT_EQ(result.reports.size(), 4u);
+    EXPECT_EQ(result.reports[0].COMPID, 1u);
+    EXPECT_EQ(result.reports[2].COMPID, 0u);  // a team sheet: no match
+    EXPECT_EQ(result.reports[2].TMID, 1u);
+    unsigned long match = 0;
+    CKvRegistry().PoGetSelComp(&match);
+    EXPECT_EQ(match, 99u);  // the user's option, untouched
+}
+
+// A full disk fails every report after the first: the run stops there and
+// says so once. A failure of one report goes on to the next, even when its
+// text happens to hold the system's words for a full disk (here in the
+// name of a team): the run tells the two apart by the failure's kind.
+TEST_F(PrintOutsTest, AFullDiskStopsTheRunAndAFailedReportDoesNot) {
+    Add(CKorvexPrintOutsModel::eCumulative, 9);
+    CKorvexStatement rename(*GKorvexSeasonDBClient::GetDatabase(), "UPDATE TEAMS SET LOCATION = ? WHERE TMID = 1");
+    // As many of the system's words for storage that fails as a team's name
+    // holds (50 characters; the locale decides how long they are).
+    std::string words;
+    const auto characters = [](const std::string& text) {
+        return std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xc0) != 0x80; });
+    };
+    for (int reason : {ENOSPC, EACCES, EROFS, EDQUOT}) {
+        const std::string more = (words.empty() ? "" : " ") + std::string(std::strerror(reason));
+        if (characters(words + more) <= 50) words += more;
+    }
+    ASSERT_FALSE(words.empty());
+    rename.Bind(1, words);
+    rename.Run();
+    auto result = model.Run({9, 7});
+    EXPECT_EQ(model.events, (std::vector<std::string>{"9/1", "9/2", "7/1", "7/2"}));
+    EXPECT_EQ(result.failed, 2);
+    EXPECT_EQ(result.written, 2);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text.find("stopped"), std::string::npos) << ui.messages[0].text;
+
+    model.events.clear();
+    ui.messages.clear();
+    {
+        CAtomicFileFaultScope full({0});
+        result = model.Run({7, 8});
+    }
+    EXPECT_EQ(model.events, (std::vector<std::string>{"sums", "7/1"}));
+    EXPECT_EQ(result.failed, 3);
+    EXPECT_EQ(result.written, 0);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].text.find("3 of the 3 reports were not written. The run stopped at the first failure"),
+              std::string::npos)
+        << ui.messages[0].text;
+    EXPECT_NE(ui.messages[0].text.find(std::strerror(ENOSPC)), std::string::npos) << ui.messages[0].text;
+}
+
+// What a report tells the user while it writes, other than its own
+// failures, reaches the screen: here the wait for another program's lock
+// on the season, which the busy indicator shows and then takes back.
+TEST_F(PrintOutsTest, AWaitInsideAReportIsShown) {
+    Add(CKorvexPrintOutsModel::eConference, 10);
+    EXPECT_EQ(model.Run({10}).written, 1);
+    EXPECT_EQ(ui.waits,
+              (std::vector<std::string>{"Waiting for the season database: another program is writing to it.", ""}));
 }
 
 TEST_F(PrintOutsTest, CombinedPageHoldsTheRunsReportsWithPageBreaks) {

@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Korvex/core/settings/KvRegistry.h"
-#include "Platform/TempFolder.h"
+#include "Korvex/core/testkit/SeasonFixture.h"
 
-TEST(KorvexButtonColors, KeptInTheSettingsWithDefaultsForWhatCannotBeRead) {
-    TempFolder dir;
-    GKorvexNameGenerator::SetConfigRoot(dir.Path().string());
+namespace buttoncolors_test {
+
+class KorvexButtonColors : public SeasonFolderFixture {};
+
+TEST_F(KorvexButtonColors, KeptInTheSettingsWithDefaultsForWhatCannotBeRead) {
+    std::filesystem::create_directories(GKorvexNameGenerator::GetConfigRoot());
     using B = CKorvexButtonColors;
     EXPECT_EQ(B::Get(B::HomeTeam), B::GetDefault(B::HomeTeam));
     ASSERT_EQ(B::Set(B::VisitorTeam, {0x00FF7F, 0x102030}), 1);
@@ -23,5 +28,6 @@ TEST(KorvexButtonColors, KeptInTheSettingsWithDefaultsForWhatCannotBeRead) {
     unsigned rgb = 0;
     EXPECT_TRUE(B::ParseColor(" #a0b1C2 ", rgb));
     EXPECT_EQ(rgb, 0xA0B1C2u);
-    GKorvexNameGenerator::SetConfigRoot("");
 }
+
+}  // namespace buttoncolors_test

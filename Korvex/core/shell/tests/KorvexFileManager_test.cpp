@@ -9,13 +9,17 @@
 
 #include "Korvex/core/db/KorvexSeasonDB.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
+#include "Korvex/core/testkit/SeasonFixture.h"
 #include "Platform/TempFolder.h"
 
 namespace fs = std::filesystem;
 
-TEST(KorvexFileManager, OneRulesFilePerSeasonWithADatabase) {
-    TempFolder dir;
-    GKorvexNameGenerator::SetDataRoot(dir.Path().string());
+namespace filemanager_test {
+
+// A data folder of its own, whatever the test ends with.
+class KorvexFileManagerSeasons : public SeasonFolderFixture {};
+
+TEST_F(KorvexFileManagerSeasons, OneRulesFilePerSeasonWithADatabase) {
     ASSERT_EQ(GKorvexSeasonDBClient::OpenSeason("Spring"), 1);
     ASSERT_EQ(GKorvexSeasonDBClient::OpenSeason("Fall"), 1);
     GKorvexSeasonDBClient::CloseSeason();
@@ -27,8 +31,9 @@ TEST(KorvexFileManager, OneRulesFilePerSeasonWithADatabase) {
     EXPECT_EQ(entries[0].GetDisplayName(), "Fall");
     EXPECT_EQ(entries[0].GetPathAndFile(), (dir.Path() / "seasons" / "Fall" / "Rules.ini").string());
     EXPECT_EQ(entries[1].GetDisplayName(), "Spring");
-    GKorvexNameGenerator::SetDataRoot("");
 }
+
+}  // namespace filemanager_test
 
 TEST(KorvexFileManager, ReadOnlyWhenTheFileOrItsFolderCannotBeWritten) {
     TempFolder dir;

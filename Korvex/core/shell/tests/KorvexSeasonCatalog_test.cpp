@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Korvex/core/records/KorvexDBCompRec.h"
 #include "Korvex/core/testkit/SeasonFixture.h"
 
 namespace {
@@ -35,6 +36,31 @@ TEST_F(KorvexSeasonCatalogTest, ListsTheSeasonsMatchesByDateWithTheirTeams) {
 
     GKorvexSeasonDBClient::CloseSeason();
     EXPECT_TRUE(CKorvexSeasonCatalog::ListMatches().empty());
+}
+
+// What a match's status says is read one way by the match list, the match
+// record and the queries: a stored status outside 0-2 (a file from
+// elsewhere) reads as not played in each, and a forfeit is never in progress.
+TEST_F(KorvexSeasonCatalogTest, AMatchStatusReadsTheSameInTheListTheRecordAndTheQueries) {
+    for (int status : {-1, 0, 1, 2, 3}) {
+        for (int forfeit : {0, 1}) {
+            db->ExecuteRaw("INSERT INTO COMPETITIONS (V_TMID, H_TMID, STATUS, FORFEIT) VALUES (" +
+                           std::to_string(ids.visitorTeam) + ", " + std::to_string(ids.homeTeam) + ", " +
+                           std::to_string(status) + ", " + std::to_string(forfeit) + ")");
+            const int64_t id = db->LastInsertRowId();
+            const std::string shown = CKorvexSeasonCatalog::StatusText(status);
+            CKorvexDBCompRec rec(static_cast<unsigned long>(id));
+            ASSERT_TRUE(rec.GetRecord());
+            const std::string where =
+                "SELECT COUNT(*) FROM COMPETITIONS WHERE COMPID = " + std::to_string(id) + " AND ";
+            SCOPED_TRACE(shown + ", status " + std::to_string(status) + ", forfeit " + std::to_string(forfeit));
+            EXPECT_EQ(rec.IsFinished(), shown == "Final");
+            EXPECT_EQ(rec.IsPlayed(), shown != "Not Played");
+            EXPECT_EQ(rec.IsInProgress(), shown == "In Progress" && forfeit == 0);
+            EXPECT_EQ(Scalar(where + CKorvexDBCompRec::kFinishedSql), rec.IsFinished() ? 1 : 0);
+            EXPECT_EQ(Scalar(where + CKorvexDBCompRec::kPlayedSql), rec.IsPlayed() ? 1 : 0);
+        }
+    }
 }
 
 TEST_F(KorvexSeasonCatalogTest, NewSeasonNamesAreCheckedBeforeAnythingIsMade) {
