@@ -111,9 +111,7 @@ CArchive::~CArchive() = default;
 
 void CArchive::ThrowFormat(const std::string& what) { throw CArchiveException(CArchiveException::badFormat, what); }
 
-void CArchive::Need(size_t size) const {
-    if (size > m_size - m_pos) throw CArchiveException(CArchiveException::endOfFile, "the data ends too early");
-}
+void CArchive::ThrowDataEnds() { throw CArchiveException(CArchiveException::endOfFile, "the data ends too early"); }
 
 void CArchive::Write(const void* data, size_t size) {
     if (size == 0) return;
