@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -16,12 +17,21 @@ constexpr uint16_t kClassTagBit = 0x8000;
 constexpr uint32_t kWideClassBit = 0x80000000u;
 constexpr uint32_t kMaxIndex = 0x7FFFFFFEu;
 constexpr size_t kMaxClassName = 64;
+// Fewer bytes than an object of any file this program reads takes, tag
+// and data: the room made for the objects read (more only grow the list).
+constexpr size_t kLeastObjectBytes = 16;
 
+// The files hold numbers least significant byte first: on such a machine a
+// number is copied whole (a match file holds some hundred thousand).
 template <typename T>
 void PutLittle(uint8_t* out, T v) {
     using U = std::make_unsigned_t<T>;
     U u = static_cast<U>(v);
-    for (size_t i = 0; i < sizeof(T); ++i) out[i] = static_cast<uint8_t>(u >> (8 * i));
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(out, &u, sizeof u);
+    } else {
+        for (size_t i = 0; i < sizeof(T); ++i) out[i] = static_cast<uint8_t>(u >> (8 * i));
+    }
 }
 
 size_t SlotOf(const void* obj, size_t mask) {
@@ -33,7 +43,11 @@ template <typename T>
 T GetLittle(const uint8_t* p) {
     using U = std::make_unsigned_t<T>;
     U u = 0;
-    for (size_t i = 0; i < sizeof(T); ++i) u |= static_cast<U>(static_cast<U>(p[i]) << (8 * i));
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&u, p, sizeof u);
+    } else {
+        for (size_t i = 0; i < sizeof(T); ++i) u |= static_cast<U>(static_cast<U>(p[i]) << (8 * i));
+    }
     return static_cast<T>(u);
 }
 
@@ -86,6 +100,10 @@ CArchive::CArchive() : m_storing(true) {}
 CArchive::CArchive(CArchiveBuffer& out) : m_storing(true), m_out(&out) { out.Restart(); }
 
 CArchive::CArchive(const uint8_t* data, size_t size) : m_storing(false), m_data(data), m_size(size) {
+    // Room for the objects the bytes hold, so that a long match's list is
+    // not copied over and over as it grows (room not reached is never
+    // touched).
+    m_loaded.reserve(1 + size / kLeastObjectBytes);
     m_loaded.push_back({nullptr, kNoSchema, nullptr});
 }
 
@@ -93,9 +111,7 @@ CArchive::~CArchive() = default;
 
 void CArchive::ThrowFormat(const std::string& what) { throw CArchiveException(CArchiveException::badFormat, what); }
 
-void CArchive::Need(size_t size) const {
-    if (size > m_size - m_pos) throw CArchiveException(CArchiveException::endOfFile, "the data ends too early");
-}
+void CArchive::ThrowDataEnds() { throw CArchiveException(CArchiveException::endOfFile, "the data ends too early"); }
 
 void CArchive::Write(const void* data, size_t size) {
     if (size == 0) return;

@@ -223,7 +223,12 @@ private:
     const CRuntimeClass* LoadedClass(uint32_t index, const CRuntimeClass* required);
     std::unique_ptr<CObject> LoadObjectOfClass(const CRuntimeClass* cls);
     uint64_t ReadLength(bool* wide);
-    void Need(size_t size) const;
+    // Asked before every number read (hundreds of thousands in a long
+    // match): inline, its failure out of line.
+    void Need(size_t size) const {
+        if (size > m_size - m_pos) ThrowDataEnds();
+    }
+    [[noreturn]] static void ThrowDataEnds();
 
     bool m_storing;
     // Storing: the bytes, in the archive's own buffer or its writer's.

@@ -232,6 +232,11 @@ public:
     BenchCells Read() { return ReadBenchCells(*GKorvexSeasonDBClient::GetDatabase(), m_ids.compId); }
     // The match file's bytes as they stand, and where it is saved.
     std::vector<uint8_t> FileBytes() const { return m_doc.SaveToBytes(); }
+    // The match written afresh: every object, none from the bytes it kept.
+    std::vector<uint8_t> FreshFileBytes() const {
+        IZorLibEditableObject::ForgetKeptBytes();
+        return m_doc.SaveToBytes();
+    }
     std::string FilePath() const { return GKorvexNameGenerator::GetPbpFilePath("Bench", m_ids.compId); }
     // Where a raw baseline saves the same bytes: beside the match file, in
     // the same folder, but not over it: the program never saves over a match

@@ -10,14 +10,18 @@
 // saves it (_Raw, the goal's baseline; _RawRowsOnly without the file). The
 // end of the run prints the ratio to _Raw and the growth with the match's
 // length, and the bench fails when a rebuild left any stored cell other
-// than the entry gave it. RebuildStats rebuilds the match as it was entered;
+// than the entry gave it, or a match file other than the match written
+// afresh. RebuildStats rebuilds the match as it was entered;
 // RebuildStatsOpened the same match opened from its file first.
 
 #include <benchmark/benchmark.h>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -142,6 +146,12 @@ void SetCounters(benchmark::State& state, CBenchMatch& m, const SMatchRows& rows
 // opened: the match read again from its file first, as a scorer meets it
 // after opening the match (its objects laid out as a reading lays them,
 // not as the plays were entered among everything else the entry made).
+// The match file's bytes as they lie on disk.
+std::vector<uint8_t> ReadFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 void Rebuild(benchmark::State& state, int plays, bool opened) {
     CBenchMatch& m = CBenchMatch::Get(plays);
     if (opened && !m.Doc().OpenDocument(m.FilePath())) state.SkipWithError("the match file could not be opened");
@@ -149,9 +159,11 @@ void Rebuild(benchmark::State& state, int plays, bool opened) {
     SetCounters(state, m, entered);
     for (auto _ : state)
         if (!m.Mediator().RebuildComp(0)) state.SkipWithError("the rebuild failed");
-    // What the rebuild stored is what entering the plays stored.
+    // What the rebuild stored is what entering the plays stored, and the
+    // match file it saved is the match written afresh, every object whole.
     if (!(ReadMatchRows(m.Handle(), m.CompId()) == entered))
         state.SkipWithError("the rebuild changed the match's rows");
+    if (ReadFileBytes(m.FilePath()) != m.FreshFileBytes()) state.SkipWithError("the match file is not the match");
 }
 
 void RebuildRaw(benchmark::State& state, int plays, bool withFile) {

@@ -12,7 +12,8 @@
 // season (its season opened from it), each a fresh process whose CPU time
 // (user and system, all threads) and minor page faults are read when it
 // ends. The end of the run prints the CPU the match adds (median of the
-// children's). Target: at most 100 ms.
+// children's; and pair by pair, the season alone and then the match, the
+// median of the pairs' differences). Target: at most 100 ms.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -21,6 +22,7 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -81,35 +83,57 @@ std::map<std::string, SChildUse>& ChildUse() {
     return use;
 }
 
-// Starts this program again as the child and waits for it.
-void RunChild(benchmark::State& state, const char* which) {
+// Starts this program again as the child, waits for it and records its
+// use; false when it did not start cleanly.
+bool RunChildOnce(const char* which) {
     std::vector<std::string> all = {"bench_startup", "--child"};
     for (const std::string& a : Children()[which]) all.push_back(a);
     std::vector<char*> argv;
     for (std::string& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
-    for (auto _ : state) {
-        pid_t pid = ::fork();
-        if (pid == 0) {
-            // Qt's notes about the offscreen screen would fill the report.
-            int quiet = ::open("/dev/null", O_WRONLY);
-            if (quiet >= 0) ::dup2(quiet, 2);
-            if (std::strcmp(which, "bare") == 0)
-                ::execl(PLIX_BARE_QT_WINDOW, "bare", static_cast<char*>(nullptr));
-            else
-                ::execv("/proc/self/exe", argv.data());
-            ::_exit(127);
-        }
-        int status = 0;
-        rusage use{};
-        ::wait4(pid, &status, 0, &use);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("the child did not start cleanly");
-        ChildUse()[which].cpuMs.push_back(static_cast<double>(use.ru_utime.tv_sec + use.ru_stime.tv_sec) * 1e3 +
-                                          static_cast<double>(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e3);
-        ChildUse()[which].minflt.push_back(static_cast<double>(use.ru_minflt));
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        // Qt's notes about the offscreen screen would fill the report.
+        int quiet = ::open("/dev/null", O_WRONLY);
+        if (quiet >= 0) ::dup2(quiet, 2);
+        if (std::strcmp(which, "bare") == 0)
+            ::execl(PLIX_BARE_QT_WINDOW, "bare", static_cast<char*>(nullptr));
+        else
+            ::execv("/proc/self/exe", argv.data());
+        ::_exit(127);
     }
+    int status = 0;
+    rusage use{};
+    ::wait4(pid, &status, 0, &use);
+    ChildUse()[which].cpuMs.push_back(static_cast<double>(use.ru_utime.tv_sec + use.ru_stime.tv_sec) * 1e3 +
+                                      static_cast<double>(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e3);
+    ChildUse()[which].minflt.push_back(static_cast<double>(use.ru_minflt));
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void RunChild(benchmark::State& state, const char* which) {
+    for (auto _ : state)
+        if (!RunChildOnce(which)) state.SkipWithError("the child did not start cleanly");
     state.counters["child_cpu_ms"] = Median(ChildUse()[which].cpuMs);
     state.counters["child_minflt"] = Median(ChildUse()[which].minflt);
+}
+
+// What the match adds, pair by pair: the season alone and then its match,
+// one right after the other, so that both meet the same moments of a shared
+// machine (a run of ten of each meets the machine's load at two times).
+std::vector<double>& PairedDifferences() {
+    static std::vector<double> differences;
+    return differences;
+}
+
+void BM_PlixStartupMatchOverSeasonPaired(benchmark::State& state) {
+    for (auto _ : state) {
+        if (!RunChildOnce("pairedSeason") || !RunChildOnce("pairedMatch"))
+            state.SkipWithError("the child did not start cleanly");
+        PairedDifferences().push_back(ChildUse()["pairedMatch"].cpuMs.back() -
+                                      ChildUse()["pairedSeason"].cpuMs.back());
+    }
+    state.counters["adds_cpu_ms"] = Median(PairedDifferences());
 }
 
 void BM_PlixStartup(benchmark::State& state) { RunChild(state, "plix"); }
@@ -121,6 +145,7 @@ BENCHMARK(BM_BareQtStartup)->Unit(benchmark::kMillisecond)->UseRealTime()->Itera
 BENCHMARK(BM_PlixStartup)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_PlixStartupBenchSeason)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_PlixStartupMatch10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_PlixStartupMatchOverSeasonPaired)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(15);
 
 }  // namespace
 
@@ -150,6 +175,8 @@ int main(int argc, char** argv) {
     Children()["plix"] = {"--season", kSeason};
     Children()["season"] = {"--season", "Bench"};
     Children()["match"] = {matchFile};
+    Children()["pairedSeason"] = Children()["season"];
+    Children()["pairedMatch"] = Children()["match"];
 
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
@@ -160,6 +187,15 @@ int main(int argc, char** argv) {
             "%.1f ms CPU (%.0f minor faults): the match adds %.1f ms CPU (median of the children)\n",
             season, Median(ChildUse()["season"].minflt), match.Plays(), withMatch, Median(ChildUse()["match"].minflt),
             withMatch - season);
+    }
+    if (!PairedDifferences().empty()) {
+        std::vector<double> sorted = PairedDifferences();
+        std::sort(sorted.begin(), sorted.end());
+        std::printf(
+            "The match adds %.1f ms CPU by the median of %zu pairs run one right after the other (the pairs from "
+            "%.1f to %.1f ms; the season alone %.1f ms, minor faults %.0f and %.0f)\n",
+            Median(sorted), sorted.size(), sorted.front(), sorted.back(), Median(ChildUse()["pairedSeason"].cpuMs),
+            Median(ChildUse()["pairedSeason"].minflt), Median(ChildUse()["pairedMatch"].minflt));
     }
     return 0;
 }

@@ -138,7 +138,8 @@ public:
     // The start screen, when shown, lists the season's matches afresh (after
     // a dialog that added or changed matches).
     void RefreshStartScreen();
-    // Closes the open match and shows the start screen.
+    // Closes the open match and shows the start screen (nothing once the
+    // window is closing).
     virtual void CloseCompetition();
     CKorvexView* GetView() const { return m_view; }
     // The view mode shown: 0, 1, 2 as the entry modes; -1 for the start
@@ -228,7 +229,10 @@ private:
     void RememberSeason(const std::string& season);
     void AddRecentFile(const std::string& path);
     void FillRecentMenu();
-    void OnSeasonOpened();
+    // showStart: the season's start screen is shown (not for a season
+    // opened for a match that opens right after).
+    int OpenSeason(const std::string& season, bool showStart);
+    void OnSeasonOpened(bool showStart = true);
 
     std::unique_ptr<CKorvexPbpDoc> m_document;
     // Where the window is when not maximised: its frame's place and its
@@ -240,6 +244,9 @@ private:
     CKorvexRules* m_rules = nullptr;
     CKorvexView* m_view = nullptr;
     int m_viewMode = -1;
+    // The window is closing (closeEvent): a match closed then leaves no
+    // view behind.
+    bool m_windowClosing = false;
 
     std::map<int, QAction*> m_actions;
     std::vector<SKorvexMenu> m_menuResource;

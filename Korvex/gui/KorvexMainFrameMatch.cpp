@@ -33,7 +33,9 @@ const char kRecentSection[] = "Recent File List";
 
 }  // namespace
 
-int CKorvexMainFrame::OpenSeason(const std::string& season) {
+int CKorvexMainFrame::OpenSeason(const std::string& season) { return OpenSeason(season, true); }
+
+int CKorvexMainFrame::OpenSeason(const std::string& season, bool showStart) {
     bool exists = false;
     for (const std::string& s : GKorvexNameGenerator::GetSeasonNames()) exists = exists || s == season;
     if (!exists) {
@@ -45,7 +47,7 @@ int CKorvexMainFrame::OpenSeason(const std::string& season) {
         ShowStartScreen();
         return 0;
     }
-    OnSeasonOpened();
+    OnSeasonOpened(showStart);
     return 1;
 }
 
@@ -73,11 +75,11 @@ int CKorvexMainFrame::CreateNewSeason() {
     return 1;
 }
 
-void CKorvexMainFrame::OnSeasonOpened() {
+void CKorvexMainFrame::OnSeasonOpened(bool showStart) {
     const std::string& season = GKorvexSeasonDBClient::GetOpenSeasonName();
     RememberSeason(season);
     if (CKorvexTwitter* twitter = GetTwitter()) twitter->LoadTemplates(season);
-    ShowStartScreen();
+    if (showStart) ShowStartScreen();
 }
 
 void CKorvexMainFrame::RememberSeason(const std::string& season) {
@@ -236,8 +238,14 @@ int CKorvexMainFrame::OpenCompetitionFile(const std::string& path) {
             return 0;
         }
     }
-    if (season != GKorvexSeasonDBClient::GetOpenSeasonName() && !OpenSeason(season)) return 0;
-    return OpenCompetitionRead(compId, exists ? &probe : nullptr);
+    // The season opened for the match goes straight to the match: its start
+    // screen (its statistics read), which the match's view would replace at
+    // once, is shown only when the match does not open.
+    const bool seasonOpened = season != GKorvexSeasonDBClient::GetOpenSeasonName();
+    if (seasonOpened && !OpenSeason(season, false)) return 0;
+    if (OpenCompetitionRead(compId, exists ? &probe : nullptr)) return 1;
+    if (seasonOpened && !GKorvexActiveCompClient::IsCompOpen()) ShowStartScreen();
+    return 0;
 }
 
 void CKorvexMainFrame::CloseCompetition() {
@@ -245,7 +253,11 @@ void CKorvexMainFrame::CloseCompetition() {
     m_webCast->Close();
     GKorvexActiveCompClient::CloseComp();
     m_document->NewDocument(0);
-    ShowStartScreen();
+    // The window that closes shows nothing more: the match's view just goes.
+    if (m_windowClosing)
+        SetView(nullptr, -1);
+    else
+        ShowStartScreen();
     OnUpdateFrameTitle();
     UpdateCommandUI();
 }
@@ -334,6 +346,7 @@ void CKorvexMainFrame::FillRecentMenu() {
 
 void CKorvexMainFrame::closeEvent(QCloseEvent* event) {
     SaveWindowPlacement();
+    m_windowClosing = true;
     OnClose();
     event->accept();
 }

@@ -14,6 +14,7 @@
 #include "Korvex/core/pbp/KorvexEditableObject.h"
 #include "Korvex/core/pbp/KorvexPbpEditor.h"
 #include "Korvex/core/pbp/KorvexPlaybyPlayMediator.h"
+#include "Korvex/core/pbp/KorvexSegment.h"
 
 namespace {
 
@@ -22,6 +23,9 @@ namespace {
 // class record answers it with a few pointer steps, where a dynamic_cast
 // compared type names (a third of a long match's opening).
 bool IsMatch(const IZorLibEditableObject* obj) { return obj->IsKindOf(RUNTIME_CLASS(CKorvexCompetition)); }
+
+// A play holds no rows, nor ever will.
+bool IsPlay(const IZorLibEditableObject* obj) { return obj->IsKindOf(RUNTIME_CLASS(CKorvexSegment)); }
 
 }  // namespace
 
@@ -39,11 +43,18 @@ public:
     };
 
     // The node of the rows under obj (the match's for the match or no
-    // object); nullptr when obj holds no row.
+    // object); nullptr when obj holds no row. The view asks for the rows of
+    // one parent after another, row by row: the last answer is kept.
     SNode* NodeOf(const IZorLibEditableObject* obj) const {
         if (!obj || IsMatch(obj)) return const_cast<SNode*>(&m_root);
+        if (obj == m_lastAsked) return m_lastNode;
+        // A play holds no rows: it is not looked for.
+        if (IsPlay(obj)) return nullptr;
         auto it = m_nodes.find(obj);
-        return it == m_nodes.end() ? nullptr : it->second.get();
+        if (it == m_nodes.end()) return nullptr;
+        m_lastAsked = obj;
+        m_lastNode = it->second.get();
+        return m_lastNode;
     }
 
     // Where obj stands among node's rows, -1 when it is not one of them.
@@ -110,6 +121,7 @@ public:
     // Every game of the match, or nothing.
     void Reset(const IZorLibEditableObject* match) {
         beginResetModel();
+        ForgetLastAsked();
         m_nodes.clear();
         m_flagged.clear();
         m_root.children.clear();
@@ -153,14 +165,21 @@ public:
         if (role == Qt::ForegroundRole && m_flagged.count(obj)) return QBrush(Qt::red);
         return {};
     }
+    // A row whose object can hold none (a play) says so: the view then
+    // neither asks for its rows nor looks for it among the rows it opened,
+    // which it would do for each of a long match's plays at every layout.
     Qt::ItemFlags flags(const QModelIndex& index) const override {
-        return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+        const IZorLibEditableObject* obj = ObjectAt(index);
+        if (!obj) return Qt::NoItemFlags;
+        const Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+        return IsPlay(obj) ? flags | Qt::ItemNeverHasChildren : flags;
     }
 
 private:
     // The nodes of obj and of everything under it that holds others.
     void Build(IZorLibEditableObject* obj, SNode* parent) {
         if (!obj->GetFirstChild()) return;
+        if (obj == m_lastAsked) ForgetLastAsked();
         auto node = std::make_unique<SNode>();
         node->obj = obj;
         node->parent = parent;
@@ -170,7 +189,12 @@ private:
         m_nodes[obj] = std::move(node);
         for (IZorLibEditableObject* c : own->children) Build(c, own);
     }
+    void ForgetLastAsked() {
+        m_lastAsked = nullptr;
+        m_lastNode = nullptr;
+    }
     void Forget(const IZorLibEditableObject* obj) {
+        ForgetLastAsked();
         m_flagged.erase(obj);
         auto it = m_nodes.find(obj);
         if (it == m_nodes.end()) return;
@@ -182,6 +206,8 @@ private:
     SNode m_root;
     std::unordered_map<const IZorLibEditableObject*, std::unique_ptr<SNode>> m_nodes;
     std::unordered_set<const IZorLibEditableObject*> m_flagged;
+    mutable const IZorLibEditableObject* m_lastAsked = nullptr;
+    mutable SNode* m_lastNode = nullptr;
 };
 
 CKorvexPbpTreeCtrl::CKorvexPbpTreeCtrl(QWidget* parent) : QTreeView(parent), m_model(std::make_unique<CModel>()) {
@@ -293,10 +319,9 @@ void CKorvexPbpTreeCtrl::SetFlag(IKorvexEditableObject* obj, int flagged) { m_mo
 void CKorvexPbpTreeCtrl::Reload() {
     m_selecting = true;
     m_model->Reset(m_doc ? m_doc->GetCompetition() : nullptr);
-    // The rows are laid out once, after every holder is open, not as each
-    // opens.
-    scheduleDelayedItemsLayout();
-    for (int i = 0; i < m_model->rowCount(); ++i) ExpandHolders(*this, m_model->index(i, 0));
+    // Every game and event opened as the rows are laid out, once (a play
+    // holds none: see the model's flags).
+    expandAll();
     m_selecting = false;
     // The list opens where the match stands: at its last play. Once more
     // when control is back in the event loop, after the view is laid out.

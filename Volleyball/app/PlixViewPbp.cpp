@@ -131,9 +131,9 @@ void CPlixViewPbp::OnInitialUpdate() {
     int attacker = 1;
     if (!CPlixRegistry().GetStartWithAttacker(&attacker)) attacker = 1;
     m_panel->SetStartWithAttacker(attacker);
-    // The match file, reconciled with the season's statistics.
-    // An opened match is put in its state, its list filled with it (the
-    // editor's refresh): a long match's list is built once.
+    // The match file, reconciled with the season's statistics. An opened
+    // match is put in its state, its list filled with it (the editor's
+    // refresh).
     if (!m_mediator.OpenMatch(GKorvexActiveCompClient::GetOpenCompIDValue())) {
         m_panel->EnablePlayEntry(0);
         m_mediator.Initialize();
@@ -159,7 +159,11 @@ void CPlixViewPbp::OnInitialUpdate() {
             m_mediator.SetTweetBar(twitter->GetTwitterBar());
         }
     }
-    UpdateView();
+    // The view as UpdateView leaves it, but for the play-by-play list, which
+    // the opening of the match has just filled: a long match's list is
+    // built once.
+    UpdateViewTeamControls(0);
+    RefreshStatLists(0);
     UpdateQuickSubButtons();
     for (CKorvexButtonST* b : m_quickSub) b->SetFlat(0);
     m_mediator.SetActiveTeam(m_mediator.GetActiveTeam());

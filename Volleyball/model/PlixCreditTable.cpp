@@ -9,12 +9,14 @@ namespace {
 using namespace PlixPlay;
 using K = EPlixCreditKind;
 
-SPlixCreditStep Credit(const char* column, int slot) { return {K::Credit, column, nullptr, slot, 0}; }
+SPlixCreditStep Credit(const char* column, int slot) {
+    return {K::Credit, column, nullptr, slot, 0, CKorvexStatColumn(column), CKorvexStatColumn(column)};
+}
 SPlixCreditStep LeadBlocker(const char* group, const char* solo) {
-    return {K::LeadBlocker, group, solo, kSlotFirstBlocker, 0};
+    return {K::LeadBlocker, group, solo, kSlotFirstBlocker, 0, CKorvexStatColumn(group), CKorvexStatColumn(solo)};
 }
 SPlixCreditStep SetWhenCrediting(const char* column, int slot, int value) {
-    return {K::SetWhenCrediting, column, nullptr, slot, value};
+    return {K::SetWhenCrediting, column, nullptr, slot, value, CKorvexStatColumn(column), CKorvexStatColumn(column)};
 }
 
 std::vector<SPlixCreditRow> BuildTable() {
@@ -66,10 +68,31 @@ const std::vector<SPlixCreditRow>& GetPlixCreditTable() {
     return table;
 }
 
+const CKorvexStatColumn& PlixPlayedColumn() {
+    static const CKorvexStatColumn column(kPlixPlayedColumn);
+    return column;
+}
+
+const CKorvexStatColumn& PlixInGameColumn() {
+    static const CKorvexStatColumn column(kPlixInGameColumn);
+    return column;
+}
+
 const SPlixCreditRow* FindPlixCreditRow(int subPlayType) {
-    for (const SPlixCreditRow& row : GetPlixCreditTable())
-        if (row.subPlayType == subPlayType) return &row;
-    return nullptr;
+    // Every play credited looks its row up: by its number, the first row of
+    // each sub-play type found once.
+    static const std::vector<const SPlixCreditRow*> rows = [] {
+        std::vector<const SPlixCreditRow*> out;
+        for (const SPlixCreditRow& row : GetPlixCreditTable()) {
+            if (row.subPlayType < 0) continue;
+            const size_t at = static_cast<size_t>(row.subPlayType);
+            if (out.size() <= at) out.resize(at + 1, nullptr);
+            if (!out[at]) out[at] = &row;
+        }
+        return out;
+    }();
+    if (subPlayType < 0 || static_cast<size_t>(subPlayType) >= rows.size()) return nullptr;
+    return rows[static_cast<size_t>(subPlayType)];
 }
 
 const std::vector<std::string>& GetPlixCreditedColumns() {

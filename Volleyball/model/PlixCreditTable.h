@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "Korvex/core/pbp/KorvexStatBatch.h"
+
 enum class EPlixCreditKind {
     // Add the amount to the column of the slot's player and mark the player
     // as having played the game. Nothing for an empty slot.
@@ -29,6 +31,10 @@ struct SPlixCreditStep {
     const char* soloColumn;  // LeadBlocker only
     int slot;                // PlixPlay::ESlot
     int value;               // SetWhenCrediting only
+    // column and soloColumn (column again when there is none) as the
+    // numbered columns a play credits.
+    CKorvexStatColumn numbered;
+    CKorvexStatColumn soloNumbered;
 };
 
 struct SPlixCreditRow {
@@ -51,6 +57,9 @@ inline constexpr char kPlixPlayedColumn[] = "PLAYED";
 // Events mark in this column the players on court after substitutions and
 // side outs.
 inline constexpr char kPlixInGameColumn[] = "INGAME";
+// The two as numbered columns.
+const CKorvexStatColumn& PlixPlayedColumn();
+const CKorvexStatColumn& PlixInGameColumn();
 
 // The SEASON columns that plays, events and games write: what Rebuild Stats
 // zeroes before crediting the match again. Every column the table names,

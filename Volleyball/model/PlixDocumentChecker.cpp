@@ -6,6 +6,13 @@ void CPlixDocumentChecker::CheckDocument(std::vector<SPlixPbpFinding>& findings)
     for (const UKorvexObjectErrorRec& error : errors) findings.push_back({error.GetObject(), error.GetErrorText()});
 }
 
+bool CPlixDocumentChecker::CheckEvent(CKorvexEvent& event, std::vector<SPlixPbpFinding>& findings) {
+    UKorvexObjectErrorArray errors;
+    m_parser.CheckEventOfMatch(errors, event);
+    for (const UKorvexObjectErrorRec& error : errors) findings.push_back({error.GetObject(), error.GetErrorText()});
+    return true;
+}
+
 CKorvexSegment* CPlixDocumentChecker::FindMatchingSubOut(CKorvexSegment* starter) {
     return m_parser.FindMatchingSubOut(starter);
 }

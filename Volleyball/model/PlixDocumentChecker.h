@@ -11,6 +11,7 @@ public:
     explicit CPlixDocumentChecker(CKorvexPbpDoc& doc) : m_parser(&doc) {}
 
     void CheckDocument(std::vector<SPlixPbpFinding>& findings) override;
+    bool CheckEvent(CKorvexEvent& event, std::vector<SPlixPbpFinding>& findings) override;
     CKorvexSegment* FindMatchingSubOut(CKorvexSegment* starter) override;
     CKorvexSegment* FindMatchingSubIn(CKorvexSegment* substitution) override;
 

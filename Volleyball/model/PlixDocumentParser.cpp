@@ -69,6 +69,11 @@ bool CPlixDocumentParser::ParseDocument(UKorvexObjectErrorArray& errors, CKorvex
     return found;
 }
 
+bool CPlixDocumentParser::CheckEventOfMatch(UKorvexObjectErrorArray& errors, CKorvexEvent& event) {
+    if (m_includeSubs < 0) m_includeSubs = IncludeSubsInCheck() ? 1 : 0;
+    return CheckEvent(errors, &event);
+}
+
 bool CPlixDocumentParser::IncludeSubs() const { return m_includeSubs >= 0 ? m_includeSubs != 0 : IncludeSubsInCheck(); }
 
 bool CPlixDocumentParser::CheckObject(UKorvexObjectErrorArray& errors, IKorvexEditableObject* obj) {

@@ -43,6 +43,10 @@ public:
     bool ParseDocument(UKorvexObjectErrorArray& errors, CKorvexPbpDoc* doc) override;
     // Checks an event with its plays, or one play; false for anything else.
     bool CheckObject(UKorvexObjectErrorArray& errors, IKorvexEditableObject* obj) override;
+    // Checks an event with its plays as ParseDocument checks it, one event
+    // of a match after another: the setting is read for the first event and
+    // holds for the later ones this parser checks so.
+    bool CheckEventOfMatch(UKorvexObjectErrorArray& errors, CKorvexEvent& event);
 
     // The substitution that takes a starter's player out again, searching on
     // from the starter; nullptr when none.
@@ -57,7 +61,8 @@ private:
     bool CheckPlay(UKorvexObjectErrorArray& errors, CKorvexSegment* play);
     bool CheckOnCourt(UKorvexObjectErrorArray& errors, CKorvexEvent* event);
     // Whether the on-court check is asked for: the setting, read once for
-    // the whole match while ParseDocument runs (-1 outside it).
+    // the whole match while ParseDocument runs and for the events
+    // CheckEventOfMatch checks (-1 outside them).
     bool IncludeSubs() const;
     int m_includeSubs = -1;
 };

@@ -43,11 +43,22 @@ void CPlixEvent::Serialize(CArchive& ar) {
     CKorvexEvent::Serialize(ar);
 }
 
-CPlixEvent* CPlixEvent::PrevEvent() const { return dynamic_cast<CPlixEvent*>(GetPrev()); }
+namespace {
 
-CPlixEvent* CPlixEvent::NextPlixEvent() const { return dynamic_cast<CPlixEvent*>(GetNext()); }
+// The event's neighbour as a volleyball event, asked of its class record: a
+// few pointer steps where a dynamic_cast compared type names, and the
+// running state, the lineups and the rebuild ask it of every event.
+CPlixEvent* AsPlixEvent(IZorLibEditableObject* o) {
+    return o && o->IsKindOf(RUNTIME_CLASS(CPlixEvent)) ? static_cast<CPlixEvent*>(o) : nullptr;
+}
 
-CPlixEvent* CPlixEvent::LastEventOfGame() const { return dynamic_cast<CPlixEvent*>(GetTailofList()); }
+}  // namespace
+
+CPlixEvent* CPlixEvent::PrevEvent() const { return AsPlixEvent(GetPrev()); }
+
+CPlixEvent* CPlixEvent::NextPlixEvent() const { return AsPlixEvent(GetNext()); }
+
+CPlixEvent* CPlixEvent::LastEventOfGame() const { return AsPlixEvent(GetTailofList()); }
 
 // ---------------------------------------------------------------- adding plays
 
@@ -150,10 +161,9 @@ std::string CPlixEvent::GetPlayText() const {
 int CPlixEvent::SetStats(int n) {
     return KorvexCredit([&] {
         if (n > 0 && (HasSubs() || IsSideOut())) {
-            CPlixPlrIDArray lineup;
-            GetLineup(Team(), lineup);
-            // The event's own game: a rebuild credits every game while another
-            // one is open.
+            // The lineup kept at the event, not a copy of it; the event's own
+            // game: a rebuild credits every game while another one is open.
+            const CPlixPlrIDArray& lineup = LineupAt(Team()).lineup;
             if (lineup.IsComplete() && !lineup.MarkInGame(GetPeriodNum())) return 0;
         }
         CPlixEvent* last = LastEventOfGame();

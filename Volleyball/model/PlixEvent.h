@@ -166,6 +166,10 @@ private:
         CPlixPlrIDArray lineup;
         // The team's latest starting lineup at or before the event.
         const CPlixEvent* starters = nullptr;
+        // Beside the match's objects, in the order they are worked out
+        // (ZorLibObjectPool.h).
+        static void* operator new[](std::size_t size) { return ZorLibAllocateObject(size); }
+        static void operator delete[](void* p, std::size_t size) noexcept { ZorLibFreeObject(p, size); }
     };
     // The team's lineup here, worked out (with every event before it whose
     // lineup is not known) when the event's stamp has moved.

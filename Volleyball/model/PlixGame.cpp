@@ -29,8 +29,17 @@ CKorvexDBPeriodRec PeriodRow(unsigned long compId, TTmID team, int game) {
 
 // Adds a team's 0 row for the game unless it has one already.
 int AddPeriodRowIfMissing(unsigned long compId, TTmID team, int game) {
+    // Asked for every game at every rebuild: one statement, prepared once.
+    const int has = KorvexGuard([&] {
+        CKorvexStatement& st = GKorvexSeasonDBClient::RequireDatabase().Cached(
+            "SELECT 1 FROM PERIODS WHERE COMPID = ? AND TMID = ? AND PERIODNUM = ? LIMIT 1");
+        st.Bind(1, static_cast<int64_t>(compId)).Bind(2, static_cast<int64_t>(team.GetValue())).Bind(3, game);
+        const bool found = st.Step();
+        st.Reset();
+        return found ? 1 : 0;
+    });
+    if (has) return 1;
     CKorvexDBPeriodRec row = PeriodRow(compId, team, game);
-    if (row.HasRecord()) return 1;
     row.SCORE = 0;
     return row.AddRecord();
 }

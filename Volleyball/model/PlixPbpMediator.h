@@ -176,6 +176,10 @@ public:
 
 protected:
     void RememberState(CKorvexDatabase& db) override;
+    // The check that follows a rebuild is made as the rebuild walks the
+    // match (see RebuildComp).
+    void OnRebuildEvent(CKorvexEvent& event) override;
+    void OnRebuildWalked() override;
 
 private:
     // What to do about an empty current game before ending it.
@@ -222,6 +226,9 @@ private:
     void UpdateStatLists(const IKorvexEditableObject* object);
     void UpdateEventPlays(CKorvexEvent* event);
     std::unique_ptr<IPlixPbpChecker> MakeChecker();
+    // Shows the findings of a check: those given, or the checker's of the
+    // whole document when none are given.
+    void ShowFindings(std::vector<SPlixPbpFinding>* found);
     // Removes a game's statistics and rows and moves the later games' rows
     // down; then takes the game out. A step of DeleteGame.
     int RemoveGameAndRenumber(CKorvexPeriod* game);
@@ -240,5 +247,11 @@ private:
     std::unordered_map<unsigned long, unsigned long> m_quickSubs;
     IPlixPbpView* m_pView = nullptr;
     PlixPbpCheckerFactory m_checkerFactory;
+    // While a rebuild walks the match: its checker (null when it checks
+    // only whole documents) and the findings of the events met so far;
+    // whether the walk met every event.
+    std::unique_ptr<IPlixPbpChecker> m_rebuildChecker;
+    std::vector<SPlixPbpFinding> m_rebuildFindings;
+    bool m_rebuildWalked = false;
     bool m_followRules = false;
 };

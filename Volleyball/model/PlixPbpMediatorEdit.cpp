@@ -491,7 +491,18 @@ void CPlixPbpMediator::RestoreState() {
 // ---------------------------------------------------------------- rebuild and error check
 
 int CPlixPbpMediator::RebuildComp(int unused) {
+    // The check for errors that follows is made event by event as the
+    // rebuild walks the match, while each event and its plays are at hand:
+    // read again after the statistics and the file were written, a long
+    // match came back from memory a second time. A walk that stopped, or a
+    // checker that checks only whole documents, leaves the check to be made
+    // on the whole match afterwards.
+    m_rebuildChecker = MakeChecker();
+    m_rebuildFindings.clear();
+    m_rebuildWalked = false;
     int rebuilt = CKorvexPlaybyPlayMediator::RebuildComp(unused);
+    const bool checked = m_rebuildChecker && m_rebuildWalked;
+    m_rebuildChecker.reset();
     if (rebuilt) {
         // The rebuild clears every set played; a finished match's team
         // entries carry its sets again (a failure has been shown).
@@ -501,9 +512,17 @@ int CPlixPbpMediator::RebuildComp(int unused) {
     }
     for (IKorvexStatisticsList* list : {m_pHomeStats, m_pVisitorStats})
         if (list) list->UpdateStats();
-    CheckForErrors();
+    std::vector<SPlixPbpFinding> found = std::move(m_rebuildFindings);
+    m_rebuildFindings.clear();
+    ShowFindings(checked ? &found : nullptr);
     return rebuilt;
 }
+
+void CPlixPbpMediator::OnRebuildEvent(CKorvexEvent& event) {
+    if (m_rebuildChecker && !m_rebuildChecker->CheckEvent(event, m_rebuildFindings)) m_rebuildChecker.reset();
+}
+
+void CPlixPbpMediator::OnRebuildWalked() { m_rebuildWalked = true; }
 
 std::unique_ptr<IPlixPbpChecker> CPlixPbpMediator::MakeChecker() {
     if (!GetDocument()) return nullptr;
@@ -512,14 +531,20 @@ std::unique_ptr<IPlixPbpChecker> CPlixPbpMediator::MakeChecker() {
     return m_checkerFactory(*GetDocument());
 }
 
-void CPlixPbpMediator::CheckForErrors() {
-    std::unique_ptr<IPlixPbpChecker> checker = MakeChecker();
-    IKorvexPbpEditor* editor = GetEditor();
-    editor->ClearFlags();
+void CPlixPbpMediator::CheckForErrors() { ShowFindings(nullptr); }
+
+void CPlixPbpMediator::ShowFindings(std::vector<SPlixPbpFinding>* found) {
+    std::unique_ptr<IPlixPbpChecker> checker = found ? nullptr : MakeChecker();
     ClearStatusText();
     m_errors.clear();
-    if (checker) checker->CheckDocument(m_errors);
-    for (const SPlixPbpFinding& finding : m_errors) editor->FlagObject(finding.object, 1);
+    if (found)
+        m_errors = std::move(*found);
+    else if (checker)
+        checker->CheckDocument(m_errors);
+    std::vector<IKorvexEditableObject*> flagged;
+    flagged.reserve(m_errors.size());
+    for (const SPlixPbpFinding& finding : m_errors) flagged.push_back(finding.object);
+    GetEditor()->SetFlags(flagged);
     ShowIssueCount();
 }
 

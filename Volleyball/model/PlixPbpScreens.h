@@ -12,6 +12,7 @@
 #include "Korvex/core/pbp/KorvexPbpScreens.h"
 #include "Korvex/core/records/KorvexIds.h"
 
+class CKorvexEvent;
 class CKorvexPbpDoc;
 class CKorvexSegment;
 class IKorvexEditableObject;
@@ -66,6 +67,15 @@ public:
     virtual ~IPlixPbpChecker() = default;
     // Appends the findings of the whole document, in document order.
     virtual void CheckDocument(std::vector<SPlixPbpFinding>& findings) = 0;
+    // Appends the findings of one event of the document with its plays, as
+    // CheckDocument finds them there: asked of every event in document
+    // order, it finds what CheckDocument finds. false (nothing appended)
+    // for a checker that checks only whole documents.
+    virtual bool CheckEvent(CKorvexEvent& event, std::vector<SPlixPbpFinding>& findings) {
+        (void)event;
+        (void)findings;
+        return false;
+    }
     // The later substitution that takes a starter's player out; nullptr for none.
     virtual CKorvexSegment* FindMatchingSubOut(CKorvexSegment* starter) = 0;
     // The later substitution that brings a substitution's outgoing player

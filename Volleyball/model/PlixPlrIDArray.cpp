@@ -164,13 +164,16 @@ TTmID CPlixPlrIDArray::GetLineupTeam() const {
 }
 
 int CPlixPlrIDArray::MarkInGame(int game) const {
-    CPlixPlrIDArray order;
-    GetRotationOrder(order);
     const unsigned long match = GKorvexActiveCompClient::GetOpenCompIDValue();
     if (game <= 0) game = GKorvexActiveCompClient::GetOpenPeriod();
-    // The first write that fails ends it (and has told the user): the
-    // action it belongs to rolls back.
-    for (int i = 0; i < order.GetSize() && i < kCourtPlayers; ++i)
-        if (order.GetAt(i).IsValid() && !KorvexCreditSet(match, game, order.GetAt(i), kPlixInGameColumn, 1)) return 0;
-    return 1;
+    // In rotation order (as GetRotationOrder gives it), read in place, and
+    // written together: a rebuild marks the lineup of every side out. The
+    // first write that fails ends it (and has told the user): the action it
+    // belongs to rolls back.
+    const int size = GetSize();
+    const int start = m_rotation >= 0 && m_rotation < size ? m_rotation : 0;
+    TPlrID order[kCourtPlayers];
+    const int count = std::min(size, static_cast<int>(kCourtPlayers));
+    for (int i = 0; i < count; ++i) order[i] = m_ids[static_cast<size_t>((start + i) % size)];
+    return KorvexCreditSetEach(match, game, order, static_cast<size_t>(count), PlixInGameColumn(), 1) ? 1 : 0;
 }

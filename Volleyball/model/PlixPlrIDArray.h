@@ -6,9 +6,9 @@
 // it is never stored. User-interface thread.
 
 #include <string>
-#include <vector>
 
 #include "Korvex/core/records/KorvexIds.h"
+#include "Platform/SmallArray.h"
 
 class CPlixPlrIDArray {
 public:
@@ -98,7 +98,9 @@ public:
     static const char* const kPositionTaken;  // " Is Already In The Game in the Selected Rotation Position"
 
 private:
-    std::vector<TPlrID> m_ids;
+    // Six slots in the lineup itself: a long match's events keep two
+    // lineups each, read one after another by a rebuild.
+    CSmallArray<TPlrID, kCourtPlayers> m_ids;
     int m_rotation = 0;
 };
 

@@ -18,8 +18,10 @@
 #include "Volleyball/model/PlixPbpCell.h"
 #include "Volleyball/model/PlixPlayFacts.h"
 
+class CKorvexStatColumn;
 class CKorvexWebCast;
 class CKorvexXmlNode;
+struct SPlixCreditRow;
 
 class CPlixSegment : public CKorvexSegment {
     DECLARE_RUNTIME_CLASS(CPlixSegment)
@@ -109,11 +111,12 @@ public:
 
 protected:
     // Adds the amount to the column of the player and marks the player as
-    // having played the game; nothing (and 1) for an empty slot.
-    int CreditPlayer(TPlrID player, const std::string& column, int amount);
+    // having played the game (the match and game the play's cells go to);
+    // nothing (and 1) for an empty slot.
+    int CreditPlayer(unsigned long match, int game, TPlrID player, const CKorvexStatColumn& column, int amount);
 
 private:
-    int CreditSubPlayType(int amount);
+    int CreditSubPlayType(const SPlixCreditRow& row, int amount);
     // A replay: voids (amount above 0) or credits again the plays of its
     // rally before the first replay; the plays changed are added to changed.
     int VoidOrRecreditRally(int amount, std::vector<CKorvexSegment*>& changed);

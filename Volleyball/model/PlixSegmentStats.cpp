@@ -13,31 +13,36 @@
 #include "Volleyball/model/PlixSegment.h"
 #include "Volleyball/model/PlixTweetSink.h"
 
-int CPlixSegment::CreditPlayer(TPlrID player, const std::string& column, int amount) {
+int CPlixSegment::CreditPlayer(unsigned long match, int game, TPlrID player, const CKorvexStatColumn& column,
+                               int amount) {
     if (!player.IsValid()) return 1;
-    return AddToStat(player.GetValue(), column, amount) && SetStat(player.GetValue(), kPlixPlayedColumn, 1) ? 1 : 0;
+    return KorvexCreditAddAndSet(match, game, player, column, amount, PlixPlayedColumn(), 1);
 }
 
-int CPlixSegment::CreditSubPlayType(int amount) {
-    const SPlixCreditRow* row = FindPlixCreditRow(GetSubPlayType());
-    if (!row || (row->onlyPlayType != 0 && row->onlyPlayType != GetPlayType())) return 1;
-    for (const SPlixCreditStep& step : row->steps) {
+int CPlixSegment::CreditSubPlayType(const SPlixCreditRow& row, int amount) {
+    if (row.onlyPlayType != 0 && row.onlyPlayType != GetPlayType()) return 1;
+    // Every cell of the play goes to the same match and game: worked out
+    // once for the play, not once a cell.
+    const unsigned long match = GetStatMatch();
+    const int game = GetStatGame();
+    for (const SPlixCreditStep& step : row.steps) {
         TPlrID player = GetSlotPlayer(step.slot);
         // An empty slot credits nothing; a failed write ends the play, whose
         // transaction then takes back what was written before it.
         if (!player.IsValid()) continue;
         switch (step.kind) {
             case EPlixCreditKind::Credit:
-                if (!CreditPlayer(player, step.column, amount)) return 0;
+                if (!CreditPlayer(match, game, player, step.numbered, amount)) return 0;
                 break;
             case EPlixCreditKind::LeadBlocker: {
                 bool group = GetSlotPlayer(kSlotSecondBlocker).IsValid() || GetSlotPlayer(kSlotThirdBlocker).IsValid();
-                if (!CreditPlayer(player, group ? step.column : step.soloColumn, amount)) return 0;
+                if (!CreditPlayer(match, game, player, group ? step.numbered : step.soloNumbered, amount)) return 0;
                 break;
             }
             case EPlixCreditKind::SetWhenCrediting:
                 if (amount <= 0) break;
-                if (!SetStat(player.GetValue(), step.column, step.value == kPlixCreditAmount ? amount : step.value))
+                if (!KorvexCreditSet(match, game, player, step.numbered,
+                                     step.value == kPlixCreditAmount ? amount : step.value))
                     return 0;
                 break;
         }
@@ -65,9 +70,11 @@ int CPlixSegment::SetStats(int amount) {
     if (amount == 0) return 1;
 
     const EPlixPlayCredit credit = GetFacts().credit;
+    const SPlixCreditRow* row = nullptr;
     if (credit == EPlixPlayCredit::BySubPlayType) {
         if (GetSlotCount() < 1) return 0;
-        if (!FindPlixCreditRow(GetSubPlayType())) {
+        row = FindPlixCreditRow(GetSubPlayType());
+        if (!row) {
             GetUIService().MessageBox("Invalid Sub Type!", "", MB_OK);
             return IKorvexEditableObject::SetStats(amount);
         }
@@ -98,7 +105,7 @@ int CPlixSegment::SetStats(int amount) {
             case EPlixPlayCredit::EndsGame:
                 break;
             case EPlixPlayCredit::BySubPlayType:
-                ok = CreditSubPlayType(amount);
+                ok = CreditSubPlayType(*row, amount);
                 break;
         }
         if (!ok) {

@@ -137,11 +137,11 @@ int CPlixCompRec::UpdateTeamGamesPlayed() {
             // rows of later games that a play credited to it (a team
             // reception error) marked played, and which must stay so for
             // that game's figures to count, are sets of the count.
-            CKorvexStatement later(*GKorvexSeasonDBClient::GetDatabase(),
-                                   "SELECT COALESCE(SUM(PLAYED), 0) FROM SEASON WHERE COMPID = ? AND PLRID = ? "
-                                   "AND PERIODNUM <> 1");
+            CKorvexStatement& later = GKorvexSeasonDBClient::GetDatabase()->Cached(
+                "SELECT COALESCE(SUM(PLAYED), 0) FROM SEASON WHERE COMPID = ? AND PLRID = ? AND PERIODNUM <> 1");
             later.Bind(1, static_cast<int64_t>(GetAutoNumber())).Bind(2, static_cast<int64_t>(teamPlayer.GetValue()));
             const int64_t marked = later.Step() ? later.ColumnInt(0) : 0;
+            later.Reset();
             const int64_t wanted = std::max<int64_t>(played - marked, 0);
             int64_t current = 0;
             reader.GetStat(teamPlayer, current);  // no row yet reads as 0

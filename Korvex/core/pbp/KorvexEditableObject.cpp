@@ -24,37 +24,62 @@ void IKorvexEditableObject::RememberUndo(std::function<void()> undo) const {
 }
 
 namespace {
-// The root of the objects whose flags a CFlagsKept has kept, or null.
+// The root of the objects whose flags a CFlagsKept has kept, and that
+// CFlagsKept; or null.
 const IKorvexEditableObject* g_flagsKept = nullptr;
+IKorvexEditableObject::CFlagsKept* g_keptBy = nullptr;
+// How far back among the objects kept last a changed flag's entry is
+// looked for.
+constexpr size_t kTrackedBack = 64;
 }  // namespace
 
-IKorvexEditableObject::CFlagsKept::CFlagsKept(const IKorvexEditableObject& root) : m_previous(g_flagsKept) {
+IKorvexEditableObject::CFlagsKept::CFlagsKept(const IKorvexEditableObject& root)
+    : m_previous(g_flagsKept), m_previousKept(g_keptBy) {
     CKorvexDatabase* db = GKorvexSeasonDBClient::GetDatabase();
     if (!db || db->TransactionDepth() == 0 || (m_previous && m_previous->Contains(&root))) return;
-    m_flags = std::make_shared<std::vector<std::pair<IKorvexEditableObject*, int>>>();
+    m_flags = std::make_shared<std::vector<SKept>>();
     m_flags->reserve(4096);
     db->OnRollback([flags = m_flags] {
-        for (const auto& [object, flag] : *flags) {
-            if (object->m_statsSet == flag) continue;
-            object->m_statsSet = flag;
-            object->NoteFileChange();
+        for (const SKept& kept : *flags) {
+            if (kept.object->m_statsSet == kept.was) continue;
+            kept.object->m_statsSet = kept.was;
+            kept.object->NoteFileChange();
         }
     });
     g_flagsKept = &root;
+    g_keptBy = this;
 }
 
 IKorvexEditableObject::CFlagsKept::~CFlagsKept() {
     g_flagsKept = m_previous;
+    g_keptBy = m_previousKept;
     if (!m_flags) return;
-    for (const auto& [object, flag] : *m_flags)
-        if (object->m_statsSet != flag) object->NoteFileChange();
+    // What changed is known from the entries (a long match's objects are
+    // not visited again), unless a change was not tracked.
+    for (const SKept& kept : *m_flags)
+        if ((m_readAll ? kept.object->m_statsSet : kept.now) != kept.was) kept.object->NoteFileChange();
+}
+
+bool IKorvexEditableObject::CFlagsKept::Track(const IKorvexEditableObject& object, int flag) {
+    if (!m_flags) return false;
+    std::vector<SKept>& flags = *m_flags;
+    for (size_t back = 0; back < flags.size() && back < kTrackedBack; ++back) {
+        SKept& kept = flags[flags.size() - 1 - back];
+        if (kept.object != &object) continue;
+        kept.now = flag;
+        return true;
+    }
+    return false;
 }
 
 void IKorvexEditableObject::SetStatsFlag(int credited) {
     const int flag = credited ? 1 : 0;
     if (flag == m_statsSet) return;
-    // Under a CFlagsKept, it undoes the change and marks the object.
-    const bool kept = g_flagsKept && g_flagsKept->Contains(this);
+    // Under a CFlagsKept, it undoes the change and marks the object. An
+    // entry found is an object kept, so under its root.
+    const bool tracked = g_keptBy && g_keptBy->Track(*this, flag);
+    const bool kept = tracked || (g_flagsKept && g_flagsKept->Contains(this));
+    if (kept && !tracked && g_keptBy) g_keptBy->m_readAll = true;
     if (!kept)
         RememberUndo([this, was = m_statsSet] {
             m_statsSet = was;

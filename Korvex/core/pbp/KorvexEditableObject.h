@@ -49,15 +49,37 @@ public:
     public:
         explicit CFlagsKept(const IKorvexEditableObject& root);
         void Keep(IKorvexEditableObject& object) {
-            if (m_flags) m_flags->emplace_back(&object, object.m_statsSet);
+            if (m_flags) m_flags->push_back({&object, object.m_statsSet, object.m_statsSet});
+        }
+        // Keep and then SetStatsFlag(0), in one step.
+        void KeepCleared(IKorvexEditableObject& object) {
+            if (!m_flags) return object.SetStatsFlag(0);
+            m_flags->push_back({&object, object.m_statsSet, 0});
+            object.m_statsSet = 0;
         }
         ~CFlagsKept();
         CFlagsKept(const CFlagsKept&) = delete;
         CFlagsKept& operator=(const CFlagsKept&) = delete;
 
     private:
+        friend class IKorvexEditableObject;
+        // An object kept, its flag when kept and its flag now.
+        struct SKept {
+            IKorvexEditableObject* object;
+            int was;
+            int now;
+        };
+        // A kept object's flag changed: its entry, looked for among the
+        // last ones kept (a rebuild changes the flag of the object it just
+        // kept, or of one of the few plays before it in their rally), takes
+        // the flag. false when the object is not among them: its flag is
+        // then read from the object when the flags go, every object's.
+        bool Track(const IKorvexEditableObject& object, int flag);
+
         const IKorvexEditableObject* m_previous;
-        std::shared_ptr<std::vector<std::pair<IKorvexEditableObject*, int>>> m_flags;
+        CFlagsKept* m_previousKept;
+        std::shared_ptr<std::vector<SKept>> m_flags;
+        bool m_readAll = false;
     };
 
     // Records the credited state: credited after a positive amount, not

@@ -428,10 +428,19 @@ int64_t CKorvexPbpDoc::ReadChangeNumber(const std::string& path, std::string* wh
         if (n < kComparePiece) break;
     }
     if (*same) *same = at == known && (written || hash.Value() == m_readHash);
+    if (*same && !written) m_sameStamp = IZorLibEditableObject::GetChangeStamp();
     return change;
 }
 
 int CKorvexPbpDoc::OpenDocument(const std::string& path) {
+    // Read from this file, which was found to hold the same bytes since
+    // with nothing changed in between (the match is held by this program
+    // then), the match is not read a third time: it is what reading the
+    // file again would give.
+    const uint64_t stamp = IZorLibEditableObject::GetChangeStamp();
+    if (m_fileKnown == EFileKnown::kRead && m_sameStamp == stamp && m_readStamp == stamp && path == m_path &&
+        m_readCheckedSides)
+        return OpenedAgain();
     std::string what = "The match file \"" + path + "\" cannot be opened: ";
     // Opened as the check before a save opens it: a link is not followed,
     // a named pipe not waited on.
@@ -460,15 +469,8 @@ int CKorvexPbpDoc::OpenDocument(const std::string& path) {
         (m_readCheckedSides || !m_competition || !OwnMatchSides(path, m_competition->GetCOMPID()).known)) {
         // Nothing changed since the match was read from these same bytes: it
         // is what reading them again would give, and a long match is not held
-        // twice while its copy is read. Whoever follows the document hears
-        // of it as of a match read anew, and its running state is worked out
-        // again as after a reading.
-        for (IKorvexPbpDocObserver* o : m_observers) o->OnDocumentReplaced(*this);
-        OnDocumentLoaded();
-        m_readStamp = IZorLibEditableObject::GetChangeStamp();
-        ForgetFile();
-        m_fileKnown = EFileKnown::kRead;
-        return 1;
+        // twice while its copy is read.
+        return OpenedAgain();
     }
     std::string error;
     static const uint8_t kNone = 0;
@@ -482,6 +484,17 @@ int CKorvexPbpDoc::OpenDocument(const std::string& path) {
     m_path = path;
     m_readSize = bytes.Size();
     m_readHash = hash;
+    m_readStamp = IZorLibEditableObject::GetChangeStamp();
+    ForgetFile();
+    m_fileKnown = EFileKnown::kRead;
+    return 1;
+}
+
+int CKorvexPbpDoc::OpenedAgain() {
+    // Whoever follows the document hears of it as of a match read anew, and
+    // its running state is worked out again as after a reading.
+    for (IKorvexPbpDocObserver* o : m_observers) o->OnDocumentReplaced(*this);
+    OnDocumentLoaded();
     m_readStamp = IZorLibEditableObject::GetChangeStamp();
     ForgetFile();
     m_fileKnown = EFileKnown::kRead;

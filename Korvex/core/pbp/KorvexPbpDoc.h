@@ -129,6 +129,8 @@ private:
     void NoteWritten(const std::string& path);
     // Nothing is known of a file for the document any more.
     void ForgetFile();
+    // The match is taken as read again from its file (OpenDocument); 1.
+    int OpenedAgain();
 
     std::unique_ptr<CKorvexCompetition> m_competition;
     // The bytes of a save while it is written, kept so that the next save
@@ -141,6 +143,9 @@ private:
     size_t m_readSize = 0;
     uint64_t m_readHash = 0;
     uint64_t m_readStamp = 0;
+    // The change stamp when the file was last found to hold those very
+    // bytes (ReadChangeNumber); 0 for none.
+    mutable uint64_t m_sameStamp = 0;
     // Whether the last reading checked the match against its teams and
     // rosters (it can only once the season holding the match is open).
     bool m_readCheckedSides = false;

@@ -241,6 +241,24 @@ void CKorvexPbpEditor::ClearFlags() {
     m_flagged.clear();
 }
 
+void CKorvexPbpEditor::SetFlags(const std::vector<IKorvexEditableObject*>& objects) {
+    std::vector<const IKorvexEditableObject*> cleared(m_flagged.begin(), m_flagged.end());
+    m_flagged.clear();
+    std::vector<IKorvexEditableObject*> flagged;
+    flagged.reserve(objects.size());
+    for (IKorvexEditableObject* obj : objects)
+        if (InMatch(obj) && m_flagged.insert(obj).second) flagged.push_back(obj);
+    // As ClearFlags and FlagObject would tell it: every mark taken off, then
+    // the new ones put on (a mark that stays is put on again).
+    Notify([this, cleared = std::move(cleared), flagged = std::move(flagged)] {
+        if (!m_screen) return;
+        for (const IKorvexEditableObject* obj : cleared)
+            if (InMatch(obj)) m_screen->SetFlag(const_cast<IKorvexEditableObject*>(obj), 0);
+        for (IKorvexEditableObject* obj : flagged)
+            if (InMatch(obj)) m_screen->SetFlag(obj, 1);
+    });
+}
+
 void CKorvexPbpEditor::FlagObject(IKorvexEditableObject* obj, int flagged) {
     if (!InMatch(obj)) return;
     if (flagged)
@@ -263,9 +281,11 @@ void CKorvexPbpEditor::Refresh() {
 }
 
 void CKorvexPbpEditor::Forget() {
+    // The list lets go of a match replaced or gone by itself (it follows
+    // the document); whoever shows the next one has it reload: a long
+    // match's list was filled here, emptied by the list, and filled again.
     m_selected = nullptr;
     m_flagged.clear();
-    Refresh();
 }
 
 void CKorvexPbpEditor::SetState(const SState& state) {

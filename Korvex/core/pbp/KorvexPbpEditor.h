@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <unordered_set>
+#include <vector>
 
 class CKorvexEvent;
 class CKorvexPeriod;
@@ -68,6 +69,12 @@ public:
     virtual void ClearFlags() = 0;
     virtual void FlagObject(IKorvexEditableObject* obj, int flagged) = 0;
     virtual bool IsFlagged(const IKorvexEditableObject* obj) const = 0;
+    // The marks become those of the objects given, as ClearFlags and then
+    // FlagObject for each would leave them.
+    virtual void SetFlags(const std::vector<IKorvexEditableObject*>& objects) {
+        ClearFlags();
+        for (IKorvexEditableObject* obj : objects) FlagObject(obj, 1);
+    }
     // Redraws one object, or the whole list.
     virtual void UpdateObject(IKorvexEditableObject* obj) = 0;
     virtual void Refresh() = 0;
@@ -99,6 +106,9 @@ public:
     void ClearFlags() override;
     void FlagObject(IKorvexEditableObject* obj, int flagged) override;
     bool IsFlagged(const IKorvexEditableObject* obj) const override { return m_flagged.count(obj) != 0; }
+    // The list hears of the marks in one notice, not two per object: a
+    // check of a long match marks hundreds.
+    void SetFlags(const std::vector<IKorvexEditableObject*>& objects) override;
     void UpdateObject(IKorvexEditableObject* obj) override;
     void Refresh() override;
 

@@ -78,6 +78,8 @@ public:
 };
 
 // The play-by-play list (the tree of periods, events and plays on screen).
+// It lets go of the match's rows itself when its document is replaced or
+// destroyed; Reload shows the match again.
 class IKorvexPbpTreeScreen {
 public:
     virtual ~IKorvexPbpTreeScreen() = default;

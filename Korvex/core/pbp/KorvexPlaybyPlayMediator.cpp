@@ -462,20 +462,27 @@ int CKorvexPlaybyPlayMediator::RebuildComp(int) {
         // Crediting looks only at objects before it (a replay at the plays
         // of its rally before it), so each flag is cleared as its object
         // comes, in one walk of the match in document order (each object
-        // before what it holds): a long match's objects are met once.
+        // before what it holds): a long match's objects are met once. The
+        // match holds games, a game events (depth 2) and an event plays.
         IZorLibEditableObject* at = comp;
+        int depth = 0;
         while (at) {
             auto* o = static_cast<IKorvexEditableObject*>(at);
-            flags.Keep(*o);
-            o->SetStatsFlag(0);
+            if (depth == 2 && o->IsKindOf(RUNTIME_CLASS(CKorvexEvent))) OnRebuildEvent(*static_cast<CKorvexEvent*>(o));
+            flags.KeepCleared(*o);
             if (!o->SetStats(1)) return 0;
             if (at->GetFirstChild()) {
                 at = at->GetFirstChild();
+                ++depth;
                 continue;
             }
-            while (at != comp && !at->GetNext()) at = at->GetParent();
+            while (at != comp && !at->GetNext()) {
+                at = at->GetParent();
+                --depth;
+            }
             at = at == comp ? nullptr : at->GetNext();
         }
+        OnRebuildWalked();
         return batch.Write();
     });
     if (rebuilt) return rebuilt;

@@ -187,6 +187,13 @@ protected:
     // state back when it rolls back. The sport's mediator adds its own and
     // calls this one.
     virtual void RememberState(CKorvexDatabase& db);
+    // A rebuild's walk meets each event of the match, in document order,
+    // right before crediting it, and says when it has met them all (not
+    // after a walk that stopped): a sport's mediator that reads the whole
+    // match after a rebuild reads it as the walk goes, while the event and
+    // its plays are at hand.
+    virtual void OnRebuildEvent(CKorvexEvent& event) { (void)event; }
+    virtual void OnRebuildWalked() {}
 
 private:
     // Nothing of the match (or of the one before) is current any more.

@@ -2,6 +2,7 @@
 
 #include "Korvex/core/db/KorvexSeasonDB.h"
 #include "Korvex/core/pbp/KorvexEvent.h"
+#include "Korvex/core/pbp/KorvexPeriod.h"
 #include "Korvex/core/pbp/KorvexStatBatch.h"
 #include "Korvex/core/records/KorvexActiveComp.h"
 #include "Platform/Archive.h"
@@ -17,15 +18,17 @@ constexpr uint32_t kMaxSlots = 64;
 CKorvexSegment::CKorvexSegment(const TPbpPlayerArray* players, int playType, int subPlayType)
     : m_playType(playType), m_subPlayType(subPlayType) {
     if (players) m_players = *players;
+    KeepNear();
+}
+
+void CKorvexSegment::KeepNear() {
+    for (int i = 0; i < kNearSlots; ++i) m_near[i] = i < GetSlotCount() ? m_players[static_cast<size_t>(i)] : 0;
 }
 
 void CKorvexSegment::FillPlayerArray() {
     m_players.assign(static_cast<size_t>(GetPlayerSlotCount()), 0);
+    KeepNear();
     NoteDataChange();
-}
-
-TPbpPlayerID CKorvexSegment::GetPlayer(int slot) const {
-    return slot >= 0 && slot < GetSlotCount() ? m_players[static_cast<size_t>(slot)] : 0;
 }
 
 int CKorvexSegment::SetPlayer(int slot, TPbpPlayerID player) {
@@ -34,9 +37,11 @@ int CKorvexSegment::SetPlayer(int slot, TPbpPlayerID player) {
     if (held == player) return 1;
     RememberUndo([this, slot, was = held] {
         m_players[static_cast<size_t>(slot)] = was;
+        KeepNear();
         NoteDataChange();
     });
     held = player;
+    KeepNear();
     NoteDataChange();
     return 1;
 }
@@ -79,7 +84,14 @@ unsigned long CKorvexSegment::GetStatMatch() const {
 }
 
 int CKorvexSegment::GetStatGame() const {
-    int game = GetPeriodNum();
+    // A play lies in an event of a game: the game two steps up is asked
+    // straight away (every play credited asks), anything else goes up the
+    // tree.
+    const IZorLibEditableObject* event = GetParent();
+    const IZorLibEditableObject* period = event ? event->GetParent() : nullptr;
+    const int game = period && period->IsKindOf(RUNTIME_CLASS(CKorvexPeriod))
+                         ? static_cast<const CKorvexPeriod*>(period)->GetPeriodNum()
+                         : GetPeriodNum();
     return game > 0 ? game : GKorvexActiveCompClient::GetOpenPeriod();
 }
 
@@ -120,6 +132,7 @@ void CKorvexSegment::Serialize(CArchive& ar) {
     m_playType = type;
     m_subPlayType = subType;
     m_players = std::move(players);
+    KeepNear();
     m_x = x, m_y = y;
     m_hours = h, m_minutes = m, m_seconds = s;
     m_commentary = std::move(commentary);
@@ -132,6 +145,7 @@ void CKorvexSegment::Assign(const IZorLibEditableObject& other) {
         m_playType = o->m_playType;
         m_subPlayType = o->m_subPlayType;
         m_players = o->m_players;
+        KeepNear();
         m_x = o->m_x, m_y = o->m_y;
         m_hours = o->m_hours, m_minutes = o->m_minutes, m_seconds = o->m_seconds;
         m_commentary = o->m_commentary;

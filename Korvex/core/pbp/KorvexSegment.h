@@ -34,13 +34,16 @@ public:
     void FillPlayerArray();
     int GetSlotCount() const { return static_cast<int>(m_players.size()); }
     // The id in a slot; 0 for a slot the play does not have.
-    TPbpPlayerID GetPlayer(int slot) const;
+    TPbpPlayerID GetPlayer(int slot) const {
+        if (slot < 0 || slot >= GetSlotCount()) return 0;
+        return slot < kNearSlots ? m_near[slot] : m_players[static_cast<size_t>(slot)];
+    }
     // 1 when the slot exists and was set.
     int SetPlayer(int slot, TPbpPlayerID player);
     const TPbpPlayerArray& GetPlridArray() const { return m_players; }
     // Copies the slots into out; 1 when the play has any.
     int GetPlridArray(TPbpPlayerArray& out) const;
-    void SetPlridArray(const TPbpPlayerArray& players) { m_players = players, NoteDataChange(); }
+    void SetPlridArray(const TPbpPlayerArray& players) { m_players = players, KeepNear(), NoteDataChange(); }
 
     void GetCoordinates(int& x, int& y) const { x = m_x, y = m_y; }
     void SetCoordinates(int x, int y) { m_x = x, m_y = y, NoteDataChange(); }
@@ -87,9 +90,17 @@ public:
     bool IsEqual(const IZorLibEditableObject& other) const override;
 
 private:
+    // The first slots are also kept in the object itself (the rest read as
+    // 0), where a walk of a long match reads them with the play: the slots'
+    // own block lies elsewhere in memory. KeepNear copies them after every
+    // change of the slots.
+    static constexpr int kNearSlots = 5;
+    void KeepNear();
+
     TPbpTeamID m_team = 0;
     int m_playType = 0;
     int m_subPlayType = 0;
+    TPbpPlayerID m_near[kNearSlots] = {};
     TPbpPlayerArray m_players;
     int m_x = 0;
     int m_y = 0;

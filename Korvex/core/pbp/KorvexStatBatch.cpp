@@ -1,6 +1,7 @@
 #include "Korvex/core/pbp/KorvexStatBatch.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "Korvex/core/db/KorvexDatabase.h"
 #include "Korvex/core/db/KorvexSeasonDB.h"
@@ -11,12 +12,19 @@ namespace {
 
 CKorvexStatBatch* g_active = nullptr;
 
-int Refuse(const std::string& what) {
+[[gnu::noinline]] int Refuse(const std::string& what) {
     GKorvexSeasonDBClient::ReportError(CKorvexSqlError(what, ""));
     return 0;
 }
 
 }  // namespace
+
+CKorvexStatColumn::CKorvexStatColumn(const char* name) : m_name(name) {
+    static std::mutex lock;
+    static std::unordered_map<std::string, int> numbers;
+    const std::lock_guard<std::mutex> held(lock);
+    m_number = numbers.try_emplace(name, static_cast<int>(numbers.size())).first->second;
+}
 
 CKorvexStatBatch::CKorvexStatBatch() {
     if (g_active)
@@ -31,7 +39,7 @@ CKorvexStatBatch::~CKorvexStatBatch() {
 
 CKorvexStatBatch* CKorvexStatBatch::Active() { return g_active; }
 
-int CKorvexStatBatch::ColumnIndex(const std::string& column) {
+int CKorvexStatBatch::ColumnIndex(std::string_view column) {
     // A rebuild names a few dozen columns tens of thousands of times: each
     // name is first looked for in a small table placed by its length and
     // its first and last letters, which a short compare confirms.
@@ -40,14 +48,19 @@ int CKorvexStatBatch::ColumnIndex(const std::string& column) {
         n == 0 ? 0
                : (n * 7 + static_cast<unsigned char>(column[0]) * 3 + static_cast<unsigned char>(column[n - 1])) %
                      kRecentColumns;
-    SRecentColumn& recent = m_recentColumns[slot];
+    const SRecentColumn& recent = m_recentColumns[slot];
     if (recent.index >= 0 && recent.name == column) return recent.index;
-    auto it = m_columnIndex.find(column);
+    return FindColumn(column, slot);
+}
+
+int CKorvexStatBatch::FindColumn(std::string_view column, size_t slot) {
+    const std::string name(column);
+    auto it = m_columnIndex.find(name);
     if (it != m_columnIndex.end()) {
-        recent = {column, it->second};
+        m_recentColumns[slot] = {name, it->second};
         return it->second;
     }
-    const SKorvexColumnDef* c = FindSeasonColumn("SEASON", column);
+    const SKorvexColumnDef* c = FindSeasonColumn("SEASON", name);
     if (!c || c->type != EKorvexColumnType::Counter || c->name == "COMPID" || c->name == "PERIODNUM" ||
         c->name == "PLRID")
         return -1;
@@ -58,37 +71,124 @@ int CKorvexStatBatch::ColumnIndex(const std::string& column) {
         index = static_cast<int>(m_columns.size());
         m_columns.push_back(c->name);
     }
-    m_columnIndex.emplace(column, index);
-    recent = {column, index};
+    m_columnIndex.emplace(name, index);
+    m_recentColumns[slot] = {name, index};
     return index;
 }
 
-int CKorvexStatBatch::Put(unsigned long compId, int game, TPlrID player, const std::string& column, int64_t value,
+int CKorvexStatBatch::RefusePut(std::string_view column, int answer) {
+    if (answer == kNotAStatistic) return Refuse("Unknown statistic column: " + std::string(column));
+    if (answer == kNoCell) return Refuse("A statistic was written without its match, game or player.");
+    return Refuse("A statistic would leave the range of counts a statistic can hold.");
+}
+
+void CKorvexStatBatch::FindRow(const SRowKey& key) {
+    // The plays of a game credit its few dozen players' rows in turn: each
+    // row is first looked for among those met lately, placed by its player
+    // and game.
+    SRecentRow& recent = m_recentRows[(key.player * 8 + static_cast<unsigned long>(key.game)) % kRecentRows];
+    if (recent.row == 0 || !(recent.key == key)) {
+        auto [it, added] = m_rowIndex.try_emplace(key, m_rows.size());
+        if (added) m_rows.push_back({key.compId, key.game, key.player, {}, {}});
+        recent = {key, it->second + 1};
+    }
+    m_lastKey = key;
+    m_lastRow = recent.row - 1;
+}
+
+int CKorvexStatBatch::FindNumberedColumn(const CKorvexStatColumn& column) {
+    const size_t number = static_cast<size_t>(column.Number());
+    if (m_numberedColumns.size() <= number) m_numberedColumns.resize(number + 1, 0);
+    const int index = ColumnIndex(column.Name());
+    m_numberedColumns[number] = index + 2;
+    return index;
+}
+
+// A rebuild puts a few cells for each of thousands of plays: what is rare
+// (a joined batch, a refusal, a new row or cell, a column not named
+// before) is done out of this path.
+inline CKorvexStatBatch::SRow* CKorvexStatBatch::RowOf(unsigned long compId, int game, TPlrID player) {
+    if (compId == 0 || game < 1 || !player.IsValid()) return nullptr;
+    const SRowKey key{compId, game, player.GetValue()};
+    if (m_rows.empty() || !(key == m_lastKey)) FindRow(key);
+    return &m_rows[m_lastRow];
+}
+
+inline int CKorvexStatBatch::PutCell(SRow& row, int index, int64_t value, bool set) {
+    SCell* cell = nullptr;
+    if (index < kPlacedColumns) {
+        if (const uint8_t at = row.placed[static_cast<size_t>(index)]) cell = &row.cells[at - 1u];
+    } else {
+        for (SCell& c : row.cells)
+            if (c.column == index) cell = &c;
+    }
+    if (!cell) return AddCell(row, index, value, set);
+    if (set) {
+        cell->value = value;
+        cell->set = true;
+    } else if (__builtin_add_overflow(cell->value, value, &cell->value)) {
+        return 0;
+    }
+    return 1;
+}
+
+inline int CKorvexStatBatch::PutAt(unsigned long compId, int game, TPlrID player, int index, int64_t value,
+                                   bool set) {
+    if (index < 0) return kNotAStatistic;
+    SRow* row = RowOf(compId, game, player);
+    return row ? PutCell(*row, index, value, set) : kNoCell;
+}
+
+inline int CKorvexStatBatch::NumberedColumn(const CKorvexStatColumn& column) {
+    const size_t number = static_cast<size_t>(column.Number());
+    return number < m_numberedColumns.size() && m_numberedColumns[number] != 0 ? m_numberedColumns[number] - 2
+                                                                                : FindNumberedColumn(column);
+}
+
+int CKorvexStatBatch::Put(unsigned long compId, int game, TPlrID player, std::string_view column, int64_t value,
                           bool set) {
     if (m_joined) return m_joined->Put(compId, game, player, column, value, set);
-    const int index = ColumnIndex(column);
-    if (index < 0) return Refuse("Unknown statistic column: " + column);
-    if (compId == 0 || game < 1 || !player.IsValid())
-        return Refuse("A statistic was written without its match, game or player.");
-    const SRowKey key{compId, game, player.GetValue()};
-    if (m_rows.empty() || !(key == m_lastKey)) {
-        auto [it, added] = m_rowIndex.try_emplace(key, m_rows.size());
-        if (added) m_rows.push_back({compId, game, player.GetValue(), {}});
-        m_lastKey = key;
-        m_lastRow = it->second;
+    const int answer = PutAt(compId, game, player, ColumnIndex(column), value, set);
+    return answer == 1 ? 1 : RefusePut(column, answer);
+}
+
+int CKorvexStatBatch::Put(unsigned long compId, int game, TPlrID player, const CKorvexStatColumn& column,
+                          int64_t value, bool set) {
+    if (m_joined) return m_joined->Put(compId, game, player, column, value, set);
+    const int answer = PutAt(compId, game, player, NumberedColumn(column), value, set);
+    return answer == 1 ? 1 : RefusePut(column.Name(), answer);
+}
+
+int CKorvexStatBatch::AddAndSet(unsigned long compId, int game, TPlrID player, const CKorvexStatColumn& added,
+                                int amount, const CKorvexStatColumn& given, int value) {
+    if (m_joined) return m_joined->AddAndSet(compId, game, player, added, amount, given, value);
+    const int addedIndex = NumberedColumn(added), givenIndex = NumberedColumn(given);
+    if (addedIndex < 0) return RefusePut(added.Name(), kNotAStatistic);
+    if (givenIndex < 0) return RefusePut(given.Name(), kNotAStatistic);
+    SRow* row = RowOf(compId, game, player);
+    if (!row) return RefusePut(added.Name(), kNoCell);
+    if (!PutCell(*row, addedIndex, amount, false)) return RefusePut(added.Name(), 0);
+    if (!PutCell(*row, givenIndex, value, true)) return RefusePut(given.Name(), 0);
+    return 1;
+}
+
+int CKorvexStatBatch::SetEach(unsigned long compId, int game, const TPlrID* players, size_t count,
+                              const CKorvexStatColumn& column, int value) {
+    if (m_joined) return m_joined->SetEach(compId, game, players, count, column, value);
+    const int index = NumberedColumn(column);
+    if (index < 0) return RefusePut(column.Name(), kNotAStatistic);
+    for (size_t i = 0; i < count; ++i) {
+        if (!players[i].IsValid()) continue;
+        SRow* row = RowOf(compId, game, players[i]);
+        if (!row) return RefusePut(column.Name(), kNoCell);
+        (void)PutCell(*row, index, value, true);  // a value given is always in range
     }
-    std::vector<SCell>& cells = m_rows[m_lastRow].cells;
-    for (SCell& cell : cells) {
-        if (cell.column != index) continue;
-        if (set) {
-            cell.value = value;
-            cell.set = true;
-        } else if (__builtin_add_overflow(cell.value, value, &cell.value)) {
-            return Refuse("A statistic would leave the range of counts a statistic can hold.");
-        }
-        return 1;
-    }
-    cells.push_back({index, value, set});
+    return 1;
+}
+
+int CKorvexStatBatch::AddCell(SRow& row, int index, int64_t value, bool set) {
+    row.cells.push_back({index, value, set});
+    if (index < kPlacedColumns) row.placed[static_cast<size_t>(index)] = static_cast<uint8_t>(row.cells.size());
     return 1;
 }
 
@@ -102,14 +202,25 @@ int CKorvexStatBatch::FromZero(unsigned long compId, const std::vector<std::stri
             m_zeroColumns.push_back(index);
     }
     m_zeroComp = compId;
+    m_zeroedRowSql.clear();
     return 1;
 }
 
-int CKorvexStatBatch::Add(unsigned long compId, int game, TPlrID player, const std::string& column, int amount) {
+int CKorvexStatBatch::Add(unsigned long compId, int game, TPlrID player, std::string_view column, int amount) {
     return Put(compId, game, player, column, amount, false);
 }
 
-int CKorvexStatBatch::Set(unsigned long compId, int game, TPlrID player, const std::string& column, int value) {
+int CKorvexStatBatch::Set(unsigned long compId, int game, TPlrID player, std::string_view column, int value) {
+    return Put(compId, game, player, column, value, true);
+}
+
+int CKorvexStatBatch::Add(unsigned long compId, int game, TPlrID player, const CKorvexStatColumn& column,
+                          int amount) {
+    return Put(compId, game, player, column, amount, false);
+}
+
+int CKorvexStatBatch::Set(unsigned long compId, int game, TPlrID player, const CKorvexStatColumn& column,
+                          int value) {
     return Put(compId, game, player, column, value, true);
 }
 
@@ -147,10 +258,38 @@ std::vector<bool> CKorvexStatBatch::ZeroRowsNotInBatch(CKorvexDatabase& db) {
     return exists;
 }
 
+int64_t CKorvexStatBatch::CellValue(const SRow& row, int column) {
+    if (column < kPlacedColumns) {
+        const uint8_t at = row.placed[static_cast<size_t>(column)];
+        return at ? row.cells[at - 1u].value : 0;
+    }
+    for (const SCell& cell : row.cells)
+        if (cell.column == column) return cell.value;
+    return 0;
+}
+
 void CKorvexStatBatch::WriteZeroedRow(CKorvexDatabase& db, const SRow& row) {
     // Every column that starts from zero takes its cell's value (moved from
     // 0, or given) or 0; any other cell moves from its value as it stands,
-    // or takes the value given.
+    // or takes the value given. A rebuild's rows hold cells of those columns
+    // alone: the one statement they share is made once.
+    const bool zeroedOnly = std::all_of(row.cells.begin(), row.cells.end(), [this](const SCell& cell) {
+        return std::find(m_zeroColumns.begin(), m_zeroColumns.end(), cell.column) != m_zeroColumns.end();
+    });
+    if (zeroedOnly && !m_zeroColumns.empty()) {
+        if (m_zeroedRowSql.empty()) {
+            std::string sets;
+            for (int c : m_zeroColumns)
+                sets += (sets.empty() ? "\"" : ", \"") + m_columns[static_cast<size_t>(c)] + "\" = ?";
+            m_zeroedRowSql = "UPDATE SEASON SET " + sets + " WHERE COMPID = ? AND PERIODNUM = ? AND PLRID = ?";
+        }
+        CKorvexStatement& st = db.Cached(m_zeroedRowSql);
+        int n = 1;
+        for (int c : m_zeroColumns) st.Bind(n++, CellValue(row, c));
+        st.Bind(n, static_cast<int64_t>(row.compId)).Bind(n + 1, row.game).Bind(n + 2, static_cast<int64_t>(row.player));
+        st.Run();
+        return;
+    }
     std::vector<std::pair<std::string, int64_t>> adds;
     std::vector<int64_t> values;
     std::string sets;
@@ -228,12 +367,55 @@ int CKorvexStatBatch::Write() {
     return 1;
 }
 
-int KorvexCreditAdd(unsigned long compId, int game, TPlrID player, const std::string& column, int amount) {
-    if (CKorvexStatBatch* batch = CKorvexStatBatch::Active()) return batch->Add(compId, game, player, column, amount);
-    return KorvexAddToStat(compId, game, player, column, amount);
+namespace {
+
+// Straight to the season, outside a batch (a play entered).
+[[gnu::noinline]] int AddToSeason(unsigned long compId, int game, TPlrID player, std::string_view column,
+                                  int amount) {
+    return KorvexAddToStat(compId, game, player, std::string(column), amount);
 }
 
-int KorvexCreditSet(unsigned long compId, int game, TPlrID player, const std::string& column, int value) {
+[[gnu::noinline]] int SetInSeason(unsigned long compId, int game, TPlrID player, std::string_view column, int value) {
+    return KorvexSetStat(compId, game, player, std::string(column), value);
+}
+
+}  // namespace
+
+int KorvexCreditAdd(unsigned long compId, int game, TPlrID player, std::string_view column, int amount) {
+    if (CKorvexStatBatch* batch = CKorvexStatBatch::Active()) return batch->Add(compId, game, player, column, amount);
+    return AddToSeason(compId, game, player, column, amount);
+}
+
+int KorvexCreditSet(unsigned long compId, int game, TPlrID player, std::string_view column, int value) {
     if (CKorvexStatBatch* batch = CKorvexStatBatch::Active()) return batch->Set(compId, game, player, column, value);
-    return KorvexSetStat(compId, game, player, column, value);
+    return SetInSeason(compId, game, player, column, value);
+}
+
+int KorvexCreditAdd(unsigned long compId, int game, TPlrID player, const CKorvexStatColumn& column, int amount) {
+    if (CKorvexStatBatch* batch = CKorvexStatBatch::Active()) return batch->Add(compId, game, player, column, amount);
+    return AddToSeason(compId, game, player, column.Name(), amount);
+}
+
+int KorvexCreditSet(unsigned long compId, int game, TPlrID player, const CKorvexStatColumn& column, int value) {
+    if (CKorvexStatBatch* batch = CKorvexStatBatch::Active()) return batch->Set(compId, game, player, column, value);
+    return SetInSeason(compId, game, player, column.Name(), value);
+}
+
+int KorvexCreditAddAndSet(unsigned long compId, int game, TPlrID player, const CKorvexStatColumn& added, int amount,
+                          const CKorvexStatColumn& given, int value) {
+    if (CKorvexStatBatch* batch = CKorvexStatBatch::Active())
+        return batch->AddAndSet(compId, game, player, added, amount, given, value);
+    return AddToSeason(compId, game, player, added.Name(), amount) &&
+                   SetInSeason(compId, game, player, given.Name(), value)
+               ? 1
+               : 0;
+}
+
+int KorvexCreditSetEach(unsigned long compId, int game, const TPlrID* players, size_t count,
+                        const CKorvexStatColumn& column, int value) {
+    if (CKorvexStatBatch* batch = CKorvexStatBatch::Active())
+        return batch->SetEach(compId, game, players, count, column, value);
+    for (size_t i = 0; i < count; ++i)
+        if (players[i].IsValid() && !SetInSeason(compId, game, players[i], column.Name(), value)) return 0;
+    return 1;
 }

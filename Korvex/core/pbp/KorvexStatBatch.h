@@ -14,9 +14,11 @@
 // writes are dropped unless Write runs, so an action that rolls back leaves
 // nothing behind. User-interface thread.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -24,6 +26,22 @@
 #include "Korvex/core/records/KorvexIds.h"
 
 class CKorvexDatabase;
+
+// A statistic column that the program's own tables name (its name a string
+// that lives as long as the program): the name, and a number given to the
+// name once for the process, by which a batch finds the column without
+// comparing names (a rebuild names a few dozen columns tens of thousands of
+// times). Any thread.
+class CKorvexStatColumn {
+public:
+    explicit CKorvexStatColumn(const char* name);
+    const char* Name() const { return m_name; }
+    int Number() const { return m_number; }
+
+private:
+    const char* m_name;
+    int m_number;
+};
 
 class CKorvexStatBatch {
 public:
@@ -39,8 +57,17 @@ public:
     // writes of a cell apply after the earlier ones, as written one by one.
     // 0 (after telling the user) for a column that is not a statistic or a
     // cell without its match, game or player, as the season would refuse.
-    [[nodiscard]] int Add(unsigned long compId, int game, TPlrID player, const std::string& column, int amount);
-    [[nodiscard]] int Set(unsigned long compId, int game, TPlrID player, const std::string& column, int value);
+    [[nodiscard]] int Add(unsigned long compId, int game, TPlrID player, std::string_view column, int amount);
+    [[nodiscard]] int Set(unsigned long compId, int game, TPlrID player, std::string_view column, int value);
+    [[nodiscard]] int Add(unsigned long compId, int game, TPlrID player, const CKorvexStatColumn& column, int amount);
+    [[nodiscard]] int Set(unsigned long compId, int game, TPlrID player, const CKorvexStatColumn& column, int value);
+    // Add of one cell and then Set of another of the same row (a player
+    // credited and marked as having played), the row found once.
+    [[nodiscard]] int AddAndSet(unsigned long compId, int game, TPlrID player, const CKorvexStatColumn& added,
+                                int amount, const CKorvexStatColumn& given, int value);
+    // Set of the same cell of several players (the empty ids skipped).
+    [[nodiscard]] int SetEach(unsigned long compId, int game, const TPlrID* players, size_t count,
+                              const CKorvexStatColumn& column, int value);
     // The rebuild's first step: the given SEASON columns of every row of
     // the match start from 0. They are zeroed as the rows are written, each
     // row once (a row the batch has no cell of, with one statement of its
@@ -67,11 +94,15 @@ private:
         int64_t value;  // the value given, or the amount added
         bool set;       // given a value (else moved by value)
     };
+    // The first columns named have their cell's place in a row kept (plus
+    // one; 0 for none): a play's credit finds its cell without a search.
+    static constexpr int kPlacedColumns = 32;
     struct SRow {
         unsigned long compId;
         int game;
         unsigned long player;
         std::vector<SCell> cells;
+        std::array<uint8_t, kPlacedColumns> placed{};
     };
     struct SRowKey {
         unsigned long compId;
@@ -86,20 +117,49 @@ private:
         }
     };
 
-    int Put(unsigned long compId, int game, TPlrID player, const std::string& column, int64_t value, bool set);
+    int Put(unsigned long compId, int game, TPlrID player, std::string_view column, int64_t value, bool set);
+    int Put(unsigned long compId, int game, TPlrID player, const CKorvexStatColumn& column, int64_t value, bool set);
+    // Put's own work, once the column's index is known (-1: not a
+    // statistic): 1; else 0 (a count that would leave its range),
+    // kNotAStatistic or kNoCell, for the caller to refuse. RowOf gives the
+    // row of a cell, null without its match, game or player; PutCell
+    // writes the cell of a column in the row.
+    static constexpr int kNotAStatistic = -1;
+    static constexpr int kNoCell = -2;
+    int PutAt(unsigned long compId, int game, TPlrID player, int index, int64_t value, bool set);
+    SRow* RowOf(unsigned long compId, int game, TPlrID player);
+    static int PutCell(SRow& row, int index, int64_t value, bool set);
+    // The index of a column named by its number, found by its name the
+    // first time.
+    int NumberedColumn(const CKorvexStatColumn& column);
+    [[gnu::noinline]] int FindNumberedColumn(const CKorvexStatColumn& column);
     // The schema's spelling of a statistic column, as an index into
-    // m_columns; -1 when the column is not a statistic.
-    int ColumnIndex(const std::string& column);
+    // m_columns; -1 when the column is not a statistic. FindColumn looks up
+    // one not named lately (slot: its place among the recent ones).
+    int ColumnIndex(std::string_view column);
+    [[gnu::noinline]] int FindColumn(std::string_view column, size_t slot);
+    // Put's rare steps: a refusal (told to the user; 0) of what PutAt
+    // answered, another row than the last one, a cell the row does not have
+    // yet.
+    [[gnu::noinline]] static int RefusePut(std::string_view column, int answer);
+    // FindRow makes key's row the last one (a new row when it has none).
+    void FindRow(const SRowKey& key);
+    [[gnu::noinline]] static int AddCell(SRow& row, int index, int64_t value, bool set);
     int WriteRows();
     // The rows of the match that starts from zero (FromZero): which of the
     // batch's rows exist (by index into m_rows), the others zeroed.
     std::vector<bool> ZeroRowsNotInBatch(CKorvexDatabase& db);
     void WriteZeroedRow(CKorvexDatabase& db, const SRow& row);
+    // The value gathered in a row's cell of a column; 0 for none.
+    static int64_t CellValue(const SRow& row, int column);
 
     CKorvexStatBatch* m_joined = nullptr;  // the batch this one joined
     bool m_gathering = true;
     std::vector<std::string> m_columns;
     std::unordered_map<std::string, int> m_columnIndex;
+    // By a CKorvexStatColumn's number: its index plus 2 (1: not a
+    // statistic; 0: not looked up yet).
+    std::vector<int> m_numberedColumns;
     // The columns named last, a few at a time (see ColumnIndex).
     struct SRecentColumn {
         std::string name;
@@ -110,11 +170,19 @@ private:
     std::vector<SRow> m_rows;
     std::unordered_map<SRowKey, size_t, SRowHash> m_rowIndex;
     // The row written last: a play credits its player's cells one after
-    // another.
+    // another; and the rows met lately (see FindRow), by their place in
+    // m_rows plus one (0: none).
     SRowKey m_lastKey{0, 0, 0};
     size_t m_lastRow = 0;
+    struct SRecentRow {
+        SRowKey key{0, 0, 0};
+        size_t row = 0;
+    };
+    static constexpr size_t kRecentRows = 256;
+    SRecentRow m_recentRows[kRecentRows];
     unsigned long m_zeroComp = 0;    // the match that starts from zero, or 0
     std::vector<int> m_zeroColumns;  // into m_columns
+    std::string m_zeroedRowSql;      // a row of those columns alone, written
     std::vector<std::function<int()>> m_steps;
     std::unordered_map<const void*, size_t> m_stepIndex;
 };
@@ -131,5 +199,17 @@ template <class Work>
 
 // The cell writes of the objects of a match: into the active batch, or
 // straight to the season (KorvexAddToStat/KorvexSetStat) without one.
-[[nodiscard]] int KorvexCreditAdd(unsigned long compId, int game, TPlrID player, const std::string& column, int amount);
-[[nodiscard]] int KorvexCreditSet(unsigned long compId, int game, TPlrID player, const std::string& column, int value);
+[[nodiscard]] int KorvexCreditAdd(unsigned long compId, int game, TPlrID player, std::string_view column, int amount);
+[[nodiscard]] int KorvexCreditSet(unsigned long compId, int game, TPlrID player, std::string_view column, int value);
+[[nodiscard]] int KorvexCreditAdd(unsigned long compId, int game, TPlrID player, const CKorvexStatColumn& column,
+                                  int amount);
+[[nodiscard]] int KorvexCreditSet(unsigned long compId, int game, TPlrID player, const CKorvexStatColumn& column,
+                                  int value);
+// KorvexCreditSet of the same cell of several players, the empty ids
+// skipped; 0 at the first that failed.
+[[nodiscard]] int KorvexCreditSetEach(unsigned long compId, int game, const TPlrID* players, size_t count,
+                                      const CKorvexStatColumn& column, int value);
+// KorvexCreditAdd of one cell, then KorvexCreditSet of another of the same
+// row.
+[[nodiscard]] int KorvexCreditAddAndSet(unsigned long compId, int game, TPlrID player, const CKorvexStatColumn& added,
+                                        int amount, const CKorvexStatColumn& given, int value);

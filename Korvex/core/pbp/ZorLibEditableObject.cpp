@@ -333,8 +333,12 @@ void IZorLibEditableObject::SerializeChildren(CArchive& ar) {
     DeleteChildren();
     for (uint32_t i = 0; i < count; ++i) {
         std::unique_ptr<CObject> read = ar.ReadNewObject(childClass);
-        auto* child = dynamic_cast<IZorLibEditableObject*>(read.get());
-        if (!child) CArchive::ThrowFormat("an object could not be placed in the match");
+        // Asked of the object's class record (a few pointer steps), not with
+        // a dynamic_cast, which compares type names on the way: once for
+        // each of a long match's tens of thousands of objects.
+        if (!read->IsKindOf(RUNTIME_CLASS(IZorLibEditableObject)))
+            CArchive::ThrowFormat("an object could not be placed in the match");
+        auto* child = static_cast<IZorLibEditableObject*>(read.get());
         // Placed as stored: the checks made when a scorer adds a play are not
         // repeated (nor their messages shown) while a file is read.
         read.release();

@@ -34,16 +34,22 @@
 // of a game of ten thousand rallies visits the last few).
 // User-interface thread; the stamp itself may be moved from any thread.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "Korvex/core/pbp/ZorLibObjectPool.h"
 #include "Platform/RuntimeClass.h"
 
 class IZorLibEditableObject : public CObject {
     DECLARE_RUNTIME_CLASS(IZorLibEditableObject)
 public:
     ~IZorLibEditableObject() override;
+
+    // The objects of a tree lie together in memory (ZorLibObjectPool.h).
+    static void* operator new(std::size_t size) { return ZorLibAllocateObject(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { ZorLibFreeObject(p, size); }
 
     IZorLibEditableObject* GetParent() const { return m_parent; }
     IZorLibEditableObject* GetPrev() const { return m_prev; }

@@ -247,6 +247,28 @@ TEST_P(PbpConsistency, RebuildStoresTheRowsEntryStoredByteForByte) {
     EXPECT_TRUE(ui.exceptions.empty());
 }
 
+// Rebuild Stats puts back the credited flags a match holds wrongly (as in a
+// match saved while its season did not take some plays' credit), and the
+// match file it saves holds every flag it put back, though the bytes kept
+// for their events from the last save still held them wrong.
+TEST_P(PbpConsistency, RebuildWritesTheFlagsItPutsBackToTheMatchFile) {
+    EnterMatch(GetParam(), {2, 14});
+    std::mt19937 rng(GetParam() * 7919u + 5);
+    std::vector<std::pair<CPlixSegment*, int>> flags;
+    for (CPlixSegment* p : Plays()) flags.push_back({p, p->GetStatsSet()});
+    for (int i = 0; i < 6; ++i) {
+        CPlixSegment* p = RandomPlay(rng);
+        p->SetStatsFlag(p->GetStatsSet() ? 0 : 1);
+    }
+    ASSERT_EQ(doc.SaveDocument(), 1);
+    ASSERT_EQ(med->RebuildComp(0), 1);
+    for (const auto& [p, flag] : flags) EXPECT_EQ(p->GetStatsSet(), flag) << p->GetPlayText();
+    ExpectKeptHold("after the rebuild");
+    CKorvexPbpDoc opened;
+    ASSERT_EQ(opened.OpenDocument(MatchFilePath()), 1);
+    EXPECT_EQ(opened.SaveToBytes(), doc.SaveToBytes());
+}
+
 // Plays put in anywhere with the editing commands (a serve before or after
 // an event, a filler play before or after a play, a point entered in edit
 // mode after a selected play) and deleted again.
