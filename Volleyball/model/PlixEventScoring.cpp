@@ -207,7 +207,7 @@ int CPlixEvent::WriteGameScore() const {
     // A rebuild writes each game's score once, from the game's last event
     // as it finally stands.
     if (CKorvexStatBatch* batch = CKorvexStatBatch::Active()) {
-        batch->Once(this, [this] { return WriteGameScore(); });
+        if (!batch->Holds(this)) batch->Once(this, [this] { return WriteGameScore(); });
         return 1;
     }
     GIPRec state;

@@ -80,8 +80,12 @@ int CPlixSegment::SetStats(int amount) {
         }
     }
 
-    CKorvexDatabase* db = GKorvexSeasonDBClient::GetDatabase();
-    CKorvexDBActiveComp* match = GKorvexActiveCompClient::GetActiveComp();
+    // A play credited into a rebuild's batch needs no savepoint of its own:
+    // the rebuild lands whole or not at all. Only the end of the match
+    // changes the match's status.
+    CKorvexDatabase* db = CKorvexStatBatch::Active() ? nullptr : GKorvexSeasonDBClient::GetDatabase();
+    CKorvexDBActiveComp* match =
+        credit == EPlixPlayCredit::EndsMatch ? GKorvexActiveCompClient::GetActiveComp() : nullptr;
     const int matchStatus = match ? match->GetComp().STATUS : 0;
     std::vector<CKorvexSegment*> changed;
     // Puts back what the play changed in memory when its writes are undone.
@@ -90,10 +94,8 @@ int CPlixSegment::SetStats(int amount) {
         if (credit == EPlixPlayCredit::EndsMatch && match) match->GetComp().STATUS = matchStatus;
     };
     try {
-        // A play credited into a rebuild's batch needs no savepoint of its
-        // own: the rebuild lands whole or not at all.
         std::optional<CKorvexTransaction> tx;
-        if (db && !CKorvexStatBatch::Active()) tx.emplace(*db);
+        if (db) tx.emplace(*db);
         int ok = 1;
         switch (credit) {
             case EPlixPlayCredit::VoidsRally:

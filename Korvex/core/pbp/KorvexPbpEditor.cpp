@@ -172,8 +172,9 @@ int CKorvexPbpEditor::InsertPeriod(CKorvexPeriod* period, CKorvexPeriod* before)
 
 void CKorvexPbpEditor::ForgetSubtree(const IKorvexEditableObject* obj) {
     if (m_selected && obj->Contains(m_selected)) m_selected = nullptr;
-    for (auto it = m_flagged.begin(); it != m_flagged.end();)
-        it = obj->Contains(*it) ? m_flagged.erase(it) : std::next(it);
+    if (m_flagged->empty()) return;
+    FlagSet& flagged = Flagged();
+    for (auto it = flagged.begin(); it != flagged.end();) it = obj->Contains(*it) ? flagged.erase(it) : std::next(it);
 }
 
 int CKorvexPbpEditor::DeleteObject(IKorvexEditableObject* obj, int removeStats) {
@@ -233,21 +234,39 @@ void CKorvexPbpEditor::SelectObject(IKorvexEditableObject* obj) {
     });
 }
 
+CKorvexPbpEditor::FlagSet& CKorvexPbpEditor::Flagged() {
+    if (m_flagged.use_count() > 1) m_flagged = std::make_shared<FlagSet>(*m_flagged);
+    return const_cast<FlagSet&>(*m_flagged);
+}
+
 void CKorvexPbpEditor::ClearFlags() {
-    for (const IKorvexEditableObject* obj : m_flagged)
+    for (const IKorvexEditableObject* obj : *m_flagged)
         Notify([this, obj = const_cast<IKorvexEditableObject*>(obj)] {
             if (m_screen && InMatch(obj)) m_screen->SetFlag(obj, 0);
         });
-    m_flagged.clear();
+    m_flagged = std::make_shared<FlagSet>();
 }
 
 void CKorvexPbpEditor::SetFlags(const std::vector<IKorvexEditableObject*>& objects) {
-    std::vector<const IKorvexEditableObject*> cleared(m_flagged.begin(), m_flagged.end());
-    m_flagged.clear();
+    std::vector<const IKorvexEditableObject*> cleared(m_flagged->begin(), m_flagged->end());
+    auto marks = std::make_shared<FlagSet>();
+    marks->reserve(objects.size());
     std::vector<IKorvexEditableObject*> flagged;
     flagged.reserve(objects.size());
-    for (IKorvexEditableObject* obj : objects)
-        if (InMatch(obj) && m_flagged.insert(obj).second) flagged.push_back(obj);
+    // The marks of a check come in the match's order, the plays of an event
+    // one after another: an object whose holder was just found in the
+    // match is in it too, without going up to the match again.
+    const IZorLibEditableObject* holderIn = nullptr;
+    for (IKorvexEditableObject* obj : objects) {
+        if (!obj) continue;
+        const IZorLibEditableObject* holder = obj->GetParent();
+        if (!(holder && holder == holderIn)) {
+            if (!InMatch(obj)) continue;
+            holderIn = holder;
+        }
+        if (marks->insert(obj).second) flagged.push_back(obj);
+    }
+    m_flagged = std::move(marks);
     // As ClearFlags and FlagObject would tell it: every mark taken off, then
     // the new ones put on (a mark that stays is put on again).
     Notify([this, cleared = std::move(cleared), flagged = std::move(flagged)] {
@@ -262,9 +281,9 @@ void CKorvexPbpEditor::SetFlags(const std::vector<IKorvexEditableObject*>& objec
 void CKorvexPbpEditor::FlagObject(IKorvexEditableObject* obj, int flagged) {
     if (!InMatch(obj)) return;
     if (flagged)
-        m_flagged.insert(obj);
-    else
-        m_flagged.erase(obj);
+        Flagged().insert(obj);
+    else if (m_flagged->count(obj))
+        Flagged().erase(obj);
     Notify([this, obj, flagged] {
         if (m_screen && InMatch(obj)) m_screen->SetFlag(obj, flagged);
     });
@@ -285,7 +304,7 @@ void CKorvexPbpEditor::Forget() {
     // the document); whoever shows the next one has it reload: a long
     // match's list was filled here, emptied by the list, and filled again.
     m_selected = nullptr;
-    m_flagged.clear();
+    m_flagged = std::make_shared<FlagSet>();
 }
 
 void CKorvexPbpEditor::SetState(const SState& state) {

@@ -14,6 +14,7 @@
 // User-interface thread only.
 
 #include <functional>
+#include <memory>
 #include <unordered_set>
 #include <vector>
 
@@ -105,7 +106,7 @@ public:
     IKorvexEditableObject* GetSelectedObject() const override { return m_selected; }
     void ClearFlags() override;
     void FlagObject(IKorvexEditableObject* obj, int flagged) override;
-    bool IsFlagged(const IKorvexEditableObject* obj) const override { return m_flagged.count(obj) != 0; }
+    bool IsFlagged(const IKorvexEditableObject* obj) const override { return m_flagged->count(obj) != 0; }
     // The list hears of the marks in one notice, not two per object: a
     // check of a long match marks hundreds.
     void SetFlags(const std::vector<IKorvexEditableObject*>& objects) override;
@@ -116,10 +117,13 @@ public:
     void Forget();
 
     // The selection and the marks as they are, to be put back when an
-    // action rolls back.
+    // action rolls back. Every action remembers them, and few change the
+    // marks: the marks are shared until they change (a check of a long
+    // match marks hundreds, copied at every action).
+    using FlagSet = std::unordered_set<const IKorvexEditableObject*>;
     struct SState {
         IKorvexEditableObject* selected;
-        std::unordered_set<const IKorvexEditableObject*> flagged;
+        std::shared_ptr<const FlagSet> flagged;
     };
     SState GetState() const { return {m_selected, m_flagged}; }
     void SetState(const SState& state);
@@ -140,7 +144,10 @@ private:
     CKorvexPlaybyPlayMediator& m_mediator;
     IKorvexPbpTreeScreen* m_screen = nullptr;
     IKorvexEditableObject* m_selected = nullptr;
-    std::unordered_set<const IKorvexEditableObject*> m_flagged;
+    // The marks, to change: copied first while a remembered state shares
+    // them (made without const, so that they may be changed in place).
+    FlagSet& Flagged();
+    std::shared_ptr<const FlagSet> m_flagged = std::make_shared<FlagSet>();
 };
 
 // The editor of the play-by-play screen in use, or null.

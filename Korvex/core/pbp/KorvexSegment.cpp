@@ -89,10 +89,15 @@ int CKorvexSegment::GetStatGame() const {
     // tree.
     const IZorLibEditableObject* event = GetParent();
     const IZorLibEditableObject* period = event ? event->GetParent() : nullptr;
-    const int game = period && period->IsKindOf(RUNTIME_CLASS(CKorvexPeriod))
-                         ? static_cast<const CKorvexPeriod*>(period)->GetPeriodNum()
-                         : GetPeriodNum();
-    return game > 0 ? game : GKorvexActiveCompClient::GetOpenPeriod();
+    const auto number = [&] {
+        const int game = period && period->IsKindOf(RUNTIME_CLASS(CKorvexPeriod))
+                             ? static_cast<const CKorvexPeriod*>(period)->GetPeriodNum()
+                             : GetPeriodNum();
+        return game > 0 ? game : GKorvexActiveCompClient::GetOpenPeriod();
+    };
+    // A rebuild asks once per game.
+    CKorvexStatBatch* batch = period ? CKorvexStatBatch::Active() : nullptr;
+    return batch ? batch->GameOf(period, number) : number();
 }
 
 int CKorvexSegment::AddToStat(TPbpPlayerID player, const std::string& column, int amount) {

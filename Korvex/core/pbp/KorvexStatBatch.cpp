@@ -82,18 +82,11 @@ int CKorvexStatBatch::RefusePut(std::string_view column, int answer) {
     return Refuse("A statistic would leave the range of counts a statistic can hold.");
 }
 
-void CKorvexStatBatch::FindRow(const SRowKey& key) {
-    // The plays of a game credit its few dozen players' rows in turn: each
-    // row is first looked for among those met lately, placed by its player
-    // and game.
-    SRecentRow& recent = m_recentRows[(key.player * 8 + static_cast<unsigned long>(key.game)) % kRecentRows];
-    if (recent.row == 0 || !(recent.key == key)) {
-        auto [it, added] = m_rowIndex.try_emplace(key, m_rows.size());
-        if (added) m_rows.push_back({key.compId, key.game, key.player, {}, {}});
-        recent = {key, it->second + 1};
-    }
-    m_lastKey = key;
-    m_lastRow = recent.row - 1;
+CKorvexStatBatch::SRow* CKorvexStatBatch::FindRow(const SRowKey& key, SRecentRow& recent) {
+    auto [it, added] = m_rowIndex.try_emplace(key, m_rows.size());
+    if (added) m_rows.push_back({key.compId, key.game, key.player, {}, {}});
+    recent = {key, it->second + 1};
+    return &m_rows[it->second];
 }
 
 int CKorvexStatBatch::FindNumberedColumn(const CKorvexStatColumn& column) {
@@ -109,9 +102,13 @@ int CKorvexStatBatch::FindNumberedColumn(const CKorvexStatColumn& column) {
 // before) is done out of this path.
 inline CKorvexStatBatch::SRow* CKorvexStatBatch::RowOf(unsigned long compId, int game, TPlrID player) {
     if (compId == 0 || game < 1 || !player.IsValid()) return nullptr;
+    // The plays of a game credit its few dozen players' rows in turn: each
+    // row is first looked for among those met lately, placed by its player
+    // and game.
     const SRowKey key{compId, game, player.GetValue()};
-    if (m_rows.empty() || !(key == m_lastKey)) FindRow(key);
-    return &m_rows[m_lastRow];
+    SRecentRow& recent = m_recentRows[(key.player * 8 + static_cast<unsigned long>(key.game)) % kRecentRows];
+    if (recent.row != 0 && recent.key == key) return &m_rows[recent.row - 1];
+    return FindRow(key, recent);
 }
 
 inline int CKorvexStatBatch::PutCell(SRow& row, int index, int64_t value, bool set) {
@@ -132,8 +129,7 @@ inline int CKorvexStatBatch::PutCell(SRow& row, int index, int64_t value, bool s
     return 1;
 }
 
-inline int CKorvexStatBatch::PutAt(unsigned long compId, int game, TPlrID player, int index, int64_t value,
-                                   bool set) {
+inline int CKorvexStatBatch::PutAt(unsigned long compId, int game, TPlrID player, int index, int64_t value, bool set) {
     if (index < 0) return kNotAStatistic;
     SRow* row = RowOf(compId, game, player);
     return row ? PutCell(*row, index, value, set) : kNoCell;
@@ -142,7 +138,7 @@ inline int CKorvexStatBatch::PutAt(unsigned long compId, int game, TPlrID player
 inline int CKorvexStatBatch::NumberedColumn(const CKorvexStatColumn& column) {
     const size_t number = static_cast<size_t>(column.Number());
     return number < m_numberedColumns.size() && m_numberedColumns[number] != 0 ? m_numberedColumns[number] - 2
-                                                                                : FindNumberedColumn(column);
+                                                                               : FindNumberedColumn(column);
 }
 
 int CKorvexStatBatch::Put(unsigned long compId, int game, TPlrID player, std::string_view column, int64_t value,
@@ -152,8 +148,8 @@ int CKorvexStatBatch::Put(unsigned long compId, int game, TPlrID player, std::st
     return answer == 1 ? 1 : RefusePut(column, answer);
 }
 
-int CKorvexStatBatch::Put(unsigned long compId, int game, TPlrID player, const CKorvexStatColumn& column,
-                          int64_t value, bool set) {
+int CKorvexStatBatch::Put(unsigned long compId, int game, TPlrID player, const CKorvexStatColumn& column, int64_t value,
+                          bool set) {
     if (m_joined) return m_joined->Put(compId, game, player, column, value, set);
     const int answer = PutAt(compId, game, player, NumberedColumn(column), value, set);
     return answer == 1 ? 1 : RefusePut(column.Name(), answer);
@@ -214,18 +210,22 @@ int CKorvexStatBatch::Set(unsigned long compId, int game, TPlrID player, std::st
     return Put(compId, game, player, column, value, true);
 }
 
-int CKorvexStatBatch::Add(unsigned long compId, int game, TPlrID player, const CKorvexStatColumn& column,
-                          int amount) {
+int CKorvexStatBatch::Add(unsigned long compId, int game, TPlrID player, const CKorvexStatColumn& column, int amount) {
     return Put(compId, game, player, column, amount, false);
 }
 
-int CKorvexStatBatch::Set(unsigned long compId, int game, TPlrID player, const CKorvexStatColumn& column,
-                          int value) {
+int CKorvexStatBatch::Set(unsigned long compId, int game, TPlrID player, const CKorvexStatColumn& column, int value) {
     return Put(compId, game, player, column, value, true);
+}
+
+bool CKorvexStatBatch::Holds(const void* key) {
+    if (m_joined) return m_joined->Holds(key);
+    return key == m_lastStepKey || m_stepIndex.count(key) != 0;
 }
 
 void CKorvexStatBatch::Once(const void* key, std::function<int()> write) {
     if (m_joined) return m_joined->Once(key, std::move(write));
+    m_lastStepKey = key;
     auto [it, added] = m_stepIndex.try_emplace(key, m_steps.size());
     if (added)
         m_steps.push_back(std::move(write));
@@ -286,7 +286,9 @@ void CKorvexStatBatch::WriteZeroedRow(CKorvexDatabase& db, const SRow& row) {
         CKorvexStatement& st = db.Cached(m_zeroedRowSql);
         int n = 1;
         for (int c : m_zeroColumns) st.Bind(n++, CellValue(row, c));
-        st.Bind(n, static_cast<int64_t>(row.compId)).Bind(n + 1, row.game).Bind(n + 2, static_cast<int64_t>(row.player));
+        st.Bind(n, static_cast<int64_t>(row.compId))
+            .Bind(n + 1, row.game)
+            .Bind(n + 2, static_cast<int64_t>(row.player));
         st.Run();
         return;
     }
@@ -370,8 +372,7 @@ int CKorvexStatBatch::Write() {
 namespace {
 
 // Straight to the season, outside a batch (a play entered).
-[[gnu::noinline]] int AddToSeason(unsigned long compId, int game, TPlrID player, std::string_view column,
-                                  int amount) {
+[[gnu::noinline]] int AddToSeason(unsigned long compId, int game, TPlrID player, std::string_view column, int amount) {
     return KorvexAddToStat(compId, game, player, std::string(column), amount);
 }
 

@@ -76,8 +76,23 @@ public:
     [[nodiscard]] int FromZero(unsigned long compId, const std::vector<std::string>& columns);
     // A write of its own that only its last state matters for (a game's
     // score, from the game's last event): run once per key, at the end,
-    // after the cells.
+    // after the cells. Holds: a write is waiting for key (every event of a
+    // game names the game's last one).
     void Once(const void* key, std::function<int()> write);
+    bool Holds(const void* key);
+
+    // The game a play's cells go to, worked out by number() once per game
+    // (period: the object that holds the play's event) while the batch
+    // lives: nothing moves a game while a rebuild credits the match, and
+    // every play credited asks.
+    template <class Number>
+    int GameOf(const void* period, Number&& number) {
+        if (period != m_gamePeriod) {
+            m_game = number();
+            m_gamePeriod = period;
+        }
+        return m_game;
+    }
 
     // Writes what was gathered, inside the running action; the batch stops
     // gathering first. 1 when every write succeeded. A joined batch writes
@@ -117,6 +132,12 @@ private:
         }
     };
 
+    // A row met lately: its key and its place in m_rows plus one (0: none).
+    struct SRecentRow {
+        SRowKey key{0, 0, 0};
+        size_t row = 0;
+    };
+
     int Put(unsigned long compId, int game, TPlrID player, std::string_view column, int64_t value, bool set);
     int Put(unsigned long compId, int game, TPlrID player, const CKorvexStatColumn& column, int64_t value, bool set);
     // Put's own work, once the column's index is known (-1: not a
@@ -139,11 +160,12 @@ private:
     int ColumnIndex(std::string_view column);
     [[gnu::noinline]] int FindColumn(std::string_view column, size_t slot);
     // Put's rare steps: a refusal (told to the user; 0) of what PutAt
-    // answered, another row than the last one, a cell the row does not have
+    // answered, a row not met lately, a cell the row does not have
     // yet.
     [[gnu::noinline]] static int RefusePut(std::string_view column, int answer);
-    // FindRow makes key's row the last one (a new row when it has none).
-    void FindRow(const SRowKey& key);
+    // The row of key when it is not the one met lately in its place of
+    // m_recentRows (a new row when it has none), which it becomes.
+    [[gnu::noinline]] SRow* FindRow(const SRowKey& key, SRecentRow& recent);
     [[gnu::noinline]] static int AddCell(SRow& row, int index, int64_t value, bool set);
     int WriteRows();
     // The rows of the match that starts from zero (FromZero): which of the
@@ -169,15 +191,7 @@ private:
     SRecentColumn m_recentColumns[kRecentColumns];
     std::vector<SRow> m_rows;
     std::unordered_map<SRowKey, size_t, SRowHash> m_rowIndex;
-    // The row written last: a play credits its player's cells one after
-    // another; and the rows met lately (see FindRow), by their place in
-    // m_rows plus one (0: none).
-    SRowKey m_lastKey{0, 0, 0};
-    size_t m_lastRow = 0;
-    struct SRecentRow {
-        SRowKey key{0, 0, 0};
-        size_t row = 0;
-    };
+    // The rows met lately, placed by their player and game (see RowOf).
     static constexpr size_t kRecentRows = 256;
     SRecentRow m_recentRows[kRecentRows];
     unsigned long m_zeroComp = 0;    // the match that starts from zero, or 0
@@ -185,6 +199,9 @@ private:
     std::string m_zeroedRowSql;      // a row of those columns alone, written
     std::vector<std::function<int()>> m_steps;
     std::unordered_map<const void*, size_t> m_stepIndex;
+    const void* m_lastStepKey = nullptr;  // the key Once was given last
+    const void* m_gamePeriod = nullptr;   // see GameOf
+    int m_game = 0;
 };
 
 // Runs the crediting of one object of the match: within the active batch as
