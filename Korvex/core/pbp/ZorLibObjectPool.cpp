@@ -31,7 +31,10 @@ constexpr std::size_t kGrain = 16;
 constexpr std::size_t kLargest = 512;
 constexpr std::size_t kClasses = kLargest / kGrain;
 // Empty blocks kept for the next objects (a long match read again after
-// another fills these without a page met anew); more are given back.
+// another fills these without a page met anew). Beyond these, an empty
+// block's pages are left for the kernel to take back when it needs them:
+// until it does, the next long match finds them present, as it would find
+// the general heap's.
 constexpr std::size_t kKeptEmpty = 128;
 // Blocks are mapped a few at a time, twice as many each time up to this.
 constexpr std::size_t kMostMapped = 8;
@@ -162,10 +165,8 @@ void ZorLibFreeObject(void* p, std::size_t size) noexcept {
                     break;
                 }
         }
-        if (pool.empty.size() < kKeptEmpty)
-            pool.empty.push_back(b);
-        else
-            ::munmap(b, kBlockSize);
+        if (pool.empty.size() >= kKeptEmpty) (void)::madvise(b, kBlockSize, MADV_FREE);
+        pool.empty.push_back(b);
         return;
     }
     auto* f = static_cast<SFree*>(p);
