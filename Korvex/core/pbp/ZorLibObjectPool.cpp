@@ -8,18 +8,6 @@
 #include <new>
 #include <vector>
 
-// GCC names the sanitizers with macros; clang answers __has_feature.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-#define ZORLIB_UNDER_SANITIZER 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(ZORLIB_UNDER_SANITIZER)
-#define ZORLIB_OBJECT_POOL 0
-#else
-#define ZORLIB_OBJECT_POOL 1
-#endif
-
 #if ZORLIB_OBJECT_POOL
 
 namespace {
@@ -182,6 +170,7 @@ void ZorLibFreeObject(void* p, std::size_t size) noexcept {
 
 void* ZorLibAllocateObject(std::size_t size) { return ::operator new(size); }
 
-void ZorLibFreeObject(void* p, std::size_t size) noexcept { ::operator delete(p, size); }
+// Not the sized form: clang declares it only with -fsized-deallocation.
+void ZorLibFreeObject(void* p, std::size_t) noexcept { ::operator delete(p); }
 
 #endif

@@ -17,6 +17,18 @@
 
 #include <cstddef>
 
+// GCC names the sanitizers with macros; clang answers __has_feature.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define ZORLIB_UNDER_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(ZORLIB_UNDER_SANITIZER)
+#define ZORLIB_OBJECT_POOL 0
+#else
+#define ZORLIB_OBJECT_POOL 1
+#endif
+
 void* ZorLibAllocateObject(std::size_t size);
 // size: as given to ZorLibAllocateObject for p.
 void ZorLibFreeObject(void* p, std::size_t size) noexcept;

@@ -63,7 +63,7 @@ TEST(ZorLibObjectPool, ObjectsKeepTheirBytesThroughAnyOrderOfMakingAndFreeing) {
 }
 
 TEST(ZorLibObjectPool, PlaysMadeOneAfterAnotherLieOneAfterAnother) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if !ZORLIB_OBJECT_POOL
     GTEST_SKIP() << "under a sanitizer the objects come from the general heap";
 #else
     // Between them, what an entry also makes on the heap (a string, a
