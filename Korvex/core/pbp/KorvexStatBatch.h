@@ -143,9 +143,8 @@ private:
     }
     // AddAndSet when a cell or row is new, a column not looked up yet, a
     // count out of range, a cell refused, or the batch joined.
-    [[gnu::noinline]] int AddAndSetAnyway(unsigned long compId, int game, TPlrID player,
-                                          const CKorvexStatColumn& added, int amount, const CKorvexStatColumn& given,
-                                          int value);
+    [[gnu::noinline]] int AddAndSetAnyway(unsigned long compId, int game, TPlrID player, const CKorvexStatColumn& added,
+                                          int amount, const CKorvexStatColumn& given, int value);
 
     int Put(unsigned long compId, int game, TPlrID player, std::string_view column, int64_t value, bool set);
     int Put(unsigned long compId, int game, TPlrID player, const CKorvexStatColumn& column, int64_t value, bool set);
