@@ -109,12 +109,6 @@ public:
     // shares it.
     int GetWebCastPlayNumber(const CKorvexEvent* event) const;
 
-protected:
-    // Adds the amount to the column of the player and marks the player as
-    // having played the game (the match and game the play's cells go to);
-    // nothing (and 1) for an empty slot.
-    int CreditPlayer(unsigned long match, int game, TPlrID player, const CKorvexStatColumn& column, int amount);
-
 private:
     int CreditSubPlayType(const SPlixCreditRow& row, int amount);
     // A replay: voids (amount above 0) or credits again the plays of its

@@ -13,18 +13,20 @@
 #include "Volleyball/model/PlixSegment.h"
 #include "Volleyball/model/PlixTweetSink.h"
 
-int CPlixSegment::CreditPlayer(unsigned long match, int game, TPlrID player, const CKorvexStatColumn& column,
-                               int amount) {
-    if (!player.IsValid()) return 1;
-    return KorvexCreditAddAndSet(match, game, player, column, amount, PlixPlayedColumn(), 1);
-}
-
 int CPlixSegment::CreditSubPlayType(const SPlixCreditRow& row, int amount) {
     if (row.onlyPlayType != 0 && row.onlyPlayType != GetPlayType()) return 1;
     // Every cell of the play goes to the same match and game: worked out
     // once for the play, not once a cell.
     const unsigned long match = GetStatMatch();
     const int game = GetStatGame();
+    // So is the batch the cells go to (none outside a rebuild) and the
+    // column that marks a credited player as having played.
+    CKorvexStatBatch* const batch = CKorvexStatBatch::Active();
+    const CKorvexStatColumn& played = PlixPlayedColumn();
+    const auto credit = [&](TPlrID player, const CKorvexStatColumn& column) {
+        return batch ? batch->AddAndSet(match, game, player, column, amount, played, 1)
+                     : KorvexCreditAddAndSet(match, game, player, column, amount, played, 1);
+    };
     for (const SPlixCreditStep& step : row.steps) {
         TPlrID player = GetSlotPlayer(step.slot);
         // An empty slot credits nothing; a failed write ends the play, whose
@@ -32,11 +34,11 @@ int CPlixSegment::CreditSubPlayType(const SPlixCreditRow& row, int amount) {
         if (!player.IsValid()) continue;
         switch (step.kind) {
             case EPlixCreditKind::Credit:
-                if (!CreditPlayer(match, game, player, step.numbered, amount)) return 0;
+                if (!credit(player, step.numbered)) return 0;
                 break;
             case EPlixCreditKind::LeadBlocker: {
                 bool group = GetSlotPlayer(kSlotSecondBlocker).IsValid() || GetSlotPlayer(kSlotThirdBlocker).IsValid();
-                if (!CreditPlayer(match, game, player, group ? step.numbered : step.soloNumbered, amount)) return 0;
+                if (!credit(player, group ? step.numbered : step.soloNumbered)) return 0;
                 break;
             }
             case EPlixCreditKind::SetWhenCrediting:

@@ -106,7 +106,7 @@ inline CKorvexStatBatch::SRow* CKorvexStatBatch::RowOf(unsigned long compId, int
     // row is first looked for among those met lately, placed by its player
     // and game.
     const SRowKey key{compId, game, player.GetValue()};
-    SRecentRow& recent = m_recentRows[(key.player * 8 + static_cast<unsigned long>(key.game)) % kRecentRows];
+    SRecentRow& recent = m_recentRows[RecentRowSlot(key)];
     if (recent.row != 0 && recent.key == key) return &m_rows[recent.row - 1];
     return FindRow(key, recent);
 }
@@ -157,6 +157,36 @@ int CKorvexStatBatch::Put(unsigned long compId, int game, TPlrID player, const C
 
 int CKorvexStatBatch::AddAndSet(unsigned long compId, int game, TPlrID player, const CKorvexStatColumn& added,
                                 int amount, const CKorvexStatColumn& given, int value) {
+    // Nearly every credit of a rebuild meets both columns looked up before,
+    // in a row met lately that has both cells: done here without a call
+    // (none of the rarer steps below), the sum kept only when in range.
+    const size_t addedNumber = static_cast<size_t>(added.Number()), givenNumber = static_cast<size_t>(given.Number());
+    if (!m_joined && compId != 0 && game >= 1 && player.IsValid() && addedNumber < m_numberedColumns.size() &&
+        givenNumber < m_numberedColumns.size()) {
+        const int addedIndex = m_numberedColumns[addedNumber] - 2, givenIndex = m_numberedColumns[givenNumber] - 2;
+        const SRowKey key{compId, game, player.GetValue()};
+        const SRecentRow& recent = m_recentRows[RecentRowSlot(key)];
+        if (addedIndex >= 0 && addedIndex < kPlacedColumns && givenIndex >= 0 && givenIndex < kPlacedColumns &&
+            recent.row != 0 && recent.key == key) {
+            SRow& row = m_rows[recent.row - 1];
+            const uint8_t addedAt = row.placed[static_cast<size_t>(addedIndex)];
+            const uint8_t givenAt = row.placed[static_cast<size_t>(givenIndex)];
+            int64_t sum = 0;
+            if (addedAt != 0 && givenAt != 0 && addedAt != givenAt &&
+                !__builtin_add_overflow(row.cells[addedAt - 1u].value, static_cast<int64_t>(amount), &sum)) {
+                row.cells[addedAt - 1u].value = sum;
+                SCell& set = row.cells[givenAt - 1u];
+                set.value = value;
+                set.set = true;
+                return 1;
+            }
+        }
+    }
+    return AddAndSetAnyway(compId, game, player, added, amount, given, value);
+}
+
+int CKorvexStatBatch::AddAndSetAnyway(unsigned long compId, int game, TPlrID player, const CKorvexStatColumn& added,
+                                      int amount, const CKorvexStatColumn& given, int value) {
     if (m_joined) return m_joined->AddAndSet(compId, game, player, added, amount, given, value);
     const int addedIndex = NumberedColumn(added), givenIndex = NumberedColumn(given);
     if (addedIndex < 0) return RefusePut(added.Name(), kNotAStatistic);

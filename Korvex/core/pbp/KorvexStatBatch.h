@@ -137,6 +137,14 @@ private:
         SRowKey key{0, 0, 0};
         size_t row = 0;
     };
+    // The place of a row's key among those met lately (see RowOf).
+    static size_t RecentRowSlot(const SRowKey& key) {
+        return (key.player * 8 + static_cast<unsigned long>(key.game)) % kRecentRows;
+    }
+    // AddAndSet when a cell or row is new, a column not looked up yet, a
+    // count out of range, a cell refused, or the batch joined.
+    [[gnu::noinline]] int AddAndSetAnyway(unsigned long compId, int game, TPlrID player, const CKorvexStatColumn& added,
+                                          int amount, const CKorvexStatColumn& given, int value);
 
     int Put(unsigned long compId, int game, TPlrID player, std::string_view column, int64_t value, bool set);
     int Put(unsigned long compId, int game, TPlrID player, const CKorvexStatColumn& column, int64_t value, bool set);
