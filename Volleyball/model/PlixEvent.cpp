@@ -163,11 +163,15 @@ int CPlixEvent::SetStats(int n) {
         if (n > 0 && (HasSubs() || IsSideOut())) {
             // The lineup kept at the event, not a copy of it; the event's own
             // game: a rebuild credits every game while another one is open.
-            // A rebuild asks the game's number once per game.
+            // A rebuild asks the game's number once per game, as the plays
+            // of the game ask it (the open game for an event outside one).
             const CPlixPlrIDArray& lineup = LineupAt(Team()).lineup;
             if (!lineup.IsComplete()) return WriteScoreOfGame();
             CKorvexStatBatch* batch = CKorvexStatBatch::Active();
-            const auto game = [this] { return GetPeriodNum(); };
+            const auto game = [this] {
+                const int number = GetPeriodNum();
+                return number > 0 ? number : GKorvexActiveCompClient::GetOpenPeriod();
+            };
             if (!lineup.MarkInGame(batch && GetParent() ? batch->GameOf(GetParent(), game) : game())) return 0;
         }
         return WriteScoreOfGame();
