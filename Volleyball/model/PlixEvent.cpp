@@ -163,18 +163,27 @@ int CPlixEvent::SetStats(int n) {
         if (n > 0 && (HasSubs() || IsSideOut())) {
             // The lineup kept at the event, not a copy of it; the event's own
             // game: a rebuild credits every game while another one is open.
+            // A rebuild asks the game's number once per game, as the plays
+            // of the game ask it (the open game for an event outside one).
             const CPlixPlrIDArray& lineup = LineupAt(Team()).lineup;
-            if (lineup.IsComplete() && !lineup.MarkInGame(GetPeriodNum())) return 0;
+            if (!lineup.IsComplete()) return WriteScoreOfGame();
+            CKorvexStatBatch* batch = CKorvexStatBatch::Active();
+            const auto game = [this] {
+                const int number = GetPeriodNum();
+                return number > 0 ? number : GKorvexActiveCompClient::GetOpenPeriod();
+            };
+            if (!lineup.MarkInGame(batch && GetParent() ? batch->GameOf(GetParent(), game) : game())) return 0;
         }
-        CPlixEvent* last = LastEventOfGame();
-        return last ? last->WriteGameScore() : 0;
+        return WriteScoreOfGame();
     });
 }
 
-int CPlixEvent::DeleteStats() {
+int CPlixEvent::WriteScoreOfGame() const {
     CPlixEvent* last = LastEventOfGame();
     return last ? last->WriteGameScore() : 0;
 }
+
+int CPlixEvent::DeleteStats() { return WriteScoreOfGame(); }
 
 int CPlixEvent::VoidPlaysBeforeReplay() {
     for (CKorvexSegment* p = GetHeadSegment(); p && p->GetPlayType() != CPlixSegment::kReplay; p = p->GetNextSegment())

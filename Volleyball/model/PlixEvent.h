@@ -86,6 +86,8 @@ public:
     // Writes the game's score into its PERIODS rows; called on the game's
     // last event. The result of the write.
     [[nodiscard]] int WriteGameScore() const;
+    // WriteGameScore of the game's last event; 0 without one.
+    [[nodiscard]] int WriteScoreOfGame() const;
     TPlrID GetRallyServer() const;
     // The team that served this rally: the team of the serve, ace or service
     // error that opens it. A rally opened by a point or a side out (F8, F7)

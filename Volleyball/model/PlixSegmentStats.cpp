@@ -83,9 +83,17 @@ int CPlixSegment::SetStats(int amount) {
     }
 
     // A play credited into a rebuild's batch needs no savepoint of its own:
-    // the rebuild lands whole or not at all. Only the end of the match
-    // changes the match's status.
-    CKorvexDatabase* db = CKorvexStatBatch::Active() ? nullptr : GKorvexSeasonDBClient::GetDatabase();
+    // the rebuild lands whole or not at all. A play credited by its sub-play
+    // type changes nothing else in memory that a failure would put back, so
+    // within a batch it goes straight to its cells (every play of a rebuild
+    // but a few).
+    const bool inBatch = CKorvexStatBatch::Active() != nullptr;
+    if (inBatch && row) {
+        if (!CreditSubPlayType(*row, amount)) return 0;
+        return IKorvexEditableObject::SetStats(amount);  // records the flag; it cannot fail
+    }
+    // Only the end of the match changes the match's status.
+    CKorvexDatabase* db = inBatch ? nullptr : GKorvexSeasonDBClient::GetDatabase();
     CKorvexDBActiveComp* match =
         credit == EPlixPlayCredit::EndsMatch ? GKorvexActiveCompClient::GetActiveComp() : nullptr;
     const int matchStatus = match ? match->GetComp().STATUS : 0;

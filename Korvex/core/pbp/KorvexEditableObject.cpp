@@ -1,5 +1,6 @@
 #include "Korvex/core/pbp/KorvexEditableObject.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -31,6 +32,10 @@ IKorvexEditableObject::CFlagsKept* g_keptBy = nullptr;
 // How far back among the objects kept last a changed flag's entry is
 // looked for.
 constexpr size_t kTrackedBack = 64;
+// How many objects the last CFlagsKept kept: a rebuild of the same long
+// match keeps as many again, given their room at once rather than by
+// doubling (each doubling copied every entry kept before).
+size_t g_keptLast = 0;
 }  // namespace
 
 IKorvexEditableObject::CFlagsKept::CFlagsKept(const IKorvexEditableObject& root)
@@ -38,7 +43,7 @@ IKorvexEditableObject::CFlagsKept::CFlagsKept(const IKorvexEditableObject& root)
     CKorvexDatabase* db = GKorvexSeasonDBClient::GetDatabase();
     if (!db || db->TransactionDepth() == 0 || (m_previous && m_previous->Contains(&root))) return;
     m_flags = std::make_shared<std::vector<SKept>>();
-    m_flags->reserve(4096);
+    m_flags->reserve(std::max<size_t>(4096, g_keptLast));
     db->OnRollback([flags = m_flags] {
         for (const SKept& kept : *flags) {
             if (kept.object->m_statsSet == kept.was) continue;
@@ -54,6 +59,7 @@ IKorvexEditableObject::CFlagsKept::~CFlagsKept() {
     g_flagsKept = m_previous;
     g_keptBy = m_previousKept;
     if (!m_flags) return;
+    g_keptLast = m_flags->size();
     // What changed is known from the entries (a long match's objects are
     // not visited again), unless a change was not tracked.
     for (const SKept& kept : *m_flags)

@@ -106,9 +106,8 @@ inline CKorvexStatBatch::SRow* CKorvexStatBatch::RowOf(unsigned long compId, int
     // row is first looked for among those met lately, placed by its player
     // and game.
     const SRowKey key{compId, game, player.GetValue()};
-    SRecentRow& recent = m_recentRows[RecentRowSlot(key)];
-    if (recent.row != 0 && recent.key == key) return &m_rows[recent.row - 1];
-    return FindRow(key, recent);
+    if (SRow* row = MetLately(key)) return row;
+    return FindRow(key, m_recentRows[RecentRowSlot(key)]);
 }
 
 inline int CKorvexStatBatch::PutCell(SRow& row, int index, int64_t value, bool set) {
@@ -164,18 +163,17 @@ int CKorvexStatBatch::AddAndSet(unsigned long compId, int game, TPlrID player, c
     if (!m_joined && compId != 0 && game >= 1 && player.IsValid() && addedNumber < m_numberedColumns.size() &&
         givenNumber < m_numberedColumns.size()) {
         const int addedIndex = m_numberedColumns[addedNumber] - 2, givenIndex = m_numberedColumns[givenNumber] - 2;
-        const SRowKey key{compId, game, player.GetValue()};
-        const SRecentRow& recent = m_recentRows[RecentRowSlot(key)];
-        if (addedIndex >= 0 && addedIndex < kPlacedColumns && givenIndex >= 0 && givenIndex < kPlacedColumns &&
-            recent.row != 0 && recent.key == key) {
-            SRow& row = m_rows[recent.row - 1];
-            const uint8_t addedAt = row.placed[static_cast<size_t>(addedIndex)];
-            const uint8_t givenAt = row.placed[static_cast<size_t>(givenIndex)];
+        SRow* row = addedIndex >= 0 && addedIndex < kPlacedColumns && givenIndex >= 0 && givenIndex < kPlacedColumns
+                        ? MetLately(SRowKey{compId, game, player.GetValue()})
+                        : nullptr;
+        if (row) {
+            const uint8_t addedAt = row->placed[static_cast<size_t>(addedIndex)];
+            const uint8_t givenAt = row->placed[static_cast<size_t>(givenIndex)];
             int64_t sum = 0;
             if (addedAt != 0 && givenAt != 0 && addedAt != givenAt &&
-                !__builtin_add_overflow(row.cells[addedAt - 1u].value, static_cast<int64_t>(amount), &sum)) {
-                row.cells[addedAt - 1u].value = sum;
-                SCell& set = row.cells[givenAt - 1u];
+                !__builtin_add_overflow(row->cells[addedAt - 1u].value, static_cast<int64_t>(amount), &sum)) {
+                row->cells[addedAt - 1u].value = sum;
+                SCell& set = row->cells[givenAt - 1u];
                 set.value = value;
                 set.set = true;
                 return 1;

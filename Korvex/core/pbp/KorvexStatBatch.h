@@ -141,6 +141,11 @@ private:
     static size_t RecentRowSlot(const SRowKey& key) {
         return (key.player * 8 + static_cast<unsigned long>(key.game)) % kRecentRows;
     }
+    // The row of key when it is the one met lately in its place, else null.
+    SRow* MetLately(const SRowKey& key) {
+        const SRecentRow& recent = m_recentRows[RecentRowSlot(key)];
+        return recent.row != 0 && recent.key == key ? &m_rows[recent.row - 1] : nullptr;
+    }
     // AddAndSet when a cell or row is new, a column not looked up yet, a
     // count out of range, a cell refused, or the batch joined.
     [[gnu::noinline]] int AddAndSetAnyway(unsigned long compId, int game, TPlrID player, const CKorvexStatColumn& added,
