@@ -256,7 +256,6 @@ int CKorvexPrint::ExportInRun(TTmID team, TCompID match, CKorvexReportFile::CBat
 int CKorvexPrint::ExportFile(int, TTmID team) {
     const bool keepReads = std::exchange(m_keepCheckReads, false);
     m_checkReads.reset();
-    m_readyFolder.clear();
     m_exportError = SFailure();
     m_seasonMatches = -1;
     m_team = team;
@@ -317,7 +316,6 @@ int CKorvexPrint::ExportFile(int, TTmID team) {
                                        "\" cannot be made: " + (ec ? ec.message() : std::string("it is not a folder")),
                                    ec ? FailureKindOfErrno(ec.value()) : EFailureKind::eItem));
     }
-    m_readyFolder = folder;
     if (keepReads) m_checkReads = std::move(checks);
     return 1;
 }
@@ -365,9 +363,7 @@ int CKorvexPrint::OpenOutput(const std::string& path, bool whole) {
         FailReport("The report has no valid file name.");
         return 0;
     }
-    // The export's checks made sure of the report folder a moment ago.
-    const bool folderSeen = !m_readyFolder.empty() && std::filesystem::path(path).parent_path() == m_readyFolder;
-    if (!m_file.Open(path, whole, m_inRun.pages, folderSeen)) {
+    if (!m_file.Open(path, whole, m_inRun.pages)) {
         FailReport(m_file.GetFailure());
         return 0;
     }

@@ -342,7 +342,6 @@ private:
     std::unique_ptr<CKorvexSeasonBinding> m_binding;
     bool m_keepCheckReads = false;
     std::unique_ptr<CReadSnapshot> m_checkReads;  // kept by the last ExportFile
-    std::string m_readyFolder;                    // the report folder the last ExportFile made sure of
     class CErrorWatch;
     std::unique_ptr<CErrorWatch> m_watch;
 };

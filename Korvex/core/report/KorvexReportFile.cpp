@@ -22,7 +22,7 @@ int CKorvexReportFile::CBatch::Place(SFailure& error, std::vector<std::string>* 
     return m_pages.Commit(&error, notPlaced);
 }
 
-int CKorvexReportFile::Open(const std::string& path, bool whole, CBatch* batch, bool folderSeen) {
+int CKorvexReportFile::Open(const std::string& path, bool whole, CBatch* batch) {
     Discard();
     m_path = path;
     m_whole = whole;
@@ -30,7 +30,7 @@ int CKorvexReportFile::Open(const std::string& path, bool whole, CBatch* batch, 
     m_error = SFailure();
     std::error_code ec;
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-    if (path.empty() || (!folderSeen && !std::filesystem::is_directory(folder, ec))) {
+    if (path.empty() || !std::filesystem::is_directory(folder, ec)) {
         m_error = SFailure("Cannot create the report file \"" + path + "\": its folder " +
                                (ec ? ec.message() : std::string("does not exist")) + ".",
                            ec ? FailureKindOfErrno(ec.value()) : EFailureKind::eItem);

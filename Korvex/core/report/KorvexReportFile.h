@@ -26,9 +26,7 @@ public:
     // with the reason (the report folder is not there). A page opened
     // `whole` stays in memory to the end, for TakePage. With a batch (a
     // print run's), the page is staged in it when committed (see CBatch).
-    // folderSeen: the caller has just made sure of the folder (the export's
-    // checks), which is not looked at again.
-    int Open(const std::string& path, bool whole = false, CBatch* batch = nullptr, bool folderSeen = false);
+    int Open(const std::string& path, bool whole = false, CBatch* batch = nullptr);
     bool IsOpen() const { return m_open; }
     // Appends to the page.
     void Write(const std::string& bytes);
