@@ -26,11 +26,15 @@
 #include <vector>
 
 #include "Platform/Ascii.h"
+#include "Platform/AtomicFileTemporary.h"
 #include "Platform/ErrnoText.h"
 #include "Platform/Failure.h"
 #include "Platform/Format.h"
 
 namespace fs = std::filesystem;
+using atomic_file_detail::CTemporary;
+using atomic_file_detail::LockFresh;
+using atomic_file_detail::SFolderFd;
 
 namespace {
 
@@ -119,9 +123,9 @@ struct SFolderStamp {
 
 SFolderStamp StampOf(const struct stat& st) { return SFolderStamp{st.st_dev, st.st_ino, st.st_mtim}; }
 
-bool StampFolder(const fs::path& dir, SFolderStamp& stamp) {
+bool StampFolder(int dirFd, SFolderStamp& stamp) {
     struct stat st;
-    if (::stat(dir.c_str(), &st) != 0) return false;
+    if (::fstat(dirFd, &st) != 0) return false;
     stamp = StampOf(st);
     return true;
 }
@@ -179,11 +183,11 @@ bool ReadTemporaries(const fs::path& dir, std::vector<std::string>& names) {
 // RemoveStaleTemporaryFiles), reading the folder only when it changed since
 // this process last looked. Gives the folder's stamp as the sweep left it
 // (false when the folder cannot be looked at): the write that follows
-// passes it to NoteOwnWrite.
-bool SweepFolder(const fs::path& target, const fs::path& dir, SFolderStamp& seen) {
+// passes it to NoteOwnWrite. dirFd: the folder, held open by the write.
+bool SweepFolder(const fs::path& target, const fs::path& dir, int dirFd, SFolderStamp& seen) {
     const std::string head = "." + target.filename().string() + ".";
     std::lock_guard<std::mutex> lock(g_foldersMutex);
-    if (!StampFolder(dir, seen)) return false;
+    if (!StampFolder(dirFd, seen)) return false;
     SFolderSeen& folder = g_folders[dir.string()];
     if (!(folder.stamp == seen)) {
         if (!ReadTemporaries(dir, folder.temporaries)) {
@@ -234,7 +238,11 @@ bool MayReplaceFile(const fs::path& target, const struct stat& st, SFailure& why
         why = Format("%s is not a file.", target.c_str());
         return false;
     }
-    if ((st.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0) {
+    // For its owner the owner's write bit decides, as access() would (a
+    // read-only mount or an immutable file fails the rename instead).
+    static const uid_t user = ::getuid();  // the program never changes it
+    const bool own = st.st_uid == user && (st.st_mode & S_IWUSR) != 0;
+    if ((st.st_mode & 0222) == 0 || (!own && ::access(target.c_str(), W_OK) != 0)) {
         why = Format("%s is read-only.", target.c_str());
         return false;
     }
@@ -328,52 +336,6 @@ private:
     std::unique_ptr<char[]> m_buffer;
 };
 
-// Takes the lock of a file or folder this process has just made, waiting
-// for it. False when it was not taken, or when another program's sweep took
-// it for a stale one between its making and the lock (then no name links to
-// it any more): the caller makes another.
-bool LockFresh(int fd) {
-    int rc;
-    while ((rc = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
-    }
-    struct stat st;
-    return rc == 0 && ::fstat(fd, &st) == 0 && st.st_nlink > 0;
-}
-
-// The temporary file of one write, locked while it lives and removed unless
-// it was renamed into place.
-class CTemporary {
-public:
-    ~CTemporary() {
-        if (m_fd >= 0) ::close(m_fd);
-        if (!m_path.empty()) ::unlink(m_path.c_str());
-    }
-    // Creates and locks a fresh temporary file for `target`; errno on failure.
-    bool Create(const fs::path& target) {
-        for (int attempt = 0; attempt < 8; ++attempt) {
-            std::string name = (FolderOf(target) / ("." + target.filename().string() + ".XXXXXX")).string();
-            int fd = ::mkostemp(name.data(), O_CLOEXEC);
-            if (fd < 0) return false;
-            if (LockFresh(fd)) {
-                m_fd = fd;
-                m_path = name;
-                return true;
-            }
-            ::close(fd);
-        }
-        errno = EAGAIN;
-        return false;
-    }
-    int Fd() const { return m_fd; }
-    const std::string& Path() const { return m_path; }
-    // The file is the target now: nothing to remove.
-    void Release() { m_path.clear(); }
-
-private:
-    int m_fd = -1;
-    std::string m_path;
-};
-
 }  // namespace
 
 // One write of a file: the checks and the temporary file (Begin), the bytes
@@ -389,15 +351,22 @@ public:
         }
         if (!TargetToReplace(path, m_target, why)) return 0;
         m_dir = FolderOf(m_target);
-        m_swept = SweepFolder(m_target, m_dir, m_before);
-
-        m_fault = CurrentFault();
-        if (!m_tmp.Create(m_target)) {
+        // Held open for the write: the temporary file is made, renamed and
+        // the folder synced through it, not by the folder's path each time.
+        m_folder.fd = ::open(m_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_folder.fd < 0 && errno == EACCES) {
+            m_folder.fd = ::open(m_dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            m_folder.syncable = false;
+        }
+        if (m_folder.fd < 0) {
             why = ErrnoFailure("Cannot create a file in", m_dir.string(), errno);
             return 0;
         }
-        if (::fchmod(m_tmp.Fd(), mode & ~ProcessUmask() & 07777) != 0) {
-            why = ErrnoFailure("Cannot set the permissions of", m_target.string(), errno);
+        m_swept = SweepFolder(m_target, m_dir, m_folder.fd, m_before);
+
+        m_fault = CurrentFault();
+        if (!m_tmp.Create(m_folder.fd, m_target, mode)) {
+            why = ErrnoFailure("Cannot create a file in", m_dir.string(), errno);
             return 0;
         }
         m_sink = std::make_unique<CSink>(m_tmp.Fd(), m_fault.failAfterBytes);
@@ -422,27 +391,24 @@ public:
         if (beforeRename) beforeRename(m_tmp.Fd());
         // Renamed while still open: the lock on it keeps a writer in another
         // process from taking it for the leftover of a crash meanwhile.
-        if (m_fault.failRename || ::rename(m_tmp.Path().c_str(), m_target.c_str()) != 0) {
+        const int d = m_folder.fd;
+        if (m_fault.failRename || ::renameat(d, m_tmp.Name().c_str(), d, m_target.filename().c_str()) != 0) {
             why = ErrnoFailure("Cannot replace", m_target.string(), m_fault.failRename ? EIO : errno);
             return 0;
         }
         m_tmp.Release();
         // Make the rename itself durable. A file system that cannot sync a
         // folder says EINVAL; any other failure means the new name may not
-        // survive a crash.
-        int d = ::open(m_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (d >= 0) {
-            int rc = ::fsync(d);
-            int err = errno;
-            if (m_swept) {
-                struct stat after;
-                NoteOwnWrite(m_dir, m_before, ::fstat(d, &after) == 0 ? StampOf(after) : SFolderStamp());
-            }
-            ::close(d);
-            if (rc != 0 && err != EINVAL) {
-                why = ErrnoFailure("Cannot write the folder of", m_target.string(), err);
-                return 0;
-            }
+        // survive a crash. (A folder that cannot be read cannot be synced.)
+        const int rc = m_folder.syncable ? ::fsync(d) : 0;
+        const int err = errno;
+        if (m_swept) {
+            struct stat after;
+            NoteOwnWrite(m_dir, m_before, ::fstat(d, &after) == 0 ? StampOf(after) : SFolderStamp());
+        }
+        if (rc != 0 && err != EINVAL) {
+            why = ErrnoFailure("Cannot write the folder of", m_target.string(), err);
+            return 0;
         }
         return 1;
     }
@@ -453,6 +419,7 @@ private:
     SFolderStamp m_before;
     bool m_swept = false;
     SAtomicFileFault m_fault;
+    SFolderFd m_folder;  // outlives the temporary file, which is removed through it
     CTemporary m_tmp;
     std::unique_ptr<CSink> m_sink;
 };

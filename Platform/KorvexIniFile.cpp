@@ -1,7 +1,9 @@
 #include "Platform/KorvexIniFile.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -78,6 +80,33 @@ bool MakeFolderOf(const std::string& path, std::string& error) {
     fs::create_directories(dir, ec);
     if (ec) error = Format("Cannot create the folder %s: %s", dir.c_str(), ec.message().c_str());
     return !ec;
+}
+
+// How far apart a change and a read can be and the file still show the
+// same stamp: the tick of the clock its file system stamps files by. A
+// local file system that keeps times to the nanosecond (tmpfs, ext4, XFS,
+// Btrfs) stamps by the kernel's coarse clock, which ticks at least a hundred
+// times a second and is the clock a read is timed by: a file stamped there
+// to a fraction of a second is read again for 50 ms after its last change.
+// Any other (FAT's times are 2 s apart; a network file system stamps by the
+// server's clock), or a time of whole seconds (ext4 with small inodes), is
+// read again for 3 s. The file system of each device is looked up once.
+int64_t StampTickNs(const std::string& path, const CKorvexIniFile::SStamp& stamp) {
+    constexpr int64_t kFineNs = 50'000'000, kCoarseNs = 3'000'000'000;
+    if (stamp.mtimeNs % 1000000000 == 0) return kCoarseNs;
+    static std::mutex mutex;
+    static std::map<dev_t, bool> fine;
+    std::lock_guard<std::mutex> lock(mutex);
+    auto it = fine.find(stamp.device);
+    if (it == fine.end()) {
+        struct statfs fs;
+        if (::statfs(path.c_str(), &fs) != 0) return kCoarseNs;
+        const auto type = static_cast<unsigned long>(fs.f_type);
+        it = fine.emplace(stamp.device, type == TMPFS_MAGIC || type == EXT4_SUPER_MAGIC || type == XFS_SUPER_MAGIC ||
+                                            type == BTRFS_SUPER_MAGIC)
+                 .first;
+    }
+    return it->second ? kFineNs : kCoarseNs;
 }
 
 }  // namespace
@@ -419,8 +448,6 @@ std::shared_ptr<const CKorvexIniFile> CKorvexIniFile::LoadFromCache(const std::s
     };
     static std::mutex cacheMutex;
     static std::map<std::string, SEntry> cache;
-    // Wider than any file system's time stamps are coarse (FAT's are 2 s).
-    constexpr int64_t kGranularityNs = 3'000'000'000;
     const auto clockNs = [] {
         struct timespec ts;
         ::clock_gettime(CLOCK_REALTIME, &ts);
@@ -433,7 +460,7 @@ std::shared_ptr<const CKorvexIniFile> CKorvexIniFile::LoadFromCache(const std::s
     if (it != cache.end() && it->second.file->GetStamp() == now) {
         // Changed after it was read, the file would show a later time, unless
         // both fell within one tick of its clock.
-        if (!now.exists || now.mtimeNs < it->second.readNs - kGranularityNs) return it->second.file;
+        if (!now.exists || now.mtimeNs < it->second.readNs - StampTickNs(path, now)) return it->second.file;
     }
 
     const int64_t readNs = clockNs();

@@ -1287,8 +1287,8 @@ BENCHMARK(BM_PrintRunRawWritten)->Apply(PrintRunSizes)->Unit(benchmark::kMillise
 namespace {
 
 // The console's report, then each export's ratios to its raw baselines: to
-// the raw reads alone and to the raw reads with the durable write of the
-// same pages, CPU and wall. A figure is the median of the repetitions when
+// the raw reads with the durable write of the same pages (the goal's ratio)
+// and to the raw reads alone, CPU and wall. A figure is the median of the repetitions when
 // there are several (the aggregate, else the median of the runs reported).
 class CRatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -1322,13 +1322,19 @@ public:
         for (const SFamily& f : kFamilies) {
             auto work = m_times.find(f.work);
             if (work == m_times.end()) continue;
+            // The goal's ratio first: a report's result is its page saved
+            // durably, so its raw side is the raw reads with the same pages
+            // written as durably; the bare reads' ratio is information.
             out << "\n"
-                << f.work << " against " << f.raw << " (raw reads) and " << f.written
-                << " (raw reads + the same durable write), CPU / wall:\n";
+                << f.work << ", CPU / wall: " << (f.goal ? "the goal's ratio, " : "") << "to " << f.written
+                << " (raw reads + the same durable write); beside it, for information, to " << f.raw
+                << " (the raw reads alone):\n";
+            out << Format("  %-8s %-40.40s %8s      %8s      %17s   %17s\n", "", "", "CPU", "wall",
+                          f.goal ? "goal's ratio" : "with the write", "reads alone");
             for (auto& [args, t] : work->second) {
                 out << Format("  %-8s %-40.40s %8.3f ms / %8.3f ms", args.c_str(), t.label.c_str(), Median(t.cpu) * 1e3,
                               Median(t.wall) * 1e3);
-                for (const char* raw : {f.raw, f.written}) {
+                for (const char* raw : {f.written, f.raw}) {
                     const STimes* r = Find(raw, args);
                     if (r && !r->cpu.empty())
                         out << Format("   %5.2fx / %5.2fx", Median(t.cpu) / Median(r->cpu),
@@ -1402,9 +1408,10 @@ private:
         const char* work;
         const char* raw;
         const char* written;
+        bool goal;  // whether the ratio to the written raw is the goal's ("each report <= 5x")
     };
-    static constexpr SFamily kFamilies[] = {{"BM_Catalogue", "BM_CatalogueRaw", "BM_CatalogueRawWritten"},
-                                            {"BM_PrintRun", "BM_PrintRunRaw", "BM_PrintRunRawWritten"}};
+    static constexpr SFamily kFamilies[] = {{"BM_Catalogue", "BM_CatalogueRaw", "BM_CatalogueRawWritten", true},
+                                            {"BM_PrintRun", "BM_PrintRunRaw", "BM_PrintRunRawWritten", false}};
 
     static double Median(std::vector<double> v) {
         if (v.empty()) return 0;

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <linux/magic.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <thread>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <filesystem>
@@ -314,6 +317,28 @@ TEST(KorvexIniFile, SharedReadsComeFromTheCacheUntilTheFileChanges) {
     EXPECT_EQ(CKorvexIniFile::ReadInt(path, "A", "X", 0), 4);
     // Read again with the same bytes, the same object comes back.
     EXPECT_EQ(CKorvexIniFile::LoadShared(path), CKorvexIniFile::LoadShared(path));
+}
+
+// A file is read again while a change could still keep its stamp. On a file
+// system that stamps files to the nanosecond by the kernel's clock that is
+// a moment after its last change, not seconds: a settings file stored just
+// before a run of reports is not read again for each of them.
+TEST(KorvexIniFile, AFinelyStampedFileIsTrustedByItsStampSoonAfterItsLastChange) {
+    TempFolder dir;
+    const std::string path = dir.File("fine.ini");
+    ASSERT_EQ(CKorvexIniFile::WriteInt(path, "A", "X", 1), 1);
+    struct statfs fs;
+    ASSERT_EQ(::statfs(path.c_str(), &fs), 0);
+    const auto type = static_cast<unsigned long>(fs.f_type);
+    if (!(type == TMPFS_MAGIC || type == EXT4_SUPER_MAGIC || type == XFS_SUPER_MAGIC || type == BTRFS_SUPER_MAGIC) ||
+        CKorvexIniFile::StampOf(path).mtimeNs % 1000000000 == 0)
+        GTEST_SKIP() << "the temporary folder's file system keeps coarse times";
+    EXPECT_EQ(CKorvexIniFile::ReadInt(path, "A", "X", 0), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(CKorvexIniFile::ReadInt(path, "A", "X", 0), 1);  // read last within the moment: read again
+    const unsigned long reads = CKorvexIniFile::GetDiskReadCount();
+    EXPECT_EQ(CKorvexIniFile::ReadInt(path, "A", "X", 0), 1);
+    EXPECT_EQ(CKorvexIniFile::GetDiskReadCount(), reads);
 }
 
 // Within a read-once scope a file is what its first read gave, whatever

@@ -16,6 +16,7 @@
 // Text from the database is escaped where its cell is built: AddTextCell,
 // HtmlEscape, CHTMLCell::FromText. User-interface thread.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -206,10 +207,12 @@ int CPlixPrintOut::RunExport(int mode, TTmID team, int second, int third, Body&&
     // One export reads the report options and the season's rules as they
     // stand at its start: the file is looked at once, not at every read.
     CKorvexIniFile::CReadOnceScope settings;
+    KeepCheckReads();
     if (!CPlixPrintOut::ExportFile(mode, team)) return 0;
-    // Its reads share one read transaction, as a match report's do: a short
-    // report's statements each took and gave back the season's lock.
-    CReadSnapshot reads;
+    // Its reads share one read transaction with the checks, as a match
+    // report's do: a short report's statements each took and gave back the
+    // season's lock.
+    const std::unique_ptr<CReadSnapshot> reads = TakeCheckReads();
     return WriteReport(m_factory.GetReportFileName(GetReportID(), second, third, std::string()),
                        std::forward<Body>(body));
 }
@@ -218,9 +221,14 @@ template <class Body>
 int CPlixPrintOut::RunPlayerExport(int mode, TTmID team, bool keyByPlayer, Body&& body) {
     SWaitCursor wait;
     CKorvexIniFile::CReadOnceScope settings;
+    KeepCheckReads();
     if (!CPlixPrintOut::ExportFile(mode, team)) return 0;
-    if (!GetPlayerForReport()) return 0;
-    CReadSnapshot reads;  // after the pick of a player, which may wait on the user
+    std::unique_ptr<CReadSnapshot> reads = TakeCheckReads();
+    if (!FindReportPlayer()) {
+        reads.reset();  // the pick of a player may wait on the user
+        if (!GetPlayerForReport()) return 0;
+        reads = std::make_unique<CReadSnapshot>();
+    }
     const unsigned long key = keyByPlayer ? GetPlayer().GetValue() : team.GetValue();
     return WriteReport(m_factory.GetReportFileName(GetReportID(), static_cast<int>(key), -1, std::string()),
                        std::forward<Body>(body));

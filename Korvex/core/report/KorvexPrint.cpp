@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <utility>
 
 #include "Korvex/core/db/KorvexDatabase.h"
 #include "Korvex/core/db/KorvexSeasonBinding.h"
@@ -159,7 +160,7 @@ void CKorvexPrint::InitializeFromInGame(int on) {
     if (m_compId.IsValid()) m_compIds.push_back(m_compId.GetValue());
 }
 
-int CKorvexPrint::GetPlayerForReport() {
+int CKorvexPrint::FindReportPlayer() {
     if (!GKorvexSeasonDBClient::GetDatabase()) return 0;
     auto onTeam = [&](TPlrID player) {
         if (!player.IsValid()) return false;
@@ -172,7 +173,12 @@ int CKorvexPrint::GetPlayerForReport() {
     if (onTeam(m_player)) return 1;
     unsigned long selected = 0;
     CKvRegistry().PoGetSelPlayer(&selected);
-    if (onTeam(TPlrID(selected))) return 1;
+    return onTeam(TPlrID(selected)) ? 1 : 0;
+}
+
+int CKorvexPrint::GetPlayerForReport() {
+    if (!GKorvexSeasonDBClient::GetDatabase()) return 0;
+    if (FindReportPlayer()) return 1;
     m_player = TPlrID();
     const std::vector<CKorvexDBPlayerRec> players =
         CKorvexDBPlayerRec::GetArray(m_team, 0, {"LASTNAME", "FIRSTNAME"}, 1);
@@ -248,6 +254,8 @@ int CKorvexPrint::ExportInRun(TTmID team, TCompID match, CKorvexReportFile::CBat
 }
 
 int CKorvexPrint::ExportFile(int, TTmID team) {
+    const bool keepReads = std::exchange(m_keepCheckReads, false);
+    m_checkReads.reset();
     m_exportError = SFailure();
     m_seasonMatches = -1;
     m_team = team;
@@ -277,9 +285,9 @@ int CKorvexPrint::ExportFile(int, TTmID team) {
     m_binding = std::move(binding);
     CKorvexDatabase* db = GKorvexSeasonDBClient::GetDatabase();
     if (!db) return refuse("The season \"" + m_season + "\" is not available.");
+    // The checks' few reads in one read transaction, not a lock each.
+    auto checks = std::make_unique<CReadSnapshot>();
     try {
-        // The checks' few reads in one read transaction, not a lock each.
-        CReadSnapshot checks;
         const CKorvexDatabase::SContentStamp season = db->GetContentStamp();
         SWholeSelection& last = LastWholeSelection();
         const unsigned long match = m_compId.IsValid() ? m_compId.GetValue() : 0;
@@ -308,7 +316,12 @@ int CKorvexPrint::ExportFile(int, TTmID team) {
                                        "\" cannot be made: " + (ec ? ec.message() : std::string("it is not a folder")),
                                    ec ? FailureKindOfErrno(ec.value()) : EFailureKind::eItem));
     }
+    if (keepReads) m_checkReads = std::move(checks);
     return 1;
+}
+
+std::unique_ptr<CKorvexPrint::CReadSnapshot> CKorvexPrint::TakeCheckReads() {
+    return m_checkReads ? std::move(m_checkReads) : std::make_unique<CReadSnapshot>();
 }
 
 CKorvexPrint::CReadSnapshot::CReadSnapshot() {

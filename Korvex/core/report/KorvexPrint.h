@@ -130,6 +130,9 @@ public:
     // players (a menu of the UI service). 1 with the player set; 0 when the
     // user closes the menu or the team has no player (which is said).
     int GetPlayerForReport();
+    // The same without asking: the report's player or the selected one when
+    // either plays for the report's team. 1 with the player set, else 0.
+    int FindReportPlayer();
     // Sets played by the report's team (0 until a report loads it).
     int GetSetsPlayed() const { return m_setsPlayed; }
     // The totals rows' sets; 0 leaves the column's own sum unless exact says
@@ -276,6 +279,13 @@ public:
     private:
         CKorvexDatabase* m_db = nullptr;  // null when none was begun
     };
+    // Asks the next ExportFile to keep the read transaction of its checks
+    // when it succeeds, for TakeCheckReads: the export's reads go on in it,
+    // one snapshot of the season from the checks to the page's last read,
+    // where two read transactions took and let go of the season's lock.
+    void KeepCheckReads() { m_keepCheckReads = true; }
+    // The read transaction ExportFile kept, or a new one when it kept none.
+    std::unique_ptr<CReadSnapshot> TakeCheckReads();
 
 protected:
     // A stylesheet of the report folder the page links after its own style
@@ -330,6 +340,8 @@ private:
     } m_lastCellForm;
     bool m_inBody = false;
     std::unique_ptr<CKorvexSeasonBinding> m_binding;
+    bool m_keepCheckReads = false;
+    std::unique_ptr<CReadSnapshot> m_checkReads;  // kept by the last ExportFile
     class CErrorWatch;
     std::unique_ptr<CErrorWatch> m_watch;
 };

@@ -91,10 +91,8 @@ bool CKorvexPrintOutsModel::IsInGameReportId(int id) { return m_index.GetPOFacto
 bool CKorvexPrintOutsModel::IsPlayByPlayReportId(int id) { return m_index.GetPOFactory().IsPlayByPlayReport(id); }
 
 int CKorvexPrintOutsModel::StoreSelection(const SSelection& s) {
-    CKvRegistry options;
-    return options.PoSetSelSeason(s.season) && options.PoSetSelCompIdArray(s.matches) &&
-           options.PoSetSelTeamIdArray(s.teams) && options.PoSetSelPlayer(s.player) &&
-           options.PoSetSelConf(s.conference);
+    // One durable rewrite of the options file, not one per value.
+    return CKvRegistry().PoSetSelection(s.season, s.matches, s.teams, s.player, s.conference);
 }
 
 CKorvexPrintOutsModel::SSelection CKorvexPrintOutsModel::LoadSelection() const {

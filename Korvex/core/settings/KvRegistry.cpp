@@ -237,11 +237,19 @@ int CKvRegistry::GetIdList(const std::string& section, const std::string& key, s
     return found;
 }
 
-int CKvRegistry::SetIdList(const std::string& section, const std::string& key,
-                           const std::vector<unsigned long>& ids) const {
+namespace {
+
+std::string IdListText(const std::vector<unsigned long>& ids) {
     std::string text;
     for (unsigned long id : ids) text += (text.empty() ? "" : ",") + Format("%lu", id);
-    return SetIniString(section, key, text);
+    return text;
+}
+
+}  // namespace
+
+int CKvRegistry::SetIdList(const std::string& section, const std::string& key,
+                           const std::vector<unsigned long>& ids) const {
+    return SetIniString(section, key, IdListText(ids));
 }
 
 int CKvRegistry::PoGetSelCompIdArray(std::vector<unsigned long>& compIds, const std::string& reportKey) const {
@@ -338,6 +346,17 @@ int CKvRegistry::PoGetSelConf(unsigned long* conferenceId, const std::string& re
 
 int CKvRegistry::PoSetSelConf(unsigned long conferenceId, const std::string& reportKey) const {
     return SetIniString(ReportSection(reportKey), kSelConf, Format("%lu", conferenceId));
+}
+
+int CKvRegistry::PoSetSelection(const std::string& season, const std::vector<unsigned long>& compIds,
+                                const std::vector<unsigned long>& teamIds, unsigned long playerId,
+                                unsigned long conferenceId, const std::string& reportKey) const {
+    const std::string section = ReportSection(reportKey);
+    return SetIniValues({{section, kSelSeason, season},
+                         {section, kSelCompIds, IdListText(compIds)},
+                         {section, kSelTeams, IdListText(teamIds)},
+                         {section, kSelPlayer, Format("%lu", playerId)},
+                         {section, kSelConf, Format("%lu", conferenceId)}});
 }
 
 int CKvRegistry::PoGetConfSortByTotal(unsigned long* value, const std::string& reportKey) const {

@@ -137,6 +137,12 @@ public:
     int PoSetSelPlayer(unsigned long playerId, const std::string& reportKey = "") const;
     int PoGetSelConf(unsigned long* conferenceId, const std::string& reportKey = "") const;
     int PoSetSelConf(unsigned long conferenceId, const std::string& reportKey = "") const;
+    // The print-outs dialog's whole selection (the season, its matches and
+    // teams, the player, the conference) in one change of the file, as the
+    // five calls above would store it one durable rewrite each.
+    int PoSetSelection(const std::string& season, const std::vector<unsigned long>& compIds,
+                       const std::vector<unsigned long>& teamIds, unsigned long playerId, unsigned long conferenceId,
+                       const std::string& reportKey = "") const;
     int PoGetConfSortByTotal(unsigned long* value, const std::string& reportKey = "") const;
     int PoSetConfSortByTotal(unsigned long value, const std::string& reportKey = "") const;
 

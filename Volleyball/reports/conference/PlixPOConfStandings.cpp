@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "Korvex/core/db/KorvexDatabase.h"
 #include "Korvex/core/db/KorvexRecordSet.h"
 #include "Korvex/core/db/KorvexSeasonDB.h"
-#include "Korvex/core/db/KorvexTableRecordSet.h"
 #include "Korvex/core/records/KorvexDBCompRec.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Platform/Format.h"
@@ -134,9 +134,7 @@ const char* const kCountColumns[] = {"OVERGWINS", "OVERGLOSSES", "OVERMWINS", "O
 
 }  // namespace
 
-void CPlixPOConfStandings::TallyStandings(CKorvexTableRecordSet* table, CKorvexRecordSet& matches,
-                                          const SGameScores& scores) {
-    if (!table) return;
+void CPlixPOConfStandings::TallyStandings(CKorvexDatabase& db, CKorvexRecordSet& matches, const SGameScores& scores) {
     // The matches are counted here, then each team's row is written once
     // with its counts (a find, an edit and a write a side of every match
     // cost a statement each).
@@ -164,13 +162,23 @@ void CPlixPOConfStandings::TallyStandings(CKorvexTableRecordSet* table, CKorvexR
         if (visitorIn) AddMatchResult(count(row.visitor), m.visitorScores, m.homeScores, conference);
     }
     // Every team's row, in the conference's order; a count of 0 stays the
-    // column's own 0.
+    // column's own 0. Each row by a statement of the connection's cache (a
+    // row added through a record set prepared its insert and read the row
+    // back, a third of a short standings page).
     for (size_t k = 0; k < m_teamIds.size(); ++k) {
-        table->AddNew();
-        table->SetFieldValue("TMID", CKorvexVariant(static_cast<int64_t>(m_teamIds[k])));
+        std::string columns = "TMID", marks = "?";
         for (size_t c = 0; c < std::size(kCountColumns); ++c)
-            if (counts[k].counts[c] != 0) table->SetFieldValue(kCountColumns[c], CKorvexVariant(counts[k].counts[c]));
-        table->Update();
+            if (counts[k].counts[c] != 0) {
+                columns.append(", ").append(kCountColumns[c]);
+                marks += ", ?";
+            }
+        CKorvexStatement& insert =
+            db.Cached(Format("INSERT INTO %s (%s) VALUES (%s)", kStandings, columns.c_str(), marks.c_str()));
+        int at = 1;
+        insert.Bind(at++, static_cast<int64_t>(m_teamIds[k]));
+        for (size_t c = 0; c < std::size(kCountColumns); ++c)
+            if (counts[k].counts[c] != 0) insert.Bind(at++, counts[k].counts[c]);
+        insert.Run();
     }
 }
 
@@ -194,12 +202,9 @@ void CPlixPOConfStandings::AddMatchResult(STeamCounts* team, const TPlixGameScor
 
 int CPlixPOConfStandings::RebuildStandings(const SGameScores& scores, CKorvexRecordSet& matches) {
     return KorvexWrite([&] {
-        GKorvexSeasonDBClient::RequireDatabase().Execute(Format("DELETE * FROM %s;", kStandings));
-        CKorvexRecordSet table = Query(GetSelSeason());
-        if (!table.Open(Format("SELECT * FROM %s", kStandings))) return 0;
-        CKorvexTableRecordSet* rows = table.GetRecordSet();
-        if (!rows) return 0;
-        TallyStandings(rows, matches, scores);
+        CKorvexDatabase& db = GKorvexSeasonDBClient::RequireDatabase();
+        db.Execute(Format("DELETE * FROM %s;", kStandings));
+        TallyStandings(db, matches, scores);
         return 1;
     });
 }

@@ -27,8 +27,8 @@
 #include "Korvex/core/report/KorvexConference.h"
 #include "Volleyball/reports/conference/PlixPOConfPrintOut.h"
 
+class CKorvexDatabase;
 class CKorvexRecordSet;
-class CKorvexTableRecordSet;
 
 // One selected match of the schedule and the count: its codes and its game
 // scores (entry k holds game k + 1; five entries).
@@ -76,9 +76,9 @@ public:
     void BuildGameScoreQuery(CKorvexRecordSet& set);
     // One row per selected match: COMPID, H_TMID, V_TMID, FORFEIT, STATUS, COMPTYPEID.
     void BuildMatchQuery(CKorvexRecordSet& set);
-    // The count into the standings table (rows of CONFSTANDINGS, empty): a
-    // row per conference team, then every match of the match query.
-    void TallyStandings(CKorvexTableRecordSet* table, CKorvexRecordSet& matches, const SGameScores& scores);
+    // The count into the standings table of db (CONFSTANDINGS, emptied): a
+    // row per conference team, with every match of the match query counted.
+    void TallyStandings(CKorvexDatabase& db, CKorvexRecordSet& matches, const SGameScores& scores);
     // A team's counts: games won and lost, matches won and lost, overall
     // then in the conference (the columns of its CONFSTANDINGS row).
     struct STeamCounts {

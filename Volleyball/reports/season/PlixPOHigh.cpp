@@ -224,6 +224,11 @@ void CPlixPOHigh::PrintList(TTmID team, const std::string& heading, int span, bo
         m_list.append(m_rowStart).append(m_valueStart).append(value(*row)).append(m_cellEnd);
         m_list.append(m_labelStart).append(label).append(m_cellEnd).append(m_rowEnd);
     }
+    // The heading, the values and the labels are text (escaped where they
+    // were made): those rows pass the nesting filter unchanged where a table
+    // is open; the closing row's break goes through it.
+    WriteRow(m_list, true);
+    m_list.clear();
     m_list.append(m_rowStart).append(m_labelStart).append("<br>").append(m_cellEnd).append(m_rowEnd);
     Write(m_list);
 }
