@@ -85,9 +85,11 @@ bool MakeFolderOf(const std::string& path, std::string& error) {
 // How far apart a change and a read can be and the file still show the
 // same stamp: the tick of the clock its file system stamps files by. A
 // local file system that keeps times to the nanosecond (tmpfs, ext4, XFS,
-// Btrfs) stamps by the kernel's coarse clock, which ticks at least a hundred
-// times a second and is the clock a read is timed by: a file stamped there
-// to a fraction of a second is read again for 50 ms after its last change.
+// Btrfs) stamps by the kernel's coarse clock: the clock a read is timed by
+// (CLOCK_REALTIME) as it stood at its last tick, a hundred times a second or
+// more, so a stamp falls short of the change by less than 10 ms. A file
+// stamped there to a fraction of a second is read again for 50 ms after its
+// last change.
 // Any other (FAT's times are 2 s apart; a network file system stamps by the
 // server's clock), or a time of whole seconds (ext4 with small inodes), is
 // read again for 3 s. The file system of each device is looked up once.

@@ -167,12 +167,11 @@ int CPlixEvent::SetStats(int n) {
             // of the game ask it (the open game for an event outside one).
             const CPlixPlrIDArray& lineup = LineupAt(Team()).lineup;
             if (!lineup.IsComplete()) return WriteScoreOfGame();
-            CKorvexStatBatch* batch = CKorvexStatBatch::Active();
             const auto game = [this] {
                 const int number = GetPeriodNum();
                 return number > 0 ? number : GKorvexActiveCompClient::GetOpenPeriod();
             };
-            if (!lineup.MarkInGame(batch && GetParent() ? batch->GameOf(GetParent(), game) : game())) return 0;
+            if (!lineup.MarkInGame(CKorvexStatBatch::GameOfActive(GetParent(), game))) return 0;
         }
         return WriteScoreOfGame();
     });

@@ -96,8 +96,7 @@ int CKorvexSegment::GetStatGame() const {
         return game > 0 ? game : GKorvexActiveCompClient::GetOpenPeriod();
     };
     // A rebuild asks once per game.
-    CKorvexStatBatch* batch = period ? CKorvexStatBatch::Active() : nullptr;
-    return batch ? batch->GameOf(period, number) : number();
+    return CKorvexStatBatch::GameOfActive(period, number);
 }
 
 int CKorvexSegment::AddToStat(TPbpPlayerID player, const std::string& column, int amount) {

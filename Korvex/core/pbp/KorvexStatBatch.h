@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "Korvex/core/db/KorvexSeasonDB.h"
@@ -92,6 +93,13 @@ public:
             m_gamePeriod = period;
         }
         return m_game;
+    }
+    // GameOf of the active batch for a play or event held by period; without
+    // a batch (or a period), number() as it stands.
+    template <class Number>
+    static int GameOfActive(const void* period, Number&& number) {
+        CKorvexStatBatch* batch = period ? Active() : nullptr;
+        return batch ? batch->GameOf(period, std::forward<Number>(number)) : number();
     }
 
     // Writes what was gathered, inside the running action; the batch stops
