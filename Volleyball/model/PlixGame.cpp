@@ -44,6 +44,21 @@ int AddPeriodRowIfMissing(unsigned long compId, TTmID team, int game) {
     return row.AddRecord();
 }
 
+// The number of games the match's record counts; 0 when it cannot be read
+// (the whole record is then read, which tells what failed).
+int GamesCounted(unsigned long compId) {
+    try {
+        CKorvexStatement& st =
+            GKorvexSeasonDBClient::RequireDatabase().Cached("SELECT NUMPERIODS FROM COMPETITIONS WHERE COMPID = ?");
+        st.Bind(1, static_cast<int64_t>(compId));
+        const int64_t games = st.Step() ? st.ColumnInt(0) : 0;
+        st.Reset();
+        return static_cast<int>(games);
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
 int SetNumPeriods(CKorvexDBCompRec& comp, int games) {
     comp.NUMPERIODS = games;
     if (!comp.SetRecord()) return 0;
@@ -89,6 +104,10 @@ int CPlixGame::SetStats(int n) {
             if (!homeRow.DeleteRecord() || !visitorRow.DeleteRecord()) return 0;
         }
         if (!changesCredit) return 1;
+        // A rebuild credits every game of a match that counts them all
+        // already: the count alone is read (the match's whole record, read
+        // for each game, cost a short match's rebuild a tenth of its work).
+        if (n > 0 && GamesCounted(compId) >= game) return CKorvexPeriod::SetStats(n);
         std::unique_ptr<CKorvexDBCompRec> comp = GKorvexActiveCompClient::CreateCompRec();
         comp->SetAutoNumber(compId);
         if (!comp->GetRecord()) return 0;

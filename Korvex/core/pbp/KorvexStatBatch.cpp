@@ -84,7 +84,12 @@ int CKorvexStatBatch::RefusePut(std::string_view column, int answer) {
 
 CKorvexStatBatch::SRow* CKorvexStatBatch::FindRow(const SRowKey& key, SRecentRow& recent) {
     auto [it, added] = m_rowIndex.try_emplace(key, m_rows.size());
-    if (added) m_rows.push_back({key.compId, key.game, key.player, {}, {}});
+    if (added) {
+        m_rows.push_back({key.compId, key.game, key.player, {}, {}});
+        // Room for the cells a player's game usually has (a dozen or two),
+        // made once: grown as they came, each row was moved some five times.
+        m_rows.back().cells.reserve(kPlacedColumns);
+    }
     recent = {key, it->second + 1};
     return &m_rows[it->second];
 }
@@ -225,6 +230,8 @@ int CKorvexStatBatch::FromZero(unsigned long compId, const std::vector<std::stri
         if (std::find(m_zeroColumns.begin(), m_zeroColumns.end(), index) == m_zeroColumns.end())
             m_zeroColumns.push_back(index);
     }
+    m_isZeroColumn.assign(m_columns.size(), 0);
+    for (int c : m_zeroColumns) m_isZeroColumn[static_cast<size_t>(c)] = 1;
     m_zeroComp = compId;
     m_zeroedRowSql.clear();
     return 1;
@@ -301,9 +308,8 @@ void CKorvexStatBatch::WriteZeroedRow(CKorvexDatabase& db, const SRow& row) {
     // 0, or given) or 0; any other cell moves from its value as it stands,
     // or takes the value given. A rebuild's rows hold cells of those columns
     // alone: the one statement they share is made once.
-    const bool zeroedOnly = std::all_of(row.cells.begin(), row.cells.end(), [this](const SCell& cell) {
-        return std::find(m_zeroColumns.begin(), m_zeroColumns.end(), cell.column) != m_zeroColumns.end();
-    });
+    const bool zeroedOnly = std::all_of(row.cells.begin(), row.cells.end(),
+                                        [this](const SCell& cell) { return IsZeroColumn(cell.column); });
     if (zeroedOnly && !m_zeroColumns.empty()) {
         if (m_zeroedRowSql.empty()) {
             std::string sets;
@@ -311,7 +317,12 @@ void CKorvexStatBatch::WriteZeroedRow(CKorvexDatabase& db, const SRow& row) {
                 sets += (sets.empty() ? "\"" : ", \"") + m_columns[static_cast<size_t>(c)] + "\" = ?";
             m_zeroedRowSql = "UPDATE SEASON SET " + sets + " WHERE COMPID = ? AND PERIODNUM = ? AND PLRID = ?";
         }
-        CKorvexStatement& st = db.Cached(m_zeroedRowSql);
+        // Looked up by its text once per write, not once a row.
+        if (m_zeroedRow)
+            m_zeroedRow->Reset();
+        else
+            m_zeroedRow = &db.Cached(m_zeroedRowSql);
+        CKorvexStatement& st = *m_zeroedRow;
         int n = 1;
         for (int c : m_zeroColumns) st.Bind(n++, CellValue(row, c));
         st.Bind(n, static_cast<int64_t>(row.compId))
@@ -331,7 +342,7 @@ void CKorvexStatBatch::WriteZeroedRow(CKorvexDatabase& db, const SRow& row) {
         values.push_back(value);
     }
     for (const SCell& cell : row.cells) {
-        if (std::find(m_zeroColumns.begin(), m_zeroColumns.end(), cell.column) != m_zeroColumns.end()) continue;
+        if (IsZeroColumn(cell.column)) continue;
         const std::string& c = m_columns[static_cast<size_t>(cell.column)];
         sets += (sets.empty() ? "\"" : ", \"") + c + "\" = " + (cell.set ? "?" : "\"" + c + "\" + ?");
         values.push_back(cell.value);
@@ -348,6 +359,7 @@ void CKorvexStatBatch::WriteZeroedRow(CKorvexDatabase& db, const SRow& row) {
 
 int CKorvexStatBatch::WriteRows() {
     CKorvexDatabase& db = GKorvexSeasonDBClient::RequireDatabase();
+    m_zeroedRow = nullptr;
     const std::vector<bool> exists = m_zeroComp ? ZeroRowsNotInBatch(db) : std::vector<bool>();
     std::string sql;
     std::vector<std::pair<std::string, int64_t>> adds;

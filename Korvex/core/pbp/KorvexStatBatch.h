@@ -27,6 +27,7 @@
 #include "Korvex/core/records/KorvexIds.h"
 
 class CKorvexDatabase;
+class CKorvexStatement;
 
 // A statistic column that the program's own tables name (its name a string
 // that lives as long as the program): the name, and a number given to the
@@ -215,9 +216,14 @@ private:
     // The rows met lately, placed by their player and game (see RowOf).
     static constexpr size_t kRecentRows = 256;
     SRecentRow m_recentRows[kRecentRows];
-    unsigned long m_zeroComp = 0;    // the match that starts from zero, or 0
-    std::vector<int> m_zeroColumns;  // into m_columns
-    std::string m_zeroedRowSql;      // a row of those columns alone, written
+    unsigned long m_zeroComp = 0;      // the match that starts from zero, or 0
+    std::vector<int> m_zeroColumns;    // into m_columns
+    std::vector<char> m_isZeroColumn;  // by index into m_columns: one of them
+    bool IsZeroColumn(int column) const {
+        return static_cast<size_t>(column) < m_isZeroColumn.size() && m_isZeroColumn[static_cast<size_t>(column)];
+    }
+    std::string m_zeroedRowSql;               // a row of those columns alone, written
+    CKorvexStatement* m_zeroedRow = nullptr;  // its statement, while the rows are written
     std::vector<std::function<int()>> m_steps;
     std::unordered_map<const void*, size_t> m_stepIndex;
     const void* m_lastStepKey = nullptr;  // the key Once was given last

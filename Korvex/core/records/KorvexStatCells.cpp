@@ -219,11 +219,12 @@ int KorvexZeroMatchStats(CKorvexDatabase* db, unsigned long compId, const std::v
         if (!seasonColumns.empty()) {
             std::string set;
             for (const auto& c : seasonColumns) set += (set.empty() ? "\"" : ", \"") + StatColumn(c) + "\" = 0";
-            CKorvexStatement st(*db, "UPDATE SEASON SET " + set + " WHERE COMPID = ?");
+            CKorvexStatement& st = db->Cached("UPDATE SEASON SET " + set + " WHERE COMPID = ?");
             st.Bind(1, static_cast<int64_t>(compId));
             st.Run();
         }
-        CKorvexStatement scores(*db, "UPDATE PERIODS SET SCORE = 0 WHERE COMPID = ?");
+        // Every rebuild starts here: its statements are prepared once.
+        CKorvexStatement& scores = db->Cached("UPDATE PERIODS SET SCORE = 0 WHERE COMPID = ?");
         scores.Bind(1, static_cast<int64_t>(compId));
         scores.Run();
         return 1;
