@@ -46,6 +46,8 @@ int AddPeriodRowIfMissing(unsigned long compId, TTmID team, int game) {
 
 // The number of games the match's record counts; 0 when it cannot be read
 // (the whole record is then read, which tells what failed).
+// TCompID::NumberOfPeriods reads the same count but reports a failed read
+// itself, which the record's read would then report a second time.
 int GamesCounted(unsigned long compId) {
     try {
         CKorvexStatement& st =
