@@ -1,15 +1,20 @@
 #include "Volleyball/model/PlixDocumentChecker.h"
 
+void CPlixDocumentChecker::TakeFindings(UKorvexObjectErrorArray& errors, std::vector<SPlixPbpFinding>& findings) {
+    for (UKorvexObjectErrorRec& error : errors) findings.push_back({error.GetObject(), error.TakeErrorText()});
+    errors.clear();
+}
+
 void CPlixDocumentChecker::CheckDocument(std::vector<SPlixPbpFinding>& findings) {
     UKorvexObjectErrorArray errors;
     m_parser.ParseDocument(errors, nullptr);
-    for (const UKorvexObjectErrorRec& error : errors) findings.push_back({error.GetObject(), error.GetErrorText()});
+    TakeFindings(errors, findings);
 }
 
 bool CPlixDocumentChecker::CheckEvent(CKorvexEvent& event, std::vector<SPlixPbpFinding>& findings) {
-    UKorvexObjectErrorArray errors;
-    m_parser.CheckEventOfMatch(errors, event);
-    for (const UKorvexObjectErrorRec& error : errors) findings.push_back({error.GetObject(), error.GetErrorText()});
+    m_eventErrors.clear();
+    m_parser.CheckEventOfMatch(m_eventErrors, event);
+    TakeFindings(m_eventErrors, findings);
     return true;
 }
 

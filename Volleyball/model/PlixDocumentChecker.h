@@ -16,7 +16,13 @@ public:
     CKorvexSegment* FindMatchingSubIn(CKorvexSegment* substitution) override;
 
 private:
+    // Moves what the parser found into the findings.
+    static void TakeFindings(UKorvexObjectErrorArray& errors, std::vector<SPlixPbpFinding>& findings);
+
     CPlixDocumentParser m_parser;
+    // An event's findings as the parser gives them, kept from one event to
+    // the next: a rebuild checks every event of the match this way.
+    UKorvexObjectErrorArray m_eventErrors;
 };
 
 // Makes a CPlixDocumentChecker for a document.

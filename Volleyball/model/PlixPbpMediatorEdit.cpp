@@ -499,6 +499,8 @@ int CPlixPbpMediator::RebuildComp(int unused) {
     // on the whole match afterwards.
     m_rebuildChecker = MakeChecker();
     m_rebuildFindings.clear();
+    // A match rebuilt again mostly finds what it found before.
+    m_rebuildFindings.reserve(m_errors.size());
     m_rebuildWalked = false;
     int rebuilt = CKorvexPlaybyPlayMediator::RebuildComp(unused);
     const bool checked = m_rebuildChecker && m_rebuildWalked;

@@ -21,6 +21,8 @@ public:
     int GetErrorCode() const { return m_code; }
     IKorvexEditableObject* GetObject() const { return m_obj; }
     const std::string& GetErrorText() const { return m_text; }
+    // The text, moved out of the record (left empty).
+    std::string TakeErrorText() { return std::move(m_text); }
 
 private:
     int m_code;

@@ -1,7 +1,10 @@
 #include "Korvex/core/pbp/KorvexPbpEditor.h"
 
+#include <algorithm>
+#include <functional>
 #include <iterator>
 #include <memory>
+#include <unordered_set>
 
 #include "Korvex/core/db/KorvexSeasonDB.h"
 #include "Korvex/core/pbp/KorvexCompetition.h"
@@ -173,8 +176,7 @@ int CKorvexPbpEditor::InsertPeriod(CKorvexPeriod* period, CKorvexPeriod* before)
 void CKorvexPbpEditor::ForgetSubtree(const IKorvexEditableObject* obj) {
     if (m_selected && obj->Contains(m_selected)) m_selected = nullptr;
     if (m_flagged->empty()) return;
-    FlagSet& flagged = Flagged();
-    for (auto it = flagged.begin(); it != flagged.end();) it = obj->Contains(*it) ? flagged.erase(it) : std::next(it);
+    std::erase_if(Flagged(), [obj](const IKorvexEditableObject* flagged) { return obj->Contains(flagged); });
 }
 
 int CKorvexPbpEditor::DeleteObject(IKorvexEditableObject* obj, int removeStats) {
@@ -247,8 +249,12 @@ void CKorvexPbpEditor::ClearFlags() {
     m_flagged = std::make_shared<FlagSet>();
 }
 
+bool CKorvexPbpEditor::IsFlagged(const IKorvexEditableObject* obj) const {
+    return std::binary_search(m_flagged->begin(), m_flagged->end(), obj, std::less<>());
+}
+
 void CKorvexPbpEditor::SetFlags(const std::vector<IKorvexEditableObject*>& objects) {
-    std::vector<const IKorvexEditableObject*> cleared(m_flagged->begin(), m_flagged->end());
+    std::vector<const IKorvexEditableObject*> cleared = *m_flagged;
     auto marks = std::make_shared<FlagSet>();
     marks->reserve(objects.size());
     std::vector<IKorvexEditableObject*> flagged;
@@ -264,7 +270,17 @@ void CKorvexPbpEditor::SetFlags(const std::vector<IKorvexEditableObject*>& objec
             if (!InMatch(obj)) continue;
             holderIn = holder;
         }
-        if (marks->insert(obj).second) flagged.push_back(obj);
+        marks->push_back(obj);
+        flagged.push_back(obj);
+    }
+    std::sort(marks->begin(), marks->end(), std::less<>());
+    const auto repeated = std::unique(marks->begin(), marks->end());
+    if (repeated != marks->end()) {
+        // An object found twice (a play with two faults) is told of once,
+        // where it was found first.
+        marks->erase(repeated, marks->end());
+        std::unordered_set<const IKorvexEditableObject*> told;
+        std::erase_if(flagged, [&told](const IKorvexEditableObject* obj) { return !told.insert(obj).second; });
     }
     m_flagged = std::move(marks);
     // As ClearFlags and FlagObject would tell it: every mark taken off, then
@@ -280,10 +296,16 @@ void CKorvexPbpEditor::SetFlags(const std::vector<IKorvexEditableObject*>& objec
 
 void CKorvexPbpEditor::FlagObject(IKorvexEditableObject* obj, int flagged) {
     if (!InMatch(obj)) return;
-    if (flagged)
-        Flagged().insert(obj);
-    else if (m_flagged->count(obj))
-        Flagged().erase(obj);
+    const auto at = std::lower_bound(m_flagged->begin(), m_flagged->end(), obj, std::less<>());
+    const bool marked = at != m_flagged->end() && *at == obj;
+    if (marked != (flagged != 0)) {
+        const auto offset = at - m_flagged->begin();
+        FlagSet& marks = Flagged();
+        if (flagged)
+            marks.insert(marks.begin() + offset, obj);
+        else
+            marks.erase(marks.begin() + offset);
+    }
     Notify([this, obj, flagged] {
         if (m_screen && InMatch(obj)) m_screen->SetFlag(obj, flagged);
     });

@@ -15,7 +15,6 @@
 
 #include <functional>
 #include <memory>
-#include <unordered_set>
 #include <vector>
 
 class CKorvexEvent;
@@ -106,7 +105,7 @@ public:
     IKorvexEditableObject* GetSelectedObject() const override { return m_selected; }
     void ClearFlags() override;
     void FlagObject(IKorvexEditableObject* obj, int flagged) override;
-    bool IsFlagged(const IKorvexEditableObject* obj) const override { return m_flagged->count(obj) != 0; }
+    bool IsFlagged(const IKorvexEditableObject* obj) const override;
     // The list hears of the marks in one notice, not two per object: a
     // check of a long match marks hundreds.
     void SetFlags(const std::vector<IKorvexEditableObject*>& objects) override;
@@ -119,8 +118,10 @@ public:
     // The selection and the marks as they are, to be put back when an
     // action rolls back. Every action remembers them, and few change the
     // marks: the marks are shared until they change (a check of a long
-    // match marks hundreds, copied at every action).
-    using FlagSet = std::unordered_set<const IKorvexEditableObject*>;
+    // match marks hundreds, copied at every action). They are kept sorted
+    // in one block: a check sets them all at once, where a set would make
+    // a node for every mark and free it again at the next check.
+    using FlagSet = std::vector<const IKorvexEditableObject*>;
     struct SState {
         IKorvexEditableObject* selected;
         std::shared_ptr<const FlagSet> flagged;

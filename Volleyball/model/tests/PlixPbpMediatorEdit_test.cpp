@@ -449,9 +449,13 @@ TEST_F(Editing, IssueCountAndTheFindingOfAnObjectInTheStatusBar) {
     EXPECT_EQ(tree.flagged, std::vector<const IKorvexEditableObject*>{rally1});
 
     checker.findings = {{rally1, "first"}, {kill2, "second"}, {rally1, "third"}};
+    tree.flagged.clear();
     med->CheckForErrors();
     EXPECT_EQ(statusBar.panes[0], "3 Issues");
-    EXPECT_TRUE(med->GetEditor()->IsFlagged(kill2));
+    // An object found twice is marked, and the list told, once.
+    EXPECT_EQ(tree.flagged, (std::vector<const IKorvexEditableObject*>{rally1, kill2}));
+    for (const IKorvexEditableObject* obj : std::vector<const IKorvexEditableObject*>{rally1, kill2}) EXPECT_TRUE(med->GetEditor()->IsFlagged(obj));
+    EXPECT_FALSE(med->GetEditor()->IsFlagged(kill3));
 
     med->ShowObjectIssue(rally1);
     EXPECT_EQ(statusBar.panes[1], "first");
@@ -464,6 +468,20 @@ TEST_F(Editing, IssueCountAndTheFindingOfAnObjectInTheStatusBar) {
     panel.editMode = 0;
     med->ShowObjectIssue(nullptr);
     EXPECT_EQ(statusBar.panes[1], "");
+
+    // The next check's marks replace them; one taken off by hand stays off.
+    checker.findings = {{kill3, "fourth"}, {kill2, "fifth"}};
+    med->CheckForErrors();
+    EXPECT_FALSE(med->GetEditor()->IsFlagged(rally1));
+    for (const IKorvexEditableObject* obj : std::vector<const IKorvexEditableObject*>{kill2, kill3}) EXPECT_TRUE(med->GetEditor()->IsFlagged(obj));
+    med->GetEditor()->FlagObject(kill3, 0);
+    med->GetEditor()->FlagObject(kill3, 0);
+    EXPECT_FALSE(med->GetEditor()->IsFlagged(kill3));
+    EXPECT_TRUE(med->GetEditor()->IsFlagged(kill2));
+    med->GetEditor()->FlagObject(rally1, 1);
+    med->GetEditor()->FlagObject(rally1, 1);
+    EXPECT_TRUE(med->GetEditor()->IsFlagged(rally1));
+    EXPECT_TRUE(med->GetEditor()->IsFlagged(kill2));
 }
 
 TEST_F(Editing, RebuildStatsRecreditsTheMatchThenChecksIt) {
