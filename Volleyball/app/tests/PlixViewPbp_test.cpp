@@ -5,6 +5,8 @@
 #include "Volleyball/app/PlixViewPbp.h"
 
 #include <QApplication>
+#include <QBrush>
+#include <QColor>
 #include <QTabWidget>
 #include <QTest>
 #include <map>
@@ -15,6 +17,7 @@
 #include "Korvex/core/pbp/KorvexPbpEditor.h"
 #include "Korvex/core/pbp/KorvexPeriod.h"
 #include "Korvex/core/testkit/RecordingWebCast.h"
+#include "Korvex/gui/KorvexStatusBar.h"
 #include "Platform/testkit/Slowness.h"
 #include "Volleyball/app/PlixPlayEntryDialog.h"
 #include "Volleyball/app/PlixResource.h"
@@ -597,6 +600,56 @@ TEST_F(PbpViewTest, TheTreeAddsEachPlayAndChoosingOneShowsItInThePanel) {
     EXPECT_EQ(Med().GetEditor()->GetSelectedObject(), point);
     EXPECT_EQ(Panel().GetDisplayedPlay(), point);
     EXPECT_TRUE(Panel().GetEditMode());
+}
+
+// Edit > Check For Errors marks in red, in the match's tree, each play the
+// check finds, and the status bar counts them; Rebuild Stats checks again
+// and keeps the mark; a play that settles the finding takes it off.
+TEST_F(PbpViewTest, CheckForErrorsMarksTheFoundPlaysInTheTreeAndRebuildKeepsThem) {
+    Lineups();
+    view->GetTeamButton(true).click();
+    Panel().GetOffensiveField().setFocus();
+    TypeTab(h[0]);
+    Type(v[1]);
+    Key(Qt::Key_Return);
+    // A serve received and nothing after it: the rally wants its next play.
+    CPlixSegment* serve = Last();
+    ASSERT_NE(serve, nullptr);
+    CKorvexPbpTreeCtrl& tree = view->GetTree();
+    const auto red = [&](const IZorLibEditableObject* obj) {
+        const QModelIndex item = tree.FindItem(obj);
+        return item.isValid() && item.data(Qt::ForegroundRole).value<QBrush>().color() == QColor(Qt::red);
+    };
+    const auto issues = [&] { return Frame().GetKorvexStatusBar()->GetPaneText(0); };
+    EXPECT_FALSE(red(serve));
+
+    Frame().UpdateCommandUI();
+    Frame().GetCommandAction(ID_EDIT_CHECK_ERRORS)->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(red(serve));
+    EXPECT_FALSE(red(serve->GetEvent()));
+    EXPECT_EQ(issues(), "1 Issue");
+
+    Frame().UpdateCommandUI();
+    Frame().GetCommandAction(ID_EDIT_REBUILD_STATS)->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(red(serve));
+    EXPECT_EQ(issues(), "1 Issue");
+
+    // The receivers' attack dug, the servers' kill: the rally is whole.
+    Panel().GetOffensiveField().setFocus();
+    TypeTab(v[3]);
+    Type(h[2]);
+    Key(Qt::Key_Return);
+    Type(h[4]);
+    Key(Qt::Key_K);
+    Key(Qt::Key_Return);
+    ASSERT_EQ(GameScore(1, home), 1);
+    Frame().UpdateCommandUI();
+    Frame().GetCommandAction(ID_EDIT_CHECK_ERRORS)->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(red(serve));
+    EXPECT_EQ(issues(), "");
 }
 
 }  // namespace
