@@ -12,7 +12,6 @@ void CPlixDocumentChecker::CheckDocument(std::vector<SPlixPbpFinding>& findings)
 }
 
 bool CPlixDocumentChecker::CheckEvent(CKorvexEvent& event, std::vector<SPlixPbpFinding>& findings) {
-    m_eventErrors.clear();
     m_parser.CheckEventOfMatch(m_eventErrors, event);
     TakeFindings(m_eventErrors, findings);
     return true;

@@ -16,7 +16,7 @@ public:
     CKorvexSegment* FindMatchingSubIn(CKorvexSegment* substitution) override;
 
 private:
-    // Moves what the parser found into the findings.
+    // Moves what the parser found into the findings, leaving errors empty.
     static void TakeFindings(UKorvexObjectErrorArray& errors, std::vector<SPlixPbpFinding>& findings);
 
     CPlixDocumentParser m_parser;

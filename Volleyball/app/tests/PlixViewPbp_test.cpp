@@ -62,6 +62,22 @@ protected:
         Key(Qt::Key_Tab);
     }
     bool Run(int id) { return Frame().RunCommand(id); }
+    // After the home team's serve: the visitors' attack dug, then the home
+    // team's kill, typed in the attacker's field where rally entry starts.
+    void ReceiversAttackDugThenServersKill() {
+        TypeTab(v[3]);
+        Type(h[2]);
+        Key(Qt::Key_Return);
+        Type(h[4]);
+        Key(Qt::Key_K);
+        Key(Qt::Key_Return);
+    }
+    // A command chosen from its menu, its state brought up to date first.
+    void Choose(int id) {
+        Frame().UpdateCommandUI();
+        Frame().GetCommandAction(id)->trigger();
+        QCoreApplication::processEvents();
+    }
     void Lineups() {
         ASSERT_TRUE(Run(ID_GAME_SUBSTITUTIONS));
         for (int i = 0; i < 6; ++i) TypeTab(h[static_cast<size_t>(i)]);
@@ -146,12 +162,7 @@ TEST_F(PbpViewTest, AMatchEnteredByKeysReachesEveryScreenTheSeasonAndTheMatchFil
     Key(Qt::Key_Return);
     // Rally entry starts in the attacker's field (the setting's default).
     EXPECT_EQ(Focus(), &Panel().GetOffensiveField());
-    TypeTab(v[3]);
-    Type(h[2]);
-    Key(Qt::Key_Return);
-    Type(h[4]);
-    Key(Qt::Key_K);
-    Key(Qt::Key_Return);
+    ReceiversAttackDugThenServersKill();
     EXPECT_EQ(GameScore(1, home), 1);
     EXPECT_EQ(LineCell(true, 1), "1");
     EXPECT_EQ(view->GetLineScore().GetItemImage(CKorvexLineScoreListCtrl::kHomeRow), 0);
@@ -623,31 +634,20 @@ TEST_F(PbpViewTest, CheckForErrorsMarksTheFoundPlaysInTheTreeAndRebuildKeepsThem
     const auto issues = [&] { return Frame().GetKorvexStatusBar()->GetPaneText(0); };
     EXPECT_FALSE(red(serve));
 
-    Frame().UpdateCommandUI();
-    Frame().GetCommandAction(ID_EDIT_CHECK_ERRORS)->trigger();
-    QCoreApplication::processEvents();
+    Choose(ID_EDIT_CHECK_ERRORS);
     EXPECT_TRUE(red(serve));
     EXPECT_FALSE(red(serve->GetEvent()));
     EXPECT_EQ(issues(), "1 Issue");
 
-    Frame().UpdateCommandUI();
-    Frame().GetCommandAction(ID_EDIT_REBUILD_STATS)->trigger();
-    QCoreApplication::processEvents();
+    Choose(ID_EDIT_REBUILD_STATS);
     EXPECT_TRUE(red(serve));
     EXPECT_EQ(issues(), "1 Issue");
 
     // The receivers' attack dug, the servers' kill: the rally is whole.
     Panel().GetOffensiveField().setFocus();
-    TypeTab(v[3]);
-    Type(h[2]);
-    Key(Qt::Key_Return);
-    Type(h[4]);
-    Key(Qt::Key_K);
-    Key(Qt::Key_Return);
+    ReceiversAttackDugThenServersKill();
     ASSERT_EQ(GameScore(1, home), 1);
-    Frame().UpdateCommandUI();
-    Frame().GetCommandAction(ID_EDIT_CHECK_ERRORS)->trigger();
-    QCoreApplication::processEvents();
+    Choose(ID_EDIT_CHECK_ERRORS);
     EXPECT_FALSE(red(serve));
     EXPECT_EQ(issues(), "");
 }
