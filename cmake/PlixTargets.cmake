@@ -10,6 +10,9 @@
 # Every project include names its folder from the top of the tree
 # ("Korvex/core/db/KorvexDatabase.h"), so the top is the one include root.
 
+# How test code is compiled (plix_tests).
+set(PLIX_TEST_OPTIONS -O0 -g1 -U_FORTIFY_SOURCE)
+
 function(plix_library target)
   cmake_parse_arguments(A "SHARED;STATIC;OBJECT;QT" "" "LINKS;TEST_LINKS;EXCLUDE" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -40,7 +43,7 @@ function(plix_library target)
     # costs about what a dozen files spend parsing them.
     list(LENGTH srcs count)
     if(count GREATER_EQUAL 12)
-      target_precompile_headers(${target} PRIVATE <QtWidgets>)
+      plix_shared_pch(${target} plix_pch_qt)
     endif()
     plix_tests(${target} ${target} Qt6::Test ${A_TEST_LINKS})
     if(TARGET ${target}_tests)
@@ -68,17 +71,23 @@ function(plix_tests name)
     # GoogleTest's templates costs most of the build, and the code under test
     # keeps the build's own optimisation.
     # (-O0 has no fortified calls: the hardening's are taken back.)
-    target_compile_options(${name}_tests PRIVATE -O0 -g1 -U_FORTIFY_SOURCE)
+    target_compile_options(${name}_tests PRIVATE ${PLIX_TEST_OPTIONS})
     # Test files share most of their template instances (GoogleTest's, the
     # fixtures', Qt's): compiled a few to a unit, each is instantiated once
     # per unit instead of once per file, about a third of the CPU time, which
     # is what a two-core machine waits for.
     plix_unit_build(${name}_tests 6 ${tests})
-    # GoogleTest's headers, parsed once per program rather than once per
-    # file, where there are enough files to pay for it.
+    # GoogleTest's headers, parsed once for all the test programs rather than
+    # once per file, where a program has enough files to gain from it. A Qt
+    # program is built position-independent, which a precompiled header must
+    # match: those share a copy of their own.
     list(LENGTH tests count)
     if(count GREATER_EQUAL 8)
-      target_precompile_headers(${name}_tests PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+      if("Qt6::Test" IN_LIST ARGN)
+        plix_shared_pch(${name}_tests plix_pch_gtest_qt)
+      else()
+        plix_shared_pch(${name}_tests plix_pch_gtest)
+      endif()
     endif()
     # The tests of a suite whose name ends in "InChromium" share what one
     # headless Chromium start built: they run as one ctest test, in one
@@ -132,6 +141,30 @@ function(plix_tests name)
                            PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
     endif()
   endif()
+endfunction()
+
+# <target> uses the headers precompiled once in <pch>, one of the targets
+# below: each such header takes a hundred megabytes or more on disk, and the
+# programs that use one are compiled with the same options. A target is made
+# on first use, and built only as a dependency.
+function(plix_shared_pch target pch)
+  if(NOT TARGET ${pch})
+    set(anchor ${PROJECT_BINARY_DIR}/${pch}.cpp)
+    file(CONFIGURE OUTPUT ${anchor} CONTENT "// The precompiled headers' own unit.\n")
+    add_library(${pch} OBJECT EXCLUDE_FROM_ALL ${anchor})
+    if(pch STREQUAL "plix_pch_qt")
+      target_link_libraries(${pch} PRIVATE Qt6::Widgets)
+      target_precompile_headers(${pch} PRIVATE <QtWidgets>)
+    else()
+      target_compile_options(${pch} PRIVATE ${PLIX_TEST_OPTIONS})
+      target_link_libraries(${pch} PRIVATE GTest::gtest GTest::gmock)
+      if(pch STREQUAL "plix_pch_gtest_qt")
+        target_link_libraries(${pch} PRIVATE Qt6::Widgets)
+      endif()
+      target_precompile_headers(${pch} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+    endif()
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${pch})
 endfunction()
 
 # <target>'s files compiled <batch> to a unit. A file that opens a namespace
