@@ -96,7 +96,8 @@ public:
     // score) and the last game whose rows are written (the games after the
     // last played one are left out).
     void CountImportedGames(int& played, int& lastKept) const;
-    // The team players' PLAYED: the games played on the first game's row.
+    // The team players' PLAYED: the games played on the first game's row;
+    // the match's game count, when the file gave none.
     void CorrectImportedMatch(int played);
     // Negative receptions are stored as 0: set so in the rows before they
     // are written.

@@ -648,6 +648,15 @@ void CPlixFF::CorrectImportedMatch(int played) {
         flags.Bind(1, played).Bind(2, comp).Bind(3, static_cast<int64_t>(tp));
         flags.Run();
     }
+    // A layout that carries no game count leaves the match at none, which
+    // the season's lists by match take for a match not played and reopening
+    // it never mends: it gets the games played. A count from the file stays.
+    if (played > 0) {
+        CKorvexStatement& games = db.Cached(
+            "UPDATE COMPETITIONS SET NUMPERIODS = ? WHERE COMPID = ? AND (NUMPERIODS IS NULL OR NUMPERIODS = 0)");
+        games.Bind(1, played).Bind(2, comp);
+        games.Run();
+    }
 }
 
 void CPlixFF::ZeroNegativeReceptions() {

@@ -78,6 +78,15 @@ TEST_F(PlixImportExport, ExportedMatchesImportBackThroughTheirFormats) {
                             "INSERT INTO SEASON (COMPID, PLRID, PERIODNUM, PLAYED, K) SELECT ?, MIN(PLRID), 1, 1, 4 "
                             "FROM ROSTERS WHERE TMID = ? AND NUMBER <> 'TM'");
         st.Bind(1, static_cast<int64_t>(comp)).Bind(2, static_cast<int64_t>(team)).Run();
+        // Three games played, 25-20 each way.
+        for (int game = 1; game <= 3; ++game)
+            CKorvexStatement(*GKorvexSeasonDBClient::GetDatabase(),
+                             "INSERT INTO PERIODS (COMPID, TMID, PERIODNUM, SCORE) VALUES (?, ?, ?, ?)")
+                .Bind(1, static_cast<int64_t>(comp))
+                .Bind(2, static_cast<int64_t>(team))
+                .Bind(3, game)
+                .Bind(4, (team == ids.homeTeam) == (game != 2) ? 25 : 20)
+                .Run();
     }
     const std::string line = "Sample Layout";
     struct {
@@ -105,6 +114,10 @@ TEST_F(PlixImportExport, ExportedMatchesImportBackThroughTheirFormats) {
         ASSERT_EQ(PlixFileImport(*factory, Pickers()), 1) << (ui.messages.empty() ? "" : ui.messages.back().text);
         ui.answers.clear();
         EXPECT_EQ(Matches(), before + 1);
+        // Every format brings the match back with its three games, those
+        // that carry no game count too (else the season's lists by match
+        // would take it for a match not played).
+        EXPECT_EQ(Scalar("SELECT NUMPERIODS FROM COMPETITIONS ORDER BY COMPID DESC LIMIT 1"), 3);
     }
     // MaxPreps files are written for one team, and only written.
     picks["File format"] = "MaxPreps";

@@ -77,6 +77,18 @@ SNotCarried BoxScoreScreen() {
             }};
 }
 
+// The team players' rows of a match imported as finished box-score totals:
+// each team player is given the match's games (and the box score its line),
+// in the rows named from each prefix on.
+SNotCarried TeamPlayersGivenTheGames(const std::vector<std::string>& prefixes) {
+    std::vector<std::string> names = {"box.0.TM|TEAM,"};
+    for (const std::string& p : prefixes)
+        for (const char* team : {"Harbor City", "Ridgeview"}) names.push_back(p + team + " #TM TEAM.");
+    return Named("the team players' rows: the import gives each team player the match's games (and the box score "
+                 "its line)",
+                 names);
+}
+
 // Cells of the box score's rows, by their place in the row.
 SNotCarried BoxScoreCells(const std::string& what, std::set<size_t> cells) {
     return {what, [cells](const std::string& name, const std::string& was, const std::string& is) {
@@ -116,9 +128,7 @@ const std::vector<SFormat>& Formats() {
                 {"stats.Harbor City", "stats.Ridgeview"}),
           {"whether a player was on court (INGAME), which a game file does not hold",
            [](const std::string& name, const std::string&, const std::string&) { return Ends(name, ".INGAME"); }},
-          Named("the team players' rows: the import gives each team player the match's games (and the box score "
-                "its line)",
-                {"stats.sum.Harbor City #TM TEAM.", "stats.sum.Ridgeview #TM TEAM.", "box.0.TM|TEAM,"}),
+          TeamPlayersGivenTheGames({"stats.sum."}),
           Named("the games' attack totals: the file's attack by game (the players' figures) comes back as them",
                 {"PERIODTOTALS."}),
           MatchColumns("the match's texts a game file leaves empty (blank or missing either way)",
@@ -141,10 +151,11 @@ const std::vector<SFormat>& Formats() {
            [](const std::string& name, const std::string& was, const std::string& is) {
                return Starts(name, "stats.") && was == kNone && is == "0";
            }},
-          MatchColumns("the match's status, entry mode, kind, game count, referees, records, end time and notes; "
-                       "a blank arena",
-                       {"STATUS", "ENTRYMODE", "COMPTYPEID", "NUMPERIODS", "REFEREE1", "REFEREE2", "HOMERECORD",
-                        "VISITORRECORD", "ENDTIME", "NOTES", "ARENA"}),
+          MatchColumns("the match's status, entry mode, kind, referees, records, end time and notes; a blank "
+                       "arena (the game count is the games with a score)",
+                       {"STATUS", "ENTRYMODE", "COMPTYPEID", "REFEREE1", "REFEREE2", "HOMERECORD", "VISITORRECORD",
+                        "ENDTIME", "NOTES", "ARENA"}),
+          TeamPlayersGivenTheGames({"stats.sum.", "stats."}),
           BoxScoreCells("the box score's serving attempts and percentage, which count the serves in play (SO, "
                         "outside the layout)",
                         {12, 13}),

@@ -156,6 +156,10 @@ TEST_F(PlixFF, MatchesOfBothEntryModesRoundTripIntoAnotherSeason) {
             EXPECT_EQ(st.ColumnInt(1), st.ColumnInt(0) == 1 ? cases[i].games : 0) << "game " << st.ColumnInt(0);
         }
         EXPECT_EQ(rows, 2 * (cases[i].mode == 0 ? 1 : cases[i].games));
+        // The layout carries no game count: the match's is the games with a
+        // score, as the exported match had it (else the season's match-high
+        // lists, which leave out a match of no games, would never show it).
+        EXPECT_EQ(Scalar(Format("SELECT NUMPERIODS FROM COMPETITIONS WHERE COMPID = %lu", comp)), cases[i].games);
     }
     // The teams were asked about once; the players of later matches are known.
     EXPECT_EQ(ui.choices.size(), 2u);
@@ -494,6 +498,8 @@ TEST_F(PlixFF, AScorelessGameBetweenPlayedGamesIsKept) {
                             "NUMBER = 'TM'",
                             c)),
               2 * 3);
+    // The games with a score, as a match reopened would count them.
+    EXPECT_EQ(Scalar(Format("SELECT NUMPERIODS FROM COMPETITIONS WHERE COMPID = %lu", c)), 3);
 }
 
 // Games of a 0-0 score and games past the fifth do not count for the team
