@@ -514,6 +514,33 @@ int CPlixFF::DetectEntryMode() {
                 if (!v.empty() && v != "0") mode = 0;
             }
     }
+    if (mode != 0) {
+        // A match of match totals whose games' attack totals were left at 0
+        // holds its figures in the match-totals rows alone: read as a match
+        // of games, its players would be stored with nothing. A file whose
+        // rows by game hold no figure but whose match-totals rows do is a
+        // match of match totals.
+        bool totals = false, games = false;
+        for (auto* r : m_recordItems) {
+            if (r->GetTableType() != eTableSeason) continue;
+            CKorvexImportExportFileSections* s = SectionsOf(*r);
+            const int sec = s ? s->GetSectionNumFromString("SEASON") : -1;
+            if (sec < 0) continue;
+            bool& holds = r->GetDsEntryMode() == 0 ? totals : games;
+            for (const std::string& field : s->GetSection(sec).fields) {
+                // Who and which game, and the played and started marks, are
+                // in the rows of either kind: only the figures tell.
+                if (EqualsNoCase(field, "PLRID") || EqualsNoCase(field, "PERIODNUM") ||
+                    EqualsNoCase(field, "COMPID") || EqualsNoCase(field, "PLAYED") || EqualsNoCase(field, "STARTED"))
+                    continue;
+                for (int k = 0; k < s->GetNumDataRecords(sec) && !holds; ++k) {
+                    int64_t n = 0;
+                    if (KorvexParseWhole(s->GetSectionData(sec, field, k), n) && n != 0) holds = true;
+                }
+            }
+        }
+        if (totals && !games) mode = 0;
+    }
     m_pFormatItem->SetEntryMode(mode);
     m_pFormatItem->m_entryMode = mode;
     return 1;

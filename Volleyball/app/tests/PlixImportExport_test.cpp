@@ -117,7 +117,21 @@ TEST_F(PlixImportExport, ExportedMatchesImportBackThroughTheirFormats) {
         // Every format brings the match back with its three games, those
         // that carry no game count too (else the season's lists by match
         // would take it for a match not played).
-        EXPECT_EQ(Scalar("SELECT NUMPERIODS FROM COMPETITIONS ORDER BY COMPID DESC LIMIT 1"), 3);
+        const unsigned long imported = static_cast<unsigned long>(Scalar("SELECT MAX(COMPID) FROM COMPETITIONS"));
+        EXPECT_EQ(Scalar("SELECT NUMPERIODS FROM COMPETITIONS WHERE COMPID = " + std::to_string(imported)), 3);
+        // So the season's lists by match show it: its home team's best
+        // kills, printed for the imported match alone, are its player's 4.
+        const auto home = static_cast<unsigned long>(
+            Scalar("SELECT H_TMID FROM COMPETITIONS WHERE COMPID = " + std::to_string(imported)));
+        const figure_places::TPages pages = figure_places::PrintSeason(
+            [this] { Frame().GetCommandAction(ID_FILE_PRINT_SEASON)->trigger(); },
+            GKorvexSeasonDBClient::GetOpenSeasonName(), imported, {home}, {kReportTeamHigh});
+        std::vector<std::string> kills;
+        for (const SHtmlTable& t : figure_places::PageOf(pages, kReportTeamHigh, home).Tables())
+            for (size_t r = 0; r + 1 < t.rows.size(); ++r)
+                if (!t.rows[r].empty() && t.rows[r][0] == "KILLS (K-E-TA)" && !t.rows[r + 1].empty())
+                    kills.push_back(t.rows[r + 1][0]);
+        EXPECT_EQ(kills, std::vector<std::string>{"4 (4-0-4) 3set"});
     }
     // MaxPreps files are written for one team, and only written.
     picks["File format"] = "MaxPreps";

@@ -542,3 +542,44 @@ TEST_F(PlixFF, PlayedGamesAndTheFilesTeamPlayer) {
                             static_cast<long long>(c))),
               8);
 }
+
+// A match of match totals whose games' attack totals were never entered (no
+// rows, or rows left at 0) comes back with its players' figures and as a
+// match of match totals, where it came back as a match of games with
+// nothing; a match of games that holds no figure at all stays one.
+TEST_F(PlixFF, MatchTotalsWithoutTheGamesAttackTotalsKeepTheirFigures) {
+    struct {
+        const char* what;
+        int mode;
+        const char* change;
+    } cases[] = {{"no attack totals", 0, "DELETE FROM PERIODTOTALS WHERE COMPID = %lu"},
+                 {"attack totals of 0", 0,
+                  "UPDATE PERIODTOTALS SET TEAM_KILLS = 0, TEAM_ERRORS = 0, TEAM_ATTEMPTS = 0 WHERE COMPID = %lu"},
+                 {"games without figures", 1,
+                  "UPDATE SEASON SET K = 0, E = 0, OA = 0, ASSIST = 0, SA = 0, SE = 0, REC = 0, RE = 0, DIG = 0, BS = "
+                  "0, BA = 0, BE = 0 WHERE COMPID = %lu"}};
+    // What the imported match must hold: the rows as exported, but the
+    // attack totals, which the import writes as 0 for every game played.
+    auto carried = [this](unsigned long comp) {
+        auto rows = CarriedRows(comp);
+        std::erase_if(rows, [](const auto& row) { return row.first.rfind("PERIODTOTALS ", 0) == 0; });
+        return rows;
+    };
+    std::vector<std::map<std::string, std::string>> originals;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const unsigned long comp = AddBoxScoreMatch(cases[i].mode, 3, 41 + static_cast<uint32_t>(i));
+        Run(Format(cases[i].change, comp));
+        ASSERT_EQ(Export(kSample, comp, dir.File("t" + std::to_string(i) + ".dat")), 1) << LastMessage();
+        originals.push_back(carried(comp));
+    }
+    SwitchSeason("Other");
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        ui.resolutions.assign(4, {CKorvexDlgResolveImport::eAddNew});
+        CPlixFF ff(kSample);
+        ASSERT_EQ(ff.ImportFromFile(dir.File("t" + std::to_string(i) + ".dat"), "Other"), 1) << LastMessage();
+        const auto comp = static_cast<unsigned long>(ff.m_nImportedCompId);
+        EXPECT_EQ(DiffSnapshots(originals[i], carried(comp)), "");
+        EXPECT_EQ(Scalar(Format("SELECT ENTRYMODE FROM COMPETITIONS WHERE COMPID = %lu", comp)), cases[i].mode);
+    }
+}
