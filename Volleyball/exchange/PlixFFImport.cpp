@@ -530,8 +530,8 @@ int CPlixFF::DetectEntryMode() {
             for (const std::string& field : s->GetSection(sec).fields) {
                 // Who and which game, and the played and started marks, are
                 // in the rows of either kind: only the figures tell.
-                if (EqualsNoCase(field, "PLRID") || EqualsNoCase(field, "PERIODNUM") ||
-                    EqualsNoCase(field, "COMPID") || EqualsNoCase(field, "PLAYED") || EqualsNoCase(field, "STARTED"))
+                if (EqualsNoCase(field, "PLRID") || EqualsNoCase(field, "PERIODNUM") || EqualsNoCase(field, "COMPID") ||
+                    EqualsNoCase(field, "PLAYED") || EqualsNoCase(field, "STARTED"))
                     continue;
                 for (int k = 0; k < s->GetNumDataRecords(sec) && !holds; ++k) {
                     int64_t n = 0;

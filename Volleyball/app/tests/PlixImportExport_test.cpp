@@ -123,9 +123,9 @@ TEST_F(PlixImportExport, ExportedMatchesImportBackThroughTheirFormats) {
         // kills, printed for the imported match alone, are its player's 4.
         const auto home = static_cast<unsigned long>(
             Scalar("SELECT H_TMID FROM COMPETITIONS WHERE COMPID = " + std::to_string(imported)));
-        const figure_places::TPages pages = figure_places::PrintSeason(
-            [this] { Frame().GetCommandAction(ID_FILE_PRINT_SEASON)->trigger(); },
-            GKorvexSeasonDBClient::GetOpenSeasonName(), imported, {home}, {kReportTeamHigh});
+        const figure_places::TPages pages =
+            figure_places::PrintSeason([this] { Frame().GetCommandAction(ID_FILE_PRINT_SEASON)->trigger(); },
+                                       GKorvexSeasonDBClient::GetOpenSeasonName(), imported, {home}, {kReportTeamHigh});
         std::vector<std::string> kills;
         for (const SHtmlTable& t : figure_places::PageOf(pages, kReportTeamHigh, home).Tables())
             for (size_t r = 0; r + 1 < t.rows.size(); ++r)

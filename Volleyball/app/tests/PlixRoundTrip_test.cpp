@@ -84,9 +84,10 @@ SNotCarried TeamPlayersGivenTheGames(const std::vector<std::string>& prefixes) {
     std::vector<std::string> names = {"box.0.TM|TEAM,"};
     for (const std::string& p : prefixes)
         for (const char* team : {"Harbor City", "Ridgeview"}) names.push_back(p + team + " #TM TEAM.");
-    return Named("the team players' rows: the import gives each team player the match's games (and the box score "
-                 "its line)",
-                 names);
+    return Named(
+        "the team players' rows: the import gives each team player the match's games (and the box score "
+        "its line)",
+        names);
 }
 
 // Cells of the box score's rows, by their place in the row.

@@ -454,7 +454,8 @@ TEST_F(Editing, IssueCountAndTheFindingOfAnObjectInTheStatusBar) {
     EXPECT_EQ(statusBar.panes[0], "3 Issues");
     // An object found twice is marked, and the list told, once.
     EXPECT_EQ(tree.flagged, (std::vector<const IKorvexEditableObject*>{rally1, kill2}));
-    for (const IKorvexEditableObject* obj : std::vector<const IKorvexEditableObject*>{rally1, kill2}) EXPECT_TRUE(med->GetEditor()->IsFlagged(obj));
+    for (const IKorvexEditableObject* obj : std::vector<const IKorvexEditableObject*>{rally1, kill2})
+        EXPECT_TRUE(med->GetEditor()->IsFlagged(obj));
     EXPECT_FALSE(med->GetEditor()->IsFlagged(kill3));
 
     med->ShowObjectIssue(rally1);
@@ -473,7 +474,8 @@ TEST_F(Editing, IssueCountAndTheFindingOfAnObjectInTheStatusBar) {
     checker.findings = {{kill3, "fourth"}, {kill2, "fifth"}};
     med->CheckForErrors();
     EXPECT_FALSE(med->GetEditor()->IsFlagged(rally1));
-    for (const IKorvexEditableObject* obj : std::vector<const IKorvexEditableObject*>{kill2, kill3}) EXPECT_TRUE(med->GetEditor()->IsFlagged(obj));
+    for (const IKorvexEditableObject* obj : std::vector<const IKorvexEditableObject*>{kill2, kill3})
+        EXPECT_TRUE(med->GetEditor()->IsFlagged(obj));
     med->GetEditor()->FlagObject(kill3, 0);
     med->GetEditor()->FlagObject(kill3, 0);
     EXPECT_FALSE(med->GetEditor()->IsFlagged(kill3));
