@@ -35,6 +35,25 @@
 #include "Volleyball/reports/PlixPrintOutsModel.h"
 #include "Volleyball/reports/testkit/PlixReportIds.h"
 
+namespace {
+
+// The first row of the KILLS list of a team's match highs, printed through
+// File > Print Season (openDialog chooses the menu item) for one match
+// alone: one per table the list is in.
+std::vector<std::string> FirstKillsRows(const std::function<void()>& openDialog, const std::string& season,
+                                        unsigned long match, unsigned long team) {
+    const figure_places::TPages pages =
+        figure_places::PrintSeason(openDialog, season, match, {team}, {kReportTeamHigh});
+    std::vector<std::string> kills;
+    for (const SHtmlTable& t : figure_places::PageOf(pages, kReportTeamHigh, team).Tables())
+        for (size_t r = 0; r + 1 < t.rows.size(); ++r)
+            if (!t.rows[r].empty() && t.rows[r][0] == "KILLS (K-E-TA)" && !t.rows[r + 1].empty())
+                kills.push_back(t.rows[r + 1][0]);
+    return kills;
+}
+
+}  // namespace
+
 class PlixImportExport : public AppFixture {
 protected:
     // Pickers answering from lists; what was offered is kept.
@@ -123,14 +142,9 @@ TEST_F(PlixImportExport, ExportedMatchesImportBackThroughTheirFormats) {
         // kills, printed for the imported match alone, are its player's 4.
         const auto home = static_cast<unsigned long>(
             Scalar("SELECT H_TMID FROM COMPETITIONS WHERE COMPID = " + std::to_string(imported)));
-        const figure_places::TPages pages =
-            figure_places::PrintSeason([this] { Frame().GetCommandAction(ID_FILE_PRINT_SEASON)->trigger(); },
-                                       GKorvexSeasonDBClient::GetOpenSeasonName(), imported, {home}, {kReportTeamHigh});
-        std::vector<std::string> kills;
-        for (const SHtmlTable& t : figure_places::PageOf(pages, kReportTeamHigh, home).Tables())
-            for (size_t r = 0; r + 1 < t.rows.size(); ++r)
-                if (!t.rows[r].empty() && t.rows[r][0] == "KILLS (K-E-TA)" && !t.rows[r + 1].empty())
-                    kills.push_back(t.rows[r + 1][0]);
+        const std::vector<std::string> kills =
+            FirstKillsRows([this] { Frame().GetCommandAction(ID_FILE_PRINT_SEASON)->trigger(); },
+                           GKorvexSeasonDBClient::GetOpenSeasonName(), imported, home);
         EXPECT_EQ(kills, std::vector<std::string>{"4 (4-0-4) 3set"});
     }
     // MaxPreps files are written for one team, and only written.
@@ -435,4 +449,101 @@ TEST_F(PlixImportGameFile, LastFirstNamesAndTheSameMatchAgain) {
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM COMPETITIONS"), 2);
     EXPECT_EQ(Players(), players);
+}
+
+// Box-score matches through File > Export and File > Import in the sample
+// layout, every dialog answered on screen, into a season that knows
+// neither team.
+class PlixLayoutAtWindow : public ExchangeAtWindow {
+protected:
+    void BeforeStart() override {
+        ASSERT_EQ(CKorvexSeasonCatalog::CreateSeason("Away Games"), 1);
+        GKorvexSeasonDBClient::CloseSeason();
+    }
+    // A finished match of three games, 25-20, 20-25, 25-20, on its own
+    // date; three players of each team with figures, on game 1's row (match
+    // totals) or spread over the games (game by game). No game's attack
+    // totals are entered.
+    unsigned long BoxScoreMatch(int entryMode, const std::string& date) {
+        const unsigned long comp = AddMatch(entryMode, 0);
+        Run("UPDATE COMPETITIONS SET DATE = ? WHERE COMPID = ?", {date, std::to_string(comp)});
+        for (unsigned long team : {ids.homeTeam, ids.visitorTeam}) {
+            for (int game = 1; game <= 3; ++game)
+                Run("INSERT INTO PERIODS (COMPID, TMID, PERIODNUM, SCORE) VALUES (?, ?, ?, ?)",
+                    {std::to_string(comp), std::to_string(team), std::to_string(game),
+                     (team == ids.homeTeam) == (game != 2) ? "25" : "20"});
+            const std::vector<unsigned long> roster = SampleSeasonRoster(team);
+            for (size_t p = 0; p < 3; ++p)
+                for (int game = 1; game <= (entryMode == 0 ? 1 : 3); ++game) {
+                    const int k = static_cast<int>(p) + game + (team == ids.homeTeam ? 3 : 0);
+                    Run("INSERT INTO SEASON (COMPID, PLRID, PERIODNUM, PLAYED, K, E, OA, DIG) VALUES (?, ?, ?, ?, ?, "
+                        "?, ?, ?)",
+                        {std::to_string(comp), std::to_string(roster[p]), std::to_string(game),
+                         entryMode == 0 ? "3" : "1", std::to_string(k), std::to_string(game % 2), std::to_string(2 * k),
+                         std::to_string(k + 1)});
+                }
+        }
+        return comp;
+    }
+    void Run(const std::string& sql, const std::vector<std::string>& values) {
+        CKorvexStatement st(*GKorvexSeasonDBClient::GetDatabase(), sql);
+        for (size_t i = 0; i < values.size(); ++i) st.Bind(static_cast<int>(i) + 1, values[i]);
+        st.Run();
+    }
+    // The match's entry mode and game count, and each player's kills,
+    // errors, attempts and digs over the match, by team and name.
+    std::map<std::string, std::string> Figures(unsigned long comp) {
+        std::map<std::string, std::string> out;
+        out["match"] =
+            std::to_string(Scalar("SELECT ENTRYMODE FROM COMPETITIONS WHERE COMPID = " + std::to_string(comp))) + " " +
+            std::to_string(Scalar("SELECT NUMPERIODS FROM COMPETITIONS WHERE COMPID = " + std::to_string(comp)));
+        CKorvexStatement st(
+            *GKorvexSeasonDBClient::GetDatabase(),
+            "SELECT t.LOCATION, r.LASTNAME, r.FIRSTNAME, SUM(s.K), SUM(s.E), SUM(s.OA), SUM(s.DIG) FROM "
+            "SEASON s JOIN ROSTERS r USING (PLRID) JOIN TEAMS t ON t.TMID = r.TMID WHERE s.COMPID = ? "
+            "AND r.NUMBER <> 'TM' GROUP BY s.PLRID HAVING SUM(s.K) + SUM(s.E) + SUM(s.OA) + SUM(s.DIG) "
+            "> 0");
+        st.Bind(1, static_cast<int64_t>(comp));
+        while (st.Step())
+            out[st.ColumnText(0) + " " + st.ColumnText(1) + ", " + st.ColumnText(2)] =
+                st.ColumnText(3) + " " + st.ColumnText(4) + " " + st.ColumnText(5) + " " + st.ColumnText(6);
+        return out;
+    }
+};
+
+// A match of match totals whose attack by game was never entered comes into
+// the other season with its players' figures (it came in as a match of
+// games, every player at 0) and is listed among the match highs; a match of
+// games comes in as one.
+TEST_F(PlixLayoutAtWindow, BoxScoreMatchesOfBothKindsKeepTheirFiguresInTheOtherSeason) {
+    struct {
+        int mode;
+        const char* date;
+    } cases[] = {{0, "2026-10-21"}, {1, "2026-10-22"}};
+    std::vector<std::map<std::string, std::string>> originals;
+    for (const auto& c : cases) {
+        const unsigned long comp = BoxScoreMatch(c.mode, c.date);
+        originals.push_back(Figures(comp));
+        dialogs->items = {{"File format", "Sample Layout"},
+                          {"Match", std::string(c.date) + "  " + TTmID(ids.visitorTeam).GetName() + " at " +
+                                        TTmID(ids.homeTeam).GetName()}};
+        dialogs->file = dir.File(std::string(c.date) + ".dat");
+        Menu(ID_FILE_EXPORT);
+        ASSERT_TRUE(std::filesystem::exists(dialogs->file)) << c.date;
+    }
+    ASSERT_EQ(originals[0].size(), 7u);  // the match and six players
+    ChooseSeason("Away Games");
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].date);
+        const unsigned long match = Import("Sample Layout", dir.File(std::string(cases[i].date) + ".dat"));
+        ASSERT_NE(match, 0u) << (Told().empty() ? "" : Told().back());
+        EXPECT_EQ(Figures(match), originals[i]);
+        // Listed among the home team's match highs, with its three sets.
+        const auto home = static_cast<unsigned long>(
+            Scalar("SELECT H_TMID FROM COMPETITIONS WHERE COMPID = " + std::to_string(match)));
+        const std::vector<std::string> kills =
+            FirstKillsRows([this] { Menu(ID_FILE_PRINT_SEASON); }, "Away Games", match, home);
+        ASSERT_FALSE(kills.empty());
+        EXPECT_NE(kills[0].find("3set"), std::string::npos) << kills[0];
+    }
 }
