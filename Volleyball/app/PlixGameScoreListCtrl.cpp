@@ -27,7 +27,12 @@ int CPlixGameScoreListCtrl::GetDisplayedPeriodCount() const {
     const int games = GetPeriodCount();
     const int mode = GKorvexActiveCompClient::GetEntryMode();
     if (mode == 0 || mode == 1) return games;
-    return std::max(games, rule);
+    // A match has at most five games (the rules offer three or five); a game
+    // count typed into the rules file by hand ("NumberOfPeriods=10000") would
+    // otherwise build a column for each, and the match would take minutes to
+    // open, or never open.
+    constexpr int kMostGames = 5;
+    return std::max(games, std::min(rule, kMostGames));
 }
 
 int PlixGamesWon(TTmID team, int games) {

@@ -121,6 +121,9 @@ void CPlixViewPbp::OnInitialUpdate() {
     const TTmID visitor = GActiveTeam::GetVisitorTMID(), home = GActiveTeam::GetHomeTMID();
     BindMediator();
     m_rules.LoadRules(GKorvexActiveCompClient::GetOpenSeason());
+    // The season's rules read before the match is: a rules file that cannot
+    // be read is told now, not after a rally was scored under the defaults.
+    GPlixRulesClient::GetRules();
     LayOutControls();
     m_panel->EnablePlayEntry(1);
     m_visitorCourt.InitializeList(visitor);

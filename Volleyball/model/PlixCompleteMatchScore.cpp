@@ -41,6 +41,12 @@ SPlixForfeitRules PlixLoadForfeitRules(const std::string& season) {
     out.numberOfPeriods = rules.GetNumberOfPeriodsRule();
     out.ptsNonDeciding = rules.GetPtsInNonDecidingGameRule();
     out.ptsDeciding = rules.GetPtsInDecidingGameRule();
+    // Points below 1 typed into the file by hand (the Rules dialog takes 1
+    // to 255) would complete a game at 0 points, or, negative, at four
+    // thousand million: they count as the key left out.
+    const SPlixForfeitRules defaults;
+    if (out.ptsNonDeciding < 1) out.ptsNonDeciding = defaults.ptsNonDeciding;
+    if (out.ptsDeciding < 1) out.ptsDeciding = defaults.ptsDeciding;
     return out;
 }
 

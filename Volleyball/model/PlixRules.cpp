@@ -7,6 +7,7 @@
 #include "Korvex/core/pbp/ZorLibEditableObject.h"
 #include "Korvex/core/records/KorvexActiveComp.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
+#include "Platform/UIService.h"
 
 const std::vector<std::string>& CPlixRules::GetRuleKeys() {
     static const std::vector<std::string> keys = {
@@ -55,6 +56,7 @@ namespace {
 struct SRulesClientState {
     CPlixRules rules;
     std::string rulesSeason;
+    std::string toldUnreadable;  // the failure to read the rules last told, until they read again
     TCompID cacheMatch;
     bool cacheBuilt = false;  // also with no match open (a match file read on its own)
     std::string cacheSeason;
@@ -88,14 +90,31 @@ const std::string& OpenSeasonKey() {
     return key;
 }
 
+// Loads the open season's rules. A rules file that is there but cannot be
+// read leaves the defaults in force, and with them another scoring than the
+// season's: the scorer is told, once for as long as the same failure lasts.
+void LoadOpenSeasonRules(SRulesClientState& s) {
+    s.rulesSeason = OpenSeasonKey();
+    if (s.rules.LoadRules(OpenSeason())) {
+        s.toldUnreadable.clear();
+        return;
+    }
+    // No season, or no file named: nothing the user could mend.
+    const std::string& why = s.rules.GetLastError();
+    if (s.rules.GetPath().empty() || why.empty() || why == s.toldUnreadable) return;
+    s.toldUnreadable = why;
+    const bool stop = why.back() == '.';
+    ShowError("The season's rules cannot be read. " + why + (stop ? "" : ".") +
+              "\nUntil they can, its matches are scored under the default rules (5 games of 30 points, 15 in "
+              "the deciding game, none in rally scoring): mend the file and start the program again before "
+              "entering plays.");
+}
+
 }  // namespace
 
 CPlixRules& GPlixRulesClient::GetRules() {
     SRulesClientState& s = State();
-    if (!s.rules.IsInitialized() || OpenSeasonKey() != s.rulesSeason) {
-        s.rulesSeason = OpenSeasonKey();
-        s.rules.LoadRules(OpenSeason());
-    }
+    if (!s.rules.IsInitialized() || OpenSeasonKey() != s.rulesSeason) LoadOpenSeasonRules(s);
     return s.rules;
 }
 
@@ -127,8 +146,7 @@ void GPlixRulesClient::ReloadRules(int begunGames) {
     const bool sameMatch =
         s.cacheBuilt && s.cacheMatch == GKorvexActiveCompClient::GetOpenCompID() && OpenSeasonKey() == s.cacheSeason;
     const std::vector<int> before = s.rallyModeCache;
-    s.rulesSeason = OpenSeasonKey();
-    s.rules.LoadRules(OpenSeason());
+    LoadOpenSeasonRules(s);
     RebuildRallyModeCache();
     if (!sameMatch) return;
     for (size_t g = 0; g < static_cast<size_t>(std::max(begunGames, 0)); ++g)

@@ -3,6 +3,8 @@
 #include "Common/Dll/KorvexWebCast/KorvexWebCast.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <utility>
 
 #include "Common/Dll/KorvexWebCast/PbpWebCastXml.h"
 #include "Platform/Com/Bstr.h"
@@ -63,10 +65,28 @@ BOOL CKorvexWebCast::Load() {
         path = folder.empty() ? std::string() : folder + kWebcastConfigFile;
         if (path.empty() || !MqXml::CXml::IsFileExist(path)) return TRUE;
     }
-    std::shared_ptr<CWebCastConfig> config = LoadWebcastConfig(path);
+    std::string damaged, problem;
+    std::shared_ptr<CWebCastConfig> config = LoadWebcastConfig(path, &damaged);
+    if (!damaged.empty() && path == UserWebcastConfigPath()) {
+        // The next Configure would save the defaults over it: the user's
+        // outputs and their accounts are kept aside to be mended by hand.
+        const std::string aside = path + ".damaged";
+        std::error_code ec;
+        std::filesystem::rename(path, aside, ec);
+        problem =
+            "The webcast settings in \"" + path + "\" could not be read: " + damaged + ". " +
+            (ec ? "They were left where they are (" + ec.message() + ")" : "They were kept in \"" + aside + "\"") +
+            ", and the webcast starts from its default settings.";
+    }
     CVnCriticalSectionLock lock(m_lock);
     m_config = std::move(config);
+    m_loadProblem = std::move(problem);
     return TRUE;
+}
+
+std::string CKorvexWebCast::TakeLoadProblem() {
+    CVnCriticalSectionLock lock(m_lock);
+    return std::exchange(m_loadProblem, std::string());
 }
 
 BOOL CKorvexWebCast::Configure() {

@@ -68,8 +68,12 @@ public:
     // ---- Settings (before Start; again at any time) ----
 
     // Reads the settings file: the user's, else the one beside the program;
-    // with neither, the settings stay as they were. Always TRUE.
+    // with neither, the settings stay as they were. Always TRUE. A user's
+    // file that is no settings document (damaged, cut short) is renamed
+    // aside with ".damaged", never saved over, and TakeLoadProblem says so.
     BOOL Load();
+    // What the last Load has to tell the user (empty when nothing), once.
+    std::string TakeLoadProblem();
     // Runs the configuration dialog. On OK its intervals and outputs become
     // the settings (also when none were loaded), are saved to the user's
     // file, and a running worker restarts with the new interval. TRUE when
@@ -170,6 +174,7 @@ private:
     WebCastConfigDialogFactory m_dialogFactory;
     std::function<void(const std::string&)> m_errorReporter;
     std::string m_programFolder;
+    std::string m_loadProblem;
     std::shared_ptr<CPbpWebCastXml> m_editor;
 
     // Start, Stop and Configure one at a time.

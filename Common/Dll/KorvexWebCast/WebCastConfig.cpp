@@ -64,12 +64,16 @@ WebcastType StringToCastType(const std::string& word) {
     return WEBCAST_NONE;
 }
 
-std::shared_ptr<CWebCastConfig> LoadWebcastConfig(const std::string& path) {
+std::shared_ptr<CWebCastConfig> LoadWebcastConfig(const std::string& path, std::string* damaged) {
     auto config = std::make_shared<CWebCastConfig>();
+    if (damaged) damaged->clear();
     std::string text;
     if (!ReadConfigText(path, text)) return config;
     MqXml::CXml xml;
-    if (!xml.LoadXml(text)) return config;
+    if (!xml.LoadXml(text)) {
+        if (damaged) *damaged = "it is not a complete settings document";
+        return config;
+    }
     std::unique_ptr<MqXml::CXmlNode> root = xml.GetRoot();
     if (root->IsNull() || root->GetAttributeDouble("version", 1.0) != 1.0) return config;
 

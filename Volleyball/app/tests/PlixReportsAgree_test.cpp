@@ -16,8 +16,10 @@
 #include <vector>
 
 #include "Korvex/core/report/testkit/ReportHtml.h"
+#include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Korvex/gui/testkit/QtTestApp.h"
 #include "Platform/Format.h"
+#include "Platform/KorvexIniFile.h"
 #include "Volleyball/app/PlixDlgPrintOuts.h"
 #include "Volleyball/app/tests/FigurePlaces.h"
 #include "Volleyball/reports/PlixPOReportFactory.h"
@@ -248,6 +250,31 @@ TEST_F(ReportsAgree, TheLeadersPrintAHittingPercentageAsTheSeasonBoxDoes) {
     }
     EXPECT_GT(compared, 5);
     EXPECT_GT(fractions, 0);
+}
+
+// Points below 1 typed into the season's rules file by hand (the Rules
+// dialog takes 1 to 255) are read as the key left out: the match not played
+// is completed by the default 30 points, where 0 printed no set at all and
+// a negative number four thousand million points.
+TEST_F(ReportsAgree, PointsBelowOneInTheRulesFileCompleteAForfeitByTheDefaults) {
+    const unsigned long match = ids.forfeitUnplayed;
+    CKorvexStatement st(
+        Db(), "SELECT H_TMID, V_TMID, FORFEIT, strftime('%m/%d/%Y', DATE) FROM COMPETITIONS WHERE COMPID = ?");
+    st.Bind(1, static_cast<int64_t>(match));
+    ASSERT_TRUE(st.Step());
+    const unsigned long home = st.ColumnInt(0), visitor = st.ColumnInt(1);
+    const unsigned long winner = st.ColumnInt(2) == 1 ? visitor : home, loser = winner == home ? visitor : home;
+    const std::string date = st.ColumnText(3);
+    const std::string rules = GKorvexNameGenerator::GetSeasonPath(kSeason) + "/Rules.ini";
+    for (const char* points : {"-25", "0"}) {
+        SCOPED_TRACE(points);
+        ASSERT_TRUE(CKorvexIniFile::WriteString(rules, "Rules", "PtsInNonDecingGame", points));
+        const TPages pages = Print({kReportSeasonResults}, {winner}, 0);
+        std::string sets;
+        for (const TRow& r : ResultRows(Page(pages, kReportSeasonResults, winner)))
+            if (r[0] == date && r[4] == Short(loser)) sets = r[9];
+        EXPECT_EQ(sets, "30-0, 30-0, 30-0");
+    }
 }
 
 }  // namespace reports_agree_test

@@ -3,6 +3,8 @@
 // plays entered through the play-by-play screen, Stop and Final Upload, and
 // a server that takes the connection and never answers.
 
+#include <fstream>
+
 #include "Common/Dll/KorvexWebCast/KorvexWebCast.h"
 #include "Common/Dll/ZorWebCast/VnInetFile.h"
 #include "Common/Dll/ZorWebCast/testkit/HtmlPages.h"
@@ -482,6 +484,39 @@ TEST_F(WebCastWindow, TheLibraryEngineChosenInTheMenuRunsTheWebcast) {
 
     AppFixture::Stop();
     EXPECT_EQ(Start().GetWebCastEngine(), CKorvexMainFrame::kLibraryEngine);
+}
+
+// The library engine's settings file edited by hand and left no XML (an
+// address with a bare "&"): the engine, once chosen, says so, naming the
+// file and where it was kept; the file is kept byte for byte, and settings
+// confirmed afterwards are saved in its place without touching it.
+TEST_F(WebCastWindow, LibrarySettingsThatAreNoLongerXmlAreKeptAsideAndTold) {
+    const std::string file = (fs::path(GetPlixConfigFolder()) / "WebcastConfig.xml").string();
+    const std::string damaged =
+        "<?xml version=\"1.0\"?>\n<Config version=\"1.0\"><HtmlTimeout>10</HtmlTimeout><XmlTimeout>10"
+        "</XmlTimeout><WebcastTimeout>20</WebcastTimeout><Outputs><Output type=\"HTML\" enabled=\"1\" "
+        "url=\"ftp://stats.lakeshore.example/live?game=1&side=home\" port=\"21\" anonymous=\"0\" "
+        "username=\"scorer\" password=\"harbor-7\"/></Outputs></Config>\n";
+    fs::create_directories(fs::path(file).parent_path());
+    std::ofstream(file, std::ios::binary) << damaged;
+    ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastEngineLibrary));
+    WhenShown<QDialog>([](QDialog* dialog) { dialog->reject(); });
+    ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastSettings));
+    const auto told = [&] {
+        int count = 0;
+        for (const auto& m : ui.messages)
+            count += m.text.find("\"" + file + "\" could not be read") != std::string::npos &&
+                     m.text.find("kept in \"" + file + ".damaged\"") != std::string::npos;
+        return count;
+    };
+    EXPECT_EQ(told(), 1) << Messages();
+    EXPECT_EQ(ReadFileText(file + ".damaged"), damaged);
+
+    WhenShown<QDialog>([](QDialog* dialog) { dialog->accept(); });
+    ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastSettings));
+    EXPECT_NE(ReadFileText(file).find("<Config version=\"1.0\">"), std::string::npos);
+    EXPECT_EQ(ReadFileText(file + ".damaged"), damaged);
+    EXPECT_EQ(told(), 1) << Messages();
 }
 
 }  // namespace

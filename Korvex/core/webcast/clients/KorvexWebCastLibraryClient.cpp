@@ -17,6 +17,7 @@ bool CKorvexWebCastLibraryClient::EngineLoad(std::string& why) {
         return false;
     }
     m_engine->Load();
+    if (const std::string problem = m_engine->TakeLoadProblem(); !problem.empty()) Tell(problem);
     return true;
 }
 
