@@ -123,6 +123,24 @@ bool AllAreMatches(const std::vector<unsigned long>& selected) {
     return st.Step() && st.ColumnInt(0) == static_cast<int64_t>(distinct.size());
 }
 
+// The teams of the selected matches that have no figures of their own
+// there while their opponents have (a box score typed, or sent by the
+// remote-stats station, for one side only), with the sets the opponents'
+// team entries played against them: their opponents' figures are theirs
+// to show all the same. matches: the criterion on SEASON.COMPID.
+std::map<int64_t, int64_t> TeamsWithOpponentsOnly(CKorvexDatabase& db, const std::string& matches) {
+    std::map<int64_t, int64_t> teams;
+    CKorvexStatement st(db,
+                        "SELECT SIDE.TMID, SUM(CASE WHEN ROSTERS.NUMBER = 'TM' THEN SEASON.PLAYED ELSE 0 END) "
+                        "FROM (SELECT COMPID, V_TMID AS TMID FROM COMPETITIONS UNION "
+                        "SELECT COMPID, H_TMID FROM COMPETITIONS) AS SIDE "
+                        "JOIN SEASON ON SEASON.COMPID = SIDE.COMPID JOIN ROSTERS ON ROSTERS.PLRID = SEASON.PLRID "
+                        "WHERE ROSTERS.TMID <> SIDE.TMID AND (" +
+                            matches + ") GROUP BY SIDE.TMID");
+    while (st.Step()) teams[st.ColumnInt(0)] = st.ColumnInt(1);
+    return teams;
+}
+
 struct SConfTable {
     int id;
     const char* const* keys;
@@ -220,6 +238,16 @@ int CPlixPrintOutsModel::BuildSumTeamTable() {
                 rows->Update();
             }
         }
+        std::set<int64_t> withRows;
+        for (int moved = rows->IsBOF() ? 0 : rows->MoveFirst(); moved; moved = rows->MoveNext())
+            withRows.insert(rows->GetFieldValue("TMID").AsInt64());
+        std::map<int64_t, int64_t> opponentsOnly = TeamsWithOpponentsOnly(*db, matches);
+        std::erase_if(opponentsOnly, [&](const auto& team) { return withRows.count(team.first) > 0; });
+        for (const auto& [team, sets] : opponentsOnly) {
+            rows->AddNew();
+            rows->SetFieldValue("TMID", CKorvexVariant(static_cast<long long>(team)));
+            rows->Update();
+        }
         if (rows->IsBOF()) return 1;
 
         // Each team's opponents' sums and its sets played.
@@ -250,7 +278,10 @@ int CPlixPrintOutsModel::BuildSumTeamTable() {
                     value = opponents->second.Get(i);
                 rows->SetFieldValue(std::string("OPP_") + kTeamSums[i], value);
             }
-            if (!played.IsEOF()) rows->SetFieldValue("PLAYED", played.GetFieldValue("PLAYED"));
+            if (!played.IsEOF())
+                rows->SetFieldValue("PLAYED", played.GetFieldValue("PLAYED"));
+            else if (const auto only = opponentsOnly.find(team); only != opponentsOnly.end())
+                rows->SetFieldValue("PLAYED", CKorvexVariant(static_cast<long long>(only->second)));
             rows->Update();
         }
         return 1;
