@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Platform/testkit/Slowness.h"
+#include "Volleyball/app/PlixGameScoreListCtrl.h"
 #include "Volleyball/app/PlixResource.h"
 #include "Volleyball/app/PlixViewBox.h"
 #include "Volleyball/app/tests/FigurePlaces.h"
@@ -27,23 +28,27 @@ protected:
     static constexpr const char* kBlocks = "2.5";
     const TRow kBlockHeading = {"Team", "Set", "Solo", "Asst", "Total", "Avg/S"};
 
-    figure_places::TPages TypeHomeBlocksAndPrint();
+    figure_places::TPages TypeHomeBlocksAndPrint(bool firstGameUnderWay = false);
 
-    // A number typed into a cell of the home team's statistics grid, as a
-    // scorer types it: the first key opens the editor, Return commits.
-    void Type(CPlixViewBoxListCtrl& grid, int row, const char* stat, const std::string& text) {
-        grid.SetSelectedRow(row, grid.GetColFromStat(stat));
+    // A number typed into a cell of a grid, as a scorer types it: the first
+    // key opens the editor, Return commits.
+    template <class Grid>
+    void TypeAt(Grid& grid, int row, int column, const std::string& text) {
+        grid.SetSelectedRow(row, column);
         grid.setFocus(Qt::OtherFocusReason);
         QTest::keyClick(&grid, text.at(0));
         auto* editor = qobject_cast<QLineEdit*>(grid.indexWidget(grid.currentIndex()));
-        ASSERT_NE(editor, nullptr) << stat;
+        ASSERT_NE(editor, nullptr) << text;
         QTest::keyClicks(editor, QString::fromStdString(text.substr(1)));
         QTest::keyClick(editor, Qt::Key_Return);  // the editor commits from the event loop
         QElapsedTimer t;
         t.start();
         while (grid.indexWidget(grid.currentIndex()) && t.elapsed() < TestBoundMs(20000))
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        ASSERT_EQ(grid.indexWidget(grid.currentIndex()), nullptr) << stat;
+        ASSERT_EQ(grid.indexWidget(grid.currentIndex()), nullptr) << text;
+    }
+    void Type(CPlixViewBoxListCtrl& grid, int row, const char* stat, const std::string& text) {
+        TypeAt(grid, row, grid.GetColFromStat(stat), text);
     }
     std::string Short(unsigned long team) {
         CKorvexStatement st(*GKorvexSeasonDBClient::GetDatabase(), "SELECT TEAMSHORT FROM TEAMS WHERE TMID = ?");
@@ -71,7 +76,7 @@ protected:
 // A box score of a new match in the conference, with the home team's
 // blocks typed (one solo, and a block of three players: an assist each)
 // and nothing of the visitors, printed.
-figure_places::TPages ConferenceFigures::TypeHomeBlocksAndPrint() {
+figure_places::TPages ConferenceFigures::TypeHomeBlocksAndPrint(bool firstGameUnderWay) {
     CMainFrame& frame = Start();
     EXPECT_TRUE(figure_places::NewConference([this] { Menu(ID_CONFIG_CONFERENCES); }, kConference, "HL",
                                              {ids.homeTeam, ids.visitorTeam}));
@@ -89,6 +94,11 @@ figure_places::TPages ConferenceFigures::TypeHomeBlocksAndPrint() {
     Type(home, 0, "PLAYED", "1");
     Type(home, 0, "BS", "1");
     for (int row : {1, 2, 3}) Type(home, row, "BA", "1");
+    if (firstGameUnderWay) {
+        CPlixGameScoreListCtrl& line = view->LineScore();
+        TypeAt(line, CKorvexLineScoreListCtrl::kHomeRow, line.PeriodToColumn(1), "10");
+        TypeAt(line, CKorvexLineScoreListCtrl::kVisitorRow, line.PeriodToColumn(1), "8");
+    }
     return figure_places::PrintSeason(
         [this] { Menu(ID_FILE_PRINT_SEASON); }, kSeason, match, {ids.homeTeam, ids.visitorTeam},
         {kReportTeamStatistics, kReportConfTeamStats, kReportConfTeamStatsVsOpponents}, kConference);
@@ -126,6 +136,23 @@ TEST_F(ConferenceFigures, ATeamWithoutFiguresOfItsOwnIsRankedByItsOpponents) {
     EXPECT_EQ((TRow{against[2], against[3], against[4]}), (TRow{"1", "3", kBlocks}));
     EXPECT_EQ(against[1], own[1]);  // the sets of the match, on both sides
     EXPECT_EQ(against[5], own[5]);  // and so the same blocks per set
+}
+
+// A match being played counts the set under way among the sets played, in
+// Team Statistics and in the conference team reports alike, and so they
+// give one figure per set.
+TEST_F(ConferenceFigures, AMatchInProgressCountsTheSetUnderWayInTheConferenceReports) {
+    const figure_places::TPages pages = TypeHomeBlocksAndPrint(true);
+    EXPECT_EQ(TeamStatistic(figure_places::PageOf(pages, kReportTeamStatistics, ids.homeTeam), "Blocks Per Set"),
+              std::pair(std::string(kBlocks), std::string("0.0")));
+    const TRow own =
+        ConferenceRow(figure_places::PageOf(pages, kReportConfTeamStats, 0), kBlockHeading, Short(ids.homeTeam));
+    ASSERT_EQ(own.size(), kBlockHeading.size());
+    EXPECT_EQ((TRow{own[1], own[4], own[5]}), (TRow{"1", kBlocks, "2.50"}));
+    const TRow against = ConferenceRow(figure_places::PageOf(pages, kReportConfTeamStatsVsOpponents, 0), kBlockHeading,
+                                       Short(ids.visitorTeam));
+    ASSERT_EQ(against.size(), kBlockHeading.size());
+    EXPECT_EQ((TRow{against[1], against[4], against[5]}), (TRow{"1", kBlocks, "2.50"}));
 }
 
 }  // namespace conference_figures_test
