@@ -9,6 +9,7 @@
 #include "Korvex/core/db/KorvexRecordSet.h"
 #include "Korvex/core/db/KorvexSeasonDB.h"
 #include "Korvex/core/db/KorvexTableRecordSet.h"
+#include "Korvex/core/records/KorvexDBCompRec.h"
 #include "Korvex/core/report/KorvexPrint.h"
 #include "Korvex/core/report/KorvexReportText.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
@@ -123,6 +124,52 @@ bool AllAreMatches(const std::vector<unsigned long>& selected) {
     return st.Step() && st.ColumnInt(0) == static_cast<int64_t>(distinct.size());
 }
 
+// The teams of the selected matches that have no figures of their own
+// there while their opponents have (a box score typed, or sent by the
+// remote-stats station, for one side only): their opponents' figures are
+// theirs to show all the same. matches: the criterion on SEASON.COMPID.
+std::set<int64_t> TeamsWithOpponentsOnly(CKorvexDatabase& db, const std::string& matches) {
+    std::set<int64_t> teams;
+    CKorvexStatement st(db,
+                        "SELECT DISTINCT SIDE.TMID FROM (SELECT COMPID, V_TMID AS TMID FROM COMPETITIONS UNION "
+                        "SELECT COMPID, H_TMID FROM COMPETITIONS) AS SIDE "
+                        "JOIN SEASON ON SEASON.COMPID = SIDE.COMPID JOIN ROSTERS ON ROSTERS.PLRID = SEASON.PLRID "
+                        "WHERE ROSTERS.TMID <> SIDE.TMID AND (" +
+                            matches + ")");
+    while (st.Step()) teams.insert(st.ColumnInt(0));
+    return teams;
+}
+
+// Each team's sets played in the selected matches (ids), as Team
+// Statistics counts them: every game begun of a match being played (both
+// sides have its score row), else the sets its team entry played; a side
+// without a team entry's row in a match takes the sets the other side's
+// entry played there (its figures were entered for the other side alone).
+std::map<int64_t, int64_t> SetsPlayedByTeam(CKorvexDatabase& db, const std::string& ids) {
+    const std::string underWay = Format("STATUS = %d AND FORFEIT = 0", static_cast<int>(eCompInProgress));
+    const std::string sql =
+        "WITH SIDE (COMPID, TMID, OTHER, UNDERWAY) AS ("
+        "SELECT COMPID, H_TMID, V_TMID, " +
+        underWay + " FROM COMPETITIONS WHERE COMPID IN (" + ids +
+        ") UNION ALL "
+        "SELECT COMPID, V_TMID, H_TMID, " +
+        underWay + " FROM COMPETITIONS WHERE COMPID IN (" + ids +
+        ")), "
+        "ENTRY (COMPID, TMID, SETS) AS (SELECT SEASON.COMPID, ROSTERS.TMID, SUM(SEASON.PLAYED) FROM SEASON "
+        "JOIN ROSTERS ON ROSTERS.PLRID = SEASON.PLRID WHERE ROSTERS.NUMBER = 'TM' AND SEASON.COMPID IN (" +
+        ids +
+        ") GROUP BY SEASON.COMPID, ROSTERS.TMID) "
+        "SELECT SIDE.TMID, SUM(CASE WHEN SIDE.UNDERWAY THEN (SELECT COUNT(*) FROM (SELECT PERIODNUM FROM PERIODS "
+        "WHERE PERIODS.COMPID = SIDE.COMPID AND PERIODS.TMID IN (SIDE.TMID, SIDE.OTHER) GROUP BY PERIODNUM "
+        "HAVING COUNT(DISTINCT PERIODS.TMID) = 2)) ELSE COALESCE(OWN.SETS, OTHER.SETS, 0) END) FROM SIDE "
+        "LEFT JOIN ENTRY AS OWN ON OWN.COMPID = SIDE.COMPID AND OWN.TMID = SIDE.TMID "
+        "LEFT JOIN ENTRY AS OTHER ON OTHER.COMPID = SIDE.COMPID AND OTHER.TMID = SIDE.OTHER GROUP BY SIDE.TMID";
+    std::map<int64_t, int64_t> sets;
+    CKorvexStatement st(db, sql);
+    while (st.Step()) sets[st.ColumnInt(0)] = st.ColumnInt(1);
+    return sets;
+}
+
 struct SConfTable {
     int id;
     const char* const* keys;
@@ -220,7 +267,18 @@ int CPlixPrintOutsModel::BuildSumTeamTable() {
                 rows->Update();
             }
         }
+        std::set<int64_t> withRows;
+        for (int moved = rows->IsBOF() ? 0 : rows->MoveFirst(); moved; moved = rows->MoveNext())
+            withRows.insert(rows->GetFieldValue("TMID").AsInt64());
+        for (int64_t team : TeamsWithOpponentsOnly(*db, matches)) {
+            if (withRows.count(team)) continue;
+            rows->AddNew();
+            rows->SetFieldValue("TMID", CKorvexVariant(static_cast<long long>(team)));
+            rows->Update();
+        }
         if (rows->IsBOF()) return 1;
+        const std::map<int64_t, int64_t> setsPlayed =
+            SetsPlayedByTeam(*db, selected.empty() ? std::string("0") : BuildCompIdArrayString(selected));
 
         // Each team's opponents' sums and its sets played.
         for (int moved = rows->MoveFirst(); moved; moved = rows->MoveNext()) {
@@ -233,13 +291,6 @@ int CPlixPrintOutsModel::BuildSumTeamTable() {
                     Format(" ((%s=%d OR %s=%d) AND %s<>%d) ", "V_TMID", team, "H_TMID", team, "ROSTERS.TMID", team), 1);
                 if (!opp.OpenBuildString()) return 0;
             }
-            CKorvexRecordSet played(season, common);
-            played.AddField("PLAYED", eSQLSum);
-            played.AddField("TMID", eSQLNone);
-            FromSelectedMatchSums(played, season, matches);
-            played.AddWhereCriteria(Format("[ROSTERS].[TMID]=%d and [NUMBER]=\"TM\" and [LASTNAME]=\"TEAM\"", team), 1);
-            played.AddGroupByField("TMID", "ROSTERS");
-            if (!played.OpenBuildString()) return 0;
             rows->Edit();
             const auto opponents = summed.opponents.find(team);
             for (int i = 0; i < kOpponentSums; ++i) {
@@ -250,7 +301,8 @@ int CPlixPrintOutsModel::BuildSumTeamTable() {
                     value = opponents->second.Get(i);
                 rows->SetFieldValue(std::string("OPP_") + kTeamSums[i], value);
             }
-            if (!played.IsEOF()) rows->SetFieldValue("PLAYED", played.GetFieldValue("PLAYED"));
+            if (const auto sets = setsPlayed.find(team); sets != setsPlayed.end())
+                rows->SetFieldValue("PLAYED", CKorvexVariant(static_cast<long long>(sets->second)));
             rows->Update();
         }
         return 1;

@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -24,6 +25,7 @@
 #include "Korvex/core/report/testkit/ReportHtml.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Korvex/core/settings/KvRegistry.h"
+#include "Korvex/gui/KorvexDlgConferences.h"
 #include "Korvex/gui/testkit/QtTestApp.h"
 #include "Platform/Format.h"
 #include "Volleyball/app/PlixDlgPrintOuts.h"
@@ -173,6 +175,27 @@ inline void Tick(QListWidget* list, const std::vector<unsigned long>& wanted) {
         QTest::keyClick(list, Qt::Key_Space);
         EXPECT_EQ(item->checkState() == Qt::Checked, want) << item->text().toStdString();
     }
+}
+
+// Configure > Conferences... as a user fills it: a new conference of the
+// teams given, by name and abbreviation, OK clicked. openDialog chooses the
+// menu item. Whether the dialog was accepted.
+inline bool NewConference(const std::function<void()>& openDialog, const std::string& name,
+                          const std::string& abbreviation, const std::vector<unsigned long>& teams) {
+    bool made = false;
+    WhenShown<CKorvexDlgConferences>([&](CKorvexDlgConferences* dlg) {
+        QTest::mouseClick(dlg->GetNewButton(), Qt::LeftButton);
+        dlg->GetNameEdit()->clear();
+        QTest::keyClicks(dlg->GetNameEdit(), QString::fromStdString(name));
+        dlg->GetAbbrevEdit()->clear();
+        QTest::keyClicks(dlg->GetAbbrevEdit(), QString::fromStdString(abbreviation));
+        Tick(dlg->GetTeamList(), teams);
+        for (QPushButton* b : dlg->findChildren<QPushButton*>())
+            if (b->text().remove('&') == "OK") QTest::mouseClick(b, Qt::LeftButton);
+        made = dlg->result() == QDialog::Accepted;
+    });
+    openDialog();
+    return made;
 }
 
 // File > Print Season... as a user prints: the season chosen, the match and

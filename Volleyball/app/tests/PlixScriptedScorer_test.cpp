@@ -836,20 +836,8 @@ protected:
 
 TEST_F(FiguresAgree, EveryPlaceShowsWhatThePlaysGiveInGameTwoAndWhenFinished) {
     // Configure > Conferences: a new conference of both teams.
-    bool made = false;
-    WhenShown<CKorvexDlgConferences>([&](CKorvexDlgConferences* dlg) {
-        QTest::mouseClick(dlg->GetNewButton(), Qt::LeftButton);
-        dlg->GetNameEdit()->clear();
-        QTest::keyClicks(dlg->GetNameEdit(), kConference);
-        dlg->GetAbbrevEdit()->clear();
-        QTest::keyClicks(dlg->GetAbbrevEdit(), "CL");
-        figure_places::Tick(dlg->GetTeamList(), {ids.homeTeam, ids.visitorTeam});
-        for (QPushButton* b : dlg->findChildren<QPushButton*>())
-            if (b->text().remove('&') == "OK") QTest::mouseClick(b, Qt::LeftButton);
-        made = dlg->result() == QDialog::Accepted;
-    });
-    Menu(ID_CONFIG_CONFERENCES);
-    ASSERT_TRUE(made);
+    ASSERT_TRUE(figure_places::NewConference([this] { Menu(ID_CONFIG_CONFERENCES); }, kConference, "CL",
+                                             {ids.homeTeam, ids.visitorTeam}));
     ShowWindow();
     std::filesystem::create_directories(webcastXml.parent_path());
     StartWebcastGameXml();

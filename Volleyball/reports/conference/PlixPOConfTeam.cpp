@@ -117,7 +117,9 @@ void CPlixPOConfTeamStats::BuildSubReportColumns(int i) {
         case eTeamBlocks:
             number(f.soloBlocks, "Solo", 0);
             number(f.blockAssists, "Asst", 0);
-            number(f.totBlocks, "Total", 0);
+            // A block assist counts half: a team's total has its tenths,
+            // as Team Statistics and the match-by-match pages print it.
+            number(f.totBlocks, "Total", 1);
             number(f.blocksPerGame, AverageHeading(), 2);
             break;
         case eTeamDigs:

@@ -213,9 +213,26 @@ TEST_F(PrintOutsModelTest, TeamWithoutOpponentRowsHasNullOpponentSums) {
     CKvRegistry().PoSetSelCompIdArray({match});
     ASSERT_EQ(Rebuild(), 1);
     const auto table = Table();
-    ASSERT_EQ(table.size(), 1u);
-    EXPECT_NE(table[0].find("null null null"), std::string::npos) << table[0];
-    EXPECT_EQ(table, Raw(Format("%lu", match)));
+    const auto home = Raw(Format("%lu", match));
+    ASSERT_EQ(home.size(), 1u);
+    EXPECT_NE(home[0].find("null null null"), std::string::npos) << home[0];
+    // The visitors, with no figures of their own (0), have their
+    // opponents' over the sets the home team's entry played.
+    const std::string visitor = Rows(Format(
+        "SELECT V_TMID, (SELECT SUM(s.PLAYED) FROM SEASON s JOIN ROSTERS r ON r.PLRID = s.PLRID WHERE s.COMPID = %lu "
+        "AND r.TMID = H_TMID AND r.NUMBER = 'TM') FROM COMPETITIONS WHERE COMPID = %lu",
+        match, match))[0];
+    std::vector<std::string> homeCells;
+    for (size_t from = 0, end; (end = home[0].find(' ', from)) != std::string::npos; from = end + 1)
+        homeCells.push_back(home[0].substr(from, end - from));
+    ASSERT_EQ(homeCells.size(), 2 + std::size(kSums) + 18);
+    std::string expected = visitor;
+    for (size_t i = 0; i < std::size(kSums); ++i) expected += "0 ";
+    for (size_t i = 0; i < 18; ++i) expected += homeCells[2 + i] + " ";
+    std::vector<std::string> want = {home[0], expected};
+    if (Scalar(Format("SELECT V_TMID < H_TMID FROM COMPETITIONS WHERE COMPID = %lu", match)) == 1)
+        std::swap(want[0], want[1]);
+    EXPECT_EQ(table, want);
 }
 
 // A value that is not a whole number (a file another program wrote) is

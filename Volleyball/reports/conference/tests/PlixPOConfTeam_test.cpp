@@ -23,7 +23,7 @@ const SStat kStats[] = {
     {"Kills", {{"K", 0}, {PerSet("K"), 2}}, PerSet("K"), "K"},
     {"Assists", {{"ASSIST", 0}, {PerSet("ASSIST"), 2}}, PerSet("ASSIST"), "ASSIST"},
     {"Service Aces", {{"SA", 0}, {PerSet("SA"), 2}}, PerSet("SA"), "SA"},
-    {"Blocks", {{"BS", 0}, {"BA", 0}, {kBlocks, 0}, {PerSet(kBlocks), 2}}, PerSet(kBlocks), kBlocks},
+    {"Blocks", {{"BS", 0}, {"BA", 0}, {kBlocks, 1}, {PerSet(kBlocks), 2}}, PerSet(kBlocks), kBlocks},
     {"Digs", {{"DIG", 0}, {PerSet("DIG"), 2}}, PerSet("DIG"), "DIG"},
 };
 
