@@ -205,7 +205,9 @@ int CKorvexPrint::DrawTableConference(const CKorvexPOColumnArray& columns, CKorv
     for (; !set.IsEOF() && rows < limit; set.MoveNext()) {
         if (share > 0) {
             const unsigned long team = static_cast<unsigned long>(set.GetFieldValueAsInt("TMID"));
-            if (set.GetFieldValueAsDouble(gamesPlayedField) < share * ConfRepGetGamesPlayed(team)) continue;
+            // A player at exactly the share meets it: the share times the
+            // games can come out a hair above a whole count in binary.
+            if (set.GetFieldValueAsDouble(gamesPlayedField) < share * ConfRepGetGamesPlayed(team) - 1e-9) continue;
         }
         table += m_html.RowStart();
         for (int i = 0; i < columns.GetSize(); ++i)

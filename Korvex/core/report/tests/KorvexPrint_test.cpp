@@ -534,9 +534,10 @@ using namespace report_test;
 
 class CConferenceReport : public CTestReport {
 public:
-    int ConfRepGetGamesPlayed(unsigned long team) override { return team == 1 ? 3 : 0; }
+    int ConfRepGetGamesPlayed(unsigned long team) override { return team == 1 ? games : 0; }
     double ConfRepGetMinPercentPlayed() override { return share; }
     double share = 1;
+    int games = 3;
 };
 
 // The conference classes of the core: members, the standings' match query
@@ -598,6 +599,32 @@ TEST_F(ReportTest, ConferenceMembersMatchesAndSubReportTable) {
         for (size_t row = 1; row < tables[t].rows.size(); ++row) names.push_back(tables[t].rows[row][1]);
         EXPECT_EQ(names, cases[t].names) << t;
     }
+}
+
+// A player who played exactly the share of the team's games meets it,
+// though the share times the games comes out a hair above the count in
+// binary (0.28 of 25 games is 7.000000000000001).
+TEST_F(ReportTest, APlayerAtExactlyTheShareOfTheTeamsGamesIsListed) {
+    GKorvexSeasonDBClient::GetDatabase()->ExecuteRaw(
+        "INSERT INTO SEASON (COMPID, PERIODNUM, PLRID, PLAYED) VALUES (1, 3, 2, 5)");  // Bea: 7 sets
+    CConferenceReport report;
+    report.share = 0.28;
+    report.games = 25;
+    std::vector<std::string> names;
+    ASSERT_EQ(report.Export([&](CTestReport& r) {
+        CKorvexPOColumnArray columns = PlayerColumns();
+        columns.AddColumn("ROSTERS.TMID", "", eSQLFirst, "", 0, 0, 0, 0, -100, "");
+        CKorvexRecordSet rs(r.GetSelectedSeason(), GKorvexNameGenerator::GetCommonKorvexAppPath());
+        PlayerQuery(rs, columns, r.GetCompIDString());
+        rs.AddGroupByField("PLRID", "ROSTERS");
+        rs.OpenBuildString();
+        EXPECT_EQ(r.DrawTableConference(columns, rs, 5, 1, "PLAYED", 0, "100%"), 1);
+    }),
+              1);
+    const auto tables = CHtmlPage::Load(Page()).Tables();
+    ASSERT_EQ(tables.size(), 1u);
+    for (size_t row = 1; row < tables[0].rows.size(); ++row) names.push_back(tables[0].rows[row][1]);
+    EXPECT_EQ(names, std::vector<std::string>{"Jones"});
 }
 
 }  // namespace
