@@ -379,6 +379,11 @@ int CPlixViewBox::ApplyRemoteStats(CPlixRemoteStatsData* data) {
     if (!(m_inRemoteBatch ? PlixReadRemoteCommand(*data, m_remoteHome, command)
                           : PlixReadRemoteCommand(*data, command)))
         return 0;
+    // Figures of a game the match does not have yet (its games not raised in
+    // the match dialog) would land in the game open now.
+    if (gameByGame && (command.kind == SPlixRemoteCommand::kIncrement || command.kind == SPlixRemoteCommand::kSubIn) &&
+        command.game >= 1 && command.game <= 5 && command.game > m_gameSelector->count())
+        return 0;
     switch (command.kind) {
         case SPlixRemoteCommand::kIncrement: {
             SelectRemoteGame(*data, gameByGame, 0);
@@ -402,8 +407,8 @@ int CPlixViewBox::ApplyRemoteStats(CPlixRemoteStatsData* data) {
             if (m_inRemoteBatch) {
                 m_remoteChanged.insert({m_homeStats, m_visitorStats});
             } else {
-                m_homeStats->UpdateStatsList();
-                m_visitorStats->UpdateStatsList();
+                m_homeStats->UpdateStatsListWhenNotTyping();
+                m_visitorStats->UpdateStatsListWhenNotTyping();
             }
             return done;
         }
@@ -466,7 +471,7 @@ void CPlixViewBox::RefreshRemoteChanged() {
     const std::set<CPlixViewBoxListCtrl*> changed = std::move(m_remoteChanged);
     m_remoteChanged.clear();
     if (!GKorvexActiveCompClient::IsCompOpen()) return;
-    for (CPlixViewBoxListCtrl* grid : changed) grid->UpdateStatsList();
+    for (CPlixViewBoxListCtrl* grid : changed) grid->UpdateStatsListWhenNotTyping();
 }
 
 int CPlixViewBox::SelectRemoteGame(const CPlixRemoteStatsData& data, int gameByGame, int notify) {
@@ -474,6 +479,8 @@ int CPlixViewBox::SelectRemoteGame(const CPlixRemoteStatsData& data, int gameByG
     if (!PlixReadRemoteNumber(data.Game, false, 5, game) || game < 1) return 0;
     int switched = 0;
     if (game != GKorvexActiveCompClient::GetOpenPeriod() && gameByGame && game <= m_gameSelector->count()) {
+        // What the scorer is typing belongs to the game shown until now.
+        GetLastEdit();
         m_gameSelector->setCurrentIndex(static_cast<int>(game) - 1);
         if (m_inRemoteBatch) {
             GKorvexActiveCompClient::SetOpenPeriod(static_cast<int>(game));
@@ -496,6 +503,8 @@ void CPlixViewBox::ShowRemoteGame() {
     m_remoteGameSwitched = false;
     OnSelchangeGame();
 }
+
+unsigned long long CPlixViewBox::GetRemoteLinkId() const { return m_remoteStatsPort->GetLinkId(); }
 
 int CPlixViewBox::EnableRemoteStats(int enable) {
     if (GKorvexActiveCompClient::GetEntryMode() > 1) return 0;

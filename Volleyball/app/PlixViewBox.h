@@ -43,6 +43,7 @@ public:
     void RefreshRemoteChanged();
     int SelectRemoteGame(const CPlixRemoteStatsData& data, int gameByGame, int notify);
     int EnableRemoteStats(int enable) override;
+    unsigned long long GetRemoteLinkId() const override;
     void OnMatchFinished() override;
     void SyncSiblingCell(CPlixViewBoxListCtrl* grid, int row, const std::string& field, const std::string& text);
 
