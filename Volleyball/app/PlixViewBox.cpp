@@ -228,7 +228,10 @@ void CPlixViewBox::OnInitialUpdate() {
 
     int allow = 0;
     CKvRegistry().GetAllowRemoteStatsEntry(&allow);
-    if (allow && mode <= 1 && m_remoteStatsPort->Open()) m_remoteStatsPort->SetTargetThread(GetFrame());
+    // A match another program holds takes no remote lines here, and the port
+    // is that program's to open.
+    if (allow && mode <= 1 && !GKorvexActiveCompClient::IsCompReadOnly() && m_remoteStatsPort->Open())
+        m_remoteStatsPort->SetTargetThread(GetFrame());
     m_initialUpdatePending = 0;
     UpdateView();
     OnRecalc(0, kRecalcLayout);
