@@ -90,6 +90,13 @@ protected:
     };
     // pid -1 when the other program did not get the match open and worked.
     void StartOtherProgram(SOtherProgram& other, const std::function<bool(CPlixViewPbp&)>& work) {
+        StartOtherProgramOn(other, ids.compId, [&] {
+            auto* view = dynamic_cast<CPlixViewPbp*>(Frame().GetView());
+            return view && work(*view);
+        });
+    }
+    // The same with the given match, work run once it is open.
+    void StartOtherProgramOn(SOtherProgram& other, unsigned long compId, const std::function<bool()>& work) {
         int ready[2];
         ASSERT_EQ(pipe(ready), 0);
         const pid_t pid = fork();
@@ -97,9 +104,8 @@ protected:
         if (pid == 0) {
             close(ready[0]);
             Start();
-            if (Frame().OpenCompetitionById(ids.compId) != 1) _exit(3);
-            auto* view = dynamic_cast<CPlixViewPbp*>(Frame().GetView());
-            if (!view || !work(*view)) _exit(4);
+            if (Frame().OpenCompetitionById(compId) != 1) _exit(3);
+            if (!work()) _exit(4);
             if (write(ready[1], "r", 1) != 1) _exit(5);
             for (;;) pause();
         }
@@ -416,22 +422,8 @@ TEST_F(OneScorer, AProgramWithTheMatchReadOnlyLeavesTheRemoteStatsPortToTheOneEn
     GKorvexSeasonDBClient::CloseSeason();
 
     SOtherProgram holder;
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        close(ready[0]);
-        Start();
-        if (Frame().OpenCompetitionById(match) != 1 || !dynamic_cast<CPlixViewBox*>(Frame().GetView())) _exit(3);
-        if (write(ready[1], "r", 1) != 1) _exit(5);
-        for (;;) pause();
-    }
-    holder.pid = pid;
-    close(ready[1]);
-    char c = 0;
-    ASSERT_EQ(read(ready[0], &c, 1), 1) << "the other program did not get its match open";
-    close(ready[0]);
+    StartOtherProgramOn(holder, match, [this] { return dynamic_cast<CPlixViewBox*>(Frame().GetView()) != nullptr; });
+    ASSERT_GT(holder.pid, 0);
 
     ASSERT_EQ(1, settings.SetAllowRemoteStatsEntry(1));
     Start();
