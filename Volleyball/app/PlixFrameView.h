@@ -60,6 +60,8 @@ public:
     virtual void OnMatchFinished() {}
     // Play-by-play view: checks the match's play-by-play and shows the findings.
     virtual void CheckForErrors() {}
+    // The match dialog has closed: the open match's record may have changed.
+    virtual void OnMatchEdited() {}
     // The in-game configuration changed (the Configurations dialog was saved).
     virtual void OnConfigurationChanged() {}
 };

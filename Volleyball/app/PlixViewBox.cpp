@@ -305,6 +305,20 @@ void CPlixViewBox::SyncSiblingCell(CPlixViewBoxListCtrl* grid, int row, const st
     if (sibling) sibling->UpdateFieldCell(row, field, text);
 }
 
+void CPlixViewBox::OnMatchEdited() {
+    CKorvexDBActiveComp* active = GKorvexActiveCompClient::GetActiveComp();
+    if (!active || active->GetComp().NUMPERIODS == m_gameSelector->count()) return;
+    // Grids, game rows and the selector were built for the games the match
+    // had: scorer's and station's figures would go to a game it no longer
+    // has, or miss the games it gained.
+    const int open = GKorvexActiveCompClient::GetOpenPeriod();
+    OnInitialUpdate();
+    if (GKorvexActiveCompClient::GetEntryMode() == 1 && open > 1 && open <= m_gameSelector->count()) {
+        m_gameSelector->setCurrentIndex(open - 1);
+        OnSelchangeGame();
+    }
+}
+
 void CPlixViewBox::OnSelchangeGame() {
     const int i = m_gameSelector->currentIndex();
     if (i >= 0) {

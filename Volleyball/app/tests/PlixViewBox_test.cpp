@@ -27,6 +27,7 @@
 #include "Korvex/gui/KorvexTabListGroup.h"
 #include "Platform/testkit/Slowness.h"
 #include "Platform/testkit/UdpSender.h"
+#include "Volleyball/app/PlixDlgMatchFull.h"
 #include "Volleyball/app/PlixGameScoreListCtrl.h"
 #include "Volleyball/app/PlixImportExport.h"
 #include "Volleyball/app/PlixRemoteStatsPortEx.h"
@@ -907,6 +908,51 @@ TEST_F(PlixRemoteStatsLinkTest, LinesForAGameTheMatchDoesNotHaveAreDropped) {
         EXPECT_EQ(0, Stat(q, g, "PLAYED")) << g;
     }
     EXPECT_EQ(2, frame.GetRemoteDropped() - droppedBefore);
+}
+
+// Configure > Matches raises the open match's games from 3 to 4, then lowers
+// them to 2 while game 4 is open: the box score offers the games the match
+// has, the station's line for game 4 lands in game 4 once the match has it,
+// and a line for game 3 once it has gone is dropped.
+TEST_F(PlixRemoteStatsLinkTest, TheGamesSavedInTheMatchDialogAreTheGamesOfTheBoxScoreAndTheStation) {
+    CPlixViewBox& view = OpenLinked(1);
+    CMainFrame& frame = Frame();
+    const TPlrID p = HomePlayer(3);
+    const auto saveGames = [&](const char* games) {
+        bool shown = false;
+        WhenShown<CPlixDlgMatchFull>([&](CPlixDlgMatchFull* dlg) {
+            shown = true;
+            dlg->m_matchSelect->setCurrentIndex(dlg->m_matchSelect->findData(static_cast<qulonglong>(match)));
+            dlg->m_numPeriods->selectAll();
+            QTest::keyClicks(dlg->m_numPeriods, games);
+            QTest::mouseClick(dlg->m_save, Qt::LeftButton);
+            QTest::mouseClick(dlg->m_close, Qt::LeftButton);
+        });
+        Menu(ID_CONFIG_MATCHES);
+        EXPECT_TRUE(shown);
+    };
+    saveGames("4");
+    ASSERT_EQ(4, Scalar("SELECT NUMPERIODS FROM COMPETITIONS WHERE COMPID = " + std::to_string(match)));
+    EXPECT_EQ(4, view.GameSelector().count());
+    Send("HCH\tINCREMENT\t4\t" + Id(p) + "\tk\t1");
+    ASSERT_TRUE(Until([&] { return Stat(p, 4, "K") == 1; }));
+    EXPECT_EQ(3, view.GameSelector().currentIndex());
+    Send("HCH\tINCREMENT\t3\t" + Id(p) + "\tk\t1");
+    Send("HCH\tINCREMENT\t4\t" + Id(p) + "\tk\t1");
+    ASSERT_TRUE(Until([&] { return Stat(p, 4, "K") == 2; }));
+
+    ui.answers = {IDYES};  // games 3 and 4 have figures: they go
+    saveGames("2");
+    ASSERT_EQ(2, Scalar("SELECT NUMPERIODS FROM COMPETITIONS WHERE COMPID = " + std::to_string(match)));
+    EXPECT_EQ(2, view.GameSelector().count());
+    EXPECT_EQ(1, GKorvexActiveCompClient::GetOpenPeriod());
+    EXPECT_EQ(0, view.GameSelector().currentIndex());
+    const long long droppedBefore = frame.GetRemoteDropped();
+    Send("HCH\tINCREMENT\t3\t" + Id(p) + "\tk\t1");
+    Send("HCH\tINCREMENT\t2\t" + Id(p) + "\tdig\t1");
+    ASSERT_TRUE(Until([&] { return Stat(p, 2, "DIG") == 1; }));
+    EXPECT_EQ(0, Scalar("SELECT COUNT(*) FROM SEASON WHERE PERIODNUM > 2 AND COMPID = " + std::to_string(match)));
+    EXPECT_EQ(1, frame.GetRemoteDropped() - droppedBefore);
 }
 
 // A flood of lines sent back to back never holds the window for long;
