@@ -167,6 +167,13 @@ void CMainFrame::ApplyRemoteSlice() {
         m_remotePending.clear();
         return;
     }
+    // Lines another view's port received (that of a match closed since, in
+    // this season or another) are not this match's: posted before the
+    // switch, they may still arrive after it.
+    const unsigned long long link = view->GetRemoteLinkId();
+    const auto others = std::erase_if(m_remotePending, [link](const auto& line) { return line->Link != link; });
+    CountRemoteDropped(static_cast<long long>(others));
+    if (m_remotePending.empty()) return;
     const IPlixFrameView::SRemoteBatch batch =
         view->ApplyRemoteStatsBatch(m_remotePending, std::chrono::steady_clock::now() + kRemoteSlice);
     m_remoteApplied += batch.applied;

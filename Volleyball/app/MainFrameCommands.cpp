@@ -279,6 +279,7 @@ void CMainFrame::MapCommands() {
         CPlixDlgMatchFull dlg(1, "", 0, nullptr);
         dlg.DoModal();
         RefreshStartScreen();
+        if (IPlixFrameView* view = GetFrameView()) view->OnMatchEdited();
     });
 
     // Close and the toggles.

@@ -19,10 +19,18 @@ public:
         edit->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,9}"), edit));
         return edit;
     }
+    // The cell's text fills the editor once, when it opens: a cell changed
+    // meanwhile (a remote line stepped it) leaves what the scorer types.
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        if (editor->property(kFilled).toBool()) return;
+        editor->setProperty(kFilled, true);
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
     void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex&) const override {
         if (auto* edit = qobject_cast<QLineEdit*>(editor)) m_commit(edit->text().toStdString());
     }
 
 private:
+    static constexpr const char* kFilled = "plixEditorFilled";
     Commit m_commit;
 };

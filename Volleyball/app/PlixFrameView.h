@@ -47,6 +47,10 @@ public:
         } while (!lines.empty() && std::chrono::steady_clock::now() < until);
         return batch;
     }
+    // Box-score view: the link id of its remote-stats port; the main window
+    // hands it only the lines that port received (see
+    // CPlixRemoteStatsData::Link).
+    virtual unsigned long long GetRemoteLinkId() const { return 0; }
     // Box-score view: opens or closes the remote-stats port. 1 on success.
     virtual int EnableRemoteStats(int enable) {
         (void)enable;
@@ -56,6 +60,8 @@ public:
     virtual void OnMatchFinished() {}
     // Play-by-play view: checks the match's play-by-play and shows the findings.
     virtual void CheckForErrors() {}
+    // The match dialog has closed: the open match's record may have changed.
+    virtual void OnMatchEdited() {}
     // The in-game configuration changed (the Configurations dialog was saved).
     virtual void OnConfigurationChanged() {}
 };

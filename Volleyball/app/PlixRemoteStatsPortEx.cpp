@@ -23,6 +23,11 @@ private:
     std::shared_ptr<std::atomic<int>> m_waiting;
 };
 
+unsigned long long NextLinkId() {
+    static std::atomic<unsigned long long> next{1};
+    return next.fetch_add(1);
+}
+
 QObject* FindMainWindow() {
     if (!qApp) return nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -32,7 +37,7 @@ QObject* FindMainWindow() {
 
 }  // namespace
 
-CPlixRemoteStatsPortEx::CPlixRemoteStatsPortEx() {
+CPlixRemoteStatsPortEx::CPlixRemoteStatsPortEx() : m_linkId(NextLinkId()) {
     SetName("VB Remote Stats");
     SetProtocol(kProtocolLines);
     SetType(kTypeUdp);
@@ -77,6 +82,7 @@ int CPlixRemoteStatsPortEx::HandleReceivedText(const char* text, int length) {
     }
     auto data = std::make_unique<CWaitingRemoteStatsData>(m_waiting);
     data->SetFromLine(text, static_cast<size_t>(length));
+    data->Link = m_linkId;
     PostRemoteStats(receiver, std::move(data));
     return 1;
 }

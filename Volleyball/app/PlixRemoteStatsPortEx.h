@@ -42,12 +42,16 @@ public:
     // Lines dropped here since the port was made: over the waiting limit,
     // from senders not allowed, lost before they were read. Any thread.
     long long GetDroppedCount() const { return m_droppedHere.load() + GetRefusedCount() + GetLostCount(); }
+    // This port's number, never 0 and never another port's in this
+    // process: every line it receives carries it (CPlixRemoteStatsData::Link).
+    unsigned long long GetLinkId() const { return m_linkId; }
 
 protected:
     int HandleReceivedText(const char* text, int length) override;
 
 private:
     int m_messageId = 0;
+    const unsigned long long m_linkId;
     std::atomic<QObject*> m_target{nullptr};
     std::atomic<QObject*> m_mainWindow{nullptr};
     // Shared with the lines in flight, which may outlive the port.

@@ -228,7 +228,10 @@ void CPlixViewBox::OnInitialUpdate() {
 
     int allow = 0;
     CKvRegistry().GetAllowRemoteStatsEntry(&allow);
-    if (allow && mode <= 1 && m_remoteStatsPort->Open()) m_remoteStatsPort->SetTargetThread(GetFrame());
+    // A match another program holds takes no remote lines here, and the port
+    // is that program's to open.
+    if (allow && mode <= 1 && !GKorvexActiveCompClient::IsCompReadOnly() && m_remoteStatsPort->Open())
+        m_remoteStatsPort->SetTargetThread(GetFrame());
     m_initialUpdatePending = 0;
     UpdateView();
     OnRecalc(0, kRecalcLayout);
@@ -300,6 +303,20 @@ void CPlixViewBox::SyncSiblingCell(CPlixViewBoxListCtrl* grid, int row, const st
                                     : grid == m_visitorPass  ? m_visitorStats
                                                              : nullptr;
     if (sibling) sibling->UpdateFieldCell(row, field, text);
+}
+
+void CPlixViewBox::OnMatchEdited() {
+    CKorvexDBActiveComp* active = GKorvexActiveCompClient::GetActiveComp();
+    if (!active || active->GetComp().NUMPERIODS == m_gameSelector->count()) return;
+    // Grids, game rows and the selector were built for the games the match
+    // had: scorer's and station's figures would go to a game it no longer
+    // has, or miss the games it gained.
+    const int open = GKorvexActiveCompClient::GetOpenPeriod();
+    OnInitialUpdate();
+    if (GKorvexActiveCompClient::GetEntryMode() == 1 && open > 1 && open <= m_gameSelector->count()) {
+        m_gameSelector->setCurrentIndex(open - 1);
+        OnSelchangeGame();
+    }
 }
 
 void CPlixViewBox::OnSelchangeGame() {
@@ -379,6 +396,11 @@ int CPlixViewBox::ApplyRemoteStats(CPlixRemoteStatsData* data) {
     if (!(m_inRemoteBatch ? PlixReadRemoteCommand(*data, m_remoteHome, command)
                           : PlixReadRemoteCommand(*data, command)))
         return 0;
+    // Figures of a game the match does not have yet (its games not raised in
+    // the match dialog) would land in the game open now.
+    if (gameByGame && (command.kind == SPlixRemoteCommand::kIncrement || command.kind == SPlixRemoteCommand::kSubIn) &&
+        command.game >= 1 && command.game <= 5 && command.game > m_gameSelector->count())
+        return 0;
     switch (command.kind) {
         case SPlixRemoteCommand::kIncrement: {
             SelectRemoteGame(*data, gameByGame, 0);
@@ -402,8 +424,8 @@ int CPlixViewBox::ApplyRemoteStats(CPlixRemoteStatsData* data) {
             if (m_inRemoteBatch) {
                 m_remoteChanged.insert({m_homeStats, m_visitorStats});
             } else {
-                m_homeStats->UpdateStatsList();
-                m_visitorStats->UpdateStatsList();
+                m_homeStats->UpdateStatsListWhenNotTyping();
+                m_visitorStats->UpdateStatsListWhenNotTyping();
             }
             return done;
         }
@@ -466,7 +488,7 @@ void CPlixViewBox::RefreshRemoteChanged() {
     const std::set<CPlixViewBoxListCtrl*> changed = std::move(m_remoteChanged);
     m_remoteChanged.clear();
     if (!GKorvexActiveCompClient::IsCompOpen()) return;
-    for (CPlixViewBoxListCtrl* grid : changed) grid->UpdateStatsList();
+    for (CPlixViewBoxListCtrl* grid : changed) grid->UpdateStatsListWhenNotTyping();
 }
 
 int CPlixViewBox::SelectRemoteGame(const CPlixRemoteStatsData& data, int gameByGame, int notify) {
@@ -474,6 +496,8 @@ int CPlixViewBox::SelectRemoteGame(const CPlixRemoteStatsData& data, int gameByG
     if (!PlixReadRemoteNumber(data.Game, false, 5, game) || game < 1) return 0;
     int switched = 0;
     if (game != GKorvexActiveCompClient::GetOpenPeriod() && gameByGame && game <= m_gameSelector->count()) {
+        // What the scorer is typing belongs to the game shown until now.
+        GetLastEdit();
         m_gameSelector->setCurrentIndex(static_cast<int>(game) - 1);
         if (m_inRemoteBatch) {
             GKorvexActiveCompClient::SetOpenPeriod(static_cast<int>(game));
@@ -496,6 +520,8 @@ void CPlixViewBox::ShowRemoteGame() {
     m_remoteGameSwitched = false;
     OnSelchangeGame();
 }
+
+unsigned long long CPlixViewBox::GetRemoteLinkId() const { return m_remoteStatsPort->GetLinkId(); }
 
 int CPlixViewBox::EnableRemoteStats(int enable) {
     if (GKorvexActiveCompClient::GetEntryMode() > 1) return 0;

@@ -43,6 +43,10 @@ public:
     void RefreshRemoteChanged();
     int SelectRemoteGame(const CPlixRemoteStatsData& data, int gameByGame, int notify);
     int EnableRemoteStats(int enable) override;
+    unsigned long long GetRemoteLinkId() const override;
+    // Shows the games the open match has now, on the game open until now
+    // while the match still has it.
+    void OnMatchEdited() override;
     void OnMatchFinished() override;
     void SyncSiblingCell(CPlixViewBoxListCtrl* grid, int row, const std::string& field, const std::string& text);
 

@@ -66,7 +66,27 @@ std::string CPlixViewBoxListCtrl::GetColumnHeader(int col) const {
     return col >= 0 && col < m_columns.GetSize() ? m_columns.GetAt(col).header : "";
 }
 
+void CPlixViewBoxListCtrl::UpdateStatsListWhenNotTyping() {
+    if (IsTyping())
+        m_refillLate = true;
+    else
+        UpdateStatsList();
+}
+
+void CPlixViewBoxListCtrl::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    CKorvexStatisticsList::closeEditor(editor, hint);
+    if (!m_refillLate) return;
+    // Once the commit and the move to the next cell are over.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_refillLate && !IsTyping()) UpdateStatsList();
+        },
+        Qt::QueuedConnection);
+}
+
 void CPlixViewBoxListCtrl::UpdateStatsList() {
+    m_refillLate = false;
     m_rowOfPlayer.clear();  // the rows are filled afresh
     m_rowsMapped = -1;
     const int row = GetSelectedRow(), col = GetSelectedColumn();
@@ -157,11 +177,12 @@ int CPlixViewBoxListCtrl::ApplyRemoteStat(const CPlixRemoteStatsData* data) {
     const int col = m_columns.GetColFromStat(field);
     if (row < 0 || col < 0) return 0;
     // The line's cell becomes the current one; in a batch only the last
-    // line's, once the batch is over.
+    // line's, once the batch is over. Not while the scorer types into a
+    // cell: the editor commits into the current cell when that moves.
     if (m_holdDerived) {
         m_lateRow = row;
         m_lateCol = col;
-    } else {
+    } else if (!IsTyping()) {
         SetSelectedRow(row, col);
     }
     // A step refused (below 0, or not written) leaves the line unapplied.
@@ -205,7 +226,7 @@ void CPlixViewBoxListCtrl::UpdateFieldCell(int row, const std::string& field, co
 void CPlixViewBoxListCtrl::HoldDerivedCells(bool hold) {
     m_holdDerived = hold;
     m_logic.HoldDerivedCells(hold);
-    if (!hold && m_lateRow >= 0) SetSelectedRow(m_lateRow, m_lateCol);
+    if (!hold && m_lateRow >= 0 && !IsTyping()) SetSelectedRow(m_lateRow, m_lateCol);
     m_lateRow = m_lateCol = -1;
     m_rowOfPlayer.clear();
     m_rowsMapped = -1;

@@ -41,6 +41,9 @@ public:
 
     // Refills the player rows, the team row and the game rows.
     virtual void UpdateStatsList();
+    // Refills them now, or once the scorer's open editor has closed: a
+    // refill would drop what is being typed (remote lines).
+    void UpdateStatsListWhenNotTyping();
     // The open game changed: the grid shows it.
     void ChangeStatsPeriod() { UpdateStatsList(); }
 
@@ -82,8 +85,10 @@ public:
 
 protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
+    bool IsTyping() const { return state() == QAbstractItemView::EditingState; }
     void ShowCurrentPlayer(int row);
     // Steps a cell, as IncrementStat steps the current one.
     int StepCell(int row, int col, int amount);
@@ -102,6 +107,8 @@ private:
     SiblingSync m_siblingSync;
     QLabel* m_playerStatic = nullptr;
     bool m_holdDerived = false;
+    // A refill waits for the open editor to close.
+    bool m_refillLate = false;
     // The current row moved while held: its player is named on release.
     bool m_playerLate = false;
     // The cell a remote line stepped last while held; row -1 for none.

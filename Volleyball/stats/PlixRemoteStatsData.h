@@ -41,6 +41,10 @@ public:
     std::string PlayerId;  // PLRID
     std::string StatCode;  // statistic code
     std::string Amount;    // signed amount
+    // The remote-stats port that received the line (0 for none): a line is
+    // applied only by the view whose port took it, never by the match
+    // opened after it.
+    unsigned long long Link = 0;
 };
 
 // A line that passed the checks for its command, read into numbers.

@@ -3,8 +3,11 @@
 // killed it takes the match over, and file and season agree. A match file
 // written behind the program's back is never overwritten.
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,13 +31,16 @@
 #include "Korvex/core/pbp/KorvexPeriod.h"
 #include "Korvex/core/records/KorvexMatchFiles.h"
 #include "Korvex/core/records/KorvexMatchLock.h"
+#include "Korvex/core/settings/KvRegistry.h"
 #include "Korvex/gui/KorvexStatusBar.h"
 #include "Platform/Format.h"
 #include "Platform/testkit/ChildProcess.h"
 #include "Platform/testkit/Slowness.h"
 #include "Volleyball/app/PlixDlgMatchFull.h"
 #include "Volleyball/app/PlixPlayEntryDialog.h"
+#include "Volleyball/app/PlixRemoteStatsPortEx.h"
 #include "Volleyball/app/PlixResource.h"
+#include "Volleyball/app/PlixViewBox.h"
 #include "Volleyball/app/PlixViewPbp.h"
 #include "Volleyball/app/tests/AppFixture.h"
 #include "Volleyball/model/PlixSegment.h"
@@ -84,6 +90,13 @@ protected:
     };
     // pid -1 when the other program did not get the match open and worked.
     void StartOtherProgram(SOtherProgram& other, const std::function<bool(CPlixViewPbp&)>& work) {
+        StartOtherProgramOn(other, ids.compId, [&] {
+            auto* view = dynamic_cast<CPlixViewPbp*>(Frame().GetView());
+            return view && work(*view);
+        });
+    }
+    // The same with the given match, work run once it is open.
+    void StartOtherProgramOn(SOtherProgram& other, unsigned long compId, const std::function<bool()>& work) {
         int ready[2];
         ASSERT_EQ(pipe(ready), 0);
         const pid_t pid = fork();
@@ -91,9 +104,8 @@ protected:
         if (pid == 0) {
             close(ready[0]);
             Start();
-            if (Frame().OpenCompetitionById(ids.compId) != 1) _exit(3);
-            auto* view = dynamic_cast<CPlixViewPbp*>(Frame().GetView());
-            if (!view || !work(*view)) _exit(4);
+            if (Frame().OpenCompetitionById(compId) != 1) _exit(3);
+            if (!work()) _exit(4);
             if (write(ready[1], "r", 1) != 1) _exit(5);
             for (;;) pause();
         }
@@ -373,6 +385,57 @@ TEST_F(OneScorer, ConfigureMatchesInAnotherProgramLeavesTheMatchBeingEnteredAsIt
     EXPECT_EQ(MatchRows(), rows);
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM COMPETITIONS WHERE COMPID = " + std::to_string(ids.compId)), 1);
     EXPECT_TRUE(ui.messages.empty()) << ui.messages.front().text;
+}
+
+// A second program that opens a box-score match another program is
+// entering gets it read-only and leaves the remote-stats port alone: the
+// station's lines are the entering program's, which must be able to open the
+// port when its scorer allows remote entry (a read-only program refuses every
+// line it hears).
+TEST_F(OneScorer, AProgramWithTheMatchReadOnlyLeavesTheRemoteStatsPortToTheOneEnteringIt) {
+    // A port of the loopback that is free now.
+    const auto bindUdp = [](int port) {
+        const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_port = htons(static_cast<uint16_t>(port));
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (fd < 0 || bind(fd, reinterpret_cast<const sockaddr*>(&at), sizeof at) != 0) {
+            if (fd >= 0) close(fd);
+            return -1;
+        }
+        return fd;
+    };
+    const int probe = bindUdp(0);
+    ASSERT_GE(probe, 0);
+    sockaddr_in bound{};
+    socklen_t length = sizeof bound;
+    ASSERT_EQ(0, getsockname(probe, reinterpret_cast<sockaddr*>(&bound), &length));
+    const int port = ntohs(bound.sin_port);
+    close(probe);
+    CKvRegistry settings;
+    ASSERT_EQ(1, settings.SetIniString("Remote Stats", "Address", "127.0.0.1"));
+    ASSERT_EQ(1, settings.SetIniString("Remote Stats", "Port", std::to_string(port)));
+    ASSERT_EQ(1, settings.SetAllowRemoteStatsEntry(0));  // the entering program's scorer has not allowed it yet
+    ASSERT_EQ(1, GKorvexSeasonDBClient::OpenSeason(kSeason));
+    const unsigned long match = AddMatch(1, 1);
+    GKorvexSeasonDBClient::CloseSeason();
+
+    SOtherProgram holder;
+    StartOtherProgramOn(holder, match, [this] { return dynamic_cast<CPlixViewBox*>(Frame().GetView()) != nullptr; });
+    ASSERT_GT(holder.pid, 0);
+
+    ASSERT_EQ(1, settings.SetAllowRemoteStatsEntry(1));
+    Start();
+    ASSERT_EQ(1, Frame().OpenCompetitionById(match));
+    ASSERT_TRUE(GKorvexActiveCompClient::IsCompReadOnly());
+    auto* view = dynamic_cast<CPlixViewBox*>(Frame().GetView());
+    ASSERT_NE(nullptr, view);
+    EXPECT_EQ(0, view->RemoteStatsPort().IsOpen());
+    const int entering = bindUdp(port);  // the port as the entering program opens it
+    EXPECT_GE(entering, 0) << "the read-only program holds the remote-stats port";
+    if (entering >= 0) close(entering);
+    ASSERT_EQ(1u, ui.messages.size());  // that the match is held, and nothing of the port
 }
 
 // A program takes a match while the dialog of another shows it as free:

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
@@ -26,6 +27,7 @@
 #include "Korvex/gui/KorvexTabListGroup.h"
 #include "Platform/testkit/Slowness.h"
 #include "Platform/testkit/UdpSender.h"
+#include "Volleyball/app/PlixDlgMatchFull.h"
 #include "Volleyball/app/PlixGameScoreListCtrl.h"
 #include "Volleyball/app/PlixImportExport.h"
 #include "Volleyball/app/PlixRemoteStatsPortEx.h"
@@ -792,6 +794,165 @@ TEST_F(PlixRemoteStatsLinkTest, ThePortClosesWithTheSettingAndWithTheView) {
     late.Send(port, "HCH\tINCREMENT\t1\t" + Id(p) + "\tk\t1");
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_EQ(0, Stat(p, 1, "K"));
+}
+
+// Lines the station sent while one match was open and that the window had
+// not taken yet when the scorer opened another match (of the same home team,
+// from File > Recent Matches) are not credited to that match: they are
+// counted as dropped, and the new match's own lines apply.
+TEST_F(PlixRemoteStatsLinkTest, LinesOfTheMatchLeftAreNotCreditedToTheMatchOpenedNext) {
+    CMainFrame& frame = Start();
+    const unsigned long next = AddMatch(1, 1);
+    ASSERT_EQ(1, frame.OpenCompetitionById(next));
+    match = AddMatch(1, 1);
+    ASSERT_EQ(1, frame.OpenCompetitionById(match));
+    auto* left = dynamic_cast<CPlixViewBox*>(frame.GetView());
+    ASSERT_NE(nullptr, left);
+    port = left->RemoteStatsPort().GetBoundPort();
+    const TPlrID p = HomePlayer(2);
+    for (int i = 0; i < 3; ++i) Send("HCH\tINCREMENT\t1\t" + Id(p) + "\tk\t1");
+    QElapsedTimer waited;
+    waited.start();
+    while (left->RemoteStatsPort().GetWaiting() < 3 && waited.elapsed() < TestBoundMs(20000)) QThread::msleep(5);
+    ASSERT_EQ(3, left->RemoteStatsPort().GetWaiting());
+    const long long appliedBefore = frame.GetRemoteApplied(), droppedBefore = frame.GetRemoteDropped();
+
+    QMenu* recent = nullptr;
+    for (QMenu* menu : frame.findChildren<QMenu*>())
+        if (menu->title() == "Recent &Matches") recent = menu;
+    ASSERT_NE(nullptr, recent);
+    const std::string file = std::filesystem::path(GKorvexNameGenerator::GetPbpFilePath(kSeason, next)).filename();
+    QAction* item = nullptr;
+    for (QAction* action : recent->actions())
+        if (action->text().endsWith(QString::fromStdString(file))) item = action;
+    ASSERT_NE(nullptr, item);
+    item->trigger();
+    ASSERT_EQ(next, GKorvexActiveCompClient::GetOpenCompIDValue());
+    auto* opened = dynamic_cast<CPlixViewBox*>(frame.GetView());
+    ASSERT_NE(nullptr, opened);
+    ASSERT_TRUE(Until(
+        [&] { return frame.GetRemoteApplied() - appliedBefore + frame.GetRemoteDropped() - droppedBefore >= 3; }));
+    EXPECT_EQ(3, frame.GetRemoteDropped() - droppedBefore);
+    EXPECT_EQ(0, Stat(p, 1, "K"));  // the left match was closed before they were taken
+    match = next;
+    EXPECT_EQ(0, Stat(p, 1, "K")) << "the left match's kills went to the match opened next";
+
+    port = opened->RemoteStatsPort().GetBoundPort();
+    Send("HCH\tINCREMENT\t1\t" + Id(p) + "\tdig\t1");
+    ASSERT_TRUE(Until([&] { return Stat(p, 1, "DIG") == 1; }));
+    EXPECT_EQ(0, Stat(p, 1, "K"));
+    EXPECT_EQ(3, frame.GetRemoteDropped() - droppedBefore);
+}
+
+// The scorer is typing a figure into a cell of the home grid when the
+// station's lines arrive: each line steps its own player's cell, the editor
+// stays on the typed cell with what was typed, and on Enter the figure goes
+// into that cell (over a line's step of the same cell). A line that moves
+// to another game first stores what is typed in the game it was typed for.
+TEST_F(PlixRemoteStatsLinkTest, LinesArrivingWhileTheScorerTypesLeaveTheTypedCellToTheScorer) {
+    CPlixViewBox& view = OpenLinked(1);
+    Frame().show();
+    CPlixViewBoxListCtrl& grid = view.HomeStats();
+    const TPlrID typed = HomePlayer(1), remote = HomePlayer(5);
+    const int digs = grid.GetColFromStat("DIG");
+    grid.SetSelectedRow(grid.FindPlayer(typed), digs);
+    grid.setFocus(Qt::OtherFocusReason);
+    QLineEdit* editor = TypeInto(grid, "4");
+    ASSERT_NE(nullptr, editor);
+    Send("HCH\tINCREMENT\t1\t" + Id(typed) + "\tdig\t1");  // the typed cell: the figure typed wins
+    Send("HCH\tINCREMENT\t1\t" + Id(remote) + "\tk\t1");
+    Send("HCH\tSUBIN\t1\t" + Id(remote));
+    ASSERT_TRUE(Until([&] { return Stat(remote, 1, "INGAME") == 1; }));
+    QCoreApplication::processEvents();  // the grid's refresh
+    // The scorer goes on typing, then presses Enter.
+    ASSERT_EQ(editor, grid.indexWidget(grid.currentIndex()));
+    QTest::keyClicks(editor, "2");
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(Until([&] { return grid.indexWidget(grid.currentIndex()) == nullptr; }));
+    EXPECT_EQ(42, Stat(typed, 1, "DIG"));
+    EXPECT_EQ(1, Stat(remote, 1, "K"));
+    EXPECT_EQ(0, Stat(remote, 1, "DIG"));
+    // The grid shows both once the editor has closed.
+    EXPECT_TRUE(Until([&] { return grid.GetItemText(grid.FindPlayer(remote), grid.GetColFromStat("K")) == "1"; }));
+    EXPECT_EQ("42", grid.GetItemText(grid.FindPlayer(typed), digs));
+
+    // The station moves to game 2 while the scorer types a figure of game 1:
+    // the figure is game 1's.
+    grid.SetSelectedRow(grid.FindPlayer(typed), digs);
+    ASSERT_NE(nullptr, TypeInto(grid, "7"));
+    Send("HCH\tPERIOD\t2");
+    ASSERT_TRUE(Until([&] { return GKorvexActiveCompClient::GetOpenPeriod() == 2; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(7, Stat(typed, 1, "DIG"));
+    EXPECT_EQ(0, Stat(typed, 2, "DIG"));
+    EXPECT_TRUE(Until([&] { return grid.GetItemText(grid.FindPlayer(typed), digs) == "0"; }))
+        << grid.GetItemText(grid.FindPlayer(typed), digs);
+}
+
+// In game-by-game entry a line for a game the match does not have (yet) is
+// not credited to the game open now; a line for one of its games is.
+TEST_F(PlixRemoteStatsLinkTest, LinesForAGameTheMatchDoesNotHaveAreDropped) {
+    CPlixViewBox& view = OpenLinked(1);
+    ASSERT_EQ(3, view.GameSelector().count());
+    CMainFrame& frame = Frame();
+    const TPlrID p = HomePlayer(3), q = HomePlayer(4);
+    const long long droppedBefore = frame.GetRemoteDropped();
+    Send("HCH\tINCREMENT\t4\t" + Id(p) + "\tk\t2");
+    Send("HCH\tSUBIN\t5\t" + Id(q));
+    Send("HCH\tINCREMENT\t3\t" + Id(p) + "\tdig\t1");
+    ASSERT_TRUE(Until([&] { return Stat(p, 3, "DIG") == 1; }));
+    EXPECT_EQ(3, GKorvexActiveCompClient::GetOpenPeriod());
+    for (int g = 1; g <= 3; ++g) {
+        EXPECT_EQ(0, Stat(p, g, "K")) << g;
+        EXPECT_EQ(0, Stat(q, g, "INGAME")) << g;
+        EXPECT_EQ(0, Stat(q, g, "PLAYED")) << g;
+    }
+    EXPECT_EQ(2, frame.GetRemoteDropped() - droppedBefore);
+}
+
+// Configure > Matches raises the open match's games from 3 to 4, then lowers
+// them to 2 while game 4 is open: the box score offers the games the match
+// has, the station's line for game 4 lands in game 4 once the match has it,
+// and a line for game 3 once it has gone is dropped.
+TEST_F(PlixRemoteStatsLinkTest, TheGamesSavedInTheMatchDialogAreTheGamesOfTheBoxScoreAndTheStation) {
+    CPlixViewBox& view = OpenLinked(1);
+    CMainFrame& frame = Frame();
+    const TPlrID p = HomePlayer(3);
+    const auto saveGames = [&](const char* games) {
+        bool shown = false;
+        WhenShown<CPlixDlgMatchFull>([&](CPlixDlgMatchFull* dlg) {
+            shown = true;
+            dlg->m_matchSelect->setCurrentIndex(dlg->m_matchSelect->findData(static_cast<qulonglong>(match)));
+            dlg->m_numPeriods->selectAll();
+            QTest::keyClicks(dlg->m_numPeriods, games);
+            QTest::mouseClick(dlg->m_save, Qt::LeftButton);
+            QTest::mouseClick(dlg->m_close, Qt::LeftButton);
+        });
+        Menu(ID_CONFIG_MATCHES);
+        EXPECT_TRUE(shown);
+    };
+    saveGames("4");
+    ASSERT_EQ(4, Scalar("SELECT NUMPERIODS FROM COMPETITIONS WHERE COMPID = " + std::to_string(match)));
+    EXPECT_EQ(4, view.GameSelector().count());
+    Send("HCH\tINCREMENT\t4\t" + Id(p) + "\tk\t1");
+    ASSERT_TRUE(Until([&] { return Stat(p, 4, "K") == 1; }));
+    EXPECT_EQ(3, view.GameSelector().currentIndex());
+    Send("HCH\tINCREMENT\t3\t" + Id(p) + "\tk\t1");
+    Send("HCH\tINCREMENT\t4\t" + Id(p) + "\tk\t1");
+    ASSERT_TRUE(Until([&] { return Stat(p, 4, "K") == 2; }));
+
+    ui.answers = {IDYES};  // games 3 and 4 have figures: they go
+    saveGames("2");
+    ASSERT_EQ(2, Scalar("SELECT NUMPERIODS FROM COMPETITIONS WHERE COMPID = " + std::to_string(match)));
+    EXPECT_EQ(2, view.GameSelector().count());
+    EXPECT_EQ(1, GKorvexActiveCompClient::GetOpenPeriod());
+    EXPECT_EQ(0, view.GameSelector().currentIndex());
+    const long long droppedBefore = frame.GetRemoteDropped();
+    Send("HCH\tINCREMENT\t3\t" + Id(p) + "\tk\t1");
+    Send("HCH\tINCREMENT\t2\t" + Id(p) + "\tdig\t1");
+    ASSERT_TRUE(Until([&] { return Stat(p, 2, "DIG") == 1; }));
+    EXPECT_EQ(0, Scalar("SELECT COUNT(*) FROM SEASON WHERE PERIODNUM > 2 AND COMPID = " + std::to_string(match)));
+    EXPECT_EQ(1, frame.GetRemoteDropped() - droppedBefore);
 }
 
 // A flood of lines sent back to back never holds the window for long;
