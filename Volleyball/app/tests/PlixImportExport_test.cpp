@@ -547,3 +547,30 @@ TEST_F(PlixLayoutAtWindow, BoxScoreMatchesOfBothKindsKeepTheirFiguresInTheOtherS
         EXPECT_NE(kills[0].find("3set"), std::string::npos) << kills[0];
     }
 }
+
+// File > Export as a packed play-by-play of a match that has none says why
+// and writes nothing: a box score, or a match whose first play is still to
+// come. (It said the match file could not be read, naming a file that never
+// was.)
+TEST_F(PlixLayoutAtWindow, APackedFileOfAMatchWithoutPlayByPlaySaysWhy) {
+    const unsigned long box = BoxScoreMatch(1, "2026-10-22");
+    struct {
+        unsigned long match;
+        const char* line;
+        const char* why;
+    } cases[] = {{box, "2026-10-22", "its statistics are entered as a box score"},
+                 {ids.compId, "2026-09-05", "no play of it has been entered yet"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        Told().clear();
+        dialogs->items = {{"File format", "Korvex Pbp"},
+                          {"Match", std::string(c.line) + "  " + TTmID(ids.visitorTeam).GetName() + " at " +
+                                        TTmID(ids.homeTeam).GetName()}};
+        dialogs->file = dir.File(std::to_string(c.match) + ".pbx");
+        Menu(ID_FILE_EXPORT);
+        EXPECT_FALSE(std::filesystem::exists(dialogs->file));
+        EXPECT_EQ(Told(), std::vector<std::string>{"The match " + std::to_string(c.match) +
+                                                   " has no play-by-play to export: " + c.why +
+                                                   ". Export it in another format (\"Korvex\" keeps every figure)."});
+    }
+}
