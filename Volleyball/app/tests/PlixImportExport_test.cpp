@@ -574,3 +574,27 @@ TEST_F(PlixLayoutAtWindow, APackedFileOfAMatchWithoutPlayByPlaySaysWhy) {
                                                    ". Export it in another format (\"Korvex\" keeps every figure)."});
     }
 }
+
+// A box score whose figures were typed for a player without the games he
+// played (the GP column left at 0) goes through a game file with that
+// player's figures (he was left out of the import, and his team's players
+// no longer added up to its attack totals).
+TEST_F(PlixLayoutAtWindow, AGameFileKeepsAPlayerWithFiguresAndNoGamesPlayed) {
+    const unsigned long comp = BoxScoreMatch(1, "2026-10-22");
+    Run("UPDATE SEASON SET PLAYED = 0 WHERE COMPID = ? AND PLRID = ?",
+        {std::to_string(comp), std::to_string(SampleSeasonRoster(ids.homeTeam)[0])});
+    const std::map<std::string, std::string> original = Figures(comp);
+    dialogs->items = {
+        {"File format", "KX XML"},
+        {"Match", "2026-10-22  " + TTmID(ids.visitorTeam).GetName() + " at " + TTmID(ids.homeTeam).GetName()}};
+    dialogs->file = dir.File("game.xml");
+    Menu(ID_FILE_EXPORT);
+    ChooseSeason("Away Games");
+    const unsigned long match = Import("KX XML", dir.File("game.xml"));
+    ASSERT_NE(match, 0u) << (Told().empty() ? "" : Told().back());
+    std::map<std::string, std::string> imported = Figures(match);
+    // A game file is a match of match totals.
+    EXPECT_EQ(imported["match"], "0 3");
+    imported["match"] = original.at("match");
+    EXPECT_EQ(imported, original);
+}
