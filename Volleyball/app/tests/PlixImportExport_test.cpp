@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "Korvex/core/db/KorvexDatabase.h"
 #include "Korvex/core/exchange/KorvexFF.h"
@@ -597,4 +598,36 @@ TEST_F(PlixLayoutAtWindow, AGameFileKeepsAPlayerWithFiguresAndNoGamesPlayed) {
     EXPECT_EQ(imported["match"], "0 3");
     imported["match"] = original.at("match");
     EXPECT_EQ(imported, original);
+}
+
+// A last name with a comma of its own goes through a game file and comes
+// back to its player, in the "First Last" form the program writes and in
+// the "Last, First" form stat systems write (it came back as first name
+// "Jr." and last name "Maya Ruiz", a player the season did not know).
+TEST_F(PlixLayoutAtWindow, ALastNameWithACommaComesBackToItsPlayer) {
+    const unsigned long player = SampleSeasonRoster(ids.homeTeam)[0];
+    Run("UPDATE ROSTERS SET FIRSTNAME = 'Maya', LASTNAME = 'Ruiz, Jr.' WHERE PLRID = ?", {std::to_string(player)});
+    const std::map<std::string, std::string> original = Figures(BoxScoreMatch(1, "2026-10-22"));
+    dialogs->items = {
+        {"File format", "KX XML"},
+        {"Match", "2026-10-22  " + TTmID(ids.visitorTeam).GetName() + " at " + TTmID(ids.homeTeam).GetName()}};
+    dialogs->file = dir.File("game.xml");
+    Menu(ID_FILE_EXPORT);
+    std::ifstream in(dialogs->file);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string firstLast = "name=\"Maya Ruiz, Jr.\"";
+    ASSERT_NE(text.find(firstLast), std::string::npos);
+    std::string lastFirst = text;
+    lastFirst.replace(lastFirst.find(firstLast), firstLast.size(), "name=\"Ruiz, Jr., Maya\"");
+    std::ofstream(dir.File("last_first.xml")) << lastFirst;
+    dialogs->answer = [](QMessageBox* box) { return box->button(QMessageBox::Yes); };
+    for (const char* file : {"game.xml", "last_first.xml"}) {
+        SCOPED_TRACE(file);
+        Told().clear();
+        const unsigned long match = Import("KX XML", dir.File(file));
+        ASSERT_NE(match, 0u) << Told().back();
+        EXPECT_EQ(Told().size(), 1u) << Told().back();  // the match asked about, no player
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM ROSTERS WHERE LASTNAME LIKE 'Ruiz%'"), 1);
+        EXPECT_EQ(Figures(match).at("Harbor City Ruiz, Jr., Maya"), original.at("Harbor City Ruiz, Jr., Maya"));
+    }
 }
