@@ -49,6 +49,12 @@ public:
     // whose plays give it under neither scoring), and the season records the
     // file as saved with its statistics. 1 on success.
     int RemapPbpFileIds() override;
+    // A match scored play by play (modes 2 and 3) whose file brings its
+    // figures without its play-by-play comes in as a box score by game (1):
+    // its statistics rows are by game, and the box-score screen shows and
+    // edits them, where the play-by-play screen would start the match
+    // afresh and write its plays over them.
+    int EntryModeWithoutPlayByPlay(int mode) const override { return mode >= 2 ? 1 : mode; }
 
     // ---- MaxPreps
     // The team's players of the match as a MaxPreps text file: a heading

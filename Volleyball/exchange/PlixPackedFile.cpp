@@ -83,6 +83,19 @@ int CPlixImportExportFile::ExportKorvexPackedCompetitionFile(const std::string& 
     const std::string pbpPath = GKorvexNameGenerator::GetPbpFilePath(GKorvexSeasonDBClient::GetOpenSeasonName(), id);
     CKorvexOutputFile pbp;
     std::string error;
+    std::error_code missing;
+    if (comp.ENTRYMODE < 2 || (!fs::exists(pbpPath, missing) && !missing)) {
+        // Not a file that cannot be read: a match that has no play-by-play.
+        if (toFile)
+            GetUIService().MessageBox(
+                Format("The match %lu has no play-by-play to export: %s. Export it in another format (\"Korvex\" "
+                       "keeps every figure).",
+                       id,
+                       comp.ENTRYMODE < 2 ? "its statistics are entered as a box score"
+                                          : "no play of it has been entered yet"),
+                "", MB_OK | MB_ICONERROR);
+        return fail();
+    }
     if (!pbp.OpenForRead(pbpPath, kMaxImportBytes, &error)) {
         if (toFile)
             GetUIService().MessageBox(Format("The match %lu cannot be exported with its play-by-play: its "

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "Korvex/core/exchange/KorvexCompetitionText.h"
+#include "Korvex/core/exchange/KorvexImportCheck.h"
 #include "Platform/Format.h"
 #include "Platform/UIService.h"
 #include "Volleyball/exchange/PlixImportExportFile.h"
@@ -36,6 +37,21 @@ xmlNode* Group(xmlNode* player, const std::string& name) {
     for (xmlNode* c = player->children; c; c = c->next)
         if (c->type == XML_ELEMENT_NODE && EqualsNoCase(reinterpret_cast<const char*>(c->name), name)) return c;
     return nullptr;
+}
+
+// Whether one of the player's figures is above 0: a box score may hold a
+// player's figures without the games he played (left at 0).
+bool HasAFigure(xmlNode* player) {
+    for (const SGameXmlGroup& group : kGameXmlGroups) {
+        xmlNode* node = Group(player, group.element);
+        for (const SGameXmlStat& stat : group.stats) {
+            int64_t n = 0;
+            if (node && KorvexParseWhole(CKorvexImportExportFile::KvGetAttributeFromMap(node, stat.attribute, ""), n) &&
+                n > 0)
+                return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -222,7 +238,7 @@ std::string CPlixImportExportFile::BuildVbgamePlayerRows(int side) {
     for (xmlNode* p : SelectNodes(std::string(kSideTeamXPath[side]) + "/player")) {
         long long gp = 0;
         if (!KvGetCountAttribute(p, kGameXmlPlayed, 0, gp)) return std::string();
-        if (gp != 0) players.push_back(p);
+        if (gp != 0 || HasAFigure(p)) players.push_back(p);
     }
     if (players.empty()) {
         Plain(side == 1 ? "No Visiting team stats data found!" : "No Home team stats data found!");

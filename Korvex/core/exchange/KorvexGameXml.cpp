@@ -62,6 +62,30 @@ void SplitPlayerName(const std::string& name, const std::string& check, std::str
     };
     const size_t comma = check.find(',');
     if (const size_t nameComma = name.find(','); nameComma != std::string::npos) {
+        if (comma != std::string::npos) {
+            // A last name with a comma of its own ("Ruiz, Jr."): the check
+            // name cut at its last comma gives the two parts, which the name
+            // holds as "First Last" or as "Last, First".
+            const size_t checkCut = check.rfind(',');
+            const std::string checkLast = NameLetters(check.substr(0, checkCut));
+            const std::string checkFirst = NameLetters(check.substr(checkCut + 1));
+            for (size_t split = 1; split < words.size(); ++split)
+                if (EqualsNoCase(NameLetters(joinOf(words, 0, split)), checkFirst) &&
+                    EqualsNoCase(NameLetters(joinOf(words, split, words.size())), checkLast)) {
+                    first = joinOf(words, 0, split);
+                    last = joinOf(words, split, words.size());
+                    return;
+                }
+            const size_t nameCut = name.rfind(',');
+            const std::vector<std::string> lastWords = NameWords(name.substr(0, nameCut));
+            const std::vector<std::string> firstWords = NameWords(name.substr(nameCut + 1));
+            if (nameCut != nameComma && EqualsNoCase(NameLetters(name.substr(0, nameCut)), checkLast) &&
+                EqualsNoCase(NameLetters(name.substr(nameCut + 1)), checkFirst)) {
+                last = joinOf(lastWords, 0, lastWords.size());
+                first = joinOf(firstWords, 0, firstWords.size());
+                return;
+            }
+        }
         const std::vector<std::string> before = NameWords(name.substr(0, nameComma));
         const std::vector<std::string> after = NameWords(name.substr(nameComma + 1));
         last = joinOf(before, 0, before.size());

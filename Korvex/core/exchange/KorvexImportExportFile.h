@@ -161,6 +161,13 @@ public:
     // match's play-by-play file when the import commits. 1 on success. The
     // core cannot read a sport's play-by-play: 0.
     virtual int RemapPbpFileIds();
+    // The entry mode a match of the given mode comes in with when the file
+    // brings its figures but not its play-by-play (every file but a packed
+    // one): a sport whose play-by-play matches would open on an empty
+    // play-by-play, where the plays entered would write over the figures,
+    // gives the mode whose screen shows the figures by game. The core keeps
+    // the mode.
+    virtual int EntryModeWithoutPlayByPlay(int mode) const { return mode; }
     // The root element of the game XML.
     virtual std::string GetKxXmlRootText() const { return "vbgame"; }
     virtual int CheckKxXmlImport(int32_t, int32_t, int32_t) { return 1; }

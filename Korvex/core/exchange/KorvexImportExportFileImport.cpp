@@ -2,6 +2,7 @@
 // one transaction.
 
 #include <map>
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <utility>
@@ -96,11 +97,16 @@ private:
                 const unsigned long home = m_teams.at(IdOf(m_s, sec, "H_TMID", r));
                 const unsigned long visitor = m_teams.at(IdOf(m_s, sec, "V_TMID", r));
                 // A tournament is a row of the other season: the new match has none.
-                auto comp = static_cast<unsigned long>(m_writer.Insert(m_s, sec, r,
-                                                                       {{"H_TMID", CKorvexVariant(home)},
-                                                                        {"V_TMID", CKorvexVariant(visitor)},
-                                                                        {"TOURNID", CKorvexVariant(0)}},
-                                                                       {"COMPID"}));
+                CKorvexSectionWriter::Overrides values = {{"H_TMID", CKorvexVariant(home)},
+                                                          {"V_TMID", CKorvexVariant(visitor)},
+                                                          {"TOURNID", CKorvexVariant(0)}};
+                int64_t mode = 0;
+                if (!m_file.m_pImportedPbp && KorvexParseWhole(m_s.GetSectionData(sec, "ENTRYMODE", r), mode) &&
+                    HasFigures(IdOf(m_s, sec, "COMPID", r))) {
+                    const int kept = m_file.EntryModeWithoutPlayByPlay(static_cast<int>(mode));
+                    if (kept != mode) values["ENTRYMODE"] = CKorvexVariant(kept);
+                }
+                auto comp = static_cast<unsigned long>(m_writer.Insert(m_s, sec, r, values, {"COMPID"}));
                 m_s.SetMasterValue(sec, r, comp);
                 m_comps[IdOf(m_s, sec, "COMPID", r)] = comp;
                 m_file.m_CompIdArray.push_back(comp);
@@ -114,6 +120,19 @@ private:
             for (const auto& [fileId, team] : m_teams)
                 m_file.m_TeamList.push_back({TTmID(team), m_newTeams.count(team) > 0});
         return 1;
+    }
+
+    // Whether the file gives the match (by its id in the file) a game score
+    // or a statistics row.
+    bool HasFigures(int64_t comp) {
+        if (!m_withFigures) {
+            m_withFigures.emplace();
+            for (const char* table : {"PERIODS", "PERIODTOTALS", "SEASON", kKorvexOpponentsSeason})
+                for (int sec : m_s.GetSectionNums(table))
+                    for (int r = 0; r < m_s.GetNumDataRecords(sec); ++r)
+                        m_withFigures->insert(IdOf(m_s, sec, "COMPID", r));
+        }
+        return m_withFigures->count(comp) > 0;
     }
 
     // Each match of the file that the season seems to hold already is
@@ -236,6 +255,7 @@ private:
     CKorvexImportMatcher m_matcher;
     std::unordered_map<int64_t, unsigned long> m_teams, m_players, m_comps;
     std::unordered_map<unsigned long, bool> m_newTeams;
+    std::optional<std::set<int64_t>> m_withFigures;
     IProgress& m_progress;
     long long m_done = 0;
     bool m_cancelled = false;

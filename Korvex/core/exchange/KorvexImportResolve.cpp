@@ -232,11 +232,14 @@ unsigned long CKorvexImportMatcher::FindEqualTeam(const std::string& location, c
 }
 
 bool CKorvexImportMatcher::AskWhenAlreadyThere(const SKorvexFileMatch& match) {
-    if (match.home.scores.empty() && match.visitor.scores.empty()) return true;
     // A side whose team the season does not know yet may be any team: the
     // user could still settle it on a team of the season.
     const unsigned long home = FindEqualTeam(match.home.location, match.home.nickname, match.home.abbrev);
     const unsigned long visitor = FindEqualTeam(match.visitor.location, match.visitor.nickname, match.visitor.abbrev);
+    // A match without game scores (not played, or forfeited before it was)
+    // is told by its date and both its teams; a date alone tells nothing.
+    const bool noScores = match.home.scores.empty() && match.visitor.scores.empty();
+    if (noScores && (home == 0 || visitor == 0)) return true;
     CKorvexStatement same(
         m_db,
         "SELECT c.COMPID, strftime('%m/%d/%Y', c.DATE), v.LOCATION, h.LOCATION, c.H_TMID, c.V_TMID FROM "
@@ -256,7 +259,7 @@ bool CKorvexImportMatcher::AskWhenAlreadyThere(const SKorvexFileMatch& match) {
                 held[team == same.ColumnInt(4) ? 0 : 1][games.ColumnInt(1)] = games.ColumnInt(2);
         }
         if (held[0] != match.home.scores || held[1] != match.visitor.scores) continue;
-        std::string scores;
+        std::string scores = noScores ? "no game scores" : "";
         for (const auto& [game, score] : match.visitor.scores) {
             const auto other = match.home.scores.find(game);
             scores += (scores.empty() ? "" : ", ") +

@@ -92,9 +92,10 @@ public:
     // season holds, side by side, and whose teams are that match's where
     // the season knows them (see ResolveTeam), is most likely the same file
     // imported again: the user is asked, naming that match, No by default,
-    // before any question about teams or players. True to go on (no such
-    // match, no scores to tell it by, or Yes); false when the user keeps
-    // the file out.
+    // before any question about teams or players. A match without game
+    // scores is asked about only when the season knows both its teams and
+    // holds a match of theirs on that date without scores. True to go on
+    // (no such match, or Yes); false when the user keeps the file out.
     bool AskWhenAlreadyThere(const SKorvexFileMatch& match);
     // The season team with equal LOCATION, NICKNAME and ABBREV (ASCII case
     // ignored; the lowest id of several), else 0.

@@ -339,12 +339,22 @@ TEST_F(MainFrameTest, CommandLineImportsAPackedMatchFileIntoTheSeasonItOpens) {
     const size_t before = CKorvexSeasonCatalog::ListMatches().size();
     GKorvexSeasonDBClient::CloseSeason();
 
+    // The season holds the match the file was made from, not played yet:
+    // the user is asked first, and says Yes.
+    ui.answers = {IDYES};
     CMainFrame& frame = Start({"--season", kSeason, packed});
     EXPECT_EQ(GKorvexSeasonDBClient::GetOpenSeasonName(), kSeason);
     EXPECT_EQ(CKorvexSeasonCatalog::ListMatches().size(), before + 1);
     EXPECT_FALSE(GKorvexActiveCompClient::IsCompOpen());
     EXPECT_NE(dynamic_cast<CKorvexViewWelcome*>(frame.centralWidget()), nullptr);
-    for (const auto& m : ui.messages) ADD_FAILURE() << m.text;
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text.rfind("The season already has this match: Ridgeview at Harbor City on 09/05/2026 "
+                                        "(no game scores), match " +
+                                            std::to_string(ids.compId) + ".",
+                                        0),
+              0u)
+        << ui.messages[0].text;
+    ui.answers.clear();
     Stop();
 
     GKorvexNameGenerator::SetConfigRoot((dir.Path() / "fresh-config").string());  // no season last worked in

@@ -76,6 +76,31 @@ TEST_F(ImportAgain, TheMatchIsAskedAboutBeforeItsTeamsAndNoWritesNothing) {
     }
 }
 
+// A forfeit never played has no game scores to tell it by: imported again
+// into the season that holds it, it is asked about by its date and teams
+// (it came in again unasked, and the forfeit's win counted twice); No
+// writes nothing, Yes adds it.
+TEST_F(ImportAgain, AMatchWithoutScoresIsAskedAboutByItsDateAndTeams) {
+    CKorvexStatement(*GKorvexSeasonDBClient::GetDatabase(),
+                     "UPDATE COMPETITIONS SET FORFEIT = 2, STATUS = 2 WHERE COMPID = " + std::to_string(ids.compId))
+        .Run();
+    Export("Korvex", dir.File("forfeit.txt"));
+    const std::vector<int64_t> before = Counts();
+    EXPECT_EQ(Import("Korvex", dir.File("forfeit.txt")), 0u);
+    ASSERT_EQ(Told().size(), 1u);
+    EXPECT_EQ(Told().front(),
+              "The season already has this match: Ridgeview at Harbor City on 09/05/2026 (no game "
+              "scores), match " +
+                  std::to_string(ids.compId) +
+                  ".\n\nImporting it again adds a second match and counts every figure of it "
+                  "twice. Import it anyway?");
+    EXPECT_EQ(Counts(), before);
+    dialogs->answer = [](QMessageBox* box) { return box->button(QMessageBox::Yes); };
+    const unsigned long again = Import("Korvex", dir.File("forfeit.txt"));
+    ASSERT_NE(again, 0u);
+    EXPECT_EQ(Scalar("SELECT FORFEIT * 10 + STATUS FROM COMPETITIONS WHERE COMPID = " + std::to_string(again)), 22);
+}
+
 // The file dialog's choice decides the format offered first; the user may
 // still pick another.
 TEST_F(ImportAgain, TheFormatOfferedFirstReadsTheFilesType) {

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "Korvex/core/db/KorvexDatabase.h"
 #include "Korvex/core/exchange/KorvexFF.h"
@@ -545,5 +546,88 @@ TEST_F(PlixLayoutAtWindow, BoxScoreMatchesOfBothKindsKeepTheirFiguresInTheOtherS
             FirstKillsRows([this] { Menu(ID_FILE_PRINT_SEASON); }, "Away Games", match, home);
         ASSERT_FALSE(kills.empty());
         EXPECT_NE(kills[0].find("3set"), std::string::npos) << kills[0];
+    }
+}
+
+// File > Export as a packed play-by-play of a match that has none says why
+// and writes nothing: a box score, or a match whose first play is still to
+// come. (It said the match file could not be read, naming a file that never
+// was.)
+TEST_F(PlixLayoutAtWindow, APackedFileOfAMatchWithoutPlayByPlaySaysWhy) {
+    const unsigned long box = BoxScoreMatch(1, "2026-10-22");
+    struct {
+        unsigned long match;
+        const char* line;
+        const char* why;
+    } cases[] = {{box, "2026-10-22", "its statistics are entered as a box score"},
+                 {ids.compId, "2026-09-05", "no play of it has been entered yet"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        Told().clear();
+        dialogs->items = {{"File format", "Korvex Pbp"},
+                          {"Match", std::string(c.line) + "  " + TTmID(ids.visitorTeam).GetName() + " at " +
+                                        TTmID(ids.homeTeam).GetName()}};
+        dialogs->file = dir.File(std::to_string(c.match) + ".pbx");
+        Menu(ID_FILE_EXPORT);
+        EXPECT_FALSE(std::filesystem::exists(dialogs->file));
+        EXPECT_EQ(Told(), std::vector<std::string>{"The match " + std::to_string(c.match) +
+                                                   " has no play-by-play to export: " + c.why +
+                                                   ". Export it in another format (\"Korvex\" keeps every figure)."});
+    }
+}
+
+// A box score whose figures were typed for a player without the games he
+// played (the GP column left at 0) goes through a game file with that
+// player's figures (he was left out of the import, and his team's players
+// no longer added up to its attack totals).
+TEST_F(PlixLayoutAtWindow, AGameFileKeepsAPlayerWithFiguresAndNoGamesPlayed) {
+    const unsigned long comp = BoxScoreMatch(1, "2026-10-22");
+    Run("UPDATE SEASON SET PLAYED = 0 WHERE COMPID = ? AND PLRID = ?",
+        {std::to_string(comp), std::to_string(SampleSeasonRoster(ids.homeTeam)[0])});
+    const std::map<std::string, std::string> original = Figures(comp);
+    dialogs->items = {
+        {"File format", "KX XML"},
+        {"Match", "2026-10-22  " + TTmID(ids.visitorTeam).GetName() + " at " + TTmID(ids.homeTeam).GetName()}};
+    dialogs->file = dir.File("game.xml");
+    Menu(ID_FILE_EXPORT);
+    ChooseSeason("Away Games");
+    const unsigned long match = Import("KX XML", dir.File("game.xml"));
+    ASSERT_NE(match, 0u) << (Told().empty() ? "" : Told().back());
+    std::map<std::string, std::string> imported = Figures(match);
+    // A game file is a match of match totals.
+    EXPECT_EQ(imported["match"], "0 3");
+    imported["match"] = original.at("match");
+    EXPECT_EQ(imported, original);
+}
+
+// A last name with a comma of its own goes through a game file and comes
+// back to its player, in the "First Last" form the program writes and in
+// the "Last, First" form stat systems write (it came back as first name
+// "Jr." and last name "Maya Ruiz", a player the season did not know).
+TEST_F(PlixLayoutAtWindow, ALastNameWithACommaComesBackToItsPlayer) {
+    const unsigned long player = SampleSeasonRoster(ids.homeTeam)[0];
+    Run("UPDATE ROSTERS SET FIRSTNAME = 'Maya', LASTNAME = 'Ruiz, Jr.' WHERE PLRID = ?", {std::to_string(player)});
+    const std::map<std::string, std::string> original = Figures(BoxScoreMatch(1, "2026-10-22"));
+    dialogs->items = {
+        {"File format", "KX XML"},
+        {"Match", "2026-10-22  " + TTmID(ids.visitorTeam).GetName() + " at " + TTmID(ids.homeTeam).GetName()}};
+    dialogs->file = dir.File("game.xml");
+    Menu(ID_FILE_EXPORT);
+    std::ifstream in(dialogs->file);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string firstLast = "name=\"Maya Ruiz, Jr.\"";
+    ASSERT_NE(text.find(firstLast), std::string::npos);
+    std::string lastFirst = text;
+    lastFirst.replace(lastFirst.find(firstLast), firstLast.size(), "name=\"Ruiz, Jr., Maya\"");
+    std::ofstream(dir.File("last_first.xml")) << lastFirst;
+    dialogs->answer = [](QMessageBox* box) { return box->button(QMessageBox::Yes); };
+    for (const char* file : {"game.xml", "last_first.xml"}) {
+        SCOPED_TRACE(file);
+        Told().clear();
+        const unsigned long match = Import("KX XML", dir.File(file));
+        ASSERT_NE(match, 0u) << Told().back();
+        EXPECT_EQ(Told().size(), 1u) << Told().back();  // the match asked about, no player
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM ROSTERS WHERE LASTNAME LIKE 'Ruiz%'"), 1);
+        EXPECT_EQ(Figures(match).at("Harbor City Ruiz, Jr., Maya"), original.at("Harbor City Ruiz, Jr., Maya"));
     }
 }

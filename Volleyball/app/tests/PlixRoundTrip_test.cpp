@@ -20,6 +20,7 @@
 #include "Korvex/core/report/testkit/ReportHtml.h"
 #include "Korvex/core/shell/KorvexSeasonCatalog.h"
 #include "Volleyball/app/PlixPlayEntryDialog.h"
+#include "Volleyball/app/PlixViewBox.h"
 #include "Volleyball/app/tests/ExchangeAtWindow.h"
 #include "Volleyball/app/tests/FigurePlaces.h"
 #include "Volleyball/reports/testkit/PlixReportIds.h"
@@ -120,7 +121,13 @@ struct SFormat {
 const std::vector<SFormat>& Formats() {
     static const std::vector<SFormat> formats = {
         {"Korvex Pbp", "match.pbx", true, {}},
-        {"Korvex", "match.txt", false, {PlayByPlay("the play-by-play: no match file comes with the text")}},
+        {"Korvex",
+         "match.txt",
+         false,
+         {PlayByPlay("the play-by-play: no match file comes with the text"),
+          MatchColumns("the entry mode: without its play-by-play the match comes in as a box score by game",
+                       {"ENTRYMODE"}),
+          BoxScoreScreen()}},
         {"KX XML",
          "match.xml",
          false,
@@ -558,6 +565,49 @@ TEST_F(MatchAtWindow, ScoresThePlaysCannotGiveAreKeptAndARebuildAsksFirst) {
     EXPECT_EQ(Told()[1], question);
     EXPECT_EQ(Scalar(score), 2);
     Menu(ID_FILE_CLOSE_MATCH);
+}
+
+}  // namespace round_trip
+
+namespace round_trip {
+
+// A match scored play by play comes through the competition text with its
+// figures but without its play-by-play: it opens on the box-score screen
+// with every game's score and figures, which stay as they came. (It opened
+// on the play-by-play screen as a match not yet entered, and the first
+// rally typed there wrote game 1's score over and counted the starters of
+// game 1 twice.)
+TEST_F(MatchAtWindow, APlayByPlayMatchFromTheTextOpensOnItsBoxScore) {
+    PlayTheMatch();
+    if (HasFatalFailure()) return;
+    Menu(ID_FILE_CLOSE_MATCH);
+    const SFormat& text = Formats()[1];
+    ASSERT_EQ(std::string(text.name), "Korvex");
+    Export(text.name, dir.File(text.fileName));
+    const TValues original = Stored(ids.compId);
+    ChooseSeason(kNewSeason);
+    const unsigned long match = Import(text.name, dir.File(text.fileName));
+    ASSERT_NE(match, 0u) << (Told().empty() ? "" : Told().back());
+    const TValues imported = Stored(match);
+    Told().clear();
+    OpenMatch(match);
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(Told().empty()) << Told().front();
+    EXPECT_EQ(View(), nullptr) << "the play-by-play screen, with no play";
+    EXPECT_NE(dynamic_cast<CPlixViewBox*>(Frame().GetView()), nullptr);
+    const TValues shown = Shown();
+    for (const char* game : {"1", "2"})
+        for (const std::string& team : {std::string("Harbor City"), std::string("Ridgeview")}) {
+            const std::string abbrev =
+                TTmID(static_cast<unsigned long>(Scalar("SELECT TMID FROM TEAMS WHERE LOCATION = '" + team + "'")))
+                    .GetAbbr();
+            EXPECT_EQ(shown.at("shown." + abbrev + "." + game),
+                      original.at("PERIODS." + team + ".game " + game + ".SCORE"))
+                << team << " game " << game;
+        }
+    Menu(ID_FILE_CLOSE_MATCH);
+    EXPECT_EQ(Stored(match), imported);
+    EXPECT_EQ(imported.at("match.ENTRYMODE"), "1");
 }
 
 }  // namespace round_trip

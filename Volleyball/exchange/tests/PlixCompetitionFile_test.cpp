@@ -27,6 +27,9 @@ TEST_F(PlixCompetitionFile, RoundTripsIntoAnotherSeasonAndBackIntoItsOwn) {
             << LastMessage();
         originals.push_back(MatchRows(matches[i]));
     }
+    // The text carries no play-by-play: the match played play by play comes
+    // in as a box score by game, every row as it was.
+    const std::vector<std::string> changed = {"", "", "changed COMPETITIONS ENTRYMODE: 2 -> 1\n"};
     // Into an empty season: the teams are added (asked), their players with
     // them; a later match's players that the season lacks are asked about.
     SwitchSeason("Other");
@@ -37,7 +40,7 @@ TEST_F(PlixCompetitionFile, RoundTripsIntoAnotherSeasonAndBackIntoItsOwn) {
         CPlixImportExportFile file;
         ASSERT_EQ(file.ImportCompetitionFile(dir.File("m" + std::to_string(i) + ".txt")), 1) << LastMessage();
         ASSERT_EQ(file.m_CompIdArray.size(), 1u);
-        EXPECT_EQ(DiffSnapshots(originals[i], MatchRows(file.m_CompIdArray[0])), "");
+        EXPECT_EQ(DiffSnapshots(originals[i], MatchRows(file.m_CompIdArray[0])), changed[i]);
         for (size_t c = 0; c < ui.choices.size(); ++c)
             EXPECT_EQ(ui.choices[c].title, i == 0 && c < 2 ? "Resolve Team" : "Resolve Player");
         if (i == 0) {
@@ -54,7 +57,7 @@ TEST_F(PlixCompetitionFile, RoundTripsIntoAnotherSeasonAndBackIntoItsOwn) {
         ui.answers = {IDYES};
         ASSERT_EQ(file.ImportCompetitionFile(dir.File("m" + std::to_string(i) + ".txt")), 1) << LastMessage();
         EXPECT_NE(file.m_CompIdArray.at(0), matches[i]);
-        EXPECT_EQ(DiffSnapshots(originals[i], MatchRows(file.m_CompIdArray[0])), "") << i;
+        EXPECT_EQ(DiffSnapshots(originals[i], MatchRows(file.m_CompIdArray[0])), changed[i]) << i;
     }
     EXPECT_TRUE(ui.choices.empty());
 }

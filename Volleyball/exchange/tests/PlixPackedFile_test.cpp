@@ -223,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PlixPackedFile, AMatchWithoutItsPlayByPlayFileIsNotExportedPacked) {
     CPlixImportExportFile out;
     EXPECT_EQ(out.ExportKorvexPackedCompetitionFile(dir.File("x.pbx"), TCompID(ids.compId), 1), 0);
-    EXPECT_NE(LastMessage().find("play-by-play file"), std::string::npos) << LastMessage();
+    EXPECT_NE(LastMessage().find("has no play-by-play to export"), std::string::npos) << LastMessage();
     EXPECT_FALSE(std::filesystem::exists(dir.File("x.pbx")));
     EXPECT_FALSE(out.m_pPackedBuffer);
 }
