@@ -583,4 +583,29 @@ TEST_F(ScorerOnX, AtTwiceTheScaleTheWindowStillFitsTheScreen) {
     EXPECT_GT(shown.width(), screen.width() / 2);
 }
 
+// The lists beside the panel clicked with the mouse, as a scorer clicks them
+// to choose a rotation place or look at a player's figures: the next
+// rally's keys, "e" and Enter, still enter a service error.
+TEST_F(ScorerOnX, AListClickedLeavesTheNextRallysKeysToThePanel) {
+    Start();
+    ReadRosters();
+    WindowUp();
+    OpenFromStartScreen();
+    TypeLineups();
+    TypeServiceError("the lineups typed");
+    const std::vector<std::pair<const char*, QWidget*>> lists = {
+        {"the home court list", &view->GetCourtList(true)},
+        {"the visitors' court list", &view->GetCourtList(false)},
+        {"the statistics list shown", &view->GetStatList(true)},
+        {"the line score", &view->GetLineScore()}};
+    for (const auto& [name, list] : lists) {
+        ASSERT_TRUE(list->isVisible()) << name;
+        // A row of players (the first below the header), left button.
+        auto* table = dynamic_cast<QTableWidget*>(list);
+        ASSERT_NE(table, nullptr) << name;
+        Click(table->viewport(), table->visualRect(table->model()->index(0, 0)).center());
+        TypeServiceError(name);
+    }
+}
+
 }  // namespace scorer_on_x
