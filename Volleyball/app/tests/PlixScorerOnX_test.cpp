@@ -239,6 +239,16 @@ protected:
         }
         servingHome = false;
     }
+    // The program started, the match opened from the start screen, the
+    // lineups typed and a first rally entered from the keyboard.
+    void FirstRallyTyped() {
+        Start();
+        ReadRosters();
+        WindowUp();
+        OpenFromStartScreen();
+        TypeLineups();
+        TypeServiceError("the lineups typed");
+    }
     void CloseMatch() {
         Menu(ID_FILE_CLOSE_MATCH);
         ASSERT_EQ(Frame().GetView()->findChild<QTableWidget*>("matchList") != nullptr, true);
@@ -335,12 +345,7 @@ TEST_F(ScorerOnX, EveryWayOfOpeningAMatchTakesTheNextRallyFromTheKeyboard) {
 // The menu titles' letters are play keys: none of them opens a menu then,
 // and no command runs but the one chosen.
 TEST_F(ScorerOnX, AMenuClosedLeavesTheNextRallysKeysToThePanel) {
-    Start();
-    ReadRosters();
-    WindowUp();
-    OpenFromStartScreen();
-    TypeLineups();
-    TypeServiceError("the lineups typed");
+    FirstRallyTyped();
 
     // Every command a menu item or key runs, as it runs.
     std::vector<int> ran;
@@ -587,12 +592,7 @@ TEST_F(ScorerOnX, AtTwiceTheScaleTheWindowStillFitsTheScreen) {
 // to choose a rotation place or look at a player's figures: the next
 // rally's keys, "e" and Enter, still enter a service error.
 TEST_F(ScorerOnX, AListClickedLeavesTheNextRallysKeysToThePanel) {
-    Start();
-    ReadRosters();
-    WindowUp();
-    OpenFromStartScreen();
-    TypeLineups();
-    TypeServiceError("the lineups typed");
+    FirstRallyTyped();
     const std::vector<std::pair<const char*, QWidget*>> lists = {
         {"the home court list", &view->GetCourtList(true)},
         {"the visitors' court list", &view->GetCourtList(false)},
