@@ -6,7 +6,6 @@
 
 #include <QTest>
 
-#include "Korvex/core/db/KorvexDatabase.h"
 #include "Korvex/core/pbp/KorvexCompetition.h"
 #include "Korvex/core/pbp/KorvexEvent.h"
 #include "Korvex/core/pbp/KorvexPeriod.h"
@@ -102,29 +101,14 @@ protected:
         EXPECT_EQ(ServeField().GetValue(), model.Server());
         ExpectListsShowGame(model.Games());
     }
-    // The match's statistics and game scores as the season holds them.
-    std::string Figures() {
-        std::string out;
-        for (const char* table : {"SEASON", "PERIODS", "PERIODTOTALS"}) {
-            CKorvexStatement st(*GKorvexSeasonDBClient::GetDatabase(),
-                                "SELECT * FROM " + std::string(table) + " WHERE COMPID = ? ORDER BY 1, 2, 3, 4");
-            st.Bind(1, static_cast<int64_t>(ids.compId));
-            out += std::string(table) + "\n";
-            while (st.Step()) {
-                for (int c = 0; c < st.ColumnCount(); ++c) out += st.ColumnText(c) + ",";
-                out += "\n";
-            }
-        }
-        return out;
-    }
     // Rebuild Stats finds the figures the edits left; so does the match
     // opened again.
     void ExpectRebuildAndReopenAgree(const CReferenceScorer& model) {
-        const std::string stored = Figures();
+        const std::string stored = MatchFigures();
         ui.answers.push_back(IDYES);
         Menu(ID_EDIT_REBUILD_STATS);
         ui.answers.clear();
-        EXPECT_EQ(Figures(), stored) << "Rebuild Stats changed the figures";
+        EXPECT_EQ(MatchFigures(), stored) << "Rebuild Stats changed the figures";
         Menu(ID_FILE_CLOSE_MATCH);
         OpenMatchFromMenu();
         ExpectWindowShows(model, "the match opened again");
