@@ -222,6 +222,10 @@ void CKorvexPlayEntryDialog::SetFocus() { QWidget::setFocus(Qt::OtherFocusReason
 void CKorvexPlayEntryDialog::SetEditMode(int mode, int) {
     m_editMode = mode ? 1 : 0;
     if (!m_editMode) m_displayed = nullptr;
+    // The Edit menu's commands (Delete Play, Add Play, Commentary...) are
+    // offered by the mediator's edit flag: it is set exactly while a play
+    // is shown here for editing.
+    if (CKorvexPlaybyPlayMediator* mediator = GetMediator()) mediator->SetEditFlag(m_editMode);
     for (CKorvexPlayEntryButton* b : m_buttons) b->SetEditMode(m_editMode);
     for (CKorvexPlayEntryPlayer* f : m_fields) {
         f->SetEditMode(m_editMode);

@@ -220,6 +220,12 @@ void CPlixViewPbp::LayOutControls() {
     // The view given the focus (a match opened, a dialog closed) hands it to
     // the panel, which puts it in the field to type next.
     setFocusProxy(m_panel.get());
+    // The scorer types into the panel, never into a list: a list clicked
+    // (to choose an open rotation place, to look at a player's figures)
+    // leaves the keyboard where it was, so the next rally's keys are
+    // entered rather than lost in the list.
+    for (QWidget* list : std::initializer_list<QWidget*>{&m_homeCourt, &m_visitorCourt, &m_homeStats, &m_visitorStats})
+        list->setFocusPolicy(Qt::NoFocus);
     m_mediator.SetDialog(static_cast<IPlixPlayEntryPanel*>(m_panel.get()));
     const QSize panelSize = m_panel->sizeHint();
     const int listBottom = std::max(list.bottom(), button.top() + panelSize.height() - 1);

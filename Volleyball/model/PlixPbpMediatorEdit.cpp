@@ -338,9 +338,12 @@ int CPlixPbpMediator::DeleteGame(CKorvexPeriod* game) {
         if (!RemoveGameAndRenumber(game)) return 0;
         if (prev) prev->RecomputeGIP();
         if (next) next->RecomputeGIP();
-        // The game being scored may have moved down a number.
-        if (CKorvexPeriod* current = GetCurrentPeriod()) SetOpenPeriod(current->GetPeriodNum());
-        UpdateEditor();
+        // The game being scored may have moved down a number, or be gone: the
+        // statistics lists, the line score and the panel follow the game the
+        // plays left lead to, as after any other removal (left as they were,
+        // they showed the removed game, and the panel waited for starters
+        // that were already in, dropping the next play typed).
+        RestoreState();
         return 1;
     });
     if (!deleted) return 0;

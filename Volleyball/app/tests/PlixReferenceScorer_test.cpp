@@ -5,7 +5,8 @@
 // substitutions, plays taken back, the match closed and opened again, the
 // next game started with new or the previous starters. After every command
 // the window's line score, serve mark, server and court lists must be what
-// the rules give.
+// the rules give; at the end, Rebuild Stats must find the figures the
+// commands stored as they went.
 //
 // The seeds run in CI are fixed; more can be run by hand:
 //   PLIX_SCORER_SEEDS=100-199 PLIX_SCORER_COMMANDS=120 vb_app_tests --gtest_filter=ScorerAgainstRules.*
@@ -347,7 +348,24 @@ protected:
             }
             Compare();
         }
+        if (!HasFailure()) ExpectRebuildKeepsTheFigures();
         return !HasFailure();
+    }
+    // The figures every command stored as it went are those Edit > Rebuild
+    // Stats makes again from the plays, and the window still shows what the
+    // rules give.
+    void ExpectRebuildKeepsTheFigures() {
+        // Who played the game and who is on court at its end are left out:
+        // a substitution taken back does not yet take back the marks it set
+        // (Rebuild Stats sets them from the plays left).
+        const std::set<std::string> marks = {"PLAYED", "INGAME"};
+        const std::string stored = MatchFigures(marks);
+        ui.answers.push_back(IDYES);
+        Menu(ID_EDIT_REBUILD_STATS);
+        ui.answers.clear();
+        EXPECT_EQ(MatchFigures(marks), stored) << "Rebuild Stats changed the figures";
+        Note("Rebuild Stats");
+        Compare();
     }
     // Configure > Rules: the games that start in rally scoring, saved
     // before the first play.

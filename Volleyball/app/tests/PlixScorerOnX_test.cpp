@@ -239,6 +239,16 @@ protected:
         }
         servingHome = false;
     }
+    // The program started, the match opened from the start screen, the
+    // lineups typed and a first rally entered from the keyboard.
+    void FirstRallyTyped() {
+        Start();
+        ReadRosters();
+        WindowUp();
+        OpenFromStartScreen();
+        TypeLineups();
+        TypeServiceError("the lineups typed");
+    }
     void CloseMatch() {
         Menu(ID_FILE_CLOSE_MATCH);
         ASSERT_EQ(Frame().GetView()->findChild<QTableWidget*>("matchList") != nullptr, true);
@@ -335,12 +345,7 @@ TEST_F(ScorerOnX, EveryWayOfOpeningAMatchTakesTheNextRallyFromTheKeyboard) {
 // The menu titles' letters are play keys: none of them opens a menu then,
 // and no command runs but the one chosen.
 TEST_F(ScorerOnX, AMenuClosedLeavesTheNextRallysKeysToThePanel) {
-    Start();
-    ReadRosters();
-    WindowUp();
-    OpenFromStartScreen();
-    TypeLineups();
-    TypeServiceError("the lineups typed");
+    FirstRallyTyped();
 
     // Every command a menu item or key runs, as it runs.
     std::vector<int> ran;
@@ -581,6 +586,26 @@ TEST_F(ScorerOnX, AtTwiceTheScaleTheWindowStillFitsTheScreen) {
     EXPECT_TRUE(screen.contains(shown)) << shown.x() << "," << shown.y() << " " << shown.width() << "x"
                                         << shown.height();
     EXPECT_GT(shown.width(), screen.width() / 2);
+}
+
+// The lists beside the panel clicked with the mouse, as a scorer clicks them
+// to choose a rotation place or look at a player's figures: the next
+// rally's keys, "e" and Enter, still enter a service error.
+TEST_F(ScorerOnX, AListClickedLeavesTheNextRallysKeysToThePanel) {
+    FirstRallyTyped();
+    const std::vector<std::pair<const char*, QWidget*>> lists = {
+        {"the home court list", &view->GetCourtList(true)},
+        {"the visitors' court list", &view->GetCourtList(false)},
+        {"the statistics list shown", &view->GetStatList(true)},
+        {"the line score", &view->GetLineScore()}};
+    for (const auto& [name, list] : lists) {
+        ASSERT_TRUE(list->isVisible()) << name;
+        // A row of players (the first below the header), left button.
+        auto* table = dynamic_cast<QTableWidget*>(list);
+        ASSERT_NE(table, nullptr) << name;
+        Click(table->viewport(), table->visualRect(table->model()->index(0, 0)).center());
+        TypeServiceError(name);
+    }
 }
 
 }  // namespace scorer_on_x

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "Korvex/core/db/KorvexDatabase.h"
 #include "Korvex/core/pbp/KorvexCompetition.h"
 #include "Korvex/core/pbp/KorvexEvent.h"
 #include "Korvex/core/pbp/KorvexPeriod.h"
@@ -187,6 +188,23 @@ protected:
                 }
             }
         }
+    }
+    // The match's statistics and game scores as the season holds them, as
+    // text, but for the columns named in `leftOut`.
+    std::string MatchFigures(const std::set<std::string>& leftOut = {}) {
+        std::string out;
+        for (const char* table : {"SEASON", "PERIODS", "PERIODTOTALS"}) {
+            CKorvexStatement st(*GKorvexSeasonDBClient::GetDatabase(),
+                                "SELECT * FROM " + std::string(table) + " WHERE COMPID = ? ORDER BY 1, 2, 3, 4");
+            st.Bind(1, static_cast<int64_t>(ids.compId));
+            out += std::string(table) + "\n";
+            while (st.Step()) {
+                for (int c = 0; c < st.ColumnCount(); ++c)
+                    if (!leftOut.count(st.ColumnName(c))) out += st.ColumnText(c) + ",";
+                out += "\n";
+            }
+        }
+        return out;
     }
     // The match file holds the plays the window has.
     void ExpectMatchFileHolds(int games, int lastType) {
