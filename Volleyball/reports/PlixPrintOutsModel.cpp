@@ -140,12 +140,16 @@ std::set<int64_t> TeamsWithOpponentsOnly(CKorvexDatabase& db, const std::string&
     return teams;
 }
 
-// Each team's sets played in the selected matches (ids), as Team
-// Statistics counts them: every game begun of a match being played (both
-// sides have its score row), else the sets its team entry played; a side
-// without a team entry's row in a match takes the sets the other side's
-// entry played there (its figures were entered for the other side alone).
-std::map<int64_t, int64_t> SetsPlayedByTeam(CKorvexDatabase& db, const std::string& ids) {
+struct SConfTable {
+    int id;
+    const char* const* keys;
+    const char* const* titles;
+    std::vector<int> percent;
+};
+
+}  // namespace
+
+std::map<int64_t, int64_t> PlixSetsPlayedByTeam(CKorvexDatabase& db, const std::string& ids) {
     const std::string underWay = Format("STATUS = %d AND FORFEIT = 0", static_cast<int>(eCompInProgress));
     const std::string sql =
         "WITH SIDE (COMPID, TMID, OTHER, UNDERWAY) AS ("
@@ -169,15 +173,6 @@ std::map<int64_t, int64_t> SetsPlayedByTeam(CKorvexDatabase& db, const std::stri
     while (st.Step()) sets[st.ColumnInt(0)] = st.ColumnInt(1);
     return sets;
 }
-
-struct SConfTable {
-    int id;
-    const char* const* keys;
-    const char* const* titles;
-    std::vector<int> percent;
-};
-
-}  // namespace
 
 CPlixPrintOutsModel::CPlixPrintOutsModel() { GetReportIndex().SetPOFactory(std::make_unique<CPlixPOReportFactory>()); }
 
@@ -278,7 +273,7 @@ int CPlixPrintOutsModel::BuildSumTeamTable() {
         }
         if (rows->IsBOF()) return 1;
         const std::map<int64_t, int64_t> setsPlayed =
-            SetsPlayedByTeam(*db, selected.empty() ? std::string("0") : BuildCompIdArrayString(selected));
+            PlixSetsPlayedByTeam(*db, selected.empty() ? std::string("0") : BuildCompIdArrayString(selected));
 
         // Each team's opponents' sums and its sets played.
         for (int moved = rows->MoveFirst(); moved; moved = rows->MoveNext()) {

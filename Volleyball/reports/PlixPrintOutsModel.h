@@ -4,7 +4,10 @@
 // report-id tests, the team sums (SUM_TEAM) that the conference team reports
 // read, and the conference reports' sub-report settings.
 
+#include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
 
 #include "Korvex/core/report/KorvexPrint.h"
 #include "Korvex/core/report/KorvexPrintOutsModel.h"
@@ -42,3 +45,11 @@ private:
     // Adds the titles of the registered reports of ids first to last.
     void FillList(IKorvexReportList* list, int first, int last);
 };
+
+// Each team's sets played in the selected matches (ids: their COMPIDs,
+// comma-separated), as Team Statistics counts them: every game begun of a
+// match being played (both sides have its score row), else the sets its
+// team entry played; a side without a team entry's row in a match takes the
+// sets the other side's entry played there (its figures were entered for
+// the other side alone). The conference reports count a team's sets so.
+std::map<int64_t, int64_t> PlixSetsPlayedByTeam(CKorvexDatabase& db, const std::string& ids);

@@ -206,7 +206,7 @@ inline bool NewConference(const std::function<void()>& openDialog, const std::st
 using TPages = std::map<std::pair<int, unsigned long>, CHtmlPage>;
 inline TPages PrintSeason(const std::function<void()>& openDialog, const std::string& season, unsigned long match,
                           const std::vector<unsigned long>& teams, const std::vector<int>& ids,
-                          const std::string& conference = "") {
+                          const std::string& conference = "", const std::string& minShare = "") {
     TPages pages;
     bool printed = false;
     WhenShown<CPlixDlgPrintOuts>([&](CPlixDlgPrintOuts* dlg) {
@@ -218,6 +218,16 @@ inline TPages PrintSeason(const std::function<void()>& openDialog, const std::st
             QComboBox* box = dlg->GetConferenceBox();
             box->setCurrentIndex(box->findText(QString::fromStdString(conference)));
             EXPECT_EQ(box->currentText().toStdString(), conference);
+        }
+        if (!minShare.empty()) {
+            // Individual Stats' share of the team's sets, typed as a user
+            // types it (kept when the field loses the keyboard to Print).
+            QComboBox* reports = dlg->GetConferenceReportBox();
+            reports->setCurrentIndex(reports->findData(kReportConfIndividualStats));
+            QLineEdit* share = dlg->GetMinPlayedEdit();
+            share->setFocus(Qt::OtherFocusReason);
+            share->clear();
+            QTest::keyClicks(share, QString::fromStdString(minShare));
         }
         std::vector<int> missing = ids;
         for (int l = 0; l < CKorvexPrintOutsModel::eNumLists; ++l) {

@@ -28,7 +28,9 @@ protected:
     static constexpr const char* kBlocks = "2.5";
     const TRow kBlockHeading = {"Team", "Set", "Solo", "Asst", "Total", "Avg/S"};
 
-    figure_places::TPages TypeHomeBlocksAndPrint(bool firstGameUnderWay = false);
+    // minShare: Individual Stats printed too, with that share of the team's
+    // sets typed as its minimum.
+    figure_places::TPages TypeHomeBlocksAndPrint(bool firstGameUnderWay = false, const std::string& minShare = "");
 
     // A number typed into a cell of a grid, as a scorer types it: the first
     // key opens the editor, Return commits.
@@ -76,7 +78,7 @@ protected:
 // A box score of a new match in the conference, with the home team's
 // blocks typed (one solo, and a block of three players: an assist each)
 // and nothing of the visitors, printed.
-figure_places::TPages ConferenceFigures::TypeHomeBlocksAndPrint(bool firstGameUnderWay) {
+figure_places::TPages ConferenceFigures::TypeHomeBlocksAndPrint(bool firstGameUnderWay, const std::string& minShare) {
     CMainFrame& frame = Start();
     EXPECT_TRUE(figure_places::NewConference([this] { Menu(ID_CONFIG_CONFERENCES); }, kConference, "HL",
                                              {ids.homeTeam, ids.visitorTeam}));
@@ -99,9 +101,10 @@ figure_places::TPages ConferenceFigures::TypeHomeBlocksAndPrint(bool firstGameUn
         TypeAt(line, CKorvexLineScoreListCtrl::kHomeRow, line.PeriodToColumn(1), "10");
         TypeAt(line, CKorvexLineScoreListCtrl::kVisitorRow, line.PeriodToColumn(1), "8");
     }
-    return figure_places::PrintSeason(
-        [this] { Menu(ID_FILE_PRINT_SEASON); }, kSeason, match, {ids.homeTeam, ids.visitorTeam},
-        {kReportTeamStatistics, kReportConfTeamStats, kReportConfTeamStatsVsOpponents}, kConference);
+    std::vector<int> reports = {kReportTeamStatistics, kReportConfTeamStats, kReportConfTeamStatsVsOpponents};
+    if (!minShare.empty()) reports.push_back(kReportConfIndividualStats);
+    return figure_places::PrintSeason([this] { Menu(ID_FILE_PRINT_SEASON); }, kSeason, match,
+                                      {ids.homeTeam, ids.visitorTeam}, reports, kConference, minShare);
 }
 
 // A team's blocks count each assist as half, so a total can end in a half:
@@ -153,6 +156,24 @@ TEST_F(ConferenceFigures, AMatchInProgressCountsTheSetUnderWayInTheConferenceRep
                                        Short(ids.visitorTeam));
     ASSERT_EQ(against.size(), kBlockHeading.size());
     EXPECT_EQ((TRow{against[1], against[4], against[5]}), (TRow{"1", kBlocks, "2.50"}));
+}
+
+// Individual Stats' minimum share of the team's sets counts the set under
+// way of a match in progress among the team's sets, as Team Statistics
+// does: at a share of 1, only the player with a set played is listed, not
+// the three whose block assists came without one.
+TEST_F(ConferenceFigures, AMatchInProgressCountsTheSetUnderWayForTheMinimumShare) {
+    const figure_places::TPages pages = TypeHomeBlocksAndPrint(true, "1");
+    const CHtmlPage page = figure_places::PageOf(pages, kReportConfIndividualStats, 0);
+    const TRow heading = {"Player", "Team", "Set", "Solo", "Asst", "Total", "Avg/S"};
+    const std::vector<SHtmlTable> tables = page.Tables();
+    const SHtmlTable* blocks = nullptr;
+    for (const SHtmlTable& t : tables)
+        if (!t.rows.empty() && t.rows.front() == heading) blocks = &t;
+    ASSERT_NE(blocks, nullptr) << page.Text();
+    ASSERT_EQ(blocks->rows.size(), 2u) << page.Text();  // the heading and one player
+    const TRow& listed = blocks->rows[1];
+    EXPECT_EQ((TRow{listed[1], listed[2], listed[3], listed[4]}), (TRow{Short(ids.homeTeam), "1", "1", "0"}));
 }
 
 }  // namespace conference_figures_test

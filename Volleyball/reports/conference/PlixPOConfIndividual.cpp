@@ -1,8 +1,10 @@
 #include "Volleyball/reports/conference/PlixPOConfIndividual.h"
 
 #include "Korvex/core/db/KorvexRecordSet.h"
+#include "Korvex/core/db/KorvexSeasonDB.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Platform/Format.h"
+#include "Volleyball/reports/PlixPrintOutsModel.h"
 #include "Volleyball/stats/PlixConstants.h"
 #include "Volleyball/stats/PlixStatFormulas.h"
 
@@ -38,6 +40,12 @@ CPlixPOConfIndividual::CPlixPOConfIndividual(int reportId) : CPlixPOConfStatsRep
 
 void CPlixPOConfIndividual::PrintPreamble() {
     GetTotalGamesRecordSet(GetSelSeason());
+    // A team's sets as Team Statistics and the conference team reports count
+    // them: the team entry's sets alone leave out a match in progress (0
+    // until it is finished), where every player's sets of it count.
+    if (CKorvexDatabase* db = GKorvexSeasonDBClient::GetDatabase())
+        for (const auto& [team, sets] : PlixSetsPlayedByTeam(*db, GetCompIDString()))
+            m_gamesPlayed[static_cast<unsigned long>(team)] = static_cast<int>(sets);
     const double share = m_mainReport.GetMinPercentPlayed();
     if (share <= 0.0) return;
     const double percent = static_cast<double>(static_cast<float>(share) * 100.0f);
