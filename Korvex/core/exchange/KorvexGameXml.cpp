@@ -77,10 +77,10 @@ void SplitPlayerName(const std::string& name, const std::string& check, std::str
                     return;
                 }
             const size_t nameCut = name.rfind(',');
-            const std::vector<std::string> lastWords = NameWords(name.substr(0, nameCut));
-            const std::vector<std::string> firstWords = NameWords(name.substr(nameCut + 1));
             if (nameCut != nameComma && EqualsNoCase(NameLetters(name.substr(0, nameCut)), checkLast) &&
                 EqualsNoCase(NameLetters(name.substr(nameCut + 1)), checkFirst)) {
+                const std::vector<std::string> lastWords = NameWords(name.substr(0, nameCut));
+                const std::vector<std::string> firstWords = NameWords(name.substr(nameCut + 1));
                 last = joinOf(lastWords, 0, lastWords.size());
                 first = joinOf(firstWords, 0, firstWords.size());
                 return;

@@ -39,10 +39,11 @@ CPlixPOConfIndividual::CPlixPOConfIndividual(int reportId) : CPlixPOConfStatsRep
 }
 
 void CPlixPOConfIndividual::PrintPreamble() {
-    GetTotalGamesRecordSet(GetSelSeason());
     // A team's sets as Team Statistics and the conference team reports count
-    // them: the team entry's sets alone leave out a match in progress (0
-    // until it is finished), where every player's sets of it count.
+    // them, not as the core's GetTotalGamesRecordSet does: the team entry's
+    // sets alone leave out a match in progress (0 until it is finished),
+    // where every player's sets of it count.
+    m_gamesPlayed.clear();
     if (CKorvexDatabase* db = GKorvexSeasonDBClient::GetDatabase())
         for (const auto& [team, sets] : PlixSetsPlayedByTeam(*db, GetCompIDString()))
             m_gamesPlayed[static_cast<unsigned long>(team)] = static_cast<int>(sets);
