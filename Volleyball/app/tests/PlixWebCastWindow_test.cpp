@@ -3,6 +3,10 @@
 // plays entered through the play-by-play screen, Stop and Final Upload, and
 // a server that takes the connection and never answers.
 
+#include <sys/mount.h>
+
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 
 #include "Common/Dll/KorvexWebCast/KorvexWebCast.h"
@@ -14,6 +18,7 @@
 #include "Platform/Com/Bstr.h"
 #include "Platform/ConfigFolder.h"
 #include "Platform/testkit/FileText.h"
+#include "Platform/testkit/MountNamespace.h"
 #include "Volleyball/app/PlixPlayEntryDialog.h"
 #include "Volleyball/app/tests/WebCastWindowFixture.h"
 
@@ -517,6 +522,56 @@ TEST_F(WebCastWindow, LibrarySettingsThatAreNoLongerXmlAreKeptAsideAndTold) {
     EXPECT_NE(ReadFileText(file).find("<Config version=\"1.0\">"), std::string::npos);
     EXPECT_EQ(ReadFileText(file + ".damaged"), damaged);
     EXPECT_EQ(told(), 1) << Messages();
+}
+
+// Damaged settings in a settings folder that cannot be written (mounted
+// read-only): neither engine can put them aside, and each says so instead
+// of naming a ".damaged" file that is not there. The file stays as it was.
+TEST_F(WebCastWindow, DamagedSettingsThatCannotBeKeptAsideAreToldLeftWhereTheyAre) {
+    const struct {
+        const char* engine;
+        int choose;
+        const char* file;
+        std::string damaged;
+        const char* read;  // what the message says of the reading
+    } cases[] = {
+        {"server", CKorvexMainFrame::kIdWebCastEngineServer, "WebCastSettings.dat",
+         std::string("\x00\x0C\x00\x00\x08\x00\x05\x00", 8), "The saved webcast settings could not be read"},
+        {"library", CKorvexMainFrame::kIdWebCastEngineLibrary, "WebcastConfig.xml",
+         "<?xml version=\"1.0\"?>\n<Config version=\"1.0\"><Outputs><Output type=\"HTML\" enabled=\"1\" "
+         "url=\"ftp://stats.millbrook.example/live?game=1&side=home\"/></Outputs></Config>\n",
+         "could not be read: it is not a complete settings document"},
+    };
+    const std::string folder = GetPlixConfigFolder();
+    fs::create_directories(folder);
+    if (!OwnMountNamespace()) GTEST_SKIP() << "no mount namespace here to make a folder read-only";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.engine);
+        ASSERT_TRUE(Run(c.choose));
+        const std::string file = (fs::path(folder) / c.file).string();
+        std::ofstream(file, std::ios::binary) << c.damaged;
+        ASSERT_EQ(mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr), 0) << std::strerror(errno);
+        struct SUnmount {
+            std::string path;
+            ~SUnmount() { umount2(path.c_str(), MNT_DETACH); }
+        } unmount{folder};
+        ASSERT_EQ(mount(nullptr, folder.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr), 0)
+            << std::strerror(errno);
+        ui.messages.clear();
+        WhenShown<QDialog>([](QDialog* dialog) { dialog->reject(); });
+        ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastSettings));
+        ASSERT_EQ(ui.messages.size(), 1u) << Messages();
+        const std::string& said = ui.messages[0].text;
+        EXPECT_NE(said.find(c.read), std::string::npos) << said;
+        EXPECT_EQ(said.find("kept in"), std::string::npos) << said;
+        EXPECT_NE(
+            said.find("could not be kept aside (" + std::make_error_code(std::errc::read_only_file_system).message() +
+                      "): they are still in \"" + file + "\""),
+            std::string::npos)
+            << said;
+        EXPECT_EQ(ReadFileText(file), c.damaged);
+        EXPECT_FALSE(fs::exists(file + ".damaged"));
+    }
 }
 
 }  // namespace
