@@ -574,4 +574,40 @@ TEST_F(WebCastWindow, DamagedSettingsThatCannotBeKeptAsideAreToldLeftWhereTheyAr
     }
 }
 
+// Webcast Settings looked at with no match open, then a match opened and
+// the webcast started: the engine casts the match now open, read from its
+// season's file, and not the no-match it was handed with its settings.
+TEST_F(WebCastWindow, AWebcastStartedAfterSettingsSeenWithNoMatchOpenCastsTheMatchOpenedSince) {
+    ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastEngineLibrary));
+    ASSERT_TRUE(Run(ID_FILE_CLOSE_MATCH));
+    ASSERT_FALSE(GKorvexActiveCompClient::IsCompOpen());
+    WhenShown<QDialog>([](QDialog* dialog) { dialog->reject(); });
+    ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastSettings));
+    ASSERT_EQ(Frame().OpenCompetitionById(ids.compId), 1);
+    ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastStart));
+    ASSERT_TRUE(Frame().GetWebCast().IsRunning());
+
+    auto& library = dynamic_cast<CKorvexWebCastLibraryClient&>(Frame().GetWebCast());
+    const auto cast = [&library](const std::string& path) {
+        CComPtr<IXMLDOMDocument2> doc = library.Engine()->CopyDocument();
+        CComPtr<IXMLDOMNode> node;
+        std::string text;
+        if (doc && doc->selectSingleNode(path, &node) == S_OK) node->get_text(&text);
+        return text;
+    };
+    const std::string match = std::to_string(ids.compId);
+    // The match's own row as the season's file holds it.
+    const std::string home = std::to_string(Scalar("SELECT H_TMID FROM COMPETITIONS WHERE COMPID = " + match));
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return cast("/Webcast/Database/@CompID") == match &&
+                   cast("/Webcast/Database/Tables/Table[@Name='COMPETITIONS']/Data/row[@COMPID='" + match +
+                        "']/@H_TMID") == home;
+        },
+        std::chrono::seconds(30)))
+        << "cast: match " << cast("/Webcast/Database/@CompID") << ", home team "
+        << cast("/Webcast/Database/Tables/Table[@Name='COMPETITIONS']/Data/row/@H_TMID");
+    EXPECT_TRUE(ui.messages.empty()) << Messages();
+}
+
 }  // namespace
