@@ -610,4 +610,62 @@ TEST_F(WebCastWindow, AWebcastStartedAfterSettingsSeenWithNoMatchOpenCastsTheMat
     EXPECT_TRUE(ui.messages.empty()) << Messages();
 }
 
+// The same with the server engine and Final Upload alone: the game XML it
+// sends is the match opened after its settings were typed in, its home
+// team as the season's file holds it.
+TEST_F(WebCastWindow, AFinalUploadAfterSettingsTypedWithNoMatchOpenSendsTheMatchOpenedSince) {
+    TempFolder served;
+    fs::create_directories(served.Path() / "live");
+    fs::create_directories(served.Path() / "cstv");
+    CTestServer ftp;
+    ASSERT_TRUE(CTestServer::StartFtp(ftp, served.Path().string(), "cast", "ftp secret")) << ftp.Error();
+    const fs::path xml = served.Path() / "cstv" / "game.xml";
+    ASSERT_TRUE(Run(ID_FILE_CLOSE_MATCH));
+    ASSERT_FALSE(GKorvexActiveCompClient::IsCompOpen());
+    Settings([&](CPropertyFrame& frame) {
+        WebOutput(frame, "ftp://127.0.0.1/live/game.htm", ftp.Port());
+        CstvOutput(frame, ftp.Port());
+    });
+    ASSERT_EQ(Frame().OpenCompetitionById(ids.compId), 1);
+    ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastFinalUpload));
+    EXPECT_TRUE(WaitFor([&] { return !Frame().GetWebCast().FinalUploadBusy(); }, std::chrono::seconds(60)));
+    EXPECT_TRUE(ui.messages.empty()) << Messages();
+
+    const std::string home =
+        std::to_string(Scalar("SELECT H_TMID FROM COMPETITIONS WHERE COMPID = " + std::to_string(ids.compId)));
+    CKorvexStatement team(*GKorvexSeasonDBClient::GetDatabase(), "SELECT ABBREV FROM TEAMS WHERE TMID = " + home);
+    const std::string abbrev = team.Step() ? team.ColumnText(0) : std::string();
+    ASSERT_FALSE(abbrev.empty());
+    CComPtr<IXMLDOMDocument2> doc;
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    CComPtr<IXMLDOMNode> node;
+    std::string sent;
+    if (SUCCEEDED(CreateXmlDocument(&doc)) && doc->loadXML(CodePageToUtf8(ReadFileText(xml.string())), &ok) == S_OK &&
+        ok && doc->selectSingleNode("/vbgame/team[@vh='H']/@id", &node) == S_OK)
+        node->get_text(&sent);
+    EXPECT_EQ(sent, abbrev) << ReadFileText(xml.string());
+}
+
+// The CSTV page filled in and the Local Webcast page left without a URL:
+// the CSTV upload goes only with that URL, and the final upload's message
+// says so instead of sending the user to a log that holds nothing.
+TEST_F(WebCastWindow, ACstvUploadWithoutTheWebAddressSaysWhyNothingWasSent) {
+    TempFolder served;
+    fs::create_directories(served.Path() / "cstv");
+    CTestServer ftp;
+    ASSERT_TRUE(CTestServer::StartFtp(ftp, served.Path().string(), "cast", "ftp secret")) << ftp.Error();
+    Settings([&](CPropertyFrame& frame) {
+        Tick(PageWith(frame, Web::IDC_ENABLE), Web::IDC_ENABLE, false);
+        CstvOutput(frame, ftp.Port());
+    });
+    ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastFinalUpload));
+    EXPECT_TRUE(WaitFor([&] { return !Frame().GetWebCast().FinalUploadBusy(); }, std::chrono::seconds(60)));
+    EXPECT_FALSE(fs::exists(served.Path() / "cstv" / "game.xml"));
+    ASSERT_EQ(ui.messages.size(), 1u) << Messages();
+    EXPECT_NE(ui.messages[0].text.find("The last failure: the CSTV upload was not sent: it is sent only when the "
+                                       "Local Webcast page has a URL, and it has none!"),
+              std::string::npos)
+        << Messages();
+}
+
 }  // namespace
