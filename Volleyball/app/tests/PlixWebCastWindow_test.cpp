@@ -49,15 +49,9 @@ TEST_F(WebCastWindow, AMatchEnteredOnScreenIsPublishedToTheServerTheUserTypedIn)
     // to the FTP server.
     Settings([&](CPropertyFrame& frame) {
         WebOutput(frame, "ftp://127.0.0.1/live/game.htm", ftp.Port());
-        QWidget* cstv = PageWith(frame, Cstv::IDC_ENABLE);
-        Tick(cstv, Cstv::IDC_ENABLE, true);
-        TypeInto(cstv, Cstv::IDC_URL, "ftp://127.0.0.1/cstv/game.xml");
-        Tick(cstv, Cstv::IDC_DEFAULT_PORT, false);
-        TypeInto(cstv, Cstv::IDC_PORT, QString::number(ftp.Port()));
-        Tick(cstv, Cstv::IDC_ANONYMOUS, false);
-        TypeInto(cstv, Cstv::IDC_USERNAME, "cast");
-        TypeInto(cstv, Cstv::IDC_PASSWORD, "ftp secret");
-        FindControl<QComboBox>(cstv, Cstv::IDC_REFRESH)->setCurrentIndex(2);  // "Network 10": every 10 s
+        CstvOutput(frame, ftp.Port());
+        // "Network 10": every 10 s.
+        FindControl<QComboBox>(PageWith(frame, Cstv::IDC_ENABLE), Cstv::IDC_REFRESH)->setCurrentIndex(2);
     });
     ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastStart));
     ASSERT_TRUE(Frame().GetWebCast().IsRunning()) << Messages();
