@@ -3,11 +3,11 @@
 #include "Common/Dll/KorvexWebCast/KorvexWebCast.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <utility>
 
 #include "Common/Dll/KorvexWebCast/PbpWebCastXml.h"
 #include "Platform/Com/Bstr.h"
+#include "Platform/DamagedFile.h"
 #include "Platform/Format.h"
 
 template class CVnThread<KorvexWebCast2::CKorvexWebCast>;
@@ -70,13 +70,8 @@ BOOL CKorvexWebCast::Load() {
     if (!damaged.empty() && path == UserWebcastConfigPath()) {
         // The next Configure would save the defaults over it: the user's
         // outputs and their accounts are kept aside to be mended by hand.
-        const std::string aside = path + ".damaged";
-        std::error_code ec;
-        std::filesystem::rename(path, aside, ec);
-        problem =
-            "The webcast settings in \"" + path + "\" could not be read: " + damaged + ". " +
-            (ec ? "They were left where they are (" + ec.message() + ")" : "They were kept in \"" + aside + "\"") +
-            ", and the webcast starts from its default settings.";
+        problem = "The webcast settings in \"" + path + "\" could not be read: " + damaged + ". " +
+                  SetAsideDamagedFile(path) + ", and the webcast starts from its default settings.";
     }
     CVnCriticalSectionLock lock(m_lock);
     m_config = std::move(config);

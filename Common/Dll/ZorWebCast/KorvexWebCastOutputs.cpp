@@ -160,7 +160,14 @@ HRESULT CKorvexWebCast::OutputXML(IXMLDOMNode* doc, long kind, bool* delivered) 
         CComBSTR urlB;
         get_UploadURL(&urlB);
         const std::string url = ToUpperAscii(urlB.Utf8());
-        if (url.empty()) return S_OK;  // nothing is sent without it
+        if (url.empty()) {
+            // Nothing is sent without it, the CSTV upload neither: said, or
+            // an output the user switched on would fail without a word.
+            LogOnce(kind == 4 ? "CKorvexWebCsat(OutputXML): the CSTV upload was not sent: it is sent only when the "
+                                "Local Webcast page has a URL, and it has none!"
+                              : "CKorvexWebCsat(OutputXML): the XML was not sent: the Local Webcast page has no URL!");
+            return S_OK;
+        }
         const std::string text = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n" + MarkupToLatin1(xml);
         bool sent = false;
         if (url.find("UDP") != std::string::npos) {

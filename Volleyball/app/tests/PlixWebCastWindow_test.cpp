@@ -3,6 +3,10 @@
 // plays entered through the play-by-play screen, Stop and Final Upload, and
 // a server that takes the connection and never answers.
 
+#include <sys/mount.h>
+
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 
 #include "Common/Dll/KorvexWebCast/KorvexWebCast.h"
@@ -14,6 +18,7 @@
 #include "Platform/Com/Bstr.h"
 #include "Platform/ConfigFolder.h"
 #include "Platform/testkit/FileText.h"
+#include "Platform/testkit/MountNamespace.h"
 #include "Volleyball/app/PlixPlayEntryDialog.h"
 #include "Volleyball/app/tests/WebCastWindowFixture.h"
 
@@ -44,15 +49,9 @@ TEST_F(WebCastWindow, AMatchEnteredOnScreenIsPublishedToTheServerTheUserTypedIn)
     // to the FTP server.
     Settings([&](CPropertyFrame& frame) {
         WebOutput(frame, "ftp://127.0.0.1/live/game.htm", ftp.Port());
-        QWidget* cstv = PageWith(frame, Cstv::IDC_ENABLE);
-        Tick(cstv, Cstv::IDC_ENABLE, true);
-        TypeInto(cstv, Cstv::IDC_URL, "ftp://127.0.0.1/cstv/game.xml");
-        Tick(cstv, Cstv::IDC_DEFAULT_PORT, false);
-        TypeInto(cstv, Cstv::IDC_PORT, QString::number(ftp.Port()));
-        Tick(cstv, Cstv::IDC_ANONYMOUS, false);
-        TypeInto(cstv, Cstv::IDC_USERNAME, "cast");
-        TypeInto(cstv, Cstv::IDC_PASSWORD, "ftp secret");
-        FindControl<QComboBox>(cstv, Cstv::IDC_REFRESH)->setCurrentIndex(2);  // "Network 10": every 10 s
+        CstvOutput(frame, ftp.Port());
+        // "Network 10": every 10 s.
+        FindControl<QComboBox>(PageWith(frame, Cstv::IDC_ENABLE), Cstv::IDC_REFRESH)->setCurrentIndex(2);
     });
     ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastStart));
     ASSERT_TRUE(Frame().GetWebCast().IsRunning()) << Messages();
@@ -517,6 +516,150 @@ TEST_F(WebCastWindow, LibrarySettingsThatAreNoLongerXmlAreKeptAsideAndTold) {
     EXPECT_NE(ReadFileText(file).find("<Config version=\"1.0\">"), std::string::npos);
     EXPECT_EQ(ReadFileText(file + ".damaged"), damaged);
     EXPECT_EQ(told(), 1) << Messages();
+}
+
+// Damaged settings in a settings folder that cannot be written (mounted
+// read-only): neither engine can put them aside, and each says so instead
+// of naming a ".damaged" file that is not there. The file stays as it was.
+TEST_F(WebCastWindow, DamagedSettingsThatCannotBeKeptAsideAreToldLeftWhereTheyAre) {
+    const struct {
+        const char* engine;
+        int choose;
+        const char* file;
+        std::string damaged;
+        const char* read;  // what the message says of the reading
+    } cases[] = {
+        {"server", CKorvexMainFrame::kIdWebCastEngineServer, "WebCastSettings.dat",
+         std::string("\x00\x0C\x00\x00\x08\x00\x05\x00", 8), "The saved webcast settings could not be read"},
+        {"library", CKorvexMainFrame::kIdWebCastEngineLibrary, "WebcastConfig.xml",
+         "<?xml version=\"1.0\"?>\n<Config version=\"1.0\"><Outputs><Output type=\"HTML\" enabled=\"1\" "
+         "url=\"ftp://stats.millbrook.example/live?game=1&side=home\"/></Outputs></Config>\n",
+         "could not be read: it is not a complete settings document"},
+    };
+    const std::string folder = GetPlixConfigFolder();
+    fs::create_directories(folder);
+    if (!OwnMountNamespace()) GTEST_SKIP() << "no mount namespace here to make a folder read-only";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.engine);
+        ASSERT_TRUE(Run(c.choose));
+        const std::string file = (fs::path(folder) / c.file).string();
+        std::ofstream(file, std::ios::binary) << c.damaged;
+        ASSERT_EQ(mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr), 0) << std::strerror(errno);
+        struct SUnmount {
+            std::string path;
+            ~SUnmount() { umount2(path.c_str(), MNT_DETACH); }
+        } unmount{folder};
+        ASSERT_EQ(mount(nullptr, folder.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr), 0)
+            << std::strerror(errno);
+        ui.messages.clear();
+        WhenShown<QDialog>([](QDialog* dialog) { dialog->reject(); });
+        ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastSettings));
+        ASSERT_EQ(ui.messages.size(), 1u) << Messages();
+        const std::string& said = ui.messages[0].text;
+        EXPECT_NE(said.find(c.read), std::string::npos) << said;
+        EXPECT_EQ(said.find("kept in"), std::string::npos) << said;
+        EXPECT_NE(
+            said.find("could not be kept aside (" + std::make_error_code(std::errc::read_only_file_system).message() +
+                      "): they are still in \"" + file + "\""),
+            std::string::npos)
+            << said;
+        EXPECT_EQ(ReadFileText(file), c.damaged);
+        EXPECT_FALSE(fs::exists(file + ".damaged"));
+    }
+}
+
+// Webcast Settings looked at with no match open, then a match opened and
+// the webcast started: the engine casts the match now open, read from its
+// season's file, and not the no-match it was handed with its settings.
+TEST_F(WebCastWindow, AWebcastStartedAfterSettingsSeenWithNoMatchOpenCastsTheMatchOpenedSince) {
+    ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastEngineLibrary));
+    ASSERT_TRUE(Run(ID_FILE_CLOSE_MATCH));
+    ASSERT_FALSE(GKorvexActiveCompClient::IsCompOpen());
+    WhenShown<QDialog>([](QDialog* dialog) { dialog->reject(); });
+    ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastSettings));
+    ASSERT_EQ(Frame().OpenCompetitionById(ids.compId), 1);
+    ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastStart));
+    ASSERT_TRUE(Frame().GetWebCast().IsRunning());
+
+    auto& library = dynamic_cast<CKorvexWebCastLibraryClient&>(Frame().GetWebCast());
+    const auto cast = [&library](const std::string& path) {
+        CComPtr<IXMLDOMDocument2> doc = library.Engine()->CopyDocument();
+        CComPtr<IXMLDOMNode> node;
+        std::string text;
+        if (doc && doc->selectSingleNode(path, &node) == S_OK) node->get_text(&text);
+        return text;
+    };
+    const std::string match = std::to_string(ids.compId);
+    // The match's own row as the season's file holds it.
+    const std::string home = std::to_string(Scalar("SELECT H_TMID FROM COMPETITIONS WHERE COMPID = " + match));
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return cast("/Webcast/Database/@CompID") == match &&
+                   cast("/Webcast/Database/Tables/Table[@Name='COMPETITIONS']/Data/row[@COMPID='" + match +
+                        "']/@H_TMID") == home;
+        },
+        std::chrono::seconds(30)))
+        << "cast: match " << cast("/Webcast/Database/@CompID") << ", home team "
+        << cast("/Webcast/Database/Tables/Table[@Name='COMPETITIONS']/Data/row/@H_TMID");
+    EXPECT_TRUE(ui.messages.empty()) << Messages();
+}
+
+// The same with the server engine and Final Upload alone: the game XML it
+// sends is the match opened after its settings were typed in, its home
+// team as the season's file holds it.
+TEST_F(WebCastWindow, AFinalUploadAfterSettingsTypedWithNoMatchOpenSendsTheMatchOpenedSince) {
+    TempFolder served;
+    fs::create_directories(served.Path() / "live");
+    fs::create_directories(served.Path() / "cstv");
+    CTestServer ftp;
+    ASSERT_TRUE(CTestServer::StartFtp(ftp, served.Path().string(), "cast", "ftp secret")) << ftp.Error();
+    const fs::path xml = served.Path() / "cstv" / "game.xml";
+    ASSERT_TRUE(Run(ID_FILE_CLOSE_MATCH));
+    ASSERT_FALSE(GKorvexActiveCompClient::IsCompOpen());
+    Settings([&](CPropertyFrame& frame) {
+        WebOutput(frame, "ftp://127.0.0.1/live/game.htm", ftp.Port());
+        CstvOutput(frame, ftp.Port());
+    });
+    ASSERT_EQ(Frame().OpenCompetitionById(ids.compId), 1);
+    ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastFinalUpload));
+    EXPECT_TRUE(WaitFor([&] { return !Frame().GetWebCast().FinalUploadBusy(); }, std::chrono::seconds(60)));
+    EXPECT_TRUE(ui.messages.empty()) << Messages();
+
+    const std::string home =
+        std::to_string(Scalar("SELECT H_TMID FROM COMPETITIONS WHERE COMPID = " + std::to_string(ids.compId)));
+    CKorvexStatement team(*GKorvexSeasonDBClient::GetDatabase(), "SELECT ABBREV FROM TEAMS WHERE TMID = " + home);
+    const std::string abbrev = team.Step() ? team.ColumnText(0) : std::string();
+    ASSERT_FALSE(abbrev.empty());
+    CComPtr<IXMLDOMDocument2> doc;
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    CComPtr<IXMLDOMNode> node;
+    std::string sent;
+    if (SUCCEEDED(CreateXmlDocument(&doc)) && doc->loadXML(CodePageToUtf8(ReadFileText(xml.string())), &ok) == S_OK &&
+        ok && doc->selectSingleNode("/vbgame/team[@vh='H']/@id", &node) == S_OK)
+        node->get_text(&sent);
+    EXPECT_EQ(sent, abbrev) << ReadFileText(xml.string());
+}
+
+// The CSTV page filled in and the Local Webcast page left without a URL:
+// the CSTV upload goes only with that URL, and the final upload's message
+// says so instead of sending the user to a log that holds nothing.
+TEST_F(WebCastWindow, ACstvUploadWithoutTheWebAddressSaysWhyNothingWasSent) {
+    TempFolder served;
+    fs::create_directories(served.Path() / "cstv");
+    CTestServer ftp;
+    ASSERT_TRUE(CTestServer::StartFtp(ftp, served.Path().string(), "cast", "ftp secret")) << ftp.Error();
+    Settings([&](CPropertyFrame& frame) {
+        Tick(PageWith(frame, Web::IDC_ENABLE), Web::IDC_ENABLE, false);
+        CstvOutput(frame, ftp.Port());
+    });
+    ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastFinalUpload));
+    EXPECT_TRUE(WaitFor([&] { return !Frame().GetWebCast().FinalUploadBusy(); }, std::chrono::seconds(60)));
+    EXPECT_FALSE(fs::exists(served.Path() / "cstv" / "game.xml"));
+    ASSERT_EQ(ui.messages.size(), 1u) << Messages();
+    EXPECT_NE(ui.messages[0].text.find("The last failure: the CSTV upload was not sent: it is sent only when the "
+                                       "Local Webcast page has a URL, and it has none!"),
+              std::string::npos)
+        << Messages();
 }
 
 }  // namespace

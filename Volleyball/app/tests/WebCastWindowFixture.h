@@ -211,6 +211,19 @@ protected:
         TypeInto(web, Web::IDC_PASSWORD, "ftp secret");
     }
 
+    // The game XML to the CSTV service: an FTP file on this port, with an
+    // account.
+    static void CstvOutput(CPropertyFrame& frame, int port) {
+        QWidget* cstv = PageWith(frame, Cstv::IDC_ENABLE);
+        Tick(cstv, Cstv::IDC_ENABLE, true);
+        TypeInto(cstv, Cstv::IDC_URL, "ftp://127.0.0.1/cstv/game.xml");
+        Tick(cstv, Cstv::IDC_DEFAULT_PORT, false);
+        TypeInto(cstv, Cstv::IDC_PORT, QString::number(port));
+        Tick(cstv, Cstv::IDC_ANONYMOUS, false);
+        TypeInto(cstv, Cstv::IDC_USERNAME, "cast");
+        TypeInto(cstv, Cstv::IDC_PASSWORD, "ftp secret");
+    }
+
     // Waits, with the window running, for a condition.
     template <class F>
     static bool WaitFor(F condition, std::chrono::milliseconds limit) {

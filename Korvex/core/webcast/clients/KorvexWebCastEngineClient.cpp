@@ -86,14 +86,26 @@ int CKorvexWebCastEngineClient::Open() {
     m_open = true;
     m_running = false;
     Forget();
-    const std::string& season = GKorvexActiveCompClient::GetOpenSeason();
-    EngineSetMatch(season.empty() ? std::string() : GKorvexNameGenerator::GetSeasonDBPath(season),
-                   GKorvexActiveCompClient::GetOpenCompIDValue());
+    m_handedMatch.reset();
+    HandOpenMatch();
     // The engine keeps its options with its settings: the game it was last
     // told may be another match's.
     TellCurrentGame(true);
     GKorvexWebCast::SetWebCast(this);
     return 1;
+}
+
+bool CKorvexWebCastEngineClient::HandOpenMatch() {
+    // The client may have been opened (for its settings) before this match
+    // or its season was: the engine reads the one now open.
+    const std::string& season = GKorvexActiveCompClient::GetOpenSeason();
+    const std::pair<std::string, unsigned long> match{
+        season.empty() ? std::string() : GKorvexNameGenerator::GetSeasonDBPath(season),
+        GKorvexActiveCompClient::GetOpenCompIDValue()};
+    if (m_handedMatch == match) return false;
+    EngineSetMatch(match.first, match.second);
+    m_handedMatch = match;
+    return true;
 }
 
 void CKorvexWebCastEngineClient::Close() {
@@ -119,6 +131,7 @@ int CKorvexWebCastEngineClient::Start() {
             "Choose where it goes in Webcast > Webcast Settings.");
         return 0;
     }
+    HandOpenMatch();
     std::string why;
     if (!EngineStart(why)) {
         Close();
@@ -146,6 +159,7 @@ int CKorvexWebCastEngineClient::FinalUpload() { return BeginFinalUpload() ? EndF
 
 int CKorvexWebCastEngineClient::BeginFinalUpload() {
     if (!m_open || m_upload.joinable()) return 0;
+    if (HandOpenMatch()) TellCurrentGame(true);
     m_uploadCancelled = false;
     m_runningBeforeUpload = m_running;
     m_uploadBusy = true;

@@ -23,8 +23,10 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "Common/Lib/XmlDom.h"
 #include "Korvex/core/pbp/KorvexWebCastClient.h"
@@ -49,7 +51,8 @@ public:
     bool IsOpen() const { return m_open; }
 
     // --- The Webcast menu. Each needs an open client.
-    // Starts the cast: the engine empties both trees and the whole open
+    // Starts the cast of the match open now (the client may have been
+    // opened before it): the engine empties both trees and the whole open
     // match is published again, then the rules' options. When the engine
     // cannot start: a message, and the client is closed. 1 on success.
     int Start();
@@ -154,6 +157,9 @@ private:
     // in the same game whose nodes are in the tree (0: at the end).
     uint32_t PresentSibling(CKorvexCompetition& match, uint32_t gameId, uint32_t siblingId) const;
 
+    // Hands the engine the open season's file and match when they are not
+    // the ones it was handed last; true when it did.
+    bool HandOpenMatch();
     // Waits for a final upload still on its way (Close).
     void JoinFinalUpload();
     // Tells the engine the game being played when it changed (or always):
@@ -173,6 +179,8 @@ private:
     std::map<uint32_t, uint32_t> m_cstv;
     uint32_t m_cstvRoot = 0;  // the id of "plays", 0 before it is made
     std::string m_toldGame;   // the "CurPeriod" the engine was given last
+    // The season file and match the engine was handed last.
+    std::optional<std::pair<std::string, unsigned long>> m_handedMatch;
     // Where the nodes handed to the engine are built.
     CComPtr<IXMLDOMDocument2> m_nodes;
 };

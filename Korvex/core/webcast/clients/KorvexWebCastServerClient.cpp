@@ -10,6 +10,7 @@
 #include "Platform/Com/ComRuntime.h"
 #include "Platform/Com/Persist.h"
 #include "Platform/ConfigFolder.h"
+#include "Platform/DamagedFile.h"
 #include "Platform/ProgramFolder.h"
 
 namespace fs = std::filesystem;
@@ -145,10 +146,8 @@ bool CKorvexWebCastServerClient::EngineLoad(std::string& why) {
         if (FAILED(hr)) {
             // A damaged file is put aside, not overwritten, and the engine
             // starts afresh (a half-read one would mix two sets of settings).
-            const std::string aside = path + ".damaged";
-            fs::rename(path, aside, ec);
-            Tell("The saved webcast settings could not be read" + (error.empty() ? "" : " (" + error + ")") +
-                 ". They were kept in \"" + aside + "\", and the webcast starts from its default settings.");
+            Tell("The saved webcast settings could not be read" + (error.empty() ? "" : " (" + error + ")") + ". " +
+                 SetAsideDamagedFile(path) + ", and the webcast starts from its default settings.");
             persist.Release();
             engine.Release();
             if (FAILED(CreateEngine(engine, why)) ||
