@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QMenu>
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
 
 #include "Korvex/core/db/KorvexSeasonDB.h"
@@ -195,6 +196,26 @@ void CKorvexMainFrame::FocusOpenMatch() {
     QTimer::singleShot(0, this, focus);
 }
 
+namespace {
+
+// The season whose folder is the parent of `folder`, a "pbp" folder: the
+// season named by the path first (two names may lead to one folder), then
+// any other; "" when none.
+std::string SeasonHoldingMatchFolder(const fs::path& folder) {
+    if (folder.filename() != "pbp") return std::string();
+    const fs::path seasonFolder = folder.parent_path();
+    std::vector<std::string> names = GKorvexNameGenerator::GetSeasonNames();
+    std::stable_partition(names.begin(), names.end(),
+                          [&](const std::string& name) { return name == seasonFolder.filename().string(); });
+    for (const std::string& name : names) {
+        std::error_code ec;
+        if (fs::equivalent(GKorvexNameGenerator::GetSeasonPath(name), seasonFolder, ec)) return name;
+    }
+    return std::string();
+}
+
+}  // namespace
+
 int CKorvexMainFrame::OpenCompetitionFile(const std::string& path) {
     // A match file lives in its season's folder: <data>/seasons/<season>/pbp/<id>.plx.
     std::error_code ec;
@@ -206,14 +227,23 @@ int CKorvexMainFrame::OpenCompetitionFile(const std::string& path) {
                   "\"), and Plix opens only a season's own match files. Open the file it names instead.");
         return 0;
     }
-    fs::path file = fs::weakly_canonical(fs::absolute(path, ec), ec);
-    fs::path seasons = fs::weakly_canonical(fs::path(GKorvexNameGenerator::GetDataRoot()) / "seasons", ec);
-    fs::path folder = file.parent_path();
-    if (folder.filename() != "pbp" || folder.parent_path().parent_path() != seasons) {
-        ShowError(what + "it is not in a season's folder (" + (seasons / "<season>" / "pbp").string() + ").");
-        return 0;
+    // The season is the one whose folder holds the file's "pbp" folder, told
+    // by what the folder is rather than by its path: a season's folder may
+    // be a link (to a folder a second station shares), and the path it is
+    // reached by (the recent matches, a file manager) then leads elsewhere
+    // once resolved.
+    fs::path file = fs::absolute(path, ec).lexically_normal();
+    std::string season = SeasonHoldingMatchFolder(file.parent_path());
+    if (season.empty()) {
+        file = fs::weakly_canonical(fs::absolute(path, ec), ec);
+        fs::path seasons = fs::weakly_canonical(fs::path(GKorvexNameGenerator::GetDataRoot()) / "seasons", ec);
+        fs::path folder = file.parent_path();
+        if (folder.filename() != "pbp" || folder.parent_path().parent_path() != seasons) {
+            ShowError(what + "it is not in a season's folder (" + (seasons / "<season>" / "pbp").string() + ").");
+            return 0;
+        }
+        season = folder.parent_path().filename().string();
     }
-    const std::string season = folder.parent_path().filename().string();
     // A match file's name says which match it is.
     unsigned long named = 0;
     const std::string stem = file.stem().string();

@@ -373,6 +373,8 @@ void CPlixViewBox::OnViewVisitingTeamOnly() {
 void CPlixViewBox::OnBalanceBox() { PlixRunBalanceSheet(GKorvexActiveCompClient::GetEntryMode() == 0 ? 1 : 0); }
 
 void CPlixViewBox::OnMatchFinished() {
+    // The figure being typed belongs to the match still open for entry.
+    GetLastEdit();
     if (GKorvexActiveCompClient::IsCompFinished()) {
         if (!GKorvexActiveCompClient::SetStatusAndSaveRecord(eCompInProgress)) return;  // shown
     } else {

@@ -33,7 +33,7 @@ public:
     void UpdateViewTeamControls(TTmID team);
     void UpdateViewPlayerControls(TTmID team);
     // Commits a cell being edited in any of the lists.
-    void GetLastEdit();
+    void GetLastEdit() override;
 
     void ApplyRemoteStats(CPlixRemoteStatsData& data) override;
     int ApplyRemoteStats(CPlixRemoteStatsData* data);
