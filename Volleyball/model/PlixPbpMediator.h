@@ -234,6 +234,11 @@ private:
     int RemoveGameAndRenumber(CKorvexPeriod* game);
     // Rewrites the game's score row from its last event.
     [[nodiscard]] static int WriteScoreOf(CKorvexPeriod* game);
+    // After plays of a game are taken away: the game's PLAYED and INGAME
+    // marks worked out again from its plays left, as Rebuild Stats works
+    // them out (PlixPbpMediatorMarks.cpp). A step of the action; 1 when its
+    // writes succeeded.
+    [[nodiscard]] int WorkOutMarks(CKorvexPeriod* game);
 
     std::vector<SPlixPbpFinding> m_errors;
     TPlrID m_server;

@@ -184,6 +184,7 @@ int CPlixPbpMediator::DeletePlay(IKorvexEditableObject* object) {
 int CPlixPbpMediator::RemovePlay(CKorvexSegment* play) {
     if (!play || !play->GetEvent()) return 0;
     CKorvexEvent* event = play->GetEvent();
+    CKorvexPeriod* game = event->GetPeriod();
     auto* plixEvent = dynamic_cast<CPlixEvent*>(event);
     struct SUndoneServe {
         TTmID& kept;
@@ -196,7 +197,7 @@ int CPlixPbpMediator::RemovePlay(CKorvexSegment* play) {
         removed = Write([&] {
             if (plixEvent && !plixEvent->VoidPlaysBeforeReplay()) return 0;
             UpdateEventPlays(event);
-            if (!RemoveEventNow(event)) return 0;
+            if (!RemoveEventNow(event) || !WorkOutMarks(game)) return 0;
             RestoreState();
             return 1;
         });
@@ -227,6 +228,7 @@ int CPlixPbpMediator::RemovePlay(CKorvexSegment* play) {
                     });
                 }
             if (event->HasChildren() ? !ObjectChanged(event) : !RemoveEventNow(event)) return 0;
+            if (!WorkOutMarks(game)) return 0;
             // The next entry starts where the plays left lead.
             RestoreState();
             return 1;
@@ -245,7 +247,8 @@ int CPlixPbpMediator::WriteScoreOf(CKorvexPeriod* game) {
 int CPlixPbpMediator::RemoveEvent(CKorvexEvent* event) {
     if (!event) return 0;
     // The removal, the match reopened and the neighbours re-scored land together.
-    return Write([&] { return RemoveEventNow(event); });
+    CKorvexPeriod* game = event->GetPeriod();
+    return Write([&] { return RemoveEventNow(event) && WorkOutMarks(game) ? 1 : 0; });
 }
 
 int CPlixPbpMediator::RemoveEventNow(CKorvexEvent* event) {
@@ -360,6 +363,9 @@ int CPlixPbpMediator::ObjectChanged(IKorvexEditableObject* object) {
     int written = 1;
     if (auto* event = dynamic_cast<CPlixEvent*>(object)) {
         CKorvexEvent* next = event->GetNextEvent();
+        // A full lineup is kept as read: a starter taken back or changed
+        // must not leave the player on court.
+        if (event->IsStartingLineup()) event->ClearStartersCache(false);
         if (event->IsRallyEvent() || event->GetEventType() == eEventRallyScoring) {
             if (next) {
                 GIPRec state;
@@ -388,6 +394,10 @@ int CPlixPbpMediator::ObjectChanged(IKorvexEditableObject* object) {
                 UpdateEventPlays(event);
             if (event->GetEventType() != play->GetEventKind()) event->SetEventType(play->GetEventKind());
             written = ObjectChanged(event);
+            // The play changed may have marked other players than it now
+            // does (a substitution of another player, a play of the team
+            // entry given to a player): the game's marks follow the plays.
+            if (written) written = WorkOutMarks(event->GetPeriod());
             std::shared_ptr<const IZorLibEditableObject> was(before ? before->Clone() : nullptr);
             KorvexAfterCommit([visitor = m_pVisitorStats, home = m_pHomeStats, play, was] {
                 for (IKorvexStatisticsList* list : {visitor, home}) {

@@ -216,13 +216,14 @@ int CKorvexStatBatch::SetEach(unsigned long compId, int game, const TPlrID* play
 }
 
 int CKorvexStatBatch::AddCell(SRow& row, int index, int64_t value, bool set) {
+    if (m_keepOnlyZeroed && !IsZeroColumn(index)) return 1;
     row.cells.push_back({index, value, set});
     if (index < kPlacedColumns) row.placed[static_cast<size_t>(index)] = static_cast<uint8_t>(row.cells.size());
     return 1;
 }
 
-int CKorvexStatBatch::FromZero(unsigned long compId, const std::vector<std::string>& columns) {
-    if (m_joined) return m_joined->FromZero(compId, columns);
+int CKorvexStatBatch::FromZero(unsigned long compId, const std::vector<std::string>& columns, int game) {
+    if (m_joined) return m_joined->FromZero(compId, columns, game);
     m_zeroColumns.clear();
     for (const std::string& c : columns) {
         const int index = ColumnIndex(c);
@@ -233,6 +234,7 @@ int CKorvexStatBatch::FromZero(unsigned long compId, const std::vector<std::stri
     m_isZeroColumn.assign(m_columns.size(), 0);
     for (int c : m_zeroColumns) m_isZeroColumn[static_cast<size_t>(c)] = 1;
     m_zeroComp = compId;
+    m_zeroGame = game > 0 ? game : 0;
     m_zeroedRowSql.clear();
     return 1;
 }
@@ -260,6 +262,7 @@ bool CKorvexStatBatch::Holds(const void* key) {
 
 void CKorvexStatBatch::Once(const void* key, std::function<int()> write) {
     if (m_joined) return m_joined->Once(key, std::move(write));
+    if (m_keepOnlyZeroed) return;
     m_lastStepKey = key;
     auto [it, added] = m_stepIndex.try_emplace(key, m_steps.size());
     if (added)
@@ -271,8 +274,11 @@ void CKorvexStatBatch::Once(const void* key, std::function<int()> write) {
 std::vector<bool> CKorvexStatBatch::ZeroRowsNotInBatch(CKorvexDatabase& db) {
     std::vector<bool> exists(m_rows.size(), false);
     std::vector<std::pair<int64_t, int64_t>> keys;  // game, player
-    CKorvexStatement& read = db.Cached("SELECT PERIODNUM, PLRID FROM SEASON WHERE COMPID = ?");
+    CKorvexStatement& read =
+        db.Cached(m_zeroGame ? "SELECT PERIODNUM, PLRID FROM SEASON WHERE COMPID = ? AND PERIODNUM = ?"
+                             : "SELECT PERIODNUM, PLRID FROM SEASON WHERE COMPID = ?");
     read.Bind(1, static_cast<int64_t>(m_zeroComp));
+    if (m_zeroGame) read.Bind(2, m_zeroGame);
     while (read.Step()) keys.emplace_back(read.ColumnInt(0), read.ColumnInt(1));
     read.Reset();
     std::string zero;
@@ -365,7 +371,7 @@ int CKorvexStatBatch::WriteRows() {
     std::vector<std::pair<std::string, int64_t>> adds;
     for (size_t r = 0; r < m_rows.size(); ++r) {
         const SRow& row = m_rows[r];
-        const bool fromZero = m_zeroComp != 0 && row.compId == m_zeroComp;
+        const bool fromZero = StartsFromZero(row);
         if (fromZero && exists[r]) {
             WriteZeroedRow(db, row);
             continue;

@@ -71,11 +71,17 @@ public:
     [[nodiscard]] int SetEach(unsigned long compId, int game, const TPlrID* players, size_t count,
                               const CKorvexStatColumn& column, int value);
     // The rebuild's first step: the given SEASON columns of every row of
-    // the match start from 0. They are zeroed as the rows are written, each
-    // row once (a row the batch has no cell of, with one statement of its
-    // own), not by a write of every row before. 0 (after telling the user)
-    // for a column that is not a statistic.
-    [[nodiscard]] int FromZero(unsigned long compId, const std::vector<std::string>& columns);
+    // the match (of one of its games, when game is above 0) start from 0.
+    // They are zeroed as the rows are written, each row once (a row the
+    // batch has no cell of, with one statement of its own), not by a write
+    // of every row before. 0 (after telling the user) for a column that is
+    // not a statistic.
+    [[nodiscard]] int FromZero(unsigned long compId, const std::vector<std::string>& columns, int game = 0);
+    // A walk that works out again only the columns that start from zero
+    // (a game's marks after a removal): the cells of every other column
+    // and the deferred steps are dropped as they come, so that crediting
+    // the objects again moves nothing else.
+    void KeepOnlyZeroed() { m_keepOnlyZeroed = true; }
     // A write of its own that only its last state matters for (a game's
     // score, from the game's last event): run once per key, at the end,
     // after the cells. Holds: a write is waiting for key (every event of a
@@ -171,7 +177,7 @@ private:
     static constexpr int kNoCell = -2;
     int PutAt(unsigned long compId, int game, TPlrID player, int index, int64_t value, bool set);
     SRow* RowOf(unsigned long compId, int game, TPlrID player);
-    static int PutCell(SRow& row, int index, int64_t value, bool set);
+    int PutCell(SRow& row, int index, int64_t value, bool set);
     // The index of a column named by its number, found by its name the
     // first time.
     int NumberedColumn(const CKorvexStatColumn& column);
@@ -188,7 +194,7 @@ private:
     // The row of key when it is not the one met lately in its place of
     // m_recentRows (a new row when it has none), which it becomes.
     [[gnu::noinline]] SRow* FindRow(const SRowKey& key, SRecentRow& recent);
-    [[gnu::noinline]] static int AddCell(SRow& row, int index, int64_t value, bool set);
+    [[gnu::noinline]] int AddCell(SRow& row, int index, int64_t value, bool set);
     int WriteRows();
     // The rows of the match that starts from zero (FromZero): which of the
     // batch's rows exist (by index into m_rows), the others zeroed.
@@ -216,7 +222,13 @@ private:
     // The rows met lately, placed by their player and game (see RowOf).
     static constexpr size_t kRecentRows = 256;
     SRecentRow m_recentRows[kRecentRows];
-    unsigned long m_zeroComp = 0;      // the match that starts from zero, or 0
+    unsigned long m_zeroComp = 0;   // the match that starts from zero, or 0
+    int m_zeroGame = 0;             // its game that does, or 0 for every game
+    bool m_keepOnlyZeroed = false;  // see KeepOnlyZeroed
+    // A row of the match (and game) that starts from zero.
+    bool StartsFromZero(const SRow& row) const {
+        return m_zeroComp != 0 && row.compId == m_zeroComp && (m_zeroGame == 0 || row.game == m_zeroGame);
+    }
     std::vector<int> m_zeroColumns;    // into m_columns
     std::vector<char> m_isZeroColumn;  // by index into m_columns: one of them
     bool IsZeroColumn(int column) const {

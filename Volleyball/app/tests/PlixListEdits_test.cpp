@@ -9,7 +9,6 @@
 #include "Korvex/core/pbp/KorvexCompetition.h"
 #include "Korvex/core/pbp/KorvexEvent.h"
 #include "Korvex/core/pbp/KorvexPeriod.h"
-#include "Korvex/gui/KorvexPbpTreeCtrl.h"
 #include "Volleyball/app/tests/ScorerAtWindow.h"
 #include "Volleyball/model/testkit/ReferenceScorer.h"
 
@@ -72,15 +71,6 @@ protected:
             if (e->IsRallyEvent() && e->GetHeadSegment() && --n == 0) return e;
         return nullptr;
     }
-    // A row of the play-by-play list clicked.
-    void Click(const IZorLibEditableObject* obj) {
-        CKorvexPbpTreeCtrl& tree = view->GetTree();
-        const QModelIndex item = tree.FindItem(obj);
-        ASSERT_TRUE(item.isValid());
-        tree.scrollTo(item);
-        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualRect(item).center());
-        QCoreApplication::processEvents();
-    }
     bool Offered(int id) {
         Frame().UpdateCommandUI();
         return Frame().GetCommandAction(id)->isEnabled();
@@ -124,7 +114,7 @@ TEST_F(ListEdits, APlayOfAnEarlierGameChosenInTheListIsDeletedFromTheEditMenu) {
     ExpectWindowShows(model, "game 2 under way");
     EXPECT_FALSE(Offered(ID_EDIT_DELETE_PLAY)) << "nothing is shown for editing";
 
-    Click(Rally(1, 10)->GetHeadSegment());
+    ClickInList(Rally(1, 10)->GetHeadSegment());
     ASSERT_TRUE(Panel().GetEditMode());
     // While the play is shown, what would enter or rebuild around it waits.
     EXPECT_FALSE(Offered(ID_EDIT_REBUILD_STATS));
@@ -161,7 +151,7 @@ TEST_F(ListEdits, AfterDeleteGameTheWindowShowsTheGameThatIsLeft) {
     TwoGames(model);
 
     // Game 1 goes: game 2 becomes game 1.
-    Click(Game(1));
+    ClickInList(Game(1));
     ui.answers.push_back(IDYES);
     Menu(ID_EDIT_DELETE_GAME);
     ui.answers.clear();
@@ -180,7 +170,7 @@ TEST_F(ListEdits, AfterTheGameBeingScoredIsDeletedTheWindowShowsTheGameBefore) {
     TwoGames(model);
 
     // Game 2 goes; the end of game 1 is kept (No to taking it back).
-    Click(Game(2));
+    ClickInList(Game(2));
     ui.answers = {IDYES, IDNO};
     Menu(ID_EDIT_DELETE_GAME);
     EXPECT_TRUE(ui.answers.empty());

@@ -355,15 +355,11 @@ protected:
     // Stats makes again from the plays, and the window still shows what the
     // rules give.
     void ExpectRebuildKeepsTheFigures() {
-        // Who played the game and who is on court at its end are left out:
-        // a substitution taken back does not yet take back the marks it set
-        // (Rebuild Stats sets them from the plays left).
-        const std::set<std::string> marks = {"PLAYED", "INGAME"};
-        const std::string stored = MatchFigures(marks);
+        const std::string stored = MatchFigures();
         ui.answers.push_back(IDYES);
         Menu(ID_EDIT_REBUILD_STATS);
         ui.answers.clear();
-        EXPECT_EQ(MatchFigures(marks), stored) << "Rebuild Stats changed the figures";
+        EXPECT_EQ(MatchFigures(), stored) << "Rebuild Stats changed the figures";
         Note("Rebuild Stats");
         Compare();
     }

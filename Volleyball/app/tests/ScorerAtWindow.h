@@ -18,6 +18,7 @@
 #include "Korvex/core/pbp/KorvexPeriod.h"
 #include "Korvex/core/pbp/KorvexSegment.h"
 #include "Korvex/gui/KorvexDlgOpenMatch.h"
+#include "Korvex/gui/KorvexPbpTreeCtrl.h"
 #include "Platform/testkit/Slowness.h"
 #include "Volleyball/app/PlixPlayEntryDialog.h"
 #include "Volleyball/app/PlixResource.h"
@@ -138,6 +139,16 @@ protected:
         Key(Qt::Key_Tab);
         Type(blocker);
         Key(Qt::Key_Return);
+    }
+
+    // A row of the play-by-play list clicked: the panel shows its play.
+    void ClickInList(const IZorLibEditableObject* obj) {
+        CKorvexPbpTreeCtrl& tree = view->GetTree();
+        const QModelIndex item = tree.FindItem(obj);
+        ASSERT_TRUE(item.isValid());
+        tree.scrollTo(item);
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualRect(item).center());
+        QCoreApplication::processEvents();
     }
 
     // ---- What the window shows.

@@ -162,6 +162,36 @@ TEST_F(SeasonStatsTest, ABatchWritesWhatTheWritesOneByOneWouldHave) {
     EXPECT_EQ(Cell(9, 11, "K"), 4);
 }
 
+// A batch that works out again one game's marks alone: those cells of the
+// game start from zero and take what was given again; every other cell,
+// every other game and the deferred steps are left as they were.
+TEST_F(SeasonStatsTest, ABatchKeepingOnlyTheZeroedColumnsOfAGameWritesThemAlone) {
+    ASSERT_EQ(KorvexCreditSet(9, 1, TPlrID(11), "PLAYED", 1), 1);
+    ASSERT_EQ(KorvexCreditAdd(9, 1, TPlrID(11), "K", 3), 1);
+    ASSERT_EQ(KorvexCreditSet(9, 1, TPlrID(12), "PLAYED", 1), 1);
+    ASSERT_EQ(KorvexCreditSet(9, 2, TPlrID(12), "PLAYED", 1), 1);
+    int runs = 0;
+    const int wrote = KorvexWrite([&] {
+        CKorvexStatBatch batch;
+        batch.KeepOnlyZeroed();
+        EXPECT_EQ(batch.FromZero(9, {"PLAYED"}, 1), 1);
+        EXPECT_EQ(KorvexCreditAddAndSet(9, 1, TPlrID(11), CKorvexStatColumn("K"), 1, CKorvexStatColumn("PLAYED"), 1),
+                  1);
+        EXPECT_EQ(KorvexCreditAdd(9, 1, TPlrID(13), "DIG", 2), 1);
+        batch.Once(&runs, [&] { return ++runs; });
+        return batch.Write();
+    });
+    ASSERT_EQ(wrote, 1);
+    EXPECT_EQ(Cell(9, 11, "PLAYED"), 1);
+    EXPECT_EQ(Cell(9, 11, "K"), 3);
+    EXPECT_EQ(Cell(9, 12, "PLAYED"), 0);
+    EXPECT_EQ(Cell(9, 13, "DIG"), -1);  // no row made for a cell dropped
+    CKorvexStatement other(*db, "SELECT PLAYED FROM SEASON WHERE COMPID = 9 AND PERIODNUM = 2 AND PLRID = 12");
+    ASSERT_TRUE(other.Step());
+    EXPECT_EQ(other.ColumnInt(0), 1);
+    EXPECT_EQ(runs, 0);
+}
+
 // The rebuild changes every credited flag twice and undoes them all at once
 // when it fails; the match file it saves holds the flags as they end up,
 // while what did not change is written from the bytes kept.
