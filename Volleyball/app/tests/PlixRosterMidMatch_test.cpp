@@ -3,6 +3,7 @@
 // match's plays name, and what the match's screens show once it closes.
 
 #include <QDialogButtonBox>
+#include <QTabBar>
 #include <QTableWidget>
 
 #include "Korvex/gui/KorvexDlgTables.h"
@@ -139,6 +140,25 @@ TEST_F(RosterMidMatch, ANumberChangedAndAPlayerAddedShowOnTheScreensAndTakePlays
     EXPECT_EQ(Stat(1, newcomer, "DIG"), 1);
     CPlixPbpStatListCtrl& list = view->GetStatList(true);
     EXPECT_EQ(list.GetItemText(list.FindPlayer(newcomer), 6), "1");
+}
+
+// Teams... renaming the home team's abbreviation: the team button, the
+// line score and the statistics tab show the new one.
+TEST_F(RosterMidMatch, ATeamsNewAbbreviationShowsOnTheMatchScreen) {
+    bool shown = false;
+    WhenShown<CKorvexDlgTeams>([&](CKorvexDlgTeams* dlg) {
+        shown = true;
+        QTableWidget* t = dlg->GetTable();
+        for (int r = 0; r < t->rowCount(); ++r)
+            if (t->item(r, 0)->data(Qt::UserRole).toULongLong() == ids.homeTeam) t->item(r, 2)->setText("QRV");
+        dlg->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    Menu(ID_CONFIG_TEAMS);
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(home.GetAbbr(), "QRV");
+    EXPECT_EQ(view->GetTeamButton(true).text(), "QRV");
+    EXPECT_EQ(view->GetLineScore().GetItemText(CKorvexLineScoreListCtrl::kHomeRow, 0), "QRV");
+    EXPECT_EQ(view->GetTabs().GetTabBar()->tabText(0), "QRV");
 }
 
 // The box-score screen's grids: the player added has his row to type his
