@@ -190,6 +190,9 @@ public:
     virtual void FinishMatch() {}
     // The window title, after any change of match or status.
     virtual void OnUpdateFrameTitle();
+    // The Teams or Rosters dialog has closed, maybe having saved: the open
+    // match's screens show names and numbers read when it opened.
+    virtual void OnTeamsOrRostersEdited() {}
 
     // --- The core's commands.
     void ConfigureTeams();

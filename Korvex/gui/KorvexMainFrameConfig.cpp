@@ -34,14 +34,18 @@ void CKorvexMainFrame::ShowNotAvailable() {
 void CKorvexMainFrame::ConfigureTeams() {
     if (!SeasonOpen()) return;
     CKorvexDlgTeams dlg(this);
-    if (dlg.exec() == QDialog::Accepted)
+    if (dlg.exec() == QDialog::Accepted) {
         if (auto* welcome = dynamic_cast<CKorvexViewWelcome*>(GetView())) welcome->Refresh();
+        OnTeamsOrRostersEdited();
+    }
 }
 
 void CKorvexMainFrame::ConfigureRosters(const std::vector<std::string>& positions) {
     if (!SeasonOpen()) return;
     CKorvexDlgRosters dlg(positions, this);
+    // Apply may have saved a roster even when the dialog is cancelled.
     dlg.exec();
+    OnTeamsOrRostersEdited();
 }
 
 void CKorvexMainFrame::ConfigBtnColorsTeam() {

@@ -321,6 +321,12 @@ void CMainFrame::OnConfigurations() {
         if (IPlixFrameView* view = GetFrameView()) view->OnConfigurationChanged();
 }
 
+void CMainFrame::OnTeamsOrRostersEdited() {
+    if (!GKorvexActiveCompClient::IsCompOpen()) return;
+    if (IPlixFrameView* view = GetFrameView()) view->OnRostersEdited();
+    OnUpdateFrameTitle();
+}
+
 void CMainFrame::CheckPbpForErrors() {
     IPlixFrameView* view = GetFrameView();
     if (!view || view->GetFrameViewKind() != IPlixFrameView::kPlayByPlayView) return;

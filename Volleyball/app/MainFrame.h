@@ -37,6 +37,7 @@ public:
     void RebuildCompetition() override;
     void FinishMatch() override;
     void OnUpdateFrameTitle() override;
+    void OnTeamsOrRostersEdited() override;
     int AddWebCastMenu() override;
     bool IsEntryCommand(int id) const override;
 

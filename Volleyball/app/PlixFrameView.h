@@ -68,4 +68,7 @@ public:
     virtual void OnMatchEdited() {}
     // The in-game configuration changed (the Configurations dialog was saved).
     virtual void OnConfigurationChanged() {}
+    // The season's teams or rosters were edited: names, numbers and who is
+    // on a roster are read again.
+    virtual void OnRostersEdited() {}
 };

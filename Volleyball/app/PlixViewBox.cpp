@@ -319,6 +319,13 @@ void CPlixViewBox::OnMatchEdited() {
     }
 }
 
+void CPlixViewBox::OnRostersEdited() {
+    // The grids' rows are the rosters as they were read: what was being
+    // typed is stored first, then the rows are read again.
+    GetLastEdit();
+    UpdateView();
+}
+
 void CPlixViewBox::OnSelchangeGame() {
     const int i = m_gameSelector->currentIndex();
     if (i >= 0) {

@@ -47,6 +47,7 @@ public:
     // Shows the games the open match has now, on the game open until now
     // while the match still has it.
     void OnMatchEdited() override;
+    void OnRostersEdited() override;
     void OnMatchFinished() override;
     void SyncSiblingCell(CPlixViewBoxListCtrl* grid, int row, const std::string& field, const std::string& text);
 

@@ -4,6 +4,7 @@
 #include <QDockWidget>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QTabBar>
 
 #include "Korvex/core/pbp/KorvexPbpDoc.h"
 #include "Korvex/core/pbp/KorvexPbpEditor.h"
@@ -443,6 +444,20 @@ void CPlixViewPbp::OnMatchFinished() {
 }
 
 void CPlixViewPbp::CheckForErrors() { m_mediator.CheckForErrors(); }
+
+void CPlixViewPbp::OnRostersEdited() {
+    // The lists were filled from the rosters when the match opened: a player
+    // added since had no row for his figures, a new number was not shown.
+    UpdateViewTeamControls(0);
+    RefreshStatLists(0);
+    for (CPlixInGameListCtrl* court : {&m_homeCourt, &m_visitorCourt})
+        for (int row = 0; row < CKorvexInGameList::kRows; ++row)
+            court->SetRowPlayer(row, TPlrID(court->GetPlayer(row)));
+    UpdateQuickSubButtons();
+    // The tabs of the statistics lists, in the order they were added.
+    m_tabs.GetTabBar()->setTabText(0, QString::fromStdString(GActiveTeam::GetHomeTMID().GetAbbr()));
+    m_tabs.GetTabBar()->setTabText(1, QString::fromStdString(GActiveTeam::GetVisitorTMID().GetAbbr()));
+}
 
 void CPlixViewPbp::OnSwapTeams() {
     std::vector<std::pair<QWidget*, QWidget*>> pairs{{&m_homeCourt, &m_visitorCourt},

@@ -65,6 +65,7 @@ public:
     // The main window's operations on this view.
     void OnMatchFinished() override;
     void CheckForErrors() override;
+    void OnRostersEdited() override;
 
     // The team whose play is entered next (the Home and Visitor buttons).
     void ChooseTeam(TTmID team);

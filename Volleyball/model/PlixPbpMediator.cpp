@@ -63,8 +63,13 @@ CKorvexEvent* CPlixPbpMediator::OpenEvent(int kind, TTmID team) {
 int CPlixPbpMediator::FollowSavedRules() {
     CKorvexPeriod* game = GetCurrentPeriod();
     const int begun = game ? game->GetPeriodNum() : 0;
+    // What the rules said of the game being played until now.
+    const int before = begun > 0 ? GPlixRulesClient::GetRules().GetStartInRallyMode(begun) : 0;
     GPlixRulesClient::ReloadRules(begun);
-    m_followRules = begun > 0;
+    // Only rules that change how this game starts switch it: a scoring the
+    // scorer chose with Rally Score stays when other rules are saved. A
+    // switch still to come from an earlier save stays to come.
+    m_followRules = m_followRules || (begun > 0 && GPlixRulesClient::GetRules().GetStartInRallyMode(begun) != before);
     return begun;
 }
 

@@ -87,8 +87,9 @@ public:
     void SetOpenPeriod(int game);
     // The season's rules were saved. Games not yet begun start under them;
     // the game being played follows them from its next rally, which opens
-    // with the switch of scoring the new rules call for (when they call for
-    // one). Returns the game being played, 0 when none has begun.
+    // with the switch of scoring the new rules call for (when they change
+    // how that game starts). Returns the game being played, 0 when none has
+    // begun.
     int FollowSavedRules();
 
     // ---- Editing the play-by-play (the object is usually the one selected

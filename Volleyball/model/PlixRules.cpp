@@ -149,8 +149,12 @@ void GPlixRulesClient::ReloadRules(int begunGames) {
     LoadOpenSeasonRules(s);
     RebuildRallyModeCache();
     if (!sameMatch) return;
-    for (size_t g = 0; g < static_cast<size_t>(std::max(begunGames, 0)); ++g)
-        if (g < before.size() && g < s.rallyModeCache.size()) s.rallyModeCache[g] = before[g];
+    // A begun game keeps its scoring also when the new rules have fewer
+    // games (five games to three while game 4 is played): its rallies so
+    // far were scored under it.
+    const size_t kept = std::min(static_cast<size_t>(std::max(begunGames, 0)), before.size());
+    if (s.rallyModeCache.size() < kept) s.rallyModeCache.resize(kept, 0);
+    for (size_t g = 0; g < kept; ++g) s.rallyModeCache[g] = before[g];
     IZorLibEditableObject::NoteChange();
 }
 

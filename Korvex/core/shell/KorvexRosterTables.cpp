@@ -2,9 +2,14 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 
 #include "Korvex/core/db/KorvexSeasonDB.h"
 #include "Korvex/core/db/SeasonSchema.h"
+#include "Korvex/core/pbp/KorvexCompetition.h"
+#include "Korvex/core/pbp/KorvexMatchFileCheck.h"
+#include "Korvex/core/pbp/KorvexPbpDoc.h"
+#include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Platform/Format.h"
 #include "Platform/UIService.h"
 
@@ -28,6 +33,43 @@ bool Exists(CKorvexDatabase& db, const char* sql, unsigned long id) {
     CKorvexStatement st(db, sql);
     st.Bind(1, Id(id));
     return st.Step();
+}
+
+// Whether a play of one of the team's match files names the player. A play
+// may name a player it credits nothing to (a card), and a match file naming
+// a player who is on neither roster is refused as damaged: the match could
+// never be opened again. A file that cannot be read counts as naming him
+// (reading it has said why).
+bool NamedInAMatchFile(CKorvexDatabase& db, unsigned long team, unsigned long player) {
+    const std::string& season = GKorvexSeasonDBClient::GetOpenSeasonName();
+    if (season.empty()) return false;
+    std::vector<unsigned long> matches;
+    {
+        CKorvexStatement st(db, "SELECT COMPID FROM COMPETITIONS WHERE H_TMID = ?1 OR V_TMID = ?1 ORDER BY COMPID");
+        st.Bind(1, Id(team));
+        while (st.Step()) matches.push_back(static_cast<unsigned long>(st.ColumnInt(0)));
+    }
+    for (unsigned long compId : matches) {
+        const std::string path = GKorvexNameGenerator::GetPbpFilePath(season, compId);
+        std::error_code ec;
+        if (!std::filesystem::exists(path, ec)) continue;
+        CKorvexPbpDoc probe;
+        if (!probe.OpenDocument(path)) return true;
+        SKorvexMatchSides sides = KorvexReadMatchSides(compId);
+        if (!probe.GetCompetition() || !sides.known) continue;
+        // Read whole with the roster as it is, the file names him when it
+        // fails without him.
+        sides.players.erase(static_cast<TPbpPlayerID>(player));
+        if (!KorvexFindMatchFault(*probe.GetCompetition(), sides).empty()) return true;
+    }
+    return false;
+}
+
+// "#12 Lindqvist", the deleted player as a message names him.
+std::string PlayerName(CKorvexDatabase& db, unsigned long player) {
+    CKorvexStatement n(db, "SELECT TRIM(NUMBER) || ' ' || LASTNAME FROM ROSTERS WHERE PLRID = ?");
+    n.Bind(1, Id(player));
+    return "#" + (n.Step() ? n.ColumnText(0) : std::string());
 }
 
 void AddTeamPlayer(CKorvexDatabase& db, unsigned long team) {
@@ -186,18 +228,21 @@ int CKorvexRosterTable::Save(unsigned long team, std::vector<SKorvexPlayerRow>& 
             ShowError("The team is no longer in the season.");
             return 0;
         }
+        // Every player is checked before any is deleted: the match files
+        // are read against the rosters as they stand.
         for (unsigned long player : deleted) {
-            if (Exists(db, "SELECT 1 FROM SEASON WHERE PLRID = ? LIMIT 1", player)) {
-                std::string name;
-                CKorvexStatement n(db, "SELECT TRIM(NUMBER) || ' ' || LASTNAME FROM ROSTERS WHERE PLRID = ?");
-                n.Bind(1, Id(player));
-                if (n.Step()) name = n.ColumnText(0);
-                ShowError(
-                    "#" + name +
-                    " has statistics in this season and cannot be deleted. Clear \"Active\" to take the player off "
-                    "the screens instead.");
+            const char* why = nullptr;
+            if (Exists(db, "SELECT 1 FROM SEASON WHERE PLRID = ? LIMIT 1", player))
+                why = " has statistics in this season";
+            else if (NamedInAMatchFile(db, team, player))
+                why = " is named in the play-by-play of a match of this season";
+            if (why) {
+                ShowError(PlayerName(db, player) + why +
+                          " and cannot be deleted. Clear \"Active\" to take the player off the screens instead.");
                 return 0;
             }
+        }
+        for (unsigned long player : deleted) {
             CKorvexStatement st(db, "DELETE FROM ROSTERS WHERE PLRID = ? AND TMID = ? AND NUMBER <> 'TM'");
             st.Bind(1, Id(player)).Bind(2, Id(team)).Run();
         }

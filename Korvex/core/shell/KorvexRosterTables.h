@@ -7,8 +7,9 @@
 // the team's own statistics: it is made with the team, never shown in the
 // roster and its number is reserved. Jersey numbers are digits (the play
 // entry panel takes players by typed number) and differ within a team. Teams
-// that play in a match and players with statistics are not deleted: the
-// season's statistics would lose their owners. User-interface thread.
+// that play in a match and players with statistics or named in a match's
+// play-by-play are not deleted: the season's statistics would lose their
+// owners, and the match file would no longer open. User-interface thread.
 
 #include <string>
 #include <vector>

@@ -17,6 +17,7 @@
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -604,6 +605,45 @@ TEST_F(ScorerOnX, AListClickedLeavesTheNextRallysKeysToThePanel) {
         auto* table = dynamic_cast<QTableWidget*>(list);
         ASSERT_NE(table, nullptr) << name;
         Click(table->viewport(), table->visualRect(table->model()->index(0, 0)).center());
+        TypeServiceError(name);
+    }
+}
+
+// A Configure dialog opened in the middle of a match and closed with Esc,
+// as a scorer looks at the rules or a roster between rallies: the next
+// rally's keys, "e" and Enter, still enter a service error.
+TEST_F(ScorerOnX, AConfigureDialogClosedLeavesTheNextRallysKeysToThePanel) {
+    FirstRallyTyped();
+    const std::vector<std::pair<const char*, int>> dialogs = {{"Configurations", ID_CONFIG_CONFIGURATIONS},
+                                                              {"Teams", ID_CONFIG_TEAMS},
+                                                              {"Rosters", ID_CONFIG_ROSTERS},
+                                                              {"Rules", ID_CONFIG_RULES}};
+    for (const auto& [name, id] : dialogs) {
+        SCOPED_TRACE(name);
+        // Esc once the window manager has made the dialog the active window.
+        bool escaped = false;
+        QElapsedTimer waited;
+        waited.start();
+        auto* poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, [&, poll] {
+            QWidget* dlg = QApplication::activeModalWidget();
+            if (!dlg) return;
+            if (dlg->isActiveWindow()) {
+                Keys({"Escape"});
+                escaped = true;
+            } else if (waited.elapsed() < TestBoundMs(30000)) {
+                return;
+            } else {
+                dlg->close();
+            }
+            poll->stop();
+            poll->deleteLater();
+        });
+        poll->start(20);
+        Menu(id);
+        ASSERT_TRUE(escaped) << "the dialog never became the active window";
+        ASSERT_EQ(QApplication::activeModalWidget(), nullptr) << "Esc left the dialog open";
+        WindowUp();
         TypeServiceError(name);
     }
 }

@@ -1,0 +1,185 @@
+// Configure > Rosters... opened in the middle of a match scored by keys at
+// the real main window: what the roster editor may do to players the
+// match's plays name, and what the match's screens show once it closes.
+
+#include <QDialogButtonBox>
+#include <QTabBar>
+#include <QTableWidget>
+
+#include "Korvex/gui/KorvexDlgTables.h"
+#include "Volleyball/app/PlixViewBox.h"
+#include "Volleyball/app/tests/ScorerAtWindow.h"
+#include "Volleyball/model/PlixPlayFacts.h"
+
+namespace rostermidmatch {
+
+// Configure > Rosters... chosen from the menu, the team's roster shown, act,
+// then OK (and Cancel when OK left the dialog open).
+void EditRoster(unsigned long team, const std::function<void(CKorvexDlgRosters*)>& act,
+                const std::function<void()>& chooseMenu) {
+    bool shown = false;
+    WhenShown<CKorvexDlgRosters>([&](CKorvexDlgRosters* dlg) {
+        shown = true;
+        QComboBox* chooser = dlg->GetTeamChooser();
+        chooser->setCurrentIndex(chooser->findData(static_cast<qulonglong>(team)));
+        act(dlg);
+        auto* buttons = dlg->findChild<QDialogButtonBox*>();
+        buttons->button(QDialogButtonBox::Ok)->click();
+        if (dlg->isVisible()) buttons->button(QDialogButtonBox::Cancel)->click();
+    });
+    chooseMenu();
+    ASSERT_TRUE(shown);
+}
+
+// A new player typed into the roster's last row.
+void AddPlayer(CKorvexDlgRosters* dlg, const char* number, const char* first, const char* last) {
+    QTableWidget* t = dlg->GetTable();
+    dlg->findChild<QPushButton*>("addRow")->click();
+    const int r = t->rowCount() - 1;
+    t->item(r, 0)->setText(number);
+    t->item(r, 1)->setText(first);
+    t->item(r, 2)->setText(last);
+}
+
+class RosterMidMatch : public ScorerAtWindow {
+protected:
+    void EditHomeRoster(const std::function<void(CKorvexDlgRosters*)>& act) {
+        EditRoster(ids.homeTeam, act, [this] { Menu(ID_CONFIG_ROSTERS); });
+        // The window manager gives the main window back its activation once
+        // the dialog has gone; the offscreen platform leaves that to us.
+        Frame().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame(), TestBoundMs(30000)));
+    }
+    static int RowOf(CKorvexDlgRosters* dlg, TPlrID p) {
+        QTableWidget* t = dlg->GetTable();
+        for (int r = 0; r < t->rowCount(); ++r)
+            if (t->item(r, 0)->data(Qt::UserRole).toULongLong() == p.GetValue()) return r;
+        return -1;
+    }
+    static void Click(CKorvexDlgRosters* dlg, const char* button) { dlg->findChild<QPushButton*>(button)->click(); }
+    // The number and name a statistics or on-court list shows for a player;
+    // "" when it has no row for him.
+    template <class List>
+    static std::string Shown(List& list, TPlrID p) {
+        const int row = list.FindPlayer(p);
+        return row < 0 ? "" : list.GetItemText(row, 0) + " " + list.GetItemText(row, 1);
+    }
+    // A yellow card, by keys, to a home player.
+    void YellowCardToHome(TPlrID player) {
+        FrameKey(Qt::Key_F3);
+        ASSERT_EQ(State(), ePlixEntryCard);
+        view->GetTeamButton(true).click();
+        QTest::mouseClick(&Panel().GetOffensiveField(), Qt::LeftButton);
+        Type(player);
+        Key(Qt::Key_Y);
+        Key(Qt::Key_P);
+        Key(Qt::Key_Return);
+        FrameKey(Qt::Key_F3);
+        ASSERT_EQ(State(), ePlixEntryServe);
+    }
+};
+
+TEST_F(RosterMidMatch, APlayerNamedOnlyByACardIsNotDeletedAndTheMatchStillOpens) {
+    TypeLineups();
+    ChooseServingTeam(true);
+    ServeReceived(v[1]);
+    Kill(v[2]);
+    // A player on the bench: the card credits him nothing, so the season
+    // holds no figure of his.
+    YellowCardToHome(h[8]);
+    ASSERT_EQ(Scalar("SELECT COUNT(*) FROM SEASON WHERE PLRID = " + std::to_string(h[8].GetValue())), 0);
+    ASSERT_TRUE(ui.messages.empty());
+
+    EditHomeRoster([&](CKorvexDlgRosters* dlg) {
+        dlg->GetTable()->setCurrentCell(RowOf(dlg, h[8]), 1);
+        Click(dlg, "deleteRow");
+        ASSERT_EQ(RowOf(dlg, h[8]), -1);
+    });
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text,
+              "#10 Dubois is named in the play-by-play of a match of this season and cannot be deleted. Clear "
+              "\"Active\" to take the player off the screens instead.");
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM ROSTERS WHERE PLRID = " + std::to_string(h[8].GetValue())), 1);
+
+    // The match opens again with its card, and play goes on.
+    ui.messages.clear();
+    Menu(ID_FILE_CLOSE_MATCH);
+    OpenMatchFromMenu();
+    ASSERT_EQ(GKorvexActiveCompClient::GetOpenCompIDValue(), ids.compId);
+    EXPECT_TRUE(ui.messages.empty()) << ui.messages[0].text;
+    ExpectMatchFileHolds(1, PlixPlay::kYellowCard);
+}
+
+TEST_F(RosterMidMatch, ANumberChangedAndAPlayerAddedShowOnTheScreensAndTakePlays) {
+    TypeLineups();
+    ASSERT_EQ(Shown(view->GetStatList(true), h[2]), "3 Nguyen");
+    unsigned long added = 0;
+    EditHomeRoster([&](CKorvexDlgRosters* dlg) {
+        QTableWidget* t = dlg->GetTable();
+        t->item(RowOf(dlg, h[2]), 0)->setText("77");
+        AddPlayer(dlg, "31", "Tova", "Brightwater");
+    });
+    EXPECT_TRUE(ui.messages.empty());
+    added = static_cast<unsigned long>(Scalar("SELECT PLRID FROM ROSTERS WHERE LASTNAME = 'Brightwater'"));
+    ASSERT_GT(added, 0u);
+    const TPlrID newcomer(added);
+
+    // The statistics list and the court show the number the roster has now,
+    // and the new player has his row.
+    EXPECT_EQ(Shown(view->GetStatList(true), h[2]), "77 Nguyen");
+    EXPECT_EQ(Shown(view->GetCourtList(true), h[2]), "77 Nguyen");
+    EXPECT_EQ(Shown(view->GetStatList(true), newcomer), "31 Brightwater");
+
+    // Both take plays by their numbers, and the list shows what they were
+    // credited as the season holds it.
+    ChooseServingTeam(false);
+    ServeReceived(h[0]);
+    AttackDug(h[2], v[1]);  // typed "77"
+    AttackDug(v[2], newcomer);
+    EXPECT_EQ(Stat(1, h[2], "OA"), 1);
+    EXPECT_EQ(Stat(1, newcomer, "DIG"), 1);
+    CPlixPbpStatListCtrl& list = view->GetStatList(true);
+    EXPECT_EQ(list.GetItemText(list.FindPlayer(newcomer), 6), "1");
+}
+
+// Teams... renaming the home team's abbreviation: the team button, the
+// line score and the statistics tab show the new one.
+TEST_F(RosterMidMatch, ATeamsNewAbbreviationShowsOnTheMatchScreen) {
+    bool shown = false;
+    WhenShown<CKorvexDlgTeams>([&](CKorvexDlgTeams* dlg) {
+        shown = true;
+        QTableWidget* t = dlg->GetTable();
+        for (int r = 0; r < t->rowCount(); ++r)
+            if (t->item(r, 0)->data(Qt::UserRole).toULongLong() == ids.homeTeam) t->item(r, 2)->setText("QRV");
+        dlg->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    Menu(ID_CONFIG_TEAMS);
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(home.GetAbbr(), "QRV");
+    EXPECT_EQ(view->GetTeamButton(true).text(), "QRV");
+    EXPECT_EQ(view->GetLineScore().GetItemText(CKorvexLineScoreListCtrl::kHomeRow, 0), "QRV");
+    EXPECT_EQ(view->GetTabs().GetTabBar()->tabText(0), "QRV");
+}
+
+// The box-score screen's grids: the player added has his row to type his
+// figures into.
+class RosterMidBoxScore : public AppFixture {};
+
+TEST_F(RosterMidBoxScore, APlayerAddedHasHisRowInTheGrid) {
+    Start();
+    const unsigned long match = AddMatch(1, 1);
+    ASSERT_EQ(Frame().OpenCompetitionById(match), 1);
+    auto* view = dynamic_cast<CPlixViewBox*>(Frame().GetView());
+    ASSERT_NE(view, nullptr);
+    const int rows = view->HomeStats().GetItemCount();
+    EditRoster(
+        ids.homeTeam, [](CKorvexDlgRosters* dlg) { AddPlayer(dlg, "31", "Tova", "Brightwater"); },
+        [this] { Menu(ID_CONFIG_ROSTERS); });
+    ASSERT_EQ(view->HomeStats().GetItemCount(), rows + 1);
+    bool found = false;
+    for (int r = 0; r < view->HomeStats().GetItemCount(); ++r)
+        found = found || QString::fromStdString(view->HomeStats().GetItemText(r, 0)).trimmed() == "31";
+    EXPECT_TRUE(found);
+}
+
+}  // namespace rostermidmatch
