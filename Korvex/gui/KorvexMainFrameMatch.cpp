@@ -346,6 +346,7 @@ void CKorvexMainFrame::FillRecentMenu() {
 
 void CKorvexMainFrame::closeEvent(QCloseEvent* event) {
     SaveWindowPlacement();
+    if (m_view) m_view->CommitTyping();
     m_windowClosing = true;
     OnClose();
     event->accept();

@@ -272,7 +272,10 @@ void CMainFrame::MapCommands() {
     m.OnCommand(ID_CONFIG_CONFERENCES, [] { PlixAppLinks().conferencesDialog(); });
     m.OnUpdate(ID_CONFIG_CONFERENCES, [](CKorvexCmdUI& ui) { ui.Enable(PlixAppLinks().conferencesDialog != nullptr); });
     m.OnCommand(ID_CONFIG_TEAMS, [this] { ConfigureTeams(); });
-    m.OnCommand(ID_CONFIG_ROSTERS, [this] { ConfigureRosters(ConstantTableEntries(PlayerPositions)); });
+    m.OnCommand(ID_CONFIG_ROSTERS, [this] {
+        ConfigureRosters(ConstantTableEntries(PlayerPositions));
+        if (IPlixFrameView* view = GetFrameView()) view->OnRostersEdited();
+    });
     m.OnCommand(ID_CONFIG_TEAM_BUTTON_COLORS, [this] { ConfigBtnColorsTeam(); });
     m.OnCommand(ID_CONFIG_SEASON, [this] { ConfigureSystemPreferences(); });
     m.OnCommand(ID_CONFIG_MATCHES, [this] {

@@ -62,6 +62,9 @@ public:
     virtual void CheckForErrors() {}
     // The match dialog has closed: the open match's record may have changed.
     virtual void OnMatchEdited() {}
+    // The Rosters dialog has closed: the players of the match's teams may
+    // have changed.
+    virtual void OnRostersEdited() {}
     // The in-game configuration changed (the Configurations dialog was saved).
     virtual void OnConfigurationChanged() {}
 };

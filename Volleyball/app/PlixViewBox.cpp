@@ -319,6 +319,10 @@ void CPlixViewBox::OnMatchEdited() {
     }
 }
 
+void CPlixViewBox::OnRostersEdited() {
+    if (GKorvexActiveCompClient::IsCompOpen()) UpdateViewPlayerControls(TTmID());
+}
+
 void CPlixViewBox::OnSelchangeGame() {
     const int i = m_gameSelector->currentIndex();
     if (i >= 0) {

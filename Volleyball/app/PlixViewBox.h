@@ -27,6 +27,7 @@ public:
     EKind GetFrameViewKind() const override { return kBoxScoreView; }
     void OnInitialUpdate() override;
     void OnClose() override;
+    void CommitTyping() override { GetLastEdit(); }
     long OnRecalc(long wParam, long lParam) override;
 
     void UpdateView();
@@ -48,6 +49,9 @@ public:
     // while the match still has it.
     void OnMatchEdited() override;
     void OnMatchFinished() override;
+    // The grids take the rosters as they are now: a player added gets his
+    // rows, one deleted loses his.
+    void OnRostersEdited() override;
     void SyncSiblingCell(CPlixViewBoxListCtrl* grid, int row, const std::string& field, const std::string& text);
 
     void OnSelchangeGame();
