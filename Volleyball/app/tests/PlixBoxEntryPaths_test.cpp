@@ -7,6 +7,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <charconv>
 #include <map>
 #include <string>
 
@@ -67,8 +68,13 @@ protected:
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
     }
+    // A cell as a number, read in the C locale (".750", " 8").
     static double Number(const CPlixViewBoxListCtrl& grid, int row, const char* field) {
-        return std::stod(grid.GetItemText(row, grid.GetColFromStat(field)));
+        const std::string text = grid.GetItemText(row, grid.GetColFromStat(field));
+        const size_t start = text.find_first_not_of(' ');
+        double value = -1;
+        if (start != std::string::npos) std::from_chars(text.data() + start, text.data() + text.size(), value);
+        return value;
     }
     int64_t AttackTotal(const char* column, int game) {
         return Scalar(std::string("SELECT ") + column + " FROM PERIODTOTALS WHERE PERIODNUM = " + std::to_string(game) +
