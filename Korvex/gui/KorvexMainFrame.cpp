@@ -287,7 +287,10 @@ CKorvexCmdUI CKorvexMainFrame::QueryCommand(int id) const {
 
 bool CKorvexMainFrame::RunCommand(int id) {
     bool ran = false;
-    if (QueryCommand(id).IsEnabled()) ran = CKorvexCommandRouter::Execute(GetCommandTargets(), id);
+    if (QueryCommand(id).IsEnabled()) {
+        if (m_view) m_view->CommitTyping();
+        ran = CKorvexCommandRouter::Execute(GetCommandTargets(), id);
+    }
     UpdateCommandUI();
     return ran;
 }

@@ -38,6 +38,11 @@ public:
     virtual void OnInitialUpdate() {}
     // Before the view goes (the match closes or another view is chosen).
     virtual void OnClose() {}
+    // Stores what the user is still typing into a field of the view, as
+    // leaving the field would: a command or the window's closing acts on
+    // the match with that figure in it, where a menu or a key leaves the
+    // field open.
+    virtual void CommitTyping() {}
     // Lays the form out again; sent with lParam kRecalcLayout after every
     // resize. 0 when nothing was done.
     static constexpr long kRecalcLayout = 330;

@@ -27,6 +27,7 @@ public:
     EKind GetFrameViewKind() const override { return kBoxScoreView; }
     void OnInitialUpdate() override;
     void OnClose() override;
+    void CommitTyping() override { GetLastEdit(); }
     long OnRecalc(long wParam, long lParam) override;
 
     void UpdateView();
@@ -47,8 +48,10 @@ public:
     // Shows the games the open match has now, on the game open until now
     // while the match still has it.
     void OnMatchEdited() override;
-    void OnRostersEdited() override;
     void OnMatchFinished() override;
+    // The grids take the rosters as they are now: a player added gets his
+    // rows, one deleted loses his (what was being typed is stored first).
+    void OnRostersEdited() override;
     void SyncSiblingCell(CPlixViewBoxListCtrl* grid, int row, const std::string& field, const std::string& text);
 
     void OnSelchangeGame();

@@ -90,9 +90,10 @@ void CPlixViewBoxListCtrl::UpdateStatsList() {
     m_rowOfPlayer.clear();  // the rows are filled afresh
     m_rowsMapped = -1;
     const int row = GetSelectedRow(), col = GetSelectedColumn();
-    // A play-by-play match seen by match shows its totals; otherwise the
-    // open game.
-    SetShowCompTotals(m_viewMode == 0 && GKorvexActiveCompClient::GetEntryMode() >= 2 ? 1 : 0);
+    // A match entered game by game or play by play and seen by match shows
+    // its totals; otherwise the open game (match totals keep theirs in the
+    // first).
+    SetShowCompTotals(m_viewMode == 0 && GKorvexActiveCompClient::GetEntryMode() >= 1 ? 1 : 0);
     DeleteAllItems();
     UpdateRoster();
     if (GetTeamRow() < 0) {

@@ -74,6 +74,7 @@ public:
     int GetGameCount() const override { return m_games; }
     TPlrID GetRowPlayer(int row) const override { return TPlrID(GetItemData(row)); }
     TTmID GetGridTeam() const override { return GetTeam(); }
+    int GetShownGame() const override { return GetShownPeriod(); }
     int GetColFromStat(const std::string& field) const override { return m_columns.GetColFromStat(field); }
     int GetColFromHeader(const std::string& header) const override { return m_columns.GetColFromHeader(header); }
     std::string GetColumnField(int col) const override;

@@ -268,18 +268,22 @@ void CPlixBoxGridLogic::UpdateRowPercentage(int row) {
 void CPlixBoxGridLogic::UpdateTeamAttackTotals() {
     // A pass-rating grid's "TA " is its reception attempts.
     if (m_cells.GetColFromStat("TotAttacks") < 0) return;
-    // The open game's cells of every player of the grid, read together.
+    // The shown game's cells of every player of the grid, read together;
+    // the whole match's where the rows show the match (the players' totals
+    // above must add up to the team's).
+    const int game = m_cells.GetShownGame();
     std::map<unsigned long, SAttacks> cells;
     if (TeamRow() > 0)
         KorvexGuard([&] {
             std::string players;
             for (int r = 0; r < TeamRow(); ++r) players += r == 0 ? "?" : ", ?";
             CKorvexStatement& st = GKorvexSeasonDBClient::RequireDatabase().Cached(
-                "SELECT PLRID, K, E, OA FROM SEASON WHERE COMPID = ? AND PERIODNUM = ? AND PLRID IN (" + players + ")");
-            st.Bind(1, static_cast<int64_t>(GKorvexActiveCompClient::GetOpenCompIDValue()))
-                .Bind(2, GKorvexActiveCompClient::GetOpenPeriod());
+                "SELECT PLRID, SUM(K), SUM(E), SUM(OA) FROM SEASON WHERE COMPID = ? AND (? = 0 OR PERIODNUM = ?) "
+                "AND PLRID IN (" +
+                players + ") GROUP BY PLRID");
+            st.Bind(1, static_cast<int64_t>(GKorvexActiveCompClient::GetOpenCompIDValue())).Bind(2, game).Bind(3, game);
             for (int r = 0; r < TeamRow(); ++r)
-                st.Bind(r + 3, static_cast<int64_t>(m_cells.GetRowPlayer(r).GetValue()));
+                st.Bind(r + 4, static_cast<int64_t>(m_cells.GetRowPlayer(r).GetValue()));
             while (st.Step())
                 cells[static_cast<unsigned long>(st.ColumnInt(0))] = {st.ColumnInt(1), st.ColumnInt(2),
                                                                       st.ColumnInt(3)};
@@ -470,7 +474,9 @@ int CPlixBoxGridLogic::GameRowAction(int row, int col, bool typed, int64_t value
     }
     const std::string field = m_cells.GetColumnField(col);
     const bool kills = Is(field, "K"), errors = Is(field, "E");
-    const bool attempts = m_cells.GetColumnHeader(col) == "TA " || (!typed && Is(field, "OA"));
+    // The statistics grid's total attacks; the pass-rating grid's "TA " is
+    // its reception attempts, which a game row does not keep.
+    const bool attempts = Is(field, "TotAttacks") || (!typed && Is(field, "OA"));
     if (!kills && !errors && !attempts) {
         if (typed) RestoreCell(row, col);
         return 0;

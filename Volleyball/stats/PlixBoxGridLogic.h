@@ -30,6 +30,9 @@ public:
     virtual int GetGameCount() const = 0;       // g
     virtual TPlrID GetRowPlayer(int row) const = 0;
     virtual TTmID GetGridTeam() const = 0;
+    // The game whose figures the player and team rows show; 0 for the
+    // whole match.
+    virtual int GetShownGame() const = 0;
     // The column of a field (any case) or of a header (exact, with its
     // blanks); -1 when the grid has none.
     virtual int GetColFromStat(const std::string& field) const = 0;

@@ -36,6 +36,7 @@ public:
     int GetGameCount() const override { return m_games; }
     TPlrID GetRowPlayer(int row) const override { return m_players.at(static_cast<size_t>(row)); }
     TTmID GetGridTeam() const override { return m_team; }
+    int GetShownGame() const override { return GKorvexActiveCompClient::GetOpenPeriod(); }
     int GetColFromStat(const std::string& field) const override {
         for (size_t i = 0; i < m_cols.size(); ++i)
             if (EqualsNoCase(m_cols[i].field, field)) return static_cast<int>(i);
