@@ -39,8 +39,9 @@ namespace window_dialogs {
 // message box that shows while it lives: the file dialogs with `file`,
 // an item dialog with the item of its title in `items` (the one offered
 // when there is none; what it offered is kept by title), a choice window
-// about a team with "Add as New Team" and any other with "Stop Import", a
-// message box by `answer` (its default button when that gives no button).
+// about a team with "Add as New Team", one about a player by `playerChoice`
+// and any other with "Stop Import", a message box by `answer` (its default
+// button when that gives no button).
 // The text of each choice window and box is kept in `told`, in order.
 class CDialogAnswers {
 public:
@@ -54,6 +55,7 @@ public:
     std::string file;
     std::map<std::string, std::string> items, offered;
     std::function<QAbstractButton*(QMessageBox*)> answer;
+    std::string playerChoice = "Stop Import";  // of a choice window about a player
     std::vector<std::string> told;
 
 private:
@@ -80,7 +82,9 @@ private:
                 w->setProperty("answered", true);
                 const std::string text = window->findChild<QLabel*>()->text().toStdString();
                 told.push_back(text);
-                const QString choice = text.rfind("This team", 0) == 0 ? "Add as New Team" : "Stop Import";
+                const QString choice = text.rfind("This team", 0) == 0     ? "Add as New Team"
+                                       : text.rfind("This player", 0) == 0 ? QString::fromStdString(playerChoice)
+                                                                           : "Stop Import";
                 for (QPushButton* b : window->findChildren<QPushButton*>())
                     if (b->text() == choice) QTest::mouseClick(b, Qt::LeftButton);
             } else if (auto* box = qobject_cast<QMessageBox*>(w)) {
@@ -181,6 +185,36 @@ protected:
         Menu(ID_FILE_IMPORT);
         const int64_t after = Scalar("SELECT COALESCE(MAX(COMPID), 0) FROM COMPETITIONS");
         return after > before ? static_cast<unsigned long>(after) : 0;
+    }
+    // A finished match of three games, 25-20, 20-25, 25-20, on its own
+    // date; three players of each team with figures, on game 1's row (match
+    // totals) or spread over the games (game by game). No game's attack
+    // totals are entered.
+    unsigned long BoxScoreMatch(int entryMode, const std::string& date) {
+        const unsigned long comp = AddMatch(entryMode, 0);
+        Run("UPDATE COMPETITIONS SET DATE = ? WHERE COMPID = ?", {date, std::to_string(comp)});
+        for (unsigned long team : {ids.homeTeam, ids.visitorTeam}) {
+            for (int game = 1; game <= 3; ++game)
+                Run("INSERT INTO PERIODS (COMPID, TMID, PERIODNUM, SCORE) VALUES (?, ?, ?, ?)",
+                    {std::to_string(comp), std::to_string(team), std::to_string(game),
+                     (team == ids.homeTeam) == (game != 2) ? "25" : "20"});
+            const std::vector<unsigned long> roster = SampleSeasonRoster(team);
+            for (size_t p = 0; p < 3; ++p)
+                for (int game = 1; game <= (entryMode == 0 ? 1 : 3); ++game) {
+                    const int k = static_cast<int>(p) + game + (team == ids.homeTeam ? 3 : 0);
+                    Run("INSERT INTO SEASON (COMPID, PLRID, PERIODNUM, PLAYED, K, E, OA, DIG) VALUES (?, ?, ?, ?, ?, "
+                        "?, ?, ?)",
+                        {std::to_string(comp), std::to_string(roster[p]), std::to_string(game),
+                         entryMode == 0 ? "3" : "1", std::to_string(k), std::to_string(game % 2), std::to_string(2 * k),
+                         std::to_string(k + 1)});
+                }
+        }
+        return comp;
+    }
+    void Run(const std::string& sql, const std::vector<std::string>& values) {
+        CKorvexStatement st(*GKorvexSeasonDBClient::GetDatabase(), sql);
+        for (size_t i = 0; i < values.size(); ++i) st.Bind(static_cast<int>(i) + 1, values[i]);
+        st.Run();
     }
     // The season chosen on the start screen.
     void ChooseSeason(const std::string& season) {

@@ -198,21 +198,22 @@ inline bool NewConference(const std::function<void()>& openDialog, const std::st
     return made;
 }
 
-// File > Print Season... as a user prints: the season chosen, the match and
-// its two teams (and nothing else) ticked in their lists, the reports
+// File > Print Season... as a user prints: the season chosen, the matches
+// and teams given (and nothing else) ticked in their lists, the reports
 // picked with the mouse, the conference chosen when one is named, Print
 // clicked. openDialog chooses the menu item.
 // The run's pages by report and team (0 for a report of the match).
 using TPages = std::map<std::pair<int, unsigned long>, CHtmlPage>;
-inline TPages PrintSeason(const std::function<void()>& openDialog, const std::string& season, unsigned long match,
-                          const std::vector<unsigned long>& teams, const std::vector<int>& ids,
-                          const std::string& conference = "", const std::string& minShare = "") {
+inline TPages PrintSeason(const std::function<void()>& openDialog, const std::string& season,
+                          const std::vector<unsigned long>& matches, const std::vector<unsigned long>& teams,
+                          const std::vector<int>& ids, const std::string& conference = "",
+                          const std::string& minShare = "") {
     TPages pages;
     bool printed = false;
     WhenShown<CPlixDlgPrintOuts>([&](CPlixDlgPrintOuts* dlg) {
         QComboBox* seasons = dlg->GetSeasonBox();
         seasons->setCurrentIndex(seasons->findText(QString::fromStdString(season)));
-        Tick(dlg->GetMatchList(), {match});
+        Tick(dlg->GetMatchList(), matches);
         Tick(dlg->GetTeamList(), teams);
         if (!conference.empty()) {
             QComboBox* box = dlg->GetConferenceBox();
@@ -250,6 +251,11 @@ inline TPages PrintSeason(const std::function<void()>& openDialog, const std::st
     openDialog();
     EXPECT_TRUE(printed) << "the print-outs dialog was not shown";
     return pages;
+}
+inline TPages PrintSeason(const std::function<void()>& openDialog, const std::string& season, unsigned long match,
+                          const std::vector<unsigned long>& teams, const std::vector<int>& ids,
+                          const std::string& conference = "", const std::string& minShare = "") {
+    return PrintSeason(openDialog, season, std::vector<unsigned long>{match}, teams, ids, conference, minShare);
 }
 
 // A page of a print run: of a report of the match, or of a team's season.

@@ -461,36 +461,6 @@ protected:
         ASSERT_EQ(CKorvexSeasonCatalog::CreateSeason("Away Games"), 1);
         GKorvexSeasonDBClient::CloseSeason();
     }
-    // A finished match of three games, 25-20, 20-25, 25-20, on its own
-    // date; three players of each team with figures, on game 1's row (match
-    // totals) or spread over the games (game by game). No game's attack
-    // totals are entered.
-    unsigned long BoxScoreMatch(int entryMode, const std::string& date) {
-        const unsigned long comp = AddMatch(entryMode, 0);
-        Run("UPDATE COMPETITIONS SET DATE = ? WHERE COMPID = ?", {date, std::to_string(comp)});
-        for (unsigned long team : {ids.homeTeam, ids.visitorTeam}) {
-            for (int game = 1; game <= 3; ++game)
-                Run("INSERT INTO PERIODS (COMPID, TMID, PERIODNUM, SCORE) VALUES (?, ?, ?, ?)",
-                    {std::to_string(comp), std::to_string(team), std::to_string(game),
-                     (team == ids.homeTeam) == (game != 2) ? "25" : "20"});
-            const std::vector<unsigned long> roster = SampleSeasonRoster(team);
-            for (size_t p = 0; p < 3; ++p)
-                for (int game = 1; game <= (entryMode == 0 ? 1 : 3); ++game) {
-                    const int k = static_cast<int>(p) + game + (team == ids.homeTeam ? 3 : 0);
-                    Run("INSERT INTO SEASON (COMPID, PLRID, PERIODNUM, PLAYED, K, E, OA, DIG) VALUES (?, ?, ?, ?, ?, "
-                        "?, ?, ?)",
-                        {std::to_string(comp), std::to_string(roster[p]), std::to_string(game),
-                         entryMode == 0 ? "3" : "1", std::to_string(k), std::to_string(game % 2), std::to_string(2 * k),
-                         std::to_string(k + 1)});
-                }
-        }
-        return comp;
-    }
-    void Run(const std::string& sql, const std::vector<std::string>& values) {
-        CKorvexStatement st(*GKorvexSeasonDBClient::GetDatabase(), sql);
-        for (size_t i = 0; i < values.size(); ++i) st.Bind(static_cast<int>(i) + 1, values[i]);
-        st.Run();
-    }
     // The match's entry mode and game count, and each player's kills,
     // errors, attempts and digs over the match, by team and name.
     std::map<std::string, std::string> Figures(unsigned long comp) {

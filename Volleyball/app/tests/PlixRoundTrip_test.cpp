@@ -19,6 +19,7 @@
 #include "Korvex/core/db/KorvexDatabase.h"
 #include "Korvex/core/report/testkit/ReportHtml.h"
 #include "Korvex/core/shell/KorvexSeasonCatalog.h"
+#include "Volleyball/app/PlixDlgMatchFull.h"
 #include "Volleyball/app/PlixPlayEntryDialog.h"
 #include "Volleyball/app/PlixViewBox.h"
 #include "Volleyball/app/tests/ExchangeAtWindow.h"
@@ -609,5 +610,109 @@ TEST_F(MatchAtWindow, APlayByPlayMatchFromTheTextOpensOnItsBoxScore) {
     EXPECT_EQ(Stored(match), imported);
     EXPECT_EQ(imported.at("match.ENTRYMODE"), "1");
 }
+
+// A match with figures deleted from Configure > Matches and Games leaves
+// nothing behind in the season's reports: they print as they did before the
+// match came in. Imported back from the file it was exported to, the reports
+// print as they did with it. Either match goes: the one played at the window
+// or the one of box-score figures.
+class DeletedMatch : public MatchAtWindow, public ::testing::WithParamInterface<bool> {
+protected:
+    bool PlayByPlayDeleted() const { return GetParam(); }
+    static constexpr const char* kConference = "Alder League";
+
+    // The season reports of every team over every match, printed through
+    // File > Print Season.
+    figure_places::TPages Reports() {
+        return figure_places::PrintSeason(
+            [this] { Menu(ID_FILE_PRINT_SEASON); }, kNewSeason, Ids("SELECT COMPID FROM COMPETITIONS"),
+            Ids("SELECT TMID FROM TEAMS ORDER BY TMID"),
+            {kReportSeasonBox, kReportSeasonResults, kReportTeamStatistics, kReportCategoryLeaders, kReportTeamHigh,
+             kReportPlayerHigh, kReportConfStandings, kReportConfTeamStats, kReportConfIndividualHigh},
+            kConference);
+    }
+    std::vector<unsigned long> Ids(const std::string& sql) {
+        std::vector<unsigned long> out;
+        CKorvexStatement st(*GKorvexSeasonDBClient::GetDatabase(), sql);
+        while (st.Step()) out.push_back(static_cast<unsigned long>(st.ColumnInt(0)));
+        return out;
+    }
+    static void ExpectSamePages(const figure_places::TPages& expected, const figure_places::TPages& printed,
+                                const std::string& what) {
+        SCOPED_TRACE(what);
+        ASSERT_EQ(printed.size(), expected.size());
+        for (const auto& [key, page] : expected) {
+            const auto other = printed.find(key);
+            ASSERT_NE(other, printed.end()) << "report " << key.first << " of team " << key.second;
+            EXPECT_EQ(other->second.Text(), page.Text()) << "report " << key.first << " of team " << key.second;
+        }
+    }
+    // The match chosen in Configure > Matches and Games and deleted, the
+    // question answered Yes.
+    void DeleteAtDialog(const std::string& listed) {
+        bool deleted = false;
+        WhenShown<CPlixDlgMatchFull>([&](CPlixDlgMatchFull* dlg) {
+            dlg->m_matchSelect->setCurrentIndex(dlg->m_matchSelect->findText(QString::fromStdString(listed)));
+            if (dlg->GetSelectedMatch() != 0 && dlg->m_delete->isEnabled()) {
+                QTest::mouseClick(dlg->m_delete, Qt::LeftButton);
+                deleted = dlg->m_matchSelect->findText(QString::fromStdString(listed)) < 0;
+            }
+            QTest::mouseClick(dlg->m_close, Qt::LeftButton);
+        });
+        Menu(ID_CONFIG_MATCHES);
+        ASSERT_TRUE(deleted) << listed << (Told().empty() ? "" : " / " + Told().back());
+    }
+};
+
+TEST_P(DeletedMatch, TheReportsPrintAsBeforeItCameAndAsWithItOnceImportedBack) {
+    dialogs->answer = [](QMessageBox* box) -> QAbstractButton* {
+        const std::string text = box->text().toStdString();
+        return Starts(text, "Delete the match ") || Starts(text, "The season already has this match")
+                   ? box->button(QMessageBox::Yes)
+                   : nullptr;
+    };
+    // The box score names three players a team: the match played names more.
+    dialogs->playerChoice = "Add as New Player";
+    PlayTheMatch();
+    if (HasFatalFailure()) return;
+    Menu(ID_FILE_CLOSE_MATCH);
+    const std::string pbp = dir.File("match.pbx"), box = dir.File("box.dat");
+    Export("Korvex Pbp", pbp);
+    BoxScoreMatch(1, "2026-10-22");
+    const std::string boxListed = "2026-10-22  Ridgeview at Harbor City";
+    dialogs->items = {{"File format", "Sample Layout"}, {"Match", boxListed}};
+    dialogs->file = box;
+    Menu(ID_FILE_EXPORT);
+    ASSERT_TRUE(std::filesystem::exists(box));
+
+    // The match kept is imported first; it brings the teams.
+    ChooseSeason(kNewSeason);
+    const auto [keptFormat, kept] =
+        PlayByPlayDeleted() ? std::pair("Sample Layout", box) : std::pair("Korvex Pbp", pbp);
+    const auto [goneFormat, gone] =
+        PlayByPlayDeleted() ? std::pair("Korvex Pbp", pbp) : std::pair("Sample Layout", box);
+    const std::string goneListed = PlayByPlayDeleted() ? "2026-09-05  Ridgeview at Harbor City" : boxListed;
+    ASSERT_NE(Import(keptFormat, kept), 0u) << (Told().empty() ? "" : Told().back());
+    const std::vector<unsigned long> teams = Ids("SELECT TMID FROM TEAMS ORDER BY TMID");
+    ASSERT_EQ(teams.size(), 2u);
+    ASSERT_TRUE(figure_places::NewConference([this] { Menu(ID_CONFIG_CONFERENCES); }, kConference, "AL", teams));
+    const figure_places::TPages before = Reports();
+    ASSERT_NE(Import(goneFormat, gone), 0u) << (Told().empty() ? "" : Told().back());
+    const figure_places::TPages with = Reports();
+    ASSERT_NE(with.at({kReportSeasonBox, teams[0]}).Text(), before.at({kReportSeasonBox, teams[0]}).Text());
+    ASSERT_NE(with.at({kReportConfStandings, 0}).Text(), before.at({kReportConfStandings, 0}).Text());
+
+    DeleteAtDialog(goneListed);
+    if (HasFatalFailure()) return;
+    ExpectSamePages(before, Reports(), "deleted");
+    // The season no longer has the match: nothing asks about it.
+    Told().clear();
+    ASSERT_NE(Import(goneFormat, gone), 0u) << (Told().empty() ? "" : Told().back());
+    EXPECT_TRUE(Told().empty()) << Told().front();
+    ExpectSamePages(with, Reports(), "imported back");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DeletedMatch, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "PlayByPlay" : "BoxScore"; });
 
 }  // namespace round_trip
