@@ -197,9 +197,11 @@ int CPlixDlgRulesCfg::ConfirmClose() {
     switch (GetUIService().MessageBox("Do you want to save changes to rules file?", "",
                                       MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2)) {
         case IDYES: {
+            // A save refused (an illegal value, a file that cannot be
+            // written) keeps the dialog: its message is about what is still
+            // on screen.
             CWaitCursor wait;
-            Save();
-            return 1;
+            return Save();
         }
         case IDNO:
             return 1;
@@ -283,6 +285,15 @@ void CPlixDlgRulesCfg::OnSelectionChanged() {
     if (!m_save->isEnabled() || ConfirmClose()) {
         LoadSelectedFile();
         ShowRules();
+        return;
+    }
+    // The edits stay, so the list names the file they belong to again.
+    for (int i = 0; i < m_files->count(); ++i) {
+        const size_t entry = static_cast<size_t>(m_files->itemData(i).toInt());
+        if (entry < m_entries.size() && m_entries[entry].GetPathAndFile() == m_rules.GetPath()) {
+            QSignalBlocker block(m_files);
+            m_files->setCurrentIndex(i);
+        }
     }
 }
 

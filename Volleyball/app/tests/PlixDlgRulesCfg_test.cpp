@@ -194,6 +194,22 @@ TEST_F(PlixDlgRulesCfgTest, ChangesPendingWhenAnotherFileIsChosenGoToTheirOwnFil
     EXPECT_EQ(dlg.GetRules().GetPath(), CKorvexRules::GetRulesFilePath("Other"));
 }
 
+// Another file chosen, the save of the pending changes refused: the list
+// goes back to the file the edits belong to, and they stay.
+TEST_F(PlixDlgRulesCfgTest, ASaveRefusedWhenAnotherFileIsChosenStaysOnTheFileOfTheEdits) {
+    Choose("Test");
+    dlg.m_nonDeciding->setText("0");
+    dlg.m_game[0]->setChecked(true);
+    ui.answers = {IDYES};
+    Choose("Other");
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_EQ(Texts().back(), "Illegal value for Points in Non-Deciding Game");
+    EXPECT_EQ(dlg.m_files->currentText(), "Test");
+    EXPECT_EQ(dlg.GetRules().GetPath(), CKorvexRules::GetRulesFilePath("Test"));
+    EXPECT_TRUE(dlg.m_game[0]->isChecked());
+    EXPECT_EQ(dlg.m_nonDeciding->text(), "0");
+}
+
 TEST_F(PlixDlgRulesCfgTest, PointFieldsTakeDigitsOnly) {
     Choose("Test");
     dlg.m_deciding->clear();

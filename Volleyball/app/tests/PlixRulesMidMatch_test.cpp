@@ -4,6 +4,7 @@
 // season's rules start every game in side-out scoring.
 
 #include <QAbstractButton>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include "Volleyball/app/PlixDlgRulesCfg.h"
@@ -115,6 +116,44 @@ TEST_F(RulesMidMatch, FewerGamesSavedDuringGameFourKeepItsRalliesScoredAsTheyWer
     ServeReceived(h[1]);
     Kill(h[2]);  // side-out scoring now: the serve changes sides, no point
     ExpectGameScore(4, 0, 1);
+}
+
+// Closing the dialog answered "Yes, save" while a point value is illegal:
+// the value is refused and the dialog stays with the edits, which are saved
+// once the value is mended.
+TEST_F(RulesMidMatch, ClosingWithAnIllegalValueKeepsTheDialogAndItsEditsUntilTheyAreSaved) {
+    TypeLineups();
+    ChooseServingTeam(true);
+    ServeReceived(v[1]);
+    Kill(v[2]);  // side out: no point
+    bool shown = false;
+    WhenShown<CPlixDlgRulesCfg>([&](CPlixDlgRulesCfg* dlg) {
+        shown = true;
+        auto* deciding = dlg->findChild<QLineEdit*>("deciding");
+        auto* close = dlg->findChild<QPushButton*>("close");
+        dlg->findChild<QAbstractButton*>("game1")->click();
+        deciding->selectAll();
+        QTest::keyClicks(deciding, "0");
+        ui.answers = {IDYES};
+        close->click();
+        ASSERT_FALSE(ui.messages.empty());
+        EXPECT_EQ(ui.messages.back().text, "Illegal value for Points in Deciding Game");
+        ASSERT_TRUE(dlg->isVisible()) << "the dialog closed on a save it refused";
+        EXPECT_TRUE(dlg->findChild<QAbstractButton*>("game1")->isChecked());
+        deciding->selectAll();
+        QTest::keyClicks(deciding, "15");
+        ui.answers = {IDYES};
+        close->click();
+        EXPECT_FALSE(dlg->isVisible());
+    });
+    Menu(ID_CONFIG_RULES);
+    ASSERT_TRUE(shown);
+    Frame().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame(), TestBoundMs(30000)));
+    EXPECT_NE(ui.messages.back().text.find("game 1, being played, changes its scoring there"), std::string::npos);
+    ServeReceived(h[1]);
+    Kill(h[2]);  // rally scoring now: a point to the receivers
+    ExpectGameOneEverywhere(1, 0);
 }
 
 }  // namespace rulesmidmatch
