@@ -50,9 +50,13 @@ void CPlixViewBoxListCtrl::InitializeList(TTmID team, int games, const CKorvexCo
     for (const SKorvexColumn& c : columns.GetColumns()) {
         // Never narrower than its heading ("Player Name" is wider than the
         // names' own width).
-        const int heading =
-            horizontalHeader()->fontMetrics().horizontalAdvance(QString::fromStdString(c.header).trimmed()) + 18;
-        const int width = std::max(c.width, heading);
+        const QFontMetrics& heads = horizontalHeader()->fontMetrics();
+        const int heading = heads.horizontalAdvance(QString::fromStdString(c.header).trimmed()) + 18;
+        int width = std::max(c.width, heading);
+        // A ratio is shown whole: the team and game rows write it with its
+        // leading zero and sign ("-0.125"), wider than " PCT " itself.
+        if (c.decimals > 0)
+            width = std::max(width, fontMetrics().horizontalAdvance("-0." + QString(c.decimals, '0')) + 18);
         InsertColumn(GetColumnCount(), c.header, width);
     }
     UpdateStatsList();

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QStyleOptionViewItem>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -174,6 +175,19 @@ TEST_F(BoxEntryPaths, AMatchEnteredByGameSeenByMatchShowsTheMatchAndATeamRowThat
         attacks += m["TotAttacks"];
     }
     const int team = byMatch.GetPlayerRowCount();
+    // Every figure is shown whole, by the list's own measure and its grid
+    // line: the team row's "0.364" was cut to "0.3..." under " PCT ".
+    QStyleOptionViewItem option;
+    option.initFrom(&byMatch);
+    const int gridLine = byMatch.showGrid() ? 1 : 0;
+    for (int row = 0; row < byMatch.rowCount(); ++row) {
+        for (int col = 0; col < byMatch.columnCount(); ++col) {
+            const QModelIndex cell = byMatch.model()->index(row, col);
+            EXPECT_LE(byMatch.itemDelegateForIndex(cell)->sizeHint(option, cell).width() + gridLine,
+                      byMatch.columnWidth(col))
+                << cell.data().toString().toStdString() << " under " << byMatch.GetColumnHeader(col);
+        }
+    }
     EXPECT_EQ(kills, Number(byMatch, team, "K"));
     EXPECT_EQ(attacks, Number(byMatch, team, "TotAttacks"));
     EXPECT_NEAR(static_cast<double>(kills - errors) / attacks, Number(byMatch, team, "AttacksPct"), 0.0005);
