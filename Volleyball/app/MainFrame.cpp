@@ -257,7 +257,7 @@ void CMainFrame::UpdateTeamGamesPlayed() {
 void CMainFrame::OnFileCloseMatch() {
     // A figure still being typed is the match's: it is stored while the
     // match is open, and counts as a change of it.
-    if (IPlixFrameView* view = GetFrameView()) view->GetLastEdit();
+    if (CKorvexView* view = GetView()) view->CommitTyping();
     // Lines of the match that closes are not applied to another.
     CountRemoteDropped(static_cast<long long>(m_remotePending.size()));
     m_remotePending.clear();
@@ -273,7 +273,7 @@ void CMainFrame::OnFileCloseMatch() {
 }
 
 void CMainFrame::OnClose() {
-    if (IPlixFrameView* view = GetFrameView()) view->GetLastEdit();
+    if (CKorvexView* view = GetView()) view->CommitTyping();
     const bool changed = GKorvexActiveCompClient::ChangedSinceOpen();
     UpdateTeamGamesPlayed();
     if (changed) PlixOutputSeasonXml(GKorvexActiveCompClient::GetOpenCompIDValue());

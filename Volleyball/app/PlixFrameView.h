@@ -58,10 +58,6 @@ public:
     }
     // Finishes the open match from this view (its "Match Finished").
     virtual void OnMatchFinished() {}
-    // Box-score view: stores the figure being typed into a cell, as Enter
-    // would, before the match closes: typed and not yet entered, it would
-    // go with the editor.
-    virtual void GetLastEdit() {}
     // Play-by-play view: checks the match's play-by-play and shows the findings.
     virtual void CheckForErrors() {}
     // The match dialog has closed: the open match's record may have changed.

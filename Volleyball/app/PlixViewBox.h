@@ -34,7 +34,7 @@ public:
     void UpdateViewTeamControls(TTmID team);
     void UpdateViewPlayerControls(TTmID team);
     // Commits a cell being edited in any of the lists.
-    void GetLastEdit() override;
+    void GetLastEdit();
 
     void ApplyRemoteStats(CPlixRemoteStatsData& data) override;
     int ApplyRemoteStats(CPlixRemoteStatsData* data);
