@@ -2,12 +2,15 @@
 // AppFixture first: it brings the model headers before Qt's.
 
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTableWidget>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -23,6 +26,8 @@
 #include "Korvex/core/settings/KvRegistry.h"
 #include "Korvex/core/testkit/RecordingWebCast.h"
 #include "Korvex/core/testkit/SeasonHash.h"
+#include "Korvex/gui/KorvexDlgTables.h"
+#include "Korvex/gui/KorvexQtUIService.h"
 #include "Korvex/gui/KorvexStatusBar.h"
 #include "Korvex/gui/KorvexTabListGroup.h"
 #include "Platform/testkit/Slowness.h"
@@ -887,6 +892,54 @@ TEST_F(PlixRemoteStatsLinkTest, LinesArrivingWhileTheScorerTypesLeaveTheTypedCel
     EXPECT_EQ(0, Stat(typed, 2, "DIG"));
     EXPECT_TRUE(Until([&] { return grid.GetItemText(grid.FindPlayer(typed), digs) == "0"; }))
         << grid.GetItemText(grid.FindPlayer(typed), digs);
+}
+
+// The station's kills arrive while the Rosters dialog tells the scorer that
+// a player with statistics cannot be deleted: the question is asked in the
+// middle of the roster's save, which is then undone. The kills are credited
+// once the save is over, and none of them goes back with it.
+TEST_F(PlixRemoteStatsLinkTest, LinesArrivingWhileAnotherActionAsksAreCreditedAfterIt) {
+    CPlixViewBox& view = OpenLinked(1);
+    CMainFrame& frame = Frame();
+    CKorvexQtUIService qtUi;
+    qtUi.SetParent(&frame);
+    SetUIService(&qtUi);
+    const TPlrID kept = HomePlayer(2), remote = HomePlayer(5);
+    ASSERT_EQ(1, KorvexSetStat(match, 1, kept, "DIG", 3));  // has statistics: cannot be deleted
+    const long long appliedBefore = frame.GetRemoteApplied();
+    std::string told;
+    WhenShown<CKorvexDlgRosters>([&](CKorvexDlgRosters* dlg) {
+        QComboBox* chooser = dlg->GetTeamChooser();
+        chooser->setCurrentIndex(chooser->findData(static_cast<qulonglong>(ids.homeTeam)));
+        QTableWidget* table = dlg->GetTable();
+        for (int r = 0; r < table->rowCount(); ++r)
+            if (table->item(r, 0)->data(Qt::UserRole).toULongLong() == kept.GetValue()) table->setCurrentCell(r, 0);
+        dlg->findChild<QPushButton*>("deleteRow")->click();
+        WhenShown<QMessageBox>([&](QMessageBox* box) {
+            told = box->text().toStdString();
+            for (int i = 0; i < 3; ++i) Send("HCH\tINCREMENT\t1\t" + Id(remote) + "\tk\t1");
+            // The lines reach the window while the question is open.
+            QElapsedTimer waited;
+            waited.start();
+            while (view.RemoteStatsPort().GetWaiting() + (frame.GetRemoteApplied() - appliedBefore) < 3 &&
+                   waited.elapsed() < TestBoundMs(20000))
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        });
+        dlg->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        if (dlg->isVisible()) dlg->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+    });
+    Menu(ID_CONFIG_ROSTERS);
+    SetUIService(&ui);
+    EXPECT_NE(std::string::npos, told.find("cannot be deleted")) << told;
+    EXPECT_EQ(1, Scalar("SELECT COUNT(*) FROM ROSTERS WHERE PLRID = " + Id(kept)));
+    EXPECT_TRUE(Until([&] { return frame.GetRemoteApplied() - appliedBefore == 3; }))
+        << frame.GetRemoteApplied() - appliedBefore;
+    EXPECT_EQ(3, Stat(remote, 1, "K")) << "the station's kills went back with the roster's save";
+    CPlixViewBoxListCtrl& grid = view.HomeStats();
+    EXPECT_TRUE(Until([&] { return grid.GetItemText(grid.FindPlayer(remote), grid.GetColFromStat("K")) == "3"; }))
+        << grid.GetItemText(grid.FindPlayer(remote), grid.GetColFromStat("K"));
 }
 
 // In game-by-game entry a line for a game the match does not have (yet) is
