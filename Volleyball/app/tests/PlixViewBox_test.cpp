@@ -903,11 +903,13 @@ TEST_F(PlixRemoteStatsLinkTest, LinesArrivingWhileTheScorerTypesLeaveTheTypedCel
 TEST_F(PlixRemoteStatsLinkTest, LinesArrivingWhileAnotherActionAsksAreCreditedAfterIt) {
     CPlixViewBox& view = OpenLinked(1);
     CMainFrame& frame = Frame();
+    const TPlrID kept = HomePlayer(2), remote = HomePlayer(5);
+    ASSERT_EQ(1, KorvexSetStat(match, 1, kept, "DIG", 3));  // has statistics: cannot be deleted
+    // The boxes are the program's own, shown by the window (until the
+    // dialog has closed: nothing below returns before that).
     CKorvexQtUIService qtUi;
     qtUi.SetParent(&frame);
     SetUIService(&qtUi);
-    const TPlrID kept = HomePlayer(2), remote = HomePlayer(5);
-    ASSERT_EQ(1, KorvexSetStat(match, 1, kept, "DIG", 3));  // has statistics: cannot be deleted
     const long long appliedBefore = frame.GetRemoteApplied();
     std::string told;
     WhenShown<CKorvexDlgRosters>([&](CKorvexDlgRosters* dlg) {
