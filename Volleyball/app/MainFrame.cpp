@@ -4,8 +4,10 @@
 #include <QCoreApplication>
 #include <QDockWidget>
 #include <QMenu>
+#include <QTimer>
 #include <QToolBar>
 
+#include "Korvex/core/db/KorvexSeasonDB.h"
 #include "Korvex/core/pbp/KorvexPlaybyPlayMediator.h"
 #include "Korvex/core/pbp/KorvexWebCastClient.h"
 #include "Korvex/core/records/KorvexActiveComp.h"
@@ -174,6 +176,19 @@ void CMainFrame::ApplyRemoteSlice() {
     const auto others = std::erase_if(m_remotePending, [link](const auto& line) { return line->Link != link; });
     CountRemoteDropped(static_cast<long long>(others));
     if (m_remotePending.empty()) return;
+    // A question asked in the middle of another action (a save refused, a
+    // failure shown) runs the event loop while that action is still open:
+    // lines applied now would join it and be undone with it. They wait until
+    // it is over.
+    if (CKorvexDatabase* db = GKorvexSeasonDBClient::GetDatabase(); db && db->TransactionDepth() > 0) {
+        if (m_remoteRetryPosted) return;
+        m_remoteRetryPosted = true;
+        QTimer::singleShot(kRemoteRetry, this, [this] {
+            m_remoteRetryPosted = false;
+            RouteRemoteStats(nullptr);
+        });
+        return;
+    }
     const IPlixFrameView::SRemoteBatch batch =
         view->ApplyRemoteStatsBatch(m_remotePending, std::chrono::steady_clock::now() + kRemoteSlice);
     m_remoteApplied += batch.applied;

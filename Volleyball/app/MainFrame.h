@@ -46,8 +46,9 @@ public:
     // waiting for the window join it, and the box-score view applies them
     // together, in the order they came (ApplyRemoteStatsBatch), in slices
     // short enough to keep the window answering; what a slice leaves waits
-    // for the next turn of the event loop. Dropped lines are counted in the
-    // status bar and the log.
+    // for the next turn of the event loop. Lines that come while another
+    // action asks the user something in its middle wait until that action
+    // is over. Dropped lines are counted in the status bar and the log.
     void RouteRemoteStats(std::unique_ptr<CPlixRemoteStatsData> data);
     // Remote-stats lines dropped since the window opened (by the port, the
     // checks, or for want of a box-score view).
@@ -56,6 +57,8 @@ public:
     long long GetRemoteApplied() const { return m_remoteApplied; }
     // How long one slice of remote lines may run.
     static constexpr std::chrono::milliseconds kRemoteSlice{5};
+    // How often lines held back while another action asks are tried again.
+    static constexpr std::chrono::milliseconds kRemoteRetry{50};
     // The registered id of remote-stats events.
     int GetRemoteStatsMessage() const { return m_remoteStatsMessage; }
 
@@ -98,6 +101,7 @@ private:
     IPlixFrameView::RemoteLines m_remotePending;
     bool m_gatheringRemote = false;
     bool m_remoteTurnPosted = false;
+    bool m_remoteRetryPosted = false;
     long long m_remoteDropped = 0;
     long long m_remoteApplied = 0;
     std::unique_ptr<CPlixViewFactory> m_viewFactory;

@@ -2,18 +2,23 @@
 // AppFixture first: it brings the model headers before Qt's.
 
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTableWidget>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -23,6 +28,8 @@
 #include "Korvex/core/settings/KvRegistry.h"
 #include "Korvex/core/testkit/RecordingWebCast.h"
 #include "Korvex/core/testkit/SeasonHash.h"
+#include "Korvex/gui/KorvexDlgTables.h"
+#include "Korvex/gui/KorvexQtUIService.h"
 #include "Korvex/gui/KorvexStatusBar.h"
 #include "Korvex/gui/KorvexTabListGroup.h"
 #include "Platform/testkit/Slowness.h"
@@ -887,6 +894,153 @@ TEST_F(PlixRemoteStatsLinkTest, LinesArrivingWhileTheScorerTypesLeaveTheTypedCel
     EXPECT_EQ(0, Stat(typed, 2, "DIG"));
     EXPECT_TRUE(Until([&] { return grid.GetItemText(grid.FindPlayer(typed), digs) == "0"; }))
         << grid.GetItemText(grid.FindPlayer(typed), digs);
+}
+
+// The station's kills arrive while the Rosters dialog tells the scorer that
+// a player with statistics cannot be deleted: the question is asked in the
+// middle of the roster's save, which is then undone. The kills are credited
+// once the save is over, and none of them goes back with it.
+TEST_F(PlixRemoteStatsLinkTest, LinesArrivingWhileAnotherActionAsksAreCreditedAfterIt) {
+    CPlixViewBox& view = OpenLinked(1);
+    CMainFrame& frame = Frame();
+    const TPlrID kept = HomePlayer(2), remote = HomePlayer(5);
+    ASSERT_EQ(1, KorvexSetStat(match, 1, kept, "DIG", 3));  // has statistics: cannot be deleted
+    // The boxes are the program's own, shown by the window (until the
+    // dialog has closed: nothing below returns before that).
+    CKorvexQtUIService qtUi;
+    qtUi.SetParent(&frame);
+    SetUIService(&qtUi);
+    const long long appliedBefore = frame.GetRemoteApplied();
+    std::string told;
+    WhenShown<CKorvexDlgRosters>([&](CKorvexDlgRosters* dlg) {
+        QComboBox* chooser = dlg->GetTeamChooser();
+        chooser->setCurrentIndex(chooser->findData(static_cast<qulonglong>(ids.homeTeam)));
+        QTableWidget* table = dlg->GetTable();
+        for (int r = 0; r < table->rowCount(); ++r)
+            if (table->item(r, 0)->data(Qt::UserRole).toULongLong() == kept.GetValue()) table->setCurrentCell(r, 0);
+        dlg->findChild<QPushButton*>("deleteRow")->click();
+        WhenShown<QMessageBox>([&](QMessageBox* box) {
+            told = box->text().toStdString();
+            for (int i = 0; i < 3; ++i) Send("HCH\tINCREMENT\t1\t" + Id(remote) + "\tk\t1");
+            // The lines reach the window while the question is open.
+            QElapsedTimer waited;
+            waited.start();
+            while (view.RemoteStatsPort().GetWaiting() + (frame.GetRemoteApplied() - appliedBefore) < 3 &&
+                   waited.elapsed() < TestBoundMs(20000))
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        });
+        dlg->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        if (dlg->isVisible()) dlg->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+    });
+    Menu(ID_CONFIG_ROSTERS);
+    SetUIService(&ui);
+    EXPECT_NE(std::string::npos, told.find("cannot be deleted")) << told;
+    EXPECT_EQ(1, Scalar("SELECT COUNT(*) FROM ROSTERS WHERE PLRID = " + Id(kept)));
+    EXPECT_TRUE(Until([&] { return frame.GetRemoteApplied() - appliedBefore == 3; }))
+        << frame.GetRemoteApplied() - appliedBefore;
+    EXPECT_EQ(3, Stat(remote, 1, "K")) << "the station's kills went back with the roster's save";
+    CPlixViewBoxListCtrl& grid = view.HomeStats();
+    EXPECT_TRUE(Until([&] { return grid.GetItemText(grid.FindPlayer(remote), grid.GetColFromStat("K")) == "3"; }))
+        << grid.GetItemText(grid.FindPlayer(remote), grid.GetColFromStat("K"));
+}
+
+// What the station sent is the match's in every report, summed over its
+// games, as the counts sent make it by the NCAA rules; lines sent once the
+// scorer has finished the match are counted as dropped and credit nothing,
+// and once it is reopened the station's lines count again.
+TEST_F(PlixRemoteStatsLinkTest, TheStationsFiguresAreTheReportsAndAFinishedMatchTakesNone) {
+    CPlixViewBox& view = OpenLinked(1);
+    CMainFrame& frame = Frame();
+    const TPlrID a = HomePlayer(1), b = HomePlayer(2);
+    const TPlrID v = TPlrID(SampleSeasonRoster(ids.visitorTeam).at(1));
+    const auto send = [&](int game, TPlrID p, const char* code, int amount, int times) {
+        for (int i = 0; i < times; ++i)
+            Send("HCH\tINCREMENT\t" + std::to_string(game) + "\t" + Id(p) + "\t" + code + "\t" +
+                 std::to_string(amount));
+    };
+    // The players come on as the station says: each game they play is marked.
+    for (const auto& [game, p] : std::vector<std::pair<int, TPlrID>>{{1, a}, {1, b}, {2, a}, {2, b}, {2, v}})
+        Send("HCH\tSUBIN\t" + std::to_string(game) + "\t" + Id(p));
+    send(1, a, "k", 1, 4);
+    send(1, a, "k", -2, 1);  // one step down
+    send(1, b, "k", 2, 1);
+    send(1, a, "dig", 1, 3);
+    send(1, b, "sa", 1, 2);
+    send(1, a, "bs", 1, 1);
+    send(2, b, "ba", 1, 2);
+    send(2, a, "k", 1, 1);
+    send(2, a, "a", 3, 1);
+    send(2, v, "k", 1, 1);  // a visiting player's row takes the step as well
+    send(2, v, "dig", 1, 2);
+    const figure_places::TCounts home = {{"K", 3 + 2 + 1}, {"DIG", 3}, {"SA", 2}, {"BS", 1}, {"BA", 2}};
+    const figure_places::TCounts visitors = {{"K", 1}, {"DIG", 2}};
+    ASSERT_TRUE(Until([&] { return Stat(v, 2, "DIG") == 2; }));
+    EXPECT_EQ(3, Stat(a, 1, "K"));
+    EXPECT_EQ(1, Stat(a, 2, "K"));
+    EXPECT_EQ(3, Stat(a, 2, "ASSIST"));
+
+    Menu(ID_GAME_MATCH_FINISHED);
+    ASSERT_TRUE(GKorvexActiveCompClient::IsCompFinished());
+    const long long droppedBefore = frame.GetRemoteDropped();
+    send(2, a, "k", 1, 2);
+    ASSERT_TRUE(Until([&] { return frame.GetRemoteDropped() - droppedBefore == 2; }));
+
+    const figure_places::TPages pages =
+        figure_places::PrintSeason([this] { Frame().GetCommandAction(ID_FILE_PRINT_SEASON)->trigger(); }, kSeason,
+                                   match, {ids.homeTeam, ids.visitorTeam}, figure_places::kPlaceReports);
+    std::vector<figure_places::SPlace> places = figure_places::ReportPlaces([&](int id, bool homeTeam) {
+        return figure_places::PageOf(pages, id, homeTeam ? ids.homeTeam : ids.visitorTeam);
+    });
+    // Team Statistics prints a reception percentage of no receptions its own
+    // way; every other figure of it is in the places left.
+    std::erase_if(places, [](const figure_places::SPlace& place) { return place.name == "team statistics"; });
+    figure_places::ExpectPlacesAgree(
+        places, [&](bool homeTeam) { return figure_places::FiguresOf(homeTeam ? home : visitors); },
+        "the station's figures, the match finished");
+
+    Menu(ID_GAME_MATCH_FINISHED);  // reopened
+    ASSERT_FALSE(GKorvexActiveCompClient::IsCompFinished());
+    send(2, a, "k", 1, 1);
+    ASSERT_TRUE(Until([&] { return Stat(a, 2, "K") == 2; }));
+    CPlixViewBoxListCtrl& grid = view.HomeStats();
+    EXPECT_TRUE(Until([&] { return grid.GetItemText(grid.FindPlayer(a), grid.GetColFromStat("K")) == "2"; }));
+    EXPECT_EQ(3, Stat(a, 1, "K"));
+}
+
+// Another program holds the remote-stats port when the match opens: the
+// scorer is told which port and why, and once that program has let it go,
+// Allow Remote Stats Entry turned off and on again opens it and the
+// station's lines are credited.
+TEST_F(PlixRemoteStatsLinkTest, APortAnotherProgramHoldsIsNamedAndTakenWhenTheLinkIsTurnedOnAgain) {
+    const int other = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(other, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(0, ::bind(other, reinterpret_cast<const sockaddr*>(&at), sizeof at));
+    socklen_t length = sizeof at;
+    ASSERT_EQ(0, ::getsockname(other, reinterpret_cast<sockaddr*>(&at), &length));
+    port = ntohs(at.sin_port);
+    ASSERT_EQ(1, CKvRegistry().SetIniString("Remote Stats", "Port", std::to_string(port)));
+
+    CPlixViewBox& view = Open(1);
+    EXPECT_EQ(0, view.RemoteStatsPort().IsOpen());
+    ASSERT_EQ(1u, ui.messages.size());
+    EXPECT_NE(std::string::npos, ui.messages[0].text.find("port " + std::to_string(port))) << ui.messages[0].text;
+    EXPECT_NE(std::string::npos, ui.messages[0].text.find(std::strerror(EADDRINUSE))) << ui.messages[0].text;
+
+    ::close(other);
+    const TPlrID p = HomePlayer(3);
+    Menu(ID_CONFIG_ALLOW_REMOTE_STATS);  // off
+    Menu(ID_CONFIG_ALLOW_REMOTE_STATS);  // on again
+    ASSERT_EQ(1, view.RemoteStatsPort().IsOpen());
+    EXPECT_EQ(port, view.RemoteStatsPort().GetBoundPort());
+    EXPECT_TRUE(Frame().QueryCommand(ID_CONFIG_ALLOW_REMOTE_STATS).IsChecked());
+    Send("HCH\tINCREMENT\t1\t" + Id(p) + "\tbs\t1");
+    EXPECT_TRUE(Until([&] { return Stat(p, 1, "BS") == 1; }));
+    EXPECT_EQ(1u, ui.messages.size());
 }
 
 // In game-by-game entry a line for a game the match does not have (yet) is
