@@ -1,7 +1,8 @@
 // File > Import while a match of the file's teams is open for entry: a
 // player of another season who wears the number of another player of this
 // season's team is given the number the user types, so that the number
-// typed at the open match still stands for this season's player.
+// typed at the open match still stands for this season's player; a player
+// the import adds has his row on the open match's screen.
 
 #include <QApplication>
 #include <QTest>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "Korvex/core/db/KorvexDatabase.h"
+#include "Volleyball/app/PlixViewBox.h"
 #include "Volleyball/app/tests/ExchangeAtWindow.h"
 
 namespace import_number_taken {
@@ -84,6 +86,41 @@ TEST_F(ImportNumberTaken, APlayerAddedWhileHerNumberIsWornGetsTheNumberTyped) {
     Press(lineups);
     EXPECT_GE(View()->GetCourtList(true).FindPlayer(TPlrID(one)), 0) << "#1 Tess Ward is not on court";
     QTest::keyClick(&View()->GetPanel(), Qt::Key_Escape);
+    Menu(ID_FILE_CLOSE_MATCH);
+}
+
+// A roster file of Harbor City that holds #31 Tova Brightwater, whom this
+// season does not know, imported while a box score of Harbor City is open:
+// she is added, and the open grid has her row to type her figures into
+// (the grid kept the rows it read when the match opened).
+TEST_F(ImportNumberTaken, APlayerTheImportAddsHasHerRowAtTheOpenMatch) {
+    Run("INSERT INTO ROSTERS (TMID, NUMBER, FIRSTNAME, LASTNAME, PLRACTIVE) VALUES (?, '31', 'Tova', "
+        "'Brightwater', 1)",
+        {std::to_string(ids.homeTeam)});
+    const std::string file = dir.File("herons.ros");
+    dialogs->items = {{"File format", "Korvex roster"}, {"Team", TTmID(ids.homeTeam).GetName()}};
+    dialogs->file = file;
+    Menu(ID_FILE_EXPORT);
+    ASSERT_TRUE(std::filesystem::exists(file));
+    Run("DELETE FROM ROSTERS WHERE LASTNAME = 'Brightwater'", {});
+
+    const unsigned long match = AddMatch(1, 1);
+    OpenMatch(match);
+    if (HasFatalFailure()) return;
+    auto* box = dynamic_cast<CPlixViewBox*>(Frame().GetView());
+    ASSERT_NE(box, nullptr);
+    const int rows = box->HomeStats().GetItemCount();
+    dialogs->playerChoice = "Add as New Player";
+    dialogs->items = {{"File format", "Korvex roster"}};
+    Menu(ID_FILE_IMPORT);
+    ASSERT_EQ(Told().size(), 1u);
+    EXPECT_EQ(Told().front(), "This player of the file is not on the team's roster:\n31 Tova Brightwater");
+    ASSERT_EQ(Scalar("SELECT COUNT(*) FROM ROSTERS WHERE LASTNAME = 'Brightwater'"), 1);
+    EXPECT_EQ(box->HomeStats().GetItemCount(), rows + 1);
+    bool shown = false;
+    for (int r = 0; r < box->HomeStats().GetItemCount(); ++r)
+        shown = shown || QString::fromStdString(box->HomeStats().GetItemText(r, 0)).trimmed() == "31";
+    EXPECT_TRUE(shown) << "no row of #31";
     Menu(ID_FILE_CLOSE_MATCH);
 }
 
