@@ -54,9 +54,14 @@ int CPlixApp::InitInstance() {
     m_factory = std::make_unique<CPlixFFFactory>();
     SetFactoryPtr(m_factory.get());
     PlixAppLinks().fileImport = [this] {
-        // The start screen lists what came in, in the season it shows.
-        if (PlixFileImport(*m_factory, PlixQtPickers(QApplication::activeWindow())) && GetMainFrame())
+        // The start screen lists what came in, in the season it shows. An
+        // import may add players to the open match's teams or update a team
+        // from the file: its screens read them again, as after the Rosters
+        // dialog.
+        if (PlixFileImport(*m_factory, PlixQtPickers(QApplication::activeWindow())) && GetMainFrame()) {
             if (auto* welcome = dynamic_cast<CKorvexViewWelcome*>(GetMainFrame()->GetView())) welcome->Refresh();
+            GetMainFrame()->OnTeamsOrRostersEdited();
+        }
     };
     PlixAppLinks().fileExport = [this] { PlixFileExport(*m_factory, PlixQtPickers(QApplication::activeWindow())); };
     // The parts built apart from the main window, and the report families

@@ -8,6 +8,7 @@
 #include "Korvex/core/db/SeasonSchema.h"
 #include "Korvex/core/exchange/KorvexImportCheck.h"
 #include "Korvex/core/exchange/KorvexImportExportFileSections.h"
+#include "Korvex/core/report/XZorDlgGetString.h"
 #include "Platform/Format.h"
 #include "Platform/UIService.h"
 
@@ -333,11 +334,49 @@ unsigned long CKorvexImportMatcher::ResolvePlayer(const CKorvexImportExportFileS
     if (!code.empty()) text += " (" + code + ")";
     if (!dlg.ResolvePlayer(Players(team), text)) return 0;
     switch (dlg.GetResolveChoice()) {
-        case CKorvexDlgResolvePlayer::eAddNew:
-            return SaveNewPlayer(s, section, record, team);
+        case CKorvexDlgResolvePlayer::eAddNew: {
+            std::string free = Trim(number);
+            if (!FreeNumber(team, Trim(first + " " + last), free)) return 0;
+            if (free == Trim(number)) return SaveNewPlayer(s, section, record, team);
+            return static_cast<unsigned long>(m_writer.Insert(
+                s, section, record, {{"TMID", CKorvexVariant(team)}, {"NUMBER", CKorvexVariant(free)}}, {"PLRID"}));
+        }
         case CKorvexDlgResolvePlayer::eUseSelected:
             return dlg.GetSelected();
         default:
             return 0;
+    }
+}
+
+bool CKorvexImportMatcher::FreeNumber(unsigned long team, const std::string& name, std::string& number) {
+    // Two players of a team with one number: the scorer's number then
+    // stands for neither of them, and the team's roster cannot be saved.
+    auto wearer = [&](const std::string& wanted, std::string& who) {
+        CKorvexStatement& st = m_db.Cached(
+            "SELECT FIRSTNAME, LASTNAME FROM ROSTERS WHERE TMID = ? AND TRIM(NUMBER) = ? AND "
+            "UPPER(TRIM(NUMBER)) <> 'TM' ORDER BY PLRID");
+        st.Bind(1, static_cast<int64_t>(team));
+        st.Bind(2, wanted);
+        const bool worn = st.Step();
+        if (worn) who = Trim(st.ColumnText(0) + " " + st.ColumnText(1));
+        st.Reset();
+        return worn;
+    };
+    std::string who;
+    if (number.empty() || !wearer(number, who)) return true;
+    std::string prompt =
+        who + " of the team wears number " + number + " already. Type another number for " + name + ":";
+    std::string typed;
+    for (;;) {
+        if (!CXZorDlgGetString::DoGetString2("Import", prompt, typed, 1)) return false;
+        typed = Trim(typed);
+        const bool digits = !typed.empty() && typed.size() <= 8 &&
+                            std::all_of(typed.begin(), typed.end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (digits && !wearer(typed, who)) {
+            number = typed;
+            return true;
+        }
+        prompt = digits ? who + " of the team wears number " + typed + " too. Type another number for " + name + ":"
+                        : "A jersey number is made of digits only. Type a number for " + name + ":";
     }
 }

@@ -112,7 +112,9 @@ public:
     // is added; otherwise the team's player with equal NUMBER, FIRSTNAME,
     // LASTNAME and PLRCODE (case ignored), else the team player for the
     // file's team player (first name "team", or number "TM"), else what the
-    // user chooses: add, one of the team's players, or stop (0).
+    // user chooses: add, one of the team's players, or stop (0). A player
+    // added while another player of the team wears the file's number is
+    // given the number the user types instead (see FreeNumber).
     unsigned long ResolvePlayer(const CKorvexImportExportFileSections& s, int section, int record, unsigned long team,
                                 bool teamIsNew);
 
@@ -123,6 +125,10 @@ public:
 
 private:
     const std::vector<SKorvexPlayerChoice>& Players(unsigned long team);
+    // The number a player added to the team wears: `number` when nobody
+    // of the team (the team player aside) wears it, else one the user
+    // types that nobody wears. False when the user cancelled.
+    bool FreeNumber(unsigned long team, const std::string& name, std::string& number);
     std::vector<SKorvexTeamChoice> SeasonTeams();
 
     CKorvexDatabase& m_db;

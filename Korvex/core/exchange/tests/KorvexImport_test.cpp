@@ -102,9 +102,20 @@ TEST_F(KorvexImport, UseSelectedTeamAndRefreshAndUseSelectedPlayer) {
     ui.resolutions = {{CKorvexDlgResolveImport::eUseAndRefresh, 1},
                       {CKorvexDlgResolvePlayer::eUseSelected, 1},
                       {CKorvexDlgResolvePlayer::eAddNew}};
+    // Player 81 is added to the refreshed team, whose number 5 is Lily
+    // Mbeki: he wears what is typed, once it is digits nobody wears.
+    ui.promptAnswers = {std::string("5b"), std::string("2"), std::string(" 55 ")};
     const int64_t teams = Count("SELECT COUNT(*) FROM TEAMS");
     const int64_t players = Count("SELECT COUNT(*) FROM ROSTERS");
     ASSERT_EQ(Import(kText), 1) << LastMessage();
+    ASSERT_EQ(ui.prompts.size(), 3u);
+    EXPECT_EQ(ui.prompts[0].prompt, "Lily Mbeki of the team wears number 5 already. Type another number for Lia Lake:");
+    EXPECT_EQ(ui.prompts[1].prompt, "A jersey number is made of digits only. Type a number for Lia Lake:");
+    EXPECT_EQ(ui.prompts[2].prompt, "Isla Bennett of the team wears number 2 too. Type another number for Lia Lake:");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM ROSTERS WHERE NUMBER = '55' AND LASTNAME = 'Lake' AND PLRCODE = 'X1' AND "
+                    "TMID = " +
+                    std::to_string(ids.visitorTeam)),
+              1);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM TEAMS"), teams);
     const std::string visitor = std::to_string(ids.visitorTeam);
     EXPECT_EQ(Text("SELECT LOCATION || ' ' || NICKNAME || ' ' || TEAMSHORT FROM TEAMS WHERE TMID = " + visitor),
