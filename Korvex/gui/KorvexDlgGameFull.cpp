@@ -483,8 +483,13 @@ int CKorvexDlgGameFull::OnButtonDeleteGame() {
     const fs::path parked = file.string() + ".deleted";
     int ok = KorvexWrite([&] {
         if (!record->DeleteStats()) return 0;
-        CKorvexStatement st(*GKorvexSeasonDBClient::GetDatabase(), "DELETE FROM REPORTINDEX WHERE COMPID = ?");
-        st.Bind(1, static_cast<int64_t>(compId)).Run();
+        // The match's report index and the change number of its file go
+        // with it.
+        for (const char* table : {"REPORTINDEX", "MATCHFILES"}) {
+            CKorvexStatement st(*GKorvexSeasonDBClient::GetDatabase(),
+                                std::string("DELETE FROM ") + table + " WHERE COMPID = ?");
+            st.Bind(1, static_cast<int64_t>(compId)).Run();
+        }
         if (!record->DeleteRecord()) return 0;
         // The match file goes with the match: set aside before the commit,
         // put back if the action rolls back, removed once it has committed.
