@@ -99,4 +99,46 @@ TEST_F(MatchDialogWithPlays, DeleteMatchLeavesNoRecordOfItsMatchFile) {
     EXPECT_EQ(ui.messages[0].text.rfind("Delete the match ", 0), 0u) << ui.messages[0].text;
 }
 
+// A number of games below the games the play-by-play holds is refused,
+// closed or open, before any question: the statistics of game 3 would go
+// while its plays stayed in the file, shown in the play-by-play and counted
+// again by the next Rebuild Stats. A number that keeps every game played
+// saves without a question.
+TEST_F(MatchDialogWithPlays, FewerGamesThanThePlayByPlayHoldsAreRefusedOpenOrClosed) {
+    PlayGames(3);
+    ASSERT_EQ(Games(), 3);
+    const std::string figures = MatchFigures();
+    const std::string refused =
+        "The play-by-play of this match holds games after game 2. Delete them in the play-by-play (Edit > Delete "
+        "Game) before lowering the number of games.";
+    for (const bool open : {true, false}) {
+        SCOPED_TRACE(open ? "the match open" : "the match closed");
+        if (!open) Menu(ID_FILE_CLOSE_MATCH);
+        ui.messages.clear();
+        ui.answers = {IDYES};
+        SaveGames("2");
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].text, refused);
+        EXPECT_EQ(Games(), 3);
+        EXPECT_EQ(MatchFigures(), figures);
+    }
+    ui.answers.clear();
+    OpenMatchFromMenu();
+    EXPECT_EQ(LineCell(home, 3), "2");
+    EXPECT_EQ(LineCell(visitor, 3), "0");
+    Rebuild();
+    EXPECT_EQ(MatchFigures(), figures);
+
+    // Five games, then three again: every game played is kept (the empty
+    // rows of games 4 and 5 go after the usual question).
+    Menu(ID_FILE_CLOSE_MATCH);
+    ui.messages.clear();
+    SaveGames("5");
+    ui.answers = {IDYES};
+    SaveGames("3");
+    for (const auto& m : ui.messages) EXPECT_NE(m.text, refused);
+    EXPECT_EQ(Games(), 3);
+    EXPECT_EQ(Played(MatchFigures()), Played(figures));
+}
+
 }  // namespace match_dialog_with_plays
