@@ -141,4 +141,30 @@ TEST_F(MatchDialogWithPlays, FewerGamesThanThePlayByPlayHoldsAreRefusedOpenOrClo
     EXPECT_EQ(Played(MatchFigures()), Played(figures));
 }
 
+// Home and visitor swapped after the plays were keyed: each team keeps its
+// points and statistics, on the line score of the match opened again and
+// after Rebuild Stats works them out from the plays.
+TEST_F(MatchDialogWithPlays, SidesSwappedAfterThePlaysKeepEachTeamsFigures) {
+    PlayGames(2);
+    const std::string figures = Played(MatchFigures());
+    Menu(ID_FILE_CLOSE_MATCH);
+    InMatchDialog([&](Dlg& dlg) {
+        Pick(dlg.m_visitor, "Harbor City");
+        Pick(dlg.m_home, "Ridgeview");
+        QTest::mouseClick(dlg.m_save, Qt::LeftButton);
+    });
+    EXPECT_TRUE(ui.messages.empty()) << ui.messages.front().text;
+    ASSERT_EQ(Scalar("SELECT H_TMID FROM COMPETITIONS WHERE COMPID = " + std::to_string(ids.compId)), ids.visitorTeam);
+    OpenMatchFromMenu();
+    // Harbor City served the four aces; it is the visitor now.
+    CKorvexLineScoreListCtrl& line = view->GetLineScore();
+    EXPECT_EQ(line.GetItemText(CKorvexLineScoreListCtrl::kVisitorRow, 0), TTmID(ids.homeTeam).GetAbbr());
+    for (int game : {1, 2}) {
+        EXPECT_EQ(line.GetItemText(CKorvexLineScoreListCtrl::kVisitorRow, game), "2") << game;
+        EXPECT_EQ(line.GetItemText(CKorvexLineScoreListCtrl::kHomeRow, game), "0") << game;
+    }
+    Rebuild();
+    EXPECT_EQ(Played(MatchFigures()), figures);
+}
+
 }  // namespace match_dialog_with_plays
