@@ -424,6 +424,19 @@ int CKorvexDlgGameFull::OnButtonSaveGame() {
     }
     CKorvexDBCompRec& r = *m_record;
     const bool fewer = compId != 0 && r.NUMPERIODS < oldPeriods;
+    // The statistics of a game entered play by play are worked out from its
+    // plays: deleting them here would leave the plays in the match file, to
+    // be shown and counted again the next time the match is rebuilt.
+    if (fewer) {
+        const int played = GamesInMatchFile(m_seasonName, compId);
+        if (played < 0 || played > r.NUMPERIODS) {
+            ShowError(
+                Format("The play-by-play of this match holds games after game %d. Delete them in the "
+                       "play-by-play (Edit > Delete Game) before lowering the number of games.",
+                       r.NUMPERIODS));
+            return 0;
+        }
+    }
     if (fewer && r.CheckCompHasStatsBeyond(r.NUMPERIODS) &&
         GetUIService().MessageBox(Format("The match has statistics in games after game %d. Delete them?", r.NUMPERIODS),
                                   "", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
@@ -483,8 +496,13 @@ int CKorvexDlgGameFull::OnButtonDeleteGame() {
     const fs::path parked = file.string() + ".deleted";
     int ok = KorvexWrite([&] {
         if (!record->DeleteStats()) return 0;
-        CKorvexStatement st(*GKorvexSeasonDBClient::GetDatabase(), "DELETE FROM REPORTINDEX WHERE COMPID = ?");
-        st.Bind(1, static_cast<int64_t>(compId)).Run();
+        // The match's report index and the change number of its file go
+        // with it.
+        for (const char* table : {"REPORTINDEX", "MATCHFILES"}) {
+            CKorvexStatement st(*GKorvexSeasonDBClient::GetDatabase(),
+                                std::string("DELETE FROM ") + table + " WHERE COMPID = ?");
+            st.Bind(1, static_cast<int64_t>(compId)).Run();
+        }
         if (!record->DeleteRecord()) return 0;
         // The match file goes with the match: set aside before the commit,
         // put back if the action rolls back, removed once it has committed.

@@ -15,15 +15,17 @@
 // folded into the first period, or the totals are kept in the first period
 // as played there: both asked first, and done in the same action as the
 // save. The open match, and a match whose plays name the players of a team
-// that leaves it, keep their teams and entry mode. A match another program
-// holds for entry (the open match here while it is read-only, or any
-// other) is shown but cannot change: its fields and buttons are disabled,
-// with the holder and since when beside them; Save and Delete hold the
-// match's lock while they write, and only then (they refuse when another
-// program has taken it since). Delete asks, refuses the open match, and
-// removes the match with its rows and its match file as one action. Text
-// fields take at most their column's characters; number fields take digits
-// only. Run it with DoModal. User-interface thread.
+// that leaves it, keep their teams and entry mode; a match keeps the games
+// its play-by-play holds (they are deleted there, with their plays). A
+// match another program holds for entry (the open match here while it is
+// read-only, or any other) is shown but cannot change: its fields and
+// buttons are disabled, with the holder and since when beside them; Save
+// and Delete hold the match's lock while they write, and only then (they
+// refuse when another program has taken it since). Delete asks, refuses
+// the open match, and removes the match with its rows, the record of its
+// match file's saves and the file itself as one action. Text fields take
+// at most their column's characters; number fields take digits only. Run
+// it with DoModal. User-interface thread.
 
 #include <QDialog>
 #include <memory>
@@ -70,6 +72,9 @@ public:
 
     // The match the dialog shows (0 for a new one).
     unsigned long GetSelectedMatch() const;
+    // The games the match's play-by-play file holds: 0 when it has no
+    // file, -1 when the file cannot be read.
+    static int GamesInMatchFile(const std::string& season, unsigned long compId);
     // Whether the season's match table has the column (an older season file
     // may lack one).
     static bool MatchTableHasColumn(const std::string& column);

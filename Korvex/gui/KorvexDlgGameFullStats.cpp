@@ -95,12 +95,7 @@ std::string Describe(const STeamStats& s) {
 // Whether the match's file holds plays (which name the players of its
 // teams). A file that cannot be read counts as holding them.
 bool HasPlays(const std::string& season, unsigned long compId) {
-    const std::string path = GKorvexNameGenerator::GetPbpFilePath(season, compId);
-    std::error_code ec;
-    if (!fs::exists(path, ec)) return false;
-    CKorvexPbpDoc probe;
-    if (!probe.OpenDocument(path)) return true;
-    return probe.GetCompetition() && probe.GetCompetition()->NumberOfPeriods() > 0;
+    return CKorvexDlgGameFull::GamesInMatchFile(season, compId) != 0;
 }
 
 int64_t RowsBeyondFirstPeriod(unsigned long compId) {
@@ -108,6 +103,15 @@ int64_t RowsBeyondFirstPeriod(unsigned long compId) {
 }
 
 }  // namespace
+
+int CKorvexDlgGameFull::GamesInMatchFile(const std::string& season, unsigned long compId) {
+    const std::string path = GKorvexNameGenerator::GetPbpFilePath(season, compId);
+    std::error_code ec;
+    if (!fs::exists(path, ec)) return 0;
+    CKorvexPbpDoc probe;
+    if (!probe.OpenDocument(path) || !probe.GetCompetition()) return -1;
+    return probe.GetCompetition()->NumberOfPeriods();
+}
 
 int CKorvexDlgGameFull::PlanStatistics(const CKorvexDBCompRec& stored, const CKorvexDBCompRec& edited,
                                        SStatsPlan& plan) {
