@@ -23,7 +23,11 @@ int CPlixPOMatchReport::ReadSelectedMatch() {
     SetSelection(GetSelectedSeason(), GetCompID(), {GetCompID().GetValue()});
     m_periodFilter.clear();
     // Only numbers reach the query: the options give a checked filter or none.
-    if (CanHandlePeriodSelectFilter()) {
+    // The games are the in-game dialog's choice, held in the options only
+    // while it prints: a print run prints its matches whole, whatever choice
+    // a program stopped in the middle of printing (or another copy of it
+    // printing now) left there.
+    if (CanHandlePeriodSelectFilter() && !IsInRun()) {
         CKvRegistry().PoGetPeriodSelect(m_periodFilter);
         m_periodFilter = Trim(m_periodFilter);
     }

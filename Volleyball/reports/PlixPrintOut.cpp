@@ -54,7 +54,8 @@ const CPlixRules& CPlixPrintOut::Rules() const {
 CPlixPrintOut::~CPlixPrintOut() = default;
 
 std::string CPlixPrintOut::GetPeriodFilterCaption() {
-    if (!CanHandlePeriodSelectFilter()) return std::string();
+    // A print run's reports read no game choice (CPlixPOMatchReport).
+    if (!CanHandlePeriodSelectFilter() || IsInRun()) return std::string();
     std::string filter;
     CKvRegistry().PoGetPeriodSelect(filter);
     if (filter.empty()) return std::string();

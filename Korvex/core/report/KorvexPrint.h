@@ -80,6 +80,8 @@ public:
     // report option "Selected Match", and its page is staged in the run's
     // batch, which puts it in place (CKorvexReportFile::CBatch).
     int ExportInRun(TTmID team, TCompID match, CKorvexReportFile::CBatch& pages);
+    // Whether the export under way is one of a print run (ExportInRun).
+    bool IsInRun() const { return m_inRun.pages != nullptr; }
     virtual std::string GetReportTitle() { return std::string(); }
     virtual std::string GetGeneratorString() { return "Korvex Reports"; }
     // What every message of this report begins with.

@@ -666,6 +666,37 @@ TEST_F(PrintedForms, ARunReadsNoMatchFromTheSelectedMatchOption) {
     EXPECT_EQ(option, 987654u);
 }
 
+// The games of Print In Game... left in the report options (the program
+// stopped while that dialog printed, or another copy of it printing the
+// open match at that moment): the match reports of a run print every game
+// of their match, as they do without it, and their titles name no games.
+TEST_F(PrintedForms, ARunPrintsEveryGameWhateverGamesPrintInGameLeftChosen) {
+    const unsigned long match = ids.matches[0];
+    const std::vector<int> reports = {kReportBoxScore, kReportBoxScoreDetailed, kReportPassRatings};
+    const auto pages = [&] {
+        std::vector<std::pair<std::string, std::vector<SHtmlTable>>> out;
+        for (int id : reports) {
+            const std::string name = Format("%s_%lu.html", CPlixPOReportFactory::FindReport(id)->stem, match);
+            out.emplace_back(CHtmlPage::Load(InFolder(name)).Title(), Page(id, match));
+        }
+        return out;
+    };
+    const std::vector<std::string> titles = {"Box Score", "Box Score Detailed", "Pass Ratings"};
+    Print({match}, {}, titles);
+    const auto whole = pages();
+    ASSERT_EQ(whole[0].first, "Box Score");
+    ASSERT_EQ(CKvRegistry().PoSetPeriodSelect("PERIODNUM in (2)"), 1);
+    Print({match}, {}, titles);
+    const auto again = pages();
+    for (size_t r = 0; r < reports.size(); ++r) {
+        SCOPED_TRACE(titles[r]);
+        EXPECT_EQ(again[r].first, whole[r].first);
+        ASSERT_EQ(again[r].second.size(), whole[r].second.size());
+        for (size_t t = 0; t < whole[r].second.size(); ++t)
+            EXPECT_EQ(again[r].second[t].rows, whole[r].second[t].rows) << "table " << t;
+    }
+}
+
 // Print Season... opens on the season the start screen shows, whatever
 // season was printed last (a conference office prints the season it
 // works in, not the one another user printed).

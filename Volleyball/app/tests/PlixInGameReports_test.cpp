@@ -1,0 +1,135 @@
+// The box score of the open match printed from the real main window while
+// it is scored (File > Print In Game...), then plays taken back (Ctrl+X) and
+// typed again, and the box score printed again, of every game and of the
+// game under way alone: each print shows the plays as they stand then,
+// against a tally of them kept here and the statistics lists on screen.
+
+#include <QCheckBox>
+#include <QListWidget>
+#include <QPushButton>
+
+#include "Korvex/core/report/testkit/ReportHtml.h"
+#include "Volleyball/app/PlixDlgPrintSelect.h"
+#include "Volleyball/app/tests/FigurePlaces.h"
+#include "Volleyball/app/tests/ScorerAtWindow.h"
+
+namespace in_game_reports {
+
+using figure_places::TFigures;
+
+class InGameReports : public ScorerAtWindow {
+protected:
+    // File > Print In Game..., Box Score alone picked with the mouse, the
+    // games given checked (all five when none is given), View; the page
+    // the dialog shows.
+    CHtmlPage PrintBoxScore(const std::vector<int>& games = {}) {
+        const size_t messages = ui.messages.size();
+        std::vector<std::string> shown;
+        CPlixDlgPrintSelect::SetPageOpener([&](const std::string& path) {
+            shown.push_back(path);
+            return true;
+        });
+        bool viewed = false;
+        WhenShown<CPlixDlgPrintSelect>([&](CPlixDlgPrintSelect* dlg) {
+            QListWidget* list = dlg->GetReportList();
+            for (int i = 0; i < list->count(); ++i)
+                if (list->item(i)->isSelected() != (list->item(i)->text() == "Box Score"))
+                    figure_places::ClickItem(list, list->item(i));
+            for (int g = 1; g <= 5; ++g) {
+                const bool want = games.empty() || std::find(games.begin(), games.end(), g) != games.end();
+                if (dlg->GetGameBox(g)->isChecked() != want) QTest::mouseClick(dlg->GetGameBox(g), Qt::LeftButton);
+            }
+            QTest::mouseClick(dlg->GetViewButton(), Qt::LeftButton);
+            viewed = dlg->result() == QDialog::Accepted;
+        });
+        Menu(ID_FILE_PRINT_IN_GAME);
+        CPlixDlgPrintSelect::SetPageOpener(nullptr);
+        ShowWindow();  // the scorer is back at the window
+        EXPECT_TRUE(viewed);
+        EXPECT_EQ(ui.messages.size(), messages) << ui.messages.back().text;
+        if (shown.size() != 1) {
+            ADD_FAILURE() << "no page shown";
+            return CHtmlPage::Parse("<html><body></body></html>");
+        }
+        return CHtmlPage::Load(shown[0]);
+    }
+    // A team's totals line of the page, by its column heads.
+    static TFigures Totals(const CHtmlPage& page, bool homeTeam) {
+        TFigures all = figure_places::Under(page.Tables(), "No", "Team Totals:", homeTeam ? 1 : 0);
+        return {{"K", all["K"]}, {"E", all["E"]}, {"TA", all["TA"]}, {"SA", all["SA"]}, {"Dig", all["Dig"]}};
+    }
+    static TFigures Counts(long k, long e, long ta, long sa, long dig) {
+        return {{"K", std::to_string(k)},
+                {"E", std::to_string(e)},
+                {"TA", std::to_string(ta)},
+                {"SA", std::to_string(sa)},
+                {"Dig", std::to_string(dig)}};
+    }
+    // The kills and digs of a side's players in the statistics list of the
+    // game on screen, summed.
+    TFigures ListedKillsAndDigs(bool homeTeam) {
+        CPlixPbpStatListCtrl& list = view->GetStatList(homeTeam);
+        long kills = 0, digs = 0;
+        for (TPlrID p : homeTeam ? h : v)
+            if (const int row = list.FindPlayer(p); row >= 0) {
+                const std::string k = list.GetItemText(row, 2), dig = list.GetItemText(row, 6);
+                kills += k.empty() ? 0 : std::stol(k);
+                digs += dig.empty() ? 0 : std::stol(dig);
+            }
+        return {{"K", std::to_string(kills)}, {"Dig", std::to_string(digs)}};
+    }
+    static TFigures KillsAndDigs(const TFigures& f) { return {{"K", f.at("K")}, {"Dig", f.at("Dig")}}; }
+};
+
+TEST_F(InGameReports, EachPrintFollowsThePlaysTakenBackAndTheGamesChosen) {
+    TypeLineups();
+    // Game 1: the home side serves; the visitors' attack is dug and the
+    // home side kills.
+    ChooseServingTeam(true);
+    ServeReceived(v[1]);
+    AttackDug(v[3], h[2]);
+    Kill(h[4]);
+    CHtmlPage page = PrintBoxScore();
+    EXPECT_EQ(Totals(page, true), Counts(1, 0, 1, 0, 1));
+    EXPECT_EQ(Totals(page, false), Counts(0, 0, 1, 0, 0));
+    EXPECT_EQ(KillsAndDigs(Totals(page, true)), ListedKillsAndDigs(true));
+
+    // The kill taken back: the attack that was not one is gone with it.
+    RemoveLastPlay(false);
+    page = PrintBoxScore();
+    EXPECT_EQ(Totals(page, true), Counts(0, 0, 0, 0, 1));
+    EXPECT_EQ(KillsAndDigs(Totals(page, true)), ListedKillsAndDigs(true));
+    // Typed again as an attack error: the visitors win the rally.
+    AttackError(h[4]);
+    page = PrintBoxScore();
+    EXPECT_EQ(Totals(page, true), Counts(0, 1, 1, 0, 1));
+    EXPECT_EQ(Totals(page, false), Counts(0, 0, 1, 0, 0));
+
+    // The visitors serve out game 1 on aces; game 2 opens with a visitor's ace.
+    int aces = 0;
+    while (Score(1, visitor) < 25) {
+        Ace(Court(home)[2]);
+        ++aces;
+    }
+    Menu(ID_GAME_START_NEXT_GAME);
+    Menu(ID_GAME_PREVIOUS_STARTERS);
+    ChooseServingTeam(false);
+    Ace(h[3]);
+    page = PrintBoxScore();
+    EXPECT_EQ(Totals(page, false), Counts(0, 0, 1, aces + 1, 0));
+    // Game 2 alone: its one ace, and none of game 1's plays.
+    page = PrintBoxScore({2});
+    EXPECT_EQ(page.Title(), "Box Score - Game(s) 2");
+    EXPECT_EQ(Totals(page, false), Counts(0, 0, 0, 1, 0));
+    EXPECT_EQ(Totals(page, true), Counts(0, 0, 0, 0, 0));
+    // The ace taken back with its rally: game 2 has no figure left.
+    RemoveLastPlay(true);
+    page = PrintBoxScore({2});
+    EXPECT_EQ(Totals(page, false), Counts(0, 0, 0, 0, 0));
+    page = PrintBoxScore();
+    EXPECT_EQ(page.Title(), "Box Score");
+    EXPECT_EQ(Totals(page, false), Counts(0, 0, 1, aces, 0));
+    EXPECT_EQ(Totals(page, true), Counts(0, 1, 1, 0, 1));
+}
+
+}  // namespace in_game_reports
