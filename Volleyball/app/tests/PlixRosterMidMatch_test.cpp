@@ -2,6 +2,7 @@
 // the real main window: what the roster editor may do to players the
 // match's plays name, and what the match's screens show once it closes.
 
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QTabBar>
 #include <QTableWidget>
