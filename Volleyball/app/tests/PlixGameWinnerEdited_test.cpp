@@ -131,6 +131,40 @@ protected:
     TPlrID receiver;
 };
 
+TEST_F(GameWinnerEdited, TwoAcesMadeServiceErrorsGiveTheGameAndTheMatchToTheOtherTeam) {
+    GameOneWonByHome();
+    ExpectGameOneWonBy(home, "as typed");
+    Menu(ID_FILE_CLOSE_MATCH);
+    OpenMatchFromMenu();
+
+    // The scorer finds that the last two rallies were home service errors.
+    AceMadeServiceError(Rally(1, 47));
+    AceMadeServiceError(Rally(1, 48));
+    ExpectGameOneWonBy(visitor, "after the two edits");
+    for (TPlrID p : h) EXPECT_EQ(Stat(1, p, "SA"), 0) << p.GetTrimmedJerseyNumber();
+    EXPECT_EQ(Stat(1, receiver, "RE"), 0);
+
+    // Balance: no ace left, and no reception error; both pages pass row 1.
+    const std::vector<CPlixDlgBalance::SResult> pages = Balance();
+    ASSERT_EQ(pages.size(), 2u);
+    for (const CPlixDlgBalance::SResult& page : pages) {
+        EXPECT_EQ(page.Text(1042), "0");
+        EXPECT_EQ(page.Text(1068), "0");
+        EXPECT_TRUE(page.pass[0]);
+    }
+
+    // Rebuild Stats finds the same; so does the match opened again.
+    const std::string stored = MatchFigures();
+    ui.answers.push_back(IDYES);
+    Menu(ID_EDIT_REBUILD_STATS);
+    ui.answers.clear();
+    EXPECT_EQ(MatchFigures(), stored);
+    ExpectGameOneWonBy(visitor, "after Rebuild Stats");
+    Menu(ID_FILE_CLOSE_MATCH);
+    OpenMatchFromMenu();
+    ExpectGameOneWonBy(visitor, "the match opened again");
+}
+
 // A finished match's team entries carry the sets it had (the season's
 // reports count a team's sets from them): a play of the match corrected in
 // the list afterwards leaves them so, as Rebuild Stats has them.
@@ -152,6 +186,62 @@ TEST_F(GameWinnerEdited, APlayCorrectedAfterMatchFinishedKeepsTheTeamsSetsPlayed
     Menu(ID_EDIT_REBUILD_STATS);
     ui.answers.clear();
     EXPECT_EQ(MatchFigures(), stored) << "Rebuild Stats changed the figures";
+}
+
+// A serve inserted before the second rally of a game under way, made an ace
+// in the panel: the game's score, the serve and the server are those of the
+// rules with one more ace, and entry goes on from there.
+TEST_F(GameWinnerEdited, AServeInsertedBeforeEarlierRalliesAndMadeAnAceScoresForItsTeam) {
+    using ESide = CReferenceScorer::ESide;
+    const ESide kHome = CReferenceScorer::kHome, kVisitor = CReferenceScorer::kVisitor;
+    TypeLineups();
+    ChooseServingTeam(true);
+    receiver = Court(visitor)[1];
+    for (int n = 0; n < 3; ++n) Ace(receiver);
+    ServiceError();
+    Ace(Court(home)[2]);
+    ASSERT_EQ(Score(1, home), 3);
+    ASSERT_EQ(Score(1, visitor), 1);
+
+    ClickInList(Rally(1, 2)->GetHeadSegment());
+    ASSERT_TRUE(Panel().GetEditMode());
+    Menu(ID_EDIT_INSERT_SERVE);
+    CKorvexEvent* inserted = Rally(1, 2);
+    ASSERT_EQ(inserted->GetHeadSegment()->GetPlayType(), CPlixSegment::kServe);
+    EXPECT_EQ(TTmID(inserted->GetTeamid()), home);
+    ASSERT_TRUE(Panel().GetEditMode()) << "the new serve is shown for the scorer to fill in";
+    // It names nobody yet: the scorer types the server, then the ace.
+    QTest::mouseClick(&Panel().GetOffensiveField(), Qt::LeftButton);
+    Type(h[0]);
+    Key(Qt::Key_A);
+    Key(Qt::Key_Tab);
+    Type(receiver);
+    Key(Qt::Key_Return);
+    ASSERT_EQ(inserted->GetHeadSegment()->GetPlayType(), CPlixSegment::kServiceAce);
+
+    // The rules: four home aces by the first server, his service error,
+    // the visitors' ace.
+    CReferenceScorer model;
+    model.StartGame();
+    CReferenceScorer::TCourt hc, vc;
+    for (size_t i = 0; i < 6; ++i) hc[i] = h[i].GetValue(), vc[i] = v[i].GetValue();
+    model.Starters(kHome, hc);
+    model.Starters(kVisitor, vc);
+    model.ChooseServe(kHome);
+    for (ESide won : {kHome, kHome, kHome, kHome, kVisitor, kVisitor}) model.RallyWonBy(won);
+    EXPECT_EQ(Score(1, home), model.ScoreOf(1, kHome));
+    EXPECT_EQ(Score(1, visitor), model.ScoreOf(1, kVisitor));
+    EXPECT_EQ(LineCell(home, 1), std::to_string(model.ScoreOf(1, kHome)));
+    EXPECT_EQ(Stat(1, receiver, "RE"), 4);
+    EXPECT_EQ(State(), ePlixEntryServe);
+    EXPECT_EQ(ServeMark(), visitor);
+    EXPECT_EQ(ServeField().GetValue(), model.Server());
+
+    // The next rally is typed where the last one left off.
+    Ace(Court(home)[2]);
+    model.RallyWonBy(kVisitor);
+    EXPECT_EQ(Score(1, visitor), model.ScoreOf(1, kVisitor));
+    EXPECT_EQ(ServeField().GetValue(), model.Server());
 }
 
 }  // namespace game_winner_edited
