@@ -385,8 +385,13 @@ int CPlixPbpMediator::DeleteGame(CKorvexPeriod* game) {
         if (!RemoveGameAndRenumber(game)) return 0;
         if (prev) prev->RecomputeGIP();
         if (next) next->RecomputeGIP();
-        // The games won are those of the games left.
+        // The games won are those of the games left, and a finished
+        // match's team entries carry the sets left (the removed game's rows
+        // took the count with them).
         NameWinners(nullptr);
+        CPlixCompRec finished;
+        finished.SetAutoNumber(GKorvexActiveCompClient::GetOpenCompIDValue());
+        if (!finished.UpdateTeamGamesPlayed()) return 0;
         // The game being scored may have moved down a number, or be gone: the
         // statistics lists, the line score and the panel follow the game the
         // plays left lead to, as after any other removal (left as they were,

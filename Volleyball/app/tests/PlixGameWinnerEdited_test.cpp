@@ -188,6 +188,40 @@ TEST_F(GameWinnerEdited, APlayCorrectedAfterMatchFinishedKeepsTheTeamsSetsPlayed
     EXPECT_EQ(MatchFigures(), stored) << "Rebuild Stats changed the figures";
 }
 
+// Game 1 of a finished two-game match deleted from the list: one set is
+// left, to the visitors, and the teams' entries carry that one.
+TEST_F(GameWinnerEdited, AGameDeletedAfterMatchFinishedLeavesTheTeamsTheSetsLeft) {
+    TypeLineups();
+    ChooseServingTeam(true);
+    for (int n = 0; n < 3; ++n) Ace(Court(visitor)[1]);
+    Menu(ID_GAME_START_NEXT_GAME);
+    Menu(ID_GAME_PREVIOUS_STARTERS);
+    ChooseServingTeam(false);
+    for (int n = 0; n < 2; ++n) Ace(Court(home)[1]);
+    Menu(ID_GAME_MATCH_FINISHED);
+    ASSERT_TRUE(GKorvexActiveCompClient::IsCompFinished());
+    auto sets = [&](TTmID team) {
+        return Scalar("SELECT COALESCE(SUM(PLAYED), 0) FROM SEASON WHERE COMPID = " + std::to_string(ids.compId) +
+                      " AND PLRID = " + std::to_string(team.GetTeamPlayer().GetValue()));
+    };
+    for (TTmID team : {home, visitor}) ASSERT_EQ(sets(team), 2);
+
+    ClickInList(Game(1));
+    ui.answers.push_back(IDYES);
+    Menu(ID_EDIT_DELETE_GAME);
+    ui.answers.clear();
+    EXPECT_EQ(Score(1, visitor), 2);
+    for (TTmID team : {home, visitor}) EXPECT_EQ(sets(team), 1) << "one set left, for " << team.GetAbbr();
+    CKorvexEvent* matchEnd = LastEventOfKind(eEventEndOfComp);
+    ASSERT_NE(matchEnd, nullptr);
+    EXPECT_EQ(TTmID(matchEnd->GetTeamid()), visitor);
+    const std::string stored = MatchFigures();
+    ui.answers.push_back(IDYES);
+    Menu(ID_EDIT_REBUILD_STATS);
+    ui.answers.clear();
+    EXPECT_EQ(MatchFigures(), stored) << "Rebuild Stats changed the figures";
+}
+
 // A serve inserted before the second rally of a game under way, made an ace
 // in the panel: the game's score, the serve and the server are those of the
 // rules with one more ace, and entry goes on from there.
