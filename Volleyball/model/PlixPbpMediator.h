@@ -235,6 +235,10 @@ private:
     int RemoveGameAndRenumber(CKorvexPeriod* game);
     // Rewrites the game's score row from its last event.
     [[nodiscard]] static int WriteScoreOf(CKorvexPeriod* game);
+    // After a game's score was written again: the end of the game (if
+    // given) and the end of the match name the teams the scores now give
+    // them to. A step of the action.
+    void NameWinners(CKorvexPeriod* game);
     // After plays of a game are taken away: the game's PLAYED and INGAME
     // marks worked out again from its plays left, as Rebuild Stats works
     // them out (PlixPbpMediatorMarks.cpp). A step of the action; 1 when its

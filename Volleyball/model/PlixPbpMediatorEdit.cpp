@@ -15,6 +15,7 @@
 #include "Platform/Format.h"
 #include "Platform/UIService.h"
 #include "Volleyball/model/PlixDocumentChecker.h"
+#include "Volleyball/model/PlixEntryRules.h"
 #include "Volleyball/model/PlixEvent.h"
 #include "Volleyball/model/PlixGame.h"
 #include "Volleyball/model/PlixPbpMediator.h"
@@ -244,6 +245,46 @@ int CPlixPbpMediator::WriteScoreOf(CKorvexPeriod* game) {
     return last ? last->WriteGameScore() : 1;
 }
 
+namespace {
+
+// The end of a game or of the match given to a team: its play names the
+// team, and the match's end event too.
+void GiveEndTo(CKorvexEvent& end, TTmID winner, IKorvexPbpEditor& editor) {
+    CKorvexSegment* play = end.GetHeadSegment();
+    if (end.GetEventType() == eEventEndOfComp && TTmID(end.GetTeamid()) != winner) {
+        end.SetTeamid(winner.GetValue());
+        editor.UpdateObject(&end);
+    }
+    if (play && TTmID(play->GetTMID()) != winner) {
+        play->SetTMID(winner.GetValue());
+        editor.UpdateObject(play);
+    }
+}
+
+}  // namespace
+
+void CPlixPbpMediator::NameWinners(CKorvexPeriod* game) {
+    // A game's end is its last event, or the one before the match's end.
+    // Named when the game ended, it names the team its score gives the game
+    // to now: an edit may have turned the game round ("HOM wins 25 - 23"
+    // over a game the visitors won).
+    CKorvexEvent* end = game ? game->GetTailEvent() : nullptr;
+    if (end && end->GetEventType() == eEventEndOfComp) end = end->GetPrevEvent();
+    if (end && end->GetEventType() == eEventEndOfPeriod) {
+        CKorvexDBPeriodScoreRec score(GKorvexActiveCompClient::GetOpenCompIDValue(), game->GetPeriodNum());
+        (void)score.GetRecord();  // no row: no winner
+        GiveEndTo(*end, score.GetWinTeam(), *GetEditor());
+    }
+    // The match's end, likewise, names the team with more games won now.
+    UKorvexDocIterator it(GetDocument());
+    CKorvexEvent* matchEnd = it.GetLastEvent();
+    if (!matchEnd || matchEnd->GetEventType() != eEventEndOfComp) return;
+    CPlixCompRec comp;
+    const TTmID home = GActiveTeam::GetHomeTMID(), visitor = GActiveTeam::GetVisitorTMID();
+    GiveEndTo(*matchEnd, PlixMatchWinner(comp.GetGamesWon(home), comp.GetGamesWon(visitor), home, visitor),
+              *GetEditor());
+}
+
 int CPlixPbpMediator::RemoveEvent(CKorvexEvent* event) {
     if (!event) return 0;
     // The removal, the match reopened and the neighbours re-scored land together.
@@ -276,8 +317,11 @@ int CPlixPbpMediator::RemoveEventNow(CKorvexEvent* event) {
     } else if (next && !ObjectChanged(next)) {
         return 0;
     }
-    // Whatever the neighbours are, the game's score row follows what is left.
-    return WriteScoreOf(game);
+    // Whatever the neighbours are, the game's score row follows what is
+    // left, and so do the teams its end and the match's end name.
+    if (!WriteScoreOf(game)) return 0;
+    NameWinners(game);
+    return 1;
 }
 
 int CPlixPbpMediator::RemoveLastPlay(int) {
@@ -341,6 +385,13 @@ int CPlixPbpMediator::DeleteGame(CKorvexPeriod* game) {
         if (!RemoveGameAndRenumber(game)) return 0;
         if (prev) prev->RecomputeGIP();
         if (next) next->RecomputeGIP();
+        // The games won are those of the games left, and a finished
+        // match's team entries carry the sets left (the removed game's rows
+        // took the count with them).
+        NameWinners(nullptr);
+        CPlixCompRec finished;
+        finished.SetAutoNumber(GKorvexActiveCompClient::GetOpenCompIDValue());
+        if (!finished.UpdateTeamGamesPlayed()) return 0;
         // The game being scored may have moved down a number, or be gone: the
         // statistics lists, the line score and the panel follow the game the
         // plays left lead to, as after any other removal (left as they were,
@@ -373,6 +424,7 @@ int CPlixPbpMediator::ObjectChanged(IKorvexEditableObject* object) {
                 next->PropagateGIP(state);
             }
             if (auto* last = dynamic_cast<CPlixEvent*>(event->GetTailofList())) written = last->WriteGameScore();
+            if (written) NameWinners(event->GetPeriod());
         }
         if (event->CanAcceptSub())
             if (auto* nextEvent = dynamic_cast<CPlixEvent*>(next)) nextEvent->ClearStartersCache(true);

@@ -11,6 +11,7 @@
 #include "Korvex/core/records/KorvexActiveComp.h"
 #include "Volleyball/model/PlixPbpMediator.h"
 #include "Volleyball/model/PlixPlayFacts.h"
+#include "Volleyball/stats/PlixCompRec.h"
 
 int CPlixPbpMediator::WorkOutMarks(CKorvexPeriod* game) {
     // A mark is a value given, not a count moved: taking back the play that
@@ -45,5 +46,11 @@ int CPlixPbpMediator::WorkOutMarks(CKorvexPeriod* game) {
     }
     for (const auto& [object, flag] : was)
         if (object->GetStatsSet() != flag) object->SetStatsFlag(flag);
-    return batch.Write();
+    if (!batch.Write()) return 0;
+    // The team entries of a finished match carry the sets it had, which no
+    // play gives them (Match Finished and Rebuild Stats count them): zeroed
+    // with the game's marks, they are counted again.
+    CPlixCompRec finished;
+    finished.SetAutoNumber(GKorvexActiveCompClient::GetOpenCompIDValue());
+    return finished.UpdateTeamGamesPlayed();
 }
