@@ -4,7 +4,14 @@
 // against the games the test itself played and against what opening the
 // match again shows.
 
+#include <QDialogButtonBox>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTableWidget>
+
 #include "Korvex/gui/KorvexDlgBarTwitter.h"
+#include "Korvex/gui/KorvexDlgTables.h"
+#include "Volleyball/app/PlixDlgTweetTemplates.h"
 #include "Volleyball/app/tests/ScorerAtWindow.h"
 
 namespace tweetbarpaths {
@@ -64,6 +71,51 @@ TEST_F(TweetBarPaths, TheBarFollowsTheMatchThroughItsEndTakenBack) {
 
     Menu(ID_GAME_MATCH_FINISHED);
     EXPECT_EQ(Bar(), over);
+}
+
+// In the middle of a match, the end-of-game template retyped in its dialog
+// and the visitors' abbreviation changed in Teams...: the next game's end
+// says it with both.
+TEST_F(TweetBarPaths, TemplatesAndAbbreviationsChangedMidMatchMakeTheNextText) {
+    ShowWindow();
+    TypeLineups();
+    ChooseServingTeam(false);
+    PointsTo(1, visitor, 25);
+    NextGame(false);
+    EXPECT_EQ(Bar(), "End of 1st game, RVR leads 1 - 0.");
+
+    bool shown = false;
+    WhenShown<CPlixDlgTweetTemplates>([&](CPlixDlgTweetTemplates* dlg) {
+        shown = true;
+        QListWidget* list = dlg->GetSituationList();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(2)).center());
+        QPlainTextEdit* edit = dlg->GetTextEdit();
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, "<<AbbrVisitor>> <<ScoreVisitor>>, <<AbbrHome>> <<ScoreHome>> after <<CurGameText>>");
+        dlg->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    Menu(ID_CONFIG_TWEET_TEMPLATES);
+    ASSERT_TRUE(shown);
+    shown = false;
+    WhenShown<CKorvexDlgTeams>([&](CKorvexDlgTeams* dlg) {
+        shown = true;
+        QTableWidget* t = dlg->GetTable();
+        for (int r = 0; r < t->rowCount(); ++r)
+            if (t->item(r, 0)->data(Qt::UserRole).toULongLong() == ids.visitorTeam) t->item(r, 2)->setText("QRV");
+        dlg->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    Menu(ID_CONFIG_TEAMS);
+    ASSERT_TRUE(shown);
+
+    // Back at the window, the visitors win game 2 as well: not level, the
+    // edited template.
+    ShowWindow();
+    PointsTo(2, visitor, 25);
+    Menu(ID_GAME_START_NEXT_GAME);
+    EXPECT_EQ(LineCell(visitor, 6), "2");
+    EXPECT_EQ(Bar(), "QRV 2, HCH 0 after 2nd");
 }
 
 }  // namespace tweetbarpaths
