@@ -140,5 +140,11 @@ int CPlixSegment::SetStats(int amount) {
                 sink->UpdateTweetText(this,
                                       credit == EPlixPlayCredit::EndsMatch ? kPlixTweetMatchOver : kPlixTweetEndOfGame);
             });
+    // The end of the match taken back: the match is not over, and a bar
+    // still saying so would be copied out as the final. It says where the
+    // match stands, as it does when the match is opened again.
+    if (amount < 0 && credit == EPlixPlayCredit::EndsMatch)
+        if (IPlixTweetSink* sink = GPlixTweetSink::Get())
+            KorvexAfterCommit([sink] { sink->UpdateTweetText(nullptr, kPlixTweetMatchOpened); });
     return 1;
 }

@@ -18,7 +18,9 @@ class IPlixTweetSink {
 public:
     virtual ~IPlixTweetSink() = default;
     // Puts the text of the situation, for the object that triggered it, into
-    // the tweet bar; 1 when it did.
+    // the tweet bar; 1 when it did. The match opened with no object is where
+    // the match stands (asked when the match opens, and when its end is
+    // taken back).
     virtual int UpdateTweetText(const IKorvexEditableObject* object, int situation) = 0;
 };
 

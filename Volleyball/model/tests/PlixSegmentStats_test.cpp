@@ -455,7 +455,11 @@ TEST_F(PlayCrediting, EndOfMatchFinishesTheMatchAndTakingItBackReopensIt) {
     ASSERT_EQ(end->DeleteStats(), 1);
     EXPECT_EQ(end->GetStatsSet(), 0);
     EXPECT_EQ(MatchStatus(), 1);
-    EXPECT_EQ(tweets.calls.size(), 1u);  // no tweet on removal
+    // Taken back: the bar is asked for where the match stands, no longer
+    // for the final.
+    ASSERT_EQ(tweets.calls.size(), 2u);
+    EXPECT_EQ(tweets.calls[1].first, nullptr);
+    EXPECT_EQ(tweets.calls[1].second, kPlixTweetMatchOpened);
     EXPECT_EQ(Rows(), 0);
 }
 
