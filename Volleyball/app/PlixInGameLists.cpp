@@ -26,10 +26,14 @@ CPlixPlayEntryDialog* PlixPanel() {
 
 namespace {
 
-// The team's players for a menu, by NUMBER, without the team player.
+// The team's players for a menu, without the team player, in jersey-number
+// order as the statistics list has them: #9 before #10, which the text of
+// NUMBER alone would put the other way round.
 std::vector<SUIMenuItem> PlayerItems(TTmID team, const std::vector<unsigned long>& leaveOut) {
     std::vector<SUIMenuItem> items;
-    for (const CKorvexDBPlayerRec& p : CKorvexDBPlayerRec::GetArray(team, 1, {"NUMBER"}, 0)) {
+    std::vector<CKorvexDBPlayerRec> players = CKorvexDBPlayerRec::GetArray(team, 1, {"NUMBER"}, 0);
+    KorvexSortByJerseyNumber(players);
+    for (const CKorvexDBPlayerRec& p : players) {
         if (p.GetPLRID().IsTeamPlayer()) continue;
         if (std::find(leaveOut.begin(), leaveOut.end(), p.GetAutoNumber()) != leaveOut.end()) continue;
         items.emplace_back(static_cast<int>(p.GetAutoNumber()), p.NUMBER + " " + p.FIRSTNAME + " " + p.LASTNAME);
