@@ -25,26 +25,11 @@ namespace game_winner_edited {
 
 class GameWinnerEdited : public ScorerAtWindow {
 protected:
-    // Configure > Rules: game 1 scored rally by rally, saved before the
-    // first play.
-    void RallyScoringInGameOne() {
-        bool saved = false;
-        WhenShown<CPlixDlgRulesCfg>([&](CPlixDlgRulesCfg* dlg) {
-            dlg->m_files->setCurrentIndex(dlg->m_files->findText(kSeason));
-            if (!dlg->m_game[0]->isChecked()) dlg->m_game[0]->click();
-            dlg->m_save->click();
-            saved = true;
-            dlg->m_close->click();
-        });
-        Menu(ID_CONFIG_RULES);
-        ASSERT_TRUE(saved);
-        ShowWindow();
-    }
     // Game 1 as typed: 23 rounds of a home service error and a visitors'
     // service error (23-23), then two home aces: 25-23 for the home side,
     // and Match Finished.
     void GameOneWonByHome() {
-        RallyScoringInGameOne();
+        SaveRallyScoringGames({true});  // game 1 scored rally by rally
         TypeLineups();
         ChooseServingTeam(true);
         for (int n = 0; n < 23; ++n) {
@@ -58,17 +43,6 @@ protected:
         ASSERT_EQ(Score(1, visitor), 23);
         Menu(ID_GAME_MATCH_FINISHED);
         ASSERT_TRUE(GKorvexActiveCompClient::IsCompFinished());
-    }
-    CKorvexPeriod* Game(int n) {
-        CKorvexPeriod* g = view->GetDocument()->GetCompetition()->GetHeadPeriod();
-        for (int i = 1; g && i < n; ++i) g = g->GetNextPeriod();
-        return g;
-    }
-    // The n-th rally of a game (from 1).
-    CKorvexEvent* Rally(int game, int n) {
-        for (CKorvexEvent* e = Game(game)->GetHeadEvent(); e; e = e->GetNextEvent())
-            if (e->IsRallyEvent() && e->GetHeadSegment() && --n == 0) return e;
-        return nullptr;
     }
     CKorvexEvent* LastEventOfKind(int kind) {
         CKorvexEvent* found = nullptr;

@@ -60,17 +60,6 @@ protected:
         Ace(Court(visitor)[1]);
         GameTwoRallies(model);
     }
-    CKorvexPeriod* Game(int n) {
-        CKorvexPeriod* g = view->GetDocument()->GetCompetition()->GetHeadPeriod();
-        for (int i = 1; g && i < n; ++i) g = g->GetNextPeriod();
-        return g;
-    }
-    // The n-th rally of a game (from 1).
-    CKorvexEvent* Rally(int game, int n) {
-        for (CKorvexEvent* e = Game(game)->GetHeadEvent(); e; e = e->GetNextEvent())
-            if (e->IsRallyEvent() && e->GetHeadSegment() && --n == 0) return e;
-        return nullptr;
-    }
     bool Offered(int id) {
         Frame().UpdateCommandUI();
         return Frame().GetCommandAction(id)->isEnabled();

@@ -366,18 +366,7 @@ protected:
     // Configure > Rules: the games that start in rally scoring, saved
     // before the first play.
     void SaveRules(const std::vector<bool>& rallyGames) {
-        bool saved = false;
-        WhenShown<CPlixDlgRulesCfg>([&](CPlixDlgRulesCfg* dlg) {
-            dlg->m_files->setCurrentIndex(dlg->m_files->findText(kSeason));
-            for (size_t g = 0; g < rallyGames.size(); ++g)
-                if (dlg->m_game[g]->isChecked() != rallyGames[g]) dlg->m_game[g]->click();
-            dlg->m_save->click();
-            saved = true;
-            dlg->m_close->click();
-        });
-        Menu(ID_CONFIG_RULES);
-        ASSERT_TRUE(saved);
-        ShowWindow();
+        SaveRallyScoringGames(rallyGames);
         std::string text = "rules: rally scoring in games";
         for (size_t g = 0; g < rallyGames.size(); ++g)
             if (rallyGames[g]) text += " " + std::to_string(g + 1);

@@ -4,6 +4,9 @@
 // what the window shows read back from its lists, panel and line score.
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
@@ -20,6 +23,7 @@
 #include "Korvex/gui/KorvexDlgOpenMatch.h"
 #include "Korvex/gui/KorvexPbpTreeCtrl.h"
 #include "Platform/testkit/Slowness.h"
+#include "Volleyball/app/PlixDlgRulesCfg.h"
 #include "Volleyball/app/PlixPlayEntryDialog.h"
 #include "Volleyball/app/PlixResource.h"
 #include "Volleyball/app/PlixViewPbp.h"
@@ -99,6 +103,24 @@ protected:
         Key(Qt::Key_X, Qt::ControlModifier);
         EXPECT_TRUE(ui.answers.empty()) << "a question was not asked";
         ui.answers.clear();
+    }
+
+    // Configure > Rules: the season's rules file chosen, the first games'
+    // "start in rally scoring" boxes ticked or cleared as given (the
+    // others left as they are), Save, Close; the window active again.
+    void SaveRallyScoringGames(const std::vector<bool>& rallyGames) {
+        bool saved = false;
+        WhenShown<CPlixDlgRulesCfg>([&](CPlixDlgRulesCfg* dlg) {
+            dlg->m_files->setCurrentIndex(dlg->m_files->findText(kSeason));
+            for (size_t g = 0; g < rallyGames.size(); ++g)
+                if (dlg->m_game[g]->isChecked() != rallyGames[g]) dlg->m_game[g]->click();
+            dlg->m_save->click();
+            saved = true;
+            dlg->m_close->click();
+        });
+        Menu(ID_CONFIG_RULES);
+        ASSERT_TRUE(saved);
+        ShowWindow();
     }
 
     // ---- Plays, as typed. The server is already in the serve field.
@@ -216,6 +238,18 @@ protected:
             }
         }
         return out;
+    }
+    // The n-th game of the match in the window (from 1).
+    CKorvexPeriod* Game(int n) {
+        CKorvexPeriod* g = view->GetDocument()->GetCompetition()->GetHeadPeriod();
+        for (int i = 1; g && i < n; ++i) g = g->GetNextPeriod();
+        return g;
+    }
+    // The n-th rally of a game (from 1).
+    CKorvexEvent* Rally(int game, int n) {
+        for (CKorvexEvent* e = Game(game)->GetHeadEvent(); e; e = e->GetNextEvent())
+            if (e->IsRallyEvent() && e->GetHeadSegment() && --n == 0) return e;
+        return nullptr;
     }
     // The match file holds the plays the window has.
     void ExpectMatchFileHolds(int games, int lastType) {
