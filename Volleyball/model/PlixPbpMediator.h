@@ -239,6 +239,11 @@ private:
     // given) and the end of the match name the teams the scores now give
     // them to. A step of the action.
     void NameWinners(CKorvexPeriod* game);
+    // A finished open match's team entries carry the sets it had, which no
+    // play gives them (CPlixCompRec::UpdateTeamGamesPlayed): counted again
+    // after a step that cleared or changed them. 1 also when there is
+    // nothing to count; 0 when the count failed (it has been shown).
+    [[nodiscard]] static int CountTeamSets();
     // After plays of a game are taken away: the game's PLAYED and INGAME
     // marks worked out again from its plays left, as Rebuild Stats works
     // them out (PlixPbpMediatorMarks.cpp). A step of the action; 1 when its

@@ -389,9 +389,7 @@ int CPlixPbpMediator::DeleteGame(CKorvexPeriod* game) {
         // match's team entries carry the sets left (the removed game's rows
         // took the count with them).
         NameWinners(nullptr);
-        CPlixCompRec finished;
-        finished.SetAutoNumber(GKorvexActiveCompClient::GetOpenCompIDValue());
-        if (!finished.UpdateTeamGamesPlayed()) return 0;
+        if (!CountTeamSets()) return 0;
         // The game being scored may have moved down a number, or be gone: the
         // statistics lists, the line score and the panel follow the game the
         // plays left lead to, as after any other removal (left as they were,
@@ -573,9 +571,7 @@ int CPlixPbpMediator::RebuildComp(int unused) {
     if (rebuilt) {
         // The rebuild clears every set played; a finished match's team
         // entries carry its sets again (a failure has been shown).
-        CPlixCompRec finished;
-        finished.SetAutoNumber(GKorvexActiveCompClient::GetOpenCompIDValue());
-        (void)finished.UpdateTeamGamesPlayed();
+        (void)CountTeamSets();
     }
     for (IKorvexStatisticsList* list : {m_pHomeStats, m_pVisitorStats})
         if (list) list->UpdateStats();

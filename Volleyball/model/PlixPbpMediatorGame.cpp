@@ -141,9 +141,7 @@ int CPlixPbpMediator::AddMatchEndEvent(CKorvexEvent* event) {
         if (!EnterPlay(new CPlixSegment(winner, CPlixSegment::kEndOfMatch, CPlixSegment::kSubNone))) return 0;
         // The match is over: its team entries carry the sets it had, which
         // every report of a finished match reads.
-        CPlixCompRec finished;
-        finished.SetAutoNumber(GKorvexActiveCompClient::GetOpenCompIDValue());
-        return finished.UpdateTeamGamesPlayed();
+        return CountTeamSets();
     });
 }
 

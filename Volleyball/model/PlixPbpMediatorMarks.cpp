@@ -46,10 +46,11 @@ int CPlixPbpMediator::WorkOutMarks(CKorvexPeriod* game) {
     }
     for (const auto& [object, flag] : was)
         if (object->GetStatsSet() != flag) object->SetStatsFlag(flag);
-    if (!batch.Write()) return 0;
-    // The team entries of a finished match carry the sets it had, which no
-    // play gives them (Match Finished and Rebuild Stats count them): zeroed
-    // with the game's marks, they are counted again.
+    // Zeroed with the game's marks, a finished match's sets are counted again.
+    return batch.Write() && CountTeamSets() ? 1 : 0;
+}
+
+int CPlixPbpMediator::CountTeamSets() {
     CPlixCompRec finished;
     finished.SetAutoNumber(GKorvexActiveCompClient::GetOpenCompIDValue());
     return finished.UpdateTeamGamesPlayed();
