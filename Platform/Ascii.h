@@ -16,6 +16,13 @@ constexpr bool IsAsciiSpace(char c) {
 constexpr bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 constexpr bool IsAsciiAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 constexpr bool IsAsciiAlnum(char c) { return IsAsciiAlpha(c) || IsAsciiDigit(c); }
+// Not empty, and nothing but 0-9: a jersey number as a scorer types it.
+constexpr bool IsAllAsciiDigits(std::string_view s) {
+    if (s.empty()) return false;
+    for (char c : s)
+        if (!IsAsciiDigit(c)) return false;
+    return true;
+}
 
 // Equal when only the case of ASCII letters differs; other bytes compare as
 // they are.

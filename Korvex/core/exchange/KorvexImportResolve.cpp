@@ -367,11 +367,12 @@ bool CKorvexImportMatcher::FreeNumber(unsigned long team, const std::string& nam
     std::string prompt =
         who + " of the team wears number " + number + " already. Type another number for " + name + ":";
     std::string typed;
+    const SKorvexColumnDef* column = FindSeasonColumn("ROSTERS", "NUMBER");
+    const size_t longest = column && column->size > 0 ? static_cast<size_t>(column->size) : std::string::npos;
     for (;;) {
         if (!CXZorDlgGetString::DoGetString2("Import", prompt, typed, 1)) return false;
         typed = Trim(typed);
-        const bool digits = !typed.empty() && typed.size() <= 8 &&
-                            std::all_of(typed.begin(), typed.end(), [](char c) { return c >= '0' && c <= '9'; });
+        const bool digits = IsAllAsciiDigits(typed) && typed.size() <= longest;
         if (digits && !wearer(typed, who)) {
             number = typed;
             return true;

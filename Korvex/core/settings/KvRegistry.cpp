@@ -45,13 +45,6 @@ std::string ReportSection(const std::string& reportKey) {
     return reportKey.empty() ? std::string(kReportOptions) : std::string(kReportOptions) + " " + reportKey;
 }
 
-bool AllDigits(const std::string& s) {
-    if (s.empty()) return false;
-    for (char c : s)
-        if (c < '0' || c > '9') return false;
-    return true;
-}
-
 }  // namespace
 
 std::string CKvRegistry::GetSettingsFilePath(const std::string& file) {
@@ -286,7 +279,7 @@ bool CKvRegistry::IsValidPeriodFilter(const std::string& filter) {
     for (;;) {
         size_t comma = list.find(',', pos);
         std::string number = list.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
-        if (!AllDigits(number) || number.size() > 3) return false;
+        if (!IsAllAsciiDigits(number) || number.size() > 3) return false;
         if (comma == std::string::npos) return true;
         pos = comma + 1;
     }

@@ -23,10 +23,6 @@ std::string Fits(const std::string& text, const char* table, const char* column,
     return std::string();
 }
 
-bool AllDigits(const std::string& s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 int64_t Id(unsigned long id) { return static_cast<int64_t>(id); }
 
 bool Exists(CKorvexDatabase& db, const char* sql, unsigned long id) {
@@ -199,7 +195,7 @@ std::string CKorvexRosterTable::Check(const std::vector<SKorvexPlayerRow>& rows)
         std::string row = Format("Row %zu: ", i + 1);
         std::string number = Trim(r.number);
         if (EqualsNoCase(number, "TM")) return row + "\"TM\" is the number of the team itself; choose another number.";
-        if (!AllDigits(number)) return row + "a jersey number is made of digits only.";
+        if (!IsAllAsciiDigits(number)) return row + "a jersey number is made of digits only.";
         if (Trim(r.lastName).empty()) return row + "please enter the player's last name.";
         for (std::string why :
              {Fits(number, "ROSTERS", "NUMBER", "the jersey number"),
