@@ -38,8 +38,9 @@ struct SSums {
     int64_t A = 0, K = 0, E = 0, DIG = 0, RE = 0, SA = 0, BS = 0, BA = 0, OA = 0;
 };
 
-// The team's sums (opponent: the other team's) of the open match.
-SSums Sums(const CPlixCompRec& comp, TTmID team, bool opponent) {
+// The team's sums (opponent: the other team's) of the open match, or of
+// its open game alone.
+SSums Sums(const CPlixCompRec& comp, TTmID team, bool opponent, bool openGameOnly) {
     SSums s;
     const std::string season = GKorvexSeasonDBClient::GetOpenSeasonName();
     CKorvexRecordSet rs(season, GKorvexNameGenerator::GetCommonKorvexAppPath());
@@ -50,7 +51,7 @@ SSums Sums(const CPlixCompRec& comp, TTmID team, bool opponent) {
     rs.AddGroupByField("TMID");
     rs.AddWhereCriteria("TMID", opponent ? "<>" : "=", static_cast<double>(team.GetValue()));
     // Only the teams of the match play in it; the other team is the opponent.
-    if (GKorvexActiveCompClient::GetEntryMode() == 1)
+    if (openGameOnly)
         rs.AddWhereCriteria(Format("%s.%s = %d", "SEASON", "PERIODNUM", GKorvexActiveCompClient::GetOpenPeriod()));
     if (!rs.OpenBuildString() || rs.IsEOF()) return s;  // a failure was shown; zeros
     auto v = [&](const char* f) { return rs.GetFieldValueAsInt(rs.GetAggrName(f)); };
@@ -69,13 +70,17 @@ std::string CPlixDlgBalance::SResult::Text(int id) const {
     return "";
 }
 
-CPlixDlgBalance::SResult CPlixDlgBalance::Compute(TTmID team, int useGameTotals) {
+CPlixDlgBalance::SResult CPlixDlgBalance::Compute(TTmID team, int useGameTotals, bool wholeMatch) {
     SResult r;
+    // A match entered game by game is balanced game by game, but for the
+    // box score by match: there the screen shows the whole match, and the
+    // pages showed the first game's figures beside it.
+    const bool openGameOnly = GKorvexActiveCompClient::GetEntryMode() == 1 && !wholeMatch;
     CPlixCompRec comp;
     comp.SetAutoNumber(GKorvexActiveCompClient::GetOpenCompIDValue());
     const bool read = GKorvexSeasonDBClient::IsSeasonOpen() && comp.GetAutoNumber() != 0 && comp.GetRecord();
-    const SSums t = read ? Sums(comp, team, false) : SSums();
-    const SSums o = read ? Sums(comp, team, true) : SSums();
+    const SSums t = read ? Sums(comp, team, false, openGameOnly) : SSums();
+    const SSums o = read ? Sums(comp, team, true, openGameOnly) : SSums();
     int64_t gK = t.K, gE = t.E, gA = t.OA;
     if (useGameTotals) {
         gK = gE = gA = 0;
@@ -99,8 +104,8 @@ CPlixDlgBalance::SResult CPlixDlgBalance::Compute(TTmID team, int useGameTotals)
     return r;
 }
 
-CPlixDlgBalance::CPlixDlgBalance(TTmID team, int useGameTotals, QWidget* parent)
-    : QWidget(parent), m_team(team), m_useGameTotals(useGameTotals), m_title(team.GetAbbr()) {
+CPlixDlgBalance::CPlixDlgBalance(TTmID team, int useGameTotals, bool wholeMatch, QWidget* parent)
+    : QWidget(parent), m_team(team), m_useGameTotals(useGameTotals), m_wholeMatch(wholeMatch), m_title(team.GetAbbr()) {
     auto* grid = new QGridLayout(this);
     grid->setHorizontalSpacing(10);
     grid->setVerticalSpacing(8);
@@ -132,7 +137,7 @@ CPlixDlgBalance::CPlixDlgBalance(TTmID team, int useGameTotals, QWidget* parent)
 CPlixDlgBalance::~CPlixDlgBalance() = default;
 
 void CPlixDlgBalance::OnInitDialog() {
-    m_result = Compute(m_team, m_useGameTotals);
+    m_result = Compute(m_team, m_useGameTotals, m_wholeMatch);
     for (int row = 0; row < kRows; ++row) {
         const SRowDef& d = kRowDefs[row];
         m_numbers[static_cast<size_t>(row * 2)]->setText(QString::fromStdString(m_result.Text(d.leftId)));
@@ -142,13 +147,13 @@ void CPlixDlgBalance::OnInitDialog() {
     }
 }
 
-std::unique_ptr<QDialog> PlixMakeBalanceSheet(int useGameTotals) {
+std::unique_ptr<QDialog> PlixMakeBalanceSheet(int useGameTotals, bool wholeMatch) {
     auto sheet = std::make_unique<QDialog>();
     sheet->setWindowTitle("Balance");
     auto* layout = new QVBoxLayout(sheet.get());
     auto* tabs = new QTabWidget(sheet.get());
     for (TTmID team : {GActiveTeam::GetHomeTMID(), GActiveTeam::GetVisitorTMID()}) {
-        auto* page = new CPlixDlgBalance(team, useGameTotals, tabs);
+        auto* page = new CPlixDlgBalance(team, useGameTotals, wholeMatch, tabs);
         page->OnInitDialog();
         tabs->addTab(page, QString::fromStdString(page->GetTitle()));
     }
@@ -161,7 +166,7 @@ std::unique_ptr<QDialog> PlixMakeBalanceSheet(int useGameTotals) {
     return sheet;
 }
 
-void PlixRunBalanceSheet(int useGameTotals) {
-    std::unique_ptr<QDialog> sheet = PlixMakeBalanceSheet(useGameTotals);
+void PlixRunBalanceSheet(int useGameTotals, bool wholeMatch) {
+    std::unique_ptr<QDialog> sheet = PlixMakeBalanceSheet(useGameTotals, wholeMatch);
     sheet->exec();
 }

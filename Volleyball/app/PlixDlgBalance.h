@@ -4,7 +4,8 @@
 // or fail mark. Reads the season, writes nothing. With the use-game-totals
 // flag the last four pairs compare the players' attack sums with the
 // match's PERIODTOTALS rows; without it they compare the sums with
-// themselves. In game-by-game box-score entry only the open game counts.
+// themselves. In game-by-game box-score entry only the open game counts,
+// unless the whole match is asked for.
 // User-interface thread.
 
 #include <QWidget>
@@ -29,7 +30,7 @@ public:
         std::string Text(int id) const;
     };
 
-    CPlixDlgBalance(TTmID team, int useGameTotals, QWidget* parent = nullptr);
+    CPlixDlgBalance(TTmID team, int useGameTotals, bool wholeMatch = false, QWidget* parent = nullptr);
     ~CPlixDlgBalance() override;
 
     // The page's tab title: the team's abbreviation.
@@ -40,11 +41,12 @@ public:
     const SResult& GetResult() const { return m_result; }
     QLabel* GetIcon(int row) const { return m_icons[static_cast<size_t>(row)]; }
 
-    static SResult Compute(TTmID team, int useGameTotals);
+    static SResult Compute(TTmID team, int useGameTotals, bool wholeMatch = false);
 
 private:
     TTmID m_team;
     int m_useGameTotals = 0;
+    bool m_wholeMatch = false;
     std::string m_title;
     SResult m_result;
     std::array<QLabel*, 16> m_numbers{};
@@ -52,7 +54,8 @@ private:
 };
 
 // The "Balance" sheet of the open match: the home team's page first, then
-// the visitors', OK and Cancel only; not shown.
-std::unique_ptr<QDialog> PlixMakeBalanceSheet(int useGameTotals);
+// the visitors', OK and Cancel only; not shown. With `wholeMatch` a match
+// entered game by game counts whole (the box score by match).
+std::unique_ptr<QDialog> PlixMakeBalanceSheet(int useGameTotals, bool wholeMatch = false);
 // Runs it modally.
-void PlixRunBalanceSheet(int useGameTotals);
+void PlixRunBalanceSheet(int useGameTotals, bool wholeMatch = false);

@@ -377,7 +377,10 @@ void CPlixViewBox::OnViewVisitingTeamOnly() {
     m_teamDisplayMode = 1;
 }
 
-void CPlixViewBox::OnBalanceBox() { PlixRunBalanceSheet(GKorvexActiveCompClient::GetEntryMode() == 0 ? 1 : 0); }
+void CPlixViewBox::OnBalanceBox() {
+    // The pages balance what the screen shows: by match, the whole match.
+    PlixRunBalanceSheet(GKorvexActiveCompClient::GetEntryMode() == 0 ? 1 : 0, GetViewMode() == 0);
+}
 
 void CPlixViewBox::OnMatchFinished() {
     // The figure being typed belongs to the match still open for entry.
