@@ -321,6 +321,16 @@ int CKorvexImportExportFile::ImportKorvexCompetitionFile(int showMessages, const
             KorvexParseText(text, body, m_Sections);
         }
         KorvexCheckImportSections(m_Sections, rules);
+        // A season-to-date file always holds these sections, in this order
+        // (empty ones with their heading): one missing is a file cut short
+        // between two lines, which would bring the matches in without their
+        // figures or their opponents'.
+        if (perMatch)
+            for (const char* section :
+                 {"TEAMS", "ROSTERS", "COMPETITIONS", "PERIODS", "PERIODTOTALS", "SEASON", kKorvexOpponentsSeason})
+                if (m_Sections.GetSectionNumFromString(section) < 0)
+                    throw CKorvexTextError(0, std::string("it has no ") + section +
+                                                  " section, which every season-to-date file holds: it was cut short");
     } catch (const CKorvexTextError& e) {
         std::string where = m_strFilePath.empty() ? "The competition text" : "The file \"" + m_strFilePath + "\"";
         std::string line = e.Line() > 0 ? Format("line %d: ", e.Line()) : "";

@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "Korvex/core/shell/KorvexSeasonCatalog.h"
+#include "Platform/testkit/FileText.h"
 #include "Volleyball/app/PlixDlgSeasonExport.h"
 #include "Volleyball/app/tests/ExchangeAtWindow.h"
 #include "Volleyball/app/tests/FigurePlaces.h"
@@ -109,6 +110,32 @@ TEST_F(SeasonToDateAtWindow, AMatchEnteredGameByGameComesInWithoutItsGamesPiledO
         for (const auto& row : sets[team])
             EXPECT_TRUE(std::find(truth[team].begin(), truth[team].end(), row) != truth[team].end())
                 << (team ? "home" : "visitors") << ": " << testing::PrintToString(row) << " is no set of the match";
+}
+
+// A season-to-date file that ends before its last sections (a copy cut
+// short between two lines) is refused whole, saying which section it
+// lacks: the season gets neither the matches nor the teams.
+TEST_F(SeasonToDateAtWindow, AFileCutShortBeforeItsLastSectionsIsRefusedWhole) {
+    BoxScoreMatch(1, "2026-10-22");
+    const std::string path = dir.File("home.txt");
+    ExportSeasonToDate(ids.homeTeam, path);
+    const std::string whole = ReadFileText(path);
+    ChooseSeason("Away Games");
+    for (const char* missing : {"{Opponents.SEASON", "{SEASON"}) {
+        SCOPED_TRACE(missing);
+        const size_t at = whole.find(std::string("\r\n") + missing);
+        ASSERT_NE(at, std::string::npos);
+        const std::string cut = dir.File("cut.txt");
+        WriteFileText(cut, whole.substr(0, at + 2));
+        Told().clear();
+        EXPECT_EQ(Import("Korvex", cut), 0u);
+        ASSERT_FALSE(Told().empty());
+        EXPECT_NE(Told().back().find(cut), std::string::npos) << Told().back();
+        EXPECT_NE(Told().back().find(std::string("no ") + (missing + 1) + " section"), std::string::npos)
+            << Told().back();
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM COMPETITIONS"), 0);
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM TEAMS"), 0);
+    }
 }
 
 }  // namespace season_to_date_at_window
