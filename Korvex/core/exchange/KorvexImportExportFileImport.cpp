@@ -40,8 +40,16 @@ int64_t IdOf(const CKorvexImportExportFileSections& s, int section, const char* 
 // transaction holds it all. 0 when the user stopped.
 class CSectionsImport {
 public:
-    CSectionsImport(CKorvexImportExportFile& file, CKorvexDatabase& db, IProgress& progress)
-        : m_file(file), m_s(file.m_Sections), m_db(db), m_writer(db), m_matcher(db, m_writer), m_progress(progress) {}
+    // perMatch: the file's statistics rows are sums over each match's
+    // games, stored on game 1 (a season-to-date file).
+    CSectionsImport(CKorvexImportExportFile& file, CKorvexDatabase& db, IProgress& progress, bool perMatch)
+        : m_file(file),
+          m_s(file.m_Sections),
+          m_db(db),
+          m_writer(db),
+          m_matcher(db, m_writer),
+          m_progress(progress),
+          m_perMatch(perMatch) {}
 
     int Run() {
         long long rows = 0;
@@ -103,7 +111,10 @@ private:
                 int64_t mode = 0;
                 if (!m_file.m_pImportedPbp && KorvexParseWhole(m_s.GetSectionData(sec, "ENTRYMODE", r), mode) &&
                     HasFigures(IdOf(m_s, sec, "COMPID", r))) {
-                    const int kept = m_file.EntryModeWithoutPlayByPlay(static_cast<int>(mode));
+                    // Rows summed over the match are match totals, whatever
+                    // way the match was entered: as a match of games its
+                    // first game would hold every game's figures.
+                    const int kept = m_perMatch ? 0 : m_file.EntryModeWithoutPlayByPlay(static_cast<int>(mode));
                     if (kept != mode) values["ENTRYMODE"] = CKorvexVariant(kept);
                 }
                 auto comp = static_cast<unsigned long>(m_writer.Insert(m_s, sec, r, values, {"COMPID"}));
@@ -257,6 +268,7 @@ private:
     std::unordered_map<unsigned long, bool> m_newTeams;
     std::optional<std::set<int64_t>> m_withFigures;
     IProgress& m_progress;
+    const bool m_perMatch;
     long long m_done = 0;
     bool m_cancelled = false;
 };
@@ -283,6 +295,7 @@ int CKorvexImportExportFile::ImportKorvexCompetitionFile(int showMessages, const
     m_TeamList.clear();
     m_pImportedPbp.reset();
     CWaitCursor wait;
+    bool perMatch = false;
     try {
         if (text.size() > kMaxImportBytes)
             throw CKorvexTextError(0, Format("it is larger than %zu MiB", kMaxImportBytes / (1024 * 1024)));
@@ -291,6 +304,7 @@ int CKorvexImportExportFile::ImportKorvexCompetitionFile(int showMessages, const
         if (!IsAcceptedKind(kind))
             throw CKorvexTextError(1, "it is a file of the kind \"" + kind + "\", which this program does not import");
         SKorvexImportRules rules;
+        perMatch = kind == kKorvexKindSeasonToDate || kind == kKorvexKindConfSeasonToDate;
         if (kind == kKorvexKindPacked) {
             const size_t separator = text.find(kKorvexPackedSeparator, body);
             if (separator == std::string::npos)
@@ -307,6 +321,16 @@ int CKorvexImportExportFile::ImportKorvexCompetitionFile(int showMessages, const
             KorvexParseText(text, body, m_Sections);
         }
         KorvexCheckImportSections(m_Sections, rules);
+        // A season-to-date file always holds these sections, in this order
+        // (empty ones with their heading): one missing is a file cut short
+        // between two lines, which would bring the matches in without their
+        // figures or their opponents'.
+        if (perMatch)
+            for (const char* section :
+                 {"TEAMS", "ROSTERS", "COMPETITIONS", "PERIODS", "PERIODTOTALS", "SEASON", kKorvexOpponentsSeason})
+                if (m_Sections.GetSectionNumFromString(section) < 0)
+                    throw CKorvexTextError(0, std::string("it has no ") + section +
+                                                  " section, which every season-to-date file holds: it was cut short");
     } catch (const CKorvexTextError& e) {
         std::string where = m_strFilePath.empty() ? "The competition text" : "The file \"" + m_strFilePath + "\"";
         std::string line = e.Line() > 0 ? Format("line %d: ", e.Line()) : "";
@@ -318,7 +342,7 @@ int CKorvexImportExportFile::ImportKorvexCompetitionFile(int showMessages, const
     }
     std::unique_ptr<IProgress> progress = GetUIService().BeginProgress("Importing", 0);
     int ok = KorvexWrite([&] {
-        CSectionsImport import(*this, *GKorvexSeasonDBClient::GetDatabase(), *progress);
+        CSectionsImport import(*this, *GKorvexSeasonDBClient::GetDatabase(), *progress, perMatch);
         const int done = import.Run();
         m_bImportCancelled = import.IsCancelled();
         return done;

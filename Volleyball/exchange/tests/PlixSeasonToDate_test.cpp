@@ -82,7 +82,9 @@ protected:
                     // The opponents' row stands under one of their players
                     // and counts the players' games: neither carries over.
                     if (opponents && (field == "PLRID" || field == "PLAYED")) continue;
-                    if (field == "TOURNID") continue;
+                    // The rows are per match: the matches come back as
+                    // match totals, however they were entered.
+                    if (field == "TOURNID" || field == "ENTRYMODE") continue;
                     // A new team's team player is made by the import
                     // without codes.
                     if ((field == "PLRCODE" || field == "YEAR") && section.table == "ROSTERS" &&
@@ -216,6 +218,9 @@ TEST_F(PlixSeasonToDate, TeamAndConferenceFilesRoundTripThroughAnEmptySeason) {
                          " AND s.PERIODNUM = 1 AND s.PLAYED = (SELECT COUNT(*) FROM PERIODS p WHERE p.COMPID = "
                          "s.COMPID AND p.TMID = r.TMID)"),
                   kind.visitorsRows);
+        // Entered game by game, kept by match: match totals.
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM COMPETITIONS WHERE ENTRYMODE <> 0"), 0);
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM SEASON WHERE PERIODNUM <> 1"), 0);
 
         CPlixImportExportFile out;
         const std::string path = dir.File(std::string(kind.name) + "2.txt");
