@@ -40,9 +40,16 @@ void OnRollback(std::function<void()> undo) {
 
 // While a match is webcast, each object placed or changed hands the webcast
 // its play-by-play nodes again, and each object removed takes them back.
+// An event's plays go again with it: their nodes carry the score after the
+// event, which an edit before it (a rally deleted, a winner changed) moves
+// without touching the plays themselves.
 void PublishToWebCast(const IKorvexEditableObject* obj) {
     if (CKorvexWebCast* client = GKorvexWebCast::GetWebCast()) {
         obj->GetWebCastStringXml(client);
+        if (obj->IsKindOf(RUNTIME_CLASS(CKorvexEvent)))
+            for (const CKorvexSegment* play = static_cast<const CKorvexEvent*>(obj)->GetHeadSegment(); play;
+                 play = play->GetNextSegment())
+                play->GetWebCastStringXml(client);
         client->ObjectPublished(*obj);
     }
 }

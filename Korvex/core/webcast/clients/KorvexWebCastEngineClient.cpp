@@ -71,6 +71,7 @@ bool CKorvexWebCastEngineClient::MakeEngineNode(const CKorvexXmlNode& node, CCom
 void CKorvexWebCastEngineClient::Forget() {
     m_mirrored.clear();
     m_cstv.clear();
+    m_gameNumbers.clear();
     m_cstvRoot = 0;
 }
 
@@ -286,6 +287,7 @@ bool CKorvexWebCastEngineClient::EnsureCstvGame(CKorvexCompetition& match, uint3
     element.SetAttribute("number", std::to_string(game->GetPeriodNum()));
     if (!EnginePbpAddXml(kPbpRoot, m_cstvRoot, before, element)) return false;
     m_cstv[gameId] = m_cstvRoot;
+    m_gameNumbers[gameId] = game->GetPeriodNum();
     return true;
 }
 
@@ -320,7 +322,29 @@ void CKorvexWebCastEngineClient::ObjectWithdrawn(const IKorvexEditableObject& ob
     const uint32_t id = obj.GetWebCastID();
     if (m_mirrored.count(id)) EngineDelete(id);
     Gone(id);
+    if (obj.IsKindOf(RUNTIME_CLASS(CKorvexPeriod))) Renumber();
     TellCurrentGame(false);
+}
+
+void CKorvexWebCastEngineClient::Renumber() {
+    CKorvexCompetition* match = OpenMatch();
+    if (!match) return;
+    for (CKorvexPeriod* game = match->GetHeadPeriod(); game; game = game->GetNextPeriod()) {
+        const uint32_t id = game->GetWebCastID();
+        const auto number = m_gameNumbers.find(id);
+        // The engine edits no node of the play nodes' tree in place: the
+        // game's element goes (and with it, as the engine removes an id from
+        // both trees, the game in the match's tree), and the plays hand
+        // their nodes again under a new one.
+        const bool renew = m_cstv.count(id) && number != m_gameNumbers.end() &&
+                           number->second != game->GetPeriodNum() && EngineDeleteCstvPbpNodes(id, kPbpRoot);
+        if (renew) Gone(id);
+        // Its caption names its number.
+        Mirror(*game);
+        if (!renew) continue;
+        for (CKorvexEvent* e = game->GetHeadEvent(); e; e = e->GetNextEvent())
+            for (CKorvexSegment* p = e->GetHeadSegment(); p; p = p->GetNextSegment()) p->GetWebCastStringXml(this);
+    }
 }
 
 bool CKorvexWebCastEngineClient::Mirror(const IKorvexEditableObject& obj) {
@@ -398,6 +422,7 @@ void CKorvexWebCastEngineClient::Gone(uint32_t id) {
     for (uint32_t g : gone) {
         m_mirrored.erase(g);
         m_cstv.erase(g);
+        m_gameNumbers.erase(g);
     }
     if (gone.count(m_cstvRoot)) m_cstvRoot = 0;
 }

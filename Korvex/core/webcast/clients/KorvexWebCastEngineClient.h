@@ -151,6 +151,9 @@ private:
     bool MirrorOne(const IKorvexEditableObject& obj);
     // Both trees lost the nodes of an id, and so what was below them.
     void Gone(uint32_t id);
+    // After a game is removed the later ones have moved down a number:
+    // their captions and their "game" elements follow.
+    void Renumber();
     bool EnsureCstvRoot(CKorvexCompetition& match);
     bool EnsureCstvGame(CKorvexCompetition& match, uint32_t gameId);
     // The id before which a node goes: the first play from `siblingId` on
@@ -178,7 +181,9 @@ private:
     std::map<uint32_t, uint32_t> m_mirrored;
     std::map<uint32_t, uint32_t> m_cstv;
     uint32_t m_cstvRoot = 0;  // the id of "plays", 0 before it is made
-    std::string m_toldGame;   // the "CurPeriod" the engine was given last
+    // The number each "game" element was made with, by the game's id.
+    std::map<uint32_t, int> m_gameNumbers;
+    std::string m_toldGame;  // the "CurPeriod" the engine was given last
     // The season file and match the engine was handed last.
     std::optional<std::pair<std::string, unsigned long>> m_handedMatch;
     // Where the nodes handed to the engine are built.
