@@ -20,6 +20,8 @@ namespace {
 constexpr const char* kGameElement = "game";
 // The webcast option that names the game being played.
 constexpr const char* kCurrentGameOption = "CurPeriod";
+// The webcast option that names the serving side: "H" or "V".
+constexpr const char* kServingOption = "CurPoss";
 
 uint32_t NodeId(const CKorvexXmlNode& node) {
     const std::string* id = node.GetAttribute(CKorvexWebCast::kIdAttribute);
@@ -144,6 +146,7 @@ int CKorvexWebCastEngineClient::Start() {
     Forget();
     PublishMatch();
     TellCurrentGame(true);
+    TellServingTeam();
     if (m_rules) m_rules->SetWebCastOptions();
     return 1;
 }
@@ -160,7 +163,10 @@ int CKorvexWebCastEngineClient::FinalUpload() { return BeginFinalUpload() ? EndF
 
 int CKorvexWebCastEngineClient::BeginFinalUpload() {
     if (!m_open || m_upload.joinable()) return 0;
-    if (HandOpenMatch()) TellCurrentGame(true);
+    if (HandOpenMatch()) {
+        TellCurrentGame(true);
+        TellServingTeam();
+    }
     m_uploadCancelled = false;
     m_runningBeforeUpload = m_running;
     m_uploadBusy = true;
@@ -234,6 +240,18 @@ void CKorvexWebCastEngineClient::TellCurrentGame(bool always) {
     const int game = current ? current->GetPeriodNum() : GKorvexActiveCompClient::GetOpenPeriod();
     const std::string told = game > 0 ? std::to_string(game) : std::string();
     if ((always || told != m_toldGame) && EngineSetOption(kCurrentGameOption, told)) m_toldGame = told;
+}
+
+void CKorvexWebCastEngineClient::TellServingTeam() {
+    // The line score tells the engine who serves only as it changes, and the
+    // engine keeps its options with its settings: a cast started once the
+    // match is under way (or after another match) starts from the serve the
+    // line score marks now.
+    if (!OpenMatch()) return;
+    const TTmID serving = GActiveTeam::GetActiveTMID();
+    EngineSetOption(kServingOption, !serving.IsValid()                      ? std::string()
+                                    : serving == GActiveTeam::GetHomeTMID() ? std::string("H")
+                                                                            : std::string("V"));
 }
 
 int CKorvexWebCastEngineClient::PbpAddXml(const std::string& root, uint32_t parentId, uint32_t siblingId,

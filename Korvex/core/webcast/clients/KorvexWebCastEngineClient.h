@@ -168,6 +168,9 @@ private:
     // Tells the engine the game being played when it changed (or always):
     // the play-by-play's current game, else the open game.
     void TellCurrentGame(bool always);
+    // Tells the engine the side the line score marks as serving ("" before
+    // any), when a match is open.
+    void TellServingTeam();
 
     bool m_open = false;
     bool m_running = false;
