@@ -429,6 +429,22 @@ void CKorvexWebCastEngineClient::PublishMatch() {
     }
 }
 
+void CKorvexWebCastEngineClient::PublishAgain() {
+    // Nothing handed yet: the next start publishes the match.
+    if (!m_open || (m_mirrored.empty() && !m_cstvRoot)) return;
+    CKorvexCompetition* match = OpenMatch();
+    if (!match) return;
+    // The match's id is the top of both trees: the engine removes an id
+    // from both, so one removal empties them.
+    const uint32_t top = match->GetWebCastID();
+    if (m_mirrored.count(top))
+        EngineDelete(top);
+    else if (m_cstvRoot)
+        EngineDeleteCstvPbpNodes(m_cstvRoot, kPbpRoot);
+    Forget();
+    PublishMatch();
+}
+
 void CKorvexWebCastEngineClient::Gone(uint32_t id) {
     std::set<uint32_t> gone{id};
     for (bool more = true; more;) {

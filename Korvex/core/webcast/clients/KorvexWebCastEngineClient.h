@@ -81,6 +81,9 @@ public:
     // delivered one, and the time and text of the last failure ("" for
     // none). False when the engine keeps no such record.
     bool GetUploadStatus(std::string& lastUpload, std::string& lastErrorTime, std::string& lastError);
+    // Hands the whole open match again, both trees emptied first: the
+    // names and abbreviations its nodes carry were edited since they went.
+    void PublishAgain();
     // The rules that hand their options to the webcast after each start
     // (the sport's rules; not owned, may be null).
     void SetRules(CKorvexRules* rules) { m_rules = rules; }
