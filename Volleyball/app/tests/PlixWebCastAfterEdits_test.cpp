@@ -158,15 +158,24 @@ protected:
             << what << "; the game file holds\n"
             << Shown(NodesIn(gameFile)) << ReadFileText(host->LogPath());
     }
-    // The game headings of the play-by-play page, in order.
-    std::vector<std::string> PageGames() {
-        std::vector<std::string> games;
+    // The lines of the play-by-play page that start with `start`, in order.
+    std::vector<std::string> PageLines(const std::string& start) {
+        std::vector<std::string> lines;
         for (std::string line : CHtmlDom(ReadFileText(pbpPage.string()), "ISO-8859-1").Texts("//li/text()")) {
             line.erase(0, line.find_first_not_of(" \t\r\n"));
             line.erase(line.find_last_not_of(" \t\r\n") + 1);
-            if (line.rfind("Game ", 0) == 0) games.push_back(line);
+            if (line.rfind(start, 0) == 0) lines.push_back(line);
         }
-        return games;
+        return lines;
+    }
+    std::vector<std::string> PageGames() { return PageLines("Game "); }
+    // Stop, then the final upload: the page as it leaves it, once nothing
+    // else writes it.
+    void StopAndUploadOnceMore() {
+        ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastStop));
+        fs::remove(pbpPage);
+        ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastFinalUpload));
+        EXPECT_TRUE(WaitFor([&] { return !Frame().GetWebCast().FinalUploadBusy(); }, std::chrono::seconds(60)));
     }
 
     TempFolder served;
@@ -211,6 +220,9 @@ TEST_F(WebCastAfterEdits, ARallyDeletedFromTheListRescoresThePlaysAfterIt) {
             return starters(nodes) && Scores(nodes) == std::vector<std::string>{"0-1", "0-1", "1-1"};
         },
         "the first rally deleted");
+    // The page lists the three rallies left, each with its play.
+    StopAndUploadOnceMore();
+    EXPECT_EQ(PageLines("Service ").size(), 3u) << ReadFileText(pbpPage.string());
     EXPECT_TRUE(ui.messages.empty()) << Messages();
 }
 
@@ -250,11 +262,7 @@ TEST_F(WebCastAfterEdits, AfterDeleteGameTheGameLeftIsGameOneInTheGameXmlAndOnTh
             return true;
         },
         "game 1 deleted");
-    // The page as the final upload leaves it, once nothing else writes it.
-    ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastStop));
-    fs::remove(pbpPage);
-    ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastFinalUpload));
-    EXPECT_TRUE(WaitFor([&] { return !Frame().GetWebCast().FinalUploadBusy(); }, std::chrono::seconds(60)));
+    StopAndUploadOnceMore();
     EXPECT_EQ(PageGames(), std::vector<std::string>{"Game 1"}) << ReadFileText(pbpPage.string());
     EXPECT_TRUE(ui.messages.empty()) << Messages();
 }
@@ -310,6 +318,8 @@ TEST_F(WebCastAfterEdits, AnAbbreviationChangedMidMatchIsTheOneEveryPlayNames) {
             return true;
         },
         "the abbreviation changed");
+    // Sending the plays again went through without a failure in the log.
+    EXPECT_EQ(LogOfThisTest(), "");
     EXPECT_TRUE(ui.messages.empty()) << Messages();
 }
 
