@@ -13,6 +13,7 @@
 #include "Korvex/core/records/KorvexActiveComp.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Korvex/core/settings/KvRegistry.h"
+#include "Korvex/core/webcast/clients/KorvexWebCastEngineClient.h"
 #include "Korvex/gui/KorvexApp.h"
 #include "Korvex/gui/KorvexDlgBarTwitter.h"
 #include "Korvex/gui/KorvexIcons.h"
@@ -339,6 +340,8 @@ void CMainFrame::OnConfigurations() {
 void CMainFrame::OnTeamsOrRostersEdited() {
     if (!GKorvexActiveCompClient::IsCompOpen()) return;
     if (IPlixFrameView* view = GetFrameView()) view->OnRostersEdited();
+    // The webcast's plays name teams and players as they were when typed.
+    GetWebCast().PublishAgain();
     OnUpdateFrameTitle();
 }
 

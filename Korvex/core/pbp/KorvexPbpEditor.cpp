@@ -40,11 +40,21 @@ void OnRollback(std::function<void()> undo) {
 
 // While a match is webcast, each object placed or changed hands the webcast
 // its play-by-play nodes again, and each object removed takes them back.
+// An event's plays go again with it: their nodes carry the score after the
+// event, which an edit before it (a rally deleted, a winner changed) moves
+// without touching the plays themselves. (A play's nodes go again in both
+// trees: the engine takes an id out of both.)
 void PublishToWebCast(const IKorvexEditableObject* obj) {
-    if (CKorvexWebCast* client = GKorvexWebCast::GetWebCast()) {
-        obj->GetWebCastStringXml(client);
-        client->ObjectPublished(*obj);
-    }
+    CKorvexWebCast* client = GKorvexWebCast::GetWebCast();
+    if (!client) return;
+    obj->GetWebCastStringXml(client);
+    client->ObjectPublished(*obj);
+    if (obj->IsKindOf(RUNTIME_CLASS(CKorvexEvent)))
+        for (const CKorvexSegment* play = static_cast<const CKorvexEvent*>(obj)->GetHeadSegment(); play;
+             play = play->GetNextSegment()) {
+            play->GetWebCastStringXml(client);
+            client->ObjectPublished(*play);
+        }
 }
 
 void WithdrawNodes(CKorvexWebCast* client, const IZorLibEditableObject* obj) {

@@ -20,6 +20,8 @@ namespace {
 constexpr const char* kGameElement = "game";
 // The webcast option that names the game being played.
 constexpr const char* kCurrentGameOption = "CurPeriod";
+// The webcast option that names the serving side: "H" or "V".
+constexpr const char* kServingOption = "CurPoss";
 
 uint32_t NodeId(const CKorvexXmlNode& node) {
     const std::string* id = node.GetAttribute(CKorvexWebCast::kIdAttribute);
@@ -71,6 +73,7 @@ bool CKorvexWebCastEngineClient::MakeEngineNode(const CKorvexXmlNode& node, CCom
 void CKorvexWebCastEngineClient::Forget() {
     m_mirrored.clear();
     m_cstv.clear();
+    m_gameNumbers.clear();
     m_cstvRoot = 0;
 }
 
@@ -143,6 +146,7 @@ int CKorvexWebCastEngineClient::Start() {
     Forget();
     PublishMatch();
     TellCurrentGame(true);
+    TellServingTeam();
     if (m_rules) m_rules->SetWebCastOptions();
     return 1;
 }
@@ -159,7 +163,10 @@ int CKorvexWebCastEngineClient::FinalUpload() { return BeginFinalUpload() ? EndF
 
 int CKorvexWebCastEngineClient::BeginFinalUpload() {
     if (!m_open || m_upload.joinable()) return 0;
-    if (HandOpenMatch()) TellCurrentGame(true);
+    if (HandOpenMatch()) {
+        TellCurrentGame(true);
+        TellServingTeam();
+    }
     m_uploadCancelled = false;
     m_runningBeforeUpload = m_running;
     m_uploadBusy = true;
@@ -235,6 +242,18 @@ void CKorvexWebCastEngineClient::TellCurrentGame(bool always) {
     if ((always || told != m_toldGame) && EngineSetOption(kCurrentGameOption, told)) m_toldGame = told;
 }
 
+void CKorvexWebCastEngineClient::TellServingTeam() {
+    // The line score tells the engine who serves only as it changes, and the
+    // engine keeps its options with its settings: a cast started once the
+    // match is under way (or after another match) starts from the serve the
+    // line score marks now.
+    if (!OpenMatch()) return;
+    const TTmID serving = GActiveTeam::GetActiveTMID();
+    EngineSetOption(kServingOption, !serving.IsValid()                      ? std::string()
+                                    : serving == GActiveTeam::GetHomeTMID() ? std::string("H")
+                                                                            : std::string("V"));
+}
+
 int CKorvexWebCastEngineClient::PbpAddXml(const std::string& root, uint32_t parentId, uint32_t siblingId,
                                           std::unique_ptr<CKorvexXmlNode> node) {
     if (!m_open || !node) return 0;
@@ -286,6 +305,7 @@ bool CKorvexWebCastEngineClient::EnsureCstvGame(CKorvexCompetition& match, uint3
     element.SetAttribute("number", std::to_string(game->GetPeriodNum()));
     if (!EnginePbpAddXml(kPbpRoot, m_cstvRoot, before, element)) return false;
     m_cstv[gameId] = m_cstvRoot;
+    m_gameNumbers[gameId] = game->GetPeriodNum();
     return true;
 }
 
@@ -320,7 +340,29 @@ void CKorvexWebCastEngineClient::ObjectWithdrawn(const IKorvexEditableObject& ob
     const uint32_t id = obj.GetWebCastID();
     if (m_mirrored.count(id)) EngineDelete(id);
     Gone(id);
+    if (obj.IsKindOf(RUNTIME_CLASS(CKorvexPeriod))) Renumber();
     TellCurrentGame(false);
+}
+
+void CKorvexWebCastEngineClient::Renumber() {
+    CKorvexCompetition* match = OpenMatch();
+    if (!match) return;
+    for (CKorvexPeriod* game = match->GetHeadPeriod(); game; game = game->GetNextPeriod()) {
+        const uint32_t id = game->GetWebCastID();
+        const auto number = m_gameNumbers.find(id);
+        // The engine edits no node of the play nodes' tree in place: the
+        // game's element goes (and with it, as the engine removes an id from
+        // both trees, the game in the match's tree), and the plays hand
+        // their nodes again under a new one.
+        const bool renew = m_cstv.count(id) && number != m_gameNumbers.end() &&
+                           number->second != game->GetPeriodNum() && EngineDeleteCstvPbpNodes(id, kPbpRoot);
+        if (renew) Gone(id);
+        // Its caption names its number.
+        Mirror(*game);
+        if (!renew) continue;
+        for (CKorvexEvent* e = game->GetHeadEvent(); e; e = e->GetNextEvent())
+            for (CKorvexSegment* p = e->GetHeadSegment(); p; p = p->GetNextSegment()) p->GetWebCastStringXml(this);
+    }
 }
 
 bool CKorvexWebCastEngineClient::Mirror(const IKorvexEditableObject& obj) {
@@ -387,6 +429,22 @@ void CKorvexWebCastEngineClient::PublishMatch() {
     }
 }
 
+void CKorvexWebCastEngineClient::PublishAgain() {
+    // Nothing handed yet: the next start publishes the match.
+    if (!m_open || (m_mirrored.empty() && !m_cstvRoot)) return;
+    CKorvexCompetition* match = OpenMatch();
+    if (!match) return;
+    // The match's id is the top of both trees: the engine removes an id
+    // from both, so one removal empties them.
+    const uint32_t top = match->GetWebCastID();
+    if (m_mirrored.count(top))
+        EngineDelete(top);
+    else if (m_cstvRoot)
+        EngineDeleteCstvPbpNodes(m_cstvRoot, kPbpRoot);
+    Forget();
+    PublishMatch();
+}
+
 void CKorvexWebCastEngineClient::Gone(uint32_t id) {
     std::set<uint32_t> gone{id};
     for (bool more = true; more;) {
@@ -398,6 +456,7 @@ void CKorvexWebCastEngineClient::Gone(uint32_t id) {
     for (uint32_t g : gone) {
         m_mirrored.erase(g);
         m_cstv.erase(g);
+        m_gameNumbers.erase(g);
     }
     if (gone.count(m_cstvRoot)) m_cstvRoot = 0;
 }

@@ -81,6 +81,9 @@ public:
     // delivered one, and the time and text of the last failure ("" for
     // none). False when the engine keeps no such record.
     bool GetUploadStatus(std::string& lastUpload, std::string& lastErrorTime, std::string& lastError);
+    // Hands the whole open match again, both trees emptied first: the
+    // names and abbreviations its nodes carry were edited since they went.
+    void PublishAgain();
     // The rules that hand their options to the webcast after each start
     // (the sport's rules; not owned, may be null).
     void SetRules(CKorvexRules* rules) { m_rules = rules; }
@@ -151,6 +154,9 @@ private:
     bool MirrorOne(const IKorvexEditableObject& obj);
     // Both trees lost the nodes of an id, and so what was below them.
     void Gone(uint32_t id);
+    // After a game is removed the later ones have moved down a number:
+    // their captions and their "game" elements follow.
+    void Renumber();
     bool EnsureCstvRoot(CKorvexCompetition& match);
     bool EnsureCstvGame(CKorvexCompetition& match, uint32_t gameId);
     // The id before which a node goes: the first play from `siblingId` on
@@ -165,6 +171,9 @@ private:
     // Tells the engine the game being played when it changed (or always):
     // the play-by-play's current game, else the open game.
     void TellCurrentGame(bool always);
+    // Tells the engine the side the line score marks as serving ("" before
+    // any), when a match is open.
+    void TellServingTeam();
 
     bool m_open = false;
     bool m_running = false;
@@ -178,7 +187,9 @@ private:
     std::map<uint32_t, uint32_t> m_mirrored;
     std::map<uint32_t, uint32_t> m_cstv;
     uint32_t m_cstvRoot = 0;  // the id of "plays", 0 before it is made
-    std::string m_toldGame;   // the "CurPeriod" the engine was given last
+    // The number each "game" element was made with, by the game's id.
+    std::map<uint32_t, int> m_gameNumbers;
+    std::string m_toldGame;  // the "CurPeriod" the engine was given last
     // The season file and match the engine was handed last.
     std::optional<std::pair<std::string, unsigned long>> m_handedMatch;
     // Where the nodes handed to the engine are built.
