@@ -2,18 +2,25 @@
 // remembers them, across starts of the program: what the New Season box
 // lets be typed is made, remembered and opened again at the next start; a
 // settings file made read-only is complained about only when something in
-// it has to change.
+// it has to change; a match of another season chosen from Recent Matches
+// while a figure is still being typed keeps the figure in its own season.
 
 #include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QString>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "Korvex/core/records/KorvexStatCells.h"
 #include "Korvex/core/settings/KvRegistry.h"
 #include "Korvex/gui/KorvexProgramSettings.h"
+#include "Platform/KorvexIniFile.h"
+#include "Volleyball/app/PlixViewBox.h"
 #include "Volleyball/app/tests/AppFixture.h"
+#include "Volleyball/stats/PlixCompRec.h"
 
 namespace fs = std::filesystem;
 
@@ -93,6 +100,58 @@ TEST_F(AcrossStarts, AReadOnlySettingsFileIsComplainedAboutOnlyWhenASettingMustC
     EXPECT_NE(ui.exceptions[0].find("\"Last Season\""), std::string::npos) << ui.exceptions[0];
     EXPECT_NE(ui.exceptions[0].find("read-only"), std::string::npos) << ui.exceptions[0];
     EXPECT_EQ(Bytes(ini), kept);
+}
+
+// The last run left a match of another season among the recent matches.
+// The scorer types a kill into the open box score and, before leaving the
+// cell, picks that match from File > Recent Matches: the kill is the first
+// match's, in its own season, and the other season's match opens.
+TEST_F(AcrossStarts, ARecentMatchOfAnotherSeasonTakenMidFigureLeavesTheFigureInItsOwnSeason) {
+    const SSampleSeason other = CreateSampleSeason("Bahar 2027");
+    ASSERT_NE(other.compId, 0u);
+    GKorvexSeasonDBClient::CloseSeason();
+    const std::string otherFile = GKorvexNameGenerator::GetPbpFilePath("Bahar 2027", other.compId);
+    ASSERT_TRUE(
+        CKorvexIniFile::WriteString(CKvRegistry::GetSettingsFilePath(), "Recent File List", "File1", otherFile));
+
+    CMainFrame& frame = Start();
+    const unsigned long match = AddMatch(1, 1);  // box score by game
+    {
+        CPlixCompRec rec;
+        rec.SetAutoNumber(match);
+        ASSERT_TRUE(rec.GetRecord());
+        ASSERT_EQ(rec.AddPeriodTotalRecs(), 1);
+    }
+    ASSERT_EQ(frame.OpenCompetitionById(match), 1);
+    frame.show();
+    auto* view = dynamic_cast<CPlixViewBox*>(frame.GetView());
+    ASSERT_NE(view, nullptr);
+    CPlixViewBoxListCtrl& grid = view->HomeStats();
+    const TPlrID player(SampleSeasonRoster(ids.homeTeam).at(2));
+    grid.SetSelectedRow(grid.FindPlayer(player), grid.GetColFromStat("K"));
+    grid.setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(&grid, '1');
+    auto* editor = qobject_cast<QLineEdit*>(grid.indexWidget(grid.currentIndex()));
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, "2");  // 12, the editor still open
+
+    auto* recent = frame.findChild<QMenu*>("recentMenu");
+    ASSERT_NE(recent, nullptr);
+    QAction* entry = nullptr;
+    for (QAction* a : recent->actions())
+        if (a->text().contains("Bahar 2027")) entry = a;
+    ASSERT_NE(entry, nullptr);
+    entry->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ui.messages.empty()) << ui.messages.front().text;
+    EXPECT_EQ(GKorvexSeasonDBClient::GetOpenSeasonName(), "Bahar 2027");
+    EXPECT_EQ(GKorvexActiveCompClient::GetOpenCompIDValue(), other.compId);
+
+    Stop();
+    Start();
+    int64_t kills = -1;
+    ASSERT_TRUE(KorvexGetStat(match, 1, player, "K", kills));
+    EXPECT_EQ(kills, 12);
 }
 
 }  // namespace plix_across_starts
