@@ -1,5 +1,7 @@
 #include "Platform/testkit/ScriptedUIService.h"
 
+#include <algorithm>
+
 namespace {
 
 class CScriptedProgress : public CProgress {
@@ -49,8 +51,21 @@ int CScriptedUIService::PromptString(const std::string& caption, const std::stri
     std::optional<std::string> a = promptAnswers.front();
     promptAnswers.pop_front();
     if (!a) return 0;
-    // The real prompt takes no more than maxLength characters.
-    text = maxLength ? a->substr(0, maxLength) : *a;
+    // The real prompt takes no more than maxLength characters, as its line
+    // edit counts them (UTF-16 units: a letter outside the first plane
+    // counts two), and never cuts one in half.
+    text = *a;
+    if (maxLength) {
+        size_t units = 0, end = 0;
+        while (end < text.size()) {
+            const auto lead = static_cast<unsigned char>(text[end]);
+            const size_t bytes = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+            units += bytes == 4 ? 2 : 1;
+            if (units > maxLength) break;
+            end = std::min(text.size(), end + bytes);
+        }
+        text.resize(end);
+    }
     return 1;
 }
 

@@ -91,6 +91,15 @@ int CKvRegistry::SetIniValues(const std::vector<SIniValue>& values, const std::s
     if (values.empty()) return 1;
     std::string error;
     std::string path = GetSettingsFilePath(file);
+    // Values the file holds already need no write: a settings file made
+    // read-only on purpose (a station set up once) is not complained about
+    // at every start and close while nothing in it has to change.
+    if (auto ini = CKorvexIniFile::LoadShared(path)) {
+        bool same = true;
+        std::string stored;
+        for (const SIniValue& v : values) same = same && ini->GetValue(v.section, v.key, stored) && stored == v.value;
+        if (same) return 1;
+    }
     int ok = CKorvexIniFile::Update(
         path,
         [&](CKorvexIniFile& ini) {

@@ -4,6 +4,7 @@
 #include "Korvex/core/db/KorvexSeasonDB.h"
 #include "Korvex/core/records/KorvexActiveComp.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
+#include "Korvex/core/shell/KorvexRosterTables.h"
 #include "Platform/Format.h"
 #include "Platform/UIService.h"
 
@@ -120,7 +121,10 @@ std::string CKorvexSeasonCatalog::DescribeOpenMatch() {
 std::string CKorvexSeasonCatalog::CheckNewSeasonName(const std::string& name) {
     if (Trim(name).empty()) return "Please enter a name for the season.";
     if (name != Trim(name)) return "A season's name cannot begin or end with a blank.";
-    if (name.size() > kMaxSeasonName) return Format("A season's name has at most %zu characters.", kMaxSeasonName);
+    // Counted in letters, as the box it is typed into counts them: a name of
+    // accented or Turkish letters takes two bytes a letter.
+    if (KorvexTextLength(name) > kMaxSeasonName)
+        return Format("A season's name has at most %zu characters.", kMaxSeasonName);
     bool control = false;
     for (unsigned char c : name) control = control || c < 0x20 || c == 0x7F;
     if (control || !GKorvexNameGenerator::IsValidSeasonName(name) || name[0] == '.')

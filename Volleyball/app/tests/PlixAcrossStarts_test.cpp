@@ -1,0 +1,157 @@
+// The seasons a user makes and works in and the settings file that
+// remembers them, across starts of the program: what the New Season box
+// lets be typed is made, remembered and opened again at the next start; a
+// settings file made read-only is complained about only when something in
+// it has to change; a match of another season chosen from Recent Matches
+// while a figure is still being typed keeps the figure in its own season.
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QString>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "Korvex/core/records/KorvexStatCells.h"
+#include "Korvex/core/settings/KvRegistry.h"
+#include "Korvex/gui/KorvexProgramSettings.h"
+#include "Platform/KorvexIniFile.h"
+#include "Volleyball/app/PlixViewBox.h"
+#include "Volleyball/app/tests/AppFixture.h"
+#include "Volleyball/stats/PlixCompRec.h"
+
+namespace fs = std::filesystem;
+
+namespace plix_across_starts {
+
+using AcrossStarts = AppFixture;
+
+QComboBox* SeasonChooser(CMainFrame& frame) {
+    auto* welcome = dynamic_cast<CKorvexViewWelcome*>(frame.GetView());
+    return welcome ? welcome->findChild<QComboBox*>("seasonChooser") : nullptr;
+}
+
+// A name as long as the box takes, in letters of two bytes each and the
+// dotted and dotless I's of the Turkish alphabet.
+TEST_F(AcrossStarts, ANameAsLongAsTheNewSeasonBoxTakesIsMadeInAnyLettersAndOpenedAgainNextStart) {
+    CMainFrame& frame = Start();
+    QString name;
+    while (name.size() < 60) name += QString::fromUtf8("Güz Dönemi Öğrenci Şampiyonası Iİıi ");
+    name = name.left(59) + QString::fromUtf8("ş");
+    const std::string typed = name.toStdString();
+    ASSERT_GT(typed.size(), 60u);  // more bytes than letters
+    ui.promptAnswers = {typed};
+    auto* welcome = dynamic_cast<CKorvexViewWelcome*>(frame.GetView());
+    ASSERT_NE(welcome, nullptr);
+    QTest::mouseClick(welcome->findChild<QPushButton*>("newSeason"), Qt::LeftButton);
+    ASSERT_EQ(ui.prompts.size(), 1u);
+    // The box took every letter: a line edit counts characters.
+    EXPECT_EQ(ui.prompts.back().maxLength, static_cast<size_t>(name.size()));
+    EXPECT_TRUE(ui.messages.empty()) << ui.messages.front().text;
+    EXPECT_EQ(GKorvexSeasonDBClient::GetOpenSeasonName(), typed);
+    EXPECT_TRUE(fs::exists(GKorvexNameGenerator::GetSeasonDBPath(typed)));
+
+    Stop();
+    CMainFrame& again = Start({});
+    EXPECT_EQ(GKorvexSeasonDBClient::GetOpenSeasonName(), typed);
+    QComboBox* chooser = SeasonChooser(again);
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(chooser->currentText(), name);
+    EXPECT_EQ(CKvRegistry().GetString(kProgramSection, kLastSeasonKey, ""), typed);
+}
+
+std::string Bytes(const std::string& path) {
+    std::ostringstream text;
+    text << std::ifstream(path, std::ios::binary).rdbuf();
+    return text.str();
+}
+
+// A station whose settings were made read-only (a shared computer, set up
+// once): starting and closing the program there changes nothing in them,
+// so nothing is said; choosing another season would, and is said once.
+TEST_F(AcrossStarts, AReadOnlySettingsFileIsComplainedAboutOnlyWhenASettingMustChange) {
+    CMainFrame& first = Start();
+    ui.promptAnswers = {std::string("Bahar 2027")};
+    QTest::mouseClick(dynamic_cast<CKorvexViewWelcome*>(first.GetView())->findChild<QPushButton*>("newSeason"),
+                      Qt::LeftButton);
+    ASSERT_EQ(GKorvexSeasonDBClient::GetOpenSeasonName(), "Bahar 2027");
+    first.close();
+    Stop();
+    const std::string ini = CKvRegistry::GetSettingsFilePath();
+    const std::string kept = Bytes(ini);
+    ASSERT_NE(kept.find("Bahar 2027"), std::string::npos);
+    fs::permissions(ini, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    ui.exceptions.clear();
+
+    CMainFrame& again = Start({});
+    EXPECT_EQ(GKorvexSeasonDBClient::GetOpenSeasonName(), "Bahar 2027");
+    again.close();
+    EXPECT_TRUE(ui.exceptions.empty()) << ui.exceptions.front();
+    Stop();
+
+    CMainFrame& third = Start({});
+    QComboBox* chooser = SeasonChooser(third);
+    ASSERT_NE(chooser, nullptr);
+    chooser->setCurrentIndex(chooser->findText("Sample"));
+    EXPECT_EQ(GKorvexSeasonDBClient::GetOpenSeasonName(), "Sample");
+    ASSERT_EQ(ui.exceptions.size(), 1u);
+    EXPECT_NE(ui.exceptions[0].find("\"Last Season\""), std::string::npos) << ui.exceptions[0];
+    EXPECT_NE(ui.exceptions[0].find("read-only"), std::string::npos) << ui.exceptions[0];
+    EXPECT_EQ(Bytes(ini), kept);
+}
+
+// The last run left a match of another season among the recent matches.
+// The scorer types a kill into the open box score and, before leaving the
+// cell, picks that match from File > Recent Matches: the kill is the first
+// match's, in its own season, and the other season's match opens.
+TEST_F(AcrossStarts, ARecentMatchOfAnotherSeasonTakenMidFigureLeavesTheFigureInItsOwnSeason) {
+    const SSampleSeason other = CreateSampleSeason("Bahar 2027");
+    ASSERT_NE(other.compId, 0u);
+    GKorvexSeasonDBClient::CloseSeason();
+    const std::string otherFile = GKorvexNameGenerator::GetPbpFilePath("Bahar 2027", other.compId);
+    ASSERT_TRUE(
+        CKorvexIniFile::WriteString(CKvRegistry::GetSettingsFilePath(), "Recent File List", "File1", otherFile));
+
+    CMainFrame& frame = Start();
+    const unsigned long match = AddMatch(1, 1);  // box score by game
+    {
+        CPlixCompRec rec;
+        rec.SetAutoNumber(match);
+        ASSERT_TRUE(rec.GetRecord());
+        ASSERT_EQ(rec.AddPeriodTotalRecs(), 1);
+    }
+    ASSERT_EQ(frame.OpenCompetitionById(match), 1);
+    frame.show();
+    auto* view = dynamic_cast<CPlixViewBox*>(frame.GetView());
+    ASSERT_NE(view, nullptr);
+    CPlixViewBoxListCtrl& grid = view->HomeStats();
+    const TPlrID player(SampleSeasonRoster(ids.homeTeam).at(2));
+    grid.SetSelectedRow(grid.FindPlayer(player), grid.GetColFromStat("K"));
+    grid.setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(&grid, '1');
+    auto* editor = qobject_cast<QLineEdit*>(grid.indexWidget(grid.currentIndex()));
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, "2");  // 12, the editor still open
+
+    auto* recent = frame.findChild<QMenu*>("recentMenu");
+    ASSERT_NE(recent, nullptr);
+    QAction* entry = nullptr;
+    for (QAction* a : recent->actions())
+        if (a->text().contains("Bahar 2027")) entry = a;
+    ASSERT_NE(entry, nullptr);
+    entry->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ui.messages.empty()) << ui.messages.front().text;
+    EXPECT_EQ(GKorvexSeasonDBClient::GetOpenSeasonName(), "Bahar 2027");
+    EXPECT_EQ(GKorvexActiveCompClient::GetOpenCompIDValue(), other.compId);
+
+    Stop();
+    Start();
+    int64_t kills = -1;
+    ASSERT_TRUE(KorvexGetStat(match, 1, player, "K", kills));
+    EXPECT_EQ(kills, 12);
+}
+
+}  // namespace plix_across_starts
