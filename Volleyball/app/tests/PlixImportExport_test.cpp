@@ -17,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <tuple>
 
 #include "Korvex/core/db/KorvexDatabase.h"
 #include "Korvex/core/exchange/KorvexFF.h"
@@ -622,14 +623,17 @@ TEST_F(PlixLayoutAtWindow, NamesLongerThanTheirFieldsKeepWholeLetters) {
     std::ifstream in(dialogs->file, std::ios::binary);
     const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(written.empty());
-    // The same file as a system that cuts at the byte writes it.
+    // The fields hold the whole letters that fit, then a blank; the same
+    // file as a system that cuts at the byte writes it has the first bytes
+    // of the name there.
     std::string cut = written;
-    for (const auto& [whole, bytes] :
-         {std::pair<std::string, std::string>{"Kırşehir Işıklar Spor Kul ", "Kırşehir Işıklar Spor Kul\xC3"},
-          {"Karaağaçlı-Yıldızo ", "Karaağaçlı-Yıldızo\xC4"}}) {
-        const size_t at = cut.find(whole);
+    for (const auto& [name, whole, width] :
+         {std::tuple<std::string, std::string, size_t>{"Kırşehir Işıklar Spor Kulübü", "Kırşehir Işıklar Spor Kul", 30},
+          {"Karaağaçlı-Yıldızoğlu", "Karaağaçlı-Yıldızo", 24}}) {
+        const size_t at = written.find(whole);
         ASSERT_NE(at, std::string::npos) << whole;
-        cut.replace(at, whole.size(), bytes);
+        EXPECT_EQ(written.substr(at, width), whole + " ");
+        cut.replace(at, width, name.substr(0, width));
     }
     std::ofstream(dir.File("cut.dat"), std::ios::binary) << cut;
 
