@@ -45,11 +45,12 @@ const char* TableOf(eTableType t) {
 }
 
 // Text field bytes: up to the first zero byte, blanks trimmed at both ends.
-// A letter the field's end cut in two (a writer that cuts at the byte) is
-// left out: its first bytes alone are no text.
+// A text that fills its field may end in a letter cut in two by a writer
+// that cuts at the byte: that letter is left out, its first bytes alone
+// are no text.
 std::string_view TextOf(std::string_view raw) {
     std::string_view t = raw.substr(0, raw.find('\0'));
-    t = t.substr(0, CKorvexFFItem::WholeLetters(t, t.size()));
+    if (t.size() == raw.size()) t = t.substr(0, CKorvexFFItem::WholeLetters(t, t.size()));
     const size_t a = t.find_first_not_of(' ');
     if (a == std::string_view::npos) return {};
     return t.substr(a, t.find_last_not_of(' ') - a + 1);
