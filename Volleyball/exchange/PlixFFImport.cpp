@@ -266,7 +266,10 @@ void CPlixFF::ReadField(const std::string& data, size_t& pos, CKorvexFFItem& fie
             AddTextValue(*line, field, std::string_view(), c);
             continue;
         }
-        const size_t end = text.find(sep, start);
+        // The last column takes the rest: a value with the separator of its
+        // own (an arena "Hilton Coliseum, Court 2") comes back whole.
+        const bool last = c + 1 == static_cast<size_t>(field.GetDsIDNum());
+        const size_t end = last ? std::string_view::npos : text.find(sep, start);
         const std::string part =
             Trim(std::string(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start)));
         AddTextValue(*line, field, part, c);

@@ -657,3 +657,25 @@ TEST_F(PlixLayoutAtWindow, NamesLongerThanTheirFieldsKeepWholeLetters) {
     EXPECT_EQ(teams[1], teams[0]);
     EXPECT_EQ(players[1], players[0]);
 }
+
+// The sample layout keeps city, state and arena in one field, ", " between
+// them: an arena whose name has a comma of its own comes into the other
+// season whole (it came in as the part before its comma).
+TEST_F(PlixLayoutAtWindow, AnArenaWithACommaComesBackWhole) {
+    const unsigned long comp = BoxScoreMatch(0, "2026-10-22");
+    Run("UPDATE COMPETITIONS SET CITY = 'Ames', STATE = 'IA', ARENA = 'Hilton Coliseum, Court 2' WHERE COMPID = ?",
+        {std::to_string(comp)});
+    dialogs->items = {
+        {"File format", "Sample Layout"},
+        {"Match", "2026-10-22  " + TTmID(ids.visitorTeam).GetName() + " at " + TTmID(ids.homeTeam).GetName()}};
+    dialogs->file = dir.File("arena.dat");
+    Menu(ID_FILE_EXPORT);
+    ChooseSeason("Away Games");
+    const unsigned long match = Import("Sample Layout", dir.File("arena.dat"));
+    ASSERT_NE(match, 0u) << (Told().empty() ? "" : Told().back());
+    CKorvexStatement st(*GKorvexSeasonDBClient::GetDatabase(),
+                        "SELECT CITY, STATE, ARENA FROM COMPETITIONS WHERE COMPID = ?");
+    st.Bind(1, static_cast<int64_t>(match));
+    ASSERT_TRUE(st.Step());
+    EXPECT_EQ(st.ColumnText(0) + "|" + st.ColumnText(1) + "|" + st.ColumnText(2), "Ames|IA|Hilton Coliseum, Court 2");
+}
