@@ -198,9 +198,11 @@ void CPlixFF::WriteRecordInstance(std::string& out, CKorvexFFItem& record, const
             CKorvexFFItem::FieldWrite(out, rs->GetInt(record.GetColumn()), record.GetLength());
         else if (record.GetCompDataType() == eDataNumber && value.empty())
             CKorvexFFItem::FieldWrite(out, int64_t{0}, record.GetLength());
+        else if (record.GetCompDataType() == eDataText)
+            CKorvexFFItem::FieldWrite(out, value, record.GetLength());
         else {
             std::string v = value.substr(0, static_cast<size_t>(record.GetLength()));
-            v.resize(static_cast<size_t>(record.GetLength()), record.GetCompDataType() == eDataNumber ? '\0' : ' ');
+            v.resize(static_cast<size_t>(record.GetLength()), '\0');
             out += v;
         }
     }

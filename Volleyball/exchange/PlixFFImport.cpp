@@ -45,8 +45,12 @@ const char* TableOf(eTableType t) {
 }
 
 // Text field bytes: up to the first zero byte, blanks trimmed at both ends.
+// A text that fills its field may end in a letter cut in two by a writer
+// that cuts at the byte: that letter is left out, its first bytes alone
+// are no text.
 std::string_view TextOf(std::string_view raw) {
-    const std::string_view t = raw.substr(0, raw.find('\0'));
+    std::string_view t = raw.substr(0, raw.find('\0'));
+    if (t.size() == raw.size()) t = t.substr(0, CKorvexFFItem::WholeLetters(t, t.size()));
     const size_t a = t.find_first_not_of(' ');
     if (a == std::string_view::npos) return {};
     return t.substr(a, t.find_last_not_of(' ') - a + 1);
@@ -262,7 +266,10 @@ void CPlixFF::ReadField(const std::string& data, size_t& pos, CKorvexFFItem& fie
             AddTextValue(*line, field, std::string_view(), c);
             continue;
         }
-        const size_t end = text.find(sep, start);
+        // The last column takes the rest: a value with the separator of its
+        // own (an arena "Hilton Coliseum, Court 2") comes back whole.
+        const bool last = c + 1 == static_cast<size_t>(field.GetDsIDNum());
+        const size_t end = last ? std::string_view::npos : text.find(sep, start);
         const std::string part =
             Trim(std::string(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start)));
         AddTextValue(*line, field, part, c);

@@ -59,9 +59,22 @@ int CKorvexFFItem::ParseString(std::vector<int>& tokens, const std::string& text
     return static_cast<int>(tokens.size());
 }
 
+size_t CKorvexFFItem::WholeLetters(std::string_view text, size_t max) {
+    const size_t n = std::min(max, text.size());
+    // The start of the letter that holds the last byte kept.
+    size_t start = n;
+    while (start > 0 && n - start < 3 && (static_cast<uint8_t>(text[start - 1]) & 0xC0) == 0x80) --start;
+    if (start == 0) return n;
+    const auto lead = static_cast<uint8_t>(text[start - 1]);
+    if (lead < 0xC0) return n;  // a letter of one byte, or bytes that are no UTF-8: kept as they are
+    const size_t letter = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    return n - (start - 1) < letter ? start - 1 : n;
+}
+
 void CKorvexFFItem::FieldWrite(std::string& bytes, const std::string& value, int length) {
     if (length <= 0) return;
-    std::string v = value.substr(0, static_cast<size_t>(length));
+    // A letter cut in two is no text to whoever reads the file.
+    std::string v = value.substr(0, WholeLetters(value, static_cast<size_t>(length)));
     v.resize(static_cast<size_t>(length), ' ');
     bytes += v;
 }

@@ -138,9 +138,13 @@ public:
     // when one is not a whole number.
     static int ParseString(std::vector<int>& tokens, const std::string& text, char separator);
     // Appends value as a field of length bytes: text padded with blanks (cut
-    // at length), or a number least significant byte first.
+    // at length, before a letter that would not fit whole), or a number least
+    // significant byte first.
     static void FieldWrite(std::string& bytes, const std::string& value, int length);
     static void FieldWrite(std::string& bytes, int64_t value, int length);
+    // The length of text's longest start of at most max bytes that does not
+    // end inside a UTF-8 letter of two or more bytes.
+    static size_t WholeLetters(std::string_view text, size_t max);
     // A number field's bytes as a signed value (two's complement).
     static int64_t FieldReadNumber(std::string_view bytes);
     // "%4.4d" section names.

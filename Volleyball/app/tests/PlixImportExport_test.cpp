@@ -17,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <tuple>
 
 #include "Korvex/core/db/KorvexDatabase.h"
 #include "Korvex/core/exchange/KorvexFF.h"
@@ -600,4 +601,81 @@ TEST_F(PlixLayoutAtWindow, ALastNameWithACommaComesBackToItsPlayer) {
         EXPECT_EQ(Scalar("SELECT COUNT(*) FROM ROSTERS WHERE LASTNAME LIKE 'Ruiz%'"), 1);
         EXPECT_EQ(Figures(match).at("Harbor City Ruiz, Jr., Maya"), original.at("Harbor City Ruiz, Jr., Maya"));
     }
+}
+
+// A team name and a last name longer than their fields in the sample layout
+// (30 and 24 bytes), each with a two-byte letter across the field's end:
+// the file keeps the whole letters that fit, and the other season gets
+// those (it got the letter's first byte alone, text that is no text, shown
+// as a stray sign). A file from a system that cuts at the byte comes to the
+// same team and player (they were taken for a team and a player the season
+// did not know).
+TEST_F(PlixLayoutAtWindow, NamesLongerThanTheirFieldsKeepWholeLetters) {
+    const unsigned long player = SampleSeasonRoster(ids.visitorTeam)[0];
+    Run("UPDATE TEAMS SET LOCATION = ? WHERE TMID = ?",
+        {"Kırşehir Işıklar Spor Kulübü", std::to_string(ids.visitorTeam)});
+    Run("UPDATE ROSTERS SET LASTNAME = ? WHERE PLRID = ?", {"Karaağaçlı-Yıldızoğlu", std::to_string(player)});
+    BoxScoreMatch(0, "2026-10-22");
+    dialogs->items = {{"File format", "Sample Layout"},
+                      {"Match", "2026-10-22  Kırşehir Işıklar Spor Kulübü at " + TTmID(ids.homeTeam).GetName()}};
+    dialogs->file = dir.File("long names.dat");
+    Menu(ID_FILE_EXPORT);
+    std::ifstream in(dialogs->file, std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(written.empty());
+    // The fields hold the whole letters that fit, then a blank; the same
+    // file as a system that cuts at the byte writes it has the first bytes
+    // of the name there.
+    std::string cut = written;
+    for (const auto& [name, whole, width] :
+         {std::tuple<std::string, std::string, size_t>{"Kırşehir Işıklar Spor Kulübü", "Kırşehir Işıklar Spor Kul", 30},
+          {"Karaağaçlı-Yıldızoğlu", "Karaağaçlı-Yıldızo", 24}}) {
+        const size_t at = written.find(whole);
+        ASSERT_NE(at, std::string::npos) << whole;
+        EXPECT_EQ(written.substr(at, width), whole + " ");
+        cut.replace(at, width, name.substr(0, width));
+    }
+    std::ofstream(dir.File("cut.dat"), std::ios::binary) << cut;
+
+    ChooseSeason("Away Games");
+    dialogs->answer = [](QMessageBox* box) { return box->button(QMessageBox::Yes); };
+    std::vector<int64_t> teams, players;
+    for (const char* file : {"long names.dat", "cut.dat"}) {
+        SCOPED_TRACE(file);
+        Told().clear();
+        const unsigned long match = Import("Sample Layout", dir.File(file));
+        ASSERT_NE(match, 0u) << (Told().empty() ? "" : Told().back());
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM TEAMS t JOIN COMPETITIONS c ON c.V_TMID = t.TMID WHERE c.COMPID = " +
+                         std::to_string(match) + " AND t.LOCATION = 'Kırşehir Işıklar Spor Kul'"),
+                  1);
+        EXPECT_EQ(Scalar("SELECT COUNT(DISTINCT s.PLRID) FROM SEASON s JOIN ROSTERS r USING (PLRID) WHERE s.COMPID = " +
+                         std::to_string(match) + " AND r.LASTNAME = 'Karaağaçlı-Yıldızo'"),
+                  1);
+        teams.push_back(Scalar("SELECT COUNT(*) FROM TEAMS"));
+        players.push_back(Scalar("SELECT COUNT(*) FROM ROSTERS"));
+    }
+    EXPECT_EQ(teams[1], teams[0]);
+    EXPECT_EQ(players[1], players[0]);
+}
+
+// The sample layout keeps city, state and arena in one field, ", " between
+// them: an arena whose name has a comma of its own comes into the other
+// season whole (it came in as the part before its comma).
+TEST_F(PlixLayoutAtWindow, AnArenaWithACommaComesBackWhole) {
+    const unsigned long comp = BoxScoreMatch(0, "2026-10-22");
+    Run("UPDATE COMPETITIONS SET CITY = 'Ames', STATE = 'IA', ARENA = 'Hilton Coliseum, Court 2' WHERE COMPID = ?",
+        {std::to_string(comp)});
+    dialogs->items = {
+        {"File format", "Sample Layout"},
+        {"Match", "2026-10-22  " + TTmID(ids.visitorTeam).GetName() + " at " + TTmID(ids.homeTeam).GetName()}};
+    dialogs->file = dir.File("arena.dat");
+    Menu(ID_FILE_EXPORT);
+    ChooseSeason("Away Games");
+    const unsigned long match = Import("Sample Layout", dir.File("arena.dat"));
+    ASSERT_NE(match, 0u) << (Told().empty() ? "" : Told().back());
+    CKorvexStatement st(*GKorvexSeasonDBClient::GetDatabase(),
+                        "SELECT CITY, STATE, ARENA FROM COMPETITIONS WHERE COMPID = ?");
+    st.Bind(1, static_cast<int64_t>(match));
+    ASSERT_TRUE(st.Step());
+    EXPECT_EQ(st.ColumnText(0) + "|" + st.ColumnText(1) + "|" + st.ColumnText(2), "Ames|IA|Hilton Coliseum, Court 2");
 }
