@@ -1,0 +1,136 @@
+#include "Volleyball/app/tests/ExchangeAtWindow.h"
+// ExchangeAtWindow first: it brings the model headers before Qt's.
+
+// A match whose home and visiting teams are swapped in the match dialog
+// after it came in from a stat desk's game file: what the file gave each
+// team stays that team's in Season Results, in the box score and in the
+// game file written again.
+
+#include <QComboBox>
+#include <QFile>
+#include <QPushButton>
+#include <QTest>
+#include <QXmlStreamReader>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Volleyball/app/PlixDlgMatchFull.h"
+#include "Volleyball/app/PlixResource.h"
+#include "Volleyball/app/tests/FigurePlaces.h"
+#include "Volleyball/reports/testkit/PlixReportIds.h"
+
+namespace match_sides_swapped_test {
+
+using TRow = std::vector<std::string>;
+
+class MatchSidesSwapped : public ExchangeAtWindow {
+protected:
+    // The file's teams, by name, and the record each brought to the match.
+    const std::map<std::string, std::string> kRecords = {{"Kestrel Bay", "8-2"}, {"Marlow", "5-5"}};
+
+    unsigned long TeamNamed(const std::string& name) {
+        CKorvexStatement st(*GKorvexSeasonDBClient::GetDatabase(), "SELECT TMID FROM TEAMS WHERE LOCATION = ?");
+        st.Bind(1, name);
+        return st.Step() ? static_cast<unsigned long>(st.ColumnInt(0)) : 0;
+    }
+    // Configure > Matches and Games: the match chosen in its list, each
+    // team list typed to the other side's team, Save, Close.
+    void SwapSidesInTheMatchDialog(unsigned long match, const std::string& visitor, const std::string& home) {
+        bool saved = false;
+        WhenShown<CPlixDlgMatchFull>([&](CPlixDlgMatchFull* dlg) {
+            dlg->m_matchSelect->setCurrentIndex(dlg->m_matchSelect->findData(static_cast<qulonglong>(match)));
+            // A list takes keys typed within the keyboard interval as one
+            // search: the user pauses between the lists.
+            for (auto [list, name] : {std::pair{dlg->m_visitor, visitor}, std::pair{dlg->m_home, home}}) {
+                QTest::qWait(QApplication::keyboardInputInterval() + 50);
+                list->setFocus();
+                QTest::keyClicks(list, QString::fromStdString(name));
+                EXPECT_EQ(list->currentText().toStdString(), name);
+            }
+            QTest::mouseClick(dlg->m_save, Qt::LeftButton);
+            saved = Scalar("SELECT H_TMID FROM COMPETITIONS WHERE COMPID = " + std::to_string(match)) ==
+                    static_cast<int64_t>(TeamNamed(home));
+            QTest::mouseClick(dlg->m_close, Qt::LeftButton);
+        });
+        Menu(ID_CONFIG_MATCHES);
+        ASSERT_TRUE(saved) << (Told().empty() ? "" : Told().back());
+    }
+    // Season Results' rows of its matches: date, mark, site, spacer,
+    // opponent, score, spacer, W, L, set scores, record, spacer, attendance.
+    static std::vector<TRow> ResultRows(const CHtmlPage& page) {
+        std::vector<TRow> rows;
+        for (const SHtmlTable& t : page.Tables())
+            for (const TRow& r : t.rows)
+                if (r.size() == 13 && r[0].size() == 10 && r[0][2] == '/') rows.push_back(r);
+        return rows;
+    }
+    // A game file's record of each team, by name.
+    static std::map<std::string, std::string> FileRecords(const std::string& path) {
+        QFile file(QString::fromStdString(path));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path;
+        QXmlStreamReader xml(&file);
+        std::map<std::string, std::string> out;
+        while (!xml.atEnd())
+            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("team"))
+                out[xml.attributes().value(QLatin1String("name")).toString().toStdString()] =
+                    xml.attributes().value(QLatin1String("record")).toString().toStdString();
+        return out;
+    }
+};
+
+TEST_F(MatchSidesSwapped, EachTeamKeepsTheRecordItBroughtToTheMatch) {
+    const unsigned long match = Import("KX XML", std::string(PLIX_TEST_DATA) + "/game_records.xml");
+    ASSERT_NE(match, 0u) << (Told().empty() ? "" : Told().back());
+    const unsigned long kestrel = TeamNamed("Kestrel Bay"), marlow = TeamNamed("Marlow");
+    ASSERT_NE(kestrel, 0u);
+    ASSERT_NE(marlow, 0u);
+    // The desk had the sides the wrong way round: Marlow was the visitor.
+    SwapSidesInTheMatchDialog(match, "Marlow", "Kestrel Bay");
+    ASSERT_EQ(Scalar("SELECT V_TMID FROM COMPETITIONS WHERE COMPID = " + std::to_string(match)),
+              static_cast<int64_t>(marlow));
+
+    const figure_places::TPages pages =
+        figure_places::PrintSeason([this] { Menu(ID_FILE_PRINT_SEASON); }, kSeason, match, {kestrel, marlow},
+                                   {kReportSeasonResults, kReportBoxScore});
+    for (const auto& [name, team] : {std::pair{"Kestrel Bay", kestrel}, std::pair{"Marlow", marlow}}) {
+        SCOPED_TRACE(name);
+        const std::vector<TRow> rows = ResultRows(figure_places::PageOf(pages, kReportSeasonResults, team));
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0][2], team == kestrel ? "h" : "a");  // the swap itself
+        EXPECT_EQ(rows[0][10], kRecords.at(name));
+    }
+    // The box score's records, the visitor's then the home team's.
+    const std::string box = figure_places::PageOf(pages, kReportBoxScore, 0).Text();
+    EXPECT_NE(box.find("Team Records: 5-5 8-2"), std::string::npos) << box;
+
+    // The match written to a game file again gives each team its record.
+    dialogs->items = {{"File format", "KX XML"}, {"Match", "2026-10-24  Marlow at Kestrel Bay"}};
+    const std::string again = dir.File("again.xml");
+    dialogs->file = again;
+    Menu(ID_FILE_EXPORT);
+    EXPECT_EQ(FileRecords(again), kRecords);
+}
+
+// A forfeit is the forfeiting team's loss on whichever side the dialog puts
+// it: swapped, the match is still won by the team that did not forfeit.
+TEST_F(MatchSidesSwapped, AForfeitStaysTheLossOfTheTeamThatForfeited) {
+    const unsigned long match = AddMatch(2, 2);  // not played
+    // Forfeited by the visitor, as the file it came in with said.
+    Run("UPDATE COMPETITIONS SET FORFEIT = 2 WHERE COMPID = ?", {std::to_string(match)});
+    const unsigned long forfeited = ids.visitorTeam, winner = ids.homeTeam;
+    SwapSidesInTheMatchDialog(match, TTmID(winner).GetName(), TTmID(forfeited).GetName());
+
+    const figure_places::TPages pages = figure_places::PrintSeason([this] { Menu(ID_FILE_PRINT_SEASON); }, kSeason,
+                                                                   match, {winner, forfeited}, {kReportSeasonResults});
+    for (unsigned long team : {winner, forfeited}) {
+        SCOPED_TRACE(TTmID(team).GetName());
+        const std::vector<TRow> rows = ResultRows(figure_places::PageOf(pages, kReportSeasonResults, team));
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ((TRow{rows[0][7], rows[0][8]}), team == winner ? (TRow{"Wf", ""}) : (TRow{"", "Lf"}));
+        // The three sets of five a forfeit completes, all for the team that did not forfeit.
+        EXPECT_EQ(rows[0][5], team == winner ? "3-0" : "0-3");
+    }
+}
+
+}  // namespace match_sides_swapped_test
