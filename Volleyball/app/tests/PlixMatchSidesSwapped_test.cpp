@@ -1,13 +1,18 @@
 #include "Volleyball/app/tests/ExchangeAtWindow.h"
 // ExchangeAtWindow first: it brings the model headers before Qt's.
 
-// A match whose home and visiting teams are swapped in the match dialog
-// after it came in from a stat desk's game file: what the file gave each
-// team stays that team's in Season Results, in the box score and in the
-// game file written again.
+// A match changed after it was entered, as the season's reports then show
+// it: its home and visiting teams swapped in the match dialog after it came
+// in from a stat system's game file (what the file gave each team stays
+// that team's in Season Results, in the box score and in the game file
+// written again), and a match entered by box score finished early (the sets
+// it had, in the match highs and the conference highs).
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QXmlStreamReader>
@@ -16,9 +21,12 @@
 #include <vector>
 
 #include "Volleyball/app/PlixDlgMatchFull.h"
+#include "Volleyball/app/PlixGameScoreListCtrl.h"
 #include "Volleyball/app/PlixResource.h"
+#include "Volleyball/app/PlixViewBox.h"
 #include "Volleyball/app/tests/FigurePlaces.h"
 #include "Volleyball/reports/testkit/PlixReportIds.h"
+#include "Volleyball/stats/PlixCompRec.h"
 
 namespace match_sides_swapped_test {
 
@@ -131,6 +139,101 @@ TEST_F(MatchSidesSwapped, AForfeitStaysTheLossOfTheTeamThatForfeited) {
         // The three sets of five a forfeit completes, all for the team that did not forfeit.
         EXPECT_EQ(rows[0][5], team == winner ? "3-0" : "0-3");
     }
+}
+
+// The match highs of a match entered by box score.
+class BoxScoreFinishedEarly : public MatchSidesSwapped {
+protected:
+    // A new match typed in the box score, game by game: each game's score,
+    // home first, then Match Finished and Close Match.
+    unsigned long TypedMatch(const std::string& date, const std::vector<std::pair<int, int>>& games,
+                             const std::string& kills) {
+        const unsigned long match = AddMatch(1, 2);
+        Run("UPDATE COMPETITIONS SET DATE = ? WHERE COMPID = ?", {date, std::to_string(match)});
+        CPlixCompRec rec;
+        rec.SetAutoNumber(match);
+        EXPECT_TRUE(rec.GetRecord());
+        EXPECT_EQ(1, rec.AddPeriodRecs());
+        EXPECT_EQ(1, rec.AddPeriodTotalRecs());
+        EXPECT_EQ(Frame().OpenCompetitionById(match), 1);
+        auto* view = dynamic_cast<CPlixViewBox*>(Frame().GetView());
+        if (!view) {
+            ADD_FAILURE() << "no box score";
+            return match;
+        }
+        Frame().show();
+        CPlixGameScoreListCtrl& line = view->LineScore();
+        for (size_t g = 0; g < games.size(); ++g) {
+            TypeAt(line, CKorvexLineScoreListCtrl::kHomeRow, line.PeriodToColumn(static_cast<int>(g) + 1),
+                   std::to_string(games[g].first));
+            TypeAt(line, CKorvexLineScoreListCtrl::kVisitorRow, line.PeriodToColumn(static_cast<int>(g) + 1),
+                   std::to_string(games[g].second));
+        }
+        // A home player's kills in the first game.
+        view->HomeTabs().ShowAllLists();
+        CPlixViewBoxListCtrl& home = view->HomeStats();
+        TypeAt(home, 0, home.GetColFromStat("K"), kills);
+        Menu(ID_GAME_MATCH_FINISHED);
+        Menu(ID_FILE_CLOSE_MATCH);
+        return match;
+    }
+    template <class Grid>
+    void TypeAt(Grid& grid, int row, int column, const std::string& text) {
+        grid.SetSelectedRow(row, column);
+        grid.setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(&grid, text.at(0));
+        auto* editor = qobject_cast<QLineEdit*>(grid.indexWidget(grid.currentIndex()));
+        ASSERT_NE(editor, nullptr) << text;
+        QTest::keyClicks(editor, QString::fromStdString(text.substr(1)));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QElapsedTimer t;
+        t.start();
+        while (grid.indexWidget(grid.currentIndex()) && t.elapsed() < TestBoundMs(20000))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+};
+
+// A match entered by box score game by game and finished after two sets of
+// the three it was set up for is a match of two sets: the match highs list
+// it among all matches as "2set" (and in none of the lists of 3, 4 or 5
+// sets) and the conference highs give it two games, as the two game scores
+// typed and its team's two sets played in the season box say.
+TEST_F(BoxScoreFinishedEarly, AMatchFinishedEarlyIsOneOfTheSetsItHad) {
+    ASSERT_TRUE(figure_places::NewConference([this] { Menu(ID_CONFIG_CONFERENCES); }, "Harbor League", "HL",
+                                             {ids.homeTeam, ids.visitorTeam}));
+    const unsigned long match = TypedMatch("2026-10-08", {{25, 18}, {25, 20}}, "7");
+    const figure_places::TPages pages = figure_places::PrintSeason(
+        [this] { Menu(ID_FILE_PRINT_SEASON); }, kSeason, match, {ids.homeTeam, ids.visitorTeam},
+        {kReportSeasonBox, kReportTeamHigh, kReportConfTeamHigh}, "Harbor League");
+    // The season box's sets played of the team: two.
+    const figure_places::TFigures box = figure_places::Renamed(
+        figure_places::Under(figure_places::PageOf(pages, kReportSeasonBox, ids.homeTeam).Tables(), "# Player",
+                             "TOTALS", 0),
+        {{"SP", "SP"}});
+    EXPECT_EQ(box.at("SP"), "2");
+    // Team High: the kills list of all matches and those by sets, one row
+    // of a value and its label under each heading.
+    std::map<std::string, std::vector<TRow>> lists;
+    std::string heading;
+    for (const SHtmlTable& t : figure_places::PageOf(pages, kReportTeamHigh, ids.homeTeam).Tables())
+        for (const TRow& r : t.rows) {
+            if (r.size() == 1) heading = r[0];
+            if (r.size() == 2 && heading.rfind("KILLS", 0) == 0) lists[heading].push_back(r);
+        }
+    ASSERT_EQ(lists["KILLS (K-E-TA)"].size(), 1u) << testing::PrintToString(lists);
+    const std::string& value = lists["KILLS (K-E-TA)"][0][0];
+    EXPECT_EQ(value.substr(value.size() - 4), "2set") << value;
+    for (const char* bySets : {"KILLS 3 - SETS (K-E-TA)", "KILLS 4 - SETS (K-E-TA)", "KILLS 5 - SETS (K-E-TA)"})
+        EXPECT_EQ(lists[bySets].size(), 0u) << bySets;
+    // Conference Team High: the kills row's games.
+    bool found = false;
+    for (const SHtmlTable& t : figure_places::PageOf(pages, kReportConfTeamHigh, 0).Tables())
+        for (const TRow& r : t.rows)
+            if (r.size() == 7 && r[0] == "Kills") {
+                EXPECT_EQ(r[3], "2") << testing::PrintToString(r);
+                found = true;
+            }
+    EXPECT_TRUE(found);
 }
 
 }  // namespace match_sides_swapped_test
