@@ -423,6 +423,28 @@ int CKorvexDlgGameFull::OnButtonSaveGame() {
         return 0;
     }
     CKorvexDBCompRec& r = *m_record;
+    // The record a team brought to the match (from a game file) is that
+    // team's: it goes with the team when the sides are swapped, and a team
+    // new to the match brings none, rather than show another team's.
+    if (isStored) {
+        auto recordOf = [&](unsigned long team) {
+            return team == stored->H_TMID   ? stored->HOMERECORD
+                   : team == stored->V_TMID ? stored->VISITORRECORD
+                                            : std::string();
+        };
+        r.HOMERECORD = recordOf(r.H_TMID);
+        r.VISITORRECORD = recordOf(r.V_TMID);
+        // So is a forfeit (1: the home team forfeited, 2: the visitor): the
+        // code names the forfeiting team's side after a swap, or the swap
+        // handed the forfeit's win to the team that forfeited.
+        if (stored->FORFEIT == 1 || stored->FORFEIT == 2) {
+            const unsigned long forfeiting = stored->FORFEIT == 1 ? stored->H_TMID : stored->V_TMID;
+            if (forfeiting == r.H_TMID)
+                r.FORFEIT = 1;
+            else if (forfeiting == r.V_TMID)
+                r.FORFEIT = 2;
+        }
+    }
     const bool fewer = compId != 0 && r.NUMPERIODS < oldPeriods;
     // The statistics of a game entered play by play are worked out from its
     // plays: deleting them here would leave the plays in the match file, to
