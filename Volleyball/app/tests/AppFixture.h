@@ -6,9 +6,11 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 #include <memory>
 #include <string>
@@ -17,6 +19,7 @@
 #include "Korvex/core/db/KorvexSeasonDB.h"
 #include "Korvex/core/records/KorvexActiveComp.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
+#include "Korvex/gui/KorvexDlgTables.h"
 #include "Korvex/gui/KorvexView.h"
 #include "Korvex/gui/KorvexViewWelcome.h"
 #include "Korvex/gui/testkit/QtTestApp.h"
@@ -29,6 +32,7 @@
 #include "Volleyball/app/PlixAppLinks.h"
 #include "Volleyball/app/PlixFrameView.h"
 #include "Volleyball/app/PlixRemoteStatsData.h"
+#include "Volleyball/app/PlixResource.h"
 #include "Volleyball/app/PlixViewFactory.h"
 #include "Volleyball/app/PlixViewPbp.h"
 #include "tools/SampleSeason.h"
@@ -101,6 +105,21 @@ protected:
         ASSERT_TRUE(action->isEnabled()) << id;
         action->trigger();
         QCoreApplication::processEvents();
+    }
+    // Configure > Teams...: a team's abbreviation typed over and OK clicked,
+    // as the user renames one mid-match.
+    void RenameAbbreviation(unsigned long team, const std::string& abbreviation) {
+        bool shown = false;
+        WhenShown<CKorvexDlgTeams>([&](CKorvexDlgTeams* dlg) {
+            shown = true;
+            QTableWidget* t = dlg->GetTable();
+            for (int r = 0; r < t->rowCount(); ++r)
+                if (t->item(r, 0)->data(Qt::UserRole).toULongLong() == team)
+                    t->item(r, 2)->setText(QString::fromStdString(abbreviation));
+            dlg->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        });
+        Menu(ID_CONFIG_TEAMS);
+        ASSERT_TRUE(shown);
     }
 
     // The in-game views are test views.

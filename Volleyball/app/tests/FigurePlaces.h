@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -28,6 +29,7 @@
 #include "Korvex/gui/KorvexDlgConferences.h"
 #include "Korvex/gui/testkit/QtTestApp.h"
 #include "Platform/Format.h"
+#include "Platform/testkit/Slowness.h"
 #include "Volleyball/app/PlixDlgPrintOuts.h"
 #include "Volleyball/reports/testkit/PlixReportIds.h"
 
@@ -433,6 +435,34 @@ inline void ExpectPlacesAgree(const std::vector<SPlace>& places, const std::func
             }
         }
     }
+}
+
+// A number typed into a cell of a grid, as a scorer types it: the first
+// key opens the editor, Return commits (from the event loop: waited for).
+template <class Grid>
+void TypeAt(Grid& grid, int row, int column, const std::string& text) {
+    grid.SetSelectedRow(row, column);
+    grid.setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(&grid, text.at(0));
+    auto* editor = qobject_cast<QLineEdit*>(grid.indexWidget(grid.currentIndex()));
+    ASSERT_NE(editor, nullptr) << text;
+    QTest::keyClicks(editor, QString::fromStdString(text.substr(1)));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QElapsedTimer t;
+    t.start();
+    while (grid.indexWidget(grid.currentIndex()) && t.elapsed() < TestBoundMs(20000))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_EQ(grid.indexWidget(grid.currentIndex()), nullptr) << text;
+}
+
+// Season Results' rows of its matches: date, mark, site, spacer,
+// opponent, score, spacer, W, L, set scores, record, spacer, attendance.
+inline std::vector<std::vector<std::string>> ResultRows(const CHtmlPage& page) {
+    std::vector<std::vector<std::string>> rows;
+    for (const SHtmlTable& t : page.Tables())
+        for (const std::vector<std::string>& r : t.rows)
+            if (r.size() == 13 && r[0].size() == 10 && r[0][2] == '/') rows.push_back(r);
+    return rows;
 }
 
 }  // namespace figure_places

@@ -13,6 +13,7 @@
 #include "Volleyball/app/PlixDlgBalance.h"
 #include "Volleyball/app/PlixResource.h"
 #include "Volleyball/app/PlixViewBox.h"
+#include "Volleyball/app/tests/BoxScoreAtWindow.h"
 #include "Volleyball/app/tests/ScorerAtWindow.h"
 #include "Volleyball/stats/PlixCompRec.h"
 
@@ -38,37 +39,12 @@ std::map<std::string, CPlixDlgBalance::SResult> BalancePages(const std::function
 enum : int { kServeAces = 1042, kOppReceptionErrors = 1068, kKills = 1070, kTeamBlocks = 1046 };
 enum : int { kOppAttackErrors = 1072, kTotalAttacks = 1066, kKillsErrorsOppDigs = 1074, kPlayerErrors = 1130 };
 
-class BoxBalance : public AppFixture {
+class BoxBalance : public BoxScoreAtWindow {
 protected:
-    // The program on a new match entered game by game, its box score shown.
-    CPlixViewBox& Open() {
-        CMainFrame& frame = Start();
-        const unsigned long match = AddMatch(1, 1);
-        CPlixCompRec rec;
-        rec.SetAutoNumber(match);
-        EXPECT_TRUE(rec.GetRecord());
-        EXPECT_EQ(1, rec.AddPeriodTotalRecs());
-        EXPECT_EQ(frame.OpenCompetitionById(match), 1);
-        frame.show();
-        return View();
-    }
-    CPlixViewBox& View() {
-        auto* view = dynamic_cast<CPlixViewBox*>(Frame().GetView());
-        EXPECT_NE(view, nullptr);
-        return *view;
-    }
-    // A figure typed into a player's cell and ended with Enter.
-    void Enter(TPlrID p, const char* field, const std::string& text) {
+    // A figure typed into a home player's cell and ended with Enter.
+    void EnterHome(TPlrID p, const char* field, const std::string& text) {
         CPlixViewBoxListCtrl& grid = View().HomeStats();
-        grid.SetSelectedRow(grid.FindPlayer(p), grid.GetColFromStat(field));
-        grid.setFocus(Qt::OtherFocusReason);
-        QTest::keyClick(&grid, text.at(0));
-        auto* editor = qobject_cast<QLineEdit*>(grid.indexWidget(grid.currentIndex()));
-        ASSERT_NE(editor, nullptr) << field;
-        QTest::keyClicks(editor, QString::fromStdString(text.substr(1)));
-        QTest::keyClick(editor, Qt::Key_Return);
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
+        Enter(grid, grid.FindPlayer(p), field, text);
     }
     // The game chosen in the selector with the keyboard.
     void ChooseGame(int game) {
@@ -84,19 +60,18 @@ protected:
     std::map<std::string, CPlixDlgBalance::SResult> Balance() {
         return BalancePages([this](int id) { Menu(id); });
     }
-    TPlrID HomePlayer(int index) { return TPlrID(SampleSeasonRoster(ids.homeTeam).at(static_cast<size_t>(index))); }
 };
 
 // Entered game by game, Balance weighs the game chosen; on Box Score by
 // Match it weighs the match the screen shows (it weighed game 1 there).
 TEST_F(BoxBalance, ByGameItWeighsTheChosenGameAndByMatchTheWholeMatch) {
-    Open();
+    Open(1);
     const std::string team = TTmID(ids.homeTeam).GetAbbr();
     const TPlrID a = HomePlayer(1), b = HomePlayer(4);
-    Enter(a, "K", "3");
+    EnterHome(a, "K", "3");
     ChooseGame(2);
-    Enter(a, "K", "4");
-    Enter(b, "E", "2");
+    EnterHome(a, "K", "4");
+    EnterHome(b, "E", "2");
 
     std::map<std::string, CPlixDlgBalance::SResult> pages = Balance();
     ASSERT_EQ(pages.count(team), 1u);

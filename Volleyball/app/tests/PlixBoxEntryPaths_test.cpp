@@ -17,6 +17,7 @@
 #include "Platform/testkit/Slowness.h"
 #include "Volleyball/app/PlixResource.h"
 #include "Volleyball/app/PlixViewBox.h"
+#include "Volleyball/app/tests/BoxScoreAtWindow.h"
 #include "Volleyball/stats/PlixCompRec.h"
 
 // The box-score screen where its paths cross others: a command or the
@@ -25,49 +26,12 @@
 // dialog during entry.
 namespace box_entry_paths {
 
-class BoxEntryPaths : public AppFixture {
+class BoxEntryPaths : public BoxScoreAtWindow {
 protected:
-    // The program on a new match of the given entry mode, its box-score view
-    // shown, with the game rows the match dialog gives a new match.
-    CPlixViewBox& Open(int entryMode) {
-        CMainFrame& frame = Start();
-        match = AddMatch(entryMode, 1);
-        CPlixCompRec rec;
-        rec.SetAutoNumber(match);
-        EXPECT_TRUE(rec.GetRecord());
-        EXPECT_EQ(1, rec.AddPeriodTotalRecs());
-        EXPECT_EQ(frame.OpenCompetitionById(match), 1);
-        frame.show();
-        return View();
-    }
-    CPlixViewBox& View() {
-        auto* view = dynamic_cast<CPlixViewBox*>(Frame().GetView());
-        EXPECT_NE(view, nullptr);
-        return *view;
-    }
     int64_t Stat(TPlrID p, int game, const char* column) {
         int64_t v = 0;
         KorvexGetStat(match, game, p, column, v);
         return v;
-    }
-    TPlrID HomePlayer(int index) { return TPlrID(SampleSeasonRoster(ids.homeTeam).at(static_cast<size_t>(index))); }
-    // The scorer moves to a cell and types into it: the first key opens the
-    // in-place editor, the rest go to it. The editor, left open.
-    static QLineEdit* TypeInto(CPlixViewBoxListCtrl& grid, int row, const char* field, const std::string& text) {
-        grid.SetSelectedRow(row, grid.GetColFromStat(field));
-        grid.setFocus(Qt::OtherFocusReason);
-        QTest::keyClick(&grid, text.at(0));
-        auto* editor = qobject_cast<QLineEdit*>(grid.indexWidget(grid.currentIndex()));
-        if (editor) QTest::keyClicks(editor, QString::fromStdString(text.substr(1)));
-        return editor;
-    }
-    // Typed and ended with Enter, as the scorer ends a cell.
-    static void Enter(CPlixViewBoxListCtrl& grid, int row, const char* field, const std::string& text) {
-        QLineEdit* editor = TypeInto(grid, row, field, text);
-        ASSERT_NE(editor, nullptr) << field;
-        QTest::keyClick(editor, Qt::Key_Return);  // the editor commits from the event loop
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
     }
     // A cell as a number, read in the C locale (".750", " 8").
     static double Number(const CPlixViewBoxListCtrl& grid, int row, const char* field) {
@@ -81,8 +45,6 @@ protected:
         return Scalar(std::string("SELECT ") + column + " FROM PERIODTOTALS WHERE PERIODNUM = " + std::to_string(game) +
                       " AND COMPID = " + std::to_string(match) + " AND TMID = " + std::to_string(ids.homeTeam));
     }
-
-    unsigned long match = 0;
 };
 
 // A figure typed into a cell whose editor is still open when a command

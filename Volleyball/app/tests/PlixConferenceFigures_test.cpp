@@ -21,6 +21,7 @@
 namespace conference_figures_test {
 
 using TRow = std::vector<std::string>;
+using figure_places::TypeAt;
 
 class ConferenceFigures : public AppFixture {
 protected:
@@ -32,23 +33,6 @@ protected:
     // sets typed as its minimum.
     figure_places::TPages TypeHomeBlocksAndPrint(bool firstGameUnderWay = false, const std::string& minShare = "");
 
-    // A number typed into a cell of a grid, as a scorer types it: the first
-    // key opens the editor, Return commits.
-    template <class Grid>
-    void TypeAt(Grid& grid, int row, int column, const std::string& text) {
-        grid.SetSelectedRow(row, column);
-        grid.setFocus(Qt::OtherFocusReason);
-        QTest::keyClick(&grid, text.at(0));
-        auto* editor = qobject_cast<QLineEdit*>(grid.indexWidget(grid.currentIndex()));
-        ASSERT_NE(editor, nullptr) << text;
-        QTest::keyClicks(editor, QString::fromStdString(text.substr(1)));
-        QTest::keyClick(editor, Qt::Key_Return);  // the editor commits from the event loop
-        QElapsedTimer t;
-        t.start();
-        while (grid.indexWidget(grid.currentIndex()) && t.elapsed() < TestBoundMs(20000))
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        ASSERT_EQ(grid.indexWidget(grid.currentIndex()), nullptr) << text;
-    }
     void Type(CPlixViewBoxListCtrl& grid, int row, const char* stat, const std::string& text) {
         TypeAt(grid, row, grid.GetColFromStat(stat), text);
     }

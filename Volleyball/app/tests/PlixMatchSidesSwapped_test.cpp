@@ -31,6 +31,8 @@
 namespace match_sides_swapped_test {
 
 using TRow = std::vector<std::string>;
+using figure_places::ResultRows;
+using figure_places::TypeAt;
 
 class MatchSidesSwapped : public ExchangeAtWindow {
 protected:
@@ -63,15 +65,6 @@ protected:
         });
         Menu(ID_CONFIG_MATCHES);
         ASSERT_TRUE(saved) << (Told().empty() ? "" : Told().back());
-    }
-    // Season Results' rows of its matches: date, mark, site, spacer,
-    // opponent, score, spacer, W, L, set scores, record, spacer, attendance.
-    static std::vector<TRow> ResultRows(const CHtmlPage& page) {
-        std::vector<TRow> rows;
-        for (const SHtmlTable& t : page.Tables())
-            for (const TRow& r : t.rows)
-                if (r.size() == 13 && r[0].size() == 10 && r[0][2] == '/') rows.push_back(r);
-        return rows;
     }
     // A game file's record of each team, by name.
     static std::map<std::string, std::string> FileRecords(const std::string& path) {
@@ -176,20 +169,6 @@ protected:
         Menu(ID_GAME_MATCH_FINISHED);
         Menu(ID_FILE_CLOSE_MATCH);
         return match;
-    }
-    template <class Grid>
-    void TypeAt(Grid& grid, int row, int column, const std::string& text) {
-        grid.SetSelectedRow(row, column);
-        grid.setFocus(Qt::OtherFocusReason);
-        QTest::keyClick(&grid, text.at(0));
-        auto* editor = qobject_cast<QLineEdit*>(grid.indexWidget(grid.currentIndex()));
-        ASSERT_NE(editor, nullptr) << text;
-        QTest::keyClicks(editor, QString::fromStdString(text.substr(1)));
-        QTest::keyClick(editor, Qt::Key_Return);
-        QElapsedTimer t;
-        t.start();
-        while (grid.indexWidget(grid.currentIndex()) && t.elapsed() < TestBoundMs(20000))
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
 };
 

@@ -31,6 +31,7 @@
 namespace reports_agree_test {
 
 using TRow = std::vector<std::string>;
+using figure_places::ResultRows;
 using TPages = std::map<std::pair<int, unsigned long>, CHtmlPage>;
 
 // Sets won by each side in set scores "25-20, 18-25" (own first).
@@ -117,15 +118,6 @@ protected:
         CKorvexStatement st(Db(), "SELECT TEAMSHORT FROM TEAMS WHERE TMID = ?");
         st.Bind(1, static_cast<int64_t>(team));
         return st.Step() ? st.ColumnText(0) : std::string();
-    }
-    // Season Results' rows of its matches: date, mark, site, spacer,
-    // opponent, score, spacer, W, L, set scores, record, spacer, attendance.
-    static std::vector<TRow> ResultRows(const CHtmlPage& page) {
-        std::vector<TRow> rows;
-        for (const SHtmlTable& t : page.Tables())
-            for (const TRow& r : t.rows)
-                if (r.size() == 13 && r[0].size() == 10 && r[0][2] == '/') rows.push_back(r);
-        return rows;
     }
     unsigned long ConferenceOf(unsigned long team) {
         CKorvexStatement st(Db(), "SELECT CONFID FROM CONFTEAMS WHERE TMID = ?");

@@ -146,16 +146,7 @@ TEST_F(RosterMidMatch, ANumberChangedAndAPlayerAddedShowOnTheScreensAndTakePlays
 // Teams... renaming the home team's abbreviation: the team button, the
 // line score and the statistics tab show the new one.
 TEST_F(RosterMidMatch, ATeamsNewAbbreviationShowsOnTheMatchScreen) {
-    bool shown = false;
-    WhenShown<CKorvexDlgTeams>([&](CKorvexDlgTeams* dlg) {
-        shown = true;
-        QTableWidget* t = dlg->GetTable();
-        for (int r = 0; r < t->rowCount(); ++r)
-            if (t->item(r, 0)->data(Qt::UserRole).toULongLong() == ids.homeTeam) t->item(r, 2)->setText("QRV");
-        dlg->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
-    });
-    Menu(ID_CONFIG_TEAMS);
-    ASSERT_TRUE(shown);
+    RenameAbbreviation(ids.homeTeam, "QRV");
     ASSERT_EQ(home.GetAbbr(), "QRV");
     EXPECT_EQ(view->GetTeamButton(true).text(), "QRV");
     EXPECT_EQ(view->GetLineScore().GetItemText(CKorvexLineScoreListCtrl::kHomeRow, 0), "QRV");

@@ -98,16 +98,7 @@ TEST_F(TweetBarPaths, TemplatesAndAbbreviationsChangedMidMatchMakeTheNextText) {
     });
     Menu(ID_CONFIG_TWEET_TEMPLATES);
     ASSERT_TRUE(shown);
-    shown = false;
-    WhenShown<CKorvexDlgTeams>([&](CKorvexDlgTeams* dlg) {
-        shown = true;
-        QTableWidget* t = dlg->GetTable();
-        for (int r = 0; r < t->rowCount(); ++r)
-            if (t->item(r, 0)->data(Qt::UserRole).toULongLong() == ids.visitorTeam) t->item(r, 2)->setText("QRV");
-        dlg->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
-    });
-    Menu(ID_CONFIG_TEAMS);
-    ASSERT_TRUE(shown);
+    RenameAbbreviation(ids.visitorTeam, "QRV");
 
     // Back at the window, the visitors win game 2 as well: not level, the
     // edited template.

@@ -17,6 +17,7 @@
 #include "Korvex/gui/KorvexDlgTables.h"
 #include "Korvex/gui/KorvexPbpTreeCtrl.h"
 #include "Platform/testkit/FileText.h"
+#include "Volleyball/app/tests/PbpViewSteps.h"
 #include "Volleyball/app/tests/WebCastWindowFixture.h"
 
 namespace fs = std::filesystem;
@@ -112,24 +113,9 @@ protected:
         Key(Qt::Key_Return);
     }
     // A row of the play-by-play list clicked.
-    void ClickInList(const IZorLibEditableObject* obj) {
-        CKorvexPbpTreeCtrl& tree = view->GetTree();
-        const QModelIndex item = tree.FindItem(obj);
-        ASSERT_TRUE(item.isValid());
-        tree.scrollTo(item);
-        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualRect(item).center());
-        QCoreApplication::processEvents();
-    }
-    CKorvexPeriod* Game(int n) {
-        CKorvexPeriod* g = view->GetDocument()->GetCompetition()->GetHeadPeriod();
-        for (int i = 1; g && i < n; ++i) g = g->GetNextPeriod();
-        return g;
-    }
-    CKorvexEvent* Rally(int game, int n) {
-        for (CKorvexEvent* e = Game(game)->GetHeadEvent(); e; e = e->GetNextEvent())
-            if (e->IsRallyEvent() && e->GetHeadSegment() && --n == 0) return e;
-        return nullptr;
-    }
+    void ClickInList(const IZorLibEditableObject* obj) { ClickListRow(*view, obj); }
+    CKorvexPeriod* Game(int n) { return NthGame(*view, n); }
+    CKorvexEvent* Rally(int game, int n) { return NthRally(*view, game, n); }
     // The points of a game in the line score, as "visitors-home".
     std::string LineScore(int game) {
         using L = CKorvexLineScoreListCtrl;
@@ -297,16 +283,7 @@ TEST_F(WebCastAfterEdits, AnAbbreviationChangedMidMatchIsTheOneEveryPlayNames) {
         [&](const std::vector<SNode>& nodes) { return Scores(nodes).size() == 2 && nodes.back().point == was; },
         "two aces");
 
-    bool shown = false;
-    WhenShown<CKorvexDlgTeams>([&](CKorvexDlgTeams* dlg) {
-        shown = true;
-        QTableWidget* t = dlg->GetTable();
-        for (int r = 0; r < t->rowCount(); ++r)
-            if (t->item(r, 0)->data(Qt::UserRole).toULongLong() == ids.homeTeam) t->item(r, 2)->setText("QRV");
-        dlg->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
-    });
-    Menu(ID_CONFIG_TEAMS);
-    ASSERT_TRUE(shown);
+    RenameAbbreviation(ids.homeTeam, "QRV");
     ChooseServingTeam(true);
     Ace(v[2]);
     ASSERT_EQ(LineScore(1), "0-3");

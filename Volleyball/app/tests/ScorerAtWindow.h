@@ -28,6 +28,7 @@
 #include "Volleyball/app/PlixResource.h"
 #include "Volleyball/app/PlixViewPbp.h"
 #include "Volleyball/app/tests/AppFixture.h"
+#include "Volleyball/app/tests/PbpViewSteps.h"
 
 class ScorerAtWindow : public AppFixture {
 protected:
@@ -164,14 +165,7 @@ protected:
     }
 
     // A row of the play-by-play list clicked: the panel shows its play.
-    void ClickInList(const IZorLibEditableObject* obj) {
-        CKorvexPbpTreeCtrl& tree = view->GetTree();
-        const QModelIndex item = tree.FindItem(obj);
-        ASSERT_TRUE(item.isValid());
-        tree.scrollTo(item);
-        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualRect(item).center());
-        QCoreApplication::processEvents();
-    }
+    void ClickInList(const IZorLibEditableObject* obj) { ClickListRow(*view, obj); }
 
     // ---- What the window shows.
     int State() { return Panel().GetEntryState(); }
@@ -240,17 +234,9 @@ protected:
         return out;
     }
     // The n-th game of the match in the window (from 1).
-    CKorvexPeriod* Game(int n) {
-        CKorvexPeriod* g = view->GetDocument()->GetCompetition()->GetHeadPeriod();
-        for (int i = 1; g && i < n; ++i) g = g->GetNextPeriod();
-        return g;
-    }
+    CKorvexPeriod* Game(int n) { return NthGame(*view, n); }
     // The n-th rally of a game (from 1).
-    CKorvexEvent* Rally(int game, int n) {
-        for (CKorvexEvent* e = Game(game)->GetHeadEvent(); e; e = e->GetNextEvent())
-            if (e->IsRallyEvent() && e->GetHeadSegment() && --n == 0) return e;
-        return nullptr;
-    }
+    CKorvexEvent* Rally(int game, int n) { return NthRally(*view, game, n); }
     // The match file holds the plays the window has.
     void ExpectMatchFileHolds(int games, int lastType) {
         CKorvexPbpDoc reread;
