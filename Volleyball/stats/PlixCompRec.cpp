@@ -147,15 +147,14 @@ int CPlixCompRec::UpdateTeamGamesPlayed() {
             reader.GetStat(teamPlayer, current);  // no row yet reads as 0
             if (current != wanted && !writer.SetStat(teamPlayer, static_cast<int>(wanted))) ok = false;
         }
-        // In match-totals entry the scores decide how many games there were,
-        // and so they do in a box score entered game by game: a match set up
-        // for more games (the match dialog's five) and finished early has
-        // the games with a score, as its team entries' sets do, unless a
-        // later game holds figures. Play by play, the games entered do.
-        const bool byScores = ENTRYMODE == 0 || ENTRYMODE == 1;
+        // The scores decide how many games there were: a match made for more
+        // games (the match dialog's five) and over sooner (won 3-0, or a box
+        // score finished early) has the games with a score, as its team
+        // entries' sets do, unless a later game holds figures (a game begun
+        // and left 0-0). In match-totals entry the figures all sit on game 1.
         const bool laterFigures = ENTRYMODE != 0 && played < NUMPERIODS &&
                                   GKorvexSeasonDBClient::CheckTableHasStatsBeyond(GetAutoNumber(), "SEASON", played);
-        if (ok && byScores && !laterFigures && played != NUMPERIODS && played != 0) {
+        if (ok && !laterFigures && played != NUMPERIODS && played != 0) {
             const int before = NUMPERIODS;
             NUMPERIODS = played;
             ok = SetRecord() != 0;

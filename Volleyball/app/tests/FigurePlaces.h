@@ -465,4 +465,18 @@ inline std::vector<std::vector<std::string>> ResultRows(const CHtmlPage& page) {
     return rows;
 }
 
+// A high report's lists whose heading starts with prefix ("KILLS": all
+// matches, then by sets), each row a value and its label, by heading.
+inline std::map<std::string, std::vector<std::vector<std::string>>> HighLists(const CHtmlPage& page,
+                                                                              const std::string& prefix) {
+    std::map<std::string, std::vector<std::vector<std::string>>> lists;
+    std::string heading;
+    for (const SHtmlTable& t : page.Tables())
+        for (const std::vector<std::string>& r : t.rows) {
+            if (r.size() == 1) heading = r[0];
+            if (r.size() == 2 && heading.rfind(prefix, 0) == 0) lists[heading].push_back(r);
+        }
+    return lists;
+}
+
 }  // namespace figure_places

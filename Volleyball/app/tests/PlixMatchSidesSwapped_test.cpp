@@ -192,13 +192,8 @@ TEST_F(BoxScoreFinishedEarly, AMatchFinishedEarlyIsOneOfTheSetsItHad) {
     EXPECT_EQ(box.at("SP"), "2");
     // Team High: the kills list of all matches and those by sets, one row
     // of a value and its label under each heading.
-    std::map<std::string, std::vector<TRow>> lists;
-    std::string heading;
-    for (const SHtmlTable& t : figure_places::PageOf(pages, kReportTeamHigh, ids.homeTeam).Tables())
-        for (const TRow& r : t.rows) {
-            if (r.size() == 1) heading = r[0];
-            if (r.size() == 2 && heading.rfind("KILLS", 0) == 0) lists[heading].push_back(r);
-        }
+    std::map<std::string, std::vector<TRow>> lists =
+        figure_places::HighLists(figure_places::PageOf(pages, kReportTeamHigh, ids.homeTeam), "KILLS");
     ASSERT_EQ(lists["KILLS (K-E-TA)"].size(), 1u) << testing::PrintToString(lists);
     const std::string& value = lists["KILLS (K-E-TA)"][0][0];
     EXPECT_EQ(value.substr(value.size() - 4), "2set") << value;

@@ -19,19 +19,6 @@ namespace tweetbarpaths {
 class TweetBarPaths : public ScorerAtWindow {
 protected:
     std::string Bar() { return Frame().GetTwitterBar()->GetTwitterText(); }
-    // F8 until the team serving reaches the points.
-    void PointsTo(int game, TTmID team, int points) {
-        while (Score(game, team) < points) {
-            const int64_t before = Score(game, team);
-            FrameKey(Qt::Key_F8);
-            ASSERT_EQ(Score(game, team), before + 1);
-        }
-    }
-    void NextGame(bool homeServes) {
-        Menu(ID_GAME_START_NEXT_GAME);
-        Menu(ID_GAME_PREVIOUS_STARTERS);
-        ChooseServingTeam(homeServes);
-    }
 };
 
 // Games won by either team, the match level after two, the match finished,

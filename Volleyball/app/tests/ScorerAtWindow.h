@@ -198,6 +198,22 @@ protected:
         return Scalar("SELECT SCORE FROM PERIODS WHERE COMPID = " + std::to_string(ids.compId) +
                       " AND PERIODNUM = " + std::to_string(game) + " AND TMID = " + std::to_string(t.GetValue()));
     }
+    // F8 (a point for the team serving) until the team reaches the points:
+    // the team serving must be the one named.
+    void PointsTo(int game, TTmID team, int points) {
+        while (Score(game, team) < points) {
+            const int64_t before = Score(game, team);
+            FrameKey(Qt::Key_F8);
+            ASSERT_EQ(Score(game, team), before + 1);
+        }
+    }
+    // The next game started with the starters of the last, and the team
+    // that serves first chosen.
+    void NextGame(bool homeServes) {
+        Menu(ID_GAME_START_NEXT_GAME);
+        Menu(ID_GAME_PREVIOUS_STARTERS);
+        ChooseServingTeam(homeServes);
+    }
     // Kills, aces and digs of every player in the statistics lists are
     // those of the game's SEASON rows.
     void ExpectListsShowGame(int game) {

@@ -175,10 +175,10 @@ TEST_F(MatchRecord, TeamGamesPlayedFollowsStatusAndEntryMode) {
     ASSERT_EQ(rec.UpdateTeamGamesPlayed(), 1);
     EXPECT_EQ(PlayedOfTeamPlayer(ids.homeTeam), 0);
 
-    SetFlags(0, 2);  // final, entered play by play: the games entered count
+    SetFlags(0, 2);  // final, entered play by play: over in two games of five
     ASSERT_EQ(rec.UpdateTeamGamesPlayed(), 1);
     EXPECT_EQ(PlayedOfTeamPlayer(ids.homeTeam), 2);
-    EXPECT_EQ(Match().NUMPERIODS, 5);
+    EXPECT_EQ(Match().NUMPERIODS, 2);
 }
 
 // The recount is one action: when saving the game count fails, the team
