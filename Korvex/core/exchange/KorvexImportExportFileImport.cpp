@@ -226,8 +226,13 @@ private:
             const std::vector<int64_t> teams = KorvexOpponentsTeams(m_s, sec);
             auto& section = m_s.GetSection(sec);
             section.table = "SEASON";
+            // A game counts when either side scored in it, as Match Finished
+            // counts a match's games: a match made for more games keeps 0-0
+            // rows for the games it did not have.
             CKorvexStatement games(m_db,
-                                   "SELECT COUNT(*) FROM PERIODS WHERE COMPID = ? AND TMID = ? AND SCORE IS NOT NULL");
+                                   "SELECT COUNT(*) FROM PERIODS p WHERE p.COMPID = ? AND p.TMID = ? AND "
+                                   "p.SCORE IS NOT NULL AND EXISTS (SELECT 1 FROM PERIODS q WHERE q.COMPID = p.COMPID "
+                                   "AND q.PERIODNUM = p.PERIODNUM AND q.SCORE > 0)");
             for (int r = 0; r < m_s.GetNumDataRecords(sec); ++r) {
                 if (!Step()) return 0;
                 const unsigned long comp = m_comps.at(IdOf(m_s, sec, "COMPID", r));

@@ -138,4 +138,30 @@ TEST_F(SeasonToDateAtWindow, AFileCutShortBeforeItsLastSectionsIsRefusedWhole) {
     }
 }
 
+// A match made for more games than it had keeps a score row of 0-0 for a
+// game not played. Imported from a season-to-date file, the opponents'
+// team entry has the sets the match had, three, as the team's own has:
+// the Season Box of the other season says so.
+TEST_F(SeasonToDateAtWindow, TheOpponentsGetTheSetsPlayedNotTheScoreRowsKept) {
+    const unsigned long comp = BoxScoreMatch(1, "2026-10-22");
+    for (unsigned long team : {ids.homeTeam, ids.visitorTeam})
+        Run("INSERT INTO PERIODS (COMPID, TMID, PERIODNUM, SCORE) VALUES (?, ?, 4, 0)",
+            {std::to_string(comp), std::to_string(team)});
+    const std::string path = dir.File("home.txt");
+    ExportSeasonToDate(ids.homeTeam, path);
+
+    ChooseSeason("Away Games");
+    const unsigned long match = Import("Korvex", path);
+    ASSERT_NE(match, 0u) << (Told().empty() ? "" : Told().back());
+    const auto visitor =
+        static_cast<unsigned long>(Scalar("SELECT V_TMID FROM COMPETITIONS WHERE COMPID = " + std::to_string(match)));
+    const figure_places::TPages pages = figure_places::PrintSeason([this] { Menu(ID_FILE_PRINT_SEASON); }, "Away Games",
+                                                                   match, {visitor}, {kReportSeasonBox});
+    const figure_places::TFigures box = figure_places::Renamed(
+        figure_places::Under(figure_places::PageOf(pages, kReportSeasonBox, visitor).Tables(), "# Player", "TOTALS", 0),
+        {{"SP", "SP"}});
+    ASSERT_EQ(box.count("SP"), 1u) << testing::PrintToString(box);
+    EXPECT_EQ(box.at("SP"), "3");
+}
+
 }  // namespace season_to_date_at_window
