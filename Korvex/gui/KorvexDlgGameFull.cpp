@@ -25,6 +25,7 @@
 #include "Korvex/gui/KorvexQtText.h"
 #include "Platform/Format.h"
 #include "Platform/UIService.h"
+#include "Platform/Utf8.h"
 
 namespace fs = std::filesystem;
 
@@ -396,7 +397,7 @@ std::string CKorvexDlgGameFull::TakeFields() {
     r.NUMPERIODS = ParseLeadingInt(periods);
     r.NOTES = m_notes->toPlainText().toStdString();
     if (KorvexColumnSize("COMPETITIONS", "NOTES") > 0 &&
-        KorvexTextLength(r.NOTES) > static_cast<size_t>(KorvexColumnSize("COMPETITIONS", "NOTES")))
+        Utf8Length(r.NOTES) > static_cast<size_t>(KorvexColumnSize("COMPETITIONS", "NOTES")))
         return Format("Notes: at most %d characters.", KorvexColumnSize("COMPETITIONS", "NOTES"));
     return std::string();
 }

@@ -5,18 +5,7 @@
 #include "Korvex/core/db/KorvexDatabase.h"
 #include "Korvex/core/db/KorvexSeasonDB.h"
 #include "Platform/Format.h"
-
-namespace {
-
-// Characters of a UTF-8 text, as the season's columns count them.
-size_t Characters(const std::string& text) {
-    size_t n = 0;
-    for (unsigned char c : text)
-        if ((c & 0xC0) != 0x80) ++n;
-    return n;
-}
-
-}  // namespace
+#include "Platform/Utf8.h"
 
 int CKorvexConferenceTable::Load() {
     m_rows.clear();
@@ -81,10 +70,10 @@ void CKorvexConferenceTable::Remove(size_t index) {
 std::string CKorvexConferenceTable::Check() const {
     for (const SKorvexConferenceRow& row : m_rows) {
         if (Trim(row.name).empty()) return "Every conference needs a name.";
-        if (Characters(row.name) > kNameLength)
+        if (Utf8Length(row.name) > kNameLength)
             return Format("The name of the conference \"%s\" is too long: at most %zu characters fit.",
                           row.name.c_str(), kNameLength);
-        if (Characters(row.abbrev) > kAbbrevLength)
+        if (Utf8Length(row.abbrev) > kAbbrevLength)
             return Format("The abbreviation of the conference \"%s\" is too long: at most %zu characters fit.",
                           row.name.c_str(), kAbbrevLength);
     }

@@ -12,6 +12,7 @@
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Platform/Format.h"
 #include "Platform/HtmlEscape.h"
+#include "Platform/Utf8.h"
 
 void CKorvexPrint::StartTable(const std::string& width, int border, int padding, int spacing, int reserved) {
     Write(m_html.TableStart(width, border, padding, spacing, reserved));
@@ -121,9 +122,7 @@ std::string CKorvexPrint::ExtractLeadingZero(const std::string& number) {
 }
 
 std::string CKorvexPrint::FormatString(const std::string& text, int width, int justification) {
-    size_t length = 0;  // characters, not bytes
-    for (unsigned char c : text)
-        if ((c & 0xC0) != 0x80) ++length;
+    const size_t length = Utf8Length(text);
     const size_t fill = width > 0 && static_cast<size_t>(width) > length ? static_cast<size_t>(width) - length : 0;
     const size_t before = justification == 2 ? fill : (justification == 1 ? fill / 2 : 0);
     std::string out;

@@ -12,13 +12,14 @@
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Platform/Format.h"
 #include "Platform/UIService.h"
+#include "Platform/Utf8.h"
 
 namespace {
 
 // "" when the text fits its column, else the message naming the field.
 std::string Fits(const std::string& text, const char* table, const char* column, const std::string& what) {
     int size = KorvexColumnSize(table, column);
-    if (size > 0 && KorvexTextLength(text) > static_cast<size_t>(size))
+    if (size > 0 && Utf8Length(text) > static_cast<size_t>(size))
         return Format("%s is longer than %d characters.", what.c_str(), size);
     return std::string();
 }
@@ -74,11 +75,6 @@ void AddTeamPlayer(CKorvexDatabase& db, unsigned long team) {
 }
 
 }  // namespace
-
-size_t KorvexTextLength(const std::string& text) {
-    return static_cast<size_t>(
-        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
 
 int KorvexColumnSize(const std::string& table, const std::string& column) {
     const SKorvexColumnDef* c = FindSeasonColumn(table, column);

@@ -50,7 +50,5 @@ public:
     static int Save(unsigned long team, std::vector<SKorvexPlayerRow>& rows, const std::vector<unsigned long>& deleted);
 };
 
-// The number of characters of a UTF-8 text.
-size_t KorvexTextLength(const std::string& text);
 // The bound of a season column (0: none), from the schema.
 int KorvexColumnSize(const std::string& table, const std::string& column);

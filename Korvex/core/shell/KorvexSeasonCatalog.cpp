@@ -4,9 +4,9 @@
 #include "Korvex/core/db/KorvexSeasonDB.h"
 #include "Korvex/core/records/KorvexActiveComp.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
-#include "Korvex/core/shell/KorvexRosterTables.h"
 #include "Platform/Format.h"
 #include "Platform/UIService.h"
+#include "Platform/Utf8.h"
 
 namespace {
 
@@ -123,8 +123,7 @@ std::string CKorvexSeasonCatalog::CheckNewSeasonName(const std::string& name) {
     if (name != Trim(name)) return "A season's name cannot begin or end with a blank.";
     // Counted in letters, as the box it is typed into counts them: a name of
     // accented or Turkish letters takes two bytes a letter.
-    if (KorvexTextLength(name) > kMaxSeasonName)
-        return Format("A season's name has at most %zu characters.", kMaxSeasonName);
+    if (Utf8Length(name) > kMaxSeasonName) return Format("A season's name has at most %zu characters.", kMaxSeasonName);
     bool control = false;
     for (unsigned char c : name) control = control || c < 0x20 || c == 0x7F;
     if (control || !GKorvexNameGenerator::IsValidSeasonName(name) || name[0] == '.')
