@@ -335,16 +335,11 @@ void CKorvexMainFrame::AddRecentFile(const std::string& path) {
     std::erase(m_recent, path);
     m_recent.insert(m_recent.begin(), path);
     if (static_cast<int>(m_recent.size()) > count) m_recent.resize(static_cast<size_t>(count));
-    std::string error;
-    CKorvexIniFile::Update(
-        CKvRegistry::GetSettingsFilePath(),
-        [&](CKorvexIniFile& ini) {
-            ini.DeleteSection(kRecentSection);
-            for (size_t i = 0; i < m_recent.size(); ++i)
-                if (!ini.SetString(kRecentSection, "File" + std::to_string(i + 1), m_recent[i])) return false;
-            return true;
-        },
-        &error);
+    // A list the settings cannot keep is said: it would be gone at the next
+    // start.
+    std::vector<std::pair<std::string, std::string>> files;
+    for (size_t i = 0; i < m_recent.size(); ++i) files.emplace_back("File" + std::to_string(i + 1), m_recent[i]);
+    CKvRegistry().SetIniSection(kRecentSection, files);
     FillRecentMenu();
 }
 

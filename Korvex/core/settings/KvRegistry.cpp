@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "Korvex/core/settings/KorvexNameGenerator.h"
@@ -87,32 +88,56 @@ int CKvRegistry::Write(const std::string& section, const std::string& key, const
     return SetIniValues({{section, key, value}}, file);
 }
 
+namespace {
+
+// Values the file holds already need no write: a settings file made read-only
+// on purpose (a station set up once) is not complained about at every start
+// and close while nothing in it has to change. A write that fails is told,
+// naming the setting.
+int SaveUnlessHeld(const std::string& path, const std::string& name,
+                   const std::function<bool(const CKorvexIniFile&)>& held,
+                   const std::function<bool(CKorvexIniFile&)>& change) {
+    if (auto ini = CKorvexIniFile::LoadShared(path); ini && held(*ini)) return 1;
+    std::string error;
+    int ok = CKorvexIniFile::Update(path, change, &error);
+    if (!ok)
+        GetUIService().ShowExceptionMessage(
+            Format("Unable to save the setting \"%s\".\n%s\nCheck that the settings folder can be written.",
+                   name.c_str(), error.c_str()));
+    return ok;
+}
+
+}  // namespace
+
 int CKvRegistry::SetIniValues(const std::vector<SIniValue>& values, const std::string& file) const {
     if (values.empty()) return 1;
-    std::string error;
-    std::string path = GetSettingsFilePath(file);
-    // Values the file holds already need no write: a settings file made
-    // read-only on purpose (a station set up once) is not complained about
-    // at every start and close while nothing in it has to change.
-    if (auto ini = CKorvexIniFile::LoadShared(path)) {
-        bool same = true;
-        std::string stored;
-        for (const SIniValue& v : values) same = same && ini->GetValue(v.section, v.key, stored) && stored == v.value;
-        if (same) return 1;
-    }
-    int ok = CKorvexIniFile::Update(
-        path,
+    return SaveUnlessHeld(
+        GetSettingsFilePath(file), values.front().key,
+        [&](const CKorvexIniFile& ini) {
+            std::string stored;
+            for (const SIniValue& v : values)
+                if (!ini.GetValue(v.section, v.key, stored) || stored != v.value) return false;
+            return true;
+        },
         [&](CKorvexIniFile& ini) {
             for (const SIniValue& v : values)
                 if (!ini.SetString(v.section, v.key, v.value)) return false;
             return true;
-        },
-        &error);
-    if (!ok)
-        GetUIService().ShowExceptionMessage(
-            Format("Unable to save the setting \"%s\".\n%s\nCheck that the settings folder can be written.",
-                   values.front().key.c_str(), error.c_str()));
-    return ok;
+        });
+}
+
+int CKvRegistry::SetIniSection(const std::string& section,
+                               const std::vector<std::pair<std::string, std::string>>& values,
+                               const std::string& file) const {
+    return SaveUnlessHeld(
+        GetSettingsFilePath(file), section,
+        [&](const CKorvexIniFile& ini) { return ini.GetSectionValues(section) == values; },
+        [&](CKorvexIniFile& ini) {
+            ini.DeleteSection(section);
+            for (const auto& [key, value] : values)
+                if (!ini.SetString(section, key, value)) return false;
+            return true;
+        });
 }
 
 int CKvRegistry::SetIniString(const std::string& section, const std::string& key, const std::string& value,

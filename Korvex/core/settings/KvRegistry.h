@@ -73,6 +73,11 @@ public:
     // Writes them all in one change of the file: every one is saved, or none
     // (and the user is told why once).
     int SetIniValues(const std::vector<SIniValue>& values, const std::string& file = "") const;
+    // Makes the section hold exactly these keys and values, in this order, in
+    // one change of the file, told as SetIniValues tells; a section that holds
+    // them already is not written.
+    int SetIniSection(const std::string& section, const std::vector<std::pair<std::string, std::string>>& values,
+                      const std::string& file = "") const;
     // Stored as 1 or 0.
     int SetIniBool(const std::string& section, const std::string& key, int value, const std::string& file = "") const;
     // With the caller's default when the key is missing (or, for GetInt, not a

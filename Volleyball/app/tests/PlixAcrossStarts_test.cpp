@@ -2,7 +2,7 @@
 // remembers them, across starts of the program: what the New Season box
 // lets be typed is made, remembered and opened again at the next start; a
 // settings file made read-only is complained about only when something in
-// it has to change; a match of another season chosen from Recent Matches
+// it has to change, the recent matches too; a match of another season chosen from Recent Matches
 // while a figure is still being typed keeps the figure in its own season.
 
 #include <QComboBox>
@@ -99,6 +99,20 @@ TEST_F(AcrossStarts, AReadOnlySettingsFileIsComplainedAboutOnlyWhenASettingMustC
     ASSERT_EQ(ui.exceptions.size(), 1u);
     EXPECT_NE(ui.exceptions[0].find("\"Last Season\""), std::string::npos) << ui.exceptions[0];
     EXPECT_NE(ui.exceptions[0].find("read-only"), std::string::npos) << ui.exceptions[0];
+    EXPECT_EQ(Bytes(ini), kept);
+
+    // A match opened goes to the top of Recent Matches, which the file
+    // cannot keep: said, and the menu still offers it in this run. Opened
+    // again, the list is as it was and nothing is said.
+    ui.exceptions.clear();
+    ASSERT_TRUE(OpenMatchFromStartScreen(ids.compId));
+    ASSERT_EQ(ui.exceptions.size(), 1u);
+    EXPECT_NE(ui.exceptions[0].find("\"Recent File List\""), std::string::npos) << ui.exceptions[0];
+    EXPECT_NE(ui.exceptions[0].find("read-only"), std::string::npos) << ui.exceptions[0];
+    ASSERT_EQ(third.GetRecentFiles().size(), 1u);
+    EXPECT_EQ(third.GetRecentFiles()[0], GKorvexNameGenerator::GetPbpFilePath("Sample", ids.compId));
+    third.OpenCompetitionFile(third.GetRecentFiles()[0]);
+    EXPECT_EQ(ui.exceptions.size(), 1u);
     EXPECT_EQ(Bytes(ini), kept);
 }
 
