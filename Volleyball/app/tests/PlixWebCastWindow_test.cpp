@@ -518,6 +518,68 @@ TEST_F(WebCastWindow, LibrarySettingsThatAreNoLongerXmlAreKeptAsideAndTold) {
     EXPECT_EQ(told(), 1) << Messages();
 }
 
+// What stands where the library engine's settings file should be cannot be
+// read at all (a folder, a file far too large to be settings): the engine,
+// once chosen, says so instead of starting without outputs in silence, and
+// puts it aside as it is; settings confirmed afterwards are saved in its
+// place without touching it.
+TEST_F(WebCastWindow, LibrarySettingsThatCannotBeReadAreKeptAsideAndTold) {
+    const std::string file = (fs::path(GetPlixConfigFolder()) / "WebcastConfig.xml").string();
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        std::function<bool(const std::string&)> kept;  // what was there, at this path
+        const char* read;                              // what the message says of the reading
+    } cases[] = {
+        {"a folder",
+         [&] {
+             fs::create_directories(file);
+             std::ofstream(file + "/outputs.txt") << "ftp://stats.lakeshore.example/live/";
+         },
+         [](const std::string& at) {
+             return fs::is_directory(at) && ReadFileText(at + "/outputs.txt") == "ftp://stats.lakeshore.example/live/";
+         },
+         "could not be read: it is not a file"},
+        {"too large",
+         [&] {
+             std::ofstream(file) << "<?xml version=\"1.0\"?>\n<Config version=\"1.0\">";
+             fs::resize_file(file, 3 << 20);  // sparse: takes no disk
+         },
+         [](const std::string& at) {
+             std::error_code ec;
+             return fs::is_regular_file(at) && fs::file_size(at, ec) == (3u << 20) &&
+                    ReadFileText(at).rfind("<?xml version=\"1.0\"?>\n<Config version=\"1.0\">", 0) == 0;
+         },
+         "could not be read: it is too large to be settings"},
+    };
+    ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastEngineLibrary));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::create_directories(fs::path(file).parent_path());
+        fs::remove_all(file);
+        fs::remove_all(file + ".damaged");
+        c.make();
+        // The engine reads its settings when it is opened: after the match
+        // that closed it, at Webcast Settings.
+        ASSERT_TRUE(Run(ID_FILE_CLOSE_MATCH));
+        ASSERT_EQ(Frame().OpenCompetitionById(ids.compId), 1);
+        ui.messages.clear();
+        WhenShown<QDialog>([](QDialog* dialog) { dialog->reject(); });
+        ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastSettings));
+        ASSERT_EQ(ui.messages.size(), 1u) << Messages();
+        const std::string& said = ui.messages[0].text;
+        EXPECT_NE(said.find("\"" + file + "\" " + c.read), std::string::npos) << said;
+        EXPECT_NE(said.find("kept in \"" + file + ".damaged\""), std::string::npos) << said;
+        EXPECT_TRUE(c.kept(file + ".damaged"));
+
+        WhenShown<QDialog>([](QDialog* dialog) { dialog->accept(); });
+        ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastSettings));
+        EXPECT_NE(ReadFileText(file).find("<Config version=\"1.0\">"), std::string::npos);
+        EXPECT_TRUE(c.kept(file + ".damaged"));
+        EXPECT_EQ(ui.messages.size(), 1u) << Messages();
+    }
+}
+
 // Damaged settings in a settings folder that cannot be written (mounted
 // read-only): neither engine can put them aside, and each says so instead
 // of naming a ".damaged" file that is not there. The file stays as it was.
