@@ -3,6 +3,7 @@
 #include "Common/Dll/KorvexWebCast/KorvexWebCast.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <utility>
 
 #include "Common/Dll/KorvexWebCast/PbpWebCastXml.h"
@@ -55,23 +56,35 @@ CKorvexWebCast::~CKorvexWebCast() {
 std::string CKorvexWebCast::GetAppDir() { return KorvexWebCast2::GetAppDir(); }
 
 BOOL CKorvexWebCast::Load() {
-    std::string path = UserWebcastConfigPath();
-    if (!MqXml::CXml::IsFileExist(path)) {
+    // Whatever is at a path counts as a settings file, also one that cannot
+    // be read: taking it for none would let the next Configure save over it.
+    const auto there = [](const std::string& path) {
+        std::error_code ec;
+        return !path.empty() &&
+               std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found;
+    };
+    const std::string user = UserWebcastConfigPath();
+    std::string path = user;
+    if (!there(path)) {
         std::string folder;
         {
             CVnCriticalSectionLock lock(m_lock);
             folder = m_programFolder;
         }
         path = folder.empty() ? std::string() : folder + kWebcastConfigFile;
-        if (path.empty() || !MqXml::CXml::IsFileExist(path)) return TRUE;
+        if (!there(path)) return TRUE;
     }
     std::string damaged, problem;
     std::shared_ptr<CWebCastConfig> config = LoadWebcastConfig(path, &damaged);
-    if (!damaged.empty() && path == UserWebcastConfigPath()) {
-        // The next Configure would save the defaults over it: the user's
-        // outputs and their accounts are kept aside to be mended by hand.
-        problem = "The webcast settings in \"" + path + "\" could not be read: " + damaged + ". " +
-                  SetAsideDamagedFile(path) + ", and the webcast starts from its default settings.";
+    if (!damaged.empty()) {
+        problem = "The webcast settings in \"" + path + "\" could not be read: " + damaged + ". ";
+        if (path == user)
+            // The next Configure would save the defaults over it: the user's
+            // outputs and their accounts are kept aside to be mended by hand.
+            problem += SetAsideDamagedFile(path) + ", and the webcast starts from its default settings.";
+        else
+            // Settings confirmed from now on go to the user's own file.
+            problem += "The file is left as it is, and the webcast starts from its default settings.";
     }
     CVnCriticalSectionLock lock(m_lock);
     m_config = std::move(config);

@@ -68,9 +68,10 @@ public:
     // ---- Settings (before Start; again at any time) ----
 
     // Reads the settings file: the user's, else the one beside the program;
-    // with neither, the settings stay as they were. Always TRUE. A user's
-    // file that is no settings document (damaged, cut short) is renamed
-    // aside with ".damaged", never saved over, and TakeLoadProblem says so.
+    // with neither, the settings stay as they were. Always TRUE. A file
+    // that is there but is no settings document (unreadable, damaged, cut
+    // short) gives the default settings and TakeLoadProblem says so; the
+    // user's is renamed aside with ".damaged", never saved over.
     BOOL Load();
     // What the last Load has to tell the user (empty when nothing), once.
     std::string TakeLoadProblem();

@@ -1,6 +1,9 @@
 #include "Common/Dll/KorvexWebCast/WebCastConfig.h"
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <filesystem>
 #include <fstream>
@@ -17,16 +20,51 @@ namespace {
 // A settings file is a few hundred bytes; anything this large is not one.
 constexpr size_t kMaxConfigBytes = 1 << 20;
 
-// The file's text up to the end of its root element; none when the file
-// cannot be read or is too large to be a configuration.
-bool ReadConfigText(const std::string& path, std::string& text) {
+// The file's text up to the end of its root element. False when there is
+// no file, or (with `why` said) when what is there cannot be read or is
+// too large to be a configuration.
+bool ReadConfigText(const std::string& path, std::string& text, std::string& why) {
+    namespace fs = std::filesystem;
     std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec || size > kMaxConfigBytes || !MqXml::CXml::IsFileExist(path)) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) return false;
+    const fs::file_status status = fs::status(path, ec);
+    if (status.type() == fs::file_type::not_found) return false;
+    if (ec) {
+        why = ec.message();
+        return false;
+    }
+    if (!fs::is_regular_file(status)) {
+        why = "it is not a file";
+        return false;
+    }
+    const auto size = fs::file_size(path, ec);
+    if (ec) {
+        why = ec.message();
+        return false;
+    }
+    if (size > kMaxConfigBytes) {
+        why = "it is too large to be settings (" + std::to_string(size) + " bytes)";
+        return false;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        why = std::error_code(errno, std::generic_category()).message();
+        return false;
+    }
+    text.clear();
+    char buffer[8192];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof(buffer));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) why = std::error_code(errno, std::generic_category()).message();
+        if (n <= 0) break;
+        if (text.size() + static_cast<size_t>(n) > kMaxConfigBytes) {
+            why = "it is too large to be settings";
+            break;
+        }
+        text.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    if (!why.empty()) return false;
     // Whatever follows the root element is left out.
     static const std::string kEnd = "</Config>";
     const size_t end = text.find(kEnd);
@@ -67,8 +105,11 @@ WebcastType StringToCastType(const std::string& word) {
 std::shared_ptr<CWebCastConfig> LoadWebcastConfig(const std::string& path, std::string* damaged) {
     auto config = std::make_shared<CWebCastConfig>();
     if (damaged) damaged->clear();
-    std::string text;
-    if (!ReadConfigText(path, text)) return config;
+    std::string text, why;
+    if (!ReadConfigText(path, text, why)) {
+        if (damaged) *damaged = why;
+        return config;
+    }
     MqXml::CXml xml;
     if (!xml.LoadXml(text)) {
         if (damaged) *damaged = "it is not a complete settings document";

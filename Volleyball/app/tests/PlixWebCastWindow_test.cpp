@@ -3,11 +3,16 @@
 // plays entered through the play-by-play screen, Stop and Final Upload, and
 // a server that takes the connection and never answers.
 
+#include <libxml/parser.h>
+#include <libxml/xpath.h>
 #include <sys/mount.h>
 
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+
+#include <QKeyEvent>
+#include <QTableView>
 
 #include "Common/Dll/KorvexWebCast/KorvexWebCast.h"
 #include "Common/Dll/ZorWebCast/VnInetFile.h"
@@ -485,6 +490,179 @@ TEST_F(WebCastWindow, TheLibraryEngineChosenInTheMenuRunsTheWebcast) {
     EXPECT_EQ(Start().GetWebCastEngine(), CKorvexMainFrame::kLibraryEngine);
 }
 
+// An HTML output typed into the library engine's dialogs, its address with
+// an ampersand and quotes, its account with accents, quotes and markup
+// characters, OK, and the program restarted: the settings file holds the
+// text exactly as another XML reader reads it, and the dialog lists the
+// output again. One more output added and the dialog cancelled keeps the
+// file as it was.
+TEST_F(WebCastWindow, LibrarySettingsTypedInItsDialogsAreKeptExactlyAcrossARestart) {
+    const QString url = QString::fromUtf8("ftp://stats.lakeshore.example/canlı/maç?takım=ev&set=\"1\"");
+    const QString user = QString::fromUtf8("Çağla O'Brien & Zoë");
+    const QString password = QString::fromUtf8("p\"<&>'ş");
+    // Waits for the dialog of this title to show, then lets `act` answer it.
+    const auto whenTitled = [](const QString& title, std::function<void(QDialog*)> act) {
+        auto* poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, [poll, title, act] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* dialog = qobject_cast<QDialog*>(w);
+                    dialog && dialog->isVisible() && dialog->windowTitle() == title) {
+                    poll->stop();
+                    poll->deleteLater();
+                    act(dialog);
+                    return;
+                }
+        });
+        poll->start(5);
+    };
+    const auto type = [](QDialog* dialog, int id, const QString& text) {
+        auto* edit = FindControl<QLineEdit>(dialog, id);
+        ASSERT_NE(edit, nullptr) << id;
+        edit->setFocus();
+        // A letter beyond ASCII comes as the keyboard layout gives it: a key
+        // with its text.
+        for (const QChar ch : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(edit, &press);
+            QApplication::sendEvent(edit, &release);
+        }
+        ASSERT_EQ(edit->text(), text) << id;
+    };
+    // Configure's "HTML", dialog 1001 filled in and confirmed.
+    const auto addHtml = [&](QDialog* configure, const QString& address) {
+        whenTitled("HTML Webcast", [&, address](QDialog* html) {
+            QTest::mouseClick(FindControl<QAbstractButton>(html, 1000), Qt::LeftButton, {}, QPoint(6, 6));
+            type(html, 1003, address);
+            type(html, 1014, user);
+            type(html, 1015, password);
+            QTest::mouseClick(FindControl<QAbstractButton>(html, 1), Qt::LeftButton);
+        });
+        QTest::mouseClick(FindControl<QAbstractButton>(configure, 1019), Qt::LeftButton);
+    };
+    const auto settings = [&](std::function<void(QDialog*)> answer) {
+        bool shown = false;
+        whenTitled("Configure", [&](QDialog* configure) {
+            shown = true;
+            answer(configure);
+        });
+        ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastSettings));
+        EXPECT_TRUE(shown);
+    };
+    const auto topAddress = [](QDialog* configure) {
+        auto* grid = configure->findChild<QTableView*>();
+        return grid && grid->model()->rowCount() > 0 ? grid->model()->index(0, 3).data().toString() : QString();
+    };
+
+    ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastEngineLibrary));
+    settings([&](QDialog* configure) {
+        addHtml(configure, url);
+        EXPECT_EQ(topAddress(configure), url);
+        QTest::mouseClick(FindControl<QAbstractButton>(configure, 1), Qt::LeftButton);
+    });
+    EXPECT_TRUE(ui.messages.empty()) << Messages();
+
+    AppFixture::Stop();
+    Start();
+    const std::string file = (fs::path(GetPlixConfigFolder()) / "WebcastConfig.xml").string();
+    const std::string saved = ReadFileText(file);
+    xmlDocPtr doc = xmlReadMemory(saved.data(), static_cast<int>(saved.size()), file.c_str(), nullptr, XML_PARSE_NONET);
+    ASSERT_NE(doc, nullptr) << saved;
+    xmlXPathContextPtr context = xmlXPathNewContext(doc);
+    const auto attribute = [&](const char* name) {
+        const std::string path = std::string("string(/Config/Outputs/Output[1]/@") + name + ")";
+        xmlXPathObjectPtr value = xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(path.c_str()), context);
+        const QString text =
+            QString::fromUtf8(value && value->stringval ? reinterpret_cast<char*>(value->stringval) : "");
+        xmlXPathFreeObject(value);
+        return text;
+    };
+    EXPECT_EQ(attribute("type"), "HTML");
+    EXPECT_EQ(attribute("enabled"), "1");
+    EXPECT_EQ(attribute("url"), url);
+    EXPECT_EQ(attribute("port"), "21");
+    EXPECT_EQ(attribute("username"), user);
+    EXPECT_EQ(attribute("password"), password);
+    xmlXPathFreeContext(context);
+    xmlFreeDoc(doc);
+
+    ASSERT_EQ(Frame().OpenCompetitionById(ids.compId), 1);
+    settings([&](QDialog* configure) {
+        EXPECT_EQ(topAddress(configure), url);
+        addHtml(configure, "http://second.lakeshore.example/");
+        EXPECT_EQ(topAddress(configure), "http://second.lakeshore.example/");
+        QTest::mouseClick(FindControl<QAbstractButton>(configure, 2), Qt::LeftButton);
+    });
+    EXPECT_EQ(ReadFileText(file), saved);
+    EXPECT_TRUE(ui.messages.empty()) << Messages();
+}
+
+// The library engine stopped mid-game, points scored while it is stopped,
+// then started again: its play-by-play is the whole match once, line for
+// line what an engine started afresh on the reopened match holds, and its
+// season part carries the score the line score shows.
+TEST_F(WebCastWindow, TheLibraryEngineStoppedAndStartedAgainHoldsTheWholeMatchOnce) {
+    ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastEngineLibrary));
+    const auto lines = [this] {
+        auto& library = dynamic_cast<CKorvexWebCastLibraryClient&>(Frame().GetWebCast());
+        std::vector<std::string> texts;
+        CComPtr<IXMLDOMDocument2> doc = library.Engine() ? library.Engine()->CopyDocument() : nullptr;
+        CComPtr<IXMLDOMNodeList> nodes;
+        if (!doc || doc->selectNodes("/Webcast/PlayByPlay//DisplayString", &nodes) != S_OK) return texts;
+        long count = 0;
+        nodes->get_length(&count);
+        for (long i = 0; i < count; ++i) {
+            CComPtr<IXMLDOMNode> node;
+            std::string text;
+            nodes->get_item(i, &node);
+            node->get_text(&text);
+            texts.push_back(text);
+        }
+        return texts;
+    };
+    ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastStart));
+    ASSERT_TRUE(Frame().GetWebCast().IsRunning()) << Messages();
+    EnterStarters();
+    for (bool home : {true, true, false}) Point(home);
+    const size_t beforeStop = lines().size();
+    ASSERT_GE(beforeStop, 3u + 12u);
+
+    ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastStop));
+    BackToTheWindow();
+    for (bool home : {false, true}) Point(home);
+    ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastStart));
+    ASSERT_TRUE(Frame().GetWebCast().IsRunning()) << Messages();
+    const std::vector<std::string> restarted = lines();
+    EXPECT_GT(restarted.size(), beforeStop);  // the points scored while it was stopped
+
+    const std::string home = std::to_string(GameScore(1, ids.homeTeam));
+    ASSERT_EQ(home, "3");
+    auto& library = dynamic_cast<CKorvexWebCastLibraryClient&>(Frame().GetWebCast());
+    const auto score = [&library](unsigned long team) {
+        CComPtr<IXMLDOMDocument2> doc = library.Engine()->CopyDocument();
+        CComPtr<IXMLDOMNode> node;
+        std::string text;
+        if (doc && doc->selectSingleNode("/Webcast/Database/Tables/Table[@Name='PERIODS']/Data/row[@PERIODNUM='1' "
+                                         "and @TMID='" +
+                                             std::to_string(team) + "']/@SCORE",
+                                         &node) == S_OK)
+            node->get_text(&text);
+        return text;
+    };
+    EXPECT_TRUE(
+        WaitFor([&] { return score(ids.homeTeam) == "3" && score(ids.visitorTeam) == "2"; }, std::chrono::seconds(30)))
+        << score(ids.homeTeam) << "-" << score(ids.visitorTeam);
+
+    // An engine of its own on the match reopened: the reference.
+    ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastStop));
+    ASSERT_TRUE(Run(ID_FILE_CLOSE_MATCH));
+    ASSERT_EQ(Frame().OpenCompetitionById(ids.compId), 1);
+    ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastStart));
+    ASSERT_TRUE(Frame().GetWebCast().IsRunning()) << Messages();
+    EXPECT_EQ(lines(), restarted);
+    EXPECT_TRUE(ui.messages.empty()) << Messages();
+}
+
 // The library engine's settings file edited by hand and left no XML (an
 // address with a bare "&"): the engine, once chosen, says so, naming the
 // file and where it was kept; the file is kept byte for byte, and settings
@@ -516,6 +694,68 @@ TEST_F(WebCastWindow, LibrarySettingsThatAreNoLongerXmlAreKeptAsideAndTold) {
     EXPECT_NE(ReadFileText(file).find("<Config version=\"1.0\">"), std::string::npos);
     EXPECT_EQ(ReadFileText(file + ".damaged"), damaged);
     EXPECT_EQ(told(), 1) << Messages();
+}
+
+// What stands where the library engine's settings file should be cannot be
+// read at all (a folder, a file far too large to be settings): the engine,
+// once chosen, says so instead of starting without outputs in silence, and
+// puts it aside as it is; settings confirmed afterwards are saved in its
+// place without touching it.
+TEST_F(WebCastWindow, LibrarySettingsThatCannotBeReadAreKeptAsideAndTold) {
+    const std::string file = (fs::path(GetPlixConfigFolder()) / "WebcastConfig.xml").string();
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        std::function<bool(const std::string&)> kept;  // what was there, at this path
+        const char* read;                              // what the message says of the reading
+    } cases[] = {
+        {"a folder",
+         [&] {
+             fs::create_directories(file);
+             std::ofstream(file + "/outputs.txt") << "ftp://stats.lakeshore.example/live/";
+         },
+         [](const std::string& at) {
+             return fs::is_directory(at) && ReadFileText(at + "/outputs.txt") == "ftp://stats.lakeshore.example/live/";
+         },
+         "could not be read: it is not a file"},
+        {"too large",
+         [&] {
+             std::ofstream(file) << "<?xml version=\"1.0\"?>\n<Config version=\"1.0\">";
+             fs::resize_file(file, 3 << 20);  // sparse: takes no disk
+         },
+         [](const std::string& at) {
+             std::error_code ec;
+             return fs::is_regular_file(at) && fs::file_size(at, ec) == (3u << 20) &&
+                    ReadFileText(at).rfind("<?xml version=\"1.0\"?>\n<Config version=\"1.0\">", 0) == 0;
+         },
+         "could not be read: it is too large to be settings"},
+    };
+    ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastEngineLibrary));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::create_directories(fs::path(file).parent_path());
+        fs::remove_all(file);
+        fs::remove_all(file + ".damaged");
+        c.make();
+        // The engine reads its settings when it is opened: after the match
+        // that closed it, at Webcast Settings.
+        ASSERT_TRUE(Run(ID_FILE_CLOSE_MATCH));
+        ASSERT_EQ(Frame().OpenCompetitionById(ids.compId), 1);
+        ui.messages.clear();
+        WhenShown<QDialog>([](QDialog* dialog) { dialog->reject(); });
+        ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastSettings));
+        ASSERT_EQ(ui.messages.size(), 1u) << Messages();
+        const std::string& said = ui.messages[0].text;
+        EXPECT_NE(said.find("\"" + file + "\" " + c.read), std::string::npos) << said;
+        EXPECT_NE(said.find("kept in \"" + file + ".damaged\""), std::string::npos) << said;
+        EXPECT_TRUE(c.kept(file + ".damaged"));
+
+        WhenShown<QDialog>([](QDialog* dialog) { dialog->accept(); });
+        ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastSettings));
+        EXPECT_NE(ReadFileText(file).find("<Config version=\"1.0\">"), std::string::npos);
+        EXPECT_TRUE(c.kept(file + ".damaged"));
+        EXPECT_EQ(ui.messages.size(), 1u) << Messages();
+    }
 }
 
 // Damaged settings in a settings folder that cannot be written (mounted

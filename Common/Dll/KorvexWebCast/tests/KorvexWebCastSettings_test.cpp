@@ -1,8 +1,13 @@
 // The library engine's settings: the file it loads, the dialog Configure
 // runs, the options and the values the client keeps in it.
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <functional>
+#include <thread>
 
 #include "Common/Dll/KorvexWebCast/tests/EngineFixture.h"
 #include "Platform/testkit/FileText.h"
@@ -45,6 +50,26 @@ std::shared_ptr<CZorWebCastBase> Output(WebcastType type) {
     o->SetUrl("ftp://example.test/live/");
     o->SetPassword("secret");
     return o;
+}
+
+// Runs `work` on a thread of its own without the capabilities that let
+// root read any file, so that a file's permissions hold as they do for a
+// user; false when they could not be dropped.
+bool AsPlainUser(const std::function<void()>& work) {
+    bool dropped = false;
+    std::thread thread([&] {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+        if (syscall(SYS_capget, &header, data) != 0) return;
+        const uint32_t dac = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+        data[0].effective &= ~dac;
+        data[0].permitted &= ~dac;
+        if (syscall(SYS_capset, &header, data) != 0) return;
+        dropped = true;
+        work();
+    });
+    thread.join();
+    return dropped;
 }
 
 class SettingsTest : public EngineTest {
@@ -159,6 +184,39 @@ TEST_F(SettingsTest, AFailedSaveIsShownAndTheSettingsStillApply) {
 
     CKorvexWebCast noDialog;
     EXPECT_FALSE(noDialog.Configure());
+}
+
+// Settings the user may not read are no missing file: the engine says so,
+// naming the file, and puts them aside, so the next Configure cannot save
+// over the user's outputs and accounts. A file beside the program that
+// cannot be read is said too and left as it is (it is not the user's).
+TEST_F(SettingsTest, SettingsThatCannotBeReadAreToldAndNeverSavedOver) {
+    for (const char* folder : {"config", "program"}) {
+        SCOPED_TRACE(folder);
+        std::filesystem::remove_all(dir.File("config"));
+        WriteConfig(dir.File(folder), "ftp://kept.test/");
+        const std::string file = dir.File(folder) + "/WebcastConfig.xml";
+        const std::string before = ReadFileText(file);
+        ASSERT_EQ(chmod(file.c_str(), 0), 0);
+        std::string told;
+        ASSERT_TRUE(AsPlainUser([&] {
+            engine->Load();
+            told = engine->TakeLoadProblem();
+        }));
+        const bool users = std::string(folder) == "config";
+        const std::string aside = users ? file + ".damaged" : file;
+        EXPECT_NE(told.find("\"" + file +
+                            "\" could not be read: " + std::make_error_code(std::errc::permission_denied).message()),
+                  std::string::npos)
+            << told;
+        EXPECT_NE(told.find(users ? "kept in \"" + aside + "\"" : "left as it is"), std::string::npos) << told;
+        EXPECT_EQ(ReadFileText(aside), before);
+
+        ASSERT_TRUE(engine->Configure());
+        EXPECT_EQ(LoadWebcastConfig(dir.File("config/WebcastConfig.xml"))->GetXmlTimeout(), 30);
+        EXPECT_EQ(ReadFileText(aside), before);
+        std::filesystem::remove_all(dir.File(folder));
+    }
 }
 
 TEST_F(SettingsTest, OptionsAndKeptValues) {
