@@ -4,9 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-
 #include <filesystem>
-#include <fstream>
 
 #include "Common/Dll/KorvexWebCast/MqXml.h"
 #include "Platform/Ascii.h"
