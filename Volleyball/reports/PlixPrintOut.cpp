@@ -133,14 +133,28 @@ const char kTeamPlayerSets[] = "sum(IIF(played > 0 and lastname='team' and numbe
 std::string CPlixPrintOut::TeamPlayerSetsFormula() { return std::string("(") + kTeamPlayerSets + ")"; }
 
 std::string CPlixPrintOut::TeamSetsFormula(TTmID team, bool withMatchesInProgress) {
-    std::string formula = kTeamPlayerSets;
+    std::string formula;
+    std::vector<unsigned long> underWay;
     // A match's term is its games begun once in any group that holds rows
     // of it, whether the query groups by match or sums all matches at once.
-    for (const CPlixSelectedMatches::SMatch* m : SelectedMatches().TeamMatches(team))
-        if (withMatchesInProgress && m->InProgress() && m->GamesPlayed() > 0)
+    for (const CPlixSelectedMatches::SMatch* m : SelectedMatches().TeamMatches(team)) {
+        if (!m->InProgress()) continue;
+        underWay.push_back(m->Id());
+        if (withMatchesInProgress && m->GamesPlayed() > 0)
             formula +=
                 Format(" + count(DISTINCT CASE WHEN SEASON.COMPID = %lu THEN 1 END) * %d", m->Id(), m->GamesPlayed());
-    return "(" + formula + ")";
+    }
+    // The team player's games of the finished matches alone: a match in
+    // progress counts its games begun (here, or added by the caller), and a
+    // game a play credited to its team player (a team reception error)
+    // marked played is one of them, not one more.
+    if (underWay.empty()) return "(" + std::string(kTeamPlayerSets) + formula + ")";
+    std::sort(underWay.begin(), underWay.end());
+    return Format(
+               "(sum(IIF(played > 0 and lastname='team' and number='tm' and SEASON.COMPID not in (%s), played, "
+               "0))",
+               BuildCompIdArrayString(underWay).c_str()) +
+           formula + ")";
 }
 
 CPlixPrintOut::STeamMatches CPlixPrintOut::TeamMatchList(TTmID team) {

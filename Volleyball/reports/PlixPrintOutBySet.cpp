@@ -51,6 +51,23 @@ void PrintClosingRow(CPlixPrintOut& report) {
     report.EndRow();
 }
 
+// The team's and its opponent's score of a game of the match, false when
+// the game does not count. A forfeited match's games are those of its
+// result, completed for the forfeit's winner, as Season Results and the
+// standings count them: by the games played alone a forfeit not played
+// was nobody's win.
+bool ResultGame(const CPlixSelectedMatches::SMatch& m, TTmID team, int game, int64_t& own, int64_t& other) {
+    if (m.rec.FORFEIT == 0) return m.GetGame(team, game, own, other);
+    if (!m.Involves(team) || game < 1) return false;
+    TPlixGameScores ownList, otherList;
+    m.GetResultLists(team, ownList, otherList);
+    const size_t at = static_cast<size_t>(game) - 1;
+    if (at >= ownList.size() || at >= otherList.size()) return false;
+    own = ownList[at];
+    other = otherList[at];
+    return true;
+}
+
 }  // namespace
 
 void CPlixPrintOut::PrintMatchWinsBySets(TTmID team) {
@@ -75,7 +92,7 @@ void CPlixPrintOut::CountMatchWinsBySets(TTmID team, int teamWins[6], int oppWin
     int own = 0, other = 0;
     for (int g = 1; g <= kGames; ++g) {
         int64_t a = 0, b = 0;
-        if (!m->GetGame(team, g, a, b)) continue;
+        if (!ResultGame(*m, team, g, a, b)) continue;
         if (a > b) ++own;
         if (b > a) ++other;
     }
@@ -89,7 +106,7 @@ void CPlixPrintOut::PrintSetsWonBySet(TTmID team) {
     for (const CPlixSelectedMatches::SMatch* m : SelectedMatches().TeamMatches(team)) {
         for (int g = 1; g <= kGames; ++g) {
             int64_t a = 0, b = 0;
-            if (!m->GetGame(team, g, a, b)) continue;
+            if (!ResultGame(*m, team, g, a, b)) continue;
             if (a > b) ++teamSets[g];
             if (b > a) ++oppSets[g];
         }

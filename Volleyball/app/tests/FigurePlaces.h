@@ -305,6 +305,33 @@ inline TFigures Renamed(const TFigures& shown, const TNames& names) {
     return out;
 }
 
+// Team Statistics' figures in a column (2 the team's, 3 its opponents'), by
+// caption; a caption repeated under another heading is told apart by its
+// count.
+inline TFigures TeamStatistics(const CHtmlPage& page, size_t column) {
+    TFigures shown;
+    for (const SHtmlTable& table : page.Tables())
+        for (const auto& r : table.rows)
+            if (r.size() == 4) {
+                std::string caption = r[1];
+                for (int n = 2; shown.count(caption); ++n) caption = r[1] + "#" + std::to_string(n);
+                shown[caption] = r[column];
+            }
+    return WithoutTheirZero(Renamed(shown, {{"K", "Kills"},
+                                            {"E", "Errors"},
+                                            {"TA", "Total Attacks"},
+                                            {"Pct", "Attack Pct"},
+                                            {"SA", "Aces"},
+                                            {"SE", "Errors#2"},
+                                            {"RE", "Errors#3"},
+                                            {"RecPct", "Reception Pct"},
+                                            {"DIG", "Digs"},
+                                            {"BS", "Block Solo"},
+                                            {"BA", "Block Assist"},
+                                            {"Blocks", "Total Blocks"}}),
+                            {"Pct", "RecPct"});
+}
+
 // A place that shows figures of both teams: what it shows of one.
 struct SPlace {
     std::string name;
@@ -312,9 +339,9 @@ struct SPlace {
 };
 
 // The reports the places below read.
-inline const std::vector<int> kPlaceReports = {kReportBoxScore,       kReportBoxScoreDetailed, kReportBoxScoreShort,
-                                               kReportBoxScorePoints, kReportPassRatings,      kReportSeasonBox,
-                                               kReportTeamStatistics};
+inline const std::vector<int> kPlaceReports = {
+    kReportBoxScore,  kReportBoxScoreDetailed,  kReportBoxScoreShort,  kReportBoxScorePoints,    kReportPassRatings,
+    kReportSeasonBox, kReportSeasonBoxDetailed, kReportTeamStatistics, kReportSeasonPassRatings, kReportSeasonServing};
 
 // The report pages that show the match's figures; report(id, homeTeam)
 // gives a page.
@@ -386,31 +413,50 @@ inline std::vector<SPlace> ReportPlaces(std::function<CHtmlPage(int, bool)> repo
                                                                                                        {"BA", "BA"}}),
                  {"Pct"});
          }},
-        {"team statistics",
+        {"season box detailed",
          [report](bool homeTeam) {
-             // Caption, the team's value and its opponents'; a caption
-             // repeated under another heading is told apart by its count.
-             TFigures shown;
-             for (const SHtmlTable& table : report(kReportTeamStatistics, homeTeam).Tables())
-                 for (const auto& r : table.rows)
-                     if (r.size() == 4) {
-                         std::string caption = r[1];
-                         for (int n = 2; shown.count(caption); ++n) caption = r[1] + "#" + std::to_string(n);
-                         shown[caption] = r[2];
-                     }
-             return WithoutTheirZero(Renamed(shown, {{"K", "Kills"},
-                                                     {"E", "Errors"},
-                                                     {"TA", "Total Attacks"},
-                                                     {"Pct", "Attack Pct"},
-                                                     {"SA", "Aces"},
-                                                     {"SE", "Errors#2"},
-                                                     {"RE", "Errors#3"},
-                                                     {"RecPct", "Reception Pct"},
-                                                     {"DIG", "Digs"},
-                                                     {"BS", "Block Solo"},
-                                                     {"BA", "Block Assist"},
-                                                     {"Blocks", "Total Blocks"}}),
-                                     {"Pct", "RecPct"});
+             // The attempts and percentages first under their headings, the
+             // reception percentage last; TOT the team's blocks.
+             return WithoutTheirZero(
+                 Renamed(Under(report(kReportSeasonBoxDetailed, homeTeam).Tables(), "# Player", "TOTALS", 0),
+                         {{"K", "K"},
+                          {"E", "E"},
+                          {"TA", "TA"},
+                          {"Pct", "Pct"},
+                          {"SA", "SA"},
+                          {"SE", "SE"},
+                          {"RE", "RE"},
+                          {"RecPct", "Pct#last"},
+                          {"DIG", "DIG"},
+                          {"BS", "BS"},
+                          {"BA", "BA"},
+                          {"Blocks", "TOT"}}),
+                 {"Pct", "RecPct"});
+         }},
+        {"team statistics",
+         [report](bool homeTeam) { return TeamStatistics(report(kReportTeamStatistics, homeTeam), 2); }},
+        // The team's figures as its opponent's page shows them.
+        {"team statistics of the opponent, its OPP column",
+         [report](bool homeTeam) { return TeamStatistics(report(kReportTeamStatistics, !homeTeam), 3); }},
+        {"season pass ratings",
+         [report](bool homeTeam) {
+             return Renamed(Under(report(kReportSeasonPassRatings, homeTeam).Tables(), "NO", "Team Totals:", 0),
+                            {{"RE", "RE"}, {"RecPct", "%"}});
+         }},
+        {"season pass ratings of the opponent, its Opp Totals",
+         [report](bool homeTeam) {
+             return Renamed(Under(report(kReportSeasonPassRatings, !homeTeam).Tables(), "NO", "Opp Totals:", 0),
+                            {{"RE", "RE"}, {"RecPct", "%"}});
+         }},
+        {"season serving",
+         [report](bool homeTeam) {
+             return Renamed(Under(report(kReportSeasonServing, homeTeam).Tables(), "NO", "Team Totals:", 0),
+                            {{"SA", "SA"}, {"SE", "SE"}});
+         }},
+        {"season serving of the opponent, its Opp Totals",
+         [report](bool homeTeam) {
+             return Renamed(Under(report(kReportSeasonServing, !homeTeam).Tables(), "NO", "Opp Totals:", 0),
+                            {{"SA", "SA"}, {"SE", "SE"}});
          }},
     };
 }

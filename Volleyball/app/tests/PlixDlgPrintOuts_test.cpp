@@ -40,6 +40,7 @@
 #include "Volleyball/app/MainFrame.h"
 #include "Volleyball/app/PlixApp.h"
 #include "Volleyball/app/PlixResource.h"
+#include "Volleyball/app/tests/FigurePlaces.h"
 #include "Volleyball/reports/PlixPOReportFactory.h"
 #include "Volleyball/reports/testkit/PlixPOSectionsReport.h"
 #include "Volleyball/reports/testkit/PlixReportIds.h"
@@ -596,10 +597,11 @@ TEST_F(PrintedForms, EachReportPrintsItsFractionsInItsOwnForm) {
 
 // A player who played for one team and was then moved to another (his
 // roster row names the new team) brings none of the old team's matches onto
-// the new team's Team Statistics and Season Pass Ratings: they read the new
-// team's own selected matches, where he has no rows yet. The new team's pages
-// printed before and after the move are the same; on the old team's Team
-// Statistics his kills now count among the opponents'.
+// the new team's Season Box, Team Statistics, Season Pass Ratings and Season
+// Serving: they read the new team's own selected matches, where he has no
+// rows yet. The new team's pages printed before and after the move are the
+// same, its Season Box totals the kills of its own matches; on the old team's
+// Team Statistics his kills now count among the opponents'.
 TEST_F(PrintedForms, APlayerMovedToAnotherTeamBringsNoneOfHisOldMatchesToIt) {
     const unsigned long from = ids.teams[0];
     // The old team's player with the most kills and receptions rated.
@@ -623,16 +625,24 @@ TEST_F(PrintedForms, APlayerMovedToAnotherTeamBringsNoneOfHisOldMatchesToIt) {
                to, to, to));
     // His kills in the old team's matches.
     const int64_t hisKills = Number(Format("SELECT sum(K) FROM SEASON WHERE PLRID = %lu", player));
-    const std::vector<std::string> reports = {"Team Statistics", "Season Pass Ratings"};
+    const std::vector<std::string> reports = {"Season Box", "Team Statistics", "Season Pass Ratings", "Season Serving"};
+    const std::vector<int> newTeamPages = {kReportSeasonBox, kReportTeamStatistics, kReportSeasonPassRatings,
+                                           kReportSeasonServing};
     const auto killsRow = [](const std::vector<SHtmlTable>& page) {
         const auto rows = Rows(page, [](const TRow& r) { return r.size() == 4 && r[1] == "Kills"; });
         EXPECT_EQ(rows.size(), 1u);
         return rows.empty() ? TRow(4) : rows[0];
     };
+    const auto boxKills = [](const std::vector<SHtmlTable>& page) {
+        return figure_places::Under(page, "# Player", "TOTALS", 0)["K"];
+    };
 
     Print(ids.matches, {to, from}, reports);
-    const auto statsBefore = Page(kReportTeamStatistics, to), passBefore = Page(kReportSeasonPassRatings, to);
+    std::vector<std::vector<SHtmlTable>> before;
+    for (int id : newTeamPages) before.push_back(Page(id, to));
+    const auto& statsBefore = before[1];
     EXPECT_EQ(killsRow(statsBefore)[2], std::to_string(ownKills));
+    EXPECT_EQ(boxKills(before[0]), std::to_string(ownKills));
     const TRow oldTeamBefore = killsRow(Page(kReportTeamStatistics, from));
 
     Db().ExecuteRaw(Format("UPDATE ROSTERS SET TMID = %lu WHERE PLRID = %lu", to, player));
@@ -646,8 +656,9 @@ TEST_F(PrintedForms, APlayerMovedToAnotherTeamBringsNoneOfHisOldMatchesToIt) {
         for (const SHtmlTable& t : tables) all.push_back(t.rows);
         return all;
     };
-    EXPECT_EQ(cells(Page(kReportTeamStatistics, to)), cells(statsBefore));
-    EXPECT_EQ(cells(Page(kReportSeasonPassRatings, to)), cells(passBefore));
+    for (size_t p = 0; p < newTeamPages.size(); ++p)
+        EXPECT_EQ(cells(Page(newTeamPages[p], to)), cells(before[p])) << reports[p];
+    EXPECT_EQ(boxKills(Page(kReportSeasonBox, to)), std::to_string(ownKills));
 }
 
 // The report option "Selected Match" left naming a match the season does

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QListWidget>
 #include <QTest>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <utility>
@@ -22,6 +23,7 @@
 #include "Platform/KorvexIniFile.h"
 #include "Volleyball/app/PlixDlgPrintOuts.h"
 #include "Volleyball/app/tests/FigurePlaces.h"
+#include "Volleyball/reports/PlixMatchReports.h"
 #include "Volleyball/reports/PlixPOReportFactory.h"
 #include "Volleyball/reports/conference/PlixConferenceReports.h"
 #include "Volleyball/reports/season/PlixSeasonReports.h"
@@ -50,6 +52,20 @@ std::pair<int, int> SetsOf(const std::string& scores) {
     return {own, other};
 }
 
+// Each set of set scores "25-20, 18-25" (own first), in order.
+std::vector<std::pair<int, int>> EachSet(const std::string& scores) {
+    std::vector<std::pair<int, int>> sets;
+    for (size_t from = 0; from < scores.size();) {
+        size_t end = scores.find(", ", from);
+        if (end == std::string::npos) end = scores.size();
+        const std::string set = scores.substr(from, end - from);
+        const size_t dash = set.find('-');
+        sets.emplace_back(std::stoi(set.substr(0, dash)), std::stoi(set.substr(dash + 1)));
+        from = end + 2;
+    }
+    return sets;
+}
+
 // "25-20, 18-25" from the other side: "20-25, 25-18".
 std::string Reversed(const std::string& scores) {
     std::string out;
@@ -71,6 +87,7 @@ protected:
         PlixReportSeason::SetUp();
         if (HasFatalFailure()) return;
         CPlixPOReportFactory::UnregisterAll();
+        PlixRegisterMatchReports();
         PlixRegisterSeasonReports();
         PlixRegisterConferenceReports();
     }
@@ -102,8 +119,9 @@ protected:
         }
         QTest::mouseClick(dlg.GetPrintButton(), Qt::LeftButton);
         TPages pages;
+        // A team's report by its team, a match's by its match.
         for (const REPORTINDEX& r : dlg.GetLastRun().reports)
-            pages.insert_or_assign(std::pair(r.REPORTID, r.TMID), CHtmlPage::Load(r.FILEPATH));
+            pages.insert_or_assign(std::pair(r.REPORTID, r.TMID ? r.TMID : r.COMPID), CHtmlPage::Load(r.FILEPATH));
         EXPECT_FALSE(pages.empty()) << (Messages().empty() ? "" : Messages().back());
         return pages;
     }
@@ -208,6 +226,65 @@ TEST_F(ReportsAgree, AForfeitedMatchShowsOneCountOfSetsEverywhere) {
     EXPECT_GT(teams, 0);
 }
 
+// Team Statistics' tables by set count each match as Season Results shows
+// it: a match won is filed under the number of sets its score counts, and
+// its sets are won set by set as its set scores read. A forfeit is the
+// forfeit winner's, by the sets its completed scores give (it was nobody's
+// win when none of it was played, or was filed by the sets played before
+// it was forfeited); a match still being played is no one's win yet.
+TEST_F(ReportsAgree, TeamStatisticsTablesBySetCountTheMatchesAsSeasonResultsDoes) {
+    const TPages pages = Print({kReportSeasonResults, kReportTeamStatistics}, ids.teams, 0);
+    CKorvexStatement st(Db(), "SELECT H_TMID, V_TMID FROM COMPETITIONS WHERE COMPID = ?");
+    st.Bind(1, static_cast<int64_t>(ids.inProgress));
+    ASSERT_TRUE(st.Step());
+    const unsigned long playing[2] = {static_cast<unsigned long>(st.ColumnInt(0)),
+                                      static_cast<unsigned long>(st.ColumnInt(1))};
+    int forfeits = 0;
+    for (unsigned long team : ids.teams) {
+        SCOPED_TRACE("team " + Short(team));
+        // Match wins by the number of sets decided, and sets won by set
+        // number (1 to 5): the team's, then its opponents'.
+        int wins[2][6] = {}, sets[2][6] = {};
+        for (const TRow& r : ResultRows(Page(pages, kReportSeasonResults, team))) {
+            const bool won = !r[7].empty(), lost = !r[8].empty();
+            if (!won && !lost) continue;  // being played, or not played
+            forfeits += r[7] == "Wf" || r[8] == "Lf";
+            const auto [own, other] = SetsOf(r[9]);
+            EXPECT_EQ(r[5], Format("%d-%d", own, other)) << r[9];
+            if (own + other >= 1 && own + other <= 5) ++wins[won ? 0 : 1][own + other];
+            const std::vector<std::pair<int, int>> each = EachSet(r[9]);
+            for (size_t k = 0; k < each.size() && k < 5; ++k) {
+                if (each[k].first > each[k].second) ++sets[0][k + 1];
+                if (each[k].second > each[k].first) ++sets[1][k + 1];
+            }
+        }
+        const auto row = [](const int(&n)[6]) {
+            TRow out;
+            for (size_t k = 1; k <= 5; ++k) out.push_back(std::to_string(n[k]));
+            out.push_back(std::to_string(n[1] + n[2] + n[3] + n[4] + n[5]));
+            return out;
+        };
+        // The tables as Team Statistics prints them: the team's row, then
+        // the opponents', under each heading.
+        std::map<std::string, std::vector<TRow>> shown;
+        std::string heading;
+        for (const SHtmlTable& t : Page(pages, kReportTeamStatistics, team).Tables())
+            for (const TRow& r : t.rows) {
+                if (r.size() != 7) continue;
+                if (r[6] == "Total")
+                    heading = r[0].substr(0, r[0].find(" BY"));
+                else if (!heading.empty())
+                    shown[heading].push_back(TRow(r.begin() + 1, r.end()));
+            }
+        EXPECT_EQ(shown["MATCH WINS"], (std::vector<TRow>{row(wins[0]), row(wins[1])}));
+        // The finished games of the match being played are won already.
+        if (team != playing[0] && team != playing[1]) {
+            EXPECT_EQ(shown["SETS WON"], (std::vector<TRow>{row(sets[0]), row(sets[1])}));
+        }
+    }
+    EXPECT_EQ(forfeits, 4);  // two forfeits, each a win and a loss
+}
+
 // The hitting percentage of the leaders' Attack section, player by player,
 // as the season box prints it: three decimals without the leading 0.
 TEST_F(ReportsAgree, TheLeadersPrintAHittingPercentageAsTheSeasonBoxDoes) {
@@ -242,6 +319,87 @@ TEST_F(ReportsAgree, TheLeadersPrintAHittingPercentageAsTheSeasonBoxDoes) {
     }
     EXPECT_GT(compared, 5);
     EXPECT_GT(fractions, 0);
+}
+
+// Every team's season reports against the Box Score reports of the same
+// matches, all printed in one run: the season box's totals, both columns of
+// Team Statistics, and the team's and its opponents' totals of Season
+// Serving and Season Pass Ratings add up the team totals rows of the team's
+// box scores and of its opponents', whichever way each match was entered
+// (play by play, game by game, as match totals), one still being played and
+// the forfeits among them.
+TEST_F(ReportsAgree, TheSeasonReportsAddUpTheTeamsBoxScores) {
+    using figure_places::TFigures;
+    using figure_places::Under;
+    const TPages pages = Print(
+        {kReportBoxScore, kReportSeasonBox, kReportTeamStatistics, kReportSeasonPassRatings, kReportSeasonServing},
+        ids.teams, 0);
+    // The box score counts the rows of the games a player played, and this
+    // season credits its team entries' reception errors in games they are
+    // not marked as playing: the season reports' RE are held against each
+    // other below.
+    const std::vector<std::pair<const char*, const char*>> counters = {
+        {"K", "K"}, {"E", "E"}, {"TA", "TA"}, {"SA", "SA"}, {"SE", "SE"}, {"DIG", "Dig"}, {"BS", "BS"}, {"BA", "BA"}};
+    // A team's sums of its box scores' team totals rows, and its opponents'.
+    std::map<unsigned long, std::map<std::string, long>> own, opp;
+    int boxes = 0;
+    for (unsigned long match : ids.matches) {
+        CKorvexStatement st(Db(), "SELECT V_TMID, H_TMID FROM COMPETITIONS WHERE COMPID = ?");
+        st.Bind(1, static_cast<int64_t>(match));
+        ASSERT_TRUE(st.Step());
+        const unsigned long sides[2] = {static_cast<unsigned long>(st.ColumnInt(0)),
+                                        static_cast<unsigned long>(st.ColumnInt(1))};
+        const auto tables = Page(pages, kReportBoxScore, match).Tables();
+        if (Under(tables, "No", "Team Totals:", 0).empty()) {
+            // A box score without team totals is that of a match with no
+            // figures (not played).
+            EXPECT_EQ(Scalar(Format("SELECT count(*) FROM SEASON WHERE COMPID = %lu", match)), 0) << match;
+            continue;
+        }
+        ++boxes;
+        for (size_t side = 0; side < 2; ++side) {  // the visitors' table first
+            const TFigures shown = Under(tables, "No", "Team Totals:", side);
+            for (const auto& [figure, heading] : counters) {
+                const auto cell = shown.find(heading);
+                ASSERT_NE(cell, shown.end()) << heading << " of match " << match;
+                const long n = cell->second.empty() ? 0 : std::stol(cell->second);
+                own[sides[side]][figure] += n;
+                opp[sides[1 - side]][figure] += n;
+            }
+        }
+    }
+    EXPECT_GT(boxes, 30);
+
+    for (unsigned long team : ids.teams) {
+        SCOPED_TRACE("team " + Short(team));
+        auto text = [](long n) { return std::to_string(n); };
+        // The season box: every counter of the team's totals.
+        const TFigures box = Under(Page(pages, kReportSeasonBox, team).Tables(), "# Player", "TOTALS", 0);
+        for (const auto& [figure, heading] : counters)
+            EXPECT_EQ(box.count(figure) ? box.at(figure) : "(none)", text(own[team][figure]))
+                << figure << " in the season box";
+        // Team Statistics' team column and OPP column; Serving's and Pass
+        // Ratings' team totals and opponents' totals (the page joins the
+        // label's blanks into one).
+        std::string re[2];
+        for (size_t side = 0; side < 2; ++side) {
+            auto& sums = side == 0 ? own[team] : opp[team];
+            const TFigures stats = figure_places::TeamStatistics(Page(pages, kReportTeamStatistics, team), 2 + side);
+            for (const auto& [figure, heading] : counters)
+                EXPECT_EQ(stats.count(figure) ? stats.at(figure) : "(none)", text(sums[figure]))
+                    << figure << " in column " << 2 + side << " of Team Statistics";
+            const char* label = side == 0 ? "Team Totals:" : "Opp Totals:";
+            const TFigures serving = Under(Page(pages, kReportSeasonServing, team).Tables(), "NO", label, 0);
+            for (const char* figure : {"SA", "SE"})
+                EXPECT_EQ(serving.count(figure) ? serving.at(figure) : "(none)", text(sums[figure]))
+                    << figure << " of the " << label << " in Season Serving";
+            const TFigures passing = Under(Page(pages, kReportSeasonPassRatings, team).Tables(), "NO", label, 0);
+            re[side] = stats.count("RE") ? stats.at("RE") : "(none)";
+            EXPECT_EQ(passing.count("RE") ? passing.at("RE") : "(none)", re[side])
+                << "RE of the " << label << " in Season Pass Ratings";
+        }
+        EXPECT_EQ(box.count("RE") ? box.at("RE") : "(none)", re[0]) << "RE in the season box";
+    }
 }
 
 // Points below 1 typed into the season's rules file by hand (the Rules

@@ -780,19 +780,39 @@ protected:
                           [sets](bool homeTeam) { return sets(kReportPassRatings, "NO", "Team Totals:", homeTeam); }});
         places.push_back({"sets played in the season box",
                           [sets](bool homeTeam) { return sets(kReportSeasonBox, "# Player", "TOTALS", homeTeam); }});
+        places.push_back({"sets played in the season box detailed", [sets](bool homeTeam) {
+                              return sets(kReportSeasonBoxDetailed, "# Player", "TOTALS", homeTeam);
+                          }});
+        // The season serving and pass ratings: the team's totals, and the
+        // opponents' totals of the other team's page (the opponents played
+        // the sets of the match too).
+        for (int id : {kReportSeasonServing, kReportSeasonPassRatings}) {
+            const std::string name = id == kReportSeasonServing ? "season serving" : "season pass ratings";
+            places.push_back({"sets played in the " + name,
+                              [sets, id](bool homeTeam) { return sets(id, "NO", "Team Totals:", homeTeam); }});
+            places.push_back({"sets played of the opponents in the other team's " + name,
+                              [sets, id](bool homeTeam) { return sets(id, "NO", "Opp Totals:", !homeTeam); }});
+        }
         places.push_back({"sets played in the team's match by match",
                           [sets](bool homeTeam) { return sets(kReportTeamMatchByMatch, "Date", "TOTALS", homeTeam); }});
         if (GKorvexActiveCompClient::IsCompFinished())
             places.push_back({"sets played of the team entry in the detailed box score",
                               [sets](bool homeTeam) { return sets(kReportBoxScoreDetailed, "No", "TM", homeTeam); }});
-        places.push_back({"aces per set in the team statistics", [this, pages](bool homeTeam) {
-                              const unsigned long team = homeTeam ? ids.homeTeam : ids.visitorTeam;
-                              for (const SHtmlTable& table :
-                                   figure_places::PageOf(pages, kReportTeamStatistics, team).Tables())
-                                  for (const auto& r : table.rows)
-                                      if (r.size() == 4 && r[1] == "Aces/Set") return TFigures{{"AcesPerSet", r[2]}};
-                              return TFigures{};
-                          }});
+        // The team's aces per set, in its own column and in the OPP column
+        // of the other team's page (the opponents' divided by the sets the
+        // page's team played, which are the match's).
+        for (bool own : {true, false})
+            places.push_back({own ? "aces per set in the team statistics"
+                                  : "aces per set in the OPP column of the other team's team statistics",
+                              [this, pages, own](bool homeTeam) {
+                                  const unsigned long team = homeTeam == own ? ids.homeTeam : ids.visitorTeam;
+                                  for (const SHtmlTable& table :
+                                       figure_places::PageOf(pages, kReportTeamStatistics, team).Tables())
+                                      for (const auto& r : table.rows)
+                                          if (r.size() == 4 && r[1] == "Aces/Set")
+                                              return TFigures{{"AcesPerSet", r[own ? 2 : 3]}};
+                                  return TFigures{};
+                              }});
         places.push_back({"line score on screen", [this](bool homeTeam) {
                               // Games won, in the line score's last column.
                               // and each game's points, in the columns of the games begun.

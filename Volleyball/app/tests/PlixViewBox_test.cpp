@@ -994,8 +994,9 @@ TEST_F(PlixRemoteStatsLinkTest, TheStationsFiguresAreTheReportsAndAFinishedMatch
         return figure_places::PageOf(pages, id, homeTeam ? ids.homeTeam : ids.visitorTeam);
     });
     // Team Statistics prints a reception percentage of no receptions its own
-    // way; every other figure of it is in the places left.
-    std::erase_if(places, [](const figure_places::SPlace& place) { return place.name == "team statistics"; });
+    // way (in both columns); every other figure of it is in the places left.
+    std::erase_if(places,
+                  [](const figure_places::SPlace& place) { return place.name.rfind("team statistics", 0) == 0; });
     figure_places::ExpectPlacesAgree(
         places, [&](bool homeTeam) { return figure_places::FiguresOf(homeTeam ? home : visitors); },
         "the station's figures, the match finished");

@@ -11,7 +11,7 @@
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Platform/Format.h"
 #include "Platform/HtmlEscape.h"
-#include "Volleyball/reports/season/PlixSeasonMatches.h"
+#include "Volleyball/reports/season/PlixOwnMatches.h"
 #include "Volleyball/reports/season/PlixSeasonText.h"
 #include "Volleyball/stats/PlixStatFormulas.h"
 
@@ -235,7 +235,10 @@ void CPlixPOSeasonBox::BuildQuery(CKorvexRecordSet& set) {
     set.AddTable(db, "ROSTERS");
     set.AddTableMatchSums(db, "PLRID", "ROSTERS", "PLRID");
     set.AddWhereCriteria(Format("%s.%s = %lu", "ROSTERS", "TMID", m_teamRec.GetAutoNumber()), 1);
-    PlixKeepSelectedMatches(*this, set, "SEASON");
+    // The team's own selected matches: a player moved from another team
+    // brings none of that team's matches, whose figures are not this team's
+    // (its sets and matches played are counted by its own matches too).
+    set.AddWhereCriteria(PlixOwnMatchesCriterion(*this, GetTeamCompIDString(TTmID(m_teamRec.GetAutoNumber()))), 1);
     // Grouped by the roster's column, which the join makes the same: the
     // rows come in its order (the team's index), so no sort groups them.
     set.AddGroupByField("PLRID", "ROSTERS");

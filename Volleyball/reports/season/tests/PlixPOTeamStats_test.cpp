@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "Volleyball/model/PlixCompleteMatchScore.h"
 #include "Volleyball/reports/season/tests/SeasonReportTest.h"
 
 namespace {
@@ -106,14 +107,32 @@ protected:
             "SELECT a.COMPID, a.PERIODNUM, a.SCORE, b.SCORE FROM PERIODS a JOIN COMPETITIONS c ON c.COMPID = a.COMPID "
             "JOIN PERIODS b ON b.COMPID = a.COMPID AND b.PERIODNUM = a.PERIODNUM AND b.TMID = CASE WHEN c.H_TMID = " +
             t + " THEN c.V_TMID ELSE c.H_TMID END WHERE a.TMID = " + t +
-            " AND a.PERIODNUM BETWEEN 1 AND 5 AND a.COMPID IN (" + TeamSelected(team) + ") ORDER BY a.COMPID");
+            " AND a.PERIODNUM BETWEEN 1 AND 5 AND c.FORFEIT = 0 AND a.COMPID IN (" + TeamSelected(team) +
+            ") ORDER BY a.COMPID");
         std::map<int64_t, std::pair<int, int>> setsByMatch;
         int wonBySet[2][6] = {};
-        for (const auto& g : games) {
-            auto& m = setsByMatch[g[0].AsInt64()];
-            const int game = g[1].AsInt();
-            if (g[2].AsInt64() > g[3].AsInt64()) ++m.first, ++wonBySet[0][game];
-            if (g[2].AsInt64() < g[3].AsInt64()) ++m.second, ++wonBySet[1][game];
+        auto count = [&](int64_t match, int game, int64_t own, int64_t other) {
+            auto& m = setsByMatch[match];
+            if (own > other) ++m.first, ++wonBySet[0][game];
+            if (own < other) ++m.second, ++wonBySet[1][game];
+        };
+        for (const auto& g : games) count(g[0].AsInt64(), g[1].AsInt(), g[2].AsInt64(), g[3].AsInt64());
+        // A forfeit's games are those of its result, completed for the
+        // forfeit's winner as the standings and Season Results complete it.
+        for (const auto& f : Rows("SELECT COMPID, H_TMID, FORFEIT, STATUS FROM COMPETITIONS WHERE FORFEIT <> 0 AND "
+                                  "COMPID IN (" +
+                                  TeamSelected(team) + ")")) {
+            TPlixGameScores home(5, 0), visitor(5, 0);
+            for (const auto& r : Rows(
+                     "SELECT TMID = " + f[1].AsString() +
+                     ", PERIODNUM, SCORE FROM PERIODS WHERE PERIODNUM BETWEEN 1 AND 5 AND COMPID = " + f[0].AsString()))
+                (r[0].AsInt() ? home : visitor)[static_cast<size_t>(r[1].AsInt() - 1)] =
+                    static_cast<uint32_t>(r[2].AsInt64());
+            PlixCompleteMatchScore(f[2].AsInt(), f[3].AsInt(), home, visitor, std::string(kSeason));
+            const bool isHome = f[1].AsInt64() == static_cast<int64_t>(team);
+            for (size_t k = 0; k < 5; ++k)
+                count(f[0].AsInt64(), static_cast<int>(k + 1), isHome ? home[k] : visitor[k],
+                      isHome ? visitor[k] : home[k]);
         }
         int matchWins[2][6] = {};
         for (const auto& [id, m] : setsByMatch) {
