@@ -1,14 +1,19 @@
 // The play-by-play report printed from the real main window while a match
 // is scored (File > Print In Game..., Play by Play), read against the score
-// its own rows show after each rally and the line score on screen.
+// its own rows show after each rally and the line score on screen, and
+// against the names typed into Rosters... and Teams... mid-match.
 
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTableWidget>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "Korvex/core/report/testkit/ReportHtml.h"
+#include "Korvex/gui/KorvexDlgTables.h"
 #include "Platform/Format.h"
 #include "Volleyball/app/PlixDlgPrintSelect.h"
 #include "Volleyball/app/tests/FigurePlaces.h"
@@ -47,9 +52,9 @@ std::string SummaryOf(const std::string& caption, const std::vector<std::pair<in
 
 class PbpReportPaths : public ScorerAtWindow {
 protected:
-    // File > Print In Game..., Play by Play alone picked with the mouse,
-    // View: the page the dialog shows (game 1's).
-    CHtmlPage PrintPlayByPlay() {
+    // File > Print In Game..., the report named alone picked with the
+    // mouse, View: the page the dialog shows (game 1's).
+    CHtmlPage PrintPlayByPlay(const std::string& report = "Play by Play") {
         const size_t messages = ui.messages.size();
         std::vector<std::string> shown;
         CPlixDlgPrintSelect::SetPageOpener([&](const std::string& path) {
@@ -59,7 +64,7 @@ protected:
         WhenShown<CPlixDlgPrintSelect>([&](CPlixDlgPrintSelect* dlg) {
             QListWidget* list = dlg->GetReportList();
             for (int i = 0; i < list->count(); ++i)
-                if (list->item(i)->isSelected() != (list->item(i)->text() == "Play by Play"))
+                if (list->item(i)->isSelected() != (list->item(i)->text().toStdString() == report))
                     figure_places::ClickItem(list, list->item(i));
             QTest::mouseClick(dlg->GetViewButton(), Qt::LeftButton);
         });
@@ -73,6 +78,33 @@ protected:
         }
         EXPECT_TRUE(ParsesCleanly(shown[0]));
         return CHtmlPage::Load(shown[0]);
+    }
+    // Configure > Rosters..., a player's number and names typed over, OK.
+    void RenamePlayer(TPlrID p, const std::string& number, const std::string& first, const std::string& last) {
+        bool shown = false;
+        WhenShown<CKorvexDlgRosters>([&](CKorvexDlgRosters* dlg) {
+            shown = true;
+            QComboBox* chooser = dlg->GetTeamChooser();
+            chooser->setCurrentIndex(chooser->findData(static_cast<qulonglong>(p.GetTeam().GetValue())));
+            QTableWidget* t = dlg->GetTable();
+            for (int r = 0; r < t->rowCount(); ++r)
+                if (t->item(r, 0)->data(Qt::UserRole).toULongLong() == p.GetValue()) {
+                    t->item(r, 0)->setText(QString::fromStdString(number));
+                    t->item(r, 1)->setText(QString::fromStdString(first));
+                    t->item(r, 2)->setText(QString::fromStdString(last));
+                }
+            dlg->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        });
+        Menu(ID_CONFIG_ROSTERS);
+        ASSERT_TRUE(shown);
+        ShowWindow();
+    }
+    // The rows of the page's play by play, as their cells read.
+    static std::vector<TRow> EventRows(const CHtmlPage& page) {
+        for (const SHtmlTable& t : page.Tables())
+            if (!t.rows.empty() && t.rows[0].size() >= 3 && t.rows[0][2] == "Play by Play") return t.rows;
+        ADD_FAILURE() << "no play by play on the page";
+        return {};
     }
     // The score after each event of the page's play by play ("3-1" in its
     // first column), and the page's summary lines.
@@ -136,6 +168,38 @@ TEST_F(PbpReportPaths, TheSummaryOfAGameUnderWayCountsItsLastPoint) {
     page = PrintPlayByPlay();
     ExpectSummaryOfGameUnderWay(page, "4-3");
     EXPECT_NE(Summary(page).at(0).find("Gain Lead 1, " + home.GetAbbr() + " 1, "), std::string::npos);
+}
+
+// A player renumbered and renamed (Turkish letters, characters of HTML)
+// and the visitors' abbreviation changed after their plays were keyed: the
+// full play by play names them as they stand now, in every play of the
+// rally, in the starters and in the heading, and the page is sound HTML.
+TEST_F(PbpReportPaths, NamesChangedMidMatchShowInThePlaysAlreadyKeyed) {
+    TypeLineups();
+    ChooseServingTeam(false);
+    const TPlrID server = ServeField(), receiver = h[1], attacker = h[2];
+    ASSERT_EQ(server.GetTeam(), visitor);
+    ServeReceived(receiver);
+    Kill(attacker);
+    RenamePlayer(attacker, "77", "Çağrı", "Şahin<&>İ");
+    RenameAbbreviation(ids.visitorTeam, "V&Ş");
+    ShowWindow();
+
+    const CHtmlPage page = PrintPlayByPlay("Play by Play Full");
+    const std::string hom = home.GetAbbr();
+    EXPECT_EQ(page.Tables().at(0).Cell(0, 0), "V&Ş vs " + hom + " (1st Set)");
+    const std::string starters = page.Text();
+    EXPECT_NE(starters.find("Şahin<&>İ, Çağrı"), std::string::npos) << starters;
+    const std::vector<TRow> rows = EventRows(page);
+    ASSERT_GE(rows.size(), 1u);
+    EXPECT_EQ(rows[0], (TRow{"", "Set 1", "Play by Play", hom, "", "V&Ş"}));
+    const TRow* rally = nullptr;
+    for (const TRow& r : rows)
+        if (r.size() >= 3 && r[2].rfind("Serve by ", 0) == 0) rally = &r;
+    ASSERT_NE(rally, nullptr);
+    EXPECT_EQ((*rally)[2], "Serve by #" + server.GetTrimmedJerseyNumber() + " " + server.GetLastName() +
+                               " (V&Ş) reception by #" + receiver.GetTrimmedJerseyNumber() + " " +
+                               receiver.GetLastName() + " (" + hom + ")" + "Kill by #77 Şahin<&>İ (" + hom + ")");
 }
 
 }  // namespace pbp_report_paths
