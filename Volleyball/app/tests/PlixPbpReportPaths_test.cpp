@@ -150,15 +150,18 @@ TEST_F(PbpReportPaths, TheSummaryOfAGameUnderWayCountsItsLastPoint) {
     // The visitors serve first and lead 0-3 on aces.
     ChooseServingTeam(false);
     for (int n = 0; n < 3; ++n) Ace(Court(home)[1]);
+    ASSERT_EQ(LineCell(home, 1) + "-" + LineCell(visitor, 1), "0-3");
     CHtmlPage page = PrintPlayByPlay();
     ExpectSummaryOfGameUnderWay(page, "0-3");
     EXPECT_NE(Summary(page).at(0).find("Largest Lead " + home.GetAbbr() + " 0, " + visitor.GetAbbr() + " 3"),
               std::string::npos);
 
-    // A service error gives the home side the serve; three aces tie the
-    // game 3-3 on its last point: the tie is the home side's.
+    // A service error gives the home side the serve (the season's first
+    // game is scored side-out: no point); three aces tie the game 3-3 on
+    // its last point: the tie is the home side's.
     ServiceError();
     for (int n = 0; n < 3; ++n) Ace(Court(visitor)[1]);
+    ASSERT_EQ(LineCell(home, 1) + "-" + LineCell(visitor, 1), "3-3");
     page = PrintPlayByPlay();
     ExpectSummaryOfGameUnderWay(page, "3-3");
     EXPECT_EQ(Summary(page).at(0).rfind("Match: Ties 1, " + home.GetAbbr() + " 1, ", 0), 0u) << Summary(page).at(0);
