@@ -205,7 +205,9 @@ void CPlixPOPbp::PrintEvents(int game) {
     Write(html.RowStart(""));
     if (auto* e = dynamic_cast<const CPlixEvent*>(first)) PrintGameHeading(*e);
     Write(html.RowEnd());
+    const CKorvexEvent* last = first;
     for (const CKorvexEvent* e = first; e; e = e->GetNextEvent()) {
+        last = e;
         Write(html.RowStart("LEFT"));
         const auto* event = dynamic_cast<const CPlixEvent*>(e);
         if (event && !e->IsStartingLineup()) {
@@ -218,6 +220,13 @@ void CPlixPOPbp::PrintEvents(int game) {
         e->ComputeGIP(running);
         if (CKorvexEvent* next = e->GetNextEvent()) next->PropagateGIP(running);
     }
+    // Each row tallies the score it starts from, so the last point of a game
+    // still being played (no end of game after it) is tallied here: a page
+    // printed at 3-0 gives a largest lead of 3, and a last point that ties
+    // the game counts its tie. After the end of a game the running score is
+    // the next game's, which is none of this one's.
+    const int lastKind = last->GetEventType();
+    if (lastKind != eEventEndOfPeriod && lastKind != eEventEndOfComp) TallyScore(running);
     Write(html.TableEnd());
 }
 
