@@ -222,6 +222,22 @@ void CPlixPlayEntryDialog::FollowActiveTeam() {
     if (GetEntryState() == ePlixEntryServe && !GetEditMode() && !GetFindMode()) OfferServer();
 }
 
+void CPlixPlayEntryDialog::FollowRosters() {
+    for (CKorvexPlayEntryPlayer* f : GetPlayerFields()) {
+        // A rotation position names no player.
+        if (f == &m_defensive && m_defensive.IsPositionMode()) continue;
+        const TPlrID shown = f->GetPlayerID(0);
+        if (shown.IsValid() && OnRoster(shown, f->GetTeamID()))
+            f->ShowPlayer(shown, 1);
+        else
+            // Deleted or made inactive: a play credited to him would name a
+            // player the match file cannot find. The number stays, resolved
+            // again, so Enter waits for one on the roster.
+            f->ShowCurrentPlayer();
+    }
+    CheckPlayFinished();
+}
+
 void CPlixPlayEntryDialog::OfferServer() {
     CPlixPbpMediator* mediator = PlixMediator();
     const TPlrID server = mediator ? mediator->GetServer() : TPlrID();
