@@ -218,8 +218,22 @@ TPlrID CPlixPlayEntryDialog::QuickPlayerOf(TTmID team, int number) const {
 
 void CPlixPlayEntryDialog::FollowActiveTeam() {
     if (!IsPlayEntryEnabled() || !GetPlayType()) return;
+    const bool entering = !GetEditMode() && !GetFindMode();
+    // The setter the rally offered is his team's: the number would name a
+    // player of the other side, whom nobody named.
+    const TPlrID setter = m_assist.GetPlayerID(0);
+    const bool quickSetter = entering && GetEntryState() == ePlixEntryRally && setter.IsValid() &&
+                             setter == QuickPlayerOf(setter.GetTeam(), 0);
     SwitchState(GetPlayType(), GetSubPlayType());
-    if (GetEntryState() == ePlixEntryServe && !GetEditMode() && !GetFindMode()) OfferServer();
+    if (quickSetter) {
+        const TPlrID other = QuickPlayerOf(m_assist.GetTeamID(), 0);
+        if (OnRoster(other, m_assist.GetTeamID()))
+            m_assist.ShowPlayer(other, 1);
+        else
+            m_assist.EmptyItem();
+        CheckPlayFinished();
+    }
+    if (GetEntryState() == ePlixEntryServe && entering) OfferServer();
 }
 
 void CPlixPlayEntryDialog::FollowRosters() {
