@@ -186,6 +186,9 @@ public:
     void FollowActiveTeam();
     // Something typed or chosen in the panel that Esc would drop.
     bool HoldsTypedEntry();
+    // The rosters were saved: a player a field names is shown by the number
+    // he wears now; one who left his team's roster is no longer named.
+    void FollowRosters();
 
 private:
     static CPlixPbpMediator* PlixMediator();

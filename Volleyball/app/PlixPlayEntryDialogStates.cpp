@@ -218,8 +218,38 @@ TPlrID CPlixPlayEntryDialog::QuickPlayerOf(TTmID team, int number) const {
 
 void CPlixPlayEntryDialog::FollowActiveTeam() {
     if (!IsPlayEntryEnabled() || !GetPlayType()) return;
+    const bool entering = !GetEditMode() && !GetFindMode();
+    // The setter the rally offered is his team's: the number would name a
+    // player of the other side, whom nobody named.
+    const TPlrID setter = m_assist.GetPlayerID(0);
+    const bool quickSetter = entering && GetEntryState() == ePlixEntryRally && setter.IsValid() &&
+                             setter == QuickPlayerOf(setter.GetTeam(), 0);
     SwitchState(GetPlayType(), GetSubPlayType());
-    if (GetEntryState() == ePlixEntryServe && !GetEditMode() && !GetFindMode()) OfferServer();
+    if (quickSetter) {
+        const TPlrID other = QuickPlayerOf(m_assist.GetTeamID(), 0);
+        if (OnRoster(other, m_assist.GetTeamID()))
+            m_assist.ShowPlayer(other, 1);
+        else
+            m_assist.EmptyItem();
+        CheckPlayFinished();
+    }
+    if (GetEntryState() == ePlixEntryServe && entering) OfferServer();
+}
+
+void CPlixPlayEntryDialog::FollowRosters() {
+    for (CKorvexPlayEntryPlayer* f : GetPlayerFields()) {
+        // A rotation position names no player.
+        if (f == &m_defensive && m_defensive.IsPositionMode()) continue;
+        const TPlrID shown = f->GetPlayerID(0);
+        if (shown.IsValid() && OnRoster(shown, f->GetTeamID()))
+            f->ShowPlayer(shown, 1);
+        else
+            // Deleted or made inactive: a play credited to him would name a
+            // player the match file cannot find. The number stays, resolved
+            // again, so Enter waits for one on the roster.
+            f->ShowCurrentPlayer();
+    }
+    CheckPlayFinished();
 }
 
 void CPlixPlayEntryDialog::OfferServer() {

@@ -454,6 +454,8 @@ void CPlixViewPbp::OnRostersEdited() {
         for (int row = 0; row < CKorvexInGameList::kRows; ++row)
             court->SetRowPlayer(row, TPlrID(court->GetPlayer(row)));
     UpdateQuickSubButtons();
+    // A play being typed names the players as the rosters are now.
+    if (m_panel) m_panel->FollowRosters();
     // The tabs of the statistics lists, in the order they were added.
     m_tabs.GetTabBar()->setTabText(0, QString::fromStdString(GActiveTeam::GetHomeTMID().GetAbbr()));
     m_tabs.GetTabBar()->setTabText(1, QString::fromStdString(GActiveTeam::GetVisitorTMID().GetAbbr()));

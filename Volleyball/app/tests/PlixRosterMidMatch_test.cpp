@@ -143,6 +143,62 @@ TEST_F(RosterMidMatch, ANumberChangedAndAPlayerAddedShowOnTheScreensAndTakePlays
     EXPECT_EQ(list.GetItemText(list.FindPlayer(newcomer), 6), "1");
 }
 
+// Rosters... saved while a rally's attack is typed but not entered: the
+// player typed as attacker (a bench player with no plays yet) deleted from
+// the roster, then the player typed instead given a new number. Enter
+// waits until the attacker is on the roster, the field shows the number he
+// wears, and the match file still opens with the attack credited to him.
+TEST_F(RosterMidMatch, APlayBeingTypedNamesOnlyPlayersOfTheRosterSaved) {
+    TypeLineups();
+    ChooseServingTeam(false);
+    ServeReceived(h[0]);
+    ASSERT_EQ(State(), ePlixEntryRally);
+    CKorvexPlayEntryPlayer& attacker = Panel().GetOffensiveField();
+    const QString benched = QString::fromStdString(h[8].GetTrimmedJerseyNumber());
+    Type(h[8]);
+    Key(Qt::Key_Tab);
+    Type(v[1]);
+    ASSERT_EQ(attacker.GetPlayerID(0), h[8]);
+    ASSERT_TRUE(Panel().GetEnterButton()->isEnabled());
+
+    EditHomeRoster([&](CKorvexDlgRosters* dlg) {
+        dlg->GetTable()->setCurrentCell(RowOf(dlg, h[8]), 1);
+        Click(dlg, "deleteRow");
+    });
+    ASSERT_TRUE(ui.messages.empty()) << ui.messages[0].text;
+    ASSERT_EQ(Scalar("SELECT COUNT(*) FROM ROSTERS WHERE PLRID = " + std::to_string(h[8].GetValue())), 0);
+    // His number names nobody now: Enter enters nothing.
+    EXPECT_EQ(attacker.text(), benched);
+    EXPECT_FALSE(attacker.GetPlayerID(0).IsValid());
+    Key(Qt::Key_Return);
+    EXPECT_EQ(State(), ePlixEntryRally);
+    EXPECT_EQ(view->GetMediator().GetCurrentPlay()->GetPlayType(), PlixPlay::kServe);
+
+    // Another attacker typed; his number changes, and another player takes
+    // the old one, before Enter.
+    QTest::mouseClick(&attacker, Qt::LeftButton);
+    Key(Qt::Key_End);
+    for (int i = 0; i < 4; ++i) Key(Qt::Key_Backspace);
+    Type(h[3]);
+    const std::string old = h[3].GetTrimmedJerseyNumber();
+    EditHomeRoster([&](CKorvexDlgRosters* dlg) {
+        dlg->GetTable()->item(RowOf(dlg, h[3]), 0)->setText("44");
+        dlg->GetTable()->item(RowOf(dlg, h[9]), 0)->setText(QString::fromStdString(old));
+    });
+    ASSERT_TRUE(ui.messages.empty()) << ui.messages[0].text;
+    EXPECT_EQ(attacker.text(), "44");
+    EXPECT_EQ(attacker.GetPlayerID(0), h[3]);
+    Key(Qt::Key_Return);
+    EXPECT_EQ(Stat(1, h[3], "OA"), 1);
+    EXPECT_EQ(Stat(1, h[9], "OA"), 0);
+    EXPECT_EQ(Stat(1, v[1], "DIG"), 1);
+
+    Menu(ID_FILE_CLOSE_MATCH);
+    OpenMatchFromMenu();
+    EXPECT_TRUE(ui.messages.empty()) << ui.messages[0].text;
+    ExpectMatchFileHolds(1, PlixPlay::kAttack);
+}
+
 // Teams... renaming the home team's abbreviation: the team button, the
 // line score and the statistics tab show the new one.
 TEST_F(RosterMidMatch, ATeamsNewAbbreviationShowsOnTheMatchScreen) {
