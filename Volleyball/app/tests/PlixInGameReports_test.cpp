@@ -3,6 +3,7 @@
 // typed again, and the box score printed again, of every game and of the
 // game under way alone: each print shows the plays as they stand then,
 // against a tally of them kept here and the statistics lists on screen.
+// Then the play-by-play pages printed from the box-score screen.
 
 #include <QCheckBox>
 #include <QListWidget>
@@ -22,7 +23,9 @@ protected:
     // File > Print In Game..., Box Score alone picked with the mouse, the
     // games given checked (all five when none is given), View; the page
     // the dialog shows.
-    CHtmlPage PrintBoxScore(const std::vector<int>& games = {}) {
+    CHtmlPage PrintBoxScore(const std::vector<int>& games = {}) { return Print("Box Score", games); }
+    // The same for the report of that title, from the screen on show.
+    CHtmlPage Print(const std::string& report, const std::vector<int>& games = {}) {
         const size_t messages = ui.messages.size();
         std::vector<std::string> shown;
         CPlixDlgPrintSelect::SetPageOpener([&](const std::string& path) {
@@ -33,7 +36,7 @@ protected:
         WhenShown<CPlixDlgPrintSelect>([&](CPlixDlgPrintSelect* dlg) {
             QListWidget* list = dlg->GetReportList();
             for (int i = 0; i < list->count(); ++i)
-                if (list->item(i)->isSelected() != (list->item(i)->text() == "Box Score"))
+                if (list->item(i)->isSelected() != (list->item(i)->text().toStdString() == report))
                     figure_places::ClickItem(list, list->item(i));
             for (int g = 1; g <= 5; ++g) {
                 const bool want = games.empty() || std::find(games.begin(), games.end(), g) != games.end();
@@ -44,11 +47,11 @@ protected:
         });
         Menu(ID_FILE_PRINT_IN_GAME);
         CPlixDlgPrintSelect::SetPageOpener(nullptr);
-        ShowWindow();  // the scorer is back at the window
+        if (dynamic_cast<CPlixViewPbp*>(Frame().GetView())) ShowWindow();  // the scorer is back at the window
         EXPECT_TRUE(viewed);
-        EXPECT_EQ(ui.messages.size(), messages) << ui.messages.back().text;
+        EXPECT_EQ(ui.messages.size(), messages) << report << ": " << ui.messages.back().text;
         if (shown.size() != 1) {
-            ADD_FAILURE() << "no page shown";
+            ADD_FAILURE() << "no page shown of " << report;
             return CHtmlPage::Parse("<html><body></body></html>");
         }
         return CHtmlPage::Load(shown[0]);
@@ -130,6 +133,27 @@ TEST_F(InGameReports, EachPrintFollowsThePlaysTakenBackAndTheGamesChosen) {
     EXPECT_EQ(page.Title(), "Box Score");
     EXPECT_EQ(Totals(page, false), Counts(0, 0, 1, aces, 0));
     EXPECT_EQ(Totals(page, true), Counts(0, 1, 1, 0, 1));
+}
+
+// The play-by-play pages printed from the box-score screen of a match scored
+// play by play: the screen has no play mediator, and the pages still read
+// the match the window holds, the same pages the play-by-play screen prints.
+TEST_F(InGameReports, ThePlayByPlayPagesPrintTheSameFromTheBoxScoreScreen) {
+    TypeLineups();
+    ChooseServingTeam(true);
+    ServeReceived(v[1]);
+    AttackDug(v[3], h[2]);
+    Kill(h[4]);
+    Ace(v[4]);
+    const std::vector<std::string> reports = {"Play by Play", "Play by Play Full"};
+    std::vector<std::string> fromPbp;
+    for (const std::string& report : reports) fromPbp.push_back(Print(report).Text());
+    const std::string kill = "Kill by #" + h[4].GetTrimmedJerseyNumber() + " " + h[4].GetLastName();
+    EXPECT_NE(fromPbp[0].find(kill), std::string::npos) << fromPbp[0];
+
+    Menu(ID_VIEW_BOX_BY_GAME);
+    ASSERT_EQ(dynamic_cast<CPlixViewPbp*>(Frame().GetView()), nullptr);
+    for (size_t r = 0; r < reports.size(); ++r) EXPECT_EQ(Print(reports[r]).Text(), fromPbp[r]) << reports[r];
 }
 
 }  // namespace in_game_reports
