@@ -3,6 +3,7 @@
 // or after the match. The work is CPlixPrintSelectModel's; this is its
 // window. Both match views open it from "Print In Game..." (Ctrl+I):
 //     CPlixDlgPrintSelect dlg(nullptr);
+//     dlg.GetModel().SetMatchDocument(GetDocument());
 //     dlg.exec();
 // User-interface thread.
 

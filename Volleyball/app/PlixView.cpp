@@ -17,6 +17,7 @@ CPlixView::~CPlixView() = default;
 
 void CPlixView::OnPrintInGame() {
     CPlixDlgPrintSelect dlg(nullptr);
+    dlg.GetModel().SetMatchDocument(GetDocument());
     dlg.exec();
 }
 

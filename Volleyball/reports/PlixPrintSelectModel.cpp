@@ -9,6 +9,7 @@
 #include "Korvex/core/settings/KvRegistry.h"
 #include "Platform/Format.h"
 #include "Platform/UIService.h"
+#include "Volleyball/reports/PlixPOPbp.h"
 #include "Volleyball/reports/PlixPOReportFactory.h"
 
 const char* const CPlixPrintSelectModel::kNoGame = "You must select at least one game to be included in the report(s).";
@@ -124,6 +125,9 @@ CPlixPrintSelectModel::EResult CPlixPrintSelectModel::OnView() {
         CPlixPOReportFactory catalogue;
         std::unique_ptr<CKorvexPrint> report = catalogue.CreateNewReport(id);
         if (!report) continue;
+        // The box-score screen of a match scored play by play has no play
+        // mediator: its pages read the match the window holds.
+        if (auto* pbp = dynamic_cast<CPlixPOPbp*>(report.get()); pbp && m_document) pbp->SetDocument(m_document);
         report->InitializeFromInGame(1);
         if (!report->ExportFile(0, TTmID(0))) continue;
         REPORTINDEX entry;

@@ -19,6 +19,8 @@
 #include "Korvex/core/report/KorvexPrintOutsModel.h"
 #include "Volleyball/model/PlixRules.h"
 
+class CKorvexPbpDoc;
+
 class CPlixPrintSelectModel {
 public:
     static const char* const kNoGame;    // "You must select at least one game to be included in the report(s)."
@@ -31,6 +33,11 @@ public:
     enum EResult { eStayOpen = 0, eCloseOk, eCloseCancel };
 
     CPlixPrintSelectModel();
+
+    // The match's play-by-play as the window holds it, which the play-by-play
+    // pages print (not owned); without one they look for the play-by-play
+    // screen's.
+    void SetMatchDocument(const CKorvexPbpDoc* document) { m_document = document; }
 
     // The view's list in place of the one in memory (not owned).
     void SetList(IKorvexReportList* list) { m_list = list ? list : &m_own; }
@@ -77,6 +84,7 @@ private:
     CKorvexReportList m_own;
     IKorvexReportList* m_list = &m_own;
     CPlixRules m_rules;
+    const CKorvexPbpDoc* m_document = nullptr;
     std::vector<REPORTINDEX> m_written;
     std::string m_show;
 };

@@ -15,6 +15,7 @@
 #include "Korvex/core/pbp/KorvexEvent.h"
 #include "Korvex/core/pbp/KorvexPeriod.h"
 #include "Korvex/core/pbp/KorvexSegment.h"
+#include "Platform/Format.h"
 #include "Volleyball/app/PlixDlgBalance.h"
 #include "Volleyball/app/PlixDlgRulesCfg.h"
 #include "Volleyball/app/tests/ScorerAtWindow.h"
