@@ -20,6 +20,7 @@
 #include <map>
 #include <regex>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -351,6 +352,22 @@ inline std::vector<SPlace> ReportPlaces(std::function<CHtmlPage(int, bool)> repo
                         {"SE", "SE"}, {"RE", "RE"}, {"DIG", "Dig"}, {"BS", "BS"},   {"BA", "BA"}};
     TNames detailed = box;
     detailed.insert(detailed.end(), {{"REC", "REC"}, {"RecPct", "Pct#last"}});
+    const TNames passing = {{"RE", "RE"}, {"RecPct", "%"}}, serving = {{"SA", "SA"}, {"SE", "SE"}};
+    // The season boxes' TOTALS row: the box's headings, but DIG.
+    TNames seasonBox = box;
+    for (auto& [figure, heading] : seasonBox)
+        if (std::string_view(figure) == "DIG") heading = "DIG";
+    TNames seasonBoxDetailed = seasonBox;
+    seasonBoxDetailed.insert(seasonBoxDetailed.end(), {{"RecPct", "Pct#last"}, {"Blocks", "TOT"}});
+    // A season report's team totals, or its opponents' totals on the other
+    // team's page.
+    const auto seasonTotals = [report](int id, bool opponents, const TNames& names) {
+        return [report, id, opponents, names](bool homeTeam) {
+            return Renamed(
+                Under(report(id, homeTeam != opponents).Tables(), "NO", opponents ? "Opp Totals:" : "Team Totals:", 0),
+                names);
+        };
+    };
     return {
         {"detailed box score",
          [report, detailed](bool homeTeam) {
@@ -399,38 +416,18 @@ inline std::vector<SPlace> ReportPlaces(std::function<CHtmlPage(int, bool)> repo
                  {{"RE", "RE"}, {"RecPct", "%"}});
          }},
         {"season box",
-         [report](bool homeTeam) {
+         [report, seasonBox](bool homeTeam) {
              return WithoutTheirZero(
-                 Renamed(Under(report(kReportSeasonBox, homeTeam).Tables(), "# Player", "TOTALS", 0), {{"K", "K"},
-                                                                                                       {"E", "E"},
-                                                                                                       {"TA", "TA"},
-                                                                                                       {"Pct", "Pct"},
-                                                                                                       {"SA", "SA"},
-                                                                                                       {"SE", "SE"},
-                                                                                                       {"RE", "RE"},
-                                                                                                       {"DIG", "DIG"},
-                                                                                                       {"BS", "BS"},
-                                                                                                       {"BA", "BA"}}),
+                 Renamed(Under(report(kReportSeasonBox, homeTeam).Tables(), "# Player", "TOTALS", 0), seasonBox),
                  {"Pct"});
          }},
         {"season box detailed",
-         [report](bool homeTeam) {
+         [report, seasonBoxDetailed](bool homeTeam) {
              // The attempts and percentages first under their headings, the
              // reception percentage last; TOT the team's blocks.
              return WithoutTheirZero(
                  Renamed(Under(report(kReportSeasonBoxDetailed, homeTeam).Tables(), "# Player", "TOTALS", 0),
-                         {{"K", "K"},
-                          {"E", "E"},
-                          {"TA", "TA"},
-                          {"Pct", "Pct"},
-                          {"SA", "SA"},
-                          {"SE", "SE"},
-                          {"RE", "RE"},
-                          {"RecPct", "Pct#last"},
-                          {"DIG", "DIG"},
-                          {"BS", "BS"},
-                          {"BA", "BA"},
-                          {"Blocks", "TOT"}}),
+                         seasonBoxDetailed),
                  {"Pct", "RecPct"});
          }},
         {"team statistics",
@@ -438,26 +435,10 @@ inline std::vector<SPlace> ReportPlaces(std::function<CHtmlPage(int, bool)> repo
         // The team's figures as its opponent's page shows them.
         {"team statistics of the opponent, its OPP column",
          [report](bool homeTeam) { return TeamStatistics(report(kReportTeamStatistics, !homeTeam), 3); }},
-        {"season pass ratings",
-         [report](bool homeTeam) {
-             return Renamed(Under(report(kReportSeasonPassRatings, homeTeam).Tables(), "NO", "Team Totals:", 0),
-                            {{"RE", "RE"}, {"RecPct", "%"}});
-         }},
-        {"season pass ratings of the opponent, its Opp Totals",
-         [report](bool homeTeam) {
-             return Renamed(Under(report(kReportSeasonPassRatings, !homeTeam).Tables(), "NO", "Opp Totals:", 0),
-                            {{"RE", "RE"}, {"RecPct", "%"}});
-         }},
-        {"season serving",
-         [report](bool homeTeam) {
-             return Renamed(Under(report(kReportSeasonServing, homeTeam).Tables(), "NO", "Team Totals:", 0),
-                            {{"SA", "SA"}, {"SE", "SE"}});
-         }},
-        {"season serving of the opponent, its Opp Totals",
-         [report](bool homeTeam) {
-             return Renamed(Under(report(kReportSeasonServing, !homeTeam).Tables(), "NO", "Opp Totals:", 0),
-                            {{"SA", "SA"}, {"SE", "SE"}});
-         }},
+        {"season pass ratings", seasonTotals(kReportSeasonPassRatings, false, passing)},
+        {"season pass ratings of the opponent, its Opp Totals", seasonTotals(kReportSeasonPassRatings, true, passing)},
+        {"season serving", seasonTotals(kReportSeasonServing, false, serving)},
+        {"season serving of the opponent, its Opp Totals", seasonTotals(kReportSeasonServing, true, serving)},
     };
 }
 

@@ -31,6 +31,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A team's score in game 1 as the library engine's document holds it; empty
+// when the engine has no row of it yet.
+std::string LibraryGameOneScore(CMainFrame& frame, unsigned long team) {
+    auto& library = dynamic_cast<CKorvexWebCastLibraryClient&>(frame.GetWebCast());
+    CComPtr<IXMLDOMDocument2> doc = library.Engine()->CopyDocument();
+    CComPtr<IXMLDOMNode> node;
+    std::string text;
+    if (doc && doc->selectSingleNode("/Webcast/Database/Tables/Table[@Name='PERIODS']/Data/row[@PERIODNUM='1' "
+                                     "and @TMID='" +
+                                         std::to_string(team) + "']/@SCORE",
+                                     &node) == S_OK)
+        node->get_text(&text);
+    return text;
+}
+
 // The whole of a live webcast, as a sports information director sets it up
 // and runs it during a match.
 TEST_F(WebCastWindow, AMatchEnteredOnScreenIsPublishedToTheServerTheUserTypedIn) {
@@ -453,18 +468,7 @@ TEST_F(WebCastWindow, TheLibraryEngineChosenInTheMenuRunsTheWebcast) {
     const std::string homeScore = std::to_string(GameScore(1, ids.homeTeam)),
                       visitorScore = std::to_string(GameScore(1, ids.visitorTeam));
     ASSERT_NE(homeScore, "0");
-    auto& library = dynamic_cast<CKorvexWebCastLibraryClient&>(Frame().GetWebCast());
-    const auto score = [&library](unsigned long team) {
-        CComPtr<IXMLDOMDocument2> doc = library.Engine()->CopyDocument();
-        CComPtr<IXMLDOMNode> node;
-        std::string text;
-        if (doc && doc->selectSingleNode("/Webcast/Database/Tables/Table[@Name='PERIODS']/Data/row[@PERIODNUM='1' "
-                                         "and @TMID='" +
-                                             std::to_string(team) + "']/@SCORE",
-                                         &node) == S_OK)
-            node->get_text(&text);
-        return text;
-    };
+    const auto score = [this](unsigned long team) { return LibraryGameOneScore(Frame(), team); };
     // A team without a point may have no row yet.
     const auto visitorShown = [&] {
         const std::string shown = score(ids.visitorTeam);
@@ -474,7 +478,8 @@ TEST_F(WebCastWindow, TheLibraryEngineChosenInTheMenuRunsTheWebcast) {
         << score(ids.homeTeam) << "-" << score(ids.visitorTeam);
     // Its play-by-play: a line for each play (the starters too).
     CComPtr<IXMLDOMNodeList> lines;
-    CComPtr<IXMLDOMDocument2> doc = library.Engine()->CopyDocument();
+    CComPtr<IXMLDOMDocument2> doc =
+        dynamic_cast<CKorvexWebCastLibraryClient&>(Frame().GetWebCast()).Engine()->CopyDocument();
     ASSERT_EQ(doc->selectNodes("/Webcast/PlayByPlay//DisplayString", &lines), S_OK);
     long count = 0;
     lines->get_length(&count);
@@ -637,18 +642,7 @@ TEST_F(WebCastWindow, TheLibraryEngineStoppedAndStartedAgainHoldsTheWholeMatchOn
 
     const std::string home = std::to_string(GameScore(1, ids.homeTeam));
     ASSERT_EQ(home, "3");
-    auto& library = dynamic_cast<CKorvexWebCastLibraryClient&>(Frame().GetWebCast());
-    const auto score = [&library](unsigned long team) {
-        CComPtr<IXMLDOMDocument2> doc = library.Engine()->CopyDocument();
-        CComPtr<IXMLDOMNode> node;
-        std::string text;
-        if (doc && doc->selectSingleNode("/Webcast/Database/Tables/Table[@Name='PERIODS']/Data/row[@PERIODNUM='1' "
-                                         "and @TMID='" +
-                                             std::to_string(team) + "']/@SCORE",
-                                         &node) == S_OK)
-            node->get_text(&text);
-        return text;
-    };
+    const auto score = [this](unsigned long team) { return LibraryGameOneScore(Frame(), team); };
     EXPECT_TRUE(
         WaitFor([&] { return score(ids.homeTeam) == "3" && score(ids.visitorTeam) == "2"; }, std::chrono::seconds(30)))
         << score(ids.homeTeam) << "-" << score(ids.visitorTeam);
