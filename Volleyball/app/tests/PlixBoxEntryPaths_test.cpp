@@ -18,6 +18,7 @@
 #include "Volleyball/app/PlixResource.h"
 #include "Volleyball/app/PlixViewBox.h"
 #include "Volleyball/app/tests/BoxScoreAtWindow.h"
+#include "Volleyball/app/tests/FigurePlaces.h"
 #include "Volleyball/stats/PlixCompRec.h"
 
 // The box-score screen where its paths cross others: a command or the
@@ -234,6 +235,61 @@ TEST_F(BoxEntryPaths, APlayerAddedInTheRostersDialogDuringEntryGetsHisRows) {
     Enter(stats, row, "K", "5");
     EXPECT_EQ(5, Stat(stats.GetRowPlayer(row), 1, "K"));
     EXPECT_EQ("5", stats.GetItemText(stats.GetPlayerRowCount(), stats.GetColFromStat("K")));
+}
+
+// A player whose figures are typed without his games played (GP left
+// empty) is still in the match's box scores, and his figures are in the
+// team's totals there as they are in the season box (the box scores left
+// him out, and his kills with him, though the attack by set counted them).
+TEST_F(BoxEntryPaths, APlayerWithFiguresButNoGamesPlayedIsInTheBoxScoresAndTheirTotals) {
+    for (const int entryMode : {0, 1}) {
+        SCOPED_TRACE(entryMode == 0 ? "match totals" : "game by game");
+        Stop();
+        CPlixViewBox& view = Open(entryMode);
+        CPlixViewBoxListCtrl& stats = view.HomeStats();
+        const TPlrID forgotten = HomePlayer(1), played = HomePlayer(2);
+        Enter(stats, stats.FindPlayer(forgotten), "K", "5");
+        Enter(stats, stats.FindPlayer(forgotten), "E", "1");
+        Enter(stats, stats.FindPlayer(forgotten), "TotAttacks", "9");
+        Enter(stats, stats.FindPlayer(played), "PLAYED", entryMode == 0 ? "3" : "1");
+        Enter(stats, stats.FindPlayer(played), "K", "3");
+        Enter(stats, stats.FindPlayer(played), "TotAttacks", "4");
+        Enter(stats, stats.FindPlayer(played), "DIG", "2");
+        // The visitors' line comes first on each page.
+        CPlixViewBoxListCtrl& visitors = view.VisitorStats();
+        const TPlrID visitor(SampleSeasonRoster(ids.visitorTeam).at(1));
+        Enter(visitors, visitors.FindPlayer(visitor), "PLAYED", entryMode == 0 ? "3" : "1");
+        Enter(visitors, visitors.FindPlayer(visitor), "DIG", "4");
+        ASSERT_EQ(5, Stat(forgotten, 1, "K"));
+        ASSERT_EQ(0, Stat(forgotten, 1, "PLAYED"));
+
+        const figure_places::TPages pages = figure_places::PrintSeason(
+            [this] { Frame().GetCommandAction(ID_FILE_PRINT_SEASON)->trigger(); }, kSeason, match,
+            {ids.homeTeam, ids.visitorTeam},
+            {kReportBoxScore, kReportBoxScoreDetailed, kReportBoxScoreShort, kReportBoxScorePoints, kReportSeasonBox});
+        const figure_places::TFigures truth =
+            figure_places::FiguresOf({{"K", 5 + 3}, {"E", 1}, {"OA", 3 + 1}, {"DIG", 2}});
+        for (const figure_places::SPlace& place : figure_places::ReportPlaces([&](int id, bool homeTeam) {
+                 return figure_places::PageOf(pages, id, homeTeam ? ids.homeTeam : ids.visitorTeam);
+             })) {
+            if (place.name == "pass ratings" || place.name == "team statistics") continue;  // not printed
+            const figure_places::TFigures shown = place.read(true);
+            EXPECT_FALSE(shown.empty()) << place.name;
+            for (const auto& [figure, value] : shown)
+                EXPECT_EQ(value, truth.at(figure)) << figure << " of the home team in the " << place.name;
+        }
+        // His own line, with the games he was given.
+        const std::string name = forgotten.GetLastName() + ", " + forgotten.GetFirstName();
+        figure_places::TFigures line =
+            figure_places::Under(figure_places::PageOf(pages, kReportBoxScore, 0).Tables(), "No", name, 0);
+        EXPECT_EQ(line["K"], "5") << name;
+        EXPECT_EQ(line["E"], "1") << name;
+        EXPECT_EQ(line["TA"], "9") << name;
+        EXPECT_NE(figure_places::PageOf(pages, kReportBoxScoreShort, 0)
+                      .Text()
+                      .find(forgotten.GetFirstName() + " " + forgotten.GetLastName() + " 5-0-0"),
+                  std::string::npos);
+    }
 }
 
 }  // namespace box_entry_paths
