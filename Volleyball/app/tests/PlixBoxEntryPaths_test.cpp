@@ -15,6 +15,7 @@
 #include "Korvex/core/records/KorvexStatCells.h"
 #include "Korvex/gui/KorvexDlgTables.h"
 #include "Platform/testkit/Slowness.h"
+#include "Volleyball/app/PlixDlgMatchFull.h"
 #include "Volleyball/app/PlixResource.h"
 #include "Volleyball/app/PlixViewBox.h"
 #include "Volleyball/app/tests/BoxScoreAtWindow.h"
@@ -42,6 +43,23 @@ protected:
         if (start != std::string::npos) std::from_chars(text.data() + start, text.data() + text.size(), value);
         return value;
     }
+    // Configure > Matches and Games..., the match chosen, its number of
+    // games typed over, Save Match, Close.
+    void SaveGames(const char* games) {
+        bool shown = false;
+        WhenShown<CPlixDlgMatchFull>([&](CPlixDlgMatchFull* dlg) {
+            shown = true;
+            dlg->m_matchSelect->setCurrentIndex(dlg->m_matchSelect->findData(static_cast<qulonglong>(match)));
+            dlg->m_numPeriods->setFocus();
+            dlg->m_numPeriods->selectAll();
+            QTest::keyClicks(dlg->m_numPeriods, games);
+            QTest::mouseClick(dlg->m_save, Qt::LeftButton);
+            QTest::mouseClick(dlg->m_close, Qt::LeftButton);
+        });
+        Menu(ID_CONFIG_MATCHES);
+        ASSERT_TRUE(shown);
+    }
+    int64_t Games() { return Scalar("SELECT NUMPERIODS FROM COMPETITIONS WHERE COMPID = " + std::to_string(match)); }
     int64_t AttackTotal(const char* column, int game) {
         return Scalar(std::string("SELECT ") + column + " FROM PERIODTOTALS WHERE PERIODNUM = " + std::to_string(game) +
                       " AND COMPID = " + std::to_string(match) + " AND TMID = " + std::to_string(ids.homeTeam));
@@ -289,6 +307,53 @@ TEST_F(BoxEntryPaths, APlayerWithFiguresButNoGamesPlayedIsInTheBoxScoresAndTheir
                       .Text()
                       .find(forgotten.GetFirstName() + " " + forgotten.GetLastName() + " 5-0-0"),
                   std::string::npos);
+    }
+}
+
+// The match dialog's number of games raised to five and lowered to three
+// again asks before the games that go only when one holds a figure (the
+// empty score and attack rows that five games gave them were taken for
+// statistics: the question came, and its default No kept five games).
+TEST_F(BoxEntryPaths, FewerGamesAskOnlyWhenAGameThatGoesHoldsAFigure) {
+    const std::string question = "The match has statistics in games after game 3. Delete them?";
+    struct Case {
+        const char* what;
+        int entryMode;
+        const char* typedInGame5;  // a player's kills, or the game row's; none
+    };
+    const Case cases[] = {
+        {"nothing typed in games 4 and 5", 1, nullptr},
+        {"a player's kill in game 5", 1, "player"},
+        {"the game 5 row's kills in match totals", 0, "game row"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Stop();
+        CPlixViewBox& view = Open(c.entryMode);
+        ASSERT_EQ(Games(), 3);
+        SaveGames("5");
+        ASSERT_EQ(Games(), 5);
+        if (c.typedInGame5) {
+            CPlixViewBoxListCtrl& stats = View().HomeStats();
+            if (c.entryMode == 1) {
+                view.GameSelector().setFocus(Qt::OtherFocusReason);
+                while (view.GameSelector().currentIndex() < 4) QTest::keyClick(&view.GameSelector(), Qt::Key_Down);
+                ASSERT_EQ(5, GKorvexActiveCompClient::GetOpenPeriod());
+                Enter(stats, stats.FindPlayer(HomePlayer(1)), "K", "2");
+                ASSERT_EQ(2, Stat(HomePlayer(1), 5, "K"));
+            } else {
+                Enter(stats, stats.GetPlayerRowCount() + 5, "K", "2");
+                ASSERT_EQ(2, AttackTotal("TEAM_KILLS", 5));
+            }
+        }
+        ui.messages.clear();
+        ui.answers = {IDNO};
+        SaveGames("3");
+        const bool asked = std::any_of(ui.messages.begin(), ui.messages.end(),
+                                       [&](const CScriptedUIService::Shown& m) { return m.text == question; });
+        EXPECT_EQ(asked, c.typedInGame5 != nullptr);
+        EXPECT_EQ(Games(), c.typedInGame5 ? 5 : 3) << "No keeps the games; without a question they go";
+        ui.answers.clear();
     }
 }
 
