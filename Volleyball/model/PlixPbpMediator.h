@@ -181,6 +181,8 @@ protected:
     // match (see RebuildComp).
     void OnRebuildEvent(CKorvexEvent& event) override;
     void OnRebuildWalked() override;
+    // The games scored again name their winners again.
+    [[nodiscard]] int OnRebuildWritten() override;
 
 private:
     // What to do about an empty current game before ending it.

@@ -587,6 +587,17 @@ void CPlixPbpMediator::OnRebuildEvent(CKorvexEvent& event) {
 
 void CPlixPbpMediator::OnRebuildWalked() { m_rebuildWalked = true; }
 
+int CPlixPbpMediator::OnRebuildWritten() {
+    // The plays are read under the season's rules as they are now, which
+    // may score a game otherwise than it was entered (a tie where one side
+    // led): each game's end, and the match's, name the team its scores
+    // give it, as after an edit.
+    if (CKorvexPbpDoc* doc = GetDocument())
+        for (CKorvexPeriod* game = doc->GetCompetition()->GetHeadPeriod(); game; game = game->GetNextPeriod())
+            NameWinners(game);
+    return 1;
+}
+
 std::unique_ptr<IPlixPbpChecker> CPlixPbpMediator::MakeChecker() {
     if (!GetDocument()) return nullptr;
     // The volleyball checker unless another one was given.

@@ -33,6 +33,17 @@ const char* AttemptsOf(const std::string& field) {
     return nullptr;
 }
 
+// A player's game counts in the box score when he played it or it holds a
+// figure of his: a box score typed without his games played still credited
+// the team with his kills. Rows with neither add nothing to any sum.
+std::string PlayedOrCredited() {
+    std::string text = "SEASON.PLAYED > 0";
+    for (const char* f : {"K", "E", "OA", "ASSIST", "EASSIST", "OASSIST", "SA", "SE", "SO", "REC", "RE", "DIG", "BS",
+                          "BA", "BE", "BHE"})
+        text += Format(" OR SEASON.%s <> 0", f);
+    return text;
+}
+
 }  // namespace
 
 CPlixPOBox::CPlixPOBox(int reportId, int reserved) : CPlixPOMatchReport(reportId), m_reserved(reserved) {}
@@ -155,7 +166,7 @@ void CPlixPOBox::BuildCommonQueries() {
     seasonAndRosters(m_playersHome);
     m_playersHome.AddWhereCriteria("COMPID", "=", match, 1, 0);
     games(m_playersHome);
-    m_playersHome.AddWhereCriteria("PLAYED", ">", 0, 1, 0);
+    m_playersHome.AddWhereCriteria(PlayedOrCredited(), 1);
 
     // 4. The team's totals line shows no number, name or games: those are
     // not read. The match's rows come in the order of its key: grouped by

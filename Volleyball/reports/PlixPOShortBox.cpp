@@ -72,7 +72,10 @@ void CPlixPOShortBox::BuildPlayerQuery(CKorvexRecordSet& set, bool home) {
     set.AddTable(db, "SEASON", "PLRID", "ROSTERS", "PLRID");
     set.AddWhereCriteria("COMPID", "=", static_cast<double>(Match().GetAutoNumber()), 1, 0);
     set.AddWhereCriteria("TMID", "=", static_cast<double>((home ? Home() : Visitor()).GetValue()), 1, 0);
+    // Every player who played, and one with a figure of the line typed in a
+    // box score without his games played: his kills are the team's too.
     set.AddHavingCriteria("PLAYED", "<>", 0, 1);
+    for (const char* credited : {"K", "SA", "BS", "BA"}) set.AddHavingCriteria(credited, "<>", 0, 0);
     set.AddWhereCriteria(Format("%s.%s <> 'TM'", "ROSTERS", "NUMBER"), 1);
     set.AddGroupByField("PLRID", "SEASON");
     // In roster order, the same on every print.

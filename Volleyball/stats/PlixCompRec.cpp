@@ -93,7 +93,7 @@ int CPlixCompRec::DeleteStatsBeyond(int game) {
 
 int CPlixCompRec::CheckCompHasStatsBeyond(int game) {
     if (CKorvexDBCompRec::CheckCompHasStatsBeyond(game)) return 1;
-    return GKorvexSeasonDBClient::CheckTableHasStatsBeyond(GetAutoNumber(), kPeriodTotals, game) ? 1 : 0;
+    return GKorvexSeasonDBClient::CheckTableHasFiguresBeyond(GetAutoNumber(), kPeriodTotals, game) ? 1 : 0;
 }
 
 int CPlixCompRec::OneTeamsStatsDelete(unsigned long team) {

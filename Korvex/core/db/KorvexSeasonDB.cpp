@@ -238,3 +238,23 @@ int GKorvexSeasonDBClient::CheckTableHasStatsBeyond(unsigned long compId, const 
         return st.Step() ? 1 : 0;
     });
 }
+
+int GKorvexSeasonDBClient::CheckTableHasFiguresBeyond(unsigned long compId, const std::string& table, int game) {
+    return KorvexGuard([&] {
+        CKorvexDatabase& db = RequireDatabase();
+        const std::string name = CheckedTable(table, "PERIODNUM");
+        std::string figures;
+        for (const SKorvexColumnDef& c : FindSeasonTable(table)->columns) {
+            if (c.name == "COMPID" || c.name == "PERIODNUM" || c.name == "TMID" || c.name == "PLRID") continue;
+            if (c.type == EKorvexColumnType::Text || c.type == EKorvexColumnType::DateTime ||
+                c.type == EKorvexColumnType::Key)
+                continue;
+            figures += (figures.empty() ? "" : " OR ") + ("COALESCE(\"" + c.name + "\", 0) <> 0");
+        }
+        if (figures.empty()) return CheckTableHasStatsBeyond(compId, table, game);
+        CKorvexStatement st(
+            db, "SELECT 1 FROM " + name + " WHERE COMPID = ? AND PERIODNUM > ? AND (" + figures + ") LIMIT 1");
+        st.Bind(1, static_cast<int64_t>(compId)).Bind(2, game);
+        return st.Step() ? 1 : 0;
+    });
+}

@@ -65,6 +65,10 @@ public:
                                              const std::string& table);
     // 1 when the table holds rows of the match beyond the given game.
     static int CheckTableHasStatsBeyond(unsigned long compId, const std::string& table, int game);
+    // 1 when the table holds a figure of the match beyond the given game: a
+    // row with a value other than 0 outside the match, game, team and
+    // player (the empty rows a larger number of games added hold none).
+    static int CheckTableHasFiguresBeyond(unsigned long compId, const std::string& table, int game);
 
     // Reports a database failure to the user (the no-season rule included).
     static void ReportError(const std::exception& e);

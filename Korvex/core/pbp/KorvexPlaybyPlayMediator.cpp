@@ -483,7 +483,8 @@ int CKorvexPlaybyPlayMediator::RebuildComp(int) {
             at = at == comp ? nullptr : at->GetNext();
         }
         OnRebuildWalked();
-        return batch.Write();
+        if (!batch.Write()) return 0;
+        return OnRebuildWritten();
     });
     if (rebuilt) return rebuilt;
     const std::string failed = "The statistics of this match could not be rebuilt. Nothing was changed.";

@@ -194,6 +194,10 @@ protected:
     // its plays are at hand.
     virtual void OnRebuildEvent(CKorvexEvent& event) { (void)event; }
     virtual void OnRebuildWalked() {}
+    // Once the rebuilt statistics and scores are written, inside the same
+    // transaction: what the sport keeps in the match that follows the
+    // scores (who won each game) is brought in line. 0 undoes the rebuild.
+    [[nodiscard]] virtual int OnRebuildWritten() { return 1; }
 
 private:
     // Nothing of the match (or of the one before) is current any more.

@@ -154,8 +154,10 @@ int CKorvexDBCompRec::DeleteStatsBeyond(int game) {
 }
 
 int CKorvexDBCompRec::CheckCompHasStatsBeyond(int game) {
-    return GKorvexSeasonDBClient::CheckTableHasStatsBeyond(GetAutoNumber(), "SEASON", game) ||
-           GKorvexSeasonDBClient::CheckTableHasStatsBeyond(GetAutoNumber(), "PERIODS", game);
+    // A game with a figure or a score, not one with the empty rows a larger
+    // number of games gave it.
+    return GKorvexSeasonDBClient::CheckTableHasFiguresBeyond(GetAutoNumber(), "SEASON", game) ||
+           GKorvexSeasonDBClient::CheckTableHasFiguresBeyond(GetAutoNumber(), "PERIODS", game);
 }
 
 int CKorvexDBCompRec::GetNumStatRecords() {

@@ -86,6 +86,7 @@ public:
     [[nodiscard]] virtual int DeleteStats();
     // Removes the match's rows of the games after the given one.
     [[nodiscard]] virtual int DeleteStatsBeyond(int game);
+    // 1 when a game after the given one holds a figure or a score.
     virtual int CheckCompHasStatsBeyond(int game);
     virtual int GetNumStatRecords();
     // Removes one team's rows (its players' SEASON rows, its PERIODS rows).

@@ -15,9 +15,11 @@
 #include "Korvex/core/records/KorvexStatCells.h"
 #include "Korvex/gui/KorvexDlgTables.h"
 #include "Platform/testkit/Slowness.h"
+#include "Volleyball/app/PlixDlgMatchFull.h"
 #include "Volleyball/app/PlixResource.h"
 #include "Volleyball/app/PlixViewBox.h"
 #include "Volleyball/app/tests/BoxScoreAtWindow.h"
+#include "Volleyball/app/tests/FigurePlaces.h"
 #include "Volleyball/stats/PlixCompRec.h"
 
 // The box-score screen where its paths cross others: a command or the
@@ -41,6 +43,23 @@ protected:
         if (start != std::string::npos) std::from_chars(text.data() + start, text.data() + text.size(), value);
         return value;
     }
+    // Configure > Matches and Games..., the match chosen, its number of
+    // games typed over, Save Match, Close.
+    void SaveGames(const char* games) {
+        bool shown = false;
+        WhenShown<CPlixDlgMatchFull>([&](CPlixDlgMatchFull* dlg) {
+            shown = true;
+            dlg->m_matchSelect->setCurrentIndex(dlg->m_matchSelect->findData(static_cast<qulonglong>(match)));
+            dlg->m_numPeriods->setFocus();
+            dlg->m_numPeriods->selectAll();
+            QTest::keyClicks(dlg->m_numPeriods, games);
+            QTest::mouseClick(dlg->m_save, Qt::LeftButton);
+            QTest::mouseClick(dlg->m_close, Qt::LeftButton);
+        });
+        Menu(ID_CONFIG_MATCHES);
+        ASSERT_TRUE(shown);
+    }
+    int64_t Games() { return Scalar("SELECT NUMPERIODS FROM COMPETITIONS WHERE COMPID = " + std::to_string(match)); }
     int64_t AttackTotal(const char* column, int game) {
         return Scalar(std::string("SELECT ") + column + " FROM PERIODTOTALS WHERE PERIODNUM = " + std::to_string(game) +
                       " AND COMPID = " + std::to_string(match) + " AND TMID = " + std::to_string(ids.homeTeam));
@@ -234,6 +253,108 @@ TEST_F(BoxEntryPaths, APlayerAddedInTheRostersDialogDuringEntryGetsHisRows) {
     Enter(stats, row, "K", "5");
     EXPECT_EQ(5, Stat(stats.GetRowPlayer(row), 1, "K"));
     EXPECT_EQ("5", stats.GetItemText(stats.GetPlayerRowCount(), stats.GetColFromStat("K")));
+}
+
+// A player whose figures are typed without his games played (GP left
+// empty) is still in the match's box scores, and his figures are in the
+// team's totals there as they are in the season box (the box scores left
+// him out, and his kills with him, though the attack by set counted them).
+TEST_F(BoxEntryPaths, APlayerWithFiguresButNoGamesPlayedIsInTheBoxScoresAndTheirTotals) {
+    for (const int entryMode : {0, 1}) {
+        SCOPED_TRACE(entryMode == 0 ? "match totals" : "game by game");
+        Stop();
+        CPlixViewBox& view = Open(entryMode);
+        CPlixViewBoxListCtrl& stats = view.HomeStats();
+        const TPlrID forgotten = HomePlayer(1), played = HomePlayer(2);
+        Enter(stats, stats.FindPlayer(forgotten), "K", "5");
+        Enter(stats, stats.FindPlayer(forgotten), "E", "1");
+        Enter(stats, stats.FindPlayer(forgotten), "TotAttacks", "9");
+        Enter(stats, stats.FindPlayer(played), "PLAYED", entryMode == 0 ? "3" : "1");
+        Enter(stats, stats.FindPlayer(played), "K", "3");
+        Enter(stats, stats.FindPlayer(played), "TotAttacks", "4");
+        Enter(stats, stats.FindPlayer(played), "DIG", "2");
+        // The visitors' line comes first on each page.
+        CPlixViewBoxListCtrl& visitors = view.VisitorStats();
+        const TPlrID visitor(SampleSeasonRoster(ids.visitorTeam).at(1));
+        Enter(visitors, visitors.FindPlayer(visitor), "PLAYED", entryMode == 0 ? "3" : "1");
+        Enter(visitors, visitors.FindPlayer(visitor), "DIG", "4");
+        ASSERT_EQ(5, Stat(forgotten, 1, "K"));
+        ASSERT_EQ(0, Stat(forgotten, 1, "PLAYED"));
+
+        const figure_places::TPages pages = figure_places::PrintSeason(
+            [this] { Frame().GetCommandAction(ID_FILE_PRINT_SEASON)->trigger(); }, kSeason, match,
+            {ids.homeTeam, ids.visitorTeam},
+            {kReportBoxScore, kReportBoxScoreDetailed, kReportBoxScoreShort, kReportBoxScorePoints, kReportSeasonBox});
+        const figure_places::TFigures truth =
+            figure_places::FiguresOf({{"K", 5 + 3}, {"E", 1}, {"OA", 3 + 1}, {"DIG", 2}});
+        for (const figure_places::SPlace& place : figure_places::ReportPlaces([&](int id, bool homeTeam) {
+                 return figure_places::PageOf(pages, id, homeTeam ? ids.homeTeam : ids.visitorTeam);
+             })) {
+            if (place.name == "pass ratings" || place.name == "team statistics") continue;  // not printed
+            const figure_places::TFigures shown = place.read(true);
+            EXPECT_FALSE(shown.empty()) << place.name;
+            for (const auto& [figure, value] : shown)
+                EXPECT_EQ(value, truth.at(figure)) << figure << " of the home team in the " << place.name;
+        }
+        // His own line, with the games he was given.
+        const std::string name = forgotten.GetLastName() + ", " + forgotten.GetFirstName();
+        figure_places::TFigures line =
+            figure_places::Under(figure_places::PageOf(pages, kReportBoxScore, 0).Tables(), "No", name, 0);
+        EXPECT_EQ(line["K"], "5") << name;
+        EXPECT_EQ(line["E"], "1") << name;
+        EXPECT_EQ(line["TA"], "9") << name;
+        EXPECT_NE(figure_places::PageOf(pages, kReportBoxScoreShort, 0)
+                      .Text()
+                      .find(forgotten.GetFirstName() + " " + forgotten.GetLastName() + " 5-0-0"),
+                  std::string::npos);
+    }
+}
+
+// The match dialog's number of games raised to five and lowered to three
+// again asks before the games that go only when one holds a figure (the
+// empty score and attack rows that five games gave them were taken for
+// statistics: the question came, and its default No kept five games).
+TEST_F(BoxEntryPaths, FewerGamesAskOnlyWhenAGameThatGoesHoldsAFigure) {
+    const std::string question = "The match has statistics in games after game 3. Delete them?";
+    struct Case {
+        const char* what;
+        int entryMode;
+        const char* typedInGame5;  // a player's kills, or the game row's; none
+    };
+    const Case cases[] = {
+        {"nothing typed in games 4 and 5", 1, nullptr},
+        {"a player's kill in game 5", 1, "player"},
+        {"the game 5 row's kills in match totals", 0, "game row"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Stop();
+        CPlixViewBox& view = Open(c.entryMode);
+        ASSERT_EQ(Games(), 3);
+        SaveGames("5");
+        ASSERT_EQ(Games(), 5);
+        if (c.typedInGame5) {
+            CPlixViewBoxListCtrl& stats = View().HomeStats();
+            if (c.entryMode == 1) {
+                view.GameSelector().setFocus(Qt::OtherFocusReason);
+                while (view.GameSelector().currentIndex() < 4) QTest::keyClick(&view.GameSelector(), Qt::Key_Down);
+                ASSERT_EQ(5, GKorvexActiveCompClient::GetOpenPeriod());
+                Enter(stats, stats.FindPlayer(HomePlayer(1)), "K", "2");
+                ASSERT_EQ(2, Stat(HomePlayer(1), 5, "K"));
+            } else {
+                Enter(stats, stats.GetPlayerRowCount() + 5, "K", "2");
+                ASSERT_EQ(2, AttackTotal("TEAM_KILLS", 5));
+            }
+        }
+        ui.messages.clear();
+        ui.answers = {IDNO};
+        SaveGames("3");
+        const bool asked = std::any_of(ui.messages.begin(), ui.messages.end(),
+                                       [&](const CScriptedUIService::Shown& m) { return m.text == question; });
+        EXPECT_EQ(asked, c.typedInGame5 != nullptr);
+        EXPECT_EQ(Games(), c.typedInGame5 ? 5 : 3) << "No keeps the games; without a question they go";
+        ui.answers.clear();
+    }
 }
 
 }  // namespace box_entry_paths

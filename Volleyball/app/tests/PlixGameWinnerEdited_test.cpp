@@ -197,6 +197,63 @@ TEST_F(GameWinnerEdited, AGameDeletedAfterMatchFinishedLeavesTheTeamsTheSetsLeft
     EXPECT_EQ(MatchFigures(), stored) << "Rebuild Stats changed the figures";
 }
 
+// Game 1 played in rally scoring, the season's rules then turned to
+// side-out scoring for it, the match opened again and Rebuild Stats: the
+// plays are scored again under the rules as they are now, and the rules
+// give the game no winner. Its end says so, and the match's end counts the
+// games won as rebuilt (the end kept naming the side that led before).
+TEST_F(GameWinnerEdited, AGameRebuiltUnderChangedRulesNamesTheWinnerItsNewScoreGives) {
+    using ESide = CReferenceScorer::ESide;
+    const ESide kHome = CReferenceScorer::kHome, kVisitor = CReferenceScorer::kVisitor;
+    SaveRallyScoringGames({true});
+    TypeLineups();
+    ChooseServingTeam(false);
+    ServiceError();          // the visitors': won by the home side
+    Ace(Court(visitor)[1]);  // home
+    ServiceError();          // the home side's: visitors
+    Ace(Court(home)[1]);     // visitors
+    ServiceError();          // home
+    const std::vector<ESide> rallies = {kHome, kHome, kVisitor, kVisitor, kHome};
+    NextGame(true);
+    Ace(Court(visitor)[1]);
+    Menu(ID_GAME_MATCH_FINISHED);
+    ASSERT_EQ(Score(1, home), 3);
+    ASSERT_EQ(Score(1, visitor), 2);
+
+    SaveRallyScoringGames({false});
+    Menu(ID_FILE_CLOSE_MATCH);
+    OpenMatchFromMenu();
+    ui.answers = {IDYES};  // the rebuild tells the scores it changes
+    Menu(ID_EDIT_REBUILD_STATS);
+    ui.answers.clear();
+
+    // The rules: game 1 scored side-out, game 2 as it was.
+    CReferenceScorer model;
+    model.StartGame();
+    model.ChooseServe(kVisitor);
+    for (ESide won : rallies) model.RallyWonBy(won);
+    const int h1 = model.ScoreOf(1, kHome), v1 = model.ScoreOf(1, kVisitor);
+    ASSERT_EQ(h1, v1) << "the rules give game 1 a winner";
+    EXPECT_EQ(Score(1, home), h1);
+    EXPECT_EQ(Score(1, visitor), v1);
+    EXPECT_EQ(LineCell(home, 1), std::to_string(h1));
+    CKorvexEvent* gameEnd = Game(1)->GetTailEvent();
+    ASSERT_EQ(gameEnd->GetEventType(), eEventEndOfPeriod);
+    EXPECT_FALSE(TTmID(gameEnd->GetHeadSegment()->GetTMID()).IsValid()) << "the end of game 1 names a winner";
+    const std::string tie = "Tie " + std::to_string(h1) + " - " + std::to_string(v1);
+    EXPECT_EQ(ListText(gameEnd->GetHeadSegment()).rfind(tie, 0), 0u) << ListText(gameEnd->GetHeadSegment());
+    CKorvexEvent* matchEnd = LastEventOfKind(eEventEndOfComp);
+    ASSERT_NE(matchEnd, nullptr);
+    EXPECT_EQ(TTmID(matchEnd->GetTeamid()), home);  // game 2 alone is won
+    EXPECT_EQ(Trim(matchEnd->GetHeadSegment()->GetPlayText()), "Match Over: 1 - 0");
+
+    // The match file keeps it.
+    Menu(ID_FILE_CLOSE_MATCH);
+    OpenMatchFromMenu();
+    gameEnd = Game(1)->GetTailEvent();
+    EXPECT_FALSE(TTmID(gameEnd->GetHeadSegment()->GetTMID()).IsValid()) << "opened again";
+}
+
 // A serve inserted before the second rally of a game under way, made an ace
 // in the panel: the game's score, the serve and the server are those of the
 // rules with one more ace, and entry goes on from there.

@@ -129,14 +129,13 @@ TEST_F(MatchDialogWithPlays, FewerGamesThanThePlayByPlayHoldsAreRefusedOpenOrClo
     Rebuild();
     EXPECT_EQ(MatchFigures(), figures);
 
-    // Five games, then three again: every game played is kept (the empty
-    // rows of games 4 and 5 go after the usual question).
+    // Five games, then three again: every game played is kept, and the
+    // empty rows of games 4 and 5 go without a question.
     Menu(ID_FILE_CLOSE_MATCH);
     ui.messages.clear();
     SaveGames("5");
-    ui.answers = {IDYES};
     SaveGames("3");
-    for (const auto& m : ui.messages) EXPECT_NE(m.text, refused);
+    EXPECT_TRUE(ui.messages.empty()) << ui.messages.front().text;
     EXPECT_EQ(Games(), 3);
     EXPECT_EQ(Played(MatchFigures()), Played(figures));
 }

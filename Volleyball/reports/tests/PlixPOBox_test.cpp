@@ -105,6 +105,15 @@ std::string Print(double v, EPrint how) {
 
 class BoxTest : public PlixMatchReportSeason {
 protected:
+    // The rows a box score counts: a game played, or one holding a figure
+    // (the team entry's reception errors of a game it is not marked in).
+    static std::string PlayedOrCredited() {
+        std::string text = "(s.PLAYED > 0";
+        for (const char* f : {"K", "E", "OA", "ASSIST", "EASSIST", "OASSIST", "SA", "SE", "SO", "REC", "RE", "DIG",
+                              "BS", "BA", "BE", "BHE"})
+            text += std::string(" OR s.") + f + " <> 0";
+        return text + ")";
+    }
     struct SCase {
         const char* filter;
         std::string games;  // "" for all
@@ -115,7 +124,7 @@ protected:
     // two heading rows, the players, the team player, the rule, the totals.
     TRows PlayerTable(int id, unsigned long match, unsigned long team, const SCase& c) {
         const std::vector<std::string> list = ColumnList(id);
-        const std::string where = Format("s.COMPID = %lu AND r.TMID = %lu AND s.PLAYED > 0", match, team) +
+        const std::string where = Format("s.COMPID = %lu AND r.TMID = %lu AND ", match, team) + PlayedOrCredited() +
                                   (c.games.empty() ? "" : " AND s.PERIODNUM IN (" + c.games + ")");
         std::string select;
         for (const SColumn& col : kColumns) select += std::string(select.empty() ? "" : ", ") + col.sql;
@@ -338,10 +347,10 @@ TEST_F(BoxTest, RallyShareReportPreparesNothingNewForTheNextMatch) {
     };
     const unsigned long first = ids.matches[5], second = ids.matches[6];
     const auto points = [&](unsigned long match) {
-        return Rows(
-            Format("SELECT SUM(s.K + s.SA + s.BS) + SUM(s.BA) / 2.0 FROM SEASON s JOIN ROSTERS r ON r.PLRID = "
-                   "s.PLRID WHERE s.COMPID = %lu AND r.TMID = %lu AND s.PLAYED > 0",
-                   match, VisitorOf(match)))[0][0];
+        return Rows(Format("SELECT SUM(s.K + s.SA + s.BS) + SUM(s.BA) / 2.0 FROM SEASON s JOIN ROSTERS r ON r.PLRID = "
+                           "s.PLRID WHERE s.COMPID = %lu AND r.TMID = %lu AND ",
+                           match, VisitorOf(match)) +
+                    PlayedOrCredited())[0][0];
     };
     ASSERT_NE(points(first), points(second));
     SetGames(" ");
