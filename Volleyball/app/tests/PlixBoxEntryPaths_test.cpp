@@ -281,16 +281,20 @@ TEST_F(BoxEntryPaths, APlayerWithFiguresButNoGamesPlayedIsInTheBoxScoresAndTheir
         ASSERT_EQ(5, Stat(forgotten, 1, "K"));
         ASSERT_EQ(0, Stat(forgotten, 1, "PLAYED"));
 
-        const figure_places::TPages pages = figure_places::PrintSeason(
-            [this] { Frame().GetCommandAction(ID_FILE_PRINT_SEASON)->trigger(); }, kSeason, match,
-            {ids.homeTeam, ids.visitorTeam},
-            {kReportBoxScore, kReportBoxScoreDetailed, kReportBoxScoreShort, kReportBoxScorePoints, kReportSeasonBox});
+        const figure_places::TPages pages =
+            figure_places::PrintSeason([this] { Frame().GetCommandAction(ID_FILE_PRINT_SEASON)->trigger(); }, kSeason,
+                                       match, {ids.homeTeam, ids.visitorTeam},
+                                       {kReportBoxScore, kReportBoxScoreDetailed, kReportBoxScoreShort,
+                                        kReportBoxScorePoints, kReportSeasonBox, kReportSeasonBoxDetailed});
         const figure_places::TFigures truth =
             figure_places::FiguresOf({{"K", 5 + 3}, {"E", 1}, {"OA", 3 + 1}, {"DIG", 2}});
         for (const figure_places::SPlace& place : figure_places::ReportPlaces([&](int id, bool homeTeam) {
                  return figure_places::PageOf(pages, id, homeTeam ? ids.homeTeam : ids.visitorTeam);
              })) {
-            if (place.name == "pass ratings" || place.name == "team statistics") continue;  // not printed
+            // The box scores and season boxes were printed, not the rest.
+            if (!place.name.ends_with("box score") && !place.name.starts_with("box score") &&
+                !place.name.starts_with("detailed box score") && !place.name.starts_with("season box"))
+                continue;
             const figure_places::TFigures shown = place.read(true);
             EXPECT_FALSE(shown.empty()) << place.name;
             for (const auto& [figure, value] : shown)
