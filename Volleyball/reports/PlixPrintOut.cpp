@@ -126,11 +126,14 @@ int CPlixPrintOut::GetMatchesPlayed(TTmID team) {
 }
 
 namespace {
-// The team player's games of the rows summed.
-const char kTeamPlayerSets[] = "sum(IIF(played > 0 and lastname='team' and number='tm', played, 0))";
+// The team player's games of the rows summed (of those the condition also
+// holds for, when one is given).
+std::string TeamPlayerSets(const std::string& also = "") {
+    return "sum(IIF(played > 0 and lastname='team' and number='tm'" + also + ", played, 0))";
+}
 }  // namespace
 
-std::string CPlixPrintOut::TeamPlayerSetsFormula() { return std::string("(") + kTeamPlayerSets + ")"; }
+std::string CPlixPrintOut::TeamPlayerSetsFormula() { return "(" + TeamPlayerSets() + ")"; }
 
 std::string CPlixPrintOut::TeamSetsFormula(TTmID team, bool withMatchesInProgress) {
     std::string formula;
@@ -148,13 +151,9 @@ std::string CPlixPrintOut::TeamSetsFormula(TTmID team, bool withMatchesInProgres
     // progress counts its games begun (here, or added by the caller), and a
     // game a play credited to its team player (a team reception error)
     // marked played is one of them, not one more.
-    if (underWay.empty()) return "(" + std::string(kTeamPlayerSets) + formula + ")";
+    if (underWay.empty()) return "(" + TeamPlayerSets() + formula + ")";
     std::sort(underWay.begin(), underWay.end());
-    return Format(
-               "(sum(IIF(played > 0 and lastname='team' and number='tm' and SEASON.COMPID not in (%s), played, "
-               "0))",
-               BuildCompIdArrayString(underWay).c_str()) +
-           formula + ")";
+    return "(" + TeamPlayerSets(" and SEASON.COMPID not in (" + BuildCompIdArrayString(underWay) + ")") + formula + ")";
 }
 
 CPlixPrintOut::STeamMatches CPlixPrintOut::TeamMatchList(TTmID team) {

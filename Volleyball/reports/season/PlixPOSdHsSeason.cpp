@@ -6,6 +6,7 @@
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Platform/Format.h"
 #include "Platform/HtmlEscape.h"
+#include "Platform/Utf8.h"
 #include "Volleyball/reports/season/PlixSeasonMatches.h"
 #include "Volleyball/stats/PlixStatFormulas.h"
 
@@ -28,9 +29,7 @@ int CPlixPOSdHsSeason::ExportFile(int mode, TTmID team) {
 void CPlixPOSdHsSeason::LoadSelection() { m_selSeason = GetSelectedSeason(); }
 
 std::string CPlixPOSdHsSeason::PadWithUnderscores(const std::string& text, size_t width) {
-    size_t length = 0;  // characters, not bytes
-    for (unsigned char c : text)
-        if ((c & 0xC0) != 0x80) ++length;
+    const size_t length = Utf8Length(text);  // characters, not bytes
     return length >= width ? text : text + std::string(width - length, '_');
 }
 
