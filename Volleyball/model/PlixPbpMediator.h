@@ -239,7 +239,8 @@ private:
     [[nodiscard]] static int WriteScoreOf(CKorvexPeriod* game);
     // After a game's score was written again: the end of the game (if
     // given) and the end of the match name the teams the scores now give
-    // them to. A step of the action.
+    // them to. A step of the action. NameGameWinner names the game's alone.
+    void NameGameWinner(CKorvexPeriod* game);
     void NameWinners(CKorvexPeriod* game);
     // A finished open match's team entries carry the sets it had, which no
     // play gives them (CPlixCompRec::UpdateTeamGamesPlayed): counted again

@@ -263,7 +263,7 @@ void GiveEndTo(CKorvexEvent& end, TTmID winner, IKorvexPbpEditor& editor) {
 
 }  // namespace
 
-void CPlixPbpMediator::NameWinners(CKorvexPeriod* game) {
+void CPlixPbpMediator::NameGameWinner(CKorvexPeriod* game) {
     // A game's end is its last event, or the one before the match's end.
     // Named when the game ended, it names the team its score gives the game
     // to now: an edit may have turned the game round ("HOM wins 25 - 23"
@@ -275,6 +275,10 @@ void CPlixPbpMediator::NameWinners(CKorvexPeriod* game) {
         (void)score.GetRecord();  // no row: no winner
         GiveEndTo(*end, score.GetWinTeam(), *GetEditor());
     }
+}
+
+void CPlixPbpMediator::NameWinners(CKorvexPeriod* game) {
+    NameGameWinner(game);
     // The match's end, likewise, names the team with more games won now.
     UKorvexDocIterator it(GetDocument());
     CKorvexEvent* matchEnd = it.GetLastEvent();
@@ -592,9 +596,11 @@ int CPlixPbpMediator::OnRebuildWritten() {
     // may score a game otherwise than it was entered (a tie where one side
     // led): each game's end, and the match's, name the team its scores
     // give it, as after an edit.
-    if (CKorvexPbpDoc* doc = GetDocument())
+    if (CKorvexPbpDoc* doc = GetDocument()) {
         for (CKorvexPeriod* game = doc->GetCompetition()->GetHeadPeriod(); game; game = game->GetNextPeriod())
-            NameWinners(game);
+            NameGameWinner(game);
+        NameWinners(nullptr);  // the match's end, once
+    }
     return 1;
 }
 
