@@ -259,11 +259,16 @@ int CPlixDlgRulesCfg::Save() {
 }
 
 void CPlixDlgRulesCfg::TellWhenRulesTakeEffect(const std::string& path) {
+    // With no match open, the open season's next match is read under the
+    // rules as saved: the program keeps the season's rules it read last.
+    if (!GKorvexActiveCompClient::IsCompOpen()) {
+        const std::string& season = GKorvexSeasonDBClient::GetOpenSeasonName();
+        if (!season.empty() && path == CKorvexRules::GetRulesFilePath(season)) GPlixRulesClient::ReloadRules(0);
+        return;
+    }
     // Only the open match's season has a match that could be played under
     // the old rules.
-    if (!GKorvexActiveCompClient::IsCompOpen() ||
-        path != CKorvexRules::GetRulesFilePath(GKorvexActiveCompClient::GetOpenSeason()))
-        return;
+    if (path != CKorvexRules::GetRulesFilePath(GKorvexActiveCompClient::GetOpenSeason())) return;
     auto* mediator = dynamic_cast<CPlixPbpMediator*>(GKorvexPlaybyPlayMediatorClient::GetMediator());
     int game = 0;
     if (mediator)

@@ -70,6 +70,9 @@ int CPlixPbpMediator::FollowSavedRules() {
     // scorer chose with Rally Score stays when other rules are saved. A
     // switch still to come from an earlier save stays to come.
     m_followRules = m_followRules || (begun > 0 && GPlixRulesClient::GetRules().GetStartInRallyMode(begun) != before);
+    // The line score's game columns are the rules' number of games: best of
+    // three shows three at once, not after the next rally.
+    if (IKorvexLineScore* lineScore = GetGameScore()) lineScore->UpdateStatsList();
     return begun;
 }
 

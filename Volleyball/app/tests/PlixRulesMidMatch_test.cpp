@@ -118,6 +118,32 @@ TEST_F(RulesMidMatch, FewerGamesSavedDuringGameFourKeepItsRalliesScoredAsTheyWer
     ExpectGameScore(4, 0, 1);
 }
 
+// Best of five turned to best of three in game 2, and back: the line score
+// shows the saved rules' games at once (the columns of games not yet
+// played, then "GW"), not only after the next rally.
+TEST_F(RulesMidMatch, TheLineScoreShowsTheGamesOfTheSavedRulesAtOnce) {
+    TypeLineups();
+    ChooseServingTeam(true);
+    Ace(Court(visitor)[2]);
+    Menu(ID_GAME_START_NEXT_GAME);
+    Menu(ID_GAME_PREVIOUS_STARTERS);
+    ChooseServingTeam(true);
+    Ace(Court(visitor)[2]);
+    const struct {
+        const char* box;
+        int games;
+    } saves[] = {{"threeGames", 3}, {"fiveGames", 5}};
+    for (const auto& save : saves) {
+        SCOPED_TRACE(save.box);
+        SaveRulesWithClicked({save.box});
+        CKorvexLineScoreListCtrl& lineScore = view->GetLineScore();
+        ASSERT_EQ(lineScore.GetColumnCount(), 1 + save.games + 1);  // the teams, the games, "GW"
+        EXPECT_EQ(lineScore.GetColumnHeader(save.games + 1), "GW");
+        EXPECT_EQ(LineCell(home, 2), "1");
+        EXPECT_EQ(LineCell(home, save.games + 1), "1");  // game 1 won
+    }
+}
+
 // Closing the dialog answered "Yes, save" while a point value is illegal:
 // the value is refused and the dialog stays with the edits, which are saved
 // once the value is mended.
