@@ -19,16 +19,10 @@ protected:
     }
     // What the panel offers the scorer: its state, play, team and the
     // server in the serve field.
-    struct SEntry {
-        int state;
-        std::pair<int, int> play;
-        unsigned long team;
-        std::string serveField;
-        bool operator==(const SEntry&) const = default;
-    };
-    SEntry Entry() {
-        return {State(), Play(), GActiveTeam::GetActiveTMID().GetValue(),
-                Panel().GetOffensiveField().text().toStdString()};
+    std::string Entry() {
+        return "state " + std::to_string(State()) + ", play " + std::to_string(Play().first) + "/" +
+               std::to_string(Play().second) + ", team " + std::to_string(GActiveTeam::GetActiveTMID().GetValue()) +
+               ", serve field '" + Panel().GetOffensiveField().text().toStdString() + "'";
     }
     bool Offered(int id) {
         Frame().UpdateCommandUI();
@@ -56,7 +50,7 @@ TEST_F(EditingAtWindow, F7AndF8AfterThePlayShownEndTheEdit) {
     } const cases[] = {{Qt::Key_F8, 2}, {Qt::Key_F7, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key == Qt::Key_F8 ? "F8" : "F7");
-        const SEntry before = Entry();
+        const std::string before = Entry();
         CKorvexEvent* rally = Rally(1, c.rally);
         ClickInList(rally->GetHeadSegment());
         ASSERT_TRUE(Panel().GetEditMode());
