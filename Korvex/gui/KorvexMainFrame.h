@@ -193,6 +193,9 @@ public:
     // The Teams or Rosters dialog has closed, maybe having saved: the open
     // match's screens show names and numbers read when it opened.
     virtual void OnTeamsOrRostersEdited() {}
+    // The webcast has started: what the sport tells it as the user
+    // chooses (and told no webcast while none ran) is told now.
+    virtual void OnWebCastStarted() {}
 
     // --- The core's commands.
     void ConfigureTeams();

@@ -256,8 +256,16 @@ void CMainFrame::OnGameStatus(int id) {
             return;
     }
     SetGameStatusText(word);
+    m_gameStatusOption = option;
     if (CKorvexWebCast* webcast = GKorvexWebCast::GetWebCast()) webcast->SetOption("CurGameStatus", option);
     OnUpdateFrameTitle();
+}
+
+void CMainFrame::OnWebCastStarted() {
+    // A status chosen while no webcast ran was told to none: the menu ticks
+    // it, and the webcast would never say it.
+    if (m_gameStatusOption.empty()) return;
+    if (CKorvexWebCast* webcast = GKorvexWebCast::GetWebCast()) webcast->SetOption("CurGameStatus", m_gameStatusOption);
 }
 
 void CMainFrame::UpdateTeamGamesPlayed() {

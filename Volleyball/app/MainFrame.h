@@ -38,6 +38,7 @@ public:
     void FinishMatch() override;
     void OnUpdateFrameTitle() override;
     void OnTeamsOrRostersEdited() override;
+    void OnWebCastStarted() override;
     int AddWebCastMenu() override;
     bool IsEntryCommand(int id) const override;
 
@@ -97,6 +98,8 @@ private:
     CPlixFileManager m_fileManager;
     CPlixRules m_rules;
     CPlixTwitter m_twitter;
+    // What the webcast is told for the game status chosen ("" until one is).
+    std::string m_gameStatusOption;
     int m_remoteStatsMessage;
     IPlixFrameView::RemoteLines m_remotePending;
     bool m_gatheringRemote = false;

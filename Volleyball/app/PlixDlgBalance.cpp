@@ -72,10 +72,11 @@ std::string CPlixDlgBalance::SResult::Text(int id) const {
 
 CPlixDlgBalance::SResult CPlixDlgBalance::Compute(TTmID team, int useGameTotals, bool wholeMatch) {
     SResult r;
-    // A match entered game by game is balanced game by game, but for the
-    // box score by match: there the screen shows the whole match, and the
-    // pages showed the first game's figures beside it.
-    const bool openGameOnly = GKorvexActiveCompClient::GetEntryMode() == 1 && !wholeMatch;
+    // The pages weigh what the screen beside them shows: on a box score by
+    // game (entered game by game, or scored play by play and seen there)
+    // the game open, on the box score by match and the play-by-play screen
+    // the whole match.
+    const bool openGameOnly = GKorvexActiveCompClient::GetEntryMode() >= 1 && !wholeMatch;
     CPlixCompRec comp;
     comp.SetAutoNumber(GKorvexActiveCompClient::GetOpenCompIDValue());
     const bool read = GKorvexSeasonDBClient::IsSeasonOpen() && comp.GetAutoNumber() != 0 && comp.GetRecord();

@@ -4,8 +4,8 @@
 // or fail mark. Reads the season, writes nothing. With the use-game-totals
 // flag the last four pairs compare the players' attack sums with the
 // match's PERIODTOTALS rows; without it they compare the sums with
-// themselves. In game-by-game box-score entry only the open game counts,
-// unless the whole match is asked for.
+// themselves. In game-by-game and play-by-play entry only the open game
+// counts, unless the whole match is asked for.
 // User-interface thread.
 
 #include <QWidget>

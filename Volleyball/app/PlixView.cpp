@@ -21,7 +21,8 @@ void CPlixView::OnPrintInGame() {
     dlg.exec();
 }
 
-void CPlixView::OnBalance() { PlixRunBalanceSheet(0); }
+// The play-by-play screen shows the whole match.
+void CPlixView::OnBalance() { PlixRunBalanceSheet(0, true); }
 
 void CPlixRosterController::ShowQuickPlayerImages() {
     CKorvexStatisticsList* list = GetPlayerList();

@@ -416,8 +416,14 @@ void CPlixViewPbp::ChooseTeam(TTmID team) {
 }
 
 void CPlixViewPbp::EnterNewPlay(int type, int sub) {
+    const bool editing = m_panel && m_panel->GetEditMode();
     auto* play = new CPlixSegment(GActiveTeam::GetActiveTMID(), type, sub);
-    (void)m_mediator.EnterPlay(play);  // a refusal has told the scorer why
+    // A refusal has told the scorer why.
+    const int entered = m_mediator.EnterPlay(play);
+    // Placed after the play shown for editing, it ends the edit as Enter
+    // after a change does, and entry goes on where the plays lead: the
+    // panel stayed editing, every field empty, until Esc.
+    if (entered && editing && m_panel->GetEditMode()) m_panel->OnCancel();
     AfterChange();
 }
 
@@ -513,13 +519,15 @@ void CPlixViewPbp::AddCommands() {
         UpdateQuickSubButtons();
         AfterChange();
     });
+    // Not while a play is shown for editing: the game or match would end on
+    // the score before the change, and the panel go on editing a play of it.
     c.OnUpdate(ID_GAME_START_NEXT_GAME, [this](CKorvexCmdUI& ui) {
-        ui.Enable(EntryState() == ePlixEntryServe && m_mediator.CurrentGameHasPlays());
+        ui.Enable(EntryState() == ePlixEntryServe && !EditFlag() && m_mediator.CurrentGameHasPlays());
     });
     c.OnCommand(ID_GAME_MATCH_FINISHED, [this] { OnMatchFinished(); });
     c.OnUpdate(ID_GAME_MATCH_FINISHED, [this](CKorvexCmdUI& ui) {
         ui.SetCheck(GKorvexActiveCompClient::IsCompFinished() ? 1 : 0);
-        ui.Enable(EntryState() == ePlixEntryServe && m_mediator.CanFinishMatch());
+        ui.Enable(EntryState() == ePlixEntryServe && !EditFlag() && m_mediator.CanFinishMatch());
     });
     c.OnCommand(ID_FILE_OPEN_MATCH, [this] {
         if (GetFrame()) GetFrame()->OpenCompetition(1);

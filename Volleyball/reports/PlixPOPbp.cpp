@@ -1,6 +1,8 @@
 #include "Volleyball/reports/PlixPOPbp.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include "Korvex/core/pbp/KorvexCompetition.h"
 #include "Korvex/core/pbp/KorvexDocIterator.h"
@@ -59,16 +61,28 @@ int CPlixPOPbp::ExportFile(int mode, TTmID team) {
     const int compId = static_cast<int>(m_compRec.GetAutoNumber());
     for (int k = 1; k <= games; ++k)
         pages.push_back(m_factory.GetReportFileName(GetReportID(), compId, k, std::string()));
-    return WritePages(
-        pages,
-        [&](size_t index) {
-            const int game = static_cast<int>(index) + 1;
-            PrintSet(game);
-            Write(Html().Break());
-            if (const CPlixGame* g = FindGame(game)) PrintSummary(*g);
-            PrintSetLinks(GetReportID());
-        },
-        "The match has no game to print.");
+    if (!WritePages(
+            pages,
+            [&](size_t index) {
+                const int game = static_cast<int>(index) + 1;
+                PrintSet(game);
+                Write(Html().Break());
+                if (const CPlixGame* g = FindGame(game)) PrintSummary(*g);
+                PrintSetLinks(GetReportID());
+            },
+            "The match has no game to print."))
+        return 0;
+    // A page printed before a game was deleted would stay beside these,
+    // linked from none of them, showing a game the match no longer has.
+    const std::filesystem::path folder = std::filesystem::path(GetFilePath()).parent_path();
+    for (int k = games + 1;; ++k) {
+        const std::filesystem::path stale =
+            folder / m_factory.GetReportFileName(GetReportID(), compId, k, std::string());
+        std::error_code ec;
+        if (!std::filesystem::exists(stale, ec)) break;
+        std::filesystem::remove(stale, ec);  // one left is no worse than before
+    }
+    return 1;
 }
 
 void CPlixPOPbp::PrintEventRow(const CPlixEvent& event) {

@@ -183,4 +183,45 @@ TEST_F(PbpBalance, GamesWonAndBalanceFollowAnEarlierGameEditedAndDeleted) {
         for (size_t row = 0; row < 8; ++row) EXPECT_TRUE(page->pass[row]) << row;
 }
 
+// Scored play by play and seen on Box Score by Game, Balance weighs the
+// game the screen shows, as it does for a match entered game by game (it
+// weighed the whole match beside one game's figures); by match the whole.
+TEST_F(PbpBalance, OnBoxScoreByGameItWeighsTheGameShown) {
+    // Game 1: a home ace. Game 2, the visitors serving: the home side
+    // receives and kills.
+    ChooseServingTeam(true);
+    Ace(Court(visitor)[2]);
+    NextGame(false);
+    ServeReceived(Court(home)[1]);
+    Kill(Court(home)[3]);
+    ASSERT_EQ(Score(1, home), 1);
+    ASSERT_EQ(Score(2, home), 1);
+
+    Menu(ID_VIEW_BOX_BY_GAME);
+    auto* box = dynamic_cast<CPlixViewBox*>(Frame().GetView());
+    ASSERT_NE(box, nullptr);
+    QComboBox& selector = box->GameSelector();
+    ASSERT_EQ(selector.currentText(), "2");
+    struct {
+        int game;  // 0: Box Score by Match
+        const char *aces, *oppReceptionErrors, *kills;
+    } const cases[] = {{2, "0", "0", "1"}, {1, "1", "1", "0"}, {0, "1", "1", "1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.game);
+        if (c.game == 0) {
+            Menu(ID_VIEW_BOX_BY_MATCH);
+        } else {
+            selector.setFocus(Qt::OtherFocusReason);
+            while (selector.currentIndex() > c.game - 1) QTest::keyClick(&selector, Qt::Key_Up);
+            ASSERT_EQ(GKorvexActiveCompClient::GetOpenPeriod(), c.game);
+        }
+        std::map<std::string, CPlixDlgBalance::SResult> pages = Balance();
+        ASSERT_EQ(pages.count(home.GetAbbr()), 1u);
+        const CPlixDlgBalance::SResult& hp = pages[home.GetAbbr()];
+        EXPECT_EQ(hp.Text(kServeAces), c.aces);
+        EXPECT_EQ(hp.Text(kOppReceptionErrors), c.oppReceptionErrors);
+        EXPECT_EQ(hp.Text(kKills), c.kills);
+    }
+}
+
 }  // namespace balance_at_window

@@ -12,6 +12,9 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <cctype>
+#include <filesystem>
+#include <set>
 
 #include "Korvex/core/report/testkit/ReportHtml.h"
 #include "Volleyball/app/PlixDlgPrintSelect.h"
@@ -58,8 +61,10 @@ protected:
             ADD_FAILURE() << "no page shown of " << report;
             return CHtmlPage::Parse("<html><body></body></html>");
         }
+        shownPath = shown[0];
         return CHtmlPage::Load(shown[0]);
     }
+    std::string shownPath;  // the page the last Print showed
     // A team's totals line of the page, by its column heads.
     static TFigures Totals(const CHtmlPage& page, bool homeTeam) {
         TFigures all = figure_places::Under(page.Tables(), "No", "Team Totals:", homeTeam ? 1 : 0);
@@ -158,6 +163,54 @@ TEST_F(InGameReports, ThePlayByPlayPagesPrintTheSameFromTheBoxScoreScreen) {
     Menu(ID_VIEW_BOX_BY_GAME);
     ASSERT_EQ(dynamic_cast<CPlixViewPbp*>(Frame().GetView()), nullptr);
     for (size_t r = 0; r < reports.size(); ++r) EXPECT_EQ(Print(reports[r]).Text(), fromPbp[r]) << reports[r];
+}
+
+// A page of Play by Play: "pbp", its game's number, "_" and the match's.
+bool IsPbpPage(const std::string& name) {
+    return name.size() > 3 && name.rfind("pbp", 0) == 0 && std::isdigit(static_cast<unsigned char>(name[3]));
+}
+
+// Play by Play printed over two games, game 2 deleted from the list and the
+// pages printed again: every page of the match left in the reports folder
+// is one the pages link to. Game 2's page stayed there, linked from
+// nowhere, showing a game the match no longer has.
+TEST_F(InGameReports, ThePlayByPlayPagesOfADeletedGameGoWhenThePagesArePrintedAgain) {
+    TypeLineups();
+    ChooseServingTeam(true);
+    Ace(v[2]);
+    NextGame(false);
+    Ace(h[2]);
+    const auto pagesInFolder = [this] {
+        std::set<std::string> names;
+        const std::filesystem::path first(shownPath);
+        const std::string match = "_" + std::to_string(ids.compId) + ".html";
+        for (const auto& entry : std::filesystem::directory_iterator(first.parent_path())) {
+            const std::string name = entry.path().filename().string();
+            if (IsPbpPage(name) && name.size() > match.size() &&
+                name.compare(name.size() - match.size(), match.size(), match) == 0)
+                names.insert(name);
+        }
+        return names;
+    };
+    const auto linked = [](const CHtmlPage& page) {
+        std::set<std::string> names;
+        for (const std::string& href : page.Attributes("a", "href"))
+            if (IsPbpPage(href)) names.insert(href);
+        return names;
+    };
+    CHtmlPage page = Print("Play by Play");
+    ASSERT_EQ(linked(page).size(), 2u);
+    ASSERT_EQ(pagesInFolder(), linked(page));
+
+    ClickInList(Game(2));
+    ui.answers.push_back(IDYES);  // remove the plays
+    ui.answers.push_back(IDNO);   // and keep game 1's last play
+    Menu(ID_EDIT_DELETE_GAME);
+    ui.answers.clear();
+    ASSERT_EQ(Game(2), nullptr);
+    page = Print("Play by Play");
+    EXPECT_EQ(linked(page).size(), 1u);
+    EXPECT_EQ(pagesInFolder(), linked(page));
 }
 
 // The statistics list's two computed columns (B, with the team's block

@@ -896,4 +896,26 @@ TEST_F(WebCastWindow, ACstvUploadWithoutTheWebAddressSaysWhyNothingWasSent) {
         << Messages();
 }
 
+// Webcast > Game Status chosen before Start (the title says "Pregame")
+// reaches the webcast when it starts, as a choice made while it runs does:
+// it was told to no webcast and never sent.
+TEST_F(WebCastWindow, AGameStatusChosenBeforeStartIsToldWhenTheWebcastStarts) {
+    ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastEngineLibrary));
+    ASSERT_TRUE(Run(ID_GAME_STATUS_PREGAME));
+    ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastStart));
+    ASSERT_TRUE(Frame().GetWebCast().IsRunning()) << Messages();
+    const auto status = [this] {
+        auto& library = dynamic_cast<CKorvexWebCastLibraryClient&>(Frame().GetWebCast());
+        CComPtr<IXMLDOMDocument2> doc = library.Engine()->CopyDocument();
+        CComPtr<IXMLDOMNode> node;
+        std::string text;
+        if (doc && doc->selectSingleNode("/Webcast/Options/CurGameStatus", &node) == S_OK) node->get_text(&text);
+        return text;
+    };
+    EXPECT_TRUE(WaitFor([&] { return status() == "Pregame"; }, std::chrono::seconds(30))) << status();
+    ASSERT_TRUE(Run(ID_GAME_STATUS_DELAYED));
+    EXPECT_TRUE(WaitFor([&] { return status() == "Delayed"; }, std::chrono::seconds(30))) << status();
+    ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastStop));
+}
+
 }  // namespace
