@@ -226,6 +226,42 @@ TEST_F(ReportsAgree, AForfeitedMatchShowsOneCountOfSetsEverywhere) {
     EXPECT_GT(teams, 0);
 }
 
+// The comparison's score of a match is the one Season Results shows: a
+// forfeit stopped in its second set reads as its result completed for the
+// forfeit's winner (3-0), not as what was played of it (1-1, the unfinished
+// set given to the side ahead).
+TEST_F(ReportsAgree, TheComparisonScoresEachMatchAsSeasonResultsDoes) {
+    CKorvexStatement st(Db(), "SELECT H_TMID, V_TMID FROM COMPETITIONS WHERE COMPID = ?");
+    st.Bind(1, static_cast<int64_t>(ids.forfeitInProgress));
+    ASSERT_TRUE(st.Step());
+    const unsigned long home = st.ColumnInt(0), visitor = st.ColumnInt(1);
+    const TPages pages = Print({kReportSeasonResults, kReportTeamMatchByMatchComparison}, {home, visitor}, 0);
+    int forfeits = 0, compared = 0;
+    for (unsigned long team : {home, visitor}) {
+        SCOPED_TRACE(Short(team));
+        // The opponents met once, each with its Season Results row.
+        std::map<std::string, std::vector<TRow>> results;
+        for (const TRow& r : ResultRows(Page(pages, kReportSeasonResults, team))) results[r[4]].push_back(r);
+        const std::string forfeitOpponent = Short(team == home ? visitor : home);
+        ASSERT_EQ(results[forfeitOpponent].size(), 1u);
+        // The comparison's rows: opponent, score, sets played, pairs.
+        for (const SHtmlTable& t : Page(pages, kReportTeamMatchByMatchComparison, team).Tables())
+            for (const TRow& r : t.rows) {
+                if (r.size() < 17 || r[0] == "Opponent" || r[0] == "Totals") continue;
+                const auto result = results.find(r[0]);
+                if (result == results.end() || result->second.size() != 1) continue;
+                const TRow& line = result->second[0];
+                // A match with a result: won or lost.
+                if (line[7].empty() && line[8].empty()) continue;
+                EXPECT_EQ(r[1], line[5]) << r[0] << " " << line[9];
+                forfeits += r[0] == forfeitOpponent;
+                ++compared;
+            }
+    }
+    EXPECT_EQ(forfeits, 2);
+    EXPECT_GT(compared, 2);
+}
+
 // Team Statistics' tables by set count each match as Season Results shows
 // it: a match won is filed under the number of sets its score counts, and
 // its sets are won set by set as its set scores read. A forfeit is the
