@@ -132,6 +132,50 @@ protected:
         ADD_FAILURE() << "report " << id << " of team " << team << " was not printed";
         return none;
     }
+    // The figures summed from the box scores' team totals rows, by the
+    // season reports' names and the box score's headings.
+    static inline const std::vector<std::pair<const char*, const char*>> kBoxCounters = {
+        {"K", "K"}, {"E", "E"}, {"TA", "TA"}, {"SA", "SA"}, {"SE", "SE"}, {"DIG", "Dig"}, {"BS", "BS"}, {"BA", "BA"}};
+    // Each team's sums of its box scores' team totals rows (own), and its
+    // opponents' (opp); the number of box scores with figures.
+    int BoxScoreSums(const TPages& pages, std::map<unsigned long, std::map<std::string, long>>& own,
+                     std::map<unsigned long, std::map<std::string, long>>& opp) {
+        using figure_places::TFigures;
+        using figure_places::Under;
+        int boxes = 0;
+        for (unsigned long match : ids.matches) {
+            CKorvexStatement st(Db(), "SELECT V_TMID, H_TMID FROM COMPETITIONS WHERE COMPID = ?");
+            st.Bind(1, static_cast<int64_t>(match));
+            if (!st.Step()) {
+                ADD_FAILURE() << "no match " << match;
+                continue;
+            }
+            const unsigned long sides[2] = {static_cast<unsigned long>(st.ColumnInt(0)),
+                                            static_cast<unsigned long>(st.ColumnInt(1))};
+            const auto tables = Page(pages, kReportBoxScore, match).Tables();
+            if (Under(tables, "No", "Team Totals:", 0).empty()) {
+                // A box score without team totals is that of a match with no
+                // figures (not played).
+                EXPECT_EQ(Scalar(Format("SELECT count(*) FROM SEASON WHERE COMPID = %lu", match)), 0) << match;
+                continue;
+            }
+            ++boxes;
+            for (size_t side = 0; side < 2; ++side) {  // the visitors' table first
+                const TFigures shown = Under(tables, "No", "Team Totals:", side);
+                for (const auto& [figure, heading] : kBoxCounters) {
+                    const auto cell = shown.find(heading);
+                    if (cell == shown.end()) {
+                        ADD_FAILURE() << heading << " of match " << match;
+                        continue;
+                    }
+                    const long n = cell->second.empty() ? 0 : std::stol(cell->second);
+                    own[sides[side]][figure] += n;
+                    opp[sides[1 - side]][figure] += n;
+                }
+            }
+        }
+        return boxes;
+    }
     std::string Short(unsigned long team) {
         CKorvexStatement st(Db(), "SELECT TEAMSHORT FROM TEAMS WHERE TMID = ?");
         st.Bind(1, static_cast<int64_t>(team));
@@ -374,37 +418,9 @@ TEST_F(ReportsAgree, TheSeasonReportsAddUpTheTeamsBoxScores) {
     // season credits its team entries' reception errors in games they are
     // not marked as playing: the season reports' RE are held against each
     // other below.
-    const std::vector<std::pair<const char*, const char*>> counters = {
-        {"K", "K"}, {"E", "E"}, {"TA", "TA"}, {"SA", "SA"}, {"SE", "SE"}, {"DIG", "Dig"}, {"BS", "BS"}, {"BA", "BA"}};
-    // A team's sums of its box scores' team totals rows, and its opponents'.
+    const auto& counters = kBoxCounters;
     std::map<unsigned long, std::map<std::string, long>> own, opp;
-    int boxes = 0;
-    for (unsigned long match : ids.matches) {
-        CKorvexStatement st(Db(), "SELECT V_TMID, H_TMID FROM COMPETITIONS WHERE COMPID = ?");
-        st.Bind(1, static_cast<int64_t>(match));
-        ASSERT_TRUE(st.Step());
-        const unsigned long sides[2] = {static_cast<unsigned long>(st.ColumnInt(0)),
-                                        static_cast<unsigned long>(st.ColumnInt(1))};
-        const auto tables = Page(pages, kReportBoxScore, match).Tables();
-        if (Under(tables, "No", "Team Totals:", 0).empty()) {
-            // A box score without team totals is that of a match with no
-            // figures (not played).
-            EXPECT_EQ(Scalar(Format("SELECT count(*) FROM SEASON WHERE COMPID = %lu", match)), 0) << match;
-            continue;
-        }
-        ++boxes;
-        for (size_t side = 0; side < 2; ++side) {  // the visitors' table first
-            const TFigures shown = Under(tables, "No", "Team Totals:", side);
-            for (const auto& [figure, heading] : counters) {
-                const auto cell = shown.find(heading);
-                ASSERT_NE(cell, shown.end()) << heading << " of match " << match;
-                const long n = cell->second.empty() ? 0 : std::stol(cell->second);
-                own[sides[side]][figure] += n;
-                opp[sides[1 - side]][figure] += n;
-            }
-        }
-    }
-    EXPECT_GT(boxes, 30);
+    EXPECT_GT(BoxScoreSums(pages, own, opp), 30);
 
     for (unsigned long team : ids.teams) {
         SCOPED_TRACE("team " + Short(team));
@@ -435,6 +451,47 @@ TEST_F(ReportsAgree, TheSeasonReportsAddUpTheTeamsBoxScores) {
                 << "RE of the " << label << " in Season Pass Ratings";
         }
         EXPECT_EQ(box.count("RE") ? box.at("RE") : "(none)", re[0]) << "RE in the season box";
+    }
+}
+
+// The same box scores against the match-by-match pages and the state
+// sheet: Team and Opponent Match by Match's TOTALS, both sides of the
+// Comparison's Totals, the SDHSAA sheet's Team Totals and Team Match by
+// Match Serving's totals add up the team's box scores and its opponents'.
+TEST_F(ReportsAgree, TheMatchByMatchPagesAndTheSheetAddUpTheTeamsBoxScores) {
+    using figure_places::TFigures;
+    using figure_places::Under;
+    const TPages pages =
+        Print({kReportBoxScore, kReportTeamMatchByMatch, kReportOpponentMatchByMatch, kReportTeamMatchByMatchComparison,
+               kReportStateAssociationSheet, kReportTeamMatchByMatchServing},
+              ids.teams, 0);
+    std::map<unsigned long, std::map<std::string, long>> own, opp;
+    EXPECT_GT(BoxScoreSums(pages, own, opp), 30);
+    const auto shown = [](const TFigures& f, const std::string& name) {
+        return f.count(name) ? f.at(name) : std::string("(none)");
+    };
+    for (unsigned long team : ids.teams) {
+        SCOPED_TRACE("team " + Short(team));
+        const TFigures ownMbm = Under(Page(pages, kReportTeamMatchByMatch, team).Tables(), "Date", "TOTALS", 0);
+        const TFigures oppMbm = Under(Page(pages, kReportOpponentMatchByMatch, team).Tables(), "Date", "TOTALS", 0);
+        const TFigures comparison =
+            Under(Page(pages, kReportTeamMatchByMatchComparison, team).Tables(), "Opponent", "Totals", 0);
+        for (const auto& [figure, heading] : kBoxCounters) {
+            const std::string a = std::to_string(own[team][figure]), b = std::to_string(opp[team][figure]);
+            EXPECT_EQ(shown(ownMbm, figure), a) << figure << " of Team Match by Match";
+            EXPECT_EQ(shown(oppMbm, figure), b) << figure << " of Opponent Match by Match";
+            EXPECT_EQ(shown(comparison, figure), a + "/" + b) << figure << " of the Comparison";
+        }
+        const TFigures sheet =
+            Under(Page(pages, kReportStateAssociationSheet, team).Tables(), "Athlete's Name", "Team Totals:", 0);
+        for (const auto& [figure, heading] : std::vector<std::pair<const char*, const char*>>{
+                 {"K", "KILLS"}, {"SA", "ACES"}, {"BS", "BLK SOLO"}, {"BA", "BLK ASST"}, {"DIG", "DIGS"}})
+            EXPECT_EQ(shown(sheet, heading), std::to_string(own[team][figure])) << figure << " of the SDHSAA sheet";
+        const TFigures serving =
+            Under(Page(pages, kReportTeamMatchByMatchServing, team).Tables(), "Opponent", "Totals:", 0);
+        for (const char* figure : {"SA", "SE"})
+            EXPECT_EQ(shown(serving, figure), std::to_string(own[team][figure]))
+                << figure << " of Team Match by Match Serving";
     }
 }
 
