@@ -457,13 +457,15 @@ TEST_F(ReportsAgree, TheSeasonReportsAddUpTheTeamsBoxScores) {
 // The same box scores against the match-by-match pages and the state
 // sheet: Team and Opponent Match by Match's TOTALS, both sides of the
 // Comparison's Totals, the SDHSAA sheet's Team Totals and Team Match by
-// Match Serving's totals add up the team's box scores and its opponents'.
+// Match Serving's totals add up the team's box scores and its opponents';
+// the sets played of Team Match by Match and the Comparison are the season
+// box's.
 TEST_F(ReportsAgree, TheMatchByMatchPagesAndTheSheetAddUpTheTeamsBoxScores) {
     using figure_places::TFigures;
     using figure_places::Under;
     const TPages pages =
         Print({kReportBoxScore, kReportTeamMatchByMatch, kReportOpponentMatchByMatch, kReportTeamMatchByMatchComparison,
-               kReportStateAssociationSheet, kReportTeamMatchByMatchServing},
+               kReportStateAssociationSheet, kReportTeamMatchByMatchServing, kReportSeasonBox},
               ids.teams, 0);
     std::map<unsigned long, std::map<std::string, long>> own, opp;
     EXPECT_GT(BoxScoreSums(pages, own, opp), 30);
@@ -482,6 +484,12 @@ TEST_F(ReportsAgree, TheMatchByMatchPagesAndTheSheetAddUpTheTeamsBoxScores) {
             EXPECT_EQ(shown(oppMbm, figure), b) << figure << " of Opponent Match by Match";
             EXPECT_EQ(shown(comparison, figure), a + "/" + b) << figure << " of the Comparison";
         }
+        // The sets played, counted from the matches' scores, are the
+        // season box's (its team entry's, a match in progress by its sets
+        // begun).
+        const TFigures box = Under(Page(pages, kReportSeasonBox, team).Tables(), "# Player", "TOTALS", 0);
+        EXPECT_EQ(shown(ownMbm, "SP"), shown(box, "SP")) << "sets played of Team Match by Match";
+        EXPECT_EQ(shown(comparison, "SP"), shown(box, "SP")) << "sets played of the Comparison";
         const TFigures sheet =
             Under(Page(pages, kReportStateAssociationSheet, team).Tables(), "Athlete's Name", "Team Totals:", 0);
         for (const auto& [figure, heading] : std::vector<std::pair<const char*, const char*>>{
