@@ -661,6 +661,77 @@ TEST_F(PrintedForms, APlayerMovedToAnotherTeamBringsNoneOfHisOldMatchesToIt) {
     EXPECT_EQ(boxKills(Page(kReportSeasonBox, to)), std::to_string(ownKills));
 }
 
+// The same move seen on the new team's Category Leaders, state sheet and
+// match-by-match pass ratings and serving: they read the team's own selected
+// matches too, so its pages printed before and after the move are the same
+// and the player's block on the player pages lists no match. His old
+// matches gave him a line of kills on the leaders and the sheet (and the
+// sheet's Team Totals his old team's figures), and rows on the match-by-match
+// pages under opponents the team never met.
+TEST_F(PrintedForms, AMovedPlayersOldMatchesStayOffTheNewTeamsLeadersSheetAndMatchByMatch) {
+    const unsigned long from = ids.teams[0];
+    const unsigned long player = static_cast<unsigned long>(Number(Format(
+        "SELECT s.PLRID FROM SEASON s JOIN ROSTERS r ON r.PLRID = s.PLRID WHERE r.TMID = %lu AND r.NUMBER <> 'TM' "
+        "AND r.PLRACTIVE <> 0 GROUP BY s.PLRID HAVING sum(s.PATT) > 0 AND sum(s.SA) > 0 ORDER BY sum(s.K) DESC "
+        "LIMIT 1",
+        from)));
+    ASSERT_GT(player, 0u);
+    const unsigned long to = static_cast<unsigned long>(Number(Format(
+        "SELECT t.TMID FROM TEAMS t WHERE t.TMID <> %lu AND t.TMID NOT IN (SELECT H_TMID FROM COMPETITIONS WHERE "
+        "V_TMID = %lu UNION SELECT V_TMID FROM COMPETITIONS WHERE H_TMID = %lu) AND EXISTS (SELECT 1 FROM "
+        "COMPETITIONS c WHERE c.STATUS = 0 AND (c.H_TMID = t.TMID OR c.V_TMID = t.TMID)) ORDER BY t.TMID LIMIT 1",
+        from, from, from)));
+    ASSERT_GT(to, 0u);
+    const std::string lastName = Text(Format("SELECT LASTNAME FROM ROSTERS WHERE PLRID = %lu", player));
+    ASSERT_FALSE(lastName.empty());
+    const std::vector<std::string> reports = {"Category Leaders",
+                                              "SDHSAA Season Stats Sheet",
+                                              "Team Match by Match Pass Ratings",
+                                              "Team Match by Match Serving",
+                                              "Player Match by Match Pass Ratings",
+                                              "Player Match by Match Serving"};
+    const std::vector<int> samePages = {kReportCategoryLeaders, kReportStateAssociationSheet,
+                                        kReportTeamMatchByMatchPassRatings, kReportTeamMatchByMatchServing};
+    const std::vector<int> playerPages = {kReportPlayerMatchByMatchPassRatings, kReportPlayerMatchByMatchServing};
+    const auto cells = [](const std::vector<SHtmlTable>& tables) {
+        std::vector<std::vector<TRow>> all;
+        for (const SHtmlTable& t : tables) all.push_back(t.rows);
+        return all;
+    };
+    // A match's row of a match table: its date (m/d/yyyy) first or after
+    // the opponent.
+    const auto matchRows = [](const std::vector<SHtmlTable>& page) {
+        const auto isDate = [](const std::string& text) {
+            return std::count(text.begin(), text.end(), '/') == 2 && text.size() >= 8 && text.size() <= 10;
+        };
+        return Rows(page,
+                    [&](const TRow& r) { return (r.size() > 0 && isDate(r[0])) || (r.size() > 1 && isDate(r[1])); });
+    };
+
+    Print(ids.matches, {to}, reports);
+    std::vector<std::vector<SHtmlTable>> before;
+    for (int id : samePages) before.push_back(Page(id, to));
+    std::vector<size_t> playerRowsBefore;
+    for (int id : playerPages) {
+        const auto rows = matchRows(Page(id, to));
+        EXPECT_FALSE(rows.empty()) << id;
+        playerRowsBefore.push_back(rows.size());
+    }
+    // His old matches are there to bring: the old team's leaders list him.
+    Print(ids.matches, {from}, {"Category Leaders"});
+    EXPECT_FALSE(Rows(Page(kReportCategoryLeaders, from), [&](const TRow& r) {
+                     return std::any_of(r.begin(), r.end(),
+                                        [&](const std::string& c) { return c.find(lastName) != std::string::npos; });
+                 }).empty());
+
+    Db().ExecuteRaw(Format("UPDATE ROSTERS SET TMID = %lu WHERE PLRID = %lu", to, player));
+    Print(ids.matches, {to}, reports);
+    for (size_t p = 0; p < samePages.size(); ++p)
+        EXPECT_EQ(cells(Page(samePages[p], to)), cells(before[p])) << samePages[p];
+    for (size_t p = 0; p < playerPages.size(); ++p)
+        EXPECT_EQ(matchRows(Page(playerPages[p], to)).size(), playerRowsBefore[p]) << playerPages[p];
+}
+
 // The report option "Selected Match" left naming a match the season does
 // not have (a settings file of an earlier session, of another season): the
 // run's match report prints the match chosen in the dialog, its team

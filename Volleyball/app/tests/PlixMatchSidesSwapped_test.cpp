@@ -93,13 +93,29 @@ TEST_F(MatchSidesSwapped, EachTeamKeepsTheRecordItBroughtToTheMatch) {
 
     const figure_places::TPages pages =
         figure_places::PrintSeason([this] { Menu(ID_FILE_PRINT_SEASON); }, kSeason, match, {kestrel, marlow},
-                                   {kReportSeasonResults, kReportBoxScore});
+                                   {kReportSeasonResults, kReportBoxScore, kReportTeamMatchByMatchComparison});
     for (const auto& [name, team] : {std::pair{"Kestrel Bay", kestrel}, std::pair{"Marlow", marlow}}) {
         SCOPED_TRACE(name);
         const std::vector<TRow> rows = ResultRows(figure_places::PageOf(pages, kReportSeasonResults, team));
         ASSERT_EQ(rows.size(), 1u);
         EXPECT_EQ(rows[0][2], team == kestrel ? "h" : "a");  // the swap itself
         EXPECT_EQ(rows[0][10], kRecords.at(name));
+        // The comparison after the swap: the other team the opponent, the
+        // team's sets won and lost as Season Results counts them.
+        std::vector<TRow> lines;
+        for (const SHtmlTable& t : figure_places::PageOf(pages, kReportTeamMatchByMatchComparison, team).Tables())
+            for (const TRow& r : t.rows)
+                if (r.size() >= 17 && r[0] != "Opponent" && r[0] != "Totals") lines.push_back(r);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0][0], rows[0][4]);
+        EXPECT_EQ(lines[0][1], rows[0][5]);
+        // Its kills, the team's and its opponent's, are the box score's
+        // team totals (the visitor's table first).
+        const auto tables = figure_places::PageOf(pages, kReportBoxScore, 0).Tables();
+        const std::string own = figure_places::Under(tables, "No", "Team Totals:", team == marlow ? 0 : 1)["K"],
+                          other = figure_places::Under(tables, "No", "Team Totals:", team == marlow ? 1 : 0)["K"];
+        ASSERT_FALSE(own.empty());
+        EXPECT_EQ(lines[0][3], own + "/" + other);
     }
     // The box score's records, the visitor's then the home team's.
     const std::string box = figure_places::PageOf(pages, kReportBoxScore, 0).Text();

@@ -132,6 +132,50 @@ protected:
         ADD_FAILURE() << "report " << id << " of team " << team << " was not printed";
         return none;
     }
+    // The figures summed from the box scores' team totals rows, by the
+    // season reports' names and the box score's headings.
+    static inline const std::vector<std::pair<const char*, const char*>> kBoxCounters = {
+        {"K", "K"}, {"E", "E"}, {"TA", "TA"}, {"SA", "SA"}, {"SE", "SE"}, {"DIG", "Dig"}, {"BS", "BS"}, {"BA", "BA"}};
+    // Each team's sums of its box scores' team totals rows (own), and its
+    // opponents' (opp); the number of box scores with figures.
+    int BoxScoreSums(const TPages& pages, std::map<unsigned long, std::map<std::string, long>>& own,
+                     std::map<unsigned long, std::map<std::string, long>>& opp) {
+        using figure_places::TFigures;
+        using figure_places::Under;
+        int boxes = 0;
+        for (unsigned long match : ids.matches) {
+            CKorvexStatement st(Db(), "SELECT V_TMID, H_TMID FROM COMPETITIONS WHERE COMPID = ?");
+            st.Bind(1, static_cast<int64_t>(match));
+            if (!st.Step()) {
+                ADD_FAILURE() << "no match " << match;
+                continue;
+            }
+            const unsigned long sides[2] = {static_cast<unsigned long>(st.ColumnInt(0)),
+                                            static_cast<unsigned long>(st.ColumnInt(1))};
+            const auto tables = Page(pages, kReportBoxScore, match).Tables();
+            if (Under(tables, "No", "Team Totals:", 0).empty()) {
+                // A box score without team totals is that of a match with no
+                // figures (not played).
+                EXPECT_EQ(Scalar(Format("SELECT count(*) FROM SEASON WHERE COMPID = %lu", match)), 0) << match;
+                continue;
+            }
+            ++boxes;
+            for (size_t side = 0; side < 2; ++side) {  // the visitors' table first
+                const TFigures shown = Under(tables, "No", "Team Totals:", side);
+                for (const auto& [figure, heading] : kBoxCounters) {
+                    const auto cell = shown.find(heading);
+                    if (cell == shown.end()) {
+                        ADD_FAILURE() << heading << " of match " << match;
+                        continue;
+                    }
+                    const long n = cell->second.empty() ? 0 : std::stol(cell->second);
+                    own[sides[side]][figure] += n;
+                    opp[sides[1 - side]][figure] += n;
+                }
+            }
+        }
+        return boxes;
+    }
     std::string Short(unsigned long team) {
         CKorvexStatement st(Db(), "SELECT TEAMSHORT FROM TEAMS WHERE TMID = ?");
         st.Bind(1, static_cast<int64_t>(team));
@@ -224,6 +268,42 @@ TEST_F(ReportsAgree, AForfeitedMatchShowsOneCountOfSetsEverywhere) {
         ++teams;
     }
     EXPECT_GT(teams, 0);
+}
+
+// The comparison's score of a match is the one Season Results shows: a
+// forfeit stopped in its second set reads as its result completed for the
+// forfeit's winner (3-0), not as what was played of it (1-1, the unfinished
+// set given to the side ahead).
+TEST_F(ReportsAgree, TheComparisonScoresEachMatchAsSeasonResultsDoes) {
+    CKorvexStatement st(Db(), "SELECT H_TMID, V_TMID FROM COMPETITIONS WHERE COMPID = ?");
+    st.Bind(1, static_cast<int64_t>(ids.forfeitInProgress));
+    ASSERT_TRUE(st.Step());
+    const unsigned long home = st.ColumnInt(0), visitor = st.ColumnInt(1);
+    const TPages pages = Print({kReportSeasonResults, kReportTeamMatchByMatchComparison}, {home, visitor}, 0);
+    int forfeits = 0, compared = 0;
+    for (unsigned long team : {home, visitor}) {
+        SCOPED_TRACE(Short(team));
+        // The opponents met once, each with its Season Results row.
+        std::map<std::string, std::vector<TRow>> results;
+        for (const TRow& r : ResultRows(Page(pages, kReportSeasonResults, team))) results[r[4]].push_back(r);
+        const std::string forfeitOpponent = Short(team == home ? visitor : home);
+        ASSERT_EQ(results[forfeitOpponent].size(), 1u);
+        // The comparison's rows: opponent, score, sets played, pairs.
+        for (const SHtmlTable& t : Page(pages, kReportTeamMatchByMatchComparison, team).Tables())
+            for (const TRow& r : t.rows) {
+                if (r.size() < 17 || r[0] == "Opponent" || r[0] == "Totals") continue;
+                const auto result = results.find(r[0]);
+                if (result == results.end() || result->second.size() != 1) continue;
+                const TRow& line = result->second[0];
+                // A match with a result: won or lost.
+                if (line[7].empty() && line[8].empty()) continue;
+                EXPECT_EQ(r[1], line[5]) << r[0] << " " << line[9];
+                forfeits += r[0] == forfeitOpponent;
+                ++compared;
+            }
+    }
+    EXPECT_EQ(forfeits, 2);
+    EXPECT_GT(compared, 2);
 }
 
 // Team Statistics' tables by set count each match as Season Results shows
@@ -338,37 +418,9 @@ TEST_F(ReportsAgree, TheSeasonReportsAddUpTheTeamsBoxScores) {
     // season credits its team entries' reception errors in games they are
     // not marked as playing: the season reports' RE are held against each
     // other below.
-    const std::vector<std::pair<const char*, const char*>> counters = {
-        {"K", "K"}, {"E", "E"}, {"TA", "TA"}, {"SA", "SA"}, {"SE", "SE"}, {"DIG", "Dig"}, {"BS", "BS"}, {"BA", "BA"}};
-    // A team's sums of its box scores' team totals rows, and its opponents'.
+    const auto& counters = kBoxCounters;
     std::map<unsigned long, std::map<std::string, long>> own, opp;
-    int boxes = 0;
-    for (unsigned long match : ids.matches) {
-        CKorvexStatement st(Db(), "SELECT V_TMID, H_TMID FROM COMPETITIONS WHERE COMPID = ?");
-        st.Bind(1, static_cast<int64_t>(match));
-        ASSERT_TRUE(st.Step());
-        const unsigned long sides[2] = {static_cast<unsigned long>(st.ColumnInt(0)),
-                                        static_cast<unsigned long>(st.ColumnInt(1))};
-        const auto tables = Page(pages, kReportBoxScore, match).Tables();
-        if (Under(tables, "No", "Team Totals:", 0).empty()) {
-            // A box score without team totals is that of a match with no
-            // figures (not played).
-            EXPECT_EQ(Scalar(Format("SELECT count(*) FROM SEASON WHERE COMPID = %lu", match)), 0) << match;
-            continue;
-        }
-        ++boxes;
-        for (size_t side = 0; side < 2; ++side) {  // the visitors' table first
-            const TFigures shown = Under(tables, "No", "Team Totals:", side);
-            for (const auto& [figure, heading] : counters) {
-                const auto cell = shown.find(heading);
-                ASSERT_NE(cell, shown.end()) << heading << " of match " << match;
-                const long n = cell->second.empty() ? 0 : std::stol(cell->second);
-                own[sides[side]][figure] += n;
-                opp[sides[1 - side]][figure] += n;
-            }
-        }
-    }
-    EXPECT_GT(boxes, 30);
+    EXPECT_GT(BoxScoreSums(pages, own, opp), 30);
 
     for (unsigned long team : ids.teams) {
         SCOPED_TRACE("team " + Short(team));
@@ -399,6 +451,55 @@ TEST_F(ReportsAgree, TheSeasonReportsAddUpTheTeamsBoxScores) {
                 << "RE of the " << label << " in Season Pass Ratings";
         }
         EXPECT_EQ(box.count("RE") ? box.at("RE") : "(none)", re[0]) << "RE in the season box";
+    }
+}
+
+// The same box scores against the match-by-match pages and the state
+// sheet: Team and Opponent Match by Match's TOTALS, both sides of the
+// Comparison's Totals, the SDHSAA sheet's Team Totals and Team Match by
+// Match Serving's totals add up the team's box scores and its opponents';
+// the sets played of Team Match by Match and the Comparison are the season
+// box's.
+TEST_F(ReportsAgree, TheMatchByMatchPagesAndTheSheetAddUpTheTeamsBoxScores) {
+    using figure_places::TFigures;
+    using figure_places::Under;
+    const TPages pages =
+        Print({kReportBoxScore, kReportTeamMatchByMatch, kReportOpponentMatchByMatch, kReportTeamMatchByMatchComparison,
+               kReportStateAssociationSheet, kReportTeamMatchByMatchServing, kReportSeasonBox},
+              ids.teams, 0);
+    std::map<unsigned long, std::map<std::string, long>> own, opp;
+    EXPECT_GT(BoxScoreSums(pages, own, opp), 30);
+    const auto shown = [](const TFigures& f, const std::string& name) {
+        return f.count(name) ? f.at(name) : std::string("(none)");
+    };
+    for (unsigned long team : ids.teams) {
+        SCOPED_TRACE("team " + Short(team));
+        const TFigures ownMbm = Under(Page(pages, kReportTeamMatchByMatch, team).Tables(), "Date", "TOTALS", 0);
+        const TFigures oppMbm = Under(Page(pages, kReportOpponentMatchByMatch, team).Tables(), "Date", "TOTALS", 0);
+        const TFigures comparison =
+            Under(Page(pages, kReportTeamMatchByMatchComparison, team).Tables(), "Opponent", "Totals", 0);
+        for (const auto& [figure, heading] : kBoxCounters) {
+            const std::string a = std::to_string(own[team][figure]), b = std::to_string(opp[team][figure]);
+            EXPECT_EQ(shown(ownMbm, figure), a) << figure << " of Team Match by Match";
+            EXPECT_EQ(shown(oppMbm, figure), b) << figure << " of Opponent Match by Match";
+            EXPECT_EQ(shown(comparison, figure), a + "/" + b) << figure << " of the Comparison";
+        }
+        // The sets played, counted from the matches' scores, are the
+        // season box's (its team entry's, a match in progress by its sets
+        // begun).
+        const TFigures box = Under(Page(pages, kReportSeasonBox, team).Tables(), "# Player", "TOTALS", 0);
+        EXPECT_EQ(shown(ownMbm, "SP"), shown(box, "SP")) << "sets played of Team Match by Match";
+        EXPECT_EQ(shown(comparison, "SP"), shown(box, "SP")) << "sets played of the Comparison";
+        const TFigures sheet =
+            Under(Page(pages, kReportStateAssociationSheet, team).Tables(), "Athlete's Name", "Team Totals:", 0);
+        for (const auto& [figure, heading] : std::vector<std::pair<const char*, const char*>>{
+                 {"K", "KILLS"}, {"SA", "ACES"}, {"BS", "BLK SOLO"}, {"BA", "BLK ASST"}, {"DIG", "DIGS"}})
+            EXPECT_EQ(shown(sheet, heading), std::to_string(own[team][figure])) << figure << " of the SDHSAA sheet";
+        const TFigures serving =
+            Under(Page(pages, kReportTeamMatchByMatchServing, team).Tables(), "Opponent", "Totals:", 0);
+        for (const char* figure : {"SA", "SE"})
+            EXPECT_EQ(shown(serving, figure), std::to_string(own[team][figure]))
+                << figure << " of Team Match by Match Serving";
     }
 }
 

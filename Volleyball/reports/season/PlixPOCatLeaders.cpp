@@ -9,7 +9,7 @@
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Platform/Format.h"
 #include "Platform/HtmlEscape.h"
-#include "Volleyball/reports/season/PlixSeasonMatches.h"
+#include "Volleyball/reports/season/PlixOwnMatches.h"
 #include "Volleyball/stats/PlixStatFormulas.h"
 
 namespace K = PlixStatKey;
@@ -198,7 +198,9 @@ void CPlixPOCatLeaders::ReadSections(TTmID team) {
     const std::string db = GKorvexNameGenerator::GetSeasonDBPath(GetSelSeason());
     query.AddTableMatchSums(db);
     query.AddTable(db, "ROSTERS", "PLRID", "SEASON", "PLRID");
-    PlixKeepSelectedMatches(*this, query, "SEASON");
+    // The team's own selected matches: a player moved from another team
+    // brings none of that team's matches, as on the Season Box.
+    query.AddWhereCriteria(PlixOwnMatchesCriterion(*this, GetTeamCompIDString(team)), 1);
     query.AddWhereCriteria(std::string("NUMBER") + " <> '" + "TM" + "'", 1);
     query.AddWhereCriteria(Format("%s.%s", "ROSTERS", "TMID"), "=", static_cast<double>(team.GetValue()), 1, 0);
     // By the roster's column (the same by the join): the rows come grouped

@@ -192,10 +192,23 @@ void CPlixPOMatchByMatch::AppendSetsCells(std::string& out, TTmID team, const CP
             if (own < other) ++lost;
         }
     }
+    // The sets played are those played; the comparison's score tells a
+    // forfeit as Season Results does, by the sets of its result completed
+    // for the forfeit's winner (by what was played alone the winner could
+    // read as the loser).
+    const int sets = begun >= 0 ? begun : won + lost;
+    if (IsComparison && m && m->rec.FORFEIT != 0) {
+        TPlixGameScores own, other;
+        m->GetResultLists(team, own, other);
+        won = lost = 0;
+        for (size_t g = 0; g < own.size() && g < other.size(); ++g) {
+            if (own[g] > other[g]) ++won;
+            if (own[g] < other[g]) ++lost;
+        }
+    }
     SetsWon += won;
     SetsLost += lost;
     if (IsComparison) AppendValue(out, Format("%d-%d", won, lost), "CENTER");
-    const int sets = begun >= 0 ? begun : won + lost;
     AppendValue(out, Format("%d", sets), "CENTER");
     TotalSets += sets;
 }

@@ -11,8 +11,8 @@
 #include "Platform/Format.h"
 #include "Platform/HtmlEscape.h"
 #include "Volleyball/reports/PlixPassRatingColumns.h"
+#include "Volleyball/reports/season/PlixOwnMatches.h"
 #include "Volleyball/reports/season/PlixSeasonBlocks.h"
-#include "Volleyball/reports/season/PlixSeasonMatches.h"
 #include "Volleyball/stats/PlixStatFormulas.h"
 
 namespace {
@@ -211,7 +211,9 @@ void CPlixPOMbyMPassRating::BuildQueries(CKorvexRecordSet& rows, CKorvexRecordSe
     rows.AddTableMatchSums(db);
     rows.AddTable(db, "ROSTERS", "PLRID", "SEASON", "PLRID");
     rows.AddTableOpponents(team);
-    PlixKeepSelectedMatches(*this, rows, "SEASON");
+    // The team's own selected matches: a player moved from another team
+    // brings none of that team's matches (nor their opponents) to its page.
+    rows.AddWhereCriteria(PlixOwnMatchesCriterion(*this, GetTeamCompIDString(GetTeam())), 1);
     if (player > 0) rows.AddWhereCriteria(Format("%s.%s = %lu", "ROSTERS", "PLRID", player), 1);
     rows.AddWhereCriteria(Format("%s.%s = %lu", "ROSTERS", "TMID", team), 1);
     if (allPlayers) AddPlayerReportParts(rows);
@@ -345,7 +347,8 @@ void CPlixPOMbyMServe::BuildQuery(CKorvexRecordSet& outer, unsigned long player,
         in.AddGroupByField(kPlayerField);
     }
     if (!totals) in.AddGroupByField(Format("%s.%s", "SEASON", "COMPID"));
-    PlixKeepSelectedMatches(*this, in, "SEASON");
+    // The team's own selected matches, as the pass ratings read them.
+    in.AddWhereCriteria(PlixOwnMatchesCriterion(*this, GetTeamCompIDString(GetTeam())), 1);
 
     ReportColumns.RemoveAll();
     ReportColumns.AddColumn("noOPPTEAMSHORT", "Opponent", eSQLNone, "", ePOJustifyLeft, 0, 1, 0, -100, "");

@@ -7,7 +7,7 @@
 #include "Platform/Format.h"
 #include "Platform/HtmlEscape.h"
 #include "Platform/Utf8.h"
-#include "Volleyball/reports/season/PlixSeasonMatches.h"
+#include "Volleyball/reports/season/PlixOwnMatches.h"
 #include "Volleyball/stats/PlixStatFormulas.h"
 
 CPlixPOSdHsSeason::CPlixPOSdHsSeason(int reportId) : CPlixPrintOut(reportId) {}
@@ -122,7 +122,9 @@ void CPlixPOSdHsSeason::PrintSheetTable() {
     Columns.FormatSQLBasic(players, 1);
     players.AddTableMatchSums(db);
     players.AddTable(db, "ROSTERS", "PLRID", "SEASON", "PLRID");
-    PlixKeepSelectedMatches(*this, players, "SEASON");
+    // The team's own selected matches: a player moved from another team
+    // brings none of that team's matches to his line or the team's totals.
+    players.AddWhereCriteria(PlixOwnMatchesCriterion(*this, GetTeamCompIDString(Team)), 1);
     totals = players;
     const std::string team = Format("%s.%s = %lu", "ROSTERS", "TMID", Team.GetValue());
     players.AddWhereCriteria(team, 1);
