@@ -685,12 +685,13 @@ TEST_F(PrintedForms, AMovedPlayersOldMatchesStayOffTheNewTeamsLeadersSheetAndMat
     const std::string lastName = Text(Format("SELECT LASTNAME FROM ROSTERS WHERE PLRID = %lu", player));
     ASSERT_FALSE(lastName.empty());
     const std::vector<std::string> reports = {"Category Leaders",
+                                              "Team High",
                                               "SDHSAA Season Stats Sheet",
                                               "Team Match by Match Pass Ratings",
                                               "Team Match by Match Serving",
                                               "Player Match by Match Pass Ratings",
                                               "Player Match by Match Serving"};
-    const std::vector<int> samePages = {kReportCategoryLeaders, kReportStateAssociationSheet,
+    const std::vector<int> samePages = {kReportCategoryLeaders, kReportTeamHigh, kReportStateAssociationSheet,
                                         kReportTeamMatchByMatchPassRatings, kReportTeamMatchByMatchServing};
     const std::vector<int> playerPages = {kReportPlayerMatchByMatchPassRatings, kReportPlayerMatchByMatchServing};
     const auto cells = [](const std::vector<SHtmlTable>& tables) {

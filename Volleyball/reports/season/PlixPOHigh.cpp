@@ -105,9 +105,11 @@ const std::vector<CPlixPOHigh::SRow>& CPlixPOHigh::QueryRows(TTmID team) {
             row->ba += value(eBA).AsDouble();
         }
     }
-    // The rows' matches: the team's, then any other a player of its roster
-    // played in (one who came from another team). A row whose match is not
-    // in the season is left out.
+    // The rows' matches: the team's, then, for a player's highs, any other
+    // a player of its roster played in (one who came from another team).
+    // The team's highs are its own matches: one it never played is no
+    // match of its, and one player's figures are no team total. A row
+    // whose match is not read is left out.
     std::unordered_map<unsigned long, size_t> matchAt;
     ReadMatches(
         team,
@@ -116,7 +118,7 @@ const std::vector<CPlixPOHigh::SRow>& CPlixPOHigh::QueryRows(TTmID team) {
     std::set<unsigned long> others;
     for (const SRow& r : m_rows)
         if (!matchAt.count(r.compId)) others.insert(r.compId);
-    if (!others.empty()) {
+    if (players && !others.empty()) {
         std::string list;
         for (unsigned long id : others) list += (list.empty() ? "" : ",") + std::to_string(id);
         ReadMatches(team, "COMPETITIONS.COMPID IN (" + list + ")", matchAt);

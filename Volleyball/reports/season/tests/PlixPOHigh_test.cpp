@@ -36,6 +36,8 @@ protected:
             ", c.NUMPERIODS FROM SEASON s JOIN ROSTERS r ON r.PLRID = s.PLRID JOIN COMPETITIONS c ON c.COMPID = "
             "s.COMPID JOIN TEAMS o ON o.TMID = CASE WHEN c.H_TMID = " +
             t + " THEN c.V_TMID ELSE c.H_TMID END WHERE s.COMPID IN (" + Selected() + ") AND r.TMID = " + t;
+        // The team's highs are its own matches; a player's are every match he played.
+        if (mode == eTeam) sql += " AND (c.H_TMID = " + t + " OR c.V_TMID = " + t + ")";
         if (mode == eIndividual) sql += " AND s.PLRID = " + std::to_string(player);
         sql += players ? " GROUP BY s.COMPID, s.PLRID ORDER BY c.DATE, s.COMPID, s.PLRID"
                        : " GROUP BY s.COMPID ORDER BY c.DATE, s.COMPID";
@@ -207,7 +209,8 @@ TEST_F(HighTest, IndividualListsOfTheReportPlayer) {
 // A few matches selected: two of the team's on one day (ties keep the
 // match's id order), one without a date (before any dated one), one of two
 // other teams in which a player now on the team's roster played (his row is
-// the team's; the label names that match's home side), and one the team
+// in the players' lists, its label naming that match's home side, and not in
+// the team's, which never played it), and one the team
 // played that is not selected.
 TEST_F(HighTest, AFewMatchesWithOneDateAndNoneAndAnotherTeamsMatch) {
     const unsigned long team = ids.teams[5];
@@ -233,15 +236,22 @@ TEST_F(HighTest, AFewMatchesWithOneDateAndNoneAndAnotherTeamsMatch) {
     const auto playerTables = Tables(501, team);
     ASSERT_EQ(playerTables.size(), 2u);
     EXPECT_EQ(playerTables[1].rows, Expected(team, ePlayers));
-    // The moved player's match is in the team's lists.
+    // The moved player's match is in the players' lists, under his name,
+    // and not in the team's: the team never played it.
+    const auto moved = Rows("SELECT LASTNAME || ',' || FIRSTNAME FROM ROSTERS WHERE PLRID = " + other[0][1].AsString());
     const std::string visitorMatch =
         Rows("SELECT o.TEAMSHORT FROM COMPETITIONS c JOIN TEAMS o ON o.TMID = c.H_TMID WHERE c.COMPID = " +
              other[0][0].AsString())[0][0]
             .AsString();
-    bool found = false;
-    for (const auto& row : teamRows)
-        found = found || (row.size() == 2 && row[1].find(" at " + visitorMatch) != std::string::npos);
-    EXPECT_TRUE(found);
+    auto holds = [](const TRows& rows, const std::string& text) {
+        for (const auto& row : rows)
+            if (row.size() == 2 && row[1].find(text) != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(holds(playerTables[1].rows, moved[0][0].AsString() + " at " + visitorMatch));
+    const std::string otherDate = KorvexFormatDate(
+        Rows("SELECT DATE FROM COMPETITIONS WHERE COMPID = " + other[0][0].AsString())[0][0].AsString(), "%b %d , %Y");
+    EXPECT_FALSE(holds(teamTables[0].rows, " at " + visitorMatch + " (" + otherDate + ")"));
 }
 
 TEST_F(HighTest, GameWords) {
