@@ -110,7 +110,10 @@ CPlixViewBox::CPlixViewBox(QWidget* parent) : CPlixView(IDD_FORM_BOX_SCORE, pare
     connect(m_gameSelector, &QComboBox::activated, this, [this] { OnSelchangeGame(); });
     // A chosen tab shows its list (or its team's lists).
     for (CKorvexTabListGroup* tabs : {m_teamTabs, m_homeTabs, m_visitorTabs})
-        connect(tabs, &CKorvexTabListGroup::SelectionChanged, this, [tabs](int index) { tabs->ShowList(index); });
+        connect(tabs, &CKorvexTabListGroup::SelectionChanged, this, [this, tabs](int index) {
+            tabs->ShowList(index);
+            FollowShownList();
+        });
     AddCommands();
 }
 
@@ -360,6 +363,18 @@ int CPlixViewBox::StepLineScore(int amount) {
     return amount < 0 ? m_lineScore->DecrementTeamScore() : m_lineScore->IncrementTeamScore(amount);
 }
 
+void CPlixViewBox::FollowShownList() {
+    if (!m_currentGrid || m_currentGrid->isVisibleTo(this)) return;
+    // "+" and "-" step what the scorer sees: the list a tab hid hands over
+    // to the list shown in its place (the hidden grid's cell was stepped,
+    // another team's or another grid's, out of sight).
+    CKorvexTabListGroup* team = m_teamTabs->GetCurSel() == 1 ? m_visitorTabs : m_homeTabs;
+    auto* shown = qobject_cast<CKorvexStatisticsList*>(team->GetList(team->GetCurSel()));
+    if (!shown || !shown->isVisibleTo(this)) return;
+    m_currentGrid = shown;
+    shown->setFocus(Qt::TabFocusReason);
+}
+
 void CPlixViewBox::OnViewBothTeams() {
     if (!m_teamTabs->ShowsAllLists()) m_teamTabs->ShowAllLists();
     m_teamDisplayMode = 2;
@@ -369,12 +384,14 @@ void CPlixViewBox::OnViewHomeTeamOnly() {
     if (m_teamTabs->ShowsAllLists()) m_teamTabs->ShowSingleList();
     m_teamTabs->ShowList(0);
     m_teamDisplayMode = 1;
+    FollowShownList();
 }
 
 void CPlixViewBox::OnViewVisitingTeamOnly() {
     if (m_teamTabs->ShowsAllLists()) m_teamTabs->ShowSingleList();
     m_teamTabs->ShowList(1);
     m_teamDisplayMode = 1;
+    FollowShownList();
 }
 
 void CPlixViewBox::OnBalanceBox() {
