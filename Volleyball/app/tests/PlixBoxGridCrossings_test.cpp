@@ -7,12 +7,14 @@
 #include <QTabBar>
 #include <QTest>
 #include <string>
+#include <utility>
 
 #include "Korvex/core/records/KorvexStatCells.h"
 #include "Korvex/gui/KorvexTabListGroup.h"
 #include "Volleyball/app/PlixGameScoreListCtrl.h"
 #include "Volleyball/app/PlixViewBox.h"
 #include "Volleyball/app/tests/BoxScoreAtWindow.h"
+#include "Volleyball/stats/PlixCompRec.h"
 
 // The box-score screen where the scorer's paths cross: a figure typed and
 // the game or the team shown changed before the cell is left, "+" and "-"
@@ -100,6 +102,77 @@ TEST_F(BoxGridCrossings, AFigureTypedBeforeAnotherGameIsChosenStaysInItsGame) {
     Enter(stats, row, "K", "3");
     EXPECT_EQ(3, Stat(p, 2, "K"));
     EXPECT_EQ(7, Stat(p, 1, "K"));
+}
+
+// A match made for five games and won 3-0 by box score, game by game: Match
+// Finished leaves it three games, as the scores give them, and the screen
+// shows those three at once: the game selector, the grids' game rows and
+// the line score, whose games won agree with Season Results. Reopened, no
+// figure or score can go into a fourth game (the screen kept the five
+// games: a figure typed in game 4 of the three-game match counted in its
+// totals and nowhere else, and the line score took a score Season Results
+// never counted).
+TEST_F(BoxGridCrossings, MatchFinishedShowsTheGamesTheScoresLeaveTheMatch) {
+    CMainFrame& frame = Start();
+    match = AddMatch(1, 1);
+    // Five games, with the rows the match dialog gives them.
+    CKorvexStatement(*GKorvexSeasonDBClient::GetDatabase(),
+                     "UPDATE COMPETITIONS SET NUMPERIODS = 5 WHERE COMPID = " + std::to_string(match))
+        .Run();
+    CPlixCompRec rec;
+    rec.SetAutoNumber(match);
+    ASSERT_TRUE(rec.GetRecord());
+    ASSERT_EQ(1, rec.AddPeriodRecs());
+    ASSERT_EQ(1, rec.AddPeriodTotalRecs());
+    ASSERT_EQ(frame.OpenCompetitionById(match), 1);
+    frame.show();
+    QApplication::setActiveWindow(&frame);
+    CPlixViewBox& view = View();
+    ASSERT_EQ(5, view.GameSelector().count());
+
+    CPlixGameScoreListCtrl& line = view.LineScore();
+    for (int game = 1; game <= 3; ++game)
+        for (const auto& [row, score] : {std::pair{CKorvexLineScoreListCtrl::kHomeRow, "25"},
+                                         std::pair{CKorvexLineScoreListCtrl::kVisitorRow, "21"}}) {
+            line.SetSelectedRow(row, line.PeriodToColumn(game));
+            line.setFocus(Qt::OtherFocusReason);
+            QTest::keyClick(&line, score[0]);
+            auto* editor = qobject_cast<QLineEdit*>(line.indexWidget(line.currentIndex()));
+            ASSERT_NE(nullptr, editor);
+            QTest::keyClicks(editor, score + 1);
+            QTest::keyClick(editor, Qt::Key_Return);
+            QCoreApplication::processEvents();
+        }
+    const TPlrID p = HomePlayer(2);
+    CPlixViewBoxListCtrl& stats = view.HomeStats();
+    Enter(stats, stats.FindPlayer(p), "K", "4");
+
+    Menu(ID_GAME_MATCH_FINISHED);
+    ASSERT_TRUE(GKorvexActiveCompClient::IsCompFinished());
+    EXPECT_EQ(3, Scalar("SELECT NUMPERIODS FROM COMPETITIONS WHERE COMPID = " + std::to_string(match)));
+    // Season Results' figure: the home side won 3-0.
+    CPlixCompRec results;
+    results.SetAutoNumber(match);
+    ASSERT_TRUE(results.GetRecord());
+    std::string won;
+    EXPECT_EQ('W', results.GetScoreWinLoss(ids.homeTeam, won));
+    EXPECT_EQ("3-0", won);
+    auto shown = [&] {
+        EXPECT_EQ(3, view.GameSelector().count());
+        EXPECT_EQ(stats.GetPlayerRowCount() + 1 + 3, stats.GetItemCount());
+        EXPECT_EQ("Game 3", stats.GetItemText(stats.GetItemCount() - 1, stats.GetColFromStat("LASTNAME")));
+        ASSERT_EQ(3 + 2, line.GetColumnCount());  // the team, three games, games won
+        EXPECT_EQ("3", line.GetItemText(CKorvexLineScoreListCtrl::kHomeRow, 4));
+        EXPECT_EQ("0", line.GetItemText(CKorvexLineScoreListCtrl::kVisitorRow, 4));
+    };
+    shown();
+    EXPECT_EQ(4, Stat(p, 1, "K"));
+
+    // Reopened for a correction: still three games.
+    Menu(ID_GAME_MATCH_FINISHED);
+    ASSERT_FALSE(GKorvexActiveCompClient::IsCompFinished());
+    shown();
+    EXPECT_EQ(0, Scalar("SELECT COUNT(*) FROM PERIODS WHERE PERIODNUM > 3 AND COMPID = " + std::to_string(match)));
 }
 
 }  // namespace box_grid_crossings
