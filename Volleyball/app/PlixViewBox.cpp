@@ -409,6 +409,11 @@ void CPlixViewBox::OnMatchFinished() {
         CPlixCompRec rec;
         rec.SetAutoNumber(GKorvexActiveCompClient::GetOpenCompIDValue());
         if (!rec.UpdateTeamGamesPlayed()) return;  // shown
+        // The recount may have left the match fewer games (made for five,
+        // won 3-0): the screen shows the games it has now, or a figure
+        // typed once it is reopened went into a game it no longer has.
+        if (CKorvexDBActiveComp* active = GKorvexActiveCompClient::GetActiveComp()) active->GetComp().GetRecord();
+        OnMatchEdited();
         UpdateView();
     }
     if (GetFrame()) GetFrame()->UpdateCommandUI();

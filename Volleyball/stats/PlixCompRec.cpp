@@ -152,12 +152,19 @@ int CPlixCompRec::UpdateTeamGamesPlayed() {
         // score finished early) has the games with a score, as its team
         // entries' sets do, unless a later game holds figures (a game begun
         // and left 0-0). In match-totals entry the figures all sit on game 1.
-        const bool laterFigures = ENTRYMODE != 0 && played < NUMPERIODS &&
-                                  GKorvexSeasonDBClient::CheckTableHasStatsBeyond(GetAutoNumber(), "SEASON", played);
+        // A score or a team's attack totals in a later game keep it too (a
+        // game left 0-0 before one that was played).
+        const bool laterFigures =
+            played < NUMPERIODS &&
+            ((ENTRYMODE != 0 && GKorvexSeasonDBClient::CheckTableHasStatsBeyond(GetAutoNumber(), "SEASON", played)) ||
+             CheckCompHasStatsBeyond(played));
         if (ok && !laterFigures && played != NUMPERIODS && played != 0) {
             const int before = NUMPERIODS;
             NUMPERIODS = played;
-            ok = SetRecord() != 0;
+            // The empty rows of the games that go go with them: a score row
+            // keeps its game in the line score, which took a score there
+            // that Season Results never counts.
+            ok = SetRecord() != 0 && DeleteStatsBeyond(played) != 0;
             if (!ok) NUMPERIODS = before;  // the record stays as stored
         }
         return ok;
