@@ -11,6 +11,7 @@
 
 #include "Korvex/core/records/KorvexStatCells.h"
 #include "Korvex/gui/KorvexTabListGroup.h"
+#include "Volleyball/app/PlixDlgMatchFull.h"
 #include "Volleyball/app/PlixGameScoreListCtrl.h"
 #include "Volleyball/app/PlixViewBox.h"
 #include "Volleyball/app/tests/BoxScoreAtWindow.h"
@@ -173,6 +174,61 @@ TEST_F(BoxGridCrossings, MatchFinishedShowsTheGamesTheScoresLeaveTheMatch) {
     ASSERT_FALSE(GKorvexActiveCompClient::IsCompFinished());
     shown();
     EXPECT_EQ(0, Scalar("SELECT COUNT(*) FROM PERIODS WHERE PERIODNUM > 3 AND COMPID = " + std::to_string(match)));
+}
+
+// Pass ratings typed game by game stay the match's when Configure > Matches
+// and Games... turns it to Box Score by Match: each player's ratings of
+// every game are added into the first game, as his other figures are, and
+// his reception attempts and points follow them (they were set to 0, the
+// ratings lost while the receptions stayed).
+TEST_F(BoxGridCrossings, PassRatingsTypedByGameStayWhenTheMatchTurnsToMatchTotals) {
+    CPlixViewBox& view = Open(1);
+    QApplication::setActiveWindow(&Frame());
+    const TPlrID p = HomePlayer(2);
+    CPlixViewBoxListCtrl& pass = view.HomePass();
+    ClickTab(*dynamic_cast<CKorvexTabListGroup*>(view.TeamTabs().GetList(0)), 1);
+    const int row = pass.FindPlayer(p);
+    // Game 1: two poor passes and three good ones; game 2: four perfect.
+    const struct {
+        int game;
+        const char* field;
+        const char* value;
+    } typed[] = {{1, "P1", "2"}, {1, "P2", "3"}, {2, "P3", "4"}};
+    for (const auto& t : typed) {
+        if (view.GameSelector().currentIndex() != t.game - 1) {
+            view.GameSelector().setFocus(Qt::MouseFocusReason);
+            QTest::keyClick(&view.GameSelector(), Qt::Key_Down);
+        }
+        Enter(pass, row, t.field, t.value);
+    }
+    ASSERT_EQ(4, Stat(p, 2, "P3"));
+    Menu(ID_FILE_CLOSE_MATCH);
+
+    ui.answers = {IDYES};
+    bool shown = false;
+    WhenShown<CPlixDlgMatchFull>([&](CPlixDlgMatchFull* dlg) {
+        shown = true;
+        dlg->m_matchSelect->setCurrentIndex(dlg->m_matchSelect->findData(static_cast<qulonglong>(match)));
+        dlg->m_entryMode->setCurrentIndex(dlg->m_entryMode->findData(0));
+        QTest::mouseClick(dlg->m_save, Qt::LeftButton);
+        QTest::mouseClick(dlg->m_close, Qt::LeftButton);
+    });
+    Menu(ID_CONFIG_MATCHES);
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(0, Scalar("SELECT ENTRYMODE FROM COMPETITIONS WHERE COMPID = " + std::to_string(match)));
+
+    ASSERT_EQ(Frame().OpenCompetitionById(match), 1);
+    CPlixViewBoxListCtrl& folded = View().HomePass();
+    const int r = folded.FindPlayer(p);
+    // Attempts: 2 + 3 + 4; points: 2 x 1 + 3 x 2 + 4 x 3.
+    for (const auto& [field, figure] : {std::pair{"P1", "2"}, std::pair{"P2", "3"}, std::pair{"P3", "4"},
+                                        std::pair{"PATT", "9"}, std::pair{"PTOT", "20"}}) {
+        EXPECT_EQ(figure, folded.GetItemText(r, folded.GetColFromStat(field))) << field;
+        EXPECT_EQ(std::stoll(figure), Stat(p, 1, field)) << field;
+    }
+    EXPECT_EQ("2.22", folded.GetItemText(r, folded.GetColFromStat("PassRateAvg")));
+    CPlixViewBoxListCtrl& stats = View().HomeStats();
+    EXPECT_EQ("9", stats.GetItemText(stats.FindPlayer(p), stats.GetColFromStat("REC")));
 }
 
 }  // namespace box_grid_crossings
