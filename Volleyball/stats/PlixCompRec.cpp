@@ -229,7 +229,9 @@ int CPlixCompRec::GetGamesWon(TTmID team) {
 
 std::string CPlixCompRec::GetAggregateForField(const std::string& field) const {
     if (field == "STARTED") return std::string("SUM(IIF(PERIODNUM = 1 and STARTED>0, 1, 0)) AS ") + MatchesStartedAlias;
-    for (const char* notCarried : {"INGAME", "P1", "P2", "P3", "PTOT", "PATT"})
-        if (field == notCarried) return "0";
+    // Whether a player is on court says nothing of a whole match. The pass
+    // ratings are counts like the rest: they were set to 0, the ratings
+    // typed game by game lost while the receptions they rate stayed.
+    if (field == "INGAME") return "0";
     return CKorvexDBCompRec::GetAggregateForField(field);
 }
