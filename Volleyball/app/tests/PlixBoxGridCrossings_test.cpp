@@ -81,6 +81,24 @@ TEST_F(BoxGridCrossings, PlusAndMinusStepTheGridShownAfterATabIsChosen) {
     view.PlusButton().click();
     EXPECT_EQ(0, Stat(visitor, 1, "K"));
     EXPECT_EQ(8, Stat(home, 1, "K"));
+
+    // Both teams shown (F12), the home tab chosen last: the visitors' "Stats"
+    // tab clicked over their pass grid hands "+" to the visitors' statistics,
+    // on the cell left there (hidden with the focus, the grid moved its
+    // cell to the next column, and "+" stepped the errors).
+    Menu(ID_VIEW_HOME_ONLY);
+    Menu(ID_VIEW_BOTH_TEAMS);
+    ASSERT_TRUE(view.VisitorPass().isVisible());
+    view.VisitorPass().SetSelectedRow(view.VisitorPass().FindPlayer(visitor), view.VisitorPass().GetColFromStat("P1"));
+    view.VisitorPass().setFocus(Qt::MouseFocusReason);
+    ClickTab(*dynamic_cast<CKorvexTabListGroup*>(view.TeamTabs().GetList(1)), 0);
+    ASSERT_TRUE(visitorStats.isVisible());
+    EXPECT_EQ(visitorStats.GetColFromStat("K"), visitorStats.GetSelectedColumn());
+    view.PlusButton().click();
+    EXPECT_EQ(1, Stat(visitor, 1, "K"));
+    EXPECT_EQ(0, Stat(visitor, 1, "E"));
+    EXPECT_EQ(0, Stat(visitor, 1, "P1"));
+    EXPECT_EQ(8, Stat(home, 1, "K"));
 }
 
 // A figure being typed when the scorer picks another game (a click on the
