@@ -368,7 +368,10 @@ void CPlixViewBox::FollowShownList() {
     // "+" and "-" step what the scorer sees: the list a tab hid hands over
     // to the list shown in its place (the hidden grid's cell was stepped,
     // another team's or another grid's, out of sight).
-    CKorvexTabListGroup* team = m_teamTabs->GetCurSel() == 1 ? m_visitorTabs : m_homeTabs;
+    // The hidden grid's team while its lists show (both teams shown), else
+    // the team shown in its place.
+    CKorvexTabListGroup* team = m_currentGrid->parentWidget() == m_visitorTabs ? m_visitorTabs : m_homeTabs;
+    if (!team->isVisibleTo(this)) team = team == m_homeTabs ? m_visitorTabs : m_homeTabs;
     auto* shown = qobject_cast<CKorvexStatisticsList*>(team->GetList(team->GetCurSel()));
     if (!shown || !shown->isVisibleTo(this)) return;
     m_currentGrid = shown;
