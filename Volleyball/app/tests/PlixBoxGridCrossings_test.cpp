@@ -19,7 +19,9 @@
 
 // The box-score screen where the scorer's paths cross: a figure typed and
 // the game or the team shown changed before the cell is left, "+" and "-"
-// after another team's or grid's tab was chosen.
+// after another team's or grid's tab was chosen, Match Finished that leaves
+// the match fewer games, and pass ratings typed game by game when the match
+// turns to match totals.
 namespace box_grid_crossings {
 
 class BoxGridCrossings : public BoxScoreAtWindow {
