@@ -110,7 +110,10 @@ CPlixViewBox::CPlixViewBox(QWidget* parent) : CPlixView(IDD_FORM_BOX_SCORE, pare
     connect(m_gameSelector, &QComboBox::activated, this, [this] { OnSelchangeGame(); });
     // A chosen tab shows its list (or its team's lists).
     for (CKorvexTabListGroup* tabs : {m_teamTabs, m_homeTabs, m_visitorTabs})
-        connect(tabs, &CKorvexTabListGroup::SelectionChanged, this, [tabs](int index) { tabs->ShowList(index); });
+        connect(tabs, &CKorvexTabListGroup::SelectionChanged, this, [this, tabs](int index) {
+            tabs->ShowList(index);
+            FollowShownList();
+        });
     AddCommands();
 }
 
@@ -360,6 +363,21 @@ int CPlixViewBox::StepLineScore(int amount) {
     return amount < 0 ? m_lineScore->DecrementTeamScore() : m_lineScore->IncrementTeamScore(amount);
 }
 
+void CPlixViewBox::FollowShownList() {
+    if (!m_currentGrid || m_currentGrid->isVisibleTo(this)) return;
+    // "+" and "-" step what the scorer sees: the list a tab hid hands over
+    // to the list shown in its place (the hidden grid's cell was stepped,
+    // another team's or another grid's, out of sight).
+    // The hidden grid's team while its lists show (both teams shown), else
+    // the team shown in its place.
+    CKorvexTabListGroup* team = m_currentGrid->parentWidget() == m_visitorTabs ? m_visitorTabs : m_homeTabs;
+    if (!team->isVisibleTo(this)) team = team == m_homeTabs ? m_visitorTabs : m_homeTabs;
+    auto* shown = qobject_cast<CKorvexStatisticsList*>(team->GetList(team->GetCurSel()));
+    if (!shown || !shown->isVisibleTo(this)) return;
+    m_currentGrid = shown;
+    shown->setFocus(Qt::TabFocusReason);
+}
+
 void CPlixViewBox::OnViewBothTeams() {
     if (!m_teamTabs->ShowsAllLists()) m_teamTabs->ShowAllLists();
     m_teamDisplayMode = 2;
@@ -369,12 +387,14 @@ void CPlixViewBox::OnViewHomeTeamOnly() {
     if (m_teamTabs->ShowsAllLists()) m_teamTabs->ShowSingleList();
     m_teamTabs->ShowList(0);
     m_teamDisplayMode = 1;
+    FollowShownList();
 }
 
 void CPlixViewBox::OnViewVisitingTeamOnly() {
     if (m_teamTabs->ShowsAllLists()) m_teamTabs->ShowSingleList();
     m_teamTabs->ShowList(1);
     m_teamDisplayMode = 1;
+    FollowShownList();
 }
 
 void CPlixViewBox::OnBalanceBox() {
@@ -392,6 +412,11 @@ void CPlixViewBox::OnMatchFinished() {
         CPlixCompRec rec;
         rec.SetAutoNumber(GKorvexActiveCompClient::GetOpenCompIDValue());
         if (!rec.UpdateTeamGamesPlayed()) return;  // shown
+        // The recount may have left the match fewer games (made for five,
+        // won 3-0): the screen shows the games it has now, or a figure
+        // typed once it is reopened went into a game it no longer has.
+        if (CKorvexDBActiveComp* active = GKorvexActiveCompClient::GetActiveComp()) active->GetComp().GetRecord();
+        OnMatchEdited();
         UpdateView();
     }
     if (GetFrame()) GetFrame()->UpdateCommandUI();

@@ -86,6 +86,9 @@ protected:
 
 private:
     void BuildColumns(CKorvexColumnArray& columns, bool passRatings) const;
+    // The current grid hidden by a tab or a View command: the list shown in
+    // its place becomes the current grid and takes the keyboard focus.
+    void FollowShownList();
     void AddCommands();
 
     QLabel* m_gameLabel = nullptr;

@@ -89,6 +89,14 @@ void CPlixViewBoxListCtrl::closeEditor(QWidget* editor, QAbstractItemDelegate::E
         Qt::QueuedConnection);
 }
 
+bool CPlixViewBoxListCtrl::focusNextPrevChild(bool next) {
+    // The table's own answer is its Tab key: the current cell moved to the
+    // next column each time the grid was hidden with the focus, and "+"
+    // stepped that figure once it was shown again.
+    if (!isVisible()) return QWidget::focusNextPrevChild(next);
+    return CKorvexStatisticsList::focusNextPrevChild(next);
+}
+
 void CPlixViewBoxListCtrl::UpdateStatsList() {
     m_refillLate = false;
     m_rowOfPlayer.clear();  // the rows are filled afresh

@@ -87,6 +87,9 @@ public:
 protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    // Hidden with the keyboard focus (a tab chose another list), the grid
+    // hands the focus on and keeps its current cell.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     bool IsTyping() const { return state() == QAbstractItemView::EditingState; }

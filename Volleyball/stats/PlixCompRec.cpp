@@ -152,12 +152,19 @@ int CPlixCompRec::UpdateTeamGamesPlayed() {
         // score finished early) has the games with a score, as its team
         // entries' sets do, unless a later game holds figures (a game begun
         // and left 0-0). In match-totals entry the figures all sit on game 1.
-        const bool laterFigures = ENTRYMODE != 0 && played < NUMPERIODS &&
-                                  GKorvexSeasonDBClient::CheckTableHasStatsBeyond(GetAutoNumber(), "SEASON", played);
+        // A score or a team's attack totals in a later game keep it too (a
+        // game left 0-0 before one that was played).
+        const bool laterFigures =
+            played < NUMPERIODS &&
+            ((ENTRYMODE != 0 && GKorvexSeasonDBClient::CheckTableHasStatsBeyond(GetAutoNumber(), "SEASON", played)) ||
+             CheckCompHasStatsBeyond(played));
         if (ok && !laterFigures && played != NUMPERIODS && played != 0) {
             const int before = NUMPERIODS;
             NUMPERIODS = played;
-            ok = SetRecord() != 0;
+            // The empty rows of the games that go go with them: a score row
+            // keeps its game in the line score, which took a score there
+            // that Season Results never counts.
+            ok = SetRecord() != 0 && DeleteStatsBeyond(played) != 0;
             if (!ok) NUMPERIODS = before;  // the record stays as stored
         }
         return ok;
@@ -222,7 +229,9 @@ int CPlixCompRec::GetGamesWon(TTmID team) {
 
 std::string CPlixCompRec::GetAggregateForField(const std::string& field) const {
     if (field == "STARTED") return std::string("SUM(IIF(PERIODNUM = 1 and STARTED>0, 1, 0)) AS ") + MatchesStartedAlias;
-    for (const char* notCarried : {"INGAME", "P1", "P2", "P3", "PTOT", "PATT"})
-        if (field == notCarried) return "0";
+    // Whether a player is on court says nothing of a whole match. The pass
+    // ratings are counts like the rest: they were set to 0, the ratings
+    // typed game by game lost while the receptions they rate stayed.
+    if (field == "INGAME") return "0";
     return CKorvexDBCompRec::GetAggregateForField(field);
 }

@@ -67,8 +67,8 @@ public:
 
 protected:
     // Starts count once per match (a start in game 1) under the alias of
-    // matches started; the in-game flag and the pass ratings are not carried
-    // into game 1; every other column is summed.
+    // matches started; the in-game flag is not carried into game 1; every
+    // other column, the pass ratings included, is summed.
     std::string GetAggregateForField(const std::string& field) const override;
 
 private:

@@ -249,7 +249,7 @@ TEST_F(MatchRecord, ThreeGameMatchTotalsAddedMovedToGameOneAndCut) {
     EXPECT_EQ(played, 3);
     EXPECT_EQ(started, 1);    // a start counts once per match, in game 1
     EXPECT_EQ(h2started, 0);  // started game 2 only
-    EXPECT_EQ(ptot, 0);       // pass ratings are not carried into game 1
+    EXPECT_EQ(ptot, 15);      // the pass ratings' points of the three games
 
     EXPECT_EQ(rec.CheckCompHasStatsBeyond(1), 1);  // the totals rows of games 2 and 3
     ASSERT_EQ(rec.DeleteStatsBeyond(1), 1);
@@ -351,7 +351,8 @@ TEST(MatchRecordFold, AggregatesForGameOne) {
     EXPECT_EQ(rec.GetAggregateForField("STARTED"), "SUM(IIF(PERIODNUM = 1 and STARTED>0, 1, 0)) AS COMPSTARTED");
     // One name for matches started, the one the career export reads.
     EXPECT_STREQ(MatchesStartedAlias, "COMPSTARTED");
-    for (const char* notCarried : {"INGAME", "P1", "P2", "P3", "PTOT", "PATT"})
-        EXPECT_EQ(rec.GetAggregateForField(notCarried), "0") << notCarried;
+    EXPECT_EQ(rec.GetAggregateForField("INGAME"), "0");
+    for (const char* rating : {"P1", "P2", "P3", "PTOT", "PATT"})
+        EXPECT_EQ(rec.GetAggregateForField(rating), std::string("SUM(") + rating + ")") << rating;
     EXPECT_EQ(rec.GetAggregateForField("K"), "SUM(K)");
 }

@@ -1,0 +1,254 @@
+#include "AppFixture.h"
+// AppFixture first: it brings the model headers before Qt's.
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTest>
+#include <string>
+#include <utility>
+
+#include "Korvex/core/records/KorvexStatCells.h"
+#include "Korvex/gui/KorvexTabListGroup.h"
+#include "Volleyball/app/PlixDlgMatchFull.h"
+#include "Volleyball/app/PlixGameScoreListCtrl.h"
+#include "Volleyball/app/PlixViewBox.h"
+#include "Volleyball/app/tests/BoxScoreAtWindow.h"
+#include "Volleyball/stats/PlixCompRec.h"
+
+// The box-score screen where the scorer's paths cross: a figure typed and
+// the game or the team shown changed before the cell is left, "+" and "-"
+// after another team's or grid's tab was chosen, Match Finished that leaves
+// the match fewer games, and pass ratings typed game by game when the match
+// turns to match totals.
+namespace box_grid_crossings {
+
+class BoxGridCrossings : public BoxScoreAtWindow {
+protected:
+    int64_t Stat(TPlrID p, int game, const char* column) {
+        int64_t v = 0;
+        KorvexGetStat(match, game, p, column, v);
+        return v;
+    }
+    TPlrID VisitorPlayer(int index) {
+        return TPlrID(SampleSeasonRoster(ids.visitorTeam).at(static_cast<size_t>(index)));
+    }
+    // A tab clicked with the mouse, as the scorer picks a team or a grid.
+    static void ClickTab(CKorvexTabListGroup& tabs, int index) {
+        QTabBar* bar = tabs.GetTabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+        QCoreApplication::processEvents();
+    }
+};
+
+// "+" and "-" step the cell of the grid on screen: once the other team's tab
+// (or F10, F11) or the other grid's tab is chosen, the grid now hidden is
+// never stepped (the home player's kills went up while the visitors' grid
+// was shown). A figure still being typed when the tab is chosen stays the
+// home player's, in the game it was typed for.
+TEST_F(BoxGridCrossings, PlusAndMinusStepTheGridShownAfterATabIsChosen) {
+    CPlixViewBox& view = Open(1);
+    QApplication::setActiveWindow(&Frame());
+    ASSERT_FALSE(view.TeamTabs().ShowsAllLists());
+    const TPlrID home = HomePlayer(2), visitor = VisitorPlayer(3);
+    CPlixViewBoxListCtrl& visitorStats = view.VisitorStats();
+    visitorStats.SetSelectedRow(visitorStats.FindPlayer(visitor), visitorStats.GetColFromStat("K"));
+    CPlixViewBoxListCtrl& homeStats = view.HomeStats();
+    ASSERT_NE(nullptr, TypeInto(homeStats, homeStats.FindPlayer(home), "K", "7"));
+
+    ClickTab(view.TeamTabs(), 1);  // the visitors
+    ASSERT_TRUE(visitorStats.isVisible());
+    EXPECT_EQ(7, Stat(home, 1, "K"));
+    view.PlusButton().click();
+    view.PlusButton().click();
+    view.MinusButton().click();
+    EXPECT_EQ(1, Stat(visitor, 1, "K"));
+    EXPECT_EQ(7, Stat(home, 1, "K"));
+    EXPECT_EQ("1", visitorStats.GetItemText(visitorStats.FindPlayer(visitor), visitorStats.GetColFromStat("K")));
+
+    // View > Home Team Only (F10): the home grid again, its cell as left.
+    Menu(ID_VIEW_HOME_ONLY);
+    view.PlusButton().click();
+    EXPECT_EQ(8, Stat(home, 1, "K"));
+    EXPECT_EQ(1, Stat(visitor, 1, "K"));
+    Menu(ID_VIEW_VISITOR_ONLY);
+    view.MinusButton().click();
+    EXPECT_EQ(0, Stat(visitor, 1, "K"));
+    EXPECT_EQ(8, Stat(home, 1, "K"));
+
+    // The visitors' pass ratings: nothing chosen there, "+" steps nothing.
+    ClickTab(*dynamic_cast<CKorvexTabListGroup*>(view.TeamTabs().GetList(1)), 1);
+    ASSERT_TRUE(view.VisitorPass().isVisible());
+    view.PlusButton().click();
+    EXPECT_EQ(0, Stat(visitor, 1, "K"));
+    EXPECT_EQ(8, Stat(home, 1, "K"));
+
+    // Both teams shown (F12), the home tab chosen last: the visitors' "Stats"
+    // tab clicked over their pass grid hands "+" to the visitors' statistics,
+    // on the cell left there (hidden with the focus, the grid moved its
+    // cell to the next column, and "+" stepped the errors).
+    Menu(ID_VIEW_HOME_ONLY);
+    Menu(ID_VIEW_BOTH_TEAMS);
+    ASSERT_TRUE(view.VisitorPass().isVisible());
+    view.VisitorPass().SetSelectedRow(view.VisitorPass().FindPlayer(visitor), view.VisitorPass().GetColFromStat("P1"));
+    view.VisitorPass().setFocus(Qt::MouseFocusReason);
+    ClickTab(*dynamic_cast<CKorvexTabListGroup*>(view.TeamTabs().GetList(1)), 0);
+    ASSERT_TRUE(visitorStats.isVisible());
+    EXPECT_EQ(visitorStats.GetColFromStat("K"), visitorStats.GetSelectedColumn());
+    view.PlusButton().click();
+    EXPECT_EQ(1, Stat(visitor, 1, "K"));
+    EXPECT_EQ(0, Stat(visitor, 1, "E"));
+    EXPECT_EQ(0, Stat(visitor, 1, "P1"));
+    EXPECT_EQ(8, Stat(home, 1, "K"));
+}
+
+// A figure being typed when the scorer picks another game (a click on the
+// game selector, then the arrow key) stays in the game it was typed for; the grid then shows the
+// game chosen, and the figure typed there is that game's.
+TEST_F(BoxGridCrossings, AFigureTypedBeforeAnotherGameIsChosenStaysInItsGame) {
+    CPlixViewBox& view = Open(1);
+    QApplication::setActiveWindow(&Frame());
+    const TPlrID p = HomePlayer(2);
+    CPlixViewBoxListCtrl& stats = view.HomeStats();
+    const int row = stats.FindPlayer(p);
+    ASSERT_NE(nullptr, TypeInto(stats, row, "K", "7"));
+    view.GameSelector().setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(&view.GameSelector(), Qt::Key_Down);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(2, GKorvexActiveCompClient::GetOpenPeriod());
+    EXPECT_EQ(7, Stat(p, 1, "K"));
+    EXPECT_EQ(0, Stat(p, 2, "K"));
+    EXPECT_EQ("0", stats.GetItemText(row, stats.GetColFromStat("K")));
+    Enter(stats, row, "K", "3");
+    EXPECT_EQ(3, Stat(p, 2, "K"));
+    EXPECT_EQ(7, Stat(p, 1, "K"));
+}
+
+// A match made for five games and won 3-0 by box score, game by game: Match
+// Finished leaves it three games, as the scores give them, and the screen
+// shows those three at once: the game selector, the grids' game rows and
+// the line score, whose games won agree with Season Results. Reopened, no
+// figure or score can go into a fourth game (the screen kept the five
+// games: a figure typed in game 4 of the three-game match counted in its
+// totals and nowhere else, and the line score took a score Season Results
+// never counted).
+TEST_F(BoxGridCrossings, MatchFinishedShowsTheGamesTheScoresLeaveTheMatch) {
+    CMainFrame& frame = Start();
+    match = AddMatch(1, 1);
+    // Five games, with the rows the match dialog gives them.
+    CKorvexStatement(*GKorvexSeasonDBClient::GetDatabase(),
+                     "UPDATE COMPETITIONS SET NUMPERIODS = 5 WHERE COMPID = " + std::to_string(match))
+        .Run();
+    CPlixCompRec rec;
+    rec.SetAutoNumber(match);
+    ASSERT_TRUE(rec.GetRecord());
+    ASSERT_EQ(1, rec.AddPeriodRecs());
+    ASSERT_EQ(1, rec.AddPeriodTotalRecs());
+    ASSERT_EQ(frame.OpenCompetitionById(match), 1);
+    frame.show();
+    QApplication::setActiveWindow(&frame);
+    CPlixViewBox& view = View();
+    ASSERT_EQ(5, view.GameSelector().count());
+
+    CPlixGameScoreListCtrl& line = view.LineScore();
+    for (int game = 1; game <= 3; ++game)
+        for (const auto& [row, score] : {std::pair{CKorvexLineScoreListCtrl::kHomeRow, "25"},
+                                         std::pair{CKorvexLineScoreListCtrl::kVisitorRow, "21"}}) {
+            line.SetSelectedRow(row, line.PeriodToColumn(game));
+            line.setFocus(Qt::OtherFocusReason);
+            QTest::keyClick(&line, score[0]);
+            auto* editor = qobject_cast<QLineEdit*>(line.indexWidget(line.currentIndex()));
+            ASSERT_NE(nullptr, editor);
+            QTest::keyClicks(editor, score + 1);
+            QTest::keyClick(editor, Qt::Key_Return);
+            QCoreApplication::processEvents();
+        }
+    const TPlrID p = HomePlayer(2);
+    CPlixViewBoxListCtrl& stats = view.HomeStats();
+    Enter(stats, stats.FindPlayer(p), "K", "4");
+
+    Menu(ID_GAME_MATCH_FINISHED);
+    ASSERT_TRUE(GKorvexActiveCompClient::IsCompFinished());
+    EXPECT_EQ(3, Scalar("SELECT NUMPERIODS FROM COMPETITIONS WHERE COMPID = " + std::to_string(match)));
+    // Season Results' figure: the home side won 3-0.
+    CPlixCompRec results;
+    results.SetAutoNumber(match);
+    ASSERT_TRUE(results.GetRecord());
+    std::string won;
+    EXPECT_EQ('W', results.GetScoreWinLoss(ids.homeTeam, won));
+    EXPECT_EQ("3-0", won);
+    auto shown = [&] {
+        EXPECT_EQ(3, view.GameSelector().count());
+        EXPECT_EQ(stats.GetPlayerRowCount() + 1 + 3, stats.GetItemCount());
+        EXPECT_EQ("Game 3", stats.GetItemText(stats.GetItemCount() - 1, stats.GetColFromStat("LASTNAME")));
+        ASSERT_EQ(3 + 2, line.GetColumnCount());  // the team, three games, games won
+        EXPECT_EQ("3", line.GetItemText(CKorvexLineScoreListCtrl::kHomeRow, 4));
+        EXPECT_EQ("0", line.GetItemText(CKorvexLineScoreListCtrl::kVisitorRow, 4));
+    };
+    shown();
+    EXPECT_EQ(4, Stat(p, 1, "K"));
+
+    // Reopened for a correction: still three games.
+    Menu(ID_GAME_MATCH_FINISHED);
+    ASSERT_FALSE(GKorvexActiveCompClient::IsCompFinished());
+    shown();
+    EXPECT_EQ(0, Scalar("SELECT COUNT(*) FROM PERIODS WHERE PERIODNUM > 3 AND COMPID = " + std::to_string(match)));
+}
+
+// Pass ratings typed game by game stay the match's when Configure > Matches
+// and Games... turns it to Box Score by Match: each player's ratings of
+// every game are added into the first game, as his other figures are, and
+// his reception attempts and points follow them (they were set to 0, the
+// ratings lost while the receptions stayed).
+TEST_F(BoxGridCrossings, PassRatingsTypedByGameStayWhenTheMatchTurnsToMatchTotals) {
+    CPlixViewBox& view = Open(1);
+    QApplication::setActiveWindow(&Frame());
+    const TPlrID p = HomePlayer(2);
+    CPlixViewBoxListCtrl& pass = view.HomePass();
+    ClickTab(*dynamic_cast<CKorvexTabListGroup*>(view.TeamTabs().GetList(0)), 1);
+    const int row = pass.FindPlayer(p);
+    // Game 1: two poor passes and three good ones; game 2: four perfect.
+    const struct {
+        int game;
+        const char* field;
+        const char* value;
+    } typed[] = {{1, "P1", "2"}, {1, "P2", "3"}, {2, "P3", "4"}};
+    for (const auto& t : typed) {
+        if (view.GameSelector().currentIndex() != t.game - 1) {
+            view.GameSelector().setFocus(Qt::MouseFocusReason);
+            QTest::keyClick(&view.GameSelector(), Qt::Key_Down);
+        }
+        Enter(pass, row, t.field, t.value);
+    }
+    ASSERT_EQ(4, Stat(p, 2, "P3"));
+    Menu(ID_FILE_CLOSE_MATCH);
+
+    ui.answers = {IDYES};
+    bool shown = false;
+    WhenShown<CPlixDlgMatchFull>([&](CPlixDlgMatchFull* dlg) {
+        shown = true;
+        dlg->m_matchSelect->setCurrentIndex(dlg->m_matchSelect->findData(static_cast<qulonglong>(match)));
+        dlg->m_entryMode->setCurrentIndex(dlg->m_entryMode->findData(0));
+        QTest::mouseClick(dlg->m_save, Qt::LeftButton);
+        QTest::mouseClick(dlg->m_close, Qt::LeftButton);
+    });
+    Menu(ID_CONFIG_MATCHES);
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(0, Scalar("SELECT ENTRYMODE FROM COMPETITIONS WHERE COMPID = " + std::to_string(match)));
+
+    ASSERT_EQ(Frame().OpenCompetitionById(match), 1);
+    CPlixViewBoxListCtrl& folded = View().HomePass();
+    const int r = folded.FindPlayer(p);
+    // Attempts: 2 + 3 + 4; points: 2 x 1 + 3 x 2 + 4 x 3.
+    for (const auto& [field, figure] : {std::pair{"P1", "2"}, std::pair{"P2", "3"}, std::pair{"P3", "4"},
+                                        std::pair{"PATT", "9"}, std::pair{"PTOT", "20"}}) {
+        EXPECT_EQ(figure, folded.GetItemText(r, folded.GetColFromStat(field))) << field;
+        EXPECT_EQ(std::stoll(figure), Stat(p, 1, field)) << field;
+    }
+    EXPECT_EQ("2.22", folded.GetItemText(r, folded.GetColFromStat("PassRateAvg")));
+    CPlixViewBoxListCtrl& stats = View().HomeStats();
+    EXPECT_EQ("9", stats.GetItemText(stats.FindPlayer(p), stats.GetColFromStat("REC")));
+}
+
+}  // namespace box_grid_crossings
