@@ -153,6 +153,10 @@ void CVnInetFile::Prepare(void* handle, const std::string& url, const CVnUrlComp
     if (parts.User().empty() && !m_user.empty()) {
         curl_easy_setopt(c, CURLOPT_USERNAME, m_user.c_str());
         curl_easy_setopt(c, CURLOPT_PASSWORD, m_password.c_str());
+    } else if (!parts.User().empty() && parts.Password().empty() && !m_password.empty()) {
+        // An address naming its account without a password (ftp://cast@host/)
+        // takes the password typed in the settings.
+        curl_easy_setopt(c, CURLOPT_PASSWORD, m_password.c_str());
     }
 }
 
