@@ -231,7 +231,9 @@ HRESULT CKorvexWebCast::get_CstvUrlPath(BSTR* pVal) {
     if (!doc) return E_FAIL;
     CComBSTR urlB;
     get_CstvUrl(&urlB);
-    const std::string url = Utf8ToCodePage(urlB.Utf8());
+    // Expanded in its own letters: the tokens are ASCII, and a folder named
+    // in Turkish keeps its name.
+    const std::string url = urlB.Utf8();
     if (url.empty()) return E_FAIL;
     const auto attr = [&](const std::string& xpath, std::string& text) {
         CComPtr<IXMLDOMNode> node;
@@ -281,6 +283,6 @@ HRESULT CKorvexWebCast::get_CstvUrlPath(BSTR* pVal) {
         found[token] = value;
         out += value;
     }
-    *pVal = Utf8ToBstr(CodePageToUtf8(out));
+    *pVal = Utf8ToBstr(out);
     return S_OK;
 }

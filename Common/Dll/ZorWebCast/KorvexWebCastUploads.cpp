@@ -66,10 +66,13 @@ std::string CKorvexWebCast::WebTarget(CVnInetFile& inet) {
     CComBSTR url;
     get_UploadURL(&url);
     CVnCriticalSectionLock lock(m_lock);
-    inet.SetUserName(Utf8ToCodePage(m_userName));
-    inet.SetPassword(Utf8ToCodePage(m_password));
+    inet.SetUserName(m_userName);
+    inet.SetPassword(m_password);
     inet.SetPort(static_cast<uint16_t>(m_port));
-    return Utf8ToCodePage(url.Utf8());
+    // The address and the account keep their letters (UTF-8, as the
+    // servers read them): in the 8-bit code page a Turkish letter was a
+    // "?", which cut the address short and spoilt the login.
+    return url.Utf8();
 }
 
 bool CKorvexWebCast::UploadWebcast(int pbp, const std::string& text, CVnInetFile& inet) {
@@ -133,7 +136,7 @@ bool CKorvexWebCast::UploadIndexPage() {
         Log("CKorvexWebCsat(UploadIndexPage): invalid file name!");
         return false;
     }
-    return Upload(Utf8ToCodePage(name + ".htm"), Utf8ToCodePage(page));
+    return Upload(name + ".htm", Utf8ToCodePage(page));
 }
 
 bool CKorvexWebCast::UploadImages() { return UploadImage(286, "weblogo.gif"); }
@@ -154,11 +157,11 @@ bool CKorvexWebCast::UploadCstv(const std::string& text, CVnInetFile& inet) {
         Log("CKorvexWebCsat(UploadCstv): geting server directory for uploading failed!");
         return false;
     }
-    const std::string path = Utf8ToCodePage(pathB.Utf8());
+    const std::string path = pathB.Utf8();
     {
         CVnCriticalSectionLock lock(m_lock);
-        inet.SetUserName(Utf8ToCodePage(m_cstvUsn));
-        inet.SetPassword(Utf8ToCodePage(m_cstvPsw));
+        inet.SetUserName(m_cstvUsn);
+        inet.SetPassword(m_cstvPsw);
         inet.SetPort(static_cast<uint16_t>(m_cstvPort));
     }
     if (text.empty()) {
@@ -203,7 +206,7 @@ bool CKorvexWebCast::UploadPlaywire(const std::string& text, CVnInetFile& inet) 
         Log("CKorvexWebCast(UploadPlaywire): invalid directory or file!");
         return false;
     }
-    const std::string target = url ? Utf8ToCodePage(name) : "file://" + UrlEncodePath(name);
+    const std::string target = url ? name : "file://" + UrlEncodePath(name);
     if (text.empty()) {
         Log("CKorvexWebCast(UploadPlaywire): invalid html string!");
         return false;
@@ -276,7 +279,7 @@ bool CKorvexWebCast::PostMsg(IXMLDOMNode* doc, bool final) {
             CVnCriticalSectionLock lock(m_lock);
             if (clientUrl.empty()) clientUrl = m_settings.DefaultSyncUrl();
         }
-        const std::string target = Utf8ToCodePage(targetB.Utf8());
+        const std::string target = targetB.Utf8();
         if (target.empty()) {
             Log("CKorvexWebCsat(UploadWebcast): get uploadurl failed!");
             return false;

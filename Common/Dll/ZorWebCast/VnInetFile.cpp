@@ -125,6 +125,31 @@ bool WriteAll(int fd, const char* data, size_t n) {
     return true;
 }
 
+// The address as it goes to the server: a blank, a control character or a
+// byte of a letter outside ASCII after the host (path, query, fragment) is
+// written %XX, a letter by its UTF-8 bytes, which is how servers read a
+// path; a folder typed as "Live Games" or "Maç Günü" is the one written to.
+// What is written %XX already stays, and the host and account are left as
+// they are.
+std::string WireUrl(const std::string& url) {
+    const size_t scheme = url.find("://");
+    const size_t from = url.find_first_of("/?#", scheme == std::string::npos ? 0 : scheme + 3);
+    if (from == std::string::npos) return url;
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out = url.substr(0, from);
+    for (size_t i = from; i < url.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(url[i]);
+        if (c > 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+            continue;
+        }
+        out += '%';
+        out += kHex[c >> 4];
+        out += kHex[c & 0x0F];
+    }
+    return out;
+}
+
 bool IsTransferScheme(const CVnInetFile::CVnUrlComponents& parts) {
     using U = CVnInetFile::CVnUrlComponents;
     return parts.Scheme() == U::kFtp || parts.Scheme() == U::kHttp || parts.Scheme() == U::kHttps;
@@ -152,6 +177,10 @@ void CVnInetFile::Prepare(void* handle, const std::string& url, const CVnUrlComp
     curl_easy_setopt(c, CURLOPT_PORT, static_cast<long>(ChosenPort(parts)));
     if (parts.User().empty() && !m_user.empty()) {
         curl_easy_setopt(c, CURLOPT_USERNAME, m_user.c_str());
+        curl_easy_setopt(c, CURLOPT_PASSWORD, m_password.c_str());
+    } else if (!parts.User().empty() && parts.Password().empty() && !m_password.empty()) {
+        // An address naming its account without a password (ftp://cast@host/)
+        // takes the password typed in the settings.
         curl_easy_setopt(c, CURLOPT_PASSWORD, m_password.c_str());
     }
 }
@@ -270,8 +299,9 @@ bool CVnInetFile::UploadBuffer(const std::string& url, const void* data, uint32_
     m_error = "bad URL or data";
     Remember(CVnUrlComponents());
     if (url.empty() || (!data && length)) return false;
+    const std::string wire = WireUrl(url);
     CVnUrlComponents parts;
-    if (!parts.SetUrl(url)) return false;
+    if (!parts.SetUrl(wire)) return false;
     Remember(parts);
     const uint32_t total = length;
     length = 0;
@@ -293,7 +323,7 @@ bool CVnInetFile::UploadBuffer(const std::string& url, const void* data, uint32_
     const bool http = parts.Scheme() != CVnUrlComponents::kFtp;
     CURL* c = curl.get();
     SlistPtr headers(curl_slist_append(nullptr, "Expect:"));
-    Prepare(c, url, parts, "ftp,http,https");
+    Prepare(c, wire, parts, "ftp,http,https");
     curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(total));
     curl_easy_setopt(c, CURLOPT_READFUNCTION, ReadUpload);
@@ -329,8 +359,9 @@ bool CVnInetFile::DownloadBuffer(const std::string& url, void* buffer, uint32_t 
     Remember(CVnUrlComponents());
     length = 0;
     if (url.empty() || !buffer || capacity == 0) return false;
+    const std::string wire = WireUrl(url);
     CVnUrlComponents parts;
-    if (!parts.SetUrl(url)) return false;
+    if (!parts.SetUrl(wire)) return false;
     Remember(parts);
     if (parts.Scheme() == CVnUrlComponents::kFile) {
         const bool read = FileDownload(parts.Path(), buffer, capacity, length);
@@ -344,7 +375,7 @@ bool CVnInetFile::DownloadBuffer(const std::string& url, void* buffer, uint32_t 
     const bool http = parts.Scheme() != CVnUrlComponents::kFtp;
     CURL* c = curl.get();
     SlistPtr headers(curl_slist_append(nullptr, "Pragma: no-cache"));
-    Prepare(c, url, parts, "ftp,http,https");
+    Prepare(c, wire, parts, "ftp,http,https");
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, WriteDownload);
     if (http) curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
     bool ok = false;
@@ -376,8 +407,9 @@ bool CVnInetFile::PostForm(const std::string& url, const std::string& body) {
     m_attempts = 0;
     m_error = "not an http or https URL";
     Remember(CVnUrlComponents());
+    const std::string wire = WireUrl(url);
     CVnUrlComponents parts;
-    if (url.empty() || !parts.SetUrl(url)) return false;
+    if (url.empty() || !parts.SetUrl(wire)) return false;
     Remember(parts);
     if (parts.Scheme() != CVnUrlComponents::kHttp && parts.Scheme() != CVnUrlComponents::kHttps) return false;
     CurlPtr curl(curl_easy_init());
@@ -385,7 +417,7 @@ bool CVnInetFile::PostForm(const std::string& url, const std::string& body) {
     CURL* c = curl.get();
     SlistPtr headers(curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded"));
     headers.reset(curl_slist_append(headers.release(), "Expect:"));
-    Prepare(c, url, parts, "http,https");
+    Prepare(c, wire, parts, "http,https");
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.c_str());
     curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
