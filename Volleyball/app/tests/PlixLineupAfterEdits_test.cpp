@@ -109,6 +109,59 @@ TEST_F(LineupAfterEdits, ARallyChangedInTheListWithASubstitutionLastLeavesThePan
     ExpectAtServe(tally, "a rally shown in the list and left with Esc");
 }
 
+// A substitution shown again with Ctrl+L and changed so that the player
+// coming in is already on court, or the player going out is on the bench,
+// is refused as it would be when typed: the scorer is told why, the panel
+// keeps the change for correcting, and Esc leaves the substitution, the
+// court and the marks as they were.
+TEST_F(LineupAfterEdits, ASubstitutionChangedIntoOneTheCourtDoesNotAllowIsRefused) {
+    CReferenceScorer tally;
+    BeginGame(tally);
+    Ace(Court(visitor)[2]);
+    tally.RallyWonBy(CReferenceScorer::kHome);
+    Substitute(h[6], h[2]);
+    tally.Substitute(CReferenceScorer::kHome, h[6].GetValue(), h[2].GetValue());
+    struct SCase {
+        const char* what;
+        bool incoming;  // the field changed: the player coming in, or going out
+        TPlrID typed;
+        std::string told;
+    };
+    const SCase cases[] = {
+        {"a player on court brought in", true, h[3],
+         h[3].GetLastName() + " Is Already In The Game And Can Not Be Subbed In"},
+        {"a player on the bench taken out", false, h[9],
+         h[9].GetLastName() + " Is Not In The Game And Can Not Be Subbed Out"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui.messages.clear();
+        Key(Qt::Key_L, Qt::ControlModifier);
+        ASSERT_TRUE(Panel().GetEditMode());
+        CKorvexPlayEntryPlayer& field = c.incoming ? Panel().GetOffensiveField() : Panel().GetDefensiveField();
+        field.SetItemFocus();
+        field.selectAll();
+        Type(c.typed);
+        Key(Qt::Key_Return);
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].text, c.told);
+        EXPECT_TRUE(Panel().GetEditMode()) << "the change was taken";
+        Key(Qt::Key_Escape);
+        ASSERT_FALSE(Panel().GetEditMode());
+        ExpectAtServe(tally, "the change left");
+        EXPECT_EQ(Stat(1, h[6], "INGAME"), 1);
+        EXPECT_EQ(Stat(1, h[2], "INGAME"), 0);
+        EXPECT_EQ(Stat(1, h[3], "INGAME"), 1);
+        EXPECT_EQ(Stat(1, h[9], "PLAYED"), 0);
+    }
+    // Rebuild Stats finds the figures the window kept.
+    const std::string stored = MatchFigures();
+    ui.answers.push_back(IDYES);
+    Menu(ID_EDIT_REBUILD_STATS);
+    ui.answers.clear();
+    EXPECT_EQ(MatchFigures(), stored);
+}
+
 // Game 1 won with a substitute on court and ended; whatever ended it is
 // taken back but the end of the game, Start Next Game opens game 2 with
 // game 1's starters (not the substitute) once Use Previous Starting Players
