@@ -30,9 +30,10 @@ void TurnIfServeGained(const CPlixEvent* rally, TTmID team, CPlixPlrIDArray& lin
     lineup.RotateToFront(order.NextPlayer(TPlrID()));
 }
 
-// The event's substitutions of the team, made on the lineup before it.
-void Substitute(const CKorvexEvent& event, TTmID team, CPlixPlrIDArray& lineup) {
-    for (const CKorvexSegment* p = event.GetHeadSegment(); p; p = p->GetNextSegment()) {
+// The event's substitutions of the team, made on the lineup before it (those
+// before `stop` alone, when one is given).
+void Substitute(const CKorvexEvent& event, TTmID team, CPlixPlrIDArray& lineup, const CKorvexSegment* stop = nullptr) {
+    for (const CKorvexSegment* p = event.GetHeadSegment(); p && p != stop; p = p->GetNextSegment()) {
         TPlrID in(p->GetPlayer(PlixPlay::kSlotIn));
         if (in.GetTeam() == team) lineup.SubstitutePlayer(in, TPlrID(p->GetPlayer(PlixPlay::kSlotOut)));
     }
@@ -152,6 +153,14 @@ bool CPlixEvent::ApplySubstitutions(TTmID team, CPlixPlrIDArray& lineup) const {
     lineup = prev ? prev->LineupAt(team).lineup : CPlixPlrIDArray();
     Substitute(*this, team, lineup);
     return true;
+}
+
+bool CPlixEvent::AcceptsSubstitutionAt(const CKorvexSegment& sub, const CKorvexSegment* at) const {
+    const TTmID team(sub.GetTMID());
+    const CPlixEvent* prev = PrevEvent();
+    CPlixPlrIDArray lineup = prev ? prev->LineupAt(team).lineup : CPlixPlrIDArray();
+    Substitute(*this, team, lineup, at);
+    return SubstitutionFits(sub, lineup);
 }
 
 const CPlixEvent* CPlixEvent::LatestRally() const {
