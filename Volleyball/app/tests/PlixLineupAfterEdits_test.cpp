@@ -162,6 +162,46 @@ TEST_F(LineupAfterEdits, ASubstitutionChangedIntoOneTheCourtDoesNotAllowIsRefuse
     EXPECT_EQ(MatchFigures(), stored);
 }
 
+// So is the last starter typed, changed with Ctrl+L into a player already
+// starting, or into a rotation place another starter holds.
+TEST_F(LineupAfterEdits, AStarterChangedIntoOneTheLineupHasIsRefused) {
+    TypeLineups();
+    const std::vector<TPlrID> starters(v.begin(), v.begin() + 6);
+    ASSERT_EQ(Court(visitor), starters);
+    struct SCase {
+        const char* what;
+        bool position;  // the field changed: the rotation place, or the player
+        std::string typed, told;
+    };
+    const SCase cases[] = {
+        {"a starter typed again", false, v[0].GetTrimmedJerseyNumber(),
+         v[0].GetLastName() + " Is Already In The Game And Can Not Be Subbed In"},
+        {"a place taken", true, "1", v[0].GetLastName() + " Is Already In The Game in the Selected Rotation Position"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui.messages.clear();
+        Key(Qt::Key_L, Qt::ControlModifier);
+        ASSERT_TRUE(Panel().GetEditMode());
+        CKorvexPlayEntryPlayer& field = c.position ? Panel().GetDefensiveField() : Panel().GetOffensiveField();
+        field.SetItemFocus();
+        field.selectAll();
+        QTest::keyClicks(Focus(), QString::fromStdString(c.typed));
+        Key(Qt::Key_Return);
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].text, c.told);
+        EXPECT_TRUE(Panel().GetEditMode()) << "the change was taken";
+        Key(Qt::Key_Escape);
+        ASSERT_FALSE(Panel().GetEditMode());
+        EXPECT_EQ(Court(visitor), starters);
+        for (TPlrID p : starters) EXPECT_EQ(Stat(1, p, "STARTED"), 1) << p.GetTrimmedJerseyNumber();
+    }
+    // The visitors' first server serves.
+    EXPECT_EQ(ServeField(), v[0]);
+    Ace(Court(home)[2]);
+    EXPECT_EQ(Score(1, visitor), 1);
+}
+
 // Game 1 won with a substitute on court and ended; whatever ended it is
 // taken back but the end of the game, Start Next Game opens game 2 with
 // game 1's starters (not the substitute) once Use Previous Starting Players
