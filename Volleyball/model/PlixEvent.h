@@ -125,6 +125,10 @@ public:
     // the player coming in is not on court and the player going out is.
     // Says why not, as a substitution entered is told.
     bool AcceptsSubstitutionAt(const CKorvexSegment& sub, const CKorvexSegment* at) const;
+    // The same for a starter in this starting lineup, on the lineup its
+    // other starters make: the player is not in it yet and his rotation
+    // position is free.
+    bool AcceptsStarterAt(const CKorvexSegment& starter, const CKorvexSegment* at) const;
     // The state after this event given the state it begins with (the state
     // after the event before it): what a pass through the game hands on
     // from one event to the next, without walking back.

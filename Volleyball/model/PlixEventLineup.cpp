@@ -163,6 +163,22 @@ bool CPlixEvent::AcceptsSubstitutionAt(const CKorvexSegment& sub, const CKorvexS
     return SubstitutionFits(sub, lineup);
 }
 
+bool CPlixEvent::AcceptsStarterAt(const CKorvexSegment& starter, const CKorvexSegment* at) const {
+    const TTmID team(starter.GetTMID());
+    CPlixPlrIDArray lineup;
+    for (const CKorvexSegment* p = GetHeadSegment(); p; p = p->GetNextSegment()) {
+        const TPlrID player(p->GetPlayer(PlixPlay::kSlotIn));
+        const unsigned long position = p->GetPlayer(PlixPlay::kSlotPosition);  // from 0
+        if (p != at && player.GetTeam() == team &&
+            position < static_cast<unsigned long>(CPlixPlrIDArray::kCourtPlayers))
+            lineup.SetAt(static_cast<int>(position), player);
+    }
+    const TPlrID player(starter.GetPlayer(PlixPlay::kSlotIn));
+    const long position = static_cast<long>(starter.GetPlayer(PlixPlay::kSlotPosition));
+    if (position < 0) return lineup.AddPlayer(player) >= 0;
+    return position < CPlixPlrIDArray::kCourtPlayers && lineup.SetAtPosition(static_cast<int>(position), player);
+}
+
 const CPlixEvent* CPlixEvent::LatestRally() const {
     const CPlixEvent* rally = this;
     while (rally && !rally->IsRallyEvent()) rally = rally->PrevEvent();

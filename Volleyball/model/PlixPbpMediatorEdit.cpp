@@ -424,6 +424,10 @@ int CPlixPbpMediator::ChangeObject(IKorvexEditableObject* object, const IKorvexE
         changed->GetPlayType() == CPlixSegment::kSubOrStarter &&
         changed->GetSubPlayType() == CPlixSegment::kSubSubstitution && !event->AcceptsSubstitutionAt(*changed, play))
         return 0;
+    // So is a starter: a player twice in the lineup, or two in one place.
+    if (event && changed && event->IsStartingLineup() && changed->GetPlayType() == CPlixSegment::kSubOrStarter &&
+        changed->GetSubPlayType() == CPlixSegment::kSubStarter && !event->AcceptsStarterAt(*changed, play))
+        return 0;
     return CKorvexPlaybyPlayMediator::ChangeObject(object, edited);
 }
 
