@@ -265,8 +265,13 @@ int CKorvexPlayEntryDialog::ShowSegment(CKorvexSegment* play) {
 void CKorvexPlayEntryDialog::EndEditMode() {
     SetEditMode(0, 1);
     CKorvexPlaybyPlayMediator* mediator = GetMediator();
+    const int statesBefore = m_statesEntered;
     if (mediator) mediator->RestoreState();
-    SwitchStateAfterPlay(mediator ? mediator->GetCurrentSegment() : nullptr);
+    // A mediator that has put the panel where the plays left lead (at the
+    // next serve after a substitution, with both lineups in) keeps it
+    // there: the state that follows entering the last play again (Subs,
+    // waiting for another substitution) would drop the next serve typed.
+    if (m_statesEntered == statesBefore) SwitchStateAfterPlay(mediator ? mediator->GetCurrentSegment() : nullptr);
 }
 
 // ---------------------------------------------------------------- entering

@@ -101,18 +101,23 @@ int CPlixEvent::AddStarterPlay(CKorvexSegment* play, IZorLibEditableObject* afte
 }
 
 int CPlixEvent::AddSubstitutionPlay(CKorvexSegment* play, IZorLibEditableObject* after) {
-    TPlrID in(play->GetPlayer(CPlixSegment::kSlotIn)), out(play->GetPlayer(CPlixSegment::kSlotOut));
     CPlixPlrIDArray lineup;
     GetLineup(TTmID(play->GetTMID()), lineup);
+    if (!SubstitutionFits(*play, lineup)) return 0;
+    return CKorvexEvent::AddObject(play, after);
+}
+
+bool CPlixEvent::SubstitutionFits(const CKorvexSegment& sub, const CPlixPlrIDArray& lineup) {
+    TPlrID in(sub.GetPlayer(CPlixSegment::kSlotIn)), out(sub.GetPlayer(CPlixSegment::kSlotOut));
     if (lineup.Member(in)) {
         ShowLineupMessage(in, CPlixPlrIDArray::kAlreadyInGame);
-        return 0;
+        return false;
     }
     if (!lineup.Member(out)) {
         ShowLineupMessage(out, kNotInGame);
-        return 0;
+        return false;
     }
-    return CKorvexEvent::AddObject(play, after);
+    return true;
 }
 
 // ---------------------------------------------------------------- predicates

@@ -120,6 +120,15 @@ public:
     void GetLineupForNextRally(TTmID team, CPlixPlrIDArray& lineup) const;
     // Forgets the cached starting lineup here (and in every later event).
     void ClearStartersCache(bool later);
+    // Whether `sub` may stand in this substitution event in place of its
+    // play `at`, on the lineup the event's substitutions before `at` leave:
+    // the player coming in is not on court and the player going out is.
+    // Says why not, as a substitution entered is told.
+    bool AcceptsSubstitutionAt(const CKorvexSegment& sub, const CKorvexSegment* at) const;
+    // The same for a starter in this starting lineup, on the lineup its
+    // other starters make: the player is not in it yet and his rotation
+    // position is free.
+    bool AcceptsStarterAt(const CKorvexSegment& starter, const CKorvexSegment* at) const;
     // The state after this event given the state it begins with (the state
     // after the event before it): what a pass through the game hands on
     // from one event to the next, without walking back.
@@ -159,6 +168,8 @@ private:
     bool HandsOnStateBefore() const;
     int AddStarterPlay(CKorvexSegment* play, IZorLibEditableObject* after);
     int AddSubstitutionPlay(CKorvexSegment* play, IZorLibEditableObject* after);
+    // A substitution's players against the lineup it is made on.
+    static bool SubstitutionFits(const CKorvexSegment& sub, const CPlixPlrIDArray& lineup);
 
     // A team's lineup at the event, as worked out from the event before it.
     struct SLineupAt {

@@ -30,9 +30,10 @@ void TurnIfServeGained(const CPlixEvent* rally, TTmID team, CPlixPlrIDArray& lin
     lineup.RotateToFront(order.NextPlayer(TPlrID()));
 }
 
-// The event's substitutions of the team, made on the lineup before it.
-void Substitute(const CKorvexEvent& event, TTmID team, CPlixPlrIDArray& lineup) {
-    for (const CKorvexSegment* p = event.GetHeadSegment(); p; p = p->GetNextSegment()) {
+// The event's substitutions of the team, made on the lineup before it (those
+// before `stop` alone, when one is given).
+void Substitute(const CKorvexEvent& event, TTmID team, CPlixPlrIDArray& lineup, const CKorvexSegment* stop = nullptr) {
+    for (const CKorvexSegment* p = event.GetHeadSegment(); p && p != stop; p = p->GetNextSegment()) {
         TPlrID in(p->GetPlayer(PlixPlay::kSlotIn));
         if (in.GetTeam() == team) lineup.SubstitutePlayer(in, TPlrID(p->GetPlayer(PlixPlay::kSlotOut)));
     }
@@ -152,6 +153,30 @@ bool CPlixEvent::ApplySubstitutions(TTmID team, CPlixPlrIDArray& lineup) const {
     lineup = prev ? prev->LineupAt(team).lineup : CPlixPlrIDArray();
     Substitute(*this, team, lineup);
     return true;
+}
+
+bool CPlixEvent::AcceptsSubstitutionAt(const CKorvexSegment& sub, const CKorvexSegment* at) const {
+    const TTmID team(sub.GetTMID());
+    const CPlixEvent* prev = PrevEvent();
+    CPlixPlrIDArray lineup = prev ? prev->LineupAt(team).lineup : CPlixPlrIDArray();
+    Substitute(*this, team, lineup, at);
+    return SubstitutionFits(sub, lineup);
+}
+
+bool CPlixEvent::AcceptsStarterAt(const CKorvexSegment& starter, const CKorvexSegment* at) const {
+    const TTmID team(starter.GetTMID());
+    CPlixPlrIDArray lineup;
+    for (const CKorvexSegment* p = GetHeadSegment(); p; p = p->GetNextSegment()) {
+        const TPlrID player(p->GetPlayer(PlixPlay::kSlotIn));
+        const unsigned long position = p->GetPlayer(PlixPlay::kSlotPosition);  // from 0
+        if (p != at && player.GetTeam() == team &&
+            position < static_cast<unsigned long>(CPlixPlrIDArray::kCourtPlayers))
+            lineup.SetAt(static_cast<int>(position), player);
+    }
+    const TPlrID player(starter.GetPlayer(PlixPlay::kSlotIn));
+    const long position = static_cast<long>(starter.GetPlayer(PlixPlay::kSlotPosition));
+    if (position < 0) return lineup.AddPlayer(player) >= 0;
+    return position < CPlixPlrIDArray::kCourtPlayers && lineup.SetAtPosition(static_cast<int>(position), player);
 }
 
 const CPlixEvent* CPlixEvent::LatestRally() const {

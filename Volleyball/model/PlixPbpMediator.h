@@ -108,6 +108,9 @@ public:
     // Removes a game after a question; the later games' rows move down.
     [[nodiscard]] int DeleteGame(CKorvexPeriod* game);
     [[nodiscard]] int ObjectChanged(IKorvexEditableObject* object) override;
+    // A play changed in the panel; a substitution changed is held to the
+    // checks of one entered, and a refused one changes nothing.
+    [[nodiscard]] int ChangeObject(IKorvexEditableObject* object, const IKorvexEditableObject& edited) override;
     int ShowObject(IKorvexEditableObject* object) override;
     void ShowLineups(CKorvexEvent* event);
     // Rebuilds the match's statistics, then checks for errors.

@@ -412,6 +412,25 @@ int CPlixPbpMediator::DeleteGame(CKorvexPeriod* game) {
 
 // ---------------------------------------------------------------- upkeep after an edit
 
+int CPlixPbpMediator::ChangeObject(IKorvexEditableObject* object, const IKorvexEditableObject& edited) {
+    // A substitution entered is refused when its player coming in is on
+    // court or its player going out is not; changed, it is held to the same
+    // (one player was left on court twice, and the one he replaced in no
+    // slot at all).
+    const auto* play = dynamic_cast<const CKorvexSegment*>(object);
+    const auto* changed = dynamic_cast<const CKorvexSegment*>(&edited);
+    const auto* event = play ? dynamic_cast<const CPlixEvent*>(play->GetEvent()) : nullptr;
+    if (event && changed && event->GetEventType() == eEventSubs &&
+        changed->GetPlayType() == CPlixSegment::kSubOrStarter &&
+        changed->GetSubPlayType() == CPlixSegment::kSubSubstitution && !event->AcceptsSubstitutionAt(*changed, play))
+        return 0;
+    // So is a starter: a player twice in the lineup, or two in one place.
+    if (event && changed && event->IsStartingLineup() && changed->GetPlayType() == CPlixSegment::kSubOrStarter &&
+        changed->GetSubPlayType() == CPlixSegment::kSubStarter && !event->AcceptsStarterAt(*changed, play))
+        return 0;
+    return CKorvexPlaybyPlayMediator::ChangeObject(object, edited);
+}
+
 int CPlixPbpMediator::ObjectChanged(IKorvexEditableObject* object) {
     int written = 1;
     if (auto* event = dynamic_cast<CPlixEvent*>(object)) {

@@ -71,7 +71,15 @@ int CPlixPbpMediator::EndGame() {
 
 int CPlixPbpMediator::EndGameNow() {
     CKorvexEvent* current = GetCurrentEvent();
-    if (!current) return 0;
+    if (!current) {
+        // A game whose end is its last event has no current event (the next
+        // play would open a new one): the end of the match or the next game
+        // taken back leaves it so. It is ended already; the next game may
+        // start.
+        const CKorvexPeriod* game = GetCurrentPeriod();
+        const CKorvexEvent* last = game ? game->GetTailEvent() : nullptr;
+        return last && last->IsEndOfPeriod() ? 1 : 0;
+    }
     // Back in a game that has its end already (its empty successor was
     // just removed): it is not ended twice.
     if (current->IsEndOfPeriod()) {
