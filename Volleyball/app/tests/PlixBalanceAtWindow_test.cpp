@@ -89,14 +89,8 @@ TEST_F(BoxBalance, ByGameItWeighsTheChosenGameAndByMatchTheWholeMatch) {
     EXPECT_EQ(Balance()[team].Text(kKills), "3");
 }
 
-class PbpBalance : public ScorerAtWindow {
+class PbpBalance : public RallyScoredAtWindow {
 protected:
-    void SetUp() override {
-        ScorerAtWindow::SetUp();
-        if (HasFatalFailure()) return;
-        SaveRallyScoringGames({true, true, true});
-        TypeLineups();
-    }
     // The "GW" cell of a team's row, the line score's last column.
     std::string GamesWon(TTmID team) { return LineCell(team, view->GetLineScore().GetColumnCount() - 1); }
     std::map<std::string, CPlixDlgBalance::SResult> Balance() {

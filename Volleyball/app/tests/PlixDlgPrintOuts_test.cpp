@@ -462,6 +462,14 @@ using TRow = std::vector<std::string>;
 // from the rules of each report, not worked out by the report code.
 class PrintedForms : public PrintSeasonWindow {
 protected:
+    // A team that never met `from`, with matches of its own (0 when none).
+    unsigned long TeamThatNeverMet(unsigned long from) {
+        return static_cast<unsigned long>(Number(Format(
+            "SELECT t.TMID FROM TEAMS t WHERE t.TMID <> %lu AND t.TMID NOT IN (SELECT H_TMID FROM COMPETITIONS "
+            "WHERE V_TMID = %lu UNION SELECT V_TMID FROM COMPETITIONS WHERE H_TMID = %lu) AND EXISTS (SELECT 1 FROM "
+            "COMPETITIONS c WHERE c.STATUS = 0 AND (c.H_TMID = t.TMID OR c.V_TMID = t.TMID)) ORDER BY t.TMID LIMIT 1",
+            from, from, from)));
+    }
     // File > Print Season...: only these matches, teams and reports (by
     // their titles in the lists) checked, then Print.
     void Print(const std::vector<unsigned long>& matches, const std::vector<unsigned long>& teams,
@@ -611,12 +619,7 @@ TEST_F(PrintedForms, APlayerMovedToAnotherTeamBringsNoneOfHisOldMatchesToIt) {
         from)));
     ASSERT_GT(player, 0u);
     ASSERT_GT(Number(Format("SELECT sum(K) FROM SEASON WHERE PLRID = %lu", player)), 0);
-    // A team that never met the old one, with matches of its own.
-    const unsigned long to = static_cast<unsigned long>(Number(Format(
-        "SELECT t.TMID FROM TEAMS t WHERE t.TMID <> %lu AND t.TMID NOT IN (SELECT H_TMID FROM COMPETITIONS WHERE "
-        "V_TMID = %lu UNION SELECT V_TMID FROM COMPETITIONS WHERE H_TMID = %lu) AND EXISTS (SELECT 1 FROM "
-        "COMPETITIONS c WHERE c.STATUS = 0 AND (c.H_TMID = t.TMID OR c.V_TMID = t.TMID)) ORDER BY t.TMID LIMIT 1",
-        from, from, from)));
+    const unsigned long to = TeamThatNeverMet(from);
     ASSERT_GT(to, 0u);
     // The new team's own kills, as its players' rows in its matches give them.
     const int64_t ownKills = Number(
@@ -676,11 +679,7 @@ TEST_F(PrintedForms, AMovedPlayersOldMatchesStayOffTheNewTeamsLeadersSheetAndMat
         "LIMIT 1",
         from)));
     ASSERT_GT(player, 0u);
-    const unsigned long to = static_cast<unsigned long>(Number(Format(
-        "SELECT t.TMID FROM TEAMS t WHERE t.TMID <> %lu AND t.TMID NOT IN (SELECT H_TMID FROM COMPETITIONS WHERE "
-        "V_TMID = %lu UNION SELECT V_TMID FROM COMPETITIONS WHERE H_TMID = %lu) AND EXISTS (SELECT 1 FROM "
-        "COMPETITIONS c WHERE c.STATUS = 0 AND (c.H_TMID = t.TMID OR c.V_TMID = t.TMID)) ORDER BY t.TMID LIMIT 1",
-        from, from, from)));
+    const unsigned long to = TeamThatNeverMet(from);
     ASSERT_GT(to, 0u);
     const std::string lastName = Text(Format("SELECT LASTNAME FROM ROSTERS WHERE PLRID = %lu", player));
     ASSERT_FALSE(lastName.empty());

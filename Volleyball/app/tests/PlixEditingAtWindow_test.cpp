@@ -9,14 +9,8 @@
 
 namespace editing_at_window {
 
-class EditingAtWindow : public ScorerAtWindow {
+class EditingAtWindow : public RallyScoredAtWindow {
 protected:
-    void SetUp() override {
-        ScorerAtWindow::SetUp();
-        if (HasFatalFailure()) return;
-        SaveRallyScoringGames({true, true, true});
-        TypeLineups();
-    }
     // What the panel offers the scorer: its state, play, team and the
     // server in the serve field.
     std::string Entry() {

@@ -205,18 +205,8 @@ TEST_F(GameWinnerEdited, AGameDeletedAfterMatchFinishedLeavesTheTeamsTheSetsLeft
 TEST_F(GameWinnerEdited, AGameRebuiltUnderChangedRulesNamesTheWinnerItsNewScoreGives) {
     using ESide = CReferenceScorer::ESide;
     const ESide kHome = CReferenceScorer::kHome, kVisitor = CReferenceScorer::kVisitor;
-    SaveRallyScoringGames({true});
-    TypeLineups();
-    ChooseServingTeam(false);
-    ServiceError();          // the visitors': won by the home side
-    Ace(Court(visitor)[1]);  // home
-    ServiceError();          // the home side's: visitors
-    Ace(Court(home)[1]);     // visitors
-    ServiceError();          // home
+    PlayGameOneInRallyScoringAndFinish();
     const std::vector<ESide> rallies = {kHome, kHome, kVisitor, kVisitor, kHome};
-    NextGame(true);
-    Ace(Court(visitor)[1]);
-    Menu(ID_GAME_MATCH_FINISHED);
     ASSERT_EQ(Score(1, home), 3);
     ASSERT_EQ(Score(1, visitor), 2);
 

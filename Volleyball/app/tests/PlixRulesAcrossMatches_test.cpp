@@ -80,18 +80,8 @@ TEST_F(RulesAcrossMatches, RulesSavedWithNoMatchOpenScoreTheNextMatchOpened) {
 // with game 1 won 3-2 by the home side and the match 2-0, and Rebuild
 // Stats finds nothing to change.
 TEST_F(RulesAcrossMatches, APackedMatchFromASeasonOfOtherRulesKeepsItsWinnersAndResult) {
-    SaveRallyScoringGames({true});
-    TypeLineups();
-    ChooseServingTeam(false);
-    ServiceError();          // the visitors': won by the home side
-    Ace(Court(visitor)[1]);  // home
-    ServiceError();          // the home side's: visitors
-    Ace(Court(home)[1]);     // visitors
-    ServiceError();          // home
+    PlayGameOneInRallyScoringAndFinish();
     const std::vector<ESide> rallies = {kHome, kHome, kVisitor, kVisitor, kHome};
-    NextGame(true);
-    Ace(Court(visitor)[1]);
-    Menu(ID_GAME_MATCH_FINISHED);
     Menu(ID_FILE_CLOSE_MATCH);
 
     // The truth: the rules of each season over the same rallies.

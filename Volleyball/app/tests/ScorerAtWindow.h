@@ -106,6 +106,24 @@ protected:
         ui.answers.clear();
     }
 
+    // A short match whose game 1 only rally scoring gives a winner: game 1
+    // saved to rally scoring, the visitors serving first, five rallies won
+    // by home, home, visitors, visitors, home (3-2 under rally scoring, a
+    // tie under side-out), then game 2 with one home ace and Match Finished.
+    void PlayGameOneInRallyScoringAndFinish() {
+        SaveRallyScoringGames({true});
+        TypeLineups();
+        ChooseServingTeam(false);
+        ServiceError();          // the visitors': won by the home side
+        Ace(Court(visitor)[1]);  // home
+        ServiceError();          // the home side's: visitors
+        Ace(Court(home)[1]);     // visitors
+        ServiceError();          // home
+        NextGame(true);
+        Ace(Court(visitor)[1]);
+        Menu(ID_GAME_MATCH_FINISHED);
+    }
+
     // Configure > Rules: the season's rules file chosen, the first games'
     // "start in rally scoring" boxes ticked or cleared as given (the
     // others left as they are), Save, Close; the window active again.
@@ -278,4 +296,16 @@ protected:
     CPlixViewPbp* view = nullptr;
     TTmID home, visitor;
     std::vector<TPlrID> h, v;
+};
+
+// A match ready for its first serve: every game in rally scoring and both
+// teams' lineups typed.
+class RallyScoredAtWindow : public ScorerAtWindow {
+protected:
+    void SetUp() override {
+        ScorerAtWindow::SetUp();
+        if (HasFatalFailure()) return;
+        SaveRallyScoringGames({true, true, true});
+        TypeLineups();
+    }
 };
