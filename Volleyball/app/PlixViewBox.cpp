@@ -343,7 +343,7 @@ void CPlixViewBox::OnSelchangeGame() {
 
 bool CPlixViewBox::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn)
-        if (auto* list = qobject_cast<CKorvexStatisticsList*>(watched)) m_currentGrid = list;
+        if (auto* list = qobject_cast<CKorvexStatisticsList*>(watched)) SetCurrentGrid(list);
     return CPlixView::eventFilter(watched, event);
 }
 
@@ -363,6 +363,13 @@ int CPlixViewBox::StepLineScore(int amount) {
     return amount < 0 ? m_lineScore->DecrementTeamScore() : m_lineScore->IncrementTeamScore(amount);
 }
 
+void CPlixViewBox::SetCurrentGrid(CKorvexStatisticsList* list) {
+    m_currentGrid = list;
+    // The label above the grids names the player "+" steps, not the last
+    // one chosen in another grid (a tab or the focus moved on).
+    if (auto* grid = dynamic_cast<CPlixViewBoxListCtrl*>(list)) grid->ShowCurrentPlayer(grid->GetSelectedRow());
+}
+
 void CPlixViewBox::FollowShownList() {
     if (!m_currentGrid || m_currentGrid->isVisibleTo(this)) return;
     // "+" and "-" step what the scorer sees: the list a tab hid hands over
@@ -374,7 +381,7 @@ void CPlixViewBox::FollowShownList() {
     if (!team->isVisibleTo(this)) team = team == m_homeTabs ? m_visitorTabs : m_homeTabs;
     auto* shown = qobject_cast<CKorvexStatisticsList*>(team->GetList(team->GetCurSel()));
     if (!shown || !shown->isVisibleTo(this)) return;
-    m_currentGrid = shown;
+    SetCurrentGrid(shown);
     shown->setFocus(Qt::TabFocusReason);
 }
 

@@ -89,6 +89,8 @@ private:
     // The current grid hidden by a tab or a View command: the list shown in
     // its place becomes the current grid and takes the keyboard focus.
     void FollowShownList();
+    // The grid "+" and "-" step from now on, its current player named.
+    void SetCurrentGrid(CKorvexStatisticsList* list);
     void AddCommands();
 
     QLabel* m_gameLabel = nullptr;

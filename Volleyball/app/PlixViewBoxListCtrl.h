@@ -28,6 +28,9 @@ public:
 
     explicit CPlixViewBoxListCtrl(QWidget* parent = nullptr);
     ~CPlixViewBoxListCtrl() override;
+    // Names the player of `row` in the screen's player label, when the grid
+    // has one (the statistics grids), as a cell chosen there does.
+    void ShowCurrentPlayer(int row);
 
     // The team, the game count and the columns (the grid keeps its own copy;
     // the first two are the number and the name). Fills the rows.
@@ -93,7 +96,6 @@ protected:
 
 private:
     bool IsTyping() const { return state() == QAbstractItemView::EditingState; }
-    void ShowCurrentPlayer(int row);
     // Steps a cell, as IncrementStat steps the current one.
     int StepCell(int row, int col, int amount);
     // Whether the column may change.

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTest>
@@ -57,9 +58,14 @@ TEST_F(BoxGridCrossings, PlusAndMinusStepTheGridShownAfterATabIsChosen) {
     CPlixViewBoxListCtrl& homeStats = view.HomeStats();
     ASSERT_NE(nullptr, TypeInto(homeStats, homeStats.FindPlayer(home), "K", "7"));
 
+    const auto name = [](TPlrID p) { return p.GetFirstName() + " " + p.GetLastName(); };
+    EXPECT_EQ(name(home), view.PlayerDisplay().text().toStdString());
+
     ClickTab(view.TeamTabs(), 1);  // the visitors
     ASSERT_TRUE(visitorStats.isVisible());
     EXPECT_EQ(7, Stat(home, 1, "K"));
+    // The label above the grids names the player "+" steps.
+    EXPECT_EQ(name(visitor), view.PlayerDisplay().text().toStdString());
     view.PlusButton().click();
     view.PlusButton().click();
     view.MinusButton().click();
@@ -69,6 +75,7 @@ TEST_F(BoxGridCrossings, PlusAndMinusStepTheGridShownAfterATabIsChosen) {
 
     // View > Home Team Only (F10): the home grid again, its cell as left.
     Menu(ID_VIEW_HOME_ONLY);
+    EXPECT_EQ(name(home), view.PlayerDisplay().text().toStdString());
     view.PlusButton().click();
     EXPECT_EQ(8, Stat(home, 1, "K"));
     EXPECT_EQ(1, Stat(visitor, 1, "K"));
