@@ -94,8 +94,11 @@ TEST_F(Readme, TheNewcomersStepsNameWhatTheWindowShows) {
     for (QMenu* menu : frame.menuBar()->findChildren<QMenu*>()) emit menu->aboutToShow();
 
     // "Menu › Item" (or "Menu > Item"), with its key when one follows in
-    // brackets: the menu's item of that text, the longest that fits.
-    static const std::regex path(R"re(\b(File|Edit|View|Game Control|Configure|Webcast|Help) (?:›|>) ([^`]+))re");
+    // brackets: the menu's item of that text, the longest that fits. What
+    // follows is read no further than an item and its key can reach: the
+    // regex steps a frame a letter, and a run to the next backtick could
+    // be a page long.
+    static const std::regex path(R"re(\b(File|Edit|View|Game Control|Configure|Webcast|Help) (?:›|>) ([^`]{1,80}))re");
     int paths = 0;
     for (auto it = std::sregex_iterator(text.begin(), text.end(), path); it != std::sregex_iterator(); ++it) {
         const std::string named = (*it)[1], rest = (*it)[2];
