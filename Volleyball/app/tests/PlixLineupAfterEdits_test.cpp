@@ -29,6 +29,24 @@ protected:
         Key(Qt::Key_Escape);
         ASSERT_EQ(State(), ePlixEntryServe);
     }
+    // Ctrl+L on the last play, `typed` over one of its fields, Enter: the
+    // change is refused with `told` alone and the panel keeps it for
+    // correcting; Esc then leaves it.
+    void ExpectLastPlayChangeRefused(bool defensiveField, const std::string& typed, const std::string& told) {
+        ui.messages.clear();
+        Key(Qt::Key_L, Qt::ControlModifier);
+        ASSERT_TRUE(Panel().GetEditMode());
+        CKorvexPlayEntryPlayer& field = defensiveField ? Panel().GetDefensiveField() : Panel().GetOffensiveField();
+        field.SetItemFocus();
+        field.selectAll();
+        QTest::keyClicks(Focus(), QString::fromStdString(typed));
+        Key(Qt::Key_Return);
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].text, told);
+        EXPECT_TRUE(Panel().GetEditMode()) << "the change was taken";
+        Key(Qt::Key_Escape);
+        ASSERT_FALSE(Panel().GetEditMode());
+    }
     // Starters typed (home first), the home side to serve: the tally too.
     void BeginGame(CReferenceScorer& tally) {
         TypeLineups();
@@ -135,19 +153,8 @@ TEST_F(LineupAfterEdits, ASubstitutionChangedIntoOneTheCourtDoesNotAllowIsRefuse
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.what);
-        ui.messages.clear();
-        Key(Qt::Key_L, Qt::ControlModifier);
-        ASSERT_TRUE(Panel().GetEditMode());
-        CKorvexPlayEntryPlayer& field = c.incoming ? Panel().GetOffensiveField() : Panel().GetDefensiveField();
-        field.SetItemFocus();
-        field.selectAll();
-        Type(c.typed);
-        Key(Qt::Key_Return);
-        ASSERT_EQ(ui.messages.size(), 1u);
-        EXPECT_EQ(ui.messages[0].text, c.told);
-        EXPECT_TRUE(Panel().GetEditMode()) << "the change was taken";
-        Key(Qt::Key_Escape);
-        ASSERT_FALSE(Panel().GetEditMode());
+        ExpectLastPlayChangeRefused(!c.incoming, c.typed.GetTrimmedJerseyNumber(), c.told);
+        if (HasFatalFailure()) return;
         ExpectAtServe(tally, "the change left");
         EXPECT_EQ(Stat(1, h[6], "INGAME"), 1);
         EXPECT_EQ(Stat(1, h[2], "INGAME"), 0);
@@ -180,19 +187,8 @@ TEST_F(LineupAfterEdits, AStarterChangedIntoOneTheLineupHasIsRefused) {
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.what);
-        ui.messages.clear();
-        Key(Qt::Key_L, Qt::ControlModifier);
-        ASSERT_TRUE(Panel().GetEditMode());
-        CKorvexPlayEntryPlayer& field = c.position ? Panel().GetDefensiveField() : Panel().GetOffensiveField();
-        field.SetItemFocus();
-        field.selectAll();
-        QTest::keyClicks(Focus(), QString::fromStdString(c.typed));
-        Key(Qt::Key_Return);
-        ASSERT_EQ(ui.messages.size(), 1u);
-        EXPECT_EQ(ui.messages[0].text, c.told);
-        EXPECT_TRUE(Panel().GetEditMode()) << "the change was taken";
-        Key(Qt::Key_Escape);
-        ASSERT_FALSE(Panel().GetEditMode());
+        ExpectLastPlayChangeRefused(c.position, c.typed, c.told);
+        if (HasFatalFailure()) return;
         EXPECT_EQ(Court(visitor), starters);
         for (TPlrID p : starters) EXPECT_EQ(Stat(1, p, "STARTED"), 1) << p.GetTrimmedJerseyNumber();
     }
