@@ -80,24 +80,26 @@ int CPlixEvent::AddStarterPlay(CKorvexSegment* play, IZorLibEditableObject* afte
     SetTeamid(team.GetValue());
     CPlixPlrIDArray lineup;
     GetStartingLineup(team, lineup);
-    TPlrID player(play->GetPlayer(CPlixSegment::kSlotIn));
-    // The entry field stores the typed position minus one; none is negative.
-    const long position = static_cast<long>(play->GetPlayer(CPlixSegment::kSlotPosition));
-    bool placed;
-    if (position < 0) {
-        int slot = lineup.AddPlayer(player);
-        placed = slot >= 0;
-        if (placed) play->SetPlayer(CPlixSegment::kSlotPosition, static_cast<TPbpPlayerID>(slot));
-    } else {
-        placed = position < kStarterPositions && lineup.SetAtPosition(static_cast<int>(position), player);
-    }
-    if (!placed) {
+    const bool positionTyped = static_cast<long>(play->GetPlayer(CPlixSegment::kSlotPosition)) >= 0;
+    const int slot = PlaceStarter(*play, lineup);
+    if (slot < 0) {
         SetTeamid(formerTeam);
         return 0;
     }
+    if (!positionTyped) play->SetPlayer(CPlixSegment::kSlotPosition, static_cast<TPbpPlayerID>(slot));
     int added = CKorvexEvent::AddObject(play, after);
     if (!added) SetTeamid(formerTeam);
     return added;
+}
+
+int CPlixEvent::PlaceStarter(const CKorvexSegment& starter, CPlixPlrIDArray& lineup) {
+    const TPlrID player(starter.GetPlayer(CPlixSegment::kSlotIn));
+    // The entry field stores the typed position minus one; none is negative.
+    const long position = static_cast<long>(starter.GetPlayer(CPlixSegment::kSlotPosition));
+    if (position < 0) return lineup.AddPlayer(player);
+    return position < kStarterPositions && lineup.SetAtPosition(static_cast<int>(position), player)
+               ? static_cast<int>(position)
+               : -1;
 }
 
 int CPlixEvent::AddSubstitutionPlay(CKorvexSegment* play, IZorLibEditableObject* after) {

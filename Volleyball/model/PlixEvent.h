@@ -168,6 +168,10 @@ private:
     bool HandsOnStateBefore() const;
     int AddStarterPlay(CKorvexSegment* play, IZorLibEditableObject* after);
     int AddSubstitutionPlay(CKorvexSegment* play, IZorLibEditableObject* after);
+    // A starter put into the lineup at his typed rotation place (from 0),
+    // or the first free one when none was typed: the place, or -1 (told)
+    // when the player is in it already or the place is taken.
+    static int PlaceStarter(const CKorvexSegment& starter, CPlixPlrIDArray& lineup);
     // A substitution's players against the lineup it is made on.
     static bool SubstitutionFits(const CKorvexSegment& sub, const CPlixPlrIDArray& lineup);
 

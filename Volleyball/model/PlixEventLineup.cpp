@@ -173,10 +173,7 @@ bool CPlixEvent::AcceptsStarterAt(const CKorvexSegment& starter, const CKorvexSe
             position < static_cast<unsigned long>(CPlixPlrIDArray::kCourtPlayers))
             lineup.SetAt(static_cast<int>(position), player);
     }
-    const TPlrID player(starter.GetPlayer(PlixPlay::kSlotIn));
-    const long position = static_cast<long>(starter.GetPlayer(PlixPlay::kSlotPosition));
-    if (position < 0) return lineup.AddPlayer(player) >= 0;
-    return position < CPlixPlrIDArray::kCourtPlayers && lineup.SetAtPosition(static_cast<int>(position), player);
+    return PlaceStarter(starter, lineup) >= 0;
 }
 
 const CPlixEvent* CPlixEvent::LatestRally() const {
