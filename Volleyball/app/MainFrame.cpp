@@ -30,6 +30,9 @@
 
 namespace {
 
+// What the webcast is told for the game status shown.
+std::string WebCastGameStatus(const std::string& word) { return word == "In Progress" ? "x" : word; }
+
 // Toolbar 128 in order (0: a separator) with each button's face.
 const std::pair<int, const char*> kToolbar[] = {
     {ID_FILE_NEW_MATCH, "New"},
@@ -238,34 +241,36 @@ int CMainFrame::AddWebCastMenu() {
 }
 
 void CMainFrame::OnGameStatus(int id) {
-    std::string word, option;
+    std::string word;
     switch (id) {
         case ID_GAME_STATUS_IN_PROGRESS:
-            word = "In Progress", option = "x";
+            word = "In Progress";
             break;
         case ID_GAME_STATUS_PREGAME:
-            word = option = "Pregame";
+            word = "Pregame";
             break;
         case ID_GAME_STATUS_INTERMISSION:
-            word = option = "Intermission";
+            word = "Intermission";
             break;
         case ID_GAME_STATUS_DELAYED:
-            word = option = "Delayed";
+            word = "Delayed";
             break;
         default:
             return;
     }
     SetGameStatusText(word);
-    m_gameStatusOption = option;
-    if (CKorvexWebCast* webcast = GKorvexWebCast::GetWebCast()) webcast->SetOption("CurGameStatus", option);
+    if (CKorvexWebCast* webcast = GKorvexWebCast::GetWebCast())
+        webcast->SetOption("CurGameStatus", WebCastGameStatus(word));
     OnUpdateFrameTitle();
 }
 
 void CMainFrame::OnWebCastStarted() {
     // A status chosen while no webcast ran was told to none: the menu ticks
     // it, and the webcast would never say it.
-    if (m_gameStatusOption.empty()) return;
-    if (CKorvexWebCast* webcast = GKorvexWebCast::GetWebCast()) webcast->SetOption("CurGameStatus", m_gameStatusOption);
+    const std::string& word = GetGameStatusText();
+    if (word.empty()) return;
+    if (CKorvexWebCast* webcast = GKorvexWebCast::GetWebCast())
+        webcast->SetOption("CurGameStatus", WebCastGameStatus(word));
 }
 
 void CMainFrame::UpdateTeamGamesPlayed() {

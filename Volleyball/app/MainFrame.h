@@ -98,8 +98,6 @@ private:
     CPlixFileManager m_fileManager;
     CPlixRules m_rules;
     CPlixTwitter m_twitter;
-    // What the webcast is told for the game status chosen ("" until one is).
-    std::string m_gameStatusOption;
     int m_remoteStatsMessage;
     IPlixFrameView::RemoteLines m_remotePending;
     bool m_gatheringRemote = false;
