@@ -104,10 +104,12 @@ std::string FormatValue(const std::string& form, const CKorvexVariant& v) {
         std::string width, precision;
         digits(width);
         pattern += width;
+        int places = 6;  // printf's decimals of an "f" form without a precision
         if (j < form.size() && form[j] == '.') {
             ++j;
             digits(precision);
             pattern += "." + (precision.empty() ? std::string("0") : precision);
+            places = precision.empty() ? 0 : ParseLeadingInt(precision);
         }
         while (j < form.size() && std::string_view("hlLqjzt").find(form[j]) != std::string_view::npos) ++j;
         const char conv = j < form.size() ? form[j] : '\0';
@@ -136,8 +138,7 @@ std::string FormatValue(const std::string& form, const CKorvexVariant& v) {
             case 'f':
             case 'F':
                 // With a width or flags: the plain form's digits, a half rounded up.
-                out += PrintOne((pattern + conv).c_str(),
-                                RoundedAsWritten(v.AsDouble(), precision.empty() ? 6 : ParseLeadingInt(precision)));
+                out += PrintOne((pattern + conv).c_str(), RoundedAsWritten(v.AsDouble(), places));
                 break;
             default:
                 out += PrintOne((pattern + conv).c_str(), v.AsDouble());
