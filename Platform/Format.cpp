@@ -103,9 +103,45 @@ double ParseLeadingDouble(std::string_view text) {
 
 std::string Trim(const std::string& s) { return std::string(TrimView(s)); }
 
+double RoundedAsWritten(double value, int precision) {
+    if (!std::isfinite(value) || precision < 0 || precision > 15 || std::fabs(value) >= 1e15) return value;
+    // The magnitude's shortest decimal text in fixed notation ("0.85",
+    // "0.0625"); a value so small that it needs more than the buffer is
+    // far below any half of the last digit.
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed);
+    if (res.ec != std::errc()) return std::fabs(value) < 1 ? std::copysign(0.0, value) : value;
+    std::string digits(buf, res.ptr);
+    const size_t point = digits.find('.');
+    if (point == std::string::npos || digits.size() - point - 1 <= static_cast<size_t>(precision)) return value;
+    const bool up = digits[point + 1 + static_cast<size_t>(precision)] >= '5';
+    digits.resize(precision == 0 ? point : point + 1 + static_cast<size_t>(precision));
+    if (up) {
+        // Add one in the last kept place, carrying leftwards past the point.
+        size_t i = digits.size();
+        for (;;) {
+            if (i == 0) {
+                digits.insert(digits.begin(), '1');
+                break;
+            }
+            char& c = digits[--i];
+            if (c == '.') continue;
+            if (c != '9') {
+                ++c;
+                break;
+            }
+            c = '0';
+        }
+    }
+    double rounded = 0;
+    std::from_chars(digits.data(), digits.data() + digits.size(), rounded);
+    return std::copysign(rounded, value);
+}
+
 bool AppendFixed(std::string& out, double value, int precision) {
     char buf[400];
-    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, precision);
+    const auto res =
+        std::to_chars(buf, buf + sizeof buf, RoundedAsWritten(value, precision), std::chars_format::fixed, precision);
     if (res.ec != std::errc()) return false;
     out.append(buf, res.ptr);
     return true;

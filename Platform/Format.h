@@ -14,10 +14,20 @@ std::string FormatV(const char* fmt, va_list args);
 
 // Shortest round-trip text of a double in the C locale ("12.5", "3", "-0.25").
 std::string FormatNumber(double value);
-// printf's "%.Nf" and "%lld" as the C locale writes them, appended without
-// printf (to_chars rounds the exact value as printf does): reports write
-// them by the thousand. AppendFixed is false, appending nothing, where
-// to_chars cannot (a value too long for its buffer).
+// A figure rounded at precision decimals as a person rounds it: its decimal
+// text (the shortest that reads back as the value: 0.85 for 17 / 20) with a
+// 5 after the last digit kept rounding away from zero, returned as the
+// nearest double, which printf's and to_chars's "%.Nf" then print with
+// those digits. printf alone rounds the binary value, which lies a little
+// above or below such a half: 0.85 printed 0.8 and 0.65 printed 0.7, and an
+// exact half went to the even digit (2.25 printed 2.2). Values that need no
+// rounding, that are not finite or too large for decimals come back as
+// they are.
+double RoundedAsWritten(double value, int precision);
+// "%.Nf" and "%lld" as the C locale writes them, appended without printf
+// (reports write them by the thousand); "%.Nf" rounded as RoundedAsWritten
+// rounds. AppendFixed is false, appending nothing, where to_chars cannot (a
+// value too long for its buffer).
 bool AppendFixed(std::string& out, double value, int precision);
 void AppendWhole(std::string& out, long long value);
 

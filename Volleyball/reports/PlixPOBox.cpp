@@ -377,7 +377,7 @@ void CPlixPOBox::PrintPlayerRows(CKorvexRecordSet& set) {
                     text = "100.0";
                     break;
                 case ECell::RallyShare:
-                    text = Format("%.1f", RallyPointsShare(set));
+                    text = KorvexFormatValue("%.1f", RallyPointsShare(set));
                     break;
                 case ECell::AttackPercentage:
                     text = ExtractLeadingZero(set.Format(field, 0, ""));
@@ -408,7 +408,7 @@ std::vector<std::string> CPlixPOBox::TeamPlayerLine(const CKorvexRecordSet& set)
             if (set.GetFieldValueAsDouble(attempts) != 0) text = set.Format(field, 0, "");
         } else if (field == K::PctRallyPoints) {
             const double share = RallyPointsShare(set);
-            if (std::llround(share) != 0) text = Format("%.1f", share);
+            if (std::llround(share) != 0) text = KorvexFormatValue("%.1f", share);
         } else if (field == "RE" || field == "NUMBER" || field == K::FullName || set.GetFieldValueAsInt(field) != 0) {
             text = HtmlEscape(set.Format(field, 0, ""));
         }

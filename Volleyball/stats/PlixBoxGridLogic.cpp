@@ -46,9 +46,10 @@ int64_t CellNumber(const std::string& text) {
 
 bool Is(const std::string& field, const char* name) { return EqualsNoCase(field, name); }
 
+// Three decimals, a half rounded up as the reports round it.
 std::string Pct(int64_t k, int64_t e, int64_t total, const char* format) {
-    const float pct = total == 0 ? 0.0f : static_cast<float>(k - e) / static_cast<float>(total);
-    return Format(format, static_cast<double>(pct));
+    const double pct = total == 0 ? 0.0 : static_cast<double>(k - e) / static_cast<double>(total);
+    return Format(format, RoundedAsWritten(pct, 3));
 }
 
 }  // namespace
@@ -350,7 +351,9 @@ void CPlixBoxGridLogic::UpdatePassAverages(int row) {
     if (col < 0) return;
     // Rating points over reception attempts, the player's and the team's.
     auto average = [](int64_t points, int64_t attempts) {
-        return Format("%.2f", attempts == 0 ? 0.0 : static_cast<double>(points) / static_cast<double>(attempts));
+        return Format(
+            "%.2f",
+            RoundedAsWritten(attempts == 0 ? 0.0 : static_cast<double>(points) / static_cast<double>(attempts), 2));
     };
     const TPlrID player = m_cells.GetRowPlayer(row);
     Set(row, col, average(Read(player, "PTOT"), Read(player, "PATT")));

@@ -43,7 +43,7 @@ std::string PrintOne(const char* pattern, ...) {
 
 // The plain forms tables print by the thousand, written without printf:
 // "%d" and "%i" (no flags, width or precision), "%.Nf" of a finite number
-// (to_chars rounds as printf does) and "%s". False for any other.
+// (AppendFixed: a half rounded up) and "%s". False for any other.
 bool AppendPlainForm(std::string& out, const std::string& pattern, char conv, const CKorvexVariant& v) {
     if (pattern == "%" && (conv == 'd' || conv == 'i')) {
         AppendWhole(out, static_cast<long long>(v.AsInt64()));
@@ -104,10 +104,12 @@ std::string FormatValue(const std::string& form, const CKorvexVariant& v) {
         std::string width, precision;
         digits(width);
         pattern += width;
+        int places = 6;  // printf's decimals of an "f" form without a precision
         if (j < form.size() && form[j] == '.') {
             ++j;
             digits(precision);
             pattern += "." + (precision.empty() ? std::string("0") : precision);
+            places = precision.empty() ? 0 : ParseLeadingInt(precision);
         }
         while (j < form.size() && std::string_view("hlLqjzt").find(form[j]) != std::string_view::npos) ++j;
         const char conv = j < form.size() ? form[j] : '\0';
@@ -133,6 +135,11 @@ std::string FormatValue(const std::string& form, const CKorvexVariant& v) {
             case 'X':
                 out += PrintOne((pattern + "ll" + conv).c_str(), static_cast<unsigned long long>(v.AsInt64()));
                 break;
+            case 'f':
+            case 'F':
+                // With a width or flags: the plain form's digits, a half rounded up.
+                out += PrintOne((pattern + conv).c_str(), RoundedAsWritten(v.AsDouble(), places));
+                break;
             default:
                 out += PrintOne((pattern + conv).c_str(), v.AsDouble());
                 break;
@@ -150,7 +157,11 @@ std::string CKorvexRecordSet::GetFieldValueAsString(const std::string& name, int
         long long y = 0, m = 0, d = 0;
         if (ReadStoredDate(v.AsString(), y, m, d)) return ::Format("%02lld/%02lld/%04lld", m, d, y);
     }
-    if ((v.IsInt() || v.IsDouble()) && decimals > 0) return ::Format("%.*f", std::min(decimals, 20), v.AsDouble());
+    if ((v.IsInt() || v.IsDouble()) && decimals > 0) {
+        std::string out;
+        if (AppendFixed(out, v.AsDouble(), std::min(decimals, 20))) return out;
+        return ::Format("%.*f", std::min(decimals, 20), v.AsDouble());
+    }
     return v.AsString();
 }
 

@@ -101,8 +101,8 @@ private:
 };
 
 std::string FormatNumber(double v, int decimals) {
-    if (decimals > 0) return Format("%.*f", decimals, v);
-    return Format("%.0f", v);
+    // A half rounded up, as the reports print the same figure.
+    return Format("%.*f", decimals > 0 ? decimals : 0, RoundedAsWritten(v, decimals > 0 ? decimals : 0));
 }
 
 // The attribute name of a heading: what follows its group prefix.

@@ -11,10 +11,9 @@
 std::string KorvexFormatDecimals(double value, int decimals, bool percent) {
     if (!std::isfinite(value)) value = 0;
     decimals = decimals < 0 ? 0 : (decimals > 9 ? 9 : decimals);
-    // Fixed notation rounded as printf rounds it, without its cost or locale.
-    char buf[400];
-    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
-    std::string out = res.ec == std::errc() ? std::string(buf, res.ptr) : Format("%.*f", decimals, value);
+    // Fixed notation without printf's cost or locale, a half rounded up.
+    std::string out;
+    if (!AppendFixed(out, value, decimals)) out = Format("%.*f", decimals, RoundedAsWritten(value, decimals));
     if (!out.empty() && out[0] == '-' && out.find_first_not_of("-0.") == std::string::npos)
         out.erase(0, 1);  // no negative zero
     if ((percent || decimals == 3) && decimals > 0) {
@@ -29,9 +28,9 @@ std::string KorvexFormatDecimals(double value, int decimals, bool percent) {
 namespace {
 
 // The plain conversions, with no flags or width, that reports print by the
-// thousand ("%.0f", "%.3f", "%d"), as printf prints them in the C locale
-// (to_chars rounds the exact value half to even, as printf does); false for
-// any other form.
+// thousand ("%.0f", "%.3f", "%d"), as printf prints them in the C locale but
+// for a half, which rounds up as a person rounds it (RoundedAsWritten);
+// false for any other form.
 bool AppendPlainConversion(std::string& out, char conv, int precision, double value, bool whole) {
     if ((conv == 'f' || conv == 'F') && precision >= 0) return AppendFixed(out, value, precision);
     if ((conv == 'd' || conv == 'i' || conv == 'u') && whole && precision < 0) {
@@ -93,7 +92,11 @@ std::string KorvexFormatValue(const std::string& form, double value) {
         } else if (conv == 'd' || conv == 'i' || conv == 'u') {
             pattern += "." + std::to_string(precision >= 0 ? precision : 6) + "f";
             out += Format(pattern.c_str(), value);
-        } else if (IsOneOf(conv, "fFeEgG")) {
+        } else if (IsOneOf(conv, "fF")) {
+            // "%5.2f", "%4.2f": the plain form's digits, in the width asked.
+            pattern += (precision >= 0 ? "." + std::to_string(precision) : "") + conv;
+            out += Format(pattern.c_str(), RoundedAsWritten(value, precision >= 0 ? precision : 6));
+        } else if (IsOneOf(conv, "eEgG")) {
             pattern += (precision >= 0 ? "." + std::to_string(precision) : "") + conv;
             out += Format(pattern.c_str(), value);
         } else {

@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QXmlStreamReader>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <initializer_list>
 #include <map>
@@ -39,10 +40,26 @@ namespace figure_places {
 using TFigures = std::map<std::string, std::string>;
 using TCounts = std::map<std::string, long>;
 
+// n / d of whole counts at the decimals given, worked out in whole numbers
+// and rounded as a scorer rounds by hand: a half up, away from zero (1 / 16
+// at three decimals is 0.063, 17 / 20 at one 0.9); 0 when d is 0.
+inline std::string Rounded(long long n, long long d, int decimals) {
+    long long scale = 1;
+    for (int i = 0; i < decimals; ++i) scale *= 10;
+    const bool negative = d != 0 && (n < 0) != (d < 0) && n != 0;
+    const long long an = n < 0 ? -n : n, ad = d < 0 ? -d : d;
+    const long long units = ad == 0 ? 0 : (2 * an * scale + ad) / (2 * ad);
+    std::string t = (negative && units != 0 ? "-" : "") + std::to_string(units / scale);
+    if (decimals > 0) t += Format(".%0*lld", decimals, units % scale);
+    return t;
+}
+
 // A fraction as the screens and most reports print it: three decimals, no
-// leading 0 (".250", "-.100").
+// leading 0 (".250", "-.100"). Of counts, or of a figure a file wrote with
+// its three decimals over 1.
 inline std::string Fraction(double n, double d) {
-    std::string t = Format("%.3f", d == 0 ? 0.0 : n / d);
+    const bool counts = n == std::floor(n) && d == std::floor(d);
+    std::string t = counts ? Rounded(std::llround(n), std::llround(d), 3) : Format("%.3f", d == 0 ? 0.0 : n / d);
     if (t.compare(0, 2, "0.") == 0) return t.substr(1);
     if (t.compare(0, 3, "-0.") == 0) return "-" + t.substr(2);
     return t;

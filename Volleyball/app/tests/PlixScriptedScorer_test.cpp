@@ -37,6 +37,7 @@
 #include "Korvex/gui/KorvexDlgOpenMatch.h"
 #include "Platform/ProgramFolder.h"
 #include "Platform/testkit/FileText.h"
+#include "Platform/testkit/ScorerRounding.h"
 #include "Platform/testkit/Slowness.h"
 #include "Volleyball/app/PlixDlgRulesCfg.h"
 #include "Volleyball/app/PlixPlayEntryDialog.h"
@@ -552,7 +553,7 @@ public:
         f["Scores"] = scores;
         // Sets played: every set begun, the one under way included.
         f["SP"] = std::to_string(m_game + 1);
-        f["AcesPerSet"] = Format("%.1f", static_cast<double>(CountsOf(m_players, team)["SA"]) / (m_game + 1));
+        f["AcesPerSet"] = FixedAsScored(static_cast<double>(CountsOf(m_players, team)["SA"]) / (m_game + 1), 1);
         // The game being played (or the last one) alone.
         figure_places::TCounts game = CountsOf(m_games.at(m_game), team);
         for (const char* counter : {"K", "SA", "DIG"}) f[std::string("Game") + counter] = std::to_string(game[counter]);

@@ -2,6 +2,7 @@
 #include <libxml/xpath.h>
 
 #include "Korvex/core/report/testkit/ReportHtml.h"
+#include "Platform/testkit/ScorerRounding.h"
 #include "Volleyball/exchange/tests/ExchangeFixture.h"
 
 namespace {
@@ -106,7 +107,7 @@ TEST_F(PlixCareer, SeasonAndTotalRowsOfPlayersAndTeamOverThreeSeasons) {
     EXPECT_EQ(Value(total + "/@year"), "TOTAL");
     EXPECT_EQ(Value(total + "/@gp"), std::to_string(gp));
     EXPECT_EQ(Value(total + "/attack/@k"), std::to_string(k));
-    EXPECT_EQ(Value(total + "/attack/@kavg"), Format("%.2f", static_cast<double>(k) / static_cast<double>(gp)));
+    EXPECT_EQ(Value(total + "/attack/@kavg"), FixedAsScored(static_cast<double>(k) / static_cast<double>(gp), 2));
 
     // The team: its team player's games; no gs or ms.
     ASSERT_EQ(Count("/vbcareer/team/totals/season"), 4);
@@ -144,11 +145,11 @@ TEST_F(PlixCareer, BlocksAveragesAndGamesWithoutPlay) {
     const double bs = std::stod(Value(total + "/block/@bs")), ba = std::stod(Value(total + "/block/@ba"));
     const double games = std::stod(Value(total + "/@gp"));
     EXPECT_EQ(Value(total + "/block/@tb"), Format("%.0f", bs + ba));
-    EXPECT_EQ(Value(total + "/block/@tbavg"), Format("%.2f", games == 0 ? 0.0 : (bs + ba) / games));
+    EXPECT_EQ(Value(total + "/block/@tbavg"), FixedAsScored(games == 0 ? 0.0 : (bs + ba) / games, 2));
     const std::string teamTotal = "/vbcareer/team/totals/season[@year='TOTAL']";
     const double tbs = std::stod(Value(teamTotal + "/block/@bs")), tba = std::stod(Value(teamTotal + "/block/@ba"));
     const double tgp = std::stod(Value(teamTotal + "/@gp"));
-    EXPECT_EQ(Value(teamTotal + "/block/@tbavg"), Format("%.2f", tgp == 0 ? 0.0 : (tbs + tba / 2) / tgp));
+    EXPECT_EQ(Value(teamTotal + "/block/@tbavg"), FixedAsScored(tgp == 0 ? 0.0 : (tbs + tba / 2) / tgp, 2));
     // The team's total adds up its seasons' halves of blocks (under a locale
     // with a decimal comma too).
     EXPECT_EQ(Value(teamTotal + "/block/@tb"), Format("%.1f", tbs + tba / 2));

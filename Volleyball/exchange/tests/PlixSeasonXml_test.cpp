@@ -1,6 +1,7 @@
 #include <libxml/parser.h>
 #include <libxml/xpath.h>
 
+#include "Platform/testkit/ScorerRounding.h"
 #include "Volleyball/exchange/tests/ExchangeFixture.h"
 
 namespace {
@@ -79,7 +80,7 @@ protected:
             {"mp", n("COUNT(DISTINCT s.COMPID)")},
         };
         const double k = sums("SUM(K)"), err = sums("SUM(E)"), att = sums("SUM(OA)+SUM(K)+SUM(E)");
-        e["attack.pct"] = Format("%.3f", att == 0 ? 0.0 : (k - err) / att);
+        e["attack.pct"] = FixedAsScored(att == 0 ? 0.0 : (k - err) / att, 3);
         if (player) {
             e["block.tb"] = n("SUM(BS)+SUM(BA)");
             e["gp"] = n("SUM(PLAYED)");

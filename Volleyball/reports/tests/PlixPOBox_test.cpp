@@ -14,6 +14,7 @@
 #include "Korvex/core/report/testkit/ReportHtml.h"
 #include "Platform/Format.h"
 #include "Platform/KorvexIniFile.h"
+#include "Platform/testkit/ScorerRounding.h"
 #include "Volleyball/reports/testkit/PlixMatchReportSeason.h"
 #include "Volleyball/reports/testkit/PlixOtherProgramWrites.h"
 
@@ -89,11 +90,11 @@ std::string Print(double v, EPrint how) {
         case eCount:
             return Format("%.0f", v);
         case eTenths:
-            return Format("%.1f", v);
+            return FixedAsScored(v, 1);
         case eFraction:
-            return Format("%.3f", v);
+            return FixedAsScored(v, 3);
         case eHitting: {
-            std::string s = Format("%.3f", v);
+            std::string s = FixedAsScored(v, 3);
             if (s.compare(0, 2, "0.") == 0) s.erase(0, 1);
             if (s.compare(0, 3, "-0.") == 0) s.erase(1, 1);
             return s;
@@ -161,7 +162,8 @@ protected:
         }
         if (c.sets) out.back()[2] = "SP";
         auto cell = [&](const std::vector<std::string>& row, const std::string& field) {
-            if (field == "PctRallyPoints") return Format("%.1f", Real(value(row, "TotRallyPoints")) / teamPoints * 100);
+            if (field == "PctRallyPoints")
+                return FixedAsScored(Real(value(row, "TotRallyPoints")) / teamPoints * 100, 1);
             const SColumn& col = Column(field);
             return col.print == eText ? value(row, field) : Print(Real(value(row, field)), col.print);
         };
@@ -181,7 +183,7 @@ protected:
                 std::string text;
                 if (col && col->attempts) {
                     if (Real(value(*teamPlayer, col->attempts)) != 0)
-                        text = Format("%.3f", Real(value(*teamPlayer, f)));
+                        text = FixedAsScored(Real(value(*teamPlayer, f)), 3);
                 } else if (f == "RE" || f == "NUMBER" || f == "FullName" ||
                            static_cast<long long>(Real(cell(*teamPlayer, f))) != 0) {
                     text = cell(*teamPlayer, f);

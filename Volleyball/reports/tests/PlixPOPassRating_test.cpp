@@ -4,6 +4,7 @@
 
 #include "Korvex/core/report/testkit/ReportHtml.h"
 #include "Platform/Format.h"
+#include "Platform/testkit/ScorerRounding.h"
 #include "Volleyball/reports/testkit/PlixMatchReportSeason.h"
 
 namespace {
@@ -27,10 +28,10 @@ protected:
             "CASE WHEN SUM(s.PATT) = 0 THEN 0 ELSE 100.0 * SUM(s.P3) / SUM(s.PATT) END";
         auto print = [](std::vector<std::string> row, size_t first) {
             const double fraction = Real(row[first + 2]);
-            const std::string f = Format("%.3f", fraction);
+            const std::string f = FixedAsScored(fraction, 3);
             row[first + 2] = fraction < 1 ? f.substr(1) : f;
-            row[first + 9] = Format("%.2f", Real(row[first + 9]));
-            row[first + 10] = Format("%.1f", Real(row[first + 10]));
+            row[first + 9] = FixedAsScored(Real(row[first + 9]), 2);
+            row[first + 10] = FixedAsScored(Real(row[first + 10]), 1);
             return row;
         };
         std::vector<std::vector<std::string>> rows = {

@@ -10,6 +10,7 @@
 #include "Korvex/core/report/KorvexPrint.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Platform/Format.h"
+#include "Platform/testkit/ScorerRounding.h"
 #include "Volleyball/reports/testkit/PlixReportSeason.h"
 
 namespace {
@@ -57,7 +58,7 @@ TEST(PlixPassRatingColumns, PlayedColumnSummedOrByExpression) {
 
 // A fraction as the reports print it: three decimals, no leading 0.
 std::string Fraction(double v) {
-    std::string s = Format("%.3f", v);
+    std::string s = FixedAsScored(v, 3);
     return s.compare(0, 2, "0.") == 0 ? s.substr(1) : s;
 }
 
@@ -100,8 +101,8 @@ TEST_F(PassRatingColumnsSeason, EveryCellEqualsRawSqlOnAMatch) {
                     Format("%lld", p3),
                     Format("%lld", patt),
                     Format("%lld", ptot),
-                    Format("%.2f", patt == 0 ? 0.0 : static_cast<double>(ptot) / static_cast<double>(patt)),
-                    Format("%.1f", patt == 0 ? 0.0 : 100.0 * static_cast<double>(p3) / static_cast<double>(patt))};
+                    FixedAsScored(patt == 0 ? 0.0 : static_cast<double>(ptot) / static_cast<double>(patt), 2),
+                    FixedAsScored(patt == 0 ? 0.0 : 100.0 * static_cast<double>(p3) / static_cast<double>(patt), 1)};
             }
             CKorvexRecordSet set(kSeason, GKorvexNameGenerator::GetCommonKorvexAppPath());
             columns.FormatSQLBasic(set, 1);

@@ -59,8 +59,8 @@ TEST_F(ReportTest, PageCarriesItsHeadAndEscapedCells) {
     EXPECT_EQ(page.Count("script"), 0);
     ASSERT_EQ(page.Tables().size(), 1u);
     EXPECT_EQ(page.Tables()[0].Cell(0, 0), kHostile);
-    EXPECT_EQ(page.Tables()[0].Cell(0, 2), "7/13");  // a pair of the team's and its opponents' values
-    EXPECT_EQ(page.Tables()[0].Cell(0, 3), "0.2/1.0");
+    EXPECT_EQ(page.Tables()[0].Cell(0, 2), "7/13");     // a pair of the team's and its opponents' values
+    EXPECT_EQ(page.Tables()[0].Cell(0, 3), "0.3/1.0");  // a half rounded up
     EXPECT_NE(Read(Page()).find("<meta charset=\"utf-8\">"), std::string::npos);
 
     CKvRegistry().PoSetShowReportName(0);
@@ -695,7 +695,7 @@ TEST(KorvexPrintCells, CellTextIsTheValueInTheColumnsForm) {
         {CKorvexVariant(static_cast<long long>(past)), 0, eSQLSum, "9007199254740992"},
         {CKorvexVariant(5), 2, eSQLSum, "5.00"},
         {CKorvexVariant(0), 3, eSQLSum, ".000"},
-        {CKorvexVariant(2.5), 0, eSQLSum, "2"},
+        {CKorvexVariant(2.5), 0, eSQLSum, "3"},  // a half rounded up
         {CKorvexVariant(-0.0001), 1, eSQLSum, "0.0"},
         {CKorvexVariant("a<b"), 0, eSQLNone, "a&lt;b"},
         {CKorvexVariant(), 2, eSQLSum, "0.00"},

@@ -15,6 +15,7 @@
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Korvex/core/settings/KvRegistry.h"
 #include "Platform/Format.h"
+#include "Platform/testkit/ScorerRounding.h"
 #include "Volleyball/reports/PlixPOReportFactory.h"
 #include "Volleyball/reports/PlixPrintOutsModel.h"
 #include "Volleyball/reports/conference/PlixConferenceReports.h"
@@ -76,7 +77,7 @@ protected:
     // A number as the reports write it: decimals digits; a fraction with
     // three (a percentage) without its leading 0.
     static std::string Number(double value, int decimals) {
-        std::string text = Format("%.*f", decimals, value);
+        std::string text = FixedAsScored(value, decimals);
         if (decimals == 3 && text.compare(0, 2, "0.") == 0) text.erase(0, 1);
         if (decimals == 3 && text.compare(0, 3, "-0.") == 0) text.erase(1, 1);
         return text;

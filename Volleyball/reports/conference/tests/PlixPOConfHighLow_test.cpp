@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "Korvex/core/db/KorvexSeasonDB.h"
+#include "Platform/testkit/ScorerRounding.h"
 #include "Volleyball/reports/conference/tests/ConferenceFixture.h"
 
 namespace {
@@ -86,7 +87,7 @@ protected:
             const double value = st.ColumnDouble(0);
             std::string text;
             if (sub == 2) {
-                text = Format("%.3f", value);
+                text = FixedAsScored(value, 3);
                 if (text.compare(0, 2, "0.") == 0) text.erase(0, 1);
                 if (text.compare(0, 3, "-0.") == 0) text.erase(1, 1);
             } else {

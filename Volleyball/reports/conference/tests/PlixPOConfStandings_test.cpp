@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "Platform/testkit/ScorerRounding.h"
 #include "Volleyball/model/PlixCompleteMatchScore.h"
 #include "Volleyball/reports/conference/tests/ConferenceFixture.h"
 
@@ -185,7 +186,7 @@ TEST_F(Standings, RankingOrderAndFigures) {
     EXPECT_EQ(tables[0].rows[1], (std::vector<std::string>{"", "Matches", "Sets", "", "", "Matches", "Sets", ""}));
     for (size_t i = 0; i < expected.size(); ++i) {
         const SRow& e = expected[i];
-        auto pct = [](double v) { return v >= 1 ? std::string("1.000") : Format("%.3f", v).substr(1); };
+        auto pct = [](double v) { return v >= 1 ? std::string("1.000") : FixedAsScored(v, 3).substr(1); };
         const std::vector<std::string> row = {e.name,
                                               std::to_string(e.r[0]),
                                               std::to_string(e.r[1]),

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Platform/testkit/ScorerRounding.h"
 #include "Volleyball/reports/season/tests/SeasonReportTest.h"
 
 namespace {
@@ -89,7 +90,8 @@ protected:
         for (const auto& r : Rows(sql)) {
             std::vector<std::string> row = {r[1].AsString(), r[2].AsString(), Count(r[3].AsDouble())};
             for (size_t i = 0; i < s.values.size(); ++i) {
-                std::string value = s.forms[i] ? Format(s.forms[i], r[4 + i].AsDouble()) : Count(r[4 + i].AsDouble());
+                std::string value =
+                    s.forms[i] ? FixedAsScored(r[4 + i].AsDouble(), s.forms[i][2] - '0') : Count(r[4 + i].AsDouble());
                 // A fraction as every report prints it: .609, not 0.609.
                 if (s.forms[i] && std::string(s.forms[i]) == "%.3f" && value.rfind("0.", 0) == 0) value.erase(0, 1);
                 row.push_back(value);

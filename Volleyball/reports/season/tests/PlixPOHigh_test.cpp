@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "Korvex/core/report/KorvexReportText.h"
+#include "Platform/testkit/ScorerRounding.h"
 #include "Volleyball/reports/season/tests/SeasonReportTest.h"
 
 namespace {
@@ -98,7 +99,7 @@ protected:
             "ATTACK PERCENT (K-E-TA) minimum 5 Kills", 0, true, [](const SMatchRow& m) { return Div(m.k - m.e, m.ta); },
             [](const SMatchRow& m) { return Div(m.k - m.e, m.ta) > 0; },
             [&](const SMatchRow& m) {
-                return CKorvexPrint::ExtractLeadingZero(Format("%.3f", pct(m))) + " " + counts(m);
+                return CKorvexPrint::ExtractLeadingZero(FixedAsScored(pct(m), 3)) + " " + counts(m);
             });
         for (int f : {0, 3, 4, 5})
             list(

@@ -31,9 +31,9 @@ protected:
             const double sa = d(1), so = d(2), se = d(3), k = d(4), oa = d(5), e = d(6), a = d(7), oas = d(8),
                          eas = d(9);
             out.push_back({r[0].AsString(), Count(sa + so), Count(sa + so + se),
-                           Count(100 * Div(sa + so, sa + so + se)), Count(sa), Count(k + oa), Count(oa + k + e),
+                           Fixed(100 * Div(sa + so, sa + so + se), 0), Count(sa), Count(k + oa), Count(oa + k + e),
                            Cut(Div(k - e, oa + k + e)), Count(k), Count(a + oas), Count(oas + eas + a),
-                           Count(100 * Div(a + oas, oas + eas + a)), Count(a), Count(d(10)), Count(d(11)),
+                           Fixed(100 * Div(a + oas, oas + eas + a), 0), Count(a), Count(d(10)), Count(d(11)),
                            Count(d(12))});
         }
         return out;

@@ -13,6 +13,7 @@
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Korvex/core/settings/KvRegistry.h"
 #include "Platform/Format.h"
+#include "Platform/testkit/ScorerRounding.h"
 #include "Volleyball/reports/PlixPOReportFactory.h"
 #include "Volleyball/reports/PlixPrintOutsModel.h"
 #include "Volleyball/reports/season/PlixSeasonReports.h"
@@ -91,9 +92,9 @@ protected:
     // How the reports write numbers, redone here: a count, a rate with two
     // decimals, a fraction without its leading 0 ("-0.100" keeps it).
     static std::string Count(double v) { return Format("%.0f", v); }
-    static std::string Fixed(double v, int decimals) { return Format("%.*f", decimals, v); }
+    static std::string Fixed(double v, int decimals) { return FixedAsScored(v, decimals); }
     static std::string Cut(double v, int decimals = 3) {
-        std::string s = Format("%.*f", decimals, v);
+        std::string s = FixedAsScored(v, decimals);
         return s[0] == '0' ? s.substr(1) : s;
     }
     static double Div(double n, double d) { return d == 0 ? 0 : n / d; }
