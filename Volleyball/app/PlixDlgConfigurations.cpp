@@ -243,9 +243,7 @@ void CPlixDlgConfigurations::accept() {
     }
     // A failed settings write is reported by the settings themselves; the
     // choices still hold for this match.
-    CPlixRegistry settings;
-    (void)settings.SetStartWithAttacker(attack);
-    (void)settings.SetShowCompTotals(matchTotals);
+    (void)CPlixRegistry().SetInGameDefaults(attack, matchTotals);
     if (CKorvexApp* app = CKorvexApp::GetApp())
         if (CKorvexMainFrame* frame = app->GetMainFrame())
             if (auto* view = dynamic_cast<CPlixViewPbp*>(frame->GetView())) view->RefreshStatLists(0);

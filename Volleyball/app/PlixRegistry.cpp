@@ -28,6 +28,18 @@ int CPlixRegistry::SetStartWithAttacker(int value) const {
     return SetRegistryBool(kSection, kStartWithAttacker, &value);
 }
 
+int CPlixRegistry::SetInGameDefaults(int startWithAttacker, int matchTotals) const {
+    int attacker = 1;
+    GetStartWithAttacker(&attacker);
+    int totals = 0;
+    if (!GetShowCompTotals(&totals)) totals = 0;
+    std::vector<SIniValue> changed;
+    if ((attacker != 0) != (startWithAttacker != 0))
+        changed.push_back({kSection, kStartWithAttacker, startWithAttacker ? "1" : "0"});
+    if ((totals != 0) != (matchTotals != 0)) changed.push_back(ShowCompTotalsValue(matchTotals));
+    return SetIniValues(changed);
+}
+
 std::vector<std::pair<int, std::vector<std::string>>> CPlixRegistry::GetPoCollections() {
     return {{1001, ConstantTableEntries(ConfIndividualCategoryKeys)},
             {1000, ConstantTableEntries(ConfTeamCategoryKeys)},

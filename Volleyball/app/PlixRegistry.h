@@ -26,6 +26,11 @@ public:
     // Whether rally entry starts in the attack field: 1 unless set.
     int GetStartWithAttacker(int* value) const;
     int SetStartWithAttacker(int value) const;
+    // The Configurations dialog's two defaults, start with attacker and
+    // match totals, in one change of the file: a value the settings give
+    // already (stored or by default) is not written, so a read-only file is
+    // told about once, and only when a default changed.
+    int SetInGameDefaults(int startWithAttacker, int matchTotals) const;
 
     // Moves "Start With Attacker" and the conference report collections out
     // of the old registry settings; the registry switch is clear afterwards.

@@ -204,6 +204,9 @@ int CKvRegistry::GetShowBothTeams(int* value) const { return GetIniBool(kOptions
 int CKvRegistry::SetShowBothTeams(int value) const { return SetIniBool(kOptions, kShowBothTeams, value); }
 int CKvRegistry::GetShowCompTotals(int* value) const { return GetIniBool(kOptions, kShowCompTotals, value); }
 int CKvRegistry::SetShowCompTotals(int value) const { return SetIniBool(kOptions, kShowCompTotals, value); }
+CKvRegistry::SIniValue CKvRegistry::ShowCompTotalsValue(int value) {
+    return {kOptions, kShowCompTotals, value ? "1" : "0"};
+}
 
 int CKvRegistry::GetUnsigned(const std::string& section, const std::string& key, unsigned long* value) const {
     *value = 0;

@@ -112,6 +112,9 @@ public:
     // Match totals (1) or game totals (0) in the in-game statistics lists.
     int GetShowCompTotals(int* value) const;
     int SetShowCompTotals(int value) const;
+    // The same setting as a value for SetIniValues, to be saved with others
+    // in one change of the file.
+    static SIniValue ShowCompTotalsValue(int value);
 
     // Report options. `reportKey` keeps the options of one report apart;
     // the program passes an empty key for the shared ones.

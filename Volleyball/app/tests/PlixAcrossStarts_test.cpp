@@ -2,13 +2,16 @@
 // remembers them, across starts of the program: what the New Season box
 // lets be typed is made, remembered and opened again at the next start; a
 // settings file made read-only is complained about only when something in
-// it has to change, the recent matches too; a match of another season chosen from Recent Matches
-// while a figure is still being typed keeps the figure in its own season.
+// it has to change, the recent matches too; one a later version wrote keeps
+// what this one does not know; a match of another season chosen from Recent
+// Matches while a figure is still being typed keeps the figure in its own
+// season.
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QString>
 #include <filesystem>
 #include <fstream>
@@ -18,8 +21,10 @@
 #include "Korvex/core/settings/KvRegistry.h"
 #include "Korvex/gui/KorvexProgramSettings.h"
 #include "Platform/KorvexIniFile.h"
+#include "Volleyball/app/PlixDlgConfigurations.h"
 #include "Volleyball/app/PlixViewBox.h"
 #include "Volleyball/app/tests/AppFixture.h"
+#include "Volleyball/app/tests/ScorerAtWindow.h"
 #include "Volleyball/stats/PlixCompRec.h"
 
 namespace fs = std::filesystem;
@@ -166,6 +171,60 @@ TEST_F(AcrossStarts, ARecentMatchOfAnotherSeasonTakenMidFigureLeavesTheFigureInI
     int64_t kills = -1;
     ASSERT_TRUE(KorvexGetStat(match, 1, player, "K", kills));
     EXPECT_EQ(kills, 12);
+}
+
+// A settings file that a later version of the program wrote, with a section
+// and keys this one does not know. The scorer sets the assist field first
+// and match totals in Configure > Configurations...: the file keeps every
+// line it had, and after a restart the match screen starts rally entry in
+// the assist field and shows match totals.
+class NewerSettingsAcrossStarts : public ScorerAtWindow {
+protected:
+    static constexpr const char* kLater[] = {"[Later Section]", "Shiny=1",       "; kept by a later version",
+                                             "[Preferences]",   "Later Key=abc", "[Options]",
+                                             "Later Option=7"};
+    void BeforeStart() override {
+        const std::string ini = CKvRegistry::GetSettingsFilePath();
+        fs::create_directories(fs::path(ini).parent_path());
+        std::ofstream out(ini, std::ios::binary);
+        for (const char* line : kLater) out << line << "\n";
+    }
+};
+
+TEST_F(NewerSettingsAcrossStarts, WhatItDoesNotKnowIsKeptAndTheDefaultsChosenHoldAfterARestart) {
+    using Dlg = CPlixDlgConfigurations;
+    bool shown = false;
+    WhenShown<Dlg>([&](Dlg* dlg) {
+        shown = true;
+        EXPECT_TRUE(dlg->GetRadio(Dlg::IDC_ATTACK_PLAYER)->isChecked());
+        EXPECT_TRUE(dlg->GetRadio(Dlg::IDC_GAME_TOTALS)->isChecked());
+        dlg->GetRadio(Dlg::IDC_ASSIST_PLAYER)->setChecked(true);
+        dlg->GetRadio(Dlg::IDC_MATCH_TOTALS)->setChecked(true);
+        dlg->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    Menu(ID_CONFIG_CONFIGURATIONS);
+    ASSERT_TRUE(shown);
+    const std::string text = Bytes(CKvRegistry::GetSettingsFilePath());
+    size_t at = 0;
+    for (const char* line : kLater) {
+        at = text.find(std::string(line) + "\n", at);
+        ASSERT_NE(at, std::string::npos) << line << " in\n" << text;
+    }
+    ASSERT_EQ(CKorvexIniFile::ReadString(CKvRegistry::GetSettingsFilePath(), "Preferences", "Start With Attacker", ""),
+              "0");
+    ASSERT_EQ(CKorvexIniFile::ReadString(CKvRegistry::GetSettingsFilePath(), "Options", "Show Match Totals", ""), "1");
+
+    Stop();
+    Start();
+    OpenMatchFromMenu();
+    EXPECT_EQ(view->GetStatList(true).GetShowCompTotals(), 1);
+    EXPECT_EQ(view->GetStatList(false).GetShowCompTotals(), 1);
+    TypeLineups();
+    ChooseServingTeam(false);
+    ServeReceived(h[0]);
+    ASSERT_EQ(State(), ePlixEntryRally);
+    EXPECT_EQ(QApplication::focusWidget(), &Panel().GetAssistField());
+    EXPECT_TRUE(ui.exceptions.empty()) << ui.exceptions.front();
 }
 
 }  // namespace plix_across_starts

@@ -6,11 +6,18 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
 
 #include "Korvex/core/records/KorvexDBRecord.h"
+#include "Korvex/core/settings/KvRegistry.h"
 #include "Volleyball/app/PlixPlayEntryDialog.h"
 #include "Volleyball/app/PlixRegistry.h"
 #include "Volleyball/app/PlixResource.h"
@@ -85,6 +92,24 @@ protected:
     }
     static TPlrID Selected(QComboBox* list) {
         return TPlrID(static_cast<unsigned long>(list->currentData().toULongLong()));
+    }
+
+    // Configure > Configurations... (Ctrl+D), act, then OK.
+    void ConfigureAndOk(const std::function<void(Dlg*)>& act) {
+        bool shown = false;
+        WhenShown<Dlg>([&](Dlg* dlg) {
+            shown = true;
+            act(dlg);
+            dlg->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        });
+        Menu(ID_CONFIG_CONFIGURATIONS);
+        EXPECT_TRUE(shown);
+    }
+    static std::string Bytes(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
     }
 
     CPlixViewPbp* view = nullptr;
@@ -200,6 +225,35 @@ TEST_F(ConfigurationsTest, MatchTotalsSwitchesBothListsAndIsKeptForTheNextMatchO
     EXPECT_EQ(view->GetStatList(true).GetShowCompTotals(), 1);
     EXPECT_EQ(view->GetStatList(false).GetShowCompTotals(), 1);
     EXPECT_EQ(Panel().GetStartWithAttacker(), 0);
+}
+
+// A station's settings file made read-only: OK with the defaults as they
+// are has nothing to save and says nothing; the two defaults changed are
+// told once, and the match still takes them.
+TEST_F(ConfigurationsTest, AReadOnlySettingsFileIsToldOnceAndOnlyWhenADefaultChanged) {
+    OpenMatch();
+    const std::string ini = CKvRegistry::GetSettingsFilePath();
+    const std::string kept = Bytes(ini);
+    ASSERT_FALSE(kept.empty());
+    std::filesystem::permissions(ini, std::filesystem::perms::owner_read);
+    ui.exceptions.clear();
+
+    ConfigureAndOk([](Dlg* dlg) {
+        ASSERT_TRUE(dlg->GetRadio(Dlg::IDC_ATTACK_PLAYER)->isChecked());
+        ASSERT_TRUE(dlg->GetRadio(Dlg::IDC_GAME_TOTALS)->isChecked());
+    });
+    EXPECT_TRUE(ui.exceptions.empty()) << ui.exceptions.front();
+
+    ConfigureAndOk([](Dlg* dlg) {
+        dlg->GetRadio(Dlg::IDC_ASSIST_PLAYER)->setChecked(true);
+        dlg->GetRadio(Dlg::IDC_MATCH_TOTALS)->setChecked(true);
+    });
+    ASSERT_EQ(ui.exceptions.size(), 1u);
+    EXPECT_NE(ui.exceptions[0].find("read-only"), std::string::npos) << ui.exceptions[0];
+    EXPECT_EQ(Bytes(ini), kept);
+    EXPECT_EQ(Panel().GetStartWithAttacker(), 0);
+    EXPECT_EQ(view->GetStatList(true).GetShowCompTotals(), 1);
+    EXPECT_EQ(view->GetStatList(false).GetShowCompTotals(), 1);
 }
 
 TEST_F(ConfigurationsTest, CancelChangesNothing) {
