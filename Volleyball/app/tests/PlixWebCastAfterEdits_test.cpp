@@ -389,9 +389,9 @@ TEST_F(WebCastAfterEdits, ATimeOutDeletedMovesTheNumbersOfThePlaysAfterIt) {
 
 // The crew finds a rally missing before game 1's first serve while game 2
 // is under way, inserts a serve there and makes it the server's service
-// error (a side out, no point): the score stands, but every event after it
-// moves down a place, and the visitors' lineup now comes before the
-// inserted rally, which opens the game in the game XML.
+// error (a side out, no point): the score stands, but every event after
+// it, game 2's too, moves down a place, and the visitors' lineup now comes
+// before the inserted rally, which opens the game in the game XML.
 TEST_F(WebCastAfterEdits, AServeInsertedBeforeTheFirstServeMovesTheNumbersAndTakesTheLineup) {
     TwoGamesWith([] {});
     const std::vector<std::string> before = AcesInList();
