@@ -19,6 +19,7 @@
 #include "Platform/testkit/FileText.h"
 #include "Volleyball/app/tests/PbpViewSteps.h"
 #include "Volleyball/app/tests/WebCastWindowFixture.h"
+#include "Volleyball/model/PlixSegment.h"
 
 namespace fs = std::filesystem;
 
@@ -28,7 +29,7 @@ namespace webcast_after_edits {
 // after it ("visitors-home", empty for a node without a score), its text and
 // the side that won its point.
 struct SNode {
-    std::string game, score, text, point;
+    std::string game, score, text, point, number;
 };
 
 // The play nodes of a game XML file, in order; empty while the file cannot
@@ -52,6 +53,7 @@ std::vector<SNode> NodesIn(const fs::path& file) {
         game->getAttribute("number", &node.game);
         play->getAttribute("text", &node.text);
         play->getAttribute("point", &node.point);
+        play->getAttribute("number", &node.number);
         if (play->getAttribute("vscore", &v) == S_OK && play->getAttribute("hscore", &h) == S_OK && !v.empty())
             node.score = v + "-" + h;
         nodes.push_back(node);
@@ -135,7 +137,7 @@ protected:
     }
     static std::string Shown(const std::vector<SNode>& nodes) {
         std::string out;
-        for (const SNode& n : nodes) out += "game " + n.game + " [" + n.score + "] " + n.text + "\n";
+        for (const SNode& n : nodes) out += "game " + n.game + " #" + n.number + " [" + n.score + "] " + n.text + "\n";
         return out;
     }
     // Waits until the game file holds what `expected` accepts.
@@ -162,6 +164,52 @@ protected:
         fs::remove(pbpPage);
         ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastFinalUpload));
         EXPECT_TRUE(WaitFor([&] { return !Frame().GetWebCast().FinalUploadBusy(); }, std::chrono::seconds(60)));
+    }
+
+    // The number the list gives an event: the events of the games before
+    // it (each game's first shares its number with the last of the game
+    // before), then its own row.
+    std::string PlaceInList(const CKorvexEvent* event) {
+        CKorvexPbpTreeCtrl& tree = view->GetTree();
+        int number = tree.FindItem(event).row() + 1;
+        for (int g = 1; Game(g) != event->GetPeriod(); ++g)
+            number += tree.model()->rowCount(tree.FindItem(Game(g))) - 1;
+        return std::to_string(number);
+    }
+    // The places in the list of the rallies that end in an ace, in order.
+    std::vector<std::string> AcesInList() {
+        std::vector<std::string> numbers;
+        for (int g = 1; Game(g); ++g)
+            for (int n = 1; CKorvexEvent* e = Rally(g, n); ++n)
+                if (e->GetTailSegment()->GetPlayType() == CPlixSegment::kServiceAce) numbers.push_back(PlaceInList(e));
+        return numbers;
+    }
+    // The numbers of the aces' nodes, in order.
+    static std::vector<std::string> Numbers(const std::vector<SNode>& nodes) {
+        std::vector<std::string> out;
+        for (const SNode& n : nodes)
+            if (n.text.find("] Service ace (") != std::string::npos) out.push_back(n.number);
+        return out;
+    }
+    // Game 1 won 25-0 by the home team, two aces first, with `afterTwoAces`
+    // typed after them and an ace after that; then game 2 begun, its
+    // lineups as game 1's, with the visitors' ace.
+    void TwoGamesWith(const std::function<void()>& afterTwoAces) {
+        StartCast();
+        EnterStarters();
+        ChooseServingTeam(true);
+        Ace(v[2]);
+        Ace(v[2]);
+        afterTwoAces();
+        ChooseServingTeam(true);
+        Ace(v[2]);
+        for (int i = 0; i < 22; ++i) Point(true);
+        ASSERT_EQ(LineScore(1), "0-25");
+        Menu(ID_GAME_START_NEXT_GAME);
+        Menu(ID_GAME_PREVIOUS_STARTERS);
+        ChooseServingTeam(false);
+        Ace(h[1]);
+        ASSERT_EQ(LineScore(2), "1-0");
     }
 
     TempFolder served;
@@ -297,6 +345,85 @@ TEST_F(WebCastAfterEdits, AnAbbreviationChangedMidMatchIsTheOneEveryPlayNames) {
         "the abbreviation changed");
     // Sending the plays again went through without a failure in the log.
     EXPECT_EQ(LogOfThisTest(), "");
+    EXPECT_TRUE(ui.messages.empty()) << Messages();
+}
+
+// A time-out of game 1 deleted from the list while game 2 is under way
+// changes no score, but every event after it moves up a place. A reader of
+// the game XML groups a rally's plays by their "number" (the event's place
+// in the match): each play keeps the number of its event as the list now
+// places it, and the ace typed after the deletion shares no number with
+// the rally before it.
+TEST_F(WebCastAfterEdits, ATimeOutDeletedMovesTheNumbersOfThePlaysAfterIt) {
+    TwoGamesWith([&] {
+        ASSERT_TRUE(Run(ID_GAME_TIME_OUT));
+        QTest::keyClick(&view->GetPanel(), Qt::Key_Return);
+    });
+    CKorvexEvent* timeOut = Rally(1, 2)->GetNextEvent();
+    ASSERT_NE(timeOut, nullptr);
+    ASSERT_EQ(timeOut->GetEventType(), eEventTimeOut);
+    const std::vector<std::string> before = AcesInList();
+    ASSERT_EQ(before.size(), 4u);
+    ExpectGameFile([&](const std::vector<SNode>& nodes) { return Numbers(nodes) == before; }, "four aces");
+
+    ClickInList(timeOut->GetHeadSegment());
+    ASSERT_TRUE(view->GetPanel().GetEditMode());
+    ui.answers.push_back(IDOK);
+    Menu(ID_EDIT_DELETE_PLAY);
+    ui.answers.clear();
+    ui.messages.clear();
+    ASSERT_EQ(LineScore(1), "0-25");
+    ASSERT_EQ(Rally(1, 2)->GetNextEvent(), Rally(1, 3));
+    BackToTheWindow();
+    ChooseServingTeam(false);
+    Ace(h[1]);
+    ASSERT_EQ(LineScore(2), "2-0");
+
+    const std::vector<std::string> after = AcesInList();
+    ASSERT_EQ(after.size(), 5u);
+    ASSERT_NE(after[3], after[4]);
+    ExpectGameFile([&](const std::vector<SNode>& nodes) { return Numbers(nodes) == after; },
+                   "the time-out deleted, then an ace");
+    EXPECT_TRUE(ui.messages.empty()) << Messages();
+}
+
+// The crew finds a rally missing before game 1's first serve while game 2
+// is under way, inserts a serve there and makes it the server's service
+// error (a side out, no point): the score stands, but every event after
+// it, game 2's too, moves down a place, and the visitors' lineup now comes
+// before the inserted rally, which opens the game in the game XML.
+TEST_F(WebCastAfterEdits, AServeInsertedBeforeTheFirstServeMovesTheNumbersAndTakesTheLineup) {
+    TwoGamesWith([] {});
+    const std::vector<std::string> before = AcesInList();
+    ASSERT_EQ(before.size(), 4u);
+    ExpectGameFile([&](const std::vector<SNode>& nodes) { return Numbers(nodes) == before; }, "four aces");
+
+    ClickInList(Rally(1, 1)->GetHeadSegment());
+    ASSERT_TRUE(view->GetPanel().GetEditMode());
+    Menu(ID_EDIT_INSERT_SERVE);
+    ASSERT_TRUE(view->GetPanel().GetEditMode());
+    BackToTheWindow();
+    QTest::mouseClick(&view->GetPanel().GetOffensiveField(), Qt::LeftButton);
+    QTest::keyClicks(Focus(), QString::fromStdString(v[0].GetTrimmedJerseyNumber()));
+    ServiceError();
+    ASSERT_EQ(Rally(1, 1)->GetTailSegment()->GetPlayType(), CPlixSegment::kServiceError);
+    ASSERT_EQ(LineScore(1), "0-25");
+    ASSERT_EQ(LineScore(2), "1-0");
+
+    const std::vector<std::string> after = AcesInList();
+    ASSERT_EQ(after.size(), 4u);
+    ASSERT_NE(after, before);
+    // Game 1's nodes: the two lineups, the service error, then its aces.
+    const std::string lineup = TTmID(ids.visitorTeam).GetAbbr() + " starters: ";
+    ExpectGameFile(
+        [&](const std::vector<SNode>& nodes) {
+            if (Numbers(nodes) != after || nodes.size() < 4) return false;
+            int lineups = 0;
+            for (const SNode& n : nodes) lineups += n.game == "1" && n.text.rfind(lineup, 0) == 0;
+            return lineups == 1 && nodes[1].text.rfind(lineup, 0) == 0 &&
+                   nodes[2].text.find("Service error") != std::string::npos;
+        },
+        "a service error inserted before the first serve");
     EXPECT_TRUE(ui.messages.empty()) << Messages();
 }
 

@@ -330,7 +330,9 @@ uint32_t CKorvexWebCastEngineClient::PresentSibling(CKorvexCompetition& match, u
 
 void CKorvexWebCastEngineClient::ObjectPublished(const IKorvexEditableObject& obj) {
     if (!m_open) return;
+    const bool fresh = !m_mirrored.count(obj.GetWebCastID());
     Mirror(obj);
+    if (auto* event = dynamic_cast<const CKorvexEvent*>(&obj); event && fresh) PublishPlaysAfter(event);
     // A game begun (or the match's first) moves the current game.
     TellCurrentGame(false);
 }
@@ -340,8 +342,26 @@ void CKorvexWebCastEngineClient::ObjectWithdrawn(const IKorvexEditableObject& ob
     const uint32_t id = obj.GetWebCastID();
     if (m_mirrored.count(id)) EngineDelete(id);
     Gone(id);
-    if (obj.IsKindOf(RUNTIME_CLASS(CKorvexPeriod))) Renumber();
+    if (obj.IsKindOf(RUNTIME_CLASS(CKorvexPeriod)))
+        Renumber();
+    else if (obj.IsKindOf(RUNTIME_CLASS(CKorvexEvent)))
+        PublishPlaysAfter(nullptr);
     TellCurrentGame(false);
+}
+
+void CKorvexWebCastEngineClient::PublishPlaysAfter(const CKorvexEvent* event) {
+    // No play has handed a node yet: none can be out of place.
+    CKorvexCompetition* match = OpenMatch();
+    if (!match || !m_cstvRoot) return;
+    const CKorvexPeriod* game = event ? event->GetPeriod() : match->GetHeadPeriod();
+    const CKorvexEvent* e = event ? event->GetNextEvent() : game ? game->GetHeadEvent() : nullptr;
+    while (game) {
+        for (; e; e = e->GetNextEvent())
+            for (const CKorvexSegment* p = e->GetHeadSegment(); p; p = p->GetNextSegment())
+                p->GetWebCastStringXml(this);
+        game = game->GetNextPeriod();
+        e = game ? game->GetHeadEvent() : nullptr;
+    }
 }
 
 void CKorvexWebCastEngineClient::Renumber() {

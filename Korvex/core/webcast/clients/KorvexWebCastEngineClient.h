@@ -32,6 +32,7 @@
 #include "Korvex/core/pbp/KorvexWebCastClient.h"
 
 class CKorvexCompetition;
+class CKorvexEvent;
 class CKorvexRules;
 
 class CKorvexWebCastEngineClient : public CKorvexWebCast {
@@ -157,6 +158,12 @@ private:
     // After a game is removed the later ones have moved down a number:
     // their captions and their "game" elements follow.
     void Renumber();
+    // An event placed before others, or taken out, moves each later event
+    // a place, and a play's nodes may name its event's place in the match
+    // (a reader groups a rally's plays by it): the plays after the event
+    // (all of the match's, when the event is gone) hand theirs again. This
+    // also gives the lineup's node to the play that now follows it.
+    void PublishPlaysAfter(const CKorvexEvent* event);
     bool EnsureCstvRoot(CKorvexCompetition& match);
     bool EnsureCstvGame(CKorvexCompetition& match, uint32_t gameId);
     // The id before which a node goes: the first play from `siblingId` on
