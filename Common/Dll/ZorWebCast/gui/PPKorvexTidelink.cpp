@@ -67,6 +67,7 @@ void CPPKorvexTidelink::ConnectHandlers() {
         SetDirty(true);
     });
     // The post goes to whatever path the service gives: a folder is fine.
+    TakePortOnly(IDC_PORT);
     CheckUrlOnLeaving(IDC_URL, IDC_PORT, IDC_DEFAULT_PORT, [](const QString&) { return QString(); });
     TakeHostNamesOnly(IDC_CONFIG_HOST);
     for (int id : {IDC_PORT, IDC_USERNAME, IDC_PASSWORD, IDC_CONFIG_HOST})

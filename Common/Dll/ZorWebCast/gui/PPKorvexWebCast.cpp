@@ -81,6 +81,7 @@ void CPPKorvexWebCast::ConnectHandlers() {
     clicked(IDC_UPLOAD_WEB_INDEX, [this] { SetDirty(true); });
 
     QObject::connect(Get<QLineEdit>(IDC_URL), &QLineEdit::textChanged, d, [this] { OnUrlChanged(); });
+    TakePortOnly(IDC_PORT);
     CheckUrlOnLeaving(IDC_URL, IDC_PORT, IDC_DEFAULT_PORT, [this](const QString& url) {
         if (Checked(IDC_AUTO_FILE_NAME)) return QString();
         const QString example = FileInFolder(url, Checked(IDC_OUTPUT_XML) ? "game.xml" : "game.htm");

@@ -64,6 +64,7 @@ void CPPWebCastCSTV::ConnectHandlers() {
         DefaultPortRule(IDC_PORT, Checked(IDC_DEFAULT_PORT));
         SetDirty(true);
     });
+    TakePortOnly(IDC_PORT);
     CheckUrlOnLeaving(IDC_URL, IDC_PORT, IDC_DEFAULT_PORT, [](const QString& url) {
         return "Type the name of a file in that folder after it (such as " + FileInFolder(url, "game.xml") + ").";
     });

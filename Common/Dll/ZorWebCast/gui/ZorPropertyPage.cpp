@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QUrl>
 #include <QWidget>
+#include <algorithm>
 
 #include "Platform/Com/Bstr.h"
 #include "Platform/Com/Variant.h"
@@ -99,6 +100,20 @@ HRESULT CZorPropertyPage::Move(const RECT* rect) {
 }
 
 HRESULT CZorPropertyPage::Apply() {
+    // A port of more than 16 bits would reach another port, cut to its low
+    // 16 bits, in silence.
+    for (int id : m_portBoxes) {
+        auto* edit = Get<QLineEdit>(id);
+        if (!edit || !edit->isEnabled() || edit->isHidden()) continue;
+        const QString text = edit->text().trimmed();
+        static const QRegularExpression digits("^[0-9]{1,5}$");
+        if (text.isEmpty() || (digits.match(text).hasMatch() && text.toInt() <= 65535)) continue;
+        GetUIService().MessageBox("\"" + text.toStdString() + "\" is not a port: a port is a number from 1 to 65535.",
+                                  "Port", MB_OK | MB_ICONERROR);
+        edit->setFocus();
+        edit->selectAll();
+        return E_FAIL;
+    }
     for (const auto& object : m_objects) {
         CComPtr<IKorvexWebCast> engine;
         if (SUCCEEDED(object->QueryInterface(IID_IKorvexWebCast, reinterpret_cast<void**>(&engine))) && engine)
@@ -300,6 +315,10 @@ QString HostPartOf(const QString& text) {
 }
 
 }  // namespace
+
+void CZorPropertyPage::TakePortOnly(int id) {
+    if (std::find(m_portBoxes.begin(), m_portBoxes.end(), id) == m_portBoxes.end()) m_portBoxes.push_back(id);
+}
 
 void CZorPropertyPage::TakeHostNamesOnly(int id) {
     auto* edit = Get<QLineEdit>(id);

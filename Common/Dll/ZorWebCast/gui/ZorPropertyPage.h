@@ -147,6 +147,11 @@ protected:
     // which port the webcast uses, and how to use the other.
     void CheckUrlOnLeaving(int urlBox, int portBox, int defaultPortBox,
                            const std::function<QString(const QString& url)>& folderAdvice);
+    // A port box: when the page is applied while the box is enabled, a text
+    // that is not a port (digits up to 65535; empty leaves the URL's own) is
+    // refused with a message and the page is not applied (a box hidden or
+    // disabled is not asked).
+    void TakePortOnly(int id);
     // Whether a URL the uploads take (ftp, http, https, file) names a
     // folder: its path is empty or ends in "/".
     static bool NamesAFolder(const QString& url);
@@ -183,4 +188,5 @@ private:
     QPointer<QWidget> m_dialog;
     std::unique_ptr<CDialogTemplate> m_template;
     CVnInetFile::CVnUrlComponents m_url;
+    std::vector<int> m_portBoxes;
 };

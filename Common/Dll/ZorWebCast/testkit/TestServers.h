@@ -2,7 +2,8 @@
 // Real servers on 127.0.0.1 for the webcast's transfer tests, started by the
 // test on a free port and killed when the object goes: an FTP server
 // (Debian's pyftpdlib) and our small HTTP server (PUT, POST, GET, Basic
-// auth, a request log, and modes that answer 401 always, stall or trickle).
+// auth, a request log, and modes that answer 401 or 500 always, stall or
+// trickle).
 
 #include <sys/types.h>
 
@@ -28,7 +29,7 @@ public:
     // An FTP server serving `root` for one user.
     static bool StartFtp(CTestServer& server, const std::string& root, const std::string& user,
                          const std::string& password);
-    // An HTTP server; mode "normal", "401", "stall" or "trickle"; user "-"
+    // An HTTP server; mode "normal", "401", "500", "stall" or "trickle"; user "-"
     // for no authentication; port 0 for any free one. Each request is a
     // JSON line in `requestLog`.
     static bool StartHttp(CTestServer& server, const std::string& requestLog, const std::string& mode,

@@ -1,8 +1,8 @@
 # An HTTP server on 127.0.0.1 for the webcast's tests. It keeps what is PUT,
 # answers POST with "ok", GET with what was PUT (or /bytes/<n> with n
 # bytes), checks Basic auth when a user is given, and writes each request as
-# a JSON line to the log. Modes: normal, 401 (always), stall (never
-# answers), trickle (one byte a second). Prints "PORT <n>" once it listens.
+# a JSON line to the log. Modes: normal, 401 (always), 500 (always), stall
+# (never answers), trickle (one byte a second). Prints "PORT <n>" once it listens.
 # A form post's fields, decoded as the form's content type says, are logged
 # too, each as "form.<name>" (ISO-8859-1 text, as the webcast sends).
 # Usage: log mode user password [port]   (user "-" for none; port 0 or none:
@@ -69,6 +69,8 @@ class Handler(BaseHTTPRequestHandler):
         n = int(self.headers.get("Content-Length") or 0)
         body = self.rfile.read(n) if n else b""
         self.record(body)
+        if mode == "500":
+            return self.reply(500)
         if mode == "stall":
             time.sleep(3600)
             return
