@@ -103,12 +103,13 @@ void CPlixEvent::WorkOutLineup(TTmID team, const SLineupAt* before, SLineupAt& o
     out.known = before && before->known;
     if (out.known && GetHeadSegment() && team == GetServingTeam()) {
         TPlrID server = GetRallyServer();
-        if (server.IsValid()) {
+        if (server.IsValid() && out.lineup.Member(server)) {
             out.lineup.SetRotationTo(server);
         } else if (const CPlixEvent* prev = PrevEvent()) {
             // A rally that names no server (a point or side out given with
-            // F8 or F7): the team serving it stands as the rally before left
-            // it.
+            // F8 or F7), or one whose server is not on court (his
+            // substitution deleted since): the team serving it stands as the
+            // rally before left it, the player in the serving place serving.
             TurnIfServeGained(prev->LatestRally(), team, out.lineup);
         }
     }
