@@ -162,4 +162,63 @@ TEST_F(CheckAfterSubEdits, AfterASubstitutionDeletedTheServeWonBackGoesToThePlac
     EXPECT_EQ(FoundOffCourt(), std::vector<const IKorvexEditableObject*>{offCourtServe});
 }
 
+// A substitution that deleting an earlier one made impossible: it changes
+// nothing on court, so the starters stay on court, and the players it or
+// the deleted one brought in have neither played the game nor are on
+// court, now and after Rebuild Stats (which finds the same figures); the
+// check names that later substitution alone.
+class ImpossibleSubstitution : public CheckAfterSubEdits {
+protected:
+    void EnterAndDelete(std::pair<TPlrID, TPlrID> first, std::pair<TPlrID, TPlrID> later,
+                        const std::vector<TPlrID>& unplayed) {
+        CReferenceScorer tally;
+        BeginGame(tally);
+        Ace(Court(visitor)[2]);
+        tally.RallyWonBy(kHome);
+        Substitute(first.first, first.second);
+        Ace(Court(visitor)[2]);
+        tally.RallyWonBy(kHome);
+        Substitute(later.first, later.second);
+        Ace(Court(visitor)[2]);
+        tally.RallyWonBy(kHome);
+        CKorvexSegment* impossible = SubstitutionOf(later.first);
+        ASSERT_NE(impossible, nullptr);
+
+        DeleteFromList(SubstitutionOf(first.first));
+        // Nobody came in: the tally has the starters on court.
+        ExpectAtServe(tally, "the first substitution deleted");
+        std::string figures;
+        for (const char* when : {"the first substitution deleted", "Rebuild Stats"}) {
+            SCOPED_TRACE(when);
+            for (TPlrID p : unplayed) {
+                EXPECT_EQ(Marks(p, "PLAYED"), 0) << "#" << p.GetTrimmedJerseyNumber();
+                EXPECT_EQ(Marks(p, "INGAME"), 0) << "#" << p.GetTrimmedJerseyNumber();
+            }
+            for (size_t i = 0; i < 6; ++i) {
+                EXPECT_EQ(Marks(h[i], "PLAYED"), 1) << "#" << h[i].GetTrimmedJerseyNumber();
+                EXPECT_EQ(Marks(h[i], "INGAME"), 1) << "#" << h[i].GetTrimmedJerseyNumber();
+            }
+            if (figures.empty()) {
+                figures = MatchFigures();
+                ui.answers.push_back(IDYES);
+                Menu(ID_EDIT_REBUILD_STATS);
+                ui.answers.clear();
+            } else {
+                EXPECT_EQ(MatchFigures(), figures) << "Rebuild Stats changed the figures";
+            }
+        }
+        EXPECT_EQ(FoundOffCourt(), std::vector<const IKorvexEditableObject*>{impossible});
+    }
+};
+
+// h[7] for h[6] after h[6] for h[1]: it takes out a player on the bench.
+TEST_F(ImpossibleSubstitution, ASubstituteReplacedWhoNeverCameIn) {
+    EnterAndDelete({h[6], h[1]}, {h[7], h[6]}, {h[6], h[7]});
+}
+
+// h[1] back for h[2] after h[6] for h[1]: it brings in a player on court.
+TEST_F(ImpossibleSubstitution, APlayerBroughtBackWhoNeverWentOut) {
+    EnterAndDelete({h[6], h[1]}, {h[1], h[2]}, {h[6]});
+}
+
 }  // namespace check_after_sub_edits
