@@ -113,7 +113,7 @@ void CPlixEvent::WorkOutLineup(TTmID team, const SLineupAt* before, SLineupAt& o
     out.known = before && before->known;
     if (out.known && GetHeadSegment() && team == GetServingTeam()) {
         TPlrID server = GetRallyServer();
-        if (server.IsValid() && out.lineup.Member(server)) {
+        if (server.IsValid() && (out.lineup.Member(server) || !out.lineup.IsComplete())) {
             out.lineup.SetRotationTo(server);
         } else if (const CPlixEvent* prev = PrevEvent()) {
             // A rally that names no server (a point or side out given with

@@ -317,7 +317,7 @@ TPlrID CPlixEvent::GetServerAfter(TPlrID server) const {
         if (!known && !lineup.IsComplete()) return TPlrID();
         // A server no longer on court (his substitution deleted since) served
         // from the serving place the lineup stands at.
-        return lineup.NextPlayer(lineup.Member(server) ? server : TPlrID());
+        return lineup.NextPlayer(lineup.Member(server) || !lineup.IsComplete() ? server : TPlrID());
     }
     return TPlrID();
 }
