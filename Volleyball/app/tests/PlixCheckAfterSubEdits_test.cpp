@@ -221,4 +221,48 @@ TEST_F(ImpossibleSubstitution, APlayerBroughtBackWhoNeverWentOut) {
     EnterAndDelete({h[6], h[1]}, {h[1], h[2]}, {h[6]});
 }
 
+// The first substitution changed in the list to bring in another player
+// (h[8] for h[1], not h[6]): the later h[7] for h[6] can no longer be made.
+// The court and the marks have h[8] on court in h[1]'s place and nobody
+// else in, and the check names the later substitution.
+TEST_F(ImpossibleSubstitution, AnEarlierSubstitutionChangedInTheList) {
+    CReferenceScorer tally;
+    BeginGame(tally);
+    Ace(Court(visitor)[2]);
+    tally.RallyWonBy(kHome);
+    Substitute(h[6], h[1]);
+    Ace(Court(visitor)[2]);
+    tally.RallyWonBy(kHome);
+    Substitute(h[7], h[6]);
+    Ace(Court(visitor)[2]);
+    tally.RallyWonBy(kHome);
+    CKorvexSegment* later = SubstitutionOf(h[7]);
+    ASSERT_NE(later, nullptr);
+
+    ClickInList(SubstitutionOf(h[6]));
+    ASSERT_TRUE(Panel().GetEditMode());
+    ASSERT_EQ(Panel().GetOffensiveField().GetPlayerID(0), h[6]);
+    Panel().GetOffensiveField().SetItemFocus();
+    Panel().GetOffensiveField().selectAll();
+    Type(h[8]);
+    Key(Qt::Key_Return);
+    ASSERT_FALSE(Panel().GetEditMode());
+    ASSERT_NE(SubstitutionOf(h[8]), nullptr);
+    tally.Substitute(kHome, h[8].GetValue(), h[1].GetValue());
+    ExpectAtServe(tally, "the first substitution changed");
+    for (TPlrID p : {h[6], h[7]}) {
+        EXPECT_EQ(Marks(p, "PLAYED"), 0) << "#" << p.GetTrimmedJerseyNumber();
+        EXPECT_EQ(Marks(p, "INGAME"), 0) << "#" << p.GetTrimmedJerseyNumber();
+    }
+    EXPECT_EQ(Marks(h[8], "PLAYED"), 1);
+    EXPECT_EQ(Marks(h[8], "INGAME"), 1);
+    EXPECT_EQ(Marks(h[1], "INGAME"), 0);
+    const std::string figures = MatchFigures();
+    ui.answers.push_back(IDYES);
+    Menu(ID_EDIT_REBUILD_STATS);
+    ui.answers.clear();
+    EXPECT_EQ(MatchFigures(), figures) << "Rebuild Stats changed the figures";
+    EXPECT_EQ(FoundOffCourt(), std::vector<const IKorvexEditableObject*>{later});
+}
+
 }  // namespace check_after_sub_edits
