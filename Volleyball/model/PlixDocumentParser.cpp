@@ -92,8 +92,11 @@ bool CPlixDocumentParser::CheckEvent(UKorvexObjectErrorArray& errors, CKorvexEve
                 errors.emplace_back(kMissingServe, event, kMissingServeText);
             if (IncludeSubs()) CheckOnCourt(errors, event);
             break;
-        case eEventCard:
         case eEventSubs:
+            if (!event->HasChildren()) errors.emplace_back(kNoData, event, kNoDataText);
+            if (IncludeSubs()) CheckSubstitutions(errors, event);
+            break;
+        case eEventCard:
         case eEventHomeStarters:
         case eEventVisitorStarters:
             if (!event->HasChildren()) errors.emplace_back(kNoData, event, kNoDataText);
@@ -130,6 +133,20 @@ bool CPlixDocumentParser::CheckOnCourt(UKorvexObjectErrorArray& errors, CKorvexE
             }
         }
     }
+    return errors.size() > before;
+}
+
+bool CPlixDocumentParser::CheckSubstitutions(UKorvexObjectErrorArray& errors, CKorvexEvent* event) {
+    if (!event->IsKindOf(RUNTIME_CLASS(CPlixEvent))) return false;
+    const auto* subs = static_cast<const CPlixEvent*>(event);
+    // A substitution that cannot be made where it stands (the one that
+    // brought its outgoing player on deleted since) changes nothing on
+    // court: it takes out a player who is not in the game, or brings in one
+    // who is.
+    const size_t before = errors.size();
+    for (CKorvexSegment* play = event->GetHeadSegment(); play; play = play->GetNextSegment())
+        if (play->GetSubPlayType() == CPlixSegment::kSubSubstitution && !subs->SubstitutionTakesPlace(*play))
+            errors.emplace_back(kNotInGame, play, kNotInGameText);
     return errors.size() > before;
 }
 

@@ -3,8 +3,9 @@
 // events that should hold plays and hold none, plays after the end of a
 // rally, a rally that stops in the middle, the same player twice in one
 // attack or one block, and (when the scorer asks for it) players who are not
-// on court. It also finds the substitution that belongs to a starter or
-// substitution play. Built on the stack for one check or search.
+// on court and substitutions that cannot be made where they stand. It also
+// finds the substitution that belongs to a starter or substitution play.
+// Built on the stack for one check or search.
 // User-interface thread.
 
 #include "Korvex/core/pbp/KorvexDocumentParser.h"
@@ -60,6 +61,7 @@ private:
     bool CheckEvent(UKorvexObjectErrorArray& errors, CKorvexEvent* event);
     bool CheckPlay(UKorvexObjectErrorArray& errors, CKorvexSegment* play);
     bool CheckOnCourt(UKorvexObjectErrorArray& errors, CKorvexEvent* event);
+    bool CheckSubstitutions(UKorvexObjectErrorArray& errors, CKorvexEvent* event);
     // Whether the on-court check is asked for: the setting, read once for
     // the whole match while ParseDocument runs and for the events
     // CheckEventOfMatch checks (-1 outside them).

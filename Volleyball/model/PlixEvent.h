@@ -120,6 +120,11 @@ public:
     void GetLineupForNextRally(TTmID team, CPlixPlrIDArray& lineup) const;
     // Forgets the cached starting lineup here (and in every later event).
     void ClearStartersCache(bool later);
+    // Whether the substitution `sub` of this event changes the lineup: the
+    // player going out is on court before it and the player coming in is
+    // not (true when no whole lineup is known). One that does not (an
+    // earlier substitution it follows deleted since) is passed over.
+    bool SubstitutionTakesPlace(const CKorvexSegment& sub) const;
     // Whether `sub` may stand in this substitution event in place of its
     // play `at`, on the lineup the event's substitutions before `at` leave:
     // the player coming in is not on court and the player going out is.

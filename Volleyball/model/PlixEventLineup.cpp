@@ -30,12 +30,22 @@ void TurnIfServeGained(const CPlixEvent* rally, TTmID team, CPlixPlrIDArray& lin
     lineup.RotateToFront(order.NextPlayer(TPlrID()));
 }
 
+// Whether a substitution can be made on the lineup: the player going out is
+// on court and the player coming in is not. One typed is refused otherwise;
+// one left so by an earlier play deleted since changes nothing (bringing a
+// player on court in again would put him in two places).
+bool CanSubstitute(const CKorvexSegment& sub, const CPlixPlrIDArray& lineup) {
+    return lineup.Member(TPlrID(sub.GetPlayer(PlixPlay::kSlotOut))) &&
+           !lineup.Member(TPlrID(sub.GetPlayer(PlixPlay::kSlotIn)));
+}
+
 // The event's substitutions of the team, made on the lineup before it (those
 // before `stop` alone, when one is given).
 void Substitute(const CKorvexEvent& event, TTmID team, CPlixPlrIDArray& lineup, const CKorvexSegment* stop = nullptr) {
     for (const CKorvexSegment* p = event.GetHeadSegment(); p && p != stop; p = p->GetNextSegment()) {
         TPlrID in(p->GetPlayer(PlixPlay::kSlotIn));
-        if (in.GetTeam() == team) lineup.SubstitutePlayer(in, TPlrID(p->GetPlayer(PlixPlay::kSlotOut)));
+        if (in.GetTeam() == team && CanSubstitute(*p, lineup))
+            lineup.SubstitutePlayer(in, TPlrID(p->GetPlayer(PlixPlay::kSlotOut)));
     }
 }
 
@@ -103,12 +113,13 @@ void CPlixEvent::WorkOutLineup(TTmID team, const SLineupAt* before, SLineupAt& o
     out.known = before && before->known;
     if (out.known && GetHeadSegment() && team == GetServingTeam()) {
         TPlrID server = GetRallyServer();
-        if (server.IsValid()) {
+        if (server.IsValid() && (out.lineup.Member(server) || !out.lineup.IsComplete())) {
             out.lineup.SetRotationTo(server);
         } else if (const CPlixEvent* prev = PrevEvent()) {
             // A rally that names no server (a point or side out given with
-            // F8 or F7): the team serving it stands as the rally before left
-            // it.
+            // F8 or F7), or one whose server is not on court (his
+            // substitution deleted since): the team serving it stands as the
+            // rally before left it, the player in the serving place serving.
             TurnIfServeGained(prev->LatestRally(), team, out.lineup);
         }
     }
@@ -161,6 +172,15 @@ bool CPlixEvent::AcceptsSubstitutionAt(const CKorvexSegment& sub, const CKorvexS
     CPlixPlrIDArray lineup = prev ? prev->LineupAt(team).lineup : CPlixPlrIDArray();
     Substitute(*this, team, lineup, at);
     return SubstitutionFits(sub, lineup);
+}
+
+bool CPlixEvent::SubstitutionTakesPlace(const CKorvexSegment& sub) const {
+    const TTmID team = TPlrID(sub.GetPlayer(PlixPlay::kSlotIn)).GetTeam();
+    const CPlixEvent* prev = PrevEvent();
+    CPlixPlrIDArray lineup = prev ? prev->LineupAt(team).lineup : CPlixPlrIDArray();
+    Substitute(*this, team, lineup, &sub);
+    // Without a whole lineup there is nothing to hold it against.
+    return !lineup.IsComplete() || CanSubstitute(sub, lineup);
 }
 
 bool CPlixEvent::AcceptsStarterAt(const CKorvexSegment& starter, const CKorvexSegment* at) const {

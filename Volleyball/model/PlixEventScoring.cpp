@@ -274,7 +274,13 @@ TPlrID CPlixEvent::GetNextServer() const {
                 // The serving team kept the serve: the same player serves
                 // again, also after a point or a side out that names nobody.
                 const TPlrID server = GetRallyServer();
-                return server.IsValid() ? server : prev->GetNextServer();
+                if (!server.IsValid()) return prev->GetNextServer();
+                // A server no longer on court (his substitution deleted
+                // since): the player in the serving place serves.
+                CPlixPlrIDArray lineup;
+                if (GetLineup(next, lineup) && lineup.IsComplete() && !lineup.Member(server))
+                    return lineup.GetAt(lineup.NormalizeRotation());
+                return server;
             }
             // The other team won the serve, however the rally was entered:
             // the player after its last server.
@@ -308,7 +314,10 @@ TPlrID CPlixEvent::GetServerAfter(TPlrID server) const {
         if (team != e->Team()) continue;
         CPlixPlrIDArray lineup;
         bool known = e->GetLineup(team, lineup);
-        return known || lineup.IsComplete() ? lineup.NextPlayer(server) : TPlrID();
+        if (!known && !lineup.IsComplete()) return TPlrID();
+        // A server no longer on court (his substitution deleted since) served
+        // from the serving place the lineup stands at.
+        return lineup.NextPlayer(lineup.Member(server) || !lineup.IsComplete() ? server : TPlrID());
     }
     return TPlrID();
 }

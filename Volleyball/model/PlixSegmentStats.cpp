@@ -10,11 +10,17 @@
 #include "Korvex/core/records/KorvexActiveComp.h"
 #include "Platform/UIService.h"
 #include "Volleyball/model/PlixCreditTable.h"
+#include "Volleyball/model/PlixEvent.h"
 #include "Volleyball/model/PlixSegment.h"
 #include "Volleyball/model/PlixTweetSink.h"
 
 int CPlixSegment::CreditSubPlayType(const SPlixCreditRow& row, int amount) {
     if (row.onlyPlayType != 0 && row.onlyPlayType != GetPlayType()) return 1;
+    // A substitution that changes nothing on court (the one it followed
+    // deleted since) marks nobody in the game or as having played it.
+    if (row.subPlayType == kSubSubstitution)
+        if (const auto* event = dynamic_cast<const CPlixEvent*>(GetEvent()))
+            if (!event->SubstitutionTakesPlace(*this)) return 1;
     // Every cell of the play goes to the same match and game: worked out
     // once for the play, not once a cell.
     const unsigned long match = GetStatMatch();

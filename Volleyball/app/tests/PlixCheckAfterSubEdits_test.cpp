@@ -1,0 +1,268 @@
+// A substitution deleted from the play-by-play list after the game went on,
+// at the real main window, offscreen: the serve and the court follow the
+// rotation the rules give (held against CReferenceScorer), the marks follow
+// the plays left as Rebuild Stats works them out, and Edit > Check For
+// Errors, with Include Subs in Check for Errors on, names the plays that
+// now bring in or name a player who is not on court.
+
+#include <QTest>
+
+#include "Korvex/core/pbp/KorvexCompetition.h"
+#include "Korvex/core/pbp/KorvexEvent.h"
+#include "Korvex/core/pbp/KorvexPeriod.h"
+#include "Volleyball/app/tests/ScorerAtWindow.h"
+#include "Volleyball/model/PlixDocumentParser.h"
+#include "Volleyball/model/PlixSegment.h"
+#include "Volleyball/model/testkit/ReferenceScorer.h"
+
+namespace check_after_sub_edits {
+
+constexpr CReferenceScorer::ESide kHome = CReferenceScorer::kHome, kVisitor = CReferenceScorer::kVisitor;
+
+class CheckAfterSubEdits : public ScorerAtWindow {
+protected:
+    // F2, the player coming in, the player going out, Enter, Esc.
+    void Substitute(TPlrID in, TPlrID out) {
+        ASSERT_EQ(GActiveTeam::GetActiveTMID(), in.GetTeam());
+        FrameKey(Qt::Key_F2);
+        TypeTab(in);
+        Type(out);
+        Key(Qt::Key_Return);
+        Key(Qt::Key_Escape);
+        ASSERT_EQ(State(), ePlixEntryServe);
+    }
+    // Starters typed (home first), the home side to serve: the tally too.
+    void BeginGame(CReferenceScorer& tally) {
+        TypeLineups();
+        ChooseServingTeam(true);
+        tally.StartGame();
+        CReferenceScorer::TCourt hc{}, vc{};
+        for (size_t i = 0; i < 6; ++i) {
+            hc[i] = h[i].GetValue();
+            vc[i] = v[i].GetValue();
+        }
+        tally.Starters(kHome, hc);
+        tally.Starters(kVisitor, vc);
+        tally.ChooseServe(kHome);
+    }
+    // The substitution of a player coming in, in game 1.
+    CKorvexSegment* SubstitutionOf(TPlrID in) {
+        for (CKorvexEvent* e = Game(1)->GetHeadEvent(); e; e = e->GetNextEvent())
+            for (CKorvexSegment* p = e->GetHeadSegment(); p; p = p->GetNextSegment())
+                if (p->GetSubPlayType() == CPlixSegment::kSubSubstitution &&
+                    p->GetPlayer(CPlixSegment::kSlotIn) == in.GetValue())
+                    return p;
+        return nullptr;
+    }
+    // The play chosen in the list, Edit > Delete Play.
+    void DeleteFromList(CKorvexSegment* play) {
+        ASSERT_NE(play, nullptr);
+        ClickInList(play);
+        ASSERT_TRUE(Panel().GetEditMode());
+        Menu(ID_EDIT_DELETE_PLAY);
+        ASSERT_FALSE(Panel().GetEditMode());
+    }
+    // The window is at the next serve, named by the tally, with both sides'
+    // rotations and the score of game 1 as the tally has them.
+    void ExpectAtServe(const CReferenceScorer& tally, const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(State(), ePlixEntryServe) << "the panel is not at the next serve";
+        EXPECT_EQ(ServeField().GetValue(), tally.Server())
+            << "serve field #" << ServeField().GetTrimmedJerseyNumber() << ", wanted #"
+            << TPlrID(tally.Server()).GetTrimmedJerseyNumber();
+        for (CReferenceScorer::ESide side : {kHome, kVisitor}) {
+            const TTmID team = side == kHome ? home : visitor;
+            const CReferenceScorer::TCourt wanted = tally.Court(side);
+            const std::vector<TPlrID> shown = Court(team);
+            for (size_t i = 0; i < 6; ++i)
+                EXPECT_EQ(shown[i].GetValue(), wanted[i]) << (team == home ? "home" : "visitors") << " row " << i;
+            EXPECT_EQ(Score(1, team), tally.ScoreOf(1, side));
+        }
+    }
+    // Edit > Include Subs in Check for Errors ticked, Edit > Check For
+    // Errors: the plays found not on court, and the count in the status bar.
+    std::vector<const IKorvexEditableObject*> FoundOffCourt() {
+        if (!Frame().QueryCommand(ID_EDIT_INCLUDE_SUBS).IsChecked()) Menu(ID_EDIT_INCLUDE_SUBS);
+        EXPECT_TRUE(Frame().QueryCommand(ID_EDIT_INCLUDE_SUBS).IsChecked());
+        Menu(ID_EDIT_CHECK_ERRORS);
+        std::vector<const IKorvexEditableObject*> out;
+        for (const SPlixPbpFinding& f : view->GetMediator().GetErrors()) {
+            EXPECT_EQ(f.text, CPlixDocumentParser::kNotInGameText) << "a finding of another kind";
+            out.push_back(f.object);
+        }
+        return out;
+    }
+    int64_t Marks(TPlrID p, const char* column) { return Stat(1, p, column); }
+};
+
+// Home wins the serve back with a substitute in the rotation place that
+// serves, and he serves an ace; the substitution is then found never to
+// have been made and is deleted in the list. The player in that place now
+// serves again (not the substitute, who is on the bench), the court list
+// agrees, and the check names the ace the substitute is written to have
+// served.
+TEST_F(CheckAfterSubEdits, AfterASubstitutionDeletedThePlayerInItsPlaceServesAndTheCheckNamesTheOldServes) {
+    CReferenceScorer tally;
+    BeginGame(tally);
+    Ace(Court(visitor)[2]);
+    tally.RallyWonBy(kHome);
+    Substitute(h[6], h[1]);
+    ServiceError();  // h[0]'s
+    tally.RallyWonBy(kVisitor);
+    ServiceError();  // the visitors': home turns, the substitute serves
+    tally.RallyWonBy(kHome);
+    ASSERT_EQ(ServeField(), h[6]);
+    Ace(Court(visitor)[2]);
+    tally.RallyWonBy(kHome);
+    CKorvexSegment* offCourtAce = Rally(1, 4)->GetHeadSegment();
+    ASSERT_EQ(TPlrID(offCourtAce->GetPlayer(CPlixSegment::kSlotLead)), h[6]);
+    EXPECT_TRUE(FoundOffCourt().empty());
+
+    DeleteFromList(SubstitutionOf(h[6]));
+    ExpectAtServe(tally, "the substitution deleted");
+    EXPECT_EQ(FoundOffCourt(), std::vector<const IKorvexEditableObject*>{offCourtAce});
+    // The ace still credits the substitute; he is on the bench.
+    EXPECT_EQ(Marks(h[6], "INGAME"), 0);
+    EXPECT_EQ(Marks(h[1], "INGAME"), 1);
+
+    // The game goes on from there: h[1] serves an ace, then errs; the
+    // visitors err; the place after his serves.
+    Ace(Court(visitor)[2]);
+    tally.RallyWonBy(kHome);
+    ExpectAtServe(tally, "the next ace");
+    ServiceError();
+    tally.RallyWonBy(kVisitor);
+    ServiceError();
+    tally.RallyWonBy(kHome);
+    ExpectAtServe(tally, "the serve won back");
+}
+
+// The same with the substitute's serve lost: home gains the serve back
+// after it, and the place after his serves, not the first starter.
+TEST_F(CheckAfterSubEdits, AfterASubstitutionDeletedTheServeWonBackGoesToThePlaceAfterIt) {
+    CReferenceScorer tally;
+    BeginGame(tally);
+    Ace(Court(visitor)[2]);
+    tally.RallyWonBy(kHome);
+    Substitute(h[6], h[1]);
+    ServiceError();  // h[0]'s
+    tally.RallyWonBy(kVisitor);
+    ServiceError();  // the visitors'
+    tally.RallyWonBy(kHome);
+    ASSERT_EQ(ServeField(), h[6]);
+    ServiceError();  // the substitute's
+    tally.RallyWonBy(kVisitor);
+    CKorvexSegment* offCourtServe = Rally(1, 4)->GetHeadSegment();
+
+    DeleteFromList(SubstitutionOf(h[6]));
+    ExpectAtServe(tally, "the substitution deleted");
+    ServiceError();  // the visitors': home wins the serve back
+    tally.RallyWonBy(kHome);
+    ExpectAtServe(tally, "the serve won back");
+    EXPECT_EQ(FoundOffCourt(), std::vector<const IKorvexEditableObject*>{offCourtServe});
+}
+
+// A substitution that deleting an earlier one made impossible: it changes
+// nothing on court, so the starters stay on court, and the players it or
+// the deleted one brought in have neither played the game nor are on
+// court, now and after Rebuild Stats (which finds the same figures); the
+// check names that later substitution alone.
+class ImpossibleSubstitution : public CheckAfterSubEdits {
+protected:
+    void EnterAndDelete(std::pair<TPlrID, TPlrID> first, std::pair<TPlrID, TPlrID> later,
+                        const std::vector<TPlrID>& unplayed) {
+        CReferenceScorer tally;
+        BeginGame(tally);
+        Ace(Court(visitor)[2]);
+        tally.RallyWonBy(kHome);
+        Substitute(first.first, first.second);
+        Ace(Court(visitor)[2]);
+        tally.RallyWonBy(kHome);
+        Substitute(later.first, later.second);
+        Ace(Court(visitor)[2]);
+        tally.RallyWonBy(kHome);
+        CKorvexSegment* impossible = SubstitutionOf(later.first);
+        ASSERT_NE(impossible, nullptr);
+
+        DeleteFromList(SubstitutionOf(first.first));
+        // Nobody came in: the tally has the starters on court.
+        ExpectAtServe(tally, "the first substitution deleted");
+        std::string figures;
+        for (const char* when : {"the first substitution deleted", "Rebuild Stats"}) {
+            SCOPED_TRACE(when);
+            for (TPlrID p : unplayed) {
+                EXPECT_EQ(Marks(p, "PLAYED"), 0) << "#" << p.GetTrimmedJerseyNumber();
+                EXPECT_EQ(Marks(p, "INGAME"), 0) << "#" << p.GetTrimmedJerseyNumber();
+            }
+            for (size_t i = 0; i < 6; ++i) {
+                EXPECT_EQ(Marks(h[i], "PLAYED"), 1) << "#" << h[i].GetTrimmedJerseyNumber();
+                EXPECT_EQ(Marks(h[i], "INGAME"), 1) << "#" << h[i].GetTrimmedJerseyNumber();
+            }
+            if (figures.empty()) {
+                figures = MatchFigures();
+                ui.answers.push_back(IDYES);
+                Menu(ID_EDIT_REBUILD_STATS);
+                ui.answers.clear();
+            } else {
+                EXPECT_EQ(MatchFigures(), figures) << "Rebuild Stats changed the figures";
+            }
+        }
+        EXPECT_EQ(FoundOffCourt(), std::vector<const IKorvexEditableObject*>{impossible});
+    }
+};
+
+// h[7] for h[6] after h[6] for h[1]: it takes out a player on the bench.
+TEST_F(ImpossibleSubstitution, ASubstituteReplacedWhoNeverCameIn) {
+    EnterAndDelete({h[6], h[1]}, {h[7], h[6]}, {h[6], h[7]});
+}
+
+// h[1] back for h[2] after h[6] for h[1]: it brings in a player on court.
+TEST_F(ImpossibleSubstitution, APlayerBroughtBackWhoNeverWentOut) {
+    EnterAndDelete({h[6], h[1]}, {h[1], h[2]}, {h[6]});
+}
+
+// The first substitution changed in the list to bring in another player
+// (h[8] for h[1], not h[6]): the later h[7] for h[6] can no longer be made.
+// The court and the marks have h[8] on court in h[1]'s place and nobody
+// else in, and the check names the later substitution.
+TEST_F(ImpossibleSubstitution, AnEarlierSubstitutionChangedInTheList) {
+    CReferenceScorer tally;
+    BeginGame(tally);
+    Ace(Court(visitor)[2]);
+    tally.RallyWonBy(kHome);
+    Substitute(h[6], h[1]);
+    Ace(Court(visitor)[2]);
+    tally.RallyWonBy(kHome);
+    Substitute(h[7], h[6]);
+    Ace(Court(visitor)[2]);
+    tally.RallyWonBy(kHome);
+    CKorvexSegment* later = SubstitutionOf(h[7]);
+    ASSERT_NE(later, nullptr);
+
+    ClickInList(SubstitutionOf(h[6]));
+    ASSERT_TRUE(Panel().GetEditMode());
+    ASSERT_EQ(Panel().GetOffensiveField().GetPlayerID(0), h[6]);
+    Panel().GetOffensiveField().SetItemFocus();
+    Panel().GetOffensiveField().selectAll();
+    Type(h[8]);
+    Key(Qt::Key_Return);
+    ASSERT_FALSE(Panel().GetEditMode());
+    ASSERT_NE(SubstitutionOf(h[8]), nullptr);
+    tally.Substitute(kHome, h[8].GetValue(), h[1].GetValue());
+    ExpectAtServe(tally, "the first substitution changed");
+    for (TPlrID p : {h[6], h[7]}) {
+        EXPECT_EQ(Marks(p, "PLAYED"), 0) << "#" << p.GetTrimmedJerseyNumber();
+        EXPECT_EQ(Marks(p, "INGAME"), 0) << "#" << p.GetTrimmedJerseyNumber();
+    }
+    EXPECT_EQ(Marks(h[8], "PLAYED"), 1);
+    EXPECT_EQ(Marks(h[8], "INGAME"), 1);
+    EXPECT_EQ(Marks(h[1], "INGAME"), 0);
+    const std::string figures = MatchFigures();
+    ui.answers.push_back(IDYES);
+    Menu(ID_EDIT_REBUILD_STATS);
+    ui.answers.clear();
+    EXPECT_EQ(MatchFigures(), figures) << "Rebuild Stats changed the figures";
+    EXPECT_EQ(FoundOffCourt(), std::vector<const IKorvexEditableObject*>{later});
+}
+
+}  // namespace check_after_sub_edits
