@@ -183,4 +183,34 @@ TEST_F(CareerAcrossSeasons, EachSeasonsRowsAreThatSeasonsBoxAndTheTotalsAddBoth)
     }
 }
 
+// A match still in progress gives its players' figures as they are typed,
+// but its games go to the team's entry only when it is finished: a career
+// that read it had the team's kills of both matches over the games of the
+// finished one (kills per game half as many again). The career reads the
+// finished matches, as the season statistics file does: its rows are the
+// Season Box of the finished match alone.
+TEST_F(CareerAcrossSeasons, AMatchStillInProgressIsLeftOutAsInTheSeasonStatisticsFile) {
+    const unsigned long finished = BoxScoreMatch(1, "2026-10-22");
+    for (unsigned long team : {ids.homeTeam, ids.visitorTeam})
+        Run("INSERT INTO SEASON (COMPID, PLRID, PERIODNUM, PLAYED) SELECT ?, PLRID, 1, 3 FROM ROSTERS WHERE TMID = ? "
+            "AND NUMBER = 'TM'",
+            {std::to_string(finished), std::to_string(team)});
+    const unsigned long underWay = BoxScoreMatch(1, "2026-10-29");
+    Run("UPDATE COMPETITIONS SET STATUS = ? WHERE COMPID = ?",
+        {std::to_string(eCompInProgress), std::to_string(underWay)});
+    const std::map<std::string, TFigures> box = SeasonBox(kSeason, {finished}, ids.homeTeam);
+
+    PrintCareer(ids.homeTeam);
+    const TCareer career = ReadCareer(GKorvexNameGenerator::GetSeasonPath(kSeason) + "/VB_career.xml");
+    for (const std::string& who : {std::string("Maya Alvarez"), std::string("Jenna Brooks"), std::string("TOTALS")}) {
+        SCOPED_TRACE(who);
+        ASSERT_EQ(career.count(who), 1u) << testing::PrintToString(career);
+        ASSERT_EQ(career.at(who).count(kSeason), 1u);
+        ASSERT_EQ(box.count(who), 1u) << testing::PrintToString(box);
+        const TFigures& row = career.at(who).at(kSeason);
+        EXPECT_EQ(row.size(), 15u) << testing::PrintToString(row);
+        for (const auto& [heading, value] : row) EXPECT_EQ(value, box.at(who).at(heading)) << heading;
+    }
+}
+
 }  // namespace career_across_seasons
