@@ -6,10 +6,12 @@
 #include <ctime>
 #include <set>
 
+#include "Korvex/core/db/JetSql.h"
 #include "Korvex/core/db/KorvexDatabase.h"
 #include "Korvex/core/db/KorvexRecordSet.h"
 #include "Korvex/core/db/KorvexSeasonDB.h"
 #include "Korvex/core/exchange/KorvexImportExportFile.h"
+#include "Korvex/core/records/KorvexDBCompRec.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Platform/Ascii.h"
 #include "Platform/Format.h"
@@ -174,7 +176,15 @@ int CKorvexImportExportFile::ExportKorvexTeamCareerFile(const std::string& seaso
     }
     for (const auto& entry : m_careerSeasons) {
         m_careerCurrent = &entry;
-        const std::string criteria = "ROSTERS.TMID = " + std::to_string(entry.second);
+        // The season's finished matches, as its season statistics file
+        // reads them: a match in progress has its players' figures already
+        // but gives its games to the team's entry only when it is finished,
+        // so the team's figures per game would take its figures without
+        // its games.
+        const std::string criteria =
+            "ROSTERS.TMID = " + std::to_string(entry.second) + " AND COMPID IN (SELECT COMPID FROM " +
+            JetCrossDatabaseName(GKorvexNameGenerator::GetSeasonDBPath(entry.first.season), "COMPETITIONS") +
+            " WHERE " + CKorvexDBCompRec::kFinishedSql + ")";
         if (!ExportCareerXml(entry.first, 0, 1, criteria, 0) || !ExportCareerXml(entry.first, 0, 0, criteria, 0)) {
             m_careerCurrent = nullptr;
             ShowError("The career rows of the season \"" + entry.first.season +
