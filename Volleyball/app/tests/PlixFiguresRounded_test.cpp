@@ -117,8 +117,9 @@ TEST_F(FiguresRounded, AFigureEndingInAHalfIsRoundedUpWhereverItIsPrinted) {
     const std::string pct = Cut(Rounded(kK - kE, kK + kE + kOA, 3));  // .063
     ASSERT_EQ(pct, ".063");
     // Team Statistics, the home team's column and the visitors' OPP column.
-    for (const auto& [team, column] : {std::pair{ids.homeTeam, size_t{2}}, std::pair{ids.visitorTeam, size_t{3}}}) {
+    for (const auto& [team, teamColumn] : {std::pair{ids.homeTeam, size_t{2}}, std::pair{ids.visitorTeam, size_t{3}}}) {
         SCOPED_TRACE("Team Statistics of " + Short(team));
+        const size_t column = teamColumn;  // a lambda may not capture a structured binding
         const CHtmlPage page = figure_places::PageOf(pages, kReportTeamStatistics, team);
         // The first row of a caption: "Errors" of the attack before the others.
         const auto shown = [&](const char* caption) {
