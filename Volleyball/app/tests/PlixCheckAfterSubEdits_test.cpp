@@ -10,7 +10,7 @@
 #include "Korvex/core/pbp/KorvexCompetition.h"
 #include "Korvex/core/pbp/KorvexEvent.h"
 #include "Korvex/core/pbp/KorvexPeriod.h"
-#include "Volleyball/app/tests/ScorerAtWindow.h"
+#include "Volleyball/app/tests/LineupAtWindow.h"
 #include "Volleyball/model/PlixDocumentParser.h"
 #include "Volleyball/model/PlixSegment.h"
 #include "Volleyball/model/testkit/ReferenceScorer.h"
@@ -19,41 +19,8 @@ namespace check_after_sub_edits {
 
 constexpr CReferenceScorer::ESide kHome = CReferenceScorer::kHome, kVisitor = CReferenceScorer::kVisitor;
 
-class CheckAfterSubEdits : public ScorerAtWindow {
+class CheckAfterSubEdits : public LineupAtWindow {
 protected:
-    // F2, the player coming in, the player going out, Enter, Esc.
-    void Substitute(TPlrID in, TPlrID out) {
-        ASSERT_EQ(GActiveTeam::GetActiveTMID(), in.GetTeam());
-        FrameKey(Qt::Key_F2);
-        TypeTab(in);
-        Type(out);
-        Key(Qt::Key_Return);
-        Key(Qt::Key_Escape);
-        ASSERT_EQ(State(), ePlixEntryServe);
-    }
-    // Starters typed (home first), the home side to serve: the tally too.
-    void BeginGame(CReferenceScorer& tally) {
-        TypeLineups();
-        ChooseServingTeam(true);
-        tally.StartGame();
-        CReferenceScorer::TCourt hc{}, vc{};
-        for (size_t i = 0; i < 6; ++i) {
-            hc[i] = h[i].GetValue();
-            vc[i] = v[i].GetValue();
-        }
-        tally.Starters(kHome, hc);
-        tally.Starters(kVisitor, vc);
-        tally.ChooseServe(kHome);
-    }
-    // The substitution of a player coming in, in game 1.
-    CKorvexSegment* SubstitutionOf(TPlrID in) {
-        for (CKorvexEvent* e = Game(1)->GetHeadEvent(); e; e = e->GetNextEvent())
-            for (CKorvexSegment* p = e->GetHeadSegment(); p; p = p->GetNextSegment())
-                if (p->GetSubPlayType() == CPlixSegment::kSubSubstitution &&
-                    p->GetPlayer(CPlixSegment::kSlotIn) == in.GetValue())
-                    return p;
-        return nullptr;
-    }
     // The play chosen in the list, Edit > Delete Play.
     void DeleteFromList(CKorvexSegment* play) {
         ASSERT_NE(play, nullptr);
@@ -61,23 +28,6 @@ protected:
         ASSERT_TRUE(Panel().GetEditMode());
         Menu(ID_EDIT_DELETE_PLAY);
         ASSERT_FALSE(Panel().GetEditMode());
-    }
-    // The window is at the next serve, named by the tally, with both sides'
-    // rotations and the score of game 1 as the tally has them.
-    void ExpectAtServe(const CReferenceScorer& tally, const char* when) {
-        SCOPED_TRACE(when);
-        EXPECT_EQ(State(), ePlixEntryServe) << "the panel is not at the next serve";
-        EXPECT_EQ(ServeField().GetValue(), tally.Server())
-            << "serve field #" << ServeField().GetTrimmedJerseyNumber() << ", wanted #"
-            << TPlrID(tally.Server()).GetTrimmedJerseyNumber();
-        for (CReferenceScorer::ESide side : {kHome, kVisitor}) {
-            const TTmID team = side == kHome ? home : visitor;
-            const CReferenceScorer::TCourt wanted = tally.Court(side);
-            const std::vector<TPlrID> shown = Court(team);
-            for (size_t i = 0; i < 6; ++i)
-                EXPECT_EQ(shown[i].GetValue(), wanted[i]) << (team == home ? "home" : "visitors") << " row " << i;
-            EXPECT_EQ(Score(1, team), tally.ScoreOf(1, side));
-        }
     }
     // Edit > Include Subs in Check for Errors ticked, Edit > Check For
     // Errors: the plays found not on court, and the count in the status bar.

@@ -9,7 +9,7 @@
 #include "Korvex/core/pbp/KorvexCompetition.h"
 #include "Korvex/core/pbp/KorvexEvent.h"
 #include "Korvex/core/pbp/KorvexPeriod.h"
-#include "Volleyball/app/tests/ScorerAtWindow.h"
+#include "Volleyball/app/tests/LineupAtWindow.h"
 #include "Volleyball/model/PlixSegment.h"
 #include "Volleyball/model/testkit/ReferenceScorer.h"
 
@@ -17,18 +17,8 @@ namespace lineup_after_edits {
 
 using ESide = CReferenceScorer::ESide;
 
-class LineupAfterEdits : public ScorerAtWindow {
+class LineupAfterEdits : public LineupAtWindow {
 protected:
-    // F2, the player coming in, the player going out, Enter, Esc.
-    void Substitute(TPlrID in, TPlrID out) {
-        ASSERT_EQ(GActiveTeam::GetActiveTMID(), in.GetTeam());
-        FrameKey(Qt::Key_F2);
-        TypeTab(in);
-        Type(out);
-        Key(Qt::Key_Return);
-        Key(Qt::Key_Escape);
-        ASSERT_EQ(State(), ePlixEntryServe);
-    }
     // Ctrl+L on the last play, `typed` over one of its fields, Enter: the
     // change is refused with `told` alone and the panel keeps it for
     // correcting; Esc then leaves it.
@@ -46,37 +36,6 @@ protected:
         EXPECT_TRUE(Panel().GetEditMode()) << "the change was taken";
         Key(Qt::Key_Escape);
         ASSERT_FALSE(Panel().GetEditMode());
-    }
-    // Starters typed (home first), the home side to serve: the tally too.
-    void BeginGame(CReferenceScorer& tally) {
-        TypeLineups();
-        ChooseServingTeam(true);
-        tally.StartGame();
-        CReferenceScorer::TCourt hc{}, vc{};
-        for (size_t i = 0; i < 6; ++i) {
-            hc[i] = h[i].GetValue();
-            vc[i] = v[i].GetValue();
-        }
-        tally.Starters(CReferenceScorer::kHome, hc);
-        tally.Starters(CReferenceScorer::kVisitor, vc);
-        tally.ChooseServe(CReferenceScorer::kHome);
-    }
-    // The window is at the next serve, named by the tally, with both sides'
-    // rotations and the score of game 1 as the tally has them.
-    void ExpectAtServe(const CReferenceScorer& tally, const char* when) {
-        SCOPED_TRACE(when);
-        EXPECT_EQ(State(), ePlixEntryServe) << "the panel is not at the next serve";
-        EXPECT_EQ(ServeField().GetValue(), tally.Server())
-            << "serve field #" << ServeField().GetTrimmedJerseyNumber() << ", wanted #"
-            << TPlrID(tally.Server()).GetTrimmedJerseyNumber();
-        for (ESide side : {CReferenceScorer::kHome, CReferenceScorer::kVisitor}) {
-            const TTmID team = side == CReferenceScorer::kHome ? home : visitor;
-            const CReferenceScorer::TCourt wanted = tally.Court(side);
-            const std::vector<TPlrID> shown = Court(team);
-            for (size_t i = 0; i < 6; ++i)
-                EXPECT_EQ(shown[i].GetValue(), wanted[i]) << (team == home ? "home" : "visitors") << " row " << i;
-            EXPECT_EQ(Score(1, team), tally.ScoreOf(1, side));
-        }
     }
 };
 

@@ -10,7 +10,7 @@
 #include "Korvex/core/pbp/KorvexCompetition.h"
 #include "Korvex/core/pbp/KorvexEvent.h"
 #include "Korvex/core/pbp/KorvexPeriod.h"
-#include "Volleyball/app/tests/ScorerAtWindow.h"
+#include "Volleyball/app/tests/LineupAtWindow.h"
 #include "Volleyball/model/PlixSegment.h"
 
 namespace sub_taken_back {
@@ -22,22 +22,8 @@ struct SMarks {
 };
 constexpr SMarks kStarterOnCourt{1, 1, 1}, kBench{0, 0, 0};
 
-class SubTakenBack : public ScorerAtWindow {
+class SubTakenBack : public LineupAtWindow {
 protected:
-    // F2, the player coming in, the player going out, Enter, Esc; the panel
-    // turned to the team and back when it enters for the other one.
-    void Substitute(TPlrID in, TPlrID out) {
-        const bool turned = GActiveTeam::GetActiveTMID() != in.GetTeam();
-        if (turned) Key(Qt::Key_X);
-        FrameKey(Qt::Key_F2);
-        ASSERT_EQ(Play(), std::make_pair(int(CPlixSegment::kSubOrStarter), int(CPlixSegment::kSubSubstitution)));
-        TypeTab(in);
-        Type(out);
-        Key(Qt::Key_Return);
-        Key(Qt::Key_Escape);
-        if (turned) Key(Qt::Key_X);
-        ASSERT_EQ(State(), ePlixEntryServe);
-    }
     // A player's marks in game 1.
     SMarks Marks(TPlrID p) { return {Stat(1, p, "PLAYED"), Stat(1, p, "STARTED"), Stat(1, p, "INGAME")}; }
     void ExpectMarks(TPlrID p, SMarks wanted, const char* when) {
@@ -52,16 +38,6 @@ protected:
         Menu(ID_EDIT_REBUILD_STATS);
         ui.answers.clear();
         EXPECT_EQ(MatchFigures(), stored) << when << ": Rebuild Stats changed the figures";
-    }
-    // The substitution of a player coming in, in game 1.
-    CKorvexSegment* SubstitutionOf(TPlrID in) {
-        for (CKorvexEvent* e = view->GetDocument()->GetCompetition()->GetHeadPeriod()->GetHeadEvent(); e;
-             e = e->GetNextEvent())
-            for (CKorvexSegment* p = e->GetHeadSegment(); p; p = p->GetNextSegment())
-                if (p->GetSubPlayType() == CPlixSegment::kSubSubstitution &&
-                    p->GetPlayer(CPlixSegment::kSlotIn) == in.GetValue())
-                    return p;
-        return nullptr;
     }
     // Lineups typed, the home side serving three aces.
     void BeginGame() {

@@ -118,16 +118,6 @@ protected:
     void ClickInList(const IZorLibEditableObject* obj) { ClickListRow(*view, obj); }
     CKorvexPeriod* Game(int n) { return NthGame(*view, n); }
     CKorvexEvent* Rally(int game, int n) { return NthRally(*view, game, n); }
-    // The points of a game in the line score, as "visitors-home".
-    std::string LineScore(int game) {
-        using L = CKorvexLineScoreListCtrl;
-        CKorvexLineScoreListCtrl& line = view->GetLineScore();
-        const auto cell = [&](int row) {
-            const std::string text = line.GetItemText(row, game);
-            return text.empty() ? std::string("0") : text;
-        };
-        return cell(L::kVisitorRow) + "-" + cell(L::kHomeRow);
-    }
 
     static std::vector<std::string> Scores(const std::vector<SNode>& nodes) {
         std::vector<std::string> out;

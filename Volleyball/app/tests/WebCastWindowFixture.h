@@ -133,6 +133,16 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame(), TestBoundMs(30000)));
         view->GetPanel().setFocus();
     }
+    // The points of a game in the line score, as "visitors-home".
+    std::string LineScore(int game) {
+        using L = CKorvexLineScoreListCtrl;
+        CKorvexLineScoreListCtrl& line = view->GetLineScore();
+        const auto cell = [&](int row) {
+            const std::string text = line.GetItemText(row, game);
+            return text.empty() ? std::string("0") : text;
+        };
+        return cell(L::kVisitorRow) + "-" + cell(L::kHomeRow);
+    }
     QWidget* Focus() {
         QWidget* w = QApplication::focusWidget();
         return w ? w : &view->GetPanel();
