@@ -196,6 +196,10 @@ private:
     // The team's lineup here, worked out (with every event before it whose
     // lineup is not known) when the event's stamp has moved.
     const SLineupAt& LineupAt(TTmID team) const;
+    // The team's lineup in this event just before its play `at` (after all
+    // its plays when `at` is null): the event before's, with this event's
+    // substitutions before `at` made on it.
+    CPlixPlrIDArray LineupBefore(TTmID team, const CKorvexSegment* at) const;
     // The kept lineup of the team when it holds for the stamp, else null.
     const SLineupAt* KeptLineup(TTmID team, uint64_t stamp) const;
     // Works out this event's lineup of the team from the one before it

@@ -160,25 +160,23 @@ bool CPlixEvent::GetStartingLineup(TTmID team, CPlixPlrIDArray& lineup) const {
 }
 
 bool CPlixEvent::ApplySubstitutions(TTmID team, CPlixPlrIDArray& lineup) const {
-    const CPlixEvent* prev = PrevEvent();
-    lineup = prev ? prev->LineupAt(team).lineup : CPlixPlrIDArray();
-    Substitute(*this, team, lineup);
+    lineup = LineupBefore(team, nullptr);
     return true;
 }
 
-bool CPlixEvent::AcceptsSubstitutionAt(const CKorvexSegment& sub, const CKorvexSegment* at) const {
-    const TTmID team(sub.GetTMID());
+CPlixPlrIDArray CPlixEvent::LineupBefore(TTmID team, const CKorvexSegment* at) const {
     const CPlixEvent* prev = PrevEvent();
     CPlixPlrIDArray lineup = prev ? prev->LineupAt(team).lineup : CPlixPlrIDArray();
     Substitute(*this, team, lineup, at);
-    return SubstitutionFits(sub, lineup);
+    return lineup;
+}
+
+bool CPlixEvent::AcceptsSubstitutionAt(const CKorvexSegment& sub, const CKorvexSegment* at) const {
+    return SubstitutionFits(sub, LineupBefore(TTmID(sub.GetTMID()), at));
 }
 
 bool CPlixEvent::SubstitutionTakesPlace(const CKorvexSegment& sub) const {
-    const TTmID team = TPlrID(sub.GetPlayer(PlixPlay::kSlotIn)).GetTeam();
-    const CPlixEvent* prev = PrevEvent();
-    CPlixPlrIDArray lineup = prev ? prev->LineupAt(team).lineup : CPlixPlrIDArray();
-    Substitute(*this, team, lineup, &sub);
+    const CPlixPlrIDArray lineup = LineupBefore(TPlrID(sub.GetPlayer(PlixPlay::kSlotIn)).GetTeam(), &sub);
     // Without a whole lineup there is nothing to hold it against.
     return !lineup.IsComplete() || CanSubstitute(sub, lineup);
 }
