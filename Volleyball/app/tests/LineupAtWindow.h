@@ -31,6 +31,16 @@ protected:
         if (turned) Key(Qt::Key_X);
         ASSERT_EQ(State(), ePlixEntryServe);
     }
+    // A substitution shown in the panel (Ctrl+L, or a click in the list):
+    // the player coming in, `was`, typed over with `now`, Enter.
+    void RetypePlayerComingIn(TPlrID was, TPlrID now) {
+        ASSERT_TRUE(Panel().GetEditMode());
+        ASSERT_EQ(Panel().GetOffensiveField().GetPlayerID(0), was);
+        Panel().GetOffensiveField().SetItemFocus();
+        Panel().GetOffensiveField().selectAll();
+        Type(now);
+        Key(Qt::Key_Return);
+    }
     // The substitution of a player coming in, in game 1.
     CKorvexSegment* SubstitutionOf(TPlrID in) {
         for (CKorvexEvent* e = Game(1)->GetHeadEvent(); e; e = e->GetNextEvent())

@@ -21,6 +21,20 @@ constexpr CReferenceScorer::ESide kHome = CReferenceScorer::kHome, kVisitor = CR
 
 class CheckAfterSubEdits : public LineupAtWindow {
 protected:
+    // The game begun, home's ace, h[6] in for h[1] (the tally is not told:
+    // the substitution is to be deleted), h[0]'s service error, the
+    // visitors' service error: home turns and the substitute is to serve.
+    void SubstituteAtServe(CReferenceScorer& tally) {
+        BeginGame(tally);
+        Ace(Court(visitor)[2]);
+        tally.RallyWonBy(kHome);
+        Substitute(h[6], h[1]);
+        ServiceError();
+        tally.RallyWonBy(kVisitor);
+        ServiceError();
+        tally.RallyWonBy(kHome);
+        ASSERT_EQ(ServeField(), h[6]);
+    }
     // The play chosen in the list, Edit > Delete Play.
     void DeleteFromList(CKorvexSegment* play) {
         ASSERT_NE(play, nullptr);
@@ -53,15 +67,7 @@ protected:
 // served.
 TEST_F(CheckAfterSubEdits, AfterASubstitutionDeletedThePlayerInItsPlaceServesAndTheCheckNamesTheOldServes) {
     CReferenceScorer tally;
-    BeginGame(tally);
-    Ace(Court(visitor)[2]);
-    tally.RallyWonBy(kHome);
-    Substitute(h[6], h[1]);
-    ServiceError();  // h[0]'s
-    tally.RallyWonBy(kVisitor);
-    ServiceError();  // the visitors': home turns, the substitute serves
-    tally.RallyWonBy(kHome);
-    ASSERT_EQ(ServeField(), h[6]);
+    ASSERT_NO_FATAL_FAILURE(SubstituteAtServe(tally));
     Ace(Court(visitor)[2]);
     tally.RallyWonBy(kHome);
     CKorvexSegment* offCourtAce = Rally(1, 4)->GetHeadSegment();
@@ -91,15 +97,7 @@ TEST_F(CheckAfterSubEdits, AfterASubstitutionDeletedThePlayerInItsPlaceServesAnd
 // after it, and the place after his serves, not the first starter.
 TEST_F(CheckAfterSubEdits, AfterASubstitutionDeletedTheServeWonBackGoesToThePlaceAfterIt) {
     CReferenceScorer tally;
-    BeginGame(tally);
-    Ace(Court(visitor)[2]);
-    tally.RallyWonBy(kHome);
-    Substitute(h[6], h[1]);
-    ServiceError();  // h[0]'s
-    tally.RallyWonBy(kVisitor);
-    ServiceError();  // the visitors'
-    tally.RallyWonBy(kHome);
-    ASSERT_EQ(ServeField(), h[6]);
+    ASSERT_NO_FATAL_FAILURE(SubstituteAtServe(tally));
     ServiceError();  // the substitute's
     tally.RallyWonBy(kVisitor);
     CKorvexSegment* offCourtServe = Rally(1, 4)->GetHeadSegment();
@@ -190,12 +188,7 @@ TEST_F(ImpossibleSubstitution, AnEarlierSubstitutionChangedInTheList) {
     ASSERT_NE(later, nullptr);
 
     ClickInList(SubstitutionOf(h[6]));
-    ASSERT_TRUE(Panel().GetEditMode());
-    ASSERT_EQ(Panel().GetOffensiveField().GetPlayerID(0), h[6]);
-    Panel().GetOffensiveField().SetItemFocus();
-    Panel().GetOffensiveField().selectAll();
-    Type(h[8]);
-    Key(Qt::Key_Return);
+    ASSERT_NO_FATAL_FAILURE(RetypePlayerComingIn(h[6], h[8]));
     ASSERT_FALSE(Panel().GetEditMode());
     ASSERT_NE(SubstitutionOf(h[8]), nullptr);
     tally.Substitute(kHome, h[8].GetValue(), h[1].GetValue());

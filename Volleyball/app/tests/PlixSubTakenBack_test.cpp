@@ -129,12 +129,7 @@ TEST_F(SubTakenBack, ASubstitutionChangedToAnotherPlayerMovesTheMarks) {
     BeginGame();
     Substitute(h[6], h[2]);
     Key(Qt::Key_L, Qt::ControlModifier);
-    ASSERT_TRUE(Panel().GetEditMode());
-    ASSERT_EQ(Panel().GetOffensiveField().GetPlayerID(0), h[6]);
-    Panel().GetOffensiveField().SetItemFocus();
-    Panel().GetOffensiveField().selectAll();
-    Type(h[8]);
-    Key(Qt::Key_Return);
+    ASSERT_NO_FATAL_FAILURE(RetypePlayerComingIn(h[6], h[8]));
     EXPECT_FALSE(Panel().GetEditMode());
     ExpectMarks(h[6], kBench, "substitution changed");
     ExpectMarks(h[8], {1, 0, 1}, "substitution changed");
