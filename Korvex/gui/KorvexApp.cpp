@@ -191,7 +191,12 @@ int CKorvexApp::MoveFiles() {
     CKvRegistry settings;
     int started = 0;
     if (settings.GetIniInt(kProgramSection, kStartedKey, &started) && started) return 0;
-    settings.SetIniInt(kProgramSection, kStartedKey, 1);
+    // The mark is the program's own, not a setting the user chose: on a
+    // settings file made read-only by hand it cannot be kept, and the move
+    // (which finds nothing left to move) runs again at the next start
+    // without a word. What the user's settings cannot keep is still said.
+    CKorvexIniFile::Update(CKvRegistry::GetSettingsFilePath(),
+                           [](CKorvexIniFile& file) { return file.SetInt(kProgramSection, kStartedKey, 1) != 0; });
     return 1;
 }
 

@@ -16,11 +16,24 @@ using namespace ZorWebCast;
 
 namespace {
 
+// Whether the web output has somewhere to go: the URL its getter gives
+// (which, under Auto File Name, names a file even for an empty URL).
+bool HasWebAddress(CKorvexWebCast& engine) {
+    CComBSTR url;
+    return SUCCEEDED(engine.get_UploadURL(&url)) && !url.Utf8().empty();
+}
+
 // Produces each output with the engine's own operations.
 class CEngineOutputs final : public IWebCastOutputStep {
 public:
     bool Produce(CKorvexWebCast& engine, EWebCastOutput what, IXMLDOMDocument2* doc, bool final) override {
         bool delivered = false;
+        // Local Webcast is on until it is unticked: a crew that set up only
+        // another output would have the pages tried, and failed, at every
+        // pass and at the final upload. Without a URL they are not due.
+        const bool web =
+            what == EWebCastOutput::StartUploads || what == EWebCastOutput::Xml || what == EWebCastOutput::Html;
+        if (web && !HasWebAddress(engine)) return true;
         switch (what) {
             case EWebCastOutput::StartUploads: {
                 long index = 0;

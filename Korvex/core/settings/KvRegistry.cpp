@@ -93,16 +93,27 @@ namespace {
 // Values the file holds already need no write: a settings file made read-only
 // on purpose (a station set up once) is not complained about at every start
 // and close while nothing in it has to change. A write that fails is told,
-// naming the setting.
+// naming the setting. A file that cannot be read is not written either (it
+// would lose what it holds), and that is what is said: the fix is to make
+// it readable, whatever the folder allows.
 int SaveUnlessHeld(const std::string& path, const std::string& name,
                    const std::function<bool(const CKorvexIniFile&)>& held,
                    const std::function<bool(CKorvexIniFile&)>& change) {
-    if (auto ini = CKorvexIniFile::LoadShared(path); ini && held(*ini)) return 1;
     std::string error;
+    auto ini = CKorvexIniFile::LoadShared(path, &error);
+    if (ini && held(*ini)) return 1;
+    if (!ini) {
+        GetUIService().ShowExceptionMessage(
+            Format("Unable to read the settings file, so the setting \"%s\" was not saved.\n%s\nCheck that the "
+                   "settings file can be read.",
+                   name.c_str(), error.c_str()));
+        return 0;
+    }
     int ok = CKorvexIniFile::Update(path, change, &error);
     if (!ok)
         GetUIService().ShowExceptionMessage(
-            Format("Unable to save the setting \"%s\".\n%s\nCheck that the settings folder can be written.",
+            Format("Unable to save the setting \"%s\".\n%s\nCheck that the settings file and its folder can be "
+                   "written.",
                    name.c_str(), error.c_str()));
     return ok;
 }

@@ -2,10 +2,13 @@
 // remembers them, across starts of the program: what the New Season box
 // lets be typed is made, remembered and opened again at the next start; a
 // settings file made read-only is complained about only when something in
-// it has to change, the recent matches too; one a later version wrote keeps
+// it has to change, the recent matches too (one written by hand too), and
+// one that cannot be read is said to be unreadable; one a later version wrote keeps
 // what this one does not know; a match of another season chosen from Recent
 // Matches while a figure is still being typed keeps the figure in its own
 // season.
+
+#include <unistd.h>
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -15,6 +18,7 @@
 #include <QString>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "Korvex/core/records/KorvexStatCells.h"
@@ -119,6 +123,78 @@ TEST_F(AcrossStarts, AReadOnlySettingsFileIsComplainedAboutOnlyWhenASettingMustC
     third.OpenCompetitionFile(third.GetRecentFiles()[0]);
     EXPECT_EQ(ui.exceptions.size(), 1u);
     EXPECT_EQ(Bytes(ini), kept);
+}
+
+// A settings file written by hand on a station set up once (the season to
+// open, nothing else) and made read-only: starting the program there twice
+// says nothing at start, since none of the user's settings has to change.
+TEST_F(AcrossStarts, AHandWrittenReadOnlySettingsFileIsNotComplainedAboutAtStart) {
+    const std::string ini = CKvRegistry::GetSettingsFilePath();
+    fs::create_directories(fs::path(ini).parent_path());
+    std::ofstream(ini) << "[" << kProgramSection << "]\n" << kLastSeasonKey << "=Sample\n";
+    const std::string kept = Bytes(ini);
+    fs::permissions(ini, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        ui.exceptions.clear();
+        CMainFrame& frame = Start({});
+        EXPECT_EQ(GKorvexSeasonDBClient::GetOpenSeasonName(), "Sample");
+        EXPECT_TRUE(ui.exceptions.empty()) << ui.exceptions.front();
+        // (Closing keeps the window's place, which the file does not hold:
+        // that one is said.)
+        frame.close();
+        Stop();
+    }
+    EXPECT_EQ(Bytes(ini), kept);
+}
+
+// A settings file that cannot be read (a folder in its place; without read
+// permission, when the test is not run by root): choosing a season says
+// that the settings file cannot be read, naming why, not that the folder
+// should be writable; and the file is left as it was.
+TEST_F(AcrossStarts, ASettingsFileThatCannotBeReadIsSaidToBeUnreadable) {
+    const std::string ini = CKvRegistry::GetSettingsFilePath();
+    struct SCase {
+        const char* what;
+        std::function<bool()> make;  // false: cannot be made here
+        const char* why;
+    };
+    const SCase cases[] = {
+        {"a folder in its place",
+         [&] {
+             fs::remove_all(ini);
+             return fs::create_directories(ini);
+         },
+         "is not a readable file"},
+        {"no read permission",
+         [&] {
+             fs::remove_all(ini);
+             std::ofstream(ini) << "[" << kProgramSection << "]\n" << kLastSeasonKey << "=Sample\n";
+             fs::permissions(ini, fs::perms::owner_write);
+             return ::geteuid() != 0;  // root reads it all the same
+         },
+         "Permission denied"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::create_directories(fs::path(ini).parent_path());
+        if (!c.make()) continue;
+        ui.exceptions.clear();
+        CMainFrame& frame = Start({});
+        QComboBox* chooser = SeasonChooser(frame);
+        ASSERT_NE(chooser, nullptr);
+        chooser->setCurrentIndex(chooser->findText("Sample"));
+        EXPECT_EQ(GKorvexSeasonDBClient::GetOpenSeasonName(), "Sample");
+        ASSERT_FALSE(ui.exceptions.empty());
+        for (const std::string& said : ui.exceptions) {
+            EXPECT_NE(said.find("Unable to read the settings file"), std::string::npos) << said;
+            EXPECT_NE(said.find(c.why), std::string::npos) << said;
+            EXPECT_EQ(said.find("can be written"), std::string::npos) << said;
+        }
+        EXPECT_NE(ui.exceptions.back().find("\"Last Season\""), std::string::npos) << ui.exceptions.back();
+        frame.close();
+        Stop();
+    }
 }
 
 // The last run left a match of another season among the recent matches.

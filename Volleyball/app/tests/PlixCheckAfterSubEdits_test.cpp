@@ -208,4 +208,68 @@ TEST_F(ImpossibleSubstitution, AnEarlierSubstitutionChangedInTheList) {
     EXPECT_EQ(FoundOffCourt(), std::vector<const IKorvexEditableObject*>{later});
 }
 
+// The server substituted before the first serve (h[6] for h[0]), three
+// rallies played, then a serve inserted before the first of them and made
+// an ace by the substitute: the court, the server and the score are the
+// rules' with that ace first, the check finds nobody off court, and so it
+// stays after Rebuild Stats and with the match opened again.
+TEST_F(CheckAfterSubEdits, AServeInsertedBeforeTheFirstAfterTheServerWasSubstitutedKeepsTheLineup) {
+    CReferenceScorer typed;  // the rallies as typed; the tally below has the inserted one first
+    BeginGame(typed);
+    Substitute(h[6], h[0]);
+    ASSERT_EQ(ServeField(), h[6]);
+    const TPlrID receiver = Court(visitor)[2];
+    Ace(receiver);
+    ServiceError();
+    ServiceError();
+    ASSERT_EQ(ServeField(), h[1]) << "the serve won back goes round to the next place";
+
+    ClickInList(Rally(1, 1)->GetHeadSegment());
+    ASSERT_TRUE(Panel().GetEditMode());
+    Menu(ID_EDIT_INSERT_SERVE);
+    CKorvexEvent* inserted = Rally(1, 1);
+    ASSERT_EQ(inserted->GetHeadSegment()->GetPlayType(), CPlixSegment::kServe);
+    ASSERT_TRUE(Panel().GetEditMode());
+    QTest::mouseClick(&Panel().GetOffensiveField(), Qt::LeftButton);
+    Type(h[6]);
+    Key(Qt::Key_A);
+    Key(Qt::Key_Tab);
+    Type(receiver);
+    Key(Qt::Key_Return);
+    ASSERT_EQ(inserted->GetHeadSegment()->GetPlayType(), CPlixSegment::kServiceAce);
+
+    // The rules: the substitution, two aces, the substitute's service
+    // error, the visitors' service error.
+    CReferenceScorer tally;
+    tally.StartGame();
+    CReferenceScorer::TCourt hc{}, vc{};
+    for (size_t i = 0; i < 6; ++i) hc[i] = h[i].GetValue(), vc[i] = v[i].GetValue();
+    tally.Starters(kHome, hc);
+    tally.Starters(kVisitor, vc);
+    tally.ChooseServe(kHome);
+    tally.Substitute(kHome, h[6].GetValue(), h[0].GetValue());
+    for (CReferenceScorer::ESide won : {kHome, kHome, kVisitor, kHome}) tally.RallyWonBy(won);
+
+    const auto expectAll = [&](const char* when) {
+        SCOPED_TRACE(when);
+        ExpectAtServe(tally, when);
+        EXPECT_EQ(Marks(h[6], "SA"), 2);
+        EXPECT_EQ(Marks(h[6], "INGAME"), 1);
+        EXPECT_EQ(Marks(h[0], "INGAME"), 0);
+        EXPECT_EQ(Stat(1, receiver, "RE"), 2);
+        EXPECT_TRUE(FoundOffCourt().empty());
+    };
+    expectAll("the serve inserted");
+    const std::string figures = MatchFigures();
+    ui.answers.push_back(IDYES);
+    Menu(ID_EDIT_REBUILD_STATS);
+    ui.answers.clear();
+    EXPECT_EQ(MatchFigures(), figures) << "Rebuild Stats changed the figures";
+    expectAll("Rebuild Stats");
+    Menu(ID_FILE_CLOSE_MATCH);
+    OpenMatchFromMenu();
+    expectAll("the match opened again");
+    EXPECT_EQ(MatchFigures(), figures);
+}
+
 }  // namespace check_after_sub_edits

@@ -8,7 +8,11 @@
 #include <QTableWidgetItem>
 
 #include "Common/Lib/XmlDom.h"
+#include "Korvex/core/report/testkit/ReportHtml.h"
 #include "Platform/testkit/FileText.h"
+#include "Volleyball/app/PlixGameScoreListCtrl.h"
+#include "Volleyball/app/PlixViewBox.h"
+#include "Volleyball/app/tests/FigurePlaces.h"
 #include "Volleyball/app/tests/WebCastWindowFixture.h"
 
 namespace fs = std::filesystem;
@@ -211,6 +215,139 @@ TEST_F(WebCastFeed, APortInTheUrlWhileDefaultPortIsTickedIsNamedOnThePageAndInTh
         << ReadFileText(host->LogPath());
     ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastStop));
     EXPECT_TRUE(boxes.Take().isEmpty());
+}
+
+// The game feed sent over the network with Default unticked and the UDP
+// port box left empty or 0: OK refuses it, saying what a port is, and keeps
+// the dialog open, instead of sending the datagrams to port 0. The port
+// typed, OK takes it and the page shows it when opened again.
+TEST_F(WebCastFeed, AnEmptyOrZeroGameFeedPortIsRefusedAtOk) {
+    struct SCase {
+        const char* typed;
+        const char* said;
+    };
+    const SCase cases[] = {
+        {"", "The port box is empty: a port is a number from 1 to 65535."},
+        {"0", "\"0\" is not a port: a port is a number from 1 to 65535."},
+        {"00000", "\"00000\" is not a port: a port is a number from 1 to 65535."},
+    };
+    CMessageBoxReader boxes;
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(std::string("typed \"") + c.typed + "\"");
+        QStringList said;
+        bool keptOpen = false;
+        Settings([&](CPropertyFrame& frame) {
+            QWidget* feed = PageWith(frame, Feed::IDC_ENABLE);
+            Tick(feed, Feed::IDC_ENABLE, true);  // Enable Playwire
+            Tick(feed, Feed::IDC_NETWORK, true);
+            Tick(feed, Feed::IDC_DEFAULT, false);
+            TypeInto(feed, Feed::IDC_UDP_PORT, c.typed);
+            QTest::mouseClick(frame.OkButton(), Qt::LeftButton);
+            keptOpen = WaitFor(
+                           [&] {
+                               said += boxes.Take();
+                               return !said.isEmpty() || !frame.isVisible();
+                           },
+                           std::chrono::seconds(10)) &&
+                       frame.isVisible();
+            if (keptOpen) TypeInto(feed, Feed::IDC_UDP_PORT, "32234");
+        });
+        EXPECT_TRUE(keptOpen) << "the dialog took the port";
+        ASSERT_EQ(said.size(), 1) << said.join("\n").toStdString();
+        EXPECT_EQ(said.front().toStdString(), c.said);
+        QString shown;
+        bool defaultTicked = true;
+        Settings([&](CPropertyFrame& frame) {
+            QWidget* feed = PageWith(frame, Feed::IDC_ENABLE);
+            shown = FindControl<QLineEdit>(feed, Feed::IDC_UDP_PORT)->text();
+            defaultTicked = FindControl<QAbstractButton>(feed, Feed::IDC_DEFAULT)->isChecked();
+        });
+        EXPECT_EQ(shown, "32234");
+        EXPECT_FALSE(defaultTicked);
+        // The next case starts from the default port again.
+        Settings([&](CPropertyFrame& frame) { Tick(PageWith(frame, Feed::IDC_DEFAULT), Feed::IDC_DEFAULT, true); });
+    }
+    EXPECT_TRUE(boxes.Take().isEmpty());
+}
+
+// An attribute of the first node of a game XML file an XPath finds; empty
+// while the file cannot be read whole.
+std::string GameXmlValue(const fs::path& file, const std::string& xpath) {
+    CComPtr<IXMLDOMDocument2> doc;
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    CComPtr<IXMLDOMNode> node;
+    std::string text;
+    if (SUCCEEDED(CreateXmlDocument(&doc)) && doc->loadXML(CodePageToUtf8(ReadFileText(file.string())), &ok) == S_OK &&
+        ok && doc->selectSingleNode(xpath, &node) == S_OK)
+        node->get_text(&text);
+    return text;
+}
+
+// A hitting percentage whose value ends in a half of its last digit (2 / 32,
+// typed into the box score of a match won 3-1) in the webcast's game XML
+// file and on its game page, uploaded to a loopback FTP server: both round
+// the half up, as the Box Score report prints it (.063, worked out here in
+// whole numbers), not down to .062.
+TEST_F(WebCastFeed, AHittingPercentageEndingInAHalfIsRoundedUpInTheGameXmlAndOnThePage) {
+    constexpr long kK = 9, kE = 7, kOA = 16;
+    const unsigned long match = AddMatch(1, 1);
+    CKorvexStatement(*GKorvexSeasonDBClient::GetDatabase(),
+                     "UPDATE COMPETITIONS SET NUMPERIODS = 5 WHERE COMPID = " + std::to_string(match))
+        .Run();
+    ASSERT_EQ(Frame().OpenCompetitionById(match), 1);
+    auto* box = dynamic_cast<CPlixViewBox*>(Frame().GetView());
+    ASSERT_NE(box, nullptr);
+    box->TeamTabs().ShowAllLists();
+    box->HomeTabs().ShowAllLists();
+    CPlixViewBoxListCtrl& grid = box->HomeStats();
+    const auto type = [&](const char* stat, long n) {
+        figure_places::TypeAt(grid, 0, grid.GetColFromStat(stat), std::to_string(n));
+    };
+    type("PLAYED", 1);
+    type("K", kK);
+    type("E", kE);
+    type("TotAttacks", kK + kE + kOA);
+    CPlixGameScoreListCtrl& line = box->LineScore();
+    const char* scores[4][2] = {{"25", "20"}, {"20", "25"}, {"25", "18"}, {"25", "22"}};
+    for (int game = 1; game <= 4; ++game) {
+        figure_places::TypeAt(line, CKorvexLineScoreListCtrl::kHomeRow, line.PeriodToColumn(game), scores[game - 1][0]);
+        figure_places::TypeAt(line, CKorvexLineScoreListCtrl::kVisitorRow, line.PeriodToColumn(game),
+                              scores[game - 1][1]);
+    }
+    Menu(ID_GAME_MATCH_FINISHED);
+    const std::string pct = figure_places::Rounded(kK - kE, kK + kE + kOA, 3);
+    ASSERT_EQ(pct, "0.063");
+
+    TempFolder served;
+    fs::create_directories(served.Path() / "live");
+    CTestServer ftp;
+    ASSERT_TRUE(CTestServer::StartFtp(ftp, served.Path().string(), "cast", "ftp secret")) << ftp.Error();
+    const fs::path xml = served.Path() / "game.xml", page = served.Path() / "live" / "game.htm";
+    Settings([&](CPropertyFrame& frame) {
+        WebOutput(frame, "ftp://127.0.0.1/live/game.htm", ftp.Port());
+        QWidget* feed = PageWith(frame, Feed::IDC_ENABLE);
+        Tick(feed, Feed::IDC_ENABLE, true);
+        Tick(feed, Feed::IDC_FILE, true);
+        TypeInto(feed, Feed::IDC_GAME_FILE, QString::fromStdString(xml.string()));
+    });
+    ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastStart));
+    ASSERT_TRUE(Frame().GetWebCast().IsRunning()) << Messages();
+    const std::string totals = "/vbgame/team[@vh='H']/totals/attack/@pct";
+    EXPECT_TRUE(WaitFor([&] { return GameXmlValue(xml, totals) == pct; }, std::chrono::seconds(30)))
+        << GameXmlValue(xml, totals) << "\n"
+        << ReadFileText(xml.string());
+    // The home team's column of the page's team statistics.
+    const auto attackOnPage = [&] {
+        for (const SHtmlTable& t : CHtmlPage::Load(page.string()).Tables())
+            for (const std::vector<std::string>& r : t.rows)
+                if (r.size() == 3 && r[1] == "Attack %") return r[2];
+        return std::string("(none)");
+    };
+    EXPECT_TRUE(WaitFor([&] { return attackOnPage() == pct; }, std::chrono::seconds(30)))
+        << attackOnPage() << "\n"
+        << ReadFileText(page.string());
+    ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastStop));
+    EXPECT_TRUE(ui.messages.empty()) << Messages();
 }
 
 }  // namespace webcast_feed

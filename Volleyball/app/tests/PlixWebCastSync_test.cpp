@@ -247,4 +247,44 @@ TEST_F(WebCastSync, APortAbove65535IsRefusedAtOkAndNotCutToAnother) {
         << ReadFileText(host->LogPath());
 }
 
+// Only the sync post set up, the web page left as it came (Local Webcast
+// ticked, no URL): the pages have nowhere to go and are not tried, so the
+// log does not fill with their failure at every pass, and the final upload,
+// whose post arrives, is not told as failed.
+TEST_F(WebCastSync, OnlyTheSyncPostSetUpTheFinalUploadIsNotFailedForPagesWithNoUrl) {
+    StartService("normal");
+    Settings([&](CPropertyFrame& frame) {
+        QWidget* web = PageWith(frame, Web::IDC_ENABLE);
+        ASSERT_TRUE(FindControl<QAbstractButton>(web, Web::IDC_ENABLE)->isChecked());
+        ASSERT_TRUE(FindControl<QLineEdit>(web, Web::IDC_URL)->text().isEmpty());
+        QWidget* page = PageWith(frame, Sync::IDC_ENABLE);
+        Tick(page, Sync::IDC_ENABLE, true);
+        Tick(page, Sync::IDC_DEFAULT_PORT, false);
+        TypeInto(page, Sync::IDC_PORT, QString::number(sync.Port()));
+        TypeInto(page, Sync::IDC_URL,
+                 QString("http://127.0.0.1:%1/KorvexSync/KorvexSync.dll?WebCast3").arg(sync.Port()));
+    });
+    ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastStart));
+    ASSERT_TRUE(Frame().GetWebCast().IsRunning()) << Messages();
+    EnterStarters();
+    Point(true);
+    Point(false);
+    ASSERT_EQ(LineScore(1), "1-1");
+    ASSERT_TRUE(WaitForPost(
+        0, [](const SPost& p) { return p.hsc == "1" && p.vsc == "1"; }, std::chrono::seconds(30)))
+        << Shown(Posts()) << LogOfThisTest();
+    ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastStop));
+    const size_t seen = Posts().size();
+    ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastFinalUpload));
+    EXPECT_TRUE(WaitFor([&] { return !Frame().GetWebCast().FinalUploadBusy(); }, std::chrono::seconds(60)));
+    const std::vector<SPost> posts = Posts();
+    ASSERT_EQ(posts.size(), seen + 1) << Shown(posts);
+    EXPECT_EQ(posts.back().time, "Final");
+    EXPECT_TRUE(ui.messages.empty()) << Messages();
+    QLabel* status = Frame().GetWebCastStatusLabel();
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->text().toStdString(), "Webcast: final upload delivered");
+    EXPECT_EQ(LogOfThisTest().find("uploadurl failed"), std::string::npos) << LogOfThisTest();
+}
+
 }  // namespace webcast_sync

@@ -77,7 +77,7 @@ void CPPPlaywire::ConnectHandlers() {
     });
     clicked(IDC_ENABLE, [this] { EnableRule(Checked(IDC_ENABLE)); });
     clicked(IDC_PICK_GAME_FILE, [this] { PickGameFile(); });
-    TakePortOnly(IDC_UDP_PORT);
+    TakePortOnly(IDC_UDP_PORT, true);  // the datagrams' port: no URL names another
     for (int id : {IDC_GAME_FILE, IDC_HOME_FILE, IDC_VISITOR_FILE, IDC_UDP_PORT})
         QObject::connect(Get<QLineEdit>(id), &QLineEdit::textChanged, d, [this] { SetDirty(true); });
 }

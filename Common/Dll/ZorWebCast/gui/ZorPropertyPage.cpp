@@ -102,14 +102,18 @@ HRESULT CZorPropertyPage::Move(const RECT* rect) {
 HRESULT CZorPropertyPage::Apply() {
     // A port of more than 16 bits would reach another port, cut to its low
     // 16 bits, in silence.
-    for (int id : m_portBoxes) {
+    // Port 0 would reach no one: where no URL's port stands in for it, an
+    // empty box is refused as well.
+    for (const auto& [id, required] : m_portBoxes) {
         auto* edit = Get<QLineEdit>(id);
         if (!edit || !edit->isEnabled() || edit->isHidden()) continue;
         const QString text = edit->text().trimmed();
         static const QRegularExpression digits("^[0-9]{1,5}$");
-        if (text.isEmpty() || (digits.match(text).hasMatch() && text.toInt() <= 65535)) continue;
-        GetUIService().MessageBox("\"" + text.toStdString() + "\" is not a port: a port is a number from 1 to 65535.",
-                                  "Port", MB_OK | MB_ICONERROR);
+        const bool number = digits.match(text).hasMatch() && text.toInt() <= 65535;
+        if (required ? number && text.toInt() > 0 : text.isEmpty() || number) continue;
+        const std::string what =
+            text.isEmpty() ? "The port box is empty" : "\"" + text.toStdString() + "\" is not a port";
+        GetUIService().MessageBox(what + ": a port is a number from 1 to 65535.", "Port", MB_OK | MB_ICONERROR);
         edit->setFocus();
         edit->selectAll();
         return E_FAIL;
@@ -316,8 +320,13 @@ QString HostPartOf(const QString& text) {
 
 }  // namespace
 
-void CZorPropertyPage::TakePortOnly(int id) {
-    if (std::find(m_portBoxes.begin(), m_portBoxes.end(), id) == m_portBoxes.end()) m_portBoxes.push_back(id);
+void CZorPropertyPage::TakePortOnly(int id, bool required) {
+    const auto same = [id](const std::pair<int, bool>& box) { return box.first == id; };
+    const auto found = std::find_if(m_portBoxes.begin(), m_portBoxes.end(), same);
+    if (found == m_portBoxes.end())
+        m_portBoxes.emplace_back(id, required);
+    else
+        found->second = required;
 }
 
 void CZorPropertyPage::TakeHostNamesOnly(int id) {

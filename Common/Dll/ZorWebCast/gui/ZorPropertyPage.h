@@ -12,6 +12,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "Common/Dll/ZorWebCast/IKorvexWebCast.h"
@@ -150,8 +151,9 @@ protected:
     // A port box: when the page is applied while the box is enabled, a text
     // that is not a port (digits up to 65535; empty leaves the URL's own) is
     // refused with a message and the page is not applied (a box hidden or
-    // disabled is not asked).
-    void TakePortOnly(int id);
+    // disabled is not asked). A box with no URL to fall back on (`required`:
+    // the game feed's datagrams) refuses an empty box and 0 too.
+    void TakePortOnly(int id, bool required = false);
     // Whether a URL the uploads take (ftp, http, https, file) names a
     // folder: its path is empty or ends in "/".
     static bool NamesAFolder(const QString& url);
@@ -188,5 +190,5 @@ private:
     QPointer<QWidget> m_dialog;
     std::unique_ptr<CDialogTemplate> m_template;
     CVnInetFile::CVnUrlComponents m_url;
-    std::vector<int> m_portBoxes;
+    std::vector<std::pair<int, bool>> m_portBoxes;  // a port box, and whether it needs a port of its own
 };
