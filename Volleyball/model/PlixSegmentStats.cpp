@@ -1,5 +1,8 @@
 // Crediting a play's statistics to the season database.
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -8,11 +11,42 @@
 #include "Korvex/core/pbp/KorvexEvent.h"
 #include "Korvex/core/pbp/KorvexStatBatch.h"
 #include "Korvex/core/records/KorvexActiveComp.h"
+#include "Korvex/core/records/KorvexStatCells.h"
 #include "Platform/UIService.h"
 #include "Volleyball/model/PlixCreditTable.h"
 #include "Volleyball/model/PlixEvent.h"
 #include "Volleyball/model/PlixSegment.h"
 #include "Volleyball/model/PlixTweetSink.h"
+
+namespace {
+
+// A reception error is a pass rated 0. Once a player's passes of a game
+// are rated (typed in the box score's pass ratings), an error a play
+// credits or takes back is one more or one fewer of his rated attempts, as
+// the pass-rating grid counts an error typed there: left out, his average
+// was that of his good passes alone and the error cancelled one of them in
+// his receptions. Attempts typed above the rated passes stay; a game never
+// rated stays unrated. A rebuild leaves them as they are: it credits again
+// the errors they already hold.
+int KeepRatedAttempts(unsigned long match, int game, TPlrID player, int amount) {
+    CKorvexStatement& st = GKorvexSeasonDBClient::RequireDatabase().Cached(
+        "SELECT P1 + P2 + P3, PATT FROM SEASON WHERE COMPID = ? AND PERIODNUM = ? AND PLRID = ?");
+    st.Bind(1, static_cast<int64_t>(match)).Bind(2, game).Bind(3, static_cast<int64_t>(player.GetValue()));
+    int64_t good = 0, attempts = 0;
+    if (st.Step()) {
+        good = st.ColumnInt(0);
+        attempts = st.ColumnInt(1);
+    }
+    st.Reset();
+    if (attempts <= 0 && good <= 0) return 1;
+    // Moved by the amount alone, so that taking the play back puts the
+    // attempts back as they were.
+    const int64_t kept = std::max<int64_t>(attempts + amount, 0);
+    if (kept == attempts) return 1;
+    return KorvexSetStat(match, game, player, "PATT", static_cast<int>(std::min<int64_t>(kept, INT_MAX)));
+}
+
+}  // namespace
 
 int CPlixSegment::CreditSubPlayType(const SPlixCreditRow& row, int amount) {
     if (row.onlyPlayType != 0 && row.onlyPlayType != GetPlayType()) return 1;
@@ -29,6 +63,7 @@ int CPlixSegment::CreditSubPlayType(const SPlixCreditRow& row, int amount) {
     // column that marks a credited player as having played.
     CKorvexStatBatch* const batch = CKorvexStatBatch::Active();
     const CKorvexStatColumn& played = PlixPlayedColumn();
+    static const CKorvexStatColumn receptionErrors("RE");
     const auto credit = [&](TPlrID player, const CKorvexStatColumn& column) {
         return batch ? batch->AddAndSet(match, game, player, column, amount, played, 1)
                      : KorvexCreditAddAndSet(match, game, player, column, amount, played, 1);
@@ -41,6 +76,9 @@ int CPlixSegment::CreditSubPlayType(const SPlixCreditRow& row, int amount) {
         switch (step.kind) {
             case EPlixCreditKind::Credit:
                 if (!credit(player, step.numbered)) return 0;
+                if (!batch && step.numbered.Number() == receptionErrors.Number() &&
+                    !KeepRatedAttempts(match, game, player, amount))
+                    return 0;
                 break;
             case EPlixCreditKind::LeadBlocker: {
                 bool group = GetSlotPlayer(kSlotSecondBlocker).IsValid() || GetSlotPlayer(kSlotThirdBlocker).IsValid();
