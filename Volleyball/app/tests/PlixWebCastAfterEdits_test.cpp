@@ -481,4 +481,55 @@ TEST_F(WebCastAfterEdits, APlayerRenumberedAndRenamedMidMatchIsSoInHisElementAnd
     EXPECT_TRUE(ui.messages.empty()) << Messages();
 }
 
+// A substitution between two aces, then taken back with Ctrl+X: the game
+// XML names it among the plays and marks the substitute on court, as the
+// court list does; once taken back, its node goes and the player replaced
+// is the one on court again.
+TEST_F(WebCastAfterEdits, ASubstitutionTakenBackLeavesNeitherItsNodeNorTheSubstituteOnCourt) {
+    StartCast();
+    EnterStarters();
+    ChooseServingTeam(true);
+    Ace(v[2]);
+    const TPlrID in = h[6], out = h[3];
+    QTest::keyClick(&Frame(), Qt::Key_F2);
+    QCoreApplication::processEvents();
+    QTest::keyClicks(Focus(), QString::fromStdString(in.GetTrimmedJerseyNumber()));
+    Key(Qt::Key_Tab);
+    QTest::keyClicks(Focus(), QString::fromStdString(out.GetTrimmedJerseyNumber()));
+    Key(Qt::Key_Return);
+    Key(Qt::Key_Escape);
+    const std::string sub = TTmID(ids.homeTeam).GetAbbr() + " sub: #" + in.GetTrimmedJerseyNumber() + " ";
+    const auto oncourt = [&](TPlrID p) {
+        return ValueIn(gameFile,
+                       "/vbgame/team[@vh='H']/player[@plrid='" + std::to_string(p.GetValue()) + "']/@oncourt");
+    };
+    const auto subs = [&](const std::vector<SNode>& nodes) {
+        int n = 0;
+        for (const SNode& node : nodes) n += node.text.rfind(sub, 0) == 0;
+        return n;
+    };
+    ExpectGameFile(
+        [&](const std::vector<SNode>& nodes) {
+            return subs(nodes) == 1 && Scores(nodes).size() == 1 && oncourt(in) == "Y" && oncourt(out) == "";
+        },
+        "the substitution of #" + in.GetTrimmedJerseyNumber() + " for #" + out.GetTrimmedJerseyNumber());
+
+    ui.answers.push_back(IDYES);
+    ui.answers.push_back(IDOK);
+    QTest::keyClick(Focus(), Qt::Key_X, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    ui.answers.clear();
+    ui.messages.clear();
+    ChooseServingTeam(true);
+    Ace(v[2]);
+    ASSERT_EQ(LineScore(1), "0-2");
+    ExpectGameFile(
+        [&](const std::vector<SNode>& nodes) {
+            return subs(nodes) == 0 && Scores(nodes).size() == 2 && oncourt(in) == "" && oncourt(out) == "Y";
+        },
+        "the substitution taken back: #" + in.GetTrimmedJerseyNumber() + " oncourt=\"" + oncourt(in) + "\", #" +
+            out.GetTrimmedJerseyNumber() + " oncourt=\"" + oncourt(out) + "\"");
+    EXPECT_TRUE(ui.messages.empty()) << Messages();
+}
+
 }  // namespace webcast_after_edits
