@@ -4,6 +4,7 @@
 // and the play-by-play page on a loopback FTP server are read from disk and
 // held against the line score and the rules.
 
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QTableWidget>
 #include <QTest>
@@ -414,6 +415,120 @@ TEST_F(WebCastAfterEdits, AServeInsertedBeforeTheFirstServeMovesTheNumbersAndTak
                    nodes[2].text.find("Service error") != std::string::npos;
         },
         "a service error inserted before the first serve");
+    EXPECT_TRUE(ui.messages.empty()) << Messages();
+}
+
+// A player given another number and another name in Configure > Rosters...
+// mid-match: the game XML's player element, read from the season's rows,
+// and every play that names him, sent again, say what the roster says now.
+TEST_F(WebCastAfterEdits, APlayerRenumberedAndRenamedMidMatchIsSoInHisElementAndEveryPlay) {
+    StartCast();
+    EnterStarters();
+    ChooseServingTeam(true);
+    Ace(v[2]);
+    Ace(v[2]);
+    const TPlrID server = h[0];
+    const auto rosterText = [&](const char* column) {
+        CKorvexStatement st(
+            *GKorvexSeasonDBClient::GetDatabase(),
+            std::string("SELECT ") + column + " FROM ROSTERS WHERE PLRID = " + std::to_string(server.GetValue()));
+        return st.Step() ? st.ColumnText(0) : std::string();
+    };
+    const std::string was =
+        "#" + server.GetTrimmedJerseyNumber() + " " + rosterText("FIRSTNAME") + " " + rosterText("LASTNAME");
+    const auto naming = [](const std::vector<SNode>& nodes, const std::string& who) {
+        int n = 0;
+        for (const SNode& node : nodes) n += node.text.find(who) != std::string::npos;
+        return n;
+    };
+    ExpectGameFile(
+        [&](const std::vector<SNode>& nodes) { return Scores(nodes).size() == 2 && naming(nodes, was) >= 2; },
+        "two aces of " + was);
+
+    bool shown = false;
+    WhenShown<CKorvexDlgRosters>([&](CKorvexDlgRosters* dlg) {
+        shown = true;
+        QComboBox* chooser = dlg->GetTeamChooser();
+        chooser->setCurrentIndex(chooser->findData(static_cast<qulonglong>(ids.homeTeam)));
+        QTableWidget* t = dlg->GetTable();
+        for (int r = 0; r < t->rowCount(); ++r)
+            if (t->item(r, 0)->data(Qt::UserRole).toULongLong() == server.GetValue()) {
+                t->item(r, 0)->setText("88");
+                t->item(r, 1)->setText("Rowan");
+                t->item(r, 2)->setText("Quill");
+            }
+        dlg->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    Menu(ID_CONFIG_ROSTERS);
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(ui.messages.empty()) << Messages();
+    ASSERT_EQ(rosterText("TRIM(NUMBER) || ' ' || LASTNAME"), "88 Quill");
+    ChooseServingTeam(true);
+    Ace(v[2]);
+    ASSERT_EQ(LineScore(1), "0-3");
+
+    const std::string player = "/vbgame/team[@vh='H']/player[@plrid='" + std::to_string(server.GetValue()) + "']";
+    ExpectGameFile(
+        [&](const std::vector<SNode>& nodes) {
+            return Scores(nodes).size() == 3 && naming(nodes, was) == 0 && naming(nodes, "#88 Rowan Quill") >= 3 &&
+                   ValueIn(gameFile, player + "/@uni") == "88" &&
+                   ValueIn(gameFile, player + "/@name") == "Rowan Quill" &&
+                   ValueIn(gameFile, player + "/@checkname") == "QUILL,ROWAN";
+        },
+        "the server renumbered and renamed; his element reads uni=" + ValueIn(gameFile, player + "/@uni") + " name=" +
+            ValueIn(gameFile, player + "/@name") + " checkname=" + ValueIn(gameFile, player + "/@checkname"));
+    EXPECT_EQ(LogOfThisTest(), "");
+    EXPECT_TRUE(ui.messages.empty()) << Messages();
+}
+
+// A substitution between two aces, then taken back with Ctrl+X: the game
+// XML names it among the plays and marks the substitute on court, as the
+// court list does; once taken back, its node goes and the player replaced
+// is the one on court again.
+TEST_F(WebCastAfterEdits, ASubstitutionTakenBackLeavesNeitherItsNodeNorTheSubstituteOnCourt) {
+    StartCast();
+    EnterStarters();
+    ChooseServingTeam(true);
+    Ace(v[2]);
+    const TPlrID in = h[6], out = h[3];
+    QTest::keyClick(&Frame(), Qt::Key_F2);
+    QCoreApplication::processEvents();
+    QTest::keyClicks(Focus(), QString::fromStdString(in.GetTrimmedJerseyNumber()));
+    Key(Qt::Key_Tab);
+    QTest::keyClicks(Focus(), QString::fromStdString(out.GetTrimmedJerseyNumber()));
+    Key(Qt::Key_Return);
+    Key(Qt::Key_Escape);
+    const std::string sub = TTmID(ids.homeTeam).GetAbbr() + " sub: #" + in.GetTrimmedJerseyNumber() + " ";
+    const auto oncourt = [&](TPlrID p) {
+        return ValueIn(gameFile,
+                       "/vbgame/team[@vh='H']/player[@plrid='" + std::to_string(p.GetValue()) + "']/@oncourt");
+    };
+    const auto subs = [&](const std::vector<SNode>& nodes) {
+        int n = 0;
+        for (const SNode& node : nodes) n += node.text.rfind(sub, 0) == 0;
+        return n;
+    };
+    ExpectGameFile(
+        [&](const std::vector<SNode>& nodes) {
+            return subs(nodes) == 1 && Scores(nodes).size() == 1 && oncourt(in) == "Y" && oncourt(out) == "";
+        },
+        "the substitution of #" + in.GetTrimmedJerseyNumber() + " for #" + out.GetTrimmedJerseyNumber());
+
+    ui.answers.push_back(IDYES);
+    ui.answers.push_back(IDOK);
+    QTest::keyClick(Focus(), Qt::Key_X, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    ui.answers.clear();
+    ui.messages.clear();
+    ChooseServingTeam(true);
+    Ace(v[2]);
+    ASSERT_EQ(LineScore(1), "0-2");
+    ExpectGameFile(
+        [&](const std::vector<SNode>& nodes) {
+            return subs(nodes) == 0 && Scores(nodes).size() == 2 && oncourt(in) == "" && oncourt(out) == "Y";
+        },
+        "the substitution taken back: #" + in.GetTrimmedJerseyNumber() + " oncourt=\"" + oncourt(in) + "\", #" +
+            out.GetTrimmedJerseyNumber() + " oncourt=\"" + oncourt(out) + "\"");
     EXPECT_TRUE(ui.messages.empty()) << Messages();
 }
 

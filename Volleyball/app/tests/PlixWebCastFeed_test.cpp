@@ -5,7 +5,14 @@
 // written in the URL while Default Port is ticked, named on the page and
 // in the failure it leads to.
 
+#include <net/if.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QTableWidgetItem>
+#include <cstdio>
+#include <cstdlib>
 
 #include "Common/Lib/XmlDom.h"
 #include "Korvex/core/report/testkit/ReportHtml.h"
@@ -30,24 +37,40 @@ std::ostream& operator<<(std::ostream& out, const SStatus& s) {
                << " points " << s.vpoints << "-" << s.hpoints;
 }
 
-// The "status" element of a game XML file; empty values while the file
-// cannot be read whole (the server may be writing it).
-SStatus StatusIn(const fs::path& file) {
-    SStatus status;
+// A value of a game XML text by its XPath; "" when there is none.
+std::string ValueOf(const std::string& xml, const std::string& path) {
     CComPtr<IXMLDOMDocument2> doc;
     VARIANT_BOOL ok = VARIANT_FALSE;
-    if (FAILED(CreateXmlDocument(&doc)) || doc->loadXML(CodePageToUtf8(ReadFileText(file.string())), &ok) != S_OK ||
-        !ok)
-        return status;
-    const auto attribute = [&doc](const char* name) {
-        CComPtr<IXMLDOMNode> node;
-        std::string text;
-        if (doc->selectSingleNode(std::string("/vbgame/status/@") + name, &node) == S_OK) node->get_text(&text);
-        return text;
-    };
+    CComPtr<IXMLDOMNode> node;
+    std::string text;
+    if (SUCCEEDED(CreateXmlDocument(&doc)) && doc->loadXML(xml, &ok) == S_OK && ok &&
+        doc->selectSingleNode(path, &node) == S_OK)
+        node->get_text(&text);
+    return text;
+}
+
+// The number of nodes of a game XML text an XPath selects.
+long CountOf(const std::string& xml, const std::string& path) {
+    CComPtr<IXMLDOMDocument2> doc;
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    CComPtr<IXMLDOMNodeList> nodes;
+    long count = 0;
+    if (SUCCEEDED(CreateXmlDocument(&doc)) && doc->loadXML(xml, &ok) == S_OK && ok &&
+        doc->selectNodes(path, &nodes) == S_OK)
+        nodes->get_length(&count);
+    return count;
+}
+
+// The "status" element of a game XML text; empty values when it cannot be
+// read whole.
+SStatus StatusOf(const std::string& xml) {
+    const auto attribute = [&xml](const char* name) { return ValueOf(xml, std::string("/vbgame/status/@") + name); };
     return {attribute("complete"), attribute("game"),    attribute("vscore"),
             attribute("hscore"),   attribute("vpoints"), attribute("hpoints")};
 }
+
+// The same of a game XML file (the server may be writing it).
+SStatus StatusIn(const fs::path& file) { return StatusOf(CodePageToUtf8(ReadFileText(file.string()))); }
 
 class WebCastFeed : public WebCastWindow {
 protected:
@@ -347,6 +370,221 @@ TEST_F(WebCastFeed, AHittingPercentageEndingInAHalfIsRoundedUpInTheGameXmlAndOnT
         << attackOnPage() << "\n"
         << ReadFileText(page.string());
     ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastStop));
+}
+
+// A UDP socket on every address of this machine, at a port of its own: the
+// webcast's broadcasts to 255.255.255.255 come back to it. It puts each
+// series of datagrams together as a press-row display would, checking the
+// numbers, the count and the checksums.
+class CBroadcastListener {
+public:
+    CBroadcastListener() : m_socket(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_ANY);
+        socklen_t length = sizeof(address);
+        if (m_socket >= 0 && ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+            ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            m_port = ntohs(address.sin_port);
+    }
+    ~CBroadcastListener() {
+        if (m_socket >= 0) ::close(m_socket);
+    }
+    CBroadcastListener(const CBroadcastListener&) = delete;
+    CBroadcastListener& operator=(const CBroadcastListener&) = delete;
+    int Port() const { return m_port; }  // 0 when it could not bind
+
+    // Whether a broadcast sent from here reaches the socket (a machine with
+    // no route for it, or a firewall, keeps it).
+    bool HearsBroadcasts() {
+        const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        const int on = 1;
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(static_cast<uint16_t>(m_port));
+        to.sin_addr.s_addr = htonl(INADDR_BROADCAST);
+        const char probe[] = "probe";
+        const bool sent = fd >= 0 && ::setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) == 0 &&
+                          ::sendto(fd, probe, 5, 0, reinterpret_cast<sockaddr*>(&to), sizeof to) == 5;
+        if (fd >= 0) ::close(fd);
+        char buffer[16];
+        pollfd p{m_socket, POLLIN, 0};
+        return sent && ::poll(&p, 1, 2000) == 1 && ::recv(m_socket, buffer, sizeof buffer, 0) == 5;
+    }
+
+    // The text of the last whole series received so far ("" when none), and
+    // whether a datagram that came was not framed as the series says.
+    std::string LastText() {
+        char buffer[2048];
+        for (ssize_t n; (n = ::recv(m_socket, buffer, sizeof buffer, MSG_DONTWAIT)) >= 0;) Take(std::string(buffer, n));
+        return m_last;
+    }
+    const std::string& Fault() const { return m_fault; }
+
+private:
+    void Take(const std::string& d) {
+        const auto digits = [&](size_t at) {
+            int v = 0;
+            for (size_t i = at; i < at + 3; ++i) v = v * 10 + (d[i] - '0');
+            return v;
+        };
+        if (d.size() < 12 || d[0] != '\x01' || d[7] != '\x02' || d[d.size() - 4] != '\x03' || d.back() != '\x04') {
+            m_fault = "a datagram is not framed: " + d.substr(0, 40);
+            return;
+        }
+        const int number = digits(1), count = digits(4);
+        const std::string chunk = d.substr(8, d.size() - 12);
+        unsigned sum = 0;
+        for (unsigned char c : chunk) sum += c;
+        char check[3];
+        std::snprintf(check, sizeof check, "%02X", sum % 256);
+        if (d.substr(d.size() - 3, 2) != check) m_fault = "datagram " + std::to_string(number) + ": a wrong checksum";
+        if (number == 1) m_chunks.clear();
+        if (number != static_cast<int>(m_chunks.size()) + 1 || number > count) {
+            m_fault = "datagram " + std::to_string(number) + " of " + std::to_string(count) + " out of order";
+            m_chunks.clear();
+            return;
+        }
+        m_chunks.push_back(chunk);
+        if (number < count) return;
+        m_last.clear();
+        for (const std::string& c : m_chunks) m_last += c;
+        m_chunks.clear();
+    }
+
+    int m_socket;
+    int m_port = 0;
+    std::vector<std::string> m_chunks;
+    std::string m_last, m_fault;
+};
+
+// The game feed broadcast to the local network: the crew switches Network
+// on in the game feed's page, types a port and scores. The text put
+// together from the datagrams follows the line score, the serve mark and
+// the aces on screen through the visitors' serve, a time-out, a game
+// change, a rally taken back with Ctrl+X and Match Finished. (Points given
+// with F8 and time-outs have no play node of their own.)
+//
+// A broadcast reaches every machine of the network: the test runs in a
+// network namespace of its own, where only the loopback carries it. Outside
+// one, it runs itself again in one (as the engine's own broadcast test runs
+// its probe) and takes that run's result.
+TEST_F(WebCastFeed, TheGameFeedBroadcastFollowsTheLineScoreTheServeAndTheAces) {
+    if (!std::getenv("PLIX_BROADCAST_NAMESPACE")) {
+        if (::access("/usr/bin/unshare", X_OK) != 0) GTEST_SKIP() << "unshare is not installed (util-linux)";
+        const std::string self = fs::read_symlink("/proc/self/exe").string();
+        const std::string command =
+            std::string("env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX -u GTEST_OUTPUT PLIX_BROADCAST_NAMESPACE=1 ") +
+            (::geteuid() == 0 ? "unshare -n " : "unshare -rn ") + "'" + self + "'" +
+            " --gtest_filter=WebCastFeed.TheGameFeedBroadcastFollowsTheLineScoreTheServeAndTheAces 2>&1";
+        FILE* pipe = ::popen(command.c_str(), "r");
+        ASSERT_TRUE(pipe);
+        std::string out;
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+        const int status = ::pclose(pipe);
+        if (out.find("[==========]") == std::string::npos)
+            GTEST_SKIP() << "network namespaces are not permitted here: " << out.substr(0, 2000);
+        if (out.find("[  SKIPPED ] 1 test") != std::string::npos) GTEST_SKIP() << out.substr(out.size() - 2000);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+        EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
+        return;
+    }
+    // Only in a namespace made for it: the loopback its only link.
+    bool onlyLoopback = true;
+    if (struct if_nameindex* links = ::if_nameindex()) {
+        for (struct if_nameindex* l = links; l->if_index != 0; ++l)
+            onlyLoopback = onlyLoopback && l->if_name == std::string("lo");
+        ::if_freenameindex(links);
+    }
+    ASSERT_TRUE(onlyLoopback) << "PLIX_BROADCAST_NAMESPACE is set outside a network namespace of its own";
+    const auto ip = [](const std::string& args) {
+        const char* tool = ::access("/usr/sbin/ip", X_OK) == 0 ? "/usr/sbin/ip " : "/sbin/ip ";
+        return std::system((tool + args + " > /dev/null 2>&1").c_str()) == 0;
+    };
+    if (!ip("link set lo up") || !ip("route add 255.255.255.255/32 dev lo"))
+        GTEST_SKIP() << "cannot bring up the loopback or route the broadcast address";
+    CBroadcastListener listener;
+    ASSERT_NE(listener.Port(), 0);
+    ASSERT_TRUE(listener.HearsBroadcasts()) << "the loopback does not carry the broadcast";
+    Settings([&](CPropertyFrame& frame) {
+        QWidget* feed = PageWith(frame, Feed::IDC_ENABLE);
+        Tick(feed, Feed::IDC_ENABLE, true);
+        Tick(feed, Feed::IDC_NETWORK, true);
+        Tick(feed, Feed::IDC_DEFAULT, false);
+        TypeInto(feed, Feed::IDC_UDP_PORT, QString::number(listener.Port()));
+    });
+    ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastStart));
+    ASSERT_TRUE(Frame().GetWebCast().IsRunning()) << Messages();
+
+    // What the screen shows against the last series heard, until they
+    // agree: the status, the serve, and the aces of the game on screen, the
+    // last with the game's points.
+    std::string heard;
+    const auto expectHeard = [&](const char* moment, int aces) {
+        const SStatus shown = WindowStatus();
+        const TTmID mark = ServeMarkOf(*view);
+        const std::string serving = !mark.IsValid() ? "" : mark == TTmID(ids.homeTeam) ? "H" : "V";
+        const std::string scored = "/vbgame/plays/game[@number='" + shown.game + "']/play[@vscore]";
+        const std::string last = scored + "[last()]";
+        const bool same = WaitFor(
+            [&] {
+                heard = listener.LastText();
+                return StatusOf(heard) == shown && ValueOf(heard, "/vbgame/status/@serving") == serving &&
+                       CountOf(heard, scored) == aces && ValueOf(heard, last + "/@vscore") == shown.vpoints &&
+                       ValueOf(heard, last + "/@hscore") == shown.hpoints;
+            },
+            std::chrono::seconds(45));
+        EXPECT_TRUE(same) << moment << ": the window shows " << shown << " serving " << serving << ", " << aces
+                          << " aces\nthe broadcast gives " << StatusOf(heard) << " serving "
+                          << ValueOf(heard, "/vbgame/status/@serving") << "\n"
+                          << heard.substr(std::min(heard.size(), heard.find("<plays")), 3000) << "\n"
+                          << listener.Fault();
+    };
+    const auto visitorsAce = [&] {
+        BackToTheWindow();
+        view->GetTeamButton(false).click();
+        QTest::mouseClick(&view->GetPanel().GetOffensiveField(), Qt::LeftButton);
+        QTest::keyClick(Focus(), Qt::Key_A);
+        QTest::keyClick(Focus(), Qt::Key_Tab);
+        QTest::keyClicks(Focus(), QString::fromStdString(h[1].GetTrimmedJerseyNumber()));
+        QTest::keyClick(Focus(), Qt::Key_Return);
+    };
+
+    EnterStarters();
+    visitorsAce();
+    ASSERT_EQ(LineScore(1), "1-0");
+    ASSERT_EQ(ServeMarkOf(*view), TTmID(ids.visitorTeam));
+    expectHeard("the visitors' ace", 1);
+
+    ASSERT_TRUE(Run(ID_GAME_TIME_OUT));
+    QTest::keyClick(&view->GetPanel(), Qt::Key_Return);
+    visitorsAce();
+    ASSERT_EQ(LineScore(1), "2-0");
+    expectHeard("a time-out, then an ace", 2);
+
+    for (int i = 0; i < 60 && GameScore(1, ids.homeTeam) < 25; ++i) Point(true);
+    ASSERT_EQ(GameScore(1, ids.homeTeam), 25);
+    Menu(ID_GAME_START_NEXT_GAME);
+    Menu(ID_GAME_PREVIOUS_STARTERS);
+    visitorsAce();
+    visitorsAce();
+    ASSERT_EQ(LineScore(2), "2-0");
+    expectHeard("two aces of game 2", 2);
+
+    BackToTheWindow();
+    ui.answers.push_back(IDYES);
+    ui.answers.push_back(IDOK);
+    QTest::keyClick(Focus(), Qt::Key_X, Qt::ControlModifier);
+    ui.answers.clear();
+    ui.messages.clear();
+    ASSERT_EQ(LineScore(2), "1-0");
+    expectHeard("the last rally taken back", 1);
+
+    Menu(ID_GAME_MATCH_FINISHED);
+    ASSERT_EQ(WindowStatus().complete, "Y");
+    expectHeard("after Match Finished", 1);
+    EXPECT_EQ(listener.Fault(), "");
     EXPECT_TRUE(ui.messages.empty()) << Messages();
 }
 
