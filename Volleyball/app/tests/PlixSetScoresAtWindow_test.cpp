@@ -6,6 +6,7 @@
 // Configure > Rules.
 
 #include "Platform/Format.h"
+#include "Volleyball/app/PlixDlgMatchFull.h"
 #include "Volleyball/app/tests/FigurePlaces.h"
 #include "Volleyball/app/tests/ScorerAtWindow.h"
 #include "Volleyball/reports/testkit/PlixReportIds.h"
@@ -165,6 +166,43 @@ TEST_F(SetScoresAtWindow, TheWordForAGameFollowsTheRulesSaved) {
         EXPECT_EQ(headings, sets ? "MATCH WINS BY #SETS|POINTS BY SET|SETS WON BY SET|"
                                  : "GAMES WON BY GAME|MATCH WINS BY #GAMES|POINTS BY GAME|");
     }
+}
+
+// A match made with File > New Match and not played yet (its game rows
+// all 0-0), listed in Season Results beside a match played: it has no
+// score, as it has no set scores and no result, where it read "0-0" as if
+// tied.
+TEST_F(SetScoresAtWindow, AMatchNotPlayedYetIsListedWithoutAScore) {
+    ShowWindow();
+    TypeLineups();
+    ChooseServingTeam(true);
+    PointsTo(1, home, 25);
+    Menu(ID_GAME_MATCH_FINISHED);
+    bool saved = false;
+    WhenShown<CPlixDlgMatchFull>([&](CPlixDlgMatchFull* dlg) {
+        QTest::qWait(QApplication::keyboardInputInterval() + 50);
+        dlg->m_visitor->setFocus();
+        QTest::keyClicks(dlg->m_visitor, "Ridge");
+        dlg->m_home->setFocus();
+        QTest::keyClicks(dlg->m_home, "Harbor");
+        QTest::mouseClick(dlg->m_save, Qt::LeftButton);
+        saved = true;
+        QTest::mouseClick(dlg->m_close, Qt::LeftButton);
+    });
+    Menu(ID_FILE_NEW_MATCH);
+    ASSERT_TRUE(saved);
+    const unsigned long added = static_cast<unsigned long>(Scalar("SELECT MAX(COMPID) FROM COMPETITIONS"));
+    ASSERT_NE(added, ids.compId);
+    ASSERT_GT(Scalar("SELECT count(*) FROM PERIODS WHERE COMPID = " + std::to_string(added)), 0);
+
+    const figure_places::TPages pages =
+        figure_places::PrintSeason([this] { Menu(ID_FILE_PRINT_SEASON); }, kSeason, {ids.compId, added},
+                                   {home.GetValue()}, {kReportSeasonResults});
+    const auto rows = figure_places::ResultRows(figure_places::PageOf(pages, kReportSeasonResults, ids.homeTeam));
+    ASSERT_EQ(rows.size(), 2u);
+    // The score, W, L and set scores: the match played, then the new one.
+    EXPECT_EQ(TRow(rows[0].begin() + 5, rows[0].begin() + 10), (TRow{"1-0", "", "W", "", "25-0"}));
+    EXPECT_EQ(TRow(rows[1].begin() + 5, rows[1].begin() + 10), (TRow{"", "", "", "", ""}));
 }
 
 }  // namespace set_scores_at_window
