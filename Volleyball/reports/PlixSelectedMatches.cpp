@@ -230,9 +230,9 @@ int CPlixSelectedMatches::SMatch::GamesPlayed() const {
 
 char CPlixSelectedMatches::SMatch::GetScoreWinLoss(TTmID team, std::string& score) const {
     // A game counts as the record counts it: games 1 to the match's number
-    // of games that have a row of either team, won by the higher score; in
-    // a match in progress only its finished games; in a forfeited match the
-    // games of its result, whatever was played of it.
+    // of games that have a row of either team and a point, won by the
+    // higher score; in a match in progress only its finished games; in a
+    // forfeited match the games of its result, whatever was played of it.
     int home = 0, visitor = 0;
     bool any = false;
     if (rec.FORFEIT != 0) {
@@ -257,7 +257,11 @@ char CPlixSelectedMatches::SMatch::GetScoreWinLoss(TTmID team, std::string& scor
                 found = true;
             }
         }
-        if (!found || !Counts(g, h, v)) continue;
+        // A game left 0-0 was not played (the rows a new match is given, a
+        // game begun and taken back): it is no game of the score, as it is
+        // none of the set scores, and a match of such games alone has no
+        // score rather than a 0-0 tie.
+        if (!found || (h == 0 && v == 0) || !Counts(g, h, v)) continue;
         any = true;
         if (h > v) ++home;
         if (v > h) ++visitor;

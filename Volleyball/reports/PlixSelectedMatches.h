@@ -66,7 +66,8 @@ public:
         // the match record gives them (CKorvexDBCompRec::GetScoreWinLoss);
         // a match in progress has no result (' ') and the score of its
         // finished games; a forfeited match is won by the forfeit's winner
-        // and counts the games of its result lists (GetResultLists).
+        // and counts the games of its result lists (GetResultLists); a game
+        // left 0-0 is not counted, so a match not played has no result.
         char GetScoreWinLoss(TTmID team, std::string& score) const;
         // The team's and the other side's score lists, entry k for game
         // k + 1 (games 1 to 5; a game one side has no row for reads 0).
