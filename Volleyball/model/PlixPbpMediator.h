@@ -250,6 +250,11 @@ private:
     // after a step that cleared or changed them. 1 also when there is
     // nothing to count; 0 when the count failed (it has been shown).
     [[nodiscard]] static int CountTeamSets();
+    // The open match in progress again (its end taken back, or deleted with
+    // its game): the sets counted into its team entries when it was
+    // finished are taken back, game 1's marks worked out again from its
+    // plays. A step of the action; 1 also when the match is still finished.
+    [[nodiscard]] int UncountTeamSets();
     // After plays of a game are taken away: the game's PLAYED and INGAME
     // marks worked out again from its plays left, as Rebuild Stats works
     // them out (PlixPbpMediatorMarks.cpp). A step of the action; 1 when its

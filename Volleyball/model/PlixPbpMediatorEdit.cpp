@@ -315,6 +315,7 @@ int CPlixPbpMediator::RemoveEventNow(CKorvexEvent* event) {
             });
             active->GetComp().STATUS = eCompInProgress;
         }
+        if (!UncountTeamSets()) return 0;
     }
     if (prev && prev->IsRallyEvent()) {
         if (!ObjectChanged(prev)) return 0;
@@ -386,7 +387,10 @@ int CPlixPbpMediator::DeleteGame(CKorvexPeriod* game) {
     CKorvexPeriod* next = game->GetNextPeriod();
     if (Ask(kDeleteGameQuestion, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) return 0;
     const int deleted = Write([&] {
+        // The end of a finished match may go with the game.
+        const bool wasFinished = GKorvexActiveCompClient::IsCompFinished();
         if (!RemoveGameAndRenumber(game)) return 0;
+        if (wasFinished && !UncountTeamSets()) return 0;
         if (prev) prev->RecomputeGIP();
         if (next) next->RecomputeGIP();
         // The games won are those of the games left, and a finished

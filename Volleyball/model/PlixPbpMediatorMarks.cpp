@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "Korvex/core/pbp/KorvexCompetition.h"
 #include "Korvex/core/pbp/KorvexEvent.h"
 #include "Korvex/core/pbp/KorvexPeriod.h"
 #include "Korvex/core/pbp/KorvexSegment.h"
@@ -54,4 +55,11 @@ int CPlixPbpMediator::CountTeamSets() {
     CPlixCompRec finished;
     finished.SetAutoNumber(GKorvexActiveCompClient::GetOpenCompIDValue());
     return finished.UpdateTeamGamesPlayed();
+}
+
+int CPlixPbpMediator::UncountTeamSets() {
+    // The count lives in game 1's rows of the team entries, where no play
+    // of a later game reaches it.
+    if (GKorvexActiveCompClient::IsCompFinished() || !GetDocument()) return 1;
+    return WorkOutMarks(GetDocument()->GetCompetition()->GetHeadPeriod());
 }

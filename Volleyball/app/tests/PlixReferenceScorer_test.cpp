@@ -2,8 +2,9 @@
 // kept from the rules alone (CReferenceScorer): rallies of every outcome
 // typed into the entry panel, points and side outs given to either side
 // with F8 and F7 (after X or the team button as often as not),
-// substitutions, plays taken back, the match closed and opened again, the
-// next game started with new or the previous starters. After every command
+// substitutions, time-outs, plays taken back, Match Finished taken
+// back, Rebuild Stats, the match closed and opened again, the next game
+// started with new or the previous starters. After every command
 // the window's line score, serve mark, server and court lists must be what
 // the rules give; at the end, Rebuild Stats must find the figures the
 // commands stored as they went.
@@ -261,6 +262,26 @@ protected:
         }
         undo.push_back({last.before, side, std::nullopt});
     }
+    // F6: a time-out of the home side, or (T) of the visitors. It changes
+    // nothing of the score, the serve or the lineups.
+    void TimeOut() {
+        const bool visitors = Chance(50);
+        FrameKey(Qt::Key_F6);
+        if (visitors) Key(Qt::Key_T);
+        Key(Qt::Key_Return);
+        Note(std::string(visitors ? "visitors'" : "home") + " time-out");
+        undo.push_back({model, std::nullopt, std::nullopt});
+    }
+    // Match Finished, then Ctrl+X on the end of the match and on the end
+    // of the game it closed: the game goes on as it was.
+    void FinishAndTakeBack() {
+        Menu(ID_GAME_MATCH_FINISHED);
+        EXPECT_TRUE(GKorvexActiveCompClient::IsCompFinished()) << "Match Finished";
+        RemoveLastPlay(true);
+        RemoveLastPlay(true);
+        EXPECT_FALSE(GKorvexActiveCompClient::IsCompFinished()) << "its end taken back";
+        Note("Match Finished, Ctrl+X, Ctrl+X");
+    }
     void Reopen() {
         Menu(ID_FILE_CLOSE_MATCH);
         OpenMatchFromMenu();
@@ -337,10 +358,16 @@ protected:
                 PointOrSideOut(false);
             } else if (pick < 83) {
                 Substitution();
-            } else if (pick < 91 && !undo.empty()) {
+            } else if (pick < 90 && !undo.empty()) {
                 TakeBack();
-            } else if (pick < 95) {
+            } else if (pick < 93) {
                 Reopen();
+            } else if (pick < 95) {
+                TimeOut();
+            } else if (pick < 97 && model.RallyPlayed()) {
+                FinishAndTakeBack();
+            } else if (pick < 98) {
+                ExpectRebuildKeepsTheFigures();
             } else if (model.Games() < 5 && model.RallyPlayed()) {
                 NextGame();
             } else {
