@@ -132,7 +132,16 @@ int CPlixPbpMediator::EnterNow(std::unique_ptr<CKorvexSegment>& owned) {
     SetCurrentSegment(play);
     if (!play->SetStats(1)) return 0;
     if (!placed) UpdateStatLists(play);
-    if (play->TogglesActiveTeam()) ToggleActiveTeam();
+    // A card or a switch of the scoring moves no serve: the panel enters
+    // for the team with the serve, as the match opened again has it.
+    // (Repeating the side change of the rally before, either turned the
+    // panel from a side that had just won the serve, and the line score
+    // marked the other side as serving.)
+    const bool movesNoServe = facts.eventKind == eEventCard || facts.eventKind == eEventRallyScoring;
+    if (movesNoServe && GameHasRallyUpTo(GetCurrentEvent()))
+        SetActiveTeam(GetServingTeam().GetValue());
+    else if (play->TogglesActiveTeam())
+        ToggleActiveTeam();
     if (!play->ContinuesRally()) {
         // The rally is over.
         CKorvexEvent* event = GetCurrentEvent();

@@ -244,9 +244,10 @@ protected:
             model.Substitute(last.substitution->side, last.substitution->out, last.substitution->in);
         else
             model = last.before;
-        RemoveLastPlay(!last.toPlay && !last.substitution);
+        RemoveLastPlay(!last.toPlay && !last.substitution && !last.card);
         if (!last.toPlay) {
             Note("Ctrl+X");
+            LeaveCardState();
             return;
         }
         const ESide side = *last.toPlay;
@@ -272,6 +273,34 @@ protected:
         Note(std::string(visitors ? "visitors'" : "home") + " time-out");
         undo.push_back({model, std::nullopt, std::nullopt});
     }
+    // F3: a yellow card to a player on court of either side (X first when
+    // the panel enters for the other side; before the game's first rally,
+    // to the side serving, since nothing in the match keeps the side chosen
+    // to serve first). It changes nothing of the score, the serve or the
+    // lineups; Esc leaves the card state, which stays for another card.
+    void Card() {
+        const ESide side =
+            model.RallyPlayed() && Chance(50) ? CReferenceScorer::Other(model.Serving()) : model.Serving();
+        if (SideOf(GActiveTeam::GetActiveTMID()) != side) Key(Qt::Key_X);
+        const TPlrID player = OnCourt(side);
+        FrameKey(Qt::Key_F3);
+        Type(player);
+        Key(Qt::Key_Y);
+        Key(Qt::Key_P);
+        Key(Qt::Key_Return);
+        EXPECT_EQ(State(), ePlixEntryCard) << "the card entered";
+        Key(Qt::Key_Escape);
+        Note("yellow card to " + Name(player));
+        undo.push_back({model, std::nullopt, std::nullopt, true});
+    }
+    // The panel comes back to a card the plays end in (the match opened
+    // again, the rally after it taken back) in the card state, ready for
+    // another card: Esc goes on to the serve.
+    void LeaveCardState() {
+        if (State() != ePlixEntryCard) return;
+        Key(Qt::Key_Escape);
+        Note("Esc from the card state");
+    }
     // Match Finished, then Ctrl+X on the end of the match and on the end
     // of the game it closed: the game goes on as it was.
     void FinishAndTakeBack() {
@@ -281,11 +310,13 @@ protected:
         RemoveLastPlay(true);
         EXPECT_FALSE(GKorvexActiveCompClient::IsCompFinished()) << "its end taken back";
         Note("Match Finished, Ctrl+X, Ctrl+X");
+        LeaveCardState();
     }
     void Reopen() {
         Menu(ID_FILE_CLOSE_MATCH);
         OpenMatchFromMenu();
         Note("closed and opened again");
+        LeaveCardState();
         // Nothing in the match says which side the scorer chose to serve
         // the game's first rally: before it, the scorer chooses again.
         if (!model.RallyPlayed()) {
@@ -362,8 +393,10 @@ protected:
                 TakeBack();
             } else if (pick < 93) {
                 Reopen();
-            } else if (pick < 95) {
+            } else if (pick < 94) {
                 TimeOut();
+            } else if (pick < 95) {
+                Card();
             } else if (pick < 97 && model.RallyPlayed()) {
                 FinishAndTakeBack();
             } else if (pick < 98) {
@@ -388,6 +421,7 @@ protected:
         ui.answers.clear();
         EXPECT_EQ(MatchFigures(), stored) << "Rebuild Stats changed the figures";
         Note("Rebuild Stats");
+        LeaveCardState();
         Compare();
     }
     // Configure > Rules: the games that start in rally scoring, saved
@@ -411,6 +445,7 @@ protected:
         CReferenceScorer before;
         std::optional<ESide> toPlay;
         std::optional<SSub> substitution;
+        bool card = false;  // Ctrl+X asks once, as for a substitution
     };
     CReferenceScorer model;
     std::mt19937 rng;
