@@ -15,18 +15,6 @@ namespace card_keeps_serve {
 
 class CardKeepsServe : public ScorerAtWindow {
 protected:
-    // The window names `server` to serve next: in the serve field, by the
-    // serve mark and as the side the panel enters for.
-    void ExpectServer(TPlrID server, const char* when) {
-        SCOPED_TRACE(when);
-        const TTmID side = server.GetTeam();
-        EXPECT_EQ(State(), ePlixEntryServe);
-        EXPECT_EQ(ServeField().GetValue(), server.GetValue())
-            << "serve field #" << ServeField().GetTrimmedJerseyNumber() << ", wanted #"
-            << server.GetTrimmedJerseyNumber();
-        EXPECT_EQ(ServeMark(), side);
-        EXPECT_EQ(GActiveTeam::GetActiveTMID(), side);
-    }
     // A yellow card to a player of the side the panel enters for; Esc then
     // leaves the card state, which stays for another card.
     void YellowCard(TPlrID player) {

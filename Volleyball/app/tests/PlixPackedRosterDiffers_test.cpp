@@ -26,53 +26,6 @@ namespace packed_roster_differs {
 
 class PackedRosterDiffers : public ExchangeAtWindow {
 protected:
-    // Keys as the scorer types them, "\t" Tab and "\n" Enter.
-    void Press(const std::string& keys) {
-        for (char c : keys) {
-            QWidget* focus = QApplication::focusWidget();
-            QWidget* to = focus ? focus : &View()->GetPanel();
-            if (c == '\t' || c == '\n')
-                QTest::keyClick(to, c == '\t' ? Qt::Key_Tab : Qt::Key_Return);
-            else
-                QTest::keyClicks(to, QString(QChar(c)));
-            QCoreApplication::processEvents();
-        }
-    }
-    void FrameKey(Qt::Key key) {
-        QTest::keyClick(&Frame(), key);
-        QCoreApplication::processEvents();
-    }
-    static std::string Shirt(TPlrID p) { return p.GetTrimmedJerseyNumber(); }
-    TPlrID OnCourt(bool serving, int place) {
-        const bool homeServes = ServeMarkOf(*View()) == TTmID(ids.homeTeam);
-        return TPlrID(View()->GetCourtList(serving == homeServes).GetPlayer(place));
-    }
-    // A: ace, E: service error, K: the receivers' kill, X: the receivers'
-    // attack error, D: the receivers' attack dug and killed by the servers.
-    void Rallies(const std::string& kinds) {
-        for (char kind : kinds) {
-            const std::string received = "\t" + Shirt(OnCourt(false, 2)) + "\n";
-            switch (kind) {
-                case 'A':
-                    Press("A\t" + Shirt(OnCourt(false, 1)) + "\n");
-                    break;
-                case 'E':
-                    Press("E\n");
-                    break;
-                case 'K':
-                    Press(received + Shirt(OnCourt(false, 3)) + "K\n");
-                    break;
-                case 'X':
-                    Press(received + Shirt(OnCourt(false, 4)) + "E\n");
-                    break;
-                case 'D':
-                    Press(received + Shirt(OnCourt(false, 3)) + "\t" + Shirt(OnCourt(true, 5)) + "\n" +
-                          Shirt(OnCourt(true, 2)) + "K\n");
-                    break;
-            }
-            ASSERT_EQ(View()->GetPanel().GetEntryState(), ePlixEntryServe) << kind << " of " << kinds;
-        }
-    }
     // Every play's narrative of the open match, in order.
     std::vector<std::string> PlayTexts() {
         std::vector<std::string> out;

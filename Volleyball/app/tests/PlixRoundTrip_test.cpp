@@ -197,61 +197,6 @@ protected:
         };
     }
 
-    // ---- Playing at the window: keys as the scorer types them, "\t" Tab
-    // and "\n" Enter; a player by the number on the shirt.
-    void Press(const std::string& keys) {
-        for (char c : keys) {
-            QWidget* focus = QApplication::focusWidget();
-            QWidget* to = focus ? focus : &View()->GetPanel();
-            if (c == '\t' || c == '\n')
-                QTest::keyClick(to, c == '\t' ? Qt::Key_Tab : Qt::Key_Return);
-            else
-                QTest::keyClicks(to, QString(QChar(c)));
-            QCoreApplication::processEvents();
-        }
-    }
-    void FrameKey(Qt::Key key) {
-        QTest::keyClick(&Frame(), key);
-        QCoreApplication::processEvents();
-    }
-    static std::string Shirt(TPlrID p) { return p.GetTrimmedJerseyNumber(); }
-    // A player on court, by place, of the team serving or of the other.
-    TPlrID OnCourt(bool serving, int place) {
-        const bool homeServes = ServeMarkOf(*View()) == TTmID(ids.homeTeam);
-        return TPlrID(View()->GetCourtList(serving == homeServes).GetPlayer(place));
-    }
-
-    // One rally from the serve, by its letter: A ace, E service error, K
-    // the receivers' kill, X the receivers' attack error, B the receivers'
-    // attack blocked, D the receivers' attack dug and killed by the
-    // servers.
-    void PlayRally(char kind) {
-        const std::string received = "\t" + Shirt(OnCourt(false, 2)) + "\n";
-        const std::string attacker = Shirt(OnCourt(false, 3));
-        switch (kind) {
-            case 'A':
-                return Press("A\t" + Shirt(OnCourt(false, 1)) + "\n");
-            case 'E':
-                return Press("E\n");
-            case 'K':
-                return Press(received + attacker + "K\n");
-            case 'X':
-                return Press(received + Shirt(OnCourt(false, 4)) + "E\n");
-            case 'B':
-                return Press(received + attacker + "B\t" + Shirt(OnCourt(true, 1)) + "\n");
-            case 'D':
-                return Press(received + attacker + "\t" + Shirt(OnCourt(true, 5)) + "\n" + Shirt(OnCourt(true, 2)) +
-                             "K\n");
-        }
-    }
-    void Rallies(const std::string& kinds) {
-        for (size_t i = 0; i < kinds.size(); ++i) {
-            PlayRally(kinds[i]);
-            ASSERT_EQ(View()->GetPanel().GetEntryState(), ePlixEntryServe)
-                << "after rally " << i + 1 << " (" << kinds[i] << ") of " << kinds;
-        }
-    }
-
     // The sample match opened, both lineups typed, the home team to serve.
     void StartTheMatch() {
         OpenMatch(ids.compId);

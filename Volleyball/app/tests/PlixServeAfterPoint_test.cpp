@@ -20,19 +20,6 @@ namespace serve_after_point {
 
 class ServeAfterPoint : public ScorerAtWindow {
 protected:
-    // The window names `server` to serve next, for its side: in the serve
-    // field, by the serve mark, first in the side's court list.
-    void ExpectServer(TPlrID server, const char* when) {
-        SCOPED_TRACE(when);
-        const TTmID side = server.GetTeam();
-        EXPECT_EQ(State(), ePlixEntryServe);
-        EXPECT_EQ(ServeField().GetValue(), server.GetValue())
-            << "serve field #" << ServeField().GetTrimmedJerseyNumber() << ", wanted #"
-            << server.GetTrimmedJerseyNumber();
-        EXPECT_EQ(ServeMark(), side);
-        EXPECT_EQ(GActiveTeam::GetActiveTMID(), side);
-        EXPECT_EQ(Court(side).front().GetValue(), server.GetValue());
-    }
     void F8() { FrameKey(Qt::Key_F8); }
     void F7() { FrameKey(Qt::Key_F7); }
     void PressX() { Key(Qt::Key_X); }

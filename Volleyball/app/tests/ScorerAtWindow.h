@@ -191,6 +191,20 @@ protected:
     TPlrID ServeField() { return Panel().GetOffensiveField().GetPlayerID(0); }
     // The row the line score marks as serving.
     TTmID ServeMark() { return ServeMarkOf(*view); }
+    // The window names `server` to serve next, for its side: in the serve
+    // field, by the serve mark, as the side the panel enters for, first in
+    // the side's court list.
+    void ExpectServer(TPlrID server, const char* when) {
+        SCOPED_TRACE(when);
+        const TTmID side = server.GetTeam();
+        EXPECT_EQ(State(), ePlixEntryServe);
+        EXPECT_EQ(ServeField().GetValue(), server.GetValue())
+            << "serve field #" << ServeField().GetTrimmedJerseyNumber() << ", wanted #"
+            << server.GetTrimmedJerseyNumber();
+        EXPECT_EQ(ServeMark(), side);
+        EXPECT_EQ(GActiveTeam::GetActiveTMID(), side);
+        EXPECT_EQ(Court(side).front().GetValue(), server.GetValue());
+    }
     std::string LineCell(TTmID team, int col) {
         return view->GetLineScore().GetItemText(
             team == home ? CKorvexLineScoreListCtrl::kHomeRow : CKorvexLineScoreListCtrl::kVisitorRow, col);
