@@ -83,11 +83,7 @@ protected:
     // Rebuild Stats finds the figures the edits left; so does the match
     // opened again.
     void ExpectRebuildAndReopenAgree(const CReferenceScorer& model) {
-        const std::string stored = MatchFigures();
-        ui.answers.push_back(IDYES);
-        Menu(ID_EDIT_REBUILD_STATS);
-        ui.answers.clear();
-        EXPECT_EQ(MatchFigures(), stored) << "Rebuild Stats changed the figures";
+        ExpectRebuildKeepsTheFigures();
         Menu(ID_FILE_CLOSE_MATCH);
         OpenMatchFromMenu();
         ExpectWindowShows(model, "the match opened again");

@@ -373,7 +373,7 @@ protected:
         undo.clear();
         std::vector<bool> rallyGames;
         for (int g = 0; g < 5; ++g) rallyGames.push_back(Chance(50));
-        SaveRules(rallyGames);
+        SaveScoring(rallyGames);
         model = CReferenceScorer(rallyGames);
         model.StartGame();
         NewLineups();
@@ -400,7 +400,7 @@ protected:
             } else if (pick < 97 && model.RallyPlayed()) {
                 FinishAndTakeBack();
             } else if (pick < 98) {
-                ExpectRebuildKeepsTheFigures();
+                RebuildStats();
             } else if (model.Games() < 5 && model.RallyPlayed()) {
                 NextGame();
             } else {
@@ -408,25 +408,21 @@ protected:
             }
             Compare();
         }
-        if (!HasFailure()) ExpectRebuildKeepsTheFigures();
+        if (!HasFailure()) RebuildStats();
         return !HasFailure();
     }
     // The figures every command stored as it went are those Edit > Rebuild
     // Stats makes again from the plays, and the window still shows what the
     // rules give.
-    void ExpectRebuildKeepsTheFigures() {
-        const std::string stored = MatchFigures();
-        ui.answers.push_back(IDYES);
-        Menu(ID_EDIT_REBUILD_STATS);
-        ui.answers.clear();
-        EXPECT_EQ(MatchFigures(), stored) << "Rebuild Stats changed the figures";
+    void RebuildStats() {
+        ExpectRebuildKeepsTheFigures();
         Note("Rebuild Stats");
         LeaveCardState();
         Compare();
     }
     // Configure > Rules: the games that start in rally scoring, saved
     // before the first play.
-    void SaveRules(const std::vector<bool>& rallyGames) {
+    void SaveScoring(const std::vector<bool>& rallyGames) {
         SaveRallyScoringGames(rallyGames);
         std::string text = "rules: rally scoring in games";
         for (size_t g = 0; g < rallyGames.size(); ++g)

@@ -142,17 +142,10 @@ TEST_F(SetScoresAtWindow, TheWordForAGameFollowsTheRulesSaved) {
     Menu(ID_GAME_MATCH_FINISHED);
     for (bool sets : {false, true}) {
         SCOPED_TRACE(sets ? "sets" : "games");
-        bool saved = false;
-        WhenShown<CPlixDlgRulesCfg>([&](CPlixDlgRulesCfg* dlg) {
-            dlg->m_files->setCurrentIndex(dlg->m_files->findText(kSeason));
-            if (dlg->m_showSets->isChecked() != sets) dlg->m_showSets->click();
-            dlg->m_save->click();
-            saved = true;
-            dlg->m_close->click();
+        SaveRules([&](CPlixDlgRulesCfg& dlg) {
+            if (dlg.m_showSets->isChecked() != sets) dlg.m_showSets->click();
         });
-        Menu(ID_CONFIG_RULES);
-        ASSERT_TRUE(saved);
-        ShowWindow();
+        if (HasFatalFailure()) return;
         const figure_places::TPages pages = PrintTeam(home);
         const CHtmlPage& results = figure_places::PageOf(pages, kReportSeasonResults, ids.homeTeam);
         bool found = false;

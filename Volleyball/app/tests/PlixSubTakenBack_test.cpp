@@ -31,14 +31,6 @@ protected:
         EXPECT_EQ(got, wanted) << when << ": #" << p.GetTrimmedJerseyNumber() << " has played " << got.played
                                << ", started " << got.started << ", on court " << got.inGame;
     }
-    // Edit > Rebuild Stats finds every figure the season holds.
-    void ExpectRebuildKeepsTheFigures(const char* when) {
-        const std::string stored = MatchFigures();
-        ui.answers.push_back(IDYES);
-        Menu(ID_EDIT_REBUILD_STATS);
-        ui.answers.clear();
-        EXPECT_EQ(MatchFigures(), stored) << when << ": Rebuild Stats changed the figures";
-    }
     // Lineups typed, the home side serving three aces.
     void BeginGame() {
         TypeLineups();

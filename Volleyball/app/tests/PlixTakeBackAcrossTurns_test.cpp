@@ -34,11 +34,7 @@ protected:
     // The figures stored are those Rebuild Stats makes from the plays, and
     // the match opened again keeps them.
     void ExpectRebuildAndReopenAgree() {
-        const std::string stored = MatchFigures();
-        ui.answers.push_back(IDYES);
-        Menu(ID_EDIT_REBUILD_STATS);
-        ui.answers.clear();
-        EXPECT_EQ(MatchFigures(), stored) << "Rebuild Stats changed the figures";
+        const std::string stored = ExpectRebuildKeepsTheFigures();
         Menu(ID_FILE_CLOSE_MATCH);
         OpenMatchFromMenu();
         EXPECT_EQ(MatchFigures(), stored) << "the match opened again";

@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
+#include <functional>
 #include <set>
 #include <string>
 #include <utility>
@@ -124,15 +125,13 @@ protected:
         Menu(ID_GAME_MATCH_FINISHED);
     }
 
-    // Configure > Rules: the season's rules file chosen, the first games'
-    // "start in rally scoring" boxes ticked or cleared as given (the
-    // others left as they are), Save, Close; the window active again.
-    void SaveRallyScoringGames(const std::vector<bool>& rallyGames) {
+    // Configure > Rules: the season's rules file chosen, the boxes set as
+    // `set` sets them, Save, Close; the window active again.
+    void SaveRules(const std::function<void(CPlixDlgRulesCfg&)>& set) {
         bool saved = false;
         WhenShown<CPlixDlgRulesCfg>([&](CPlixDlgRulesCfg* dlg) {
             dlg->m_files->setCurrentIndex(dlg->m_files->findText(kSeason));
-            for (size_t g = 0; g < rallyGames.size(); ++g)
-                if (dlg->m_game[g]->isChecked() != rallyGames[g]) dlg->m_game[g]->click();
+            set(*dlg);
             dlg->m_save->click();
             saved = true;
             dlg->m_close->click();
@@ -140,6 +139,14 @@ protected:
         Menu(ID_CONFIG_RULES);
         ASSERT_TRUE(saved);
         ShowWindow();
+    }
+    // The first games' "start in rally scoring" boxes ticked or cleared as
+    // given, the others left as they are.
+    void SaveRallyScoringGames(const std::vector<bool>& rallyGames) {
+        SaveRules([&](CPlixDlgRulesCfg& dlg) {
+            for (size_t g = 0; g < rallyGames.size(); ++g)
+                if (dlg.m_game[g]->isChecked() != rallyGames[g]) dlg.m_game[g]->click();
+        });
     }
 
     // ---- Plays, as typed. The server is already in the serve field.
@@ -280,6 +287,16 @@ protected:
             }
         }
         return out;
+    }
+    // Edit > Rebuild Stats, answered Yes: the figures every step stored are
+    // those it makes again from the plays. Gives the figures.
+    std::string ExpectRebuildKeepsTheFigures(const std::string& when = "") {
+        const std::string stored = MatchFigures();
+        ui.answers.push_back(IDYES);
+        Menu(ID_EDIT_REBUILD_STATS);
+        ui.answers.clear();
+        EXPECT_EQ(MatchFigures(), stored) << (when.empty() ? "" : when + ": ") << "Rebuild Stats changed the figures";
+        return stored;
     }
     // The n-th game of the match in the window (from 1).
     CKorvexPeriod* Game(int n) { return NthGame(*view, n); }
