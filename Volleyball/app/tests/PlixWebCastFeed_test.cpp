@@ -265,14 +265,7 @@ TEST_F(WebCastFeed, AnEmptyOrZeroGameFeedPortIsRefusedAtOk) {
             Tick(feed, Feed::IDC_NETWORK, true);
             Tick(feed, Feed::IDC_DEFAULT, false);
             TypeInto(feed, Feed::IDC_UDP_PORT, c.typed);
-            QTest::mouseClick(frame.OkButton(), Qt::LeftButton);
-            keptOpen = WaitFor(
-                           [&] {
-                               said += boxes.Take();
-                               return !said.isEmpty() || !frame.isVisible();
-                           },
-                           std::chrono::seconds(10)) &&
-                       frame.isVisible();
+            keptOpen = OkKeptOpen(frame, boxes, said);
             if (keptOpen) TypeInto(feed, Feed::IDC_UDP_PORT, "32234");
         });
         EXPECT_TRUE(keptOpen) << "the dialog took the port";

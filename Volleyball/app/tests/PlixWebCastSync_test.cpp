@@ -227,14 +227,7 @@ TEST_F(WebCastSync, APortAbove65535IsRefusedAtOkAndNotCutToAnother) {
         TypeInto(page, Sync::IDC_URL, "http://127.0.0.1/KorvexSync/KorvexSync.dll?WebCast3");
         Tick(page, Sync::IDC_DEFAULT_PORT, false);
         TypeInto(page, Sync::IDC_PORT, QString::number(port + 65536));
-        QTest::mouseClick(frame.OkButton(), Qt::LeftButton);
-        keptOpen = WaitFor(
-                       [&] {
-                           said += boxes.Take();
-                           return !said.isEmpty() || !frame.isVisible();
-                       },
-                       std::chrono::seconds(10)) &&
-                   frame.isVisible();
+        keptOpen = OkKeptOpen(frame, boxes, said);
         if (keptOpen) TypeInto(page, Sync::IDC_PORT, QString::number(port));
     });
     EXPECT_TRUE(keptOpen) << "the dialog took the port " << port + 65536;

@@ -169,6 +169,20 @@ protected:
         ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastSettings));
         ASSERT_TRUE(shown);
     }
+    // OK clicked in the settings with a box the pages refuse: whether the
+    // dialog stayed open, the messages said meanwhile (read by a
+    // CMessageBoxReader) added to `said`.
+    template <class BoxReader>
+    static bool OkKeptOpen(CPropertyFrame& frame, BoxReader& boxes, QStringList& said) {
+        QTest::mouseClick(frame.OkButton(), Qt::LeftButton);
+        return WaitFor(
+                   [&] {
+                       said += boxes.Take();
+                       return !said.isEmpty() || !frame.isVisible();
+                   },
+                   std::chrono::seconds(10)) &&
+               frame.isVisible();
+    }
     // The page that holds a control, chosen as its tab would be.
     static QWidget* PageWith(CPropertyFrame& frame, int id) {
         for (int i = 0; i < frame.Tabs()->count(); ++i) {
