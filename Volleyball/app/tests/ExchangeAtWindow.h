@@ -216,6 +216,27 @@ protected:
                              "K\n");
         }
     }
+    // A time-out (F6, T), then the first player of the serving team's
+    // roster not on court (F2) coming in for its fourth place on court; the
+    // substitution entered, Esc back to the serve.
+    struct SBenchSub {
+        TTmID team;
+        TPlrID in, out;
+    };
+    SBenchSub TimeOutAndBenchPlayerIn() {
+        FrameKey(Qt::Key_F6);
+        Press("T\n");
+        SBenchSub sub{ServeMarkOf(*View()), TPlrID(), OnCourt(true, 3)};
+        CPlixInGameListCtrl& court = View()->GetCourtList(sub.team == TTmID(ids.homeTeam));
+        for (unsigned long p : SampleSeasonRoster(sub.team.GetValue()))
+            if (!sub.in.IsValid() && court.FindPlayer(TPlrID(p)) < 0) sub.in = TPlrID(p);
+        EXPECT_TRUE(sub.in.IsValid()) << "nobody on the bench";
+        FrameKey(Qt::Key_F2);
+        Press(Shirt(sub.in) + "\t" + Shirt(sub.out) + "\n");
+        QTest::keyClick(&View()->GetPanel(), Qt::Key_Escape);
+        EXPECT_GE(court.FindPlayer(sub.in), 0) << "the substitute is not on court";
+        return sub;
+    }
     void Rallies(const std::string& kinds) {
         for (size_t i = 0; i < kinds.size(); ++i) {
             PlayRally(kinds[i]);

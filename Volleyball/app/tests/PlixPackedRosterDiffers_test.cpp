@@ -80,19 +80,8 @@ TEST_F(PackedRosterDiffers, TheMatchComesBackWithItsPlaysAndFiguresForThePlayers
     Rallies("AKXKEDAK");
     if (HasFatalFailure()) return;
     // A time-out and a home player from the bench coming in.
-    FrameKey(Qt::Key_F6);
-    Press("T\n");
-    const TTmID serving = ServeMarkOf(*View());
-    CPlixInGameListCtrl& court = View()->GetCourtList(serving == TTmID(ids.homeTeam));
-    TPlrID in;
-    for (unsigned long p : SampleSeasonRoster(serving.GetValue()))
-        if (!in.IsValid() && court.FindPlayer(TPlrID(p)) < 0) in = TPlrID(p);
-    ASSERT_TRUE(in.IsValid());
-    const TPlrID out = OnCourt(true, 3);
-    FrameKey(Qt::Key_F2);
-    Press(Shirt(in) + "\t" + Shirt(out) + "\n");
-    QTest::keyClick(&View()->GetPanel(), Qt::Key_Escape);
-    ASSERT_GE(court.FindPlayer(in), 0);
+    const auto [serving, in, out] = TimeOutAndBenchPlayerIn();
+    if (HasFailure()) return;
     Rallies("KEAXDKDKAK");
     if (HasFatalFailure()) return;
     Menu(ID_EDIT_REBUILD_STATS);

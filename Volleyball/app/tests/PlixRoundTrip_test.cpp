@@ -221,17 +221,8 @@ protected:
         Rallies("AKXKEBDAKKXAD");
         if (HasFatalFailure()) return;
         // A time-out, and a player of the serving team coming in.
-        FrameKey(Qt::Key_F6);
-        Press("T\n");
-        const TTmID serving = ServeMarkOf(*View());
-        CPlixInGameListCtrl& court = View()->GetCourtList(serving == TTmID(ids.homeTeam));
-        TPlrID in;
-        for (unsigned long p : SampleSeasonRoster(serving.GetValue()))
-            if (!in.IsValid() && court.FindPlayer(TPlrID(p)) < 0) in = TPlrID(p);
-        FrameKey(Qt::Key_F2);
-        Press(Shirt(in) + "\t" + Shirt(OnCourt(true, 3)) + "\n");
-        QTest::keyClick(&View()->GetPanel(), Qt::Key_Escape);
-        ASSERT_GE(court.FindPlayer(in), 0);
+        TimeOutAndBenchPlayerIn();
+        if (HasFailure()) return;
         Rallies("KEAXBKDK");
         if (HasFatalFailure()) return;
         Menu(ID_GAME_START_NEXT_GAME);
