@@ -143,6 +143,50 @@ TEST_F(WebCastSync, StoppedAndStartedAgainThePostCarriesTheWholeMatchOnce) {
     EXPECT_TRUE(ui.messages.empty()) << Messages();
 }
 
+// A long match typed before the webcast is started (five games, the first
+// four to deuce, 30-28): the first post after Start carries every rally
+// typed. The program hands the engine the match after the engine has
+// started, and a long match takes longer to hand over than the engine
+// waits before its first pass.
+TEST_F(WebCastSync, StartedOnALongMatchTheFirstPostCarriesEveryRallyTyped) {
+    StartService("normal");
+    TypeSyncSettings(sync.Port());
+    EnterStarters();
+    size_t typed = 0;
+    for (int game = 1; game <= 5; ++game) {
+        if (game > 1) {
+            Menu(ID_GAME_START_NEXT_GAME);
+            Menu(ID_GAME_PREVIOUS_STARTERS);
+        }
+        // Home takes the odd games, the visitors the even ones.
+        const bool home = game % 2 == 1;
+        const int even = game < 5 ? 28 : 13;
+        for (int i = 0; i < even; ++i) {
+            Point(true);
+            Point(false);
+        }
+        Point(home);
+        Point(home);
+        typed += 2 * even + 2;
+        const std::string won = std::to_string(even + 2), lost = std::to_string(even);
+        ASSERT_EQ(LineScore(game), home ? lost + "-" + won : won + "-" + lost);
+    }
+    ASSERT_TRUE(Posts().empty());
+    ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastStart));
+    ASSERT_TRUE(Frame().GetWebCast().IsRunning()) << Messages();
+    ASSERT_TRUE(WaitForPost(
+        0, [](const SPost&) { return true; }, std::chrono::seconds(30)))
+        << LogOfThisTest();
+    const SPost first = Posts().front();
+    const std::string servers = Servers(first.msgxml);
+    EXPECT_EQ(servers.size(), typed) << servers;
+    ASSERT_GE(servers.size(), 3u);
+    // A rally's caption names the side serving next, the side that won it:
+    // the last three visitors (13-13), home (14-13), home (15-13).
+    EXPECT_EQ(servers.substr(servers.size() - 3), "VHH") << servers;
+    EXPECT_TRUE(ui.messages.empty()) << Messages();
+}
+
 // The sync service refusing every post (HTTP 500) while the crew scores:
 // each refusal is in the log, the match goes on, and once the service takes
 // posts again the next one carries the score the line score shows.
