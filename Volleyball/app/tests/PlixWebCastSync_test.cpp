@@ -6,7 +6,6 @@
 // the window shows.
 
 #include <QTest>
-#include <algorithm>
 
 #include "Common/Lib/XmlDom.h"
 #include "Korvex/core/db/KorvexDatabase.h"
@@ -107,13 +106,9 @@ protected:
     CTestServer sync;
 };
 
-// Stopped mid-game, two rallies scored while stopped, started again: a post
-// carries the score the line score shows, and its play-by-play holds every
-// rally of the match once, in the order played. (The engine's first pass
-// after Start runs a tenth of a second after it, while the program hands
-// it the match: on a slow machine the post it sends at once can hold only
-// the rallies handed by then, and the next post, some twenty passes later,
-// the whole match.)
+// Stopped mid-game, two rallies scored while stopped, started again: the
+// post sent at once carries the score the line score shows, and its
+// play-by-play holds every rally of the match once, in the order played.
 TEST_F(WebCastSync, StoppedAndStartedAgainThePostCarriesTheWholeMatchOnce) {
     StartService("normal");
     TypeSyncSettings(sync.Port());
@@ -131,15 +126,16 @@ TEST_F(WebCastSync, StoppedAndStartedAgainThePostCarriesTheWholeMatchOnce) {
     ASSERT_EQ(LineScore(1), "2-4");
     const size_t seen = Posts().size();
     ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastStart));
-    // The rallies' captions name the server: home, home, home, visitors,
-    // then the two scored while stopped.
-    const auto whole = [this](const SPost& p) { return Servers(p.msgxml) == "HHHVVH"; };
-    ASSERT_TRUE(WaitForPost(seen, whole, std::chrono::seconds(60))) << Shown(Posts()) << LogOfThisTest();
-    std::vector<SPost> posts = Posts();
-    const SPost post = *std::find_if(posts.begin() + static_cast<std::ptrdiff_t>(seen), posts.end(), whole);
+    ASSERT_TRUE(WaitForPost(
+        seen, [](const SPost&) { return true; }, std::chrono::seconds(20)))
+        << Shown(Posts()) << LogOfThisTest();
+    const SPost post = Posts()[seen];
     EXPECT_EQ(post.comp, "4711");
     EXPECT_EQ(post.per, "1st");
     EXPECT_EQ(post.vsc + "-" + post.hsc, "2-4");
+    // The rallies' captions name the server: home, home, home, visitors,
+    // then the two scored while stopped.
+    EXPECT_EQ(Servers(post.msgxml), "HHHVVH") << post.msgxml;
     EXPECT_TRUE(ui.messages.empty()) << Messages();
 }
 
