@@ -60,7 +60,7 @@ CKorvexMainFrame::CKorvexMainFrame(QWidget* parent)
     // engine is left to it.
     m_commands.OnCommand(kIdWebCastStart, [this] {
         m_webCast->SetRules(m_rules);
-        if (m_webCast->Start()) OnWebCastStarted();
+        m_webCast->Start([this] { OnWebCastStarted(); });
         UpdateWebCastStatus();
         UpdateCommandUI();
     });

@@ -114,7 +114,15 @@ std::shared_ptr<CWebCastConfig> LoadWebcastConfig(const std::string& path, std::
         return config;
     }
     std::unique_ptr<MqXml::CXmlNode> root = xml.GetRoot();
-    if (root->IsNull() || root->GetAttributeDouble("version", 1.0) != 1.0) return config;
+    if (root->IsNull()) return config;
+    if (root->GetAttributeDouble("version", 1.0) != 1.0) {
+        // Another version's settings (a later program's, say) are not taken
+        // for none: saved over, its outputs and their accounts would be lost.
+        if (damaged)
+            *damaged = "its settings version is \"" + root->GetAttribute("version", "").substr(0, 16) +
+                       "\", which this program does not read";
+        return config;
+    }
 
     config->SetHtmlTimeout(root->GetChild("HtmlTimeout")->GetValueInt());
     config->SetXmlTimeout(root->GetChild("XmlTimeout")->GetValueInt());

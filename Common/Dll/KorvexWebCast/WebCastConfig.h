@@ -87,8 +87,9 @@ private:
 // Reads a configuration file. Never null and never throws: a missing,
 // unreadable, unparsable or oversized file, or one of another version,
 // gives a configuration without outputs. `damaged` (when given) says why
-// what is at the path is no settings document (cannot be read, too large,
-// not XML, cut short), and is left empty otherwise: no file is no damage.
+// what is at the path is no settings document this program reads (cannot
+// be read, too large, not XML, cut short, another version), and is left
+// empty otherwise: no file is no damage.
 KWC_EXPORT std::shared_ptr<CWebCastConfig> LoadWebcastConfig(const std::string& path, std::string* damaged = nullptr);
 // Writes it whole (a temporary file renamed over the target), readable by
 // the user alone, making the folder when needed. False with the reason.

@@ -111,6 +111,14 @@ public:
     // built against the interface without them keep working.
     ZOR_STRING_PROPERTY(ResultsHost)
     ZOR_STRING_PROPERTY(ConfigHost)
+    // A client that hands the engine a match in many calls (its nodes and
+    // options, after Start has emptied both trees) brackets them with these:
+    // meanwhile no output reads the webcast document, so nothing sent
+    // carries part of the match; an output due waits for EndHandOver (or
+    // Stop). Brackets nest; each Begin is ended once. Added after the
+    // others, as the hosts were.
+    virtual HRESULT BeginHandOver() = 0;
+    virtual HRESULT EndHandOver() = 0;
 };
 
 #undef ZOR_STRING_PROPERTY

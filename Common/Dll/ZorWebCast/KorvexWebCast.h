@@ -135,6 +135,8 @@ public:
     HRESULT get_OutType(unsigned long* pVal) override;
     HRESULT get_XmlDoc(IXMLDOMDocument2** ppVal) override;
     HRESULT FinalUpload(long* pVal) override;
+    HRESULT BeginHandOver() override;
+    HRESULT EndHandOver() override;
 
     // The saved settings (KorvexWebCastPersist.cpp): the mapped properties
     // (WebCastPropertyMap), the options and, in a stream or storage, the
@@ -422,6 +424,11 @@ private:
     bool m_stopRequested = false, m_refreshRequested = false;
     std::atomic<bool> m_stopFlag{false};
     std::atomic<bool> m_cstvPending{false};
+    // Hand-overs under way (BeginHandOver less EndHandOver): while any is,
+    // an output waits before it copies the document.
+    std::mutex m_handOverMutex;
+    std::condition_variable m_handOverDone;
+    int m_handOvers = 0;
     CCastSchedule m_schedule;
     std::shared_ptr<IWebCastOutputStep> m_outputs;
 

@@ -50,6 +50,11 @@ HRESULT CKorvexWebCast::Stop() {
         m_signal.notify_all();
     }
     m_stopFlag = true;
+    // An output waiting for a hand-over gives up.
+    {
+        std::lock_guard<std::mutex> handOver(m_handOverMutex);
+        m_handOverDone.notify_all();
+    }
     m_reader.Interrupt();
     if (m_thread.joinable()) m_thread.join();
     // A final upload on another thread ends its transfer at the flag, which
@@ -70,6 +75,19 @@ HRESULT CKorvexWebCast::Stop() {
         m_stopRequested = false;
     }
     m_stopFlag = false;
+    return S_OK;
+}
+
+HRESULT CKorvexWebCast::BeginHandOver() {
+    std::lock_guard<std::mutex> handOver(m_handOverMutex);
+    ++m_handOvers;
+    return S_OK;
+}
+
+HRESULT CKorvexWebCast::EndHandOver() {
+    std::lock_guard<std::mutex> handOver(m_handOverMutex);
+    if (m_handOvers == 0) return E_FAIL;
+    if (--m_handOvers == 0) m_handOverDone.notify_all();
     return S_OK;
 }
 
@@ -127,9 +145,15 @@ bool CKorvexWebCast::ProduceOutput(EWebCastOutput what, bool final, CComPtr<IXML
         step = m_outputs;
         SetOptionText("Process", "TRUE");
     }
-    // The outputs only read the document: one copy serves a whole pass.
+    // The outputs only read the document: one copy serves a whole pass. It
+    // is taken once the client has handed over what it is handing (the
+    // bracket is checked and the copy made without a Begin in between); a
+    // Stop meanwhile leaves the output without one.
     if (!copy) {
-        copy = CopyWebCastDocument();
+        std::unique_lock<std::mutex> handOver(m_handOverMutex);
+        m_handOverDone.wait(handOver, [this] { return m_handOvers == 0 || m_stopFlag; });
+        if (!m_stopFlag) copy = CopyWebCastDocument();
+        handOver.unlock();
         std::lock_guard<std::mutex> pass(m_passMutex);
         m_passCopy = copy;
         m_passGameXml.clear();

@@ -173,6 +173,8 @@ const std::vector<SWebCastMember>& WebCastMembers() {
         {55, "WhiteBrandLocalUrl", VT_BSTR, A::kPutGet},
         {56, "ResultsHost", VT_BSTR, A::kGetPut},
         {57, "ConfigHost", VT_BSTR, A::kGetPut},
+        {58, "BeginHandOver", VT_EMPTY, A::kMethod},
+        {59, "EndHandOver", VT_EMPTY, A::kMethod},
     };
     return members;
 }
@@ -362,6 +364,10 @@ HRESULT InvokeWebCastMember(IKorvexWebCast* engine, DISPID dispid, WORD flags, D
             GiveLong(result, ok);
             return S_OK;
         }
+        case 58:
+            return Done(engine->BeginHandOver(), info);
+        case 59:
+            return Done(engine->EndHandOver(), info);
         default:
             return DISP_E_MEMBERNOTFOUND;
     }

@@ -6,7 +6,6 @@
 // the window shows.
 
 #include <QTest>
-#include <algorithm>
 
 #include "Common/Lib/XmlDom.h"
 #include "Korvex/core/db/KorvexDatabase.h"
@@ -107,13 +106,9 @@ protected:
     CTestServer sync;
 };
 
-// Stopped mid-game, two rallies scored while stopped, started again: a post
-// carries the score the line score shows, and its play-by-play holds every
-// rally of the match once, in the order played. (The engine's first pass
-// after Start runs a tenth of a second after it, while the program hands
-// it the match: on a slow machine the post it sends at once can hold only
-// the rallies handed by then, and the next post, some twenty passes later,
-// the whole match.)
+// Stopped mid-game, two rallies scored while stopped, started again: the
+// post sent at once carries the score the line score shows, and its
+// play-by-play holds every rally of the match once, in the order played.
 TEST_F(WebCastSync, StoppedAndStartedAgainThePostCarriesTheWholeMatchOnce) {
     StartService("normal");
     TypeSyncSettings(sync.Port());
@@ -131,15 +126,60 @@ TEST_F(WebCastSync, StoppedAndStartedAgainThePostCarriesTheWholeMatchOnce) {
     ASSERT_EQ(LineScore(1), "2-4");
     const size_t seen = Posts().size();
     ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastStart));
-    // The rallies' captions name the server: home, home, home, visitors,
-    // then the two scored while stopped.
-    const auto whole = [this](const SPost& p) { return Servers(p.msgxml) == "HHHVVH"; };
-    ASSERT_TRUE(WaitForPost(seen, whole, std::chrono::seconds(60))) << Shown(Posts()) << LogOfThisTest();
-    std::vector<SPost> posts = Posts();
-    const SPost post = *std::find_if(posts.begin() + static_cast<std::ptrdiff_t>(seen), posts.end(), whole);
+    ASSERT_TRUE(WaitForPost(
+        seen, [](const SPost&) { return true; }, std::chrono::seconds(20)))
+        << Shown(Posts()) << LogOfThisTest();
+    const SPost post = Posts()[seen];
     EXPECT_EQ(post.comp, "4711");
     EXPECT_EQ(post.per, "1st");
     EXPECT_EQ(post.vsc + "-" + post.hsc, "2-4");
+    // The rallies' captions name the server: home, home, home, visitors,
+    // then the two scored while stopped.
+    EXPECT_EQ(Servers(post.msgxml), "HHHVVH") << post.msgxml;
+    EXPECT_TRUE(ui.messages.empty()) << Messages();
+}
+
+// A long match typed before the webcast is started (five games, the first
+// four to deuce, 30-28): the first post after Start carries every rally
+// typed. The program hands the engine the match after the engine has
+// started, and a long match takes longer to hand over than the engine
+// waits before its first pass.
+TEST_F(WebCastSync, StartedOnALongMatchTheFirstPostCarriesEveryRallyTyped) {
+    StartService("normal");
+    TypeSyncSettings(sync.Port());
+    EnterStarters();
+    size_t typed = 0;
+    for (int game = 1; game <= 5; ++game) {
+        if (game > 1) {
+            Menu(ID_GAME_START_NEXT_GAME);
+            Menu(ID_GAME_PREVIOUS_STARTERS);
+        }
+        // Home takes the odd games, the visitors the even ones.
+        const bool home = game % 2 == 1;
+        const int even = game < 5 ? 28 : 13;
+        for (int i = 0; i < even; ++i) {
+            Point(true);
+            Point(false);
+        }
+        Point(home);
+        Point(home);
+        typed += 2 * even + 2;
+        const std::string won = std::to_string(even + 2), lost = std::to_string(even);
+        ASSERT_EQ(LineScore(game), home ? lost + "-" + won : won + "-" + lost);
+    }
+    ASSERT_TRUE(Posts().empty());
+    ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastStart));
+    ASSERT_TRUE(Frame().GetWebCast().IsRunning()) << Messages();
+    ASSERT_TRUE(WaitForPost(
+        0, [](const SPost&) { return true; }, std::chrono::seconds(30)))
+        << LogOfThisTest();
+    const SPost first = Posts().front();
+    const std::string servers = Servers(first.msgxml);
+    EXPECT_EQ(servers.size(), typed) << servers;
+    ASSERT_GE(servers.size(), 3u);
+    // A rally's caption names the side serving next, the side that won it:
+    // the last three visitors (13-13), home (14-13), home (15-13).
+    EXPECT_EQ(servers.substr(servers.size() - 3), "VHH") << servers;
     EXPECT_TRUE(ui.messages.empty()) << Messages();
 }
 

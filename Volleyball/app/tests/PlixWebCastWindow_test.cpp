@@ -691,12 +691,17 @@ TEST_F(WebCastWindow, LibrarySettingsThatAreNoLongerXmlAreKeptAsideAndTold) {
 }
 
 // What stands where the library engine's settings file should be cannot be
-// read at all (a folder, a file far too large to be settings): the engine,
-// once chosen, says so instead of starting without outputs in silence, and
-// puts it aside as it is; settings confirmed afterwards are saved in its
-// place without touching it.
+// read (a folder, a file far too large to be settings, the settings of a
+// later version of the program): the engine, once chosen, says so instead
+// of starting without outputs in silence, and puts it aside as it is;
+// settings confirmed afterwards are saved in its place without touching it.
 TEST_F(WebCastWindow, LibrarySettingsThatCannotBeReadAreKeptAsideAndTold) {
     const std::string file = (fs::path(GetPlixConfigFolder()) / "WebcastConfig.xml").string();
+    const std::string later =
+        "<?xml version=\"1.0\"?>\n<Config version=\"2.0\"><HtmlTimeout>10</HtmlTimeout><XmlTimeout>10"
+        "</XmlTimeout><WebcastTimeout>20</WebcastTimeout><Outputs><Output type=\"HTML\" enabled=\"1\" "
+        "url=\"ftp://stats.lakeshore.example/live/\" port=\"21\" anonymous=\"0\" username=\"scorer\" "
+        "password=\"harbor-7\" passive=\"1\"/></Outputs></Config>\n";
     const struct {
         const char* what;
         std::function<void()> make;
@@ -723,6 +728,9 @@ TEST_F(WebCastWindow, LibrarySettingsThatCannotBeReadAreKeptAsideAndTold) {
                     ReadFileText(at).rfind("<?xml version=\"1.0\"?>\n<Config version=\"1.0\">", 0) == 0;
          },
          "could not be read: it is too large to be settings"},
+        {"a later version's", [&] { std::ofstream(file, std::ios::binary) << later; },
+         [&](const std::string& at) { return ReadFileText(at) == later; },
+         "could not be read: its settings version is \"2.0\", which this program does not read"},
     };
     ASSERT_TRUE(Run(CKorvexMainFrame::kIdWebCastEngineLibrary));
     for (const auto& c : cases) {

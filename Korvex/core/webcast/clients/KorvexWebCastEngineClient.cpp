@@ -126,7 +126,7 @@ void CKorvexWebCastEngineClient::Close() {
     if (!saved) Tell("The webcast settings could not be saved.\n" + why);
 }
 
-int CKorvexWebCastEngineClient::Start() {
+int CKorvexWebCastEngineClient::Start(const std::function<void()>& tell) {
     if (!m_open && !Open()) return 0;
     if (!EngineHasOutput()) {
         Tell(
@@ -135,8 +135,12 @@ int CKorvexWebCastEngineClient::Start() {
         return 0;
     }
     HandOpenMatch();
+    // The engine's first pass follows its start at once, while the match is
+    // handed to it after: the pass waits for the whole of it.
+    EngineBeginHandOver();
     std::string why;
     if (!EngineStart(why)) {
+        EngineEndHandOver();
         Close();
         Tell("The webcast could not be started, and nothing will be sent." + (why.empty() ? "" : "\n" + why));
         return 0;
@@ -148,6 +152,8 @@ int CKorvexWebCastEngineClient::Start() {
     TellCurrentGame(true);
     TellServingTeam();
     if (m_rules) m_rules->SetWebCastOptions();
+    if (tell) tell();
+    EngineEndHandOver();
     return 1;
 }
 
@@ -457,12 +463,15 @@ void CKorvexWebCastEngineClient::PublishAgain() {
     // The match's id is the top of both trees: the engine removes an id
     // from both, so one removal empties them.
     const uint32_t top = match->GetWebCastID();
+    // No output goes out between the removal and the last node handed again.
+    EngineBeginHandOver();
     if (m_mirrored.count(top))
         EngineDelete(top);
     else if (m_cstvRoot)
         EngineDeleteCstvPbpNodes(m_cstvRoot, kPbpRoot);
     Forget();
     PublishMatch();
+    EngineEndHandOver();
 }
 
 void CKorvexWebCastEngineClient::Gone(uint32_t id) {

@@ -21,6 +21,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -54,9 +55,11 @@ public:
     // --- The Webcast menu. Each needs an open client.
     // Starts the cast of the match open now (the client may have been
     // opened before it): the engine empties both trees and the whole open
-    // match is published again, then the rules' options. When the engine
-    // cannot start: a message, and the client is closed. 1 on success.
-    int Start();
+    // match is published again, then the rules' options, then what `tell`
+    // tells it (the caller's own options); no output goes out before all of
+    // it is handed. When the engine cannot start: a message, and the client
+    // is closed. 1 on success.
+    int Start(const std::function<void()>& tell = {});
     // Stops the cast; the client stays open. 1 on success.
     int Stop();
     // The last upload of every enabled output, waited for. 1 when all
@@ -114,6 +117,11 @@ protected:
     // False when no output that sends during the cast is switched on (with
     // somewhere to go), so a start would send nothing.
     virtual bool EngineHasOutput() { return true; }
+    // Brackets a hand-over of the match (its nodes and options, in many
+    // calls): an engine that sends keeps its outputs from reading the
+    // match meanwhile. Each begin is ended once.
+    virtual void EngineBeginHandOver() {}
+    virtual void EngineEndHandOver() {}
     virtual bool EngineUploadStatus(std::string& lastUpload, std::string& lastErrorTime, std::string& lastError) {
         (void)lastUpload, (void)lastErrorTime, (void)lastError;
         return false;

@@ -244,6 +244,10 @@ bool CKorvexWebCastServerClient::EngineStart(std::string& why) {
 
 bool CKorvexWebCastServerClient::EngineStop() { return SUCCEEDED(m_engine->Stop()); }
 
+void CKorvexWebCastServerClient::EngineBeginHandOver() { m_engine->BeginHandOver(); }
+
+void CKorvexWebCastServerClient::EngineEndHandOver() { m_engine->EndHandOver(); }
+
 bool CKorvexWebCastServerClient::EngineHasOutput() {
     unsigned long outputs = 0;
     if (FAILED(m_engine->get_OutType(&outputs))) return false;

@@ -62,6 +62,8 @@ protected:
     bool EngineStart(std::string& why) override;
     bool EngineStop() override;
     bool EngineHasOutput() override;
+    void EngineBeginHandOver() override;
+    void EngineEndHandOver() override;
     bool EngineUploadStatus(std::string& lastUpload, std::string& lastErrorTime, std::string& lastError) override;
     bool EngineRunning() override;
     bool EngineFinalUpload() override;
