@@ -1264,4 +1264,55 @@ TEST_F(PlixRemoteStatsLinkTest, WaitingPeriodAndSubstitutionLinesAreAppliedInBat
         Until([&] { return view.HomeStats().GetItemText(row, view.HomeStats().GetColFromStat("PLAYED")) == "1"; }));
 }
 
+// A game-by-game match seen as Box Score by Match: the screen shows the
+// match's totals and takes no figure typed, but each line the station sends
+// names its game, and is credited to that game as in the by-game view (the
+// step of a cell at 0 down is refused as there); the totals on screen and
+// the game chosen once the view is by game again show what was sent.
+TEST_F(PlixRemoteStatsLinkTest, AGameByGameMatchSeenByMatchTakesTheStationsFiguresIntoTheirGames) {
+    OpenLinked(1);
+    CMainFrame& frame = Frame();
+    Menu(ID_VIEW_BOX_BY_MATCH);
+    auto* byMatch = dynamic_cast<CPlixViewBox*>(frame.GetView());
+    ASSERT_NE(nullptr, byMatch);
+    ASSERT_EQ(1, byMatch->RemoteStatsPort().IsOpen());
+    port = byMatch->RemoteStatsPort().GetBoundPort();
+    const TPlrID p = HomePlayer(3), v = TPlrID(SampleSeasonRoster(ids.visitorTeam).at(2));
+    const long long appliedBefore = frame.GetRemoteApplied(), droppedBefore = frame.GetRemoteDropped();
+    const std::vector<std::string> lines = {"HCH\tINCREMENT\t2\t" + Id(p) + "\tk\t2",
+                                            "HCH\tINCREMENT\t1\t" + Id(p) + "\tdig\t3",
+                                            "HCH\tINCREMENT\t2\t" + Id(p) + "\tk\t-5",    // one step down
+                                            "HCH\tINCREMENT\t1\t" + Id(v) + "\tk\t1",     // the visitors' grid
+                                            "HCH\tINCREMENT\t3\t" + Id(p) + "\tdig\t-1",  // at 0: refused
+                                            "HCH\tSUBIN\t2\t" + Id(p)};
+    for (const std::string& line : lines) Send(line);
+    ASSERT_TRUE(Until([&] {
+        return frame.GetRemoteApplied() - appliedBefore + frame.GetRemoteDropped() - droppedBefore ==
+               static_cast<long long>(lines.size());
+    }));
+    EXPECT_EQ(5, frame.GetRemoteApplied() - appliedBefore);
+    EXPECT_EQ(1, frame.GetRemoteDropped() - droppedBefore);
+    EXPECT_EQ(0, Stat(p, 1, "K"));
+    EXPECT_EQ(1, Stat(p, 2, "K"));
+    EXPECT_EQ(3, Stat(p, 1, "DIG"));
+    EXPECT_EQ(0, Stat(p, 3, "DIG"));
+    EXPECT_EQ(1, Stat(v, 1, "K"));
+    EXPECT_EQ(1, Stat(p, 2, "PLAYED"));
+    const auto shown = [](CPlixViewBoxListCtrl& grid, TPlrID player, const char* field) {
+        return grid.GetItemText(grid.FindPlayer(player), grid.GetColFromStat(field));
+    };
+    EXPECT_TRUE(Until([&] { return shown(byMatch->HomeStats(), p, "DIG") == "3"; }))
+        << shown(byMatch->HomeStats(), p, "DIG");
+    EXPECT_EQ("1", shown(byMatch->HomeStats(), p, "K"));
+    EXPECT_EQ("1", shown(byMatch->VisitorStats(), v, "K"));
+
+    Menu(ID_VIEW_BOX_BY_GAME);
+    auto* byGame = dynamic_cast<CPlixViewBox*>(frame.GetView());
+    ASSERT_NE(nullptr, byGame);
+    QTest::keyClick(&byGame->GameSelector(), Qt::Key_Down);  // game 2 chosen
+    ASSERT_EQ(2, GKorvexActiveCompClient::GetOpenPeriod());
+    EXPECT_EQ("1", shown(byGame->HomeStats(), p, "K"));
+    EXPECT_EQ("0", shown(byGame->HomeStats(), p, "DIG"));
+}
+
 }  // namespace
