@@ -1315,4 +1315,51 @@ TEST_F(PlixRemoteStatsLinkTest, AGameByGameMatchSeenByMatchTakesTheStationsFigur
     EXPECT_EQ("0", shown(byGame->HomeStats(), p, "DIG"));
 }
 
+// On the port the station is set up for (a fixed one), Allow Remote Stats
+// Entry turned off in one match stays off in the next: its lines are not
+// heard; turned on there, the port the first match had is taken again
+// without a word, and its lines go to the match open now only.
+TEST_F(PlixRemoteStatsLinkTest, TheLinkTurnedOffStaysOffInTheNextMatchAndTakesItsPortAgainWhenOn) {
+    // A port free now, set as the station's.
+    const int probe = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(probe, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(0, ::bind(probe, reinterpret_cast<const sockaddr*>(&at), sizeof at));
+    socklen_t length = sizeof at;
+    ASSERT_EQ(0, ::getsockname(probe, reinterpret_cast<sockaddr*>(&at), &length));
+    port = ntohs(at.sin_port);
+    ::close(probe);
+    ASSERT_EQ(1, CKvRegistry().SetIniString("Remote Stats", "Port", std::to_string(port)));
+    CPlixViewBox& first = Open(1);
+    ASSERT_EQ(1, first.RemoteStatsPort().IsOpen());
+    CMainFrame& frame = Frame();
+    const TPlrID p = HomePlayer(2);
+    Send("HCH\tINCREMENT\t1\t" + Id(p) + "\tk\t1");
+    ASSERT_TRUE(Until([&] { return Stat(p, 1, "K") == 1; }));
+    Menu(ID_CONFIG_ALLOW_REMOTE_STATS);  // off
+    const unsigned long firstMatch = match;
+    Menu(ID_FILE_CLOSE_MATCH);
+    match = AddMatch(0, 1);  // match totals, the same home team
+    ASSERT_EQ(1, frame.OpenCompetitionById(match));
+    auto* second = dynamic_cast<CPlixViewBox*>(frame.GetView());
+    ASSERT_NE(nullptr, second);
+    EXPECT_EQ(0, second->RemoteStatsPort().IsOpen());
+    Send("HCH\tINCREMENT\t1\t" + Id(p) + "\tk\t1");  // not heard
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
+    EXPECT_EQ(0, Stat(p, 1, "K"));
+    Menu(ID_CONFIG_ALLOW_REMOTE_STATS);  // on
+    ASSERT_EQ(1, second->RemoteStatsPort().IsOpen());
+    EXPECT_EQ(port, second->RemoteStatsPort().GetBoundPort());
+    Send("HCH\tINCREMENT\t1\t" + Id(p) + "\tdig\t1");
+    ASSERT_TRUE(Until([&] { return Stat(p, 1, "DIG") == 1; }));
+    EXPECT_EQ(0, Stat(p, 1, "K"));
+    Send("HCH\tINCREMENT\t1\t" + Id(p) + "\tk\t1");
+    ASSERT_TRUE(Until([&] { return Stat(p, 1, "K") == 1; }));
+    match = firstMatch;
+    EXPECT_EQ(1, Stat(p, 1, "K"));  // only its own line
+    EXPECT_TRUE(ui.messages.empty());
+}
+
 }  // namespace
