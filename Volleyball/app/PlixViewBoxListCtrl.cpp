@@ -198,9 +198,22 @@ int CPlixViewBoxListCtrl::ApplyRemoteStat(const CPlixRemoteStatsData* data) {
     } else if (!IsTyping()) {
         SetSelectedRow(row, col);
     }
+    if (data->Command != "INCREMENT") return 1;
+    const int step = amount >= 0 ? static_cast<int>(amount) : -1;
+    // A game-by-game match seen by match: the grid shows the match's totals
+    // and takes no step, but the line names its game (made the open game
+    // before it came here): the step is that game's, as in the by-game view,
+    // and the totals show it once the grid is filled again.
+    if (m_viewMode == 0 && GKorvexActiveCompClient::GetEntryMode() == 1) {
+        if (!CheckEntryMode(1) || !KorvexStepStatInAction(GKorvexActiveCompClient::GetOpenCompIDValue(),
+                                                          GKorvexActiveCompClient::GetOpenPeriod(), GetRowPlayer(row),
+                                                          field, step, 0, INT32_MAX))
+            return 0;
+        if (!m_holdDerived) UpdateStatsListWhenNotTyping();
+        return 1;
+    }
     // A step refused (below 0, or not written) leaves the line unapplied.
-    if (data->Command == "INCREMENT") return StepCell(row, col, amount >= 0 ? static_cast<int>(amount) : -1);
-    return 1;
+    return StepCell(row, col, step);
 }
 
 int CPlixViewBoxListCtrl::PlayerRow(unsigned long player) {

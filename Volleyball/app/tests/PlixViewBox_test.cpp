@@ -1264,4 +1264,102 @@ TEST_F(PlixRemoteStatsLinkTest, WaitingPeriodAndSubstitutionLinesAreAppliedInBat
         Until([&] { return view.HomeStats().GetItemText(row, view.HomeStats().GetColFromStat("PLAYED")) == "1"; }));
 }
 
+// A game-by-game match seen as Box Score by Match: the screen shows the
+// match's totals and takes no figure typed, but each line the station sends
+// names its game, and is credited to that game as in the by-game view (the
+// step of a cell at 0 down is refused as there); the totals on screen and
+// the game chosen once the view is by game again show what was sent.
+TEST_F(PlixRemoteStatsLinkTest, AGameByGameMatchSeenByMatchTakesTheStationsFiguresIntoTheirGames) {
+    OpenLinked(1);
+    CMainFrame& frame = Frame();
+    Menu(ID_VIEW_BOX_BY_MATCH);
+    auto* byMatch = dynamic_cast<CPlixViewBox*>(frame.GetView());
+    ASSERT_NE(nullptr, byMatch);
+    ASSERT_EQ(1, byMatch->RemoteStatsPort().IsOpen());
+    port = byMatch->RemoteStatsPort().GetBoundPort();
+    const TPlrID p = HomePlayer(3), v = TPlrID(SampleSeasonRoster(ids.visitorTeam).at(2));
+    const long long appliedBefore = frame.GetRemoteApplied(), droppedBefore = frame.GetRemoteDropped();
+    const std::vector<std::string> lines = {"HCH\tINCREMENT\t2\t" + Id(p) + "\tk\t2",
+                                            "HCH\tINCREMENT\t1\t" + Id(p) + "\tdig\t3",
+                                            "HCH\tINCREMENT\t2\t" + Id(p) + "\tk\t-5",    // one step down
+                                            "HCH\tINCREMENT\t1\t" + Id(v) + "\tk\t1",     // the visitors' grid
+                                            "HCH\tINCREMENT\t3\t" + Id(p) + "\tdig\t-1",  // at 0: refused
+                                            "HCH\tSUBIN\t2\t" + Id(p)};
+    for (const std::string& line : lines) Send(line);
+    ASSERT_TRUE(Until([&] {
+        return frame.GetRemoteApplied() - appliedBefore + frame.GetRemoteDropped() - droppedBefore ==
+               static_cast<long long>(lines.size());
+    }));
+    EXPECT_EQ(5, frame.GetRemoteApplied() - appliedBefore);
+    EXPECT_EQ(1, frame.GetRemoteDropped() - droppedBefore);
+    EXPECT_EQ(0, Stat(p, 1, "K"));
+    EXPECT_EQ(1, Stat(p, 2, "K"));
+    EXPECT_EQ(3, Stat(p, 1, "DIG"));
+    EXPECT_EQ(0, Stat(p, 3, "DIG"));
+    EXPECT_EQ(1, Stat(v, 1, "K"));
+    EXPECT_EQ(1, Stat(p, 2, "PLAYED"));
+    const auto shown = [](CPlixViewBoxListCtrl& grid, TPlrID player, const char* field) {
+        return grid.GetItemText(grid.FindPlayer(player), grid.GetColFromStat(field));
+    };
+    EXPECT_TRUE(Until([&] { return shown(byMatch->HomeStats(), p, "DIG") == "3"; }))
+        << shown(byMatch->HomeStats(), p, "DIG");
+    EXPECT_EQ("1", shown(byMatch->HomeStats(), p, "K"));
+    EXPECT_EQ("1", shown(byMatch->VisitorStats(), v, "K"));
+
+    Menu(ID_VIEW_BOX_BY_GAME);
+    auto* byGame = dynamic_cast<CPlixViewBox*>(frame.GetView());
+    ASSERT_NE(nullptr, byGame);
+    QTest::keyClick(&byGame->GameSelector(), Qt::Key_Down);  // game 2 chosen
+    ASSERT_EQ(2, GKorvexActiveCompClient::GetOpenPeriod());
+    EXPECT_EQ("1", shown(byGame->HomeStats(), p, "K"));
+    EXPECT_EQ("0", shown(byGame->HomeStats(), p, "DIG"));
+}
+
+// On the port the station is set up for (a fixed one), Allow Remote Stats
+// Entry turned off in one match stays off in the next: its lines are not
+// heard; turned on there, the port the first match had is taken again
+// without a word, and its lines go to the match open now only.
+TEST_F(PlixRemoteStatsLinkTest, TheLinkTurnedOffStaysOffInTheNextMatchAndTakesItsPortAgainWhenOn) {
+    // A port free now, set as the station's.
+    const int probe = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(probe, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(0, ::bind(probe, reinterpret_cast<const sockaddr*>(&at), sizeof at));
+    socklen_t length = sizeof at;
+    ASSERT_EQ(0, ::getsockname(probe, reinterpret_cast<sockaddr*>(&at), &length));
+    port = ntohs(at.sin_port);
+    ::close(probe);
+    ASSERT_EQ(1, CKvRegistry().SetIniString("Remote Stats", "Port", std::to_string(port)));
+    CPlixViewBox& first = Open(1);
+    ASSERT_EQ(1, first.RemoteStatsPort().IsOpen());
+    CMainFrame& frame = Frame();
+    const TPlrID p = HomePlayer(2);
+    Send("HCH\tINCREMENT\t1\t" + Id(p) + "\tk\t1");
+    ASSERT_TRUE(Until([&] { return Stat(p, 1, "K") == 1; }));
+    Menu(ID_CONFIG_ALLOW_REMOTE_STATS);  // off
+    const unsigned long firstMatch = match;
+    Menu(ID_FILE_CLOSE_MATCH);
+    match = AddMatch(0, 1);  // match totals, the same home team
+    ASSERT_EQ(1, frame.OpenCompetitionById(match));
+    auto* second = dynamic_cast<CPlixViewBox*>(frame.GetView());
+    ASSERT_NE(nullptr, second);
+    EXPECT_EQ(0, second->RemoteStatsPort().IsOpen());
+    Send("HCH\tINCREMENT\t1\t" + Id(p) + "\tk\t1");  // not heard
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
+    EXPECT_EQ(0, Stat(p, 1, "K"));
+    Menu(ID_CONFIG_ALLOW_REMOTE_STATS);  // on
+    ASSERT_EQ(1, second->RemoteStatsPort().IsOpen());
+    EXPECT_EQ(port, second->RemoteStatsPort().GetBoundPort());
+    Send("HCH\tINCREMENT\t1\t" + Id(p) + "\tdig\t1");
+    ASSERT_TRUE(Until([&] { return Stat(p, 1, "DIG") == 1; }));
+    EXPECT_EQ(0, Stat(p, 1, "K"));
+    Send("HCH\tINCREMENT\t1\t" + Id(p) + "\tk\t1");
+    ASSERT_TRUE(Until([&] { return Stat(p, 1, "K") == 1; }));
+    match = firstMatch;
+    EXPECT_EQ(1, Stat(p, 1, "K"));  // only its own line
+    EXPECT_TRUE(ui.messages.empty());
+}
+
 }  // namespace
