@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include "Korvex/core/db/KorvexSeasonBinding.h"
 #include "Korvex/core/db/KorvexSeasonDB.h"
 #include "Korvex/core/pbp/KorvexPlaybyPlayMediator.h"
 #include "Korvex/core/pbp/KorvexWebCastClient.h"
@@ -182,9 +183,13 @@ void CMainFrame::ApplyRemoteSlice() {
     if (m_remotePending.empty()) return;
     // A question asked in the middle of another action (a save refused, a
     // failure shown) runs the event loop while that action is still open:
-    // lines applied now would join it and be undone with it. They wait until
-    // it is over.
-    if (CKorvexDatabase* db = GKorvexSeasonDBClient::GetDatabase(); db && db->TransactionDepth() > 0) {
+    // lines applied now would join it and be undone with it. So does a
+    // report run over another season (File > Print Season... of last
+    // season), whose progress turns the event loop while that season's
+    // file stands in for the open one: lines applied then would be written
+    // there, to its match of the same number. They wait until it is over.
+    if (CKorvexDatabase* db = GKorvexSeasonDBClient::GetDatabase();
+        CKorvexSeasonBinding::CurrentSeason() || (db && db->TransactionDepth() > 0)) {
         if (m_remoteRetryPosted) return;
         m_remoteRetryPosted = true;
         QTimer::singleShot(kRemoteRetry, this, [this] {
