@@ -43,6 +43,15 @@ constexpr int kQuickSubTop[6] = {21, 37, 52, 68, 84, 100};
 constexpr int kFirstQuickSubId = 1182;  // H1; V1 is 1188
 constexpr int kIdHomeButton = 1005, kIdVisitorButton = 1024;
 
+// Whether a substitute chosen for a quick-sub button is still on the team's
+// roster as the substitution menu offers it (active, under his number).
+bool QuickSubOnRoster(TPlrID substitute, TTmID team) {
+    const QString number = QString::fromStdString(substitute.GetTrimmedJerseyNumber());
+    for (TPlrID p : CKorvexPlayEntryPlayer::FindByNumber(team, number))
+        if (p == substitute) return true;
+    return false;
+}
+
 // Ctrl+X and Ctrl+L belong to the view's commands even while a field of the
 // panel (which would take them as cut or select) has the focus.
 // Also: after each key or click in the view, the team buttons and the
@@ -343,6 +352,15 @@ void CPlixViewPbp::OnQuickSubButton(int index, bool ctrl) {
     OnQuickSub(player, m_quickSub[static_cast<size_t>(index)]->geometry().center());
 }
 
+TPlrID CPlixViewPbp::QuickSubStillOnRoster(TPlrID player) {
+    const TPlrID sub = m_mediator.GetQuickSub(player);
+    if (!sub.IsValid() || QuickSubOnRoster(sub, player.GetTeam())) return sub;
+    // Deleted or made inactive since he was chosen: a substitution naming
+    // him would name a player the match file cannot find again.
+    m_mediator.RemoveQuickSub(player);
+    return TPlrID();
+}
+
 void CPlixViewPbp::ClearQuickSub(TPlrID player) {
     m_mediator.RemoveQuickSub(player);
     UpdateQuickSubButtons();
@@ -354,7 +372,7 @@ void CPlixViewPbp::OnQuickSub(TPlrID player, const QPoint& point) {
         GetUIService().MessageBox(kStartersFirstMessage, "", MB_OK);
         return;
     }
-    const TPlrID sub = m_mediator.GetQuickSub(player);
+    const TPlrID sub = QuickSubStillOnRoster(player);
     if (sub.IsValid() && (m_homeCourt.FindPlayer(sub) >= 0 || m_visitorCourt.FindPlayer(sub) >= 0)) {
         GetUIService().MessageBox(sub.GetLastName() + kAlreadyInGameMessage, "", MB_OK);
         return;
@@ -459,6 +477,9 @@ void CPlixViewPbp::OnRostersEdited() {
     for (CPlixInGameListCtrl* court : {&m_homeCourt, &m_visitorCourt})
         for (int row = 0; row < CKorvexInGameList::kRows; ++row)
             court->SetRowPlayer(row, TPlrID(court->GetPlayer(row)));
+    for (CPlixInGameListCtrl* court : {&m_homeCourt, &m_visitorCourt})
+        for (int row = 0; row < CKorvexInGameList::kRows; ++row)
+            if (const TPlrID player(court->GetPlayer(row)); player.IsValid()) (void)QuickSubStillOnRoster(player);
     UpdateQuickSubButtons();
     // A play being typed names the players as the rosters are now.
     if (m_panel) m_panel->FollowRosters();

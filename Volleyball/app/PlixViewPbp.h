@@ -61,6 +61,9 @@ public:
     void OnQuickSubButton(int index, bool ctrl);
     void OnQuickSub(TPlrID player, const QPoint& point);
     void ClearQuickSub(TPlrID player);
+    // The substitute of the player's quick-sub button; a substitute no
+    // longer on the roster is dropped and none is given.
+    TPlrID QuickSubStillOnRoster(TPlrID player);
 
     // The main window's operations on this view.
     void OnMatchFinished() override;

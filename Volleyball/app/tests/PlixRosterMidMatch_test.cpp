@@ -199,6 +199,51 @@ TEST_F(RosterMidMatch, APlayBeingTypedNamesOnlyPlayersOfTheRosterSaved) {
     ExpectMatchFileHolds(1, PlixPlay::kAttack);
 }
 
+// A bench player chosen for a quick-sub button, then deleted from the
+// roster (he has played nothing, so the roster lets him go), and another
+// chosen for a second button and made inactive. Each button forgets its
+// substitute: pressing it offers the menu again and enters no substitution,
+// and the match file still opens.
+TEST_F(RosterMidMatch, AQuickSubTakenOffTheRosterIsNoLongerBroughtIn) {
+    TypeLineups();
+    ChooseServingTeam(true);
+    const auto chooseSub = [&](int button, TPlrID sub) {
+        ui.menuAnswers.push_back(static_cast<int>(sub.GetValue()));
+        view->GetQuickSubButton(button).click();
+        ASSERT_EQ(view->GetQuickSubButton(button).text().toStdString(), sub.GetJerseyNumber());
+    };
+    chooseSub(1, h[8]);
+    chooseSub(2, h[9]);
+    const std::string deleted = std::to_string(h[8].GetValue());
+    EditHomeRoster([&](CKorvexDlgRosters* dlg) {
+        dlg->GetTable()->item(RowOf(dlg, h[9]), 5)->setCheckState(Qt::Unchecked);
+        dlg->GetTable()->setCurrentCell(RowOf(dlg, h[8]), 1);
+        Click(dlg, "deleteRow");
+    });
+    ASSERT_TRUE(ui.messages.empty()) << ui.messages[0].text;
+    ASSERT_EQ(Scalar("SELECT COUNT(*) FROM ROSTERS WHERE PLRID = " + deleted), 0);
+
+    const std::vector<TPlrID> court = Court(home);
+    for (int button : {1, 2}) {
+        SCOPED_TRACE(button);
+        EXPECT_EQ(view->GetQuickSubButton(button).text(), "");
+        const size_t menus = ui.menus.size();
+        view->GetQuickSubButton(button).click();  // the menu closed unanswered
+        EXPECT_EQ(ui.menus.size(), menus + 1) << "no menu to choose another substitute";
+        EXPECT_EQ(view->GetMediator().GetCurrentPlay()->GetSubPlayType(), PlixPlay::kSubStarter);
+        EXPECT_EQ(Court(home), court);
+    }
+    EXPECT_EQ(
+        Scalar("SELECT COUNT(*) FROM SEASON WHERE PLRID IN (" + deleted + ", " + std::to_string(h[9].GetValue()) + ")"),
+        0);
+    EXPECT_TRUE(ui.messages.empty()) << ui.messages[0].text;
+
+    Menu(ID_FILE_CLOSE_MATCH);
+    OpenMatchFromMenu();
+    ASSERT_EQ(GKorvexActiveCompClient::GetOpenCompIDValue(), ids.compId);
+    EXPECT_TRUE(ui.messages.empty()) << ui.messages[0].text;
+}
+
 // Teams... renaming the home team's abbreviation: the team button, the
 // line score and the statistics tab show the new one.
 TEST_F(RosterMidMatch, ATeamsNewAbbreviationShowsOnTheMatchScreen) {
