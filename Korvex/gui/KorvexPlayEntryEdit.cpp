@@ -1,6 +1,9 @@
 #include "Korvex/gui/KorvexPlayEntryEdit.h"
 
+#include <QPainter>
 #include <QRegularExpressionValidator>
+#include <QStyle>
+#include <QStyleOption>
 #include <algorithm>
 
 #include "Korvex/core/records/KorvexDBRecord.h"
@@ -10,6 +13,21 @@ CKorvexPlayEntryStatic::CKorvexPlayEntryStatic(int id, const QString& text, QWid
     : QLabel(text, parent), m_id(id) {
     setObjectName(QString::number(id));
     setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+void CKorvexPlayEntryStatic::paintEvent(QPaintEvent* event) {
+    if (!m_titleOf) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    // As a label with a buddy draws its text, without the buddy's shortcut.
+    QPainter painter(this);
+    QStyleOption option;
+    option.initFrom(this);
+    const int mnemonic =
+        style()->styleHint(QStyle::SH_UnderlineShortcut, &option, this) ? Qt::TextShowMnemonic : Qt::TextHideMnemonic;
+    style()->drawItemText(&painter, contentsRect(), static_cast<int>(alignment()) | mnemonic, palette(), isEnabled(),
+                          text(), foregroundRole());
 }
 
 // ---------------------------------------------------------------- number field
@@ -39,7 +57,7 @@ void CKorvexPlayEntryEdit::AddTitle(const QString& title, int type, int sub) {
 
 void CKorvexPlayEntryEdit::SetTitleWindow(CKorvexPlayEntryStatic* title) {
     m_title = title;
-    if (m_title) m_title->setBuddy(this);
+    if (m_title) m_title->SetTitleOf(this);
 }
 
 QString CKorvexPlayEntryEdit::GetTitleFor(int type, int sub) const {

@@ -13,13 +13,24 @@
 #include "Korvex/gui/KorvexPlayEntryItem.h"
 
 // A caption of the panel: a field's title or a player's name.
+// A title's underlined letter is drawn, but is no Alt key of the window:
+// Alt and a letter open the menus ("Re&ception By:" took Alt+C from the
+// Configure menu every other time, and the menu's letter typed next went
+// into the panel as a play key).
 class CKorvexPlayEntryStatic : public QLabel {
 public:
     CKorvexPlayEntryStatic(int id, const QString& text, QWidget* parent = nullptr);
     int GetControlID() const { return m_id; }
+    // A field's title: its "&" marks the letter underlined (a name shows
+    // its "&" as it is).
+    void SetTitleOf(QWidget* field) { m_titleOf = field; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     int m_id;
+    QWidget* m_titleOf = nullptr;
 };
 
 // A field that takes digits only (typed or pasted).

@@ -356,8 +356,12 @@ TEST_F(ScorerOnX, AMenuClosedLeavesTheNextRallysKeysToThePanel) {
     QMenuBar* bar = Frame().menuBar();
     QMenu* game = Frame().GetMenu("&Game Control");
     QMenu* edit = Frame().GetMenu("&Edit");
+    QMenu* configure = Frame().GetMenu("&Configure");
+    QMenu* viewMenu = Frame().GetMenu("&View");
     ASSERT_NE(game, nullptr);
     ASSERT_NE(edit, nullptr);
+    ASSERT_NE(configure, nullptr);
+    ASSERT_NE(viewMenu, nullptr);
     const auto clickTitle = [&](QMenu* menu) {
         Click(bar, bar->actionGeometry(menu->menuAction()).center());
         ASSERT_TRUE(WaitFor([&] { return menu->isVisible(); })) << menu->title().toStdString() << " did not open";
@@ -422,6 +426,24 @@ TEST_F(ScorerOnX, AMenuClosedLeavesTheNextRallysKeysToThePanel) {
          },
          {ID_EDIT_REBUILD_STATS}},
         {"Alt pressed and let go", [&] { Keys({"Alt_L"}); }, {}},
+        // The panel's field titles underline letters of the menus' (Re&ception
+        // By, Ser&ve By): the menu opens at each press all the same.
+        {"Alt+C, Esc, twice",
+         [&] {
+             for (int i = 0; i < 2; ++i) {
+                 pressAlt("alt+c", configure);
+                 Keys({"Escape"});
+             }
+         },
+         {}},
+        {"Alt+V, Esc, twice",
+         [&] {
+             for (int i = 0; i < 2; ++i) {
+                 pressAlt("alt+v", viewMenu);
+                 Keys({"Escape"});
+             }
+         },
+         {}},
     };
     for (const SWay& way : ways) {
         SCOPED_TRACE(way.how);
