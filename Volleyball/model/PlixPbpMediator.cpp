@@ -3,6 +3,8 @@
 
 #include "Volleyball/model/PlixPbpMediator.h"
 
+#include <algorithm>
+
 #include "Korvex/core/db/KorvexDatabase.h"
 #include "Korvex/core/db/KorvexSeasonDB.h"
 #include "Korvex/core/pbp/KorvexCompetition.h"
@@ -65,7 +67,13 @@ int CPlixPbpMediator::FollowSavedRules() {
     const int begun = game ? game->GetPeriodNum() : 0;
     // What the rules said of the game being played until now.
     const int before = begun > 0 ? GPlixRulesClient::GetRules().GetStartInRallyMode(begun) : 0;
+    const bool startedInRally = begun > 0 && GPlixRulesClient::IsRallyModeGame(begun) != 0;
     GPlixRulesClient::ReloadRules(begun);
+    // The match file does not keep how a game started: opened again, the
+    // game being played would be read from its start under the new rules,
+    // and the rallies already played scored anew (the next rally wrote that
+    // score over the one they were played to). Its start says it outright.
+    if (begun > 0 && StartsInRallyOnceOpened(begun) != startedInRally) (void)KeepGameStart(*game, startedInRally);
     // Only rules that change how this game starts switch it: a scoring the
     // scorer chose with Rally Score stays when other rules are saved. A
     // switch still to come from an earlier save stays to come.
@@ -74,6 +82,34 @@ int CPlixPbpMediator::FollowSavedRules() {
     // three shows three at once, not after the next rally.
     if (IKorvexLineScore* lineScore = GetGameScore()) lineScore->UpdateStatsList();
     return begun;
+}
+
+bool CPlixPbpMediator::StartsInRallyOnceOpened(int game) {
+    const CPlixRules& rules = GPlixRulesClient::GetRules();
+    const int keyed = std::min(rules.GetNumberOfPeriodsRule(), CPlixRules::kRallyModeGames);
+    return game <= keyed && rules.GetStartInRallyMode(game) != 0;
+}
+
+int CPlixPbpMediator::KeepGameStart(CKorvexPeriod& game, bool rally) {
+    CKorvexEvent* firstRally = nullptr;
+    for (CKorvexEvent* e = game.GetHeadEvent(); e && !firstRally; e = e->GetNextEvent()) {
+        // A switch before the first rally says the scoring already.
+        if (e->GetEventType() == eEventRallyScoring && e->GetHeadSegment()) return 1;
+        if (e->GetEventType() == eEventRally) firstRally = e;
+    }
+    if (!firstRally) return 1;
+    return Write([&] {
+        const TTmID team(firstRally->GetTeamid());
+        GIPRec state;
+        firstRally->GetGIPRec(state);
+        auto* event = new CPlixEvent(eEventRallyScoring, team);
+        event->PropagateGIP(state);
+        if (!CKorvexPlaybyPlayMediator::InsertEvent(event, firstRally)) return 0;
+        auto* play = new CPlixSegment(team, CPlixSegment::kRallyScoringSwitch,
+                                      rally ? CPlixSegment::kSubRallyScoringOn : CPlixSegment::kSubRallyScoringOff);
+        if (!GetEditor()->AddPlayToEvent(play, event, 1)) return 0;
+        return event->SetStats(1);
+    });
 }
 
 int CPlixPbpMediator::SwitchToSavedRules(TTmID team) {

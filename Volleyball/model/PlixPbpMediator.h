@@ -213,6 +213,13 @@ private:
     // Before the next rally after the rules were saved: the switch of
     // scoring that makes the game follow them. 1 when done or not needed.
     int SwitchToSavedRules(TTmID team);
+    // Whether game `game` starts in rally scoring under the open season's
+    // rules as a match opened afresh reads them.
+    static bool StartsInRallyOnceOpened(int game);
+    // A switch to the scoring given placed before the game's first rally,
+    // unless one is there already or no rally has been played. 1 when done
+    // or not needed.
+    int KeepGameStart(CKorvexPeriod& game, bool rally);
     // The server of the team that gains the serve when the events do not
     // tell: the player in the serving position of its lineup.
     static TPlrID ServerOfLineup(const CPlixPlrIDArray& lineup);
