@@ -184,7 +184,9 @@ protected:
     // match (see RebuildComp).
     void OnRebuildEvent(CKorvexEvent& event) override;
     void OnRebuildWalked() override;
-    // The games scored again name their winners again.
+    // The games scored again name their winners again, and the rated pass
+    // attempts follow the reception errors credited again.
+    [[nodiscard]] int ClearCompTables(TPbpCompID compId) override;
     [[nodiscard]] int OnRebuildWritten() override;
 
 private:
@@ -286,5 +288,14 @@ private:
     std::unique_ptr<IPlixPbpChecker> m_rebuildChecker;
     std::vector<SPlixPbpFinding> m_rebuildFindings;
     bool m_rebuildWalked = false;
+    // The reception errors of each player's rated game (his passes rated in
+    // the box score) before the rebuild: match, game, player, errors.
+    struct SRatedErrors {
+        unsigned long match;
+        int game;
+        unsigned long player;
+        int64_t errors;
+    };
+    std::vector<SRatedErrors> m_ratedErrors;
     bool m_followRules = false;
 };

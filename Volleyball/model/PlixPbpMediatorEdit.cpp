@@ -2,6 +2,9 @@
 // selection, plays, events and games removed, the upkeep after every edit,
 // the rebuild and the error check.
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <memory>
 #include <utility>
 
@@ -12,6 +15,7 @@
 #include "Korvex/core/pbp/KorvexPbpEditor.h"
 #include "Korvex/core/records/KorvexActiveComp.h"
 #include "Korvex/core/records/KorvexDBCompRec.h"
+#include "Korvex/core/records/KorvexStatCells.h"
 #include "Platform/Format.h"
 #include "Platform/UIService.h"
 #include "Volleyball/model/PlixDocumentChecker.h"
@@ -614,7 +618,37 @@ void CPlixPbpMediator::OnRebuildEvent(CKorvexEvent& event) {
 
 void CPlixPbpMediator::OnRebuildWalked() { m_rebuildWalked = true; }
 
+int CPlixPbpMediator::ClearCompTables(TPbpCompID compId) {
+    // A reception error is a pass rated 0 among a rated game's attempts:
+    // the errors the rebuild takes away (one typed into the grid, which no
+    // play gives) or adds leave or join those attempts, as a play's error
+    // does; the errors the plays gave already are in them.
+    m_ratedErrors.clear();
+    if (CKorvexDatabase* db = GetStatsDatabase()) {
+        // Within the rebuild's transaction: a failure ends it.
+        const unsigned long match = static_cast<unsigned long>(compId);
+        CKorvexStatement st(
+            *db, "SELECT PERIODNUM, PLRID, RE FROM SEASON WHERE COMPID = ? AND (PATT > 0 OR P1 + P2 + P3 > 0)");
+        st.Bind(1, static_cast<int64_t>(match));
+        while (st.Step())
+            m_ratedErrors.push_back({match, static_cast<int>(st.ColumnInt(0)),
+                                     static_cast<unsigned long>(st.ColumnInt(1)), st.ColumnInt(2)});
+    }
+    return CKorvexPlaybyPlayMediator::ClearCompTables(compId);
+}
+
 int CPlixPbpMediator::OnRebuildWritten() {
+    const std::vector<SRatedErrors> rated = std::move(m_ratedErrors);
+    m_ratedErrors.clear();
+    for (const SRatedErrors& r : rated) {
+        int64_t errors = 0, attempts = 0;
+        (void)KorvexGetStat(r.match, r.game, TPlrID(r.player), "RE", errors);
+        (void)KorvexGetStat(r.match, r.game, TPlrID(r.player), "PATT", attempts);
+        const int64_t kept = std::max<int64_t>(attempts + errors - r.errors, 0);
+        if (kept != attempts && !KorvexSetStat(r.match, r.game, TPlrID(r.player), "PATT",
+                                               static_cast<int>(std::min<int64_t>(kept, INT_MAX))))
+            return 0;
+    }
     // The plays are read under the season's rules as they are now, which
     // may score a game otherwise than it was entered (a tie where one side
     // led): each game's end, and the match's, name the team its scores

@@ -26,8 +26,8 @@ namespace {
 // the pass-rating grid counts an error typed there: left out, his average
 // was that of his good passes alone and the error cancelled one of them in
 // his receptions. Attempts typed above the rated passes stay; a game never
-// rated stays unrated. A rebuild leaves them as they are: it credits again
-// the errors they already hold.
+// rated stays unrated. A rebuild moves them by the errors it takes away or
+// adds (the mediator's rebuild), not by every error it credits again.
 int KeepRatedAttempts(unsigned long match, int game, TPlrID player, int amount) {
     CKorvexStatement& st = GKorvexSeasonDBClient::RequireDatabase().Cached(
         "SELECT P1 + P2 + P3, PATT FROM SEASON WHERE COMPID = ? AND PERIODNUM = ? AND PLRID = ?");

@@ -82,35 +82,33 @@ void CPlixPOBox::PrintAttackBySet(TTmID team) {
 }
 
 void CPlixPOBox::PrintScoreBySet() {
+    // The games of the set scores under their own numbers: a game left 0-0
+    // shows in no set scores, and numbered by place the games after it took
+    // its number, beside an attack table, a line score and a Team
+    // Statistics that give them theirs.
     TTmID home = Home();
     TCompID match(Match().GetAutoNumber());
-    const std::string scores = GetSetScoresString(home, match);
-    std::vector<long> homeScores, visitorScores;
-    size_t at = 0;
-    while (!scores.empty() && at <= scores.size()) {
-        const size_t comma = scores.find(',', at);
-        const std::string piece = scores.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
-        const size_t dash = piece.find('-');
-        homeScores.push_back(static_cast<long>(ParseLeadingInteger(piece)));
-        visitorScores.push_back(
-            dash == std::string::npos ? 0 : static_cast<long>(ParseLeadingInteger(piece.substr(dash + 1))));
-        if (comma == std::string::npos) break;
-        at = comma + 1;
-    }
+    CPlixSelectedMatches::SMatch alone;
+    const CPlixSelectedMatches::SMatch* read = ReadMatch(match, alone);
+    TPlixGameScores homeList, visitorList;
+    if (read) read->GetResultLists(home, homeList, visitorList);
+    std::vector<size_t> games;
+    for (size_t g = 0; g < homeList.size() && g < visitorList.size(); ++g)
+        if (homeList[g] != 0 || visitorList[g] != 0) games.push_back(g);
     StartTable("95%", 0, 0, 0, 0);
     StartRow("LEFT", "", 0);
     AddCell("TEAMS", "LEFT", 1, 1, "TOP", 2, 1, "");
-    for (size_t g = 1; g <= visitorScores.size(); ++g) AddCell(Format("%zu", g), "CENTER", 1, 1, "TOP", 2, 1, "");
+    for (size_t g : games) AddCell(Format("%zu", g + 1), "CENTER", 1, 1, "TOP", 2, 1, "");
     EndRow();
-    auto teamRow = [&](TTmID team, const std::vector<long>& list, int forfeit) {
+    auto teamRow = [&](TTmID team, const TPlixGameScores& list, int forfeit) {
         StartRow("LEFT", "", 0);
         AddTextCell(team.GetShortName(), "LEFT");
-        for (long s : list) AddCell(Format("%ld", s), "CENTER", 1, 1, "TOP", 2, 1, "");
+        for (size_t g : games) AddCell(Format("%u", list[g]), "CENTER", 1, 1, "TOP", 2, 1, "");
         if (Match().FORFEIT == forfeit) AddCell("forfeit", "CENTER", 1, 1, "TOP", 2, 1, "");
         EndRow();
     };
-    teamRow(Visitor(), visitorScores, 2);
-    teamRow(Home(), homeScores, 1);
+    teamRow(Visitor(), visitorList, 2);
+    teamRow(Home(), homeList, 1);
     EndTable();
 }
 

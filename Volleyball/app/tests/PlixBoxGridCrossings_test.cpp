@@ -16,13 +16,15 @@
 #include "Volleyball/app/PlixGameScoreListCtrl.h"
 #include "Volleyball/app/PlixViewBox.h"
 #include "Volleyball/app/tests/BoxScoreAtWindow.h"
+#include "Volleyball/app/tests/FigurePlaces.h"
+#include "Volleyball/reports/testkit/PlixReportIds.h"
 #include "Volleyball/stats/PlixCompRec.h"
 
 // The box-score screen where the scorer's paths cross: a figure typed and
 // the game or the team shown changed before the cell is left, "+" and "-"
 // after another team's or grid's tab was chosen, Match Finished that leaves
-// the match fewer games, and pass ratings typed game by game when the match
-// turns to match totals.
+// the match fewer games, pass ratings typed game by game when the match
+// turns to match totals, and a game left 0-0 before games played.
 namespace box_grid_crossings {
 
 class BoxGridCrossings : public BoxScoreAtWindow {
@@ -34,6 +36,39 @@ protected:
     }
     TPlrID VisitorPlayer(int index) {
         return TPlrID(SampleSeasonRoster(ids.visitorTeam).at(static_cast<size_t>(index)));
+    }
+    // A new match of five games by box score, game by game, with the rows
+    // the match dialog gives them, open on the screen.
+    CPlixViewBox& OpenFiveGames() {
+        CMainFrame& frame = Start();
+        match = AddMatch(1, 1);
+        CKorvexStatement(*GKorvexSeasonDBClient::GetDatabase(),
+                         "UPDATE COMPETITIONS SET NUMPERIODS = 5 WHERE COMPID = " + std::to_string(match))
+            .Run();
+        CPlixCompRec rec;
+        rec.SetAutoNumber(match);
+        EXPECT_TRUE(rec.GetRecord());
+        EXPECT_EQ(1, rec.AddPeriodRecs());
+        EXPECT_EQ(1, rec.AddPeriodTotalRecs());
+        EXPECT_EQ(frame.OpenCompetitionById(match), 1);
+        frame.show();
+        QApplication::setActiveWindow(&frame);
+        return View();
+    }
+    // A game's score typed into the line score, home then visitors.
+    static void TypeScore(CPlixGameScoreListCtrl& line, int game, const std::string& homeScore,
+                          const std::string& visitorScore) {
+        for (const auto& [row, score] : {std::pair{CKorvexLineScoreListCtrl::kHomeRow, homeScore},
+                                         std::pair{CKorvexLineScoreListCtrl::kVisitorRow, visitorScore}}) {
+            line.SetSelectedRow(row, line.PeriodToColumn(game));
+            line.setFocus(Qt::OtherFocusReason);
+            QTest::keyClick(&line, score[0]);
+            auto* editor = qobject_cast<QLineEdit*>(line.indexWidget(line.currentIndex()));
+            ASSERT_NE(nullptr, editor);
+            QTest::keyClicks(editor, QString::fromStdString(score.substr(1)));
+            QTest::keyClick(editor, Qt::Key_Return);
+            QCoreApplication::processEvents();
+        }
     }
     // A tab clicked with the mouse, as the scorer picks a team or a grid.
     static void ClickTab(CKorvexTabListGroup& tabs, int index) {
@@ -256,6 +291,53 @@ TEST_F(BoxGridCrossings, PassRatingsTypedByGameStayWhenTheMatchTurnsToMatchTotal
     EXPECT_EQ("2.22", folded.GetItemText(r, folded.GetColFromStat("PassRateAvg")));
     CPlixViewBoxListCtrl& stats = View().HomeStats();
     EXPECT_EQ("9", stats.GetItemText(stats.FindPlayer(p), stats.GetColFromStat("REC")));
+}
+
+// Game 2 of a five-game match left 0-0 while games 1, 3 and 4 are scored
+// in the line score: the Box Score's score by set names each game by its
+// number, as the line score and Team Statistics do (numbered by place,
+// game 3's score stood under "2").
+TEST_F(BoxGridCrossings, AGameLeftZeroZeroKeepsTheNumbersOfTheGamesAfterIt) {
+    CPlixViewBox& view = OpenFiveGames();
+    CPlixGameScoreListCtrl& line = view.LineScore();
+    const struct {
+        int game;
+        const char* home;
+        const char* visitor;
+    } typed[] = {{1, "25", "21"}, {3, "18", "25"}, {4, "25", "20"}};
+    for (const auto& t : typed) TypeScore(line, t.game, t.home, t.visitor);
+
+    const figure_places::TPages pages =
+        figure_places::PrintSeason([this] { Menu(ID_FILE_PRINT_SEASON); }, kSeason, match, {ids.homeTeam},
+                                   {kReportBoxScore, kReportTeamStatistics});
+    const CHtmlPage box = figure_places::PageOf(pages, kReportBoxScore, 0);
+    using TRow = std::vector<std::string>;
+    std::vector<TRow> scoreBySet;
+    for (const SHtmlTable& t : box.Tables())
+        if (!t.rows.empty() && t.rows[0].size() > 1 && t.rows[0][0] == "TEAMS") scoreBySet = t.rows;
+    TRow numbers = {"TEAMS"}, homeRow = {TTmID(ids.homeTeam).GetShortName()},
+         visitorRow = {TTmID(ids.visitorTeam).GetShortName()};
+    for (const auto& t : typed) {
+        numbers.push_back(std::to_string(t.game));
+        homeRow.push_back(t.home);
+        visitorRow.push_back(t.visitor);
+        // The line score's column of the game.
+        EXPECT_EQ(std::to_string(t.game), line.GetColumnHeader(line.PeriodToColumn(t.game)));
+        EXPECT_EQ(t.home, line.GetItemText(CKorvexLineScoreListCtrl::kHomeRow, line.PeriodToColumn(t.game)));
+    }
+    EXPECT_EQ(scoreBySet, (std::vector<TRow>{numbers, visitorRow, homeRow})) << "the box score's score by set";
+    // Team Statistics' points by set put each game under its number.
+    std::string pointsBySet;
+    for (const SHtmlTable& t : figure_places::PageOf(pages, kReportTeamStatistics, ids.homeTeam).Tables()) {
+        bool under = false;
+        for (const TRow& r : t.rows) {
+            if (r.size() != 7) continue;
+            if (under)
+                for (size_t c = 1; c < 7; ++c) pointsBySet += r[c] + " ";
+            under = r[0].rfind("POINTS BY", 0) == 0;
+        }
+    }
+    EXPECT_EQ(pointsBySet, "25 0 18 25 0 68 ");
 }
 
 }  // namespace box_grid_crossings

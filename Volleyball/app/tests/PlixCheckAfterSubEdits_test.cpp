@@ -93,6 +93,28 @@ TEST_F(CheckAfterSubEdits, AfterASubstitutionDeletedThePlayerInItsPlaceServesAnd
     ExpectAtServe(tally, "the serve won back");
 }
 
+// The ace of a substitute whose substitution was deleted, then Rebuild
+// Stats: the ace is still his as typed (the check names it for the scorer
+// to mend), he is still off court, and the rebuild finds every figure the
+// deletion left.
+TEST_F(CheckAfterSubEdits, RebuildStatsAfterASubstitutionDeletedKeepsTheOffCourtAceAsTyped) {
+    CReferenceScorer tally;
+    ASSERT_NO_FATAL_FAILURE(SubstituteAtServe(tally));
+    const TPlrID receiver = Court(visitor)[2];
+    Ace(receiver);
+    tally.RallyWonBy(kHome);
+    CKorvexSegment* offCourtAce = Rally(1, 4)->GetHeadSegment();
+    DeleteFromList(SubstitutionOf(h[6]));
+    ExpectRebuildKeepsTheFigures("the substitution deleted");
+    ExpectAtServe(tally, "rebuilt");
+    EXPECT_EQ(Marks(h[6], "SA"), 1);
+    EXPECT_EQ(Marks(h[6], "INGAME"), 0);
+    EXPECT_EQ(Marks(h[1], "INGAME"), 1);
+    EXPECT_EQ(Marks(h[1], "SA"), 0);
+    EXPECT_EQ(Stat(1, receiver, "RE"), 1);
+    EXPECT_EQ(FoundOffCourt(), std::vector<const IKorvexEditableObject*>{offCourtAce});
+}
+
 // The same with the substitute's serve lost: home gains the serve back
 // after it, and the place after his serves, not the first starter.
 TEST_F(CheckAfterSubEdits, AfterASubstitutionDeletedTheServeWonBackGoesToThePlaceAfterIt) {

@@ -183,6 +183,46 @@ protected:
         }
     }
 
+    // View > Box Score by Game, on the visitors' pass ratings.
+    CPlixViewBoxListCtrl& VisitorPassGrid() {
+        Menu(ID_VIEW_BOX_BY_GAME);
+        auto* box = dynamic_cast<CPlixViewBox*>(Frame().GetView());
+        EXPECT_NE(box, nullptr);
+        const auto clickTab = [](CKorvexTabListGroup& tabs, int index) {
+            QTabBar* bar = tabs.GetTabBar();
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+            QCoreApplication::processEvents();
+        };
+        clickTab(box->TeamTabs(), 1);                                                  // the visitors
+        clickTab(*dynamic_cast<CKorvexTabListGroup*>(box->TeamTabs().GetList(1)), 1);  // their pass ratings
+        CPlixViewBoxListCtrl& pass = box->VisitorPass();
+        EXPECT_TRUE(pass.isVisible());
+        return pass;
+    }
+    // The second visitor's pass ratings in every pass-rating report.
+    void ExpectPassRatings(const TFigures& want, const std::string& moment) {
+        SCOPED_TRACE(moment);
+        const TPages pages = figure_places::PrintSeason([this] { Menu(ID_FILE_PRINT_SEASON); }, kSeason, ids.compId,
+                                                        {ids.visitorTeam}, kReports);
+        ShowWindow();
+        const TNames names = {{"REC", "REC"}, {"RE", "RE"},   {"P0", "P0"},   {"P3", "P3"},
+                              {"TOT", "TOT"}, {"PTS", "PTS"}, {"AVG", "AVG"}, {"P3%", "P3%"}};
+        const auto page = [&](int id) { return figure_places::PageOf(pages, id, ids.visitorTeam); };
+        const SPlayer p = Players(visitor).at(1);
+        EXPECT_EQ(figure_places::Renamed(Under(page(kReportPassRatings).Tables(), "NO", p.name, 0), names), want)
+            << "pass ratings";
+        EXPECT_EQ(figure_places::Renamed(Under(page(kReportSeasonPassRatings).Tables(), "NO", p.name, 0), names), want)
+            << "season pass ratings";
+        EXPECT_EQ(figure_places::Renamed(
+                      InBlock(page(kReportPlayerMatchByMatchPassRatings), p.block, "Date", "Totals:"), names),
+                  want)
+            << "player match by match pass ratings";
+        EXPECT_EQ(figure_places::Renamed(Under(page(kReportTeamMatchByMatchPassRatings).Tables(), "Date", "Totals:", 0),
+                                         names),
+                  want)
+            << "team match by match pass ratings";
+    }
+
     std::map<unsigned long, SCounts> counts;
 };
 
@@ -247,18 +287,7 @@ TEST_F(PassServeAtWindow, AReceptionErrorAfterRatingsTypedIsAPassRatedZero) {
     CountServiceError();               // home serves again
 
     // View > Box Score by Game: the visitors' pass ratings, his pass rated 3.
-    Menu(ID_VIEW_BOX_BY_GAME);
-    auto* box = dynamic_cast<CPlixViewBox*>(Frame().GetView());
-    ASSERT_NE(box, nullptr);
-    const auto clickTab = [](CKorvexTabListGroup& tabs, int index) {
-        QTabBar* bar = tabs.GetTabBar();
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
-        QCoreApplication::processEvents();
-    };
-    clickTab(box->TeamTabs(), 1);                                                  // the visitors
-    clickTab(*dynamic_cast<CKorvexTabListGroup*>(box->TeamTabs().GetList(1)), 1);  // their pass ratings
-    CPlixViewBoxListCtrl& pass = box->VisitorPass();
-    ASSERT_TRUE(pass.isVisible());
+    CPlixViewBoxListCtrl& pass = VisitorPassGrid();
     figure_places::TypeAt(pass, pass.FindPlayer(receiver), pass.GetColFromStat("P3"), "1");
     ASSERT_EQ(Stat(1, receiver, "PATT"), 1);
     ASSERT_EQ(Stat(1, receiver, "PTOT"), 3);
@@ -267,28 +296,7 @@ TEST_F(PassServeAtWindow, AReceptionErrorAfterRatingsTypedIsAPassRatedZero) {
     Menu(ID_VIEW_PLAY_BY_PLAY);
     ShowWindow();
     CountAce(receiver);
-    const auto expect = [&](const TFigures& want, const std::string& moment) {
-        SCOPED_TRACE(moment);
-        const TPages pages = figure_places::PrintSeason([this] { Menu(ID_FILE_PRINT_SEASON); }, kSeason, ids.compId,
-                                                        {ids.visitorTeam}, kReports);
-        ShowWindow();
-        const TNames names = {{"REC", "REC"}, {"RE", "RE"},   {"P0", "P0"},   {"P3", "P3"},
-                              {"TOT", "TOT"}, {"PTS", "PTS"}, {"AVG", "AVG"}, {"P3%", "P3%"}};
-        const auto page = [&](int id) { return figure_places::PageOf(pages, id, ids.visitorTeam); };
-        const SPlayer p = Players(visitor).at(1);
-        EXPECT_EQ(figure_places::Renamed(Under(page(kReportPassRatings).Tables(), "NO", p.name, 0), names), want)
-            << "pass ratings";
-        EXPECT_EQ(figure_places::Renamed(Under(page(kReportSeasonPassRatings).Tables(), "NO", p.name, 0), names), want)
-            << "season pass ratings";
-        EXPECT_EQ(figure_places::Renamed(
-                      InBlock(page(kReportPlayerMatchByMatchPassRatings), p.block, "Date", "Totals:"), names),
-                  want)
-            << "player match by match pass ratings";
-        EXPECT_EQ(figure_places::Renamed(Under(page(kReportTeamMatchByMatchPassRatings).Tables(), "Date", "Totals:", 0),
-                                         names),
-                  want)
-            << "team match by match pass ratings";
-    };
+    const auto expect = [&](const TFigures& want, const std::string& moment) { ExpectPassRatings(want, moment); };
     // Two passes: one rated 0, one rated 3.
     expect({{"REC", "1"},
             {"RE", "1"},
@@ -315,6 +323,44 @@ TEST_F(PassServeAtWindow, AReceptionErrorAfterRatingsTypedIsAPassRatedZero) {
             {"AVG", "3.00"},
             {"P3%", "100.0"}},
            "the ace deleted");
+}
+
+// A pass rated 3 in the box score by game, then a pass rated 0 typed
+// beside it (a reception error no play gives): Rebuild Stats takes the
+// error away, as the plays hold none, and the rated pass it made goes with
+// it. The pass-rating reports show his one pass, as the Box Score's
+// receptions do (the attempt stayed: two passes, one of them rated 0 with
+// no error beside it, and two receptions).
+TEST_F(PassServeAtWindow, RebuildStatsTakesAReceptionErrorTypedInTheGridOutOfTheRatedPasses) {
+    ChooseServingTeam(true);
+    const TPlrID receiver = v[1];
+    CountServeKilled(receiver, v[3]);  // the visitors win the serve
+    CountServiceError();               // home serves again
+    CPlixViewBoxListCtrl& pass = VisitorPassGrid();
+    const int row = pass.FindPlayer(receiver);
+    figure_places::TypeAt(pass, row, pass.GetColFromStat("P3"), "1");
+    figure_places::TypeAt(pass, row, pass.GetColFromStat("RE"), "1");
+    ASSERT_EQ(Stat(1, receiver, "RE"), 1);
+    ASSERT_EQ(Stat(1, receiver, "PATT"), 2);
+
+    Menu(ID_VIEW_PLAY_BY_PLAY);
+    ShowWindow();
+    ui.answers.push_back(IDYES);
+    Menu(ID_EDIT_REBUILD_STATS);
+    ui.answers.clear();
+    ASSERT_EQ(Stat(1, receiver, "RE"), 0);
+    const TFigures onePass = {{"REC", "1"}, {"RE", "0"},  {"P0", "0"},     {"P3", "1"},
+                              {"TOT", "1"}, {"PTS", "3"}, {"AVG", "3.00"}, {"P3%", "100.0"}};
+    ExpectPassRatings(onePass, "after Rebuild Stats");
+    // The Box Score's receptions and errors of him: the plays'.
+    const TPages pages = figure_places::PrintSeason([this] { Menu(ID_FILE_PRINT_SEASON); }, kSeason, ids.compId,
+                                                    {ids.visitorTeam}, {kReportBoxScore});
+    ShowWindow();
+    const SPlayer p = Players(visitor).at(1);
+    const TFigures box = Under(figure_places::PageOf(pages, kReportBoxScore, 0).Tables(), "No", p.name, 0);
+    EXPECT_EQ(figure_places::Renamed(box, {{"RE", "RE"}}), (TFigures{{"RE", "0"}})) << "box score";
+    // A second rebuild changes nothing.
+    ExpectRebuildKeepsTheFigures("rebuilt again");
 }
 
 }  // namespace pass_serve_at_window
