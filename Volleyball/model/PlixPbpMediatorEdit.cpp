@@ -627,12 +627,13 @@ int CPlixPbpMediator::ClearCompTables(TPbpCompID compId) {
     if (CKorvexDatabase* db = GetStatsDatabase()) {
         // Within the rebuild's transaction: a failure ends it.
         const unsigned long match = static_cast<unsigned long>(compId);
-        CKorvexStatement st(
-            *db, "SELECT PERIODNUM, PLRID, RE FROM SEASON WHERE COMPID = ? AND (PATT > 0 OR P1 + P2 + P3 > 0)");
+        CKorvexStatement& st =
+            db->Cached("SELECT PERIODNUM, PLRID, RE FROM SEASON WHERE COMPID = ? AND (PATT > 0 OR P1 + P2 + P3 > 0)");
         st.Bind(1, static_cast<int64_t>(match));
         while (st.Step())
             m_ratedErrors.push_back({match, static_cast<int>(st.ColumnInt(0)),
                                      static_cast<unsigned long>(st.ColumnInt(1)), st.ColumnInt(2)});
+        st.Reset();
     }
     return CKorvexPlaybyPlayMediator::ClearCompTables(compId);
 }
