@@ -4,6 +4,8 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
+#include "Korvex/gui/KorvexQtText.h"
+
 CKorvexTabListGroup::CKorvexTabListGroup(QWidget* parent) : QWidget(parent) {
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
@@ -23,7 +25,7 @@ void CKorvexTabListGroup::AddList(QWidget* list, const std::string& caption) {
     m_layout->addWidget(list, 1);
     m_lists.push_back(list);
     QSignalBlocker block(m_tabs);
-    m_tabs->addTab(QString::fromStdString(caption));
+    m_tabs->addTab(PlainCaption(caption));
 }
 
 int CKorvexTabListGroup::InitializeGroup() {

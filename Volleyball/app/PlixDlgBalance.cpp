@@ -12,6 +12,7 @@
 #include "Korvex/core/records/KorvexActiveComp.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Korvex/gui/KorvexBalanceImageList.h"
+#include "Korvex/gui/KorvexQtText.h"
 #include "Platform/Format.h"
 #include "Volleyball/stats/PlixCompRec.h"
 #include "Volleyball/stats/PlixDBPeriodTotRec.h"
@@ -156,7 +157,7 @@ std::unique_ptr<QDialog> PlixMakeBalanceSheet(int useGameTotals, bool wholeMatch
     for (TTmID team : {GActiveTeam::GetHomeTMID(), GActiveTeam::GetVisitorTMID()}) {
         auto* page = new CPlixDlgBalance(team, useGameTotals, wholeMatch, tabs);
         page->OnInitDialog();
-        tabs->addTab(page, QString::fromStdString(page->GetTitle()));
+        tabs->addTab(page, PlainCaption(page->GetTitle()));
     }
     tabs->setCurrentIndex(0);
     layout->addWidget(tabs);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Korvex/core/records/KorvexActiveComp.h"
+#include "Korvex/gui/KorvexQtText.h"
 #include "Volleyball/model/PlixEvent.h"
 #include "Volleyball/model/PlixPbpMediator.h"
 #include "Volleyball/model/PlixPlayFacts.h"
@@ -343,8 +344,8 @@ void CPlixPlayEntryDialog::InitializeEntryItems() {
     SetUpFields();
     SetUpEventButtons();
     SetUpPlayButtons();
-    SetTimeOutTeamNames(QString::fromStdString(GActiveTeam::GetHomeTMID().GetAbbr()),
-                        QString::fromStdString(GActiveTeam::GetVisitorTMID().GetAbbr()));
+    SetTimeOutTeamNames(PlainCaption(GActiveTeam::GetHomeTMID().GetAbbr()),
+                        PlainCaption(GActiveTeam::GetVisitorTMID().GetAbbr()));
     for (auto [button, sub] : {std::pair{&m_on, kSubRallyScoringOn}, std::pair{&m_off, kSubRallyScoringOff}}) {
         button->AddPlayTypes(kRallyScoringSwitch, sub);
         button->AddPlay(kRallyScoringSwitch, 0);

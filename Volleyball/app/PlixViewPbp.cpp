@@ -14,6 +14,7 @@
 #include "Korvex/core/shell/KorvexTwitter.h"
 #include "Korvex/gui/KorvexDlgBarTwitter.h"
 #include "Korvex/gui/KorvexMainFrame.h"
+#include "Korvex/gui/KorvexQtText.h"
 #include "Korvex/gui/KorvexStatusBar.h"
 #include "Platform/UIService.h"
 #include "Volleyball/app/PlixPlayEntryDialog.h"
@@ -307,8 +308,8 @@ void CPlixViewPbp::UpdateView() {
 
 void CPlixViewPbp::UpdateViewTeamControls(unsigned long team) {
     (void)team;
-    m_homeButton.setText(QString::fromStdString(GActiveTeam::GetHomeTMID().GetAbbr()));
-    m_visitorButton.setText(QString::fromStdString(GActiveTeam::GetVisitorTMID().GetAbbr()));
+    m_homeButton.setText(PlainCaption(GActiveTeam::GetHomeTMID().GetAbbr()));
+    m_visitorButton.setText(PlainCaption(GActiveTeam::GetVisitorTMID().GetAbbr()));
     m_lineScore.UpdateStatsList();
 }
 
@@ -484,8 +485,8 @@ void CPlixViewPbp::OnRostersEdited() {
     // A play being typed names the players as the rosters are now.
     if (m_panel) m_panel->FollowRosters();
     // The tabs of the statistics lists, in the order they were added.
-    m_tabs.GetTabBar()->setTabText(0, QString::fromStdString(GActiveTeam::GetHomeTMID().GetAbbr()));
-    m_tabs.GetTabBar()->setTabText(1, QString::fromStdString(GActiveTeam::GetVisitorTMID().GetAbbr()));
+    m_tabs.GetTabBar()->setTabText(0, PlainCaption(GActiveTeam::GetHomeTMID().GetAbbr()));
+    m_tabs.GetTabBar()->setTabText(1, PlainCaption(GActiveTeam::GetVisitorTMID().GetAbbr()));
 }
 
 void CPlixViewPbp::OnSwapTeams() {

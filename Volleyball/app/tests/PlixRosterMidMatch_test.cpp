@@ -254,6 +254,36 @@ TEST_F(RosterMidMatch, ATeamsNewAbbreviationShowsOnTheMatchScreen) {
     EXPECT_EQ(view->GetTabs().GetTabBar()->tabText(0), "QRV");
 }
 
+// An abbreviation with an ampersand, as "A&M": Qt takes a button's or a
+// tab's "&" as the mark of an Alt key, drawn as the line under the letter
+// after it ("&&" is drawn as "&"). The team button and the statistics tab
+// show it as typed, and Alt+M, pressed while the visitors serve, leaves the
+// panel with them for the rally that follows.
+TEST_F(RosterMidMatch, AnAbbreviationWithAnAmpersandShowsAsTypedAndTakesNoAltKey) {
+    RenameAbbreviation(ids.homeTeam, "A&M");
+    ASSERT_EQ(home.GetAbbr(), "A&M");
+    ShowWindow();
+    const auto drawn = [](const QString& caption) {
+        QString out;
+        for (qsizetype i = 0; i < caption.size(); ++i) {
+            if (caption[i] == '&' && i + 1 < caption.size()) ++i;
+            out += caption[i];
+        }
+        return out;
+    };
+    for (const QString& caption : {view->GetTeamButton(true).text(), view->GetTabs().GetTabBar()->tabText(0)}) {
+        EXPECT_EQ(drawn(caption), "A&M") << caption.toStdString();
+        EXPECT_TRUE(QKeySequence::mnemonic(caption).isEmpty()) << caption.toStdString();
+    }
+    TypeLineups();
+    ExpectServer(v[0], "the visitors serve first");
+    Key(Qt::Key_M, Qt::AltModifier);
+    ExpectServer(v[0], "Alt+M pressed");
+    // The visitors' server errs: the home side turns and serves.
+    ServiceError();
+    ExpectServer(h[1], "the home side won the serve");
+}
+
 // The box-score screen's grids: the player added has his row to type his
 // figures into.
 class RosterMidBoxScore : public AppFixture {};
