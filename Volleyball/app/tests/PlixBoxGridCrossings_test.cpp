@@ -176,21 +176,7 @@ TEST_F(BoxGridCrossings, AFigureTypedBeforeAnotherGameIsChosenStaysInItsGame) {
 // totals and nowhere else, and the line score took a score Season Results
 // never counted).
 TEST_F(BoxGridCrossings, MatchFinishedShowsTheGamesTheScoresLeaveTheMatch) {
-    CMainFrame& frame = Start();
-    match = AddMatch(1, 1);
-    // Five games, with the rows the match dialog gives them.
-    CKorvexStatement(*GKorvexSeasonDBClient::GetDatabase(),
-                     "UPDATE COMPETITIONS SET NUMPERIODS = 5 WHERE COMPID = " + std::to_string(match))
-        .Run();
-    CPlixCompRec rec;
-    rec.SetAutoNumber(match);
-    ASSERT_TRUE(rec.GetRecord());
-    ASSERT_EQ(1, rec.AddPeriodRecs());
-    ASSERT_EQ(1, rec.AddPeriodTotalRecs());
-    ASSERT_EQ(frame.OpenCompetitionById(match), 1);
-    frame.show();
-    QApplication::setActiveWindow(&frame);
-    CPlixViewBox& view = View();
+    CPlixViewBox& view = OpenFiveGames();
     ASSERT_EQ(5, view.GameSelector().count());
 
     CPlixGameScoreListCtrl& line = view.LineScore();
