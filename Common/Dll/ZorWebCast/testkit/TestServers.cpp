@@ -85,9 +85,13 @@ bool CTestServer::StartHttp(CTestServer& server, const std::string& requestLog, 
 }
 
 std::vector<std::string> ReadLines(const std::string& path) {
+    // Only whole lines: the server writes a long request in pieces, and a
+    // line read before its end is not the request it will be.
     std::vector<std::string> lines;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::ifstream in(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(text.substr(at, end - at));
     return lines;
 }
 
