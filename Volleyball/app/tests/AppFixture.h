@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPushButton>
@@ -27,6 +28,7 @@
 #include "Platform/UIService.h"
 #include "Platform/testkit/MountNamespace.h"
 #include "Platform/testkit/ScriptedUIService.h"
+#include "Platform/testkit/Slowness.h"
 #include "Volleyball/app/MainFrame.h"
 #include "Volleyball/app/PlixApp.h"
 #include "Volleyball/app/PlixAppLinks.h"
@@ -105,6 +107,16 @@ protected:
         ASSERT_TRUE(action->isEnabled()) << id;
         action->trigger();
         QCoreApplication::processEvents();
+    }
+    // Runs the event loop until done() holds: a bound that only catches a
+    // hang (a sanitized build on a loaded machine takes seconds for what
+    // takes milliseconds otherwise).
+    template <class Done>
+    bool Until(Done done) {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < TestBoundMs(20000)) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return done();
     }
     // Configure > Teams...: a team's abbreviation typed over and OK clicked,
     // as the user renames one mid-match.

@@ -58,13 +58,6 @@ protected:
         st.Bind(1, static_cast<int64_t>(compId)).Bind(2, static_cast<int64_t>(p.GetValue()));
         return st.Step() ? st.ColumnInt(0) : -1;
     }
-    template <class Done>
-    bool Until(Done done) {
-        QElapsedTimer t;
-        t.start();
-        while (!done() && t.elapsed() < TestBoundMs(20000)) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        return done();
-    }
 
     SSampleSeason last;
     unsigned long lastMatch = 0;

@@ -76,16 +76,6 @@ protected:
         if (editor) QTest::keyClicks(editor, QString::fromStdString(text.substr(1)));
         return editor;
     }
-    // Runs the event loop until done() holds: a bound that only catches a
-    // hang (a sanitized build on a loaded machine takes seconds for what
-    // takes milliseconds otherwise).
-    template <class Done>
-    bool Until(Done done) {
-        QElapsedTimer t;
-        t.start();
-        while (!done() && t.elapsed() < TestBoundMs(20000)) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        return done();
-    }
 
     unsigned long match = 0;
 };
