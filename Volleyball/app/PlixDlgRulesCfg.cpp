@@ -271,18 +271,24 @@ void CPlixDlgRulesCfg::TellWhenRulesTakeEffect(const std::string& path) {
     if (path != CKorvexRules::GetRulesFilePath(GKorvexActiveCompClient::GetOpenSeason())) return;
     auto* mediator = dynamic_cast<CPlixPbpMediator*>(GKorvexPlaybyPlayMediatorClient::GetMediator());
     int game = 0;
+    bool startKept = true;
     if (mediator)
-        game = mediator->FollowSavedRules();
+        game = mediator->FollowSavedRules(startKept);
     else
         GPlixRulesClient::ReloadRules(0);
-    const std::string text =
-        game > 0 ? Format(
-                       "The rules are saved and the open match follows them from its next rally: game %d, "
-                       "being played, changes its scoring there if the new rules call for it, and the games "
-                       "after it start under them.",
-                       game)
-                 : std::string("The rules are saved. The open match is played under them from its first rally.");
-    GetUIService().MessageBox(text, "", MB_OK | MB_ICONINFORMATION);
+    std::string text = "The rules are saved. The open match is played under them from its first rally.";
+    if (!startKept)
+        text = Format(
+            "The rules are saved, but the open match could not be changed: game %d, being played, is not marked "
+            "with the scoring it began under, so when the match is opened again its rallies so far are scored "
+            "under the new rules.",
+            game);
+    else if (game > 0)
+        text = Format(
+            "The rules are saved and the open match follows them from its next rally: game %d, being played, "
+            "changes its scoring there if the new rules call for it, and the games after it start under them.",
+            game);
+    GetUIService().MessageBox(text, "", MB_OK | (startKept ? MB_ICONINFORMATION : MB_ICONWARNING));
 }
 
 void CPlixDlgRulesCfg::OnSelectionChanged() {

@@ -12,6 +12,7 @@
 #include "Platform/UIService.h"
 #include "Volleyball/model/GIPRec.h"
 #include "Volleyball/model/PlixEvent.h"
+#include "Volleyball/model/PlixGame.h"
 #include "Volleyball/model/PlixRules.h"
 #include "Volleyball/model/PlixSegment.h"
 
@@ -51,40 +52,9 @@ SPlixGameScore ScoreOf(const CKorvexPeriod& game) {
     return {state.m_nHomePoints, state.m_nVisitorPoints};
 }
 
-// Whether the season's rules start the game in rally scoring, as a match
-// opened on its own reads them (games past the rules' keyed ones: no).
-bool SeasonStartsInRally(int game) {
-    const CPlixRules& rules = GPlixRulesClient::GetRules();
-    const int keyed = std::min(rules.GetNumberOfPeriodsRule(), CPlixRules::kRallyModeGames);
-    return keyed > 0 && game <= keyed && rules.GetStartInRallyMode(std::max(game, 1)) != 0;
-}
-
-// Where a game's scoring is settled before its first rally: the first
-// rally, the starting lineups before it (the switch goes after them, where
-// the lineups are looked for), and whether a switch before it says the
-// scoring already.
-struct SGameStart {
-    CKorvexEvent* firstRally = nullptr;
-    CKorvexEvent* lastLineup = nullptr;
-    bool switched = false;
-};
-
-SGameStart StartOf(const CKorvexPeriod& game) {
-    SGameStart start;
-    for (CKorvexEvent* e = game.GetHeadEvent(); e; e = e->GetNextEvent()) {
-        if (e->GetEventType() == eEventRally) {
-            start.firstRally = e;
-            break;
-        }
-        if (e->GetEventType() == eEventRallyScoring && e->GetHeadSegment()) start.switched = true;
-        if (e->IsStartingLineup()) start.lastLineup = e;
-    }
-    return start;
-}
-
 // A switch to the scoring placed before the game's first rally; null when
 // it could not be placed (nothing changed then).
-CPlixEvent* PlaceSwitch(CKorvexPeriod& game, const SGameStart& start, bool rally) {
+CPlixEvent* PlaceSwitch(CKorvexPeriod& game, const SPlixGameStart& start, bool rally) {
     const TTmID team(start.firstRally->GetTeamid());
     auto* play = new CPlixSegment(team, CPlixSegment::kRallyScoringSwitch,
                                   rally ? CPlixSegment::kSubRallyScoringOn : CPlixSegment::kSubRallyScoringOff);
@@ -143,7 +113,7 @@ std::vector<int> PlixKeepStoredScores(CKorvexCompetition& match, TTmID home, TTm
     for (CKorvexPeriod* game = match.GetHeadPeriod(); game; game = game->GetNextPeriod()) {
         const int number = game->GetPeriodNum();
         const auto want = stored.find(number);
-        const SGameStart start = StartOf(*game);
+        const SPlixGameStart start = PlixGameStartOf(*game);
         game->RecomputeGIP();
         if (want == stored.end() || !start.firstRally || ScoreOf(*game) == want->second) continue;
         // Tried with each scoring said outright (the rules the season gives
@@ -151,7 +121,7 @@ std::vector<int> PlixKeepStoredScores(CKorvexCompetition& match, TTmID home, TTm
         // the game otherwise.
         bool kept = false;
         if (!start.switched) {
-            const bool seasons = SeasonStartsInRally(number);
+            const bool seasons = GPlixRulesClient::StartsInRallyOnceOpened(number);
             for (bool rally : {seasons, !seasons}) {
                 CPlixEvent* placed = PlaceSwitch(*game, start, rally);
                 if (!placed) break;

@@ -153,3 +153,16 @@ void CPlixGame::FindStartersEvent(TPlrIDArray& starters, TTmID team) const {
     for (const CKorvexSegment* p = found->GetHeadSegment(); p; p = p->GetNextSegment())
         starters.Add(TPlrID(p->GetPlayer(PlixPlay::kSlotIn)));
 }
+
+SPlixGameStart PlixGameStartOf(const CKorvexPeriod& game) {
+    SPlixGameStart start;
+    for (CKorvexEvent* e = game.GetHeadEvent(); e; e = e->GetNextEvent()) {
+        if (e->GetEventType() == eEventRally) {
+            start.firstRally = e;
+            break;
+        }
+        if (e->GetEventType() == eEventRallyScoring && e->GetHeadSegment()) start.switched = true;
+        if (e->IsStartingLineup()) start.lastLineup = e;
+    }
+    return start;
+}

@@ -9,6 +9,19 @@
 #include "Korvex/core/pbp/KorvexPeriod.h"
 #include "Korvex/core/records/KorvexIds.h"
 
+class CKorvexEvent;
+
+// Where a game's scoring is settled before its first rally: the first
+// rally, the last starting lineup before it (a switch goes after the
+// lineups, where they are looked for), and whether a switch of scoring
+// before it says the scoring already.
+struct SPlixGameStart {
+    CKorvexEvent* firstRally = nullptr;
+    CKorvexEvent* lastLineup = nullptr;
+    bool switched = false;
+};
+SPlixGameStart PlixGameStartOf(const CKorvexPeriod& game);
+
 class CPlixGame : public CKorvexPeriod {
     DECLARE_RUNTIME_CLASS(CPlixGame)
 public:

@@ -62,7 +62,7 @@ CKorvexEvent* CPlixPbpMediator::OpenEvent(int kind, TTmID team) {
     return AddEvent(event) ? event : nullptr;
 }
 
-int CPlixPbpMediator::FollowSavedRules() {
+int CPlixPbpMediator::FollowSavedRules(bool& startKept) {
     CKorvexPeriod* game = GetCurrentPeriod();
     const int begun = game ? game->GetPeriodNum() : 0;
     // What the rules said of the game being played until now.
@@ -73,7 +73,8 @@ int CPlixPbpMediator::FollowSavedRules() {
     // game being played would be read from its start under the new rules,
     // and the rallies already played scored anew (the next rally wrote that
     // score over the one they were played to). Its start says it outright.
-    if (begun > 0 && StartsInRallyOnceOpened(begun) != startedInRally) (void)KeepGameStart(*game, startedInRally);
+    const bool readOtherwise = begun > 0 && GPlixRulesClient::StartsInRallyOnceOpened(begun) != startedInRally;
+    startKept = !readOtherwise || KeepGameStart(*game, startedInRally) != 0;
     // Only rules that change how this game starts switch it: a scoring the
     // scorer chose with Rally Score stays when other rules are saved. A
     // switch still to come from an earlier save stays to come.
@@ -84,20 +85,10 @@ int CPlixPbpMediator::FollowSavedRules() {
     return begun;
 }
 
-bool CPlixPbpMediator::StartsInRallyOnceOpened(int game) {
-    const CPlixRules& rules = GPlixRulesClient::GetRules();
-    const int keyed = std::min(rules.GetNumberOfPeriodsRule(), CPlixRules::kRallyModeGames);
-    return game <= keyed && rules.GetStartInRallyMode(game) != 0;
-}
-
 int CPlixPbpMediator::KeepGameStart(CKorvexPeriod& game, bool rally) {
-    CKorvexEvent* firstRally = nullptr;
-    for (CKorvexEvent* e = game.GetHeadEvent(); e && !firstRally; e = e->GetNextEvent()) {
-        // A switch before the first rally says the scoring already.
-        if (e->GetEventType() == eEventRallyScoring && e->GetHeadSegment()) return 1;
-        if (e->GetEventType() == eEventRally) firstRally = e;
-    }
-    if (!firstRally) return 1;
+    const SPlixGameStart start = PlixGameStartOf(game);
+    if (start.switched || !start.firstRally) return 1;
+    CKorvexEvent* firstRally = start.firstRally;
     return Write([&] {
         const TTmID team(firstRally->GetTeamid());
         GIPRec state;

@@ -89,8 +89,10 @@ public:
     // the game being played follows them from its next rally, which opens
     // with the switch of scoring the new rules call for (when they change
     // how that game starts). Returns the game being played, 0 when none has
-    // begun.
-    int FollowSavedRules();
+    // begun. startKept is false when the match could not be marked with the
+    // scoring that game began under (it is read-only, or the write failed):
+    // opened again, its rallies so far are read under the new rules.
+    int FollowSavedRules(bool& startKept);
 
     // ---- Editing the play-by-play (the object is usually the one selected
     // in the play-by-play list). Each is one action.
@@ -215,13 +217,10 @@ private:
     // Before the next rally after the rules were saved: the switch of
     // scoring that makes the game follow them. 1 when done or not needed.
     int SwitchToSavedRules(TTmID team);
-    // Whether game `game` starts in rally scoring under the open season's
-    // rules as a match opened afresh reads them.
-    static bool StartsInRallyOnceOpened(int game);
     // A switch to the scoring given placed before the game's first rally,
     // unless one is there already or no rally has been played. 1 when done
     // or not needed.
-    int KeepGameStart(CKorvexPeriod& game, bool rally);
+    [[nodiscard]] int KeepGameStart(CKorvexPeriod& game, bool rally);
     // The server of the team that gains the serve when the events do not
     // tell: the player in the serving position of its lineup.
     static TPlrID ServerOfLineup(const CPlixPlrIDArray& lineup);

@@ -126,6 +126,12 @@ int GPlixRulesClient::IsRallyModeGame(int game) {
     return s.rallyModeCache[game < 1 ? 0 : game - 1];
 }
 
+bool GPlixRulesClient::StartsInRallyOnceOpened(int game) {
+    const CPlixRules& rules = GetRules();
+    const int keyed = std::min(rules.GetNumberOfPeriodsRule(), CPlixRules::kRallyModeGames);
+    return game >= 1 && game <= keyed && rules.GetStartInRallyMode(game) != 0;
+}
+
 void GPlixRulesClient::RebuildRallyModeCache() {
     SRulesClientState& s = State();
     const std::vector<int> before = s.rallyModeCache;

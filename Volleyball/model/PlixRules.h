@@ -56,6 +56,10 @@ public:
     // Whether game `game` of the open match starts in rally scoring. A game
     // below 1 answers for game 1; a game beyond the cached ones gives 0.
     static int IsRallyModeGame(int game);
+    // Whether game `game` starts in rally scoring as a match opened afresh
+    // reads the rules, whatever the open match cached: games past the
+    // rules' keyed ones do not.
+    static bool StartsInRallyOnceOpened(int game);
     // Rebuilds the cache for the open match and season.
     static void RebuildRallyModeCache();
     // Reads the open season's rules file again after it was saved. The

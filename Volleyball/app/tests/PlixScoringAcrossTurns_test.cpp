@@ -5,10 +5,14 @@
 // again and Rebuild Stats. The truth is a tally kept here from the rules
 // of the game alone.
 
+#include <sys/stat.h>
+
 #include <QTest>
 #include <string>
 #include <vector>
 
+#include "Korvex/core/records/KorvexMatchLock.h"
+#include "Platform/testkit/FileText.h"
 #include "Volleyball/app/tests/ScorerAtWindow.h"
 
 namespace scoring_across_turns {
@@ -148,6 +152,30 @@ TEST_F(ScoringAcrossTurns, AGameSwitchedByTheRulesMidGameKeepsItsFirstRalliesSco
     t.RallyWonBy(CGameTally::kHome);
     ExpectAsTallied(t, "a rally after opening again");
     ExpectRebuildKeepsTheFigures("opened again");
+}
+
+// The same save while the match is open read-only (something that is not
+// a lock stands at its lock file's path): the match cannot be marked with
+// the scoring game 1 began under, and the message says so, not that the
+// match follows the rules from its next rally. Its file is as it was.
+TEST_F(ScoringAcrossTurns, RulesSavedMidGameOnAMatchOpenReadOnlySayTheGameStartWasNotKept) {
+    TypeLineups();
+    ChooseServingTeam(true);
+    ServeReceived(v[1]);
+    Kill(v[2]);
+    Menu(ID_FILE_CLOSE_MATCH);
+    const std::string file = GKorvexNameGenerator::GetPbpFilePath(kSeason, ids.compId);
+    const std::string before = ReadFileText(file);
+    ASSERT_EQ(mkdir(CKorvexMatchLock::LockPathFor(file).c_str(), 0777), 0);
+    OpenMatchFromMenu();
+    ASSERT_TRUE(GKorvexActiveCompClient::IsCompReadOnly());
+    ui.messages.clear();
+    SaveRallyScoringGames({true});
+    ASSERT_FALSE(ui.messages.empty());
+    const std::string said = ui.messages.back().text;
+    EXPECT_NE(said.find("could not be changed: game 1"), std::string::npos) << said;
+    EXPECT_EQ(said.find("follows them from its next rally"), std::string::npos) << said;
+    EXPECT_EQ(ReadFileText(file), before);
 }
 
 }  // namespace scoring_across_turns
