@@ -12,6 +12,7 @@
 #include <string>
 
 #include "Volleyball/app/PlixViewBox.h"
+#include "Volleyball/app/tests/GridTyping.h"
 #include "Volleyball/stats/PlixCompRec.h"
 
 class BoxScoreAtWindow : public AppFixture {
@@ -38,12 +39,7 @@ protected:
     // The scorer moves to a cell and types into it: the first key opens the
     // in-place editor, the rest go to it. The editor, left open.
     static QLineEdit* TypeInto(CPlixViewBoxListCtrl& grid, int row, const char* field, const std::string& text) {
-        grid.SetSelectedRow(row, grid.GetColFromStat(field));
-        grid.setFocus(Qt::OtherFocusReason);
-        QTest::keyClick(&grid, text.at(0));
-        auto* editor = qobject_cast<QLineEdit*>(grid.indexWidget(grid.currentIndex()));
-        if (editor) QTest::keyClicks(editor, QString::fromStdString(text.substr(1)));
-        return editor;
+        return TypeIntoGridCell(grid, row, grid.GetColFromStat(field), text);
     }
     // Typed and ended with Enter, as the scorer ends a cell.
     static void Enter(CPlixViewBoxListCtrl& grid, int row, const char* field, const std::string& text) {

@@ -33,6 +33,7 @@
 #include "Platform/Format.h"
 #include "Platform/testkit/Slowness.h"
 #include "Volleyball/app/PlixDlgPrintOuts.h"
+#include "Volleyball/app/tests/GridTyping.h"
 #include "Volleyball/reports/testkit/PlixReportIds.h"
 
 namespace figure_places {
@@ -485,12 +486,8 @@ inline void ExpectPlacesAgree(const std::vector<SPlace>& places, const std::func
 // key opens the editor, Return commits (from the event loop: waited for).
 template <class Grid>
 void TypeAt(Grid& grid, int row, int column, const std::string& text) {
-    grid.SetSelectedRow(row, column);
-    grid.setFocus(Qt::OtherFocusReason);
-    QTest::keyClick(&grid, text.at(0));
-    auto* editor = qobject_cast<QLineEdit*>(grid.indexWidget(grid.currentIndex()));
+    QLineEdit* editor = TypeIntoGridCell(grid, row, column, text);
     ASSERT_NE(editor, nullptr) << text;
-    QTest::keyClicks(editor, QString::fromStdString(text.substr(1)));
     QTest::keyClick(editor, Qt::Key_Return);
     QElapsedTimer t;
     t.start();

@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <QComboBox>
-#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -28,6 +27,7 @@
 #include "Volleyball/app/PlixDlgConfigurations.h"
 #include "Volleyball/app/PlixViewBox.h"
 #include "Volleyball/app/tests/AppFixture.h"
+#include "Volleyball/app/tests/GridTyping.h"
 #include "Volleyball/app/tests/ScorerAtWindow.h"
 #include "Volleyball/stats/PlixCompRec.h"
 
@@ -223,12 +223,8 @@ TEST_F(AcrossStarts, ARecentMatchOfAnotherSeasonTakenMidFigureLeavesTheFigureInI
     ASSERT_NE(view, nullptr);
     CPlixViewBoxListCtrl& grid = view->HomeStats();
     const TPlrID player(SampleSeasonRoster(ids.homeTeam).at(2));
-    grid.SetSelectedRow(grid.FindPlayer(player), grid.GetColFromStat("K"));
-    grid.setFocus(Qt::OtherFocusReason);
-    QTest::keyClick(&grid, '1');
-    auto* editor = qobject_cast<QLineEdit*>(grid.indexWidget(grid.currentIndex()));
-    ASSERT_NE(editor, nullptr);
-    QTest::keyClicks(editor, "2");  // 12, the editor still open
+    // 12 typed, the editor left open.
+    ASSERT_NE(TypeIntoGridCell(grid, grid.FindPlayer(player), grid.GetColFromStat("K"), "12"), nullptr);
 
     auto* recent = frame.findChild<QMenu*>("recentMenu");
     ASSERT_NE(recent, nullptr);

@@ -199,6 +199,18 @@ protected:
         EXPECT_TRUE(pass.isVisible());
         return pass;
     }
+
+    // Two rallies played (the visitors win the serve on the receiver's
+    // pass, then home serves again), then his pass rated 3 in the box score
+    // by game. Returns the visitors' pass ratings, left on the screen.
+    CPlixViewBoxListCtrl& RateHisPassThreeAfterTwoRallies(TPlrID receiver) {
+        ChooseServingTeam(true);
+        CountServeKilled(receiver, v[3]);
+        CountServiceError();
+        CPlixViewBoxListCtrl& pass = VisitorPassGrid();
+        figure_places::TypeAt(pass, pass.FindPlayer(receiver), pass.GetColFromStat("P3"), "1");
+        return pass;
+    }
     // The second visitor's pass ratings in every pass-rating report.
     void ExpectPassRatings(const TFigures& want, const std::string& moment) {
         SCOPED_TRACE(moment);
@@ -281,14 +293,8 @@ TEST_F(PassServeAtWindow, EveryReportShowsTheServesAndReceptionsTyped) {
 // so his average was that of his good passes alone and the error cancelled
 // one of them in REC); deleted again, it is out of them again.
 TEST_F(PassServeAtWindow, AReceptionErrorAfterRatingsTypedIsAPassRatedZero) {
-    ChooseServingTeam(true);
     const TPlrID receiver = v[1];
-    CountServeKilled(receiver, v[3]);  // the visitors win the serve
-    CountServiceError();               // home serves again
-
-    // View > Box Score by Game: the visitors' pass ratings, his pass rated 3.
-    CPlixViewBoxListCtrl& pass = VisitorPassGrid();
-    figure_places::TypeAt(pass, pass.FindPlayer(receiver), pass.GetColFromStat("P3"), "1");
+    RateHisPassThreeAfterTwoRallies(receiver);
     ASSERT_EQ(Stat(1, receiver, "PATT"), 1);
     ASSERT_EQ(Stat(1, receiver, "PTOT"), 3);
 
@@ -332,14 +338,9 @@ TEST_F(PassServeAtWindow, AReceptionErrorAfterRatingsTypedIsAPassRatedZero) {
 // receptions do (the attempt stayed: two passes, one of them rated 0 with
 // no error beside it, and two receptions).
 TEST_F(PassServeAtWindow, RebuildStatsTakesAReceptionErrorTypedInTheGridOutOfTheRatedPasses) {
-    ChooseServingTeam(true);
     const TPlrID receiver = v[1];
-    CountServeKilled(receiver, v[3]);  // the visitors win the serve
-    CountServiceError();               // home serves again
-    CPlixViewBoxListCtrl& pass = VisitorPassGrid();
-    const int row = pass.FindPlayer(receiver);
-    figure_places::TypeAt(pass, row, pass.GetColFromStat("P3"), "1");
-    figure_places::TypeAt(pass, row, pass.GetColFromStat("RE"), "1");
+    CPlixViewBoxListCtrl& pass = RateHisPassThreeAfterTwoRallies(receiver);
+    figure_places::TypeAt(pass, pass.FindPlayer(receiver), pass.GetColFromStat("RE"), "1");
     ASSERT_EQ(Stat(1, receiver, "RE"), 1);
     ASSERT_EQ(Stat(1, receiver, "PATT"), 2);
 

@@ -5,7 +5,6 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QLineEdit>
 #include <QTest>
 #include <map>
 #include <string>
@@ -15,6 +14,7 @@
 #include "Korvex/gui/KorvexDlgSettings.h"
 #include "Volleyball/app/PlixViewBox.h"
 #include "Volleyball/app/tests/AppFixture.h"
+#include "Volleyball/app/tests/GridTyping.h"
 #include "Volleyball/stats/PlixCompRec.h"
 
 namespace season_chosen_mid_figure {
@@ -46,12 +46,8 @@ TEST_F(SeasonChosenMidFigure, TheFigureStaysInItsSeasonAndTheSeasonChosenIsUntou
     const auto before = Tables("Bahar 2027");
     CPlixViewBoxListCtrl& grid = view->HomeStats();
     const TPlrID player(SampleSeasonRoster(ids.homeTeam).at(2));
-    grid.SetSelectedRow(grid.FindPlayer(player), grid.GetColFromStat("K"));
-    grid.setFocus(Qt::OtherFocusReason);
-    QTest::keyClick(&grid, '1');
-    auto* editor = qobject_cast<QLineEdit*>(grid.indexWidget(grid.currentIndex()));
-    ASSERT_NE(editor, nullptr);
-    QTest::keyClicks(editor, "2");  // 12, the editor still open
+    // 12 typed, the editor left open.
+    ASSERT_NE(TypeIntoGridCell(grid, grid.FindPlayer(player), grid.GetColFromStat("K"), "12"), nullptr);
 
     bool shown = false;
     WhenShown<CKorvexDlgSeason>([&](CKorvexDlgSeason* dlg) {
