@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "Korvex/core/db/KorvexSeasonDB.h"
+#include "Korvex/core/db/KorvexSeasonSwitch.h"
 #include "Korvex/core/pbp/KorvexCompetition.h"
 #include "Korvex/core/pbp/KorvexPbpDoc.h"
 #include "Korvex/core/records/KorvexActiveComp.h"
@@ -39,13 +40,21 @@ int CKorvexMainFrame::OpenSeason(const std::string& season) { return OpenSeason(
 int CKorvexMainFrame::OpenSeason(const std::string& season, bool showStart) {
     bool exists = false;
     for (const std::string& s : GKorvexNameGenerator::GetSeasonNames()) exists = exists || s == season;
-    if (!exists) {
+    // A season whose file went while its folder stays (a name just picked
+    // from a list) is told by the opening below: by its file, as missing.
+    std::error_code ec;
+    const std::string folder = GKorvexNameGenerator::GetSeasonPath(season);
+    if (!exists && (folder.empty() || !fs::is_directory(folder, ec) || fs::is_empty(folder, ec))) {
         ShowError("The season \"" + season + "\" does not exist.");
         return 0;
     }
-    if (GKorvexActiveCompClient::IsCompOpen()) CloseOpenMatch();
-    if (!GKorvexSeasonDBClient::OpenSeason(season)) {
-        ShowStartScreen();
+    // The season open now, with its match, stays as it is until the other
+    // one has opened: a season that cannot be opened (damaged, missing,
+    // unreadable, held by another program) takes nothing away from the user.
+    if (!KorvexSwitchSeason(season, [this] {
+            if (GKorvexActiveCompClient::IsCompOpen()) CloseOpenMatch();
+        })) {
+        if (!GKorvexActiveCompClient::IsCompOpen()) ShowStartScreen();
         return 0;
     }
     OnSeasonOpened(showStart);
