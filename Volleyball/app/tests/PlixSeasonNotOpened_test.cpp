@@ -202,28 +202,49 @@ TEST_F(SeasonNotOpened, AFileAnotherProgramHoldsIsToldAsSuchAndTheMatchGoesOn) {
 }
 
 // File > Open Match, Match File..., a match file of the other season
-// picked: its season cannot open, so the match being entered stays.
-TEST_F(SeasonNotOpened, AMatchFileOfASeasonThatCannotOpenLeavesTheMatchBeingEntered) {
+// picked: when its season cannot open, or does not hold the file's match,
+// the match being entered stays.
+TEST_F(SeasonNotOpened, AMatchFileOfAnotherSeasonThatCannotOpenLeavesTheMatchBeingEntered) {
     FirstRally();
-    const fs::path file =
-        fs::path(GKorvexNameGenerator::GetSeasonPath(kOther)) / "pbp" / (std::to_string(ids.compId) + ".plx");
-    fs::create_directories(file.parent_path());
-    fs::copy_file(GKorvexNameGenerator::GetPbpFilePath(kSeason, ids.compId), file);
-    Write(other, "Autumn schedule\n");
-    window_dialogs::CDialogAnswers files;
-    files.file = file.string();
-    bool shown = false;
-    WhenShown<CKorvexDlgOpenMatch>([&](CKorvexDlgOpenMatch* dlg) {
-        shown = true;
-        QTest::mouseClick(dlg->findChild<QPushButton*>("matchFile"), Qt::LeftButton);
-    });
-    Menu(ID_FILE_OPEN_MATCH);
-    ASSERT_TRUE(shown);
-    EXPECT_NE(Told().find("The season file " + other + " cannot be opened: it is not an SQLite database."),
-              std::string::npos)
-        << Told();
-    EXPECT_EQ(FileBytes(other), "Autumn schedule\n");
-    ExpectMatchGoesOn();
+    const fs::path pbp = fs::path(GKorvexNameGenerator::GetSeasonPath(kOther)) / "pbp";
+    fs::create_directories(pbp);
+    const auto openMatchFile = [this](const fs::path& file) {
+        window_dialogs::CDialogAnswers files;
+        files.file = file.string();
+        bool shown = false;
+        WhenShown<CKorvexDlgOpenMatch>([&](CKorvexDlgOpenMatch* dlg) {
+            shown = true;
+            QTest::mouseClick(dlg->findChild<QPushButton*>("matchFile"), Qt::LeftButton);
+        });
+        Menu(ID_FILE_OPEN_MATCH);
+        ASSERT_TRUE(shown);
+    };
+    // A match the other season never had (the sample made match 1 alone).
+    {
+        SCOPED_TRACE("a match the season does not hold");
+        CKorvexPbpDoc stray;
+        stray.NewDocument(7);
+        stray.SaveChange((pbp / "7.plx").string(), 1);
+        const std::string bytes = FileBytes(other);
+        openMatchFile(pbp / "7.plx");
+        EXPECT_NE(Told().find("The match could not be found in the season \"Autumn\"."), std::string::npos) << Told();
+        EXPECT_EQ(FileBytes(other), bytes);
+        ExpectMatchGoesOn();
+    }
+    {
+        SCOPED_TRACE("a season file that cannot be opened");
+        const fs::path file = pbp / (std::to_string(ids.compId) + ".plx");
+        fs::copy_file(GKorvexNameGenerator::GetPbpFilePath(kSeason, ids.compId), file);
+        Write(other, "Autumn schedule\n");
+        ui.messages.clear();
+        openMatchFile(file);
+        EXPECT_NE(Told().find("The season file " + other + " cannot be opened: it is not an SQLite database."),
+                  std::string::npos)
+            << Told();
+        EXPECT_EQ(FileBytes(other), "Autumn schedule\n");
+        EXPECT_EQ(GKorvexSeasonDBClient::GetOpenSeasonName(), kSeason);
+        EXPECT_EQ(GKorvexActiveCompClient::GetOpenCompIDValue(), ids.compId);
+    }
 }
 
 }  // namespace season_not_opened
