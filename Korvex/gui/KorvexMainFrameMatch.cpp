@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "Korvex/core/db/KorvexDatabase.h"
 #include "Korvex/core/db/KorvexSeasonDB.h"
+#include "Korvex/core/db/KorvexSeasonSwitch.h"
 #include "Korvex/core/pbp/KorvexCompetition.h"
 #include "Korvex/core/pbp/KorvexPbpDoc.h"
 #include "Korvex/core/records/KorvexActiveComp.h"
@@ -39,13 +41,21 @@ int CKorvexMainFrame::OpenSeason(const std::string& season) { return OpenSeason(
 int CKorvexMainFrame::OpenSeason(const std::string& season, bool showStart) {
     bool exists = false;
     for (const std::string& s : GKorvexNameGenerator::GetSeasonNames()) exists = exists || s == season;
-    if (!exists) {
+    // A season whose file went while its folder stays (a name just picked
+    // from a list) is told by the opening below: by its file, as missing.
+    std::error_code ec;
+    const std::string folder = GKorvexNameGenerator::GetSeasonPath(season);
+    if (!exists && (folder.empty() || !fs::is_directory(folder, ec) || fs::is_empty(folder, ec))) {
         ShowError("The season \"" + season + "\" does not exist.");
         return 0;
     }
-    if (GKorvexActiveCompClient::IsCompOpen()) CloseOpenMatch();
-    if (!GKorvexSeasonDBClient::OpenSeason(season)) {
-        ShowStartScreen();
+    // The season open now, with its match, stays as it is until the other
+    // one has opened: a season that cannot be opened (damaged, missing,
+    // unreadable, held by another program) takes nothing away from the user.
+    if (!KorvexSwitchSeason(season, [this] {
+            if (GKorvexActiveCompClient::IsCompOpen()) CloseOpenMatch();
+        })) {
+        if (!GKorvexActiveCompClient::IsCompOpen()) ShowStartScreen();
         return 0;
     }
     OnSeasonOpened(showStart);
@@ -214,6 +224,21 @@ std::string SeasonHoldingMatchFolder(const fs::path& folder) {
     return std::string();
 }
 
+// Whether the season's file may hold the match: false only when it is read
+// and has no such match (a file that cannot be read is told by opening the
+// season).
+bool SeasonMayHoldMatch(const std::string& season, unsigned long compId) {
+    try {
+        CKorvexDatabase db;
+        db.Open(GKorvexNameGenerator::GetSeasonDBPath(season), false, true);
+        CKorvexStatement st(db, "SELECT 1 FROM COMPETITIONS WHERE COMPID = ?");
+        st.Bind(1, static_cast<int64_t>(compId));
+        return st.Step();
+    } catch (const std::exception&) {
+        return true;
+    }
+}
+
 }  // namespace
 
 int CKorvexMainFrame::OpenCompetitionFile(const std::string& path) {
@@ -272,6 +297,12 @@ int CKorvexMainFrame::OpenCompetitionFile(const std::string& path) {
     // screen (its statistics read), which the match's view would replace at
     // once, is shown only when the match does not open.
     const bool seasonOpened = season != GKorvexSeasonDBClient::GetOpenSeasonName();
+    // A match that season does not hold leaves the season open now, and its
+    // match, as they are.
+    if (seasonOpened && GKorvexSeasonDBClient::IsSeasonOpen() && !SeasonMayHoldMatch(season, compId)) {
+        ShowError("The match could not be found in the season \"" + season + "\".");
+        return 0;
+    }
     if (seasonOpened && !OpenSeason(season, false)) return 0;
     if (OpenCompetitionRead(compId, exists ? &probe : nullptr)) return 1;
     if (seasonOpened && !GKorvexActiveCompClient::IsCompOpen()) ShowStartScreen();

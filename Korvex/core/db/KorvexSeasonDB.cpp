@@ -11,6 +11,7 @@
 #include <set>
 
 #include "Korvex/core/db/KorvexSeasonBinding.h"
+#include "Korvex/core/db/KorvexSeasonSwitch.h"
 #include "Korvex/core/db/KorvexSeasonUpgradeCopy.h"
 #include "Korvex/core/db/KorvexSqlError.h"
 #include "Korvex/core/db/SeasonSchema.h"
@@ -68,25 +69,20 @@ bool SeasonWasThere(const std::string& path) {
     return std::filesystem::is_directory(folder, ec) && !std::filesystem::is_empty(folder, ec);
 }
 
-}  // namespace
-
-int GKorvexSeasonDBClient::OpenSeason(const std::string& season) { return Open(season, false); }
-
-int GKorvexSeasonDBClient::CreateSeason(const std::string& season) { return Open(season, true); }
-
-int GKorvexSeasonDBClient::Open(const std::string& season, bool asked) {
-    CloseSeason();
-    std::string path = GKorvexNameGenerator::GetSeasonDBPath(season);
+// The season's database opened and brought to this program's version, its
+// path in path; nullptr after telling the user why it cannot be.
+std::unique_ptr<CKorvexDatabase> OpenSeasonFile(const std::string& season, bool asked, std::string& path) {
+    path = GKorvexNameGenerator::GetSeasonDBPath(season);
     if (path.empty()) {
         GetUIService().MessageBox("\"" + season + "\" is not a valid season name.", "", MB_OK | MB_ICONERROR);
-        return 0;
+        return nullptr;
     }
     // A file that is there but no season is never taken for a new season.
     if (const std::string why = WhyNoSeasonFile(path); !why.empty()) {
         GetUIService().MessageBox("The season file " + path + " cannot be opened: " + why +
                                       ". It is not a season this program can open; it was left as it is.",
                                   "", MB_OK | MB_ICONERROR);
-        return 0;
+        return nullptr;
     }
     std::error_code ec;
     if (!asked && !std::filesystem::exists(path, ec) && SeasonWasThere(path)) {
@@ -95,7 +91,7 @@ int GKorvexSeasonDBClient::Open(const std::string& season, bool asked) {
                                       "empty, in its place. Put the file back and open the season again, or make "
                                       "a new season with New Season.",
                                   "", MB_OK | MB_ICONERROR);
-        return 0;
+        return nullptr;
     }
     try {
         auto db = std::make_unique<CKorvexDatabase>();
@@ -109,10 +105,6 @@ int GKorvexSeasonDBClient::Open(const std::string& season, bool asked) {
         CKorvexSeasonUpgradeCopy kept(*db);
         UpgradeSeasonSchema(*db, &removed);
         kept.Landed();
-        g_db = std::move(db);
-        g_season = season;
-        SeasonFilesOpened().insert(path);
-        GKorvexRulesClient::SetOpenSeason(season);
         if (!removed.empty()) {
             std::string names;
             for (const std::string& r : removed) names += (names.empty() ? "" : ", ") + r;
@@ -122,7 +114,7 @@ int GKorvexSeasonDBClient::Open(const std::string& season, bool asked) {
                                           names + ".",
                                       "", MB_OK | MB_ICONWARNING);
         }
-        return 1;
+        return db;
     } catch (const CKorvexSqlError& e) {
         if (e.Sql().empty())
             GetUIService().ShowExceptionMessage(e.what());  // names the file and what to do already
@@ -131,11 +123,44 @@ int GKorvexSeasonDBClient::Open(const std::string& season, bool asked) {
                 KorvexReadOnlyMessage("The season file " + path + " refused a write (" + e.what() + ")."));
         else
             GetUIService().ShowExceptionMessage("The season file " + path + " could not be opened: " + e.Describe());
-        return 0;
+        return nullptr;
     } catch (const std::exception& e) {
         GetUIService().ShowExceptionMessage("The season file " + path + " could not be opened: " + e.what());
-        return 0;
+        return nullptr;
     }
+}
+
+// Makes the database opened the open season's.
+void TakeSeason(const std::string& season, const std::string& path, std::unique_ptr<CKorvexDatabase> db) {
+    g_db = std::move(db);
+    g_season = season;
+    SeasonFilesOpened().insert(path);
+    GKorvexRulesClient::SetOpenSeason(season);
+}
+
+}  // namespace
+
+int GKorvexSeasonDBClient::OpenSeason(const std::string& season) { return Open(season, false); }
+
+int GKorvexSeasonDBClient::CreateSeason(const std::string& season) { return Open(season, true); }
+
+int GKorvexSeasonDBClient::Open(const std::string& season, bool asked) {
+    CloseSeason();
+    std::string path;
+    std::unique_ptr<CKorvexDatabase> db = OpenSeasonFile(season, asked, path);
+    if (!db) return 0;
+    TakeSeason(season, path, std::move(db));
+    return 1;
+}
+
+int KorvexSwitchSeason(const std::string& season, const std::function<void()>& beforeSwitch) {
+    std::string path;
+    std::unique_ptr<CKorvexDatabase> db = OpenSeasonFile(season, false, path);
+    if (!db) return 0;
+    if (beforeSwitch) beforeSwitch();
+    GKorvexSeasonDBClient::CloseSeason();
+    TakeSeason(season, path, std::move(db));
+    return 1;
 }
 
 void GKorvexSeasonDBClient::CloseSeason() {

@@ -178,11 +178,16 @@ void CKorvexPlaybyPlayMediator::SaveMatchFile() {
     if (onDisk == CKorvexPbpDoc::kUnreadable)
         throw std::runtime_error("The match could not be saved to \"" + path + "\": " + why +
                                  ". The change was not made.");
-    // No file is what a match never saved (change 0) has. A file with the
-    // expected number must also be, byte for byte, the one last read or
-    // written here: another writer may have kept the number.
+    // No file is what a match never saved (change 0) has. One saved before
+    // whose file is gone (deleted or moved away while the match was open)
+    // leaves nothing there to keep: the match is written whole again from
+    // the one held here, so that neither this play nor those before it are
+    // lost. A file with the expected number must also be, byte for byte,
+    // the one last read or written here: another writer may have kept the
+    // number.
     const int64_t expected = static_cast<int64_t>(before);
-    if (onDisk == CKorvexPbpDoc::kNoFile ? before != 0 : (onDisk != expected || !same))
+    const bool gone = onDisk == CKorvexPbpDoc::kNoFile && before != 0;
+    if (onDisk != CKorvexPbpDoc::kNoFile && (onDisk != expected || !same))
         throw std::runtime_error("The match file \"" + path +
                                  "\" was changed by another program since this one saved it. The change was not "
                                  "made and the file was left as it is. Close the match and open it again to see it "
@@ -195,6 +200,13 @@ void CKorvexPlaybyPlayMediator::SaveMatchFile() {
     m_fileSaved = true;
     m_fileBefore = before;
     KorvexAfterCommit([this] { m_fileSaved = false; });
+    if (gone)
+        KorvexAfterCommit([path] {
+            GetUIService().MessageBox("The match file \"" + path +
+                                          "\" was deleted or moved away while the match was open. It was written "
+                                          "again, with every play of the match.",
+                                      "", MB_OK | MB_ICONWARNING);
+        });
 }
 
 void CKorvexPlaybyPlayMediator::RestoreMatchFile() {

@@ -1,7 +1,8 @@
 // One match, one scorer: a second program that opens a match being entered
 // elsewhere gets it read-only and is told who holds it; once the holder is
 // killed it takes the match over, and file and season agree. A match file
-// written behind the program's back is never overwritten.
+// written behind the program's back is never overwritten; one deleted is
+// written again.
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -543,6 +544,38 @@ TEST_F(OneScorer, AMatchFileWrittenBehindTheProgramsBackIsNeverOverwritten) {
     EXPECT_EQ(MatchRows(), rows);
     EXPECT_EQ(FileBytes(MatchFile()), file);
     EXPECT_EQ(CountPlays(*view->GetDocument()->GetCompetition()), plays);
+}
+
+// The match file deleted while the match is open: nothing is left there to
+// keep, so the next point goes in and writes the match whole again, told
+// once; closed and opened again, the match has every play.
+TEST_F(OneScorer, AMatchFileDeletedWhileTheMatchIsOpenIsWrittenAgainWithEveryPlay) {
+    Start();
+    const std::vector<unsigned long> hp = SampleSeasonRoster(ids.homeTeam), vp = SampleSeasonRoster(ids.visitorTeam);
+    CPlixViewPbp* view = OpenMatchWithLineups(hp, vp);
+    ASSERT_NE(view, nullptr);
+    const int plays = CountPlays(*view->GetDocument()->GetCompetition());
+    ASSERT_TRUE(std::filesystem::remove(MatchFile()));
+    ui.messages.clear();
+    // Two points for the home team serving: F8.
+    for (int point = 0; point < 2; ++point) Key(*view, Qt::Key_F8);
+    EXPECT_TRUE(ui.exceptions.empty()) << ui.exceptions.front();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "The match file \"" + MatchFile() +
+                                       "\" was deleted or moved away while the match was open. It was written "
+                                       "again, with every play of the match.");
+    EXPECT_EQ(CountPlays(*view->GetDocument()->GetCompetition()), plays + 2);
+    EXPECT_EQ(Scalar("SELECT SCORE FROM PERIODS WHERE PERIODNUM = 1 AND COMPID = " + std::to_string(ids.compId) +
+                     " AND TMID = " + std::to_string(ids.homeTeam)),
+              2);
+    ExpectFileAndSeasonAgree(plays + 2);
+
+    ui.messages.clear();
+    Menu(ID_FILE_CLOSE_MATCH);
+    view = OpenMatch();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(ui.messages.empty()) << ui.messages.front().text;
+    EXPECT_EQ(CountPlays(*view->GetDocument()->GetCompetition()), plays + 2);
 }
 
 // The match file is replaced behind the program's back by a file of the
