@@ -4,10 +4,13 @@
 // and the play-by-play page on a loopback FTP server are read from disk and
 // held against the line score and the rules.
 
+#include <dlfcn.h>
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QTableWidget>
 #include <QTest>
+#include <atomic>
 
 #include "Common/Dll/ZorWebCast/testkit/HtmlPages.h"
 #include "Common/Lib/XmlDom.h"
@@ -15,6 +18,7 @@
 #include "Korvex/core/pbp/KorvexEvent.h"
 #include "Korvex/core/pbp/KorvexPeriod.h"
 #include "Korvex/core/pbp/KorvexSegment.h"
+#include "Korvex/core/webcast/clients/KorvexWebCastServerClient.h"
 #include "Korvex/gui/KorvexDlgTables.h"
 #include "Korvex/gui/KorvexPbpTreeCtrl.h"
 #include "Platform/testkit/FileText.h"
@@ -248,6 +252,87 @@ TEST_F(WebCastAfterEdits, ARallyDeletedFromTheListRescoresThePlaysAfterIt) {
     // The page lists the three rallies left, each with its play.
     StopAndUploadOnceMore();
     EXPECT_EQ(PageLines("Service ").size(), 3u) << ReadFileText(pbpPage.string());
+    EXPECT_TRUE(ui.messages.empty()) << Messages();
+}
+
+// Outputs of the engine that waited for a hand-over, counted by its hook.
+std::atomic<int> g_outputsWaited{0};
+void CountOutputWaited() { ++g_outputsWaited; }
+
+// The engine's hook for an output that waits for a hand-over, set for as
+// long as this lives (the engine library loaded by the webcast).
+class CHandOverWaitHook {
+public:
+    CHandOverWaitHook() {
+        m_library = dlopen(CKorvexWebCastServerClient::kEngineLibrary, RTLD_NOW | RTLD_NOLOAD);
+        if (m_library) m_set = reinterpret_cast<Set>(dlsym(m_library, "ZorWebCastSetHandOverWaitHook"));
+        g_outputsWaited = 0;
+        if (m_set) m_set(&CountOutputWaited);
+    }
+    ~CHandOverWaitHook() {
+        if (m_set) m_set(nullptr);
+        if (m_library) dlclose(m_library);
+    }
+    CHandOverWaitHook(const CHandOverWaitHook&) = delete;
+    CHandOverWaitHook& operator=(const CHandOverWaitHook&) = delete;
+    bool IsSet() const { return m_set != nullptr; }
+
+private:
+    using Set = void (*)(void (*)());
+    void* m_library = nullptr;
+    Set m_set = nullptr;
+};
+
+// A rally deleted from the list while the game file is due: the plays
+// after it hand their nodes again with the score they now carry, and an
+// output that comes meanwhile writes the match as it was or as it is, never
+// half rescored. The first node handed again holds the deletion until the
+// engine's next pass has either written the file or waited.
+TEST_F(WebCastAfterEdits, AGameFileDueWhileARallyIsDeletedIsNeverHalfRescored) {
+    StartCast();
+    EnterStarters();
+    ChooseServingTeam(true);
+    Ace(v[2]);
+    Ace(v[2]);
+    ServiceError();
+    Ace(h[1]);
+    ASSERT_EQ(LineScore(1), "1-2");
+    const std::vector<std::string> before{"0-1", "0-2", "0-2", "1-2"}, after{"0-1", "0-1", "1-1"};
+    ExpectGameFile([&](const std::vector<SNode>& nodes) { return Scores(nodes) == before; }, "four rallies");
+
+    CHandOverWaitHook waited;
+    ASSERT_TRUE(waited.IsSet());
+    // The scores the game file held when the pass came in the middle of the
+    // deletion ("waited" when the pass waited for it instead).
+    std::string meanwhile;
+    bool armed = true;
+    CKorvexWebCastEngineClient::SetNodeHandedHook([&] {
+        if (!armed) return;
+        armed = false;
+        // Not the window's loop: the deletion is under way on its thread.
+        QElapsedTimer clock;
+        clock.start();
+        std::vector<std::string> scores = before;
+        while (g_outputsWaited == 0 && clock.elapsed() < TestBoundMs(30000)) {
+            scores = Scores(NodesIn(gameFile));
+            if (!scores.empty() && scores != before) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        std::string shown;
+        for (const std::string& score : scores) shown += score + " ";
+        meanwhile = g_outputsWaited > 0 ? "waited" : shown;
+    });
+    ClickInList(Rally(1, 1)->GetHeadSegment());
+    ui.answers.push_back(IDOK);  // its whole rally goes with the ace
+    Menu(ID_EDIT_DELETE_PLAY);
+    CKorvexWebCastEngineClient::SetNodeHandedHook({});
+    EXPECT_TRUE(ui.answers.empty()) << "the rally's removal was not asked";
+    ui.answers.clear();
+    ui.messages.clear();
+    ASSERT_EQ(LineScore(1), "1-1");
+    EXPECT_FALSE(armed) << "no node was handed again";
+    EXPECT_EQ(meanwhile, "waited");
+    ExpectGameFile([&](const std::vector<SNode>& nodes) { return Scores(nodes) == after; }, "the first rally deleted");
     EXPECT_TRUE(ui.messages.empty()) << Messages();
 }
 
