@@ -137,6 +137,9 @@ public:
     HRESULT FinalUpload(long* pVal) override;
     HRESULT BeginHandOver() override;
     HRESULT EndHandOver() override;
+    // Tests: a function called on the cast's thread each time an output
+    // finds a hand-over under way and waits for it (nullptr: none).
+    static void SetHandOverWaitHook(void (*hook)());
 
     // The saved settings (KorvexWebCastPersist.cpp): the mapped properties
     // (WebCastPropertyMap), the options and, in a stream or storage, the

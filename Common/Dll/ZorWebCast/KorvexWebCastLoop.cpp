@@ -1,11 +1,21 @@
 // The cast's life: Start, Stop, the cast loop, FinalUpload, and the
 // engine's stylesheet transforms.
+#include <atomic>
 #include <chrono>
 
 #include "Common/Dll/ZorWebCast/EngineFormat.h"
 #include "Common/Dll/ZorWebCast/KorvexWebCast.h"
 
 using namespace ZorWebCast;
+
+namespace {
+
+// Tests: called when an output waits for a hand-over.
+std::atomic<void (*)()> g_handOverWaitHook{nullptr};
+
+}  // namespace
+
+void CKorvexWebCast::SetHandOverWaitHook(void (*hook)()) { g_handOverWaitHook = hook; }
 
 HRESULT CKorvexWebCast::Start() {
     std::lock_guard<std::mutex> life(m_lifeMutex);
@@ -151,6 +161,8 @@ bool CKorvexWebCast::ProduceOutput(EWebCastOutput what, bool final, CComPtr<IXML
     // Stop meanwhile leaves the output without one.
     if (!copy) {
         std::unique_lock<std::mutex> handOver(m_handOverMutex);
+        if (m_handOvers > 0 && !m_stopFlag)
+            if (void (*hook)() = g_handOverWaitHook.load()) hook();
         m_handOverDone.wait(handOver, [this] { return m_handOvers == 0 || m_stopFlag; });
         if (!m_stopFlag) copy = CopyWebCastDocument();
         handOver.unlock();

@@ -1,8 +1,9 @@
-// The library's classes, their registration and its four exports. The
-// engine is the one class it serves; its four settings pages (which the
-// host finds through the engine's ISpecifyPropertyPages) are served and
-// registered by the pages' own library, ZorWebCastPages, so that the engine
-// stays free of the user interface.
+// The library's classes, their registration and its exports (four, and one
+// for the tests of a program that loads it). The engine is the one class it
+// serves; its four settings pages (which the host finds through the
+// engine's ISpecifyPropertyPages) are served and registered by the pages'
+// own library, ZorWebCastPages, so that the engine stays free of the user
+// interface.
 #include "Common/Dll/ZorWebCast/KorvexWebCast.h"
 
 #define ZOR_EXPORT extern "C" __attribute__((visibility("default")))
@@ -11,6 +12,8 @@ ZOR_EXPORT HRESULT DllCanUnloadNow();
 ZOR_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv);
 ZOR_EXPORT HRESULT DllRegisterServer();
 ZOR_EXPORT HRESULT DllUnregisterServer();
+// Tests: the engine's hook for an output that waits for a hand-over.
+ZOR_EXPORT void ZorWebCastSetHandOverWaitHook(void (*hook)());
 
 namespace {
 
@@ -88,5 +91,7 @@ ZOR_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv) {
 ZOR_EXPORT HRESULT DllRegisterServer() { return ZorWebCastModule().RegisterServer(); }
 
 ZOR_EXPORT HRESULT DllUnregisterServer() { return ZorWebCastModule().UnregisterServer(); }
+
+ZOR_EXPORT void ZorWebCastSetHandOverWaitHook(void (*hook)()) { ZorWebCast::CKorvexWebCast::SetHandOverWaitHook(hook); }
 
 #undef ZOR_EXPORT

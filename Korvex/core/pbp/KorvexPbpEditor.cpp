@@ -47,6 +47,8 @@ void OnRollback(std::function<void()> undo) {
 void PublishToWebCast(const IKorvexEditableObject* obj) {
     CKorvexWebCast* client = GKorvexWebCast::GetWebCast();
     if (!client) return;
+    // A play's nodes go out and in again: no output sends the match between.
+    CKorvexWebCastHandOver handOver(*client);
     obj->GetWebCastStringXml(client);
     client->ObjectPublished(*obj);
     if (obj->IsKindOf(RUNTIME_CLASS(CKorvexEvent)))
@@ -66,6 +68,9 @@ void WithdrawNodes(CKorvexWebCast* client, const IZorLibEditableObject* obj) {
 void WithdrawFromWebCast(const IKorvexEditableObject* obj) {
     CKorvexWebCast* client = GKorvexWebCast::GetWebCast();
     if (!client) return;
+    // The plays after a removed rally hand their nodes again with the
+    // score they now carry: no output sends the match between.
+    CKorvexWebCastHandOver handOver(*client);
     WithdrawNodes(client, obj);
     client->ObjectWithdrawn(*obj);
 }

@@ -76,6 +76,26 @@ public:
     // follow them; by default nothing happens.
     virtual void ObjectPublished(const IKorvexEditableObject& obj) { (void)obj; }
     virtual void ObjectWithdrawn(const IKorvexEditableObject& obj) { (void)obj; }
+
+    // Brackets a change that takes nodes out and hands them again in many
+    // calls: a client whose engine sends keeps it from sending the match
+    // half changed meanwhile. Each begin is ended once
+    // (CKorvexWebCastHandOver does it); by default nothing happens.
+    virtual void BeginHandOver() {}
+    virtual void EndHandOver() {}
+};
+
+// A hand-over to a client for as long as it lives: ended however the
+// change ends, a failure thrown out of it included.
+class CKorvexWebCastHandOver {
+public:
+    explicit CKorvexWebCastHandOver(CKorvexWebCast& client) : m_client(client) { m_client.BeginHandOver(); }
+    ~CKorvexWebCastHandOver() { m_client.EndHandOver(); }
+    CKorvexWebCastHandOver(const CKorvexWebCastHandOver&) = delete;
+    CKorvexWebCastHandOver& operator=(const CKorvexWebCastHandOver&) = delete;
+
+private:
+    CKorvexWebCast& m_client;
 };
 
 class GKorvexWebCast {

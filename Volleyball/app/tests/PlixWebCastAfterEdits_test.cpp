@@ -4,10 +4,13 @@
 // and the play-by-play page on a loopback FTP server are read from disk and
 // held against the line score and the rules.
 
+#include <dlfcn.h>
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QTableWidget>
 #include <QTest>
+#include <atomic>
 
 #include "Common/Dll/ZorWebCast/testkit/HtmlPages.h"
 #include "Common/Lib/XmlDom.h"
@@ -15,6 +18,7 @@
 #include "Korvex/core/pbp/KorvexEvent.h"
 #include "Korvex/core/pbp/KorvexPeriod.h"
 #include "Korvex/core/pbp/KorvexSegment.h"
+#include "Korvex/core/webcast/clients/KorvexWebCastServerClient.h"
 #include "Korvex/gui/KorvexDlgTables.h"
 #include "Korvex/gui/KorvexPbpTreeCtrl.h"
 #include "Platform/testkit/FileText.h"
@@ -74,6 +78,34 @@ std::string ValueIn(const fs::path& file, const std::string& path) {
     return value;
 }
 std::string ServingIn(const fs::path& file) { return ValueIn(file, "/vbgame/status/@serving"); }
+
+// Outputs of the engine that waited for a hand-over, counted by its hook.
+std::atomic<int> g_outputsWaited{0};
+void CountOutputWaited() { ++g_outputsWaited; }
+
+// The engine's hook for an output that waits for a hand-over, set for as
+// long as this lives (the engine library loaded by the webcast).
+class CHandOverWaitHook {
+public:
+    CHandOverWaitHook() {
+        m_library = dlopen(CKorvexWebCastServerClient::kEngineLibrary, RTLD_NOW | RTLD_NOLOAD);
+        if (m_library) m_set = reinterpret_cast<Set>(dlsym(m_library, "ZorWebCastSetHandOverWaitHook"));
+        g_outputsWaited = 0;
+        if (m_set) m_set(&CountOutputWaited);
+    }
+    ~CHandOverWaitHook() {
+        if (m_set) m_set(nullptr);
+        if (m_library) dlclose(m_library);
+    }
+    CHandOverWaitHook(const CHandOverWaitHook&) = delete;
+    CHandOverWaitHook& operator=(const CHandOverWaitHook&) = delete;
+    bool IsSet() const { return m_set != nullptr; }
+
+private:
+    using Set = void (*)(void (*)());
+    void* m_library = nullptr;
+    Set m_set = nullptr;
+};
 
 class WebCastAfterEdits : public WebCastWindow {
 protected:
@@ -136,6 +168,36 @@ protected:
         EXPECT_TRUE(WaitFor([&] { return expected(NodesIn(gameFile)); }, std::chrono::seconds(30)))
             << what << "; the game file holds\n"
             << Shown(NodesIn(gameFile)) << ReadFileText(host->LogPath());
+    }
+    // What the game file held when the engine's next pass came in the
+    // middle of an edit: the first node handed again during `edit` holds
+    // the edit until that pass has either written the file (its nodes) or
+    // waited for the edit to end ("waited").
+    std::string WrittenMeanwhile(const std::function<void()>& edit) {
+        CHandOverWaitHook waited;
+        if (!waited.IsSet()) return "(the engine has no hook)";
+        const std::string before = Shown(NodesIn(gameFile));
+        std::string meanwhile = "(no node was handed again)";
+        bool armed = true;
+        CKorvexWebCastEngineClient::SetNodeHandedHook([&] {
+            if (!armed) return;
+            armed = false;
+            // Not the window's loop: the edit is under way on its thread.
+            QElapsedTimer clock;
+            clock.start();
+            std::string now = before;
+            while (g_outputsWaited == 0 && clock.elapsed() < TestBoundMs(30000)) {
+                const std::vector<SNode> nodes = NodesIn(gameFile);
+                if (!nodes.empty() && (now = Shown(nodes)) != before) break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            meanwhile = g_outputsWaited > 0 ? "waited" : now;
+        });
+        struct SUnhook {
+            ~SUnhook() { CKorvexWebCastEngineClient::SetNodeHandedHook({}); }
+        } unhook;
+        edit();
+        return meanwhile;
     }
     // The lines of the play-by-play page that start with `start`, in order.
     std::vector<std::string> PageLines(const std::string& start) {
@@ -251,6 +313,33 @@ TEST_F(WebCastAfterEdits, ARallyDeletedFromTheListRescoresThePlaysAfterIt) {
     EXPECT_TRUE(ui.messages.empty()) << Messages();
 }
 
+// A rally deleted from the list while the game file is due: the plays
+// after it hand their nodes again with the score they now carry, and an
+// output that comes meanwhile writes the match as it was or as it is, never
+// half rescored.
+TEST_F(WebCastAfterEdits, AGameFileDueWhileARallyIsDeletedIsNeverHalfRescored) {
+    StartCast();
+    EnterStarters();
+    ChooseServingTeam(true);
+    Ace(v[2]);
+    Ace(v[2]);
+    ServiceError();
+    Ace(h[1]);
+    ASSERT_EQ(LineScore(1), "1-2");
+    const std::vector<std::string> before{"0-1", "0-2", "0-2", "1-2"}, after{"0-1", "0-1", "1-1"};
+    ExpectGameFile([&](const std::vector<SNode>& nodes) { return Scores(nodes) == before; }, "four rallies");
+
+    ClickInList(Rally(1, 1)->GetHeadSegment());
+    ui.answers.push_back(IDOK);  // its whole rally goes with the ace
+    EXPECT_EQ(WrittenMeanwhile([&] { Menu(ID_EDIT_DELETE_PLAY); }), "waited");
+    EXPECT_TRUE(ui.answers.empty()) << "the rally's removal was not asked";
+    ui.answers.clear();
+    ui.messages.clear();
+    ASSERT_EQ(LineScore(1), "1-1");
+    ExpectGameFile([&](const std::vector<SNode>& nodes) { return Scores(nodes) == after; }, "the first rally deleted");
+    EXPECT_TRUE(ui.messages.empty()) << Messages();
+}
+
 // Game 1 deleted from the list while game 2 is scored: what was game 2 is
 // game 1 in the game XML and on the play-by-play page, as in the line
 // score.
@@ -336,6 +425,25 @@ TEST_F(WebCastAfterEdits, AnAbbreviationChangedMidMatchIsTheOneEveryPlayNames) {
         "the abbreviation changed");
     // Sending the plays again went through without a failure in the log.
     EXPECT_EQ(LogOfThisTest(), "");
+    EXPECT_TRUE(ui.messages.empty()) << Messages();
+}
+
+// The home team's abbreviation changed in Teams... while the game file is
+// due: the plays are sent again, all of them, before a pass writes it.
+TEST_F(WebCastAfterEdits, AGameFileDueWhileAnAbbreviationIsChangedHoldsEveryPlay) {
+    StartCast();
+    EnterStarters();
+    ChooseServingTeam(true);
+    Ace(v[2]);
+    Ace(v[2]);
+    ExpectGameFile([&](const std::vector<SNode>& nodes) { return Scores(nodes).size() == 2; }, "two aces");
+
+    EXPECT_EQ(WrittenMeanwhile([&] { RenameAbbreviation(ids.homeTeam, "QRV"); }), "waited");
+    ExpectGameFile(
+        [&](const std::vector<SNode>& nodes) {
+            return Scores(nodes) == std::vector<std::string>{"0-1", "0-2"} && nodes.back().point == "QRV";
+        },
+        "the abbreviation changed");
     EXPECT_TRUE(ui.messages.empty()) << Messages();
 }
 

@@ -44,6 +44,11 @@ const IKorvexEditableObject* AsObject(const IZorLibEditableObject* obj) {
     return static_cast<const IKorvexEditableObject*>(obj);
 }
 
+std::function<void()>& NodeHandedHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
 }  // namespace
 
 CKorvexWebCastEngineClient::~CKorvexWebCastEngineClient() {
@@ -76,6 +81,8 @@ void CKorvexWebCastEngineClient::Forget() {
     m_gameNumbers.clear();
     m_cstvRoot = 0;
 }
+
+void CKorvexWebCastEngineClient::SetNodeHandedHook(std::function<void()> hook) { NodeHandedHook() = std::move(hook); }
 
 // ---- Life ----
 
@@ -121,6 +128,8 @@ void CKorvexWebCastEngineClient::Close() {
     std::string why;
     const bool saved = EngineRelease(why);
     m_open = false;
+    // A hand-over still under way has no engine left to end it in.
+    m_engineHandOver = false;
     m_nodes.Release();
     Forget();
     if (!saved) Tell("The webcast settings could not be saved.\n" + why);
@@ -135,26 +144,26 @@ int CKorvexWebCastEngineClient::Start(const std::function<void()>& tell) {
         return 0;
     }
     HandOpenMatch();
-    // The engine's first pass follows its start at once, while the match is
-    // handed to it after: the pass waits for the whole of it.
-    EngineBeginHandOver();
     std::string why;
-    if (!EngineStart(why)) {
-        EngineEndHandOver();
-        Close();
-        Tell("The webcast could not be started, and nothing will be sent." + (why.empty() ? "" : "\n" + why));
-        return 0;
+    {
+        // The engine's first pass follows its start at once, while the match
+        // is handed to it after: the pass waits for the whole of it.
+        CKorvexWebCastHandOver handOver(*this);
+        if (EngineStart(why)) {
+            m_running = true;
+            // The engine began with empty trees.
+            Forget();
+            PublishMatch();
+            TellCurrentGame(true);
+            TellServingTeam();
+            if (m_rules) m_rules->SetWebCastOptions();
+            if (tell) tell();
+            return 1;
+        }
     }
-    m_running = true;
-    // The engine began with empty trees.
-    Forget();
-    PublishMatch();
-    TellCurrentGame(true);
-    TellServingTeam();
-    if (m_rules) m_rules->SetWebCastOptions();
-    if (tell) tell();
-    EngineEndHandOver();
-    return 1;
+    Close();
+    Tell("The webcast could not be started, and nothing will be sent." + (why.empty() ? "" : "\n" + why));
+    return 0;
 }
 
 int CKorvexWebCastEngineClient::Stop() {
@@ -275,6 +284,7 @@ int CKorvexWebCastEngineClient::PbpAddXml(const std::string& root, uint32_t pare
     }
     if (!EnginePbpAddXml(root, parentId, sibling, *node)) return 0;
     if (const uint32_t id = NodeId(*node)) m_cstv[id] = parentId;
+    if (NodeHandedHook()) NodeHandedHook()();
     return 1;
 }
 
@@ -464,13 +474,26 @@ void CKorvexWebCastEngineClient::PublishAgain() {
     // from both, so one removal empties them.
     const uint32_t top = match->GetWebCastID();
     // No output goes out between the removal and the last node handed again.
-    EngineBeginHandOver();
+    CKorvexWebCastHandOver handOver(*this);
     if (m_mirrored.count(top))
         EngineDelete(top);
     else if (m_cstvRoot)
         EngineDeleteCstvPbpNodes(m_cstvRoot, kPbpRoot);
     Forget();
     PublishMatch();
+}
+
+void CKorvexWebCastEngineClient::BeginHandOver() {
+    // The engine brackets the outermost hand-over only.
+    if (m_handOvers++ == 0 && m_open) {
+        EngineBeginHandOver();
+        m_engineHandOver = true;
+    }
+}
+
+void CKorvexWebCastEngineClient::EndHandOver() {
+    if (m_handOvers == 0 || --m_handOvers > 0 || !m_engineHandOver) return;
+    m_engineHandOver = false;
     EngineEndHandOver();
 }
 

@@ -101,6 +101,12 @@ public:
     int DeleteCstvPbpNodes(uint32_t id, const std::string& root) override;
     void ObjectPublished(const IKorvexEditableObject& obj) override;
     void ObjectWithdrawn(const IKorvexEditableObject& obj) override;
+    void BeginHandOver() override;
+    void EndHandOver() override;
+
+    // Tests: called after each node of the plays' tree the engine took
+    // (user-interface thread); empty for none.
+    static void SetNodeHandedHook(std::function<void()> hook);
 
 protected:
     CKorvexWebCastEngineClient() = default;
@@ -119,7 +125,8 @@ protected:
     virtual bool EngineHasOutput() { return true; }
     // Brackets a hand-over of the match (its nodes and options, in many
     // calls): an engine that sends keeps its outputs from reading the
-    // match meanwhile. Each begin is ended once.
+    // match meanwhile. Each begin is ended once; the client begins only
+    // the outermost of nested hand-overs.
     virtual void EngineBeginHandOver() {}
     virtual void EngineEndHandOver() {}
     virtual bool EngineUploadStatus(std::string& lastUpload, std::string& lastErrorTime, std::string& lastError) {
@@ -205,6 +212,9 @@ private:
     // The number each "game" element was made with, by the game's id.
     std::map<uint32_t, int> m_gameNumbers;
     std::string m_toldGame;  // the "CurPeriod" the engine was given last
+    // Hand-overs under way, and whether the engine was told of them.
+    int m_handOvers = 0;
+    bool m_engineHandOver = false;
     // The season file and match the engine was handed last.
     std::optional<std::pair<std::string, unsigned long>> m_handedMatch;
     // Where the nodes handed to the engine are built.
