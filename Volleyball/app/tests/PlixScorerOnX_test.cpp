@@ -946,6 +946,13 @@ TEST_F(ScorerOnX, AViewSwitchedBackOrATabClickedLeavesTheNextRallysKeysToThePane
          }},
         {"the visitors' tab clicked", [&] { clickTab(1); }},
         {"the home tab clicked", [&] { clickTab(0); }},
+        // The message copied between rallies, to be posted elsewhere.
+        {"the tweet bar's Copy clicked",
+         [&] {
+             auto* copy = Frame().findChild<QPushButton*>("tweetCopy");
+             ASSERT_NE(copy, nullptr);
+             Click(copy, copy->rect().center());
+         }},
     };
     for (const auto& [how, step] : ways) {
         SCOPED_TRACE(how);
