@@ -20,6 +20,9 @@ CKorvexDlgBarTwitter::CKorvexDlgBarTwitter(QWidget* parent)
     m_count->setObjectName("tweetCount");
     m_copy->setObjectName("tweetCopy");
     m_copy->setToolTip(tr("Copy the message to the clipboard"));
+    // Copied between rallies: a click leaves the keyboard where the scorer
+    // types the next one. Tab still reaches the button.
+    m_copy->setFocusPolicy(Qt::TabFocus);
     layout->addWidget(m_text, 1);
     layout->addWidget(m_count);
     layout->addWidget(m_copy);

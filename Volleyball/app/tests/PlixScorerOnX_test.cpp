@@ -7,17 +7,21 @@
 // offscreen platform has no real focus.
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -25,7 +29,11 @@
 #include "Korvex/core/pbp/KorvexCompetition.h"
 #include "Korvex/core/pbp/KorvexEvent.h"
 #include "Korvex/core/pbp/KorvexPeriod.h"
+#include "Korvex/gui/KorvexDlgBarTwitter.h"
 #include "Korvex/gui/KorvexDlgOpenMatch.h"
+#include "Korvex/gui/KorvexPbpTreeCtrl.h"
+#include "Korvex/gui/KorvexQtUIService.h"
+#include "Korvex/gui/KorvexTabListGroup.h"
 #include "Platform/testkit/ProgramFolderScope.h"
 #include "Platform/testkit/Slowness.h"
 #include "Volleyball/app/PlixDlgRulesCfg.h"
@@ -37,6 +45,7 @@
 
 namespace scorer_on_x {
 
+using PlixPlay::kKill;
 using PlixPlay::kServiceError;
 
 class ScorerOnX : public AppFixture {
@@ -45,6 +54,9 @@ protected:
         if (QtTestApp().platformName() != "xcb" || QStandardPaths::findExecutable("xdotool").isEmpty())
             GTEST_SKIP() << "needs an X server with a window manager and xdotool: scripts/with-x-desktop";
         AppFixture::SetUp();
+        // College rules: rally scoring, so that every rally scores a point.
+        ASSERT_EQ(SetCollegeRules(kSeason), 1);
+        GKorvexSeasonDBClient::CloseSeason();
         home = TTmID(ids.homeTeam);
         visitor = TTmID(ids.visitorTeam);
     }
@@ -77,11 +89,38 @@ protected:
     void Jersey(TPlrID p) { TypeText(QString::fromStdString(p.GetTrimmedJerseyNumber())); }
     // Clicks at a point of a widget, placed relative to its window, which
     // the window manager may have moved since it was shown.
-    void Click(QWidget* w, QPoint at, int times = 1) {
+    void Click(QWidget* w, QPoint at, int times = 1, const char* button = "1") {
+        XTool(PointAt(w, at));
+        XTool({"click", "--repeat", QString::number(times), "--delay", "120", button});
+    }
+    // The pointer moved to a point of a widget, placed relative to its window.
+    static QStringList PointAt(QWidget* w, QPoint at) {
         QWidget* top = w->window();
         const QPoint p = w->mapTo(top, at);
-        XTool({"mousemove", "--window", QString::number(top->winId()), QString::number(p.x()), QString::number(p.y())});
-        XTool({"click", "--repeat", QString::number(times), "--delay", "120", "1"});
+        return {"mousemove", "--window", QString::number(top->winId()), QString::number(p.x()), QString::number(p.y())};
+    }
+    // The same click, sent from inside a modal loop (a box, a popup menu).
+    static void ClickLater(QWidget* w, QPoint at) { XToolLater(PointAt(w, at) + QStringList{"click", "1"}); }
+    // Runs act on the next message box once the window manager has made it
+    // the active window, as the scorer reads it before answering.
+    void WhenBoxActive(std::function<void(QMessageBox*)> act) {
+        WhenShown<QMessageBox>([act](QMessageBox* box) {
+            if (QTest::qWaitForWindowActive(box, TestBoundMs(30000)))
+                act(box);
+            else
+                box->reject();
+        });
+    }
+    // The same for the next popup menu, once it is on the screen.
+    void WhenMenuShown(std::function<void(QMenu*)> act) {
+        WhenShown<QMenu>([act](QMenu* menu) {
+            if (QTest::qWaitForWindowExposed(menu, TestBoundMs(30000))) {
+                Settle();
+                act(menu);
+            } else {
+                menu->close();
+            }
+        });
     }
     // What a tool of the X desktop prints.
     static QString XOutput(const QString& program, const QStringList& args) {
@@ -196,6 +235,19 @@ protected:
         return {last->GetPlayType(), TPlrID(last->GetPlayer(CPlixSegment::kSlotLead))};
     }
     TTmID ServeMark() { return ServeMarkOf(*view); }
+    // The score of game 1 as the season has it.
+    int64_t Score(bool homeTeam) {
+        return Scalar("SELECT COALESCE(SUM(SCORE), 0) FROM PERIODS WHERE COMPID = " + std::to_string(ids.compId) +
+                      " AND PERIODNUM = 1 AND TMID = " + std::to_string(homeTeam ? ids.homeTeam : ids.visitorTeam));
+    }
+    // The last row of the play-by-play list, and what it shows.
+    QModelIndex LastListIndex() {
+        QAbstractItemModel* m = view->GetTree().model();
+        QModelIndex at;
+        while (m->rowCount(at) > 0) at = m->index(m->rowCount(at) - 1, 0, at);
+        return at;
+    }
+    QString LastListRow() { return LastListIndex().data().toString(); }
 
     // ---- The scorer's tally of the rotation: starting lineups as typed, a
     // team turns one place each time it wins the serve back.
@@ -224,7 +276,20 @@ protected:
             for (TPlrID p : team) all += Served(p, "SE");
         EXPECT_EQ(all, errors);
         EXPECT_EQ(LastPlayInFile(), std::make_pair(int(kServiceError), server));
+        // Rally scoring: the receivers take the point.
+        ++points[!servingHome];
+        EXPECT_EQ(Score(true), points[true]);
+        EXPECT_EQ(Score(false), points[false]);
+        const QString row = LastListRow();
+        EXPECT_TRUE(row.contains(QString::fromStdString(server.GetLastName()))) << row.toStdString();
         SideOut();
+    }
+    // The last service error taken back: the serve goes back to its server.
+    void ServiceErrorTakenBack() {
+        servingHome = !servingHome;
+        --turns[!servingHome];
+        --points[!servingHome];
+        --errors;
     }
     // F2, the home starters, X, the visitors' starters: the visitors serve.
     void TypeLineups() {
@@ -269,6 +334,7 @@ protected:
     std::vector<TPlrID> h, v;
     bool servingHome = false;
     std::map<bool, int> turns{{true, 0}, {false, 0}};
+    std::map<bool, int64_t> points{{true, 0}, {false, 0}};
     int64_t errors = 0;
 };
 
@@ -667,6 +733,325 @@ TEST_F(ScorerOnX, AConfigureDialogClosedLeavesTheNextRallysKeysToThePanel) {
         ASSERT_EQ(QApplication::activeModalWidget(), nullptr) << "Esc left the dialog open";
         WindowUp();
         TypeServiceError(name);
+    }
+}
+
+// The program's own boxes and popup menus, shown by the window and answered
+// through the X server, for as long as it lives.
+class CShownQuestions {
+public:
+    CShownQuestions(QWidget& window, IUIService& after) : m_after(after) {
+        m_shown.SetParent(&window);
+        SetUIService(&m_shown);
+    }
+    ~CShownQuestions() { SetUIService(&m_after); }
+    CShownQuestions(const CShownQuestions&) = delete;
+    CShownQuestions& operator=(const CShownQuestions&) = delete;
+
+private:
+    CKorvexQtUIService m_shown;
+    IUIService& m_after;
+};
+
+// A question the program asks during entry (Ctrl+X's "remove the last
+// play?", a substitution refused) answered with Enter, with Esc or with a
+// click on its button: the next rally's keys, "e" and Enter, enter a
+// service error, credited to the server the tally names.
+TEST_F(ScorerOnX, AQuestionAnsweredLeavesTheNextRallysKeysToThePanel) {
+    FirstRallyTyped();
+    const CShownQuestions shown(Frame(), ui);
+    const auto press = [](const char* key) { return [key](QMessageBox*) { XToolLater({"key", key}); }; };
+    const auto click = [](QMessageBox::StandardButton which) {
+        return [which](QMessageBox* box) {
+            QAbstractButton* b = box->button(which);
+            if (b)
+                ClickLater(b, b->rect().center());
+            else
+                box->reject();
+        };
+    };
+    // Each box answered in turn; what each said is kept.
+    using FAnswer = std::function<void(QMessageBox*)>;
+    std::vector<std::string> told;
+    std::function<void(std::vector<FAnswer>)> answerBoxes = [&](std::vector<FAnswer> answers) {
+        if (answers.empty()) return;
+        WhenBoxActive([&, answers](QMessageBox* box) {
+            told.push_back(box->text().toStdString());
+            // The next box is looked for once this one is answered.
+            QObject::connect(box, &QDialog::finished, box,
+                             [&, answers] { answerBoxes(std::vector<FAnswer>(answers.begin() + 1, answers.end())); });
+            answers.front()(box);
+        });
+    };
+    struct SAnswer {
+        const char* how;
+        std::vector<FAnswer> answers;
+        bool removed;  // the last rally taken back
+    };
+    // The last play is a service error, the whole of its rally: a second
+    // question says so.
+    const std::string removeQuestion = "Are you sure you want to remove the last play?";
+    const std::vector<SAnswer> removeLast = {
+        {"Enter: No, the default", {press("Return")}, false},
+        {"Esc", {press("Escape")}, false},
+        {"No clicked", {click(QMessageBox::No)}, false},
+        {"Yes clicked, the whole rally cancelled with Esc", {click(QMessageBox::Yes), press("Escape")}, false},
+        {"Yes clicked, the whole rally taken with Enter", {click(QMessageBox::Yes), press("Return")}, true},
+        {"Yes clicked, OK clicked", {click(QMessageBox::Yes), click(QMessageBox::Ok)}, true},
+    };
+    for (const SAnswer& a : removeLast) {
+        SCOPED_TRACE(std::string("Remove Last Play, ") + a.how);
+        told.clear();
+        answerBoxes(a.answers);
+        Keys({"ctrl+x"});
+        ASSERT_TRUE(WaitFor([] { return QApplication::activeModalWidget() == nullptr; })) << "a box stays open";
+        ASSERT_EQ(told.size(), a.answers.size());
+        EXPECT_EQ(told[0], removeQuestion);
+        if (told.size() > 1) {
+            EXPECT_NE(told[1].find("its whole event goes with it"), std::string::npos) << told[1];
+        }
+        if (a.removed) ServiceErrorTakenBack();
+        EXPECT_EQ(Score(true), points[true]);
+        EXPECT_EQ(Score(false), points[false]);
+        WindowUp();
+        TypeServiceError(a.how);
+    }
+
+    // F2, a player of the team's court typed as coming in: refused.
+    const std::vector<SAnswer> refused = {{"Enter", {press("Return")}, false},
+                                          {"Esc", {press("Escape")}, false},
+                                          {"OK clicked", {click(QMessageBox::Ok)}, false}};
+    for (const SAnswer& a : refused) {
+        SCOPED_TRACE(std::string("a substitution refused, ") + a.how);
+        const bool homeActive = GActiveTeam::GetActiveTMID() == home;
+        const std::vector<TPlrID>& court = homeActive ? h : v;
+        told.clear();
+        answerBoxes(a.answers);
+        Keys({"F2"});
+        Jersey(court[1]);
+        Keys({"Tab"});
+        Jersey(court[0]);
+        Keys({"Return"});
+        ASSERT_TRUE(WaitFor([] { return QApplication::activeModalWidget() == nullptr; })) << "the box stays open";
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0], court[1].GetLastName() + " Is Already In The Game And Can Not Be Subbed In");
+        // Esc drops the substitution typed, Esc again leaves Subs.
+        Keys({"Escape"});
+        Keys({"Escape"});
+        TypeServiceError(a.how);
+    }
+}
+
+// The popup menus of the court lists and of the statistics list, opened
+// with the right button and closed with Esc or by choosing an item: the
+// next rally's keys enter a service error.
+TEST_F(ScorerOnX, APopupMenuClosedLeavesTheNextRallysKeysToThePanel) {
+    FirstRallyTyped();
+    const CShownQuestions shown(Frame(), ui);
+    // The court list's first player offered (its id is his); the
+    // statistics list's "Set to Quick Player 1".
+    const auto firstPlayer = [](QMenu* menu) -> QAction* {
+        for (QAction* a : menu->actions())
+            if (a->isEnabled() && a->data().toInt() > 4) return a;
+        return nullptr;
+    };
+    const auto quickPlayer1 = [](QMenu* menu) -> QAction* {
+        for (QAction* a : menu->actions())
+            if (a->text().startsWith("Set to Quick Player 1")) return a;
+        return nullptr;
+    };
+    struct SMenu {
+        const char* how;
+        std::function<QTableWidget*()> list;
+        std::function<QAction*(QMenu*)> choose;  // none: Esc
+    };
+    const std::vector<SMenu> menus = {
+        {"the home court list, Esc", [&] { return &view->GetCourtList(true); }, nullptr},
+        {"the visitors' court list, a substitute chosen", [&] { return &view->GetCourtList(false); }, firstPlayer},
+        {"the statistics list, Esc", [&] { return &view->GetStatList(true); }, nullptr},
+        {"the statistics list, a quick player chosen", [&] { return &view->GetStatList(true); }, quickPlayer1},
+    };
+    for (const SMenu& m : menus) {
+        SCOPED_TRACE(m.how);
+        QTableWidget* list = m.list();
+        ASSERT_TRUE(list->isVisible());
+        auto* players = dynamic_cast<CKorvexListCtrl*>(list);
+        ASSERT_NE(players, nullptr);
+        // The row of a player who does not serve next.
+        int row = -1;
+        for (int r = 0; r < list->rowCount() && row < 0; ++r) {
+            const TPlrID p(players->GetItemData(r));
+            if (p.IsValid() && !p.IsTeamPlayer() && p != NextServer()) row = r;
+        }
+        ASSERT_GE(row, 0);
+        const TPlrID out(players->GetItemData(row));
+        TPlrID chosen;
+        bool opened = false;
+        WhenMenuShown([&](QMenu* menu) {
+            opened = true;
+            QAction* item = m.choose ? m.choose(menu) : nullptr;
+            if (!m.choose) {
+                XToolLater({"key", "Escape"});
+            } else if (item) {
+                chosen = TPlrID(static_cast<unsigned long>(item->data().toInt()));
+                ClickLater(menu, menu->actionGeometry(item).center());
+            } else {
+                menu->close();
+            }
+        });
+        Click(list->viewport(), list->visualRect(list->model()->index(row, 0)).center(), 1, "3");
+        ASSERT_TRUE(WaitFor([] { return QApplication::activePopupWidget() == nullptr; })) << "the menu stays open";
+        ASSERT_TRUE(opened) << "no menu opened";
+        if (m.choose && list == &view->GetCourtList(false)) {
+            // The substitute takes the place of the player he replaced.
+            ASSERT_TRUE(chosen.IsValid());
+            EXPECT_EQ(TPlrID(view->GetCourtList(false).GetItemData(row)), chosen);
+            std::iter_swap(std::find(v.begin(), v.end(), out), std::find(v.begin(), v.end(), chosen));
+        }
+        TypeServiceError(m.how);
+    }
+}
+
+// The box score shown from the View menu and the play-by-play again, and
+// the statistics lists' tabs clicked: the next rally's keys enter a service
+// error, and nothing lands in the tweet bar.
+TEST_F(ScorerOnX, AViewSwitchedBackOrATabClickedLeavesTheNextRallysKeysToThePanel) {
+    FirstRallyTyped();
+    QWidget* tweet = Frame().findChild<QWidget*>("tweetText");
+    ASSERT_NE(tweet, nullptr);
+    const auto tweetText = [&] { return Frame().GetTwitterBar()->GetTwitterText(); };
+    const auto pbpBack = [&] {
+        ASSERT_TRUE(WaitFor([&] { return dynamic_cast<CPlixViewPbp*>(Frame().GetView()) == nullptr; }))
+            << "the box score did not show";
+        Keys({"alt+v"});
+        Keys({"p"});
+        MatchUp();
+    };
+    const auto clickTab = [&](int index) {
+        QTabBar* tabs = view->GetTabs().GetTabBar();
+        Click(tabs, tabs->tabRect(index).center());
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> ways = {
+        {"Box Score by Match and back",
+         [&] {
+             Keys({"alt+v"});
+             Keys({"x"});
+             pbpBack();
+         }},
+        {"Box Score by Game and back",
+         [&] {
+             Keys({"alt+v"});
+             Keys({"o"});
+             pbpBack();
+         }},
+        {"the visitors' tab clicked", [&] { clickTab(1); }},
+        {"the home tab clicked", [&] { clickTab(0); }},
+        // The message copied between rallies, to be posted elsewhere.
+        {"the tweet bar's Copy clicked",
+         [&] {
+             auto* copy = Frame().findChild<QPushButton*>("tweetCopy");
+             ASSERT_NE(copy, nullptr);
+             Click(copy, copy->rect().center());
+         }},
+    };
+    for (const auto& [how, step] : ways) {
+        SCOPED_TRACE(how);
+        const std::string before = tweetText();
+        step();
+        TypeServiceError(how);
+        EXPECT_FALSE(tweet->hasFocus()) << "the keys went to the tweet bar";
+        EXPECT_EQ(tweetText(), before);
+    }
+}
+
+// A dialog opened in the middle of a rally, after the serve and before the
+// rally's end, and closed: the rally goes on as typed, one kill and one
+// point for the receivers, and the serve goes to them.
+TEST_F(ScorerOnX, ADialogOpenedInTheMiddleOfARallyLeavesTheRallyToGoOnOnce) {
+    FirstRallyTyped();
+    // The dialog closed once the window manager has made it the active
+    // window: with Esc, or with a click on its OK button.
+    const auto closeDialog = [&](int id, bool ok) {
+        bool closed = false;
+        WhenShown<QDialog>([&, ok](QDialog* dlg) {
+            auto* buttons = dlg->findChild<QDialogButtonBox*>();
+            QPushButton* okButton = buttons ? buttons->button(QDialogButtonBox::Ok) : nullptr;
+            if (!QTest::qWaitForWindowActive(dlg, TestBoundMs(30000)) || (ok && !okButton)) {
+                dlg->reject();
+                return;
+            }
+            if (ok)
+                ClickLater(okButton, okButton->rect().center());
+            else
+                XToolLater({"key", "Escape"});
+            closed = true;
+        });
+        Menu(id);
+        ASSERT_TRUE(WaitFor([] { return QApplication::activeModalWidget() == nullptr; })) << "the dialog stays open";
+        EXPECT_TRUE(closed) << "the dialog was not closed as the scorer closes it";
+        WindowUp();
+    };
+    struct SWhen {
+        const char* how;
+        bool serveEntered;  // the reception entered, the rally open
+        int dialog;
+        bool ok;  // closed with OK rather than Esc
+    };
+    const std::vector<SWhen> whens = {
+        {"the rally open, Rules, Esc", true, ID_CONFIG_RULES, false},
+        {"the rally open, Rosters, OK", true, ID_CONFIG_ROSTERS, true},
+        {"the rally open, Configurations, OK", true, ID_CONFIG_CONFIGURATIONS, true},
+        {"the receiver typed, Rules, Esc", false, ID_CONFIG_RULES, false},
+        {"the receiver typed, Teams, OK", false, ID_CONFIG_TEAMS, true},
+        {"the receiver typed, Configurations, OK", false, ID_CONFIG_CONFIGURATIONS, true},
+    };
+    int64_t kills = 0;
+    for (const SWhen& w : whens) {
+        SCOPED_TRACE(w.how);
+        const bool receiversHome = !servingHome;
+        const std::vector<TPlrID>& receivers = receiversHome ? h : v;
+        const TPlrID receiver = receivers[2], attacker = receivers[3];
+        const int64_t attackerKills = Served(attacker, "K");
+        Keys({"Tab"});
+        Jersey(receiver);
+        if (w.serveEntered) Keys({"Return"});
+        closeDialog(w.dialog, w.ok);
+        if (!w.serveEntered) Keys({"Return"});
+        Jersey(attacker);
+        Keys({"k", "Return"});
+        EXPECT_TRUE(WaitFor([&] { return Served(attacker, "K") == attackerKills + 1; }))
+            << "no kill credited to #" << attacker.GetTrimmedJerseyNumber();
+        ++kills;
+        int64_t all = 0;
+        for (const auto& team : {h, v})
+            for (TPlrID p : team) all += Served(p, "K");
+        EXPECT_EQ(all, kills);
+        EXPECT_EQ(LastPlayInFile(), std::make_pair(int(kKill), attacker));
+        ++points[receiversHome];
+        EXPECT_EQ(Score(true), points[true]);
+        EXPECT_EQ(Score(false), points[false]);
+        SideOut();
+        TypeServiceError(w.how);
+    }
+}
+
+// A rally of the play-by-play list clicked, with the left or the right
+// button, and left with Esc as the scorer leaves a play shown there: the
+// next rally's keys enter a new service error, and the rally clicked is
+// left as it was.
+TEST_F(ScorerOnX, ARallyClickedInThePlayByPlayListAndLeftWithEscLeavesTheNextRallysKeysToThePanel) {
+    FirstRallyTyped();
+    for (const char* button : {"1", "3"}) {
+        SCOPED_TRACE(std::string("button ") + button);
+        CKorvexPbpTreeCtrl& list = view->GetTree();
+        const QModelIndex last = LastListIndex();
+        ASSERT_TRUE(last.isValid());
+        list.scrollTo(last);
+        Click(list.viewport(), list.visualRect(last).center(), 1, button);
+        if (QApplication::activePopupWidget()) Keys({"Escape"});
+        Keys({"Escape"});
+        EXPECT_FALSE(view->GetPanel().GetEditMode()) << "Esc left the play shown";
+        TypeServiceError(button);
     }
 }
 
