@@ -9,6 +9,7 @@
 // play entered at the end has only the last event work its lineups out.
 
 #include "Korvex/core/pbp/KorvexSegment.h"
+#include "Korvex/core/pbp/KorvexStatBatch.h"
 #include "Volleyball/model/PlixEvent.h"
 #include "Volleyball/model/PlixPlayFacts.h"
 
@@ -176,7 +177,8 @@ bool CPlixEvent::AcceptsSubstitutionAt(const CKorvexSegment& sub, const CKorvexS
 }
 
 bool CPlixEvent::SubstitutionTakesPlace(const CKorvexSegment& sub) const {
-    const CPlixPlrIDArray lineup = LineupBefore(TPlrID(sub.GetPlayer(PlixPlay::kSlotIn)).GetTeam(), &sub);
+    const CPlixPlrIDArray lineup =
+        LineupBefore(CKorvexStatBatch::TeamOfActive(TPlrID(sub.GetPlayer(PlixPlay::kSlotIn))), &sub);
     // Without a whole lineup there is nothing to hold it against.
     return !lineup.IsComplete() || CanSubstitute(sub, lineup);
 }

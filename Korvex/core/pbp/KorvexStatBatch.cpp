@@ -255,6 +255,14 @@ int CKorvexStatBatch::Set(unsigned long compId, int game, TPlrID player, const C
     return Put(compId, game, player, column, value, true);
 }
 
+TTmID CKorvexStatBatch::TeamOf(TPlrID player) {
+    if (m_joined) return m_joined->TeamOf(player);
+    for (const auto& [id, team] : m_teams)
+        if (id == player.GetValue()) return team;
+    m_teams.emplace_back(player.GetValue(), player.GetTeam());
+    return m_teams.back().second;
+}
+
 bool CKorvexStatBatch::Holds(const void* key) {
     if (m_joined) return m_joined->Holds(key);
     return key == m_lastStepKey || m_stepIndex.count(key) != 0;

@@ -109,6 +109,16 @@ public:
         return batch ? batch->GameOf(period, std::forward<Number>(number)) : number();
     }
 
+    // The team of a player, read from the season once per player while the
+    // batch lives: nothing moves a player to another team while a rebuild
+    // credits the match, and every substitution credited asks for its team.
+    // Without a batch, read as it stands.
+    TTmID TeamOf(TPlrID player);
+    static TTmID TeamOfActive(TPlrID player) {
+        CKorvexStatBatch* batch = Active();
+        return batch ? batch->TeamOf(player) : player.GetTeam();
+    }
+
     // Writes what was gathered, inside the running action; the batch stops
     // gathering first. 1 when every write succeeded. A joined batch writes
     // nothing: the batch it joined does.
@@ -241,6 +251,7 @@ private:
     const void* m_lastStepKey = nullptr;  // the key Once was given last
     const void* m_gamePeriod = nullptr;   // see GameOf
     int m_game = 0;
+    std::vector<std::pair<unsigned long, TTmID>> m_teams;  // see TeamOf: a match's few dozen players
 };
 
 // Runs the crediting of one object of the match: within the active batch as
