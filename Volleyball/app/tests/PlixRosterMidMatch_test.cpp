@@ -340,6 +340,33 @@ TEST_F(RosterMidMatch, PlayersMadeInactiveOnCourtStillTakeTheirPlaysInTheMatch) 
     ExpectMatchFileHolds(1, PlixPlay::kKill);
 }
 
+// A substitute who has played in the match (in for #3 and out again), on a
+// quick-sub button, then made inactive: he keeps his row, but the button
+// forgets him as the substitution menu leaves him out.
+TEST_F(RosterMidMatch, AQuickSubWhoHasPlayedAndIsMadeInactiveIsNotBroughtInAgain) {
+    TypeLineups();
+    ChooseServingTeam(true);
+    const TPlrID sub = h[6];
+    Substitute(sub, h[2]);
+    Substitute(h[2], sub);
+    ASSERT_EQ(Stat(1, sub, "PLAYED"), 1);
+    ui.menuAnswers.push_back(static_cast<int>(sub.GetValue()));
+    view->GetQuickSubButton(4).click();
+    ASSERT_EQ(view->GetQuickSubButton(4).text().toStdString(), sub.GetJerseyNumber());
+    EditHomeRoster([&](CKorvexDlgRosters* dlg) { ClearActive(dlg, {sub}); });
+    ASSERT_TRUE(ui.messages.empty()) << ui.messages[0].text;
+    EXPECT_GE(Listed(sub, 2), 0);
+
+    const std::vector<TPlrID> court = Court(home);
+    const size_t menus = ui.menus.size();
+    view->GetQuickSubButton(4).click();  // the menu closed unanswered
+    ASSERT_EQ(ui.menus.size(), menus + 1) << "no menu to choose another substitute";
+    for (const SUIMenuItem& item : ui.menus.back())
+        EXPECT_NE(item.id, static_cast<int>(sub.GetValue())) << "the menu offers the inactive substitute";
+    EXPECT_EQ(Court(home), court);
+    EXPECT_EQ(view->GetQuickSubButton(4).text(), "");
+}
+
 // The home libero, chosen as quick player 3 from his row's menu in the
 // statistics list, made inactive while on court: ";" still enters him to
 // receive, as it did before.
