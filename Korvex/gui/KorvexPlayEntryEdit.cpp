@@ -6,6 +6,7 @@
 #include <QStyleOption>
 #include <algorithm>
 
+#include "Korvex/core/records/KorvexActiveComp.h"
 #include "Korvex/core/records/KorvexDBRecord.h"
 #include "Korvex/gui/KorvexPlayEntryDialog.h"
 
@@ -121,7 +122,10 @@ std::vector<TPlrID> CKorvexPlayEntryPlayer::FindByNumber(TTmID team, const QStri
     std::vector<TPlrID> found;
     const std::string wanted = number.trimmed().toStdString();
     if (!team.IsValid() || wanted.empty()) return found;
-    for (const CKorvexDBPlayerRec& p : CKorvexDBPlayerRec::GetArray(team, 1, {"NUMBER"}, 1))
+    // A player made inactive during the match is still found by the number
+    // he plays under in it.
+    const unsigned long match = GKorvexActiveCompClient::GetOpenCompIDValue();
+    for (const CKorvexDBPlayerRec& p : CKorvexDBPlayerRec::GetArray(team, 1, {"NUMBER"}, 1, match))
         if (QString::fromStdString(p.NUMBER).trimmed().toStdString() == wanted) found.push_back(p.GetPLRID());
     return found;
 }

@@ -31,6 +31,10 @@ public:
 class CKorvexSeasonRosterController : public CKorvexRosterController {
 public:
     void PopulateList() override;
+
+protected:
+    // The season's figures show the roster as it is, whatever match is open.
+    unsigned long KeptMatch() const override { return 0; }
 };
 
 class CKorvexSeasonStats : public QWidget {

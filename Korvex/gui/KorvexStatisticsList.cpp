@@ -32,7 +32,7 @@ void CKorvexRosterController::PopulateList() {
     list->DeleteAllItems();
     const TTmID team = GetTMID();
     if (!team.IsValid()) return;
-    std::vector<CKorvexDBPlayerRec> players = CKorvexDBPlayerRec::GetArray(team, 1, {"NUMBER"}, 1);
+    std::vector<CKorvexDBPlayerRec> players = CKorvexDBPlayerRec::GetArray(team, 1, {"NUMBER"}, 1, KeptMatch());
     KorvexSortByJerseyNumber(players);
     for (const CKorvexDBPlayerRec& player : players) AddRowItem(player.GetPLRID());
     const TPlrID teamPlayer = team.GetTeamPlayer();
@@ -41,6 +41,8 @@ void CKorvexRosterController::PopulateList() {
     list->SetItemData(row, teamPlayer.GetValue());
     list->SetItemText(row, CKorvexStatisticsList::kNameColumn, "Team");
 }
+
+unsigned long CKorvexRosterController::KeptMatch() const { return GKorvexActiveCompClient::GetOpenCompIDValue(); }
 
 int CKorvexRosterController::AddRowItem(const TPlrID& player) {
     CKorvexStatisticsList* list = GetPlayerList();

@@ -46,6 +46,8 @@ class CKorvexRosterController : public IKorvexListController {
 public:
     ~CKorvexRosterController() override = default;
     // One row per active player of the team by NUMBER, then the team row.
+    // A player made inactive keeps his row where he has figures in the
+    // match KeptMatch names (the open match).
     virtual void PopulateList();
     // Rereads one player's number and name.
     virtual void UpdatePlayer(const TPlrID& player);
@@ -58,6 +60,9 @@ public:
     int GetCapacity() const { return m_capacity; }
     virtual void LeftButtonDown() {}
     virtual void LeftButtonUp() {}
+
+protected:
+    virtual unsigned long KeptMatch() const;
 
 private:
     int m_capacity = 0;

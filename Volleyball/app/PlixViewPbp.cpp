@@ -45,8 +45,12 @@ constexpr int kFirstQuickSubId = 1182;  // H1; V1 is 1188
 constexpr int kIdHomeButton = 1005, kIdVisitorButton = 1024;
 
 // Whether a substitute chosen for a quick-sub button is still on the team's
-// roster as the substitution menu offers it (active, under his number).
+// roster as the substitution menu offers it (active, under his number). One
+// made inactive is still found by his number where he has played in the
+// open match, but the menu no longer offers him.
 bool QuickSubOnRoster(TPlrID substitute, TTmID team) {
+    CKorvexDBPlayerRec record(substitute);
+    if (!record.GetRecord() || !record.PLRACTIVE) return false;
     const QString number = QString::fromStdString(substitute.GetTrimmedJerseyNumber());
     for (TPlrID p : CKorvexPlayEntryPlayer::FindByNumber(team, number))
         if (p == substitute) return true;

@@ -275,7 +275,7 @@ int CKorvexDBPlayerRec::SetFields(CKorvexDBRow& rs) const {
 
 std::vector<CKorvexDBPlayerRec> CKorvexDBPlayerRec::GetArray(TTmID team, int activeOnly,
                                                              const std::vector<std::string>& sortFields,
-                                                             int excludeTeamPlayer) {
+                                                             int excludeTeamPlayer, unsigned long keptMatch) {
     std::vector<CKorvexDBPlayerRec> players;
     const int ok = KorvexGuard([&] {
         CKorvexDatabase& db = GKorvexSeasonDBClient::RequireDatabase();
@@ -283,11 +283,15 @@ std::vector<CKorvexDBPlayerRec> CKorvexDBPlayerRec::GetArray(TTmID team, int act
         std::string order;
         for (const auto& f : sortFields) order += CheckedColumn(t, f) + ", ";
         std::string sql = "SELECT * FROM ROSTERS WHERE TMID = ?";
-        if (activeOnly) sql += " AND PLRACTIVE <> 0";
+        if (activeOnly && keptMatch != 0)
+            sql += " AND (PLRACTIVE <> 0 OR PLRID IN (SELECT PLRID FROM SEASON WHERE COMPID = ?))";
+        else if (activeOnly)
+            sql += " AND PLRACTIVE <> 0";
         if (excludeTeamPlayer) sql += " AND TRIM(NUMBER) <> 'TM'";
         sql += " ORDER BY " + order + "PLRID";
         CKorvexStatement st(db, sql);
         st.Bind(1, static_cast<int64_t>(team.GetValue()));
+        if (activeOnly && keptMatch != 0) st.Bind(2, static_cast<int64_t>(keptMatch));
         while (st.Step()) {
             CKorvexDBPlayerRec p;
             p.GetFields(ReadRow(st));

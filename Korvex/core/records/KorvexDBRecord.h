@@ -144,8 +144,11 @@ public:
     // The team's players, ordered by the given ROSTERS columns (then PLRID).
     // activeOnly: only players marked active. excludeTeamPlayer: leave out
     // the team player. Unknown sort columns are refused (empty result).
+    // keptMatch: with activeOnly, a player made inactive who has figures in
+    // this match is listed too, as the match he plays in still needs him.
     static std::vector<CKorvexDBPlayerRec> GetArray(TTmID team, int activeOnly,
-                                                    const std::vector<std::string>& sortFields, int excludeTeamPlayer);
+                                                    const std::vector<std::string>& sortFields, int excludeTeamPlayer,
+                                                    unsigned long keptMatch = 0);
 };
 
 // One team's score in one game (PERIODS).

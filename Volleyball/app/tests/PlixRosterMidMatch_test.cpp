@@ -9,6 +9,8 @@
 
 #include "Korvex/gui/KorvexDlgTables.h"
 #include "Volleyball/app/PlixViewBox.h"
+#include "Volleyball/app/tests/BoxScoreAtWindow.h"
+#include "Volleyball/app/tests/LineupAtWindow.h"
 #include "Volleyball/app/tests/ScorerAtWindow.h"
 #include "Volleyball/model/PlixPlayFacts.h"
 
@@ -42,7 +44,7 @@ void AddPlayer(CKorvexDlgRosters* dlg, const char* number, const char* first, co
     t->item(r, 2)->setText(last);
 }
 
-class RosterMidMatch : public ScorerAtWindow {
+class RosterMidMatch : public LineupAtWindow {
 protected:
     void EditHomeRoster(const std::function<void(CKorvexDlgRosters*)>& act) {
         EditRoster(ids.homeTeam, act, [this] { Menu(ID_CONFIG_ROSTERS); });
@@ -64,6 +66,27 @@ protected:
     static std::string Shown(List& list, TPlrID p) {
         const int row = list.FindPlayer(p);
         return row < 0 ? "" : list.GetItemText(row, 0) + " " + list.GetItemText(row, 1);
+    }
+    // "Active" cleared for each player named, on the roster of his team.
+    static void ClearActive(CKorvexDlgRosters* dlg, const std::vector<TPlrID>& players) {
+        for (TPlrID p : players) {
+            ASSERT_GE(RowOf(dlg, p), 0) << p.GetTrimmedJerseyNumber();
+            dlg->GetTable()->item(RowOf(dlg, p), 5)->setCheckState(Qt::Unchecked);
+        }
+    }
+    // A team chosen in the dialog's team list.
+    static void ChooseTeam(CKorvexDlgRosters* dlg, unsigned long team) {
+        QComboBox* chooser = dlg->GetTeamChooser();
+        chooser->setCurrentIndex(chooser->findData(static_cast<qulonglong>(team)));
+    }
+    // A figure of a player's row in his team's statistics list, as a number
+    // (columns: 2 kills, 4 aces, 6 digs); -1 when the list has no row for him.
+    int64_t Listed(TPlrID p, int column) {
+        CPlixPbpStatListCtrl& list = view->GetStatList(p.GetTeam() == home);
+        const int row = list.FindPlayer(p);
+        if (row < 0) return -1;
+        const std::string shown = list.GetItemText(row, column);
+        return shown.empty() ? 0 : std::stoll(shown);
     }
     // A yellow card, by keys, to a home player.
     void YellowCardToHome(TPlrID player) {
@@ -244,6 +267,140 @@ TEST_F(RosterMidMatch, AQuickSubTakenOffTheRosterIsNoLongerBroughtIn) {
     EXPECT_TRUE(ui.messages.empty()) << ui.messages[0].text;
 }
 
+// Rosters... clearing "Active", both teams in one visit to the dialog (the
+// home roster saved when the visitors are chosen), for the home player due
+// to serve, a home player and a visiting player on court. "Active" keeps
+// them off the rosters of matches to come; the match they are playing in
+// keeps them: their rows in the statistics lists, the serve, plays and a
+// substitution typed by their numbers, after Ctrl+X of the substitution,
+// after the match is opened again and after Rebuild Stats.
+TEST_F(RosterMidMatch, PlayersMadeInactiveOnCourtStillTakeTheirPlaysInTheMatch) {
+    TypeLineups();
+    ChooseServingTeam(true);
+    const TPlrID server = h[0], setter = h[2], passer = v[3];
+    ExpectServer(server, "before the rosters are edited");
+    ui.answers.push_back(IDYES);  // save the home roster before showing the visitors'
+    EditHomeRoster([&](CKorvexDlgRosters* dlg) {
+        ClearActive(dlg, {server, setter});
+        ChooseTeam(dlg, ids.visitorTeam);
+        ClearActive(dlg, {passer});
+    });
+    ASSERT_TRUE(ui.answers.empty()) << "the roster was not saved before the other team was shown";
+    for (TPlrID p : {server, setter, passer})
+        ASSERT_EQ(Scalar("SELECT PLRACTIVE FROM ROSTERS WHERE PLRID = " + std::to_string(p.GetValue())), 0);
+    ui.messages.clear();
+
+    for (TPlrID p : {server, setter, passer}) EXPECT_GE(Listed(p, 2), 0) << "#" << p.GetTrimmedJerseyNumber();
+    ExpectServer(server, "made inactive");
+    // Served, passed, attacked and dug, killed: a home point.
+    ServeReceived(passer);
+    AttackDug(passer, setter);
+    Kill(setter);
+    ExpectServer(server, "the home point");
+    Ace(v[1]);
+    // The setter subbed out by his number, and the substitution taken back.
+    Substitute(h[6], setter);
+    ASSERT_EQ(Court(home)[2], h[6]);
+    RemoveLastPlay(false);
+    ASSERT_EQ(Court(home)[2], setter);
+    ui.messages.clear();  // the question Ctrl+X asks
+    ServeReceived(passer);
+    AttackDug(passer, setter);
+    Kill(setter);
+    EXPECT_TRUE(ui.messages.empty()) << ui.messages[0].text;
+
+    // The tally: two rallies won by the setter's kill, one ace between them.
+    const auto expectTally = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(Score(1, home), 3);
+        EXPECT_EQ(Score(1, visitor), 0);
+        EXPECT_EQ(Stat(1, server, "SA"), 1);
+        EXPECT_EQ(Stat(1, server, "SO"), 2);
+        EXPECT_EQ(Stat(1, passer, "REC"), 2);
+        EXPECT_EQ(Stat(1, passer, "OA"), 2);
+        EXPECT_EQ(Stat(1, setter, "DIG"), 2);
+        EXPECT_EQ(Stat(1, setter, "K"), 2);
+        EXPECT_EQ(Listed(server, 4), 1);
+        EXPECT_EQ(Listed(setter, 2), 2);
+        EXPECT_EQ(Listed(setter, 6), 2);
+        EXPECT_EQ(Listed(passer, 6), 0);
+    };
+    expectTally("entered");
+    ExpectServer(server, "after the plays");
+
+    Menu(ID_FILE_CLOSE_MATCH);
+    OpenMatchFromMenu();
+    ASSERT_EQ(GKorvexActiveCompClient::GetOpenCompIDValue(), ids.compId);
+    EXPECT_TRUE(ui.messages.empty()) << ui.messages[0].text;
+    expectTally("the match opened again");
+    ExpectServer(server, "the match opened again");
+    ExpectRebuildKeepsTheFigures("made inactive");
+    expectTally("Rebuild Stats");
+    ExpectListsShowGame(1);
+    ExpectMatchFileHolds(1, PlixPlay::kKill);
+}
+
+// A substitute who has played in the match (in for #3 and out again), on a
+// quick-sub button, then made inactive: he keeps his row, but the button
+// forgets him as the substitution menu leaves him out.
+TEST_F(RosterMidMatch, AQuickSubWhoHasPlayedAndIsMadeInactiveIsNotBroughtInAgain) {
+    TypeLineups();
+    ChooseServingTeam(true);
+    const TPlrID sub = h[6];
+    Substitute(sub, h[2]);
+    Substitute(h[2], sub);
+    ASSERT_EQ(Stat(1, sub, "PLAYED"), 1);
+    ui.menuAnswers.push_back(static_cast<int>(sub.GetValue()));
+    view->GetQuickSubButton(4).click();
+    ASSERT_EQ(view->GetQuickSubButton(4).text().toStdString(), sub.GetJerseyNumber());
+    EditHomeRoster([&](CKorvexDlgRosters* dlg) { ClearActive(dlg, {sub}); });
+    ASSERT_TRUE(ui.messages.empty()) << ui.messages[0].text;
+    EXPECT_GE(Listed(sub, 2), 0);
+
+    const std::vector<TPlrID> court = Court(home);
+    const size_t menus = ui.menus.size();
+    view->GetQuickSubButton(4).click();  // the menu closed unanswered
+    ASSERT_EQ(ui.menus.size(), menus + 1) << "no menu to choose another substitute";
+    for (const SUIMenuItem& item : ui.menus.back())
+        EXPECT_NE(item.id, static_cast<int>(sub.GetValue())) << "the menu offers the inactive substitute";
+    EXPECT_EQ(Court(home), court);
+    EXPECT_EQ(view->GetQuickSubButton(4).text(), "");
+}
+
+// The home libero, chosen as quick player 3 from his row's menu in the
+// statistics list, made inactive while on court: ";" still enters him to
+// receive, as it did before.
+TEST_F(RosterMidMatch, TheLiberoMadeInactiveIsStillEnteredByHisKey) {
+    TypeLineups();
+    ChooseServingTeam(false);
+    const TPlrID libero = h[5];
+    CPlixPbpStatListCtrl& list = view->GetStatList(true);
+    const int row = list.FindPlayer(libero);
+    ASSERT_GE(row, 0);
+    list.scrollToItem(list.item(row, 0));
+    ui.menuAnswers.push_back(4);  // "Set to Quick Player 3 (Libero) - ';'"
+    QTest::mouseClick(list.viewport(), Qt::RightButton, {}, list.visualItemRect(list.item(row, 0)).center());
+    ASSERT_TRUE(ui.menuAnswers.empty()) << "no menu on the libero's row";
+    Panel().setFocus();
+    QTest::mouseClick(&Panel().GetOffensiveField(), Qt::LeftButton);
+    const auto receiveByKey = [&] {
+        Key(Qt::Key_Tab);
+        Key(Qt::Key_Semicolon);
+        EXPECT_EQ(Panel().GetDefensiveField().GetPlayerID(0), libero);
+        Key(Qt::Key_Return);
+    };
+    receiveByKey();
+    ASSERT_EQ(Stat(1, libero, "REC"), 1);
+    AttackError(h[3]);  // the visitors' point: they serve again
+
+    EditHomeRoster([&](CKorvexDlgRosters* dlg) { ClearActive(dlg, {libero}); });
+    ASSERT_TRUE(ui.messages.empty()) << ui.messages[0].text;
+    ExpectServer(v[0], "the visitors' point");
+    receiveByKey();
+    EXPECT_EQ(Stat(1, libero, "REC"), 2);
+    EXPECT_EQ(State(), ePlixEntryRally);
+}
+
 // Teams... renaming the home team's abbreviation: the team button, the
 // line score and the statistics tab show the new one.
 TEST_F(RosterMidMatch, ATeamsNewAbbreviationShowsOnTheMatchScreen) {
@@ -286,7 +443,7 @@ TEST_F(RosterMidMatch, AnAbbreviationWithAnAmpersandShowsAsTypedAndTakesNoAltKey
 
 // The box-score screen's grids: the player added has his row to type his
 // figures into.
-class RosterMidBoxScore : public AppFixture {};
+class RosterMidBoxScore : public BoxScoreAtWindow {};
 
 TEST_F(RosterMidBoxScore, APlayerAddedHasHisRowInTheGrid) {
     Start();
@@ -303,6 +460,51 @@ TEST_F(RosterMidBoxScore, APlayerAddedHasHisRowInTheGrid) {
     for (int r = 0; r < view->HomeStats().GetItemCount(); ++r)
         found = found || QString::fromStdString(view->HomeStats().GetItemText(r, 0)).trimmed() == "31";
     EXPECT_TRUE(found);
+}
+
+// A game-by-game match: a player with kills typed in game 1 made inactive,
+// and one who has no figure in the match. The first keeps his row, with his
+// kills, takes the digs typed next, and has it when the match is opened
+// again; the second leaves the grid as "Active" asks.
+TEST_F(RosterMidBoxScore, APlayerMadeInactiveKeepsHisRowWhereHeHasFigures) {
+    CPlixViewBox* view = &Open(1);
+    const TPlrID scorer = HomePlayer(2), unused = HomePlayer(9);
+    const auto kills = [&](TPlrID p) {
+        CPlixViewBoxListCtrl& grid = view->HomeStats();
+        const int row = grid.FindPlayer(p);
+        return row < 0 ? std::string("no row") : grid.GetItemText(row, grid.GetColFromStat("K"));
+    };
+    Enter(view->HomeStats(), view->HomeStats().FindPlayer(scorer), "K", "4");
+    ASSERT_EQ(kills(scorer), "4");
+    ASSERT_EQ(kills(unused), "0");
+    EditRoster(
+        ids.homeTeam,
+        [&](CKorvexDlgRosters* dlg) {
+            QTableWidget* t = dlg->GetTable();
+            for (int r = 0; r < t->rowCount(); ++r) {
+                const unsigned long id = t->item(r, 0)->data(Qt::UserRole).toULongLong();
+                if (id == scorer.GetValue() || id == unused.GetValue()) t->item(r, 5)->setCheckState(Qt::Unchecked);
+            }
+        },
+        [this] { Menu(ID_CONFIG_ROSTERS); });
+    ASSERT_TRUE(ui.messages.empty()) << ui.messages[0].text;
+    EXPECT_EQ(kills(scorer), "4");
+    EXPECT_EQ(kills(unused), "no row");
+    CPlixViewBoxListCtrl& grid = view->HomeStats();
+    ASSERT_GE(grid.FindPlayer(scorer), 0);
+    Enter(grid, grid.FindPlayer(scorer), "DIG", "3");
+    const auto stored = [&](const char* column) {
+        return Scalar("SELECT SUM(" + std::string(column) + ") FROM SEASON WHERE COMPID = " + std::to_string(match) +
+                      " AND PLRID = " + std::to_string(scorer.GetValue()));
+    };
+    EXPECT_EQ(stored("K"), 4);
+    EXPECT_EQ(stored("DIG"), 3);
+
+    Menu(ID_FILE_CLOSE_MATCH);
+    ASSERT_EQ(Frame().OpenCompetitionById(match), 1);
+    view = &View();
+    EXPECT_EQ(kills(scorer), "4");
+    EXPECT_EQ(kills(unused), "no row");
 }
 
 }  // namespace rostermidmatch
