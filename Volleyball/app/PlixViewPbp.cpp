@@ -479,12 +479,14 @@ void CPlixViewPbp::OnRostersEdited() {
     // added since had no row for his figures, a new number was not shown.
     UpdateViewTeamControls(0);
     RefreshStatLists(0);
+    // Each player on court shown as the roster has him now; a quick
+    // substitute chosen for him and since taken off the roster, forgotten.
     for (CPlixInGameListCtrl* court : {&m_homeCourt, &m_visitorCourt})
-        for (int row = 0; row < CKorvexInGameList::kRows; ++row)
-            court->SetRowPlayer(row, TPlrID(court->GetPlayer(row)));
-    for (CPlixInGameListCtrl* court : {&m_homeCourt, &m_visitorCourt})
-        for (int row = 0; row < CKorvexInGameList::kRows; ++row)
-            if (const TPlrID player(court->GetPlayer(row)); player.IsValid()) (void)QuickSubStillOnRoster(player);
+        for (int row = 0; row < CKorvexInGameList::kRows; ++row) {
+            const TPlrID player(court->GetPlayer(row));
+            court->SetRowPlayer(row, player);
+            if (player.IsValid()) (void)QuickSubStillOnRoster(player);
+        }
     UpdateQuickSubButtons();
     // A play being typed names the players as the rosters are now.
     if (m_panel) m_panel->FollowRosters();
