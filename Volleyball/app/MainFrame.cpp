@@ -215,16 +215,20 @@ void CMainFrame::ApplyRemoteSlice() {
         Qt::QueuedConnection);
 }
 
-std::unique_ptr<CPlixRemoteStatsPortEx> IPlixFrameView::TakeRemoteStatsPort() { return nullptr; }
+std::unique_ptr<CPlixRemoteStatsPortEx> IPlixFrameView::TakeRemoteStatsPort(long long& droppedCounted) {
+    droppedCounted = 0;
+    return nullptr;
+}
 
-std::unique_ptr<CPlixRemoteStatsPortEx> CMainFrame::TakeHandedRemoteStatsPort() {
+std::unique_ptr<CPlixRemoteStatsPortEx> CMainFrame::TakeHandedRemoteStatsPort(long long& droppedCounted) {
+    droppedCounted = m_handedRemoteCounted;
     return std::move(m_handedRemotePort);
 }
 
 void CMainFrame::SwitchInGameView(int mode) {
     IPlixFrameView* view = GetFrameView();
     if (view && view->GetFrameViewKind() == IPlixFrameView::kBoxScoreView && mode <= 1)
-        m_handedRemotePort = view->TakeRemoteStatsPort();
+        m_handedRemotePort = view->TakeRemoteStatsPort(m_handedRemoteCounted);
     SwitchToView(mode);
     // A port no view took closes as the view it came from would have.
     if (m_handedRemotePort) {

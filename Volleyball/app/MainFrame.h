@@ -44,8 +44,9 @@ public:
     bool IsEntryCommand(int id) const override;
 
     // The remote-stats port the box-score view just replaced left open for
-    // its successor (see SwitchInGameView); null when there is none.
-    std::unique_ptr<CPlixRemoteStatsPortEx> TakeHandedRemoteStatsPort();
+    // its successor (see SwitchInGameView), with how many of the lines it
+    // dropped were counted; null when there is none.
+    std::unique_ptr<CPlixRemoteStatsPortEx> TakeHandedRemoteStatsPort(long long& droppedCounted);
 
     // Hands a received remote-stats line to the box-score view when that is
     // the active view; the data is freed in every case. The lines already
@@ -111,6 +112,7 @@ private:
     int m_remoteStatsMessage;
     IPlixFrameView::RemoteLines m_remotePending;
     std::unique_ptr<CPlixRemoteStatsPortEx> m_handedRemotePort;
+    long long m_handedRemoteCounted = 0;
     bool m_gatheringRemote = false;
     bool m_remoteTurnPosted = false;
     bool m_remoteRetryPosted = false;

@@ -55,8 +55,9 @@ public:
     virtual unsigned long long GetRemoteLinkId() const { return 0; }
     // Box-score view: its remote-stats port while open, given up to the
     // box-score view that shows the same match next (the view keeps a closed
-    // one); null when it is closed.
-    virtual std::unique_ptr<CPlixRemoteStatsPortEx> TakeRemoteStatsPort();
+    // one), with how many of the lines it dropped the window has counted;
+    // null when it is closed.
+    virtual std::unique_ptr<CPlixRemoteStatsPortEx> TakeRemoteStatsPort(long long& droppedCounted);
     // Box-score view: opens or closes the remote-stats port. 1 on success.
     virtual int EnableRemoteStats(int enable) {
         (void)enable;

@@ -237,9 +237,13 @@ void CPlixViewBox::OnInitialUpdate() {
     // The port of the box-score view this one replaces (the scorer switched
     // between the two box scores) is taken over open: the station's lines
     // keep arriving on it, and those it received before are this view's.
+    // The lines it dropped before are counted once.
+    long long droppedCounted = 0;
     if (auto* frame = dynamic_cast<CMainFrame*>(GetFrame()))
-        if (std::unique_ptr<CPlixRemoteStatsPortEx> handed = frame->TakeHandedRemoteStatsPort())
+        if (std::unique_ptr<CPlixRemoteStatsPortEx> handed = frame->TakeHandedRemoteStatsPort(droppedCounted)) {
             m_remoteStatsPort = std::move(handed);
+            m_portDroppedReported = droppedCounted;
+        }
     if (allow && mode <= 1 && !GKorvexActiveCompClient::IsCompReadOnly() &&
         (m_remoteStatsPort->IsOpen() || m_remoteStatsPort->Open()))
         m_remoteStatsPort->SetTargetThread(GetFrame());
@@ -577,8 +581,9 @@ void CPlixViewBox::ShowRemoteGame() {
 
 unsigned long long CPlixViewBox::GetRemoteLinkId() const { return m_remoteStatsPort->GetLinkId(); }
 
-std::unique_ptr<CPlixRemoteStatsPortEx> CPlixViewBox::TakeRemoteStatsPort() {
+std::unique_ptr<CPlixRemoteStatsPortEx> CPlixViewBox::TakeRemoteStatsPort(long long& droppedCounted) {
     if (!m_remoteStatsPort->IsOpen()) return nullptr;
+    droppedCounted = std::exchange(m_portDroppedReported, 0);
     return std::exchange(m_remoteStatsPort, std::make_unique<CPlixRemoteStatsPortEx>());
 }
 

@@ -796,13 +796,18 @@ TEST_F(PlixRemoteStatsLinkTest, ThePortClosesWithTheSettingAndWithTheView) {
 // The scorer moves between View > Box Score by Game and Box Score by Match
 // while the station sends kills: the lines waiting for the window as the
 // screens change, and those sent after to the port the station knows, are
-// all the match's; none is dropped.
+// all the match's; only the one line of a sender not allowed is dropped,
+// and counted once.
 TEST_F(PlixRemoteStatsLinkTest, LinesSentWhileTheScorerSwitchesBoxScoresAreAllCredited) {
+    ASSERT_EQ(1, CKvRegistry().SetIniString("Remote Stats", "Allowed Senders", "127.0.0.1"));
     OpenLinked(1);
     CMainFrame& frame = Frame();
     const TPlrID p = HomePlayer(4);
     const long long droppedBefore = frame.GetRemoteDropped();
-    int sent = 0;
+    CUdpSender("127.0.0.2").Send(port, "HCH\tINCREMENT\t2\t" + Id(p) + "\tk\t1");
+    Send("HCH\tINCREMENT\t2\t" + Id(p) + "\tk\t1");
+    int sent = 1;
+    ASSERT_TRUE(Until([&] { return Stat(p, 2, "K") == 1 && frame.GetRemoteDropped() - droppedBefore == 1; }));
     for (const int mode : {0, 1, 0}) {
         SCOPED_TRACE(mode == 0 ? "to Box Score by Match" : "to Box Score by Game");
         auto* shown = dynamic_cast<CPlixViewBox*>(frame.GetView());
@@ -820,10 +825,10 @@ TEST_F(PlixRemoteStatsLinkTest, LinesSentWhileTheScorerSwitchesBoxScoresAreAllCr
         ++sent;
         EXPECT_TRUE(Until([&] { return Stat(p, 2, "K") == sent; })) << Stat(p, 2, "K") << " of " << sent;
     }
-    EXPECT_EQ(0, frame.GetRemoteDropped() - droppedBefore);
+    EXPECT_EQ(1, frame.GetRemoteDropped() - droppedBefore);
     // The match's box score shows them all.
     CPlixViewBoxListCtrl& grid = dynamic_cast<CPlixViewBox*>(frame.GetView())->HomeStats();
-    EXPECT_TRUE(Until([&] { return grid.GetItemText(grid.FindPlayer(p), grid.GetColFromStat("K")) == "12"; }))
+    EXPECT_TRUE(Until([&] { return grid.GetItemText(grid.FindPlayer(p), grid.GetColFromStat("K")) == "13"; }))
         << grid.GetItemText(grid.FindPlayer(p), grid.GetColFromStat("K"));
 }
 
