@@ -25,6 +25,7 @@
 #include "Volleyball/app/PlixFrameView.h"
 #include "Volleyball/app/PlixImportExport.h"
 #include "Volleyball/app/PlixRemoteStatsData.h"
+#include "Volleyball/app/PlixRemoteStatsPortEx.h"
 #include "Volleyball/app/PlixResource.h"
 #include "Volleyball/app/PlixViewFactory.h"
 #include "Volleyball/stats/PlixCompRec.h"
@@ -212,6 +213,28 @@ void CMainFrame::ApplyRemoteSlice() {
             RouteRemoteStats(nullptr);
         },
         Qt::QueuedConnection);
+}
+
+std::unique_ptr<CPlixRemoteStatsPortEx> IPlixFrameView::TakeRemoteStatsPort(long long& droppedCounted) {
+    droppedCounted = 0;
+    return nullptr;
+}
+
+std::unique_ptr<CPlixRemoteStatsPortEx> CMainFrame::TakeHandedRemoteStatsPort(long long& droppedCounted) {
+    droppedCounted = m_handedRemoteCounted;
+    return std::move(m_handedRemotePort);
+}
+
+void CMainFrame::SwitchInGameView(int mode) {
+    IPlixFrameView* view = GetFrameView();
+    if (view && view->GetFrameViewKind() == IPlixFrameView::kBoxScoreView && mode <= 1)
+        m_handedRemotePort = view->TakeRemoteStatsPort(m_handedRemoteCounted);
+    SwitchToView(mode);
+    // A port no view took closes as the view it came from would have.
+    if (m_handedRemotePort) {
+        m_handedRemotePort->Close();
+        m_handedRemotePort.reset();
+    }
 }
 
 void CMainFrame::CountRemoteDropped(long long lines) {

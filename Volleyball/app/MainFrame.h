@@ -18,6 +18,7 @@
 #include "Volleyball/app/PlixTwitter.h"
 #include "Volleyball/model/PlixRules.h"
 
+class CPlixRemoteStatsPortEx;
 class CPlixViewFactory;
 
 class CMainFrame : public CKorvexMainFrame {
@@ -41,6 +42,11 @@ public:
     void OnWebCastStarted() override;
     int AddWebCastMenu() override;
     bool IsEntryCommand(int id) const override;
+
+    // The remote-stats port the box-score view just replaced left open for
+    // its successor (see SwitchInGameView), with how many of the lines it
+    // dropped were counted; null when there is none.
+    std::unique_ptr<CPlixRemoteStatsPortEx> TakeHandedRemoteStatsPort(long long& droppedCounted);
 
     // Hands a received remote-stats line to the box-score view when that is
     // the active view; the data is freed in every case. The lines already
@@ -90,6 +96,11 @@ private:
     // Applies a slice of the waiting remote lines (see RouteRemoteStats).
     void ApplyRemoteSlice();
     void CountRemoteDropped(long long lines);
+    // View > Play by Play, Box Score by Game, Box Score by Match: between the
+    // two box scores the match stays open, and so does its remote-stats
+    // port, which the new view takes over: a line the station sends while
+    // the screens change is still the match's.
+    void SwitchInGameView(int mode);
     // Reads a switch of the settings, writes its negation and sets the
     // command's check mark to it; the new value.
     int ToggleSetting(int (CKvRegistry::*get)(int*) const, int (CKvRegistry::*set)(int) const, int id);
@@ -100,6 +111,8 @@ private:
     CPlixTwitter m_twitter;
     int m_remoteStatsMessage;
     IPlixFrameView::RemoteLines m_remotePending;
+    std::unique_ptr<CPlixRemoteStatsPortEx> m_handedRemotePort;
+    long long m_handedRemoteCounted = 0;
     bool m_gatheringRemote = false;
     bool m_remoteTurnPosted = false;
     bool m_remoteRetryPosted = false;

@@ -243,21 +243,21 @@ void CMainFrame::MapCommands() {
 
     // Views.
     m.OnCommand(ID_VIEW_PLAY_BY_PLAY, [this] {
-        if (GetViewMode() != 2) SwitchToView(2);
+        if (GetViewMode() != 2) SwitchInGameView(2);
     });
     m.OnUpdate(ID_VIEW_PLAY_BY_PLAY, [this, entryMode](CKorvexCmdUI& ui) {
         ui.Enable(entryMode() >= 2);
         ui.SetCheck(GetViewMode() == 2);
     });
     m.OnCommand(ID_VIEW_BOX_BY_GAME, [this] {
-        if (GetViewMode() != 1) SwitchToView(1);
+        if (GetViewMode() != 1) SwitchInGameView(1);
     });
     m.OnUpdate(ID_VIEW_BOX_BY_GAME, [this, entryMode](CKorvexCmdUI& ui) {
         ui.Enable(entryMode() >= 1);
         ui.SetCheck(GetViewMode() == 1);
     });
     m.OnCommand(ID_VIEW_BOX_BY_MATCH, [this] {
-        if (GetViewMode() != 0) SwitchToView(0);
+        if (GetViewMode() != 0) SwitchInGameView(0);
     });
     m.OnUpdate(ID_VIEW_BOX_BY_MATCH, [this, matchOpen, entryMode](CKorvexCmdUI& ui) {
         ui.Enable(matchOpen() && entryMode() >= 0);

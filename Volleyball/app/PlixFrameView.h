@@ -11,6 +11,8 @@
 
 #include "Volleyball/stats/PlixRemoteStatsData.h"
 
+class CPlixRemoteStatsPortEx;
+
 class IPlixFrameView {
 public:
     enum EKind { kOtherView, kBoxScoreView, kPlayByPlayView };
@@ -51,6 +53,11 @@ public:
     // hands it only the lines that port received (see
     // CPlixRemoteStatsData::Link).
     virtual unsigned long long GetRemoteLinkId() const { return 0; }
+    // Box-score view: its remote-stats port while open, given up to the
+    // box-score view that shows the same match next (the view keeps a closed
+    // one), with how many of the lines it dropped the window has counted;
+    // null when it is closed.
+    virtual std::unique_ptr<CPlixRemoteStatsPortEx> TakeRemoteStatsPort(long long& droppedCounted);
     // Box-score view: opens or closes the remote-stats port. 1 on success.
     virtual int EnableRemoteStats(int enable) {
         (void)enable;

@@ -13,6 +13,7 @@
 #include "Korvex/gui/KorvexMainFrame.h"
 #include "Korvex/gui/KorvexTabListGroup.h"
 #include "Platform/Format.h"
+#include "Volleyball/app/MainFrame.h"
 #include "Volleyball/app/PlixDlgBalance.h"
 #include "Volleyball/app/PlixGameScoreListCtrl.h"
 #include "Volleyball/app/PlixRemoteStatsPortEx.h"
@@ -233,8 +234,21 @@ void CPlixViewBox::OnInitialUpdate() {
     CKvRegistry().GetAllowRemoteStatsEntry(&allow);
     // A match another program holds takes no remote lines here, and the port
     // is that program's to open.
-    if (allow && mode <= 1 && !GKorvexActiveCompClient::IsCompReadOnly() && m_remoteStatsPort->Open())
+    // The port of the box-score view this one replaces (the scorer switched
+    // between the two box scores) is taken over open: the station's lines
+    // keep arriving on it, and those it received before are this view's.
+    // The lines it dropped before are counted once.
+    long long droppedCounted = 0;
+    if (auto* frame = dynamic_cast<CMainFrame*>(GetFrame()))
+        if (std::unique_ptr<CPlixRemoteStatsPortEx> handed = frame->TakeHandedRemoteStatsPort(droppedCounted)) {
+            m_remoteStatsPort = std::move(handed);
+            m_portDroppedReported = droppedCounted;
+        }
+    if (allow && mode <= 1 && !GKorvexActiveCompClient::IsCompReadOnly() &&
+        (m_remoteStatsPort->IsOpen() || m_remoteStatsPort->Open()))
         m_remoteStatsPort->SetTargetThread(GetFrame());
+    else if (m_remoteStatsPort->IsOpen())
+        m_remoteStatsPort->Close();
     m_initialUpdatePending = 0;
     UpdateView();
     OnRecalc(0, kRecalcLayout);
@@ -566,6 +580,12 @@ void CPlixViewBox::ShowRemoteGame() {
 }
 
 unsigned long long CPlixViewBox::GetRemoteLinkId() const { return m_remoteStatsPort->GetLinkId(); }
+
+std::unique_ptr<CPlixRemoteStatsPortEx> CPlixViewBox::TakeRemoteStatsPort(long long& droppedCounted) {
+    if (!m_remoteStatsPort->IsOpen()) return nullptr;
+    droppedCounted = std::exchange(m_portDroppedReported, 0);
+    return std::exchange(m_remoteStatsPort, std::make_unique<CPlixRemoteStatsPortEx>());
+}
 
 int CPlixViewBox::EnableRemoteStats(int enable) {
     if (GKorvexActiveCompClient::GetEntryMode() > 1) return 0;

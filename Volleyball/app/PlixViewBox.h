@@ -45,6 +45,7 @@ public:
     int SelectRemoteGame(const CPlixRemoteStatsData& data, int gameByGame, int notify);
     int EnableRemoteStats(int enable) override;
     unsigned long long GetRemoteLinkId() const override;
+    std::unique_ptr<CPlixRemoteStatsPortEx> TakeRemoteStatsPort(long long& droppedCounted) override;
     // Shows the games the open match has now, on the game open until now
     // while the match still has it.
     void OnMatchEdited() override;

@@ -690,7 +690,9 @@ void CPlixViewPbp::AddCommands() {
         // A game's score is not changed behind the scorer's back (a match
         // whose plays read otherwise under this season's rules).
         if (!GetDocument() || !PlixAskBeforeRescoring(*GetDocument()->GetCompetition())) return;
-        (void)m_mediator.RebuildComp(0);  // a failure has told the scorer
+        // A failure has told the scorer; a figure no play gives goes only
+        // when the scorer says so.
+        (void)m_mediator.RebuildCompAsking();
         RefreshStatLists(0);
         m_lineScore.UpdateStatsList();
     });

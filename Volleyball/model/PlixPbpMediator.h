@@ -8,6 +8,7 @@
 // game), the rebuild and error check, and the control of games and the
 // match. User-interface thread only.
 
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -117,6 +118,12 @@ public:
     void ShowLineups(CKorvexEvent* event);
     // Rebuilds the match's statistics, then checks for errors.
     [[nodiscard]] int RebuildComp(int unused) override;
+    // Rebuild Stats as the scorer gives it: figures of the match that its
+    // plays do not give (typed into a box score or sent by a remote station,
+    // before the match was entered play by play or since) are replaced only
+    // after the scorer has said so. 1 rebuilt; 0 not (a failure was told, or
+    // the scorer kept the match as it was).
+    [[nodiscard]] int RebuildCompAsking();
     // What the credit table, events and games write.
     std::vector<std::string> GetCreditedColumns() const override { return GetPlixCreditedColumns(); }
     void RestoreState() override;
@@ -296,5 +303,14 @@ private:
         int64_t errors;
     };
     std::vector<SRatedErrors> m_ratedErrors;
+    // While the scorer's rebuild runs: the figures of the match before it,
+    // by game and player (the credited columns of SEASON, in their order),
+    // and the game scores by game and team.
+    bool m_askBeforeDropping = false;
+    std::map<std::pair<int, unsigned long>, std::vector<int64_t>> m_figuresBefore;
+    std::map<std::pair<int, unsigned long>, int64_t> m_scoresBefore;
+    // 1 when nothing the plays do not give would go, or the scorer said it
+    // may; else 0, the rebuild declined.
+    int AskBeforeDroppingFigures();
     bool m_followRules = false;
 };

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <set>
 #include <utility>
 
 #include "Korvex/core/db/KorvexDatabase.h"
@@ -584,6 +586,110 @@ void CPlixPbpMediator::RestoreState() {
 
 // ---------------------------------------------------------------- rebuild and error check
 
+namespace {
+
+using TMatchFigures = std::map<std::pair<int, unsigned long>, std::vector<int64_t>>;
+using TMatchScores = std::map<std::pair<int, unsigned long>, int64_t>;
+
+// The figures a rebuild works out again that a scorer reads as figures:
+// whether a player is on court now is not one.
+std::vector<std::string> FiguresRebuilt(const std::vector<std::string>& credited) {
+    std::vector<std::string> columns;
+    for (const std::string& c : credited)
+        if (c != kPlixInGameColumn) columns.push_back(c);
+    return columns;
+}
+
+// Every SEASON row of the match: its columns, by game and player.
+TMatchFigures ReadMatchFigures(CKorvexDatabase& db, unsigned long match, const std::vector<std::string>& columns) {
+    std::string sql = "SELECT PERIODNUM, PLRID";
+    for (const std::string& c : columns) sql += ", \"" + c + "\"";
+    CKorvexStatement& st = db.Cached(sql + " FROM SEASON WHERE COMPID = ?");
+    st.Bind(1, static_cast<int64_t>(match));
+    TMatchFigures figures;
+    while (st.Step()) {
+        std::vector<int64_t>& row =
+            figures[{static_cast<int>(st.ColumnInt(0)), static_cast<unsigned long>(st.ColumnInt(1))}];
+        for (size_t i = 0; i < columns.size(); ++i) row.push_back(st.ColumnInt(static_cast<int>(i) + 2));
+    }
+    st.Reset();
+    return figures;
+}
+
+// The match's game scores, by game and team.
+TMatchScores ReadMatchScores(CKorvexDatabase& db, unsigned long match) {
+    CKorvexStatement& st = db.Cached("SELECT PERIODNUM, TMID, SCORE FROM PERIODS WHERE COMPID = ?");
+    st.Bind(1, static_cast<int64_t>(match));
+    TMatchScores scores;
+    while (st.Step())
+        scores[{static_cast<int>(st.ColumnInt(0)), static_cast<unsigned long>(st.ColumnInt(1))}] = st.ColumnInt(2);
+    st.Reset();
+    return scores;
+}
+
+}  // namespace
+
+int CPlixPbpMediator::RebuildCompAsking() {
+    m_askBeforeDropping = true;
+    const int rebuilt = RebuildComp(0);
+    m_askBeforeDropping = false;
+    m_figuresBefore.clear();
+    m_scoresBefore.clear();
+    return rebuilt;
+}
+
+int CPlixPbpMediator::AskBeforeDroppingFigures() {
+    CKorvexDatabase* db = GetStatsDatabase();
+    if (!m_askBeforeDropping || !db || !GetDocument()) return 1;
+    const unsigned long match = static_cast<unsigned long>(GetDocument()->GetCompetition()->GetCOMPID());
+    const std::vector<std::string> columns = FiguresRebuilt(GetCreditedColumns());
+    const TMatchFigures after = ReadMatchFigures(*db, match, columns);
+    std::vector<std::string> lost;
+    for (const auto& [key, before] : m_figuresBefore) {
+        const auto now = after.find(key);
+        std::string cells;
+        for (size_t i = 0; i < columns.size(); ++i) {
+            const int64_t kept = now == after.end() ? 0 : now->second[i];
+            // A team's sets played are counted again once the rebuild is
+            // over (a finished match's, in its team rows).
+            if (before[i] > kept && columns[i] == kPlixPlayedColumn && TPlrID(key.second).IsTeamPlayer()) continue;
+            if (before[i] > kept)
+                cells += Format("%s%s %lld (the plays give %lld)", cells.empty() ? "" : ", ", columns[i].c_str(),
+                                static_cast<long long>(before[i]), static_cast<long long>(kept));
+        }
+        if (cells.empty()) continue;
+        const TPlrID player(key.second);
+        lost.push_back(Format("game %d, %s #%s %s: ", key.first, player.GetTeamAbbrev().c_str(),
+                              player.GetTrimmedJerseyNumber().c_str(), player.GetLastName().c_str()) +
+                       cells);
+    }
+    // The score of a game the play-by-play holds was asked about before the
+    // rebuild; that of a game it does not hold goes with the figures.
+    std::set<int> played;
+    for (CKorvexPeriod* game = GetDocument()->GetCompetition()->GetHeadPeriod(); game; game = game->GetNextPeriod())
+        played.insert(game->GetPeriodNum());
+    const TMatchScores scores = ReadMatchScores(*db, match);
+    for (const auto& [key, before] : m_scoresBefore) {
+        const auto now = scores.find(key);
+        if (!played.count(key.first) && before > (now == scores.end() ? 0 : now->second))
+            lost.push_back(Format("game %d, score of %s: %lld (the plays give none)", key.first,
+                                  TTmID(key.second).GetName().c_str(), static_cast<long long>(before)));
+    }
+    if (lost.empty()) return 1;
+    constexpr size_t kShown = 12;
+    std::string list;
+    for (size_t i = 0; i < lost.size() && i < kShown; ++i) list += "\n- " + lost[i];
+    if (lost.size() > kShown) list += Format("\n- and %d more", static_cast<int>(lost.size() - kShown));
+    const std::string text =
+        "This match holds figures that its plays do not give (typed into the box score or sent by a remote "
+        "station). Rebuild Stats replaces the match's statistics with those of its plays, and these figures "
+        "would be lost:" +
+        list + "\n\nRebuild the statistics anyway?";
+    if (GetUIService().MessageBox(text, "Rebuild Stats", MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION) == IDYES) return 1;
+    DeclineRebuild();
+    return 0;
+}
+
 int CPlixPbpMediator::RebuildComp(int unused) {
     // The check for errors that follows is made event by event as the
     // rebuild walks the match, while each event and its plays are at hand:
@@ -634,6 +740,10 @@ int CPlixPbpMediator::ClearCompTables(TPbpCompID compId) {
             m_ratedErrors.push_back({match, static_cast<int>(st.ColumnInt(0)),
                                      static_cast<unsigned long>(st.ColumnInt(1)), st.ColumnInt(2)});
         st.Reset();
+        if (m_askBeforeDropping) {
+            m_figuresBefore = ReadMatchFigures(*db, match, FiguresRebuilt(GetCreditedColumns()));
+            m_scoresBefore = ReadMatchScores(*db, match);
+        }
     }
     return CKorvexPlaybyPlayMediator::ClearCompTables(compId);
 }
@@ -659,7 +769,7 @@ int CPlixPbpMediator::OnRebuildWritten() {
             NameGameWinner(game);
         NameWinners(nullptr);  // the match's end, once
     }
-    return 1;
+    return AskBeforeDroppingFigures();
 }
 
 std::unique_ptr<IPlixPbpChecker> CPlixPbpMediator::MakeChecker() {

@@ -466,6 +466,7 @@ int CKorvexPlaybyPlayMediator::RebuildComp(int) {
     // What fails on the way (the season or the match file that cannot be
     // written) is said once, as the reason of the rebuild's one message.
     CFailureTally tally;
+    m_rebuildDeclined = false;
     const int rebuilt = Write([&] {
         // Every row written once, at the end; every flag put back by one undo.
         CKorvexStatBatch batch;
@@ -499,6 +500,11 @@ int CKorvexPlaybyPlayMediator::RebuildComp(int) {
         return OnRebuildWritten();
     });
     if (rebuilt) return rebuilt;
+    if (m_rebuildDeclined) {
+        m_rebuildDeclined = false;
+        tally.Report("");
+        return 0;
+    }
     const std::string failed = "The statistics of this match could not be rebuilt. Nothing was changed.";
     if (tally.Count() > 0) {
         tally.Report(failed);

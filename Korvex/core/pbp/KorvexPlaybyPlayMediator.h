@@ -198,8 +198,12 @@ protected:
     // transaction: what the sport keeps in the match that follows the
     // scores (who won each game) is brought in line. 0 undoes the rebuild.
     [[nodiscard]] virtual int OnRebuildWritten() { return 1; }
+    // Said by OnRebuildWritten before it returns 0 when the user chose to
+    // keep the match as it was: the rebuild is undone without a word.
+    void DeclineRebuild() { m_rebuildDeclined = true; }
 
 private:
+    bool m_rebuildDeclined = false;
     // Nothing of the match (or of the one before) is current any more.
     void ForgetMatch();
     // The match file's path in the open season; empty without one.

@@ -1,7 +1,8 @@
 #pragma once
 // A scorer at the real main window's box-score screen, offscreen: a new
 // match of the entry mode asked for opened on it, and figures typed into
-// its grid cells as the scorer types them.
+// its grid cells as the scorer types them (steps other screens' tests take
+// too, when their match comes to the box score).
 
 #include "Volleyball/app/tests/AppFixture.h"
 // AppFixture first: it brings the model headers before Qt's.
@@ -36,6 +37,8 @@ protected:
         return *view;
     }
     TPlrID HomePlayer(int index) { return TPlrID(SampleSeasonRoster(ids.homeTeam).at(static_cast<size_t>(index))); }
+
+public:
     // The scorer moves to a cell and types into it: the first key opens the
     // in-place editor, the rest go to it. The editor, left open.
     static QLineEdit* TypeInto(CPlixViewBoxListCtrl& grid, int row, const char* field, const std::string& text) {
@@ -50,5 +53,6 @@ protected:
         QCoreApplication::processEvents();
     }
 
+protected:
     unsigned long match = 0;  // the match Open made
 };

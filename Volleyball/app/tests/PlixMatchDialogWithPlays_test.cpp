@@ -9,6 +9,8 @@
 #include <functional>
 
 #include "Volleyball/app/PlixDlgMatchFull.h"
+#include "Volleyball/app/PlixGameScoreListCtrl.h"
+#include "Volleyball/app/tests/BoxScoreAtWindow.h"
 #include "Volleyball/app/tests/ScorerAtWindow.h"
 
 namespace match_dialog_with_plays {
@@ -77,6 +79,79 @@ protected:
         return Scalar("SELECT COUNT(*) FROM MATCHFILES WHERE COMPID = " + std::to_string(ids.compId));
     }
 };
+
+// A match scored game by game, then switched to play by play, keeps the
+// figures typed into its box score as its plays are keyed. Rebuild Stats
+// would replace them with what the plays give: it names what would go
+// first. No keeps the match as it was; Yes leaves the plays' figures alone.
+TEST_F(MatchDialogWithPlays, RebuildStatsAsksBeforeFiguresTypedGameByGameGo) {
+    auto switchTo = [&](const char* mode) {
+        InMatchDialog([&](Dlg& dlg) {
+            Pick(dlg.m_entryMode, mode);
+            QTest::mouseClick(dlg.m_save, Qt::LeftButton);
+        });
+    };
+    Menu(ID_FILE_CLOSE_MATCH);
+    SaveGames("3");
+    switchTo("Box Score by Game");
+    ASSERT_TRUE(OpenMatchFromStartScreen(ids.compId));
+    auto* box = dynamic_cast<CPlixViewBox*>(Frame().GetView());
+    ASSERT_NE(box, nullptr);
+    // Game 1: five kills of a home player typed. Game 2: the home score, 25.
+    const TPlrID hitter = h[4];
+    BoxScoreAtWindow::Enter(box->HomeStats(), box->HomeStats().FindPlayer(hitter), "K", "5");
+    box->GameSelector().setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(&box->GameSelector(), Qt::Key_Down);
+    ASSERT_EQ(GKorvexActiveCompClient::GetOpenPeriod(), 2);
+    CPlixGameScoreListCtrl& line = box->LineScore();
+    line.SetSelectedRow(CKorvexLineScoreListCtrl::kHomeRow, line.PeriodToColumn(2));
+    line.setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(&line, '2');
+    auto* editor = qobject_cast<QLineEdit*>(line.indexWidget(line.currentIndex()));
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, "5");
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(Until([&] { return Score(2, home) == 25; }));
+    ASSERT_EQ(Stat(1, hitter, "K"), 5);
+
+    Menu(ID_FILE_CLOSE_MATCH);
+    switchTo("Play by Play");
+    OpenMatchFromMenu();
+    TypeLineups();
+    ChooseServingTeam(true);
+    Ace(Court(visitor)[2]);
+    Ace(Court(visitor)[3]);
+    EXPECT_EQ(Stat(1, hitter, "K"), 5) << "the typed kills went before the scorer was asked";
+
+    const std::string kept = MatchFigures();
+    ui.messages.clear();
+    ui.answers = {IDNO};
+    Menu(ID_EDIT_REBUILD_STATS);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    const std::string& asked = ui.messages[0].text;
+    const size_t named = asked.find("game 1, " + hitter.GetTeamAbbrev() + " #" + hitter.GetTrimmedJerseyNumber() + " " +
+                                    hitter.GetLastName() + ": ");
+    ASSERT_NE(named, std::string::npos) << asked;
+    EXPECT_NE(asked.substr(named, asked.find('\n', named) - named).find("K 5 (the plays give 0)"), std::string::npos)
+        << asked;
+    EXPECT_NE(asked.find("game 2, score of " + home.GetName() + ": 25 (the plays give none)"), std::string::npos)
+        << asked;
+    EXPECT_EQ(MatchFigures(), kept);
+    EXPECT_EQ(LineCell(home, 2), "25");
+
+    Rebuild();
+    // What two home aces give, from the rules: the server's two aces, no
+    // kill, game 1 at 2-0 and no score in game 2.
+    const TPlrID server = Court(home)[0];
+    EXPECT_EQ(Stat(1, hitter, "K"), 0);
+    EXPECT_EQ(Stat(1, server, "SA"), 2);
+    EXPECT_EQ(Score(1, home), 2);
+    EXPECT_EQ(Score(2, home), 0);
+    // Nothing is left that the plays do not give.
+    ui.messages.clear();
+    Menu(ID_EDIT_REBUILD_STATS);
+    EXPECT_TRUE(ui.messages.empty()) << ui.messages.front().text;
+}
 
 // Delete Match takes the season's record of the match file's saves along
 // with the match, its statistics and its file.

@@ -793,6 +793,45 @@ TEST_F(PlixRemoteStatsLinkTest, ThePortClosesWithTheSettingAndWithTheView) {
     EXPECT_EQ(0, Stat(p, 1, "K"));
 }
 
+// The scorer moves between View > Box Score by Game and Box Score by Match
+// while the station sends kills: the lines waiting for the window as the
+// screens change, and those sent after to the port the station knows, are
+// all the match's; only the one line of a sender not allowed is dropped,
+// and counted once.
+TEST_F(PlixRemoteStatsLinkTest, LinesSentWhileTheScorerSwitchesBoxScoresAreAllCredited) {
+    ASSERT_EQ(1, CKvRegistry().SetIniString("Remote Stats", "Allowed Senders", "127.0.0.1"));
+    OpenLinked(1);
+    CMainFrame& frame = Frame();
+    const TPlrID p = HomePlayer(4);
+    const long long droppedBefore = frame.GetRemoteDropped();
+    CUdpSender("127.0.0.2").Send(port, "HCH\tINCREMENT\t2\t" + Id(p) + "\tk\t1");
+    Send("HCH\tINCREMENT\t2\t" + Id(p) + "\tk\t1");
+    int sent = 1;
+    ASSERT_TRUE(Until([&] { return Stat(p, 2, "K") == 1 && frame.GetRemoteDropped() - droppedBefore == 1; }));
+    for (const int mode : {0, 1, 0}) {
+        SCOPED_TRACE(mode == 0 ? "to Box Score by Match" : "to Box Score by Game");
+        auto* shown = dynamic_cast<CPlixViewBox*>(frame.GetView());
+        ASSERT_NE(nullptr, shown);
+        for (int i = 0; i < 3; ++i) Send("HCH\tINCREMENT\t2\t" + Id(p) + "\tk\t1");
+        sent += 3;
+        QElapsedTimer waited;
+        waited.start();
+        while (shown->RemoteStatsPort().GetWaiting() < 3 && waited.elapsed() < TestBoundMs(20000)) QThread::msleep(5);
+        ASSERT_EQ(3, shown->RemoteStatsPort().GetWaiting());
+        Menu(mode == 0 ? ID_VIEW_BOX_BY_MATCH : ID_VIEW_BOX_BY_GAME);
+        ASSERT_EQ(mode, frame.GetViewMode());
+        ASSERT_NE(nullptr, dynamic_cast<CPlixViewBox*>(frame.GetView()));
+        Send("HCH\tINCREMENT\t2\t" + Id(p) + "\tk\t1");
+        ++sent;
+        EXPECT_TRUE(Until([&] { return Stat(p, 2, "K") == sent; })) << Stat(p, 2, "K") << " of " << sent;
+    }
+    EXPECT_EQ(1, frame.GetRemoteDropped() - droppedBefore);
+    // The match's box score shows them all.
+    CPlixViewBoxListCtrl& grid = dynamic_cast<CPlixViewBox*>(frame.GetView())->HomeStats();
+    EXPECT_TRUE(Until([&] { return grid.GetItemText(grid.FindPlayer(p), grid.GetColFromStat("K")) == "13"; }))
+        << grid.GetItemText(grid.FindPlayer(p), grid.GetColFromStat("K"));
+}
+
 // Lines the station sent while one match was open and that the window had
 // not taken yet when the scorer opened another match (of the same home team,
 // from File > Recent Matches) are not credited to that match: they are
