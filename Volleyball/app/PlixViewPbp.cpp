@@ -16,6 +16,7 @@
 #include "Korvex/gui/KorvexMainFrame.h"
 #include "Korvex/gui/KorvexQtText.h"
 #include "Korvex/gui/KorvexStatusBar.h"
+#include "Platform/Format.h"
 #include "Platform/UIService.h"
 #include "Volleyball/app/PlixPlayEntryDialog.h"
 #include "Volleyball/app/PlixRegistry.h"
@@ -45,16 +46,14 @@ constexpr int kFirstQuickSubId = 1182;  // H1; V1 is 1188
 constexpr int kIdHomeButton = 1005, kIdVisitorButton = 1024;
 
 // Whether a substitute chosen for a quick-sub button is still on the team's
-// roster as the substitution menu offers it (active, under his number). One
-// made inactive is still found by his number where he has played in the
-// open match, but the menu no longer offers him.
+// roster as the substitution menu offers it: active, under a number, not
+// the team player. One made inactive is still found by his number where he
+// has played in the open match, but the menu no longer offers him.
 bool QuickSubOnRoster(TPlrID substitute, TTmID team) {
     CKorvexDBPlayerRec record(substitute);
-    if (!record.GetRecord() || !record.PLRACTIVE) return false;
-    const QString number = QString::fromStdString(substitute.GetTrimmedJerseyNumber());
-    for (TPlrID p : CKorvexPlayEntryPlayer::FindByNumber(team, number))
-        if (p == substitute) return true;
-    return false;
+    if (!record.GetRecord() || !record.PLRACTIVE || record.TMID != team.GetValue()) return false;
+    const std::string number = Trim(record.NUMBER);
+    return !number.empty() && number != "TM";
 }
 
 // Ctrl+X and Ctrl+L belong to the view's commands even while a field of the
