@@ -594,6 +594,21 @@ protected:
     }
     void Send(const std::string& line) { sender.Send(port, line); }
     std::string Id(TPlrID p) { return std::to_string(p.GetValue()); }
+    // A UDP socket bound on loopback to a port the system picks, as another
+    // program would hold it; that port set as the station's "Port". The
+    // socket is left open in fd.
+    void HoldStationPort(int& fd) {
+        fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        ASSERT_GE(fd, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(0, ::bind(fd, reinterpret_cast<const sockaddr*>(&at), sizeof at));
+        socklen_t length = sizeof at;
+        ASSERT_EQ(0, ::getsockname(fd, reinterpret_cast<sockaddr*>(&at), &length));
+        port = ntohs(at.sin_port);
+        ASSERT_EQ(1, CKvRegistry().SetIniString("Remote Stats", "Port", std::to_string(port)));
+    }
 
     CUdpSender sender;
     int port = 0;
@@ -1044,16 +1059,8 @@ TEST_F(PlixRemoteStatsLinkTest, TheStationsFiguresAreTheReportsAndAFinishedMatch
 // Allow Remote Stats Entry turned off and on again opens it and the
 // station's lines are credited.
 TEST_F(PlixRemoteStatsLinkTest, APortAnotherProgramHoldsIsNamedAndTakenWhenTheLinkIsTurnedOnAgain) {
-    const int other = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    ASSERT_GE(other, 0);
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(0, ::bind(other, reinterpret_cast<const sockaddr*>(&at), sizeof at));
-    socklen_t length = sizeof at;
-    ASSERT_EQ(0, ::getsockname(other, reinterpret_cast<sockaddr*>(&at), &length));
-    port = ntohs(at.sin_port);
-    ASSERT_EQ(1, CKvRegistry().SetIniString("Remote Stats", "Port", std::to_string(port)));
+    int other = -1;
+    ASSERT_NO_FATAL_FAILURE(HoldStationPort(other));
 
     CPlixViewBox& view = Open(1);
     EXPECT_EQ(0, view.RemoteStatsPort().IsOpen());
@@ -1350,17 +1357,9 @@ TEST_F(PlixRemoteStatsLinkTest, AGameByGameMatchSeenByMatchTakesTheStationsFigur
 // without a word, and its lines go to the match open now only.
 TEST_F(PlixRemoteStatsLinkTest, TheLinkTurnedOffStaysOffInTheNextMatchAndTakesItsPortAgainWhenOn) {
     // A port free now, set as the station's.
-    const int probe = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    ASSERT_GE(probe, 0);
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(0, ::bind(probe, reinterpret_cast<const sockaddr*>(&at), sizeof at));
-    socklen_t length = sizeof at;
-    ASSERT_EQ(0, ::getsockname(probe, reinterpret_cast<sockaddr*>(&at), &length));
-    port = ntohs(at.sin_port);
+    int probe = -1;
+    ASSERT_NO_FATAL_FAILURE(HoldStationPort(probe));
     ::close(probe);
-    ASSERT_EQ(1, CKvRegistry().SetIniString("Remote Stats", "Port", std::to_string(port)));
     CPlixViewBox& first = Open(1);
     ASSERT_EQ(1, first.RemoteStatsPort().IsOpen());
     CMainFrame& frame = Frame();
