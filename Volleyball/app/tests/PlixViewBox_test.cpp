@@ -32,6 +32,7 @@
 #include "Korvex/gui/KorvexQtUIService.h"
 #include "Korvex/gui/KorvexStatusBar.h"
 #include "Korvex/gui/KorvexTabListGroup.h"
+#include "Platform/Format.h"
 #include "Platform/testkit/Slowness.h"
 #include "Platform/testkit/UdpSender.h"
 #include "Volleyball/app/PlixDlgMatchFull.h"
@@ -988,6 +989,76 @@ TEST_F(PlixRemoteStatsLinkTest, LinesArrivingWhileAnotherActionAsksAreCreditedAf
     CPlixViewBoxListCtrl& grid = view.HomeStats();
     EXPECT_TRUE(Until([&] { return grid.GetItemText(grid.FindPlayer(remote), grid.GetColFromStat("K")) == "3"; }))
         << grid.GetItemText(grid.FindPlayer(remote), grid.GetColFromStat("K"));
+}
+
+// The station's lines arrive while the scorer edits the home roster in
+// Rosters...: he deletes a player with no figures yet, whom the station then
+// credits, and clears "Active" for another. The save is refused, as for any
+// player with statistics, and the credited player keeps his roster row and
+// his figures. Once "Active" is cleared, a line for that player (his row
+// has gone) and one for an id nobody has credit nobody, and are counted as
+// dropped, in the status bar too.
+TEST_F(PlixRemoteStatsLinkTest, LinesArrivingWhileTheRosterIsEditedCreditOnlyPlayersTheMatchKeeps) {
+    CPlixViewBox& view = OpenLinked(1);
+    CMainFrame& frame = Frame();
+    const TPlrID credited = HomePlayer(3), idle = HomePlayer(4);
+    const std::string nobody = std::to_string(Scalar("SELECT MAX(PLRID) FROM ROSTERS") + 1000);
+    const long long appliedBefore = frame.GetRemoteApplied(), droppedBefore = frame.GetRemoteDropped();
+    const auto editHomeRoster = [&](const std::function<void(CKorvexDlgRosters*, QTableWidget*, int, int)>& act) {
+        bool shown = false;
+        WhenShown<CKorvexDlgRosters>([&](CKorvexDlgRosters* dlg) {
+            shown = true;
+            QComboBox* chooser = dlg->GetTeamChooser();
+            chooser->setCurrentIndex(chooser->findData(static_cast<qulonglong>(ids.homeTeam)));
+            QTableWidget* table = dlg->GetTable();
+            int credRow = -1, idleRow = -1;
+            for (int r = 0; r < table->rowCount(); ++r) {
+                const auto id = table->item(r, 0)->data(Qt::UserRole).toULongLong();
+                if (id == credited.GetValue()) credRow = r;
+                if (id == idle.GetValue()) idleRow = r;
+            }
+            act(dlg, table, credRow, idleRow);
+            dlg->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+            if (dlg->isVisible()) dlg->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+        });
+        Menu(ID_CONFIG_ROSTERS);
+        ASSERT_TRUE(shown);
+    };
+    editHomeRoster([&](CKorvexDlgRosters* dlg, QTableWidget* table, int credRow, int) {
+        ASSERT_GE(credRow, 0);
+        table->setCurrentCell(credRow, 0);
+        dlg->findChild<QPushButton*>("deleteRow")->click();
+        Send("HCH\tINCREMENT\t1\t" + Id(credited) + "\tk\t1");
+        Send("HCH\tINCREMENT\t2\t" + Id(credited) + "\tdig\t1");
+        // Credited while the dialog is open.
+        EXPECT_TRUE(Until([&] { return frame.GetRemoteApplied() - appliedBefore == 2; }));
+    });
+    ASSERT_EQ(1u, ui.messages.size());
+    EXPECT_NE(std::string::npos, ui.messages[0].text.find("cannot be deleted")) << ui.messages[0].text;
+    EXPECT_EQ(1, Scalar("SELECT COUNT(*) FROM ROSTERS WHERE PLRID = " + Id(credited)));
+    EXPECT_EQ(1, Stat(credited, 1, "K"));
+    EXPECT_EQ(1, Stat(credited, 2, "DIG"));
+
+    editHomeRoster([&](CKorvexDlgRosters*, QTableWidget* table, int, int idleRow) {
+        ASSERT_GE(idleRow, 0);
+        table->item(idleRow, 5)->setCheckState(Qt::Unchecked);
+    });
+    ASSERT_EQ(0, Scalar("SELECT PLRACTIVE FROM ROSTERS WHERE PLRID = " + Id(idle)));
+    ASSERT_LT(view.HomeStats().FindPlayer(idle), 0);
+    Send("HCH\tINCREMENT\t2\t" + Id(idle) + "\tk\t1");
+    Send("HCH\tINCREMENT\t2\t" + nobody + "\tk\t1");
+    Send("HCH\tSUBOUT\t2\t" + nobody);
+    Send("HCH\tINCREMENT\t2\t" + Id(credited) + "\tdig\t1");
+    ASSERT_TRUE(Until([&] { return Stat(credited, 2, "DIG") == 2 && frame.GetRemoteDropped() - droppedBefore == 3; }))
+        << frame.GetRemoteDropped() - droppedBefore << " dropped";
+    EXPECT_EQ(3, frame.GetRemoteApplied() - appliedBefore);
+    EXPECT_EQ(0, Scalar("SELECT COUNT(*) FROM SEASON WHERE PLRID IN (" + Id(idle) + ", " + nobody + ")"));
+    EXPECT_EQ(Format("Remote stats: %lld lines dropped", frame.GetRemoteDropped()),
+              frame.GetKorvexStatusBar()->GetDroppedNotice());
+    // The grid of game 2 shows the credited player's two digs.
+    CPlixViewBoxListCtrl& grid = view.HomeStats();
+    EXPECT_TRUE(Until([&] { return grid.GetItemText(grid.FindPlayer(credited), grid.GetColFromStat("DIG")) == "2"; }))
+        << grid.GetItemText(grid.FindPlayer(credited), grid.GetColFromStat("DIG"));
 }
 
 // What the station sent is the match's in every report, summed over its
