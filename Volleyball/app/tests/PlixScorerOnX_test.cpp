@@ -79,10 +79,25 @@ protected:
         Settle();
     }
     // The same, started from inside a modal loop, which must go on running.
+    // The chord that opened the loop may still be held: xdotool lets go of
+    // ctrl a little after the x of ctrl+x opened a box, later still on a
+    // loaded machine, and a Return typed while ctrl is down is ctrl+Return,
+    // which a box ignores. So the tool starts once the X server says no
+    // modifier is down.
     static void XToolLater(const QStringList& args) {
-        auto* tool = new QProcess;
-        QObject::connect(tool, &QProcess::finished, tool, &QObject::deleteLater);
-        tool->start("xdotool", args);
+        auto* wait = new QTimer;
+        QElapsedTimer since;
+        since.start();
+        QObject::connect(wait, &QTimer::timeout, [wait, args, since] {
+            if (QGuiApplication::queryKeyboardModifiers() != Qt::NoModifier && since.elapsed() < TestBoundMs(10000))
+                return;
+            wait->stop();
+            wait->deleteLater();
+            auto* tool = new QProcess;
+            QObject::connect(tool, &QProcess::finished, tool, &QObject::deleteLater);
+            tool->start("xdotool", args);
+        });
+        wait->start(10);
     }
     void Keys(const QStringList& keys) { XTool(QStringList{"key", "--delay", "25"} + keys); }
     void TypeText(const QString& text) { XTool({"type", "--delay", "25", text}); }
@@ -99,27 +114,43 @@ protected:
         const QPoint p = w->mapTo(top, at);
         return {"mousemove", "--window", QString::number(top->winId()), QString::number(p.x()), QString::number(p.y())};
     }
+    // A box, dialog or menu answered from inside its modal loop that is
+    // still shown a while later fails the test, and is closed, rather than
+    // leave the test waiting for ever.
+    static void CloseIfStillShown(QWidget* w, std::string what) {
+        QTimer::singleShot(TestBoundMs(30000), w, [w, what] {
+            if (!w->isVisible()) return;
+            ADD_FAILURE() << what << " was not answered";
+            if (auto* dlg = qobject_cast<QDialog*>(w))
+                dlg->reject();
+            else
+                w->close();
+        });
+    }
     // The same click, sent from inside a modal loop (a box, a popup menu).
     static void ClickLater(QWidget* w, QPoint at) { XToolLater(PointAt(w, at) + QStringList{"click", "1"}); }
     // Runs act on the next message box once the window manager has made it
     // the active window, as the scorer reads it before answering.
     void WhenBoxActive(std::function<void(QMessageBox*)> act) {
         WhenShown<QMessageBox>([act](QMessageBox* box) {
-            if (QTest::qWaitForWindowActive(box, TestBoundMs(30000)))
-                act(box);
-            else
+            if (!QTest::qWaitForWindowActive(box, TestBoundMs(30000))) {
                 box->reject();
+                return;
+            }
+            act(box);
+            CloseIfStillShown(box, "the box \"" + box->text().toStdString() + "\"");
         });
     }
     // The same for the next popup menu, once it is on the screen.
     void WhenMenuShown(std::function<void(QMenu*)> act) {
         WhenShown<QMenu>([act](QMenu* menu) {
-            if (QTest::qWaitForWindowExposed(menu, TestBoundMs(30000))) {
-                Settle();
-                act(menu);
-            } else {
+            if (!QTest::qWaitForWindowExposed(menu, TestBoundMs(30000))) {
                 menu->close();
+                return;
             }
+            Settle();
+            act(menu);
+            CloseIfStillShown(menu, "the popup menu");
         });
     }
     // What a tool of the X desktop prints.
@@ -364,7 +395,12 @@ TEST_F(ScorerOnX, EveryWayOfOpeningAMatchTakesTheNextRallyFromTheKeyboard) {
     // ---- Ctrl+O, the match chosen with Enter.
     CloseMatch();
     WhenShown<CKorvexDlgOpenMatch>([](CKorvexDlgOpenMatch* dlg) {
-        if (QTest::qWaitForWindowActive(dlg, TestBoundMs(30000))) XToolLater({"key", "Return"});
+        if (!QTest::qWaitForWindowActive(dlg, TestBoundMs(30000))) {
+            dlg->reject();
+            return;
+        }
+        XToolLater({"key", "Return"});
+        CloseIfStillShown(dlg, "the Open Match dialog");
     });
     Keys({"ctrl+o"});
     MatchUp();
@@ -372,7 +408,12 @@ TEST_F(ScorerOnX, EveryWayOfOpeningAMatchTakesTheNextRallyFromTheKeyboard) {
 
     // ---- A dialog opened and closed with Esc while the match is open.
     WhenShown<CPlixDlgRulesCfg>([](CPlixDlgRulesCfg* dlg) {
-        if (QTest::qWaitForWindowActive(dlg, TestBoundMs(30000))) XToolLater({"key", "Escape"});
+        if (!QTest::qWaitForWindowActive(dlg, TestBoundMs(30000))) {
+            dlg->reject();
+            return;
+        }
+        XToolLater({"key", "Escape"});
+        CloseIfStillShown(dlg, "the Rules dialog");
     });
     Menu(ID_CONFIG_RULES);
     MatchUp();
@@ -984,6 +1025,7 @@ TEST_F(ScorerOnX, ADialogOpenedInTheMiddleOfARallyLeavesTheRallyToGoOnOnce) {
                 ClickLater(okButton, okButton->rect().center());
             else
                 XToolLater({"key", "Escape"});
+            CloseIfStillShown(dlg, "the dialog");
             closed = true;
         });
         Menu(id);
