@@ -586,6 +586,22 @@ TEST_F(OneScorer, AMatchFileDeletedWhileTheMatchIsOpenIsWrittenAgainWithEveryPla
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(ui.messages.empty()) << ui.messages.front().text;
     EXPECT_EQ(CountPlays(*view->GetDocument()->GetCompetition()), plays + 2);
+
+    // Deleted again, and the match closed before the next point: it is
+    // written again as it closes, and opens with every point.
+    ASSERT_TRUE(std::filesystem::remove(MatchFile()));
+    Menu(ID_FILE_CLOSE_MATCH);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "The match file \"" + MatchFile() +
+                                       "\" was deleted or moved away while the match was open. It was written "
+                                       "again, with every play of the match.");
+    ui.messages.clear();
+    view = OpenMatch();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(ui.messages.empty()) << ui.messages.front().text;
+    EXPECT_EQ(CountPlays(*view->GetDocument()->GetCompetition()), plays + 2);
+    EXPECT_EQ(HomeScore(), 2);
+    ExpectFileAndSeasonAgree(plays + 2);
 }
 
 // The match file made, behind the program's back, into something that is
