@@ -285,7 +285,7 @@ int CKorvexPlaybyPlayMediator::OpenMatch(TPbpCompID compId) {
                 "file \"" +
                     path + "\" (the program stopped in between). They are rebuilt from the file.",
                 "", MB_OK | MB_ICONINFORMATION);
-            if (!RebuildComp(0)) return 0;
+            if (!RebuildOnOpen()) return 0;
         }
     }
     Initialize();
@@ -525,7 +525,6 @@ int CKorvexPlaybyPlayMediator::RebuildComp(int) {
     });
     if (rebuilt) return rebuilt;
     if (m_rebuildDeclined) {
-        m_rebuildDeclined = false;
         tally.Report("");
         return 0;
     }
