@@ -312,6 +312,9 @@ int CKorvexMainFrame::OpenCompetitionFile(const std::string& path) {
 void CKorvexMainFrame::CloseCompetition() {
     // The webcast ends with its match (its settings are saved).
     m_webCast->Close();
+    // The plays held here are not lost with the match: its file must still
+    // hold them (a match held by another program is that program's).
+    if (!GKorvexActiveCompClient::IsCompReadOnly()) m_document->KeepAtClose();
     GKorvexActiveCompClient::CloseComp();
     m_document->NewDocument(0);
     // The window that closes shows nothing more: the match's view just goes.

@@ -124,6 +124,10 @@ public:
     // after the scorer has said so. 1 rebuilt; 0 not (a failure was told, or
     // the scorer kept the match as it was).
     [[nodiscard]] int RebuildCompAsking();
+    // The rebuild on opening a match whose last save did not finish asks
+    // as Rebuild Stats does: No keeps the statistics as they are, and the
+    // match opens for entry.
+    [[nodiscard]] int RebuildOnOpen() override;
     // What the credit table, events and games write.
     std::vector<std::string> GetCreditedColumns() const override { return GetPlixCreditedColumns(); }
     void RestoreState() override;

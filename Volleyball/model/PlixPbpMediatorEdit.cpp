@@ -638,6 +638,8 @@ int CPlixPbpMediator::RebuildCompAsking() {
     return rebuilt;
 }
 
+int CPlixPbpMediator::RebuildOnOpen() { return RebuildCompAsking() || RebuildDeclined() ? 1 : 0; }
+
 int CPlixPbpMediator::AskBeforeDroppingFigures() {
     CKorvexDatabase* db = GetStatsDatabase();
     if (!m_askBeforeDropping || !db || !GetDocument()) return 1;

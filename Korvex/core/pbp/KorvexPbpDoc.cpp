@@ -568,6 +568,145 @@ void CKorvexPbpDoc::SaveChange(const std::string& path, uint64_t change) {
     NoteWritten(path);
 }
 
+namespace {
+
+// Moves from to to unless something is there already: 0, or the error.
+int MoveUnlessTaken(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    // A file system that cannot rename without replacing: a second link
+    // fails where the name is taken.
+    if (::link(from.c_str(), to.c_str()) != 0) return errno;
+    if (::unlink(from.c_str()) == 0) return 0;
+    const int err = errno;
+    ::unlink(to.c_str());
+    return err;
+}
+
+// The first name of path + suffix, path + suffix + ".2", ... that `take`
+// gets (it gives 0, or EEXIST where the name is taken, or another error):
+// the name, or "" with the error in *why.
+std::string FirstFreeName(const std::string& path, const std::string& suffix,
+                          const std::function<int(const std::string&)>& take, std::string* why) {
+    for (int n = 1; n <= 1000; ++n) {
+        const std::string name = path + suffix + (n == 1 ? std::string() : "." + std::to_string(n));
+        const int err = take(name);
+        if (err == 0) return name;
+        if (err != EEXIST) {
+            if (why) *why = std::strerror(err);
+            return std::string();
+        }
+    }
+    if (why) *why = "every name for it beside the match file is taken";
+    return std::string();
+}
+
+}  // namespace
+
+std::string CKorvexPbpDoc::SetAsideIfNotAMatch(const std::string& path, std::string* why) {
+    SMatchFile file;
+    std::string unused;
+    const int64_t opened = file.Open(path, &unused);
+    const bool tooLarge = opened == kUnreadable && file.fd >= 0 && S_ISREG(file.st.st_mode) &&
+                          static_cast<uint64_t>(file.st.st_size) > kMaxFileSize;
+    if (opened != 0 && !tooLarge) return std::string();
+    if (!tooLarge) {
+        std::vector<uint8_t> bytes(static_cast<size_t>(file.st.st_size));
+        uint8_t more = 0;
+        if (file.Read(bytes.data(), bytes.size(), nullptr) != static_cast<ssize_t>(bytes.size()) ||
+            file.Read(&more, 1, nullptr) != 0)
+            return std::string();
+        // A match file of a newer program is a match file all the same:
+        // another scorer's, never moved.
+        if (bytes.size() >= kHead && std::memcmp(bytes.data(), kMagic, sizeof kMagic) == 0) {
+            CArchive ar(bytes.data() + sizeof kMagic, sizeof(uint32_t));
+            uint32_t version = 0;
+            ar >> version;
+            if (version > kFormatVersion) return std::string();
+        }
+        CKorvexPbpDoc probe;
+        static const uint8_t kNone = 0;
+        if (probe.LoadFromBytes(bytes.empty() ? &kNone : bytes.data(), bytes.size(), nullptr)) return std::string();
+    }
+    const std::string aside = FirstFreeName(
+        path, ".damaged", [&](const std::string& name) { return MoveUnlessTaken(path, name); }, why);
+    if (aside.empty()) return aside;
+    // The file moved must be the one found to be no match file: one put
+    // there meanwhile goes back, and nothing is set aside.
+    struct stat moved {};
+    if (::lstat(aside.c_str(), &moved) != 0 || moved.st_dev != file.st.st_dev || moved.st_ino != file.st.st_ino) {
+        MoveUnlessTaken(aside, path);
+        if (why) *why = "it was replaced while it was looked at";
+        return std::string();
+    }
+    return aside;
+}
+
+std::string CKorvexPbpDoc::WrittenAgainNotice(const std::string& path, const std::string& aside) {
+    if (aside.empty())
+        return "The match file \"" + path +
+               "\" was deleted or moved away while the match was open. It was written again, with every play of "
+               "the match.";
+    return "The match file \"" + path +
+           "\" could not be read as a match file (it was damaged, or replaced by another program's file). That "
+           "file was kept as \"" +
+           aside + "\", and the match was written again at \"" + path + "\", with every play of the match.";
+}
+
+void CKorvexPbpDoc::KeepAtClose() {
+    if (m_path.empty() || m_fileKnown == EFileKnown::kNothing) return;
+    const std::string path = m_path;
+    std::string why;
+    bool same = true;
+    const int64_t onDisk = ReadChangeNumber(path, &why, &same);
+    if (onDisk >= 0 && same) return;
+    std::string aside, moveWhy;
+    if (onDisk != kNoFile) {
+        aside = SetAsideIfNotAMatch(path, &moveWhy);
+        // A match file another writer left there is theirs.
+        if (aside.empty() && moveWhy.empty() && onDisk != kUnreadable) return;
+    }
+    std::string writeWhy;
+    if ((onDisk == kNoFile || !aside.empty()) && WriteFile(path, m_change, writeWhy)) {
+        NoteWritten(path);
+        GetUIService().MessageBox(WrittenAgainNotice(path, aside), "", MB_OK | MB_ICONWARNING);
+        return;
+    }
+    // Where the match cannot go back in its place, it goes beside it: the
+    // file there is left as it is, and the plays held here are not lost
+    // with the match closing.
+    const std::vector<uint8_t> bytes = SaveToBytes();
+    std::string keptWhy;
+    const std::string kept = FirstFreeName(
+        path, ".kept",
+        [&](const std::string& name) {
+            const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+            if (fd < 0) return errno;
+            size_t done = 0;
+            while (done < bytes.size()) {
+                const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+                if (n < 0 && errno == EINTR) continue;
+                if (n < 0) break;
+                done += static_cast<size_t>(n);
+            }
+            const int err = done == bytes.size() && ::fsync(fd) == 0 ? 0 : (errno ? errno : EIO);
+            ::close(fd);
+            if (err) ::unlink(name.c_str());
+            return err == EEXIST ? EIO : err;
+        },
+        &keptWhy);
+    const std::string reason = !writeWhy.empty() ? writeWhy : !moveWhy.empty() ? moveWhy : why;
+    std::string text = "The match file \"" + path + "\" cannot hold the match any more: " + Sentence(reason);
+    if (!aside.empty()) text += " The file that was there was kept as \"" + aside + "\".";
+    if (!kept.empty())
+        text +=
+            " The match, with every play, was kept as \"" + kept + "\"; the file \"" + path + "\" was left as it is.";
+    else
+        text += " The match could not be kept beside it either (" + keptWhy +
+                "): the plays entered in this match are in no file, only in the season's statistics.";
+    GetUIService().MessageBox(text, "", MB_OK | MB_ICONWARNING);
+}
+
 void CKorvexPbpDoc::NoteWritten(const std::string& path) {
     m_path = path;
     // The bytes just written are kept as the file's; the memory of those

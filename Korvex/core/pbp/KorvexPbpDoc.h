@@ -99,6 +99,27 @@ public:
     // there is untouched, and so is the document).
     void SaveChange(const std::string& path, uint64_t change);
 
+    // A file at path that is there and can be read, yet cannot be read as
+    // a match file at all (damaged, cut short, empty, another program's
+    // file), moved to a new name beside it: ".damaged" added, and a number
+    // after it where that name is taken; never over another file. The new
+    // name; "" when the file is none such (missing, unreadable, not a
+    // regular file, a match file, one of a newer program among them) and
+    // left where it is, or, with the reason in *why, when it could not be
+    // moved.
+    static std::string SetAsideIfNotAMatch(const std::string& path, std::string* why);
+    // As the match closes: the file it was read from or saved to last must
+    // still hold it. A file gone is written again; one that is no match
+    // file at all is set aside (SetAsideIfNotAMatch) and the match written
+    // again; where the file cannot be read, the match is written beside it
+    // under a new name (".kept" added, numbered as above) and the file left
+    // as it is. Each is told. A match file another writer left there is
+    // theirs: the change refused here said so.
+    void KeepAtClose();
+    // What the user is told of a match file written again whole: the file
+    // gone (aside "") or set aside as `aside`.
+    static std::string WrittenAgainNotice(const std::string& path, const std::string& aside);
+
     // The file's bytes for the match as it stands (with the change number
     // of its last save).
     std::vector<uint8_t> SaveToBytes() const;

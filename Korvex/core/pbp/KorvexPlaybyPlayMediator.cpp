@@ -42,6 +42,12 @@ std::vector<IKorvexEditableObject*> Subtree(IKorvexEditableObject* root) {
     return out;
 }
 
+// What a refused save adds when the file that was there was set aside.
+std::string KeptAside(const std::string& aside) {
+    return aside.empty() ? std::string()
+                         : " The file that was there, which is not a match file, was kept as \"" + aside + "\".";
+}
+
 }  // namespace
 
 CKorvexPlaybyPlayMediator::CKorvexPlaybyPlayMediator() : m_editor(std::make_unique<CKorvexPbpEditor>(*this)) {}
@@ -174,7 +180,24 @@ void CKorvexPlaybyPlayMediator::SaveMatchFile() {
     // by anything else since is never overwritten.
     std::string why;
     bool same = true;
-    const int64_t onDisk = m_doc->ReadChangeNumber(path, &why, &same);
+    int64_t onDisk = m_doc->ReadChangeNumber(path, &why, &same);
+    const int64_t expected = static_cast<int64_t>(before);
+    // A file there that cannot be read as a match file at all (damaged,
+    // cut short, another program's) holds nothing of this match nor of
+    // anyone's: it is kept aside under a new name, and the match is written
+    // whole again as for a file gone. A match file of another writer, and
+    // one that cannot be read, stay as they are.
+    std::string aside;
+    if (onDisk != CKorvexPbpDoc::kNoFile && (onDisk != expected || !same)) {
+        std::string moveWhy;
+        aside = CKorvexPbpDoc::SetAsideIfNotAMatch(path, &moveWhy);
+        if (!aside.empty())
+            onDisk = CKorvexPbpDoc::kNoFile;
+        else if (!moveWhy.empty())
+            throw std::runtime_error("The match could not be saved to \"" + path +
+                                     "\": the file there is not a match file, and it could not be kept aside (" +
+                                     moveWhy + "). The change was not made.");
+    }
     if (onDisk == CKorvexPbpDoc::kUnreadable)
         throw std::runtime_error("The match could not be saved to \"" + path + "\": " + why +
                                  ". The change was not made.");
@@ -185,8 +208,7 @@ void CKorvexPlaybyPlayMediator::SaveMatchFile() {
     // lost. A file with the expected number must also be, byte for byte,
     // the one last read or written here: another writer may have kept the
     // number.
-    const int64_t expected = static_cast<int64_t>(before);
-    const bool gone = onDisk == CKorvexPbpDoc::kNoFile && before != 0;
+    const bool gone = onDisk == CKorvexPbpDoc::kNoFile && (before != 0 || !aside.empty());
     if (onDisk != CKorvexPbpDoc::kNoFile && (onDisk != expected || !same))
         throw std::runtime_error("The match file \"" + path +
                                  "\" was changed by another program since this one saved it. The change was not "
@@ -195,17 +217,19 @@ void CKorvexPlaybyPlayMediator::SaveMatchFile() {
     const uint64_t change = std::max(before, static_cast<uint64_t>(saved)) + 1;
     if (!SetMatchFileChange(compId, static_cast<int64_t>(change)))
         throw std::runtime_error("The match could not be saved to \"" + path +
-                                 "\": the season's record of its saves cannot be written. The change was not made.");
-    m_doc->SaveChange(path, change);
+                                 "\": the season's record of its saves cannot be written. The change was not made." +
+                                 KeptAside(aside));
+    try {
+        m_doc->SaveChange(path, change);
+    } catch (const std::exception& e) {
+        throw std::runtime_error(e.what() + KeptAside(aside));
+    }
     m_fileSaved = true;
     m_fileBefore = before;
     KorvexAfterCommit([this] { m_fileSaved = false; });
     if (gone)
-        KorvexAfterCommit([path] {
-            GetUIService().MessageBox("The match file \"" + path +
-                                          "\" was deleted or moved away while the match was open. It was written "
-                                          "again, with every play of the match.",
-                                      "", MB_OK | MB_ICONWARNING);
+        KorvexAfterCommit([path, aside] {
+            GetUIService().MessageBox(CKorvexPbpDoc::WrittenAgainNotice(path, aside), "", MB_OK | MB_ICONWARNING);
         });
 }
 
@@ -261,7 +285,7 @@ int CKorvexPlaybyPlayMediator::OpenMatch(TPbpCompID compId) {
                 "file \"" +
                     path + "\" (the program stopped in between). They are rebuilt from the file.",
                 "", MB_OK | MB_ICONINFORMATION);
-            if (!RebuildComp(0)) return 0;
+            if (!RebuildOnOpen()) return 0;
         }
     }
     Initialize();
@@ -501,7 +525,6 @@ int CKorvexPlaybyPlayMediator::RebuildComp(int) {
     });
     if (rebuilt) return rebuilt;
     if (m_rebuildDeclined) {
-        m_rebuildDeclined = false;
         tally.Report("");
         return 0;
     }

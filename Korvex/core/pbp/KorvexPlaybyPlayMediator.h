@@ -156,6 +156,10 @@ public:
     // ClearCompTables, then every object credited once in document order.
     // On failure nothing changes and the user is told. 1 on success.
     [[nodiscard]] virtual int RebuildComp(int unused);
+    // The rebuild on opening a match whose last save did not finish: 1
+    // rebuilt, or the scorer chose to keep the statistics as they are; 0
+    // after a failure was told.
+    [[nodiscard]] virtual int RebuildOnOpen() { return RebuildComp(0); }
     // Zeroes what plays credit for the match: the SEASON columns of
     // GetCreditedColumns and the PERIODS scores. 1 on success.
     [[nodiscard]] virtual int ClearCompTables(TPbpCompID compId);
@@ -201,6 +205,8 @@ protected:
     // Said by OnRebuildWritten before it returns 0 when the user chose to
     // keep the match as it was: the rebuild is undone without a word.
     void DeclineRebuild() { m_rebuildDeclined = true; }
+    // Whether the last rebuild was undone that way.
+    bool RebuildDeclined() const { return m_rebuildDeclined; }
 
 private:
     bool m_rebuildDeclined = false;

@@ -153,6 +153,71 @@ TEST_F(MatchDialogWithPlays, RebuildStatsAsksBeforeFiguresTypedGameByGameGo) {
     EXPECT_TRUE(ui.messages.empty()) << ui.messages.front().text;
 }
 
+// The rebuild on opening a match whose last save the program did not
+// finish (it stopped between the match file and the season) asks, as
+// Rebuild Stats does, before figures typed game by game go: No opens the
+// match with them as they were, and its plays go on; Yes rebuilds from
+// the file as before.
+TEST_F(MatchDialogWithPlays, TheRebuildAfterAnUnfinishedSaveAsksBeforeFiguresTypedGameByGameGo) {
+    auto switchTo = [&](const char* mode) {
+        InMatchDialog([&](Dlg& dlg) {
+            Pick(dlg.m_entryMode, mode);
+            QTest::mouseClick(dlg.m_save, Qt::LeftButton);
+        });
+    };
+    Menu(ID_FILE_CLOSE_MATCH);
+    switchTo("Box Score by Game");
+    ASSERT_TRUE(OpenMatchFromStartScreen(ids.compId));
+    auto* box = dynamic_cast<CPlixViewBox*>(Frame().GetView());
+    ASSERT_NE(box, nullptr);
+    const TPlrID hitter = h[4];
+    BoxScoreAtWindow::Enter(box->HomeStats(), box->HomeStats().FindPlayer(hitter), "K", "5");
+    ASSERT_EQ(Stat(1, hitter, "K"), 5);
+    Menu(ID_FILE_CLOSE_MATCH);
+    switchTo("Play by Play");
+    OpenMatchFromMenu();
+    TypeLineups();
+    ChooseServingTeam(true);
+    Ace(Court(visitor)[2]);
+    Ace(Court(visitor)[3]);
+    const TPlrID server = Court(home)[0];
+    ASSERT_EQ(Stat(1, server, "SA"), 2);
+
+    int aces = 2;
+    for (const int answer : {IDNO, IDYES}) {
+        SCOPED_TRACE(answer == IDNO ? "No" : "Yes");
+        Menu(ID_FILE_CLOSE_MATCH);
+        // The season's record of the file's last save, as a program that
+        // stopped between the file and the season leaves it.
+        CKorvexStatement(*GKorvexSeasonDBClient::GetDatabase(),
+                         "UPDATE MATCHFILES SET CHANGENO = CHANGENO - 1 WHERE COMPID = ?1")
+            .Bind(1, static_cast<int64_t>(ids.compId))
+            .Run();
+        ui.messages.clear();
+        // OK to the word that the statistics are rebuilt, then the answer.
+        ui.answers = {IDOK, answer};
+        OpenMatchFromMenu();
+        ui.answers.clear();
+        ASSERT_EQ(ui.messages.size(), 2u);
+        EXPECT_NE(ui.messages[0].text.find("They are rebuilt from the file."), std::string::npos)
+            << ui.messages[0].text;
+        const std::string& asked = ui.messages[1].text;
+        EXPECT_NE(asked.find("game 1, " + hitter.GetTeamAbbrev() + " #" + hitter.GetTrimmedJerseyNumber() + " " +
+                             hitter.GetLastName() + ": K 5 (the plays give 0)"),
+                  std::string::npos)
+            << asked;
+        EXPECT_EQ(Stat(1, hitter, "K"), answer == IDNO ? 5 : 0);
+        EXPECT_EQ(Stat(1, server, "SA"), aces);
+        // The match takes its next play either way.
+        Ace(Court(visitor)[4]);
+        ++aces;
+        EXPECT_TRUE(ui.exceptions.empty()) << ui.exceptions.front();
+        EXPECT_EQ(Stat(1, server, "SA"), aces);
+        EXPECT_EQ(Score(1, home), aces);
+        EXPECT_EQ(Stat(1, hitter, "K"), answer == IDNO ? 5 : 0);
+    }
+}
+
 // Delete Match takes the season's record of the match file's saves along
 // with the match, its statistics and its file.
 TEST_F(MatchDialogWithPlays, DeleteMatchLeavesNoRecordOfItsMatchFile) {

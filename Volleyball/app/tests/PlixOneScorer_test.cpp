@@ -2,14 +2,18 @@
 // elsewhere gets it read-only and is told who holds it; once the holder is
 // killed it takes the match over, and file and season agree. A match file
 // written behind the program's back is never overwritten; one deleted is
-// written again.
+// written again, one that is no match file at all is kept aside and the
+// match written again, and one that cannot be read has the match kept
+// beside it when it closes.
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +24,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -169,6 +174,11 @@ protected:
             }
         }
         return out;
+    }
+    // The home team's score in game 1, as the season holds it.
+    int64_t HomeScore() {
+        return Scalar("SELECT SCORE FROM PERIODS WHERE PERIODNUM = 1 AND COMPID = " + std::to_string(ids.compId) +
+                      " AND TMID = " + std::to_string(ids.homeTeam));
     }
     int64_t Aces() { return Scalar("SELECT SUM(SA) FROM SEASON WHERE COMPID = " + std::to_string(ids.compId)); }
     // File and season agree: the file is the one the season last recorded,
@@ -576,6 +586,196 @@ TEST_F(OneScorer, AMatchFileDeletedWhileTheMatchIsOpenIsWrittenAgainWithEveryPla
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(ui.messages.empty()) << ui.messages.front().text;
     EXPECT_EQ(CountPlays(*view->GetDocument()->GetCompetition()), plays + 2);
+
+    // Deleted again, and the match closed before the next point: it is
+    // written again as it closes, and opens with every point.
+    ASSERT_TRUE(std::filesystem::remove(MatchFile()));
+    Menu(ID_FILE_CLOSE_MATCH);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "The match file \"" + MatchFile() +
+                                       "\" was deleted or moved away while the match was open. It was written "
+                                       "again, with every play of the match.");
+    ui.messages.clear();
+    view = OpenMatch();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(ui.messages.empty()) << ui.messages.front().text;
+    EXPECT_EQ(CountPlays(*view->GetDocument()->GetCompetition()), plays + 2);
+    EXPECT_EQ(HomeScore(), 2);
+    ExpectFileAndSeasonAgree(plays + 2);
+}
+
+// The match file made, behind the program's back, into something that is
+// no match file at all: each time the next point goes in, the file found is
+// kept beside the match file under a name of its own (numbered once the
+// first is taken) and the match written again whole, told once naming both
+// files. Damaged once more and closed before any point, the match is
+// written again as it closes. Opened again, it has every point typed, as
+// the season counts them.
+TEST_F(OneScorer, AMatchFileThatIsNoMatchFileIsKeptAsideAndTheMatchWrittenAgain) {
+    Start();
+    const std::vector<unsigned long> hp = SampleSeasonRoster(ids.homeTeam), vp = SampleSeasonRoster(ids.visitorTeam);
+    CPlixViewPbp* view = OpenMatchWithLineups(hp, vp);
+    ASSERT_NE(view, nullptr);
+    const int plays = CountPlays(*view->GetDocument()->GetCompetition());
+    // Points typed, each the home team's (F8 while it serves).
+    int points = 0;
+    const auto point = [&] {
+        view->GetTeamButton(true).click();
+        Key(*view, Qt::Key_F8);
+        ++points;
+    };
+    point();
+    const auto told = [&](const std::string& aside) {
+        return "The match file \"" + MatchFile() +
+               "\" could not be read as a match file (it was damaged, or replaced by another program's file). "
+               "That file was kept as \"" +
+               aside + "\", and the match was written again at \"" + MatchFile() + "\", with every play of the match.";
+    };
+    struct SCase {
+        const char* name;
+        std::function<std::string(const std::string& file)> planted;
+    };
+    const SCase cases[] = {
+        {"garbage bytes", [](const std::string&) { return std::string("\x13\x37garbage\0\xff", 11); }},
+        {"cut short", [](const std::string& file) { return file.substr(0, file.size() / 2); }},
+        {"emptied", [](const std::string&) { return std::string(); }},
+        {"an XML file of another program",
+         [](const std::string&) { return std::string("<?xml version=\"1.0\"?>\n<match><game no=\"1\"/></match>\n"); }},
+    };
+    int n = 0;
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string planted = c.planted(FileBytes(MatchFile()));
+        std::ofstream(MatchFile(), std::ios::binary | std::ios::trunc) << planted;
+        ASSERT_EQ(FileBytes(MatchFile()), planted);
+        const std::string aside = MatchFile() + ".damaged" + (++n == 1 ? "" : "." + std::to_string(n));
+        ui.messages.clear();
+        ui.exceptions.clear();
+        point();
+        EXPECT_TRUE(ui.exceptions.empty()) << ui.exceptions.front();
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].text, told(aside));
+        EXPECT_EQ(FileBytes(aside), planted);
+        EXPECT_EQ(HomeScore(), points);
+        ExpectFileAndSeasonAgree(plays + points);
+    }
+
+    // Damaged again, and the match closed before the next point.
+    const std::string planted = "not a match";
+    std::ofstream(MatchFile(), std::ios::binary | std::ios::trunc) << planted;
+    ui.messages.clear();
+    Menu(ID_FILE_CLOSE_MATCH);
+    const std::string aside = MatchFile() + ".damaged." + std::to_string(++n);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, told(aside));
+    EXPECT_EQ(FileBytes(aside), planted);
+
+    view = OpenMatch();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(ui.exceptions.empty()) << ui.exceptions.front();
+    EXPECT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(CountPlays(*view->GetDocument()->GetCompetition()), plays + 5);
+    EXPECT_EQ(HomeScore(), 5);
+    ExpectFileAndSeasonAgree(plays + 5);
+}
+
+// A valid match file of a newer program's format is another scorer's
+// file: refused, never moved aside.
+TEST_F(OneScorer, AMatchFileOfANewerProgramIsNeitherMovedNorWritten) {
+    Start();
+    const std::vector<unsigned long> hp = SampleSeasonRoster(ids.homeTeam), vp = SampleSeasonRoster(ids.visitorTeam);
+    CPlixViewPbp* view = OpenMatchWithLineups(hp, vp);
+    ASSERT_NE(view, nullptr);
+    const int plays = CountPlays(*view->GetDocument()->GetCompetition());
+    std::string newer = FileBytes(MatchFile());
+    ASSERT_GT(newer.size(), 8u);
+    newer[4] = static_cast<char>(CKorvexPbpDoc::kFormatVersion + 1);
+    std::ofstream(MatchFile(), std::ios::binary | std::ios::trunc) << newer;
+    const std::string rows = MatchRows();
+    ui.exceptions.clear();
+    view->GetTeamButton(true).click();
+    Key(*view, Qt::Key_F8);
+    ASSERT_EQ(ui.exceptions.size(), 1u);
+    EXPECT_NE(ui.exceptions[0].find(MatchFile()), std::string::npos) << ui.exceptions[0];
+    EXPECT_EQ(MatchRows(), rows);
+    EXPECT_EQ(FileBytes(MatchFile()), newer);
+    EXPECT_FALSE(std::filesystem::exists(MatchFile() + ".damaged"));
+    EXPECT_EQ(CountPlays(*view->GetDocument()->GetCompetition()), plays);
+}
+
+// Root reads every file whatever its permissions; for as long as this
+// lives, the calling thread (the program's) does not, as a user would not.
+class CWithoutReadingEveryFile {
+public:
+    CWithoutReadingEveryFile() {
+        if (syscall(SYS_capget, &m_header, m_data) != 0) return;
+        __user_cap_data_struct less[_LINUX_CAPABILITY_U32S_3];
+        std::copy(std::begin(m_data), std::end(m_data), less);
+        less[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        m_dropped = syscall(SYS_capset, &m_header, less) == 0;
+    }
+    ~CWithoutReadingEveryFile() {
+        if (m_dropped) syscall(SYS_capset, &m_header, m_data);
+    }
+    bool Dropped() const { return m_dropped; }
+
+private:
+    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_data[_LINUX_CAPABILITY_U32S_3] = {};
+    bool m_dropped = false;
+};
+
+// The match file made unreadable (its permissions taken away): each next
+// point is refused, naming the file, as before. Closing the match then
+// keeps it, with every play held, in a new file beside the unreadable one,
+// which stays as it is; put in place of that file, it opens with every
+// point the season counts.
+TEST_F(OneScorer, AMatchFileThatCannotBeReadHasTheMatchKeptBesideItAtClose) {
+    Start();
+    const std::vector<unsigned long> hp = SampleSeasonRoster(ids.homeTeam), vp = SampleSeasonRoster(ids.visitorTeam);
+    CPlixViewPbp* view = OpenMatchWithLineups(hp, vp);
+    ASSERT_NE(view, nullptr);
+    const int plays = CountPlays(*view->GetDocument()->GetCompetition());
+    for (int point = 0; point < 2; ++point) Key(*view, Qt::Key_F8);
+    ASSERT_TRUE(ui.exceptions.empty()) << ui.exceptions.front();
+    const std::string held = FileBytes(MatchFile()), kept = MatchFile() + ".kept";
+    std::filesystem::permissions(MatchFile(), std::filesystem::perms::none);
+    {
+        CWithoutReadingEveryFile user;
+        if (!user.Dropped()) GTEST_SKIP() << "the capabilities to read every file could not be set aside";
+        const std::string rows = MatchRows();
+        Key(*view, Qt::Key_F8);
+        ASSERT_EQ(ui.exceptions.size(), 1u);
+        // The system's words for the error, in the user's language.
+        const std::string denied = "it cannot be read (" + std::string(std::strerror(EACCES)) + ")";
+        EXPECT_NE(ui.exceptions[0].find("The match could not be saved to \"" + MatchFile() + "\": " + denied),
+                  std::string::npos)
+            << ui.exceptions[0];
+        EXPECT_EQ(MatchRows(), rows);
+        EXPECT_FALSE(std::filesystem::exists(MatchFile() + ".damaged"));
+
+        ui.messages.clear();
+        Menu(ID_FILE_CLOSE_MATCH);
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].text, "The match file \"" + MatchFile() + "\" cannot hold the match any more: " +
+                                           denied + ". The match, with every play, was kept as \"" + kept +
+                                           "\"; the file \"" + MatchFile() + "\" was left as it is.");
+    }
+    EXPECT_EQ(std::filesystem::status(MatchFile()).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::none);
+    EXPECT_EQ(FileBytes(MatchFile()), held);
+    EXPECT_EQ(FileBytes(kept), held);
+
+    // The user puts the kept match in place of the file that could not be
+    // read, and opens the match.
+    std::filesystem::rename(kept, MatchFile());
+    ui.messages.clear();
+    view = OpenMatch();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(ui.messages.empty()) << ui.messages.front().text;
+    EXPECT_EQ(CountPlays(*view->GetDocument()->GetCompetition()), plays + 2);
+    EXPECT_EQ(HomeScore(), 2);
+    ExpectFileAndSeasonAgree(plays + 2);
 }
 
 // The match file is replaced behind the program's back by a file of the

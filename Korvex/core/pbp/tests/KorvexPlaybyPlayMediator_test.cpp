@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 
@@ -553,9 +554,18 @@ TEST_F(MediatorTest, AnotherWriterOfTheMatchFileIsSeenHoweverItHides) {
                 EXPECT_EQ(FileBytes(path), doc.SaveToBytes());
                 continue;
             }
-            EXPECT_EQ(entered, 0);
             ASSERT_EQ(ui.exceptions.size() + ui.messages.size(), 1u);
             const std::string said = ui.exceptions.empty() ? ui.messages[0].text : ui.exceptions[0];
+            // A change that left no match file there (the byte broke it) is
+            // kept aside, and the match written again.
+            if (said.find("could not be read as a match file") != std::string::npos) {
+                EXPECT_EQ(entered, 1);
+                EXPECT_EQ(FileBytes(path + ".damaged"), planted);
+                EXPECT_EQ(FileBytes(path), doc.SaveToBytes());
+                std::filesystem::remove(path + ".damaged");
+                continue;
+            }
+            EXPECT_EQ(entered, 0);
             EXPECT_NE(said.find("was changed by another program"), std::string::npos) << said;
             EXPECT_EQ(FileBytes(path), planted);
             EXPECT_EQ(doc.SaveToBytes(), ours);
