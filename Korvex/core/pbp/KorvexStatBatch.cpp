@@ -215,6 +215,25 @@ int CKorvexStatBatch::SetEach(unsigned long compId, int game, const TPlrID* play
     return 1;
 }
 
+bool CKorvexStatBatch::HoldsEach(unsigned long compId, int game, const TPlrID* players, size_t count,
+                                 const CKorvexStatColumn& column, int64_t value) {
+    if (m_joined) return m_joined->HoldsEach(compId, game, players, count, column, value);
+    const size_t number = static_cast<size_t>(column.Number());
+    if (compId == 0 || game < 1 || number >= m_numberedColumns.size()) return false;
+    const int index = m_numberedColumns[number] - 2;
+    if (index < 0 || index >= kPlacedColumns) return false;
+    for (size_t i = 0; i < count; ++i) {
+        if (!players[i].IsValid()) continue;
+        const SRow* row = MetLately(SRowKey{compId, game, players[i].GetValue()});
+        if (!row) return false;
+        const uint8_t at = row->placed[static_cast<size_t>(index)];
+        if (at == 0) return false;
+        const SCell& cell = row->cells[at - 1u];
+        if (!cell.set || cell.value != value) return false;
+    }
+    return true;
+}
+
 int CKorvexStatBatch::AddCell(SRow& row, int index, int64_t value, bool set) {
     if (m_keepOnlyZeroed && !IsZeroColumn(index)) return 1;
     row.cells.push_back({index, value, set});

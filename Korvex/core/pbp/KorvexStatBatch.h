@@ -70,6 +70,13 @@ public:
     // Set of the same cell of several players (the empty ids skipped).
     [[nodiscard]] int SetEach(unsigned long compId, int game, const TPlrID* players, size_t count,
                               const CKorvexStatColumn& column, int value);
+    // Whether SetEach of the same players, column and value would change
+    // nothing: each valid player's cell has already been given that value in
+    // the batch. A rebuild marks the same six players on court at side out
+    // after side out; false whenever the batch cannot tell at once (a row not
+    // met lately), so that the caller writes them.
+    bool HoldsEach(unsigned long compId, int game, const TPlrID* players, size_t count, const CKorvexStatColumn& column,
+                   int64_t value);
     // The rebuild's first step: the given SEASON columns of every row of
     // the match (of one of its games, when game is above 0) start from 0.
     // They are zeroed as the rows are written, each row once (a row the

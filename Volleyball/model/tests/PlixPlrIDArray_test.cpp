@@ -2,7 +2,10 @@
 
 #include <vector>
 
+#include "Korvex/core/db/KorvexSeasonDB.h"
+#include "Korvex/core/pbp/KorvexStatBatch.h"
 #include "Korvex/core/testkit/SeasonFixture.h"
+#include "Volleyball/model/PlixCreditTable.h"
 
 namespace {
 
@@ -164,6 +167,35 @@ TEST_F(PlixLineupPlacing, MarkInGameWritesTheOpenGame) {
     ASSERT_EQ(a.MarkInGame(), 1);
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM SEASON WHERE INGAME = 1 AND PERIODNUM = 2"), 5);
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM SEASON WHERE PERIODNUM <> 2"), 0);
+}
+
+// A rebuild marks the six on court at side out after side out, the same six
+// turned by one place each time. A player whose cell was given another value
+// since the last mark (a substitution's outgoing player, written between
+// two marks) is marked again; the others keep what they were given.
+TEST_F(PlixLineupPlacing, MarkInGameWithinARebuildMarksAgainAPlayerUnmarkedSince) {
+    ASSERT_EQ(GKorvexActiveCompClient::OpenComp(ids.compId), 1);
+    CPlixPlrIDArray a;
+    for (int i = 0; i < 6; ++i) a.SetAt(i, Player(ids.homeTeam, i));
+    const struct {
+        const char* between;
+        int game;  // the game of the write between the marks, or 0 for none
+    } cases[] = {{"nothing", 0}, {"a player taken out", 1}, {"a player taken out of another game", 2}};
+    for (const auto& c : cases) {
+        const int wrote = KorvexWrite([&] {
+            CKorvexStatBatch batch;
+            EXPECT_EQ(batch.FromZero(ids.compId, {kPlixInGameColumn}), 1);
+            EXPECT_EQ(a.MarkInGame(1), 1);
+            if (c.game)
+                EXPECT_EQ(KorvexCreditSet(ids.compId, c.game, Player(ids.homeTeam, 3), kPlixInGameColumn, 0), 1);
+            a.SetRotationIndex((a.GetRotationIndex() + 1) % 6);
+            EXPECT_EQ(a.MarkInGame(1), 1);
+            return batch.Write();
+        });
+        ASSERT_EQ(wrote, 1) << c.between;
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM SEASON WHERE INGAME = 1 AND PERIODNUM = 1"), 6) << c.between;
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM SEASON WHERE INGAME <> 1 AND PERIODNUM = 1"), 0) << c.between;
+    }
 }
 
 }  // namespace
