@@ -144,6 +144,8 @@ struct StringForm {
     size_t length;
     std::vector<uint8_t> prefix;
 };
+// A case is named by its length, not by its bytes.
+void PrintTo(const StringForm& f, std::ostream* os) { *os << "length " << f.length; }
 
 class ArchiveStringForms : public ::testing::TestWithParam<StringForm> {};
 

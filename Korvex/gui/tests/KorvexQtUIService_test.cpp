@@ -26,6 +26,8 @@ struct SCase {
     int key;
     int answer;
 };
+// A case is named by its figures, not by its bytes.
+void PrintTo(const SCase& c, std::ostream* os) { *os << "type " << c.type << " key " << c.key; }
 
 class QtUIService : public testing::TestWithParam<SCase> {
 protected:

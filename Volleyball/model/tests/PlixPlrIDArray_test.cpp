@@ -186,8 +186,9 @@ TEST_F(PlixLineupPlacing, MarkInGameWithinARebuildMarksAgainAPlayerUnmarkedSince
             CKorvexStatBatch batch;
             EXPECT_EQ(batch.FromZero(ids.compId, {kPlixInGameColumn}), 1);
             EXPECT_EQ(a.MarkInGame(1), 1);
-            if (c.game)
+            if (c.game) {
                 EXPECT_EQ(KorvexCreditSet(ids.compId, c.game, Player(ids.homeTeam, 3), kPlixInGameColumn, 0), 1);
+            }
             a.SetRotationIndex((a.GetRotationIndex() + 1) % 6);
             EXPECT_EQ(a.MarkInGame(1), 1);
             return batch.Write();

@@ -20,6 +20,8 @@ struct WinnerCase {
     TTmID rally;    // winner under rally scoring
     TTmID sideOut;  // winner under side-out scoring
 };
+// A case is named by what it shows, not by its bytes.
+void PrintTo(const WinnerCase& c, std::ostream* os) { *os << c.what; }
 
 const WinnerCase kWinnerCases[] = {
     {"ace", kServiceAce, kServiceAce, S, S, S},
@@ -76,6 +78,7 @@ struct SideOutCase {
     bool rally;
     bool sideOut;  // for a rally filed under the serving side S
 };
+void PrintTo(const SideOutCase& c, std::ostream* os) { *os << c.what; }
 
 const SideOutCase kSideOutCases[] = {
     {"rally scoring: server wins", S, kKill, true, false},

@@ -21,6 +21,8 @@ struct SCase {
     std::vector<std::string> in;
     const char* out;
 };
+// A case is named by what it shows, not by its bytes.
+void PrintTo(const SCase& c, std::ostream* os) { *os << c.what; }
 
 class NestingCase : public ::testing::TestWithParam<SCase> {};
 

@@ -189,6 +189,8 @@ struct SFailure {
                                   // is named in the user's language)
     SAtomicFileFault fault = {};  // what the file system does meanwhile
 };
+// A case is named by what it shows, not by its bytes.
+void PrintTo(const SFailure& f, std::ostream* os) { *os << f.what; }
 
 class ReportFailure : public ReportTest, public ::testing::WithParamInterface<SFailure> {};
 

@@ -12,6 +12,11 @@ struct SCase {
     const char* season;
     const char* error;  // a part of the reason
 };
+// A case is named by its arguments, not by its bytes.
+void PrintTo(const SCase& c, std::ostream* os) {
+    *os << "args";
+    for (const std::string& a : c.args) *os << ' ' << a;
+}
 
 class CommandLine : public testing::TestWithParam<SCase> {};
 
