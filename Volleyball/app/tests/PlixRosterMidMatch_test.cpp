@@ -8,6 +8,7 @@
 #include <QTableWidget>
 
 #include "Korvex/gui/KorvexDlgTables.h"
+#include "Volleyball/app/PlixDlgConfigurations.h"
 #include "Volleyball/app/PlixViewBox.h"
 #include "Volleyball/app/tests/BoxScoreAtWindow.h"
 #include "Volleyball/app/tests/LineupAtWindow.h"
@@ -417,8 +418,10 @@ TEST_F(RosterMidMatch, AnInactiveSubstituteWhoseSubstitutionIsTakenBackLeavesThe
 }
 
 // The home libero, chosen as quick player 3 from his row's menu in the
-// statistics list, made inactive while on court: ";" still enters him to
-// receive, as it did before.
+// statistics list, made inactive while on court: Configurations... shows him
+// as the home player 3, whom ";" still enters to receive, as it did before
+// (it showed " No Default Player"); a bench player made inactive with him is
+// not offered.
 TEST_F(RosterMidMatch, TheLiberoMadeInactiveIsStillEnteredByHisKey) {
     TypeLineups();
     ChooseServingTeam(false);
@@ -442,8 +445,23 @@ TEST_F(RosterMidMatch, TheLiberoMadeInactiveIsStillEnteredByHisKey) {
     ASSERT_EQ(Stat(1, libero, "REC"), 1);
     AttackError(h[3]);  // the visitors' point: they serve again
 
-    EditHomeRoster([&](CKorvexDlgRosters* dlg) { ClearActive(dlg, {libero}); });
+    const TPlrID benched = h[9];
+    EditHomeRoster([&](CKorvexDlgRosters* dlg) { ClearActive(dlg, {libero, benched}); });
     ASSERT_TRUE(ui.messages.empty()) << ui.messages[0].text;
+    bool shown = false;
+    WhenShown<CPlixDlgConfigurations>([&](CPlixDlgConfigurations* dlg) {
+        shown = true;
+        QComboBox* list = dlg->GetList(CPlixDlgConfigurations::IDC_HOME_LIST3);
+        EXPECT_EQ(list->currentData().toULongLong(), libero.GetValue()) << list->currentText().toStdString();
+        EXPECT_EQ(list->findData(QVariant::fromValue<qulonglong>(benched.GetValue())), -1);
+        dlg->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    Menu(ID_CONFIG_CONFIGURATIONS);
+    ASSERT_TRUE(shown);
+    Frame().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame(), TestBoundMs(30000)));
+    Panel().setFocus();
+    QTest::mouseClick(&Panel().GetOffensiveField(), Qt::LeftButton);
     ExpectServer(v[0], "the visitors' point");
     receiveByKey();
     EXPECT_EQ(Stat(1, libero, "REC"), 2);
