@@ -373,8 +373,8 @@ TEST_F(RosterMidMatch, AQuickSubWhoHasPlayedAndIsMadeInactiveIsNotBroughtInAgain
 // play-by-play list after a rally and deleted there. What the plays gave
 // him goes, and with it his row in the match: the season holds none (the
 // exports list every player with one), and the statistics list leaves him
-// out once the match is opened again, as it does a player made inactive who
-// never came on.
+// out at once and once the match is opened again, as it does a player made
+// inactive who never came on.
 TEST_F(RosterMidMatch, AnInactiveSubstituteWhoseSubstitutionIsTakenBackLeavesTheMatch) {
     TypeLineups();
     ChooseServingTeam(true);
@@ -406,6 +406,7 @@ TEST_F(RosterMidMatch, AnInactiveSubstituteWhoseSubstitutionIsTakenBackLeavesThe
         ASSERT_EQ(Court(home)[c.fromTheList ? 4 : 2], c.out);
         EXPECT_EQ(rows(c.in), 0);
         EXPECT_EQ(Stat(1, c.out, "PLAYED"), 1);
+        EXPECT_EQ(Listed(c.in, 2), -1) << "the statistics list still has his row";
     }
     ExpectRebuildKeepsTheFigures("the substitutions taken back");
     Menu(ID_FILE_CLOSE_MATCH);
