@@ -42,6 +42,18 @@ void CKorvexRosterController::PopulateList() {
     list->SetItemText(row, CKorvexStatisticsList::kNameColumn, "Team");
 }
 
+bool CKorvexRosterController::ListsTheRoster() const {
+    const CKorvexStatisticsList* list = GetPlayerList();
+    const TTmID team = GetTMID();
+    if (!list || !team.IsValid() || IsFull()) return true;
+    const int listed = list->GetItemCount() - (list->GetTeamRow() >= 0 ? 1 : 0);
+    const std::vector<CKorvexDBPlayerRec> players = CKorvexDBPlayerRec::GetArray(team, 1, {"NUMBER"}, 1, KeptMatch());
+    if (static_cast<int>(players.size()) != listed) return false;
+    for (const CKorvexDBPlayerRec& p : players)
+        if (list->FindPlayer(p.GetPLRID()) < 0) return false;
+    return true;
+}
+
 unsigned long CKorvexRosterController::KeptMatch() const { return GKorvexActiveCompClient::GetOpenCompIDValue(); }
 
 int CKorvexRosterController::AddRowItem(const TPlrID& player) {

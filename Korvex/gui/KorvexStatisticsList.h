@@ -51,6 +51,10 @@ public:
     virtual void PopulateList();
     // Rereads one player's number and name.
     virtual void UpdatePlayer(const TPlrID& player);
+    // Whether the list's player rows are those PopulateList gives now: a
+    // player made inactive loses his row when his last figure in the match
+    // is taken back.
+    bool ListsTheRoster() const;
     // A row for a player (appended); its index.
     virtual int AddRowItem(const TPlrID& player);
     virtual int AddPlayer(const TPlrID& player) { return AddRowItem(player); }

@@ -208,8 +208,12 @@ void CPlixDlgConfigurations::FillLists() {
     const TTmID visitor = GActiveTeam::GetVisitorTMID();
     const QString homeAbbr = QString::fromStdString(home.GetAbbr());
     const QString visitorAbbr = QString::fromStdString(visitor.GetAbbr());
-    std::vector<CKorvexDBPlayerRec> homePlayers = CKorvexDBPlayerRec::GetArray(home, 1, {"NUMBER", "PLRID"}, 1);
-    std::vector<CKorvexDBPlayerRec> visitorPlayers = CKorvexDBPlayerRec::GetArray(visitor, 1, {"NUMBER", "PLRID"}, 1);
+    // A player made inactive who plays in the open match is still entered
+    // by his quick-player key, so he is offered here too.
+    const unsigned long match = GKorvexActiveCompClient::GetOpenCompIDValue();
+    std::vector<CKorvexDBPlayerRec> homePlayers = CKorvexDBPlayerRec::GetArray(home, 1, {"NUMBER", "PLRID"}, 1, match);
+    std::vector<CKorvexDBPlayerRec> visitorPlayers =
+        CKorvexDBPlayerRec::GetArray(visitor, 1, {"NUMBER", "PLRID"}, 1, match);
     KorvexSortByJerseyNumber(homePlayers);
     KorvexSortByJerseyNumber(visitorPlayers);
     const IPlixPlayEntryPanel* panel = Panel();

@@ -423,6 +423,10 @@ int CPlixViewPbp::EntryState() const { return m_panel ? m_panel->GetEntryState()
 
 void CPlixViewPbp::AfterChange() {
     SetActiveTeam(GActiveTeam::GetActiveTMID());
+    // A substitute made inactive whose substitution was taken back has no
+    // figure left in the match, and so no row in its lists.
+    for (CPlixPbpStatListCtrl* list : {&m_homeStats, &m_visitorStats})
+        if (!list->GetRoster().ListsTheRoster()) RefreshStatLists(list->GetTeam().GetValue());
     if (GetFrame()) GetFrame()->UpdateCommandUI();
 }
 

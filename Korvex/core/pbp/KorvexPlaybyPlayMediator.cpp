@@ -140,7 +140,12 @@ int CKorvexPlaybyPlayMediator::Write(const std::function<int()>& work) {
             explicit SDepth(int& d) : depth(d) { ++depth; }
             ~SDepth() { --depth; }
         } depth(m_actionDepth);
-        return work();
+        if (!work()) return 0;
+        // A player whose every figure in the match the action took back
+        // leaves it: the box score, the reports and the exports list whoever
+        // has a row, and Active keeps a player on the match's screens by it.
+        if (m_actionDepth == 1 && m_doc) KorvexDropEmptyStatRows(db, m_doc->GetCompetition()->GetCOMPID());
+        return 1;
     });
 }
 

@@ -230,3 +230,17 @@ int KorvexZeroMatchStats(CKorvexDatabase* db, unsigned long compId, const std::v
         return 1;
     });
 }
+
+void KorvexDropEmptyStatRows(CKorvexDatabase& db, unsigned long compId) {
+    static const std::string sql = [] {
+        std::string zero;
+        for (const SKorvexColumnDef& c : FindSeasonTable("SEASON")->columns)
+            if (c.type == EKorvexColumnType::Counter && c.name != "COMPID" && c.name != "PERIODNUM" &&
+                c.name != "PLRID")
+                zero += " AND \"" + c.name + "\" = 0";
+        return "DELETE FROM SEASON WHERE COMPID = ?" + zero;
+    }();
+    CKorvexStatement& st = db.Cached(sql);
+    st.Bind(1, static_cast<int64_t>(compId));
+    st.Run();
+}

@@ -45,6 +45,10 @@ void KorvexCheckStatAdds(CKorvexDatabase& db, unsigned long compId, int game, un
 // SCORE of every PERIODS row of the match (the first step of a rebuild).
 [[nodiscard]] int KorvexZeroMatchStats(CKorvexDatabase* db, unsigned long compId,
                                        const std::vector<std::string>& seasonColumns);
+// Deletes the match's SEASON rows whose every statistic is 0: what the
+// plays credited to a player was all taken back (a substitution undone), so
+// he has no row in the match, as one who never came on. Throws on failure.
+void KorvexDropEmptyStatRows(CKorvexDatabase& db, unsigned long compId);
 
 // One SEASON column of the open game of the open match.
 class CKorvexDBSeasonSingleStat {

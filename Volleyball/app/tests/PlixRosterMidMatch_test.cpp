@@ -8,6 +8,7 @@
 #include <QTableWidget>
 
 #include "Korvex/gui/KorvexDlgTables.h"
+#include "Volleyball/app/PlixDlgConfigurations.h"
 #include "Volleyball/app/PlixViewBox.h"
 #include "Volleyball/app/tests/BoxScoreAtWindow.h"
 #include "Volleyball/app/tests/LineupAtWindow.h"
@@ -367,9 +368,61 @@ TEST_F(RosterMidMatch, AQuickSubWhoHasPlayedAndIsMadeInactiveIsNotBroughtInAgain
     EXPECT_EQ(view->GetQuickSubButton(4).text(), "");
 }
 
+// A substitute made inactive once he is on court, and his substitution
+// then taken back: by Ctrl+X while it is the last play, or chosen in the
+// play-by-play list after a rally and deleted there. What the plays gave
+// him goes, and with it his row in the match: the season holds none (the
+// exports list every player with one), and the statistics list leaves him
+// out at once and once the match is opened again, as it does a player made
+// inactive who never came on.
+TEST_F(RosterMidMatch, AnInactiveSubstituteWhoseSubstitutionIsTakenBackLeavesTheMatch) {
+    TypeLineups();
+    ChooseServingTeam(true);
+    struct {
+        const char* how;
+        TPlrID in, out;
+        bool fromTheList;
+    } cases[] = {{"Ctrl+X", h[6], h[2], false}, {"deleted in the list", h[7], h[4], true}};
+    const auto rows = [&](TPlrID p) {
+        return Scalar("SELECT COUNT(*) FROM SEASON WHERE COMPID = " + std::to_string(ids.compId) +
+                      " AND PLRID = " + std::to_string(p.GetValue()));
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        Substitute(c.in, c.out);
+        if (c.fromTheList) Ace(Court(visitor)[2]);
+        ASSERT_EQ(Stat(1, c.in, "PLAYED"), 1);
+        EditHomeRoster([&](CKorvexDlgRosters* dlg) { ClearActive(dlg, {c.in}); });
+        ASSERT_TRUE(ui.messages.empty()) << ui.messages[0].text;
+        if (c.fromTheList) {
+            ClickInList(SubstitutionOf(c.in));
+            ASSERT_TRUE(Panel().GetEditMode());
+            Menu(ID_EDIT_DELETE_PLAY);
+        } else {
+            RemoveLastPlay(false);
+            ui.messages.clear();  // the question Ctrl+X asks
+        }
+        ASSERT_EQ(SubstitutionOf(c.in), nullptr);
+        ASSERT_EQ(Court(home)[c.fromTheList ? 4 : 2], c.out);
+        EXPECT_EQ(rows(c.in), 0);
+        EXPECT_EQ(Stat(1, c.out, "PLAYED"), 1);
+        EXPECT_EQ(Listed(c.in, 2), -1) << "the statistics list still has his row";
+    }
+    ExpectRebuildKeepsTheFigures("the substitutions taken back");
+    Menu(ID_FILE_CLOSE_MATCH);
+    OpenMatchFromMenu();
+    for (const auto& c : cases) {
+        EXPECT_EQ(Listed(c.in, 2), -1) << c.how;
+        EXPECT_GE(Listed(c.out, 2), 0) << c.how;
+    }
+    EXPECT_EQ(Score(1, home), 1);
+}
+
 // The home libero, chosen as quick player 3 from his row's menu in the
-// statistics list, made inactive while on court: ";" still enters him to
-// receive, as it did before.
+// statistics list, made inactive while on court: Configurations... shows him
+// as the home player 3, whom ";" still enters to receive, as it did before
+// (it showed " No Default Player"); a bench player made inactive with him is
+// not offered.
 TEST_F(RosterMidMatch, TheLiberoMadeInactiveIsStillEnteredByHisKey) {
     TypeLineups();
     ChooseServingTeam(false);
@@ -393,8 +446,23 @@ TEST_F(RosterMidMatch, TheLiberoMadeInactiveIsStillEnteredByHisKey) {
     ASSERT_EQ(Stat(1, libero, "REC"), 1);
     AttackError(h[3]);  // the visitors' point: they serve again
 
-    EditHomeRoster([&](CKorvexDlgRosters* dlg) { ClearActive(dlg, {libero}); });
+    const TPlrID benched = h[9];
+    EditHomeRoster([&](CKorvexDlgRosters* dlg) { ClearActive(dlg, {libero, benched}); });
     ASSERT_TRUE(ui.messages.empty()) << ui.messages[0].text;
+    bool shown = false;
+    WhenShown<CPlixDlgConfigurations>([&](CPlixDlgConfigurations* dlg) {
+        shown = true;
+        QComboBox* list = dlg->GetList(CPlixDlgConfigurations::IDC_HOME_LIST3);
+        EXPECT_EQ(list->currentData().toULongLong(), libero.GetValue()) << list->currentText().toStdString();
+        EXPECT_EQ(list->findData(QVariant::fromValue<qulonglong>(benched.GetValue())), -1);
+        dlg->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    Menu(ID_CONFIG_CONFIGURATIONS);
+    ASSERT_TRUE(shown);
+    Frame().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame(), TestBoundMs(30000)));
+    Panel().setFocus();
+    QTest::mouseClick(&Panel().GetOffensiveField(), Qt::LeftButton);
     ExpectServer(v[0], "the visitors' point");
     receiveByKey();
     EXPECT_EQ(Stat(1, libero, "REC"), 2);
