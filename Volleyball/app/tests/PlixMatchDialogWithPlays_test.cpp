@@ -64,6 +64,13 @@ protected:
         ASSERT_GE(index, 0) << text;
         combo->setCurrentIndex(index);
     }
+    // The closed match's entry mode chosen in its match settings and saved.
+    void SwitchEntryTo(const char* mode) {
+        InMatchDialog([&](Dlg& dlg) {
+            Pick(dlg.m_entryMode, mode);
+            QTest::mouseClick(dlg.m_save, Qt::LeftButton);
+        });
+    }
     void Rebuild() {
         ui.answers.push_back(IDYES);
         Menu(ID_EDIT_REBUILD_STATS);
@@ -85,15 +92,9 @@ protected:
 // would replace them with what the plays give: it names what would go
 // first. No keeps the match as it was; Yes leaves the plays' figures alone.
 TEST_F(MatchDialogWithPlays, RebuildStatsAsksBeforeFiguresTypedGameByGameGo) {
-    auto switchTo = [&](const char* mode) {
-        InMatchDialog([&](Dlg& dlg) {
-            Pick(dlg.m_entryMode, mode);
-            QTest::mouseClick(dlg.m_save, Qt::LeftButton);
-        });
-    };
     Menu(ID_FILE_CLOSE_MATCH);
     SaveGames("3");
-    switchTo("Box Score by Game");
+    SwitchEntryTo("Box Score by Game");
     ASSERT_TRUE(OpenMatchFromStartScreen(ids.compId));
     auto* box = dynamic_cast<CPlixViewBox*>(Frame().GetView());
     ASSERT_NE(box, nullptr);
@@ -115,7 +116,7 @@ TEST_F(MatchDialogWithPlays, RebuildStatsAsksBeforeFiguresTypedGameByGameGo) {
     ASSERT_EQ(Stat(1, hitter, "K"), 5);
 
     Menu(ID_FILE_CLOSE_MATCH);
-    switchTo("Play by Play");
+    SwitchEntryTo("Play by Play");
     OpenMatchFromMenu();
     TypeLineups();
     ChooseServingTeam(true);
@@ -159,14 +160,8 @@ TEST_F(MatchDialogWithPlays, RebuildStatsAsksBeforeFiguresTypedGameByGameGo) {
 // match with them as they were, and its plays go on; Yes rebuilds from
 // the file as before.
 TEST_F(MatchDialogWithPlays, TheRebuildAfterAnUnfinishedSaveAsksBeforeFiguresTypedGameByGameGo) {
-    auto switchTo = [&](const char* mode) {
-        InMatchDialog([&](Dlg& dlg) {
-            Pick(dlg.m_entryMode, mode);
-            QTest::mouseClick(dlg.m_save, Qt::LeftButton);
-        });
-    };
     Menu(ID_FILE_CLOSE_MATCH);
-    switchTo("Box Score by Game");
+    SwitchEntryTo("Box Score by Game");
     ASSERT_TRUE(OpenMatchFromStartScreen(ids.compId));
     auto* box = dynamic_cast<CPlixViewBox*>(Frame().GetView());
     ASSERT_NE(box, nullptr);
@@ -174,7 +169,7 @@ TEST_F(MatchDialogWithPlays, TheRebuildAfterAnUnfinishedSaveAsksBeforeFiguresTyp
     BoxScoreAtWindow::Enter(box->HomeStats(), box->HomeStats().FindPlayer(hitter), "K", "5");
     ASSERT_EQ(Stat(1, hitter, "K"), 5);
     Menu(ID_FILE_CLOSE_MATCH);
-    switchTo("Play by Play");
+    SwitchEntryTo("Play by Play");
     OpenMatchFromMenu();
     TypeLineups();
     ChooseServingTeam(true);

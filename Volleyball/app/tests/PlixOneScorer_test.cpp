@@ -193,6 +193,19 @@ protected:
         ASSERT_TRUE(Frame().RunCommand(ID_EDIT_REBUILD_STATS));
         EXPECT_EQ(MatchRows(), before);
     }
+    // The match opened again from its file: it holds `plays` plays, the
+    // home team's `home` points in game 1, and what the season counts.
+    CPlixViewPbp* ReopenedHolds(int plays, int64_t home) {
+        CPlixViewPbp* view = OpenMatch();
+        if (!view) {
+            ADD_FAILURE() << "the match did not open again";
+            return nullptr;
+        }
+        EXPECT_EQ(CountPlays(*view->GetDocument()->GetCompetition()), plays);
+        EXPECT_EQ(HomeScore(), home);
+        ExpectFileAndSeasonAgree(plays);
+        return view;
+    }
 };
 
 // The first program enters both lineups and an ace and stays with the match
@@ -596,12 +609,8 @@ TEST_F(OneScorer, AMatchFileDeletedWhileTheMatchIsOpenIsWrittenAgainWithEveryPla
                                        "\" was deleted or moved away while the match was open. It was written "
                                        "again, with every play of the match.");
     ui.messages.clear();
-    view = OpenMatch();
-    ASSERT_NE(view, nullptr);
+    ASSERT_NE(ReopenedHolds(plays + 2, 2), nullptr);
     EXPECT_TRUE(ui.messages.empty()) << ui.messages.front().text;
-    EXPECT_EQ(CountPlays(*view->GetDocument()->GetCompetition()), plays + 2);
-    EXPECT_EQ(HomeScore(), 2);
-    ExpectFileAndSeasonAgree(plays + 2);
 }
 
 // The match file made, behind the program's back, into something that is
@@ -670,13 +679,9 @@ TEST_F(OneScorer, AMatchFileThatIsNoMatchFileIsKeptAsideAndTheMatchWrittenAgain)
     EXPECT_EQ(ui.messages[0].text, told(aside));
     EXPECT_EQ(FileBytes(aside), planted);
 
-    view = OpenMatch();
-    ASSERT_NE(view, nullptr);
+    ASSERT_NE(ReopenedHolds(plays + 5, 5), nullptr);
     EXPECT_TRUE(ui.exceptions.empty()) << ui.exceptions.front();
     EXPECT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(CountPlays(*view->GetDocument()->GetCompetition()), plays + 5);
-    EXPECT_EQ(HomeScore(), 5);
-    ExpectFileAndSeasonAgree(plays + 5);
 }
 
 // A valid match file of a newer program's format is another scorer's
@@ -770,12 +775,8 @@ TEST_F(OneScorer, AMatchFileThatCannotBeReadHasTheMatchKeptBesideItAtClose) {
     // read, and opens the match.
     std::filesystem::rename(kept, MatchFile());
     ui.messages.clear();
-    view = OpenMatch();
-    ASSERT_NE(view, nullptr);
+    ASSERT_NE(ReopenedHolds(plays + 2, 2), nullptr);
     EXPECT_TRUE(ui.messages.empty()) << ui.messages.front().text;
-    EXPECT_EQ(CountPlays(*view->GetDocument()->GetCompetition()), plays + 2);
-    EXPECT_EQ(HomeScore(), 2);
-    ExpectFileAndSeasonAgree(plays + 2);
 }
 
 // The match file is replaced behind the program's back by a file of the
