@@ -72,9 +72,12 @@ int CKorvexMainFrame::CreateNewSeason() {
         ShowError(why);
         return 0;
     }
-    if (GKorvexActiveCompClient::IsCompOpen()) CloseOpenMatch();
-    if (!CKorvexSeasonCatalog::CreateSeason(name)) {
-        ShowStartScreen();
+    // The season open now, with its match, stays as it is until the new one
+    // is made and open: a season that cannot be made takes nothing away.
+    if (!CKorvexSeasonCatalog::CreateSeason(name, [this] {
+            if (GKorvexActiveCompClient::IsCompOpen()) CloseOpenMatch();
+        })) {
+        if (!GKorvexActiveCompClient::IsCompOpen()) ShowStartScreen();
         return 0;
     }
     // A new season starts with the default tweet templates in its file.

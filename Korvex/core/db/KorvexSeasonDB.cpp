@@ -153,9 +153,9 @@ int GKorvexSeasonDBClient::Open(const std::string& season, bool asked) {
     return 1;
 }
 
-int KorvexSwitchSeason(const std::string& season, const std::function<void()>& beforeSwitch) {
+int KorvexSwitchSeason(const std::string& season, const std::function<void()>& beforeSwitch, bool create) {
     std::string path;
-    std::unique_ptr<CKorvexDatabase> db = OpenSeasonFile(season, false, path);
+    std::unique_ptr<CKorvexDatabase> db = OpenSeasonFile(season, create, path);
     if (!db) return 0;
     if (beforeSwitch) beforeSwitch();
     GKorvexSeasonDBClient::CloseSeason();

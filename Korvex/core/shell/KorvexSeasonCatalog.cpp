@@ -2,6 +2,7 @@
 
 #include "Korvex/core/db/KorvexDatabase.h"
 #include "Korvex/core/db/KorvexSeasonDB.h"
+#include "Korvex/core/db/KorvexSeasonSwitch.h"
 #include "Korvex/core/records/KorvexActiveComp.h"
 #include "Korvex/core/settings/KorvexNameGenerator.h"
 #include "Platform/Format.h"
@@ -133,11 +134,11 @@ std::string CKorvexSeasonCatalog::CheckNewSeasonName(const std::string& name) {
     return std::string();
 }
 
-int CKorvexSeasonCatalog::CreateSeason(const std::string& name) {
+int CKorvexSeasonCatalog::CreateSeason(const std::string& name, const std::function<void()>& beforeSwitch) {
     std::string why = CheckNewSeasonName(name);
     if (!why.empty()) {
         GetUIService().MessageBox(why, "", MB_OK | MB_ICONERROR);
         return 0;
     }
-    return GKorvexSeasonDBClient::CreateSeason(name);
+    return KorvexSwitchSeason(name, beforeSwitch, true);
 }

@@ -4,6 +4,7 @@
 // open season's database; each list is read fresh on every call.
 // User-interface thread.
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -45,7 +46,10 @@ public:
     // Why a name cannot be a new season ("" when it can): empty, too long,
     // not one folder name, or the name of an existing season (any case).
     static std::string CheckNewSeasonName(const std::string& name);
-    // Makes the season (folder, database) and opens it; the season that was
-    // open is closed. 1 on success; 0 after telling the user why.
-    static int CreateSeason(const std::string& name);
+    // Makes the season (folder, database) and opens it. The season open
+    // now stays open until the new one is made and open: beforeSwitch runs
+    // then (the open match closes into its own season), and the new season
+    // takes its place. 1 on success; 0 after telling the user why, the
+    // season open before still open.
+    static int CreateSeason(const std::string& name, const std::function<void()>& beforeSwitch = {});
 };

@@ -16,6 +16,7 @@
 #include "Korvex/core/pbp/KorvexPbpDoc.h"
 #include "Korvex/core/testkit/SeasonLockHolder.h"
 #include "Korvex/gui/KorvexDlgSettings.h"
+#include "Korvex/gui/KorvexViewWelcome.h"
 #include "Volleyball/app/tests/ExchangeAtWindow.h"
 #include "Volleyball/app/tests/ScorerAtWindow.h"
 #include "Volleyball/model/PlixPlayFacts.h"
@@ -245,6 +246,40 @@ TEST_F(SeasonNotOpened, AMatchFileOfAnotherSeasonThatCannotOpenLeavesTheMatchBei
         EXPECT_EQ(GKorvexSeasonDBClient::GetOpenSeasonName(), kSeason);
         EXPECT_EQ(GKorvexActiveCompClient::GetOpenCompIDValue(), ids.compId);
     }
+}
+
+// New Season on the start screen, a name whose season cannot be made (a
+// file, not a folder, stands where its folder would go): the user is told
+// by the file, and the season open stays open on its start screen, from
+// which its match opens with the rally typed before.
+TEST_F(SeasonNotOpened, ANewSeasonThatCannotBeMadeLeavesTheSeasonOpen) {
+    FirstRally();
+    Menu(ID_FILE_CLOSE_MATCH);
+    auto* start = dynamic_cast<CKorvexViewWelcome*>(Frame().GetView());
+    ASSERT_NE(start, nullptr);
+    const std::string file = GKorvexNameGenerator::GetSeasonDBPath("Winter");
+    const fs::path folder = fs::path(file).parent_path();
+    ASSERT_FALSE(fs::exists(folder));
+    Write(folder.string(), "not a folder\n");
+    ui.messages.clear();
+    ui.promptAnswers = {std::string("Winter")};
+    QTest::mouseClick(start->findChild<QPushButton*>("newSeason"), Qt::LeftButton);
+    EXPECT_NE(Told().find("The season file " + file), std::string::npos) << Told();
+    EXPECT_EQ(GKorvexSeasonDBClient::GetOpenSeasonName(), kSeason);
+    EXPECT_EQ(FileBytes(folder.string()), "not a folder\n");
+    start = dynamic_cast<CKorvexViewWelcome*>(Frame().GetView());
+    ASSERT_NE(start, nullptr) << "the start screen went";
+    ASSERT_TRUE(OpenMatchFromStartScreen(ids.compId));
+    ShowWindow();
+    int kills = 0;
+    for (CKorvexPeriod* g = view->GetDocument()->GetCompetition()->GetHeadPeriod(); g; g = g->GetNextPeriod())
+        for (CKorvexEvent* e = g->GetHeadEvent(); e; e = e->GetNextEvent())
+            for (CKorvexSegment* s = e->GetHeadSegment(); s; s = s->GetNextSegment())
+                kills += s->GetPlayType() == PlixPlay::kKill;
+    EXPECT_EQ(kills, 1);
+    EXPECT_EQ(ReadBack(kSeason, "SELECT COALESCE(SUM(K), 0) FROM SEASON WHERE COMPID = " + std::to_string(ids.compId) +
+                                    " AND PLRID = " + std::to_string(v[2].GetValue())),
+              1);
 }
 
 }  // namespace season_not_opened
