@@ -150,6 +150,9 @@ protected:
         welcome->Refresh();
         welcome->SelectMatch(compId);
         QTest::mouseClick(welcome->findChild<QPushButton*>("openMatch"), Qt::LeftButton);
+        // The match's screen is shown once the event loop runs again, as it
+        // does for the user at once.
+        QCoreApplication::processEvents();
         return GKorvexActiveCompClient::GetOpenCompIDValue() == compId;
     }
 
