@@ -71,6 +71,17 @@ protected:
             QTest::mouseClick(dlg.m_save, Qt::LeftButton);
         });
     }
+    // The match closed, switched to Play by Play in its settings and opened
+    // again; both lineups typed, and two home aces.
+    void ToPlayByPlayWithTwoAces() {
+        Menu(ID_FILE_CLOSE_MATCH);
+        SwitchEntryTo("Play by Play");
+        OpenMatchFromMenu();
+        TypeLineups();
+        ChooseServingTeam(true);
+        Ace(Court(visitor)[2]);
+        Ace(Court(visitor)[3]);
+    }
     void Rebuild() {
         ui.answers.push_back(IDYES);
         Menu(ID_EDIT_REBUILD_STATS);
@@ -115,13 +126,7 @@ TEST_F(MatchDialogWithPlays, RebuildStatsAsksBeforeFiguresTypedGameByGameGo) {
     ASSERT_TRUE(Until([&] { return Score(2, home) == 25; }));
     ASSERT_EQ(Stat(1, hitter, "K"), 5);
 
-    Menu(ID_FILE_CLOSE_MATCH);
-    SwitchEntryTo("Play by Play");
-    OpenMatchFromMenu();
-    TypeLineups();
-    ChooseServingTeam(true);
-    Ace(Court(visitor)[2]);
-    Ace(Court(visitor)[3]);
+    ToPlayByPlayWithTwoAces();
     EXPECT_EQ(Stat(1, hitter, "K"), 5) << "the typed kills went before the scorer was asked";
 
     const std::string kept = MatchFigures();
@@ -168,13 +173,7 @@ TEST_F(MatchDialogWithPlays, TheRebuildAfterAnUnfinishedSaveAsksBeforeFiguresTyp
     const TPlrID hitter = h[4];
     BoxScoreAtWindow::Enter(box->HomeStats(), box->HomeStats().FindPlayer(hitter), "K", "5");
     ASSERT_EQ(Stat(1, hitter, "K"), 5);
-    Menu(ID_FILE_CLOSE_MATCH);
-    SwitchEntryTo("Play by Play");
-    OpenMatchFromMenu();
-    TypeLineups();
-    ChooseServingTeam(true);
-    Ace(Court(visitor)[2]);
-    Ace(Court(visitor)[3]);
+    ToPlayByPlayWithTwoAces();
     const TPlrID server = Court(home)[0];
     ASSERT_EQ(Stat(1, server, "SA"), 2);
 
