@@ -675,26 +675,26 @@ void CKorvexPbpDoc::KeepAtClose() {
     // Where the match cannot go back in its place, it goes beside it: the
     // file there is left as it is, and the plays held here are not lost
     // with the match closing.
-    const std::vector<uint8_t> bytes = SaveToBytes();
+    // The name is taken first (a file of its own, never another's), then
+    // the match written to it as every match file is written.
     std::string keptWhy;
-    const std::string kept = FirstFreeName(
+    std::string kept = FirstFreeName(
         path, ".kept",
-        [&](const std::string& name) {
+        [](const std::string& name) {
             const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
             if (fd < 0) return errno;
-            size_t done = 0;
-            while (done < bytes.size()) {
-                const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-                if (n < 0 && errno == EINTR) continue;
-                if (n < 0) break;
-                done += static_cast<size_t>(n);
-            }
-            const int err = done == bytes.size() && ::fsync(fd) == 0 ? 0 : (errno ? errno : EIO);
             ::close(fd);
-            if (err) ::unlink(name.c_str());
-            return err == EEXIST ? EIO : err;
+            return 0;
         },
         &keptWhy);
+    if (!kept.empty()) {
+        const std::vector<uint8_t> bytes = SaveToBytes();
+        if (!WriteFileAtomic(kept, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                             &keptWhy)) {
+            ::unlink(kept.c_str());
+            kept.clear();
+        }
+    }
     const std::string reason = !writeWhy.empty() ? writeWhy : !moveWhy.empty() ? moveWhy : why;
     std::string text = "The match file \"" + path + "\" cannot hold the match any more: " + Sentence(reason);
     if (!aside.empty()) text += " The file that was there was kept as \"" + aside + "\".";
