@@ -164,13 +164,9 @@ int CKorvexStatBatch::AddAndSet(unsigned long compId, int game, TPlrID player, c
     // Nearly every credit of a rebuild meets both columns looked up before,
     // in a row met lately that has both cells: done here without a call
     // (none of the rarer steps below), the sum kept only when in range.
-    const size_t addedNumber = static_cast<size_t>(added.Number()), givenNumber = static_cast<size_t>(given.Number());
-    if (!m_joined && compId != 0 && game >= 1 && player.IsValid() && addedNumber < m_numberedColumns.size() &&
-        givenNumber < m_numberedColumns.size()) {
-        const int addedIndex = m_numberedColumns[addedNumber] - 2, givenIndex = m_numberedColumns[givenNumber] - 2;
-        SRow* row = addedIndex >= 0 && addedIndex < kPlacedColumns && givenIndex >= 0 && givenIndex < kPlacedColumns
-                        ? MetLately(SRowKey{compId, game, player.GetValue()})
-                        : nullptr;
+    if (!m_joined && compId != 0 && game >= 1 && player.IsValid()) {
+        const int addedIndex = PlacedIndex(added), givenIndex = PlacedIndex(given);
+        SRow* row = addedIndex >= 0 && givenIndex >= 0 ? MetLately(SRowKey{compId, game, player.GetValue()}) : nullptr;
         if (row) {
             const uint8_t addedAt = row->placed[static_cast<size_t>(addedIndex)];
             const uint8_t givenAt = row->placed[static_cast<size_t>(givenIndex)];
@@ -218,10 +214,8 @@ int CKorvexStatBatch::SetEach(unsigned long compId, int game, const TPlrID* play
 bool CKorvexStatBatch::HoldsEach(unsigned long compId, int game, const TPlrID* players, size_t count,
                                  const CKorvexStatColumn& column, int64_t value) {
     if (m_joined) return m_joined->HoldsEach(compId, game, players, count, column, value);
-    const size_t number = static_cast<size_t>(column.Number());
-    if (compId == 0 || game < 1 || number >= m_numberedColumns.size()) return false;
-    const int index = m_numberedColumns[number] - 2;
-    if (index < 0 || index >= kPlacedColumns) return false;
+    const int index = PlacedIndex(column);
+    if (compId == 0 || game < 1 || index < 0) return false;
     for (size_t i = 0; i < count; ++i) {
         if (!players[i].IsValid()) continue;
         const SRow* row = MetLately(SRowKey{compId, game, players[i].GetValue()});

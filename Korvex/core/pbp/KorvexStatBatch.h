@@ -199,6 +199,14 @@ private:
     // first time.
     int NumberedColumn(const CKorvexStatColumn& column);
     [[gnu::noinline]] int FindNumberedColumn(const CKorvexStatColumn& column);
+    // The column's index where it was looked up before and a row places it
+    // (the quick paths); -1 otherwise.
+    int PlacedIndex(const CKorvexStatColumn& column) const {
+        const size_t number = static_cast<size_t>(column.Number());
+        if (number >= m_numberedColumns.size()) return -1;
+        const int index = m_numberedColumns[number] - 2;
+        return index >= 0 && index < kPlacedColumns ? index : -1;
+    }
     // The schema's spelling of a statistic column, as an index into
     // m_columns; -1 when the column is not a statistic. FindColumn looks up
     // one not named lately (slot: its place among the recent ones).
