@@ -71,6 +71,16 @@ protected:
             QTest::mouseClick(dlg.m_save, Qt::LeftButton);
         });
     }
+    // The match closed, switched to Box Score by Game in its settings (with
+    // `games` games saved first, when given) and opened from the start
+    // screen: its box score, or none.
+    CPlixViewBox* ToBoxScoreByGame(const char* games = nullptr) {
+        Menu(ID_FILE_CLOSE_MATCH);
+        if (games) SaveGames(games);
+        SwitchEntryTo("Box Score by Game");
+        if (!OpenMatchFromStartScreen(ids.compId)) return nullptr;
+        return dynamic_cast<CPlixViewBox*>(Frame().GetView());
+    }
     // The match closed, switched to Play by Play in its settings and opened
     // again; both lineups typed, and two home aces.
     void ToPlayByPlayWithTwoAces() {
@@ -103,11 +113,7 @@ protected:
 // would replace them with what the plays give: it names what would go
 // first. No keeps the match as it was; Yes leaves the plays' figures alone.
 TEST_F(MatchDialogWithPlays, RebuildStatsAsksBeforeFiguresTypedGameByGameGo) {
-    Menu(ID_FILE_CLOSE_MATCH);
-    SaveGames("3");
-    SwitchEntryTo("Box Score by Game");
-    ASSERT_TRUE(OpenMatchFromStartScreen(ids.compId));
-    auto* box = dynamic_cast<CPlixViewBox*>(Frame().GetView());
+    CPlixViewBox* box = ToBoxScoreByGame("3");
     ASSERT_NE(box, nullptr);
     // Game 1: five kills of a home player typed. Game 2: the home score, 25.
     const TPlrID hitter = h[4];
@@ -165,10 +171,7 @@ TEST_F(MatchDialogWithPlays, RebuildStatsAsksBeforeFiguresTypedGameByGameGo) {
 // match with them as they were, and its plays go on; Yes rebuilds from
 // the file as before.
 TEST_F(MatchDialogWithPlays, TheRebuildAfterAnUnfinishedSaveAsksBeforeFiguresTypedGameByGameGo) {
-    Menu(ID_FILE_CLOSE_MATCH);
-    SwitchEntryTo("Box Score by Game");
-    ASSERT_TRUE(OpenMatchFromStartScreen(ids.compId));
-    auto* box = dynamic_cast<CPlixViewBox*>(Frame().GetView());
+    CPlixViewBox* box = ToBoxScoreByGame();
     ASSERT_NE(box, nullptr);
     const TPlrID hitter = h[4];
     BoxScoreAtWindow::Enter(box->HomeStats(), box->HomeStats().FindPlayer(hitter), "K", "5");
