@@ -97,6 +97,10 @@ int CPlixPbpMediator::AddPlay(IKorvexEditableObject* object) {
 int CPlixPbpMediator::InsertPlay(IKorvexEditableObject* object) {
     CKorvexSegment* anchor = Anchor(object, GetDialog(), false);
     if (!anchor || StartsRally(anchor)) return 0;
+    // A filler is a play of a rally: put before a card or a substitution it
+    // turned their event into a rally that never ended.
+    auto* event = dynamic_cast<CPlixEvent*>(anchor->GetEvent());
+    if (!event || !event->IsRallyEvent()) return 0;
     TTmID team(anchor->GetTMID());
     if (CKorvexSegment* prev = anchor->GetPrevSegment()) team = TTmID(prev->GetNextActiveTeam());
     CKorvexSegment* filler = nullptr;
