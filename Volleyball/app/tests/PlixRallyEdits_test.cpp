@@ -31,9 +31,9 @@ protected:
         QTest::mouseClick(&Panel().GetOffensiveField(), Qt::LeftButton);
         Type(server);
     }
-    // The match's rows in the season and its play-by-play list once the
-    // match is typed from the start in a fresh season by `enter` (the
-    // lineups typed and every game in rally scoring, as here).
+    // The match's rows in the season, its play-by-play list and its own row
+    // once the match is typed from the start in a fresh season by `enter`
+    // (the lineups typed and every game in rally scoring, as here).
     std::string FreshFigures(const std::function<void()>& enter) {
         Stop();
         TempFolder fresh;
@@ -47,11 +47,20 @@ protected:
         SaveRallyScoringGames({true, true, true});
         TypeLineups();
         enter();
-        std::string figures = MatchFigures() + Listing();
+        std::string figures = MatchFigures() + Listing() + MatchRow();
         Stop();
         GKorvexNameGenerator::SetDataRoot((dir.Path() / "data").string());
         GKorvexNameGenerator::SetConfigRoot((dir.Path() / "config").string());
         return figures;
+    }
+    // The match's own row: its status and result.
+    std::string MatchRow() {
+        CKorvexStatement st(*GKorvexSeasonDBClient::GetDatabase(), "SELECT * FROM COMPETITIONS WHERE COMPID = ?");
+        st.Bind(1, static_cast<int64_t>(ids.compId));
+        std::string out = "COMPETITIONS\n";
+        while (st.Step())
+            for (int c = 0; c < st.ColumnCount(); ++c) out += st.ColumnName(c) + "=" + st.ColumnText(c) + ",";
+        return out + "\n";
     }
     // The play-by-play list as the scorer reads it: every game, rally and
     // play, with the running score each rally shows.
@@ -78,7 +87,7 @@ protected:
         Menu(ID_FILE_CLOSE_MATCH);
         OpenMatchFromMenu();
         EXPECT_EQ(MatchFigures(), stored) << "the match opened again";
-        return stored + Listing();
+        return stored + Listing() + MatchRow();
     }
 };
 
