@@ -452,6 +452,55 @@ TEST_F(RallyEdits, TwoRalliesLeftOutAddedAndTheNextServerCorrected) {
     EXPECT_EQ(edited, fresh);
 }
 
+// A serve put before the first rally of a game, by Insert Serve there or by
+// Add Serve after the starters, is the serve of the side that serves the
+// game first (the home side here, in both games): it was the visitors',
+// whose numbers the serve field then took, so the home server typed named
+// nobody and the serve could not be entered.
+TEST_F(RallyEdits, AServeBeforeTheFirstRallyIsTheFirstServingSides) {
+    ChooseServingTeam(true);
+    Ace(v[2]);
+    NextGame(true);
+    Ace(v[3]);
+
+    auto homeAce = [&](TPlrID receiver) {
+        ASSERT_TRUE(Panel().GetEditMode());
+        TypeServer(h[0]);
+        Key(Qt::Key_A);
+        Key(Qt::Key_Tab);
+        Type(receiver);
+        Key(Qt::Key_Return);
+        ASSERT_FALSE(Panel().GetEditMode()) << "the serve was not taken";
+    };
+    ClickInList(Rally(2, 1)->GetHeadSegment());
+    Menu(ID_EDIT_INSERT_SERVE);
+    homeAce(v[3]);
+    CKorvexSegment* visitorsStarter = nullptr;
+    for (CKorvexEvent* e = Game(1)->GetHeadEvent(); e; e = e->GetNextEvent())
+        if (e->GetEventType() == eEventVisitorStarters) visitorsStarter = e->GetHeadSegment();
+    ASSERT_NE(visitorsStarter, nullptr);
+    ClickInList(visitorsStarter);
+    Menu(ID_EDIT_ADD_SERVE);
+    homeAce(v[2]);
+
+    // The rules: two home aces in each game, the home server keeping the serve.
+    for (int game : {1, 2}) {
+        EXPECT_EQ(Score(game, home), 2);
+        EXPECT_EQ(Score(game, visitor), 0);
+    }
+    ExpectServer(h[0], "after the edits");
+    const std::string edited = ExpectKeptThroughRebuildAndReopen();
+    const std::string fresh = FreshFigures([&] {
+        ChooseServingTeam(true);
+        Ace(v[2]);
+        Ace(v[2]);
+        NextGame(true);
+        Ace(v[3]);
+        Ace(v[3]);
+    });
+    EXPECT_EQ(edited, fresh);
+}
+
 // The Edit menu's items for a play shown in the panel (its row clicked), one
 // play of each kind. Insert Play puts a filler inside a rally: it is not
 // offered before a card or a substitution, where it made a rally of their
