@@ -612,6 +612,12 @@ void CPlixViewPbp::AddCommands() {
                 return;
             }
             if (id == ID_EDIT_INSERT_PLAY) {
+                // A filler goes inside a rally, never before a card or a
+                // substitution, whose event it would make a rally.
+                if (!event || !event->IsRallyEvent()) {
+                    ui.Enable(false);
+                    return;
+                }
                 const int type = shown->GetPlayType();
                 const bool serve = type == CPlixSegment::kServe || type == CPlixSegment::kServiceAce ||
                                    type == CPlixSegment::kServiceError;

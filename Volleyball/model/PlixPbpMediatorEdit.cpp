@@ -97,6 +97,10 @@ int CPlixPbpMediator::AddPlay(IKorvexEditableObject* object) {
 int CPlixPbpMediator::InsertPlay(IKorvexEditableObject* object) {
     CKorvexSegment* anchor = Anchor(object, GetDialog(), false);
     if (!anchor || StartsRally(anchor)) return 0;
+    // A filler is a play of a rally: put before a card or a substitution it
+    // turned their event into a rally that never ended.
+    auto* event = dynamic_cast<CPlixEvent*>(anchor->GetEvent());
+    if (!event || !event->IsRallyEvent()) return 0;
     TTmID team(anchor->GetTMID());
     if (CKorvexSegment* prev = anchor->GetPrevSegment()) team = TTmID(prev->GetNextActiveTeam());
     CKorvexSegment* filler = nullptr;
@@ -108,12 +112,18 @@ int CPlixPbpMediator::InsertPlay(IKorvexEditableObject* object) {
 TTmID CPlixPbpMediator::GetServeTeamAfter(CKorvexEvent* event) const {
     // The team the latest rally left the serve with, as the rotation at the
     // end of a rally has it: the other team after a side out, else the
-    // rally's own team. Before any rally, the event's own team.
+    // rally's own team.
     for (auto* e = dynamic_cast<CPlixEvent*>(event); e; e = dynamic_cast<CPlixEvent*>(e->GetPrevEvent())) {
         if (e->GetEventType() != eEventRally || !e->HasChildren()) continue;
         const TTmID team(e->GetTeamid());
         return e->IsSideOut() ? GActiveTeam::GetCompetitor(team) : team;
     }
+    // Before the game's first rally, the team that serves the game first:
+    // the team of its first rally. The serve's team cannot be changed in
+    // the panel, and the lineup event's team (the visitors' after both
+    // lineups) left the home side no way to enter its first serve.
+    for (CKorvexEvent* e = event ? event->GetNextEvent() : nullptr; e; e = e->GetNextEvent())
+        if (e->GetEventType() == eEventRally && e->HasChildren()) return TTmID(e->GetTeamid());
     return event ? TTmID(event->GetTeamid()) : TTmID();
 }
 

@@ -244,6 +244,13 @@ TEST_F(Editing, AddPlayOnlyInsideARallyForTheTeamThatEntersNext) {
     EXPECT_EQ(med->InsertPlay(serve), 0);  // nothing goes before the serve
     ASSERT_EQ(med->InsertPlay(kill2), 1);
     EXPECT_EQ(kill2->GetPrevSegment()->GetPlayType(), CPlixSegment::kDummyPlay);
+
+    // Nor before a card: its event is no rally.
+    CPlixSegment* card = Card(home, h[2]);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(med->InsertPlay(card), 0);
+    EXPECT_EQ(card->GetPrevSegment(), nullptr);
+    EXPECT_EQ(card->GetEvent()->GetEventType(), eEventCard);
 }
 
 TEST_F(Editing, ServesAddedAndInsertedNextToEvents) {
