@@ -379,7 +379,11 @@ int CPlixPbpMediator::AddStarter(CKorvexSegment* play) {
     if (!play) return 0;
     const TTmID team(play->GetTMID());
     return Write([&] {
-        if (!TPlrID(play->GetPlayer(CPlixSegment::kSlotPosition)).IsValid())
+        // Rotation place 1 is held as 0, as is a place not given: while that
+        // place is open the starter takes it, rather than a row clicked
+        // earlier (the scorer typed 1 after clicking, or the previous game's
+        // lineup is copied).
+        if (!TPlrID(play->GetPlayer(CPlixSegment::kSlotPosition)).IsValid() && !FirstPlaceOpen(team))
             play->SetPlayer(CPlixSegment::kSlotPosition, static_cast<TPbpPlayerID>(GetOpenRotationPosition(team)));
         if (!EnsureGame() || !CKorvexPlaybyPlayMediator::AddStarter(owned.release())) return 0;
         CPlixPlrIDArray lineup;
