@@ -308,7 +308,13 @@ void CPlixPbpMediator::ShowLineup(TTmID team, const CPlixPlrIDArray& lineup) {
     lineup.GetRotationOrder(order);
     TPbpPlayerArray players;
     for (int i = 0; i < order.GetSize(); ++i) players.push_back(order.GetAt(i).GetValue());
-    KorvexAfterCommit([list, players] { list->ShowPlayers(players); });
+    // Each quick-substitution button stands for a row: when a rotation
+    // moves the players, the labels move with them (they named the
+    // substitute of the player who had left the row).
+    KorvexAfterCommit([list, players, view = m_pView] {
+        list->ShowPlayers(players);
+        if (view) view->UpdateQuickSubButtons();
+    });
 }
 
 int CPlixPbpMediator::EndRally(CKorvexEvent* event) {

@@ -127,6 +127,32 @@ TEST_F(LineupCrossings, PreviousStartersAfterARowWasClickedKeepEveryPlace) {
     ExpectRebuildKeepsTheFigures();
 }
 
+// A quick substitute chosen for a home player, then the home side wins the
+// serve back and turns: the buttons' labels follow the players to their
+// new rows, and the button beside the player brings his substitute in.
+TEST_F(LineupCrossings, QuickSubstitutionLabelsFollowTheRotation) {
+    TypeLineups();
+    ChooseServingTeam(false);
+    ChooseQuickSub(2, h[8]);  // H3, for h[2]
+    ServiceError();           // the visitors' serve: the home side turns
+    // One place on: the player of place 2 serves.
+    const std::vector<TPlrID> turned{h[1], h[2], h[3], h[4], h[5], h[0]};
+    ASSERT_EQ(Court(home), turned);
+    for (int row = 0; row < 6; ++row)
+        EXPECT_EQ(view->GetQuickSubButton(row).text().toStdString(), row == 1 ? h[8].GetJerseyNumber() : "")
+            << "H" << row + 1 << " beside #" << turned[static_cast<size_t>(row)].GetTrimmedJerseyNumber();
+
+    const size_t menus = ui.menus.size();
+    Press(1);
+    EXPECT_EQ(ui.menus.size(), menus) << "H2 offered the menu";
+    std::vector<TPlrID> tally = turned;
+    tally[1] = h[8];
+    EXPECT_EQ(Court(home), tally);
+    EXPECT_EQ(Stat(1, h[8], "INGAME"), 1);
+    EXPECT_EQ(Stat(1, h[2], "INGAME"), 0);
+    ExpectNoMessage();
+}
+
 // After Swap Teams each quick-substitution button still brings its own
 // side's substitute in for the player of its own row; a second swap, after
 // a side out and a new game, puts every control back.
