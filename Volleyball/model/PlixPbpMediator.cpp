@@ -308,7 +308,13 @@ void CPlixPbpMediator::ShowLineup(TTmID team, const CPlixPlrIDArray& lineup) {
     lineup.GetRotationOrder(order);
     TPbpPlayerArray players;
     for (int i = 0; i < order.GetSize(); ++i) players.push_back(order.GetAt(i).GetValue());
-    KorvexAfterCommit([list, players] { list->ShowPlayers(players); });
+    // Each quick-substitution button stands for a row: when a rotation
+    // moves the players, the labels move with them (they named the
+    // substitute of the player who had left the row).
+    KorvexAfterCommit([list, players, view = m_pView] {
+        list->ShowPlayers(players);
+        if (view) view->UpdateQuickSubButtons();
+    });
 }
 
 int CPlixPbpMediator::EndRally(CKorvexEvent* event) {
@@ -379,7 +385,11 @@ int CPlixPbpMediator::AddStarter(CKorvexSegment* play) {
     if (!play) return 0;
     const TTmID team(play->GetTMID());
     return Write([&] {
-        if (!TPlrID(play->GetPlayer(CPlixSegment::kSlotPosition)).IsValid())
+        // Rotation place 1 is held as 0, as is a place not given: while that
+        // place is open the starter takes it, rather than a row clicked
+        // earlier (the scorer typed 1 after clicking, or the previous game's
+        // lineup is copied).
+        if (!TPlrID(play->GetPlayer(CPlixSegment::kSlotPosition)).IsValid() && !FirstPlaceOpen(team))
             play->SetPlayer(CPlixSegment::kSlotPosition, static_cast<TPbpPlayerID>(GetOpenRotationPosition(team)));
         if (!EnsureGame() || !CKorvexPlaybyPlayMediator::AddStarter(owned.release())) return 0;
         CPlixPlrIDArray lineup;

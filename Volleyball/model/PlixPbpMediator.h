@@ -211,6 +211,8 @@ private:
     int RemoveEmptyGame();
     int EndGameNow();
     int CopyStartersNow(CKorvexEvent* event);
+    // Whether no starter of the team stands in rotation place 1 yet.
+    bool FirstPlaceOpen(TTmID team) const;
     int PlaceFiller(CKorvexSegment* anchor, TTmID team, bool before, CKorvexSegment*& placed);
     int PlaceServeRally(CKorvexEvent* next, TTmID team, const GIPRec& state, bool before, CKorvexSegment*& serve);
     // What placing a play needs to know of the current event, and whether

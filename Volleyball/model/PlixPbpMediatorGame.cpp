@@ -174,10 +174,8 @@ int CPlixPbpMediator::CopyStartersNow(CKorvexEvent* event) {
         const TTmID team(p->GetTMID());
         auto* starter = new CPlixSegment(team, CPlixSegment::kSubOrStarter, CPlixSegment::kSubStarter);
         starter->SetPlayer(CPlixSegment::kSlotIn, p->GetPlayer(CPlixSegment::kSlotIn));
-        const TPbpPlayerID position = p->GetPlayer(CPlixSegment::kSlotPosition);
-        starter->SetPlayer(CPlixSegment::kSlotPosition, TPlrID(position).IsValid()
-                                                            ? position
-                                                            : static_cast<TPbpPlayerID>(GetOpenRotationPosition(team)));
+        // The place he had, the first one too: AddStarter keeps it.
+        starter->SetPlayer(CPlixSegment::kSlotPosition, p->GetPlayer(CPlixSegment::kSlotPosition));
         // The first starter refused ends the copy; the ones before it stay.
         if (!AddStarter(starter)) break;
     }
@@ -212,6 +210,12 @@ int CPlixPbpMediator::GetOpenRotationPosition(TTmID team) const {
     CPlixPlrIDArray lineup;
     if (CKorvexEvent* event = GetCurrentEvent()) LineupAt(event, team, lineup);
     return lineup.FirstEmptySlot();
+}
+
+bool CPlixPbpMediator::FirstPlaceOpen(TTmID team) const {
+    CPlixPlrIDArray lineup;
+    if (CKorvexEvent* event = GetCurrentEvent()) LineupAt(event, team, lineup);
+    return !lineup.GetAt(0).IsValid();
 }
 
 int CPlixPbpMediator::CurrentGameHasPlays() const {
