@@ -1,0 +1,152 @@
+// Time-outs (F6) and cards (F3) typed at the real main window where other
+// paths cross them: changed with Ctrl+L or from the play-by-play list, taken
+// back, deleted from the list, the match rebuilt and opened again. Under the
+// rules a time-out and a yellow card change neither the score nor the serve;
+// each game here is scored by the rally.
+
+#include <QTest>
+
+#include "Volleyball/app/tests/ScorerAtWindow.h"
+
+namespace time_outs_and_cards {
+
+class TimeOutsAndCards : public RallyScoredAtWindow {
+protected:
+    // F6, the visitors' chosen with T, Enter.
+    void TimeOut(bool homeTeam) {
+        FrameKey(Qt::Key_F6);
+        ASSERT_EQ(State(), ePlixEntryTimeOut);
+        if (!homeTeam) Key(Qt::Key_T);
+        Key(Qt::Key_Return);
+    }
+    // F3, a yellow card to a player of the side the panel enters for, Esc.
+    void YellowCard(TPlrID player) {
+        FrameKey(Qt::Key_F3);
+        Type(player);
+        Key(Qt::Key_Y);
+        Key(Qt::Key_P);
+        Key(Qt::Key_Return);
+        ASSERT_EQ(State(), ePlixEntryCard);
+        Key(Qt::Key_Escape);
+    }
+    // The events of a kind in game 1, in order.
+    std::vector<CKorvexEvent*> EventsOf(int kind) {
+        std::vector<CKorvexEvent*> out;
+        for (CKorvexEvent* e = Game(1)->GetHeadEvent(); e; e = e->GetNextEvent())
+            if (e->GetEventType() == kind) out.push_back(e);
+        return out;
+    }
+    void ExpectScore(int homePoints, int visitorPoints, const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(Score(1, home), homePoints);
+        EXPECT_EQ(Score(1, visitor), visitorPoints);
+    }
+    // The time-out's play names the side that took it, in its slot and in
+    // the line the play-by-play list shows for it.
+    void ExpectTimeOutOf(TTmID team, const char* when) {
+        SCOPED_TRACE(when);
+        const std::vector<CKorvexEvent*> timeOuts = EventsOf(eEventTimeOut);
+        ASSERT_EQ(timeOuts.size(), 1u);
+        CKorvexSegment* play = timeOuts[0]->GetHeadSegment();
+        ASSERT_NE(play, nullptr);
+        EXPECT_EQ(play->GetPlayType(), team == home ? 14 : 15);
+        EXPECT_EQ(play->GetPlayer(1), team.GetTeamPlayer().GetValue());
+        const QModelIndex row = view->GetTree().FindItem(play);
+        ASSERT_TRUE(row.isValid());
+        EXPECT_TRUE(row.data().toString().contains(QString::fromStdString("Time Out Taken By " + team.GetAbbr())))
+            << row.data().toString().toStdString();
+    }
+};
+
+// A time-out given to the wrong side is given to the other as the scorer
+// changes any play: Ctrl+L shows it with the Home and Visitor buttons, T
+// (or a click on the other) and Enter. The serve state it was shown in
+// offered neither, T did nothing and the time-out stayed the wrong side's.
+TEST_F(TimeOutsAndCards, ATimeOutChangedGoesToTheOtherSide) {
+    ServiceError();  // the visitors': home 1-0, home serves
+    ExpectServer(h[1], "home won the serve");
+    TimeOut(true);  // the visitors called it
+    ExpectTimeOutOf(home, "as typed");
+
+    Key(Qt::Key_L, Qt::ControlModifier);
+    ASSERT_TRUE(Panel().GetEditMode());
+    EXPECT_EQ(State(), ePlixEntryTimeOut);
+    EXPECT_EQ(Play(), (std::pair{14, 25}));
+    Key(Qt::Key_T);
+    EXPECT_EQ(Play(), (std::pair{15, 25}));
+    Key(Qt::Key_Return);
+    EXPECT_FALSE(Panel().GetEditMode());
+    ExpectTimeOutOf(visitor, "changed with Ctrl+L");
+    ExpectScore(1, 0, "changed with Ctrl+L");
+    ExpectServer(h[1], "changed with Ctrl+L");
+
+    // Chosen in the list and given back with the Home button, then the
+    // panel's Enter clicked.
+    ClickInList(EventsOf(eEventTimeOut)[0]->GetHeadSegment());
+    ASSERT_TRUE(Panel().GetEditMode());
+    EXPECT_EQ(Play(), (std::pair{15, 25}));
+    CKorvexPlayEntryButton* homeButton = Panel().GetButton(CPlixPlayEntryDialog::kIdHome);
+    ASSERT_TRUE(homeButton->isVisibleTo(&Panel()));
+    QTest::mouseClick(homeButton, Qt::LeftButton);
+    QTest::mouseClick(Panel().GetEnterButton(), Qt::LeftButton);
+    EXPECT_FALSE(Panel().GetEditMode());
+    ExpectTimeOutOf(home, "changed from the list");
+    ExpectServer(h[1], "changed from the list");
+
+    Ace(v[1]);  // home 2-0
+    ExpectScore(2, 0, "ace after the time-out");
+    ExpectRebuildKeepsTheFigures("time-out changed");
+    Menu(ID_FILE_CLOSE_MATCH);
+    OpenMatchFromMenu();
+    ExpectTimeOutOf(home, "reopened");
+    ExpectServer(h[1], "reopened");
+}
+
+// Time-outs and cards taken back with Ctrl+X or deleted from the list leave
+// the score and the serve where the rallies put them, and Rebuild Stats
+// finds the same figures.
+TEST_F(TimeOutsAndCards, TakenBackOrDeletedTheyLeaveScoreAndServe) {
+    ExpectServer(v[0], "first serve");
+    TimeOut(true);
+    ExpectServer(v[0], "a time-out before the first serve");
+    ServiceError();  // home 1-0
+    TimeOut(false);
+    ExpectServer(h[1], "the visitors' time-out");
+    RemoveLastPlay(true);
+    EXPECT_EQ(EventsOf(eEventTimeOut).size(), 1u);
+    ExpectScore(1, 0, "time-out taken back");
+    ExpectServer(h[1], "time-out taken back");
+    YellowCard(h[2]);
+    RemoveLastPlay(false);
+    EXPECT_TRUE(EventsOf(eEventCard).empty());
+    ExpectServer(h[1], "card taken back");
+
+    Ace(v[1]);  // home 2-0
+    YellowCard(h[3]);
+    ServiceError();  // the home server's: 2-1, visitors serve
+    Key(Qt::Key_X);
+    YellowCard(h[4]);  // to the side receiving
+    ExpectScore(2, 1, "cards");
+    ExpectServer(v[1], "a card to the side receiving");
+
+    // The first time-out and the first card deleted from the list.
+    for (int kind : {eEventTimeOut, eEventCard}) {
+        ClickInList(EventsOf(kind)[0]->GetHeadSegment());
+        ASSERT_TRUE(Panel().GetEditMode());
+        ui.answers.push_back(IDOK);  // a time-out takes its event
+        Menu(ID_EDIT_DELETE_PLAY);
+        ui.answers.clear();
+        EXPECT_FALSE(Panel().GetEditMode());
+    }
+    EXPECT_TRUE(EventsOf(eEventTimeOut).empty());
+    EXPECT_EQ(EventsOf(eEventCard).size(), 1u);
+    ExpectScore(2, 1, "deleted from the list");
+    EXPECT_EQ(State(), ePlixEntryCard);  // the last play a card: waiting for another
+    Key(Qt::Key_Escape);
+    ExpectServer(v[1], "deleted from the list");
+    ExpectRebuildKeepsTheFigures("taken back and deleted");
+    Menu(ID_EDIT_CHECK_ERRORS);
+    EXPECT_TRUE(view->GetMediator().GetErrors().empty());
+}
+
+}  // namespace time_outs_and_cards
