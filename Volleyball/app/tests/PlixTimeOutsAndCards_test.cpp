@@ -149,4 +149,59 @@ TEST_F(TimeOutsAndCards, TakenBackOrDeletedTheyLeaveScoreAndServe) {
     EXPECT_TRUE(view->GetMediator().GetErrors().empty());
 }
 
+// A card given to the side receiving (X first), to a player or to the
+// coach, and changed to red with Ctrl+L stays that side's: the player or
+// the coach it was given to, in the play and in the line the play-by-play
+// list shows, also in the match opened again. It went to the serving
+// side's team entry ("Red Card Received By #TM TEAM (HOM)", "HOM Coach"),
+// the panel being back with the side serving.
+TEST_F(TimeOutsAndCards, ACardToTheSideReceivingChangedToRedStaysThatSides) {
+    const struct SCase {
+        const char* name;
+        bool toPlayer;
+    } cases[] = {{"a player", true}, {"the coach", false}};
+    ServiceError();  // the visitors': home 1-0, home serves
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Key(Qt::Key_X);
+        FrameKey(Qt::Key_F3);
+        if (c.toPlayer) Type(v[3]);
+        Key(Qt::Key_Y);
+        Key(c.toPlayer ? Qt::Key_P : Qt::Key_C);
+        Key(Qt::Key_Return);
+        Key(Qt::Key_Escape);
+        ExpectServer(h[1], "a card to the side receiving");
+        Key(Qt::Key_L, Qt::ControlModifier);
+        ASSERT_EQ(State(), ePlixEntryCard);
+        Key(Qt::Key_R);
+        Key(Qt::Key_Return);
+        ASSERT_FALSE(Panel().GetEditMode());
+        Key(Qt::Key_Escape);
+        ExpectServer(h[1], "the card changed");
+    }
+    const std::string to[] = {"Red Card Received By #" + v[3].GetTrimmedJerseyNumber() + " " + v[3].GetLastName() +
+                                  " (" + visitor.GetAbbr() + ")",
+                              "Red Card Received By " + visitor.GetAbbr() + " Coach"};
+    for (const char* when : {"changed", "reopened"}) {
+        SCOPED_TRACE(when);
+        const std::vector<CKorvexEvent*> cards = EventsOf(eEventCard);
+        ASSERT_EQ(cards.size(), 1u);  // the second joined the first
+        size_t n = 0;
+        for (CKorvexSegment* card = cards[0]->GetHeadSegment(); card; card = card->GetNextSegment(), ++n) {
+            ASSERT_LT(n, std::size(to));
+            EXPECT_EQ(card->GetPlayType(), 13);
+            EXPECT_EQ(TTmID(card->GetTMID()), visitor);
+            const QModelIndex row = view->GetTree().FindItem(card);
+            ASSERT_TRUE(row.isValid());
+            EXPECT_EQ(row.data().toString().trimmed().toStdString(), to[n]);
+        }
+        EXPECT_EQ(n, std::size(to));
+        ExpectScore(1, 0, "red cards");
+        if (std::string(when) == "changed") {
+            Menu(ID_FILE_CLOSE_MATCH);
+            OpenMatchFromMenu();
+        }
+    }
+}
+
 }  // namespace time_outs_and_cards
