@@ -6,12 +6,19 @@
 
 #include <QTest>
 
-#include "Volleyball/app/tests/ScorerAtWindow.h"
+#include "Volleyball/app/tests/LineupAtWindow.h"
 
 namespace time_outs_and_cards {
 
-class TimeOutsAndCards : public RallyScoredAtWindow {
+class TimeOutsAndCards : public LineupAtWindow {
 protected:
+    // Every game scored by the rally, both lineups typed.
+    void SetUp() override {
+        LineupAtWindow::SetUp();
+        if (HasFatalFailure()) return;
+        SaveRallyScoringGames({true, true, true});
+        TypeLineups();
+    }
     // F6, the visitors' chosen with T, Enter.
     void TimeOut(bool homeTeam) {
         FrameKey(Qt::Key_F6);
@@ -202,6 +209,57 @@ TEST_F(TimeOutsAndCards, ACardToTheSideReceivingChangedToRedStaysThatSides) {
             OpenMatchFromMenu();
         }
     }
+}
+
+// F8 or F7 while a time-out, a card, a substitution or the switch of the
+// scoring is shown for changing puts the point or side out after it, in a
+// rally of its own as when typed after one, and it counts: the point to the
+// side the panel enters for, the side out's rally to the other side. Each
+// joined the event shown, where it scored nothing.
+TEST_F(TimeOutsAndCards, APointOrSideOutAfterATimeOutOrCardShownCounts) {
+    ServiceError();  // the visitors': home 1-0, home serves
+    TimeOut(false);
+    Ace(v[1]);  // home 2-0
+    ClickInList(EventsOf(eEventTimeOut)[0]->GetHeadSegment());
+    ASSERT_TRUE(Panel().GetEditMode());
+    FrameKey(Qt::Key_F8);  // the home side's point after the time-out
+    EXPECT_FALSE(Panel().GetEditMode());
+    ExpectScore(3, 0, "a point after the time-out");
+    ExpectServer(h[1], "a point after the time-out");
+
+    YellowCard(h[2]);
+    ClickInList(EventsOf(eEventCard)[0]->GetHeadSegment());
+    ASSERT_TRUE(Panel().GetEditMode());
+    FrameKey(Qt::Key_F7);  // the home side loses the rally after the card
+    EXPECT_FALSE(Panel().GetEditMode());
+    ExpectScore(3, 1, "a side out after the card");
+    ExpectServer(v[1], "a side out after the card");
+
+    // So after a substitution (the home side's, the visitors serving) and
+    // after the switch to side-out scoring: the visitors' points.
+    Substitute(h[6], h[4]);
+    ClickInList(EventsOf(eEventSubs).at(0)->GetHeadSegment());
+    FrameKey(Qt::Key_F8);
+    ExpectScore(3, 2, "a point after the substitution");
+    Menu(ID_GAME_RALLY_SCORE);
+    ClickInList(EventsOf(eEventRallyScoring).at(0)->GetHeadSegment());
+    FrameKey(Qt::Key_F8);
+    ExpectScore(3, 3, "a point after the switch");
+    ExpectServer(v[1], "a point after the switch");
+
+    // The time-out, the card, the substitution and the switch keep their
+    // one play each.
+    for (int kind : {eEventTimeOut, eEventCard, eEventSubs, eEventRallyScoring}) {
+        CKorvexEvent* e = EventsOf(kind).at(0);
+        EXPECT_EQ(e->NumberOfSegments(), 1);
+        ASSERT_NE(e->GetNextEvent(), nullptr);
+        EXPECT_EQ(e->GetNextEvent()->GetEventType(), eEventRally);
+    }
+    ExpectRebuildKeepsTheFigures("after the time-out and the card");
+    Menu(ID_FILE_CLOSE_MATCH);
+    OpenMatchFromMenu();
+    ExpectScore(3, 3, "reopened");
+    ExpectServer(v[1], "reopened");
 }
 
 }  // namespace time_outs_and_cards
