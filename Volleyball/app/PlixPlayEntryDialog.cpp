@@ -427,7 +427,10 @@ int CPlixPlayEntryDialog::GetData(CKorvexSegment** play) {
         if (p->GetSubPlayType() == kSubAceTeamReceptionError)
             p->SetPlayer(kSlotDefender, GActiveTeam::GetCompetitor(team).GetTeamPlayer().GetValue());
         else if (p->NeedsEntryPlayer())
-            p->SetPlayer(kSlotSetter, GActiveTeam::GetActiveTMID().GetTeamPlayer().GetValue());
+            // The side the play is for: the side entering, or, for a play
+            // shown for changing, its own (a coach's card to the side
+            // receiving stays that side's).
+            p->SetPlayer(kSlotSetter, team.GetTeamPlayer().GetValue());
     }
     if (!GetEditMode()) {
         const std::time_t now = std::time(nullptr);

@@ -148,9 +148,14 @@ void CPlixPlayEntryDialog::SwitchStateForPlay(CKorvexSegment* play) {
         case kPoint:
         case kSideOut:
         case kReplay:
+            if (FirstOfEvent(play)) SwitchState(ePlixEntryServe);
+            break;
         case kHomeTimeOut:
         case kVisitorTimeOut:
-            if (FirstOfEvent(play)) SwitchState(ePlixEntryServe);
+            // Shown with the Home and Visitor buttons, so that a time-out
+            // given to the wrong side can be given to the other (T or a
+            // click): the serve state offers neither.
+            SwitchState(ePlixEntryTimeOut);
             break;
         case kYellowCard:
         case kRedCard:

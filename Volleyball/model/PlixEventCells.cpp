@@ -59,7 +59,14 @@ void CPlixEvent::AddPbpPlayCells(TPlixPbpCellRow& cells) const {
             first = server.FIRSTNAME;
         }
     }
-    const bool visitor = Team().IsValid() && Team() == GActiveTeam::GetVisitorTMID();
+    bool visitor = Team().IsValid() && Team() == GActiveTeam::GetVisitorTMID();
+    // A time-out is the side's that took it, which its play names: the
+    // event belongs to the side entering at the time, mostly the other.
+    if (kind == eEventTimeOut && GetHeadSegment()) {
+        const int type = GetHeadSegment()->GetPlayType();
+        if (type == CPlixSegment::kHomeTimeOut || type == CPlixSegment::kVisitorTimeOut)
+            visitor = type == CPlixSegment::kVisitorTimeOut;
+    }
     cell.text = PbpDescriptionCellText(kind, visitor, last, first);
     cells.push_back(cell);
 }

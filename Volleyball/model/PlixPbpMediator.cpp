@@ -193,7 +193,27 @@ int CPlixPbpMediator::AddPointOrSideOut(CKorvexSegment* play) {
     switch (PlixPlacementOf(CPlixSegment::kPoint, CurrentEventFacts(), InEditMode())) {
         case EPlixPlacement::kAfterSelectedPlay: {
             auto* selected = dynamic_cast<CPlixSegment*>(GetEditor()->GetSelectedObject());
-            if (!selected || !GetEditor()->AddSegment(play, selected, nullptr)) return 0;
+            if (!selected) return 0;
+            // After a time-out, card, switch of the scoring or substitution
+            // shown, the point opens a rally of its own right after it, as
+            // it does typed after one: in that event it scored nothing.
+            if (auto* shown = dynamic_cast<CPlixEvent*>(selected->GetEvent()); shown && !shown->IsRallyEvent()) {
+                const int kind = shown->GetEventType();
+                if (kind == eEventTimeOut || kind == eEventCard || kind == eEventRallyScoring || kind == eEventSubs) {
+                    const TTmID team(play->GetTMID());
+                    GIPRec state;
+                    shown->ComputeGIP(state);
+                    auto rally = std::make_unique<CPlixEvent>(eEventRally, team);
+                    rally->PropagateGIP(state);
+                    CPlixEvent* placed = rally.get();
+                    if (!CKorvexPlaybyPlayMediator::AddEvent(rally.release(), shown) ||
+                        !GetEditor()->AddSegment(play, nullptr, placed))
+                        return -1;
+                    play->SetPlayer(CPlixSegment::kSlotSetter, TeamPlayerOf(team));
+                    return 1;
+                }
+            }
+            if (!GetEditor()->AddSegment(play, selected, nullptr)) return 0;
             play->SetPlayer(CPlixSegment::kSlotSetter, TeamPlayerOf(TTmID(selected->GetEvent()->GetTeamid())));
             return 1;
         }

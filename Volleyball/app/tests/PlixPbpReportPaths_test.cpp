@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -77,8 +78,11 @@ protected:
             return CHtmlPage::Parse("<html><body></body></html>");
         }
         EXPECT_TRUE(ParsesCleanly(shown[0]));
+        lastPage = shown[0];
         return CHtmlPage::Load(shown[0]);
     }
+    // The file of the page PrintPlayByPlay showed last.
+    std::string lastPage;
     // Configure > Rosters..., a player's number and names typed over, OK.
     void RenamePlayer(TPlrID p, const std::string& number, const std::string& first, const std::string& last) {
         bool shown = false;
@@ -203,6 +207,44 @@ TEST_F(PbpReportPaths, NamesChangedMidMatchShowInThePlaysAlreadyKeyed) {
     EXPECT_EQ((*rally)[2], "Serve by #" + server.GetTrimmedJerseyNumber() + " " + server.GetLastName() +
                                " (V&Ş) reception by #" + receiver.GetTrimmedJerseyNumber() + " " +
                                receiver.GetLastName() + " (" + hom + ")" + "Kill by #77 Şahin<&>İ (" + hom + ")");
+}
+
+// A time-out is printed on the side of the team that took it, as its play
+// says: the label of a time-out the visitors call while the home side
+// serves stands in the visitors' place, indented as their rallies are (it
+// stood in the home side's, the side entering when it was typed).
+TEST_F(PbpReportPaths, ATimeOutStandsOnTheSideOfTheTeamThatTookIt) {
+    TypeLineups();
+    ChooseServingTeam(true);
+    Ace(Court(visitor)[1]);
+    for (bool visitors : {true, false}) {
+        FrameKey(Qt::Key_F6);
+        if (visitors) Key(Qt::Key_T);
+        Key(Qt::Key_Return);
+    }
+    ServiceError();  // the home side's: the visitors serve
+    const TPlrID server = ServeField();
+    ASSERT_EQ(server.GetTeam(), visitor);
+    ServiceError();
+    PrintPlayByPlay();
+    std::ifstream in(lastPage);
+    const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The label cell (the second) of the row whose play reads `play`.
+    const auto label = [&](const std::string& play) {
+        const size_t at = html.find(play);
+        if (at == std::string::npos) return std::string("no row");
+        const size_t row = html.rfind("<tr", at);
+        const size_t second = html.find("<td", html.find("</td>", row));
+        const size_t open = html.find('>', second) + 1;
+        return html.substr(open, html.find("</td>", open) - open);
+    };
+    std::string indent;
+    for (int i = 0; i < 10; ++i) indent += "&nbsp;";
+    EXPECT_EQ(label("Time Out Taken By " + visitor.GetAbbr()), indent + "Time Out:");
+    EXPECT_EQ(label("Time Out Taken By " + home.GetAbbr()), "Time Out:");
+    // As the visitors' rally stands, and the home side's.
+    EXPECT_EQ(label("Service error by #" + server.GetTrimmedJerseyNumber()).rfind(indent, 0), 0u);
+    EXPECT_NE(label("Service ace by").rfind("&nbsp;", 0), 0u);
 }
 
 }  // namespace pbp_report_paths

@@ -452,10 +452,10 @@ TEST_F(Panel, StateForAPlay) {
         bool firstOfEvent;
         int state;  // -1: unchanged
     } cases[] = {
-        {1, true, 1},   {3, true, 1},  {4, true, 1},    {8, true, 1},  {8, false, -1},  {9, true, 1},
-        {9, false, -1}, {10, true, 1}, {10, false, -1}, {14, true, 1}, {15, false, -1}, {11, true, 4},
-        {13, true, 4},  {12, true, 3}, {18, true, 6},   {19, true, 2}, {2, true, 2},    {5, true, 2},
-        {6, true, 2},   {7, true, 2},  {16, true, 2},   {17, true, 2}, {20, true, 2},   {21, true, 2},
+        {1, true, 1},   {3, true, 1},  {4, true, 1},    {8, true, 1},  {8, false, -1}, {9, true, 1},
+        {9, false, -1}, {10, true, 1}, {10, false, -1}, {14, true, 5}, {15, false, 5}, {11, true, 4},
+        {13, true, 4},  {12, true, 3}, {18, true, 6},   {19, true, 2}, {2, true, 2},   {5, true, 2},
+        {6, true, 2},   {7, true, 2},  {16, true, 2},   {17, true, 2}, {20, true, 2},  {21, true, 2},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.type << (c.firstOfEvent ? " first" : " later"));
