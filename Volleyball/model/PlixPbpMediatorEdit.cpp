@@ -466,7 +466,12 @@ int CPlixPbpMediator::ObjectChanged(IKorvexEditableObject* object) {
                 PlixEditFollowUp(play->GetPlayType(), play->GetPrevSegment() == nullptr, team,
                                  TTmID(event->GetTeamid()), GActiveTeam::TeamIsActive(team));
             if (follow.eventTeamFollowsPlay) event->SetTeamid(play->GetTMID());
-            if (follow.cardOnOtherTeam) {
+            // A card to a player keeps the player the scorer named, whichever
+            // side enters now: a commentary added to it once the serve had
+            // moved gave the card to the other side's team.
+            const bool namesPlayer = play->GetSubPlayType() == CPlixSegment::kSubCardPlayer &&
+                                     TPlrID(play->GetPlayer(CPlixSegment::kSlotIn)).IsValid();
+            if (follow.cardOnOtherTeam && !namesPlayer) {
                 play->SetPlayer(CPlixSegment::kSlotIn, GActiveTeam::GetCompetitor(team).GetTeamPlayer().GetValue());
                 GetEditor()->UpdateObject(play);
             }

@@ -1,0 +1,92 @@
+// Edit > Add/Edit Play Commentary... at the real main window: the play
+// clicked in the play-by-play list, the text typed into the box the
+// program shows, Enter; then the play as the list shows it and as the
+// match file holds it once the match is closed and opened again.
+
+#include <QInputDialog>
+#include <QLineEdit>
+#include <string>
+
+#include "Korvex/gui/KorvexQtUIService.h"
+#include "Volleyball/app/tests/ScorerAtWindow.h"
+#include "Volleyball/model/PlixSegment.h"
+
+namespace commentary_at_window {
+
+class CommentaryAtWindow : public ScorerAtWindow {
+protected:
+    // The play clicked in the list, Edit > Add/Edit Play Commentary...,
+    // the box's text typed over, Enter. Whether the box was shown.
+    bool Comment(const IZorLibEditableObject* play, const QString& text) {
+        ClickInList(play);
+        CKorvexQtUIService screen;
+        screen.SetParent(&Frame());
+        CUIServiceScope scope(screen);
+        bool asked = false;
+        WhenShown<QInputDialog>([&](QInputDialog* box) {
+            asked = box->windowTitle() == "Add Commentary to Play";
+            QLineEdit* edit = box->findChild<QLineEdit*>();
+            edit->selectAll();
+            QTest::keyClicks(edit, text);
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        Menu(ID_EDIT_COMMENTARY);
+        return asked;
+    }
+    // The line the play-by-play list shows for a play.
+    std::string ListText(const IZorLibEditableObject* obj) {
+        CKorvexPbpTreeCtrl& tree = view->GetTree();
+        return tree.model()->data(tree.FindItem(obj), Qt::DisplayRole).toString().toStdString();
+    }
+    // The first play of game 1's first event of the kind.
+    CKorvexSegment* FirstOf(int eventKind) {
+        for (CKorvexEvent* e = Game(1)->GetHeadEvent(); e; e = e->GetNextEvent())
+            if (e->GetEventType() == eventKind) return e->GetHeadSegment();
+        return nullptr;
+    }
+    // F3, the player's number, Y, P, Enter, Esc: a yellow card to a player
+    // of the side the panel enters for.
+    void YellowCard(TPlrID player) {
+        FrameKey(Qt::Key_F3);
+        Type(player);
+        Key(Qt::Key_Y);
+        Key(Qt::Key_P);
+        Key(Qt::Key_Return);
+        Key(Qt::Key_Escape);
+    }
+    // "#12 Smith (HCH)": a player as a card's line names him.
+    static std::string Carded(TPlrID p) {
+        return "#" + p.GetTrimmedJerseyNumber() + " " + p.GetLastName() + " (" + p.GetTeamAbbrev() + ")";
+    }
+};
+
+// A card to a home player, then the serve goes to the visitors: a
+// commentary added to the card leaves it with the player who received it
+// (the card went to the visitors' team, "#TM TEAM (RVR)", in the list, the
+// match file and every report). A card's line carries no commentary.
+TEST_F(CommentaryAtWindow, ACommentaryOnACardKeepsThePlayerWhoReceivedIt) {
+    TypeLineups();
+    ServiceError();  // the visitors' first server errs: the home side serves
+    YellowCard(h[1]);
+    ServiceError();  // the home server errs: the visitors serve
+    ASSERT_EQ(GActiveTeam::GetActiveTMID(), visitor);
+    CKorvexSegment* card = FirstOf(eEventCard);
+    ASSERT_NE(card, nullptr);
+    const std::string line = "Yellow Card Received By " + Carded(h[1]);
+    ASSERT_EQ(ListText(card), line);
+
+    ASSERT_TRUE(Comment(card, "for arguing the call"));
+    card = FirstOf(eEventCard);
+    EXPECT_EQ(card->GetCommentary(), "for arguing the call");
+    EXPECT_EQ(ListText(card), line);
+
+    Menu(ID_FILE_CLOSE_MATCH);
+    OpenMatchFromMenu();
+    card = FirstOf(eEventCard);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(TPlrID(card->GetPlayer(CPlixSegment::kSlotIn)), h[1]);
+    EXPECT_EQ(card->GetCommentary(), "for arguing the call");
+    EXPECT_EQ(ListText(card), line);
+}
+
+}  // namespace commentary_at_window
