@@ -4,8 +4,11 @@
 // match file holds it once the match is closed and opened again.
 
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "Korvex/gui/KorvexQtUIService.h"
 #include "Volleyball/app/tests/ScorerAtWindow.h"
@@ -27,7 +30,15 @@ protected:
             asked = box->windowTitle() == "Add Commentary to Play";
             QLineEdit* edit = box->findChild<QLineEdit*>();
             edit->selectAll();
-            QTest::keyClicks(edit, text);
+            // Each letter as the keyboard sends it, letters beyond ASCII
+            // (a Turkish keyboard's, an emoji) among them.
+            for (char32_t letter : text.toUcs4()) {
+                const QString typed = QString::fromUcs4(&letter, 1);
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, typed);
+                QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, typed);
+                QApplication::sendEvent(edit, &press);
+                QApplication::sendEvent(edit, &release);
+            }
             QTest::keyClick(edit, Qt::Key_Return);
         });
         Menu(ID_EDIT_COMMENTARY);
@@ -87,6 +98,60 @@ TEST_F(CommentaryAtWindow, ACommentaryOnACardKeepsThePlayerWhoReceivedIt) {
     EXPECT_EQ(TPlrID(card->GetPlayer(CPlixSegment::kSlotIn)), h[1]);
     EXPECT_EQ(card->GetCommentary(), "for arguing the call");
     EXPECT_EQ(ListText(card), line);
+}
+
+// A commentary typed with letters no 8-bit code page holds, quotes and
+// markup on a play of each side, a time-out and a substitution: each line
+// of the list ends in it as the rules write a play's line, and so does the
+// match closed and opened again.
+TEST_F(CommentaryAtWindow, ACommentaryOfAnyLettersEndsItsPlaysLineAndIsKeptByTheMatchFile) {
+    TypeLineups();
+    ServiceError();  // the visitors' first server
+    FrameKey(Qt::Key_F6);
+    Key(Qt::Key_T);
+    Key(Qt::Key_Return);
+    Key(Qt::Key_Escape);
+    FrameKey(Qt::Key_F2);
+    TypeTab(h[7]);
+    Type(h[3]);
+    Key(Qt::Key_Return);
+    Key(Qt::Key_Escape);
+    ServiceError();  // the home server
+    Ace(h[0]);       // the visitors' next server
+    const std::string said =
+        "Kaptan \xC5\x9F\xC3\xB6yle dedi: \"\xC4\xB0yi\" <b>&amp; \xE2\x82\xAC"
+        "5 \xF0\x9F\x8F\x90";
+    auto label = [](TPlrID p) { return "#" + p.GetTrimmedJerseyNumber() + " " + p.GetLastName(); };
+    auto side = [](TPlrID p) { return " (" + p.GetTeamAbbrev() + ")"; };
+    struct SLine {
+        const char* what;
+        std::function<CKorvexSegment*()> play;
+        std::string line;  // ending in the commentary
+    };
+    const std::vector<SLine> lines = {
+        {"the visitors' service error", [&] { return FirstOf(eEventRally); },
+         "Service error by " + label(v[0]) + side(v[0]) + " " + said},
+        {"a time-out", [&] { return FirstOf(eEventTimeOut); },
+         "Time Out Taken By " + v[0].GetTeamAbbrev() + " " + said},
+        {"a substitution", [&] { return FirstOf(eEventSubs); }, label(h[7]) + " in for " + label(h[3]) + " " + said},
+        {"the visitors' ace", [&] { return Rally(1, 3)->GetHeadSegment(); },
+         "Service ace by " + label(v[1]) + side(v[1]) + " reception error by " + label(h[0]) + side(h[0]) + " " + said},
+    };
+    for (const SLine& l : lines) {
+        ASSERT_NE(l.play(), nullptr) << l.what;
+        ASSERT_TRUE(Comment(l.play(), QString::fromStdString(said))) << l.what;
+        Key(Qt::Key_Escape);
+    }
+    auto expectLines = [&](const char* when) {
+        for (const SLine& l : lines) {
+            EXPECT_EQ(ListText(l.play()), l.line) << l.what << ", " << when;
+            EXPECT_EQ(l.play()->GetCommentary(), said) << l.what << ", " << when;
+        }
+    };
+    expectLines("typed");
+    Menu(ID_FILE_CLOSE_MATCH);
+    OpenMatchFromMenu();
+    expectLines("the match opened again");
 }
 
 }  // namespace commentary_at_window
