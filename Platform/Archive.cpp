@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "Platform/Format.h"
 
@@ -67,6 +68,37 @@ void AppendUtf8(std::string& out, uint32_t cp) {
         out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (cp & 0x3F));
     }
+}
+
+// The UTF-16 units of a text beyond ASCII, for the wide form; false for
+// a text of ASCII alone (the 8-bit form holds it as it is) or one that is
+// not UTF-8 (its bytes are kept as they came).
+bool WideUnits(const std::string& text, std::u16string& units) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t n = text.size();
+    if (std::all_of(p, p + n, [](unsigned char c) { return c < 0x80; })) return false;
+    units.clear();
+    units.reserve(n);
+    for (size_t i = 0; i < n;) {
+        const unsigned char c = p[i];
+        const int extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
+        if (extra < 0 || n - i <= static_cast<size_t>(extra)) return false;
+        uint32_t cp = extra == 0 ? c : c & (0x3Fu >> extra);
+        for (int k = 1; k <= extra; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (p[i + k] & 0x3Fu);
+        }
+        static constexpr uint32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+        if (cp < kLeast[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) return false;
+        if (cp < 0x10000) {
+            units += static_cast<char16_t>(cp);
+        } else {
+            units += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+            units += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        }
+        i += static_cast<size_t>(extra) + 1;
+    }
+    return true;
 }
 
 }  // namespace
@@ -155,7 +187,14 @@ void CArchive::CheckCount(uint64_t count, size_t minBytesEach) {
 // ---- strings ----
 
 void CArchive::WriteString(const std::string& s) {
-    uint64_t n = s.size();
+    // The 8-bit form holds no letter beyond ASCII: a reader takes its bytes
+    // as 8-bit characters, and "ş" in UTF-8 reads as two other letters. A
+    // text with one goes in the wide form, which every reader of the file
+    // takes in.
+    std::u16string wide;
+    const bool isWide = WideUnits(s, wide);
+    if (isWide) *this << static_cast<uint8_t>(0xFF) << static_cast<uint16_t>(0xFFFE);
+    uint64_t n = isWide ? wide.size() : s.size();
     if (n < 0xFF) {
         *this << static_cast<uint8_t>(n);
     } else if (n < 0xFFFE) {
@@ -165,7 +204,11 @@ void CArchive::WriteString(const std::string& s) {
     } else {
         ThrowFormat("a text is too long to be stored");
     }
-    Write(s.data(), s.size());
+    if (!isWide) {
+        Write(s.data(), s.size());
+        return;
+    }
+    for (char16_t unit : wide) *this << static_cast<uint16_t>(unit);
 }
 
 // Reads one length prefix. The wide marker (0xFF, 0xFFFE) may come once,

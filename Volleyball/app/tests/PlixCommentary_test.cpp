@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Korvex/gui/KorvexQtUIService.h"
+#include "Platform/testkit/FileText.h"
 #include "Volleyball/app/tests/ScorerAtWindow.h"
 #include "Volleyball/model/PlixSegment.h"
 
@@ -22,9 +23,11 @@ protected:
     // the box's text typed over, Enter. Whether the box was shown.
     bool Comment(const IZorLibEditableObject* play, const QString& text) {
         ClickInList(play);
+        // The program's own box on screen for this command, the scripted
+        // answers again after it.
         CKorvexQtUIService screen;
         screen.SetParent(&Frame());
-        CUIServiceScope scope(screen);
+        SetUIService(&screen);
         bool asked = false;
         WhenShown<QInputDialog>([&](QInputDialog* box) {
             asked = box->windowTitle() == "Add Commentary to Play";
@@ -42,6 +45,7 @@ protected:
             QTest::keyClick(edit, Qt::Key_Return);
         });
         Menu(ID_EDIT_COMMENTARY);
+        SetUIService(&ui);
         return asked;
     }
     // The line the play-by-play list shows for a play.
@@ -150,6 +154,17 @@ TEST_F(CommentaryAtWindow, ACommentaryOfAnyLettersEndsItsPlaysLineAndIsKeptByThe
     };
     expectLines("typed");
     Menu(ID_FILE_CLOSE_MATCH);
+    // The match file holds it in the wide form, as any reader of the file
+    // reads it: 0xFF, 0xFFFE, its length in 16-bit characters, then the
+    // characters, low byte first. Its UTF-8 bytes in the 8-bit form read
+    // as other letters there.
+    const QString typed = QString::fromStdString(said);
+    ASSERT_LT(typed.size(), 0xFF);
+    std::string wide = {'\xFF', '\xFE', '\xFF', static_cast<char>(typed.size())};
+    for (QChar c : typed) wide += {static_cast<char>(c.unicode() & 0xFF), static_cast<char>(c.unicode() >> 8)};
+    const std::string file = ReadFileText(GKorvexNameGenerator::GetPbpFilePath(kSeason, ids.compId));
+    EXPECT_NE(file.find(wide), std::string::npos);
+    EXPECT_EQ(file.find(said), std::string::npos);
     OpenMatchFromMenu();
     expectLines("the match opened again");
 }
