@@ -70,13 +70,10 @@ void AppendUtf8(std::string& out, uint32_t cp) {
     }
 }
 
-// The UTF-16 units of a text beyond ASCII, for the wide form; false for
-// a text of ASCII alone (the 8-bit form holds it as it is) or one that is
-// not UTF-8 (its bytes are kept as they came).
-bool WideUnits(const std::string& text, std::u16string& units) {
+// The UTF-16 units of a UTF-8 text; false for one that is not UTF-8.
+bool Utf16Units(const std::string& text, std::u16string& units) {
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const size_t n = text.size();
-    if (std::all_of(p, p + n, [](unsigned char c) { return c < 0x80; })) return false;
     units.clear();
     units.reserve(n);
     for (size_t i = 0; i < n;) {
@@ -100,6 +97,18 @@ bool WideUnits(const std::string& text, std::u16string& units) {
     }
     return true;
 }
+
+bool IsAscii(const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The letters of the Windows code page the 8-bit form of other programs'
+// files is written in, from 0x80 to 0x9F (above, they are Latin-1's; the
+// five it leaves unused keep their value).
+constexpr uint16_t kWindowsLetters[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                          0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                          0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                          0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 }  // namespace
 
@@ -192,7 +201,7 @@ void CArchive::WriteString(const std::string& s) {
     // text with one goes in the wide form, which every reader of the file
     // takes in.
     std::u16string wide;
-    const bool isWide = WideUnits(s, wide);
+    const bool isWide = !IsAscii(s) && Utf16Units(s, wide);
     if (isWide) *this << static_cast<uint8_t>(0xFF) << static_cast<uint16_t>(0xFFFE);
     uint64_t n = isWide ? wide.size() : s.size();
     if (n < 0xFF) {
@@ -240,7 +249,19 @@ std::string CArchive::ReadString() {
         CheckCount(n, 1);
         std::string s(reinterpret_cast<const char*>(m_data + m_pos), static_cast<size_t>(n));
         m_pos += static_cast<size_t>(n);
-        return s;
+        // This program writes no 8-bit text but ASCII or (before it wrote
+        // the wide form) UTF-8; any other is another program's, in its
+        // Windows code page, whose letters are read as such (they showed as
+        // replacement marks, and went into pages as bytes no reader takes).
+        std::u16string units;
+        if (IsAscii(s) || Utf16Units(s, units)) return s;
+        std::string letters;
+        letters.reserve(s.size() * 2);
+        for (char c : s) {
+            const auto b = static_cast<unsigned char>(c);
+            AppendUtf8(letters, b >= 0x80 && b < 0xA0 ? kWindowsLetters[b - 0x80] : b);
+        }
+        return letters;
     }
     CheckCount(n, 2);
     std::string s;

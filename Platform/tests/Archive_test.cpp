@@ -185,25 +185,28 @@ TEST(Archive, ReadsTheWideFormAsUtf8) {
 }
 
 // A text beyond ASCII is written in the wide form, the bytes the file
-// format gives it; one that is not UTF-8 keeps its bytes in the 8-bit form.
-// Each reads back as it was.
+// format gives it, and reads back as it was. 8-bit letters that are not
+// UTF-8 (another program's, in its Windows code page) are kept as they
+// are and read as that code page's letters.
 TEST(Archive, WritesTextBeyondAsciiInTheWideForm) {
     const struct {
         std::string text;
         std::vector<uint8_t> bytes;
+        std::string read;
     } cases[] = {
-        {"Ace", Bytes({0x03, 'A', 'c', 'e'})},
+        {"Ace", Bytes({0x03, 'A', 'c', 'e'}), "Ace"},
         {"A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80",
-         Bytes({0xFF, 0xFE, 0xFF, 0x05, 'A', 0, 0xE9, 0, 0xAC, 0x20, 0x3D, 0xD8, 0x00, 0xDE})},
-        {"\xE9t\xE9", Bytes({0x03, 0xE9, 't', 0xE9})},  // 8-bit letters of another program
-        {"\xC3", Bytes({0x01, 0xC3})},                  // a letter cut short
+         Bytes({0xFF, 0xFE, 0xFF, 0x05, 'A', 0, 0xE9, 0, 0xAC, 0x20, 0x3D, 0xD8, 0x00, 0xDE}),
+         "A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
+        {"caf\xE9 5\x80", Bytes({0x07, 'c', 'a', 'f', 0xE9, ' ', '5', 0x80}), "caf\xC3\xA9 5\xE2\x82\xAC"},
+        {"\xC3", Bytes({0x01, 0xC3}), "\xC3\x83"},  // a UTF-8 letter cut short is not UTF-8
     };
     for (const auto& c : cases) {
         CArchive out;
         out << c.text;
-        EXPECT_EQ(out.GetBuffer(), c.bytes) << c.text;
+        EXPECT_EQ(out.GetBuffer(), c.bytes) << c.read;
         CArchive in(c.bytes.data(), c.bytes.size());
-        EXPECT_EQ(in.ReadString(), c.text);
+        EXPECT_EQ(in.ReadString(), c.read);
     }
     // Past 254 characters the wide form's length takes the 16-bit form.
     std::string many;

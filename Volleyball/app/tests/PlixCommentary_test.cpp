@@ -169,4 +169,32 @@ TEST_F(CommentaryAtWindow, ACommentaryOfAnyLettersEndsItsPlaysLineAndIsKeptByThe
     expectLines("the match opened again");
 }
 
+// A match file another program wrote holds a commentary in the 8-bit form
+// in its Windows code page ("caf\xE9 for 5\x80"): the match opened shows
+// "café for 5€" (it showed replacement marks for the two letters, and a
+// report carried the bytes as they were).
+TEST_F(CommentaryAtWindow, AnotherProgramsEightBitCommentaryReadsAsItsLetters) {
+    TypeLineups();
+    ServiceError();  // the visitors' first server
+    ASSERT_TRUE(Comment(Rally(1, 1)->GetHeadSegment(), "cafe for 5E"));
+    Key(Qt::Key_Escape);
+    Menu(ID_FILE_CLOSE_MATCH);
+    // The same length and prefix, the letters as the other program writes
+    // them.
+    const std::string path = GKorvexNameGenerator::GetPbpFilePath(kSeason, ids.compId);
+    std::string file = ReadFileText(path);
+    const std::string ours = std::string("\x0B") + "cafe for 5E", theirs = std::string("\x0B") + "caf\xE9 for 5\x80";
+    int replaced = 0;
+    for (size_t at; (at = file.find(ours)) != std::string::npos; ++replaced) file.replace(at, ours.size(), theirs);
+    ASSERT_GT(replaced, 0);
+    WriteFileText(path, file);
+
+    OpenMatchFromMenu();
+    const std::string letters = "caf\xC3\xA9 for 5\xE2\x82\xAC";
+    CKorvexSegment* play = Rally(1, 1)->GetHeadSegment();
+    EXPECT_EQ(play->GetCommentary(), letters);
+    EXPECT_EQ(ListText(play), "Service error by #" + v[0].GetTrimmedJerseyNumber() + " " + v[0].GetLastName() + " (" +
+                                  v[0].GetTeamAbbrev() + ") " + letters);
+}
+
 }  // namespace commentary_at_window
