@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "Platform/Format.h"
 
@@ -68,6 +69,46 @@ void AppendUtf8(std::string& out, uint32_t cp) {
         out += static_cast<char>(0x80 | (cp & 0x3F));
     }
 }
+
+// The UTF-16 units of a UTF-8 text; false for one that is not UTF-8.
+bool Utf16Units(const std::string& text, std::u16string& units) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t n = text.size();
+    units.clear();
+    units.reserve(n);
+    for (size_t i = 0; i < n;) {
+        const unsigned char c = p[i];
+        const int extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
+        if (extra < 0 || n - i <= static_cast<size_t>(extra)) return false;
+        uint32_t cp = extra == 0 ? c : c & (0x3Fu >> extra);
+        for (int k = 1; k <= extra; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (p[i + k] & 0x3Fu);
+        }
+        static constexpr uint32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+        if (cp < kLeast[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) return false;
+        if (cp < 0x10000) {
+            units += static_cast<char16_t>(cp);
+        } else {
+            units += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+            units += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        }
+        i += static_cast<size_t>(extra) + 1;
+    }
+    return true;
+}
+
+bool IsAscii(const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The letters of the Windows code page the 8-bit form of other programs'
+// files is written in, from 0x80 to 0x9F (above, they are Latin-1's; the
+// five it leaves unused keep their value).
+constexpr uint16_t kWindowsLetters[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                          0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                          0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                          0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 }  // namespace
 
@@ -155,7 +196,14 @@ void CArchive::CheckCount(uint64_t count, size_t minBytesEach) {
 // ---- strings ----
 
 void CArchive::WriteString(const std::string& s) {
-    uint64_t n = s.size();
+    // The 8-bit form holds no letter beyond ASCII: a reader takes its bytes
+    // as 8-bit characters, and "ş" in UTF-8 reads as two other letters. A
+    // text with one goes in the wide form, which every reader of the file
+    // takes in.
+    std::u16string wide;
+    const bool isWide = !IsAscii(s) && Utf16Units(s, wide);
+    if (isWide) *this << static_cast<uint8_t>(0xFF) << static_cast<uint16_t>(0xFFFE);
+    uint64_t n = isWide ? wide.size() : s.size();
     if (n < 0xFF) {
         *this << static_cast<uint8_t>(n);
     } else if (n < 0xFFFE) {
@@ -165,7 +213,11 @@ void CArchive::WriteString(const std::string& s) {
     } else {
         ThrowFormat("a text is too long to be stored");
     }
-    Write(s.data(), s.size());
+    if (!isWide) {
+        Write(s.data(), s.size());
+        return;
+    }
+    for (char16_t unit : wide) *this << static_cast<uint16_t>(unit);
 }
 
 // Reads one length prefix. The wide marker (0xFF, 0xFFFE) may come once,
@@ -197,7 +249,19 @@ std::string CArchive::ReadString() {
         CheckCount(n, 1);
         std::string s(reinterpret_cast<const char*>(m_data + m_pos), static_cast<size_t>(n));
         m_pos += static_cast<size_t>(n);
-        return s;
+        // This program writes no 8-bit text but ASCII or (before it wrote
+        // the wide form) UTF-8; any other is another program's, in its
+        // Windows code page, whose letters are read as such (they showed as
+        // replacement marks, and went into pages as bytes no reader takes).
+        std::u16string units;
+        if (IsAscii(s) || Utf16Units(s, units)) return s;
+        std::string letters;
+        letters.reserve(s.size() * 2);
+        for (char c : s) {
+            const auto b = static_cast<unsigned char>(c);
+            AppendUtf8(letters, b >= 0x80 && b < 0xA0 ? kWindowsLetters[b - 0x80] : b);
+        }
+        return letters;
     }
     CheckCount(n, 2);
     std::string s;

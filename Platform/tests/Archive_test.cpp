@@ -184,6 +184,43 @@ TEST(Archive, ReadsTheWideFormAsUtf8) {
     EXPECT_EQ(in.BytesLeft(), 0u);
 }
 
+// A text beyond ASCII is written in the wide form, the bytes the file
+// format gives it, and reads back as it was. 8-bit letters that are not
+// UTF-8 (another program's, in its Windows code page) are kept as they
+// are and read as that code page's letters.
+TEST(Archive, WritesTextBeyondAsciiInTheWideForm) {
+    const struct {
+        std::string text;
+        std::vector<uint8_t> bytes;
+        std::string read;
+    } cases[] = {
+        {"Ace", Bytes({0x03, 'A', 'c', 'e'}), "Ace"},
+        {"A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80",
+         Bytes({0xFF, 0xFE, 0xFF, 0x05, 'A', 0, 0xE9, 0, 0xAC, 0x20, 0x3D, 0xD8, 0x00, 0xDE}),
+         "A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
+        {"caf\xE9 5\x80", Bytes({0x07, 'c', 'a', 'f', 0xE9, ' ', '5', 0x80}), "caf\xC3\xA9 5\xE2\x82\xAC"},
+        {"\xC3", Bytes({0x01, 0xC3}), "\xC3\x83"},  // a UTF-8 letter cut short is not UTF-8
+    };
+    for (const auto& c : cases) {
+        CArchive out;
+        out << c.text;
+        EXPECT_EQ(out.GetBuffer(), c.bytes) << c.read;
+        CArchive in(c.bytes.data(), c.bytes.size());
+        EXPECT_EQ(in.ReadString(), c.read);
+    }
+    // Past 254 characters the wide form's length takes the 16-bit form.
+    std::string many;
+    for (int i = 0; i < 300; ++i) many += "\xC5\x9F";
+    CArchive out;
+    out << many;
+    const auto& buf = out.GetBuffer();
+    ASSERT_EQ(buf.size(), 6u + 600u);
+    EXPECT_EQ(std::vector<uint8_t>(buf.begin(), buf.begin() + 8),
+              Bytes({0xFF, 0xFE, 0xFF, 0xFF, 0x2C, 0x01, 0x5F, 0x01}));
+    CArchive in(buf.data(), buf.size());
+    EXPECT_EQ(in.ReadString(), many);
+}
+
 TEST(Archive, StringLengthsBeyondTheDataAreRefused) {
     const std::vector<std::vector<uint8_t>> cases = {
         Bytes({0x0A, 'a', 'b', 'c'}),                            // short form, 10 announced

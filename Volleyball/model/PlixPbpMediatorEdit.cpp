@@ -476,11 +476,15 @@ int CPlixPbpMediator::ObjectChanged(IKorvexEditableObject* object) {
                 PlixEditFollowUp(play->GetPlayType(), play->GetPrevSegment() == nullptr, team,
                                  TTmID(event->GetTeamid()), GActiveTeam::TeamIsActive(team));
             if (follow.eventTeamFollowsPlay) event->SetTeamid(play->GetTMID());
-            // A card keeps the player it was given to: the panel names him
-            // on the card's own side, which after a card to the side
-            // receiving is not the side the panel serves for (changed to
-            // red, the card went to the other side's team entry).
-            if (follow.cardOnOtherTeam && TPlrID(play->GetPlayer(CPlixSegment::kSlotIn)).GetTeam() != team) {
+            // A card keeps the player it was given to, whichever side enters
+            // now: the panel names him on the card's own side, which after a
+            // card to the side receiving is not the side the panel serves for
+            // (changed to red, the card went to the other side's team entry),
+            // and a commentary added once the serve had moved gave it to the
+            // other side's team.
+            const TPlrID carded(play->GetPlayer(CPlixSegment::kSlotIn));
+            const bool namesPlayer = play->GetSubPlayType() == CPlixSegment::kSubCardPlayer && carded.IsValid();
+            if (follow.cardOnOtherTeam && !namesPlayer && carded.GetTeam() != team) {
                 play->SetPlayer(CPlixSegment::kSlotIn, GActiveTeam::GetCompetitor(team).GetTeamPlayer().GetValue());
                 GetEditor()->UpdateObject(play);
             }
