@@ -82,3 +82,15 @@ protected:
         }
     }
 };
+
+// A match ready for its first serve at a scorer who substitutes: every game
+// in rally scoring and both teams' lineups typed.
+class RallyScoredLineupAtWindow : public LineupAtWindow {
+protected:
+    void SetUp() override {
+        LineupAtWindow::SetUp();
+        if (HasFatalFailure()) return;
+        SaveRallyScoringGames({true, true, true});
+        TypeLineups();
+    }
+};

@@ -15,17 +15,6 @@ namespace card_keeps_serve {
 
 class CardKeepsServe : public ScorerAtWindow {
 protected:
-    // A yellow card to a player of the side the panel enters for; Esc then
-    // leaves the card state, which stays for another card.
-    void YellowCard(TPlrID player) {
-        FrameKey(Qt::Key_F3);
-        Type(player);
-        Key(Qt::Key_Y);
-        Key(Qt::Key_P);
-        Key(Qt::Key_Return);
-        ASSERT_EQ(State(), ePlixEntryCard);
-        Key(Qt::Key_Escape);
-    }
     int Cards() {
         int n = 0;
         for (CKorvexEvent* e = Game(1)->GetHeadEvent(); e; e = e->GetNextEvent()) n += e->GetEventType() == eEventCard;

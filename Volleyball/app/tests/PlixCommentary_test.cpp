@@ -59,16 +59,6 @@ protected:
             if (e->GetEventType() == eventKind) return e->GetHeadSegment();
         return nullptr;
     }
-    // F3, the player's number, Y, P, Enter, Esc: a yellow card to a player
-    // of the side the panel enters for.
-    void YellowCard(TPlrID player) {
-        FrameKey(Qt::Key_F3);
-        Type(player);
-        Key(Qt::Key_Y);
-        Key(Qt::Key_P);
-        Key(Qt::Key_Return);
-        Key(Qt::Key_Escape);
-    }
     // "#12 Smith (HCH)": a player as a card's line names him.
     static std::string Carded(TPlrID p) {
         return "#" + p.GetTrimmedJerseyNumber() + " " + p.GetLastName() + " (" + p.GetTeamAbbrev() + ")";

@@ -12,14 +12,8 @@
 
 namespace rally_edits {
 
-class RallyEdits : public LineupAtWindow {
+class RallyEdits : public RallyScoredLineupAtWindow {
 protected:
-    void SetUp() override {
-        LineupAtWindow::SetUp();
-        if (HasFatalFailure()) return;
-        SaveRallyScoringGames({true, true, true});
-        TypeLineups();
-    }
     bool Offered(int id) {
         Frame().UpdateCommandUI();
         QAction* action = Frame().GetCommandAction(id);

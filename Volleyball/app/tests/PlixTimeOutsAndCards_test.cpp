@@ -10,31 +10,14 @@
 
 namespace time_outs_and_cards {
 
-class TimeOutsAndCards : public LineupAtWindow {
+class TimeOutsAndCards : public RallyScoredLineupAtWindow {
 protected:
-    // Every game scored by the rally, both lineups typed.
-    void SetUp() override {
-        LineupAtWindow::SetUp();
-        if (HasFatalFailure()) return;
-        SaveRallyScoringGames({true, true, true});
-        TypeLineups();
-    }
     // F6, the visitors' chosen with T, Enter.
     void TimeOut(bool homeTeam) {
         FrameKey(Qt::Key_F6);
         ASSERT_EQ(State(), ePlixEntryTimeOut);
         if (!homeTeam) Key(Qt::Key_T);
         Key(Qt::Key_Return);
-    }
-    // F3, a yellow card to a player of the side the panel enters for, Esc.
-    void YellowCard(TPlrID player) {
-        FrameKey(Qt::Key_F3);
-        Type(player);
-        Key(Qt::Key_Y);
-        Key(Qt::Key_P);
-        Key(Qt::Key_Return);
-        ASSERT_EQ(State(), ePlixEntryCard);
-        Key(Qt::Key_Escape);
     }
     // The events of a kind in game 1, in order.
     std::vector<CKorvexEvent*> EventsOf(int kind) {

@@ -316,6 +316,18 @@ protected:
         ASSERT_NE(last, nullptr);
         EXPECT_EQ(last->GetPlayType(), lastType);
     }
+    // F3, the player's number, Y, P, Enter, Esc: a yellow card to a player
+    // of the side the panel enters for (the card state stays for another
+    // card until Esc).
+    void YellowCard(TPlrID player) {
+        FrameKey(Qt::Key_F3);
+        Type(player);
+        Key(Qt::Key_Y);
+        Key(Qt::Key_P);
+        Key(Qt::Key_Return);
+        ASSERT_EQ(State(), ePlixEntryCard);
+        Key(Qt::Key_Escape);
+    }
     void TypeLineups() {
         FrameKey(Qt::Key_F2);
         ASSERT_EQ(State(), ePlixEntrySubs);
