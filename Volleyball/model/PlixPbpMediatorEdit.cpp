@@ -248,9 +248,8 @@ int CPlixPbpMediator::RemovePlay(CKorvexSegment* play) {
                 }
             }
             // The plays a replay voided count again.
-            if (PlixPlayFactsOf(play->GetPlayType()).credit == EPlixPlayCredit::VoidsRally && plixEvent &&
-                !plixEvent->RecreditPlaysBeforeReplay())
-                return 0;
+            const bool replay = PlixPlayFactsOf(play->GetPlayType()).credit == EPlixPlayCredit::VoidsRally;
+            if (replay && plixEvent && !plixEvent->RecreditPlaysBeforeReplay()) return 0;
             if (!GetEditor()->DeleteSegment(play, 1)) return 0;
             // The lists take back what the play credited: the editor keeps it as it was.
             if (const IZorLibUndoableObjectAction* action = PeekAction())
@@ -261,7 +260,11 @@ int CPlixPbpMediator::RemovePlay(CKorvexSegment* play) {
                             if (list) list->UpdateStats(static_cast<const IKorvexEditableObject*>(copy.get()));
                     });
                 }
-            if (event->HasChildren() ? !ObjectChanged(event) : !RemoveEventNow(event)) return 0;
+            const bool kept = event->HasChildren();
+            if (kept ? !ObjectChanged(event) : !RemoveEventNow(event)) return 0;
+            // The lists show the figures of the plays the replay gave back,
+            // as they show those a replay takes away.
+            if (replay && kept) UpdateEventPlays(event);
             if (!WorkOutMarks(game)) return 0;
             // The next entry starts where the plays left lead.
             RestoreState();

@@ -93,6 +93,7 @@ TEST_F(ReplayCrossings, APlayPutIntoAReplayedRallyCountsForNobody) {
     rally = Rally(1, 1);
     ClickInList(rally->GetTailSegment());
     Menu(ID_EDIT_DELETE_PLAY);
+    ExpectListsShowGame(1);
     EXPECT_EQ(Figures(all), Tallied(all, {{server, "SO"},
                                           {v[1], "REC"},
                                           {v[3], "OA"},
@@ -115,6 +116,7 @@ TEST_F(ReplayCrossings, AReplayTakenBackGivesTheRallyItsPlaysAgain) {
     AttackDug(v[2], h[3]);
     Replay();
     RemoveLastPlay(false);
+    ExpectListsShowGame(1);
     EXPECT_EQ(State(), ePlixEntryRally);
     EXPECT_EQ(Stat(1, server, "SO"), 1);
     EXPECT_EQ(Stat(1, v[1], "REC"), 1);
