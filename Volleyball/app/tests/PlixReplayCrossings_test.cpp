@@ -4,6 +4,11 @@
 // tally written here from the plays that count, against Rebuild Stats and
 // against the match closed and opened again.
 
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "Volleyball/app/tests/ScorerAtWindow.h"
 #include "Volleyball/model/PlixSegment.h"
 
@@ -191,4 +196,62 @@ TEST_F(ReplayCrossings, RallyScoreSwitchedTwiceAroundAReplayAndOneSwitchDeleted)
     EXPECT_EQ(Score(1, visitor), 2);
     ExpectServer(h[1], "opened again");
 }
+
+// Game 1 with rallies replayed after a reception, after an attack dug twice
+// and as the first rally of a side that has just won the serve; game 2 the
+// same rallies without the replayed ones. The season's rows of the two games
+// are the same, player by player and column by column, and so are their
+// scores; and they stay so through Rebuild Stats and the match reopened.
+TEST_F(ReplayCrossings, AGameWithReplayedRalliesCountsAsTheGameWithoutThem) {
+    auto game = [&](bool replays) {
+        auto replayed = [&](const std::function<void()>& rally) {
+            if (!replays) return;
+            const TPlrID server = ServeField();
+            rally();
+            Replay();
+            ExpectServer(server, "after a replay");
+        };
+        replayed([&] { ServeReceived(v[1]); });
+        replayed([&] {
+            ServeReceived(v[2]);
+            AttackDug(v[3], h[3]);
+        });
+        ServeReceived(v[1]);
+        Kill(v[2]);  // the visitors win the serve
+        replayed([&] {
+            ServeReceived(h[1]);
+            AttackDug(h[2], v[4]);
+            AttackDug(v[4], h[4]);
+        });
+        Ace(h[2]);
+        ServiceError();  // home serves again
+        replayed([&] { ServeReceived(v[5]); });
+        ServeReceived(v[5]);
+        AttackDug(v[1], h[2]);
+        Kill(h[2]);
+    };
+    ChooseServingTeam(true);
+    game(true);
+    NextGame(true);
+    game(false);
+    auto rows = [&](int n) {
+        std::string out;
+        CKorvexStatement st(*GKorvexSeasonDBClient::GetDatabase(),
+                            "SELECT * FROM SEASON WHERE COMPID = ? AND PERIODNUM = ? ORDER BY PLRID");
+        st.Bind(1, static_cast<int64_t>(ids.compId));
+        st.Bind(2, static_cast<int64_t>(n));
+        while (st.Step()) {
+            for (int c = 0; c < st.ColumnCount(); ++c)
+                if (st.ColumnName(c) != "PERIODNUM") out += st.ColumnName(c) + "=" + st.ColumnText(c) + ",";
+            out += "\n";
+        }
+        return out + "score " + std::to_string(Score(n, home)) + "-" + std::to_string(Score(n, visitor));
+    };
+    EXPECT_EQ(rows(1), rows(2));
+    EXPECT_EQ(Score(2, home), 2);
+    EXPECT_EQ(Score(2, visitor), 2);
+    ExpectKeptThroughRebuildAndReopen();
+    EXPECT_EQ(rows(1), rows(2));
+}
+
 }  // namespace replay_crossings
