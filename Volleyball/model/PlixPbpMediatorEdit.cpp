@@ -62,6 +62,21 @@ CKorvexSegment* Anchor(IKorvexEditableObject* object, IKorvexPlayEntryPanel* pan
     return AsPlay(after ? object->GetLastChildLeaf() : object->GetFirstChildLeaf());
 }
 
+// A play of a rally that a replay after it voided: the rally's first replay
+// comes after it.
+bool VoidedByReplay(const CKorvexSegment* play) {
+    const CKorvexEvent* event = play->GetEvent();
+    if (!event) return false;
+    bool before = true;
+    for (const CKorvexSegment* p = event->GetHeadSegment(); p; p = p->GetNextSegment()) {
+        if (p == play)
+            before = false;
+        else if (p->GetPlayType() == CPlixSegment::kReplay)
+            return !before;
+    }
+    return false;
+}
+
 // The event next to which a serve goes: the play's event or the event itself.
 CPlixEvent* ServeEvent(IKorvexEditableObject* object) {
     if (CPlixSegment* play = AsPlay(object)) return dynamic_cast<CPlixEvent*>(play->GetEvent());
@@ -73,13 +88,15 @@ CPlixEvent* ServeEvent(IKorvexEditableObject* object) {
 // A filler play of the team placed after (or before) a play and credited, as
 // entry credits every play: an edit keeps a play's credited state, so a play
 // placed uncredited would never credit what the scorer later makes of it.
+// Placed before the replay of a replayed rally it counts for nobody, as the
+// plays typed there do, until the replay goes and they all count again.
 // It is selected, and shown for the scorer to fill in once placed.
 int CPlixPbpMediator::PlaceFiller(CKorvexSegment* anchor, TTmID team, bool before, CKorvexSegment*& placed) {
     auto* filler = new CPlixSegment(team, CPlixSegment::kDummyPlay, CPlixSegment::kSubNoDetail);
     if (!(before ? CKorvexPlaybyPlayMediator::InsertSegment(filler, anchor)
                  : CKorvexPlaybyPlayMediator::AddSegment(filler, anchor)))
         return 0;
-    if (!filler->SetStats(1)) return 0;
+    if (!VoidedByReplay(filler) && !filler->SetStats(1)) return 0;
     GetEditor()->SelectObject(filler);
     placed = filler;
     return 1;
@@ -231,9 +248,8 @@ int CPlixPbpMediator::RemovePlay(CKorvexSegment* play) {
                 }
             }
             // The plays a replay voided count again.
-            if (PlixPlayFactsOf(play->GetPlayType()).credit == EPlixPlayCredit::VoidsRally && plixEvent &&
-                !plixEvent->RecreditPlaysBeforeReplay())
-                return 0;
+            const bool replay = PlixPlayFactsOf(play->GetPlayType()).credit == EPlixPlayCredit::VoidsRally;
+            if (replay && plixEvent && !plixEvent->RecreditPlaysBeforeReplay()) return 0;
             if (!GetEditor()->DeleteSegment(play, 1)) return 0;
             // The lists take back what the play credited: the editor keeps it as it was.
             if (const IZorLibUndoableObjectAction* action = PeekAction())
@@ -244,7 +260,11 @@ int CPlixPbpMediator::RemovePlay(CKorvexSegment* play) {
                             if (list) list->UpdateStats(static_cast<const IKorvexEditableObject*>(copy.get()));
                     });
                 }
-            if (event->HasChildren() ? !ObjectChanged(event) : !RemoveEventNow(event)) return 0;
+            const bool kept = event->HasChildren();
+            if (kept ? !ObjectChanged(event) : !RemoveEventNow(event)) return 0;
+            // The lists show the figures of the plays the replay gave back,
+            // as they show those a replay takes away.
+            if (replay && kept) UpdateEventPlays(event);
             if (!WorkOutMarks(game)) return 0;
             // The next entry starts where the plays left lead.
             RestoreState();
