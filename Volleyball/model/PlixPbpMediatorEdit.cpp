@@ -554,6 +554,9 @@ bool CPlixPbpMediator::GameHasRallyUpTo(const CKorvexEvent* event) {
 void CPlixPbpMediator::RestoreState() {
     CKorvexPlaybyPlayMediator::RestoreState();
     IPlixPlayEntryPanel* panel = PlixPanel();
+    // Back at entry (an edit entered or cancelled): no object is shown, so
+    // no finding is told.
+    if (!panel || !panel->GetEditMode()) ClearStatusText();
     CPlixEvent* event = CurrentPlixEvent();
     CKorvexSegment* play = GetCurrentSegment();
     FollowCurrentGame();

@@ -71,6 +71,16 @@ TEST_F(CheckFindings, AClickedRowShowsItsOwnFinding) {
     EXPECT_EQ(Shown(), kNeedsMore);
     Key(Qt::Key_Escape);
     EXPECT_EQ(Shown(), "");
+    // Ctrl+L shows the waiting serve too; entered again as it stands, the
+    // panel is back at entry and tells of nothing.
+    Key(Qt::Key_L, Qt::ControlModifier);
+    ASSERT_EQ(Panel().GetDisplayedPlay(), waiting);
+    EXPECT_EQ(Shown(), kNeedsMore);
+    Key(Qt::Key_Return);
+    ASSERT_FALSE(Panel().GetEditMode());
+    EXPECT_EQ(Shown(), "");
+    EXPECT_EQ(RedRows(), std::vector<const IZorLibEditableObject*>{waiting});
+    EXPECT_EQ(Count(), "1 Issue");
 }
 
 // The waiting rally taken back with Ctrl+X: its serve is gone, and with it
@@ -134,6 +144,63 @@ TEST_F(CheckFindings, APlayDeletedFromTheListLeavesTheOtherFinding) {
     EXPECT_EQ(Count(), "1 Issue");
     EXPECT_EQ(Shown(), "");
     EXPECT_EQ(ShownFor(dug), kNeedsMore);
+}
+
+// A rally of game 1 left waiting (its kill deleted from the list), then
+// games 1 and 2 played out and game 3 begun: the check made in game 3
+// finds and marks game 1's play and tells of it when clicked; game 2
+// deleted leaves it so; the match closed and opened again shows no marks
+// and no count until the check is made again, which finds it once more.
+TEST_F(CheckFindings, AFindingInGameOneFollowsGameThree) {
+    CReferenceScorer tally;
+    BeginGame(tally);
+    ServeReceived(Court(visitor)[2]);
+    AttackDug(Court(visitor)[3], h[4]);
+    Kill(h[3]);
+    Ace(Court(visitor)[2]);
+    CKorvexSegment* dug = Rally(1, 1)->GetHeadSegment()->GetNextSegment();
+    ASSERT_NE(dug, nullptr);
+    ClickInList(dug->GetNextSegment());
+    Menu(ID_EDIT_DELETE_PLAY);
+    ui.answers.clear();
+    ASSERT_EQ(dug->GetNextSegment(), nullptr);
+    PointsTo(1, home, 25);
+    NextGame(true);
+    PointsTo(2, home, 25);
+    NextGame(true);
+    Ace(Court(visitor)[2]);
+    ASSERT_EQ(GKorvexActiveCompClient::GetOpenPeriod(), 3);
+
+    const auto expectFound = [&](const char* when) {
+        SCOPED_TRACE(when);
+        Menu(ID_EDIT_CHECK_ERRORS);
+        EXPECT_EQ(RedRows(), std::vector<const IZorLibEditableObject*>{dug});
+        EXPECT_EQ(Count(), "1 Issue");
+        EXPECT_EQ(ShownFor(dug), kNeedsMore);
+        // The ace of the game being scored.
+        const CKorvexEvent* ace = Rally(GKorvexActiveCompClient::GetOpenPeriod(), 1);
+        ASSERT_NE(ace, nullptr);
+        EXPECT_EQ(ShownFor(ace->GetHeadSegment()), "");
+    };
+    expectFound("in game 3");
+
+    ClickInList(Game(2));
+    ui.answers.push_back(IDYES);
+    Menu(ID_EDIT_DELETE_GAME);
+    ui.answers.clear();
+    ASSERT_EQ(Game(3), nullptr);
+    EXPECT_EQ(RedRows(), std::vector<const IZorLibEditableObject*>{dug});
+    EXPECT_EQ(Count(), "1 Issue");
+    expectFound("game 2 deleted");
+
+    Menu(ID_FILE_CLOSE_MATCH);
+    OpenMatchFromMenu();
+    EXPECT_TRUE(RedRows().empty());
+    EXPECT_EQ(Count(), "");
+    dug = Rally(1, 1)->GetHeadSegment()->GetNextSegment();
+    ASSERT_NE(dug, nullptr);
+    ASSERT_EQ(dug->GetNextSegment(), nullptr);
+    expectFound("the match opened again");
 }
 
 }  // namespace check_findings
