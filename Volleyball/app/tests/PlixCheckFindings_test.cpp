@@ -203,4 +203,78 @@ TEST_F(CheckFindings, AFindingInGameOneFollowsGameThree) {
     expectFound("the match opened again");
 }
 
+// A substitution deleted from the list after its substitute served an
+// ace: the ace names a player not on court. Edit > Include Subs in Check
+// for Errors, ticked and unticked, checks at once each time: the ace is
+// found, marked and told of with the setting on, and with it off nothing is.
+TEST_F(CheckFindings, IncludeSubsTickedAndUntickedChecksAtOnce) {
+    CReferenceScorer tally;
+    BeginGame(tally);
+    Ace(Court(visitor)[2]);
+    Substitute(h[6], h[1]);
+    ServiceError();
+    ServiceError();
+    ASSERT_EQ(ServeField(), h[6]);
+    Ace(Court(visitor)[2]);
+    CKorvexSegment* ace = Rally(1, 4)->GetHeadSegment();
+    ClickInList(SubstitutionOf(h[6]));
+    Menu(ID_EDIT_DELETE_PLAY);
+    ASSERT_EQ(SubstitutionOf(h[6]), nullptr);
+    const auto ticked = [&] { return Frame().QueryCommand(ID_EDIT_INCLUDE_SUBS).IsChecked(); };
+    ASSERT_FALSE(ticked());
+
+    Menu(ID_EDIT_CHECK_ERRORS);
+    EXPECT_TRUE(RedRows().empty());
+    EXPECT_EQ(Count(), "");
+    for (bool on : {true, false, true}) {
+        SCOPED_TRACE(on ? "ticked" : "unticked");
+        Menu(ID_EDIT_INCLUDE_SUBS);
+        ASSERT_EQ(ticked(), on);
+        EXPECT_EQ(RedRows(),
+                  on ? std::vector<const IZorLibEditableObject*>{ace} : std::vector<const IZorLibEditableObject*>{});
+        EXPECT_EQ(Count(), on ? "1 Issue" : "");
+        EXPECT_EQ(ShownFor(ace), on ? "This play involves a player that is not marked as in-game." : "");
+    }
+    // Rebuild Stats checks again, as the setting asks.
+    ui.answers.push_back(IDYES);
+    Menu(ID_EDIT_REBUILD_STATS);
+    ui.answers.clear();
+    EXPECT_EQ(RedRows(), std::vector<const IZorLibEditableObject*>{ace});
+    EXPECT_EQ(Count(), "1 Issue");
+}
+
+// A serve inserted before the first rally and made an ace, while the
+// second rally waits: the waiting serve keeps its mark and the count
+// while the serve is inserted and typed, and the check made again finds it
+// alone, the rallies after the inserted one being whole.
+TEST_F(CheckFindings, AServeInsertedBeforeKeepsTheMarksAfterIt) {
+    CReferenceScorer tally;
+    BeginGame(tally);
+    Ace(Court(visitor)[2]);
+    ServeReceived(Court(visitor)[2]);
+    CKorvexSegment* waiting = Rally(1, 2)->GetHeadSegment();
+    Menu(ID_EDIT_CHECK_ERRORS);
+    ASSERT_EQ(RedRows(), std::vector<const IZorLibEditableObject*>{waiting});
+
+    ClickInList(Rally(1, 1)->GetHeadSegment());
+    Menu(ID_EDIT_INSERT_SERVE);
+    ASSERT_TRUE(Panel().GetEditMode());
+    EXPECT_EQ(RedRows(), std::vector<const IZorLibEditableObject*>{waiting});
+    EXPECT_EQ(Count(), "1 Issue");
+    EXPECT_EQ(Shown(), "");
+    QTest::mouseClick(&Panel().GetOffensiveField(), Qt::LeftButton);
+    Type(h[0]);
+    Key(Qt::Key_A);
+    Key(Qt::Key_Tab);
+    Type(Court(visitor)[2]);
+    Key(Qt::Key_Return);
+    ASSERT_FALSE(Panel().GetEditMode());
+    ASSERT_EQ(Rally(1, 3)->GetHeadSegment(), waiting);
+    EXPECT_EQ(RedRows(), std::vector<const IZorLibEditableObject*>{waiting});
+    EXPECT_EQ(Count(), "1 Issue");
+    Menu(ID_EDIT_CHECK_ERRORS);
+    EXPECT_EQ(RedRows(), std::vector<const IZorLibEditableObject*>{waiting});
+    EXPECT_EQ(Count(), "1 Issue");
+}
+
 }  // namespace check_findings
