@@ -134,6 +134,7 @@ public:
     void CheckForErrors();
     void ShowIssueCount();
     void ShowObjectIssue(IKorvexEditableObject* object) override;
+    void ForgetFindingsIn(const IKorvexEditableObject& object) override;
     void ClearStatusText();
     TTmID GetServeTeamAfter(CKorvexEvent* event) const;
     int RequiresWholeEvent(CKorvexSegment* play) const;
@@ -256,6 +257,8 @@ private:
     // Shows the findings of a check: those given, or the checker's of the
     // whole document when none are given.
     void ShowFindings(std::vector<SPlixPbpFinding>* found);
+    // Pane 1 := the text of the object's first finding, or empty.
+    void ShowIssueOf(const IKorvexEditableObject* object);
     // Removes a game's statistics and rows and moves the later games' rows
     // down; then takes the game out. A step of DeleteGame.
     int RemoveGameAndRenumber(CKorvexPeriod* game);

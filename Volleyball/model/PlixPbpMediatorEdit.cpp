@@ -536,6 +536,9 @@ int CPlixPbpMediator::ObjectChanged(IKorvexEditableObject* object) {
 
 int CPlixPbpMediator::ShowObject(IKorvexEditableObject* object) {
     if (!CKorvexPlaybyPlayMediator::ShowObject(object)) return 0;
+    // The panel now shows this object, in place of any it showed before:
+    // the status bar tells what the last check found in it.
+    ShowIssueOf(object);
     IZorLibEditableObject* leaf = object->GetFirstChildLeaf();
     CPlixSegment* first = AsPlay(leaf);
     if (first && first->GetSubPlayType() == CPlixSegment::kSubStarter) return 1;
@@ -575,6 +578,9 @@ bool CPlixPbpMediator::GameHasRallyUpTo(const CKorvexEvent* event) {
 void CPlixPbpMediator::RestoreState() {
     CKorvexPlaybyPlayMediator::RestoreState();
     IPlixPlayEntryPanel* panel = PlixPanel();
+    // Back at entry (an edit entered or cancelled): no object is shown, so
+    // no finding is told.
+    if (!panel || !panel->GetEditMode()) ClearStatusText();
     CPlixEvent* event = CurrentPlixEvent();
     CKorvexSegment* play = GetCurrentSegment();
     FollowCurrentGame();
@@ -849,6 +855,12 @@ void CPlixPbpMediator::ShowObjectIssue(IKorvexEditableObject* object) {
     IKorvexStatusBar* bar = GetStatusBar();
     if (!bar) return;
     if (IKorvexPlayEntryPanel* panel = GetDialog(); panel && panel->GetEditMode()) return;
+    ShowIssueOf(object);
+}
+
+void CPlixPbpMediator::ShowIssueOf(const IKorvexEditableObject* object) {
+    IKorvexStatusBar* bar = GetStatusBar();
+    if (!bar) return;
     std::string text;
     if (object)
         for (const SPlixPbpFinding& finding : m_errors)
@@ -857,6 +869,27 @@ void CPlixPbpMediator::ShowObjectIssue(IKorvexEditableObject* object) {
                 break;
             }
     bar->SetPaneText(1, text, 1);
+}
+
+void CPlixPbpMediator::ForgetFindingsIn(const IKorvexEditableObject& object) {
+    // A finding outlives its object only as a dangling pointer: the count
+    // would go on telling of a play the list no longer holds (and marks no
+    // more), and a play later put where it was freed would take its text.
+    std::vector<SPlixPbpFinding> kept;
+    kept.reserve(m_errors.size());
+    for (const SPlixPbpFinding& finding : m_errors)
+        if (!object.Contains(finding.object)) kept.push_back(finding);
+    if (kept.size() == m_errors.size()) return;
+    // Taken back with the action, the object is in the match again with
+    // its mark: so is its finding.
+    if (CKorvexDatabase* db = GKorvexSeasonDBClient::GetDatabase())
+        db->OnRollback([this, all = m_errors] {
+            m_errors = all;
+            ShowIssueCount();
+        });
+    m_errors = std::move(kept);
+    ShowIssueCount();
+    if (IKorvexStatusBar* bar = GetStatusBar()) KorvexAfterCommit([bar] { bar->SetPaneText(1, std::string(), 1); });
 }
 
 void CPlixPbpMediator::ClearStatusText() {

@@ -201,6 +201,7 @@ int CKorvexPbpEditor::DeleteObject(IKorvexEditableObject* obj, int removeStats) 
 
     m_mediator.PushAction(IZorLibUndoableObjectAction::eDelete, *obj);
     ForgetSubtree(obj);
+    m_mediator.ForgetFindingsIn(*obj);
     const bool pointersCleared = m_mediator.ForgetPointersInto(obj);
 
     CKorvexEvent* nextEvent = nullptr;
@@ -332,7 +333,12 @@ void CKorvexPbpEditor::UpdateObject(IKorvexEditableObject* obj) {
 
 void CKorvexPbpEditor::Refresh() {
     Notify([this] {
-        if (m_screen) m_screen->Reload();
+        if (!m_screen) return;
+        m_screen->Reload();
+        // The list laid out afresh comes without marks: the objects that
+        // keep theirs take them again.
+        for (const IKorvexEditableObject* obj : *m_flagged)
+            if (InMatch(obj)) m_screen->SetFlag(const_cast<IKorvexEditableObject*>(obj), 1);
     });
 }
 

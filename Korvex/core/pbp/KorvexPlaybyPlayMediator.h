@@ -137,6 +137,9 @@ public:
     virtual int ShowObject(IKorvexEditableObject* obj);
     // Shows the error-check finding of an object; the core keeps no findings.
     virtual void ShowObjectIssue(IKorvexEditableObject* obj) { (void)obj; }
+    // Told, within the action, that obj and what it holds are about to be
+    // taken out of the match: whatever is kept of them must be let go.
+    virtual void ForgetFindingsIn(const IKorvexEditableObject& obj) { (void)obj; }
     [[nodiscard]] virtual int RemoveLastPlay(int unused);
     virtual int EditLastPlay();
     virtual void SelectLastPlay();
