@@ -99,6 +99,13 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     CMainFrame& Frame() { return *static_cast<CMainFrame*>(app->GetMainFrame()); }
+    // Whether a menu item is offered now: its state brought up to date, as
+    // a menu's opening does.
+    bool Offered(int id) {
+        Frame().UpdateCommandUI();
+        QAction* action = Frame().GetCommandAction(id);
+        return action && action->isEnabled();
+    }
     // A menu item chosen as the user chooses it: it must be offered.
     void Menu(int id) {
         Frame().UpdateCommandUI();

@@ -18,11 +18,6 @@ protected:
                std::to_string(Play().second) + ", team " + std::to_string(GActiveTeam::GetActiveTMID().GetValue()) +
                ", serve field '" + Panel().GetOffensiveField().text().toStdString() + "'";
     }
-    bool Offered(int id) {
-        Frame().UpdateCommandUI();
-        QAction* action = Frame().GetCommandAction(id);
-        return action && action->isEnabled();
-    }
 };
 
 // F8 or F7 with a play shown for editing puts its play after that play,

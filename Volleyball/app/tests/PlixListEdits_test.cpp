@@ -60,10 +60,6 @@ protected:
         Ace(Court(visitor)[1]);
         GameTwoRallies(model);
     }
-    bool Offered(int id) {
-        Frame().UpdateCommandUI();
-        return Frame().GetCommandAction(id)->isEnabled();
-    }
     // The window shows what the rules give: the line score of every game,
     // and the serve at the panel.
     void ExpectWindowShows(const CReferenceScorer& model, const char* when) {

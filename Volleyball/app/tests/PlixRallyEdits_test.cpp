@@ -14,11 +14,6 @@ namespace rally_edits {
 
 class RallyEdits : public RallyScoredLineupAtWindow {
 protected:
-    bool Offered(int id) {
-        Frame().UpdateCommandUI();
-        QAction* action = Frame().GetCommandAction(id);
-        return action && action->isEnabled();
-    }
     // The serve of a rally shown in the panel is given its server; the
     // serve field is clicked first, as a scorer does for a new serve.
     void TypeServer(TPlrID server) {
@@ -77,11 +72,7 @@ protected:
     // Rebuild Stats keeps what the edits stored, and so does the match
     // closed and opened again; gives the figures and the list.
     std::string ExpectKeptThroughRebuildAndReopen() {
-        const std::string stored = ExpectRebuildKeepsTheFigures("after the edit");
-        Menu(ID_FILE_CLOSE_MATCH);
-        OpenMatchFromMenu();
-        EXPECT_EQ(MatchFigures(), stored) << "the match opened again";
-        return stored + Listing() + MatchRow();
+        return ScorerAtWindow::ExpectKeptThroughRebuildAndReopen() + Listing() + MatchRow();
     }
 };
 

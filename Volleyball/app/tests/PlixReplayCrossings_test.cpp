@@ -16,11 +16,6 @@ namespace replay_crossings {
 
 class ReplayCrossings : public RallyScoredAtWindow {
 protected:
-    bool Offered(int id) {
-        Frame().UpdateCommandUI();
-        QAction* action = Frame().GetCommandAction(id);
-        return action && action->isEnabled();
-    }
     void Replay() {
         ASSERT_EQ(State(), ePlixEntryRally);
         FrameKey(Qt::Key_F9);
@@ -48,12 +43,6 @@ protected:
         return out;
     }
     static std::string Zeros(const std::vector<TPlrID>& players) { return Tallied(players, {}); }
-    void ExpectKeptThroughRebuildAndReopen() {
-        const std::string stored = ExpectRebuildKeepsTheFigures("after the edit");
-        Menu(ID_FILE_CLOSE_MATCH);
-        OpenMatchFromMenu();
-        EXPECT_EQ(MatchFigures(), stored) << "the match opened again";
-    }
 };
 
 // A play put into a replayed rally from the list (Insert Play on the

@@ -223,6 +223,8 @@ protected:
             if (b->isVisibleTo(&Panel()) && b->isEnabled()) out.insert(b->GetControlID());
         return out;
     }
+    // And a menu item offered, as the fixture tells it.
+    using AppFixture::Offered;
     std::vector<TPlrID> Court(TTmID team) {
         std::vector<TPlrID> out;
         for (int r = 0; r < 6; ++r) out.emplace_back(view->GetCourtList(team == home).GetPlayer(r));
@@ -296,6 +298,15 @@ protected:
         Menu(ID_EDIT_REBUILD_STATS);
         ui.answers.clear();
         EXPECT_EQ(MatchFigures(), stored) << (when.empty() ? "" : when + ": ") << "Rebuild Stats changed the figures";
+        return stored;
+    }
+    // Rebuild Stats keeps the figures, and the match closed and opened
+    // again holds them. Gives the figures.
+    std::string ExpectKeptThroughRebuildAndReopen() {
+        const std::string stored = ExpectRebuildKeepsTheFigures("after the edit");
+        Menu(ID_FILE_CLOSE_MATCH);
+        OpenMatchFromMenu();
+        EXPECT_EQ(MatchFigures(), stored) << "the match opened again";
         return stored;
     }
     // The n-th game of the match in the window (from 1).
