@@ -8,6 +8,7 @@
 #include <QTableWidget>
 
 #include "Korvex/gui/KorvexDlgTables.h"
+#include "Korvex/gui/KorvexStatusBar.h"
 #include "Volleyball/app/PlixDlgConfigurations.h"
 #include "Volleyball/app/PlixViewBox.h"
 #include "Volleyball/app/tests/BoxScoreAtWindow.h"
@@ -511,6 +512,97 @@ TEST_F(RosterMidMatch, AnAbbreviationWithAnAmpersandShowsAsTypedAndTakesNoAltKey
 
 // The box-score screen's grids: the player added has his row to type his
 // figures into.
+// Check For Errors, with Include Subs in Check for Errors on, after the
+// rosters changed under a match: a substitute's substitution deleted after
+// he served an ace, then his number changed, the starter of another place
+// made inactive and a player added, who comes in for that starter and digs.
+// The check names the ace alone, as it did before, and the list shows it
+// with the number he wears now; neither the newcomer's substitution nor
+// his dig is found; Rebuild Stats and the match opened again keep the
+// findings and the figures the plays give.
+TEST_F(RosterMidMatch, CheckForErrorsFollowsANumberChangedAPlayerMadeInactiveAndOneAdded) {
+    TypeLineups();
+    ChooseServingTeam(true);
+    const TPlrID sub = h[6], starter = h[3];
+    Ace(v[2]);
+    Substitute(sub, h[1]);
+    ServiceError();
+    ServiceError();
+    ASSERT_EQ(ServeField(), sub);
+    Ace(v[2]);
+    CKorvexSegment* offCourtAce = Rally(1, 4)->GetHeadSegment();
+    ASSERT_EQ(TPlrID(offCourtAce->GetPlayer(PlixPlay::kSlotLead)), sub);
+    for (CKorvexEvent* e = Game(1)->GetHeadEvent(); e; e = e->GetNextEvent())
+        for (CKorvexSegment* p = e->GetHeadSegment(); p; p = p->GetNextSegment())
+            if (p->GetSubPlayType() == PlixPlay::kSubSubstitution) {
+                ClickInList(p);
+                Menu(ID_EDIT_DELETE_PLAY);
+                ui.answers.clear();
+                break;
+            }
+    Key(Qt::Key_Escape);
+    const auto errors = [&] {
+        std::vector<const IKorvexEditableObject*> out;
+        for (const SPlixPbpFinding& f : view->GetMediator().GetErrors()) out.push_back(f.object);
+        return out;
+    };
+    const auto rowText = [&](const IZorLibEditableObject* obj) {
+        return view->GetTree().FindItem(obj).data(Qt::DisplayRole).toString().toStdString();
+    };
+    Menu(ID_EDIT_INCLUDE_SUBS);
+    ASSERT_EQ(errors(), std::vector<const IKorvexEditableObject*>{offCourtAce});
+    const std::string oldNumber = "#" + sub.GetTrimmedJerseyNumber() + " ";
+    const bool rowNamesNumber = rowText(offCourtAce).find(oldNumber) != std::string::npos;
+
+    EditHomeRoster([&](CKorvexDlgRosters* dlg) {
+        dlg->GetTable()->item(RowOf(dlg, sub), 0)->setText("88");
+        ClearActive(dlg, {starter});
+        AddPlayer(dlg, "31", "Tova", "Brightwater");
+    });
+    ASSERT_TRUE(ui.messages.empty()) << ui.messages[0].text;
+    const TPlrID newcomer(
+        static_cast<unsigned long>(Scalar("SELECT PLRID FROM ROSTERS WHERE LASTNAME = 'Brightwater'")));
+    ASSERT_TRUE(newcomer.IsValid());
+    ASSERT_EQ(sub.GetTrimmedJerseyNumber(), "88");
+    if (rowNamesNumber) {
+        EXPECT_NE(rowText(offCourtAce).find("#88 "), std::string::npos) << rowText(offCourtAce);
+        EXPECT_EQ(rowText(offCourtAce).find(oldNumber), std::string::npos) << rowText(offCourtAce);
+    }
+    // The newcomer in for the inactive starter, and his dig; the visitors'
+    // attack killed back by the first starter.
+    Substitute(newcomer, starter);
+    ASSERT_EQ(view->GetCourtList(true).FindPlayer(starter), -1);
+    ASSERT_GE(view->GetCourtList(true).FindPlayer(newcomer), 0);
+    ServeReceived(v[2]);
+    AttackDug(v[3], newcomer);
+    Kill(h[0]);
+
+    const auto expectFound = [&](const char* when) {
+        SCOPED_TRACE(when);
+        Menu(ID_EDIT_CHECK_ERRORS);
+        EXPECT_EQ(errors(), std::vector<const IKorvexEditableObject*>{offCourtAce});
+        EXPECT_EQ(Frame().GetKorvexStatusBar()->GetPaneText(0), "1 Issue");
+        // The figures the plays give, by the rules: the ace is the
+        // substitute's, who is not on court; the newcomer played and is on
+        // court in place of the starter.
+        EXPECT_EQ(Stat(1, sub, "SA"), 1);
+        EXPECT_EQ(Stat(1, sub, "INGAME"), 0);
+        EXPECT_EQ(Stat(1, newcomer, "DIG"), 1);
+        EXPECT_EQ(Stat(1, newcomer, "PLAYED"), 1);
+        EXPECT_EQ(Stat(1, newcomer, "INGAME"), 1);
+        EXPECT_EQ(Stat(1, starter, "INGAME"), 0);
+        EXPECT_EQ(Stat(1, h[0], "K"), 1);
+    };
+    expectFound("entered");
+    ExpectRebuildKeepsTheFigures("the rosters changed");
+    EXPECT_EQ(errors(), std::vector<const IKorvexEditableObject*>{offCourtAce}) << "Rebuild Stats";
+    expectFound("rebuilt");
+    Menu(ID_FILE_CLOSE_MATCH);
+    OpenMatchFromMenu();
+    offCourtAce = Rally(1, 4)->GetHeadSegment();
+    expectFound("opened again");
+}
+
 class RosterMidBoxScore : public BoxScoreAtWindow {};
 
 TEST_F(RosterMidBoxScore, APlayerAddedHasHisRowInTheGrid) {
