@@ -7,6 +7,7 @@
 // What a format cannot carry is named in the table below, each with the
 // values it leaves out.
 
+#include <QDialogButtonBox>
 #include <QMessageBox>
 #include <QTest>
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include "Korvex/core/pbp/KorvexEvent.h"
 #include "Korvex/core/report/testkit/ReportHtml.h"
 #include "Korvex/core/shell/KorvexSeasonCatalog.h"
+#include "Korvex/gui/KorvexDlgTables.h"
 #include "Platform/testkit/FileText.h"
 #include "Volleyball/app/PlixDlgMatchFull.h"
 #include "Volleyball/app/PlixPlayEntryDialog.h"
@@ -845,6 +847,71 @@ TEST_P(RoundTrip, TheRareEventsComeBackWithTheirSidesPlayersAndCommentary) {
         EXPECT_EQ(onceMore.at("PERIODS.Harbor City.game 2.SCORE") + "-" + onceMore.at("PERIODS.Ridgeview.game 2.SCORE"),
                   Rally() ? "3-1" : "1-0");
     }
+}
+
+}  // namespace round_trip
+
+namespace round_trip {
+
+// A bench player of the visitors is carded, and made inactive in
+// Configure > Rosters once she has left the team: the packed file still
+// names her for the card, which in the new season is hers.
+TEST_F(MatchAtWindow, ACardToAPlayerMadeInactiveSinceKeepsHerThroughThePackedFile) {
+    StartTheMatch();
+    if (HasFatalFailure()) return;
+    Rallies("A");
+    if (HasFatalFailure()) return;
+    const std::vector<unsigned long> roster = SampleSeasonRoster(ids.visitorTeam);
+    const TPlrID carded(roster.back());
+    ASSERT_LT(View()->GetCourtList(false).FindPlayer(carded), 0) << "on court";
+    Press("X");
+    FrameKey(Qt::Key_F3);
+    Press(Shirt(carded) + "YP\n");
+    QTest::keyClick(&View()->GetPanel(), Qt::Key_Escape);
+    Rallies("K");
+    if (HasFatalFailure()) return;
+    const std::string line =
+        "Yellow Card Received By #" + Shirt(carded) + " " + carded.GetLastName() + " (" + carded.GetTeamAbbrev() + ")";
+    auto cardLine = [this] {
+        for (CKorvexEvent* e = NthGame(*View(), 1)->GetHeadEvent(); e; e = e->GetNextEvent())
+            if (e->GetEventType() == eEventCard)
+                return View()->GetTree().FindItem(e->GetHeadSegment()).data().toString().trimmed().toStdString();
+        return std::string("(no card)");
+    };
+    ASSERT_EQ(cardLine(), line);
+    Menu(ID_FILE_CLOSE_MATCH);
+
+    bool shown = false;
+    WhenShown<CKorvexDlgRosters>([&](CKorvexDlgRosters* dlg) {
+        shown = true;
+        QComboBox* chooser = dlg->GetTeamChooser();
+        chooser->setCurrentIndex(chooser->findData(static_cast<qulonglong>(ids.visitorTeam)));
+        QTableWidget* t = dlg->GetTable();
+        for (int r = 0; r < t->rowCount(); ++r)
+            if (t->item(r, 0)->data(Qt::UserRole).toULongLong() == carded.GetValue())
+                t->item(r, t->columnCount() - 1)->setCheckState(Qt::Unchecked);
+        dlg->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    Menu(ID_CONFIG_ROSTERS);
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(Scalar("SELECT PLRACTIVE FROM ROSTERS WHERE PLRID = " + std::to_string(carded.GetValue())), 0);
+
+    Export("Korvex Pbp", dir.File("match.pbx"));
+    ChooseSeason(kNewSeason);
+    const unsigned long match = Import("Korvex Pbp", dir.File("match.pbx"));
+    ASSERT_NE(match, 0u) << (Told().empty() ? "" : Told().back());
+    Told().clear();
+    OpenMatch(match);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(cardLine(), line);
+    Menu(ID_FILE_CLOSE_MATCH);
+    // She comes in as she left, inactive.
+    CKorvexStatement st(*GKorvexSeasonDBClient::GetDatabase(),
+                        "SELECT r.PLRACTIVE FROM ROSTERS r JOIN TEAMS t ON t.TMID = r.TMID WHERE r.LASTNAME = ? AND "
+                        "t.LOCATION = ?");
+    st.Bind(1, carded.GetLastName()).Bind(2, "Ridgeview");
+    ASSERT_TRUE(st.Step());
+    EXPECT_EQ(st.ColumnInt(0), 0);
 }
 
 }  // namespace round_trip
