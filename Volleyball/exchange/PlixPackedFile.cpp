@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <set>
 
 #include "Korvex/core/db/KorvexDatabase.h"
 #include "Korvex/core/db/KorvexSeasonDB.h"
@@ -48,6 +49,26 @@ std::map<unsigned long, unsigned long> MasterMap(const CKorvexImportExportFileSe
     return map;
 }
 
+// The players the play-by-play names, as a further choice of the roster
+// section's query (empty when it names none): a card to a bench player
+// made inactive since has no other row that brings her along, and without
+// her the import gave her card to the team.
+std::string NamedInPlays(CKorvexPbpDoc& doc, const std::string& bytes) {
+    if (!doc.LoadFromBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), nullptr)) return {};
+    std::set<unsigned long> named;
+    UKorvexDocIterator it(&doc);
+    for (IKorvexEditableObject* obj = it.GetCurrentObject(); obj; obj = it.NextObject()) {
+        auto* play = dynamic_cast<CPlixSegment*>(obj);
+        TPbpPlayerArray slots;
+        if (!play || !play->GetPlridArray(slots)) continue;
+        for (TPbpPlayerID p : slots)
+            if (IsValidPbpID(p)) named.insert(p);
+    }
+    std::string list;
+    for (unsigned long p : named) list += (list.empty() ? "" : ",") + std::to_string(p);
+    return list.empty() ? std::string() : Format(" OR [%s] IN (%s)", "PLRID", list.c_str());
+}
+
 }  // namespace
 
 int CPlixImportExportFile::ExportKorvexPackedCompetitionFile(const std::string& path, TCompID match, int toFile) {
@@ -63,22 +84,6 @@ int CPlixImportExportFile::ExportKorvexPackedCompetitionFile(const std::string& 
     CKorvexDBCompRec comp(match.GetValue());
     if (!comp.GetRecord()) return fail();
     const unsigned long id = match.GetValue();
-
-    std::string text;
-    CKorvexDBGenericRecordset rosters;
-    if (!rosters.Open(Format("SELECT * FROM %s WHERE (([%s] = %lu OR [%s] = %lu) AND [%s] = YES) OR [%s] IN(SELECT "
-                             "%s FROM [%s] WHERE [%s]=%lu) ORDER BY %s",
-                             "ROSTERS", "TMID", comp.V_TMID, "TMID", comp.H_TMID, "PLRACTIVE", "PLRID", "PLRID",
-                             "SEASON", "COMPID", id, "TMID")))
-        return fail();
-    text += BuildExportRosterHeader(rosters);
-    text += BuildExportRecordsetData(rosters);
-    std::string matchSection;
-    if (!AppendTableSection(matchSection, TCompID::GetDBTable(), TCompID::GetDBField(), id)) return fail();
-    // The match goes in twice: readers of older packed files expect it so.
-    text += matchSection + matchSection;
-    text += kKorvexPackedSeparator;
-    m_strMemoryText += text;
 
     const std::string pbpPath = GKorvexNameGenerator::GetPbpFilePath(GKorvexSeasonDBClient::GetOpenSeasonName(), id);
     CKorvexOutputFile pbp;
@@ -104,6 +109,24 @@ int CPlixImportExportFile::ExportKorvexPackedCompetitionFile(const std::string& 
                                       "", MB_OK | MB_ICONERROR);
         return fail();
     }
+
+    std::string text;
+    CKorvexDBGenericRecordset rosters;
+    if (!rosters.Open(Format("SELECT * FROM %s WHERE (([%s] = %lu OR [%s] = %lu) AND [%s] = YES) OR [%s] IN(SELECT "
+                             "%s FROM [%s] WHERE [%s]=%lu)%s ORDER BY %s",
+                             "ROSTERS", "TMID", comp.V_TMID, "TMID", comp.H_TMID, "PLRACTIVE", "PLRID", "PLRID",
+                             "SEASON", "COMPID", id, NamedInPlays(*CreatePbpDocument(), pbp.GetContents()).c_str(),
+                             "TMID")))
+        return fail();
+    text += BuildExportRosterHeader(rosters);
+    text += BuildExportRecordsetData(rosters);
+    std::string matchSection;
+    if (!AppendTableSection(matchSection, TCompID::GetDBTable(), TCompID::GetDBField(), id)) return fail();
+    // The match goes in twice: readers of older packed files expect it so.
+    text += matchSection + matchSection;
+    text += kKorvexPackedSeparator;
+    m_strMemoryText += text;
+
     // The text part of this export (the driver's memory text may hold more).
     const std::string packedText = m_strMemoryText.substr(before);
     const size_t total = packedText.size() + pbp.GetContents().size();

@@ -7,8 +7,10 @@
 // What a format cannot carry is named in the table below, each with the
 // values it leaves out.
 
+#include <QDialogButtonBox>
 #include <QMessageBox>
 #include <QTest>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -17,13 +19,17 @@
 #include <vector>
 
 #include "Korvex/core/db/KorvexDatabase.h"
+#include "Korvex/core/pbp/KorvexEvent.h"
 #include "Korvex/core/report/testkit/ReportHtml.h"
 #include "Korvex/core/shell/KorvexSeasonCatalog.h"
+#include "Korvex/gui/KorvexDlgTables.h"
+#include "Platform/testkit/FileText.h"
 #include "Volleyball/app/PlixDlgMatchFull.h"
 #include "Volleyball/app/PlixPlayEntryDialog.h"
 #include "Volleyball/app/PlixViewBox.h"
 #include "Volleyball/app/tests/ExchangeAtWindow.h"
 #include "Volleyball/app/tests/FigurePlaces.h"
+#include "Volleyball/app/tests/PbpViewSteps.h"
 #include "Volleyball/reports/testkit/PlixReportIds.h"
 
 namespace round_trip {
@@ -650,5 +656,262 @@ TEST_P(DeletedMatch, TheReportsPrintAsBeforeItCameAndAsWithItOnceImportedBack) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DeletedMatch, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "PlayByPlay" : "BoxScore"; });
+
+}  // namespace round_trip
+
+namespace round_trip {
+
+// The match's less common events as the play-by-play list shows them, game
+// by game: each play's line (which names the side and the player) and its
+// commentary.
+std::vector<std::string> ListedPlays(CPlixViewPbp& view) {
+    std::vector<std::string> out;
+    int game = 1;
+    for (CKorvexPeriod* g = view.GetDocument()->GetCompetition()->GetHeadPeriod(); g; g = g->GetNextPeriod(), ++game)
+        for (CKorvexEvent* e = g->GetHeadEvent(); e; e = e->GetNextEvent())
+            for (CKorvexSegment* p = e->GetHeadSegment(); p; p = p->GetNextSegment()) {
+                const QModelIndex row = view.GetTree().FindItem(p);
+                out.push_back("game " + std::to_string(game) + ": " +
+                              (row.isValid() ? row.data().toString().trimmed().toStdString() : "(not listed)") + " [" +
+                              p->GetCommentary() + "]");
+            }
+    return out;
+}
+
+// A match with a time-out changed to the other side, a substitution, cards
+// to a player and to the coach of the side receiving changed to red, a
+// commentary beyond ASCII, a replayed rally and a game switched to the other
+// scoring and back, exported in every format and imported into a new season
+// that scores the other way: the figures, scores and box score come back
+// wherever the format holds them; the packed file's play-by-play (another
+// program's 8-bit commentary in it) lists each event with its side, player
+// and commentary as typed, gives the same figures when worked out again, and
+// goes on in the scoring it was played in.
+TEST_P(RoundTrip, TheRareEventsComeBackWithTheirSidesPlayersAndCommentary) {
+    StartTheMatch();
+    if (HasFatalFailure()) return;
+    const TTmID home(ids.homeTeam), visitor(ids.visitorTeam);
+    auto ctrlL = [] {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_L, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+    };
+    auto esc = [this] { QTest::keyClick(&View()->GetPanel(), Qt::Key_Escape); };
+    // A time-out typed for the home side while it serves, changed with
+    // Ctrl+L to the visitors (T), who took it.
+    FrameKey(Qt::Key_F6);
+    Press("\n");
+    ctrlL();
+    Press("T\n");
+    esc();
+    // The visitors' second time-out, and a home substitute coming in.
+    const SBenchSub sub = TimeOutAndBenchPlayerIn();
+    if (HasFailure()) return;
+    Rallies("AK");  // the home ace, then the visitors' kill: the visitors serve
+    if (HasFatalFailure()) return;
+    // A yellow card to a home player and one to the home coach (the side
+    // receiving, X), each changed to red.
+    const TPlrID carded = OnCourt(false, 4);
+    for (const std::string& to : {Shirt(carded) + "YP\n", std::string("YC\n")}) {
+        Press("X");
+        FrameKey(Qt::Key_F3);
+        Press(to);
+        esc();
+        ctrlL();
+        Press("R\n");
+        esc();
+    }
+    ASSERT_EQ(View()->GetPanel().GetEntryState(), ePlixEntryServe);
+    ASSERT_EQ(ServeMarkOf(*View()), visitor);
+    // A rally replayed after a dig: it counts for nobody.
+    Press("\t" + Shirt(OnCourt(false, 2)) + "\n" + Shirt(OnCourt(false, 3)) + "\t" + Shirt(OnCourt(true, 5)) + "\n");
+    FrameKey(Qt::Key_F9);
+    Press("\n");
+    Rallies("EA");
+    if (HasFatalFailure()) return;
+    Menu(ID_GAME_RALLY_SCORE);  // the other scoring
+    Rallies("EKAE");
+    Menu(ID_GAME_RALLY_SCORE);  // the season's again
+    Rallies("KAX");
+    if (HasFatalFailure()) return;
+    Menu(ID_GAME_START_NEXT_GAME);
+    Menu(ID_GAME_PREVIOUS_STARTERS);
+    View()->GetTeamButton(false).click();
+    QTest::mouseClick(&View()->GetPanel().GetOffensiveField(), Qt::LeftButton);
+    Rallies("KAE");
+    if (HasFatalFailure()) return;
+    // Commentary with letters beyond ASCII on game 1's time-out changed, the
+    // substitution and the card.
+    const std::string said =
+        "Kaptan \xC5\x9F\xC3\xB6yle dedi: \xE2\x82\xAC"
+        "5 \xF0\x9F\x8F\x90";
+    dialogs->items = {{"Add Commentary to Play", said}};
+    std::vector<CKorvexSegment*> commented;
+    for (CKorvexEvent* e = NthGame(*View(), 1)->GetHeadEvent(); e; e = e->GetNextEvent())
+        if ((e->GetEventType() == eEventTimeOut && commented.empty()) || e->GetEventType() == eEventSubs ||
+            e->GetEventType() == eEventCard)
+            commented.push_back(e->GetTailSegment());
+    ASSERT_EQ(commented.size(), 3u);
+    for (CKorvexSegment* play : commented) {
+        ClickListRow(*View(), play);
+        Menu(ID_EDIT_COMMENTARY);
+        esc();
+    }
+    // And one in ASCII on game 2's last play, which the packed file below
+    // carries as another program writes it, in its 8-bit code page.
+    dialogs->items = {{"Add Commentary to Play", "cafe for 5E"}};
+    ClickListRow(*View(), NthGame(*View(), 2)->GetTailEvent()->GetTailSegment());
+    Menu(ID_EDIT_COMMENTARY);
+    esc();
+    ASSERT_TRUE(Told().empty()) << Told().front();
+
+    // The events as the rules and the scorer have them.
+    auto named = [](TPlrID p) { return "#" + p.GetTrimmedJerseyNumber() + " " + p.GetLastName(); };
+    const std::vector<std::string> listed = ListedPlays(*View());
+    auto has = [&](const std::string& line) {
+        return std::find(listed.begin(), listed.end(), "game 1: " + line) != listed.end();
+    };
+    EXPECT_TRUE(has("Time Out Taken By " + visitor.GetAbbr() + " " + said + " [" + said + "]"));
+    EXPECT_TRUE(has("Time Out Taken By " + visitor.GetAbbr() + " []"));
+    EXPECT_TRUE(has(named(sub.in) + " in for " + named(sub.out) + " " + said + " [" + said + "]"));
+    EXPECT_TRUE(has("Red Card Received By " + named(carded) + " (" + home.GetAbbr() + ") []"));
+    EXPECT_TRUE(has("Red Card Received By " + home.GetAbbr() + " Coach [" + said + "]"));
+    Menu(ID_FILE_CLOSE_MATCH);
+    TValues original = Stored(ids.compId);
+    const TValues box = BoxScore(ids.compId);
+    original.insert(box.begin(), box.end());
+    // Game 1 by the rules, home first, the replay nobody's; by side out a
+    // point only to the side serving. Rally scoring, side out, rally: 1-0,
+    // 1-1, 2-1, 3-1; 4-1; 5-1, 6-1, 7-1. Side out, rally, side out: 1-0,
+    // 2-0; 2-1, 3-1, 4-1, 4-2; 5-2, 6-2.
+    EXPECT_EQ(original.at("PERIODS.Harbor City.game 1.SCORE") + "-" + original.at("PERIODS.Ridgeview.game 1.SCORE"),
+              Rally() ? "7-1" : "6-2");
+    for (const SFormat& format : Formats()) Export(format.name, dir.File(format.fileName));
+    ASSERT_TRUE(Told().empty()) << Told().front();
+    // The packed file as another program writes it: game 2's commentary in
+    // Windows-1252 ("caf\xE9 for 5\x80", the same length).
+    const std::string packed = dir.File(Formats().front().fileName);
+    std::string bytes = ReadFileText(packed);
+    const std::string ours = std::string("\x0B") + "cafe for 5E", theirs = std::string("\x0B") + "caf\xE9 for 5\x80";
+    const size_t at = bytes.rfind(ours);
+    ASSERT_NE(at, std::string::npos);
+    WriteFileText(packed, bytes.replace(at, ours.size(), theirs));
+    // What the packed file's play-by-play lists in the new season: the
+    // plays as typed, game 2's commentary in its letters, and each game
+    // opened by the switch to the scoring it was played in (the season
+    // scores the other way), after its lineups.
+    std::vector<std::string> expected;
+    for (size_t i = 0; i < listed.size(); ++i) {
+        std::string line = listed[i];
+        for (size_t c; (c = line.find("cafe for 5E")) != std::string::npos;)
+            line.replace(c, 11, "caf\xC3\xA9 for 5\xE2\x82\xAC");
+        expected.push_back(line);
+        const bool lineupEnds =
+            line.find(" starting at position ") != std::string::npos &&
+            (i + 1 == listed.size() || listed[i + 1].find(" starting at position ") == std::string::npos);
+        if (lineupEnds)
+            expected.push_back(line.substr(0, line.find(':')) + (Rally() ? ": Start" : ": End") + " Rally Scoring []");
+    }
+
+    ChooseSeason(kNewSeason);
+    std::set<std::string> used;
+    for (const SFormat& format : Formats()) {
+        SCOPED_TRACE(format.name);
+        Told().clear();
+        const unsigned long match = Import(format.name, dir.File(format.fileName));
+        ASSERT_NE(match, 0u) << (Told().empty() ? "" : Told().back());
+        const TValues stored = Stored(match);
+        TValues imported = stored;
+        const TValues page = BoxScore(match);
+        imported.insert(page.begin(), page.end());
+        ExpectSame(original, imported, format, kNewSeason, used);
+        if (!format.playByPlay) continue;
+        Told().clear();
+        OpenMatch(match);
+        if (HasFatalFailure()) return;
+        EXPECT_TRUE(Told().empty()) << Told().front();
+        EXPECT_EQ(ListedPlays(*View()), expected);
+        // The plays give the figures and scores the file brought: worked
+        // out again, nothing changes and nothing is asked.
+        Menu(ID_EDIT_REBUILD_STATS);
+        EXPECT_TRUE(Told().empty()) << Told().front();
+        Menu(ID_FILE_CLOSE_MATCH);
+        EXPECT_EQ(Stored(match), stored) << "opened and rebuilt";
+        // Game 2 goes on in the scoring it was played in: the home side's
+        // kill as it receives wins a point by the rally (2-1 to 3-1), the
+        // serve by side out (1-0 stays).
+        OpenMatch(match);
+        if (HasFatalFailure()) return;
+        Rallies("K");
+        Menu(ID_FILE_CLOSE_MATCH);
+        const TValues onceMore = Stored(match);
+        EXPECT_EQ(onceMore.at("PERIODS.Harbor City.game 2.SCORE") + "-" + onceMore.at("PERIODS.Ridgeview.game 2.SCORE"),
+                  Rally() ? "3-1" : "1-0");
+    }
+}
+
+}  // namespace round_trip
+
+namespace round_trip {
+
+// A bench player of the visitors is carded, and made inactive in
+// Configure > Rosters once she has left the team: the packed file still
+// names her for the card, which in the new season is hers.
+TEST_F(MatchAtWindow, ACardToAPlayerMadeInactiveSinceKeepsHerThroughThePackedFile) {
+    StartTheMatch();
+    if (HasFatalFailure()) return;
+    Rallies("A");
+    if (HasFatalFailure()) return;
+    const std::vector<unsigned long> roster = SampleSeasonRoster(ids.visitorTeam);
+    const TPlrID carded(roster.back());
+    ASSERT_LT(View()->GetCourtList(false).FindPlayer(carded), 0) << "on court";
+    Press("X");
+    FrameKey(Qt::Key_F3);
+    Press(Shirt(carded) + "YP\n");
+    QTest::keyClick(&View()->GetPanel(), Qt::Key_Escape);
+    Rallies("K");
+    if (HasFatalFailure()) return;
+    const std::string line =
+        "Yellow Card Received By #" + Shirt(carded) + " " + carded.GetLastName() + " (" + carded.GetTeamAbbrev() + ")";
+    auto cardLine = [this] {
+        for (CKorvexEvent* e = NthGame(*View(), 1)->GetHeadEvent(); e; e = e->GetNextEvent())
+            if (e->GetEventType() == eEventCard)
+                return View()->GetTree().FindItem(e->GetHeadSegment()).data().toString().trimmed().toStdString();
+        return std::string("(no card)");
+    };
+    ASSERT_EQ(cardLine(), line);
+    Menu(ID_FILE_CLOSE_MATCH);
+
+    bool shown = false;
+    WhenShown<CKorvexDlgRosters>([&](CKorvexDlgRosters* dlg) {
+        shown = true;
+        QComboBox* chooser = dlg->GetTeamChooser();
+        chooser->setCurrentIndex(chooser->findData(static_cast<qulonglong>(ids.visitorTeam)));
+        QTableWidget* t = dlg->GetTable();
+        for (int r = 0; r < t->rowCount(); ++r)
+            if (t->item(r, 0)->data(Qt::UserRole).toULongLong() == carded.GetValue())
+                t->item(r, t->columnCount() - 1)->setCheckState(Qt::Unchecked);
+        dlg->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    Menu(ID_CONFIG_ROSTERS);
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(Scalar("SELECT PLRACTIVE FROM ROSTERS WHERE PLRID = " + std::to_string(carded.GetValue())), 0);
+
+    Export("Korvex Pbp", dir.File("match.pbx"));
+    ChooseSeason(kNewSeason);
+    const unsigned long match = Import("Korvex Pbp", dir.File("match.pbx"));
+    ASSERT_NE(match, 0u) << (Told().empty() ? "" : Told().back());
+    Told().clear();
+    OpenMatch(match);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(cardLine(), line);
+    Menu(ID_FILE_CLOSE_MATCH);
+    // She comes in as she left, inactive.
+    CKorvexStatement st(*GKorvexSeasonDBClient::GetDatabase(),
+                        "SELECT r.PLRACTIVE FROM ROSTERS r JOIN TEAMS t ON t.TMID = r.TMID WHERE r.LASTNAME = ? AND "
+                        "t.LOCATION = ?");
+    st.Bind(1, carded.GetLastName()).Bind(2, "Ridgeview");
+    ASSERT_TRUE(st.Step());
+    EXPECT_EQ(st.ColumnInt(0), 0);
+}
 
 }  // namespace round_trip
