@@ -49,11 +49,12 @@ std::map<unsigned long, unsigned long> MasterMap(const CKorvexImportExportFileSe
     return map;
 }
 
-// The players the play-by-play names, as a further choice of the roster
-// section's query (empty when it names none): a card to a bench player
-// made inactive since has no other row that brings her along, and without
-// her the import gave her card to the team.
-std::string NamedInPlays(CKorvexPbpDoc& doc, const std::string& bytes) {
+// The players of the match's teams that the play-by-play names, as a
+// further choice of the roster section's query (empty when it names none):
+// a card to a bench player made inactive since has no other row that brings
+// her along, and without her the import gave her card to the team. A
+// starter's position slot holds a rotation position, not a player.
+std::string NamedInPlays(CKorvexPbpDoc& doc, const std::string& bytes, unsigned long visitor, unsigned long home) {
     if (!doc.LoadFromBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), nullptr)) return {};
     std::set<unsigned long> named;
     UKorvexDocIterator it(&doc);
@@ -61,12 +62,17 @@ std::string NamedInPlays(CKorvexPbpDoc& doc, const std::string& bytes) {
         auto* play = dynamic_cast<CPlixSegment*>(obj);
         TPbpPlayerArray slots;
         if (!play || !play->GetPlridArray(slots)) continue;
-        for (TPbpPlayerID p : slots)
-            if (IsValidPbpID(p)) named.insert(p);
+        const bool starter =
+            play->GetPlayType() == CPlixSegment::kSubOrStarter && play->GetSubPlayType() == CPlixSegment::kSubStarter;
+        for (size_t slot = 0; slot < slots.size(); ++slot)
+            if (IsValidPbpID(slots[slot]) && !(starter && slot == CPlixSegment::kSlotPosition))
+                named.insert(slots[slot]);
     }
     std::string list;
     for (unsigned long p : named) list += (list.empty() ? "" : ",") + std::to_string(p);
-    return list.empty() ? std::string() : Format(" OR [%s] IN (%s)", "PLRID", list.c_str());
+    return list.empty()
+               ? std::string()
+               : Format(" OR ([%s] IN (%s) AND [%s] IN (%lu, %lu))", "PLRID", list.c_str(), "TMID", visitor, home);
 }
 
 }  // namespace
@@ -112,11 +118,11 @@ int CPlixImportExportFile::ExportKorvexPackedCompetitionFile(const std::string& 
 
     std::string text;
     CKorvexDBGenericRecordset rosters;
-    if (!rosters.Open(Format("SELECT * FROM %s WHERE (([%s] = %lu OR [%s] = %lu) AND [%s] = YES) OR [%s] IN(SELECT "
-                             "%s FROM [%s] WHERE [%s]=%lu)%s ORDER BY %s",
-                             "ROSTERS", "TMID", comp.V_TMID, "TMID", comp.H_TMID, "PLRACTIVE", "PLRID", "PLRID",
-                             "SEASON", "COMPID", id, NamedInPlays(*CreatePbpDocument(), pbp.GetContents()).c_str(),
-                             "TMID")))
+    if (!rosters.Open(Format(
+            "SELECT * FROM %s WHERE (([%s] = %lu OR [%s] = %lu) AND [%s] = YES) OR [%s] IN(SELECT "
+            "%s FROM [%s] WHERE [%s]=%lu)%s ORDER BY %s",
+            "ROSTERS", "TMID", comp.V_TMID, "TMID", comp.H_TMID, "PLRACTIVE", "PLRID", "PLRID", "SEASON", "COMPID", id,
+            NamedInPlays(*CreatePbpDocument(), pbp.GetContents(), comp.V_TMID, comp.H_TMID).c_str(), "TMID")))
         return fail();
     text += BuildExportRosterHeader(rosters);
     text += BuildExportRecordsetData(rosters);

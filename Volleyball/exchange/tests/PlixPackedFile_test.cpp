@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "Korvex/core/pbp/KorvexCompetition.h"
 #include "Korvex/core/pbp/KorvexDocIterator.h"
 #include "Volleyball/exchange/tests/ExchangeFixture.h"
@@ -261,6 +263,32 @@ TEST_F(PlixPackedFile, RostersHoldActivePlayersAndEveryPlayerWithStatisticsOnce)
     EXPECT_EQ(in.ImportKorvexCompetitionFile(1, packed), 1) << LastMessage();
     EXPECT_EQ(Scalar("SELECT SUM(DIG) FROM SEASON S JOIN ROSTERS R ON R.PLRID = S.PLRID WHERE R.LASTNAME = 'Guest'"),
               4);
+}
+
+}  // namespace
+
+namespace {
+
+// The roster section carries the players the play-by-play names and no
+// others: a starter's rotation position is a number, not a player, so the
+// players whose ids those numbers are stay out once they are inactive.
+TEST_F(PlixPackedFile, ARotationPositionBringsNoPlayerAlong) {
+    std::rotate(h.begin(), h.begin() + 6, h.end());  // the lowest ids on the bench
+    BothStarters();
+    ASSERT_EQ(doc.SaveDocument(), 1);
+    std::vector<std::string> benched, started;
+    for (size_t i = 0; i < h.size(); ++i) {
+        (i < 6 ? started : benched)
+            .push_back(Value(Format("SELECT LASTNAME FROM ROSTERS WHERE PLRID = %lu", h[i].GetValue())));
+        if (i >= 6) Run(Format("UPDATE ROSTERS SET PLRACTIVE = 0 WHERE PLRID = %lu", h[i].GetValue()));
+    }
+    CPlixImportExportFile out;
+    ASSERT_EQ(out.ExportKorvexPackedCompetitionFile("", TCompID(ids.compId), 0), 1) << LastMessage();
+    const std::string bytes(reinterpret_cast<const char*>(out.m_pPackedBuffer.get()),
+                            static_cast<size_t>(out.m_nPackedLength));
+    const std::string text = bytes.substr(0, bytes.find('\x07'));
+    for (const std::string& name : started) EXPECT_EQ(Count(text, "\t" + name + "\t"), 1) << name;
+    for (const std::string& name : benched) EXPECT_EQ(Count(text, "\t" + name + "\t"), 0) << name;
 }
 
 }  // namespace
