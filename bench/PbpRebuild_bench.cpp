@@ -12,7 +12,10 @@
 // length, and the bench fails when a rebuild left any stored cell other
 // than the entry gave it, or a match file other than the match written
 // afresh. RebuildStats rebuilds the match as it was entered;
-// RebuildStatsOpened the same match opened from its file first.
+// RebuildStatsOpened the same match opened from its file first (both find
+// the rows right, as a rebuild of a match whose figures were right does,
+// and write none of them); RebuildStatsRowsWrong finds two cells of each of the
+// match's rows moved (outside the timing) and writes every row.
 
 #include <benchmark/benchmark.h>
 
@@ -152,13 +155,26 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void Rebuild(benchmark::State& state, int plays, bool opened) {
+// Two credited counts of every row of the match moved by one, outside the
+// timing: a rebuild then finds every row wrong and writes each of them.
+void MoveEveryRow(sqlite3* db, unsigned long compId) {
+    const std::string sql = "UPDATE SEASON SET K = K + 1, DIG = DIG + 1 WHERE COMPID = " + std::to_string(compId);
+    sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+}
+
+void Rebuild(benchmark::State& state, int plays, bool opened, bool rowsWrong) {
     CBenchMatch& m = CBenchMatch::Get(plays);
     if (opened && !m.Doc().OpenDocument(m.FilePath())) state.SkipWithError("the match file could not be opened");
     const SMatchRows entered = ReadMatchRows(m.Handle(), m.CompId());
     SetCounters(state, m, entered);
-    for (auto _ : state)
+    for (auto _ : state) {
+        if (rowsWrong) {
+            state.PauseTiming();
+            MoveEveryRow(m.Handle(), m.CompId());
+            state.ResumeTiming();
+        }
         if (!m.Mediator().RebuildComp(0)) state.SkipWithError("the rebuild failed");
+    }
     // What the rebuild stored is what entering the plays stored, and the
     // match file it saved is the match written afresh, every object whole.
     if (!(ReadMatchRows(m.Handle(), m.CompId()) == entered))
@@ -181,9 +197,14 @@ void RebuildRaw(benchmark::State& state, int plays, bool withFile) {
 const int kRegistered = [] {
     for (int plays : {1000, 3000, 10000}) {
         const std::string n = "/" + std::to_string(plays);
-        benchmark::RegisterBenchmark(("RebuildStats" + n).c_str(), Rebuild, plays, false)
+        benchmark::RegisterBenchmark(("RebuildStats" + n).c_str(), Rebuild, plays, false, false)
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("RebuildStatsOpened" + n).c_str(), Rebuild, plays, true)
+        benchmark::RegisterBenchmark(("RebuildStatsOpened" + n).c_str(), Rebuild, plays, true, false)
+            ->Unit(benchmark::kMillisecond);
+        // Against the same raw (which writes every row either way).
+        benchmark::RegisterBenchmark(("RebuildStatsRowsWrong" + n).c_str(), Rebuild, plays, false, true)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("RebuildStatsRowsWrong_Raw" + n).c_str(), RebuildRaw, plays, true)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("RebuildStatsOpened_Raw" + n).c_str(), RebuildRaw, plays, true)
             ->Unit(benchmark::kMillisecond);

@@ -162,6 +162,10 @@ std::string CKorvexStatement::ColumnText(int col) const {
 
 bool CKorvexStatement::ColumnIsNull(int col) const { return sqlite3_column_type(m_stmt, col) == SQLITE_NULL; }
 
+bool CKorvexStatement::ColumnHoldsInt(int col, int64_t value) const {
+    return sqlite3_column_type(m_stmt, col) == SQLITE_INTEGER && sqlite3_column_int64(m_stmt, col) == value;
+}
+
 // ---------------------------------------------------------------- database
 
 CKorvexDatabase::~CKorvexDatabase() { Close(); }

@@ -66,6 +66,9 @@ public:
     double ColumnDouble(int col) const;
     std::string ColumnText(int col) const;
     bool ColumnIsNull(int col) const;
+    // Whether the column holds the integer value as an integer: what
+    // binding value to it would store again.
+    bool ColumnHoldsInt(int col, int64_t value) const;
 
     const std::string& Sql() const { return m_sql; }
     sqlite3_stmt* Handle() { return m_stmt; }

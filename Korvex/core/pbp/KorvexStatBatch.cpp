@@ -292,32 +292,43 @@ void CKorvexStatBatch::Once(const void* key, std::function<int()> write) {
         m_steps[it->second] = std::move(write);
 }
 
-std::vector<bool> CKorvexStatBatch::ZeroRowsNotInBatch(CKorvexDatabase& db) {
-    std::vector<bool> exists(m_rows.size(), false);
-    std::vector<std::pair<int64_t, int64_t>> keys;  // game, player
-    CKorvexStatement& read =
-        db.Cached(m_zeroGame ? "SELECT PERIODNUM, PLRID FROM SEASON WHERE COMPID = ? AND PERIODNUM = ?"
-                             : "SELECT PERIODNUM, PLRID FROM SEASON WHERE COMPID = ?");
-    read.Bind(1, static_cast<int64_t>(m_zeroComp));
-    if (m_zeroGame) read.Bind(2, m_zeroGame);
-    while (read.Step()) keys.emplace_back(read.ColumnInt(0), read.ColumnInt(1));
-    read.Reset();
-    std::string zero;
-    for (int c : m_zeroColumns) zero += (zero.empty() ? "\"" : ", \"") + m_columns[static_cast<size_t>(c)] + "\" = 0";
-    for (const auto& [game, player] : keys) {
+std::vector<CKorvexStatBatch::EStored> CKorvexStatBatch::ZeroRowsNotInBatch(CKorvexDatabase& db) {
+    std::vector<EStored> stored(m_rows.size(), kNotStored);
+    std::vector<std::pair<int64_t, int64_t>> zeroed;  // game, player
+    // The cells are read with the keys: a row that already holds every
+    // value the batch gives it (a rebuild of a match whose figures were
+    // right, the usual case) is not written again.
+    std::string read = "SELECT PERIODNUM, PLRID";
+    for (int c : m_zeroColumns) read += ", \"" + m_columns[static_cast<size_t>(c)] + "\"";
+    read += m_zeroGame ? " FROM SEASON WHERE COMPID = ? AND PERIODNUM = ?" : " FROM SEASON WHERE COMPID = ?";
+    CKorvexStatement& rows = db.Cached(read);
+    rows.Bind(1, static_cast<int64_t>(m_zeroComp));
+    if (m_zeroGame) rows.Bind(2, m_zeroGame);
+    while (rows.Step()) {
+        const int64_t game = rows.ColumnInt(0), player = rows.ColumnInt(1);
         const auto it =
             m_rowIndex.find(SRowKey{m_zeroComp, static_cast<int>(game), static_cast<unsigned long>(player)});
-        if (it != m_rowIndex.end()) {
-            exists[it->second] = true;
+        if (it == m_rowIndex.end()) {
+            zeroed.emplace_back(game, player);
             continue;
         }
+        const SRow& row = m_rows[it->second];
+        bool same = ZeroedOnly(row);
+        for (size_t k = 0; same && k < m_zeroColumns.size(); ++k)
+            same = rows.ColumnHoldsInt(static_cast<int>(k) + 2, CellValue(row, m_zeroColumns[k]));
+        stored[it->second] = same ? kStoredAsGiven : kStored;
+    }
+    rows.Reset();
+    std::string zero;
+    for (int c : m_zeroColumns) zero += (zero.empty() ? "\"" : ", \"") + m_columns[static_cast<size_t>(c)] + "\" = 0";
+    for (const auto& [game, player] : zeroed) {
         if (zero.empty()) continue;
         CKorvexStatement& st =
             db.Cached("UPDATE SEASON SET " + zero + " WHERE COMPID = ? AND PERIODNUM = ? AND PLRID = ?");
         st.Bind(1, static_cast<int64_t>(m_zeroComp)).Bind(2, game).Bind(3, player);
         st.Run();
     }
-    return exists;
+    return stored;
 }
 
 int64_t CKorvexStatBatch::CellValue(const SRow& row, int column) {
@@ -335,9 +346,7 @@ void CKorvexStatBatch::WriteZeroedRow(CKorvexDatabase& db, const SRow& row) {
     // 0, or given) or 0; any other cell moves from its value as it stands,
     // or takes the value given. A rebuild's rows hold cells of those columns
     // alone: the one statement they share is made once.
-    const bool zeroedOnly = std::all_of(row.cells.begin(), row.cells.end(),
-                                        [this](const SCell& cell) { return IsZeroColumn(cell.column); });
-    if (zeroedOnly && !m_zeroColumns.empty()) {
+    if (ZeroedOnly(row) && !m_zeroColumns.empty()) {
         if (m_zeroedRowSql.empty()) {
             std::string sets;
             for (int c : m_zeroColumns)
@@ -387,14 +396,14 @@ void CKorvexStatBatch::WriteZeroedRow(CKorvexDatabase& db, const SRow& row) {
 int CKorvexStatBatch::WriteRows() {
     CKorvexDatabase& db = GKorvexSeasonDBClient::RequireDatabase();
     m_zeroedRow = nullptr;
-    const std::vector<bool> exists = m_zeroComp ? ZeroRowsNotInBatch(db) : std::vector<bool>();
+    const std::vector<EStored> stored = m_zeroComp ? ZeroRowsNotInBatch(db) : std::vector<EStored>();
     std::string sql;
     std::vector<std::pair<std::string, int64_t>> adds;
     for (size_t r = 0; r < m_rows.size(); ++r) {
         const SRow& row = m_rows[r];
         const bool fromZero = StartsFromZero(row);
-        if (fromZero && exists[r]) {
-            WriteZeroedRow(db, row);
+        if (fromZero && stored[r] != kNotStored) {
+            if (stored[r] == kStored) WriteZeroedRow(db, row);
             continue;
         }
         // One upsert per row: a cell given a value takes it, a cell moved

@@ -14,6 +14,7 @@
 // writes are dropped unless Write runs, so an action that rolls back leaves
 // nothing behind. User-interface thread.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -223,7 +224,8 @@ private:
     int WriteRows();
     // The rows of the match that starts from zero (FromZero): which of the
     // batch's rows exist (by index into m_rows), the others zeroed.
-    std::vector<bool> ZeroRowsNotInBatch(CKorvexDatabase& db);
+    enum EStored : uint8_t { kNotStored, kStored, kStoredAsGiven };
+    std::vector<EStored> ZeroRowsNotInBatch(CKorvexDatabase& db);
     void WriteZeroedRow(CKorvexDatabase& db, const SRow& row);
     // The value gathered in a row's cell of a column; 0 for none.
     static int64_t CellValue(const SRow& row, int column);
@@ -258,6 +260,11 @@ private:
     std::vector<char> m_isZeroColumn;  // by index into m_columns: one of them
     bool IsZeroColumn(int column) const {
         return static_cast<size_t>(column) < m_isZeroColumn.size() && m_isZeroColumn[static_cast<size_t>(column)];
+    }
+    // Whether each of the row's cells is of a column that starts from zero.
+    bool ZeroedOnly(const SRow& row) const {
+        return std::all_of(row.cells.begin(), row.cells.end(),
+                           [this](const SCell& cell) { return IsZeroColumn(cell.column); });
     }
     std::string m_zeroedRowSql;               // a row of those columns alone, written
     CKorvexStatement* m_zeroedRow = nullptr;  // its statement, while the rows are written

@@ -182,16 +182,17 @@ private:
     CKorvexDatabase& m_db;
 };
 
-// A rebuild gives what entry gave, writing each statistics row once, with
-// what the match credits, zeroed columns and all (every play credits
-// PLAYED, every side out INGAME: not a write each), and each score row at
-// most twice (zeroed, then the game's score).
+// A rebuild gives what entry gave, writing each statistics row at most
+// once, with what the match credits, zeroed columns and all (every play
+// credits PLAYED, every side out INGAME: not a write each; a row that holds
+// it already is not written), and each score row at most twice (zeroed,
+// then the game's score).
 TEST_P(PbpConsistency, EnteringGivesWhatRebuildGives) {
     EnterMatch(GetParam(), {2, 18});
     {
         CRowWrites writes(*db);
         ExpectRebuildKeeps("after entering");
-        EXPECT_EQ(writes.Most("SEASON"), 1);
+        EXPECT_LE(writes.Most("SEASON"), 1);
         EXPECT_LE(writes.Most("PERIODS"), 2);
     }
     EXPECT_TRUE(ui.exceptions.empty());
@@ -244,6 +245,17 @@ TEST_P(PbpConsistency, RebuildStoresTheRowsEntryStoredByteForByte) {
     ASSERT_NE(ExactRows(*db, ids.compId), entered);
     ASSERT_EQ(med->RebuildComp(0), 1);
     EXPECT_EQ(ExactRows(*db, ids.compId), entered) << "a rebuild after counts were moved by hand";
+
+    // Cells whose integer reading is the right count though they do not
+    // hold it: fractions above the count.
+    db->ExecuteRaw(
+        Format("UPDATE SEASON SET K = 0.25 WHERE rowid = (SELECT MIN(rowid) FROM SEASON WHERE COMPID = %lu "
+               "AND K = 0); UPDATE SEASON SET DIG = DIG + 0.25 WHERE rowid = (SELECT MAX(rowid) FROM "
+               "SEASON WHERE COMPID = %lu)",
+               ids.compId, ids.compId));
+    ASSERT_NE(ExactRows(*db, ids.compId), entered);
+    ASSERT_EQ(med->RebuildComp(0), 1);
+    EXPECT_EQ(ExactRows(*db, ids.compId), entered) << "a rebuild after cells were given other kinds of value";
     EXPECT_TRUE(ui.exceptions.empty());
 }
 
