@@ -27,6 +27,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Volleyball/app/PlixDlgRulesCfg.h"
@@ -205,6 +206,7 @@ protected:
                 model.Replay();
                 Note(text + ", replay (F9)");
                 undo.push_back({before, toPlay, std::nullopt});
+                undo.back().replayed = true;
                 return;
             }
             default: {
@@ -399,27 +401,40 @@ protected:
     }
     // A play clicked in the list and deleted (Edit > Delete Play, OK to its
     // whole event): the first play of the game's last event, taken back as
-    // Ctrl+X takes it back; or any time-out or card of the game, which
-    // moved nothing.
+    // Ctrl+X takes it back, or its last play alone, the rally ended anew;
+    // or any time-out or card of the game, or a replayed rally after the
+    // game's first, which moved nothing.
     void DeleteFromList() {
         if (undo.empty()) return;
-        std::vector<CKorvexSegment*> pauses;
-        std::vector<size_t> entries;
-        for (CKorvexSegment* p : Plays())
+        // The i-th time-out or card in the list is the i-th one entered, and
+        // so are the replayed rallies.
+        std::vector<std::pair<CKorvexSegment*, size_t>> kept;
+        std::vector<CKorvexSegment*> pauses, replays;
+        std::vector<size_t> pauseEntries, replayEntries;
+        for (CKorvexSegment* p : Plays()) {
             if (IsTimeOutOrCard(p->GetPlayType())) pauses.push_back(p);
-        for (size_t i = 0; i < undo.size(); ++i)
-            if (undo[i].timeOut || undo[i].card) entries.push_back(i);
-        if (pauses.size() != entries.size()) {
-            ADD_FAILURE() << pauses.size() << " time-outs and cards in the list, " << entries.size() << " entered";
+            if (p->GetPlayType() == PlixPlay::kReplay) replays.push_back(p->GetEvent()->GetHeadSegment());
+        }
+        for (size_t i = 0; i < undo.size(); ++i) {
+            if (undo[i].timeOut || undo[i].card) pauseEntries.push_back(i);
+            if (undo[i].replayed) replayEntries.push_back(i);
+        }
+        if (pauses.size() != pauseEntries.size() || replays.size() != replayEntries.size()) {
+            ADD_FAILURE() << pauses.size() << " time-outs and cards in the list, " << pauseEntries.size()
+                          << " entered; " << replays.size() << " replays in the list, " << replayEntries.size()
+                          << " entered";
             return;
         }
+        for (size_t i = 0; i < pauses.size(); ++i) kept.push_back({pauses[i], pauseEntries[i]});
+        for (size_t i = 0; i < replays.size(); ++i)
+            if (undo[replayEntries[i]].before.RallyPlayed()) kept.push_back({replays[i], replayEntries[i]});
         CKorvexSegment* play = nullptr;
         std::string what;
-        if (!pauses.empty() && Chance(50)) {
-            const size_t n = static_cast<size_t>(Roll(static_cast<int>(pauses.size())));
-            play = pauses[n];
-            undo.erase(undo.begin() + static_cast<std::ptrdiff_t>(entries[n]));
-            what = "time-out or card " + std::to_string(n + 1);
+        if (!kept.empty() && Chance(50)) {
+            const auto [chosen, entry] = kept[static_cast<size_t>(Roll(static_cast<int>(kept.size())))];
+            play = chosen;
+            undo.erase(undo.begin() + static_cast<std::ptrdiff_t>(entry));
+            what = "a play that moved nothing";
         } else {
             const SUndo last = undo.back();
             if (last.substitution) return;
@@ -663,6 +678,7 @@ protected:
         std::optional<SSub> substitution;
         bool card = false;  // Ctrl+X asks once, as for a substitution
         bool timeOut = false;
+        bool replayed = false;
         // The side whose player the rally's last play names: the receiver
         // of an ace, the attacker of a kill.
         std::optional<ESide> aceTo, killBy;
