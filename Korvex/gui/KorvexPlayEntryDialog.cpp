@@ -248,7 +248,13 @@ int CKorvexPlayEntryDialog::ShowObject(IKorvexEditableObject* obj) {
     SetEditMode(1, 1);
     m_displayed = play;
     SwitchStateForPlay(play);
-    return ShowSegment(play);
+    const int shown = ShowSegment(play);
+    // The keyboard comes to the play shown, as it does to a field of one:
+    // a play with nothing to type (a replay, a switch of scoring) clicked
+    // in the list otherwise left it in the list, where Esc and Enter do
+    // nothing, and the panel stayed in the edit.
+    if (shown && !HasEntryFocus()) QWidget::setFocus(Qt::OtherFocusReason);
+    return shown;
 }
 
 int CKorvexPlayEntryDialog::ShowSegment(CKorvexSegment* play) {

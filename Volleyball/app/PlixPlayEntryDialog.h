@@ -231,5 +231,8 @@ private:
     // Where Esc takes the panel back to from Subs, Timeout or Card: the state
     // it was in before it went there.
     int m_returnState = ePlixEntryServe;
+    // The state entry was last in outside an edit: a play shown for
+    // changing (from the list, or with Ctrl+L) is not where entry was.
+    int m_entryState = 0;
     CKorvexPlayEntryButton m_setError, m_over, m_noSetError, m_withSetError;
 };

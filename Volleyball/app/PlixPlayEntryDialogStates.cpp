@@ -38,9 +38,12 @@ int CPlixPlayEntryDialog::SwitchState(int type, int sub) { return CKorvexPlayEnt
 
 int CPlixPlayEntryDialog::SwitchState(int state) {
     if (!IsPlayEntryEnabled()) EnablePlayEntry(1);
-    const int before = GetEntryState();
-    if (IsSideState(state) && !IsSideState(before))
-        m_returnState = before == ePlixEntryRally ? ePlixEntryRally : ePlixEntryServe;
+    if (!GetEditMode()) {
+        const int before = m_entryState;
+        if (IsSideState(state) && !IsSideState(before))
+            m_returnState = before == ePlixEntryRally ? ePlixEntryRally : ePlixEntryServe;
+        m_entryState = state;
+    }
     CPlixPbpMediator* mediator = PlixMediator();
     m_timeOutBy.setVisible(state == ePlixEntryTimeOut);
     m_toggleRallyScore.setVisible(state == ePlixEntryRallyScore);

@@ -261,10 +261,13 @@ TPlrID CPlixEvent::GetNextServer() const {
     if (!prev) return TPlrID();
     switch (GetEventType()) {
         case eEventSubs: {
+            // The substitutes follow one another in the serving place: a
+            // player who came in for the server and went out again in the
+            // same break hands the serve on to the one who replaced him.
             TPlrID server = prev->GetNextServer();
             for (const CKorvexSegment* p = GetHeadSegment(); p; p = p->GetNextSegment())
                 if (TPlrID(p->GetPlayer(CPlixSegment::kSlotOut)) == server)
-                    return TPlrID(p->GetPlayer(CPlixSegment::kSlotIn));
+                    server = TPlrID(p->GetPlayer(CPlixSegment::kSlotIn));
             return server;
         }
         case eEventRally: {

@@ -86,6 +86,43 @@ TEST_F(LineupAfterEdits, ARallyChangedInTheListWithASubstitutionLastLeavesThePan
     ExpectAtServe(tally, "a rally shown in the list and left with Esc");
 }
 
+// The server replaced, and his substitute replaced in turn before the next
+// rally: the second substitute serves after a point given to the serving
+// side (F8) and after a side out of the side receiving (F7), which name no
+// server. The first substitute, back on the bench, was named to serve.
+TEST_F(LineupAfterEdits, TheServersSecondSubstituteServesAfterAPointOrASideOut) {
+    CReferenceScorer tally;
+    BeginGame(tally);
+    Ace(v[2]);
+    tally.RallyWonBy(CReferenceScorer::kHome);
+    const struct SCase {
+        const char* name;
+        size_t first, second;
+        bool sideOut;
+    } cases[] = {{"F8 for the side serving", 6, 7, false}, {"F7 for the side receiving", 8, 9, true}};
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TPlrID server(tally.Server());
+        Substitute(h[c.first], server);
+        Substitute(h[c.second], h[c.first]);
+        tally.Substitute(CReferenceScorer::kHome, h[c.first].GetValue(), server.GetValue());
+        tally.Substitute(CReferenceScorer::kHome, h[c.second].GetValue(), h[c.first].GetValue());
+        ASSERT_EQ(tally.Server(), h[c.second].GetValue());
+        ExpectAtServe(tally, "substituted twice");
+        if (c.sideOut) {
+            Key(Qt::Key_X);
+            FrameKey(Qt::Key_F7);
+            tally.SideOut(CReferenceScorer::kVisitor);
+        } else {
+            FrameKey(Qt::Key_F8);
+            tally.Point(CReferenceScorer::kHome);
+        }
+        ExpectAtServe(tally, "after the rally");
+    }
+    ExpectKeptThroughRebuildAndReopen();
+    ExpectAtServe(tally, "opened again");
+}
+
 // A substitution shown again with Ctrl+L and changed so that the player
 // coming in is already on court, or the player going out is on the bench,
 // is refused as it would be when typed: the scorer is told why, the panel

@@ -2,12 +2,17 @@
 // kept from the rules alone (CReferenceScorer): rallies of every outcome
 // typed into the entry panel, points and side outs given to either side
 // with F8 and F7 (after X or the team button as often as not),
-// substitutions, time-outs, plays taken back, Match Finished taken
-// back, Rebuild Stats, the match closed and opened again, the next game
-// started with new or the previous starters. After every command
-// the window's line score, serve mark, server and court lists must be what
-// the rules give; at the end, Rebuild Stats must find the figures the
-// commands stored as they went.
+// substitutions, time-outs, yellow and red cards, rallies replayed
+// (F9), Game Control > Rally Score, commentaries, plays taken back with
+// Ctrl+X or deleted from the play-by-play list, plays changed with Ctrl+L,
+// Match Finished taken back, Rebuild Stats, the match closed and opened
+// again, the next game started with new or the previous starters. After
+// every command the window's line score, serve mark, server and court lists
+// must be what the rules give; at the end, Rebuild Stats must find the
+// figures the commands stored as they went. F8 and F7 right after a
+// replayed rally are left out, and a red card is followed by the scorer's
+// F8 for the other side: the program gives neither point as the rules do
+// (known, open).
 //
 // The seeds run in CI are fixed; more can be run by hand:
 //   PLIX_SCORER_SEEDS=100-199 PLIX_SCORER_COMMANDS=120 vb_app_tests --gtest_filter=ScorerAgainstRules.*
@@ -22,10 +27,12 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Volleyball/app/PlixDlgRulesCfg.h"
 #include "Volleyball/app/tests/ScorerAtWindow.h"
+#include "Volleyball/model/PlixPlayFacts.h"
 #include "Volleyball/model/testkit/ReferenceScorer.h"
 
 namespace reference_scorer {
@@ -126,13 +133,15 @@ protected:
         if (Chance(10)) TurnAndBack();
         const std::string by = Name(TPlrID(model.Server())) + " serves: ";
         CReferenceScorer before = model;
-        switch (Roll(7)) {
+        switch (Roll(8)) {
             case 0: {
                 const TPlrID receiver = OnCourt(r);
                 Ace(receiver);
                 model.RallyWonBy(s);
                 Note(by + "ace, reception error " + Name(receiver));
-                break;
+                undo.push_back({before, std::nullopt, std::nullopt});
+                undo.back().aceTo = r;
+                return;
             }
             case 1:
                 // The receiving side's team entry takes the reception error.
@@ -154,6 +163,7 @@ protected:
                 model.RallyWonBy(r);
                 Note(by + "received by " + Name(receiver) + ", kill " + Name(attacker));
                 undo.push_back({before, r, std::nullopt});
+                undo.back().killBy = r;
                 return;
             }
             case 4: {
@@ -174,6 +184,29 @@ protected:
                 Note(by + "received by " + Name(receiver) + ", attack " + Name(attacker) + " dug by " + Name(digger) +
                      ", kill " + Name(killer));
                 undo.push_back({before, s, std::nullopt});
+                undo.back().killBy = s;
+                return;
+            }
+            case 7: {
+                // Replayed: the rally counts for nobody and the same server
+                // serves again. Taken back, the rally is in play again.
+                const TPlrID receiver = OnCourt(r);
+                ServeReceived(receiver);
+                std::string text = by + "received by " + Name(receiver);
+                ESide toPlay = r;
+                if (Chance(50)) {
+                    const TPlrID attacker = OnCourt(r), digger = OnCourt(s);
+                    AttackDug(attacker, digger);
+                    text += ", attack " + Name(attacker) + " dug by " + Name(digger);
+                    toPlay = s;
+                }
+                EXPECT_EQ(State(), ePlixEntryRally) << "the rally in play";
+                FrameKey(Qt::Key_F9);
+                Key(Qt::Key_Return);
+                model.Replay();
+                Note(text + ", replay (F9)");
+                undo.push_back({before, toPlay, std::nullopt});
+                undo.back().replayed = true;
                 return;
             }
             default: {
@@ -251,17 +284,23 @@ protected:
             return;
         }
         const ESide side = *last.toPlay;
+        EndRallyInPlay(last.before, side, "Ctrl+X");
+    }
+    // A rally left in play with `side` to play ended by the scorer: a kill
+    // or an attack error.
+    void EndRallyInPlay(const CReferenceScorer& before, ESide side, const std::string& how) {
         const TPlrID attacker = OnCourt(side);
+        undo.push_back({before, side, std::nullopt});
         if (Chance(50)) {
             Kill(attacker);
             model.RallyWonBy(side);
-            Note("Ctrl+X, then kill " + Name(attacker));
+            Note(how + ", then kill " + Name(attacker));
+            undo.back().killBy = side;
         } else {
             AttackError(attacker);
             model.RallyWonBy(CReferenceScorer::Other(side));
-            Note("Ctrl+X, then attack error " + Name(attacker));
+            Note(how + ", then attack error " + Name(attacker));
         }
-        undo.push_back({last.before, side, std::nullopt});
     }
     // F6: a time-out of the home side, or (T) of the visitors. It changes
     // nothing of the score, the serve or the lineups.
@@ -272,6 +311,7 @@ protected:
         Key(Qt::Key_Return);
         Note(std::string(visitors ? "visitors'" : "home") + " time-out");
         undo.push_back({model, std::nullopt, std::nullopt});
+        undo.back().timeOut = true;
     }
     // F3: a yellow card to a player on court of either side (X first when
     // the panel enters for the other side; before the game's first rally,
@@ -292,6 +332,184 @@ protected:
         Key(Qt::Key_Escape);
         Note("yellow card to " + Name(player));
         undo.push_back({model, std::nullopt, std::nullopt, true});
+    }
+    // F3 with R: a red card to a player on court of the side receiving (or
+    // before the game's first rally, of the side serving); the scorer then
+    // gives the point to the other side with F8, as the rules award it.
+    void RedCard() {
+        const ESide side = model.RallyPlayed() ? CReferenceScorer::Other(model.Serving()) : model.Serving();
+        const ESide other = CReferenceScorer::Other(side);
+        if (SideOf(GActiveTeam::GetActiveTMID()) != side) Key(Qt::Key_X);
+        const TPlrID player = OnCourt(side);
+        FrameKey(Qt::Key_F3);
+        Type(player);
+        Key(Qt::Key_R);
+        Key(Qt::Key_P);
+        Key(Qt::Key_Return);
+        EXPECT_EQ(State(), ePlixEntryCard) << "the card entered";
+        Key(Qt::Key_Escape);
+        undo.push_back({model, std::nullopt, std::nullopt, true});
+        if (SideOf(GActiveTeam::GetActiveTMID()) != other) Key(Qt::Key_X);
+        model.ChooseServe(other);
+        CReferenceScorer before = model;
+        FrameKey(Qt::Key_F8);
+        model.Point(other);
+        undo.push_back({before, std::nullopt, std::nullopt});
+        Note("red card to " + Name(player) + ", F8 for the " + Name(other));
+    }
+    // Game Control > Rally Score: the game turns to the other scoring.
+    void SwitchScoring() {
+        undo.push_back({model, std::nullopt, std::nullopt});
+        Menu(ID_GAME_RALLY_SCORE);
+        model.SwitchScoring();
+        Note(std::string("Rally Score: ") + (model.RallyScoring() ? "rally scoring" : "side-out scoring"));
+    }
+
+    // ---- The play-by-play list.
+    // The plays of the game in play, in order.
+    std::vector<CKorvexSegment*> Plays() {
+        std::vector<CKorvexSegment*> out;
+        CKorvexPeriod* game = Game(model.Games());
+        if (!game) return out;
+        for (CKorvexEvent* e = game->GetHeadEvent(); e; e = e->GetNextEvent())
+            for (CKorvexSegment* p = e->GetHeadSegment(); p; p = p->GetNextSegment()) out.push_back(p);
+        return out;
+    }
+    int LastPlayType() {
+        const std::vector<CKorvexSegment*> plays = Plays();
+        return plays.empty() ? 0 : plays.back()->GetPlayType();
+    }
+    // A play of the game clicked in the list, Edit > Add/Edit Play
+    // Commentary..., a text typed; Esc leaves the play shown. The play's
+    // line ends with the text.
+    void Commentary() {
+        const std::vector<CKorvexSegment*> plays = Plays();
+        if (plays.empty()) return;
+        CKorvexSegment* play = plays[static_cast<size_t>(Roll(static_cast<int>(plays.size())))];
+        if (play->GetPlayType() == PlixPlay::kEndOfGame || play->GetPlayType() == PlixPlay::kEndOfMatch) return;
+        const std::string said = "note " + std::to_string(log.size() + 1);
+        ClickInList(play);
+        ui.promptAnswers.push_back(said);
+        Menu(ID_EDIT_COMMENTARY);
+        EXPECT_TRUE(ui.promptAnswers.empty()) << "the commentary was not asked for";
+        ui.promptAnswers.clear();
+        if (Panel().GetEditMode()) Key(Qt::Key_Escape);
+        EXPECT_EQ(play->GetCommentary(), said);
+        Note("commentary \"" + said + "\" on " + play->GetPlayText());
+        LeaveCardState();
+        ServeFirstAgain();
+    }
+    // A play clicked in the list and deleted (Edit > Delete Play, OK to its
+    // whole event): the first play of the game's last event, taken back as
+    // Ctrl+X takes it back, or its last play alone, the rally ended anew;
+    // or any time-out or card of the game, or a replayed rally after the
+    // game's first, which moved nothing.
+    void DeleteFromList() {
+        if (undo.empty()) return;
+        // The i-th time-out or card in the list is the i-th one entered, and
+        // so are the replayed rallies.
+        std::vector<std::pair<CKorvexSegment*, size_t>> kept;
+        std::vector<CKorvexSegment*> pauses, replays;
+        std::vector<size_t> pauseEntries, replayEntries;
+        for (CKorvexSegment* p : Plays()) {
+            if (IsTimeOutOrCard(p->GetPlayType())) pauses.push_back(p);
+            if (p->GetPlayType() == PlixPlay::kReplay) replays.push_back(p->GetEvent()->GetHeadSegment());
+        }
+        for (size_t i = 0; i < undo.size(); ++i) {
+            if (undo[i].timeOut || undo[i].card) pauseEntries.push_back(i);
+            if (undo[i].replayed) replayEntries.push_back(i);
+        }
+        if (pauses.size() != pauseEntries.size() || replays.size() != replayEntries.size()) {
+            ADD_FAILURE() << pauses.size() << " time-outs and cards in the list, " << pauseEntries.size()
+                          << " entered; " << replays.size() << " replays in the list, " << replayEntries.size()
+                          << " entered";
+            return;
+        }
+        for (size_t i = 0; i < pauses.size(); ++i) kept.push_back({pauses[i], pauseEntries[i]});
+        for (size_t i = 0; i < replays.size(); ++i)
+            if (undo[replayEntries[i]].before.RallyPlayed()) kept.push_back({replays[i], replayEntries[i]});
+        CKorvexSegment* play = nullptr;
+        std::string what;
+        if (!kept.empty() && Chance(50)) {
+            const auto [chosen, entry] = kept[static_cast<size_t>(Roll(static_cast<int>(kept.size())))];
+            play = chosen;
+            undo.erase(undo.begin() + static_cast<std::ptrdiff_t>(entry));
+            what = "a play that moved nothing";
+        } else {
+            const SUndo last = undo.back();
+            if (last.substitution) return;
+            const std::vector<CKorvexSegment*> plays = Plays();
+            if (plays.empty()) return;
+            undo.pop_back();
+            model = last.before;
+            if (last.toPlay && Chance(50)) {
+                // The rally's last play alone: the rally is in play again,
+                // and the scorer ends it anew.
+                const std::string text = plays.back()->GetPlayText();
+                ClickInList(plays.back());
+                ui.answers.push_back(IDOK);
+                Menu(ID_EDIT_DELETE_PLAY);
+                ui.answers.clear();
+                EXPECT_FALSE(Panel().GetEditMode()) << "the play deleted";
+                EXPECT_EQ(State(), ePlixEntryRally) << "the rally in play again";
+                EndRallyInPlay(last.before, *last.toPlay,
+                               "deleted from the list: the rally's last play (" + text + ")");
+                return;
+            }
+            play = plays.back()->GetEvent()->GetHeadSegment();
+            what = "the last event";
+        }
+        what += " (" + play->GetPlayText() + ")";
+        ClickInList(play);
+        ui.answers.push_back(IDOK);
+        Menu(ID_EDIT_DELETE_PLAY);
+        ui.answers.clear();
+        EXPECT_FALSE(Panel().GetEditMode()) << "the play deleted";
+        Note("deleted from the list: " + what);
+        LeaveCardState();
+        ServeFirstAgain();
+    }
+    // Ctrl+L on the last play: an ace given to another receiver, a kill to
+    // another attacker of the same side, a time-out to the visitors. None
+    // moves the score or the serve.
+    void ChangeLastPlay() {
+        if (undo.empty()) return;
+        const SUndo& last = undo.back();
+        std::string text;
+        if (last.aceTo || last.killBy) {
+            const TPlrID other = OnCourt(last.aceTo ? *last.aceTo : *last.killBy);
+            Key(Qt::Key_L, Qt::ControlModifier);
+            if (!Panel().GetEditMode()) {
+                ADD_FAILURE() << "Ctrl+L did not show the last play";
+                return;
+            }
+            CKorvexPlayEntryPlayer& field = last.aceTo ? Panel().GetDefensiveField() : Panel().GetOffensiveField();
+            field.SetItemFocus();
+            field.selectAll();
+            Type(other);
+            Key(Qt::Key_Return);
+            text = std::string(last.aceTo ? "ace's receiver" : "kill's attacker") + " changed to " + Name(other);
+        } else if (last.timeOut) {
+            Key(Qt::Key_L, Qt::ControlModifier);
+            if (State() != ePlixEntryTimeOut) {
+                ADD_FAILURE() << "Ctrl+L did not show the time-out";
+                return;
+            }
+            Key(Qt::Key_T);
+            Key(Qt::Key_Return);
+            text = "time-out given to the visitors";
+        } else {
+            return;
+        }
+        EXPECT_FALSE(Panel().GetEditMode()) << "the change was not taken";
+        if (Panel().GetEditMode()) Key(Qt::Key_Escape);
+        Note("Ctrl+L, " + text);
+        LeaveCardState();
+        ServeFirstAgain();
+    }
+    static bool IsTimeOutOrCard(int type) {
+        return type == PlixPlay::kYellowCard || type == PlixPlay::kRedCard || type == PlixPlay::kHomeTimeOut ||
+               type == PlixPlay::kVisitorTimeOut;
     }
     // The panel comes back to a card the plays end in (the match opened
     // again, the rally after it taken back) in the card state, ready for
@@ -317,13 +535,17 @@ protected:
         OpenMatchFromMenu();
         Note("closed and opened again");
         LeaveCardState();
-        // Nothing in the match says which side the scorer chose to serve
-        // the game's first rally: before it, the scorer chooses again.
-        if (!model.RallyPlayed()) {
-            const ESide side = model.Serving();
-            if (SideOf(GActiveTeam::GetActiveTMID()) != side) Key(Qt::Key_X);
-            Note(Name(side) + " serve first again (X as needed)");
-        }
+        ServeFirstAgain();
+    }
+    // Nothing in the match says which side the scorer chose to serve the
+    // game's first rally: before it, once the match is opened again or a
+    // play of the other side was shown from the list, the scorer turns the
+    // panel to it again.
+    void ServeFirstAgain() {
+        if (model.RallyPlayed() || !model.HasServe()) return;
+        const ESide side = model.Serving();
+        if (SideOf(GActiveTeam::GetActiveTMID()) != side) Key(Qt::Key_X);
+        Note(Name(side) + " serve first again (X as needed)");
     }
     void NextGame() {
         Menu(ID_GAME_START_NEXT_GAME);
@@ -381,25 +603,38 @@ protected:
         Compare();
         for (int n = 0; n < CommandsPerSeed() && !HasFailure(); ++n) {
             const int pick = Roll(100);
-            if (pick < 55) {
+            // F8 or F7 right after a replayed rally is left out: it adds its
+            // point inside the replayed rally (known, open).
+            const bool afterReplay = LastPlayType() == PlixPlay::kReplay;
+            if (pick < 50) {
                 PanelRally();
-            } else if (pick < 66) {
+            } else if (pick < 59 && !afterReplay) {
                 PointOrSideOut(true);
-            } else if (pick < 76) {
+            } else if (pick < 67 && !afterReplay) {
                 PointOrSideOut(false);
-            } else if (pick < 83) {
+            } else if (pick < 73) {
                 Substitution();
-            } else if (pick < 90 && !undo.empty()) {
+            } else if (pick < 80 && !undo.empty()) {
                 TakeBack();
-            } else if (pick < 93) {
+            } else if (pick < 82) {
                 Reopen();
-            } else if (pick < 94) {
+            } else if (pick < 84) {
                 TimeOut();
-            } else if (pick < 95) {
+            } else if (pick < 85) {
                 Card();
-            } else if (pick < 97 && model.RallyPlayed()) {
+            } else if (pick < 86) {
+                RedCard();
+            } else if (pick < 87) {
+                SwitchScoring();
+            } else if (pick < 88) {
+                Commentary();
+            } else if (pick < 91) {
+                DeleteFromList();
+            } else if (pick < 93) {
+                ChangeLastPlay();
+            } else if (pick < 95 && model.RallyPlayed()) {
                 FinishAndTakeBack();
-            } else if (pick < 98) {
+            } else if (pick < 96) {
                 RebuildStats();
             } else if (model.Games() < 5 && model.RallyPlayed()) {
                 NextGame();
@@ -442,6 +677,11 @@ protected:
         std::optional<ESide> toPlay;
         std::optional<SSub> substitution;
         bool card = false;  // Ctrl+X asks once, as for a substitution
+        bool timeOut = false;
+        bool replayed = false;
+        // The side whose player the rally's last play names: the receiver
+        // of an ace, the attacker of a kill.
+        std::optional<ESide> aceTo, killBy;
     };
     CReferenceScorer model;
     std::mt19937 rng;

@@ -243,4 +243,46 @@ TEST_F(ReplayCrossings, AGameWithReplayedRalliesCountsAsTheGameWithoutThem) {
     EXPECT_EQ(rows(1), rows(2));
 }
 
+// A replay and a Rally Score switch have nothing to type: clicked in the
+// list (to look at them, or to add a commentary), the panel shows them and
+// Esc leaves them, as it leaves any play, back at the next serve. The keys
+// stayed with the list and the panel kept the play shown: no serve field,
+// the court lists of the play's time.
+TEST_F(ReplayCrossings, AReplayOrASwitchClickedInTheListIsLeftWithEsc) {
+    ChooseServingTeam(true);
+    const TPlrID server = ServeField();
+    ServeReceived(v[1]);
+    AttackDug(v[2], h[3]);
+    Replay();
+    Menu(ID_GAME_RALLY_SCORE);  // side-out scoring
+    Ace(v[4]);                  // home 1-0
+    ExpectServer(server, "before the clicks");
+    const struct SCase {
+        const char* name;
+        CKorvexSegment* play;
+    } cases[] = {{"the replay", Rally(1, 1)->GetTailSegment()},
+                 {"the switch", Rally(1, 1)->GetNextEvent()->GetHeadSegment()}};
+    ASSERT_EQ(cases[0].play->GetPlayType(), CPlixSegment::kReplay);
+    ASSERT_EQ(cases[1].play->GetPlayType(), CPlixSegment::kRallyScoringSwitch);
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClickInList(c.play);
+        ASSERT_TRUE(Panel().GetEditMode());
+        Key(Qt::Key_Escape);
+        EXPECT_FALSE(Panel().GetEditMode());
+        ExpectServer(server, "left with Esc");
+        // A commentary added on the way changes nothing of that.
+        ClickInList(c.play);
+        ui.promptAnswers.push_back("looked at");
+        Menu(ID_EDIT_COMMENTARY);
+        EXPECT_TRUE(ui.promptAnswers.empty());
+        Key(Qt::Key_Escape);
+        EXPECT_FALSE(Panel().GetEditMode());
+        EXPECT_EQ(c.play->GetCommentary(), "looked at");
+        ExpectServer(server, "a commentary added, left with Esc");
+    }
+    EXPECT_EQ(Score(1, home), 1);
+    EXPECT_EQ(Score(1, visitor), 0);
+}
+
 }  // namespace replay_crossings

@@ -245,4 +245,44 @@ TEST_F(TimeOutsAndCards, APointOrSideOutAfterATimeOutOrCardShownCounts) {
     ExpectServer(v[1], "reopened");
 }
 
+// A card entered leaves the panel waiting for another; a play of an earlier
+// rally looked at in the list meanwhile (and given a commentary) and left
+// with Esc brings it back to that wait, and Esc then goes on to the next
+// serve. It went on to the rally state of the play looked at: no server,
+// and the next keys typed as a rally in play.
+TEST_F(TimeOutsAndCards, ACardsWaitLeftAfterARallyPlayWasShownGoesOnToTheServe) {
+    ServiceError();  // the visitors': home 1-0, home serves
+    ServeReceived(v[1]);
+    AttackDug(v[2], h[3]);
+    Kill(h[4]);  // home 2-0
+    ExpectServer(h[1], "home kept the serve");
+    CKorvexSegment* attack = Rally(1, 2)->GetHeadSegment()->GetNextSegment();
+    ASSERT_EQ(attack->GetPlayType(), CPlixSegment::kAttack);
+    for (const bool commented : {false, true}) {
+        SCOPED_TRACE(commented ? "a commentary added" : "looked at");
+        FrameKey(Qt::Key_F3);
+        Type(h[2]);
+        Key(Qt::Key_Y);
+        Key(Qt::Key_P);
+        Key(Qt::Key_Return);
+        ASSERT_EQ(State(), ePlixEntryCard);
+        ClickInList(attack);
+        ASSERT_TRUE(Panel().GetEditMode());
+        if (commented) {
+            ui.promptAnswers.push_back("a long rally");
+            Menu(ID_EDIT_COMMENTARY);
+            EXPECT_TRUE(ui.promptAnswers.empty());
+        }
+        Key(Qt::Key_Escape);
+        EXPECT_FALSE(Panel().GetEditMode());
+        EXPECT_EQ(State(), ePlixEntryCard);
+        Key(Qt::Key_Escape);
+        ExpectServer(h[1], "the card's wait left");
+        ExpectScore(2, 0, "the card's wait left");
+    }
+    Ace(v[3]);  // home 3-0
+    ExpectScore(3, 0, "the next rally");
+    ExpectServer(h[1], "the next rally");
+}
+
 }  // namespace time_outs_and_cards

@@ -18,6 +18,11 @@
 //   serve, and scores under rally scoring only.
 // - A substitute takes the rotation place (and the serve) of the player he
 //   replaces.
+// - The scorer's Rally Score switches the game in play between the two
+//   scorings from the next rally on; the next game starts as the season's
+//   rules say.
+// - A replayed rally, a time-out and a yellow card score nothing and move
+//   neither the serve nor a rotation.
 // - Before a game's first rally the scorer names the serving side; each
 //   side's first server is the first of its starters as typed.
 
@@ -44,6 +49,8 @@ public:
     void StartGame() {
         m_scores.push_back({0, 0});
         m_rallies.push_back(0);
+        const size_t game = m_scores.size();
+        m_rallyNow = game <= m_rallyGames.size() && m_rallyGames[game - 1];
         m_hasServe = false;
         m_lineupKnown = {false, false};
     }
@@ -84,6 +91,11 @@ public:
         if (other != m_serving) GainServe(other);
         m_rallies.back() += 1;
     }
+    // A rally replayed: it scores nothing and the same player serves again,
+    // but it was played: the side that served it served the game first.
+    void Replay() { m_rallies.back() += 1; }
+    // Rally Score: the game in play turns to the other scoring.
+    void SwitchScoring() { m_rallyNow = !m_rallyNow; }
     void Substitute(ESide side, TPlayer in, TPlayer out) {
         for (TPlayer& p : m_court[side])
             if (p == out) p = in;
@@ -107,10 +119,7 @@ public:
     bool OnCourt(ESide side, TPlayer p) const {
         return std::find(m_court[side].begin(), m_court[side].end(), p) != m_court[side].end();
     }
-    bool RallyScoring() const {
-        const size_t game = m_scores.size();
-        return game >= 1 && game <= m_rallyGames.size() && m_rallyGames[game - 1];
-    }
+    bool RallyScoring() const { return m_rallyNow; }
     bool RallyPlayed() const { return !m_rallies.empty() && m_rallies.back() > 0; }
 
 private:
@@ -122,6 +131,8 @@ private:
     }
 
     std::vector<bool> m_rallyGames;
+    // The scoring of the game in play.
+    bool m_rallyNow = false;
     std::vector<std::array<int, 2>> m_scores;
     // Rallies played in each game begun.
     std::vector<int> m_rallies;
