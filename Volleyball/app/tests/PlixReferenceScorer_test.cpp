@@ -681,7 +681,7 @@ protected:
         bool replayed = false;
         // The side whose player the rally's last play names: the receiver
         // of an ace, the attacker of a kill.
-        std::optional<ESide> aceTo, killBy;
+        std::optional<ESide> aceTo{}, killBy{};
     };
     CReferenceScorer model;
     std::mt19937 rng;
