@@ -532,14 +532,15 @@ TEST_F(RosterMidMatch, CheckForErrorsFollowsANumberChangedAPlayerMadeInactiveAnd
     Ace(v[2]);
     CKorvexSegment* offCourtAce = Rally(1, 4)->GetHeadSegment();
     ASSERT_EQ(TPlrID(offCourtAce->GetPlayer(PlixPlay::kSlotLead)), sub);
-    for (CKorvexEvent* e = Game(1)->GetHeadEvent(); e; e = e->GetNextEvent())
-        for (CKorvexSegment* p = e->GetHeadSegment(); p; p = p->GetNextSegment())
-            if (p->GetSubPlayType() == PlixPlay::kSubSubstitution) {
-                ClickInList(p);
-                Menu(ID_EDIT_DELETE_PLAY);
-                ui.answers.clear();
-                break;
-            }
+    // Found first, then deleted: its event goes with it.
+    CKorvexSegment* substitution = nullptr;
+    for (CKorvexEvent* e = Game(1)->GetHeadEvent(); e && !substitution; e = e->GetNextEvent())
+        for (CKorvexSegment* p = e->GetHeadSegment(); p && !substitution; p = p->GetNextSegment())
+            if (p->GetSubPlayType() == PlixPlay::kSubSubstitution) substitution = p;
+    ASSERT_NE(substitution, nullptr);
+    ClickInList(substitution);
+    Menu(ID_EDIT_DELETE_PLAY);
+    ui.answers.clear();
     Key(Qt::Key_Escape);
     const auto errors = [&] {
         std::vector<const IKorvexEditableObject*> out;
