@@ -145,19 +145,9 @@ TEST_F(RallyEdits, PlaysAddedAndInsertedInsideAMiddleRally) {
     ASSERT_EQ(Score(1, visitor), 2);
 
     CKorvexEvent* rally = Rally(1, 2);
-    ClickInList(rally->GetHeadSegment());
-    ASSERT_TRUE(Offered(ID_EDIT_ADD_PLAY));
-    Menu(ID_EDIT_ADD_PLAY);
-    ASSERT_TRUE(Panel().GetEditMode());
-    AttackDug(v[2], h[3]);
-    ASSERT_FALSE(Panel().GetEditMode());
+    ASSERT_NO_FATAL_FAILURE(AttackDugFromMenu(ID_EDIT_ADD_PLAY, rally->GetHeadSegment(), v[2], h[3]));
 
-    ClickInList(rally->GetTailSegment());
-    ASSERT_TRUE(Offered(ID_EDIT_INSERT_PLAY));
-    Menu(ID_EDIT_INSERT_PLAY);
-    ASSERT_TRUE(Panel().GetEditMode());
-    AttackDug(h[2], v[4]);
-    ASSERT_FALSE(Panel().GetEditMode());
+    ASSERT_NO_FATAL_FAILURE(AttackDugFromMenu(ID_EDIT_INSERT_PLAY, rally->GetTailSegment(), h[2], v[4]));
 
     EXPECT_EQ(Score(1, home), 1);
     EXPECT_EQ(Score(1, visitor), 2);
@@ -188,10 +178,7 @@ TEST_F(RallyEdits, AServeAndAPlayAddedAtTheEndOfTheGameUnderWay) {
     Type(v[1]);
     Key(Qt::Key_Return);
     ASSERT_FALSE(Panel().GetEditMode());
-    ClickInList(Rally(1, 3)->GetHeadSegment());
-    Menu(ID_EDIT_ADD_PLAY);
-    AttackDug(v[2], h[3]);
-    ASSERT_FALSE(Panel().GetEditMode());
+    ASSERT_NO_FATAL_FAILURE(AttackDugFromMenu(ID_EDIT_ADD_PLAY, Rally(1, 3)->GetHeadSegment(), v[2], h[3]));
     // The rally goes on: the home kill.
     EXPECT_EQ(State(), ePlixEntryRally);
     Kill(h[2]);

@@ -60,19 +60,10 @@ TEST_F(ReplayCrossings, APlayPutIntoAReplayedRallyCountsForNobody) {
 
     CKorvexEvent* rally = Rally(1, 1);
     ASSERT_EQ(rally->GetTailSegment()->GetPlayType(), CPlixSegment::kReplay);
-    ClickInList(rally->GetTailSegment());
-    ASSERT_TRUE(Offered(ID_EDIT_INSERT_PLAY));
-    Menu(ID_EDIT_INSERT_PLAY);
-    ASSERT_TRUE(Panel().GetEditMode());
-    AttackDug(h[2], v[4]);
-    ASSERT_FALSE(Panel().GetEditMode());
+    ASSERT_NO_FATAL_FAILURE(AttackDugFromMenu(ID_EDIT_INSERT_PLAY, rally->GetTailSegment(), h[2], v[4]));
 
-    ClickInList(rally->GetHeadSegment());
-    ASSERT_TRUE(Offered(ID_EDIT_ADD_PLAY));
-    Menu(ID_EDIT_ADD_PLAY);
-    ASSERT_TRUE(Panel().GetEditMode());
-    AttackDug(v[3], h[5]);  // the play after the serve is the receivers'
-    ASSERT_FALSE(Panel().GetEditMode());
+    ASSERT_NO_FATAL_FAILURE(AttackDugFromMenu(ID_EDIT_ADD_PLAY, rally->GetHeadSegment(), v[3],
+                                              h[5]));  // the play after the serve is the receivers'
 
     const std::vector<TPlrID> all = {server, v[1], v[2], h[3], h[2], v[4], v[3], h[5]};
     EXPECT_EQ(Figures(all), Zeros(all));

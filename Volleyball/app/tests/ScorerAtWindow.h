@@ -171,6 +171,17 @@ protected:
         Type(digger);
         Key(Qt::Key_Return);
     }
+    // An attack dug put into a finished rally from the Edit menu (Add Play
+    // after the play clicked in the list, Insert Play before it), typed in
+    // the panel, which leaves the edit once it is entered.
+    void AttackDugFromMenu(int command, CKorvexSegment* at, TPlrID attacker, TPlrID digger) {
+        ClickInList(at);
+        ASSERT_TRUE(Offered(command));
+        Menu(command);
+        ASSERT_TRUE(Panel().GetEditMode());
+        AttackDug(attacker, digger);
+        ASSERT_FALSE(Panel().GetEditMode());
+    }
     void Kill(TPlrID attacker) {
         Type(attacker);
         Key(Qt::Key_K);
