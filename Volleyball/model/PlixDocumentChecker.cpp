@@ -12,8 +12,7 @@ void CPlixDocumentChecker::CheckDocument(std::vector<SPlixPbpFinding>& findings)
 }
 
 bool CPlixDocumentChecker::CheckEvent(CKorvexEvent& event, std::vector<SPlixPbpFinding>& findings) {
-    m_parser.CheckEventOfMatch(m_eventErrors, event);
-    TakeFindings(m_eventErrors, findings);
+    m_parser.CheckEventOfMatch(findings, event);
     return true;
 }
 

@@ -20,9 +20,6 @@ private:
     static void TakeFindings(UKorvexObjectErrorArray& errors, std::vector<SPlixPbpFinding>& findings);
 
     CPlixDocumentParser m_parser;
-    // An event's findings as the parser gives them, kept from one event to
-    // the next: a rebuild checks every event of the match this way.
-    UKorvexObjectErrorArray m_eventErrors;
 };
 
 // Makes a CPlixDocumentChecker for a document.

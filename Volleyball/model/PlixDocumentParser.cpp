@@ -1,5 +1,7 @@
 #include "Volleyball/model/PlixDocumentParser.h"
 
+#include <typeinfo>
+
 #include "Korvex/core/pbp/KorvexCompetition.h"
 #include "Korvex/core/pbp/KorvexDocSearch.h"
 #include "Korvex/core/pbp/KorvexEvent.h"
@@ -10,6 +12,7 @@
 #include "Korvex/core/records/KorvexActiveComp.h"
 #include "Korvex/core/settings/KvRegistry.h"
 #include "Volleyball/model/PlixEvent.h"
+#include "Volleyball/model/PlixPbpScreens.h"
 #include "Volleyball/model/PlixSegment.h"
 
 const char* const CPlixDocumentParser::kNoDataText =
@@ -47,6 +50,135 @@ bool IncludeSubsInCheck() {
     return include != 0;
 }
 
+// Where a check puts what it finds: the parser's error records, or the
+// findings the play mediator shows. A rebuild checks every event of the
+// match, so it has them put straight into the findings rather than into
+// records copied over afterwards.
+class CFoundList {
+public:
+    explicit CFoundList(UKorvexObjectErrorArray& errors) : m_errors(&errors) {}
+    explicit CFoundList(std::vector<SPlixPbpFinding>& findings) : m_findings(&findings) {}
+    void Add(int code, IKorvexEditableObject* obj, const char* text) {
+        if (m_findings)
+            m_findings->push_back({obj, text});
+        else
+            m_errors->emplace_back(code, obj, text);
+    }
+    size_t Count() const { return m_findings ? m_findings->size() : m_errors->size(); }
+
+private:
+    UKorvexObjectErrorArray* m_errors = nullptr;
+    std::vector<SPlixPbpFinding>* m_findings = nullptr;
+};
+
+// Whether the rally goes on after the play. A volleyball play answers from
+// its type's facts, which the check holds already; a play of another class
+// is asked.
+bool RallyGoesOnAfter(const CKorvexSegment& play, const SPlixPlayFacts& facts) {
+    if (typeid(play) == typeid(CPlixSegment)) return facts.continuesRally;
+    return play.ContinuesRally() != 0;
+}
+
+// The same player twice in an attack: as setter and attacker, or among the
+// blockers of a block.
+void CheckAttack(CFoundList& out, CKorvexSegment* play) {
+    const TPbpPlayerID setter = play->GetPlayer(CPlixSegment::kSlotSetter);
+    const TPbpPlayerID attacker = play->GetPlayer(CPlixSegment::kSlotLead);
+    if (IsValidPbpID(setter) && setter == attacker)
+        out.Add(CPlixDocumentParser::kSameAssistAndAttack, play, CPlixDocumentParser::kSameAssistAndAttackText);
+    if (CreditsBlock(play->GetSubPlayType()) && HasRepeatedBlocker(*play))
+        out.Add(CPlixDocumentParser::kBlockerTwice, play, CPlixDocumentParser::kBlockerTwiceText);
+}
+
+// Plays after one that ends the rally, each named once for every such play
+// before it.
+void CheckAfterEndOfPoint(CFoundList& out, CKorvexSegment* later) {
+    for (; later; later = later->GetNextSegment())
+        out.Add(CPlixDocumentParser::kAfterEndOfPoint, later, CPlixDocumentParser::kAfterEndOfPointText);
+}
+
+// A play of an event, and the next one: a rally that goes on needs its
+// next play; one that ended has none.
+inline void CheckPlay(CFoundList& out, CKorvexSegment* play, const SPlixPlayFacts& facts) {
+    CKorvexSegment* next = play->GetNextSegment();
+    if (RallyGoesOnAfter(*play, facts)) {
+        if (!next) out.Add(CPlixDocumentParser::kNeedsMoreInfo, play, CPlixDocumentParser::kNeedsMoreInfoText);
+    } else if (!facts.sharesEvent && next) {
+        CheckAfterEndOfPoint(out, next);
+    }
+    if (facts.attackType) CheckAttack(out, play);
+}
+
+void CheckOnCourt(CFoundList& out, CKorvexEvent* event) {
+    if (!event->IsKindOf(RUNTIME_CLASS(CPlixEvent))) return;
+    const auto* rally = static_cast<const CPlixEvent*>(event);
+    const TTmID active = GActiveTeam::GetActiveTMID();
+    const TTmID other = GActiveTeam::GetCompetitor(active);
+    CPlixPlrIDArray activeLineup, otherLineup;
+    if (!rally->GetLineup(active, activeLineup) || !rally->GetLineup(other, otherLineup)) return;
+    if (!activeLineup.IsComplete() || !otherLineup.IsComplete()) return;
+    const TPlrIDArray onCourt = activeLineup.ToPlrIDArray().Union(otherLineup.ToPlrIDArray());
+    const TPlrID homeTeamPlayer = GActiveTeam::GetHomeTMID().GetTeamPlayer();
+    const TPlrID visitorTeamPlayer = GActiveTeam::GetVisitorTMID().GetTeamPlayer();
+
+    for (CKorvexSegment* play = event->GetHeadSegment(); play; play = play->GetNextSegment()) {
+        for (TPbpPlayerID id : play->GetPlridArray()) {
+            const TPlrID player(id);
+            if (!player.IsValid() || player == homeTeamPlayer || player == visitorTeamPlayer) continue;
+            if (!onCourt.Contains(player)) {
+                out.Add(CPlixDocumentParser::kNotInGame, play, CPlixDocumentParser::kNotInGameText);
+                break;  // one finding per play
+            }
+        }
+    }
+}
+
+void CheckSubstitutions(CFoundList& out, CKorvexEvent* event) {
+    if (!event->IsKindOf(RUNTIME_CLASS(CPlixEvent))) return;
+    const auto* subs = static_cast<const CPlixEvent*>(event);
+    // A substitution that cannot be made where it stands (the one that
+    // brought its outgoing player on deleted since) changes nothing on
+    // court: it takes out a player who is not in the game, or brings in one
+    // who is.
+    for (CKorvexSegment* play = event->GetHeadSegment(); play; play = play->GetNextSegment())
+        if (play->GetSubPlayType() == CPlixSegment::kSubSubstitution && !subs->SubstitutionTakesPlace(*play))
+            out.Add(CPlixDocumentParser::kNotInGame, play, CPlixDocumentParser::kNotInGameText);
+}
+
+// An event with its plays: the event's own findings first, then each play's
+// in order. The first play's facts serve both the serve's test and its own
+// check.
+void CheckEventAndPlays(CFoundList& out, CKorvexEvent* event, bool includeSubs) {
+    CKorvexSegment* play = event->GetHeadSegment();
+    const SPlixPlayFacts* facts = play ? &PlixPlayFactsOf(play->GetPlayType()) : nullptr;
+    switch (event->GetEventType()) {
+        case eEventRally:
+            if (!play) break;
+            // Placed first in its event, a play opens the rally unless its
+            // type never does.
+            if (facts->startsRally == EPlixRallyStart::Never)
+                out.Add(CPlixDocumentParser::kMissingServe, event, CPlixDocumentParser::kMissingServeText);
+            if (includeSubs) CheckOnCourt(out, event);
+            break;
+        case eEventSubs:
+            if (!play) out.Add(CPlixDocumentParser::kNoData, event, CPlixDocumentParser::kNoDataText);
+            if (includeSubs) CheckSubstitutions(out, event);
+            break;
+        case eEventCard:
+        case eEventHomeStarters:
+        case eEventVisitorStarters:
+            if (!play) out.Add(CPlixDocumentParser::kNoData, event, CPlixDocumentParser::kNoDataText);
+            break;
+        default:
+            break;
+    }
+    while (play) {
+        CheckPlay(out, play, *facts);
+        play = play->GetNextSegment();
+        if (play) facts = &PlixPlayFactsOf(play->GetPlayType());
+    }
+}
+
 }  // namespace
 
 bool IsRallyStartPlay(const CKorvexSegment* play) {
@@ -58,116 +190,34 @@ CPlixDocumentParser::CPlixDocumentParser(CKorvexPbpDoc* doc) : IKorvexDocumentPa
 bool CPlixDocumentParser::ParseDocument(UKorvexObjectErrorArray& errors, CKorvexPbpDoc* doc) {
     if (!doc) doc = GetDocument();
     if (!doc) return false;
-    m_includeSubs = IncludeSubsInCheck() ? 1 : 0;
-    bool found = false;
+    const bool includeSubs = IncludeSubsInCheck();
+    CFoundList out(errors);
+    const size_t before = out.Count();
     // A game itself has nothing to check; its events are events and their
     // plays plays, so each goes straight to its own check.
     for (CKorvexPeriod* game = doc->GetCompetition()->GetHeadPeriod(); game; game = game->GetNextPeriod())
         for (CKorvexEvent* event = game->GetHeadEvent(); event; event = event->GetNextEvent())
-            found = CheckEvent(errors, event) || found;
-    m_includeSubs = -1;
-    return found;
+            CheckEventAndPlays(out, event, includeSubs);
+    return out.Count() > before;
 }
 
-bool CPlixDocumentParser::CheckEventOfMatch(UKorvexObjectErrorArray& errors, CKorvexEvent& event) {
+void CPlixDocumentParser::CheckEventOfMatch(std::vector<SPlixPbpFinding>& findings, CKorvexEvent& event) {
     if (m_includeSubs < 0) m_includeSubs = IncludeSubsInCheck() ? 1 : 0;
-    return CheckEvent(errors, &event);
+    CFoundList out(findings);
+    CheckEventAndPlays(out, &event, m_includeSubs != 0);
 }
-
-bool CPlixDocumentParser::IncludeSubs() const { return m_includeSubs >= 0 ? m_includeSubs != 0 : IncludeSubsInCheck(); }
 
 bool CPlixDocumentParser::CheckObject(UKorvexObjectErrorArray& errors, IKorvexEditableObject* obj) {
     if (!obj) return false;
-    if (obj->IsKindOf(RUNTIME_CLASS(CKorvexEvent))) return CheckEvent(errors, static_cast<CKorvexEvent*>(obj));
-    if (obj->IsKindOf(RUNTIME_CLASS(CKorvexSegment))) return CheckPlay(errors, static_cast<CKorvexSegment*>(obj));
-    return false;
-}
-
-bool CPlixDocumentParser::CheckEvent(UKorvexObjectErrorArray& errors, CKorvexEvent* event) {
-    const size_t before = errors.size();
-    switch (event->GetEventType()) {
-        case eEventRally:
-            if (!event->HasChildren()) break;
-            if (!IsRallyStartPlay(event->GetHeadSegment()))
-                errors.emplace_back(kMissingServe, event, kMissingServeText);
-            if (IncludeSubs()) CheckOnCourt(errors, event);
-            break;
-        case eEventSubs:
-            if (!event->HasChildren()) errors.emplace_back(kNoData, event, kNoDataText);
-            if (IncludeSubs()) CheckSubstitutions(errors, event);
-            break;
-        case eEventCard:
-        case eEventHomeStarters:
-        case eEventVisitorStarters:
-            if (!event->HasChildren()) errors.emplace_back(kNoData, event, kNoDataText);
-            break;
-        default:
-            break;
+    CFoundList out(errors);
+    const size_t before = out.Count();
+    if (obj->IsKindOf(RUNTIME_CLASS(CKorvexEvent))) {
+        CheckEventAndPlays(out, static_cast<CKorvexEvent*>(obj), IncludeSubsInCheck());
+    } else if (obj->IsKindOf(RUNTIME_CLASS(CKorvexSegment))) {
+        auto* play = static_cast<CKorvexSegment*>(obj);
+        CheckPlay(out, play, PlixPlayFactsOf(play->GetPlayType()));
     }
-    bool found = errors.size() > before;
-    for (CKorvexSegment* play = event->GetHeadSegment(); play; play = play->GetNextSegment())
-        found = CheckPlay(errors, play) || found;
-    return found;
-}
-
-bool CPlixDocumentParser::CheckOnCourt(UKorvexObjectErrorArray& errors, CKorvexEvent* event) {
-    if (!event->IsKindOf(RUNTIME_CLASS(CPlixEvent))) return false;
-    const auto* rally = static_cast<const CPlixEvent*>(event);
-    const TTmID active = GActiveTeam::GetActiveTMID();
-    const TTmID other = GActiveTeam::GetCompetitor(active);
-    CPlixPlrIDArray activeLineup, otherLineup;
-    if (!rally->GetLineup(active, activeLineup) || !rally->GetLineup(other, otherLineup)) return false;
-    if (!activeLineup.IsComplete() || !otherLineup.IsComplete()) return false;
-    const TPlrIDArray onCourt = activeLineup.ToPlrIDArray().Union(otherLineup.ToPlrIDArray());
-    const TPlrID homeTeamPlayer = GActiveTeam::GetHomeTMID().GetTeamPlayer();
-    const TPlrID visitorTeamPlayer = GActiveTeam::GetVisitorTMID().GetTeamPlayer();
-
-    const size_t before = errors.size();
-    for (CKorvexSegment* play = event->GetHeadSegment(); play; play = play->GetNextSegment()) {
-        for (TPbpPlayerID id : play->GetPlridArray()) {
-            const TPlrID player(id);
-            if (!player.IsValid() || player == homeTeamPlayer || player == visitorTeamPlayer) continue;
-            if (!onCourt.Contains(player)) {
-                errors.emplace_back(kNotInGame, play, kNotInGameText);
-                break;  // one finding per play
-            }
-        }
-    }
-    return errors.size() > before;
-}
-
-bool CPlixDocumentParser::CheckSubstitutions(UKorvexObjectErrorArray& errors, CKorvexEvent* event) {
-    if (!event->IsKindOf(RUNTIME_CLASS(CPlixEvent))) return false;
-    const auto* subs = static_cast<const CPlixEvent*>(event);
-    // A substitution that cannot be made where it stands (the one that
-    // brought its outgoing player on deleted since) changes nothing on
-    // court: it takes out a player who is not in the game, or brings in one
-    // who is.
-    const size_t before = errors.size();
-    for (CKorvexSegment* play = event->GetHeadSegment(); play; play = play->GetNextSegment())
-        if (play->GetSubPlayType() == CPlixSegment::kSubSubstitution && !subs->SubstitutionTakesPlace(*play))
-            errors.emplace_back(kNotInGame, play, kNotInGameText);
-    return errors.size() > before;
-}
-
-bool CPlixDocumentParser::CheckPlay(UKorvexObjectErrorArray& errors, CKorvexSegment* play) {
-    const size_t before = errors.size();
-    const SPlixPlayFacts& facts = PlixPlayFactsOf(play->GetPlayType());
-    if (play->ContinuesRally()) {
-        if (!play->GetNextSegment()) errors.emplace_back(kNeedsMoreInfo, play, kNeedsMoreInfoText);
-    } else if (!facts.sharesEvent) {
-        for (CKorvexSegment* later = play->GetNextSegment(); later; later = later->GetNextSegment())
-            errors.emplace_back(kAfterEndOfPoint, later, kAfterEndOfPointText);
-    }
-    if (facts.attackType) {
-        const TPbpPlayerID setter = play->GetPlayer(CPlixSegment::kSlotSetter);
-        const TPbpPlayerID attacker = play->GetPlayer(CPlixSegment::kSlotLead);
-        if (IsValidPbpID(setter) && setter == attacker)
-            errors.emplace_back(kSameAssistAndAttack, play, kSameAssistAndAttackText);
-        if (CreditsBlock(play->GetSubPlayType()) && HasRepeatedBlocker(*play))
-            errors.emplace_back(kBlockerTwice, play, kBlockerTwiceText);
-    }
-    return errors.size() > before;
+    return out.Count() > before;
 }
 
 CKorvexSegment* CPlixDocumentParser::FindMatchingSubOut(const CKorvexSegment* play) {

@@ -8,10 +8,13 @@
 // Built on the stack for one check or search.
 // User-interface thread.
 
+#include <vector>
+
 #include "Korvex/core/pbp/KorvexDocumentParser.h"
 
 class CKorvexEvent;
 class CKorvexSegment;
+struct SPlixPbpFinding;
 
 class CPlixDocumentParser : public IKorvexDocumentParser {
 public:
@@ -45,9 +48,10 @@ public:
     // Checks an event with its plays, or one play; false for anything else.
     bool CheckObject(UKorvexObjectErrorArray& errors, IKorvexEditableObject* obj) override;
     // Checks an event with its plays as ParseDocument checks it, one event
-    // of a match after another: the setting is read for the first event and
-    // holds for the later ones this parser checks so.
-    bool CheckEventOfMatch(UKorvexObjectErrorArray& errors, CKorvexEvent& event);
+    // of a match after another, and appends what it finds to findings: the
+    // setting is read for the first event and holds for the later ones this
+    // parser checks so.
+    void CheckEventOfMatch(std::vector<SPlixPbpFinding>& findings, CKorvexEvent& event);
 
     // The substitution that takes a starter's player out again, searching on
     // from the starter; nullptr when none.
@@ -58,14 +62,8 @@ public:
     CKorvexSegment* FindMatchingSubIn(const CKorvexSegment* play);
 
 private:
-    bool CheckEvent(UKorvexObjectErrorArray& errors, CKorvexEvent* event);
-    bool CheckPlay(UKorvexObjectErrorArray& errors, CKorvexSegment* play);
-    bool CheckOnCourt(UKorvexObjectErrorArray& errors, CKorvexEvent* event);
-    bool CheckSubstitutions(UKorvexObjectErrorArray& errors, CKorvexEvent* event);
-    // Whether the on-court check is asked for: the setting, read once for
-    // the whole match while ParseDocument runs and for the events
-    // CheckEventOfMatch checks (-1 outside them).
-    bool IncludeSubs() const;
+    // Whether CheckEventOfMatch makes the on-court check: the setting as
+    // read for the first event it checked (-1 before).
     int m_includeSubs = -1;
 };
 

@@ -3,6 +3,7 @@
 #include "Korvex/core/pbp/KorvexPbpDoc.h"
 #include "Korvex/core/pbp/KorvexPbpEditor.h"
 #include "Korvex/core/settings/KvRegistry.h"
+#include "Volleyball/model/PlixDocumentChecker.h"
 #include "Volleyball/model/PlixPbpMediator.h"
 #include "Volleyball/model/testkit/PlixMatchFixture.h"
 
@@ -161,6 +162,85 @@ TEST_F(PlixCheck, OnePlayerTwiceInAnAttackOrABlock) {
     CPlixSegment* back = AddFull(rally, home, kAttack, CPlixSegment::kSubAttackBlockedBack, {none, k, b, none, b});
     AddFull(rally, home, kKill, CPlixSegment::kSubKillAssisted, {s, k, none, none, none});
     EXPECT_EQ(Check(), (std::vector<SFound>{{9, back}}));
+}
+
+// Edit > Check For Errors checks the whole match; Rebuild Stats asks for
+// one event after another as it walks the match. Over damaged events, each
+// alone in the game, both find what the rules give, in the same order.
+TEST_F(PlixCheck, TheWholeMatchAndEventByEventFindTheSame) {
+    const TPlrID s = homePlayers[0], k = homePlayers[2], a = visitorPlayers[0], none;
+    struct SPlay {
+        int type, sub;
+        std::array<TPlrID, 5> slots;
+        bool ofTheCore = false;  // a play of the core's own class, which answers for itself
+    };
+    struct SCase {
+        const char* what;
+        int kind;
+        std::vector<SPlay> plays;
+        std::vector<std::pair<int, int>> found;  // code and play (-1: the event)
+    };
+    const SPlay serve{kServe, 0, {none, s, none, none, none}},
+        kill{kKill, CPlixSegment::kSubKillAssisted, {s, k, none, none, none}},
+        card{CPlixSegment::kYellowCard, CPlixSegment::kSubCardPlayer, {none, k, none, none, none}};
+    const SCase cases[] = {
+        {"a sound rally", eEventRally, {serve, kill}, {}},
+        // A play ending the rally names each play after it; a serve last
+        // waits for more.
+        {"a serve after the kill", eEventRally, {serve, kill, serve}, {{7, 2}, {6, 2}}},
+        {"two plays ending it",
+         eEventRally,
+         {serve, kill, {kAttackError, CPlixSegment::kSubAttackError, {s, k, none, none, none}}, serve},
+         {{7, 2}, {7, 3}, {7, 3}, {6, 3}}},
+        {"no serve, the setter attacks",
+         eEventRally,
+         {{kKill, CPlixSegment::kSubKillAssisted, {k, k}}},
+         {{3, -1}, {8, 0}}},
+        {"a blocker twice, the rally open",
+         eEventRally,
+         {serve, {kAttack, CPlixSegment::kSubAttackBlockedBack, {none, k, a, a, none}}},
+         {{6, 1}, {9, 1}}},
+        {"a point opening its rally", eEventRally, {{kPoint, 0, {}}}, {}},
+        {"a side out closing it", eEventRally, {serve, {kSideOut, 0, {}}}, {}},
+        // An attack of the core's class does not go on with the rally.
+        {"a play of the core's class",
+         eEventRally,
+         {serve, {kAttack, CPlixSegment::kSubAttackDug, {}, true}, kill},
+         {{7, 2}}},
+        {"two cards", eEventCard, {card, card}, {}},
+        {"a card without its play", eEventCard, {}, {{2, -1}}},
+        {"a substitution without its plays", eEventSubs, {}, {{2, -1}}},
+    };
+    using TFound = std::vector<std::pair<const IKorvexEditableObject*, std::string>>;
+    const auto found = [](const std::vector<SPlixPbpFinding>& findings) {
+        TFound out;
+        for (const SPlixPbpFinding& f : findings) out.emplace_back(f.object, f.text);
+        return out;
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        CPlixEvent* event = AddEvent(c.kind, home);
+        std::vector<CKorvexSegment*> plays;
+        for (const SPlay& p : c.plays) {
+            CKorvexSegment* play = p.ofTheCore ? new CKorvexSegment(home.GetValue(), p.type, p.sub)
+                                               : AddFull(event, home, p.type, p.sub, p.slots);
+            if (p.ofTheCore) ASSERT_EQ(event->AddSegment(play, event->GetTailSegment()), 1);
+            plays.push_back(play);
+        }
+        TFound want;
+        for (auto [code, index] : c.found)
+            want.emplace_back(index < 0 ? static_cast<IKorvexEditableObject*>(event) : plays[size_t(index)],
+                              TextOf(code));
+
+        std::vector<SPlixPbpFinding> whole, byEvent;
+        CPlixDocumentChecker(doc).CheckDocument(whole);
+        EXPECT_EQ(found(whole), want) << "the whole match";
+        CPlixDocumentChecker checker(doc);
+        for (CKorvexEvent* e = game->GetHeadEvent(); e; e = e->GetNextEvent())
+            EXPECT_TRUE(checker.CheckEvent(*e, byEvent));
+        EXPECT_EQ(found(byEvent), want) << "event by event";
+        ASSERT_EQ(game->DeleteObject(event), 1);
+    }
 }
 
 TEST_F(PlixCheck, PlayersOffCourtOnlyWhenTheScorerAsksForIt) {
