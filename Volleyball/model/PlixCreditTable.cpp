@@ -68,31 +68,19 @@ const std::vector<SPlixCreditRow>& GetPlixCreditTable() {
     return table;
 }
 
-const CKorvexStatColumn& PlixPlayedColumn() {
-    static const CKorvexStatColumn column(kPlixPlayedColumn);
-    return column;
-}
-
 const CKorvexStatColumn& PlixInGameColumn() {
     static const CKorvexStatColumn column(kPlixInGameColumn);
     return column;
 }
 
-const SPlixCreditRow* FindPlixCreditRow(int subPlayType) {
-    // Every play credited looks its row up: by its number, the first row of
-    // each sub-play type found once.
-    static const std::vector<const SPlixCreditRow*> rows = [] {
-        std::vector<const SPlixCreditRow*> out;
-        for (const SPlixCreditRow& row : GetPlixCreditTable()) {
-            if (row.subPlayType < 0) continue;
-            const size_t at = static_cast<size_t>(row.subPlayType);
-            if (out.size() <= at) out.resize(at + 1, nullptr);
-            if (!out[at]) out[at] = &row;
-        }
-        return out;
-    }();
-    if (subPlayType < 0 || static_cast<size_t>(subPlayType) >= rows.size()) return nullptr;
-    return rows[static_cast<size_t>(subPlayType)];
+SPlixCreditRowsByType PlixCreditRowsByType() {
+    SPlixCreditRowsByType out;
+    for (const SPlixCreditRow& row : GetPlixCreditTable()) {
+        if (row.subPlayType < 0 || row.subPlayType >= SPlixCreditRowsByType::kCount) continue;
+        const SPlixCreditRow*& at = out.rows[row.subPlayType];
+        if (!at) at = &row;
+    }
+    return out;
 }
 
 const std::vector<std::string>& GetPlixCreditedColumns() {

@@ -44,13 +44,26 @@ struct SPlixCreditRow {
     std::vector<SPlixCreditStep> steps;
 };
 
+// Every row, in sub-play type order.
+const std::vector<SPlixCreditRow>& GetPlixCreditTable();
+
+// The row of each sub-play type from 0 (null for one without), the first of
+// the table's rows of that type.
+struct SPlixCreditRowsByType {
+    static constexpr int kCount = 32;
+    const SPlixCreditRow* rows[kCount] = {};
+};
+SPlixCreditRowsByType PlixCreditRowsByType();
+
 // The row of a sub-play type, or nullptr for a value that has none (10, 11,
 // 12, 14 and anything outside 0 to 27), which the program reports as an
 // invalid sub-play type. Rows without steps credit nothing (cards, the
-// rally-scoring switch).
-const SPlixCreditRow* FindPlixCreditRow(int subPlayType);
-// Every row, in sub-play type order.
-const std::vector<SPlixCreditRow>& GetPlixCreditTable();
+// rally-scoring switch). Every play credited looks its row up.
+inline const SPlixCreditRow* FindPlixCreditRow(int subPlayType) {
+    static const SPlixCreditRowsByType byType = PlixCreditRowsByType();
+    if (subPlayType < 0 || subPlayType >= SPlixCreditRowsByType::kCount) return nullptr;
+    return byType.rows[subPlayType];
+}
 
 // Every credited player is marked in this column as having played the game.
 inline constexpr char kPlixPlayedColumn[] = "PLAYED";
@@ -58,7 +71,10 @@ inline constexpr char kPlixPlayedColumn[] = "PLAYED";
 // side outs.
 inline constexpr char kPlixInGameColumn[] = "INGAME";
 // The two as numbered columns.
-const CKorvexStatColumn& PlixPlayedColumn();
+inline const CKorvexStatColumn& PlixPlayedColumn() {
+    static const CKorvexStatColumn column(kPlixPlayedColumn);
+    return column;
+}
 const CKorvexStatColumn& PlixInGameColumn();
 
 // The SEASON columns that plays, events and games write: what Rebuild Stats

@@ -87,10 +87,8 @@ const SPlixSubPlayUse kUnused = {-1, {}};
 
 }  // namespace
 
-const SPlixPlayFacts& PlixPlayFactsOf(int playType) {
-    if (playType < 0 || playType > kLastPlayType) return kUnknown;
-    return kFacts[playType];
-}
+const SPlixPlayFacts* const kPlixPlayFactsRows = kFacts;
+const SPlixPlayFacts& kPlixUnknownPlayFacts = kUnknown;
 
 bool PlixStartsRally(int playType, bool firstInEvent) {
     switch (PlixPlayFactsOf(playType).startsRally) {

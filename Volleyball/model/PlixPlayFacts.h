@@ -157,9 +157,18 @@ struct SPlixPlayFacts {
     EPlixEntry entry;
 };
 
+// The rows of the play types, in play type order, and the row of an
+// unknown play (PlixPlayFactsOf).
+extern const SPlixPlayFacts* const kPlixPlayFactsRows;
+extern const SPlixPlayFacts& kPlixUnknownPlayFacts;
+
 // The facts of a play type; a value outside the table gets those of an
 // unknown play: a rally play that ends the rally and hands over the side.
-const SPlixPlayFacts& PlixPlayFactsOf(int playType);
+// Asked several times for every play a rebuild credits and checks.
+inline const SPlixPlayFacts& PlixPlayFactsOf(int playType) {
+    if (playType < 0 || playType > PlixPlay::kLastPlayType) return kPlixUnknownPlayFacts;
+    return kPlixPlayFactsRows[playType];
+}
 
 // Whether a play of this type opens a rally, placed first in its event or not.
 bool PlixStartsRally(int playType, bool firstInEvent);

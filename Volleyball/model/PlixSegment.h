@@ -110,7 +110,14 @@ public:
     int GetWebCastPlayNumber(const CKorvexEvent* event) const;
 
 private:
-    int CreditSubPlayType(const SPlixCreditRow& row, int amount);
+    // Credits the cells of the play's row; voided: touches them (a credited
+    // player is marked as having played) without moving any count.
+    int CreditSubPlayType(const SPlixCreditRow& row, int amount, bool voided = false);
+    // A play before the first replay of its rally. Within a batch (Rebuild
+    // Stats, a game's marks worked out again) every object is credited in
+    // order, each after those before it, so the walk credits that replay
+    // later, which voids this play.
+    bool VoidedLaterInWalk() const;
     // A replay: voids (amount above 0) or credits again the plays of its
     // rally before the first replay; the plays changed are added to changed.
     int VoidOrRecreditRally(int amount, std::vector<CKorvexSegment*>& changed);

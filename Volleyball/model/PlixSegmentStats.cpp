@@ -46,9 +46,24 @@ int KeepRatedAttempts(unsigned long match, int game, TPlrID player, int amount) 
     return KorvexSetStat(match, game, player, "PATT", static_cast<int>(std::min<int64_t>(kept, INT_MAX)));
 }
 
+bool IsReceptionErrors(const CKorvexStatColumn& column) {
+    static const CKorvexStatColumn receptionErrors("RE");
+    return column.Number() == receptionErrors.Number();
+}
+
 }  // namespace
 
-int CPlixSegment::CreditSubPlayType(const SPlixCreditRow& row, int amount) {
+bool CPlixSegment::VoidedLaterInWalk() const {
+    // Mostly the last play of its rally: nothing after it.
+    const CKorvexSegment* replay = GetNextSegment();
+    while (replay && replay->GetPlayType() != kReplay) replay = replay->GetNextSegment();
+    if (!replay) return false;
+    for (const CKorvexSegment* play = GetPrevSegment(); play; play = play->GetPrevSegment())
+        if (play->GetPlayType() == kReplay) return false;
+    return GetPlayType() != kReplay;
+}
+
+int CPlixSegment::CreditSubPlayType(const SPlixCreditRow& row, int amount, bool voided) {
     if (row.onlyPlayType != 0 && row.onlyPlayType != GetPlayType()) return 1;
     // A substitution that changes nothing on court (the one it followed
     // deleted since) marks nobody in the game or as having played it.
@@ -56,17 +71,19 @@ int CPlixSegment::CreditSubPlayType(const SPlixCreditRow& row, int amount) {
         if (const auto* event = dynamic_cast<const CPlixEvent*>(GetEvent()))
             if (!event->SubstitutionTakesPlace(*this)) return 1;
     // Every cell of the play goes to the same match and game: worked out
-    // once for the play, not once a cell.
+    // once for the play, not once a cell. So is the batch the cells go to
+    // (none outside a rebuild) and the column that marks a credited player
+    // as having played.
+    CKorvexStatBatch* const batch = CKorvexStatBatch::Active();
     const unsigned long match = GetStatMatch();
     const int game = GetStatGame();
-    // So is the batch the cells go to (none outside a rebuild) and the
-    // column that marks a credited player as having played.
-    CKorvexStatBatch* const batch = CKorvexStatBatch::Active();
     const CKorvexStatColumn& played = PlixPlayedColumn();
-    static const CKorvexStatColumn receptionErrors("RE");
+    // A play voided later touches the cells it would move, as crediting it
+    // and taking it back did, without moving them.
+    const int moved = voided ? 0 : amount;
     const auto credit = [&](TPlrID player, const CKorvexStatColumn& column) {
-        return batch ? batch->AddAndSet(match, game, player, column, amount, played, 1)
-                     : KorvexCreditAddAndSet(match, game, player, column, amount, played, 1);
+        return batch ? batch->AddAndSet(match, game, player, column, moved, played, 1)
+                     : KorvexCreditAddAndSet(match, game, player, column, moved, played, 1);
     };
     for (const SPlixCreditStep& step : row.steps) {
         TPlrID player = GetSlotPlayer(step.slot);
@@ -76,8 +93,7 @@ int CPlixSegment::CreditSubPlayType(const SPlixCreditRow& row, int amount) {
         switch (step.kind) {
             case EPlixCreditKind::Credit:
                 if (!credit(player, step.numbered)) return 0;
-                if (!batch && step.numbered.Number() == receptionErrors.Number() &&
-                    !KeepRatedAttempts(match, game, player, amount))
+                if (!batch && IsReceptionErrors(step.numbered) && !KeepRatedAttempts(match, game, player, amount))
                     return 0;
                 break;
             case EPlixCreditKind::LeadBlocker: {
@@ -133,6 +149,11 @@ int CPlixSegment::SetStats(int amount) {
     // but a few).
     const bool inBatch = CKorvexStatBatch::Active() != nullptr;
     if (inBatch && row) {
+        // A batch's walk credits a rally's plays in order, and a replay after
+        // them takes back those before the rally's first replay when the walk
+        // comes to it: such a play's cells are touched, not moved, and it is
+        // left not credited, as the replay would leave it.
+        if (amount > 0 && VoidedLaterInWalk()) return CreditSubPlayType(*row, amount, true);
         if (!CreditSubPlayType(*row, amount)) return 0;
         return IKorvexEditableObject::SetStats(amount);  // records the flag; it cannot fail
     }

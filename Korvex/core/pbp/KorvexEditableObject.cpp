@@ -28,7 +28,6 @@ namespace {
 // The root of the objects whose flags a CFlagsKept has kept, and that
 // CFlagsKept; or null.
 const IKorvexEditableObject* g_flagsKept = nullptr;
-IKorvexEditableObject::CFlagsKept* g_keptBy = nullptr;
 // How far back among the objects kept last a changed flag's entry is
 // looked for.
 constexpr size_t kTrackedBack = 64;
@@ -38,8 +37,10 @@ constexpr size_t kTrackedBack = 64;
 size_t g_keptLast = 0;
 }  // namespace
 
+IKorvexEditableObject::CFlagsKept* IKorvexEditableObject::s_keptBy = nullptr;
+
 IKorvexEditableObject::CFlagsKept::CFlagsKept(const IKorvexEditableObject& root)
-    : m_previous(g_flagsKept), m_previousKept(g_keptBy) {
+    : m_previous(g_flagsKept), m_previousKept(s_keptBy) {
     CKorvexDatabase* db = GKorvexSeasonDBClient::GetDatabase();
     if (!db || db->TransactionDepth() == 0 || (m_previous && m_previous->Contains(&root))) return;
     m_flags = std::make_shared<std::vector<SKept>>();
@@ -52,12 +53,12 @@ IKorvexEditableObject::CFlagsKept::CFlagsKept(const IKorvexEditableObject& root)
         }
     });
     g_flagsKept = &root;
-    g_keptBy = this;
+    s_keptBy = this;
 }
 
 IKorvexEditableObject::CFlagsKept::~CFlagsKept() {
     g_flagsKept = m_previous;
-    g_keptBy = m_previousKept;
+    s_keptBy = m_previousKept;
     if (!m_flags) return;
     g_keptLast = m_flags->size();
     // What changed is known from the entries (a long match's objects are
@@ -78,14 +79,12 @@ bool IKorvexEditableObject::CFlagsKept::Track(const IKorvexEditableObject& objec
     return false;
 }
 
-void IKorvexEditableObject::SetStatsFlag(int credited) {
-    const int flag = credited ? 1 : 0;
-    if (flag == m_statsSet) return;
+void IKorvexEditableObject::ChangeStatsFlag(int flag) {
     // Under a CFlagsKept, it undoes the change and marks the object. An
     // entry found is an object kept, so under its root.
-    const bool tracked = g_keptBy && g_keptBy->Track(*this, flag);
+    const bool tracked = s_keptBy && s_keptBy->Track(*this, flag);
     const bool kept = tracked || (g_flagsKept && g_flagsKept->Contains(this));
-    if (kept && !tracked && g_keptBy) g_keptBy->m_readAll = true;
+    if (kept && !tracked && s_keptBy) s_keptBy->m_readAll = true;
     if (!kept)
         RememberUndo([this, was = m_statsSet] {
             m_statsSet = was;
@@ -93,11 +92,6 @@ void IKorvexEditableObject::SetStatsFlag(int credited) {
         });
     m_statsSet = flag;
     if (!kept) NoteFileChange();
-}
-
-int IKorvexEditableObject::SetStats(int amount) {
-    if (amount != 0) SetStatsFlag(amount > 0);
-    return 1;
 }
 
 int IKorvexEditableObject::DeleteStats() { return SetStats(-1); }

@@ -75,6 +75,13 @@ public:
         // the flag. false when the object is not among them: its flag is
         // then read from the object when the flags go, every object's.
         bool Track(const IKorvexEditableObject& object, int flag);
+        // Track of the object kept last, the one a rebuild's walk is
+        // crediting (nearly every change of a rebuild): false otherwise.
+        bool TrackLast(const IKorvexEditableObject& object, int flag) {
+            if (!m_flags || m_flags->empty() || m_flags->back().object != &object) return false;
+            m_flags->back().now = flag;
+            return true;
+        }
 
         const IKorvexEditableObject* m_previous;
         CFlagsKept* m_previousKept;
@@ -84,7 +91,10 @@ public:
 
     // Records the credited state: credited after a positive amount, not
     // credited after a negative one. Returns 1.
-    [[nodiscard]] virtual int SetStats(int amount);
+    [[nodiscard]] virtual int SetStats(int amount) {
+        if (amount != 0) SetStatsFlag(amount > 0);
+        return 1;
+    }
     // Takes the credit back: SetStats(-1).
     [[nodiscard]] virtual int DeleteStats();
 
@@ -136,6 +146,22 @@ protected:
     void RememberUndo(std::function<void()> undo) const;
 
 private:
+    // SetStatsFlag of a flag that changes, when the object is not the one
+    // the CFlagsKept at work kept last.
+    void ChangeStatsFlag(int flag);
+    // The CFlagsKept at work, or null.
+    static CFlagsKept* s_keptBy;
+
     int m_statsSet = 0;
     UKorvexNodeID m_webCastId;
 };
+
+inline void IKorvexEditableObject::SetStatsFlag(int credited) {
+    const int flag = credited ? 1 : 0;
+    if (flag == m_statsSet) return;
+    if (s_keptBy && s_keptBy->TrackLast(*this, flag)) {
+        m_statsSet = flag;
+        return;
+    }
+    ChangeStatsFlag(flag);
+}

@@ -281,6 +281,63 @@ TEST_P(PbpConsistency, RebuildWritesTheFlagsItPutsBackToTheMatchFile) {
     EXPECT_EQ(opened.SaveToBytes(), doc.SaveToBytes());
 }
 
+// A rally replayed twice: its plays before the first replay count for
+// nobody, those between the replays count, as entry and the edits leave
+// them; a player named only in a voided play is still marked as having
+// played the game. Rebuild Stats gives the same rows and credited plays.
+TEST_P(PbpConsistency, RebuildVoidsOnlyThePlaysBeforeARallysFirstReplay) {
+    // The last player of each roster plays no rally of the match.
+    const TPlrID homeAside = h.back(), visitorAside = v.back();
+    h.pop_back();
+    v.pop_back();
+    EnterMatch(GetParam(), {2, 14});
+    // A rally of a serve and at least two attacks dug, not replayed: the
+    // serve's reception goes to the receiving side's player set aside, then
+    // its second play and its last become replays, the dug attack between
+    // them stays.
+    CKorvexEvent* rally = nullptr;
+    for (CPlixSegment* p : Plays()) {
+        CKorvexSegment* third = p->GetNextSegment() ? p->GetNextSegment()->GetNextSegment() : nullptr;
+        if (p->GetPlayType() == CPlixSegment::kServe && !p->GetPrevSegment() && third && third->GetNextSegment() &&
+            third->GetSubPlayType() == CPlixSegment::kSubAttackDug &&
+            p->GetEvent()->GetTailSegment()->GetPlayType() != CPlixSegment::kReplay) {
+            rally = p->GetEvent();
+            break;
+        }
+    }
+    ASSERT_NE(rally, nullptr);
+    auto* serve = static_cast<CPlixSegment*>(rally->GetHeadSegment());
+    const TPlrID receiver = TTmID(serve->GetTMID()) == home ? visitorAside : homeAside;
+    CPlixSegment received(*serve);
+    received.SetPlayer(CPlixSegment::kSlotDefender, receiver.GetValue());
+    ASSERT_EQ(med->ChangeObject(serve, received), 1);
+    for (CKorvexSegment* at : {rally->GetHeadSegment()->GetNextSegment(), rally->GetTailSegment()}) {
+        CPlixSegment replay(*static_cast<CPlixSegment*>(at));
+        replay.SetPlayType(CPlixSegment::kReplay);
+        replay.SetSubPlayType(CPlixSegment::kSubNoDetail);
+        ASSERT_EQ(med->ChangeObject(at, replay), 1);
+    }
+    std::vector<int> credited;
+    for (CKorvexSegment* p = rally->GetHeadSegment(); p; p = p->GetNextSegment()) credited.push_back(p->GetStatsSet());
+    std::vector<int> rule(credited.size(), 1);
+    rule[0] = 0;  // the serve, before the first replay
+    ASSERT_EQ(credited, rule);
+    const auto receiverCell = [&](const char* column) {
+        return Scalar(Format("SELECT %s FROM SEASON WHERE COMPID = %lu AND PERIODNUM = %d AND PLRID = %lu", column,
+                             ids.compId, rally->GetPeriodNum(), receiver.GetValue()));
+    };
+    ASSERT_EQ(receiverCell("PLAYED"), 1);
+    ASSERT_EQ(receiverCell("REC"), 0);
+
+    const std::string entered = ExactRows(*db, ids.compId);
+    ASSERT_EQ(med->RebuildComp(0), 1);
+    EXPECT_EQ(ExactRows(*db, ids.compId), entered);
+    std::vector<int> rebuilt;
+    for (CKorvexSegment* p = rally->GetHeadSegment(); p; p = p->GetNextSegment()) rebuilt.push_back(p->GetStatsSet());
+    EXPECT_EQ(rebuilt, credited);
+    EXPECT_TRUE(ui.exceptions.empty());
+}
+
 // Plays put in anywhere with the editing commands (a serve before or after
 // an event, a filler play before or after a play, a point entered in edit
 // mode after a selected play) and deleted again.
