@@ -186,6 +186,8 @@ private:
         TPbpTeamID team = 0;
         bool known = false;
         CPlixPlrIDArray lineup;
+        // Six players on court: a rebuild asks it of every side out.
+        bool complete = false;
         // The team's latest starting lineup at or before the event.
         const CPlixEvent* starters = nullptr;
         // Beside the match's objects, in the order they are worked out

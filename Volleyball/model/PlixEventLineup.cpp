@@ -76,6 +76,7 @@ const CPlixEvent::SLineupAt& CPlixEvent::LineupAt(TTmID team) const {
         if (slot->team != team.GetValue() && (e->m_lineups[1].team == team.GetValue() || slot->stamp == stamp))
             slot = &e->m_lineups[1];
         e->WorkOutLineup(team, before, *slot);
+        slot->complete = slot->lineup.IsComplete();
         slot->team = team.GetValue();
         slot->stamp = stamp;
         e->NoteKeptAt();
