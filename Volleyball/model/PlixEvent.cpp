@@ -167,20 +167,25 @@ std::string CPlixEvent::GetPlayText() const {
 
 int CPlixEvent::SetStats(int n) {
     return KorvexCredit([&] {
+        // A batch gathering credits every event of the game in turn (a
+        // rebuild) or keeps no deferred step (a game's marks): its score is
+        // handed over by the game's last event, which every earlier one
+        // would only name again.
+        const auto scoreOfGame = [this] { return GetNext() && CKorvexStatBatch::Active() ? 1 : WriteScoreOfGame(); };
         if (n > 0 && (HasSubs() || IsSideOut())) {
             // The lineup kept at the event, not a copy of it; the event's own
             // game: a rebuild credits every game while another one is open.
             // A rebuild asks the game's number once per game, as the plays
             // of the game ask it (the open game for an event outside one).
-            const CPlixPlrIDArray& lineup = LineupAt(Team()).lineup;
-            if (!lineup.IsComplete()) return WriteScoreOfGame();
+            const SLineupAt& at = LineupAt(Team());
+            if (!at.complete) return scoreOfGame();
             const auto game = [this] {
                 const int number = GetPeriodNum();
                 return number > 0 ? number : GKorvexActiveCompClient::GetOpenPeriod();
             };
-            if (!lineup.MarkInGame(CKorvexStatBatch::GameOfActive(GetParent(), game))) return 0;
+            if (!at.lineup.MarkInGame(CKorvexStatBatch::GameOfActive(GetParent(), game))) return 0;
         }
-        return WriteScoreOfGame();
+        return scoreOfGame();
     });
 }
 

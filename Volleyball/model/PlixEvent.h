@@ -186,6 +186,8 @@ private:
         TPbpTeamID team = 0;
         bool known = false;
         CPlixPlrIDArray lineup;
+        // Six players on court: a rebuild asks it of every side out.
+        bool complete = false;
         // The team's latest starting lineup at or before the event.
         const CPlixEvent* starters = nullptr;
         // Beside the match's objects, in the order they are worked out
@@ -215,6 +217,10 @@ private:
     // The scoring mode at the event, and the stamp it holds for.
     mutable uint64_t m_modeStamp = 0;
     mutable bool m_rallyScoring = false;
+    // Whether the rally passes the serve under side-out scoring ([0]) and
+    // under rally scoring ([1]), and the stamp it holds for.
+    mutable uint64_t m_passesStamp = 0;
+    mutable bool m_passesServe[2] = {false, false};
     // The lineups of the two teams asked for last; made when first asked.
     mutable std::unique_ptr<SLineupAt[]> m_lineups;
 };

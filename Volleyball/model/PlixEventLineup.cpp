@@ -76,6 +76,7 @@ const CPlixEvent::SLineupAt& CPlixEvent::LineupAt(TTmID team) const {
         if (slot->team != team.GetValue() && (e->m_lineups[1].team == team.GetValue() || slot->stamp == stamp))
             slot = &e->m_lineups[1];
         e->WorkOutLineup(team, before, *slot);
+        slot->complete = slot->lineup.IsComplete();
         slot->team = team.GetValue();
         slot->stamp = stamp;
         e->NoteKeptAt();
@@ -177,8 +178,17 @@ bool CPlixEvent::AcceptsSubstitutionAt(const CKorvexSegment& sub, const CKorvexS
 }
 
 bool CPlixEvent::SubstitutionTakesPlace(const CKorvexSegment& sub) const {
-    const CPlixPlrIDArray lineup =
-        LineupBefore(CKorvexStatBatch::TeamOfActive(TPlrID(sub.GetPlayer(PlixPlay::kSlotIn))), &sub);
+    const TTmID team = CKorvexStatBatch::TeamOfActive(TPlrID(sub.GetPlayer(PlixPlay::kSlotIn)));
+    // The event's first play is held against the lineup kept at the event
+    // before it, read in place; a later one against that lineup with the
+    // substitutions before it made.
+    if (&sub == GetHeadSegment()) {
+        const CPlixEvent* prev = PrevEvent();
+        if (!prev) return true;
+        const SLineupAt& before = prev->LineupAt(team);
+        return !before.complete || CanSubstitute(sub, before.lineup);
+    }
+    const CPlixPlrIDArray lineup = LineupBefore(team, &sub);
     // Without a whole lineup there is nothing to hold it against.
     return !lineup.IsComplete() || CanSubstitute(sub, lineup);
 }
