@@ -85,6 +85,15 @@ public:
     // of every row before. 0 (after telling the user) for a column that is
     // not a statistic.
     [[nodiscard]] int FromZero(unsigned long compId, const std::vector<std::string>& columns, int game = 0);
+    // With FromZero, the rows of the match (or game) that starts from zero
+    // are read once, when the batch writes them, before any is written: a
+    // rebuild that needs figures of those rows from before it names them
+    // here (SQL terms of a SEASON row, each read as an integer) instead of
+    // reading the rows again. see is given each row's game, its player and
+    // the terms' values, in the order named. False (nothing will be read)
+    // without FromZero.
+    bool ReadAlong(std::vector<std::string> terms,
+                   std::function<void(int game, unsigned long player, const int64_t* values)> see);
     // A walk that works out again only the columns that start from zero
     // (a game's marks after a removal): the cells of every other column
     // and the deferred steps are dropped as they come, so that crediting
@@ -266,6 +275,8 @@ private:
         return std::all_of(row.cells.begin(), row.cells.end(),
                            [this](const SCell& cell) { return IsZeroColumn(cell.column); });
     }
+    std::vector<std::string> m_alongTerms;  // see ReadAlong
+    std::function<void(int, unsigned long, const int64_t*)> m_seeAlong;
     std::string m_zeroedRowSql;               // a row of those columns alone, written
     CKorvexStatement* m_zeroedRow = nullptr;  // its statement, while the rows are written
     std::vector<std::function<int()>> m_steps;
