@@ -29,6 +29,7 @@ CKorvexStatColumn::CKorvexStatColumn(const char* name) : m_name(name) {
 }
 
 CKorvexStatBatch::CKorvexStatBatch() {
+    m_placedByNumber.fill(-1);
     if (g_active)
         m_joined = g_active;
     else
@@ -101,6 +102,8 @@ int CKorvexStatBatch::FindNumberedColumn(const CKorvexStatColumn& column) {
     if (m_numberedColumns.size() <= number) m_numberedColumns.resize(number + 1, 0);
     const int index = ColumnIndex(column.Name());
     m_numberedColumns[number] = index + 2;
+    if (number < kPlacedNumbers && index >= 0 && index < kPlacedColumns)
+        m_placedByNumber[number] = static_cast<int8_t>(index);
     return index;
 }
 
@@ -165,11 +168,12 @@ int CKorvexStatBatch::AddAndSet(unsigned long compId, int game, TPlrID player, c
                                 int amount, const CKorvexStatColumn& given, int value) {
     // Nearly every credit of a rebuild meets both columns looked up before,
     // in a row met lately that has both cells: done here without a call
-    // (none of the rarer steps below), the sum kept only when in range.
-    if (!m_joined && compId != 0 && game >= 1 && player.IsValid()) {
-        const int addedIndex = PlacedIndex(added), givenIndex = PlacedIndex(given);
-        SRow* row = addedIndex >= 0 && givenIndex >= 0 ? MetLately(SRowKey{compId, game, player.GetValue()}) : nullptr;
-        if (row) {
+    // (none of the rarer steps below), the sum kept only when in range. A
+    // row met lately has its match, game and player (RowOf made sure), and
+    // a joined batch meets none, nor looks up any column.
+    const int addedIndex = PlacedIndex(added), givenIndex = PlacedIndex(given);
+    if (addedIndex >= 0 && givenIndex >= 0) {
+        if (SRow* row = MetLately(SRowKey{compId, game, player.GetValue()})) {
             const uint8_t addedAt = row->placed[static_cast<size_t>(addedIndex)];
             const uint8_t givenAt = row->placed[static_cast<size_t>(givenIndex)];
             int64_t sum = 0;

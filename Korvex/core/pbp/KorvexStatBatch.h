@@ -213,9 +213,7 @@ private:
     // (the quick paths); -1 otherwise.
     int PlacedIndex(const CKorvexStatColumn& column) const {
         const size_t number = static_cast<size_t>(column.Number());
-        if (number >= m_numberedColumns.size()) return -1;
-        const int index = m_numberedColumns[number] - 2;
-        return index >= 0 && index < kPlacedColumns ? index : -1;
+        return number < kPlacedNumbers ? m_placedByNumber[number] : -1;
     }
     // The schema's spelling of a statistic column, as an index into
     // m_columns; -1 when the column is not a statistic. FindColumn looks up
@@ -246,6 +244,10 @@ private:
     // By a CKorvexStatColumn's number: its index plus 2 (1: not a
     // statistic; 0: not looked up yet).
     std::vector<int> m_numberedColumns;
+    // The same for the quick paths, by the first numbers: the index where it
+    // is placed in a row (see kPlacedColumns), else -1.
+    static constexpr size_t kPlacedNumbers = 128;
+    std::array<int8_t, kPlacedNumbers> m_placedByNumber;
     // The columns named last, a few at a time (see ColumnIndex).
     struct SRecentColumn {
         std::string name;
