@@ -93,8 +93,8 @@ CKorvexStatBatch::SRow* CKorvexStatBatch::FindRow(const SRowKey& key, SRecentRow
         // made once: grown as they came, each row was moved some five times.
         m_rows.back().cells.reserve(kPlacedColumns);
     }
-    recent = {key, it->second + 1};
-    return &m_rows[it->second];
+    recent = {key, &m_rows[it->second]};
+    return recent.row;
 }
 
 int CKorvexStatBatch::FindNumberedColumn(const CKorvexStatColumn& column) {

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -174,10 +175,10 @@ private:
         }
     };
 
-    // A row met lately: its key and its place in m_rows plus one (0: none).
+    // A row met lately: its key and the row (null: none).
     struct SRecentRow {
         SRowKey key{0, 0, 0};
-        size_t row = 0;
+        SRow* row = nullptr;
     };
     // The place of a row's key among those met lately (see RowOf).
     static size_t RecentRowSlot(const SRowKey& key) {
@@ -186,7 +187,7 @@ private:
     // The row of key when it is the one met lately in its place, else null.
     SRow* MetLately(const SRowKey& key) {
         const SRecentRow& recent = m_recentRows[RecentRowSlot(key)];
-        return recent.row != 0 && recent.key == key ? &m_rows[recent.row - 1] : nullptr;
+        return recent.key == key ? recent.row : nullptr;
     }
     // AddAndSet when a cell or row is new, a column not looked up yet, a
     // count out of range, a cell refused, or the batch joined.
@@ -255,7 +256,9 @@ private:
     };
     static constexpr size_t kRecentColumns = 64;
     SRecentColumn m_recentColumns[kRecentColumns];
-    std::vector<SRow> m_rows;
+    // A deque, so that a row stays where it is as rows are added: the rows
+    // met lately are kept by their address.
+    std::deque<SRow> m_rows;
     std::unordered_map<SRowKey, size_t, SRowHash> m_rowIndex;
     // The rows met lately, placed by their player and game (see RowOf).
     static constexpr size_t kRecentRows = 256;
