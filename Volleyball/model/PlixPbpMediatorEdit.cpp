@@ -15,6 +15,7 @@
 #include "Korvex/core/pbp/KorvexCompetition.h"
 #include "Korvex/core/pbp/KorvexDocIterator.h"
 #include "Korvex/core/pbp/KorvexPbpEditor.h"
+#include "Korvex/core/pbp/KorvexStatBatch.h"
 #include "Korvex/core/records/KorvexActiveComp.h"
 #include "Korvex/core/records/KorvexDBCompRec.h"
 #include "Korvex/core/records/KorvexStatCells.h"
@@ -776,22 +777,37 @@ int CPlixPbpMediator::ClearCompTables(TPbpCompID compId) {
     // play gives) or adds leave or join those attempts, as a play's error
     // does; the errors the plays gave already are in them.
     m_ratedErrors.clear();
-    if (CKorvexDatabase* db = GetStatsDatabase()) {
+    CKorvexDatabase* db = GetStatsDatabase();
+    const unsigned long match = static_cast<unsigned long>(compId);
+    if (db && m_askBeforeDropping) {
+        m_figuresBefore = ReadMatchFigures(*db, match, FiguresRebuilt(GetCreditedColumns()));
+        m_scoresBefore = ReadMatchScores(*db, match);
+    }
+    const auto rated = [this, match](int game, unsigned long player, int64_t errors) {
+        m_ratedErrors.push_back({match, game, player, errors});
+    };
+    const auto readRated = [&] {
         // Within the rebuild's transaction: a failure ends it.
-        const unsigned long match = static_cast<unsigned long>(compId);
         CKorvexStatement& st =
             db->Cached("SELECT PERIODNUM, PLRID, RE FROM SEASON WHERE COMPID = ? AND (PATT > 0 OR P1 + P2 + P3 > 0)");
         st.Bind(1, static_cast<int64_t>(match));
         while (st.Step())
-            m_ratedErrors.push_back({match, static_cast<int>(st.ColumnInt(0)),
-                                     static_cast<unsigned long>(st.ColumnInt(1)), st.ColumnInt(2)});
+            rated(static_cast<int>(st.ColumnInt(0)), static_cast<unsigned long>(st.ColumnInt(1)), st.ColumnInt(2));
         st.Reset();
-        if (m_askBeforeDropping) {
-            m_figuresBefore = ReadMatchFigures(*db, match, FiguresRebuilt(GetCreditedColumns()));
-            m_scoresBefore = ReadMatchScores(*db, match);
-        }
-    }
-    return CKorvexPlaybyPlayMediator::ClearCompTables(compId);
+    };
+    // Without a batch the rows are zeroed here: their errors are read first.
+    CKorvexStatBatch* batch = CKorvexStatBatch::Active();
+    if (db && !batch) readRated();
+    if (!CKorvexPlaybyPlayMediator::ClearCompTables(compId)) return 0;
+    // A batch reads the match's rows once as it writes them, before any of
+    // them changes: the errors are read along.
+    if (db && batch &&
+        !batch->ReadAlong({"RE", "PATT > 0 OR P1 + P2 + P3 > 0"},
+                          [rated](int game, unsigned long player, const int64_t* values) {
+                              if (values[1]) rated(game, player, values[0]);
+                          }))
+        readRated();
+    return 1;
 }
 
 int CPlixPbpMediator::OnRebuildWritten() {

@@ -1,5 +1,7 @@
 #include "Korvex/core/pbp/KorvexStatBatch.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <mutex>
 
@@ -27,6 +29,7 @@ CKorvexStatColumn::CKorvexStatColumn(const char* name) : m_name(name) {
 }
 
 CKorvexStatBatch::CKorvexStatBatch() {
+    m_placedByNumber.fill(-1);
     if (g_active)
         m_joined = g_active;
     else
@@ -90,8 +93,8 @@ CKorvexStatBatch::SRow* CKorvexStatBatch::FindRow(const SRowKey& key, SRecentRow
         // made once: grown as they came, each row was moved some five times.
         m_rows.back().cells.reserve(kPlacedColumns);
     }
-    recent = {key, it->second + 1};
-    return &m_rows[it->second];
+    recent = {key, &m_rows[it->second]};
+    return recent.row;
 }
 
 int CKorvexStatBatch::FindNumberedColumn(const CKorvexStatColumn& column) {
@@ -99,6 +102,8 @@ int CKorvexStatBatch::FindNumberedColumn(const CKorvexStatColumn& column) {
     if (m_numberedColumns.size() <= number) m_numberedColumns.resize(number + 1, 0);
     const int index = ColumnIndex(column.Name());
     m_numberedColumns[number] = index + 2;
+    if (number < kPlacedNumbers && index >= 0 && index < kPlacedColumns)
+        m_placedByNumber[number] = static_cast<int8_t>(index);
     return index;
 }
 
@@ -163,11 +168,12 @@ int CKorvexStatBatch::AddAndSet(unsigned long compId, int game, TPlrID player, c
                                 int amount, const CKorvexStatColumn& given, int value) {
     // Nearly every credit of a rebuild meets both columns looked up before,
     // in a row met lately that has both cells: done here without a call
-    // (none of the rarer steps below), the sum kept only when in range.
-    if (!m_joined && compId != 0 && game >= 1 && player.IsValid()) {
-        const int addedIndex = PlacedIndex(added), givenIndex = PlacedIndex(given);
-        SRow* row = addedIndex >= 0 && givenIndex >= 0 ? MetLately(SRowKey{compId, game, player.GetValue()}) : nullptr;
-        if (row) {
+    // (none of the rarer steps below), the sum kept only when in range. A
+    // row met lately has its match, game and player (RowOf made sure), and
+    // a joined batch meets none, nor looks up any column.
+    const int addedIndex = PlacedIndex(added), givenIndex = PlacedIndex(given);
+    if (addedIndex >= 0 && givenIndex >= 0) {
+        if (SRow* row = MetLately(SRowKey{compId, game, player.GetValue()})) {
             const uint8_t addedAt = row->placed[static_cast<size_t>(addedIndex)];
             const uint8_t givenAt = row->placed[static_cast<size_t>(givenIndex)];
             int64_t sum = 0;
@@ -252,6 +258,15 @@ int CKorvexStatBatch::FromZero(unsigned long compId, const std::vector<std::stri
     return 1;
 }
 
+bool CKorvexStatBatch::ReadAlong(std::vector<std::string> terms,
+                                 std::function<void(int, unsigned long, const int64_t*)> see) {
+    if (m_joined) return m_joined->ReadAlong(std::move(terms), std::move(see));
+    if (m_zeroComp == 0) return false;
+    m_alongTerms = std::move(terms);
+    m_seeAlong = std::move(see);
+    return true;
+}
+
 int CKorvexStatBatch::Add(unsigned long compId, int game, TPlrID player, std::string_view column, int amount) {
     return Put(compId, game, player, column, amount, false);
 }
@@ -300,12 +315,23 @@ std::vector<CKorvexStatBatch::EStored> CKorvexStatBatch::ZeroRowsNotInBatch(CKor
     // right, the usual case) is not written again.
     std::string read = "SELECT PERIODNUM, PLRID";
     for (int c : m_zeroColumns) read += ", \"" + m_columns[static_cast<size_t>(c)] + "\"";
+    // What a caller reads along (ReadAlong) comes last, after the cells.
+    for (const std::string& term : m_alongTerms) read += ", " + term;
     read += m_zeroGame ? " FROM SEASON WHERE COMPID = ? AND PERIODNUM = ?" : " FROM SEASON WHERE COMPID = ?";
     CKorvexStatement& rows = db.Cached(read);
     rows.Bind(1, static_cast<int64_t>(m_zeroComp));
     if (m_zeroGame) rows.Bind(2, m_zeroGame);
+    sqlite3_stmt* const h = rows.Handle();
+    const int along = static_cast<int>(m_zeroColumns.size()) + 2;
+    std::vector<int64_t> alongValues(m_alongTerms.size());
     while (rows.Step()) {
-        const int64_t game = rows.ColumnInt(0), player = rows.ColumnInt(1);
+        // The keys are integers: read as such, without a variant.
+        const int64_t game = sqlite3_column_int64(h, 0), player = sqlite3_column_int64(h, 1);
+        if (m_seeAlong) {
+            for (size_t k = 0; k < alongValues.size(); ++k)
+                alongValues[k] = rows.ColumnInt(along + static_cast<int>(k));
+            m_seeAlong(static_cast<int>(game), static_cast<unsigned long>(player), alongValues.data());
+        }
         const auto it =
             m_rowIndex.find(SRowKey{m_zeroComp, static_cast<int>(game), static_cast<unsigned long>(player)});
         if (it == m_rowIndex.end()) {
@@ -314,8 +340,15 @@ std::vector<CKorvexStatBatch::EStored> CKorvexStatBatch::ZeroRowsNotInBatch(CKor
         }
         const SRow& row = m_rows[it->second];
         bool same = ZeroedOnly(row);
-        for (size_t k = 0; same && k < m_zeroColumns.size(); ++k)
-            same = rows.ColumnHoldsInt(static_cast<int>(k) + 2, CellValue(row, m_zeroColumns[k]));
+        // As ColumnHoldsInt: the cell holds the value as an integer. Each
+        // cell is looked up once and its type and value read from what that
+        // gives, not looked up for each (the connection is opened without a
+        // mutex, in which mode a column's value may be read so).
+        for (int k = 0; same && k + 2 < along; ++k) {
+            sqlite3_value* const cell = sqlite3_column_value(h, k + 2);
+            same = sqlite3_value_type(cell) == SQLITE_INTEGER &&
+                   sqlite3_value_int64(cell) == CellValue(row, m_zeroColumns[static_cast<size_t>(k)]);
+        }
         stored[it->second] = same ? kStoredAsGiven : kStored;
     }
     rows.Reset();

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -85,6 +86,15 @@ public:
     // of every row before. 0 (after telling the user) for a column that is
     // not a statistic.
     [[nodiscard]] int FromZero(unsigned long compId, const std::vector<std::string>& columns, int game = 0);
+    // With FromZero, the rows of the match (or game) that starts from zero
+    // are read once, when the batch writes them, before any is written: a
+    // rebuild that needs figures of those rows from before it names them
+    // here (SQL terms of a SEASON row, each read as an integer) instead of
+    // reading the rows again. see is given each row's game, its player and
+    // the terms' values, in the order named. False (nothing will be read)
+    // without FromZero.
+    bool ReadAlong(std::vector<std::string> terms,
+                   std::function<void(int game, unsigned long player, const int64_t* values)> see);
     // A walk that works out again only the columns that start from zero
     // (a game's marks after a removal): the cells of every other column
     // and the deferred steps are dropped as they come, so that crediting
@@ -165,10 +175,10 @@ private:
         }
     };
 
-    // A row met lately: its key and its place in m_rows plus one (0: none).
+    // A row met lately: its key and the row (null: none).
     struct SRecentRow {
         SRowKey key{0, 0, 0};
-        size_t row = 0;
+        SRow* row = nullptr;
     };
     // The place of a row's key among those met lately (see RowOf).
     static size_t RecentRowSlot(const SRowKey& key) {
@@ -177,7 +187,7 @@ private:
     // The row of key when it is the one met lately in its place, else null.
     SRow* MetLately(const SRowKey& key) {
         const SRecentRow& recent = m_recentRows[RecentRowSlot(key)];
-        return recent.row != 0 && recent.key == key ? &m_rows[recent.row - 1] : nullptr;
+        return recent.key == key ? recent.row : nullptr;
     }
     // AddAndSet when a cell or row is new, a column not looked up yet, a
     // count out of range, a cell refused, or the batch joined.
@@ -204,9 +214,7 @@ private:
     // (the quick paths); -1 otherwise.
     int PlacedIndex(const CKorvexStatColumn& column) const {
         const size_t number = static_cast<size_t>(column.Number());
-        if (number >= m_numberedColumns.size()) return -1;
-        const int index = m_numberedColumns[number] - 2;
-        return index >= 0 && index < kPlacedColumns ? index : -1;
+        return number < kPlacedNumbers ? m_placedByNumber[number] : -1;
     }
     // The schema's spelling of a statistic column, as an index into
     // m_columns; -1 when the column is not a statistic. FindColumn looks up
@@ -237,6 +245,10 @@ private:
     // By a CKorvexStatColumn's number: its index plus 2 (1: not a
     // statistic; 0: not looked up yet).
     std::vector<int> m_numberedColumns;
+    // The same for the quick paths, by the first numbers: the index where it
+    // is placed in a row (see kPlacedColumns), else -1.
+    static constexpr size_t kPlacedNumbers = 128;
+    std::array<int8_t, kPlacedNumbers> m_placedByNumber;
     // The columns named last, a few at a time (see ColumnIndex).
     struct SRecentColumn {
         std::string name;
@@ -244,7 +256,9 @@ private:
     };
     static constexpr size_t kRecentColumns = 64;
     SRecentColumn m_recentColumns[kRecentColumns];
-    std::vector<SRow> m_rows;
+    // A deque, so that a row stays where it is as rows are added: the rows
+    // met lately are kept by their address.
+    std::deque<SRow> m_rows;
     std::unordered_map<SRowKey, size_t, SRowHash> m_rowIndex;
     // The rows met lately, placed by their player and game (see RowOf).
     static constexpr size_t kRecentRows = 256;
@@ -266,6 +280,8 @@ private:
         return std::all_of(row.cells.begin(), row.cells.end(),
                            [this](const SCell& cell) { return IsZeroColumn(cell.column); });
     }
+    std::vector<std::string> m_alongTerms;  // see ReadAlong
+    std::function<void(int, unsigned long, const int64_t*)> m_seeAlong;
     std::string m_zeroedRowSql;               // a row of those columns alone, written
     CKorvexStatement* m_zeroedRow = nullptr;  // its statement, while the rows are written
     std::vector<std::function<int()>> m_steps;

@@ -154,6 +154,14 @@ TEST_F(SeasonStatsTest, ABatchWritesWhatTheWritesOneByOneWouldHave) {
         EXPECT_EQ(KorvexCreditAdd(9, 0, TPlrID(11), "K", 1), 0);
         EXPECT_EQ(KorvexCreditAdd(9, 1, TPlrID(), "K", 1), 0);
         EXPECT_EQ(ui.exceptions.size(), 5u);
+        // So are a credit and its mark, right after the same player's row
+        // of the match and game was met with both cells.
+        const CKorvexStatColumn kills("K"), played("PLAYED");
+        ASSERT_EQ(KorvexCreditAddAndSet(9, 1, TPlrID(11), kills, 1, played, 1), 1);
+        EXPECT_EQ(KorvexCreditAddAndSet(0, 1, TPlrID(11), kills, 1, played, 1), 0);
+        EXPECT_EQ(KorvexCreditAddAndSet(9, 0, TPlrID(11), kills, 1, played, 1), 0);
+        EXPECT_EQ(KorvexCreditAddAndSet(9, 1, TPlrID(), kills, 1, played, 1), 0);
+        EXPECT_EQ(ui.exceptions.size(), 8u);
         EXPECT_EQ(KorvexCreditAdd(9, 1, TPlrID(11), "K", 100), 1);
     }
     EXPECT_EQ(Cell(9, 11, "K"), 3);
