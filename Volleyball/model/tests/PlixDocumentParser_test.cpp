@@ -224,7 +224,9 @@ TEST_F(PlixCheck, TheWholeMatchAndEventByEventFindTheSame) {
         for (const SPlay& p : c.plays) {
             CKorvexSegment* play = p.ofTheCore ? new CKorvexSegment(home.GetValue(), p.type, p.sub)
                                                : AddFull(event, home, p.type, p.sub, p.slots);
-            if (p.ofTheCore) ASSERT_EQ(event->AddSegment(play, event->GetTailSegment()), 1);
+            if (p.ofTheCore) {
+                ASSERT_EQ(event->AddSegment(play, event->GetTailSegment()), 1);
+            }
             plays.push_back(play);
         }
         TFound want;
