@@ -208,6 +208,20 @@ int CPlixEvent::RecreditPlaysBeforeReplay() {
     return 1;
 }
 
+int CPlixEvent::CreditPlaysAsRebuilt() {
+    bool replayAhead = false;
+    for (CKorvexSegment* p = GetHeadSegment(); p; p = p->GetNextSegment())
+        if (p->GetPlayType() == CPlixSegment::kReplay) replayAhead = true;
+    // A replay credited here takes back the credited plays before the
+    // rally's first replay itself, as the walk voids them: they end the same.
+    for (CKorvexSegment* p = GetHeadSegment(); p; p = p->GetNextSegment()) {
+        if (p->GetPlayType() == CPlixSegment::kReplay) replayAhead = false;
+        const int ok = replayAhead ? (!p->GetStatsSet() || p->DeleteStats()) : (p->GetStatsSet() || p->SetStats(1));
+        if (!ok) return 0;
+    }
+    return 1;
+}
+
 // ---------------------------------------------------------------- copies
 
 void CPlixEvent::Assign(const IZorLibEditableObject& other) {

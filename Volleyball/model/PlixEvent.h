@@ -143,6 +143,11 @@ public:
     // credits them again. 1 when every play's statistics were written.
     [[nodiscard]] int VoidPlaysBeforeReplay();
     [[nodiscard]] int RecreditPlaysBeforeReplay();
+    // The rally's plays credited as Rebuild Stats leaves them, once an edit
+    // has moved or taken away one of its replays: the plays before its first
+    // replay count for nobody, every other play counts. 1 when every play's
+    // statistics were written.
+    [[nodiscard]] int CreditPlaysAsRebuilt();
 
     // Play-by-play report cells.
     void AddPbpGameHeadingCells(TPlixPbpCellRow& cells) const;

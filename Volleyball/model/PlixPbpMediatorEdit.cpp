@@ -262,6 +262,9 @@ int CPlixPbpMediator::RemovePlay(CKorvexSegment* play) {
                     });
                 }
             const bool kept = event->HasChildren();
+            // Another replay left in the rally voids the plays before it, and
+            // those after it count, whichever of the two went.
+            if (replay && kept && plixEvent && !plixEvent->CreditPlaysAsRebuilt()) return 0;
             if (kept ? !ObjectChanged(event) : !RemoveEventNow(event)) return 0;
             // The lists show the figures of the plays the replay gave back,
             // as they show those a replay takes away.
@@ -512,8 +515,18 @@ int CPlixPbpMediator::ObjectChanged(IKorvexEditableObject* object) {
             const IZorLibUndoableObjectAction* action = PeekAction();
             const auto* before = action ? dynamic_cast<const IKorvexEditableObject*>(action->GetData()) : nullptr;
             const auto* beforePlay = dynamic_cast<const CKorvexSegment*>(before);
-            if (beforePlay && PlixPlayFactsOf(beforePlay->GetPlayType()).credit == EPlixPlayCredit::VoidsRally)
+            // A play changed into or out of a replay moves the rally's first
+            // replay: the plays before it count for nobody and those after it
+            // count, the changed play with them, as Rebuild Stats leaves them
+            // (a voided play turned into a replay kept the voided plays after
+            // it out of the season).
+            const auto voids = [](const CKorvexSegment* p) {
+                return p && PlixPlayFactsOf(p->GetPlayType()).credit == EPlixPlayCredit::VoidsRally;
+            };
+            if (voids(beforePlay) || voids(play)) {
+                if (!event->CreditPlaysAsRebuilt()) return 0;
                 UpdateEventPlays(event);
+            }
             if (event->GetEventType() != play->GetEventKind()) event->SetEventType(play->GetEventKind());
             written = ObjectChanged(event);
             // The play changed may have marked other players than it now

@@ -276,4 +276,88 @@ TEST_F(ReplayCrossings, AReplayOrASwitchClickedInTheListIsLeftWithEsc) {
     EXPECT_EQ(Score(1, visitor), 0);
 }
 
+// A play of a replayed rally changed into a replay in the panel (clicked in
+// the list, F9): it is now the rally's first replay, so the plays after it
+// count and those before it count for nobody, as Rebuild Stats has them.
+// The replays taken out of the list one by one: the rally counts as the
+// replays left say.
+TEST_F(ReplayCrossings, APlayChangedIntoAReplayThenTheReplaysTakenOut) {
+    ChooseServingTeam(true);
+    const TPlrID server = ServeField();
+    ServeReceived(v[1]);
+    AttackDug(v[2], h[3]);
+    AttackDug(h[2], v[4]);
+    AttackDug(v[3], h[5]);
+    Replay();
+    const std::vector<TPlrID> all = {server, v[1], v[2], h[3], h[2], v[4], v[3], h[5]};
+    ASSERT_EQ(Figures(all), Zeros(all));
+    CKorvexEvent* rally = Rally(1, 1);
+    CKorvexSegment* attack = rally->GetHeadSegment()->GetNextSegment();
+    CKorvexSegment* lastReplay = rally->GetTailSegment();
+
+    ClickInList(attack);
+    ASSERT_TRUE(Panel().GetEditMode());
+    Replay();
+    ASSERT_FALSE(Panel().GetEditMode());
+    ASSERT_EQ(attack->GetPlayType(), CPlixSegment::kReplay);
+    const std::string after = Tallied(all, {{h[2], "OA"}, {v[4], "DIG"}, {v[3], "OA"}, {h[5], "DIG"}});
+    EXPECT_EQ(Figures(all), after);
+    ExpectListsShowGame(1);
+    EXPECT_EQ(Score(1, home), 0);
+    EXPECT_EQ(Score(1, visitor), 0);
+    ExpectServer(server, "after the change");
+    ExpectKeptThroughRebuildAndReopen();
+    EXPECT_EQ(Figures(all), after);
+
+    // The new replay taken out of the list: the replay at the end is the
+    // rally's first again, and the rally counts for nobody.
+    ClickInList(Rally(1, 1)->GetHeadSegment()->GetNextSegment());
+    Menu(ID_EDIT_DELETE_PLAY);
+    ExpectListsShowGame(1);
+    EXPECT_EQ(Figures(all), Zeros(all));
+    ExpectServer(server, "the new replay taken out");
+    ExpectKeptThroughRebuildAndReopen();
+    EXPECT_EQ(Figures(all), Zeros(all));
+
+    // And the replay at the end: the rally was played out, every play left
+    // counts.
+    ClickInList(Rally(1, 1)->GetTailSegment());
+    ASSERT_EQ(Rally(1, 1)->GetTailSegment()->GetPlayType(), CPlixSegment::kReplay);
+    Menu(ID_EDIT_DELETE_PLAY);
+    ExpectListsShowGame(1);
+    const std::string played =
+        Tallied(all, {{server, "SO"}, {v[1], "REC"}, {h[2], "OA"}, {v[4], "DIG"}, {v[3], "OA"}, {h[5], "DIG"}});
+    EXPECT_EQ(Figures(all), played);
+    ExpectKeptThroughRebuildAndReopen();
+    EXPECT_EQ(Figures(all), played);
+}
+
+// A play put into a replayed rally from the list (Insert Play) and made a
+// replay (F9): the plays after it count, those before it count for nobody.
+TEST_F(ReplayCrossings, AReplayPutIntoAReplayedRally) {
+    ChooseServingTeam(true);
+    const TPlrID server = ServeField();
+    ServeReceived(v[1]);
+    AttackDug(v[2], h[3]);
+    AttackDug(h[2], v[4]);
+    Replay();
+    const std::vector<TPlrID> all = {server, v[1], v[2], h[3], h[2], v[4]};
+    ASSERT_EQ(Figures(all), Zeros(all));
+
+    CKorvexSegment* second = Rally(1, 1)->GetTailSegment()->GetPrevSegment();
+    ClickInList(second);
+    ASSERT_TRUE(Offered(ID_EDIT_INSERT_PLAY));
+    Menu(ID_EDIT_INSERT_PLAY);
+    ASSERT_TRUE(Panel().GetEditMode());
+    Replay();
+    ASSERT_FALSE(Panel().GetEditMode());
+    ASSERT_EQ(second->GetPrevSegment()->GetPlayType(), CPlixSegment::kReplay);
+    const std::string after = Tallied(all, {{h[2], "OA"}, {v[4], "DIG"}});
+    EXPECT_EQ(Figures(all), after);
+    ExpectListsShowGame(1);
+    ExpectServer(server, "after the replay put in");
+    ExpectKeptThroughRebuildAndReopen();
+    EXPECT_EQ(Figures(all), after);
+}
+
 }  // namespace replay_crossings
