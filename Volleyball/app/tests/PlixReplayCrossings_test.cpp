@@ -293,7 +293,6 @@ TEST_F(ReplayCrossings, APlayChangedIntoAReplayThenTheReplaysTakenOut) {
     ASSERT_EQ(Figures(all), Zeros(all));
     CKorvexEvent* rally = Rally(1, 1);
     CKorvexSegment* attack = rally->GetHeadSegment()->GetNextSegment();
-    CKorvexSegment* lastReplay = rally->GetTailSegment();
 
     ClickInList(attack);
     ASSERT_TRUE(Panel().GetEditMode());
