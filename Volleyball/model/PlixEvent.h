@@ -222,10 +222,11 @@ private:
     // The scoring mode at the event, and the stamp it holds for.
     mutable uint64_t m_modeStamp = 0;
     mutable bool m_rallyScoring = false;
-    // Whether the rally passes the serve under side-out scoring ([0]) and
-    // under rally scoring ([1]), and the stamp it holds for.
+    // Whether the rally passes the serve, the scoring mode it was worked out
+    // under, and the stamp it holds for.
     mutable uint64_t m_passesStamp = 0;
-    mutable bool m_passesServe[2] = {false, false};
+    mutable bool m_passesMode = false;
+    mutable bool m_passesServe = false;
     // The lineups of the two teams asked for last; made when first asked.
     mutable std::unique_ptr<SLineupAt[]> m_lineups;
 };

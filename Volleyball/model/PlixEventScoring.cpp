@@ -112,20 +112,19 @@ bool CPlixEvent::IsRallyScoring() const {
 bool CPlixEvent::IsSideOut() const {
     if (GetEventType() != eEventRally) return false;
     // Asked of every rally by a rebuild, by the next server and by the
-    // play-by-play report: the answer under each scoring mode is kept with
-    // the mode, for the same stamp, which a change to the rally's plays or
-    // team moves.
+    // play-by-play report: the answer is kept with the scoring mode it was
+    // worked out under, for the same stamp, which a change to the rally's
+    // plays or team moves.
     const uint64_t stamp = GetStampAt();
     const bool rallyScoring = m_modeStamp == stamp ? m_rallyScoring : IsRallyScoring();
-    if (m_passesStamp != stamp) {
-        const int lastType = LastPlayType(*this);
-        for (const bool mode : {false, true})
-            m_passesServe[mode] = RallyPassesServe(RallyWinnerUnder(mode), Team(), lastType, mode);
+    if (m_passesStamp != stamp || m_passesMode != rallyScoring) {
+        m_passesServe = RallyPassesServe(RallyWinnerUnder(rallyScoring), Team(), LastPlayType(*this), rallyScoring);
+        m_passesMode = rallyScoring;
         // IsRallyScoring has marked this event and those before it as
         // keeping answers, so that a change before it reaches it.
         m_passesStamp = stamp;
     }
-    return m_passesServe[rallyScoring];
+    return m_passesServe;
 }
 
 bool CPlixEvent::HandsOnStateBefore() const {
