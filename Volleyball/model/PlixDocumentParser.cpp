@@ -58,9 +58,11 @@ class CFoundList {
 public:
     explicit CFoundList(UKorvexObjectErrorArray& errors) : m_errors(&errors) {}
     explicit CFoundList(std::vector<SPlixPbpFinding>& findings) : m_findings(&findings) {}
-    void Add(int code, IKorvexEditableObject* obj, const char* text) {
+    // Kept out of line: most plays find nothing, and the loops over them
+    // stay short without it.
+    [[gnu::noinline]] void Add(int code, IKorvexEditableObject* obj, const char* text) {
         if (m_findings)
-            m_findings->push_back({obj, text});
+            m_findings->emplace_back(obj, text);
         else
             m_errors->emplace_back(code, obj, text);
     }
@@ -80,8 +82,15 @@ bool RallyGoesOnAfter(const CKorvexSegment& play, const SPlixPlayFacts& facts) {
 }
 
 // The same player twice in an attack: as setter and attacker, or among the
-// blockers of a block.
-void CheckAttack(CFoundList& out, CKorvexSegment* play) {
+// blockers of a block. Asked of every attack; the findings themselves are
+// made out of line, by CheckAttack, for the few plays that have one.
+inline bool AttackRepeatsPlayer(const CKorvexSegment& play) {
+    const TPbpPlayerID setter = play.GetPlayer(CPlixSegment::kSlotSetter);
+    if (IsValidPbpID(setter) && setter == play.GetPlayer(CPlixSegment::kSlotLead)) return true;
+    return CreditsBlock(play.GetSubPlayType()) && HasRepeatedBlocker(play);
+}
+
+[[gnu::noinline]] void CheckAttack(CFoundList& out, CKorvexSegment* play) {
     const TPbpPlayerID setter = play->GetPlayer(CPlixSegment::kSlotSetter);
     const TPbpPlayerID attacker = play->GetPlayer(CPlixSegment::kSlotLead);
     if (IsValidPbpID(setter) && setter == attacker)
@@ -106,10 +115,11 @@ inline void CheckPlay(CFoundList& out, CKorvexSegment* play, const SPlixPlayFact
     } else if (!facts.sharesEvent && next) {
         CheckAfterEndOfPoint(out, next);
     }
-    if (facts.attackType) CheckAttack(out, play);
+    if (facts.attackType && AttackRepeatsPlayer(*play)) CheckAttack(out, play);
 }
 
-void CheckOnCourt(CFoundList& out, CKorvexEvent* event) {
+// Asked only with the on-court check on: kept out of the loop over events.
+[[gnu::noinline]] void CheckOnCourt(CFoundList& out, CKorvexEvent* event) {
     if (!event->IsKindOf(RUNTIME_CLASS(CPlixEvent))) return;
     const auto* rally = static_cast<const CPlixEvent*>(event);
     const TTmID active = GActiveTeam::GetActiveTMID();
@@ -133,7 +143,7 @@ void CheckOnCourt(CFoundList& out, CKorvexEvent* event) {
     }
 }
 
-void CheckSubstitutions(CFoundList& out, CKorvexEvent* event) {
+[[gnu::noinline]] void CheckSubstitutions(CFoundList& out, CKorvexEvent* event) {
     if (!event->IsKindOf(RUNTIME_CLASS(CPlixEvent))) return;
     const auto* subs = static_cast<const CPlixEvent*>(event);
     // A substitution that cannot be made where it stands (the one that

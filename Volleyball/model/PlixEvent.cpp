@@ -166,27 +166,43 @@ std::string CPlixEvent::GetPlayText() const {
 // ---------------------------------------------------------------- crediting
 
 int CPlixEvent::SetStats(int n) {
-    return KorvexCredit([&] {
-        // A batch gathering credits every event of the game in turn (a
-        // rebuild) or keeps no deferred step (a game's marks): its score is
-        // handed over by the game's last event, which every earlier one
-        // would only name again.
-        const auto scoreOfGame = [this] { return GetNext() && CKorvexStatBatch::Active() ? 1 : WriteScoreOfGame(); };
-        if (n > 0 && (HasSubs() || IsSideOut())) {
-            // The lineup kept at the event, not a copy of it; the event's own
-            // game: a rebuild credits every game while another one is open.
-            // A rebuild asks the game's number once per game, as the plays
-            // of the game ask it (the open game for an event outside one).
-            const SLineupAt& at = LineupAt(Team());
-            if (!at.complete) return scoreOfGame();
-            const auto game = [this] {
-                const int number = GetPeriodNum();
-                return number > 0 ? number : GKorvexActiveCompClient::GetOpenPeriod();
-            };
-            if (!at.lineup.MarkInGame(CKorvexStatBatch::GameOfActive(GetParent(), game))) return 0;
-        }
-        return scoreOfGame();
-    });
+    // A batch gathering credits every event of the game in turn (a rebuild)
+    // or keeps no deferred step (a game's marks): its score is handed over
+    // by the game's last event, which every earlier one would only name
+    // again.
+    if (CKorvexStatBatch::Active()) return MarkLineupInGame(n) ? (GetNext() ? 1 : WriteScoreOfGame()) : 0;
+    return SetStatsInOwnAction(n);
+}
+
+int CPlixEvent::SetStatsInOwnAction(int n) {
+    return KorvexWrite([&] { return MarkLineupInGame(n) ? WriteScoreOfGame() : 0; });
+}
+
+int CPlixEvent::MarkLineupInGame(int n) const {
+    if (n <= 0) return 1;
+    // After substitutions or a side out. A rally holds no substitutions; a
+    // rebuild asks every rally, so its stamp is read once for the side out
+    // and the lineup both.
+    uint64_t stamp = 0;
+    if (GetEventType() == eEventRally) {
+        stamp = GetStampAt();
+        if (!IsSideOutAt(stamp)) return 1;
+    } else {
+        if (!HasSubs()) return 1;
+        stamp = GetStampAt();
+    }
+    // The lineup kept at the event, not a copy of it; the event's own game:
+    // a rebuild credits every game while another one is open. A rebuild asks
+    // the game's number once per game, as the plays of the game ask it (the
+    // open game for an event outside one).
+    const SLineupAt* kept = KeptLineup(Team(), stamp);
+    const SLineupAt& at = kept ? *kept : LineupAt(Team());
+    if (!at.complete) return 1;
+    const auto game = [this] {
+        const int number = GetPeriodNum();
+        return number > 0 ? number : GKorvexActiveCompClient::GetOpenPeriod();
+    };
+    return at.lineup.MarkInGame(CKorvexStatBatch::GameOfActive(GetParent(), game));
 }
 
 int CPlixEvent::WriteScoreOfGame() const {

@@ -200,6 +200,23 @@ private:
         static void* operator new[](std::size_t size) { return ZorLibAllocateObject(size); }
         static void operator delete[](void* p, std::size_t size) noexcept { ZorLibFreeObject(p, size); }
     };
+    // SetStats' marks: the players on court in game after substitutions or
+    // a side out (n > 0). 1 when there was nothing to mark or every mark was
+    // written.
+    [[nodiscard]] int MarkLineupInGame(int n) const;
+    // SetStats outside a batch: its marks and the game's score row, one
+    // action on the season. Out of line: a rebuild credits every event in a
+    // batch.
+    [[gnu::noinline]] int SetStatsInOwnAction(int n);
+    // IsSideOut of a rally at the event's stamp, given: the kept answer when
+    // it holds for the stamp and the scoring mode kept with it, else worked
+    // out (and kept) by PassesServeAt. Inline for a rebuild, which asks it of
+    // every rally.
+    bool IsSideOutAt(uint64_t stamp) const {
+        if (m_passesStamp == stamp && m_modeStamp == stamp && m_passesMode == m_rallyScoring) return m_passesServe;
+        return PassesServeAt(stamp);
+    }
+    bool PassesServeAt(uint64_t stamp) const;
     // The team's lineup here, worked out (with every event before it whose
     // lineup is not known) when the event's stamp has moved.
     const SLineupAt& LineupAt(TTmID team) const;

@@ -115,7 +115,10 @@ bool CPlixEvent::IsSideOut() const {
     // play-by-play report: the answer is kept with the scoring mode it was
     // worked out under, for the same stamp, which a change to the rally's
     // plays or team moves.
-    const uint64_t stamp = GetStampAt();
+    return IsSideOutAt(GetStampAt());
+}
+
+bool CPlixEvent::PassesServeAt(uint64_t stamp) const {
     const bool rallyScoring = m_modeStamp == stamp ? m_rallyScoring : IsRallyScoring();
     if (m_passesStamp != stamp || m_passesMode != rallyScoring) {
         m_passesServe = RallyPassesServe(RallyWinnerUnder(rallyScoring), Team(), LastPlayType(*this), rallyScoring);
