@@ -18,6 +18,7 @@
 #include "Volleyball/model/PlixPbpCell.h"
 #include "Volleyball/model/PlixPlayFacts.h"
 
+class CKorvexStatBatch;
 class CKorvexStatColumn;
 class CKorvexWebCast;
 class CKorvexXmlNode;
@@ -110,9 +111,15 @@ public:
     int GetWebCastPlayNumber(const CKorvexEvent* event) const;
 
 private:
-    // Credits the cells of the play's row; voided: touches them (a credited
-    // player is marked as having played) without moving any count.
-    int CreditSubPlayType(const SPlixCreditRow& row, int amount, bool voided = false);
+    // Credits the cells of the play's row, into batch when there is one;
+    // voided: touches them (a credited player is marked as having played)
+    // without moving any count. In place in SetStats, where a rebuild calls
+    // it for nearly every play.
+    [[gnu::always_inline]] inline int CreditSubPlayType(const SPlixCreditRow& row, int amount, bool voided,
+                                                        CKorvexStatBatch* batch);
+    // SetStats of a play that is not credited into a batch by its row: in a
+    // transaction of its own, with what else it changes.
+    [[gnu::noinline]] int SetStatsAndWrite(int amount, EPlixPlayCredit credit, const SPlixCreditRow* row);
     // A play before the first replay of its rally. Within a batch (Rebuild
     // Stats, a game's marks worked out again) every object is credited in
     // order, each after those before it, so the walk credits that replay

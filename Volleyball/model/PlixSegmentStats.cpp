@@ -63,7 +63,7 @@ bool CPlixSegment::VoidedLaterInWalk() const {
     return GetPlayType() != kReplay;
 }
 
-int CPlixSegment::CreditSubPlayType(const SPlixCreditRow& row, int amount, bool voided) {
+int CPlixSegment::CreditSubPlayType(const SPlixCreditRow& row, int amount, bool voided, CKorvexStatBatch* batch) {
     if (row.onlyPlayType != 0 && row.onlyPlayType != GetPlayType()) return 1;
     // A substitution that changes nothing on court (the one it followed
     // deleted since) marks nobody in the game or as having played it.
@@ -71,43 +71,48 @@ int CPlixSegment::CreditSubPlayType(const SPlixCreditRow& row, int amount, bool 
         if (const auto* event = dynamic_cast<const CPlixEvent*>(GetEvent()))
             if (!event->SubstitutionTakesPlace(*this)) return 1;
     // Every cell of the play goes to the same match and game: worked out
-    // once for the play, not once a cell. So is the batch the cells go to
-    // (none outside a rebuild) and the column that marks a credited player
-    // as having played.
-    CKorvexStatBatch* const batch = CKorvexStatBatch::Active();
-    const unsigned long match = GetStatMatch();
-    const int game = GetStatGame();
+    // once for the play, not once a cell, and within a batch once for the
+    // game (every play of a rebuild asks). So is the column that marks a
+    // credited player as having played.
+    const IZorLibEditableObject* event = GetParent();
+    const void* period = event ? event->GetParent() : nullptr;
+    const unsigned long match =
+        batch && period ? batch->MatchOf(period, [this] { return GetStatMatch(); }) : GetStatMatch();
+    const int game = batch && period ? batch->GameOf(period, [this] { return GetStatGame(); }) : GetStatGame();
     const CKorvexStatColumn& played = PlixPlayedColumn();
     // A play voided later touches the cells it would move, as crediting it
     // and taking it back did, without moving them.
     const int moved = voided ? 0 : amount;
-    const auto credit = [&](TPlrID player, const CKorvexStatColumn& column) {
-        return batch ? batch->AddAndSet(match, game, player, column, moved, played, 1)
-                     : KorvexCreditAddAndSet(match, game, player, column, moved, played, 1);
-    };
     for (const SPlixCreditStep& step : row.steps) {
         TPlrID player = GetSlotPlayer(step.slot);
         // An empty slot credits nothing; a failed write ends the play, whose
         // transaction then takes back what was written before it.
         if (!player.IsValid()) continue;
+        const CKorvexStatColumn* column = &step.numbered;
         switch (step.kind) {
             case EPlixCreditKind::Credit:
-                if (!credit(player, step.numbered)) return 0;
-                if (!batch && IsReceptionErrors(step.numbered) && !KeepRatedAttempts(match, game, player, amount))
-                    return 0;
                 break;
-            case EPlixCreditKind::LeadBlocker: {
-                bool group = GetSlotPlayer(kSlotSecondBlocker).IsValid() || GetSlotPlayer(kSlotThirdBlocker).IsValid();
-                if (!credit(player, group ? step.numbered : step.soloNumbered)) return 0;
+            case EPlixCreditKind::LeadBlocker:
+                if (!GetSlotPlayer(kSlotSecondBlocker).IsValid() && !GetSlotPlayer(kSlotThirdBlocker).IsValid())
+                    column = &step.soloNumbered;
                 break;
-            }
             case EPlixCreditKind::SetWhenCrediting:
-                if (amount <= 0) break;
+                if (amount <= 0) continue;
                 if (!KorvexCreditSet(match, game, player, step.numbered,
                                      step.value == kPlixCreditAmount ? amount : step.value))
                     return 0;
-                break;
+                continue;
         }
+        // One call of the batch's, in place, for nearly every credit of a
+        // rebuild.
+        if (batch) {
+            if (!batch->AddAndSet(match, game, player, *column, moved, played, 1)) return 0;
+            continue;
+        }
+        if (!KorvexCreditAddAndSet(match, game, player, *column, moved, played, 1)) return 0;
+        if (step.kind == EPlixCreditKind::Credit && IsReceptionErrors(step.numbered) &&
+            !KeepRatedAttempts(match, game, player, amount))
+            return 0;
     }
     return 1;
 }
@@ -147,16 +152,22 @@ int CPlixSegment::SetStats(int amount) {
     // type changes nothing else in memory that a failure would put back, so
     // within a batch it goes straight to its cells (every play of a rebuild
     // but a few).
+    if (row)
+        if (CKorvexStatBatch* batch = CKorvexStatBatch::Active()) {
+            // A batch's walk credits a rally's plays in order, and a replay
+            // after them takes back those before the rally's first replay
+            // when the walk comes to it: such a play's cells are touched, not
+            // moved, and it is left not credited, as the replay would leave
+            // it.
+            const bool voided = amount > 0 && VoidedLaterInWalk();
+            if (!CreditSubPlayType(*row, amount, voided, batch)) return 0;
+            return voided ? 1 : IKorvexEditableObject::SetStats(amount);  // records the flag; it cannot fail
+        }
+    return SetStatsAndWrite(amount, credit, row);
+}
+
+int CPlixSegment::SetStatsAndWrite(int amount, EPlixPlayCredit credit, const SPlixCreditRow* row) {
     const bool inBatch = CKorvexStatBatch::Active() != nullptr;
-    if (inBatch && row) {
-        // A batch's walk credits a rally's plays in order, and a replay after
-        // them takes back those before the rally's first replay when the walk
-        // comes to it: such a play's cells are touched, not moved, and it is
-        // left not credited, as the replay would leave it.
-        if (amount > 0 && VoidedLaterInWalk()) return CreditSubPlayType(*row, amount, true);
-        if (!CreditSubPlayType(*row, amount)) return 0;
-        return IKorvexEditableObject::SetStats(amount);  // records the flag; it cannot fail
-    }
     // Only the end of the match changes the match's status.
     CKorvexDatabase* db = inBatch ? nullptr : GKorvexSeasonDBClient::GetDatabase();
     CKorvexDBActiveComp* match =
@@ -182,7 +193,7 @@ int CPlixSegment::SetStats(int amount) {
             case EPlixPlayCredit::EndsGame:
                 break;
             case EPlixPlayCredit::BySubPlayType:
-                ok = CreditSubPlayType(*row, amount);
+                ok = CreditSubPlayType(*row, amount, false, CKorvexStatBatch::Active());
                 break;
         }
         if (!ok) {

@@ -63,8 +63,13 @@ IKorvexEditableObject::CFlagsKept::~CFlagsKept() {
     g_keptLast = m_flags->size();
     // What changed is known from the entries (a long match's objects are
     // not visited again), unless a change was not tracked.
+    if (m_readAll) {
+        for (const SKept& kept : *m_flags)
+            if (kept.object->m_statsSet != kept.was) kept.object->NoteFileChange();
+        return;
+    }
     for (const SKept& kept : *m_flags)
-        if ((m_readAll ? kept.object->m_statsSet : kept.now) != kept.was) kept.object->NoteFileChange();
+        if (kept.now != kept.was) kept.object->NoteFileChange();
 }
 
 bool IKorvexEditableObject::CFlagsKept::Track(const IKorvexEditableObject& object, int flag) {

@@ -508,9 +508,16 @@ int CKorvexPlaybyPlayMediator::RebuildComp(int) {
         // match holds games, a game events (depth 2) and an event plays.
         IZorLibEditableObject* at = comp;
         int depth = 0;
+        // The events of a match are mostly of one class: known to be an
+        // event's, it is not looked up the class tree again.
+        const CRuntimeClass* eventClass = nullptr;
         while (at) {
             auto* o = static_cast<IKorvexEditableObject*>(at);
-            if (depth == 2 && o->IsKindOf(RUNTIME_CLASS(CKorvexEvent))) OnRebuildEvent(*static_cast<CKorvexEvent*>(o));
+            if (depth == 2) {
+                const CRuntimeClass* cls = o->GetRuntimeClass();
+                if (cls != eventClass && o->IsKindOf(RUNTIME_CLASS(CKorvexEvent))) eventClass = cls;
+                if (cls == eventClass) OnRebuildEvent(*static_cast<CKorvexEvent*>(o));
+            }
             flags.KeepCleared(*o);
             if (!o->SetStats(1)) return 0;
             if (at->GetFirstChild()) {

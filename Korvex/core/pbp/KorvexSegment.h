@@ -35,8 +35,10 @@ public:
     int GetSlotCount() const { return static_cast<int>(m_players.size()); }
     // The id in a slot; 0 for a slot the play does not have.
     TPbpPlayerID GetPlayer(int slot) const {
+        // The near slots the play does not have read as 0 (KeepNear).
+        if (static_cast<unsigned>(slot) < static_cast<unsigned>(kNearSlots)) return m_near[slot];
         if (slot < 0 || slot >= GetSlotCount()) return 0;
-        return slot < kNearSlots ? m_near[slot] : m_players[static_cast<size_t>(slot)];
+        return m_players[static_cast<size_t>(slot)];
     }
     // 1 when the slot exists and was set.
     int SetPlayer(int slot, TPbpPlayerID player);

@@ -164,32 +164,6 @@ int CKorvexStatBatch::Put(unsigned long compId, int game, TPlrID player, const C
     return answer == 1 ? 1 : RefusePut(column.Name(), answer);
 }
 
-int CKorvexStatBatch::AddAndSet(unsigned long compId, int game, TPlrID player, const CKorvexStatColumn& added,
-                                int amount, const CKorvexStatColumn& given, int value) {
-    // Nearly every credit of a rebuild meets both columns looked up before,
-    // in a row met lately that has both cells: done here without a call
-    // (none of the rarer steps below), the sum kept only when in range. A
-    // row met lately has its match, game and player (RowOf made sure), and
-    // a joined batch meets none, nor looks up any column.
-    const int addedIndex = PlacedIndex(added), givenIndex = PlacedIndex(given);
-    if (addedIndex >= 0 && givenIndex >= 0) {
-        if (SRow* row = MetLately(SRowKey{compId, game, player.GetValue()})) {
-            const uint8_t addedAt = row->placed[static_cast<size_t>(addedIndex)];
-            const uint8_t givenAt = row->placed[static_cast<size_t>(givenIndex)];
-            int64_t sum = 0;
-            if (addedAt != 0 && givenAt != 0 && addedAt != givenAt &&
-                !__builtin_add_overflow(row->cells[addedAt - 1u].value, static_cast<int64_t>(amount), &sum)) {
-                row->cells[addedAt - 1u].value = sum;
-                SCell& set = row->cells[givenAt - 1u];
-                set.value = value;
-                set.set = true;
-                return 1;
-            }
-        }
-    }
-    return AddAndSetAnyway(compId, game, player, added, amount, given, value);
-}
-
 int CKorvexStatBatch::AddAndSetAnyway(unsigned long compId, int game, TPlrID player, const CKorvexStatColumn& added,
                                       int amount, const CKorvexStatColumn& given, int value) {
     if (m_joined) return m_joined->AddAndSet(compId, game, player, added, amount, given, value);

@@ -69,6 +69,18 @@ public:
     // credited and marked as having played), the row found once.
     [[nodiscard]] int AddAndSet(unsigned long compId, int game, TPlrID player, const CKorvexStatColumn& added,
                                 int amount, const CKorvexStatColumn& given, int value);
+    // The match a play's cells go to, worked out by match() once per game
+    // (period, not null: the object that holds the play's event) while the
+    // batch lives, as GameOf: nothing moves a game to another match, nor
+    // opens another, while a rebuild credits the match.
+    template <class Match>
+    unsigned long MatchOf(const void* period, Match&& match) {
+        if (period != m_matchPeriod) {
+            m_match = match();
+            m_matchPeriod = period;
+        }
+        return m_match;
+    }
     // Set of the same cell of several players (the empty ids skipped).
     [[nodiscard]] int SetEach(unsigned long compId, int game, const TPlrID* players, size_t count,
                               const CKorvexStatColumn& column, int value);
@@ -290,6 +302,9 @@ private:
     const void* m_gamePeriod = nullptr;   // see GameOf
     int m_game = 0;
     std::vector<std::pair<unsigned long, TTmID>> m_teams;  // see TeamOf: a match's few dozen players
+    // See MatchOf.
+    const void* m_matchPeriod = nullptr;
+    unsigned long m_match = 0;
 };
 
 // Runs the crediting of one object of the match: within the active batch as
@@ -318,3 +333,29 @@ template <class Work>
 // row.
 [[nodiscard]] int KorvexCreditAddAndSet(unsigned long compId, int game, TPlrID player, const CKorvexStatColumn& added,
                                         int amount, const CKorvexStatColumn& given, int value);
+
+inline int CKorvexStatBatch::AddAndSet(unsigned long compId, int game, TPlrID player, const CKorvexStatColumn& added,
+                                       int amount, const CKorvexStatColumn& given, int value) {
+    // Nearly every credit of a rebuild meets both columns looked up before,
+    // in a row met lately that has both cells: done where the play credits
+    // (none of the rarer steps below), the sum kept only when in range. A
+    // row met lately has its match, game and player (RowOf made sure), and
+    // a joined batch meets none, nor looks up any column.
+    const int addedIndex = PlacedIndex(added), givenIndex = PlacedIndex(given);
+    if (addedIndex >= 0 && givenIndex >= 0) {
+        if (SRow* row = MetLately(SRowKey{compId, game, player.GetValue()})) {
+            const uint8_t addedAt = row->placed[static_cast<size_t>(addedIndex)];
+            const uint8_t givenAt = row->placed[static_cast<size_t>(givenIndex)];
+            int64_t sum = 0;
+            if (addedAt != 0 && givenAt != 0 && addedAt != givenAt &&
+                !__builtin_add_overflow(row->cells[addedAt - 1u].value, static_cast<int64_t>(amount), &sum)) {
+                row->cells[addedAt - 1u].value = sum;
+                SCell& set = row->cells[givenAt - 1u];
+                set.value = value;
+                set.set = true;
+                return 1;
+            }
+        }
+    }
+    return AddAndSetAnyway(compId, game, player, added, amount, given, value);
+}

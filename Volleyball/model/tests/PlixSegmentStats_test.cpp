@@ -1,6 +1,7 @@
 #include <map>
 
 #include "Korvex/core/db/SeasonSchema.h"
+#include "Korvex/core/pbp/KorvexStatBatch.h"
 #include "Korvex/core/testkit/FailingWrites.h"
 #include "Platform/Format.h"
 #include "Volleyball/model/PlixCreditTable.h"
@@ -422,6 +423,31 @@ TEST_F(PlayCrediting, AReplayVoidsThePlaysOfItsRallyBeforeIt) {
     EXPECT_EQ(Cell(1, blocker, "REC"), 1);
     EXPECT_EQ(Cell(1, setter, "DIG"), 1);
     EXPECT_EQ(replay->SetStats(-1), 0);  // not credited any more
+}
+
+TEST_F(PlayCrediting, PlaysOfGamesMetInTurnInOneBatchGoEachToTheirGame) {
+    // A batch works a play's match and game out once per game: a walk that
+    // comes back to a game it left must not keep the game it met last.
+    CKorvexEvent* second = AddEvent(2, eEventRally, home);
+    CKorvexEvent* third = AddEvent(3, eEventRally, home);
+    std::vector<CPlixSegment*> kills;
+    for (CKorvexEvent* event : {rally, second, rally, third, second, second})
+        kills.push_back(AddPlay(event, home, kKill, kSubKillAssisted, {setter, attacker}));
+    const int wrote = KorvexWrite([&] {
+        CKorvexStatBatch batch;
+        for (CPlixSegment* kill : kills)
+            if (!kill->SetStats(1)) return 0;
+        return batch.Write();
+    });
+    ASSERT_EQ(wrote, 1);
+    const int killsIn[] = {0, 2, 3, 1};
+    for (int game = 1; game <= 3; ++game) {
+        EXPECT_EQ(Cell(game, attacker, "K"), killsIn[game]) << game;
+        EXPECT_EQ(Cell(game, setter, "ASSIST"), killsIn[game]) << game;
+        EXPECT_EQ(Cell(game, attacker, "PLAYED"), 1) << game;
+    }
+    EXPECT_EQ(Rows(), 6);  // two players in three games of the open match, nothing elsewhere
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM SEASON WHERE COMPID = " + std::to_string(ids.compId)), 6);
 }
 
 TEST_F(PlayCrediting, AReplayWhoseVoidingFailsChangesNothing) {

@@ -121,6 +121,29 @@ TEST(PbpTree, CopiesKeepTheClassAndDataButNoLinks) {
     EXPECT_TRUE(*event == *m.e1);
 }
 
+TEST(PbpTree, ASlotThePlayDoesNotHaveReadsAsNobody) {
+    // Slots given, taken away by fewer slots, read back from a file and
+    // copied: each slot reads what the play holds, and 0 past its slots.
+    SMatch m;
+    for (TPbpPlayerID slot = 0; slot < 5; ++slot) ASSERT_EQ(m.p2->SetPlayer(static_cast<int>(slot), 70 + slot), 1);
+    m.p2->SetPlridArray({81, 82});
+    const auto read = [](const CKorvexSegment& play) {
+        std::vector<TPbpPlayerID> slots;
+        for (int slot = -1; slot <= 6; ++slot) slots.push_back(play.GetPlayer(slot));
+        return slots;
+    };
+    const std::vector<TPbpPlayerID> two = {0, 81, 82, 0, 0, 0, 0, 0};
+    EXPECT_EQ(read(*m.p2), two);
+    std::unique_ptr<IZorLibEditableObject> copy(m.p2->Clone());
+    EXPECT_EQ(read(static_cast<const CKorvexSegment&>(*copy)), two);
+    m.p2->SetPlridArray({91, 92, 93, 94, 95, 96, 97});
+    EXPECT_EQ(read(*m.p2), (std::vector<TPbpPlayerID>{0, 91, 92, 93, 94, 95, 96, 97}));
+    EXPECT_EQ(m.p2->SetPlayer(4, 0), 1);
+    EXPECT_EQ(m.p2->GetPlayer(4), 0u);
+    copy->Assign(*m.p2);
+    EXPECT_EQ(read(static_cast<const CKorvexSegment&>(*copy)), read(*m.p2));
+}
+
 TEST(PbpTree, NextActiveTeamAndSimilarPlays) {
     GActiveTeam::SetTeams(TTmID(kHome), TTmID(kVisitor));
     CFakePlay serve(kHome, kServe, 11);
