@@ -290,6 +290,13 @@ private:
     const void* m_gamePeriod = nullptr;   // see GameOf
     int m_game = 0;
     std::vector<std::pair<unsigned long, TTmID>> m_teams;  // see TeamOf: a match's few dozen players
+    // Whether the rows read by ZeroRowsNotInBatch were all the batch's.
+    bool m_allRowsInBatch = false;
+    // Whether the rows written leave no row of the match whose every
+    // statistic is 0 (see KorvexNoEmptyStatRows).
+    bool LeavesNoEmptyRow() const;
+    // The deferred steps, in order, after the rows: 0 at the first that fails.
+    int RunSteps();
 };
 
 // Runs the crediting of one object of the match: within the active batch as
