@@ -329,8 +329,12 @@ std::vector<CKorvexStatBatch::EStored> CKorvexStatBatch::ZeroRowsNotInBatch(CKor
         // The keys are integers: read as such, without a variant.
         const int64_t game = sqlite3_column_int64(h, 0), player = sqlite3_column_int64(h, 1);
         if (m_seeAlong) {
-            for (size_t k = 0; k < alongValues.size(); ++k)
-                alongValues[k] = rows.ColumnInt(along + static_cast<int>(k));
+            for (size_t k = 0; k < alongValues.size(); ++k) {
+                // An integer (the usual cell) read as such, without a variant.
+                const int at = along + static_cast<int>(k);
+                alongValues[k] =
+                    sqlite3_column_type(h, at) == SQLITE_INTEGER ? sqlite3_column_int64(h, at) : rows.ColumnInt(at);
+            }
             m_seeAlong(static_cast<int>(game), static_cast<unsigned long>(player), alongValues.data());
         }
         const auto it =
