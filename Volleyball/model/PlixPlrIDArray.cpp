@@ -171,16 +171,18 @@ int CPlixPlrIDArray::MarkInGame(int game) const {
     // first write that fails ends it (and has told the user): the action it
     // belongs to rolls back.
     const int size = GetSize();
+    // Named once: a rebuild marks a lineup at every side out.
+    static const CKorvexStatColumn& inGame = PlixInGameColumn();
     // A side out rotates the same six players: a rebuild that has marked
     // them in this game already, and nothing unmarked them since, has no
     // cell to write.
     if (CKorvexStatBatch* batch = CKorvexStatBatch::Active();
         batch && size <= kCourtPlayers &&
-        batch->HoldsEach(match, game, m_ids.data(), static_cast<size_t>(size), PlixInGameColumn(), 1))
+        batch->HoldsEach(match, game, m_ids.data(), static_cast<size_t>(size), inGame, 1))
         return 1;
     const int start = m_rotation >= 0 && m_rotation < size ? m_rotation : 0;
     TPlrID order[kCourtPlayers];
     const int count = std::min(size, static_cast<int>(kCourtPlayers));
     for (int i = 0; i < count; ++i) order[i] = m_ids[static_cast<size_t>((start + i) % size)];
-    return KorvexCreditSetEach(match, game, order, static_cast<size_t>(count), PlixInGameColumn(), 1) ? 1 : 0;
+    return KorvexCreditSetEach(match, game, order, static_cast<size_t>(count), inGame, 1) ? 1 : 0;
 }

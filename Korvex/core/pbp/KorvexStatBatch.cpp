@@ -283,6 +283,7 @@ void CKorvexStatBatch::Once(const void* key, std::function<int()> write) {
 
 std::vector<CKorvexStatBatch::EStored> CKorvexStatBatch::ZeroRowsNotInBatch(CKorvexDatabase& db) {
     std::vector<EStored> stored(m_rows.size(), kNotStored);
+    m_allRowsInBatch = true;
     std::vector<std::pair<int64_t, int64_t>> zeroed;  // game, player
     // The cells are read with the keys: a row that already holds every
     // value the batch gives it (a rebuild of a match whose figures were
@@ -302,14 +303,19 @@ std::vector<CKorvexStatBatch::EStored> CKorvexStatBatch::ZeroRowsNotInBatch(CKor
         // The keys are integers: read as such, without a variant.
         const int64_t game = sqlite3_column_int64(h, 0), player = sqlite3_column_int64(h, 1);
         if (m_seeAlong) {
-            for (size_t k = 0; k < alongValues.size(); ++k)
-                alongValues[k] = rows.ColumnInt(along + static_cast<int>(k));
+            for (size_t k = 0; k < alongValues.size(); ++k) {
+                // An integer (the usual cell) read as such, without a variant.
+                const int at = along + static_cast<int>(k);
+                alongValues[k] =
+                    sqlite3_column_type(h, at) == SQLITE_INTEGER ? sqlite3_column_int64(h, at) : rows.ColumnInt(at);
+            }
             m_seeAlong(static_cast<int>(game), static_cast<unsigned long>(player), alongValues.data());
         }
         const auto it =
             m_rowIndex.find(SRowKey{m_zeroComp, static_cast<int>(game), static_cast<unsigned long>(player)});
         if (it == m_rowIndex.end()) {
             zeroed.emplace_back(game, player);
+            m_allRowsInBatch = false;
             continue;
         }
         const SRow& row = m_rows[it->second];
@@ -447,9 +453,7 @@ int CKorvexStatBatch::Write() {
     m_gathering = false;
     if (g_active == this) g_active = nullptr;
     if (!KorvexWrite([&] { return WriteRows(); })) return 0;
-    for (const std::function<int()>& step : m_steps)
-        if (!step()) return 0;
-    return 1;
+    return RunSteps();
 }
 
 namespace {
@@ -501,5 +505,60 @@ int KorvexCreditSetEach(unsigned long compId, int game, const TPlrID* players, s
         return batch->SetEach(compId, game, players, count, column, value);
     for (size_t i = 0; i < count; ++i)
         if (players[i].IsValid() && !SetInSeason(compId, game, players[i], column.Name(), value)) return 0;
+    return 1;
+}
+
+bool CKorvexStatBatch::LeavesNoEmptyRow() const {
+    // Every row of the whole match was read, each one is the batch's, and
+    // each is given a count other than 0 in a column that starts from zero
+    // (which it then holds as written).
+    if (m_zeroComp == 0 || m_zeroGame != 0 || m_keepOnlyZeroed || !m_allRowsInBatch) return false;
+    for (const SRow& row : m_rows)
+        if (StartsFromZero(row) && std::none_of(row.cells.begin(), row.cells.end(), [this](const SCell& cell) {
+                return IsZeroColumn(cell.column) && cell.value != 0;
+            }))
+            return false;
+    return true;
+}
+
+namespace {
+
+// Notes whether a SEASON row is inserted or changed while it lives.
+class CSeasonRowsWatch {
+public:
+    explicit CSeasonRowsWatch(sqlite3* db) : m_db(db) { sqlite3_update_hook(m_db, &OnChange, &m_changed); }
+    ~CSeasonRowsWatch() { sqlite3_update_hook(m_db, nullptr, nullptr); }
+    CSeasonRowsWatch(const CSeasonRowsWatch&) = delete;
+    CSeasonRowsWatch& operator=(const CSeasonRowsWatch&) = delete;
+    bool Changed() const { return m_changed; }
+
+private:
+    static void OnChange(void* changed, int, const char*, const char* table, sqlite3_int64) {
+        if (sqlite3_stricmp(table, "SEASON") == 0) *static_cast<bool*>(changed) = true;
+    }
+    sqlite3* m_db;
+    bool m_changed = false;
+};
+
+}  // namespace
+
+int CKorvexStatBatch::RunSteps() {
+    // A rebuild leaves no row of the match empty: the core's drop of empty
+    // rows after it is told so, rather than reading the rows a third time,
+    // unless a step (a game's score) wrote a SEASON row as well.
+    CKorvexDatabase& db = GKorvexSeasonDBClient::RequireDatabase();
+    if (!LeavesNoEmptyRow()) {
+        for (const std::function<int()>& step : m_steps)
+            if (!step()) return 0;
+        return 1;
+    }
+    bool seasonWritten = false;
+    {
+        const CSeasonRowsWatch watch(db.Handle());
+        for (const std::function<int()>& step : m_steps)
+            if (!step()) return 0;
+        seasonWritten = watch.Changed();
+    }
+    if (!seasonWritten) KorvexNoEmptyStatRows(db, m_zeroComp);
     return 1;
 }

@@ -305,6 +305,13 @@ private:
     // See MatchOf.
     const void* m_matchPeriod = nullptr;
     unsigned long m_match = 0;
+    // Whether the rows read by ZeroRowsNotInBatch were all the batch's.
+    bool m_allRowsInBatch = false;
+    // Whether the rows written leave no row of the match whose every
+    // statistic is 0 (see KorvexNoEmptyStatRows).
+    bool LeavesNoEmptyRow() const;
+    // The deferred steps, in order, after the rows: 0 at the first that fails.
+    int RunSteps();
 };
 
 // Runs the crediting of one object of the match: within the active batch as

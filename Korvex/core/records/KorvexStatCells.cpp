@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <climits>
+#include <utility>
 
 #include "Korvex/core/db/KorvexDatabase.h"
 #include "Korvex/core/db/KorvexSeasonDB.h"
@@ -231,7 +232,33 @@ int KorvexZeroMatchStats(CKorvexDatabase* db, unsigned long compId, const std::v
     });
 }
 
+namespace {
+
+// What KorvexNoEmptyStatRows was told last, with the connection's count of
+// changed rows then (compId 0: nothing).
+struct SNoEmptyRows {
+    const CKorvexDatabase* db = nullptr;
+    unsigned long compId = 0;
+    int64_t changes = -1;
+};
+thread_local SNoEmptyRows t_noEmptyRows;
+
+}  // namespace
+
+void KorvexNoEmptyStatRows(CKorvexDatabase& db, unsigned long compId) {
+    t_noEmptyRows = {&db, compId, db.TotalChanges()};
+    // Rolled back, the rows are as they were before; committed, another
+    // program may change them.
+    const auto forget = [] { t_noEmptyRows = {}; };
+    db.OnRollback(forget);
+    db.AfterCommit(forget);
+}
+
 void KorvexDropEmptyStatRows(CKorvexDatabase& db, unsigned long compId) {
+    // No row written since the writer left none empty: a rebuild's rows,
+    // read back once already, are not read a third time.
+    const SNoEmptyRows told = std::exchange(t_noEmptyRows, {});
+    if (told.db == &db && told.compId == compId && told.changes == db.TotalChanges()) return;
     static const std::string sql = [] {
         std::string zero;
         for (const SKorvexColumnDef& c : FindSeasonTable("SEASON")->columns)

@@ -49,6 +49,12 @@ void KorvexCheckStatAdds(CKorvexDatabase& db, unsigned long compId, int game, un
 // plays credited to a player was all taken back (a substitution undone), so
 // he has no row in the match, as one who never came on. Throws on failure.
 void KorvexDropEmptyStatRows(CKorvexDatabase& db, unsigned long compId);
+// Told by a writer that has just written every SEASON row of the match and
+// left none whose every statistic is 0 (a rebuild's batch): the next
+// KorvexDropEmptyStatRows of the match within the same action has nothing to
+// delete, and does not read the rows again, unless anything was written
+// since. Forgotten when the action ends, either way.
+void KorvexNoEmptyStatRows(CKorvexDatabase& db, unsigned long compId);
 
 // One SEASON column of the open game of the open match.
 class CKorvexDBSeasonSingleStat {

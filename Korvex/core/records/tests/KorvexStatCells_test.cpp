@@ -182,3 +182,64 @@ TEST_F(StatCells, AStepInsideAnActionIsRefusedAloneUnlessTheTransactionEnds) {
     EXPECT_EQ(9, cell(p, "K"));
     EXPECT_EQ(0, KorvexStepStatInAction(ids.compId, 1, p, "NOT_A_COLUMN", 1, 0, 10));
 }
+
+// After a rebuild's batch the action drops the match's rows whose every
+// statistic is 0. A batch that leaves none empty spares the drop its read,
+// and only while nothing has changed a row since: a write after the rows, a
+// step of the batch, a batch row given only zeros, a row of the match the
+// batch does not hold, and an action rolled back all leave an empty row that
+// the drop must find.
+TEST_F(StatCells, TheDropOfEmptyRowsAfterABatchFindsEveryRowLeftEmpty) {
+    const TPlrID a = Player(ids.homeTeam, 0), b = Player(ids.homeTeam, 1);
+    const auto rowsOf = [&](TPlrID p) {
+        return Scalar("SELECT COUNT(*) FROM SEASON WHERE COMPID = " + std::to_string(ids.compId) +
+                      " AND PLRID = " + std::to_string(p.GetValue()));
+    };
+    enum EThen { kNothing, kWriteAfter, kStepWrites, kGivenZero, kNotInBatch, kRolledBack };
+    const struct {
+        const char* what;
+        EThen then;
+        bool bLeft;  // b's row there at the end, by the rule
+    } cases[] = {
+        {"nothing after the rows", kNothing, true},
+        {"b emptied after the rows", kWriteAfter, false},
+        {"b emptied by a step of the batch", kStepWrites, false},
+        {"b given only zeros", kGivenZero, false},
+        {"b's row not in the batch", kNotInBatch, false},
+        {"the action rolled back", kRolledBack, false},
+    };
+    for (const auto& k : cases) {
+        db->ExecuteRaw("DELETE FROM SEASON");
+        // b's row starts empty where the rollback is to bring it back so.
+        db->ExecuteRaw("INSERT INTO SEASON (COMPID, PERIODNUM, PLRID, PLAYED) VALUES (" + std::to_string(ids.compId) +
+                       ", 1, " + std::to_string(b.GetValue()) + ", " + (k.then == kRolledBack ? "0" : "1") + ")");
+        const int step = 0;
+        const int wrote = KorvexWrite([&] {
+            CKorvexStatBatch batch;
+            EXPECT_EQ(batch.FromZero(ids.compId, {"PLAYED", "K"}), 1);
+            EXPECT_EQ(KorvexCreditSet(ids.compId, 1, a, "PLAYED", 1), 1);
+            EXPECT_EQ(KorvexCreditAdd(ids.compId, 1, a, "K", 1), 1);
+            if (k.then != kNotInBatch) {
+                EXPECT_EQ(KorvexCreditSet(ids.compId, 1, b, "PLAYED", k.then == kGivenZero ? 0 : 1), 1);
+            }
+            if (k.then == kStepWrites) batch.Once(&step, [&] { return KorvexSetStat(ids.compId, 1, b, "PLAYED", 0); });
+            if (!batch.Write()) return 0;
+            if (k.then == kWriteAfter && !KorvexSetStat(ids.compId, 1, b, "PLAYED", 0)) return 0;
+            if (k.then == kRolledBack) return 0;
+            KorvexDropEmptyStatRows(*db, ids.compId);
+            return 1;
+        });
+        ASSERT_EQ(wrote, k.then == kRolledBack ? 0 : 1) << k.what;
+        if (k.then == kRolledBack) {
+            // An action that writes nothing drops what the rollback left empty.
+            ASSERT_EQ(KorvexWrite([&] {
+                          KorvexDropEmptyStatRows(*db, ids.compId);
+                          return 1;
+                      }),
+                      1);
+        } else {
+            EXPECT_EQ(rowsOf(a), 1) << k.what;
+        }
+        EXPECT_EQ(rowsOf(b), k.bLeft ? 1 : 0) << k.what;
+    }
+}
