@@ -62,7 +62,7 @@ public:
     // stay short without it.
     [[gnu::noinline]] void Add(int code, IKorvexEditableObject* obj, const char* text) {
         if (m_findings)
-            m_findings->emplace_back(obj, text);
+            m_findings->push_back({obj, text});
         else
             m_errors->emplace_back(code, obj, text);
     }
