@@ -75,11 +75,7 @@ public:
     // opens another, while a rebuild credits the match.
     template <class Match>
     unsigned long MatchOf(const void* period, Match&& match) {
-        if (period != m_matchPeriod) {
-            m_match = match();
-            m_matchPeriod = period;
-        }
-        return m_match;
+        return m_matchOf.Of(period, std::forward<Match>(match));
     }
     // Set of the same cell of several players (the empty ids skipped).
     [[nodiscard]] int SetEach(unsigned long compId, int game, const TPlrID* players, size_t count,
@@ -125,11 +121,7 @@ public:
     // every play credited asks.
     template <class Number>
     int GameOf(const void* period, Number&& number) {
-        if (period != m_gamePeriod) {
-            m_game = number();
-            m_gamePeriod = period;
-        }
-        return m_game;
+        return m_gameOf.Of(period, std::forward<Number>(number));
     }
     // GameOf of the active batch for a play or event held by period; without
     // a batch (or a period), number() as it stands.
@@ -299,12 +291,24 @@ private:
     std::vector<std::function<int()>> m_steps;
     std::unordered_map<const void*, size_t> m_stepIndex;
     const void* m_lastStepKey = nullptr;  // the key Once was given last
-    const void* m_gamePeriod = nullptr;   // see GameOf
-    int m_game = 0;
+    // A figure of the game whose objects the batch met last, worked out
+    // once for the game (see GameOf, MatchOf).
+    template <class T>
+    struct SOfGameMetLast {
+        const void* period = nullptr;
+        T value{};
+        template <class WorkOut>
+        T Of(const void* of, WorkOut&& workOut) {
+            if (of != period) {
+                value = workOut();
+                period = of;
+            }
+            return value;
+        }
+    };
+    SOfGameMetLast<int> m_gameOf;
     std::vector<std::pair<unsigned long, TTmID>> m_teams;  // see TeamOf: a match's few dozen players
-    // See MatchOf.
-    const void* m_matchPeriod = nullptr;
-    unsigned long m_match = 0;
+    SOfGameMetLast<unsigned long> m_matchOf;
     // Whether the rows read by ZeroRowsNotInBatch were all the batch's.
     bool m_allRowsInBatch = false;
     // Whether the rows written leave no row of the match whose every
