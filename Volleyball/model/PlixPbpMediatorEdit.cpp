@@ -22,6 +22,7 @@
 #include "Platform/Format.h"
 #include "Platform/UIService.h"
 #include "Volleyball/model/PlixDocumentChecker.h"
+#include "Volleyball/model/PlixDocumentParser.h"
 #include "Volleyball/model/PlixEntryRules.h"
 #include "Volleyball/model/PlixEvent.h"
 #include "Volleyball/model/PlixGame.h"
@@ -40,11 +41,6 @@ namespace {
 constexpr int kServeState = 1, kRallyState = 2, kStartersState = 3;
 
 CPlixSegment* AsPlay(IZorLibEditableObject* object) { return dynamic_cast<CPlixSegment*>(object); }
-
-// A serve, ace or service error, or a point or side out that opens its event.
-bool StartsRally(const CKorvexSegment* play) {
-    return PlixStartsRally(play->GetPlayType(), play->GetPrevSegment() == nullptr);
-}
 
 int Ask(const std::string& text, unsigned type) { return GetUIService().MessageBox(text, "", type); }
 
@@ -114,7 +110,7 @@ int CPlixPbpMediator::AddPlay(IKorvexEditableObject* object) {
 
 int CPlixPbpMediator::InsertPlay(IKorvexEditableObject* object) {
     CKorvexSegment* anchor = Anchor(object, GetDialog(), false);
-    if (!anchor || StartsRally(anchor)) return 0;
+    if (!anchor || IsRallyStartPlay(anchor)) return 0;
     // A filler is a play of a rally: put before a card or a substitution it
     // turned their event into a rally that never ended.
     auto* event = dynamic_cast<CPlixEvent*>(anchor->GetEvent());
